@@ -52,8 +52,8 @@ void install_brushengine_services() {
   register_table<clone_sampling_services>("clone_sampling_services", "brushes");
   // The channel owner.
   register_table<per_point_services>("per_point_services", "selection");
-  // The application's brush views, progress and cursor.
-  register_table<pen_maker_host_services>("pen_maker_host_services", "appcore");
+  // The brush library's captured dab.
+  register_table<pen_maker_host_services>("pen_maker_host_services", "brushes");
 
   // The classic dab path: the dab placer of the stroke walk.
   set_place_dab_proc(&place_dab);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/effects/image/CubicWeightTable.h"
+#include "rip/CubicWeightTable.h"
 #include "rip/PicDB.h"
 #include "rip/SubpixelSampling.h"
 #include "rip/Tiles.h"

@@ -1,6 +1,7 @@
 #include "rip/wiring.h"
 
 #include "platform/seams.h"
+#include "rip/CubicWeightTable.h"
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
 #include "rip/SeedFill.h"
@@ -10,6 +11,8 @@
 
 void install_rip_services() {
   bw::seams::register_table<ShapeHitServices>("ShapeHitServices", "shapes");
+  // The cubic samplers read this table (64 KiB, built once).
+  build_cubic_weight_table();
   bw::seams::mark_owner_wired("rip");
 }
 

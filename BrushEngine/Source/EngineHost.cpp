@@ -86,6 +86,16 @@ engine_host_variables& engine_host_store() {
   return *s;
 }
 
+void current_colours(uint32_t* main, uint32_t* background) {
+  *main = engine_host_store().current_colour;
+  *background = engine_host_store().background_colour;
+}
+
+void set_current_colours(uint32_t main, uint32_t background) {
+  engine_host_store().current_colour = main;
+  engine_host_store().background_colour = background;
+}
+
 bool register_engine_globals() {
   engine_host_variables& h = engine_host_store();
   engine_host_globals globals{};

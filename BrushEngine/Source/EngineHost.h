@@ -76,6 +76,14 @@ struct engine_host_variables {
 // variables through it).
 engine_host_variables& engine_host_store();
 
+// The current colours (0x00RRGGBB) strokes paint with: the main colour and
+// the background colour, black and white until they are set. They are the
+// colour area's main and background colours, which it sets; a variant that
+// carries its own colours takes them when it is written and gives them back
+// when it becomes current.
+void current_colours(uint32_t* main, uint32_t* background);
+void set_current_colours(uint32_t main, uint32_t background);
+
 // Builds both tables from the store and the built providers, installs them
 // (install_engine_host_tables) and stores the pigment tables in the dab
 // state. False when the rendering layer gives no pigment table (the tables

@@ -1088,7 +1088,7 @@ int16_t MakePen(bw::platform::Handle captured, const TVXStringUTF8* progress_mes
     ShowAlert(kPenCapturedDabMissing);
     return kPenCapturedDabMissing;
   }
-  if (HostServices().notify_brush_changed) HostServices().notify_brush_changed();
+  pen_brush_changed();
   if (shape_needs_no_pen(shape)) {
     copy_brush_variant(e.globals.built_variant, &variant);
     return kPenBuilt;

@@ -18,6 +18,7 @@
 #include "BrushEngine/Source/PenTypes.h"
 #include "platform/memory.h"
 #include "platform/seams.h"
+#include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 
 class TVXStringUTF8;
@@ -313,14 +314,17 @@ CapturedDab captured_dab_of(bw::platform::Handle captured);
 
 // ---- The engine's pen table --------------------------------------------------
 
-// Services of the layers above the engine that the pen builder calls; each
-// may be null (then that step is skipped). The application installs them.
+// What the pen builder asks of the brush library above the engine, which
+// installs it; null: no captured dab is ever found.
 struct pen_maker_host_services {
-  void (*notify_brush_changed)() = nullptr;  // brush-design views
   // The captured dab handle the host's loader (callback 54) filled, or null.
   bw::platform::Handle (*current_captured_dab)() = nullptr;
 };
-BW_SEAM_TABLE(pen_maker_host_services, notify_brush_changed, current_captured_dab)
+BW_SEAM_TABLE(pen_maker_host_services, current_captured_dab)
+
+// A pen is being made for the current brush (its captured dab, if it needs
+// one, is there): the brush-design views follow.
+inline bw::signals::Signal<> pen_brush_changed{"pen_brush_changed"};
 
 // The shape parameters of a variant record.
 PenShape pen_shape_of(const brush_variant& variant);

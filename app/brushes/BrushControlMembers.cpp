@@ -98,7 +98,7 @@ void setup_color_source() {
   install_colour_variability();
 }
 void update_color_picker(int16_t what, int16_t how) {
-  if (auto f = brush_colour_control_services().update_color_picker_controls) f(what, how);
+  brush_colour_controls_changed(what, how);
 }
 bool current_tool_is_brush() {
   auto f = brush_tool_services().current_tool_is_brush;
@@ -944,8 +944,7 @@ void apply_color_variability_type(int16_t type, bool record) {
   cm_enable(kSourceHue, enabled);
   cm_enable(kSourceSaturation, enabled);
   cm_enable(kSourceValue, enabled);
-  if (enabled)
-    if (auto f = brush_colour_control_services().set_color_variability_texts) f(type);
+  if (enabled) colour_variability_type_changed(type);
   if (record) record_brush_parameter16(kColorVariabilityType, type);
   setup_color_source();
   update_color_picker(1, 1);

@@ -14,6 +14,17 @@
 #include <vector>
 
 #include "app/brushes/BrushControls.h"
+#include "platform/signals.h"
+
+// The variant's colour settings changed: the colour picker's controls follow
+// (what and how say which, as the control sync and the colour variability
+// give them).
+inline bw::signals::Signal<int16_t, int16_t> brush_colour_controls_changed{
+    "brush_colour_controls_changed"};
+// The colour variability type (0 HSV, 1 RGB) became current with its hue,
+// saturation and value controls enabled: their texts follow.
+inline bw::signals::Signal<int16_t> colour_variability_type_changed{
+    "colour_variability_type_changed"};
 
 // Appends this group's commands in registration order: the bristle number
 // (index 11) before the cubic intermediates (index 111), which share the

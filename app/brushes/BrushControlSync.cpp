@@ -282,7 +282,7 @@ void sync_rake_to_cubic(const brush_variant& v, const Classes& c) {
   cell(49, s.grain);
   enable(c.grain, {49});
   value(326, v.clone_sample);
-  if (auto f = brush_colour_control_services().update_color_picker_controls) f(0, 0);
+  brush_colour_controls_changed(0, 0);
   cell(149, s.hue_variability);
   cell(150, s.saturation_variability);
   cell(151, s.value_variability);

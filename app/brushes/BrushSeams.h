@@ -134,15 +134,12 @@ inline const BrushPictureServices& brush_picture_services() {
   return bw::seams::current<BrushPictureServices>();
 }
 
-// What making a brush current tells the cloning state and the Brush
-// Creator.
+// What playing a brush asks of the cloning.
 struct BrushCloneServices {
-  // Applies a variant's clone-type to the cloning state.
-  void (*set_clone_type)(uint8_t clone_type, bool update_controls, bool update_source) = nullptr;
   // True when a clone source is set. Null: taken as set.
   bool (*has_clone_source)() = nullptr;
 };
-BW_SEAM_TABLE(BrushCloneServices, set_clone_type, has_clone_source)
+BW_SEAM_TABLE(BrushCloneServices, has_clone_source)
 inline const BrushCloneServices& brush_clone_services() {
   return bw::seams::current<BrushCloneServices>();
 }
@@ -155,19 +152,6 @@ inline constexpr int16_t kBrushMenuMethod = 166;
 inline constexpr int16_t kBrushMenuBrushSource = 167;
 inline constexpr int16_t kBrushMenuImpastoDrawTo = 172;
 inline constexpr int16_t kBrushMenuStrokeType = 187;
-
-// What the brush controls need of the colour picker.
-struct BrushColourControlServices {
-  // The colour picker's controls brought in line with the variant.
-  void (*update_color_picker_controls)(int16_t what, int16_t how) = nullptr;
-  // The hue, saturation and value controls' texts for a colour
-  // variability type (0 HSV, 1 RGB), from the interface's string lists.
-  void (*set_color_variability_texts)(int16_t type) = nullptr;
-};
-BW_SEAM_TABLE(BrushColourControlServices, update_color_picker_controls, set_color_variability_texts)
-inline const BrushColourControlServices& brush_colour_control_services() {
-  return bw::seams::current<BrushColourControlServices>();
-}
 
 // What the mouse controls tell the stroke input: the pressure and wheel
 // (16.16) a sample without them takes.

@@ -163,8 +163,7 @@ bool set_current_brush(const std::string& library, const std::string& category,
   select_category_by_name(category, report);
   const bool ok = select_variant_by_name(category, variant, report);
   set_method_popups_from_pen_type(current_brush_variant().pen_type);
-  if (auto set_clone_type = brush_clone_services().set_clone_type)
-    set_clone_type(current_brush_variant().clone_type, true, true);
+  current_clone_type_changed(current_brush_variant().clone_type, true, true);
   sync_method_popups();
   set_pending_update_flags(kPendingUpdateBrush);
   if (ok) record_current_brush();

@@ -5,6 +5,7 @@
 #include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "BrushEngine/Source/DabTransform.h"
+#include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushControlSync.h"
 #include "app/brushes/BrushControls.h"
@@ -90,15 +91,13 @@ bool load_variant_at_index(int16_t n) {
 void activate_current_variant(bool sync_controls) {
   brush_variant& v = current_brush_variant();
   if ((v.pen_control_flags & kVariantOwnColoursBit) != 0)
-    if (auto set_colours = brush_colour_services().set_current_colours)
-      set_colours(v.foreground_color, v.background_color);
+    set_current_colours(v.foreground_color, v.background_color);
   if (variant_plugin_missing(v)) {
     show_brush_alert(kAlertPluginMissing);
     return;
   }
   if (v.dab_type == kCapturedDabTypeCode) load_current_captured_dab();
-  if (auto set_clone_type = brush_clone_services().set_clone_type)
-    set_clone_type(uint8_t(v.clone_type), sync_controls, false);
+  current_clone_type_changed(uint8_t(v.clone_type), sync_controls, false);
   SelectDabMethod();
   // The engine's refreshes that follow its parameters: the dab shape's
   // transforms, and the colour variability with the dab-position jitter.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/signals.h"
+
 // A plug-in variant whose plug-in is not installed.
 inline constexpr int16_t kAlertPluginMissing = 566;
 
@@ -28,6 +30,12 @@ bool load_variant_at_index(int16_t n);
 // Prepares the engine and the controls for the current record; a plug-in
 // variant whose plug-in is missing shows alert 566 and touches nothing.
 void activate_current_variant(bool sync_controls);
+
+// A variant became current (activated, made current by name, or played):
+// its clone type applies to the cloning state, with the cloning controls
+// and the clone source updated when the flags say so.
+inline bw::signals::Signal<uint8_t, bool, bool> current_clone_type_changed{
+    "current_clone_type_changed"};
 
 // Writes the current record as the loaded variant's changed copy (and then
 // its category's data file). Does nothing (and answers true) while a

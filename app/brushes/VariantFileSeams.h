@@ -10,18 +10,6 @@
 
 #include "platform/seams.h"
 
-// The current colours (0x00RRGGBB) a variant that carries its own colours
-// takes when it is written and gives back when it becomes current. Without
-// them the variant's colours stay as they are.
-struct BrushColourServices {
-  void (*current_colours)(uint32_t* main, uint32_t* background) = nullptr;
-  void (*set_current_colours)(uint32_t main, uint32_t background) = nullptr;
-};
-BW_SEAM_TABLE(BrushColourServices, current_colours, set_current_colours)
-inline const BrushColourServices& brush_colour_services() {
-  return bw::seams::current<BrushColourServices>();
-}
-
 // Script playback: while a script plays, leaving a variant writes nothing.
 // Without it no script is ever playing.
 struct BrushPlaybackServices {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
@@ -112,8 +113,7 @@ bool open_and_parse_variant(const std::string& variant, brush_variant* record) {
 bool WriteVariantXml(brush_variant* record, const std::string& path) {
   constexpr uint32_t kWrittenOwnColoursBit = 0x2;
   if ((record->pen_control_flags & kWrittenOwnColoursBit) != 0)
-    if (auto colours = brush_colour_services().current_colours)
-      colours(&record->foreground_color, &record->background_color);
+    current_colours(&record->foreground_color, &record->background_color);
   std::string text;
   FormatVariantXml(record, &text, false);
   return write_variant_text_file(path, text);

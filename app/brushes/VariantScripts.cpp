@@ -11,6 +11,7 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/brushes/CurrentVariant.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"
@@ -262,8 +263,7 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
     }
   }
   const brush_variant& v = current_brush_variant();
-  if (auto set_clone_type = brush_clone_services().set_clone_type)
-    set_clone_type(v.clone_type, true, true);
+  current_clone_type_changed(v.clone_type, true, true);
   if (method_category() == kMethodCategoryClone || v.clone_sample != 0) {
     auto has_source = brush_clone_services().has_clone_source;
     if (has_source != nullptr && !has_source()) {

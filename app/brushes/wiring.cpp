@@ -1,6 +1,7 @@
 #include "app/brushes/wiring.h"
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/PenMaker.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushGhostSeams.h"
@@ -31,14 +32,12 @@ void install_brushes_services() {
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushPictureServices>("BrushPictureServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
-  register_table<BrushColourControlServices>("BrushColourControlServices", "colour");
   register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
   register_table<BrushListServices>("BrushListServices", "palettes");
   register_table<BrushPixelServices>("BrushPixelServices", "framework");
-  register_table<BrushColourServices>("BrushColourServices", "colour");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
@@ -55,6 +54,9 @@ void install_brushes_services() {
   document.brush_mode_code = &current_brush_mode_code;
   document.layer_list_changed = &align_to_path_after_layer_change;
   bw::seams::install(document);
+
+  // The pen builder finds the captured dab the brush library loaded.
+  bw::seams::install(pen_maker_host_services{&current_captured_dab_handle});
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();

@@ -35,7 +35,6 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/SketchpadSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -48,6 +47,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
+#include "app/document/view/GridSnapping.h"
 #include "app/document/view/ReducedTiles.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewDraw.h"
@@ -69,7 +69,6 @@ void register_document_tables() {
   bw::seams::register_table<DocumentColourServices>("DocumentColourServices", "colour");
   bw::seams::register_table<DocumentDialogEffectServices>("DocumentDialogEffectServices",
                                                           "fxdialogs");
-  bw::seams::register_table<UndoDialogEffectServices>("UndoDialogEffectServices", "fxdialogs");
   bw::seams::register_table<DocumentFileServices>("DocumentFileServices", "fileio");
   bw::seams::register_table<DocumentFormatServices>("DocumentFormatServices", "formats");
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
@@ -80,15 +79,12 @@ void register_document_tables() {
   bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
-  // The selection model's softening of feathered friskets and the question
-  // before a layer that draws itself loses its mask.
-  bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");
+  // The question before a layer that draws itself loses its mask.
   bw::seams::register_table<LayerMaskHostServices>("LayerMaskHostServices", "pluginhost");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
   bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
   bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
   bw::seams::register_table<DocumentShellServices>("DocumentShellServices", "shell");
-  bw::seams::register_table<DocumentSketchpadServices>("DocumentSketchpadServices", "sketchpad");
   bw::seams::register_table<DocumentTextServices>("DocumentTextServices", "text");
   bw::seams::register_table<UndoTextServices>("UndoTextServices", "text");
   bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");
@@ -113,7 +109,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentClassicEffectServices{});
   bw::seams::install(DocumentColourServices{});
   bw::seams::install(DocumentDialogEffectServices{});
-  bw::seams::install(UndoDialogEffectServices{});
   bw::seams::install(DocumentFileServices{});
   bw::seams::install(DocumentFormatServices{});
   bw::seams::install(DocumentImageEffectServices{});
@@ -124,13 +119,11 @@ void reset_document_seams_for_tests() {
   bw::seams::install(UndoPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentSelectionServices{});
-  bw::seams::install(SelectionEffectServices{});
   bw::seams::install(LayerMaskHostServices{});
   bw::seams::install(DocumentShapeServices{});
   bw::seams::install(UndoShapeServices{});
   bw::seams::install(DisplayShapeServices{});
   bw::seams::install(DocumentShellServices{});
-  bw::seams::install(DocumentSketchpadServices{});
   bw::seams::install(DocumentTextServices{});
   bw::seams::install(UndoTextServices{});
   bw::seams::install(DocumentToolServices{});
@@ -164,6 +157,7 @@ void reset_document_for_tests() {
   reset_reduced_tiles_for_tests();
   reset_pending_view_updates_for_tests();
   reset_grid_settings_for_tests();
+  reset_grid_snapping_for_tests();
   reset_drag_outlines_for_tests();
   reset_view_state_for_tests();
   reset_rulers_for_tests();

@@ -23,6 +23,7 @@ struct ListenerSlots {
 struct BridgeState {
   ListenerSlots table[kDataSourceTableSize];
   std::set<int16_t> muted;
+  InfoRect info;
 };
 
 BridgeState& bridge() {
@@ -421,8 +422,7 @@ void set_radio_group_enabled(bool enable, radio_group* group, bool now) {
 
 // The ids 357-360 ("Info XY", "Info WH", "Info TL", "Info BR").
 void publish_info_rectangle(InfoRect rect, bool now) {
-  if (auto store = services_info_services().set_info_rectangle)
-    store(rect.top, rect.left, rect.bottom, rect.right);
+  bridge().info = rect;
   for (int16_t id = kDataSourceInfoXY; id <= kDataSourceInfoXY + 3; ++id)
     notify_data_source_flag(id, now);
 }
@@ -445,8 +445,13 @@ void enable_layer_controls(bool enable, bool now) {
   enable_ids({3, 183, 185, 186, 193, 197, 195, 189, 279, 274}, enable, now);
 }
 
+InfoRect info_rectangle() {
+  return bridge().info;
+}
+
 void reset_data_source_bridge_for_tests() {
   init_data_source_listeners();
   bridge().muted.clear();
+  bridge().info = InfoRect{};
   palette_command_refresh_suspended = 0;
 }

@@ -109,9 +109,11 @@ struct InfoRect {
   int16_t bottom = 0;
   int16_t right = 0;
 };
-// The rectangle is stored for the Info palette and ids 357-360 told. The
-// tools decide when it applies (app/tools/ToolInfo.h).
+// The rectangle is stored for the Info palette, which reads it as
+// info_rectangle() (all 0 until one is published), and ids 357-360 told.
+// The tools decide when it applies (app/tools/ToolInfo.h).
 void publish_info_rectangle(InfoRect rect, bool now);
+InfoRect info_rectangle();
 
 // ---- Radio groups ----
 // The record that ties older radio buttons together.

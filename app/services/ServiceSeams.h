@@ -96,13 +96,3 @@ BW_SEAM_TABLE(ServicesMenuServices, is_command_key_enabled)
 inline const ServicesMenuServices& services_menu_services() {
   return bw::seams::current<ServicesMenuServices>();
 }
-
-// What the info read-outs need of the image effects: the rectangle the Info
-// palette shows. Null: it is not stored.
-struct ServicesInfoServices {
-  void (*set_info_rectangle)(int16_t top, int16_t left, int16_t bottom, int16_t right) = nullptr;
-};
-BW_SEAM_TABLE(ServicesInfoServices, set_info_rectangle)
-inline const ServicesInfoServices& services_info_services() {
-  return bw::seams::current<ServicesInfoServices>();
-}

@@ -7,9 +7,6 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
-#include "app/effects/classic/wiring.h"
-#include "app/effects/dialogs/wiring.h"
-#include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
 #include "app/menus/wiring.h"
@@ -113,9 +110,6 @@ void wire_application() {
   install_printing_services();
   install_text_services();
   install_palettes_services();
-  install_fxclassic_services();
-  install_fxdialogs_services();
-  install_fximage_services();
   install_pluginhost_services();
   install_shell_services();
 }

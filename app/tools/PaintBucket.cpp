@@ -16,6 +16,7 @@
 #include "app/tools/PaintBucketFill.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "platform/endian.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -146,9 +147,6 @@ void apply_paint_bucket_options(int16_t what, int16_t with, int16_t direction) {
   }
   if (source != s.fill_source) {
     s.fill_source = source;
-    if (source == 1) {
-      if (auto f = paint_bucket_gradient_services().rebuild_gradient) f();
-    }
     publish(kSourceFillWith, source);
     notify_flag(kSourceFillPreview, true);
   }
@@ -161,7 +159,7 @@ void apply_paint_bucket_options(int16_t what, int16_t with, int16_t direction) {
   static constexpr int32_t kAngles[] = {0x19220, 0x25B30, 0x32440, 0x3ED50,
                                         0x4B660, 0x57F70, 0,       0xC910};
   if (direction >= 0 && direction < 8) {
-    if (auto f = paint_bucket_gradient_services().set_gradient_angle) f(kAngles[direction]);
+    if (auto f = tool_material_services().set_gradient_angle) f(kAngles[direction]);
   }
 }
 

@@ -68,18 +68,6 @@ void apply_paint_bucket_options(int16_t what, int16_t with, int16_t direction);
 // to the whole picture, or to the rectangle a script stored.
 void reset_fill_region();
 
-// What the paint bucket needs of the gradients (an area above it).
-struct PaintBucketGradientServices {
-  // Sets the current gradient's angle (16.16 radians) and marks it changed.
-  void (*set_gradient_angle)(int32_t angle) = nullptr;
-  // The fill source became the gradient: its cached ramp is rebuilt.
-  void (*rebuild_gradient)() = nullptr;
-};
-BW_SEAM_TABLE(PaintBucketGradientServices, set_gradient_angle, rebuild_gradient)
-inline const PaintBucketGradientServices& paint_bucket_gradient_services() {
-  return bw::seams::current<PaintBucketGradientServices>();
-}
-
 // --- The click's limit rectangle ---
 
 // While dragging: the rectangle symmetric about the click (cx, cy) through

@@ -25,6 +25,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "foundation/VXToolbox.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -125,44 +126,33 @@ bool bucket_has_selection(canvas* document, bool* floating) {
 }
 
 // The fill source's rows. Region passes ask in target coordinates; the
-// clone source and the weave are read in canvas coordinates (the offset).
+// clone source is read in canvas coordinates (the offset).
 class FillSourceRows {
  public:
-  bool begin(int16_t source, uint32_t colour, const FillRect& rect, int32_t dh, int32_t dv) {
+  bool begin(int16_t source, uint32_t colour, int32_t dh, int32_t dv) {
     source_ = source;
     colour_ = colour & 0x00FFFFFFu;
     dh_ = dh;
     dv_ = dv;
-    const PaintBucketSourceServices& s = paint_bucket_source_services();
     switch (source) {
       case 1:
-        if (s.render_gradient_row == nullptr) return false;
-        if (s.prepare_gradient != nullptr) s.prepare_gradient(rect);
-        return true;
+        return tool_material_services().render_gradient_row != nullptr;
       case 2:
         return engine_host_store().clone_source != nullptr;
-      case 3: {
-        if (s.weave_fill_row == nullptr || s.weave_fill_begin == nullptr) return false;
-        const FillRect on_canvas{rect.top + dv, rect.left + dh, rect.bottom + dv, rect.right + dh};
-        weaving_ = s.weave_fill_begin(on_canvas);
-        return weaving_;
-      }
+      case 3:
+        return false;  // no weave is in this process yet
       default:
         return true;
     }
   }
   void row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
-    const PaintBucketSourceServices& s = paint_bucket_source_services();
     switch (source_) {
       case 1:
-        s.render_gradient_row(out, x, y, n);
+        tool_material_services().render_gradient_row(out, x, y, n);
         break;
       case 2:
         std::fill(out, out + n, colour_);
         FetchTextureRow(int16_t(y + dv_), int16_t(x + dh_), int16_t(n), out);
-        break;
-      case 3:
-        s.weave_fill_row(out, x + dh_, y + dv_, n);
         break;
       default:
         std::fill(out, out + n, colour_);
@@ -170,29 +160,21 @@ class FillSourceRows {
     }
     for (int32_t i = 0; i < n; ++i) out[i] &= 0x00FFFFFFu;
   }
-  void end() {
-    if (weaving_ && paint_bucket_source_services().weave_fill_end != nullptr)
-      paint_bucket_source_services().weave_fill_end();
-    weaving_ = false;
-  }
-  ~FillSourceRows() { end(); }
 
  private:
   int16_t source_ = 0;
   uint32_t colour_ = 0;
   int32_t dh_ = 0, dv_ = 0;
-  bool weaving_ = false;
 };
 
 uint32_t current_fill_colour() {
   return engine_host_store().current_colour & 0x00FFFFFFu;
 }
 
-bool begin_source(FillSourceRows* rows, canvas* document, picture* target, const QDRect& r) {
+bool begin_source(FillSourceRows* rows, canvas* document, picture* target) {
   layer* l = bucket_target_layer(document, target);
   return rows->begin(paint_bucket_state().fill_source, current_fill_colour(),
-                     FillRect{r.top, r.left, r.bottom, r.right}, l != nullptr ? l->origin_h : 0,
-                     l != nullptr ? l->origin_v : 0);
+                     l != nullptr ? l->origin_h : 0, l != nullptr ? l->origin_v : 0);
 }
 
 // Saves the rectangle (target coordinates) the pass is about to change.
@@ -221,7 +203,7 @@ bool fill_rect(canvas* document, picture* target, const QDRect& rect, double opa
   auto source = bucket_row_buffer<uint32_t>(w);
   if (!existing || !source) return false;
   FillSourceRows rows;
-  if (!begin_source(&rows, document, target, r)) return false;
+  if (!begin_source(&rows, document, target)) return false;
   if (!save_target_for_undo(document, target, r, undo_kind)) return false;
   const uint16_t o = opacity_fraction(opacity);
   layer* l = bucket_target_layer(document, target);
@@ -257,7 +239,7 @@ bool fill_rect_through_selection(canvas* document, picture* target, const QDRect
   auto mask = bucket_row_buffer<uint32_t>(w);
   if (!existing || !source || !mask) return false;
   FillSourceRows rows;
-  if (!begin_source(&rows, document, target, r)) return false;
+  if (!begin_source(&rows, document, target)) return false;
   if (!save_target_for_undo(document, target, r, undo_kind)) return false;
   const uint16_t o = opacity_fraction(opacity);
   layer* l = bucket_target_layer(document, target);
@@ -314,7 +296,7 @@ bool fill_rect_in_channel(canvas* document, picture* target, const QDRect& rect,
   auto mask = bucket_row_buffer<uint32_t>(w);
   if (!values || !source || !mask) return false;
   FillSourceRows rows;
-  if (!begin_source(&rows, document, document, r)) return false;
+  if (!begin_source(&rows, document, document)) return false;
   if (!save_rect_for_undo_ex(document, r, true, undo_kind)) return false;
   const uint16_t o = opacity_fraction(opacity);
   for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -347,7 +329,7 @@ bool fill_outside_rect(canvas* document, picture* target, const QDRect& bounds, 
   auto source = bucket_row_buffer<uint32_t>(w);
   if (!source) return false;
   FillSourceRows rows;
-  if (!begin_source(&rows, document, target, r)) return false;
+  if (!begin_source(&rows, document, target)) return false;
   if (!save_target_for_undo(document, target, r, undo_kind)) return false;
   layer* l = bucket_target_layer(document, target);
   const bool whole = l != nullptr && !transparency_locked();
@@ -401,7 +383,7 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (message != kFillPreviewDraw || buffer == nullptr || w <= 0 || h <= 0 || stride < w)
     return false;
-  const PaintBucketSourceServices& src = paint_bucket_source_services();
+  const ToolMaterialServices& src = tool_material_services();
   switch (paint_bucket_state().fill_source) {
     case 0:
       for (int32_t y = 0; y < h; ++y)
@@ -412,7 +394,6 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
       // A 64 x 64 gradient; the rectangle shows its middle.
       constexpr int32_t kSide = 64;
       if (src.render_gradient_row == nullptr) return false;
-      if (src.prepare_gradient != nullptr) src.prepare_gradient(FillRect{0, 0, kSide, kSide});
       auto row = bucket_row_buffer<uint32_t>(kSide);
       if (!row) return false;
       const int32_t x0 = (kSide - std::min(w, kSide)) / 2, y0 = (kSide - std::min(h, kSide)) / 2;
@@ -433,16 +414,7 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
         ReadPictureRow(plane, rect.top + y, rect.left, w, buffer + size_t(y) * size_t(stride));
       return true;
     }
-    case 3: {
-      if (src.weave_fill_begin == nullptr || src.weave_fill_row == nullptr ||
-          !src.weave_fill_begin(FillRect{rect.top, rect.left, rect.bottom, rect.right}))
-        return false;
-      for (int32_t y = 0; y < h; ++y)
-        src.weave_fill_row(buffer + size_t(y) * size_t(stride), rect.left, rect.top + y, w);
-      if (src.weave_fill_end != nullptr) src.weave_fill_end();
-      return true;
-    }
-    default:
+    default:  // and the weave, which is not in this process yet
       return false;
   }
 }
@@ -525,8 +497,7 @@ RegionResult fill_region_at(canvas* document, picture* target, const FillChannel
   QDRect r = qd_rect_intersect(bucket_qd_rect(b), bucket_whole_of(target));
   *filled = r;
   if (qd_rect_empty(r)) return RegionResult::kFilled;
-  if (!binding.rows.begin(s.fill_source, current_fill_colour(),
-                          FillRect{r.top, r.left, r.bottom, r.right}, 0, 0))
+  if (!binding.rows.begin(s.fill_source, current_fill_colour(), 0, 0))
     return RegionResult::kSourceMissing;
   const bool saved = on_channel ? save_rect_for_undo_ex(document, r, true, kUndoPaintBucket)
                                 : save_target_for_undo(document, target, r, kUndoPaintBucket);

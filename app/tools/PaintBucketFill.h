@@ -105,25 +105,6 @@ const PaintBucketClick& paint_bucket_click();
 bool play_paint_bucket_click_3(int16_t x, int16_t y);
 bool play_paint_bucket_click(int16_t x, int16_t y);
 
-// What the fill sources need of the gradients and weaves (an area above the
-// tools). A null member: that source cannot be filled with (the fill answers
-// false and changes nothing).
-struct PaintBucketSourceServices {
-  // The gradient is laid out over the rectangle (target coordinates).
-  void (*prepare_gradient)(const FillRect& rect) = nullptr;
-  // n gradient pixels of row y from column x.
-  void (*render_gradient_row)(uint32_t* out, int32_t x, int32_t y, int32_t n) = nullptr;
-  // The weave over the rectangle (canvas coordinates); false: no weave.
-  bool (*weave_fill_begin)(const FillRect& rect) = nullptr;
-  void (*weave_fill_row)(uint32_t* out, int32_t x, int32_t y, int32_t n) = nullptr;
-  void (*weave_fill_end)() = nullptr;
-};
-BW_SEAM_TABLE(PaintBucketSourceServices, prepare_gradient, render_gradient_row, weave_fill_begin,
-              weave_fill_row, weave_fill_end)
-inline const PaintBucketSourceServices& paint_bucket_source_services() {
-  return bw::seams::current<PaintBucketSourceServices>();
-}
-
 // What the old click record's selection rule needs of the vector outlines
 // (an area above the tools). Null: the document has no selected outlines.
 struct PaintBucketOutlineServices {

@@ -6,7 +6,6 @@
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/VariantFileSeams.h"
 #include "app/services/StringTables.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/StrokeInput.h"
@@ -45,24 +44,6 @@ int16_t DefaultSlot(uint8_t pointer_kind) {
     default:
       return 0;
   }
-}
-
-void CurrentColours(uint32_t* colour, uint32_t* background) {
-  if (auto get = brush_colour_services().current_colours) {
-    get(colour, background);
-    return;
-  }
-  *colour = engine_host_store().current_colour;
-  *background = engine_host_store().background_colour;
-}
-
-void SetColours(uint32_t colour, uint32_t background) {
-  if (auto set = brush_colour_services().set_current_colours) {
-    set(colour, background);
-    return;
-  }
-  engine_host_store().current_colour = colour;
-  engine_host_store().background_colour = background;
 }
 
 void SaveIntoCurrent() {
@@ -119,14 +100,14 @@ PenProximityReport pen_proximity_report(const TVXTabletProximity& proximity) {
 void save_pen_state(PenRecord& record) {
   record.tool = get_current_tool_id();
   record.sub_tool = current_sub_tool();
-  CurrentColours(&record.colour, &record.background);
+  current_colours(&record.colour, &record.background);
   record.library = current_library_folder_name();
   record.category = Clipped(current_brush_category_name());
   record.variant = Clipped(current_variant_name());
 }
 
 void apply_pen_state(const PenRecord& record) {
-  SetColours(record.colour, record.background);
+  set_current_colours(record.colour, record.background);
   choose_tool(record.tool);
   select_sub_tool(record.sub_tool);
   if (record.tool == kBrushToolId && !record.category.empty())
@@ -188,7 +169,7 @@ void tablet_proximity_changed(const PenProximityReport& report) {
   record.unique_id[0] = report.unique_id[0];
   record.unique_id[1] = report.unique_id[1];
   record.sub_tool = 0;
-  CurrentColours(&record.colour, &record.background);
+  current_colours(&record.colour, &record.background);
   bool apply = true;
   if (slot == 5) {
     record.tool = kEraserToolId;

@@ -320,9 +320,8 @@ void CCropTool::MouseDown(const DocEventContext& event) {
     tracking = 1;
   } else if (SelToolTemporaryCombination(event)) {
     SelToolTemporaryClick(this, event);
-  } else if (auto f = crop_tool_services().crop_drag) {
-    f(&event);
   }
+  // Otherwise the crop rectangle drag, which waits for the crop command.
 }
 
 void CCropTool::AdjustCursor(const DocEventContext& event) {

@@ -5,8 +5,8 @@
 // (SelectionTools.h), between the one-click layer adjuster, colour sampling
 // and its own operation.
 //
-// The operations themselves belong to the selections and the crop command,
-// above the tools: ToolSelectionServices and CropToolServices. A null member
+// The operations themselves belong to the selections and the crop command:
+// ToolSelectionServices and CropToolServices. A null member
 // means the operation is not in this process: the click does nothing and
 // reports nothing done. Main thread only.
 #pragma once
@@ -19,15 +19,14 @@
 
 class cruiser;
 
-// What the crop tool needs of the crop command (owner: effects).
+// What the crop tool needs of the crop command (owner: the classic effects,
+// below the tools, not in this process yet).
 struct CropToolServices {
-  // The crop rectangle drag.
-  void (*crop_drag)(const DocEventContext* event) = nullptr;
   // The document's crop rectangle (picture pixels), made when it has none;
   // false when there is none to show.
   bool (*ensure_crop_rectangle)(canvas* document, QDRect* rect) = nullptr;
 };
-BW_SEAM_TABLE(CropToolServices, crop_drag, ensure_crop_rectangle)
+BW_SEAM_TABLE(CropToolServices, ensure_crop_rectangle)
 inline const CropToolServices& crop_tool_services() {
   return bw::seams::current<CropToolServices>();
 }

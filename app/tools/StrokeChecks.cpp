@@ -18,6 +18,7 @@
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/ToolAlerts.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorNewLayer.h"
 
@@ -80,7 +81,7 @@ bool prepare_wet_media_layer(const brush_variant* v, bool refuse_other_kinds) {
 bool ensure_nozzle_loaded() {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr || v->stroke_type != kStrokeImageHose) return true;
-  const StrokeNozzleServices& nozzle = stroke_nozzle_services();
+  const ToolMaterialServices& nozzle = tool_material_services();
   if (nozzle.nozzle_loaded != nullptr && nozzle.nozzle_loaded()) return true;
   if (Caution(kAlertNoNozzle) != 1) return false;
   if (nozzle.load_nozzle != nullptr) nozzle.load_nozzle();

@@ -68,19 +68,16 @@ double RandomFraction() {
 }
 
 // The replays of one run at random places of `area` (canvas pixels).
-int32_t ReplayAtRandom(const QDRect& area, int32_t limit, bool smart_engine) {
-  const StrokeAutoPaintServices& autopaint = stroke_auto_paint_services();
+int32_t ReplayAtRandom(const QDRect& area, int32_t limit) {
   const int32_t width = area.right - area.left;
   const int32_t height = area.bottom - area.top;
   int32_t painted = 0;
   while (painted < limit) {
-    if (smart_engine && autopaint.prepare_stroke != nullptr) autopaint.prepare_stroke();
     LongPoint at;
     at.x = static_cast<int32_t>((area.left + RandomFraction() * width) * 65536.0);
     at.y = static_cast<int32_t>((area.top + RandomFraction() * height) * 65536.0);
-    if (!replay_stroke_at(at, true, true, smart_engine ? 3 : 1, 0)) break;
+    if (!replay_stroke_at(at, true, true, 1, 0)) break;
     ++painted;
-    if (smart_engine && autopaint.keep_going != nullptr && !autopaint.keep_going()) break;
   }
   return painted;
 }
@@ -270,15 +267,11 @@ int32_t RunAutoPlayback(bool from_script, int32_t count) {
   }
   QDRect area{0, 0, document->height, document->width};
 
-  const StrokeAutoPaintServices& autopaint = stroke_auto_paint_services();
-  const bool engine =
-      autopaint.use_auto_painting_engine != nullptr && autopaint.use_auto_painting_engine();
   if (!ensure_nozzle_loaded()) return 0;
   set_document_cursor(kCursorBusy);
 
   // The painted area is grown by the list's spread around its centre.
-  QDRect spread{0, 0, 0, 0};
-  if (!engine) spread = point_list_bounds();
+  const QDRect spread = point_list_bounds();
   QDRect changed;
   changed.left = static_cast<int16_t>(area.left + spread.left - 1);
   changed.top = static_cast<int16_t>(area.top + spread.top - 1);
@@ -309,17 +302,12 @@ int32_t RunAutoPlayback(bool from_script, int32_t count) {
   PaintStrokeState& s = paint_stroke_state();
   s.run_undo_open = true;
   int32_t painted = 0;
+  // A script's count is held to a bound, and a cancel ends the run. An
+  // interactive run takes its count from the auto-painting settings, which
+  // are not in this process yet: it paints nothing.
   if (from_script) {
-    // A script's count is held to a bound, and a cancel ends the run.
     const int32_t limit = std::clamp<int32_t>(count, 0, kAutoPlaybackLimit);
-    painted = ReplayAtRandom(area, limit, false);
-  } else if (autopaint.use_smart_settings != nullptr && autopaint.use_smart_settings() &&
-             autopaint.paint_smart != nullptr) {
-    painted = autopaint.paint_smart();
-  } else if (autopaint.stroke_count != nullptr) {
-    const double wanted = autopaint.stroke_count();
-    const double held = std::clamp(wanted, 0.0, double(kAutoPlaybackLimit));
-    painted = ReplayAtRandom(area, static_cast<int32_t>(std::ceil(held)), engine);
+    painted = ReplayAtRandom(area, limit);
   }
   s.run_undo_open = false;
   m.playback_mode = playback_before;

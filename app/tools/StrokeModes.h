@@ -26,39 +26,6 @@
 #include "app/document/commands/LayerScripts.h"
 #include "platform/seams.h"
 
-// The auto-painting settings and engine (owner: autopaint). Null members:
-// the classic replay without per-stroke preparation, and no interactive
-// stroke count (an interactive run paints nothing).
-struct StrokeAutoPaintServices {
-  bool (*use_auto_painting_engine)() = nullptr;
-  bool (*use_smart_settings)() = nullptr;
-  // The settings' stroke count.
-  double (*stroke_count)() = nullptr;
-  // The smart-settings engine paints and answers the strokes painted.
-  int32_t (*paint_smart)() = nullptr;
-  // Prepares the next stroke of the auto-painting engine.
-  void (*prepare_stroke)() = nullptr;
-  // The auto-painting engine asks whether to go on.
-  bool (*keep_going)() = nullptr;
-};
-BW_SEAM_TABLE(StrokeAutoPaintServices, use_auto_painting_engine, use_smart_settings, stroke_count,
-              paint_smart, prepare_stroke, keep_going)
-inline const StrokeAutoPaintServices& stroke_auto_paint_services() {
-  return bw::seams::current<StrokeAutoPaintServices>();
-}
-
-// The image hose's nozzle (owner: materials). Null: no nozzle is ever
-// loaded.
-struct StrokeNozzleServices {
-  bool (*nozzle_loaded)() = nullptr;
-  // Runs the load-nozzle command.
-  void (*load_nozzle)() = nullptr;
-};
-BW_SEAM_TABLE(StrokeNozzleServices, nozzle_loaded, load_nozzle)
-inline const StrokeNozzleServices& stroke_nozzle_services() {
-  return bw::seams::current<StrokeNozzleServices>();
-}
-
 namespace Quarn::Brushwerk::Tools {
 
 inline constexpr int16_t kCommandRecordStroke = 267;

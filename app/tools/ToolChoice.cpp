@@ -124,7 +124,6 @@ void show_panel_and_extra(int16_t id) {
     case kBrushTool:
       show(4);
       publish_brush_draw_style();
-      call(tool_auto_paint_services().painting_tool_chosen, int16_t(1));
       break;
     case kFloaterAdjusterTool:
       show(7);
@@ -211,12 +210,10 @@ void show_panel_and_extra(int16_t id) {
       show(21);
       publish_brush_draw_style();
       mode(1);
-      call(tool_auto_paint_services().painting_tool_chosen, int16_t(2));
       break;
     case kRubberStampTool:
       show(20);
       mode(0);
-      call(tool_auto_paint_services().painting_tool_chosen, int16_t(2));
       break;
     case kEraserTool:
       show(22);

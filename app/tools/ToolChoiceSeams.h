@@ -141,13 +141,3 @@ BW_SEAM_TABLE(ToolTextServices, text_tool_chosen, text_layer_editing, refresh_te
 inline const ToolTextServices& tool_text_services() {
   return bw::seams::current<ToolTextServices>();
 }
-
-// Auto-painting.
-struct ToolAutoPaintServices {
-  // The brush tool (1), or the cloner or rubber stamp (2), was chosen.
-  void (*painting_tool_chosen)(int16_t which) = nullptr;
-};
-BW_SEAM_TABLE(ToolAutoPaintServices, painting_tool_chosen)
-inline const ToolAutoPaintServices& tool_auto_paint_services() {
-  return bw::seams::current<ToolAutoPaintServices>();
-}

@@ -1,6 +1,8 @@
 #include "app/tools/ToolManager.h"
 
+#include "app/document/commands/LayerControls.h"
 #include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/ToolClasses.h"
 #include "app/tools/ToolHostSeams.h"
@@ -59,7 +61,7 @@ bool valid_tool_id(int16_t id) {
 }
 
 void refresh_underpainting_availability() {
-  if (auto f = document_auto_paint_services().refresh_autopaint_availability) f();
+  autopaint_availability_changed();
 }
 
 void schedule_edit_area_update() {

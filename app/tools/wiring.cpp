@@ -37,6 +37,7 @@
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/VariantSwap.h"
 #include "app/tools/ViewTools.h"
 #include "platform/seams.h"
@@ -70,14 +71,8 @@ void install_tools_services() {
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolTextServices>("ToolTextServices", "text");
-  register_table<ToolAutoPaintServices>("ToolAutoPaintServices", "autopaint");
-  register_table<StrokeAutoPaintServices>("StrokeAutoPaintServices", "autopaint");
-  register_table<StrokeNozzleServices>("StrokeNozzleServices", "materials");
+  register_table<ToolMaterialServices>("ToolMaterialServices", "materials");
   register_table<StrokePluginHostServices>("StrokePluginHostServices", "pluginhost");
-  register_table<Quarn::Brushwerk::Tools::PaintBucketGradientServices>(
-      "PaintBucketGradientServices", "materials");
-  register_table<Quarn::Brushwerk::Tools::PaintBucketSourceServices>("PaintBucketSourceServices",
-                                                                     "materials");
   register_table<Quarn::Brushwerk::Tools::PaintBucketOutlineServices>("PaintBucketOutlineServices",
                                                                       "shapes");
   register_table<Quarn::Brushwerk::Tools::ToolDoubleClickPaletteServices>(

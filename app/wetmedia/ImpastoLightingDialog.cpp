@@ -193,8 +193,7 @@ void ImpastoLightingDialog::Accept() {
   write_impasto_lighting_record(m);
   if (document_->impasto_shown != shown_at_open_)
     write_impasto_toggle_record(document_->impasto_shown);
-  if (auto reshade = bw::seams::current<ImpastoDialogServices>().reshade_liquid_ink_layers)
-    reshade(document_);
+  impasto_lighting_changed(document_);
   RedrawCanvas(document_);
   mark_document_changed(document_);
   update_document_menus();

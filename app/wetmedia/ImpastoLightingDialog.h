@@ -18,17 +18,14 @@
 #include <cstdint>
 
 #include "app/wetmedia/ImpastoMap.h"
-#include "platform/seams.h"
+#include "platform/signals.h"
 
 class canvas;
 
-// The image effects' reshading of every liquid-ink layer of a document,
-// which the dialog asks for on OK (the lighting changed). Null: the layers
-// keep their shading until they are next painted.
-struct ImpastoDialogServices {
-  void (*reshade_liquid_ink_layers)(canvas* document) = nullptr;
-};
-BW_SEAM_TABLE(ImpastoDialogServices, reshade_liquid_ink_layers)
+// The dialog's OK changed the document's impasto lighting: the image effects
+// reshade its liquid-ink layers (with no listener they keep their shading
+// until they are next painted).
+inline bw::signals::Signal<canvas*> impasto_lighting_changed{"impasto_lighting_changed"};
 
 enum ImpastoSlider : int {
   kSliderBrightness = 0,

@@ -74,7 +74,6 @@ bool WetPaintRect(const WetPaintRecord* state, QDRect* out) {
 }  // namespace
 
 void install_wetmedia_services() {
-  bw::seams::register_table<ImpastoDialogServices>("ImpastoDialogServices", "fximage");
   // The watercolour and liquid-ink layers and the impasto map in the
   // document model's wet-media tables. Refitting a moved layer's planes
   // is not here yet, so the area does not mark itself wired.

@@ -6,12 +6,12 @@
 #include <new>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/DocumentColour.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SketchpadSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -191,11 +191,9 @@ TVXStringUTF8 picture_window_title(const canvas* document) {
     title.AssignUTF8(text.c_str());
     return title;
   }
-  TVXStringUTF8 name = document->file_name;
-  if (document_sketchpad_services().sketchbook_page_name != nullptr) {
-    TVXStringUTF8 page;
-    if (document_sketchpad_services().sketchbook_page_name(document, &page)) name = page;
-  }
+  const TVXStringUTF8& name = document->sketchbook_page_name.Length() > 0
+                                  ? document->sketchbook_page_name
+                                  : document->file_name;
   std::string text = localized_or(1, 369, "{name} @ {percent}").UTF8CString();
   replace_all(text, "{percent}", zoom_percent_text(document->view_scale));
   replace_all(text, "{name}", shorten_name_middle(name.UTF8CString(), 25));
@@ -211,8 +209,7 @@ void update_picture_window_title(canvas* document) {
 
 void refresh_picture_window(canvas* document) {
   if (document == nullptr) return;
-  if (document_colour_services().refresh_colour_display != nullptr)
-    document_colour_services().refresh_colour_display(document);
+  colour_display_changed(document);
   inval_picture_view(document);
   update_picture_window_title(document);
 }

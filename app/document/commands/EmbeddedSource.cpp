@@ -11,11 +11,9 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
-#include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -39,11 +37,6 @@ cruiser* find_flagged(cruiser* container) {
     if (cruiser* inner = find_flagged(c)) return inner;
   }
   return nullptr;
-}
-
-void use_pattern() {
-  if (document_material_services().use_pattern_as_clone_source != nullptr)
-    document_material_services().use_pattern_as_clone_source();
 }
 
 void make_clone_source(picture* p) {
@@ -99,8 +92,7 @@ bool place_source_image_layer(canvas* document, picture* source) {
   if (scale < 1.0f && document_image_effect_services().resize_layer != nullptr)
     document_image_effect_services().resize_layer(l, scale);
   document->flattened_copy_dirty = 1;
-  if (document_auto_paint_services().source_changed != nullptr)
-    document_auto_paint_services().source_changed();
+  clone_source_image_changed();
   notify_source(true);
   close_undo_group(document, true);
   return true;
@@ -205,8 +197,7 @@ void rebuild_flattened_copy(canvas* document) {
     WritePictureRow(to, cy + i, 0, width, row.data());
   }
   make_clone_source(copy);
-  if (document_auto_paint_services().source_changed != nullptr)
-    document_auto_paint_services().source_changed();
+  clone_source_image_changed();
   notify_source(false);
 }
 
@@ -219,11 +210,11 @@ void use_embedded_clone_source(canvas* document, bool on) {
     if (document->flattened_copy != nullptr)
       make_clone_source(document->flattened_copy);
     else if (picture_globals().clone_source == nullptr)
-      use_pattern();
+      use_pattern_as_clone_source();
   } else if (document->flattened_copy != nullptr &&
              picture_globals().clone_source == document->flattened_copy) {
     picture_globals().clone_source = nullptr;
-    use_pattern();
+    use_pattern_as_clone_source();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/document/model/Picture.h"
+#include "platform/signals.h"
 
 constexpr uint32_t kSourceImageFlags = kFloaterCloneSource | kFloaterHidden;
 
@@ -27,3 +28,7 @@ void rebuild_flattened_copy(canvas* document);
 void use_embedded_clone_source(canvas* document, bool on);
 void discard_flattened_copy(canvas* document);
 uint8_t flattened_copy_dirty(const canvas* document);
+
+// A canvas's source image changed (placed, or its flattened copy made the
+// clone source): the auto-painting that paints from it follows.
+inline bw::signals::Signal<> clone_source_image_changed{"clone_source_image_changed"};

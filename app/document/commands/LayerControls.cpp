@@ -9,7 +9,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -148,8 +147,7 @@ void set_stroke_width_control(int32_t width) {
 // --- The refresh ---
 
 void update_layer_commands(bool refresh_list) {
-  if (document_auto_paint_services().refresh_autopaint_availability)
-    document_auto_paint_services().refresh_autopaint_availability();
+  autopaint_availability_changed();
   if (g_controls.update_suppressed != 0) return;
   canvas* document = get_current_picture();
   cruiser* f = document != nullptr ? document->current_floater : nullptr;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "app/document/model/DocumentAlerts.h"
+#include "platform/signals.h"
 
 class cruiser;
 class shape;
@@ -82,7 +83,11 @@ void set_stroke_width_control(int32_t width);
 
 // Loads every control from the current floater after the current floater
 // or the layer list changed; with `refresh_list` the layer list is told.
+// It first emits autopaint_availability_changed.
 void update_layer_commands(bool refresh_list);
+// What the underpainting panel and the auto-painting depend on (the current
+// layer, the current tool) changed: they check their availability again.
+inline bw::signals::Signal<> autopaint_availability_changed{"autopaint_availability_changed"};
 
 // After the layer list of the current picture changed: keeps the list's
 // first visible row in range, redraws the list, reports the layer position,

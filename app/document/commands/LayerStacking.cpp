@@ -509,8 +509,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
     return 2;
   }
   if (document->current_floater == floater) document->current_floater = nullptr;
-  if (document_material_services().refresh_image_portfolio_list)
-    document_material_services().refresh_image_portfolio_list();
+  image_portfolio_changed();
   return 1;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/document/model/ScriptRecordTypes.h"
+#include "platform/signals.h"
 
 class cruiser;
 class canvas;
@@ -77,6 +78,8 @@ void toggle_drop_with_mask_command();
 // document), 2 when storing failed (the floater goes back to its place and
 // nothing is lost).
 int16_t add_floater_to_portfolio(canvas* document, cruiser* floater);
+// A floater was stored in the image portfolio: its list follows.
+inline bw::signals::Signal<> image_portfolio_changed{"image_portfolio_changed"};
 
 // Canvas Size of the current layer: with a current layer, runs Canvas Size
 // on it, then marks the document changed and reports the layer position

@@ -15,10 +15,9 @@ void select_layer_composite_kernel(const picture* l, bool transparent_destinatio
                           false, false, false, transparent_destination);
 }
 
-void select_shape_composite_kernel(const shape* sh, bool stroke) {
-  if (document_colour_services().select_shape_kernel)
-    document_colour_services().select_shape_kernel(sh, stroke);
-  else
-    SelectCompositeKernelEx(GetRIPGlobals(), kFullOpacity, false, 0, true, false, false, false,
-                            false);
+// Shapes are drawn with the normal method until the colour-management core
+// chooses their kernels.
+void select_shape_composite_kernel(const shape*, bool) {
+  SelectCompositeKernelEx(GetRIPGlobals(), kFullOpacity, false, 0, true, false, false, false,
+                          false);
 }

@@ -79,26 +79,16 @@ void convert_children(cruiser* parent, const ColourTransform& t) {
 bool convert_picture_colours(canvas* c, const bw::platform::ColourProfile& target,
                              bw::platform::RenderingIntent intent, bool drop_floaters) {
   if (c == nullptr) return false;
-  const bw::platform::ColourProfile* source = document_colour_services().source_profile != nullptr
-                                                  ? document_colour_services().source_profile(c)
-                                                  : nullptr;
+  const bw::platform::ColourProfile* source = document_source_profile(c);
   std::unique_ptr<ColourTransform> t =
       source != nullptr ? ColourTransform::Create(*source, target, intent) : nullptr;
-  if (t == nullptr) {
-    if (document_colour_services().reset_state != nullptr)
-      document_colour_services().reset_state(c);
-    return false;
-  }
+  if (t == nullptr) return false;
   auto drop = document_selection_services().drop_floaters;
   if (drop_floaters && drop != nullptr) drop(c, true);
   convert_children(c, *t);
   convert_floater_colours(c, *t);
-  const std::string name = target.Description();
-  if (!name.empty() && document_colour_services().set_profile_name != nullptr)
-    document_colour_services().set_profile_name(c, name);
   auto mark = document_file_services().mark_document_changed;
   if (mark != nullptr) mark(c, true);
-  if (document_colour_services().reset_state != nullptr) document_colour_services().reset_state(c);
   return true;
 }
 
@@ -109,9 +99,11 @@ std::u16string find_profile_key_by_name(const std::map<std::u16string, std::u16s
   return {};
 }
 
-uint32_t paper_colour_for_display(const canvas* c) {
-  const uint32_t paper = current_paper_colour();
-  auto display = document_colour_services().display_transform;
-  const ColourTransform* t = c != nullptr && display != nullptr ? display(c) : nullptr;
-  return t != nullptr ? t->ApplyToPixel(paper) : paper;
+uint32_t paper_colour_for_display(const canvas*) {
+  return current_paper_colour();
+}
+
+const bw::platform::ColourProfile* document_source_profile(canvas* c) {
+  auto source = document_colour_services().source_profile;
+  return source != nullptr ? source(c) : nullptr;
 }

@@ -15,6 +15,7 @@
 
 #include "app/document/model/Picture.h"
 #include "platform/colour_profiles.h"
+#include "platform/signals.h"
 
 // Converts the whole document to `target`; false, with nothing changed and
 // the document not marked, when no transform can be made.
@@ -29,6 +30,15 @@ bool convert_plane_colours(TilePicture* plane, const bw::platform::ColourTransfo
 std::u16string find_profile_key_by_name(const std::map<std::u16string, std::u16string>& profiles,
                                         const std::u16string& name);
 
-// The paper colour around the picture, through the display transform when
-// the document has one.
+// The paper colour around the picture as the display shows it: unchanged,
+// until the colour-management core gives documents a display transform.
 uint32_t paper_colour_for_display(const canvas* c);
+
+// The document's source profile (its colour management's); null when it has
+// none.
+const bw::platform::ColourProfile* document_source_profile(canvas* c);
+
+// Something of the document's colour management changed: the display
+// transform is rebuilt, the layer thumbnails dropped and the
+// colour-management button updated.
+inline bw::signals::Signal<canvas*> colour_display_changed{"colour_display_changed"};

@@ -9,7 +9,6 @@
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -69,12 +68,10 @@ picture::picture() {
 
 picture::~picture() {
   PictureGlobals& g = picture_globals();
+  if (g.current_pattern == this) g.current_pattern = nullptr;
   if (g.clone_source == this) {
     g.clone_source = nullptr;
-    if (document_material_services().use_pattern_as_clone_source != nullptr)
-      document_material_services().use_pattern_as_clone_source();
-    // A pattern that is this very picture cannot stay the clone source.
-    if (g.clone_source == this) g.clone_source = nullptr;
+    use_pattern_as_clone_source();
   }
   if (g.stroke_picture == this) g.stroke_picture = nullptr;
   delete owned_object;
@@ -375,4 +372,9 @@ PictureGlobals& picture_globals() {
 
 void reset_picture_globals_for_tests() {
   picture_globals() = PictureGlobals{};
+}
+
+void use_pattern_as_clone_source() {
+  PictureGlobals& g = picture_globals();
+  if (g.current_pattern != nullptr) g.clone_source = g.current_pattern;
 }

@@ -409,6 +409,9 @@ class canvas : public picture {
   TVXStringUTF8 file_name;
   TVXStringUTF8 source_name;
   TVXStringUTF8 folder;
+  // The name of the Sketch Pad page the canvas is, which the Sketch Pad
+  // sets; empty when it is none.
+  TVXStringUTF8 sketchbook_page_name;
   bw::platform::Handle paper_handle = nullptr;
   ColourManagement* colour_management = nullptr;
   std::vector<cruiser*> selected_floaters;
@@ -438,6 +441,11 @@ struct PictureGlobals {
   // The picture and canvas stroke input works on.
   picture* stroke_picture = nullptr;
   canvas* stroke_canvas = nullptr;
+  // The current pattern of the art materials, which set it; null when there
+  // is none.
+  picture* current_pattern = nullptr;
 };
 PictureGlobals& picture_globals();
 void reset_picture_globals_for_tests();
+// The current pattern, if there is one, becomes the clone source.
+void use_pattern_as_clone_source();

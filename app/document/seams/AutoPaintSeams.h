@@ -8,21 +8,12 @@
 
 // What the document model and its commands needs of auto-painting and underpainting.
 struct DocumentAutoPaintServices {
+  // The auto-painting object a canvas keeps, made with it and deleted with
+  // it. Null: a canvas has none.
   AutoPaintObject* (*new_auto_paint_object)() = nullptr;
   void (*delete_auto_paint_object)(AutoPaintObject* object) = nullptr;
-  // The underpainting panel and the auto-painting behaviour re-check
-  // their availability.
-  void (*refresh_autopaint_availability)() = nullptr;
-  void (*commit_underpainting)() = nullptr;
-  void (*underpainting_before_undo)() = nullptr;
-  void (*after_undo)() = nullptr;
-  // The auto-painting state flag.
-  bool (*auto_painting_active)() = nullptr;
-  void (*source_changed)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentAutoPaintServices, new_auto_paint_object, delete_auto_paint_object,
-              refresh_autopaint_availability, commit_underpainting, underpainting_before_undo,
-              after_undo, auto_painting_active, source_changed)
+BW_SEAM_TABLE(DocumentAutoPaintServices, new_auto_paint_object, delete_auto_paint_object)
 inline const DocumentAutoPaintServices& document_auto_paint_services() {
   return bw::seams::current<DocumentAutoPaintServices>();
 }

@@ -8,8 +8,6 @@
 
 // What the document model and its commands needs of the art-material libraries.
 struct DocumentMaterialServices {
-  // Makes the current pattern picture the clone source, if there is one.
-  void (*use_pattern_as_clone_source)() = nullptr;
   // The image portfolio of the art-material libraries.
   void* (*get_image_portfolio)() = nullptr;
   bool (*portfolio_has_name)(void* portfolio, const TVXStringUTF8& name) = nullptr;
@@ -17,13 +15,9 @@ struct DocumentMaterialServices {
   // when storing failed (the floater is then still the caller's).
   bool (*portfolio_add_floater)(void* portfolio, cruiser* floater,
                                 const TVXStringUTF8& name) = nullptr;
-  void (*refresh_image_portfolio_list)() = nullptr;
-  // The current pattern picture, or null.
-  picture* (*current_pattern)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentMaterialServices, use_pattern_as_clone_source, get_image_portfolio,
-              portfolio_has_name, portfolio_add_floater, refresh_image_portfolio_list,
-              current_pattern)
+BW_SEAM_TABLE(DocumentMaterialServices, get_image_portfolio, portfolio_has_name,
+              portfolio_add_floater)
 inline const DocumentMaterialServices& document_material_services() {
   return bw::seams::current<DocumentMaterialServices>();
 }

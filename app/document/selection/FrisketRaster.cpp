@@ -11,6 +11,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ShellSeams.h"
 #include "rip/PicDB.h"
+#include "rip/SoftenRect.h"
 #include "rip/Tiles.h"
 
 namespace {
@@ -372,9 +373,7 @@ void join(QDRect* into, bool* set, const QDRect& r) {
 }
 
 QDRect soften(TilePicture* plane, const picture* p, const QDRect& rect, int32_t radius) {
-  if (auto fn = selection_effect_services().soften_rect)
-    return fn(plane, p->width, p->height, rect, radius);
-  return rect;
+  return soften_rect(plane, p->width, p->height, rect, radius);
 }
 
 // A feathered frisket on the canvas: drawn into a plane of its own, softened

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "app/document/selection/Frisket.h"
-#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 class picture;
@@ -51,20 +50,6 @@ void update_frisket_area(picture* p);
 QDRect restore_friskets_into_selection(picture* p);
 // The same for a floater that is a picture; nothing for others.
 void restore_friskets_into_selection(cruiser* floater);
-
-// What the selection code needs of the classic effects: softening the top
-// bytes of a plane over a rectangle by a 16.16 radius. Answers the rectangle
-// the softening reached (the given one grown by the radius, clipped to the
-// plane's width and height). Null: no softening in this process; feathered
-// friskets are then drawn with hard edges.
-struct SelectionEffectServices {
-  QDRect (*soften_rect)(TilePicture* plane, int16_t width, int16_t height, const QDRect& rect,
-                        int32_t radius) = nullptr;
-};
-BW_SEAM_TABLE(SelectionEffectServices, soften_rect)
-inline const SelectionEffectServices& selection_effect_services() {
-  return bw::seams::current<SelectionEffectServices>();
-}
 
 // Test hooks: the anti-aliasing choice without the data source (-1 reads the
 // setting again), and the rectangle and oval interior shortcut turned off so

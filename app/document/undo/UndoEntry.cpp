@@ -229,11 +229,11 @@ undo_stack_entry::~undo_stack_entry() {
     list_remove(l);
     free_change_record(record_of(l));
   }
-  if (undo_dialog_effect_services().free_records != nullptr) {
+  if (document_dialog_effect_services().free_records != nullptr) {
     if (!list_is_empty(&mosaic_records))
-      undo_dialog_effect_services().free_records(&mosaic_records, kind == kUndoMosaicErased);
+      document_dialog_effect_services().free_records(&mosaic_records, kind == kUndoMosaicErased);
     if (!list_is_empty(&mosaic_changes))
-      undo_dialog_effect_services().free_records(&mosaic_changes, true);
+      document_dialog_effect_services().free_records(&mosaic_changes, true);
   }
   while (!list_is_empty(&shape_outlines)) {
     ListLinks* l = shape_outlines.next;

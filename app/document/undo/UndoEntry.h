@@ -23,7 +23,12 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "foundation/TVXStringUTF8.h"
+#include "platform/signals.h"
 #include "rip/TilePictureRef.h"
+
+// An undo or a redo changed a canvas's mosaic (its tiles, their colours or
+// the grout colour) within the rectangle: the mosaic is drawn again there.
+inline bw::signals::Signal<canvas*, const QDRect&> mosaic_rect_changed{"mosaic_rect_changed"};
 
 // The saved planes of an entry, in order.
 enum SavedPlaneIndex : int {

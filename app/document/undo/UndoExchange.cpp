@@ -635,18 +635,18 @@ void mosaic_exchange(undo_stack_entry* e) {
   QDRect r{0, 0, 0, 0};
   switch (e->kind) {
     case kUndoMosaicLaid:
-      if (undo_dialog_effect_services().unlink_records != nullptr)
-        r = undo_dialog_effect_services().unlink_records(doc, &e->mosaic_records);
+      if (document_dialog_effect_services().unlink_records != nullptr)
+        r = document_dialog_effect_services().unlink_records(doc, &e->mosaic_records);
       e->kind = kUndoMosaicErased;
       break;
     case kUndoMosaicErased:
-      if (undo_dialog_effect_services().relink_records != nullptr)
-        r = undo_dialog_effect_services().relink_records(doc, &e->mosaic_records);
+      if (document_dialog_effect_services().relink_records != nullptr)
+        r = document_dialog_effect_services().relink_records(doc, &e->mosaic_records);
       e->kind = kUndoMosaicLaid;
       break;
     case kUndoMosaicColours:
-      if (undo_dialog_effect_services().swap_colours != nullptr)
-        r = undo_dialog_effect_services().swap_colours(doc, &e->mosaic_changes);
+      if (document_dialog_effect_services().swap_colours != nullptr)
+        r = document_dialog_effect_services().swap_colours(doc, &e->mosaic_changes);
       break;
     case kUndoGroutColour: {
       auto word = static_cast<int32_t>(doc->paper_colour);
@@ -658,8 +658,7 @@ void mosaic_exchange(undo_stack_entry* e) {
     default:
       break;
   }
-  if (undo_dialog_effect_services().redraw_rect != nullptr && !qd_rect_empty(r))
-    undo_dialog_effect_services().redraw_rect(doc, r);
+  if (!qd_rect_empty(r)) mosaic_rect_changed(doc, r);
 }
 
 // --- Channels and layer masks (kUndoChannelAdded to kUndoApplyLayerMask) ---

@@ -9,7 +9,6 @@
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -428,8 +427,7 @@ void abandon_undo_group(canvas* document) {
 
 void finish_undo_entry() {
   undo_stack_state().failures.store(0);
-  if (document_auto_paint_services().commit_underpainting != nullptr)
-    document_auto_paint_services().commit_underpainting();
+  undo_entry_closing();
   canvas* doc = get_current_picture();
   if (doc == nullptr || list_is_empty(&doc->undo_list)) return;
   static_cast<base_undo_stack_entry*>(queue_of(doc->undo_list.next))->close();
@@ -440,8 +438,7 @@ namespace {
 void after_undo_or_redo(ToolSuspendGuard* guard) {
   publish_undo_state();
   update_clipboard_commands();
-  if (document_auto_paint_services().after_undo != nullptr)
-    document_auto_paint_services().after_undo();
+  undo_or_redo_done();
   end_tool_suspend(guard);
 }
 
@@ -456,8 +453,7 @@ void undo_command(bool discard) {
     end_tool_suspend(&guard);
     return;
   }
-  if (document_auto_paint_services().underpainting_before_undo != nullptr)
-    document_auto_paint_services().underpainting_before_undo();
+  undo_starting();
   finish_undo_entry();
   if (list_is_empty(&doc->undo_list)) {
     end_tool_suspend(&guard);

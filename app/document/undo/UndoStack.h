@@ -19,6 +19,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/undo/UndoEntry.h"
+#include "platform/signals.h"
 
 constexpr uint16_t kUndoRequirementFlags = 0x42;
 constexpr uint16_t kRedoRequirementFlags = 0x02;
@@ -74,11 +75,19 @@ void abandon_undo_group(canvas* document);
 
 // --- Closing, commands, queries ---
 
-// Failure count to 0, the underpainting commits, then the current canvas's
-// top entry is closed.
+// Failure count to 0, undo_entry_closing is emitted (the underpainting
+// commits), then the current canvas's top entry is closed.
 void finish_undo_entry();
 void undo_command(bool discard);
 void redo_command();
+// The undo entry being finished is about to close: what belongs in it (the
+// underpainting's state) goes in now.
+inline bw::signals::Signal<> undo_entry_closing{"undo_entry_closing"};
+// An undo is about to run (after the tool was suspended for it).
+inline bw::signals::Signal<> undo_starting{"undo_starting"};
+// An undo or a redo ran: the undo state and the clipboard commands are
+// published again.
+inline bw::signals::Signal<> undo_or_redo_done{"undo_or_redo_done"};
 void publish_undo_state();
 // The top undo entry of the current canvas, or the canvas itself when its
 // undo list is empty; null without a current canvas.

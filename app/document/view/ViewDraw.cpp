@@ -12,9 +12,6 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/AutoPaintSeams.h"
-#include "app/document/seams/ColourSeams.h"
-#include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -57,9 +54,9 @@ uint32_t* ensure_band() {
   return b.pixels.get();
 }
 
-bool auto_painting() {
-  auto hook = document_auto_paint_services().auto_painting_active;
-  return hook && hook();
+bool& auto_painting_flag() {
+  static bool active = false;
+  return active;
 }
 
 // Mixes the tracing composite into the band: Q x tracing + (1 - Q) x band
@@ -90,9 +87,7 @@ bool tracing_shown(const EditArea* area, canvas* d, picture* s) {
                       display_tool_services().clone_points_zero())))
     return false;
   if (!area->tracing_any_size && (s->width != d->width || s->height != d->height)) return false;
-  if (document_material_services().current_pattern &&
-      document_material_services().current_pattern() == s)
-    return false;
+  if (picture_globals().current_pattern == s) return false;
   return true;
 }
 
@@ -224,6 +219,14 @@ PendingViewUpdates& pending_view_updates() {
 }
 void reset_pending_view_updates_for_tests() {
   pending_view_updates() = PendingViewUpdates();
+  auto_painting_flag() = false;
+}
+
+bool auto_painting_active() {
+  return auto_painting_flag();
+}
+void set_auto_painting_active(bool active) {
+  auto_painting_flag() = active;
 }
 
 void free_view_band() {
@@ -238,7 +241,7 @@ bool merge_view_update_rect(canvas* p, const QDRect* rect, const void* region) {
   PendingViewUpdates& list = pending_view_updates();
   if (kViewSystemVersion >= 0x1060 && rect) {
     if (int32_t(list.rects.size()) < kPendingRectLimit && list.merges < kPendingMergeLimit &&
-        auto_painting()) {
+        auto_painting_active()) {
       QDRect u = *rect;
       bool merged = false;
       for (;;) {
@@ -283,7 +286,7 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   canvas* d = area != nullptr ? area->document : nullptr;
   if (!d) return false;
   // 1-5. Auto-painting, tracing source, tracing paper and impasto.
-  const bool autopaint = auto_painting();
+  const bool autopaint = auto_painting_active();
   const bool tracing_on = tracing_paper_shown();
   if (tracing_on && d->flattened_copy_dirty) rebuild_flattened_copy(d);
   picture* source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
@@ -362,9 +365,8 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
       if (!autopaint) draw_view_overlays(area, d, buffer, band);
       draw_live_text(d, buffer, band);
       if (!failed) {
-        if (d->colour_management && document_colour_services().match_display_colours) {
-          document_colour_services().match_display_colours(area, buffer, int32_t(n));
-        }
+        // Display colours are not matched: the colour-management core that
+        // would match them is not in this process yet.
         if (surface)
           surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
       }

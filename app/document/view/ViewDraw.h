@@ -1,7 +1,6 @@
 // Drawing a picture view: the pending view updates and the band-by-band
 // redraw of a rectangle of an edit area (composite, impasto lighting,
-// tracing paper, overlays, live text, display colour matching, blit to the
-// window's surface).
+// tracing paper, overlays, live text, blit to the window's surface).
 //
 // Main thread only; the compositing inside forks its own worker threads.
 #pragma once
@@ -27,7 +26,13 @@ struct PendingViewUpdates {
   int32_t merges = 0;
 };
 PendingViewUpdates& pending_view_updates();
+// Also turns auto-painting off.
 void reset_pending_view_updates_for_tests();
+
+// Whether auto-painting runs, which the auto-painting area sets (off until
+// it does): view updates are then batched and drawn without the overlays.
+bool auto_painting_active();
+void set_auto_painting_active(bool active);
 
 // Draws now or defers (see the batching rules in the source); true when a
 // drawing failed. Null rectangle: the whole view, at once.

@@ -7,10 +7,10 @@
 #include <new>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/DocumentColour.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ColourSeams.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
@@ -85,10 +85,9 @@ bool TypedWrite(void* context, const void* data, size_t size) {
 // The document's own profile, when it has one.
 std::string embeddable_profile(canvas* c) {
   std::string bytes;
-  if (auto source = document_colour_services().source_profile; source != nullptr) {
-    const bw::platform::ColourProfile* profile = source(c);
-    if (profile == nullptr || !profile->Save(&bytes)) bytes.clear();
-  }
+  if (const bw::platform::ColourProfile* profile = document_source_profile(c);
+      profile == nullptr || !profile->Save(&bytes))
+    bytes.clear();
   return bytes;
 }
 

@@ -10,10 +10,10 @@
 
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/DocumentColour.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ColourSeams.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
@@ -399,10 +399,9 @@ int16_t write_png_file(canvas* c, bool with_alpha, bool with_extras) {
   const std::string folder = text(c->folder);
   const std::string path = (folder.empty() ? "" : folder + "/") + text(c->file_name);
   std::string profile;
-  if (auto source = document_colour_services().source_profile; source != nullptr) {
-    const bw::platform::ColourProfile* p = source(c);
-    if (p == nullptr || !p->Save(&profile)) profile.clear();
-  }
+  if (const bw::platform::ColourProfile* p = document_source_profile(c);
+      p == nullptr || !p->Save(&profile))
+    profile.clear();
   std::unique_ptr<TypedOutputFile> file =
       OpenTypedOutputFile(path, int64_t{c->width} * c->height * 2, kTypePNG, kPngCreator);
   if (file == nullptr) {

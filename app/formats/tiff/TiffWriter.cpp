@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/DocumentColour.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/fileio/TypedOutputFile.h"
@@ -209,11 +209,9 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
   job.samples = mask != nullptr ? 4 : 3;
   job.resolution = c->resolution;
   // The document's own profile goes into the file.
-  if (auto source = document_colour_services().source_profile; source != nullptr) {
+  if (const bw::platform::ColourProfile* profile = document_source_profile(c)) {
     std::string bytes;
-    if (const bw::platform::ColourProfile* profile = source(c);
-        profile != nullptr && profile->Save(&bytes))
-      job.profile.assign(bytes.begin(), bytes.end());
+    if (profile->Save(&bytes)) job.profile.assign(bytes.begin(), bytes.end());
   }
   const auto text = [](const TVXStringUTF8& t) {
     const char* utf8 = t.UTF8CString();

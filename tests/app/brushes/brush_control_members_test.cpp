@@ -118,9 +118,7 @@ class BrushControlMembers : public ::testing::Test {
     tools.substituted_variant = [] { return seen().substituted; };
     tools.current_tool_is_brush = [] { return seen().brush_tool; };
     bw::seams::install(tools);
-    BrushColourControlServices colour;
-    colour.set_color_variability_texts = [](int16_t type) { seen().texts.push_back(type); };
-    bw::seams::install(colour);
+    colour_variability_type_changed.connect([](int16_t type) { seen().texts.push_back(type); });
     for (int16_t id : {kBrushMenuDabType, kBrushMenuStrokeType, kBrushMenuBrushSource}) {
       bw::platform::MenuRef menu = bw::platform::NewMenu(id, "");
       for (int item = 1; item <= 40; ++item) {
@@ -149,7 +147,6 @@ class BrushControlMembers : public ::testing::Test {
     delete model;
     bw::seams::install(DocumentScriptServices{});
     bw::seams::install(BrushToolServices{});
-    bw::seams::install(BrushColourControlServices{});
     bw::platform::reset_menu_manager_for_tests();
     bw::seams::install(DocumentToolServices{});
     reset_brushes_for_tests();

@@ -231,10 +231,9 @@ TEST_F(CurrentBrush, MakingABrushCurrentTellsCloningAndTheShell) {
   // The clone type comes from the variant's file.
   write_variant(app / "Lib" / "Pens" / "Flat.xml", 5.0f,
                 [](brush_variant& v) { v.clone_type = 6; });
-  bw::seams::install(BrushCloneServices{[](uint8_t t, bool, bool) { clone_type_seen() = t; }});
+  current_clone_type_changed.connect([](uint8_t t, bool, bool) { clone_type_seen() = t; });
   EXPECT_TRUE(set_current_brush("Lib", "Pens", "Flat", false));
   EXPECT_EQ(clone_type_seen(), 6);
-  bw::seams::install(BrushCloneServices{});
 }
 
 // Activating a variant brings the engine's dab transforms and colour

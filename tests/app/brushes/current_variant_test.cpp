@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushPublishing.h"
@@ -14,11 +15,13 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantPredicates.h"
+#include "app/brushes/VariantXml.h"
 #include "app/services/StringTables.h"
 #include "brush_tree.h"
 #include "foundation/TextEncoding.h"
 #include "platform/paths.h"
 #include "support/app_alerts.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -45,6 +48,11 @@ class CurrentVariant : public BrushTree {
       v.identifier[0] = 3;
       std::memcpy(v.identifier + 1, "ink", 3);
       v.pen_control_flags = kPenControlPluginBrush;
+    });
+    write_variant(app / "Lib" / "Pens" / "Own.xml", 5.0f, [](brush_variant& v) {
+      v.pen_control_flags = 0x2;  // its own colours
+      v.foreground_color = 0x00112233;
+      v.background_color = 0x00445566;
     });
     ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
     ASSERT_TRUE(select_category_by_name("Pens", false));
@@ -120,6 +128,31 @@ TEST_F(CurrentVariant, PluginVariantsNeedTheirPlugin) {
   bw::seams::install(BrushPluginServices{[](const std::string& id) { return id == "ink"; }});
   EXPECT_TRUE(load_variant_at_index(index_of("Plug")));
   EXPECT_EQ(current_brush_variant().stroke_type, 10);
+}
+
+// A variant that carries its own colours (pen-control bit 0x2) makes them
+// the colours strokes paint with when it becomes current, and takes the
+// current colours when it is written; others leave the colours alone.
+TEST_F(CurrentVariant, AVariantWithItsOwnColoursCarriesThem) {
+  set_current_colours(0x00010203, 0x00040506);
+  uint32_t main = 0, background = 0;
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  current_colours(&main, &background);
+  EXPECT_EQ(main, 0x00010203u);
+  EXPECT_EQ(background, 0x00040506u);
+  ASSERT_TRUE(load_variant_at_index(index_of("Own")));
+  current_colours(&main, &background);
+  EXPECT_EQ(main, 0x00112233u);
+  EXPECT_EQ(background, 0x00445566u);
+
+  set_current_colours(0x00778899, 0x00AABBCC);
+  brush_variant own = current_brush_variant();
+  const fs::path written = user / "Own.xml";
+  ASSERT_TRUE(WriteVariantXml(&own, written.string()));
+  brush_variant read;
+  ASSERT_TRUE(ParseVariantXml(&read, bwtest::ReadFileBytes(written), "Own"));
+  EXPECT_EQ(read.foreground_color, 0x00778899u);
+  EXPECT_EQ(read.background_color, 0x00AABBCCu);
 }
 
 TEST_F(CurrentVariant, BrokenFilesAndFailedWritesLoseNothing) {

@@ -348,20 +348,17 @@ TEST_F(DataSourceBridge, IconRadioButtonsCarryTheirSecondGroup) {
 }
 
 TEST_F(DataSourceBridge, TheInfoRectangleIsStoredAndTold) {
-  static int16_t stored[4] = {};
-  bw::seams::install(ServicesInfoServices{[](int16_t t, int16_t l, int16_t b, int16_t r) {
-    stored[0] = t;
-    stored[1] = l;
-    stored[2] = b;
-    stored[3] = r;
-  }});
   Recorder xy(&log, "xy"), br(&log, "br");
   register_data_source_listener(true, kDataSourceInfoXY, &xy);
   register_data_source_listener(true, kDataSourceInfoXY + 3, &br);
+  EXPECT_EQ(info_rectangle().right, 0);
   publish_info_rectangle(InfoRect{1, 2, 3, 4}, true);
-  EXPECT_EQ(stored[3], 4);
+  const InfoRect stored = info_rectangle();
+  EXPECT_EQ(stored.top, 1);
+  EXPECT_EQ(stored.left, 2);
+  EXPECT_EQ(stored.bottom, 3);
+  EXPECT_EQ(stored.right, 4);
   EXPECT_EQ(log, (std::vector<std::string>{"xy refresh 10 now", "br refresh 10 now"}));
-  bw::seams::install(ServicesInfoServices{});
 }
 
 // The document model and the brush controls pass ids and values as 32-bit

@@ -63,7 +63,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ShapeHitServices", "shapes"},
       {"clone_sampling_services", "brushes"},
       {"per_point_services", "selection"},
-      {"pen_maker_host_services", "appcore"},
+      {"pen_maker_host_services", "brushes"},
       {"ToolViewServices", "views"},
       {"ServicesToolServices", "tools"},
       {"ToolMouseOverServices", "macwidgets"},

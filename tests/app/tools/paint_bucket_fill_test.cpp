@@ -18,6 +18,7 @@
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintBucketOptions.h"
 #include "app/tools/ToolChoiceDoubleClicks.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/tool_fixture.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
@@ -443,7 +444,7 @@ TEST_F(PaintBucketFillTest, SourcePreviewDrawsTheCurrentSource) {
 
   tools::paint_bucket_state().fill_source = 1;
   EXPECT_FALSE(tools::draw_fill_source_preview(buffer.data(), 4, rect, tools::kFillPreviewDraw));
-  tools::PaintBucketSourceServices src;
+  ToolMaterialServices src;
   src.render_gradient_row = [](uint32_t* out, int32_t x, int32_t y, int32_t n) {
     for (int32_t i = 0; i < n; ++i) out[i] = uint32_t((y << 8) | (x + i));
   };
@@ -451,7 +452,7 @@ TEST_F(PaintBucketFillTest, SourcePreviewDrawsTheCurrentSource) {
   ASSERT_TRUE(tools::draw_fill_source_preview(buffer.data(), 4, rect, tools::kFillPreviewDraw));
   EXPECT_EQ(buffer[0], uint32_t((30 << 8) | 30));  // the middle of 64 x 64
   EXPECT_EQ(buffer[11], uint32_t((32 << 8) | 33));
-  bw::seams::install(tools::PaintBucketSourceServices{});
+  bw::seams::install(ToolMaterialServices{});
 
   tools::paint_bucket_state().fill_source = 2;  // no clone source
   EXPECT_FALSE(tools::draw_fill_source_preview(buffer.data(), 4, rect, tools::kFillPreviewDraw));

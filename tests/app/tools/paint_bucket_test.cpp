@@ -8,6 +8,7 @@
 
 #include "app/document/seams/ScriptSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/wiring.h"
 #include "support/data_source_log.h"
 
@@ -37,8 +38,9 @@ class PaintBucketTest : public ::testing::Test {
     sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
       if (c.kind == 'v' && !c.now) log().published.push_back({c.id, c.value});
     };
-    bw::seams::install(tools::PaintBucketGradientServices{
-        [](int32_t angle) { log().angles.push_back(angle); }, nullptr});
+    ToolMaterialServices materials;
+    materials.set_gradient_angle = [](int32_t angle) { log().angles.push_back(angle); };
+    bw::seams::install(materials);
     DocumentScriptServices scripts;
     scripts.write_script_field = [](const void*, int32_t, int16_t) { ++log().recorded_fields; };
     bw::seams::install(scripts);

@@ -22,6 +22,7 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "support/app_alerts.h"
@@ -255,8 +256,10 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
   EXPECT_EQ(log().cautions, (std::vector<int16_t>{kAlertNoNozzle}));
   log().caution_answer = 1;
-  bw::seams::install(
-      StrokeNozzleServices{[] { return log().nozzle; }, [] { log().nozzle = true; }});
+  ToolMaterialServices nozzle;
+  nozzle.nozzle_loaded = [] { return log().nozzle; };
+  nozzle.load_nozzle = [] { log().nozzle = true; };
+  bw::seams::install(nozzle);
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
   v.stroke_type = 0;
 
@@ -300,7 +303,7 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   ASSERT_NE(SelectChannelKind(document, kChannelMask), nullptr);
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
   bw::seams::install(StrokePluginHostServices{});
-  bw::seams::install(StrokeNozzleServices{});
+  bw::seams::install(ToolMaterialServices{});
   reset_brushengine_for_tests();
 }
 

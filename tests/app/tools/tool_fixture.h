@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/document/commands/LayerControls.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -41,8 +43,7 @@ class ToolFixture : public doctest::PictureTest {
     record() = ToolRecord{};
     install_tools_services();
     set_shown_message_watcher([](int16_t alert) { record().alerts.push_back(alert); });
-    install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
-                        [] { ++record().underpainting_refreshes; });
+    autopaint_availability_changed.connect([] { ++record().underpainting_refreshes; });
     edit_area_stand_in() = EditArea{};
     set_current_edit_area(&edit_area_stand_in());
     edit_area_update_due.connect([](EditArea*) { ++record().edit_area_updates; });

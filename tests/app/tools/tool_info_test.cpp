@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/services/ServiceSeams.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
@@ -19,14 +19,10 @@ namespace {
 
 namespace tools = Quarn::Brushwerk::Tools;
 
-int g_stored = 0;
-
 TEST(ToolInfo, ReadOutsOnlyForTheirTools) {
   install_tools_services();
   tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(
       nullptr, [](int16_t) { return std::make_unique<tools::CTool>(); }));
-  g_stored = 0;
-  bw::seams::install(ServicesInfoServices{[](int16_t, int16_t, int16_t, int16_t) { ++g_stored; }});
   bwtest::DataSourceLog sources;
   struct Case {
     int16_t tool;
@@ -42,20 +38,19 @@ TEST(ToolInfo, ReadOutsOnlyForTheirTools) {
   for (const Case& c : cases) {
     if (c.tool != tools::kNoTool) tools::GetToolManager().SelectTool(c.tool);
     for (bool selection : {false, true}) {
-      g_stored = 0;
+      publish_info_rectangle(InfoRect{}, false);  // nothing stored
       sources.clear();
       if (selection)
         update_info_for_selection_tools(InfoRect{1, 2, 3, 4}, true);
       else
         update_info_for_shape_tools(InfoRect{1, 2, 3, 4}, true);
       const bool applies = selection ? c.selection : c.shape;
-      EXPECT_EQ(g_stored, applies ? 1 : 0) << c.tool << " " << selection;
+      EXPECT_EQ(info_rectangle().right, applies ? 4 : 0) << c.tool << " " << selection;
       EXPECT_EQ(sources.ids('f'),
                 applies ? (std::vector<int32_t>{357, 358, 359, 360}) : std::vector<int32_t>{})
           << c.tool << " " << selection;
     }
   }
-  bw::seams::install(ServicesInfoServices{});
 }
 
 }  // namespace

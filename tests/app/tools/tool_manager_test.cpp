@@ -6,7 +6,6 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CurrentFloater.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/DocEventContext.h"
@@ -80,9 +79,7 @@ class ToolManagerTest : public ::testing::Test {
     underpainting_refreshes = 0;
     scheduled_areas.clear();
     install_tools_services();
-    DocumentAutoPaintServices autopaint;
-    autopaint.refresh_autopaint_availability = [] { ++underpainting_refreshes; };
-    bw::seams::install(autopaint);
+    autopaint_availability_changed.connect([] { ++underpainting_refreshes; });
     set_current_edit_area(&fake_area);
     edit_area_update_due.connect([](EditArea* area) { scheduled_areas.push_back(area); });
   }
@@ -301,6 +298,7 @@ TEST(DocEventContextTest, PointerEventsGiveMaskedModifiersAndViewPositions) {
 
 }  // namespace
 
+#include "app/document/commands/LayerControls.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/tool_fixture.h"

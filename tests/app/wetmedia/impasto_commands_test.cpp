@@ -262,11 +262,9 @@ TEST_F(ImpastoDialogTest, OkRecordsAndCancelPutsTheMapBack) {
   dialog_.SetShowImpasto(doc_->impasto_shown == 0);
   static canvas* reshaded = nullptr;
   reshaded = nullptr;
-  install_seam_member(&ImpastoDialogServices::reshade_liquid_ink_layers,
-                      [](canvas* c) { reshaded = c; });
+  impasto_lighting_changed.connect([](canvas* c) { reshaded = c; });
   dialog_.Accept();
   EXPECT_EQ(reshaded, doc_);
-  bw::seams::install(ImpastoDialogServices{});
   EXPECT_EQ(doc_->emap->amount, 150);
   EXPECT_EQ(doc_->emap->shine, 30);
   EXPECT_EQ(written(), (std::vector<int16_t>{kRecordImpastoLighting, kRecordImpastoToggle}));

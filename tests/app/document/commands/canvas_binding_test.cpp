@@ -282,6 +282,11 @@ TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
   d->edit_area = reinterpret_cast<EditArea*>(0x20);  // opaque, only tested for null
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().title, "Portrait.png @ 50%");
+  // A page of the Sketch Pad is named as its page.
+  d->sketchbook_page_name.AssignUTF8("Page 3");
+  update_picture_window_title(d);
+  EXPECT_EQ(TitleFakes::get().title, "Page 3 @ 50%");
+  d->sketchbook_page_name.AssignUTF8("");
 
   install_seam_member(&DocumentFormatServices::frame_stack_title_state,
                       [](FrameStack*, FrameStackTitleState* out) {

@@ -277,6 +277,9 @@ TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
   store_works = false;
   stored = 0;
   static int portfolio = 0;
+  static int lists_refreshed = 0;
+  lists_refreshed = 0;
+  image_portfolio_changed.connect([] { ++lists_refreshed; });
   install_seam_member(&DocumentMaterialServices::get_image_portfolio,
                       []() -> void* { return &portfolio; });
   install_seam_member(&DocumentMaterialServices::portfolio_add_floater,
@@ -297,11 +300,13 @@ TEST(Portfolio, AFailedStoreLeavesTheFloaterInTheDocument) {
   d.doc->current_floater = b;
   EXPECT_EQ(add_floater_to_portfolio(d.doc, b), 2);
   EXPECT_EQ(names(children(d.doc)), "a,b,c");
+  EXPECT_EQ(lists_refreshed, 0);
   store_works = true;
   EXPECT_EQ(add_floater_to_portfolio(d.doc, b), 1);
   EXPECT_EQ(names(children(d.doc)), "a,c");
   EXPECT_EQ(d.doc->current_floater, nullptr);
   EXPECT_EQ(stored, 1);
+  EXPECT_EQ(lists_refreshed, 1);
   bw::platform::SetModalDialogRunner(nullptr);
 }
 

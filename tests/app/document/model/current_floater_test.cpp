@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
@@ -158,8 +158,7 @@ void install_refresh_log(std::vector<std::string>* calls) {
   g_calls = calls;
   // The layer controls' refresh reaches the auto-painting panel first and,
   // with the list, the brushes last.
-  install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
-                      [] { log_call("controls"); });
+  autopaint_availability_changed.connect([] { log_call("controls"); });
   install_seam_member(&DocumentBrushServices::layer_list_changed, [](bool) { log_call("list"); });
   install_seam_member(&DocumentMenuServices::update_menus, [] { log_call("menus"); });
   install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {

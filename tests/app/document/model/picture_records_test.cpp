@@ -134,16 +134,18 @@ TEST_F(PictureRecordsTest, CloneSourceFallsBackToPattern) {
   picture_globals().clone_source = p;
   picture_globals().stroke_picture = p;
   release_picture(p);
-  EXPECT_EQ(picture_globals().clone_source, nullptr);  // no pattern service
+  EXPECT_EQ(picture_globals().clone_source, nullptr);  // no pattern
   EXPECT_EQ(picture_globals().stroke_picture, nullptr);
 
-  install_seam_member(&DocumentMaterialServices::use_pattern_as_clone_source,
-                      [] { picture_globals().clone_source = pattern; });
+  picture_globals().current_pattern = pattern;
   auto* q = new layer();
   picture_globals().clone_source = q;
   release_picture(q);
   EXPECT_EQ(picture_globals().clone_source, pat);
   release_picture(pat);
+  // The pattern itself going leaves neither reference behind.
+  EXPECT_EQ(picture_globals().current_pattern, nullptr);
+  EXPECT_EQ(picture_globals().clone_source, nullptr);
 }
 
 TEST_F(PictureRecordsTest, UncompletedCanvasLeavesDocumentStateAlone) {

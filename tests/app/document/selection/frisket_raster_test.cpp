@@ -9,6 +9,8 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/selection_fixture.h"
 #include "rip/PicDB.h"
+#include "rip/SoftenRect.h"
+#include "rip/TilePictureRef.h"
 
 using namespace seltest;
 
@@ -53,10 +55,7 @@ class FrisketRaster : public ::testing::Test {
     set_frisket_antialias_for_tests(1);
     fill(255);
   }
-  void TearDown() override {
-    bw::seams::install(SelectionEffectServices{});
-    reset_frisket_raster_for_tests();
-  }
+  void TearDown() override { reset_frisket_raster_for_tests(); }
   void fill(uint32_t mask) {
     d.doc->colour_plane.Create(d.doc, d.doc->width, d.doc->height, int32_t((mask << 24) | kColour),
                                kPixelARGB, 0, 0.0, 0.0);
@@ -252,72 +251,76 @@ TEST_F(FrisketRaster, RectangleAndOvalShortcutMatchesTheGeneralPath) {
 }
 
 TEST_F(FrisketRaster, FeatheredCanvasFrisketMergesThroughItsOwnPlane) {
-  // The softening fake sets every byte of the rectangle it gets that is not 0
-  // to 100 and widens the rectangle by one pixel.
-  static int calls;
-  calls = 0;
-  bw::seams::install(SelectionEffectServices{
-      [](TilePicture* plane, int16_t w, int16_t h, const QDRect& r, int32_t radius) {
-        ++calls;
-        EXPECT_EQ(radius, 3 * kPx);
-        QDRect out{int16_t(std::max(r.top - 1, 0)), int16_t(std::max(r.left - 1, 0)),
-                   int16_t(std::min<int>(r.bottom + 1, h)), int16_t(std::min<int>(r.right + 1, w))};
-        for (int y = out.top; y < out.bottom; ++y)
-          for (int x = out.left; x < out.right; ++x) {
-            const uint32_t v = GetPicturePixel(plane, int16_t(y), int16_t(x));
-            if ((v >> 24) != 0) {
-              const uint32_t nv = (v & 0xFFFFFF) | (100u << 24);
-              WritePictureRow(plane, y, x, 1, &nv);
-            }
-          }
-        return out;
-      }});
   d.doc->depth_plane.Create(d.doc, 100, 100, 0x01020304, kPixelARGB, 0, 0.0, 0.0);
-  fill(200);
-  frisket* f = square(10, 10, 10, kFrisketSelected);
-  f->feather_radius = 3 * kPx;
-  const QDRect r = draw(f);
-  EXPECT_EQ(calls, 1);
-  expect_rect(r, 9, 9, 21, 21);
-  EXPECT_EQ(at(15, 15), 0u);                      // t = 0
-  EXPECT_EQ(at(9, 15), 200u - 155u * 200 / 255);  // d - (255 - t) d / 255
-  EXPECT_EQ(at(8, 15), 200u);                     // outside the softened rectangle
-  EXPECT_EQ(colour(9, 15), kColour);
-  EXPECT_EQ(GetPicturePixel(d.doc->depth_plane.GetPicture(), 9, 9), 0x01020304u);
+  for (bool inverted : {false, true}) {
+    SCOPED_TRACE(inverted ? "inverted" : "plain");
+    // The coverage t the mask is merged with: the square drawn hard into a
+    // plane of its own, then softened there.
+    TilePictureRef own;
+    own.Create(nullptr, 100, 100, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0);
+    frisket* hard = square(10, 10, 10, kFrisketSelected);
+    const QDRect reached = soften_rect(own.GetPicture(), 100, 100,
+                                       rasterise_frisket(d.doc, hard, own.GetPicture()), 3 * kPx);
+    free_frisket(hard);
+    EXPECT_LT(reached.top, 10);  // the softening reaches beyond the square
 
-  // Inverted: t = 0 gives 255, else d + (255 - t)(255 - d) / 255.
-  free_frisket_list(&d.doc->friskets);
-  fill(200);
-  f = square(10, 10, 10, kFrisketSelected | kFrisketInverted);
-  f->feather_radius = 3 * kPx;
-  draw(f);
-  EXPECT_EQ(at(15, 15), 255u);
-  EXPECT_EQ(at(9, 15), 200u + 155u * 55 / 255);
-  EXPECT_EQ(f->flags & kFrisketInverted, kFrisketInverted);
+    free_frisket_list(&d.doc->friskets);
+    fill(200);
+    frisket* f = square(10, 10, 10, kFrisketSelected | (inverted ? kFrisketInverted : 0));
+    f->feather_radius = 3 * kPx;
+    const QDRect r = draw(f);
+    expect_rect(r, reached.top, reached.left, reached.bottom, reached.right);
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const uint32_t t = GetPicturePixel(own.GetPicture(), int16_t(y), int16_t(x)) >> 24;
+        const bool merged = y >= r.top && y < r.bottom && x >= r.left && x < r.right && t != 255;
+        // d - (255 - t) d / 255; inverted, t = 0 gives 255, else
+        // d + (255 - t)(255 - d) / 255.
+        uint32_t want = 200;
+        if (merged && !inverted) want = t == 0 ? 0 : 200 - (255 - t) * 200 / 255;
+        if (merged && inverted) want = t == 0 ? 255 : 200 + (255 - t) * 55 / 255;
+        if (at(x, y) != want && wrong++ == 0)
+          ADD_FAILURE() << x << "," << y << ": " << at(x, y) << " for " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(at(9, 15), inverted ? 200u : 0u);  // a softened edge: partly selected
+    EXPECT_LT(at(9, 15), inverted ? 255u : 200u);
+    EXPECT_EQ(colour(9, 15), kColour);
+    EXPECT_EQ(GetPicturePixel(d.doc->depth_plane.GetPicture(), 9, 9), 0x01020304u);
+    EXPECT_EQ(f->flags & kFrisketInverted, inverted ? kFrisketInverted : 0);
+  }
 }
 
 TEST_F(FrisketRaster, LayerSoftensTheUnionOnceWithTheLastRadius) {
-  static std::vector<int32_t> radii;
-  radii.clear();
-  bw::seams::install(
-      SelectionEffectServices{[](TilePicture*, int16_t, int16_t, const QDRect& r, int32_t radius) {
-        radii.push_back(radius);
-        return r;
-      }});
+  // The two squares, drawn with radii 2 and 4 into a layer, against the same
+  // squares drawn hard and their union softened once by 4.
+  auto render = [](layer& l, int32_t first_radius, int32_t last_radius) {
+    l.width = 50;
+    l.height = 50;
+    l.colour_plane.Create(&l, 50, 50, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0);
+    frisket* a = square(1, 1, 5, kFrisketSelected);
+    a->feather_radius = first_radius;
+    frisket* b = square(20, 20, 5, kFrisketSelected);
+    b->feather_radius = last_radius;
+    append_frisket(&l.friskets, a);
+    append_frisket(&l.friskets, b);
+    return render_friskets_to_mask(&l, &l.friskets);
+  };
+  layer hard;
+  const QDRect united = render(hard, 0, 0);
+  expect_rect(united, 1, 1, 25, 25);
+  const QDRect want = soften_rect(hard.colour_plane.GetPicture(), 50, 50, united, 4 * kPx);
   layer l;
-  l.width = 50;
-  l.height = 50;
-  l.colour_plane.Create(&l, 50, 50, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0);
-  frisket* a = square(1, 1, 5, kFrisketSelected);
-  a->feather_radius = 2 * kPx;
-  frisket* b = square(20, 20, 5, kFrisketSelected);
-  b->feather_radius = 4 * kPx;
-  append_frisket(&l.friskets, a);
-  append_frisket(&l.friskets, b);
-  const QDRect r = render_friskets_to_mask(&l, &l.friskets);
-  expect_rect(r, 1, 1, 25, 25);
-  EXPECT_EQ(radii, std::vector<int32_t>{4 * kPx});
-  EXPECT_EQ(GetPicturePixel(l.colour_plane.GetPicture(), 3, 3) >> 24, 0u);
+  const QDRect r = render(l, 2 * kPx, 4 * kPx);
+  expect_rect(r, want.top, want.left, want.bottom, want.right);
+  EXPECT_LT(r.top, 1);
+  std::vector<uint32_t> got(50 * 50), expected(50 * 50);
+  ReadPictureRect(l.colour_plane.GetPicture(), TileRect{0, 0, 50, 50}, got.data());
+  ReadPictureRect(hard.colour_plane.GetPicture(), TileRect{0, 0, 50, 50}, expected.data());
+  EXPECT_TRUE(got == expected);
+  EXPECT_GT(GetPicturePixel(l.colour_plane.GetPicture(), 3, 3) >> 24, 0u);  // softened
+  free_frisket_list(&hard.friskets);
   free_frisket_list(&l.friskets);
 }
 

@@ -7,6 +7,8 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/seams/ViewSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/undo_fixture.h"
 #include "app/document/view/ViewState.h"
 
@@ -38,6 +40,26 @@ std::string top_names(canvas* doc) {
 }
 
 class UndoExchangeTest : public UndoTest {};
+
+// Undo tells first that it starts, then that the open entry closes, and
+// after the exchange that it is done; redo only the last.
+TEST_F(UndoExchangeTest, UndoAndRedoAreAnnouncedAroundTheirExchange) {
+  static std::vector<std::string> told;
+  told.clear();
+  undo_starting.connect([] { told.push_back("starting"); });
+  undo_entry_closing.connect([] { told.push_back("closing"); });
+  undo_or_redo_done.connect([] { told.push_back("done " + top_names(get_current_picture())); });
+  CountedLayer* pasted = add_counted(doc_, "pasted");
+  ASSERT_TRUE(push_undo_entry(doc_, kUndoFloaterAdded, kRecordPaste, false));
+  Top()->floater_link = pasted;
+  EXPECT_EQ(told, std::vector<std::string>{"closing"});  // the entry before it
+  told.clear();
+  undo_command(false);
+  EXPECT_EQ(told, (std::vector<std::string>{"starting", "closing", "done "}));
+  told.clear();
+  redo_command();
+  EXPECT_EQ(told, (std::vector<std::string>{"done pasted"}));
+}
 
 TEST_F(UndoExchangeTest, FloaterAddedFlipsToRemovedAndBack) {
   add_counted(doc_, "a");

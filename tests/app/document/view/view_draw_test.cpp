@@ -10,7 +10,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -33,7 +32,6 @@ struct Fixture {
   canvas* doc = nullptr;
   bw::platform::Surface surface{64, 64};
   EditArea area;
-  bool autopaint = false;
   int layout_grids = 0;
 };
 Fixture* g_draw_fixture = nullptr;
@@ -45,8 +43,6 @@ class ViewDrawTest : public ::testing::Test {
     reset_grid_settings_for_tests();
     g_draw_fixture = &f_;
     f_.doc = make_view_fixture_canvas(64, 0x00204060, &f_.area, &f_.surface);
-    install_seam_member(&DocumentAutoPaintServices::auto_painting_active,
-                        [] { return g_draw_fixture->autopaint; });
     install_seam_member(
         &DisplayToolServices::draw_layout_grid,
         [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g_draw_fixture->layout_grids; });
@@ -68,7 +64,7 @@ TEST_F(ViewDrawTest, DrawsTheCompositeIntoTheWindow) {
 }
 
 TEST_F(ViewDrawTest, AutoPaintingBatchesUpdates) {
-  f_.autopaint = true;
+  set_auto_painting_active(true);
   PendingViewUpdates& list = pending_view_updates();
   const QDRect a{0, 0, 4, 4}, b{0, 10, 4, 14}, c{0, 20, 4, 24};
   for (const QDRect& r : {a, b, c}) EXPECT_FALSE(merge_view_update_rect(f_.doc, &r, nullptr));
@@ -83,7 +79,7 @@ TEST_F(ViewDrawTest, AutoPaintingBatchesUpdates) {
 }
 
 TEST_F(ViewDrawTest, TenPendingDrawTheUnionOfEverything) {
-  f_.autopaint = true;
+  set_auto_painting_active(true);
   PendingViewUpdates& list = pending_view_updates();
   for (int i = 0; i < 10; ++i) {
     const QDRect r{int16_t(i * 6), 0, int16_t(i * 6 + 2), 2};
@@ -98,7 +94,7 @@ TEST_F(ViewDrawTest, TenPendingDrawTheUnionOfEverything) {
 }
 
 TEST_F(ViewDrawTest, DeferredUpdatesAreShownByTheFlush) {
-  f_.autopaint = true;
+  set_auto_painting_active(true);
   const QDRect r{5, 5, 8, 8};
   merge_view_update_rect(f_.doc, &r, nullptr);
   EXPECT_EQ(f_.surface.pixel(6, 6), 0x00FFFFFFu);

@@ -1,4 +1,4 @@
-#include "app/effects/image/CubicWeightTable.h"
+#include "rip/CubicWeightTable.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/effects/dialogs/GridSnapping.h"
+#include "app/document/view/GridSnapping.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/document/view/GridSnapping.h"
 #include "app/document/view/ViewOverlays.h"
-#include "app/effects/dialogs/GridSnapping.h"
 
 namespace {
 

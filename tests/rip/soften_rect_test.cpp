@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/document/selection/FrisketRaster.h"
-#include "app/effects/classic/SoftenRect.h"
-#include "app/effects/classic/wiring.h"
 #include "rip/PicDB.h"
+#include "rip/SoftenRect.h"
 #include "rip/TilePictureRef.h"
 
 namespace {
@@ -47,11 +45,4 @@ TEST_F(SoftenRect, ClipsToThePlaneAndIgnoresNoRadius) {
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.bottom, 40);
   EXPECT_EQ(r.right, 40);
-}
-
-TEST(FxClassicWiring, InstallsTheSelectionSoftening) {
-  bw::seams::install(SelectionEffectServices{});
-  install_fxclassic_services();
-  EXPECT_EQ(selection_effect_services().soften_rect, &soften_rect);
-  bw::seams::install(SelectionEffectServices{});
 }

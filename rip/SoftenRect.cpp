@@ -1,4 +1,4 @@
-#include "app/effects/classic/SoftenRect.h"
+#include "rip/SoftenRect.h"
 
 #include <algorithm>
 #include <new>

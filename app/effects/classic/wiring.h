@@ -1,5 +1,0 @@
-// What the classic effects provide to the other areas, installed in one call.
-// The start-up wiring root (app/shell/wiring.h) calls it in layer order.
-#pragma once
-
-void install_fxclassic_services();

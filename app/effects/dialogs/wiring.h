@@ -1,7 +1,0 @@
-// What the effects with dialogs provide to the other areas, installed in one
-// call. The start-up wiring root (app/shell/wiring.h) calls it in layer
-// order.
-#pragma once
-
-void install_fxdialogs_services();
-void reset_fxdialogs_for_tests();
