@@ -1,5 +1,6 @@
 #include "app/document/wiring.h"
 
+#include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/Flatten.h"
 #include "app/document/commands/LayerAttributes.h"
@@ -79,10 +80,8 @@ void register_document_tables() {
   bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
-  // The selection model's softening of feathered friskets and the question
-  // before a layer that draws itself loses its mask.
+  // The selection model's softening of feathered friskets.
   bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");
-  bw::seams::register_table<LayerMaskHostServices>("LayerMaskHostServices", "pluginhost");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
   bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
   bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
@@ -125,7 +124,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentSelectionServices{});
   bw::seams::install(SelectionEffectServices{});
-  bw::seams::install(LayerMaskHostServices{});
   bw::seams::install(DocumentShapeServices{});
   bw::seams::install(UndoShapeServices{});
   bw::seams::install(DisplayShapeServices{});
@@ -171,6 +169,7 @@ void reset_document_for_tests() {
   reset_transform_handles_for_tests();
   reset_tool_option_pane_for_tests();
   reset_edit_commands_for_tests();
+  reset_dynamic_layer_confirm_for_tests();
   reset_document_data_sources_for_tests();
   reset_frisket_walks_for_tests();
   reset_frisket_geometry_for_tests();

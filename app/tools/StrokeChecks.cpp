@@ -6,6 +6,7 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -14,7 +15,6 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
-#include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/ToolAlerts.h"
@@ -151,8 +151,7 @@ StrokeStart run_stroke_start_checks() {
   SelectDabMethod();
   // 13. A plug-in brush paints no layer-bound channel of an image or
   // wet-media target. (12, the plug-in layer's lock, needs plug-in layers.)
-  if (auto active = stroke_plugin_host_services().plugin_brush_active;
-      active != nullptr && active()) {
+  if (!current_plugin_method_name().empty()) {
     const PaintStrokeState& t = paint_stroke_state();
     const int16_t kind = t.target == nullptr || t.target == t.stroke_picture
                              ? int16_t(kFloaterPixel)

@@ -76,7 +76,6 @@ void install_tools_services() {
   register_table<ToolAutoPaintServices>("ToolAutoPaintServices", "autopaint");
   register_table<StrokeAutoPaintServices>("StrokeAutoPaintServices", "autopaint");
   register_table<StrokeNozzleServices>("StrokeNozzleServices", "materials");
-  register_table<StrokePluginHostServices>("StrokePluginHostServices", "pluginhost");
   register_table<Quarn::Brushwerk::Tools::PaintBucketGradientServices>(
       "PaintBucketGradientServices", "materials");
   register_table<Quarn::Brushwerk::Tools::PaintBucketSourceServices>("PaintBucketSourceServices",
