@@ -17,6 +17,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -37,7 +38,6 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/SketchpadSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -77,24 +77,18 @@ void register_document_tables() {
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
   bw::seams::register_table<DocumentPaletteServices>("DocumentPaletteServices", "palettes");
   bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
-  bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
   // The selection model's softening of feathered friskets.
   bw::seams::register_table<SelectionEffectServices>("SelectionEffectServices", "fxclassic");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
-  bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
-  bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
   bw::seams::register_table<DocumentShellServices>("DocumentShellServices", "shell");
   bw::seams::register_table<DocumentSketchpadServices>("DocumentSketchpadServices", "sketchpad");
-  bw::seams::register_table<DocumentTextServices>("DocumentTextServices", "text");
-  bw::seams::register_table<UndoTextServices>("UndoTextServices", "text");
   bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");
   bw::seams::register_table<DisplayToolServices>("DisplayToolServices", "tools");
   bw::seams::register_table<DocumentViewServices>("DocumentViewServices", "views");
   bw::seams::register_table<DisplayViewServices>("DisplayViewServices", "views");
   bw::seams::register_table<DocumentWetMediaServices>("DocumentWetMediaServices", "wetmedia");
-  bw::seams::register_table<DisplayWetMediaServices>("DisplayWetMediaServices", "wetmedia");
   bw::seams::register_table<DocumentWindowServices>("DocumentWindowServices", "windows");
 }
 
@@ -120,23 +114,17 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentMenuServices{});
   bw::seams::install(DocumentPaletteServices{});
   bw::seams::install(DocumentPluginHostServices{});
-  bw::seams::install(UndoPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentSelectionServices{});
   bw::seams::install(SelectionEffectServices{});
   bw::seams::install(DocumentShapeServices{});
-  bw::seams::install(UndoShapeServices{});
-  bw::seams::install(DisplayShapeServices{});
   bw::seams::install(DocumentShellServices{});
   bw::seams::install(DocumentSketchpadServices{});
-  bw::seams::install(DocumentTextServices{});
-  bw::seams::install(UndoTextServices{});
   bw::seams::install(DocumentToolServices{});
   bw::seams::install(DisplayToolServices{});
   bw::seams::install(DocumentViewServices{});
   bw::seams::install(DisplayViewServices{});
   bw::seams::install(DocumentWetMediaServices{});
-  bw::seams::install(DisplayWetMediaServices{});
   bw::seams::install(DocumentWindowServices{});
 }
 
@@ -145,6 +133,7 @@ void reset_document_for_tests() {
   // below reset after this one: give them back while they are still valid.
   free_thread_scratch();
   reset_document_seams_for_tests();
+  reset_floater_kinds_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();
   reset_floater_geometry_for_tests();

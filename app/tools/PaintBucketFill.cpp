@@ -13,7 +13,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -725,15 +724,6 @@ void whole_target_limit(const picture* target) {
   s.target_height = target->height;
 }
 
-// Converts the document's dynamic layers; false when that did not leave a
-// current layer of pixels.
-bool convert_dynamic_layers(canvas* document) {
-  auto commit = document_plugin_host_services().commit_dynamic_layers;
-  if (commit == nullptr) return false;
-  commit(nullptr);
-  return is_pixel_kind(document->current_floater);
-}
-
 }  // namespace
 
 bool fill_tool_click(const DocEventContext& event, bool playback) {
@@ -754,10 +744,9 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
   } else {
     if (cruiser* f = document->current_floater) {
       if (f->kind == kFloaterGroup) return false;
-      if (f->kind != kFloaterPixel) {
-        if (!convert_dynamic_layers(document)) return false;
-        c.converted = true;
-      }
+      // Other kinds take the fill once the plug-in host's commit of the
+      // dynamic layers has made them pixels (not built yet).
+      if (f->kind != kFloaterPixel) return false;
       auto* l = dynamic_cast<layer*>(document->current_floater);
       if (l == nullptr || colour_plane_of(l) == nullptr) return false;
       c.target = l;
@@ -804,14 +793,6 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
     set_document_cursor(kCursorFillBusy);
     run_fill(c.x, c.y, true);
     record_paint_bucket_options_5();
-    record_paint_bucket_click(c.x, c.y);
-    return false;
-  }
-  if (c.converted) {
-    whole_target_limit(target);
-    run_fill(c.x, c.y, true);
-    record_paint_bucket_options_5();
-    record_paint_bucket_limit_rect();
     record_paint_bucket_click(c.x, c.y);
     return false;
   }

@@ -90,7 +90,6 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel);
 struct PaintBucketClick {
   canvas* document = nullptr;
   picture* target = nullptr;  // the canvas or its current layer
-  bool converted = false;     // dynamic layers were converted by this click
   bool transparent_seed = false;
   int32_t x = 0, y = 0;            // the click in target coordinates
   int32_t view_h = 0, view_v = 0;  // the click in the view

@@ -11,7 +11,6 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
@@ -133,12 +132,12 @@ StrokeStart run_stroke_start_checks() {
     show_document_alert(kAlertPaintTargetLocked);
     return StrokeStart::kStop;
   }
-  // 10. Shapes and text become pixels before they take paint.
+  // 10. Shapes and text take paint only once they are pixels, which the
+  // plug-in host's commit of the dynamic layers makes them (not built yet).
   const PaintStrokeState& s = paint_stroke_state();
   if (s.target != nullptr && s.target != s.stroke_picture) {
     const auto* floater = static_cast<const cruiser*>(s.target);
     if (floater->kind == kFloaterShape || floater->kind == kFloaterText) {
-      if (auto commit = document_plugin_host_services().commit_dynamic_layers) commit(nullptr);
       if (!resolve_stroke_target()) return StrokeStart::kSkip;
       const PaintStrokeState& again = paint_stroke_state();
       if (again.target == nullptr ||

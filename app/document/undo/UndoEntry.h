@@ -23,6 +23,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "foundation/TVXStringUTF8.h"
+#include "platform/signals.h"
 #include "rip/TilePictureRef.h"
 
 // The saved planes of an entry, in order.
@@ -310,6 +311,10 @@ class undo_stack_entry : public base_undo_stack_entry {
   // The rectangle the last exchange changed (document or layer pixels).
   QDRect update_rect{0, 0, 0, 0};
 };
+
+// An entry is being destroyed: code that keeps entries by address (the
+// plug-in host's undo barriers) lets go of it.
+inline bw::signals::Signal<undo_stack_entry*> undo_entry_destroyed{"undo_entry_destroyed"};
 
 // A group of entries that undo and redo as one. Owns its members.
 class group_undo_stack_entry : public base_undo_stack_entry {

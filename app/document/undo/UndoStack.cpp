@@ -529,8 +529,8 @@ bool revert_to_undo_mark(void* mark) {
   }
   QDRect whole{0, 0, doc->height, doc->width};
   if (auto inval = document_view_services().inval_picture_rect) inval(doc, whole);
-  if (undo_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr)
-    undo_plugin_host_services().invalidate_dynamic_layers_in_rect(doc, whole);
+  if (document_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr)
+    document_plugin_host_services().invalidate_dynamic_layers_in_rect(doc, whole);
   if (document_view_services().merge_pending_update != nullptr)
     document_view_services().merge_pending_update();
   publish_undo_state();

@@ -1,8 +1,9 @@
 #include "app/plugins/host/wiring.h"
 
 void install_pluginhost_services() {
-  // The registry of plug-in brush methods belongs to the brush library and
-  // the question before a dynamic layer is committed to the document. The
-  // document's plug-in layer tables come with the plug-in host, which marks
-  // itself wired when it provides them.
+  // The plug-in host is not built: the registry of plug-in brush methods
+  // belongs to the brush library and the question before a dynamic layer is
+  // committed to the document. The plug-in layers' kind and the document's
+  // table of the dynamic layers come with the host, which marks itself
+  // wired when it provides them.
 }

@@ -5,6 +5,7 @@
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <typeinfo>
 
 namespace {
 
@@ -134,14 +136,15 @@ TEST(Wiring, StartUpInstallsTheEngineHostTables) {
 }
 
 // The brush models and the watercolour layer reach the engine's brush table
-// and the document's layer copies through hooks start-up installs.
+// and the document's layer copies through what start-up registers.
 TEST(Wiring, StartUpInstallsTheBristleBrushAndTheWatercolourLayer) {
   bwtest::WireProcess();
   EXPECT_NE(brush_model_for_dab_type(5), nullptr);
-  const DocumentWetMediaServices& wet = document_wet_media_services();
-  EXPECT_NE(wet.new_watercolor_layer, nullptr);
-  EXPECT_NE(wet.convert_watercolor_layer, nullptr);
-  EXPECT_NE(wet.copy_settings, nullptr);
+  EXPECT_NE(document_wet_media_services().new_watercolor_layer, nullptr);
+  // The wet layers' kinds are the wet-media area's, not the document's
+  // defaults.
+  for (int16_t kind : {kFloaterWaterColour, kFloaterLiquidInk})
+    EXPECT_NE(typeid(wet_layer_kind(kind)), typeid(WetLayerKind)) << kind;
 }
 
 // Start-up registers every format the open and save paths walk, each as the
