@@ -9,13 +9,11 @@
 #include "rip/Tiles.h"
 
 void install_rip_services() {
-  bw::seams::register_table<ShapeHitServices>("ShapeHitServices", "shapes");
   bw::seams::register_table<EditAreaServices>("EditAreaServices", "views");
   bw::seams::mark_owner_wired("rip");
 }
 
 void reset_rip_for_tests() {
-  reset_shape_hit_test_for_tests();
   reset_shape_scratch_buffer_for_tests();
   reset_tile_store_for_tests();
   reset_pigment_tables_for_tests();

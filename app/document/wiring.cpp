@@ -19,6 +19,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ShapeHitTest.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -134,6 +135,7 @@ void reset_document_for_tests() {
   free_thread_scratch();
   reset_document_seams_for_tests();
   reset_floater_kinds_for_tests();
+  reset_shape_hit_test_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();
   reset_floater_geometry_for_tests();

@@ -583,30 +583,14 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   bool span_failed = false;
 
   // The old click records decide the selection modes by the selected
-  // outlines: 1 fill, 0 only beep, and the inversion.
+  // outlines: 1 fill, 0 only beep, and the inversion. The vector outlines
+  // are not built yet: a document has none selected and its outline
+  // selection flag is clear, so only a shown marquee fills, inverted.
   auto outline_rule = [&](bool* invert, QDRect* rect) -> bool {
-    const PaintBucketOutlineServices& o = paint_bucket_outline_services();
-    const bool outlines = o.has_selected_outlines != nullptr && o.has_selected_outlines(document);
-    const bool flag = o.outline_selection_flag != nullptr && o.outline_selection_flag(document);
-    if (document->marquee_shown != 0) {
-      *rect = canvas_bounds;
-      *invert = !flag;
-      return true;
-    }
-    if (!outlines) return false;
-    const bool on = o.point_on_selected_outline != nullptr &&
-                    o.point_on_selected_outline(document, x + dh, y + dv);
-    if (!flag && !on) {
-      *rect = canvas_bounds;
-      *invert = true;
-      return true;
-    }
-    if (flag && on) {
-      *rect = document->marquee_rect;
-      *invert = false;
-      return true;
-    }
-    return false;
+    if (document->marquee_shown == 0) return false;
+    *rect = canvas_bounds;
+    *invert = true;
+    return true;
   };
 
   switch (s.what_to_fill) {

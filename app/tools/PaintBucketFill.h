@@ -123,22 +123,6 @@ inline const PaintBucketSourceServices& paint_bucket_source_services() {
   return bw::seams::current<PaintBucketSourceServices>();
 }
 
-// What the old click record's selection rule needs of the vector outlines
-// (an area above the tools). Null: the document has no selected outlines.
-struct PaintBucketOutlineServices {
-  // The document has selected outlines.
-  bool (*has_selected_outlines)(canvas* document) = nullptr;
-  // The canvas point lies on (inside) one of the selected outlines.
-  bool (*point_on_selected_outline)(canvas* document, int32_t x, int32_t y) = nullptr;
-  // The document's outline-selection flag.
-  bool (*outline_selection_flag)(canvas* document) = nullptr;
-};
-BW_SEAM_TABLE(PaintBucketOutlineServices, has_selected_outlines, point_on_selected_outline,
-              outline_selection_flag)
-inline const PaintBucketOutlineServices& paint_bucket_outline_services() {
-  return bw::seams::current<PaintBucketOutlineServices>();
-}
-
 void reset_paint_bucket_click_for_tests();
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -111,22 +111,6 @@ inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }
 
-// The vector shapes.
-struct ToolShapeServices {
-  // The document's shape-editing state after a switch into or out of the
-  // path-editing and text tools.
-  void (*refresh_shape_editing_state)() = nullptr;
-  // The shape tools' pen and shape settings to their controls.
-  void (*publish_shape_settings)() = nullptr;
-  // The path-editing state of the selected shapes.
-  void (*refresh_path_editing_state)() = nullptr;
-};
-BW_SEAM_TABLE(ToolShapeServices, refresh_shape_editing_state, publish_shape_settings,
-              refresh_path_editing_state)
-inline const ToolShapeServices& tool_shape_services() {
-  return bw::seams::current<ToolShapeServices>();
-}
-
 // The document views and their layers.
 struct ToolChoiceViewServices {
   // The current edit area uses the compact toolbox.
@@ -142,21 +126,6 @@ BW_SEAM_TABLE(ToolChoiceViewServices, uses_compact_toolbox, show_perspective_gri
               redraw_layer_indicators, update_layer_info)
 inline const ToolChoiceViewServices& tool_choice_view_services() {
   return bw::seams::current<ToolChoiceViewServices>();
-}
-
-// Text layers.
-struct ToolTextServices {
-  // The text tool was chosen: the font menu and the text tool's menus.
-  void (*text_tool_chosen)() = nullptr;
-  // The current layer is a text layer with its editor open.
-  bool (*text_layer_editing)() = nullptr;
-  // The text layer's editor and the document after the editing state
-  // changed.
-  void (*refresh_text_editing)() = nullptr;
-};
-BW_SEAM_TABLE(ToolTextServices, text_tool_chosen, text_layer_editing, refresh_text_editing)
-inline const ToolTextServices& tool_text_services() {
-  return bw::seams::current<ToolTextServices>();
 }
 
 // Auto-painting.

@@ -36,6 +36,7 @@
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolShapeSeams.h"
 #include "app/tools/VariantSwap.h"
 #include "app/tools/ViewTools.h"
 #include "platform/seams.h"
@@ -59,20 +60,15 @@ void install_tools_services() {
   register_table<BrushToolViewServices>("BrushToolViewServices", "views");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
   register_table<BrushPathServices>("BrushPathServices", "tools");
-  register_table<AlignmentPathServices>("AlignmentPathServices", "shapes");
   register_table<PenSwitchViewServices>("PenSwitchViewServices", "views");
   register_table<ViewToolServices>("ViewToolServices", "views");
-  register_table<ShapeToolServices>("ShapeToolServices", "shapes");
   register_table<CropToolServices>("CropToolServices", "fxclassic");
-  register_table<LassoOutlineServices>("LassoOutlineServices", "shapes");
-  register_table<TextToolServices>("TextToolServices", "text");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
   register_table<ToolPanelServices>("ToolPanelServices", "palettes");
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolChoiceViewServices>("ToolChoiceViewServices", "views");
-  register_table<ToolTextServices>("ToolTextServices", "text");
   register_table<ToolAutoPaintServices>("ToolAutoPaintServices", "autopaint");
   register_table<StrokeAutoPaintServices>("StrokeAutoPaintServices", "autopaint");
   register_table<StrokeNozzleServices>("StrokeNozzleServices", "materials");
@@ -80,8 +76,6 @@ void install_tools_services() {
       "PaintBucketGradientServices", "materials");
   register_table<Quarn::Brushwerk::Tools::PaintBucketSourceServices>("PaintBucketSourceServices",
                                                                      "materials");
-  register_table<Quarn::Brushwerk::Tools::PaintBucketOutlineServices>("PaintBucketOutlineServices",
-                                                                      "shapes");
   register_table<Quarn::Brushwerk::Tools::ToolDoubleClickViewServices>(
       "ToolDoubleClickViewServices", "views");
   register_table<Quarn::Brushwerk::Tools::ToolDoubleClickPaletteServices>(

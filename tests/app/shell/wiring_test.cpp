@@ -62,7 +62,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
-      {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
       {"clone_sampling_services", "brushes"},
       {"per_point_services", "selection"},
@@ -86,7 +85,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
   for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
-                           "brushengine", "wetmedia"})
+                           "brushengine", "wetmedia", "text"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 
