@@ -85,7 +85,7 @@ Scene* Build(int layers, bool masked, bool impasto) {
 void BM_CompositeRow(benchmark::State& st) {
   g_scene = Build(int(st.range(0)), st.range(1) != 0, st.range(2) != 0);
   reset_document_seams_for_tests();
-  DisplayWetMediaServices wet;
+  DocumentWetMediaServices wet;
   wet.lighting_map = &Map;
   bw::seams::install(wet);
   std::vector<uint32_t> out(kWidth);

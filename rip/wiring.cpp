@@ -5,19 +5,16 @@
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
 #include "rip/SeedFill.h"
-#include "rip/ShapeHitTest.h"
 #include "rip/ShapeScratchBuffer.h"
 #include "rip/Tiles.h"
 
 void install_rip_services() {
-  bw::seams::register_table<ShapeHitServices>("ShapeHitServices", "shapes");
   // The cubic samplers read this table (64 KiB, built once).
   build_cubic_weight_table();
   bw::seams::mark_owner_wired("rip");
 }
 
 void reset_rip_for_tests() {
-  reset_shape_hit_test_for_tests();
   reset_shape_scratch_buffer_for_tests();
   reset_tile_store_for_tests();
   reset_pigment_tables_for_tests();

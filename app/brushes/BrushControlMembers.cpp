@@ -17,6 +17,8 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/VariantPredicates.h"
+#include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -654,10 +656,8 @@ void stroke_type_follow_up() {
     enable_menu_item(kBrushMenuDabType, item, type == kStrokeSingle);
   cm_enable(kSourceBristleNumber, type == kStrokeMulti || type == kStrokeRake);
   // The variant's brush plug-in (a stroke type of 10 or more names one).
-  if (auto sync = brush_plugin_services().sync_plugin_method_lock) {
-    std::string name;
-    sync(&name);
-  }
+  std::string name;
+  sync_plugin_method_lock(&name);
 }
 
 const SwitchMember kSwitchMembers[] = {

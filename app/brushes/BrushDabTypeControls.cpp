@@ -10,6 +10,7 @@
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushMediaControls.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
@@ -64,10 +65,8 @@ void dt_menu_item(int16_t menu, int16_t item, bool enabled) {
 // Makes the current variant's brush plug-in current (none when it has
 // none).
 void dt_select_brush_plugin() {
-  if (auto sync = brush_plugin_services().sync_plugin_method_lock) {
-    std::string name;
-    sync(&name);
-  }
+  std::string name;
+  sync_plugin_method_lock(&name);
 }
 void dt_caution_icon() {
   if (auto f = brush_tool_services().refresh_brush_caution_icon) f();

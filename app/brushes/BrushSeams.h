@@ -199,36 +199,6 @@ inline const BrushMenuServices& brush_menu_services() {
   return bw::seams::current<BrushMenuServices>();
 }
 
-// What the plug-in host tells of one in-process brush plug-in.
-struct BrushPluginInfo {
-  bool stroke_plugin = false;  // supplies a stroke type
-  bool method_plugin = false;  // supplies a method
-  int16_t stroke_type = 0;     // its stroke type (10 and above)
-  int16_t pen_type = 0;        // its method (100 and above)
-};
-
-struct BrushPluginServices {
-  // True when a plug-in brush method of that identifier is registered.
-  bool (*plugin_method_registered)(const std::string& identifier) = nullptr;
-  // Makes the named plug-in method current, setting the current variant's
-  // pen-type; false when no such method is registered (nothing changes).
-  bool (*select_plugin_brush_method)(const std::string& name) = nullptr;
-  // Locks the plug-in whose method is now current and unlocks the previous
-  // one; when a plug-in method is current, copies it into the variant and
-  // gives its name (true); false when none is.
-  bool (*sync_plugin_method_lock)(std::string* current_name) = nullptr;
-  // Selects the brush plug-in of the current brush variant; true with its
-  // identifier when a plug-in is then current.
-  bool (*select_current_brush_plugin)(std::string* identifier) = nullptr;
-  // The installed plug-in with this identifier; false when none is.
-  bool (*find_brush_plugin)(const std::string& identifier, BrushPluginInfo* out) = nullptr;
-};
-BW_SEAM_TABLE(BrushPluginServices, plugin_method_registered, select_plugin_brush_method,
-              sync_plugin_method_lock, select_current_brush_plugin, find_brush_plugin)
-inline const BrushPluginServices& brush_plugin_services() {
-  return bw::seams::current<BrushPluginServices>();
-}
-
 // What the variant selection needs of the drop-down lists: the label of the
 // closed-list cell the brush selectors share.
 struct BrushListServices {

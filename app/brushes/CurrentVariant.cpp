@@ -10,6 +10,7 @@
 #include "app/brushes/BrushControlSync.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
@@ -54,8 +55,7 @@ bool variant_name_at(int16_t n, std::string* name) {
 
 bool variant_plugin_missing(const brush_variant& v) {
   if (v.pen_type < kFirstPluginPenType && v.stroke_type < kFirstPluginStrokeType) return false;
-  auto registered = brush_plugin_services().plugin_method_registered;
-  return registered == nullptr || !registered(identifier_of(v));
+  return !find_plugin_method(identifier_of(v));
 }
 
 bool load_variant_at_index(int16_t n) {

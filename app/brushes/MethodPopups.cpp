@@ -8,6 +8,7 @@
 #include "BrushEngine/Source/DabMethodTable.h"
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushMediaControls.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantPredicates.h"
@@ -181,10 +182,8 @@ void apply_method_choice() {
                      false);
   enable_data_source(grain, kSourceBrushGrainRandom, false);
   enable_data_source(grain, kSourceBrushGrain, false);
-  if (auto sync = brush_plugin_services().sync_plugin_method_lock) {
-    std::string name;
-    sync(&name);
-  }
+  std::string name;
+  sync_plugin_method_lock(&name);
   if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
 }
 
@@ -237,8 +236,7 @@ void record_method() {
     return;
   }
   std::string name;
-  auto sync = brush_plugin_services().sync_plugin_method_lock;
-  if (sync != nullptr && sync(&name))
+  if (sync_plugin_method_lock(&name))
     write_counted_record(kRecordPluginMethod, name);
   else
     record_pen_type(2);  // no plug-in behind the pen-type: plain opacity

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantFields.h"
 #include "app/databinding/FixedPoint.h"
@@ -274,9 +275,7 @@ void DiffVariantParameters(const brush_variant& first, void* context, const brus
           break;
         }
         std::string identifier;
-        const auto& plugins = brush_plugin_services();
-        if (plugins.select_current_brush_plugin != nullptr &&
-            plugins.select_current_brush_plugin(&identifier)) {
+        if (select_current_brush_plugin(&identifier)) {
           if (reports.report_text != nullptr)
             reports.report_text(context, kPluginMethodParameter, identifier);
         } else {
@@ -467,8 +466,7 @@ bool ConvertLegacyVariant(brush_variant* v, std::span<const uint8_t> legacy,
     const std::string id(reinterpret_cast<const char*>(identifier + 1),
                          std::min<size_t>(identifier[0], 31));
     BrushPluginInfo plugin;
-    const auto& plugins = brush_plugin_services();
-    if (plugins.find_brush_plugin != nullptr && plugins.find_brush_plugin(id, &plugin)) {
+    if (brush_plugin_info(id, &plugin)) {
       if (v->stroke_type > 9 && plugin.stroke_plugin)
         v->stroke_type = plugin.stroke_type;
       else if (v->pen_type >= 100 && plugin.method_plugin)

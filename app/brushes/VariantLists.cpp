@@ -7,6 +7,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
@@ -288,10 +289,9 @@ bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant) {
   const bool plugin_method =
       variant.pen_type >= kFirstPluginPenType || variant.stroke_type > kLastBuiltInStrokeType;
   if (!plugin_method) return true;
-  auto registered = brush_plugin_services().plugin_method_registered;
   const std::string identifier(reinterpret_cast<const char*>(variant.identifier + 1),
                                std::min<size_t>(variant.identifier[0], 31));
-  return registered != nullptr && registered(identifier);
+  return find_plugin_method(identifier);
 }
 
 std::vector<VariantMenuItem> variant_menu_items() {

@@ -9,6 +9,7 @@
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
@@ -515,9 +516,8 @@ bool play_variant_script_record(const uint8_t* bytes, size_t size, VariantScript
       std::string name = r.name;
       if (name.size() >= 2 && name.front() == '"') name.erase(0, 1);
       if (!name.empty() && name.back() == '"') name.pop_back();
-      auto select = brush_plugin_services().select_plugin_brush_method;
       const int16_t p =
-          select != nullptr && select(name) ? current_brush_variant().pen_type : int16_t(2);
+          select_plugin_brush_method(name) ? current_brush_variant().pen_type : int16_t(2);
       method_chosen(p);
       return true;
     }

@@ -7,6 +7,7 @@
 #include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -35,7 +36,6 @@ void install_brushes_services() {
   register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
-  register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
   register_table<BrushListServices>("BrushListServices", "palettes");
   register_table<BrushPixelServices>("BrushPixelServices", "framework");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
@@ -75,4 +75,5 @@ void reset_brushes_for_tests() {
   reset_current_variant_for_tests();
   reset_current_brush_for_tests();
   reset_brush_library_folders_for_tests();
+  reset_brush_plugin_registry_for_tests();
 }

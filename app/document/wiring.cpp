@@ -1,5 +1,6 @@
 #include "app/document/wiring.h"
 
+#include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/Flatten.h"
 #include "app/document/commands/LayerAttributes.h"
@@ -16,7 +17,9 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ShapeHitTest.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -35,7 +38,6 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -76,22 +78,14 @@ void register_document_tables() {
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
   bw::seams::register_table<DocumentPaletteServices>("DocumentPaletteServices", "palettes");
   bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
-  bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
-  // The question before a layer that draws itself loses its mask.
-  bw::seams::register_table<LayerMaskHostServices>("LayerMaskHostServices", "pluginhost");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
-  bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
-  bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
   bw::seams::register_table<DocumentShellServices>("DocumentShellServices", "shell");
-  bw::seams::register_table<DocumentTextServices>("DocumentTextServices", "text");
-  bw::seams::register_table<UndoTextServices>("UndoTextServices", "text");
   bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");
   bw::seams::register_table<DisplayToolServices>("DisplayToolServices", "tools");
   bw::seams::register_table<DocumentViewServices>("DocumentViewServices", "views");
   bw::seams::register_table<DocumentWetMediaServices>("DocumentWetMediaServices", "wetmedia");
-  bw::seams::register_table<DisplayWetMediaServices>("DisplayWetMediaServices", "wetmedia");
   bw::seams::register_table<DocumentWindowServices>("DocumentWindowServices", "windows");
 }
 
@@ -116,21 +110,14 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentMenuServices{});
   bw::seams::install(DocumentPaletteServices{});
   bw::seams::install(DocumentPluginHostServices{});
-  bw::seams::install(UndoPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentSelectionServices{});
-  bw::seams::install(LayerMaskHostServices{});
   bw::seams::install(DocumentShapeServices{});
-  bw::seams::install(UndoShapeServices{});
-  bw::seams::install(DisplayShapeServices{});
   bw::seams::install(DocumentShellServices{});
-  bw::seams::install(DocumentTextServices{});
-  bw::seams::install(UndoTextServices{});
   bw::seams::install(DocumentToolServices{});
   bw::seams::install(DisplayToolServices{});
   bw::seams::install(DocumentViewServices{});
   bw::seams::install(DocumentWetMediaServices{});
-  bw::seams::install(DisplayWetMediaServices{});
   bw::seams::install(DocumentWindowServices{});
 }
 
@@ -139,6 +126,8 @@ void reset_document_for_tests() {
   // below reset after this one: give them back while they are still valid.
   free_thread_scratch();
   reset_document_seams_for_tests();
+  reset_floater_kinds_for_tests();
+  reset_shape_hit_test_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();
   reset_floater_geometry_for_tests();
@@ -165,6 +154,7 @@ void reset_document_for_tests() {
   reset_transform_handles_for_tests();
   reset_tool_option_pane_for_tests();
   reset_edit_commands_for_tests();
+  reset_dynamic_layer_confirm_for_tests();
   reset_document_data_sources_for_tests();
   reset_frisket_walks_for_tests();
   reset_frisket_geometry_for_tests();

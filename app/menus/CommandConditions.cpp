@@ -11,6 +11,7 @@
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditionTable.h"
@@ -52,9 +53,9 @@ bool locked(const cruiser* f) {
   return f->kind == kFloaterGroup && group_has_locked_member(f);
 }
 
+// -1 without a document.
 int16_t channel_kind(canvas* document) {
-  auto f = plugin_condition_services().current_channel_kind;
-  return document != nullptr && f != nullptr ? f(document) : -1;
+  return document != nullptr ? current_channel_kind(document) : int16_t(-1);
 }
 
 // One look at the current picture, shared by the snapshot conditions of
@@ -287,19 +288,16 @@ int16_t IsCommandAvailable(int16_t c) {
     case 39:
       current();
       return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterText) : kConditionLeave;
-    case 42: {
-      auto enabled = plugin_condition_services().plugin_floater_enabled;
-      if (enabled == nullptr || !enabled()) return kConditionLeave;
-      const Snapshot s = take_snapshot();
-      return yes_no(s.selection || s.current);
-    }
+    case 42:
+      // The plug-in floaters' own flags wait for the plug-in host.
+      return kConditionLeave;
     case 43: {
       const Snapshot s = take_snapshot();
       if (!s.current) return kConditionLeave;
       const int16_t kind = s.layer->kind;
-      auto in_list = plugin_condition_services().plugin_floater_in_list;
-      return yes_no(kind == kFloaterShape || kind == kFloaterLiquidInk ||
-                    (kind == kFloaterPlugin && in_list != nullptr && in_list()));
+      // A plug-in floater's plug-in is never in the list before the plug-in
+      // host is built.
+      return yes_no(kind == kFloaterShape || kind == kFloaterLiquidInk);
     }
     case 44:
       return yes_no(layer_switches().show_layer_indicators != 0);
@@ -317,15 +315,12 @@ int16_t IsCommandAvailable(int16_t c) {
     }
     case 69:
       return yes_no(!menu_flags().palettes_hidden);
-    case 76: {
-      auto f = plugin_condition_services().plugin_brush_flag4_set;
-      return yes_no(f != nullptr && f());
-    }
-    case 78: {
+    case 76:
+      // No plug-in brush has its flag 4 before the plug-in host is built.
+      return kConditionFails;
+    case 78:
       if (!feature_switch_on("Plugins")) return kConditionLeave;
-      auto f = plugin_condition_services().plugin_floater_in_list;
-      return yes_no(f != nullptr && f());
-    }
+      return kConditionFails;
     case 79:
       return yes_no(clipboard_holds_something());
     case 80:

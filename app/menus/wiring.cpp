@@ -100,7 +100,6 @@ void check_stroke_item(int16_t item) {
 void install_menus_services() {
   using bw::seams::register_table;
   register_table<PaletteObjectCommandServices>("PaletteObjectCommandServices", "palettes");
-  register_table<PluginConditionServices>("PluginConditionServices", "pluginhost");
 
   DocumentMenuServices document;
   document.update_menus = &menus::update_menus;

@@ -1,7 +1,6 @@
 #include "app/shapes/wiring.h"
 
 void install_shapes_services() {
-  // Only the frisket geometry of this area is built, called directly by the
-  // areas above: it marks itself wired when it provides everything the
-  // document model asks of it.
+  // The vector shapes are not built: their kind and their tables come with
+  // them, and the area marks itself wired when it provides them.
 }

@@ -6,8 +6,9 @@
 
 void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
-  // Only the glyph outlines of this area are built: it marks itself wired when it
-  // provides everything the document model asks of it.
+  // The text layers' kind is registered with the document when the text
+  // engine is built; until then the document's defaults answer for it.
+  bw::seams::mark_owner_wired("text");
 }
 
 void reset_text_for_tests() {}

@@ -12,16 +12,6 @@
 
 struct DocEventContext;
 
-// What a stroke's start asks of the plug-in host (owner: pluginhost).
-struct StrokePluginHostServices {
-  // A plug-in brush method is current. Null: none ever is.
-  bool (*plugin_brush_active)() = nullptr;
-};
-BW_SEAM_TABLE(StrokePluginHostServices, plugin_brush_active)
-inline const StrokePluginHostServices& stroke_plugin_host_services() {
-  return bw::seams::current<StrokePluginHostServices>();
-}
-
 // Colour sampling under the pointer (owner: colour).
 struct BrushToolColourServices {
   // Makes the colour under the event the current colour, read from the

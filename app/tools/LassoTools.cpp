@@ -8,6 +8,7 @@
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/SelectionToolRules.h"
 #include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -102,7 +103,7 @@ void CLassoTool::MouseDown(const DocEventContext& event) {
       active = true;
       outlineView = event.view;
       startPoint = tool_event_picture_point(event);
-      const LassoOutlineServices& o = lasso_outline_services();
+      const ToolShapeServices& o = tool_shape_services();
       if (o.set_outline_combine_op != nullptr) o.set_outline_combine_op(combineOp);
       if (o.begin_freehand_outline != nullptr) o.begin_freehand_outline(&event);
       tracking = 1;
@@ -116,7 +117,7 @@ void CLassoTool::Record(const DocEventContext& event) {
   if (!active || event.view != outlineView) return;
   recording = true;
   DocEventContext last = event;
-  if (auto f = lasso_outline_services().record_freehand_outline)
+  if (auto f = tool_shape_services().record_freehand_outline)
     last.where = f(&event, &straightLineMode);
   bandStart = tool_event_picture_point(last);
   recording = false;
@@ -158,7 +159,7 @@ void CLassoTool::MouseUp(const DocEventContext& event) {
 void CLassoTool::FinishOutline(const DocEventContext* event) {
   if (active && (event == nullptr || event->view == outlineView)) {
     if (!LassoSamePoint(bandStart, bandEnd) && outlineView != nullptr) XorBand();
-    const LassoOutlineServices& o = lasso_outline_services();
+    const ToolShapeServices& o = tool_shape_services();
     if (event != nullptr) {
       if (o.finish_freehand_outline != nullptr) o.finish_freehand_outline(event, straightLineMode);
     } else if (o.abandon_freehand_outline != nullptr) {

@@ -5,7 +5,7 @@
 //
 // The tools only run the interaction. Recording the points, drawing the
 // outline and turning it into a selection are the freehand outline engine's
-// (owner: shapes, LassoOutlineServices); the selection's own click and the
+// (owner: shapes, ToolShapeSeams.h); the selection's own click and the
 // XOR lines are the selections' (ToolSelectionServices and
 // DocumentSelectionServices). A null member: that step does nothing.
 //
@@ -18,28 +18,6 @@
 #include "app/tools/Tool.h"
 #include "platform/seams.h"
 #include "rip/GeometryTypes.h"
-
-// The freehand outline engine (owner: shapes).
-struct LassoOutlineServices {
-  // How the outline combines with the selection: 0 replace, 1 add,
-  // 2 subtract.
-  void (*set_outline_combine_op)(int32_t op) = nullptr;
-  void (*begin_freehand_outline)(const DocEventContext* event) = nullptr;
-  // Records pointer samples until the button is released, reading
-  // *straight_lines afresh for every sample (key events delivered during
-  // the loop may change it); answers the last point in view pixels.
-  DocEventPosition (*record_freehand_outline)(const DocEventContext* event,
-                                              const bool* straight_lines) = nullptr;
-  // Ends the outline: too few points only drop the selection (a click
-  // without a drag deselects); otherwise it becomes the selection.
-  void (*finish_freehand_outline)(const DocEventContext* event, bool straight_lines) = nullptr;
-  void (*abandon_freehand_outline)() = nullptr;
-};
-BW_SEAM_TABLE(LassoOutlineServices, set_outline_combine_op, begin_freehand_outline,
-              record_freehand_outline, finish_freehand_outline, abandon_freehand_outline)
-inline const LassoOutlineServices& lasso_outline_services() {
-  return bw::seams::current<LassoOutlineServices>();
-}
 
 namespace Quarn::Brushwerk::Tools {
 

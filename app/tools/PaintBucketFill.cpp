@@ -13,7 +13,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
@@ -555,30 +554,14 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   bool span_failed = false;
 
   // The old click records decide the selection modes by the selected
-  // outlines: 1 fill, 0 only beep, and the inversion.
+  // outlines: 1 fill, 0 only beep, and the inversion. The vector outlines
+  // are not built yet: a document has none selected and its outline
+  // selection flag is clear, so only a shown marquee fills, inverted.
   auto outline_rule = [&](bool* invert, QDRect* rect) -> bool {
-    const PaintBucketOutlineServices& o = paint_bucket_outline_services();
-    const bool outlines = o.has_selected_outlines != nullptr && o.has_selected_outlines(document);
-    const bool flag = o.outline_selection_flag != nullptr && o.outline_selection_flag(document);
-    if (document->marquee_shown != 0) {
-      *rect = canvas_bounds;
-      *invert = !flag;
-      return true;
-    }
-    if (!outlines) return false;
-    const bool on = o.point_on_selected_outline != nullptr &&
-                    o.point_on_selected_outline(document, x + dh, y + dv);
-    if (!flag && !on) {
-      *rect = canvas_bounds;
-      *invert = true;
-      return true;
-    }
-    if (flag && on) {
-      *rect = document->marquee_rect;
-      *invert = false;
-      return true;
-    }
-    return false;
+    if (document->marquee_shown == 0) return false;
+    *rect = canvas_bounds;
+    *invert = true;
+    return true;
   };
 
   switch (s.what_to_fill) {
@@ -696,15 +679,6 @@ void whole_target_limit(const picture* target) {
   s.target_height = target->height;
 }
 
-// Converts the document's dynamic layers; false when that did not leave a
-// current layer of pixels.
-bool convert_dynamic_layers(canvas* document) {
-  auto commit = document_plugin_host_services().commit_dynamic_layers;
-  if (commit == nullptr) return false;
-  commit(nullptr);
-  return is_pixel_kind(document->current_floater);
-}
-
 }  // namespace
 
 bool fill_tool_click(const DocEventContext& event, bool playback) {
@@ -725,10 +699,9 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
   } else {
     if (cruiser* f = document->current_floater) {
       if (f->kind == kFloaterGroup) return false;
-      if (f->kind != kFloaterPixel) {
-        if (!convert_dynamic_layers(document)) return false;
-        c.converted = true;
-      }
+      // Other kinds take the fill once the plug-in host's commit of the
+      // dynamic layers has made them pixels (not built yet).
+      if (f->kind != kFloaterPixel) return false;
       auto* l = dynamic_cast<layer*>(document->current_floater);
       if (l == nullptr || colour_plane_of(l) == nullptr) return false;
       c.target = l;
@@ -775,14 +748,6 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
     set_document_cursor(kCursorFillBusy);
     run_fill(c.x, c.y, true);
     record_paint_bucket_options_5();
-    record_paint_bucket_click(c.x, c.y);
-    return false;
-  }
-  if (c.converted) {
-    whole_target_limit(target);
-    run_fill(c.x, c.y, true);
-    record_paint_bucket_options_5();
-    record_paint_bucket_limit_rect();
     record_paint_bucket_click(c.x, c.y);
     return false;
   }

@@ -90,7 +90,6 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel);
 struct PaintBucketClick {
   canvas* document = nullptr;
   picture* target = nullptr;  // the canvas or its current layer
-  bool converted = false;     // dynamic layers were converted by this click
   bool transparent_seed = false;
   int32_t x = 0, y = 0;            // the click in target coordinates
   int32_t view_h = 0, view_v = 0;  // the click in the view
@@ -104,22 +103,6 @@ const PaintBucketClick& paint_bucket_click();
 // run_fill with the old outline rule. False for a record that cannot run.
 bool play_paint_bucket_click_3(int16_t x, int16_t y);
 bool play_paint_bucket_click(int16_t x, int16_t y);
-
-// What the old click record's selection rule needs of the vector outlines
-// (an area above the tools). Null: the document has no selected outlines.
-struct PaintBucketOutlineServices {
-  // The document has selected outlines.
-  bool (*has_selected_outlines)(canvas* document) = nullptr;
-  // The canvas point lies on (inside) one of the selected outlines.
-  bool (*point_on_selected_outline)(canvas* document, int32_t x, int32_t y) = nullptr;
-  // The document's outline-selection flag.
-  bool (*outline_selection_flag)(canvas* document) = nullptr;
-};
-BW_SEAM_TABLE(PaintBucketOutlineServices, has_selected_outlines, point_on_selected_outline,
-              outline_selection_flag)
-inline const PaintBucketOutlineServices& paint_bucket_outline_services() {
-  return bw::seams::current<PaintBucketOutlineServices>();
-}
 
 void reset_paint_bucket_click_for_tests();
 

@@ -16,7 +16,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
@@ -103,13 +102,6 @@ QDRect StrokeRectOnCanvas(const PaintStrokeState& s, QDRect r) {
   return r;
 }
 
-// Dynamic layers that render from the target draw themselves again over a
-// rectangle of the target's coordinates (nothing without a plug-in host).
-void InvalidateDynamicLayers(const PaintStrokeState& s, const QDRect& rect) {
-  if (auto f = undo_plugin_host_services().invalidate_dynamic_layers_in_rect)
-    if (s.target != nullptr) f(s.target, StrokeRectOnCanvas(s, rect));
-}
-
 // A wet watercolour layer's display update: the variant's delayed
 // diffusion is copied into the layer; with it the layer only notes the
 // time (the water spreads later), without it one time step runs and what
@@ -136,7 +128,6 @@ void Refresh(PaintStrokeState& s, bool stepped = false) {
     } else if (liquid_ink_layer_record* li = LiquidInkTarget(s)) {
       shade_liquid_ink_rect(li, &s.pending);
     }
-    InvalidateDynamicLayers(s, s.pending);
     QDRect r = StrokeRectOnCanvas(s, s.pending);
     stroke_rect_painted(&r);
     GrowRect(&s.total, &s.total_empty, s.pending);
@@ -394,7 +385,6 @@ void finish_paint_stroke() {
   finish_stroke();
   Refresh(s);
   FlushWetWatercolour(s);
-  if (!s.total_empty) InvalidateDynamicLayers(s, s.total);
   s.total_empty = true;
   s.in_progress = false;
   s.live_display = false;
@@ -418,7 +408,6 @@ void finish_paint_undo() {
 void finish_replay_display() {
   PaintStrokeState& s = StrokeStore();
   Refresh(s);
-  if (!s.total_empty) InvalidateDynamicLayers(s, s.total);
   s.in_progress = false;
 }
 

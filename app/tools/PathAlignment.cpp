@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -68,7 +69,7 @@ PathAlignmentState& store() {
 
 void find_alignment_path(const LongPoint& point) {
   PathAlignmentState& s = store();
-  const AlignmentPathServices& paths = alignment_path_services();
+  const ToolShapeServices& paths = tool_shape_services();
   const uint32_t now = bw::platform::TickCount();
   s.current = nullptr;
   const void* candidate = nullptr;
@@ -94,7 +95,7 @@ void find_alignment_path(const LongPoint& point) {
 
 bool snap_point_to_path(LongPoint* point) {
   PathAlignmentState& s = store();
-  const AlignmentPathServices& paths = alignment_path_services();
+  const ToolShapeServices& paths = tool_shape_services();
   AlignmentPath path;
   if (s.current == nullptr || paths.path_anchors == nullptr ||
       !paths.path_anchors(s.current, &path)) {

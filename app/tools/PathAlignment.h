@@ -10,14 +10,13 @@
 // and the first anchor, on an open path they stop at its ends.
 //
 // The paths, their anchors and the hit test are the shapes area's
-// (AlignmentPathServices); without it no path is ever found and every point
-// is refused. Process-wide state; main thread only.
+// (ToolShapeSeams.h); without it no path is ever found and every point is
+// refused. Process-wide state; main thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 // One anchor of a path (16.16 picture coordinates): the anchor and its
@@ -34,26 +33,6 @@ struct AlignmentPath {
   std::vector<PathAnchor> anchors;
   bool open = false;
 };
-
-// What path alignment needs of the vector shapes (owner: shapes). A path is
-// a shape layer, named by an opaque handle.
-struct AlignmentPathServices {
-  // The shape layer under the point in the current document, or null.
-  const void* (*path_under_point)(const LongPoint& point) = nullptr;
-  // Whether the path is still a layer of the current document.
-  bool (*path_in_document)(const void* path) = nullptr;
-  // The shape engine's hit test at its own tolerance and mode.
-  bool (*path_hit)(const void* path, const LongPoint& point) = nullptr;
-  // The path's anchors; false when it has none to give.
-  bool (*path_anchors)(const void* path, AlignmentPath* out) = nullptr;
-  // The shape engine's snap tolerance (16.16 pixels).
-  int32_t (*snap_tolerance)() = nullptr;
-};
-BW_SEAM_TABLE(AlignmentPathServices, path_under_point, path_in_document, path_hit, path_anchors,
-              snap_tolerance)
-inline const AlignmentPathServices& alignment_path_services() {
-  return bw::seams::current<AlignmentPathServices>();
-}
 
 namespace Quarn::Brushwerk::Tools {
 

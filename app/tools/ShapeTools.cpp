@@ -1,9 +1,10 @@
 #include "app/tools/ShapeTools.h"
 
-#include "app/document/seams/ShapeSeams.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolShapeSeams.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr int16_t kCursorAddPoint = 161;
 constexpr int16_t kCursorRemovePoint = 162;
 
 void ShowShapeCursor(const DocEventContext& event) {
-  if (auto cursor = document_shape_services().shape_pen_cursor) set_document_cursor(cursor(&event));
+  if (auto cursor = tool_shape_services().shape_pen_cursor) set_document_cursor(cursor(&event));
 }
 
 uint32_t ShapeCombination(const DocEventContext& event) {
@@ -51,27 +52,24 @@ void CShapeEditingTool::AdjustCursor(const DocEventContext& event) {
 void CShapesPenTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(shape_tool_services().pen_click, event);
+  ShapeCall(tool_shape_services().pen_click, event);
 }
 
 void CShapesQuickCurveTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  const ShapeToolServices& s = shape_tool_services();
+  const ToolShapeServices& s = tool_shape_services();
   if (CommandHeld(event)) {
     ShapeCall(s.direct_selection_click, event);
     return;
   }
   if (tools::option_click_samples_colour(this, event)) return;
-  if (s.quick_curve_reset != nullptr) s.quick_curve_reset(0);
   ShapeCall(s.quick_curve_begin, event);
-  ShapeCall(s.quick_curve_track, event);
-  ShapeCall(s.quick_curve_finish, event);
 }
 
 void CShapeRectTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  const ShapeToolServices& s = shape_tool_services();
+  const ToolShapeServices& s = tool_shape_services();
   if (CommandHeld(event)) {
     ShapeCall(s.direct_selection_click, event);
     return;
@@ -82,25 +80,25 @@ void CShapeRectTool::MouseDown(const DocEventContext& event) {
 void CTextTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(text_tool_services().text_tool_click, event);
+  text_kind().tool_click(&event);
 }
 
 void CScissorsTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(shape_tool_services().scissors_click, event);
+  ShapeCall(tool_shape_services().scissors_click, event);
 }
 
 void CCornerPointTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(shape_tool_services().corner_point_click, event);
+  ShapeCall(tool_shape_services().corner_point_click, event);
 }
 
 void CAddPointTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(shape_tool_services().add_point_click, event);
+  ShapeCall(tool_shape_services().add_point_click, event);
 }
 
 void CAddPointTool::AdjustCursor(const DocEventContext& event) {
@@ -110,7 +108,7 @@ void CAddPointTool::AdjustCursor(const DocEventContext& event) {
 void CRemovePointTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   if (tools::option_click_samples_colour(this, event)) return;
-  ShapeCall(shape_tool_services().remove_point_click, event);
+  ShapeCall(tool_shape_services().remove_point_click, event);
 }
 
 void CRemovePointTool::AdjustCursor(const DocEventContext& event) {
@@ -124,11 +122,11 @@ void CDirectSelectionTool::MouseDown(const DocEventContext& event) {
   const int16_t id = tool_id;
   if (ShapeCombination(event) == kModifierCommand) {
     if (id != kGroupSelectionToolId) tools::apply_tool_switch(kGroupSelectionToolId);
-    ShapeCall(shape_tool_services().group_selection_click, event);
+    ShapeCall(tool_shape_services().group_selection_click, event);
     return;
   }
   if (id != kDirectSelectionToolId) tools::apply_tool_switch(kDirectSelectionToolId);
-  ShapeCall(shape_tool_services().direct_selection_click, event);
+  ShapeCall(tool_shape_services().direct_selection_click, event);
 }
 
 void CDirectSelectionTool::AdjustCursor(const DocEventContext& event) {

@@ -6,15 +6,14 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
-#include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/ToolAlerts.h"
@@ -134,12 +133,12 @@ StrokeStart run_stroke_start_checks() {
     show_document_alert(kAlertPaintTargetLocked);
     return StrokeStart::kStop;
   }
-  // 10. Shapes and text become pixels before they take paint.
+  // 10. Shapes and text take paint only once they are pixels, which the
+  // plug-in host's commit of the dynamic layers makes them (not built yet).
   const PaintStrokeState& s = paint_stroke_state();
   if (s.target != nullptr && s.target != s.stroke_picture) {
     const auto* floater = static_cast<const cruiser*>(s.target);
     if (floater->kind == kFloaterShape || floater->kind == kFloaterText) {
-      if (auto commit = document_plugin_host_services().commit_dynamic_layers) commit(nullptr);
       if (!resolve_stroke_target()) return StrokeStart::kSkip;
       const PaintStrokeState& again = paint_stroke_state();
       if (again.target == nullptr ||
@@ -152,8 +151,7 @@ StrokeStart run_stroke_start_checks() {
   SelectDabMethod();
   // 13. A plug-in brush paints no layer-bound channel of an image or
   // wet-media target. (12, the plug-in layer's lock, needs plug-in layers.)
-  if (auto active = stroke_plugin_host_services().plugin_brush_active;
-      active != nullptr && active()) {
+  if (!current_plugin_method_name().empty()) {
     const PaintStrokeState& t = paint_stroke_state();
     const int16_t kind = t.target == nullptr || t.target == t.stroke_picture
                              ? int16_t(kFloaterPixel)

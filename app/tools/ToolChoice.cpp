@@ -91,20 +91,6 @@ void publish(int32_t id, int32_t value) {
   set_data_source_value(id, value, false);
 }
 
-bool path_or_text_tool(int16_t id) {
-  return is_path_editing_tool(id) || id == kTextTool;
-}
-
-bool text_editing_tool(int16_t id) {
-  return id == kTextTool || id == kDirectSelectionTool || id == kAddPointTool ||
-         id == kRemovePointTool;
-}
-
-bool text_editing_now() {
-  auto editing = tool_text_services().text_layer_editing;
-  return editing != nullptr && editing() && text_editing_tool(current_tool_id());
-}
-
 template <typename F, typename... A>
 void call(F f, A... args) {
   if (f != nullptr) f(args...);
@@ -167,7 +153,6 @@ void show_panel_and_extra(int16_t id) {
       break;
     case kTextTool:
       show(12);
-      call(tool_text_services().text_tool_chosen);
       break;
     case kDirectSelectionTool:
     case kGroupSelectionTool:
@@ -275,12 +260,6 @@ void choose_tool(int16_t id) {
   }
   show_panel_and_extra(id);
   apply_tool_switch(id);
-  const int16_t now = current_tool_id();
-  if (now >= kShapesPenTool && now <= kShapeOvalTool) {
-    call(tool_shape_services().publish_shape_settings);
-  } else if (is_path_editing_tool(now) && now >= kDirectSelectionTool) {
-    call(tool_shape_services().refresh_path_editing_state);
-  }
   layer_info_tool_switched();
   call(tool_selection_services().update_selection_info);
   call(tool_panel_services().refresh_info_palette);
@@ -288,7 +267,6 @@ void choose_tool(int16_t id) {
 
 void apply_tool_switch(int16_t id) {
   const int16_t old = current_tool_id();
-  const bool was_text_editing = text_editing_now();
   if (id != old) {
     if ((old == kFloaterAdjusterTool) != (id == kFloaterAdjusterTool))
       layer_indicators_tool_switched(id == kFloaterAdjusterTool);
@@ -296,8 +274,6 @@ void apply_tool_switch(int16_t id) {
     if (id == kPerspectiveGridTool) perspective_grid_tool_switched(true);
     if (old == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, false);
     if (id == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, true);
-    if (path_or_text_tool(old) != path_or_text_tool(id))
-      call(tool_shape_services().refresh_shape_editing_state);
     record_current_tool(id);
   }
   const int16_t r = GetToolManager().SelectTool(id);
@@ -322,7 +298,6 @@ void apply_tool_switch(int16_t id) {
   }
   call(document_tool_services().update_brush_caution_icon);
   call(document_menu_services().update_menus);
-  if (was_text_editing != text_editing_now()) call(tool_text_services().refresh_text_editing);
 }
 
 void select_indexed_tool(int16_t n) {

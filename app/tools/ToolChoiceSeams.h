@@ -110,34 +110,3 @@ BW_SEAM_TABLE(ToolSelectionServices, selection_tool_chosen, reset_magic_wand,
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }
-
-// The vector shapes.
-struct ToolShapeServices {
-  // The document's shape-editing state after a switch into or out of the
-  // path-editing and text tools.
-  void (*refresh_shape_editing_state)() = nullptr;
-  // The shape tools' pen and shape settings to their controls.
-  void (*publish_shape_settings)() = nullptr;
-  // The path-editing state of the selected shapes.
-  void (*refresh_path_editing_state)() = nullptr;
-};
-BW_SEAM_TABLE(ToolShapeServices, refresh_shape_editing_state, publish_shape_settings,
-              refresh_path_editing_state)
-inline const ToolShapeServices& tool_shape_services() {
-  return bw::seams::current<ToolShapeServices>();
-}
-
-// Text layers.
-struct ToolTextServices {
-  // The text tool was chosen: the font menu and the text tool's menus.
-  void (*text_tool_chosen)() = nullptr;
-  // The current layer is a text layer with its editor open.
-  bool (*text_layer_editing)() = nullptr;
-  // The text layer's editor and the document after the editing state
-  // changed.
-  void (*refresh_text_editing)() = nullptr;
-};
-BW_SEAM_TABLE(ToolTextServices, text_tool_chosen, text_layer_editing, refresh_text_editing)
-inline const ToolTextServices& tool_text_services() {
-  return bw::seams::current<ToolTextServices>();
-}

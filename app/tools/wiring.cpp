@@ -38,6 +38,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolMaterialSeams.h"
+#include "app/tools/ToolShapeSeams.h"
 #include "app/tools/VariantSwap.h"
 #include "app/tools/ViewTools.h"
 #include "platform/seams.h"
@@ -60,21 +61,13 @@ void install_tools_services() {
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
   register_table<BrushPathServices>("BrushPathServices", "tools");
-  register_table<AlignmentPathServices>("AlignmentPathServices", "shapes");
-  register_table<ShapeToolServices>("ShapeToolServices", "shapes");
   register_table<CropToolServices>("CropToolServices", "fxclassic");
-  register_table<LassoOutlineServices>("LassoOutlineServices", "shapes");
-  register_table<TextToolServices>("TextToolServices", "text");
   register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
   register_table<ToolPanelServices>("ToolPanelServices", "palettes");
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
-  register_table<ToolTextServices>("ToolTextServices", "text");
   register_table<ToolMaterialServices>("ToolMaterialServices", "materials");
-  register_table<StrokePluginHostServices>("StrokePluginHostServices", "pluginhost");
-  register_table<Quarn::Brushwerk::Tools::PaintBucketOutlineServices>("PaintBucketOutlineServices",
-                                                                      "shapes");
   register_table<Quarn::Brushwerk::Tools::ToolDoubleClickPaletteServices>(
       "ToolDoubleClickPaletteServices", "palettes");
   register_table<Quarn::Brushwerk::Tools::ToolGroupPopOutServices>("ToolGroupPopOutServices",

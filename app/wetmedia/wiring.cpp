@@ -10,10 +10,10 @@
 #include "app/wetmedia/ImpastoViewShading.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/ThumbnailSizes.h"
-#include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/WetLayerKinds.h"
 #include "platform/seams.h"
 
 namespace {
@@ -34,15 +34,6 @@ layer* InstallableLiquidInkLayer(canvas* document, const QDRect* rect) {
     return nullptr;
   }
   return l;
-}
-
-void CopyWetMediaSettings(layer* copy, const layer* source) {
-  copy_watercolor_settings(copy, source);
-  copy_liquid_ink_settings(copy, source);
-}
-
-void ShadeLiquidInkRect(cruiser* floater, const QDRect* rect) {
-  shade_liquid_ink_rect(as_liquid_ink_layer(floater), rect);
 }
 
 ImpastoMap* CopyImpastoMap(const ImpastoMap* map) {
@@ -74,17 +65,12 @@ bool WetPaintRect(const WetPaintRecord* state, QDRect* out) {
 }  // namespace
 
 void install_wetmedia_services() {
-  // The watercolour and liquid-ink layers and the impasto map in the
-  // document model's wet-media tables. Refitting a moved layer's planes
-  // is not here yet, so the area does not mark itself wired.
-  DocumentWetMediaServices wet = bw::seams::current<DocumentWetMediaServices>();
+  register_wet_layer_kinds();
+  // New wet layers, the impasto map and the wet paint of the digital
+  // watercolour in the document's wet-media table.
+  DocumentWetMediaServices wet;
   wet.new_watercolor_layer = &InstallableWatercolorLayer;
-  wet.convert_watercolor_layer = &commit_watercolor_layer;
-  wet.copy_settings = &CopyWetMediaSettings;
   wet.new_liquid_ink_layer = &InstallableLiquidInkLayer;
-  wet.convert_liquid_ink_layer = &commit_liquid_ink_layer;
-  wet.set_liquid_ink_options = &set_liquid_ink_options;
-  wet.shade_liquid_ink_rect = &ShadeLiquidInkRect;
   wet.ensure_depth_plane = &ensure_depth_plane;
   wet.delete_emap = &delete_impasto_map;
   wet.copy_impasto_map = &CopyImpastoMap;
@@ -92,14 +78,11 @@ void install_wetmedia_services() {
   wet.impasto_lighting = &ImpastoLighting;
   // Drying the digital-watercolour paint without asking.
   wet.dry_wet_paint = &dry_wet_paint_without_asking;
+  wet.lighting_map = &canvas_lighting_map;
+  wet.apply_wet_paint_row = &ApplyWetPaintRow;
+  wet.wet_paint_rect = &WetPaintRect;
+  wet.impasto_shading = &impasto_view_shading;
   bw::seams::install(wet);
-
-  DisplayWetMediaServices display = bw::seams::current<DisplayWetMediaServices>();
-  display.lighting_map = &canvas_lighting_map;
-  display.apply_wet_paint_row = &ApplyWetPaintRow;
-  display.wet_paint_rect = &WetPaintRect;
-  display.impasto_shading = &impasto_view_shading;
-  bw::seams::install(display);
 
   // The layer list's thumbnail size, from the chosen thumbnail settings.
   DocumentPaletteServices palettes = bw::seams::current<DocumentPaletteServices>();

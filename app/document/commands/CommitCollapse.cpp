@@ -11,6 +11,7 @@
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -20,7 +21,7 @@
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
@@ -75,16 +76,12 @@ void commit_current_layer() {
     case kFloaterLiquidInk: {
       prepare(kRecordCommitLayer, document);
       auto* l = dynamic_cast<layer*>(f);
-      auto convert = f->kind == kFloaterWaterColour
-                         ? document_wet_media_services().convert_watercolor_layer
-                         : document_wet_media_services().convert_liquid_ink_layer;
-      if (l == nullptr || convert == nullptr || !convert(l))
+      if (l == nullptr || !wet_layer_kind(f->kind).convert_to_pixels(l))
         show_document_alert(kAlertConversionFailed);
       return;
     }
     case kFloaterText:
-      if (document_text_services().convert_text_layer)
-        document_text_services().convert_text_layer(static_cast<text_cruiser*>(f));
+      text_kind().convert_to_pixels(f);
       return;
     default:
       return;

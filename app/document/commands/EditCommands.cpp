@@ -17,6 +17,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
@@ -31,7 +32,6 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
@@ -86,14 +86,17 @@ bool has_selection(canvas* document) {
   return document_has_active_selection(document, &floating);
 }
 
+TextLayerEditor*& open_editor() {
+  static TextLayerEditor* editor = nullptr;
+  return editor;
+}
+
 bool text_editing() {
-  auto f = document_text_services().text_editing;
-  return f != nullptr && f();
+  return open_editor() != nullptr;
 }
 
 void text_command(int16_t command) {
-  if (document_text_services().text_edit_command != nullptr)
-    document_text_services().text_edit_command(command);
+  if (TextLayerEditor* editor = open_editor()) editor->edit_command(command);
   update_document_menus();
 }
 
@@ -468,7 +471,16 @@ void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm)
   clipboard.colour_profile = copy;
 }
 
+void set_open_text_editor(TextLayerEditor* editor) {
+  open_editor() = editor;
+}
+
+TextLayerEditor* open_text_editor() {
+  return open_editor();
+}
+
 void reset_edit_commands_for_tests() {
+  open_editor() = nullptr;
   EditClipboard& clip = get_clipboard();
   clear_clipboard(clip);
   clip.own_content_promised = false;
@@ -794,8 +806,6 @@ int32_t copy_pasteboard_text(std::string* utf8) {
 
 int32_t pasteboard_text_length() {
   if (feature_switch_on("Scriblo-UI")) return 0;
-  if (document_text_services().pasteboard_text_length != nullptr)
-    return document_text_services().pasteboard_text_length();
   std::string text;
   return copy_pasteboard_text(&text);
 }
@@ -1019,13 +1029,10 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
       return false;
     }
     give_wet_paint_record(dynamic_cast<picture*>(copy), content);
-    if (copy->kind == kFloaterText && document_text_services().bind_text_layer != nullptr)
-      document_text_services().bind_text_layer(static_cast<text_cruiser*>(copy), document);
+    if (copy->kind == kFloaterText) text_kind().bind_to_document(copy, document);
     copy->selected = 1;
     if (is_pixel_kind(copy)) set_default_layer_name(copy, document);
-    if (copy->kind == kFloaterPlugin &&
-        document_plugin_host_services().bind_plugin_layer != nullptr)
-      document_plugin_host_services().bind_plugin_layer(copy, document);
+    if (copy->kind == kFloaterPlugin) plugin_layer_kind().bind_to_document(copy, document);
     link_pasted(document, copy);
     SetCurrentFloater(document, copy);
     if (copy->kind == kFloaterGroup) update_group_bounds(copy);

@@ -41,6 +41,18 @@ constexpr int16_t kEditCopy = 1;
 constexpr int16_t kEditPaste = 2;
 constexpr int16_t kEditClear = 3;
 
+// The text layer's editor while a text layer is being edited with the text
+// tool: the text code sets it when its editor opens and clears it when it
+// closes. Cut, Copy, Paste and Clear then go to it, on its own selected text.
+class TextLayerEditor {
+ public:
+  virtual ~TextLayerEditor() = default;
+  virtual void edit_command(int16_t command) = 0;  // kEditCut..kEditClear
+};
+// Not owned; null: no text layer is being edited (the start).
+void set_open_text_editor(TextLayerEditor* editor);
+TextLayerEditor* open_text_editor();
+
 // The answer to a refused promise.
 constexpr int32_t kBadFlavorStatus = -25131;
 

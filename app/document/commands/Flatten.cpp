@@ -10,12 +10,12 @@
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/MaskChannels.h"
@@ -132,15 +132,12 @@ void composite_shape(shape* s, picture* target, bool apply_masks) {
   const bool filled = (s->flags & kFloaterShapeFilled) != 0;
   const bool stroked = (s->flags & kFloaterShapeStroked) != 0 && s->stroke_width > 0;
   if (s->point_count <= 1 || !(filled || stroked)) return;
-  if (document_shape_services().invalidate_shape_layer)
-    document_shape_services().invalidate_shape_layer(s);
+  shape_layer_invalidated(s);
   if (document_selection_services().invalidate_layer)
     document_selection_services().invalidate_layer(get_current_picture(), s);
   layer* fill = nullptr;
   layer* stroke = nullptr;
-  if (document_shape_services().render_shape_layer == nullptr ||
-      !document_shape_services().render_shape_layer(s, &fill, &stroke))
-    return;
+  if (!shape_kind().render_layers(s, &fill, &stroke)) return;
   for (layer* p : {fill, stroke}) {
     if (p == nullptr) continue;
     if (apply_masks && has_enabled_mask(s)) apply_mask_into(s, p);
@@ -151,9 +148,7 @@ void composite_shape(shape* s, picture* target, bool apply_masks) {
 }
 
 void composite_text(text_cruiser* t, picture* target, bool apply_masks) {
-  if (document_text_services().text_layer_is_empty &&
-      document_text_services().text_layer_is_empty(t))
-    return;
+  if (text_kind().is_empty(t)) return;
   const TextLayerAttributes a = text_layer_attributes(t);
   if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f)) return;
   if (document_selection_services().invalidate_layer)
@@ -165,9 +160,7 @@ void composite_text(text_cruiser* t, picture* target, bool apply_masks) {
   layer* text = nullptr;
   layer* shadow = nullptr;
   bool shadow_first = false;
-  if (document_text_services().rasterize_text_into_layers == nullptr ||
-      !document_text_services().rasterize_text_into_layers(t, &text, &shadow, &shadow_first))
-    return;
+  if (!text_kind().rasterize_into_layers(t, &text, &shadow, &shadow_first)) return;
   layer* order[2] = {shadow_first ? shadow : text, shadow_first ? text : shadow};
   for (layer* p : order) {
     if (p == nullptr) continue;
@@ -373,9 +366,7 @@ int16_t count_composite_steps(cruiser* group) {
         break;
       case kFloaterText: {
         auto* t = static_cast<text_cruiser*>(f);
-        if (document_text_services().text_layer_is_empty &&
-            document_text_services().text_layer_is_empty(t))
-          break;
+        if (text_kind().is_empty(t)) break;
         const TextLayerAttributes a = text_layer_attributes(t);
         if (a.opacity > 0.0f) ++steps;
         if (a.shadow_kind != 0 && a.shadow_opacity > 0.0f) ++steps;

@@ -5,14 +5,12 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ClassicEffectSeams.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -218,8 +216,7 @@ layer* copy_pixel_layer(layer* source, const QDRect* rect, layer* into, Build ho
   if (source->note.Length() != 0) copy->note = source->note;
 
   if (source->kind == kFloaterLiquidInk || source->kind == kFloaterWaterColour) {
-    if (document_wet_media_services().copy_settings)
-      document_wet_media_services().copy_settings(copy, source);
+    wet_layer_kind(source->kind).copy_settings(copy, source);
     if (source->kind == kFloaterWaterColour) {
       copy->kind = kFloaterWaterColour;
       copy->composite_method = 1;
@@ -257,16 +254,9 @@ cruiser* copy_layer(cruiser* floater, const QDRect* rect) {
       break;
     }
     case kFloaterShape:
-      if (document_shape_services().copy_shape)
-        copy = document_shape_services().copy_shape(static_cast<shape*>(floater));
-      break;
     case kFloaterText:
-      if (document_text_services().copy_text_layer)
-        copy = document_text_services().copy_text_layer(static_cast<text_cruiser*>(floater));
-      break;
     case kFloaterPlugin:
-      if (document_plugin_host_services().copy_plugin_layer)
-        copy = document_plugin_host_services().copy_plugin_layer(floater);
+      copy = floater_kind(floater->kind).copy(floater);
       break;
     default: {
       auto* l = dynamic_cast<layer*>(floater);

@@ -1,8 +1,8 @@
 #include "app/document/commands/FloaterTreeWalk.h"
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ShapeSeams.h"
 
 namespace {
 
@@ -30,10 +30,7 @@ int is_pixel_floater(cruiser*, cruiser* floater, int16_t, int16_t, void*) {
 
 int shape_hit_callback(cruiser*, cruiser* floater, int16_t, int16_t, void* extra) {
   if (floater->kind != kFloaterShape || extra == nullptr) return 1;
-  if (document_shape_services().shape_hit_test == nullptr) return 1;
-  auto* sh = static_cast<shape*>(floater);
-  if (!document_shape_services().shape_hit_test(sh, *static_cast<const LongPoint*>(extra)))
-    return 1;
+  if (!shape_kind().hit_test(floater, *static_cast<const LongPoint*>(extra))) return 1;
   floater_walk_state().found_floater = floater;
   return 0;
 }

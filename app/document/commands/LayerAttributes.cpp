@@ -7,6 +7,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
@@ -17,9 +18,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
@@ -35,8 +34,7 @@ void redraw_row(cruiser* f) {
     document_palette_services().redraw_layer_row(f, -1);
 }
 void shape_record(cruiser* f) {
-  if (document_shape_services().new_undo_shape_record)
-    document_shape_services().new_undo_shape_record(static_cast<shape*>(f));
+  shape_kind().new_undo_record(static_cast<shape*>(f));
 }
 
 // A layer's old composite and depth methods saved in a kUndoCompositeMethod entry.
@@ -334,9 +332,8 @@ bool push_name_and_position_entry(canvas* document, cruiser* floater, int16_t to
     e->option_a = l->masking_options[0] != 0 ? 1 : 0;
     e->option_b = l->masking_options[1] != 0 ? 1 : 0;
   }
-  if (undo_text_services().second_text != nullptr)
-    if (const TVXStringUTF8* second = undo_text_services().second_text(floater))
-      e->saved_second_name = *second;
+  if (const TVXStringUTF8* second = floater_kind(floater->kind).second_text(floater))
+    e->saved_second_name = *second;
   return true;
 }
 
@@ -377,11 +374,9 @@ bool set_liquid_ink_options(float threshold, float amount) {
   canvas* document = get_current_picture();
   cruiser* f = document != nullptr ? document->current_floater : nullptr;
   if (f == nullptr || f->kind != kFloaterLiquidInk) return false;
-  if (document_wet_media_services().set_liquid_ink_options == nullptr ||
-      !document_wet_media_services().set_liquid_ink_options(f, threshold, amount))
-    return false;
-  if (document_wet_media_services().shade_liquid_ink_rect)
-    document_wet_media_services().shade_liquid_ink_rect(f, nullptr);
+  WetLayerKind& ink = wet_layer_kind(kFloaterLiquidInk);
+  if (!ink.set_options(f, threshold, amount)) return false;
+  ink.shade_rect(f, nullptr);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -13,9 +14,7 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoEntry.h"
@@ -61,8 +60,7 @@ void load_transparency(const layer* l) {
 }
 
 void update_caution_and_shapes(cruiser* floater) {
-  if (document_shape_services().update_shape_controls)
-    document_shape_services().update_shape_controls(floater);
+  layer_controls_updated(floater);
   if (document_tool_services().update_brush_caution_icon)
     document_tool_services().update_brush_caution_icon();
 }
@@ -205,8 +203,7 @@ void update_layer_commands(bool refresh_list) {
       break;
     }
     case kFloaterText:
-      if (document_text_services().load_text_layer_controls)
-        document_text_services().load_text_layer_controls(static_cast<text_cruiser*>(f));
+      text_kind().load_layer_controls(static_cast<text_cruiser*>(f));
       break;
     default: {
       auto* l = dynamic_cast<layer*>(f);
@@ -234,8 +231,7 @@ void update_layer_commands(bool refresh_list) {
     }
   }
 
-  if (document_shape_services().update_shape_controls)
-    document_shape_services().update_shape_controls(f);
+  layer_controls_updated(f);
   set_layer_data_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
   if (refresh_list) {
     notify_layers_changed();
@@ -326,15 +322,13 @@ void set_shape_stroke_width(cruiser* floater, int32_t width) {
   canvas* document = get_current_picture();
   if (floater->kind == kFloaterShape) {
     auto* s = static_cast<shape*>(floater);
-    if (document_shape_services().invalidate_shape_layer)
-      document_shape_services().invalidate_shape_layer(s);
+    shape_layer_invalidated(s);
     s->stroke_width = g_controls.stroke_width;
     if (s->stroke_width >= 1)
       s->flags |= kFloaterShapeStroked;
     else
       s->flags &= ~kFloaterShapeStroked;
-    if (document_shape_services().compute_shape_bounds)
-      document_shape_services().compute_shape_bounds(s);
+    shape_kind().compute_bounds(s);
   }
   invalidate_floater(document, floater);
   mark_document_changed(document);
@@ -343,10 +337,8 @@ void set_shape_stroke_width(cruiser* floater, int32_t width) {
 void set_shape_filled(cruiser* floater) {
   if (floater == nullptr || floater->kind != kFloaterShape) return;
   auto* s = static_cast<shape*>(floater);
-  if (document_shape_services().invalidate_shape_layer)
-    document_shape_services().invalidate_shape_layer(s);
-  if (document_shape_services().new_undo_shape_record)
-    document_shape_services().new_undo_shape_record(s);
+  shape_layer_invalidated(s);
+  shape_kind().new_undo_record(s);
   if (g_controls.shape_fill != 0)
     s->flags |= kFloaterShapeFilled;
   else

@@ -9,6 +9,7 @@
 #include "app/document/commands/Flatten.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptTextReaders.h"
@@ -16,12 +17,8 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
-#include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Progress.h"
@@ -221,29 +218,23 @@ bool convert_floater_to_pixels(cruiser* floater) {
       const bool stroked = (sh->flags & kFloaterShapeStroked) != 0 && sh->stroke_width > 0;
       if (sh->point_count < 2 || !(filled || stroked)) return true;
       prepare_conversion_undo(floater->kind);
-      ok = document_shape_services().shape_to_pixels != nullptr &&
-           document_shape_services().shape_to_pixels(sh);
+      ok = shape_kind().convert_to_pixels(sh);
       break;
     }
     case kFloaterPlugin:
       prepare_conversion_undo(floater->kind);
-      ok = document_plugin_host_services().commit_plugin_layer != nullptr &&
-           document_plugin_host_services().commit_plugin_layer(floater, 0);
+      ok = plugin_layer_kind().convert_to_pixels(floater);
       break;
     case kFloaterWaterColour:
     case kFloaterLiquidInk: {
       prepare_conversion_undo(floater->kind);
       auto* l = dynamic_cast<layer*>(floater);
-      auto convert = floater->kind == kFloaterWaterColour
-                         ? document_wet_media_services().convert_watercolor_layer
-                         : document_wet_media_services().convert_liquid_ink_layer;
-      ok = l != nullptr && convert != nullptr && convert(l);
+      ok = l != nullptr && wet_layer_kind(floater->kind).convert_to_pixels(l);
       break;
     }
     case kFloaterText:
       prepare_conversion_undo(floater->kind);
-      return document_text_services().convert_text_layer != nullptr &&
-             document_text_services().convert_text_layer(static_cast<text_cruiser*>(floater));
+      return text_kind().convert_to_pixels(floater);
     default:
       return true;
   }

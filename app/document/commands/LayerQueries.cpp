@@ -6,6 +6,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -14,7 +15,6 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/services/DataSourceBridge.h"
 #include "rip/PicDB.h"
@@ -204,8 +204,7 @@ int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
       canvas* document = get_current_picture();
       cruiser* current = document != nullptr ? document->current_floater : nullptr;
       if (current != nullptr && current->kind == kFloaterText &&
-          document_text_services().text_hit_test &&
-          document_text_services().text_hit_test(static_cast<text_cruiser*>(current), event.where))
+          text_kind().hit_test(current, event.where))
         return 98;
       return 2;
     }

@@ -14,6 +14,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -25,7 +26,6 @@
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/LayerMasks.h"
@@ -65,8 +65,7 @@ int move_step(cruiser* root, cruiser* f, int16_t, int16_t, void* extra) {
   append_child(m->group, f);
   m->moved = true;
   f->selected = 0;
-  if (f->kind == kFloaterShape && document_shape_services().deselect_shape_points != nullptr)
-    document_shape_services().deselect_shape_points(static_cast<shape*>(f));
+  if (f->kind == kFloaterShape) shape_kind().deselect_points(static_cast<shape*>(f));
   return 1;
 }
 

@@ -7,13 +7,12 @@
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "platform/renderer.h"
@@ -115,7 +114,7 @@ void DrawShapePart(shape* sh, picture* raster, bool stroke, bool has_part, const
     GetCompositeKernel(GetRIPGlobals())(out + span.start, layer_row, int16_t(span.count));
     return;
   }
-  if (!has_part || !display_shape_services().render_shape_to_buffer) return;
+  if (!has_part) return;
   const QDRect line = o.column ? QDRect{y, x, int16_t(y + count), int16_t(x + 1)}
                                : QDRect{y, x, int16_t(y + 1), int16_t(x + count)};
   const QDRect src{std::max(line.top, sh->bounds.top), std::max(line.left, sh->bounds.left),
@@ -124,14 +123,12 @@ void DrawShapePart(shape* sh, picture* raster, bool stroke, bool has_part, const
   if (src.bottom <= src.top || src.right <= src.left) return;
   const QDRect dst{int16_t(src.top - y), int16_t(src.left - x), int16_t(src.bottom - y),
                    int16_t(src.right - x)};
-  display_shape_services().render_shape_to_buffer(sh, src, 1, out, o.column ? count : int16_t(1),
-                                                  o.column ? int16_t(1) : count, dst, stroke, false,
-                                                  false);
+  shape_kind().render_to_buffer(sh, src, 1, out, o.column ? count : int16_t(1),
+                                o.column ? int16_t(1) : count, dst, stroke, false, false);
 }
 
 void DrawText(text_cruiser* t, const LineOptions& o, int16_t y, int16_t x, int16_t count,
               uint32_t* out) {
-  if (!document_text_services().render_text_layer) return;
   const QDRect line = o.column ? QDRect{y, x, int16_t(y + count), int16_t(x + 1)}
                                : QDRect{y, x, int16_t(y + 1), int16_t(x + count)};
   const QDRect in{std::max(line.top, t->bounds.top), std::max(line.left, t->bounds.left),
@@ -142,8 +139,8 @@ void DrawText(text_cruiser* t, const LineOptions& o, int16_t y, int16_t x, int16
   tr.ty = float(-y);
   const QDRect dst{int16_t(in.top - y), int16_t(in.left - x), int16_t(in.bottom - y),
                    int16_t(in.right - x)};
-  document_text_services().render_text_layer(t, tr, out, o.column ? count : int16_t(1),
-                                             o.column ? int16_t(1) : count, dst, o.text_flag);
+  text_kind().render(t, tr, out, o.column ? count : int16_t(1), o.column ? int16_t(1) : count, dst,
+                     o.text_flag);
 }
 
 // The effect preview's target layer over a row span: its processed pixels

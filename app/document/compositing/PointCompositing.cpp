@@ -5,11 +5,10 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/renderer.h"
@@ -43,17 +42,13 @@ void CompositeShapePoint(shape* sh, int32_t x, int32_t y, uint32_t* result) {
   if (sh->fill_raster) {
     composite_pixel_with_layer_kernel(sh->fill_raster, result,
                                       PixelAtCanvas(sh->fill_raster, x, y));
-  } else if ((sh->flags & kFloaterShapeFilled) &&
-             display_shape_services().shape_fill_contains_point &&
-             display_shape_services().shape_fill_contains_point(fixed, sh)) {
+  } else if ((sh->flags & kFloaterShapeFilled) && shape_kind().fill_contains_point(fixed, sh)) {
     composite_pixel_with_shape_kernel(sh, result, sh->fill_colour, false);
   }
   if (sh->stroke_raster) {
     composite_pixel_with_layer_kernel(sh->stroke_raster, result,
                                       PixelAtCanvas(sh->stroke_raster, x, y));
-  } else if ((sh->flags & kFloaterShapeStroked) &&
-             display_shape_services().shape_stroke_contains_point &&
-             display_shape_services().shape_stroke_contains_point(fixed, sh)) {
+  } else if ((sh->flags & kFloaterShapeStroked) && shape_kind().stroke_contains_point(fixed, sh)) {
     composite_pixel_with_shape_kernel(sh, result, sh->stroke_colour, false);
   }
 }
@@ -72,12 +67,12 @@ uint32_t CompositePoint(canvas* doc, const cruiser* stop, int16_t x, int16_t y, 
       case kFloaterGroup:
         break;
       case kFloaterText: {
-        if (!draw_text || !document_text_services().render_text_layer) break;
+        if (!draw_text) break;
         TextTransform t;
         t.tx = float(-x);
         t.ty = float(-y);
-        document_text_services().render_text_layer(static_cast<text_cruiser*>(l), t, &result, 1, 1,
-                                                   QDRect{0, 0, 1, 1}, true);
+        text_kind().render(static_cast<text_cruiser*>(l), t, &result, 1, 1, QDRect{0, 0, 1, 1},
+                           true);
         break;
       }
       case kFloaterShape:
@@ -218,17 +213,14 @@ uint32_t get_layers_composite_pixel(canvas* doc, int16_t x, int16_t y) {
       if (sh->fill_raster) {
         composite_pixel_with_layer_kernel(sh->fill_raster, &result,
                                           PixelAtCanvas(sh->fill_raster, px, py));
-      } else if ((sh->flags & kFloaterShapeFilled) &&
-                 display_shape_services().shape_fill_contains_point &&
-                 display_shape_services().shape_fill_contains_point(fixed, sh)) {
+      } else if ((sh->flags & kFloaterShapeFilled) && shape_kind().fill_contains_point(fixed, sh)) {
         result = sh->fill_colour;
       }
       if (sh->stroke_raster) {
         composite_pixel_with_layer_kernel(sh->stroke_raster, &result,
                                           PixelAtCanvas(sh->stroke_raster, px, py));
       } else if ((sh->flags & kFloaterShapeStroked) &&
-                 display_shape_services().shape_stroke_contains_point &&
-                 display_shape_services().shape_stroke_contains_point(fixed, sh)) {
+                 shape_kind().stroke_contains_point(fixed, sh)) {
         result = sh->stroke_colour;
       }
       continue;

@@ -5,11 +5,10 @@
 
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/BrushEngineSeams.h"
-#include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "platform/impasto_light.h"
 #include "platform/renderer.h"
@@ -82,8 +81,8 @@ void ReadLine(TilePicture* p, bool column, int32_t y, int32_t x, int32_t n, uint
 Renderer::CEmap* ShadingMap(const picture* p) {
   const canvas* c = dynamic_cast<const canvas*>(p);
   if (!c || !c->depth_plane.IsValid() || !c->impasto_shown || !c->emap) return nullptr;
-  return display_wet_media_services().lighting_map ? display_wet_media_services().lighting_map(c)
-                                                   : nullptr;
+  return document_wet_media_services().lighting_map ? document_wet_media_services().lighting_map(c)
+                                                    : nullptr;
 }
 
 // Shape and text layers drawn into a combined depth line.
@@ -97,20 +96,16 @@ void DrawVectorIntoDepth(cruiser* l, int16_t y, int16_t x, int16_t n, bool colum
                    int16_t(src.right - x)};
   const int16_t rows = column ? n : 1, row_length = column ? 1 : n;
   if (l->kind == kFloaterShape) {
-    if (!display_shape_services().render_shape_to_buffer) return;
     shape* sh = static_cast<shape*>(l);
     if (l->flags & kFloaterShapeFilled)
-      display_shape_services().render_shape_to_buffer(sh, src, 1, out, rows, row_length, dst, false,
-                                                      false, true);
+      shape_kind().render_to_buffer(sh, src, 1, out, rows, row_length, dst, false, false, true);
     if (l->flags & kFloaterShapeStroked)
-      display_shape_services().render_shape_to_buffer(sh, src, 1, out, rows, row_length, dst, true,
-                                                      false, true);
-  } else if (l->kind == kFloaterText && document_text_services().render_text_layer) {
+      shape_kind().render_to_buffer(sh, src, 1, out, rows, row_length, dst, true, false, true);
+  } else if (l->kind == kFloaterText) {
     TextTransform t;
     t.tx = float(-x);
     t.ty = float(-y);
-    document_text_services().render_text_layer(static_cast<text_cruiser*>(l), t, out, rows,
-                                               row_length, dst, false);
+    text_kind().render(static_cast<text_cruiser*>(l), t, out, rows, row_length, dst, false);
   }
 }
 

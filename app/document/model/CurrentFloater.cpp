@@ -2,6 +2,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerStacking.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -11,7 +12,6 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
@@ -220,9 +220,7 @@ void drop_empty_text_layer(canvas* document) {
   if (document == nullptr) return;
   cruiser* current = document->current_floater;
   if (current == nullptr || current->kind != kFloaterText) return;
-  if (document_text_services().text_layer_is_empty == nullptr ||
-      !document_text_services().text_layer_is_empty(static_cast<text_cruiser*>(current)))
-    return;
+  if (!text_kind().is_empty(static_cast<text_cruiser*>(current))) return;
   if (top_undo_entry_is(document, kUndoPrepared, kRecordTextOutput)) {
     cruiser* next = document_selection_services().neighbour_for_removal != nullptr
                         ? document_selection_services().neighbour_for_removal(current)

@@ -1,11 +1,11 @@
 #include "app/document/model/DocumentColour.h"
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "rip/PicDB.h"
 
@@ -46,13 +46,11 @@ void convert_floater_colours(cruiser* floater, const ColourTransform& t) {
   }
   if (floater->kind == kFloaterText) {
     auto* text = dynamic_cast<text_cruiser*>(floater);
-    if (text == nullptr || document_text_services().get_text_colours == nullptr ||
-        document_text_services().set_text_colours == nullptr)
-      return;
+    if (text == nullptr) return;
     uint32_t pair[2] = {0, 0};
-    document_text_services().get_text_colours(text, pair);
+    text_kind().get_colours(text, pair);
     t.ApplyToPixels(pair, sizeof pair, 1);
-    document_text_services().set_text_colours(text, pair);
+    text_kind().set_colours(text, pair);
     return;
   }
   auto* p = dynamic_cast<picture*>(floater);

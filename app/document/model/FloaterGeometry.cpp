@@ -8,14 +8,13 @@
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -69,8 +68,7 @@ void get_layer_bounds(cruiser* floater, QDRect* result) {
   if (floater->kind == kFloaterGroup) {
     update_group_bounds(floater);
   } else if (floater->kind == kFloaterShape) {
-    if (document_shape_services().compute_shape_bounds != nullptr)
-      document_shape_services().compute_shape_bounds(static_cast<shape*>(floater));
+    shape_kind().compute_bounds(static_cast<shape*>(floater));
   }
   *result = floater->bounds;
 }
@@ -143,8 +141,7 @@ int32_t rasterize_walk(cruiser* root, bool include_hidden, bool marked_only) {
     if (sh->render_excluded == 1) continue;
     layer* fill = nullptr;
     layer* stroke = nullptr;
-    const bool ok = document_shape_services().render_shape_layer != nullptr &&
-                    document_shape_services().render_shape_layer(sh, &fill, &stroke);
+    const bool ok = shape_kind().render_layers(sh, &fill, &stroke);
     // The shape keeps whatever the renderer returned, in place of the old.
     if (sh->fill_raster != fill) release_cruiser(std::exchange(sh->fill_raster, fill));
     if (sh->stroke_raster != stroke) release_cruiser(std::exchange(sh->stroke_raster, stroke));
@@ -237,8 +234,7 @@ int32_t discard_shape_rasters(cruiser* root) {
 
 bool render_text_for_output(text_cruiser* text, picture* destination) {
   base_undo_stack_entry* entry = prepare_undo(kRecordTextOutput, nullptr);
-  const bool ok = document_text_services().render_for_output != nullptr &&
-                  document_text_services().render_for_output(text, destination);
+  const bool ok = text_kind().render_for_output(text, destination);
   // Only the entry made here is taken back; without one no other entry is
   // touched.
   if (entry != nullptr) discard_undo_entry(entry);
@@ -336,8 +332,7 @@ bool resize_tile_grid_by(TilePicture* p, int32_t top, int32_t left, int32_t bott
 }
 
 TextLayerAttributes text_layer_attributes(const text_cruiser* text) {
-  return document_text_services().attributes != nullptr ? document_text_services().attributes(text)
-                                                        : TextLayerAttributes{};
+  return text_kind().attributes(text);
 }
 
 float text_set_opacity(const text_cruiser* text) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/SeamTypes.h"
 

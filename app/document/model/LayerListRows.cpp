@@ -4,12 +4,14 @@
 #include <new>
 
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 
@@ -331,10 +333,7 @@ int find_first_liquid_ink(cruiser*, cruiser* f, int16_t, int16_t, void*) {
 int find_shape_at_point(cruiser*, cruiser* f, int16_t, int16_t, void* extra) {
   if (f->kind != kFloaterShape) return 1;
   if (extra != nullptr) {
-    if (document_shape_services().shape_hit_test == nullptr ||
-        !document_shape_services().shape_hit_test(static_cast<shape*>(f),
-                                                  *static_cast<const LongPoint*>(extra)))
-      return 1;
+    if (!shape_kind().hit_test(f, *static_cast<const LongPoint*>(extra))) return 1;
   }
   floater_walk_state().found_floater = f;
   return 0;
@@ -380,9 +379,7 @@ bool get_selected_floaters_bounds(QDRect* bounds, int16_t* count, cruiser** firs
 void select_floater_cb(cruiser* floater, int16_t index) {
   if (floater->selected != 0) return;
   floater->selected = 1;
-  if (floater->kind == kFloaterShape &&
-      document_shape_services().select_all_shape_points != nullptr)
-    document_shape_services().select_all_shape_points(static_cast<shape*>(floater));
+  if (floater->kind == kFloaterShape) shape_kind().select_all_points(static_cast<shape*>(floater));
   if (document_palette_services().redraw_layer_row != nullptr)
     document_palette_services().redraw_layer_row(floater, index);
   if (document_selection_services().invalidate_layer != nullptr)
@@ -392,8 +389,7 @@ void select_floater_cb(cruiser* floater, int16_t index) {
 void deselect_floater_cb(cruiser* floater, int16_t index) {
   if (floater->selected == 0) return;
   floater->selected = 0;
-  if (floater->kind == kFloaterShape && document_shape_services().deselect_shape_points != nullptr)
-    document_shape_services().deselect_shape_points(static_cast<shape*>(floater));
+  if (floater->kind == kFloaterShape) shape_kind().deselect_points(static_cast<shape*>(floater));
   if (document_palette_services().redraw_layer_row != nullptr)
     document_palette_services().redraw_layer_row(floater, index);
 }
@@ -409,8 +405,7 @@ void deselect_walk(cruiser* root, int16_t level) {
     l = l->next;
     f->nesting_depth = level;
     f->selected = 0;
-    if (f->kind == kFloaterShape && document_shape_services().deselect_shape_points != nullptr)
-      document_shape_services().deselect_shape_points(static_cast<shape*>(f));
+    if (f->kind == kFloaterShape) shape_kind().deselect_points(static_cast<shape*>(f));
     if (is_container(f)) deselect_walk(f, static_cast<int16_t>(level + 1));
   }
 }

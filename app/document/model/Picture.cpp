@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ImagePyramid.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -10,9 +11,8 @@
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/PaletteSeams.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -132,8 +132,7 @@ void layer::set_plain(bool /*plain*/) {}
 cruiser_plugin::cruiser_plugin() = default;
 
 cruiser_plugin::~cruiser_plugin() {
-  if (document_plugin_host_services().detach_plugin_layer != nullptr)
-    document_plugin_host_services().detach_plugin_layer(this);
+  plugin_layer_kind().detach(this);
   plugin = nullptr;
   release_picture(source_picture);
   source_picture = nullptr;
@@ -195,8 +194,7 @@ text_cruiser::text_cruiser() {
 }
 
 text_cruiser::~text_cruiser() {
-  if (text_attributes != nullptr && document_text_services().destroy_attributes != nullptr)
-    document_text_services().destroy_attributes(text_attributes);
+  if (text_attributes != nullptr) text_kind().destroy_attributes(text_attributes);
   text_attributes = nullptr;
 }
 

@@ -90,24 +90,5 @@ struct LayerMaskPlane {
   int16_t v = 0;
 };
 
-// The float affine transform the text renderer takes:
-// (x, y) -> (a x + c y + tx, b x + d y + ty).
-struct TextTransform {
-  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-};
-
-// The attributes of a text layer that output classification and the
-// compositing read (owned by the text code).
-struct TextLayerAttributes {
-  float opacity = 1.0f;         // the text set's opacity, 0..1
-  float blur = 0.0f;            // the text set's blur amount
-  uint8_t mode = 0;             // the text set's mode byte
-  int16_t shadow_kind = 0;      // 0: no shadow
-  float shadow_opacity = 1.0f;  // 0..1
-  float shadow_blur = 0.0f;
-  uint8_t shadow_mode = 0;
-  int16_t shadow_setting = 0;
-};
-
 // The tool chosen after a layer is pasted or a reference layer is made.
 constexpr int16_t kLayerAdjusterTool = 2;

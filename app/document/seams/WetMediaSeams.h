@@ -1,12 +1,14 @@
-// What the document model needs of the wet-media layers and impasto, in tables that owner installs
-// with one bw::seams::install(...) from its install_<area>_services(). A member
-// left null means that service is not in this process; each caller says what
-// it does then. Main thread only, unless a member says otherwise.
+// What the document model needs of the wet-media layers and impasto beyond
+// the wet layers' own behaviour (app/document/model/FloaterKinds.h): new wet
+// layers, the digital watercolour's wet paint and the impasto lighting. The
+// wet-media area installs the table with one bw::seams::install(...) from
+// its install_<area>_services(). A member left null means that service is
+// not in this process; each caller says what it does then. Main thread only,
+// unless a member says otherwise.
 #pragma once
 
 #include "app/document/seams/SeamTypes.h"
 
-// What the document model and its commands needs of the wet-media layers and impasto.
 struct DocumentWetMediaServices {
   // Dries (or commits) the picture's wet paint into it without asking.
   void (*dry_wet_paint)(picture* p) = nullptr;
@@ -18,18 +20,6 @@ struct DocumentWetMediaServices {
   // own default area when null); null on failure.
   layer* (*new_watercolor_layer)(canvas* document, const QDRect* rect) = nullptr;
   layer* (*new_liquid_ink_layer)(canvas* document, const QDRect* rect) = nullptr;
-  // Turn such a layer into a plain pixel layer in its place, adding what
-  // undo needs to the prepared entry; false on failure.
-  bool (*convert_watercolor_layer)(layer* l) = nullptr;
-  bool (*convert_liquid_ink_layer)(layer* l) = nullptr;
-  // Copies the kind's own settings from source to copy.
-  void (*copy_settings)(layer* copy, const layer* source) = nullptr;
-  // A liquid-ink layer's threshold and amount; false when the floater is
-  // no liquid-ink layer.
-  bool (*set_liquid_ink_options)(cruiser* floater, float threshold, float amount) = nullptr;
-  // Reshades a liquid-ink layer over the rectangle (null: its whole area).
-  void (*shade_liquid_ink_rect)(cruiser* floater, const QDRect* rect) = nullptr;
-  // --- Wet media and impasto ---
   // A new impasto map with the lighting settings of `map` (packed, then
   // unpacked into it); null when it cannot be made.
   ImpastoMap* (*copy_impasto_map)(const ImpastoMap* map) = nullptr;
@@ -38,33 +28,24 @@ struct DocumentWetMediaServices {
   // The lighting behind an impasto map, for exported rows. Null: exported
   // rows are not lit.
   Renderer::CEmap* (*impasto_lighting)(ImpastoMap* map) = nullptr;
-};
-BW_SEAM_TABLE(DocumentWetMediaServices, dry_wet_paint, ensure_depth_plane, delete_emap,
-              new_watercolor_layer, new_liquid_ink_layer, convert_watercolor_layer,
-              convert_liquid_ink_layer, copy_settings, set_liquid_ink_options,
-              shade_liquid_ink_rect, copy_impasto_map, ensure_impasto_map, impasto_lighting)
-inline const DocumentWetMediaServices& document_wet_media_services() {
-  return bw::seams::current<DocumentWetMediaServices>();
-}
-
-// What display compositing and the view drawing needs of the wet-media layers and impasto.
-struct DisplayWetMediaServices {
-  // --- Brush engine: wet paint of one row into its pixels in place (any
-  // thread); the canvas or layer form; `first_plane` tells which wet plane.
-  // Null: the rendering layer's mix at a fringe of 1.0.
+  // --- Display compositing and the view drawing.
+  // Wet paint of one row into its pixels in place (any thread); the canvas
+  // or layer form; `first_plane` tells which wet plane. Null: the rendering
+  // layer's mix at a fringe of 1.0.
   void (*apply_wet_paint_row)(WetPaintRecord* state, uint32_t* row, const uint32_t* wet,
                               int32_t count, bool layer_form, bool first_plane) = nullptr;
   // The wet rectangle of a wet-paint record in canvas pixels; false when none.
   bool (*wet_paint_rect)(const WetPaintRecord* state, QDRect* out) = nullptr;
-  // --- Wet media: the shading of the canvas's impasto map (mode 13 of the
-  // view rows). Null or false: impasto is not shown.
+  // The shading of the canvas's impasto map (mode 13 of the view rows).
+  // Null or false: impasto is not shown.
   bool (*impasto_shading)(const canvas* c, ImpastoShading* out) = nullptr;
-  // --- Wet media: the rendering layer's lighting map behind the canvas's
-  // impasto map (canvas::emap). Null: impasto is never shaded.
+  // The rendering layer's lighting map behind the canvas's impasto map
+  // (canvas::emap). Null: impasto is never shaded.
   Renderer::CEmap* (*lighting_map)(const canvas* c) = nullptr;
 };
-BW_SEAM_TABLE(DisplayWetMediaServices, apply_wet_paint_row, wet_paint_rect, impasto_shading,
-              lighting_map)
-inline const DisplayWetMediaServices& display_wet_media_services() {
-  return bw::seams::current<DisplayWetMediaServices>();
+BW_SEAM_TABLE(DocumentWetMediaServices, dry_wet_paint, ensure_depth_plane, delete_emap,
+              new_watercolor_layer, new_liquid_ink_layer, copy_impasto_map, ensure_impasto_map,
+              impasto_lighting, apply_wet_paint_row, wet_paint_rect, impasto_shading, lighting_map)
+inline const DocumentWetMediaServices& document_wet_media_services() {
+  return bw::seams::current<DocumentWetMediaServices>();
 }

@@ -1,6 +1,7 @@
 // Geometry on friskets: point maps, translation, scaling, the affine
-// transform of the canvas and selection commands, flips, and the outline
-// that covers a whole layer.
+// transform of the canvas and selection commands, flips, the outline that
+// covers a whole layer, and which way an outline runs and whether a point
+// lies inside it (on its flattened points; the paths of the "psd" reader).
 //
 // Products of a 16.16 factor and a 16.16 difference are computed in double
 // precision, divided by 65536 and truncated towards zero. Every transform
@@ -91,3 +92,20 @@ frisket* make_layer_bounds_frisket(void* view, layer* l);
 // The default-name counter shared with freehand outlines.
 int32_t next_outline_number();
 void reset_frisket_geometry_for_tests();
+
+// Twice the signed area of the flattened outline in picture coordinates (y
+// down): positive when it runs clockwise on the screen.
+double frisket_signed_area(const frisket* f);
+
+// Makes the outline run in `direction` (0 clockwise on the screen, 1 the
+// other way); a hole (kFrisketInverted) and every child run the opposite
+// way of their container. Curved outlines reverse their control points and
+// are flattened again.
+void set_frisket_orientation(frisket* f, int16_t direction);
+
+// True when the 16.16 point lies inside the closed flattened outline of this
+// one path (the even-odd rule over its edges, its children not looked at).
+// point_in_outline (FrisketOutline.h) asks it of a whole tree, holes taken
+// out, by the selection's own edge rule: for a point on an edge the two may
+// answer differently.
+bool point_in_frisket(const LongPoint& p, const frisket* f);

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -646,9 +647,8 @@ bool apply_current_layer_mask(canvas* document) {
   if (mask_of(l) == nullptr) return false;
   // A layer that draws itself is turned into pixels only when the user agrees.
   if (l->kind != kFloaterPixel || l->render_cache != nullptr) {
-    const auto confirm = layer_mask_host_services().confirm_commit_dynamic_layer;
     const auto playing = document_script_services().script_playing;
-    if (confirm == nullptr || !confirm(playing == nullptr || !playing())) return false;
+    if (!confirm_commit_dynamic_layer(playing == nullptr || !playing())) return false;
   }
   if (document->undo_disabled == 0 && !push_layer_mask_entry(document, l, kRecordApplyLayerMask)) {
     show_document_alert(kAlertUndoFailed);

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/document/selection/MaskChannels.h"
-#include "platform/seams.h"
 
 class layer;
 class canvas;
@@ -87,18 +86,6 @@ bool is_layer_mask_selected(canvas* document);
 // The floater's layer mask as the compositor reads it, when it has one and
 // its enabled byte is set.
 bool floater_layer_mask(const cruiser* floater, LayerMaskPlane* out);
-
-// What applying a layer mask needs of the plug-in host, which installs it.
-struct LayerMaskHostServices {
-  // True when a layer that draws itself (not a plain pixel layer, or one
-  // shown through a cached rendering) may be turned into pixels; `ask` is
-  // false while a script plays. Null: such a layer's mask is not applied.
-  bool (*confirm_commit_dynamic_layer)(bool ask) = nullptr;
-};
-BW_SEAM_TABLE(LayerMaskHostServices, confirm_commit_dynamic_layer)
-inline const LayerMaskHostServices& layer_mask_host_services() {
-  return bw::seams::current<LayerMaskHostServices>();
-}
 
 // Where brush coordinates start on the canvas while painting: when the
 // channel entry the stroke paints into (`stroke_channel`, a channel_object,

@@ -5,6 +5,7 @@
 
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/DialogEffectSeams.h"
@@ -15,7 +16,7 @@
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
@@ -72,22 +73,18 @@ void free_change_record(UndoChangeRecord* record) {
     }
     case kRecordPlugin: {
       auto* r = static_cast<UndoPluginRecord*>(record);
-      if (undo_plugin_host_services().dispose_handle != nullptr) {
-        if (r->handle_1 != nullptr) undo_plugin_host_services().dispose_handle(r->handle_1);
-        if (r->handle_2 != nullptr) undo_plugin_host_services().dispose_handle(r->handle_2);
-      }
+      if (r->handle_1 != nullptr) plugin_layer_kind().dispose_handle(r->handle_1);
+      if (r->handle_2 != nullptr) plugin_layer_kind().dispose_handle(r->handle_2);
       break;
     }
     case kRecordTextState: {
       auto* r = static_cast<UndoTextBlockRecord*>(record);
-      if (r->block != nullptr && undo_text_services().free_state != nullptr)
-        undo_text_services().free_state(r->block);
+      if (r->block != nullptr) text_kind().free_state(r->block);
       break;
     }
     case kRecordTextStyle: {
       auto* r = static_cast<UndoTextBlockRecord*>(record);
-      if (r->block != nullptr && undo_text_services().free_style != nullptr)
-        undo_text_services().free_style(r->block);
+      if (r->block != nullptr) text_kind().free_style(r->block);
       break;
     }
     default:
@@ -192,8 +189,7 @@ undo_stack_entry::undo_stack_entry() {
 }
 
 undo_stack_entry::~undo_stack_entry() {
-  if (undo_plugin_host_services().forget_undo_entry != nullptr)
-    undo_plugin_host_services().forget_undo_entry(this);
+  undo_entry_destroyed(this);
 
   // Floaters and channels held out of the document.
   if (kind == kUndoFloaterRemoved || kind == kUndoPixelsFloaterRemoved ||
@@ -239,16 +235,14 @@ undo_stack_entry::~undo_stack_entry() {
     ListLinks* l = shape_outlines.next;
     list_remove(l);
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
-    if (item->data != nullptr && undo_shape_services().free_outline != nullptr)
-      undo_shape_services().free_outline(item->data);
+    if (item->data != nullptr) shape_kind().free_outline(item->data);
     delete item;
   }
   while (!list_is_empty(&shape_attributes)) {
     ListLinks* l = shape_attributes.next;
     list_remove(l);
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
-    if (item->data != nullptr && undo_shape_services().free_attributes != nullptr)
-      undo_shape_services().free_attributes(item->data);
+    if (item->data != nullptr) shape_kind().free_attributes(item->data);
     delete item;
   }
   delete label;
@@ -305,9 +299,7 @@ cruiser* dynamic_layer_for(undo_stack_entry* e) {
   cruiser* f = doc->current_floater;
   if (f->kind != kFloaterPlugin) return nullptr;
   if (e->refresh_through_dynamic_layer != 0) return f;
-  if (undo_plugin_host_services().renders_from != nullptr &&
-      undo_plugin_host_services().renders_from(f, e->target))
-    return f;
+  if (plugin_layer_kind().renders_from(f, e->target)) return f;
   return nullptr;
 }
 
@@ -316,12 +308,11 @@ void refresh_after_exchange(undo_stack_entry* e) {
   if (cruiser* dyn = dynamic_layer_for(e)) {
     r = qd_rect_offset(r, static_cast<int16_t>(-dyn->origin_h),
                        static_cast<int16_t>(-dyn->origin_v));
-    if (undo_plugin_host_services().rerender_dynamic_layer_rect != nullptr)
-      undo_plugin_host_services().rerender_dynamic_layer_rect(dyn, r);
+    plugin_layer_kind().rerender_rect(dyn, r);
   } else if (e->target == e->document || e->target == nullptr) {
     if (e->document != nullptr) picture_rect_invalidated(e->document, r);
-  } else if (undo_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr) {
-    undo_plugin_host_services().invalidate_dynamic_layers_in_rect(e->target, r);
+  } else if (document_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr) {
+    document_plugin_host_services().invalidate_dynamic_layers_in_rect(e->target, r);
   } else if (e->document != nullptr) {
     picture_rect_invalidated(e->document, r);
   }
@@ -611,14 +602,12 @@ void new_undo_text_delete_record(text_cruiser* text, int32_t position, int32_t e
 
 void new_undo_text_record(text_cruiser* text) {
   auto* r = append_record<UndoTextBlockRecord>(top_entry_of_current(), kRecordTextState, text);
-  if (r != nullptr && undo_text_services().save_state != nullptr)
-    r->block = undo_text_services().save_state(text);
+  if (r != nullptr) r->block = text_kind().save_state(text);
 }
 
 void new_undo_text_style_record(text_cruiser* text) {
   auto* r = append_record<UndoTextBlockRecord>(top_entry_of_current(), kRecordTextStyle, text);
-  if (r != nullptr && undo_text_services().save_style != nullptr)
-    r->block = undo_text_services().save_style(text);
+  if (r != nullptr) r->block = text_kind().save_style(text);
 }
 
 // --- Shape snapshots ---
@@ -637,16 +626,16 @@ void append_shape_item(ListLinks* list, shape* s, void* data) {
 
 void save_shape_outline(shape* s) {
   undo_stack_entry* e = top_entry_of_current();
-  if (e == nullptr || s == nullptr || undo_shape_services().save_outline == nullptr) return;
-  void* data = undo_shape_services().save_outline(s);
+  if (e == nullptr || s == nullptr) return;
+  void* data = shape_kind().save_outline(s);
   if (data == nullptr) return;
   append_shape_item(&e->shape_outlines, s, data);
 }
 
 void save_shape_attributes(shape* s) {
   undo_stack_entry* e = top_entry_of_current();
-  if (e == nullptr || s == nullptr || undo_shape_services().save_attributes == nullptr) return;
-  void* data = undo_shape_services().save_attributes(s);
+  if (e == nullptr || s == nullptr) return;
+  void* data = shape_kind().save_attributes(s);
   if (data == nullptr) return;
   append_shape_item(&e->shape_attributes, s, data);
 }

@@ -316,6 +316,10 @@ class undo_stack_entry : public base_undo_stack_entry {
   QDRect update_rect{0, 0, 0, 0};
 };
 
+// An entry is being destroyed: code that keeps entries by address (the
+// plug-in host's undo barriers) lets go of it.
+inline bw::signals::Signal<undo_stack_entry*> undo_entry_destroyed{"undo_entry_destroyed"};
+
 // A group of entries that undo and redo as one. Owns its members.
 class group_undo_stack_entry : public base_undo_stack_entry {
  public:

@@ -9,16 +9,14 @@
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/LayerMasks.h"
@@ -495,14 +493,12 @@ void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
     e->saved_width = static_cast<int16_t>(-dh);
   }
   std::swap(f->name, e->saved_name);
-  if (undo_text_services().second_text != nullptr) {
-    if (TVXStringUTF8* second = undo_text_services().second_text(f)) {
-      if (second->Length() == 0) {
-        *second = e->saved_second_name;
-        e->saved_second_name.Clear();
-      } else {
-        std::swap(*second, e->saved_second_name);
-      }
+  if (TVXStringUTF8* second = floater_kind(f->kind).second_text(f)) {
+    if (second->Length() == 0) {
+      *second = e->saved_second_name;
+      e->saved_second_name.Clear();
+    } else {
+      std::swap(*second, e->saved_second_name);
     }
   }
   if (auto* l = dynamic_cast<layer*>(f); l != nullptr && l->options_flag != 0) {
@@ -877,24 +873,17 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       auto* r = static_cast<UndoPluginRecord*>(rec);
       auto* f = dynamic_cast<cruiser*>(r->object);
       if (f == nullptr) break;
-      if (r->handle_1 != nullptr && undo_plugin_host_services().plugin_data_handle != nullptr &&
-          undo_plugin_host_services().set_plugin_data_handle != nullptr) {
-        void* now = undo_plugin_host_services().plugin_data_handle(f);
-        undo_plugin_host_services().set_plugin_data_handle(f, r->handle_1);
-        r->handle_1 = now;
-      }
+      if (r->handle_1 != nullptr) plugin_layer_kind().swap_data_handle(f, &r->handle_1);
       if (r->refresh != 0) e->refresh_through_dynamic_layer = 1;
-      if ((r->handle_2 != nullptr || r->handle_1 != nullptr) &&
-          undo_plugin_host_services().notify_plugin_floater_undo != nullptr)
-        undo_plugin_host_services().notify_plugin_floater_undo(r, newest_first ? 0 : 1);
+      if (r->handle_2 != nullptr || r->handle_1 != nullptr)
+        plugin_layer_kind().notify_undo(r, newest_first ? 0 : 1);
       break;
     }
     case kRecordTextInserted: {
       auto* r = static_cast<UndoTextRecord*>(rec);
       auto* t = dynamic_cast<text_cruiser*>(r->object);
       int32_t end = r->position + static_cast<int32_t>(r->text.Length());
-      if (t != nullptr && undo_text_services().delete_text != nullptr)
-        undo_text_services().delete_text(t, r->position, end);
+      if (t != nullptr) text_kind().delete_text(t, r->position, end);
       r->end = end;
       r->record_kind = kRecordTextDeleted;
       break;
@@ -902,8 +891,7 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
     case kRecordTextDeleted: {
       auto* r = static_cast<UndoTextRecord*>(rec);
       auto* t = dynamic_cast<text_cruiser*>(r->object);
-      if (t != nullptr && undo_text_services().insert_text != nullptr)
-        undo_text_services().insert_text(t, r->position, r->text);
+      if (t != nullptr) text_kind().insert_text(t, r->position, r->text);
       r->end = -1;
       r->record_kind = kRecordTextInserted;
       break;
@@ -913,11 +901,9 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       auto* r = static_cast<UndoTextBlockRecord*>(rec);
       auto* t = dynamic_cast<text_cruiser*>(r->object);
       if (t == nullptr || r->block == nullptr) break;
-      if (rec->record_kind == kRecordTextState && undo_text_services().swap_state != nullptr)
-        undo_text_services().swap_state(t, r->block);
-      if (rec->record_kind == kRecordTextStyle && undo_text_services().swap_style != nullptr)
-        undo_text_services().swap_style(t, r->block);
-      if (undo_text_services().relayout != nullptr) undo_text_services().relayout(t);
+      if (rec->record_kind == kRecordTextState) text_kind().swap_state(t, r->block);
+      if (rec->record_kind == kRecordTextStyle) text_kind().swap_style(t, r->block);
+      text_layer_state_exchanged(t);
       break;
     }
     default:
@@ -956,11 +942,10 @@ void prepared_exchange(undo_stack_entry* e) {
 namespace undo_detail {
 
 void swap_shape_outlines(undo_stack_entry* e) {
-  if (undo_shape_services().swap_outline == nullptr) return;
   for (ListLinks* l = e->shape_outlines.next; l != &e->shape_outlines; l = l->next) {
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
     if (item->target != nullptr && item->data != nullptr)
-      undo_shape_services().swap_outline(item->target, item->data);
+      shape_kind().swap_outline(item->target, item->data);
   }
 }
 
@@ -1088,12 +1073,11 @@ void undo_stack_entry::exchange() {
       prepared_exchange(this);
       break;
     case kUndoShapeAttributes:
-      if (undo_shape_services().swap_attributes != nullptr)
-        for (ListLinks* l = shape_attributes.next; l != &shape_attributes; l = l->next) {
-          auto* item = reinterpret_cast<UndoShapeItem*>(l);
-          if (item->target != nullptr && item->data != nullptr)
-            undo_shape_services().swap_attributes(item->target, item->data);
-        }
+      for (ListLinks* l = shape_attributes.next; l != &shape_attributes; l = l->next) {
+        auto* item = reinterpret_cast<UndoShapeItem*>(l);
+        if (item->target != nullptr && item->data != nullptr)
+          shape_kind().swap_attributes(item->target, item->data);
+      }
       rebuild_channel_list();
       update_layer_commands(true);
       break;

@@ -525,8 +525,8 @@ bool revert_to_undo_mark(void* mark) {
   }
   QDRect whole{0, 0, doc->height, doc->width};
   picture_rect_invalidated(doc, whole);
-  if (undo_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr)
-    undo_plugin_host_services().invalidate_dynamic_layers_in_rect(doc, whole);
+  if (document_plugin_host_services().invalidate_dynamic_layers_in_rect != nullptr)
+    document_plugin_host_services().invalidate_dynamic_layers_in_rect(doc, whole);
   view_updates_pending();
   publish_undo_state();
   return reverted;

@@ -14,14 +14,13 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/ChannelDisplay.h"
@@ -262,7 +261,7 @@ QDRect filled_rect(const QDRect& in, int32_t view_scale) {
 
 void apply_wet_row(WetPaintRecord* state, uint32_t* row, const uint32_t* wet, int32_t n,
                    bool layer_form, bool first) {
-  if (auto hook = display_wet_media_services().apply_wet_paint_row) {
+  if (auto hook = document_wet_media_services().apply_wet_paint_row) {
     hook(state, row, wet, n, layer_form, first);
   } else if (layer_form) {
     Renderer::applyWetPaintLayer(row, wet, n, 1.0f);
@@ -969,19 +968,17 @@ fixed_xform band_view_transform(const Band& b, bool drag) {
 }
 
 void draw_shape(const Band& b, shape* s, bool drag) {
-  auto render = display_shape_services().render_shape;
-  if (!render) return;
+  ShapeKind& kind = shape_kind();
   const fixed_xform xf = band_view_transform(b, drag);
   const int16_t rows = int16_t(b.rect.bottom - b.rect.top);
   const int16_t width = int16_t(b.rect.right - b.rect.left);
   const QDRect rect{0, 0, rows, width};
-  if (s->flags & kFloaterShapeFilled) render(s, xf, b.pixels, rows, width, rect, 0);
-  if (s->flags & kFloaterShapeStroked) render(s, xf, b.pixels, rows, width, rect, 1);
+  if (s->flags & kFloaterShapeFilled) kind.render_in_view(s, xf, b.pixels, rows, width, rect, 0);
+  if (s->flags & kFloaterShapeStroked) kind.render_in_view(s, xf, b.pixels, rows, width, rect, 1);
 }
 
 void draw_text(const Band& b, text_cruiser* t, bool drag) {
-  auto render = document_text_services().render_text_layer;
-  if (!render || !t->text_attributes) return;
+  if (!t->text_attributes) return;
   const fixed_xform xf = band_view_transform(b, drag);
   TextTransform tt;
   tt.a = float(xf.a / 65536.0);
@@ -993,7 +990,7 @@ void draw_text(const Band& b, text_cruiser* t, bool drag) {
   tt.ty = float(xf.offset_y / 65536.0 - (xf.b / 65536.0 * ox + xf.d / 65536.0 * oy));
   const int16_t rows = int16_t(b.rect.bottom - b.rect.top);
   const int16_t width = int16_t(b.rect.right - b.rect.left);
-  render(t, tt, b.pixels, rows, width, QDRect{0, 0, rows, width}, false);
+  text_kind().render(t, tt, b.pixels, rows, width, QDRect{0, 0, rows, width}, false);
 }
 
 bool entry_view(const LayerMask* entry, ChannelEntryView* out) {
@@ -1179,9 +1176,9 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
         drawn_mask.visible) {
       covered = c->bounds;
     } else if (kind == kFloaterPixel && as_picture && as_picture->wet_paint_state &&
-               display_wet_media_services().wet_paint_rect) {
+               document_wet_media_services().wet_paint_rect) {
       QDRect wet;
-      if (display_wet_media_services().wet_paint_rect(as_picture->wet_paint_state, &wet))
+      if (document_wet_media_services().wet_paint_rect(as_picture->wet_paint_state, &wet))
         covered = qd_rect_union(covered, wet);
     }
     covered = qd_rect_intersect(with_drag(covered, drag), update);

@@ -9,13 +9,16 @@
 
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/AutoPaintSeams.h"
+#include "app/document/seams/ColourSeams.h"
+#include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -183,7 +186,6 @@ bool whole_picture_for_mask(canvas* d) {
 }
 
 void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
-  if (!document_text_services().draw_live_text) return;
   const int16_t tool = get_current_tool_id();
   if (std::find(std::begin(kTextToolIds), std::end(kTextToolIds), tool) == std::end(kTextToolIds)) {
     return;
@@ -206,8 +208,8 @@ void draw_live_text(canvas* d, uint32_t* band, const QDRect& band_rect) {
         &xf, LongPoint{-int32_t(band_rect.left) * 0x10000, -int32_t(band_rect.top) * 0x10000});
     fixed_xform_offset_origin(
         &xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000, -int32_t(g.drag_offset_v) * 0x10000});
-    document_text_services().draw_live_text(f, xf, band, int16_t(band_rect.bottom - band_rect.top),
-                                            int16_t(band_rect.right - band_rect.left));
+    text_kind().draw_live(f, xf, band, int16_t(band_rect.bottom - band_rect.top),
+                          int16_t(band_rect.right - band_rect.left));
   }
 }
 
@@ -298,14 +300,13 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   if (marker) toggle_marker(area);
   ImpastoShading shading;
   const bool impasto = !tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
-                       display_wet_media_services().impasto_shading &&
-                       display_wet_media_services().impasto_shading(d, &shading) && shading.shade;
+                       document_wet_media_services().impasto_shading &&
+                       document_wet_media_services().impasto_shading(d, &shading) && shading.shade;
   // 6. The picture rectangle; dynamic layers brought up to date.
   const QDRect whole{0, 0, d->height, d->width};
   QDRect pr = rect ? *rect : whole;
   if (rect && whole_picture_for_mask(d)) pr = whole;
-  if (document_plugin_host_services().update_dynamic_layers)
-    document_plugin_host_services().update_dynamic_layers(d, pr);
+  picture_rect_updating(d, pr);
   // 7. The view rectangle.
   const QDRect visible = area->visible;
   QDRect w;
@@ -394,8 +395,7 @@ void show_memory_info() {
 
 void inval_picture_rect(canvas* p, const QDRect& rect) {
   if (!p) return;
-  if (document_plugin_host_services().update_dynamic_layers)
-    document_plugin_host_services().update_dynamic_layers(p, rect);
+  picture_rect_updating(p, rect);
   picture_rect_invalidated(p, rect);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "platform/signals.h"
 
 struct EditArea;
 
@@ -49,6 +50,11 @@ bool flush_pending_view_updates(canvas* p);
 // Draws the rectangle (picture pixels; null: all) of the edit area's canvas
 // band by band; true when compositing failed for some band.
 bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region);
+
+// A rectangle of the picture (its pixels) is about to be drawn, or was
+// invalidated: what draws itself from the picture over it (the dynamic
+// layers) brings itself up to date first.
+inline bw::signals::Signal<canvas*, const QDRect&> picture_rect_updating{"picture_rect_updating"};
 
 // Marks a picture rectangle changed for the dynamic layers and invalidates
 // it in the document's windows.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/document/selection/Frisket.h"
-#include "app/shapes/FrisketGeometry.h"
+#include "app/document/selection/FrisketGeometry.h"
 #include "platform/endian.h"
 
 namespace {

@@ -3,6 +3,3 @@
 #pragma once
 
 void install_pluginhost_services();
-
-// Puts the area's process-wide state back as it was at start (tests only).
-void reset_pluginhost_for_tests();

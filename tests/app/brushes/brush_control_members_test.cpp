@@ -16,6 +16,7 @@
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushGhostSeams.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -687,15 +688,20 @@ TEST_F(BrushControlMembers, BrushTips) {
 TEST_F(BrushControlMembers, StrokeTypeChoice) {
   static int plugin_syncs;
   plugin_syncs = 0;
-  BrushPluginServices plugins;
-  plugins.sync_plugin_method_lock = [](std::string*) {
-    ++plugin_syncs;
-    return false;
-  };
-  bw::seams::install(plugins);
+  // A plug-in method holds the lock: syncing it for the variant's built-in
+  // method lets it go.
+  ASSERT_TRUE(register_brush_plugin_method(
+      {"Counting", "com.bw.counting", 130, 0, [](const char* message, std::string*) {
+         if (std::string(message) == kPluginUnlockMessage) ++plugin_syncs;
+         return int32_t(0);
+       }}));
+  const int16_t pen_type = V().pen_type;
+  ASSERT_LT(pen_type, 100);
+  ASSERT_TRUE(select_plugin_brush_method("Counting"));
+  V().pen_type = pen_type;
   Play("stroke_type 3");
   EXPECT_GE(plugin_syncs, 1);
-  bw::seams::install(BrushPluginServices{});
+  reset_brush_plugin_registry_for_tests();
   EXPECT_EQ(V().stroke_type, 3);
   EXPECT_EQ(seen().records.back(), R16(58, 3));
   EXPECT_EQ(seen().values[306], 3);

@@ -25,7 +25,6 @@
 #include "platform/overlay.h"
 #include "platform/tablet.h"
 #include "rip/FixedMath.h"
-#include "rip/ShapeHitTest.h"
 #include "support/data_source_log.h"
 
 namespace controlstest {

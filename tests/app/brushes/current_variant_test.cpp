@@ -9,6 +9,7 @@
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibrary.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
@@ -61,7 +62,7 @@ class CurrentVariant : public BrushTree {
   }
   void TearDown() override {
     bw::seams::install(BrushPlaybackServices{});
-    bw::seams::install(BrushPluginServices{});
+    reset_brush_plugin_registry_for_tests();
     bw::platform::set_atomic_write_sync_errno_for_tests(0);
     BrushTree::TearDown();
   }
@@ -125,7 +126,7 @@ TEST_F(CurrentVariant, PluginVariantsNeedTheirPlugin) {
   EXPECT_EQ(loaded_variant_name(), "Flat");
   EXPECT_NEAR(current_brush_variant().radius, 4.0f, 1e-3f);
 
-  bw::seams::install(BrushPluginServices{[](const std::string& id) { return id == "ink"; }});
+  ASSERT_TRUE(register_brush_plugin_method({"Ink", "ink", 100, 10, nullptr}));
   EXPECT_TRUE(load_variant_at_index(index_of("Plug")));
   EXPECT_EQ(current_brush_variant().stroke_type, 10);
 }

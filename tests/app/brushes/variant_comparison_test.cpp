@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFields.h"
 #include "platform/endian.h"
 
@@ -124,16 +126,17 @@ TEST(DiffVariantParameters, PluginMethodsReportTheirIdentifierWhenOneIsCurrent) 
   EXPECT_EQ(diff(a, base), (std::vector<Report>{{'i', 3, 12, {}}}));
 
   a.pen_type = 104;
-  bw::seams::install(BrushPluginServices{});
   EXPECT_EQ(diff(a, base), (std::vector<Report>{{'i', 3, 2, {}}}));
-  BrushPluginServices plugins;
-  plugins.select_current_brush_plugin = [](std::string* id) {
-    *id = "Glow";
-    return true;
-  };
-  bw::seams::install(plugins);
+  // The current variant names a registered plug-in.
+  const brush_variant saved = current_brush_variant();
+  ASSERT_TRUE(register_brush_plugin_method({"Glow method", "Glow", 104, 0, nullptr}));
+  brush_variant& current = current_brush_variant();
+  current.pen_type = 2;
+  current.identifier[0] = 4;
+  std::memcpy(current.identifier + 1, "Glow", 4);
   EXPECT_EQ(diff(a, base), (std::vector<Report>{{'t', 287, 0, "Glow"}}));
-  bw::seams::install(BrushPluginServices{});
+  current_brush_variant() = saved;
+  reset_brush_plugin_registry_for_tests();
 }
 
 // A legacy record, big-endian.
@@ -217,19 +220,12 @@ TEST(ConvertLegacyVariant, PluginBrushesTakeTheirPluginsMethod) {
   l.i16(450, 0x100);
   l.bytes[322] = 4;
   std::memcpy(&l.bytes[323], "Glow", 4);
-  BrushPluginServices plugins;
-  plugins.find_brush_plugin = [](const std::string& id, BrushPluginInfo* out) {
-    if (id != "Glow") return false;
-    out->method_plugin = true;
-    out->pen_type = 131;
-    return true;
-  };
-  bw::seams::install(plugins);
+  ASSERT_TRUE(register_brush_plugin_method({"Glow method", "Glow", 131, 0, nullptr}));
   brush_variant v;
   ASSERT_TRUE(ConvertLegacyVariant(&v, l.bytes, "P"));
   EXPECT_EQ(v.pen_type, 131);
   EXPECT_EQ(v.identifier[0], 4);
-  bw::seams::install(BrushPluginServices{});
+  reset_brush_plugin_registry_for_tests();
   ASSERT_TRUE(ConvertLegacyVariant(&v, l.bytes, "P"));
   EXPECT_EQ(v.pen_type, 120);  // no plug-in: the method as copied
 }

@@ -6,6 +6,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/services/StringTables.h"
 #include "brush_tree.h"
@@ -203,14 +204,15 @@ TEST(VariantMenu, PluginMethodsNeedTheirPlugin) {
   v.pen_type = kFirstPluginPenType;
   v.identifier[0] = 4;
   std::memcpy(v.identifier + 1, "Glow", 4);
-  EXPECT_FALSE(variant_menu_item_enabled(true, v)) << "no plug-in host";
-  bw::seams::install(BrushPluginServices{[](const std::string& id) { return id == "Glow"; }});
+  EXPECT_FALSE(variant_menu_item_enabled(true, v)) << "no plug-in registered";
+  ASSERT_TRUE(
+      register_brush_plugin_method({"Glow method", "Glow", kFirstPluginPenType, 0, nullptr}));
   EXPECT_TRUE(variant_menu_item_enabled(true, v));
   v.pen_type = 1;
   v.stroke_type = kLastBuiltInStrokeType + 1;
   v.identifier[0] = 3;
   EXPECT_FALSE(variant_menu_item_enabled(true, v));
-  bw::seams::install(BrushPluginServices{});
+  reset_brush_plugin_registry_for_tests();
 }
 
 std::vector<VariantMenuItem>& menu_seen() {

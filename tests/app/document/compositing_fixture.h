@@ -10,10 +10,10 @@
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/wiring.h"
@@ -35,20 +35,23 @@ struct Fakes {
   Renderer::CEmap map;
   int shape_draws = 0;
 
+  // Shapes draw their fill colour over the destination span.
+  struct Shapes : ShapeKind {
+    void render_to_buffer(shape* sh, const QDRect&, int32_t, uint32_t* buffer, int16_t, int16_t,
+                          const QDRect& dst, bool stroke, bool, bool) override {
+      ++current()->shape_draws;
+      for (int16_t i = dst.left; i < dst.right; ++i)
+        buffer[i] = stroke ? sh->stroke_colour : sh->fill_colour;
+    }
+  };
+
   void install() {
     current() = this;
     install_seam_member(&DocumentBrushEngineServices::wet_paint_is_dry,
                         [](const WetPaintRecord* r) { return current()->dry[r]; });
-    install_seam_member(&DisplayWetMediaServices::lighting_map,
+    install_seam_member(&DocumentWetMediaServices::lighting_map,
                         [](const canvas*) { return &current()->map; });
-    // Shapes draw their fill colour over the destination span.
-    install_seam_member(&DisplayShapeServices::render_shape_to_buffer,
-                        [](shape* sh, const QDRect&, int32_t, uint32_t* buffer, int16_t, int16_t,
-                           const QDRect& dst, bool stroke, bool, bool) {
-                          ++current()->shape_draws;
-                          for (int16_t i = dst.left; i < dst.right; ++i)
-                            buffer[i] = stroke ? sh->stroke_colour : sh->fill_colour;
-                        });
+    register_shape_kind(std::make_unique<Shapes>());
   }
 };
 

@@ -27,6 +27,7 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolShapeSeams.h"
 #include "app/tools/wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
@@ -257,7 +258,7 @@ TEST_F(FileCommands, RevertLetsTheCurrentToolGoOfItsWork) {
   seen.clear();
   install_tools_services();
   tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(nullptr, nullptr));
-  LassoOutlineServices outline;
+  ToolShapeServices outline;
   outline.abandon_freehand_outline = [] { seen.push_back("abandon"); };
   bw::seams::install(outline);
   ToolSelectionServices selection;
@@ -281,7 +282,7 @@ TEST_F(FileCommands, RevertLetsTheCurrentToolGoOfItsWork) {
   do_file_revert(true);
   EXPECT_EQ(seen, std::vector<std::string>{"wand"});
 
-  bw::seams::install(LassoOutlineServices{});
+  bw::seams::install(ToolShapeServices{});
   bw::seams::install(ToolSelectionServices{});
   reset_tools_for_tests();
   release_picture(doc);

@@ -5,6 +5,7 @@
 #include "BrushEngine/Source/TexturedTriangles.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <typeinfo>
 
 namespace {
 
@@ -60,7 +62,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
-      {"ShapeHitServices", "shapes"},
       {"clone_sampling_services", "brushes"},
       {"per_point_services", "selection"},
       {"pen_maker_host_services", "brushes"},
@@ -82,7 +83,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
   for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
-                           "brushengine", "wetmedia"})
+                           "brushengine", "wetmedia", "text"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 
@@ -132,14 +133,15 @@ TEST(Wiring, StartUpInstallsTheEngineHostTables) {
 }
 
 // The brush models and the watercolour layer reach the engine's brush table
-// and the document's layer copies through hooks start-up installs.
+// and the document's layer copies through what start-up registers.
 TEST(Wiring, StartUpInstallsTheBristleBrushAndTheWatercolourLayer) {
   bwtest::WireProcess();
   EXPECT_NE(brush_model_for_dab_type(5), nullptr);
-  const DocumentWetMediaServices& wet = document_wet_media_services();
-  EXPECT_NE(wet.new_watercolor_layer, nullptr);
-  EXPECT_NE(wet.convert_watercolor_layer, nullptr);
-  EXPECT_NE(wet.copy_settings, nullptr);
+  EXPECT_NE(document_wet_media_services().new_watercolor_layer, nullptr);
+  // The wet layers' kinds are the wet-media area's, not the document's
+  // defaults.
+  for (int16_t kind : {kFloaterWaterColour, kFloaterLiquidInk})
+    EXPECT_NE(typeid(wet_layer_kind(kind)), typeid(WetLayerKind)) << kind;
 }
 
 // Start-up registers every format the open and save paths walk, each as the

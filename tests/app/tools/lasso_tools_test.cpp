@@ -12,6 +12,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 #include "tool_fixture.h"
 
@@ -39,7 +40,7 @@ class LassoToolsTest : public tooltest::ToolFixture {
   void SetUp() override {
     ToolFixture::SetUp();
     lasso_log() = LassoLog{};
-    LassoOutlineServices o;
+    ToolShapeServices o;
     o.set_outline_combine_op = [](int32_t op) {
       lasso_log().calls.push_back("op " + std::to_string(op));
     };
@@ -77,7 +78,7 @@ class LassoToolsTest : public tooltest::ToolFixture {
   }
   void TearDown() override {
     bw::platform::ClearVirtualTickCount();
-    bw::seams::install(LassoOutlineServices{});
+    bw::seams::install(ToolShapeServices{});
     bw::seams::install(ToolSelectionServices{});
     bw::seams::install(BrushToolColourServices{});
     ToolFixture::TearDown();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 #include "platform/seams.h"
 
@@ -77,7 +78,7 @@ const int kUnder = 2, kRemembered = 1;
 }  // namespace
 
 TEST(PathAlignment, TheRememberedPathServesForThreeHundredTicks) {
-  AlignmentPathServices paths;
+  ToolShapeServices paths;
   paths.path_under_point = [](const LongPoint&) -> const void* { return &kUnder; };
   paths.path_in_document = [](const void*) { return true; };
   paths.path_hit = [](const void*, const LongPoint&) { return true; };

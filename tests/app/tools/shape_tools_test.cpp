@@ -5,12 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/ToolShapeSeams.h"
 #include "app/tools/wiring.h"
 
 namespace shape_tools_test {
@@ -33,7 +34,7 @@ class ShapeToolsTest : public ::testing::Test {
     shape_log() = ShapeLog{};
     install_tools_services();
     tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(nullptr, nullptr));
-    ShapeToolServices shapes;
+    ToolShapeServices shapes;
     shapes.direct_selection_click = [](const DocEventContext*) {
       shape_log().clicks.push_back('d');
     };
@@ -50,24 +51,25 @@ class ShapeToolsTest : public ::testing::Test {
     shapes.add_point_click = [](const DocEventContext*) { shape_log().clicks.push_back('+'); };
     shapes.remove_point_click = [](const DocEventContext*) { shape_log().clicks.push_back('-'); };
     shapes.corner_point_click = [](const DocEventContext*) { shape_log().clicks.push_back('c'); };
+    shapes.shape_pen_cursor = [](const void* e) -> int16_t {
+      shape_log().cursor_modifiers.push_back(static_cast<const DocEventContext*>(e)->modifiers);
+      return 7;
+    };
     bw::seams::install(shapes);
-    bw::seams::install(
-        TextToolServices{[](const DocEventContext*) { shape_log().clicks.push_back('t'); }});
+    struct Text : TextKind {
+      void tool_click(const void*) override { shape_log().clicks.push_back('t'); }
+    };
+    register_text_kind(std::make_unique<Text>());
     install_seam_member(&BrushToolColourServices::sample_colour_at_event,
                         [](const DocEventContext*, bool) { shape_log().clicks.push_back('$'); });
     install_seam_member(&DocumentShellServices::set_cursor_by_id,
                         [](int16_t id) { shape_log().cursors.push_back(id); });
-    install_seam_member(&DocumentShapeServices::shape_pen_cursor, [](const void* e) -> int16_t {
-      shape_log().cursor_modifiers.push_back(static_cast<const DocEventContext*>(e)->modifiers);
-      return 7;
-    });
   }
   void TearDown() override {
-    bw::seams::install(ShapeToolServices{});
-    bw::seams::install(TextToolServices{});
+    bw::seams::install(ToolShapeServices{});
+    reset_floater_kinds_for_tests();
     install_seam_member(&BrushToolColourServices::sample_colour_at_event, nullptr);
     install_seam_member(&DocumentShellServices::set_cursor_by_id, nullptr);
-    install_seam_member(&DocumentShapeServices::shape_pen_cursor, nullptr);
     reset_tools_for_tests();
   }
   static tools::CTool* Current() { return tools::get_current_tool_object(); }

@@ -10,6 +10,8 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/wiring.h"
+#include "app/brushes/BrushPluginRegistry.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/MenuSeams.h"
@@ -294,15 +296,19 @@ TEST_F(StrokeModesTest, StartChecksRefuseWithTheirAlerts) {
   ASSERT_NE(SelectChannelKind(document, kChannelLayerBound2), nullptr);
   record().alerts.clear();
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
-  static bool plugin_active = false;
-  plugin_active = true;
-  bw::seams::install(StrokePluginHostServices{[] { return plugin_active; }});
+  // A plug-in method made current and locked; the variant keeps its
+  // built-in pen-type.
+  ASSERT_TRUE(register_brush_plugin_method({"Plugged", "com.bw.plugged", 130, 0, nullptr}));
+  const int16_t pen_type = current_brush_variant().pen_type;
+  ASSERT_TRUE(select_plugin_brush_method("Plugged"));
+  current_brush_variant().pen_type = pen_type;
+  v.pen_type = 0;
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStop);
   EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertPluginBrushOnChannel}));
   // A mask channel of the canvas is no layer-bound entry.
   ASSERT_NE(SelectChannelKind(document, kChannelMask), nullptr);
   EXPECT_EQ(run_stroke_start_checks(), StrokeStart::kStart);
-  bw::seams::install(StrokePluginHostServices{});
+  reset_brush_plugin_registry_for_tests();
   bw::seams::install(ToolMaterialServices{});
   reset_brushengine_for_tests();
 }

@@ -118,11 +118,11 @@ TEST_F(DigitalWatercolorTest, ScriptCommandsParsePrintAndPlay) {
 TEST_F(DigitalWatercolorTest, InstallsTheDocumentHooks) {
   install_wetmedia_services();
   ASSERT_NE(document_wet_media_services().dry_wet_paint, nullptr);
-  ASSERT_NE(display_wet_media_services().apply_wet_paint_row, nullptr);
-  ASSERT_NE(display_wet_media_services().wet_paint_rect, nullptr);
+  ASSERT_NE(document_wet_media_services().apply_wet_paint_row, nullptr);
+  ASSERT_NE(document_wet_media_services().wet_paint_rect, nullptr);
   PaintWet(4, 7);
   QDRect r{};
-  ASSERT_TRUE(display_wet_media_services().wet_paint_rect(doc_->wet_paint_state, &r));
+  ASSERT_TRUE(document_wet_media_services().wet_paint_rect(doc_->wet_paint_state, &r));
   EXPECT_EQ(r.top, 7);
   EXPECT_EQ(r.left, 4);
   EXPECT_EQ(r.bottom, 8);
@@ -131,7 +131,6 @@ TEST_F(DigitalWatercolorTest, InstallsTheDocumentHooks) {
   EXPECT_EQ(doc_->wet_paint_state, nullptr);
   EXPECT_NE(Colour(4, 7), 0xFFFFFFu);
   bw::seams::install(DocumentWetMediaServices{});
-  bw::seams::install(DisplayWetMediaServices{});
 }
 
 }  // namespace

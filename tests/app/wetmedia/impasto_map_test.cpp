@@ -105,7 +105,7 @@ TEST_F(ImpastoMapTest, EnsureGivesTheCanvasAMapAndAFlatDepthPlane) {
   ImpastoMap* first = d->emap;
   ASSERT_TRUE(wet.ensure_impasto_map(d));
   EXPECT_EQ(d->emap, first);  // kept
-  EXPECT_EQ(display_wet_media_services().lighting_map(d), first);
+  EXPECT_EQ(document_wet_media_services().lighting_map(d), first);
   EXPECT_EQ(wet.impasto_lighting(first), first);
 
   first->shine = 33;

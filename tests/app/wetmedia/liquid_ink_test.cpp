@@ -5,6 +5,7 @@
 #include <bit>
 #include <vector>
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -78,7 +79,7 @@ TEST_F(LiquidInkTest, ANewLayerIsEmptyAndShowsNothing) {
   EXPECT_EQ(liquid_ink_scratch_bytes(), 120000);
   EXPECT_EQ(liquid_ink_row_buffer(0, 100000), nullptr);
 
-  document_wet_media_services().shade_liquid_ink_rect(layer_, nullptr);
+  wet_layer_kind(kFloaterLiquidInk).shade_rect(layer_, nullptr);
   for (int y : {0, 10, 19})
     for (int x : {0, 12, 23}) EXPECT_EQ(Shown(y, x) >> 24, 255u) << y << "," << x;
 }
@@ -92,7 +93,7 @@ TEST_F(LiquidInkTest, InkAboveTheThresholdShowsWithSoftEdges) {
   // Bottom-right corner of the plane: its missing neighbours repeat it.
   Height(19, 23, 1.0f);
   Ink(19, 23, 0x00112233u);
-  document_wet_media_services().shade_liquid_ink_rect(layer_, nullptr);
+  wet_layer_kind(kFloaterLiquidInk).shade_rect(layer_, nullptr);
   EXPECT_EQ(Shown(6, 6), 0x00336699u);  // four corners inside: opaque ink
   // Heights bend toward the threshold (1 stays 1, -0.5 becomes -sqrt 0.5),
   // so an edge crosses at t = 1 / (1 + sqrt 0.5) from the ink.
@@ -102,11 +103,11 @@ TEST_F(LiquidInkTest, InkAboveTheThresholdShowsWithSoftEdges) {
   EXPECT_EQ(Shown(19, 22) >> 24, 106u);  // the last row repeated: (1 - t) x 255
 
   // Options reach only liquid-ink layers; lit ink differs from flat ink.
-  ASSERT_TRUE(document_wet_media_services().set_liquid_ink_options(layer_, 0.0f, 2.0f));
+  ASSERT_TRUE(wet_layer_kind(kFloaterLiquidInk).set_options(layer_, 0.0f, 2.0f));
   EXPECT_EQ(layer_->relief, 2.0f);
-  EXPECT_FALSE(document_wet_media_services().set_liquid_ink_options(doc_, 0.0f, 2.0f));
+  EXPECT_FALSE(wet_layer_kind(kFloaterLiquidInk).set_options(doc_, 0.0f, 2.0f));
   Height(6, 7, 4.0f);
-  document_wet_media_services().shade_liquid_ink_rect(layer_, nullptr);
+  wet_layer_kind(kFloaterLiquidInk).shade_rect(layer_, nullptr);
   ASSERT_NE(doc_->emap, nullptr);  // shading gave the canvas its lighting map
   EXPECT_EQ(Shown(6, 6) >> 24, 0u);
   EXPECT_NE(Shown(6, 6) & 0xFFFFFFu, 0x336699u);
@@ -117,7 +118,7 @@ TEST_F(LiquidInkTest, CopiesKeepTheirSettings) {
   layer_->relief = 3.0f;
   layer* copy = document_wet_media_services().new_liquid_ink_layer(doc_, nullptr);
   ASSERT_NE(as_liquid_ink_layer(copy), nullptr);
-  document_wet_media_services().copy_settings(copy, layer_);
+  wet_layer_kind(kFloaterLiquidInk).copy_settings(copy, layer_);
   EXPECT_EQ(as_liquid_ink_layer(copy)->threshold, 0.25f);
   EXPECT_EQ(as_liquid_ink_layer(copy)->relief, 3.0f);
   release_cruiser(copy);

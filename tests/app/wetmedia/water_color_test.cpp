@@ -9,6 +9,7 @@
 
 #include "BrushEngine/Source/WetLookupTables.h"
 #include "BrushEngine/Source/engine_host_fixture.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/PaletteSeams.h"
@@ -123,7 +124,7 @@ TEST_F(WaterColorTest, NewLayersHaveTheirPlanesAndGeometry) {
   EXPECT_NE(watercolor_water_plane(l), nullptr);
   release_cruiser(l);
 
-  // The document's copies go through the installed hooks.
+  // The document's copies go through the installed hooks and the kind.
   install_wetmedia_services();
   const QDRect r{10, 20, 40, 60};
   layer* copy = document_wet_media_services().new_watercolor_layer(doc_, &r);
@@ -132,7 +133,7 @@ TEST_F(WaterColorTest, NewLayersHaveTheirPlanesAndGeometry) {
   EXPECT_EQ(copy->origin_v, 10);
   layer_->dry = 0;
   layer_->wet_rect = {1, 2, 3, 4};
-  document_wet_media_services().copy_settings(copy, layer_);
+  wet_layer_kind(kFloaterWaterColour).copy_settings(copy, layer_);
   EXPECT_EQ(static_cast<water_color_layer*>(copy)->wet_rect.right, 4);
   EXPECT_EQ(static_cast<water_color_layer*>(copy)->dry, 0);
   release_cruiser(copy);
@@ -177,7 +178,7 @@ TEST_F(WaterColorTest, CommitPutsAPixelLayerWithItsColourInItsPlace) {
   append_child(doc_, l);
   PutWord(colour_plane_of(l), 3, 4, 0x00123456u);
   install_wetmedia_services();
-  ASSERT_TRUE(document_wet_media_services().convert_watercolor_layer(l));  // l is gone
+  ASSERT_TRUE(wet_layer_kind(kFloaterWaterColour).convert_to_pixels(l));  // l is gone
   cruiser* only = first_child(doc_);
   ASSERT_NE(only, nullptr);
   EXPECT_EQ(only->kind, kFloaterPixel);

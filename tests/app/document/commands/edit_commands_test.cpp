@@ -10,6 +10,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -18,7 +19,6 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
@@ -323,6 +323,29 @@ TEST_F(EditCommandsTest, CopyWithNothingToCopyLeavesBothClipboardsAlone) {
   EXPECT_TRUE(script().empty());
 }
 
+// While a text layer's editor is open the Edit commands go to it and leave
+// the document and the clipboard alone; once it closes they work again.
+TEST_F(EditCommandsTest, AnOpenTextEditorTakesTheEditCommands) {
+  canvas* d = SelectedDoc(0x00336699);
+  struct Editor : TextLayerEditor {
+    std::vector<int16_t> commands;
+    void edit_command(int16_t command) override { commands.push_back(command); }
+  } editor;
+  set_open_text_editor(&editor);
+  EXPECT_EQ(open_text_editor(), &editor);
+  EXPECT_FALSE(cut_command());
+  EXPECT_FALSE(copy_command());
+  EXPECT_FALSE(paste_command(false, 0, 0));
+  EXPECT_FALSE(clear_command(false));
+  EXPECT_EQ(editor.commands, (std::vector<int16_t>{kEditCut, kEditCopy, kEditPaste, kEditClear}));
+  EXPECT_EQ(get_clipboard().content, nullptr);
+  EXPECT_TRUE(list_is_empty(&d->children));  // nothing pasted
+  EXPECT_TRUE(script().empty());
+  set_open_text_editor(nullptr);
+  EXPECT_TRUE(copy_command());
+  EXPECT_NE(get_clipboard().content, nullptr);
+}
+
 TEST_F(EditCommandsTest, CopyMergedWithoutSelectionIsOpaque) {
   canvas* d = Doc(30, 30, 0xff123456u);
   AddLayer(d, 0xff000000u);
@@ -544,7 +567,22 @@ struct EditSeen {
   cruiser* dropped = nullptr;
   canvas* window = nullptr;
   bool window_ok = true;
+  bool text_copies = false;
   Renderer::CEmap lighting;
+};
+
+// Text layers that are bound to the document they are pasted into, and
+// copied when the test lets them.
+struct EditText : TextKind {
+  void bind_to_document(cruiser*, canvas*) override {
+    EditSeen::get().calls.push_back("text bound");
+  }
+  cruiser* copy(cruiser* t) override {
+    if (!EditSeen::get().text_copies) return nullptr;
+    auto* copy = new text_cruiser();
+    copy->bounds = t->bounds;
+    return copy;
+  }
 };
 
 void install_seam_fakes() {
@@ -570,9 +608,7 @@ void install_seam_fakes() {
     p->wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x40);  // opaque, never destroyed
     return true;
   });
-  install_seam_member(&DocumentTextServices::bind_text_layer, [](text_cruiser*, canvas*) {
-    EditSeen::get().calls.push_back("text bound");
-  });
+  register_text_kind(std::make_unique<EditText>());
   install_seam_member(&DocumentToolServices::choose_tool, [](int16_t tool) {
     EditSeen::get().calls.push_back("tool " + std::to_string(tool));
   });
@@ -710,11 +746,7 @@ TEST_F(EditSeamTest, PasteOntoALayerInsideAPixelLayerGoesIntoIt) {
 
 TEST_F(EditSeamTest, PastedTextLayerIsBoundToItsDocument) {
   canvas* d = Doc(50, 50, 0x00ffffff);
-  install_seam_member(&DocumentTextServices::copy_text_layer, [](text_cruiser* t) -> cruiser* {
-    auto* copy = new text_cruiser();
-    copy->bounds = t->bounds;
-    return copy;
-  });
+  EditSeen::get().text_copies = true;
   auto* text = new text_cruiser();
   text->bounds = QDRect{0, 0, 8, 20};
   get_clipboard().content = text;

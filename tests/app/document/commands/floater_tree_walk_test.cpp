@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/document/commands/FloaterTreeWalk.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/tree_fixture.h"
 
 namespace {
@@ -90,8 +90,10 @@ TEST_F(FloaterTreeWalkTest, FindsTheFirstFloaterOfAKind) {
   for (int kind : {1, 3, 6, 9})
     EXPECT_EQ(find_layer_of_kind(d.doc, int16_t(kind), nullptr), nullptr) << kind;
 
-  install_seam_member(&DocumentShapeServices::shape_hit_test,
-                      [](shape*, LongPoint p) { return hit && p.x == 7; });
+  struct Shapes : ShapeKind {
+    bool hit_test(cruiser*, LongPoint p) override { return hit && p.x == 7; }
+  };
+  register_shape_kind(std::make_unique<Shapes>());
   LongPoint at{7, 1};
   hit = false;
   EXPECT_EQ(find_layer_of_kind(d.doc, kFloaterShape, &at), nullptr);

@@ -2,7 +2,6 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/wiring.h"
 #include "app/services/Alerts.h"
 #include "support/data_source_log.h"
@@ -15,6 +14,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -41,8 +41,10 @@ struct AttributeFakes {
       if (c.kind == 'v' || c.kind == 'c') values[c.id] = c.value;
     };
     set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
-    install_seam_member(&DocumentShapeServices::new_undo_shape_record,
-                        [](shape*) { ++shape_records; });
+    struct Shapes : ShapeKind {
+      void new_undo_record(shape*) override { ++shape_records; }
+    };
+    register_shape_kind(std::make_unique<Shapes>());
     record_script_into(&script);
   }
   // The kind and operation of every entry the current document's undo keeps,

@@ -1,8 +1,8 @@
 #include "app/document/commands/LayerCreation.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>
@@ -197,10 +197,13 @@ TEST_F(LayerCreationTest, PlaybackRefusesALayerWiderThanAPlane) {
 TEST_F(LayerCreationTest, ConvertMakesOneUndoEntryOfTheFirstKind) {
   static int shapes_converted = 0;
   shapes_converted = 0;
-  install_seam_member(&DocumentShapeServices::shape_to_pixels, [](shape*) {
-    ++shapes_converted;
-    return true;
-  });
+  struct Shapes : ShapeKind {
+    bool convert_to_pixels(cruiser*) override {
+      ++shapes_converted;
+      return true;
+    }
+  };
+  register_shape_kind(std::make_unique<Shapes>());
   shape* one_point = add_shape(doc_, "one", true);
   one_point->point_count = 1;
   one_point->flags |= kFloaterShapeFilled;

@@ -1,9 +1,9 @@
 #include "app/document/commands/LayerQueries.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ShellSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 
 #include <gtest/gtest.h>
@@ -169,8 +169,10 @@ struct CursorFakes {
     });
     install_seam_member(&DocumentShapeServices::shape_pen_cursor,
                         [](const void*) { return int16_t{77}; });
-    install_seam_member(&DocumentTextServices::text_hit_test,
-                        [](text_cruiser*, LongPoint p) { return p.x < 10; });
+    struct Text : TextKind {
+      bool hit_test(cruiser*, LongPoint p) override { return p.x < 10; }
+    };
+    register_text_kind(std::make_unique<Text>());
   }
 };
 

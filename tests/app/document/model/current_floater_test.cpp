@@ -5,6 +5,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushSeams.h"
@@ -12,7 +13,6 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/LayerMasks.h"
@@ -218,8 +218,11 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
   Document d;
   std::vector<std::string> calls;
   install_refresh_log(&calls);
-  install_seam_member(&DocumentTextServices::text_layer_is_empty,
-                      [](text_cruiser*) { return true; });
+  static bool text_empty = true;
+  struct Text : TextKind {
+    bool is_empty(text_cruiser*) override { return text_empty; }
+  };
+  register_text_kind(std::make_unique<Text>());
   static cruiser* neighbour = nullptr;
   install_seam_member(&DocumentSelectionServices::neighbour_for_removal,
                       [](cruiser*) { return neighbour; });
@@ -247,8 +250,7 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
 
   // A text layer with glyphs stays.
   calls.clear();
-  install_seam_member(&DocumentTextServices::text_layer_is_empty,
-                      [](text_cruiser*) { return false; });
+  text_empty = false;
   d.doc->current_floater = t;
   t->selected = 1;
   leave_current_floater(d.doc);

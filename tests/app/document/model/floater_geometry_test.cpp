@@ -9,7 +9,6 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/TextSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
@@ -162,7 +161,10 @@ TEST_F(FloaterGeometryTest, ClassifyVectorFloaters) {
   static TextLayerAttributes attrs;
   attrs = TextLayerAttributes{};
   attrs.blur = 2.0f;
-  install_seam_member(&DocumentTextServices::attributes, [](const text_cruiser*) { return attrs; });
+  struct Text : TextKind {
+    TextLayerAttributes attributes(const text_cruiser*) override { return attrs; }
+  };
+  register_text_kind(std::make_unique<Text>());
   classify_vector_floaters(d.doc, false);
   EXPECT_NE(text->flags & kFloaterAsPixels, 0u);
   attrs.mode = 2;
@@ -195,14 +197,16 @@ TEST_F(FloaterGeometryTest, RasterizeShapes) {
   static int renders = 0;
   renders = 0;
   bwtest::AppAlerts alerts;
-  install_seam_member(&DocumentShapeServices::render_shape_layer,
-                      [](shape* sh, layer** fill, layer** stroke) {
-                        ++renders;
-                        if (sh->name.ToStdString() == "bad") return false;
-                        *fill = new layer();
-                        *stroke = nullptr;
-                        return true;
-                      });
+  struct Shapes : ShapeKind {
+    bool render_layers(shape* sh, layer** fill, layer** stroke) override {
+      ++renders;
+      if (sh->name.ToStdString() == "bad") return false;
+      *fill = new layer();
+      *stroke = nullptr;
+      return true;
+    }
+  };
+  register_shape_kind(std::make_unique<Shapes>());
   shape* good = add_shape(d.doc, "good");
   good->flags = kFloaterShapeFilled;
   shape* bad1 = add_shape(d.doc, "bad");
@@ -325,11 +329,14 @@ TEST_F(FloaterGeometryTest, TextForOutputLeavesNoUndoStep) {
   static undo_stack_entry* older_seen = nullptr;
   older_seen = older;
   static int16_t rendered_over = 0;
-  install_seam_member(&DocumentTextServices::render_for_output, [](text_cruiser*, picture*) {
-    auto* top = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(doc));
-    rendered_over = top == older_seen ? int16_t(-1) : top->command_id;
-    return true;
-  });
+  struct Text : TextKind {
+    bool render_for_output(text_cruiser*, picture*) override {
+      auto* top = dynamic_cast<undo_stack_entry*>(GetCurrentUndoRecord(doc));
+      rendered_over = top == older_seen ? int16_t(-1) : top->command_id;
+      return true;
+    }
+  };
+  register_text_kind(std::make_unique<Text>());
   text_cruiser t;
   layer dest;
   EXPECT_TRUE(render_text_for_output(&t, &dest));

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "app/document/commands/LayerStacking.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
@@ -238,7 +240,10 @@ TEST(LayerListRowsTest, MoveSelectedIntoGroup) {
   set_bounds(s, 5, 5, 30, 20);
   static int deselected = 0;
   deselected = 0;
-  install_seam_member(&DocumentShapeServices::deselect_shape_points, [](shape*) { ++deselected; });
+  struct Shapes : ShapeKind {
+    void deselect_points(shape*) override { ++deselected; }
+  };
+  register_shape_kind(std::make_unique<Shapes>());
   auto* entry = new MoveEntry();
   list_insert_after(d.doc->undo_head, &entry->link);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/ChannelCopies.h"
@@ -12,6 +13,7 @@
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 
@@ -382,31 +384,30 @@ TEST_F(LayerMasks, PaintingIntoTheLayerMaskStartsAtTheMasksCorner) {
   EXPECT_EQ(paint_origin_h(nullptr, nullptr), 0);
 }
 
-// A layer that draws itself keeps its mask unless the plug-in host's
-// question is answered yes.
+// A layer that draws itself keeps its mask unless the question before it
+// is committed is answered yes.
 TEST_F(LayerMasks, ApplyOnALayerThatDrawsItselfAsksFirst) {
   ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 0));
   l->kind = kFloaterLiquidInk;
   std::vector<bool> asked;
   static std::vector<bool>* answers_asked = nullptr;
+  static bool agree = false;
   answers_asked = &asked;
+  // The dialog is shown only when the user is asked.
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    EXPECT_EQ(dialog.resource_id, kDynamicLayerConfirmDialog);
+    answers_asked->push_back(true);
+    return agree ? bw::platform::ModalDialogResult::kConfirmed
+                 : bw::platform::ModalDialogResult::kCancelled;
+  });
   for (bool answer : {false, true}) {
-    if (answer)
-      bw::seams::install(LayerMaskHostServices{[](bool ask) {
-        answers_asked->push_back(ask);
-        return true;
-      }});
-    else
-      bw::seams::install(LayerMaskHostServices{[](bool ask) {
-        answers_asked->push_back(ask);
-        return false;
-      }});
+    agree = answer;
     EXPECT_EQ(apply_current_layer_mask(d.doc), answer);
     EXPECT_EQ(l->mask_entry == nullptr, answer);
   }
   EXPECT_EQ(asked, (std::vector<bool>{true, true}));  // no script playing: asked
   l->kind = kFloaterPixel;
-  bw::seams::install(LayerMaskHostServices{});
+  bw::platform::SetModalDialogRunner(nullptr);
   ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 0));
   l->kind = kFloaterWaterColour;
   EXPECT_FALSE(apply_current_layer_mask(d.doc));  // nobody to ask: kept

@@ -9,12 +9,12 @@
 
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/DocumentDataSources.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/ViewRows.h"
@@ -617,14 +617,16 @@ TEST_F(CanvasCompositeTest, EveryPassKindSameAtAnyThreadCount) {
   doc_->mask_enabled = 1;
   doc_->mask_overlay_view = 1;
 
-  install_seam_member(&DisplayShapeServices::render_shape,
-                      [](shape* s, const fixed_xform&, uint32_t* band, int16_t rows, int16_t width,
-                         const QDRect&, int16_t) {
-                        // Order-sensitive: tells a shape drawn before or after a layer.
-                        const int16_t r1 = std::min<int16_t>(rows, s->bounds.bottom / 2);
-                        for (int y = s->bounds.top / 2; y < r1; ++y)
-                          for (int x = 0; x < width; x += 2) band[y * width + x] *= 3;
-                      });
+  struct Shapes : ShapeKind {
+    void render_in_view(shape* s, const fixed_xform&, uint32_t* band, int16_t rows, int16_t width,
+                        const QDRect&, int16_t) override {
+      // Order-sensitive: tells a shape drawn before or after a layer.
+      const int16_t r1 = std::min<int16_t>(rows, s->bounds.bottom / 2);
+      for (int y = s->bounds.top / 2; y < r1; ++y)
+        for (int x = 0; x < width; x += 2) band[y * width + x] *= 3;
+    }
+  };
+  register_shape_kind(std::make_unique<Shapes>());
   install_seam_member(&DocumentColourServices::select_layer_kernel,
                       [](const picture* p, bool transparent) {
                         if (p == g_scene->own_kernel) {

@@ -173,7 +173,7 @@ TEST_F(ViewDrawTest, NoImpastoWhileTracingPaperIsShown) {
   f_.doc->impasto_shown = 1;
   f_.doc->emap = reinterpret_cast<ImpastoMap*>(0x10);  // only tested for null
   install_seam_member(
-      &DisplayWetMediaServices::impasto_shading, [](const canvas*, ImpastoShading* out) {
+      &DocumentWetMediaServices::impasto_shading, [](const canvas*, ImpastoShading* out) {
         out->shade = [](const void*, int32_t, int32_t, const uint16_t*, const int32_t* c) {
           ++shades;
           return uint32_t(c[2] >> 4);

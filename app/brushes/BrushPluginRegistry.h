@@ -1,6 +1,7 @@
-// The plug-in host's side of brush plug-ins: the registry of plug-in brush
-// methods, the lock kept on the plug-in whose method is current, and the
-// brush suite table handed to plug-ins.
+// The brush library's side of brush plug-ins: the registry of plug-in brush
+// methods, into which the plug-ins register theirs, the lock kept on the
+// plug-in whose method is current, and the brush suite table handed to
+// plug-ins.
 //
 // A plug-in brush method is known by its identifier (what a variant stores)
 // and its name (menu text, and what the "plugin_method" script record
@@ -19,7 +20,14 @@
 #include "BrushEngine/Source/BrushSuite.h"
 
 struct brush_variant;
-struct BrushPluginInfo;
+
+// What the brush library needs to know of one in-process brush plug-in.
+struct BrushPluginInfo {
+  bool stroke_plugin = false;  // supplies a stroke type
+  bool method_plugin = false;  // supplies a method
+  int16_t stroke_type = 0;     // its stroke type (10 and above)
+  int16_t pen_type = 0;        // its method (100 and above)
+};
 
 inline constexpr const char* kPluginLockMessage = "AI Lock Plug-in";
 inline constexpr const char* kPluginUnlockMessage = "AI Unlock Plug-in";
@@ -54,6 +62,10 @@ bool select_plugin_brush_method(const std::string& name);
 // and copies it into the variant; its name into *name. False (any lock
 // released) when no registered method has that pen-type.
 bool sync_plugin_method_lock(std::string* name);
+// The plug-in the current variant names by its identifier, made current (its
+// method locked when the variant's pen-type is a plug-in's); true, with the
+// identifier, when that plug-in is registered and then current.
+bool select_current_brush_plugin(std::string* identifier);
 // With a current method: sets PluginBrush in the pen-control flags, copies
 // its identifier into the variant's and a pack answer of fewer than 45
 // characters into the private data.

@@ -1,4 +1,4 @@
-#include "app/plugins/host/DynamicLayerConfirm.h"
+#include "app/document/commands/DynamicLayerConfirm.h"
 
 #include <cstdint>
 

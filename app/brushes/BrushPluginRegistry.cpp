@@ -1,11 +1,10 @@
-#include "app/plugins/host/BrushPluginRegistry.h"
+#include "app/brushes/BrushPluginRegistry.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "BrushEngine/Source/BrushVariant.h"
-#include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "rip/Tiles.h"
 
@@ -111,6 +110,16 @@ bool sync_plugin_method_lock(std::string* name) {
   if (index < 0) return false;
   copy_plugin_method_to_variant(&v);
   if (name != nullptr) *name = State().methods[size_t(index)].name;
+  return true;
+}
+
+bool select_current_brush_plugin(std::string* identifier) {
+  const brush_variant& v = current_brush_variant();
+  const size_t n = std::min<size_t>(v.identifier[0], sizeof v.identifier - 1);
+  const std::string id(reinterpret_cast<const char*>(v.identifier + 1), n);
+  if (id.empty() || !brush_plugin_info(id, nullptr)) return false;
+  if (v.pen_type >= 100 && !sync_plugin_method_lock(nullptr)) return false;
+  if (identifier != nullptr) *identifier = id;
   return true;
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/document/selection/Frisket.h"
-#include "app/shapes/FrisketGeometry.h"
+#include "app/document/selection/FrisketGeometry.h"
 
 #include <utility>
 #include <vector>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/plugins/host/DynamicLayerConfirm.h"
+#include "app/document/commands/DynamicLayerConfirm.h"
 #include "platform/modal_dialog.h"
 
 namespace {

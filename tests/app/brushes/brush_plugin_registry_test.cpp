@@ -1,6 +1,6 @@
-// The plug-in brush method registry, its locks and the brush suite the host
-// hands to plug-ins.
-#include "app/plugins/host/BrushPluginRegistry.h"
+// The plug-in brush method registry, its locks and the brush suite handed to
+// plug-ins.
+#include "app/brushes/BrushPluginRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "BrushEngine/Source/BrushVariant.h"
-#include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/plugins/host/wiring.h"
 
 namespace {
 
@@ -39,7 +37,6 @@ class BrushPluginRegistryTest : public ::testing::Test {
   void TearDown() override {
     current_brush_variant() = saved_;
     reset_brush_plugin_registry_for_tests();
-    bw::seams::install(BrushPluginServices{});
   }
   brush_variant saved_;
 };
@@ -100,23 +97,20 @@ TEST_F(BrushPluginRegistryTest, SuiteHasHostAndEngineEntries) {
   EXPECT_EQ(&brush_suite(), &suite);  // made once
 }
 
-TEST_F(BrushPluginRegistryTest, InstallsTheBrushLibrarysPluginServices) {
-  install_pluginhost_services();
-  const BrushPluginServices& s = brush_plugin_services();
-  ASSERT_NE(s.plugin_method_registered, nullptr);
-  EXPECT_TRUE(s.plugin_method_registered("com.bw.sparkle"));
+TEST_F(BrushPluginRegistryTest, AnswersWhatTheBrushLibraryAsks) {
+  EXPECT_TRUE(find_plugin_method("com.bw.sparkle"));
   BrushPluginInfo info;
-  ASSERT_TRUE(s.find_brush_plugin("com.bw.smear", &info));
+  ASSERT_TRUE(brush_plugin_info("com.bw.smear", &info));
   EXPECT_TRUE(info.method_plugin);
   EXPECT_TRUE(info.stroke_plugin);
   EXPECT_EQ(info.pen_type, 121);
   EXPECT_EQ(info.stroke_type, 12);
   std::string id;
-  EXPECT_FALSE(s.select_current_brush_plugin(&id));  // the variant names no plug-in yet
-  ASSERT_TRUE(s.select_plugin_brush_method("Sparkle"));
+  EXPECT_FALSE(select_current_brush_plugin(&id));  // the variant names no plug-in yet
+  ASSERT_TRUE(select_plugin_brush_method("Sparkle"));
   std::string name;
-  ASSERT_TRUE(s.sync_plugin_method_lock(&name));  // copies the method into the variant
-  ASSERT_TRUE(s.select_current_brush_plugin(&id));
+  ASSERT_TRUE(sync_plugin_method_lock(&name));  // copies the method into the variant
+  ASSERT_TRUE(select_current_brush_plugin(&id));
   EXPECT_EQ(id, "com.bw.sparkle");
 }
 
