@@ -10,30 +10,6 @@
 
 #include "platform/seams.h"
 
-// Content folder kinds and content name kinds the brush library asks for.
-inline constexpr int16_t kContentFolderWorkspaceSupport = 0;
-inline constexpr int16_t kContentFolderApplicationResources = 1;
-inline constexpr int16_t kContentNameLooksLibrary = 6;
-inline constexpr int16_t kContentNameBrushesFolder = 15;
-inline constexpr int16_t kContentNameDefaultBrushLibrary = 16;
-
-// What the brush library needs of the content folders
-// (app/services/ContentFolders.h, above the brush library), installed by the
-// shell. Paths and names are UTF-8; folder paths end with "/".
-struct BrushShellServices {
-  // The user's content folder (the workspace folder); false before the
-  // content folders are set up.
-  bool (*user_content_folder)(std::string* out) = nullptr;
-  // The folder of a content-folder kind; false when that kind has none.
-  bool (*content_folder)(int16_t kind, std::string* out) = nullptr;
-  // The (localised) name of a content kind; false when it has none.
-  bool (*content_name)(int16_t kind, int16_t variant, std::string* out) = nullptr;
-};
-BW_SEAM_TABLE(BrushShellServices, user_content_folder, content_folder, content_name)
-inline const BrushShellServices& brush_shell_services() {
-  return bw::seams::current<BrushShellServices>();
-}
-
 // The question a played variant record asks when its item is missing.
 struct BrushDialogServices {
   // Asks whether script playback goes on without a missing item (kind 11 a

@@ -17,6 +17,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantXml.h"
+#include "app/services/ContentFolders.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
@@ -52,9 +53,8 @@ bool read_whole_file(const std::string& path, std::string* out) {
 }
 
 bool tracker_file_path(const std::string& file_name, std::string* out) {
-  auto folder = brush_shell_services().user_content_folder;
   const auto name = checked_path_component(file_name);
-  if (folder == nullptr || !name || !folder(out)) return false;
+  if (!name || !user_content_folder_path(out)) return false;
   *out += *name;
   return true;
 }

@@ -10,7 +10,6 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXFile.h"

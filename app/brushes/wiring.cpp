@@ -22,7 +22,6 @@
 
 void install_brushes_services() {
   using bw::seams::register_table;
-  register_table<BrushShellServices>("BrushShellServices", "shell");
   register_table<BrushDialogServices>("BrushDialogServices", "views");
   register_table<BrushFormatServices>("BrushFormatServices", "formats");
   register_table<BrushWorkspaceServices>("BrushWorkspaceServices", "workspace");

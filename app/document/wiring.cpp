@@ -14,6 +14,7 @@
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
@@ -34,7 +35,6 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/SketchpadSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
@@ -86,7 +86,6 @@ void register_document_tables() {
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
   bw::seams::register_table<UndoShapeServices>("UndoShapeServices", "shapes");
   bw::seams::register_table<DisplayShapeServices>("DisplayShapeServices", "shapes");
-  bw::seams::register_table<DocumentShellServices>("DocumentShellServices", "shell");
   bw::seams::register_table<DocumentSketchpadServices>("DocumentSketchpadServices", "sketchpad");
   bw::seams::register_table<DocumentTextServices>("DocumentTextServices", "text");
   bw::seams::register_table<UndoTextServices>("UndoTextServices", "text");
@@ -129,7 +128,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentShapeServices{});
   bw::seams::install(UndoShapeServices{});
   bw::seams::install(DisplayShapeServices{});
-  bw::seams::install(DocumentShellServices{});
   bw::seams::install(DocumentSketchpadServices{});
   bw::seams::install(DocumentTextServices{});
   bw::seams::install(UndoTextServices{});

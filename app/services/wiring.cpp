@@ -8,6 +8,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/Primitives.h"
@@ -61,4 +62,5 @@ void reset_application_for_tests() {
   reset_data_source_bridge_for_tests();
   reset_progress_for_tests();
   reset_content_folders_for_tests();
+  reset_general_preferences_record_for_tests();
 }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/tools/PaintBucket.h"
 #include "platform/modal_dialog.h"
 

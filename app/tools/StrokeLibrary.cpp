@@ -16,6 +16,18 @@
 #include "platform/modal_dialog.h"
 #include "rip/RIPGlobals.h"
 
+namespace {
+int16_t g_settings_file = 0;
+}  // namespace
+
+int16_t stroke_settings_file() {
+  return g_settings_file;
+}
+
+void set_stroke_settings_file(int16_t ref_num) {
+  g_settings_file = ref_num;
+}
+
 namespace Quarn::Brushwerk::Tools {
 
 namespace {
@@ -50,8 +62,7 @@ int16_t LibraryCaution(int16_t id) {
 }
 
 TVXResourceMap* SettingsMap() {
-  auto f = stroke_library_shell_services().settings_file;
-  const int16_t file = f != nullptr ? f() : 0;
+  const int16_t file = stroke_settings_file();
   return file > 0 ? ResourceMapOf(file) : nullptr;
 }
 
@@ -314,6 +325,7 @@ int16_t remap_legacy_id(int16_t id) {
 }
 
 void reset_stroke_library_for_tests() {
+  set_stroke_settings_file(0);
   ListStore() = CapturedPointList{};
   LibraryStore() = StrokeLibraryState{};
   LegacyGlobal() = 185;

@@ -27,17 +27,12 @@
 #include "app/tools/StrokeInput.h"
 #include "platform/seams.h"
 
-// The settings resource file, an item of the shell's contents manager
-// (owner: shell).
-struct StrokeLibraryShellServices {
-  // The reference number of the open settings resource file; 0 or less when
-  // there is none (then nothing is saved, loaded or listed).
-  int16_t (*settings_file)() = nullptr;
-};
-BW_SEAM_TABLE(StrokeLibraryShellServices, settings_file)
-inline const StrokeLibraryShellServices& stroke_library_shell_services() {
-  return bw::seams::current<StrokeLibraryShellServices>();
-}
+// The reference number of the open settings resource file, an item of the
+// shell's contents manager, which sets it whenever it sets its items up or
+// lets them go; 0 or less while there is none (then nothing is saved,
+// loaded or listed), as before the contents manager has run.
+int16_t stroke_settings_file();
+void set_stroke_settings_file(int16_t ref_num);
 
 // The strokes menu "MenuBrushPalette|Strokes" and the command controls
 // (owner: menus).

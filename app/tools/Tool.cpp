@@ -1,7 +1,6 @@
 #include "app/tools/Tool.h"
 #include "app/databinding/FeatureSwitches.h"
 
-#include "app/document/seams/ShellSeams.h"
 #include "app/tools/ToolHostSeams.h"
 
 namespace Quarn::Brushwerk::Tools {

@@ -66,7 +66,6 @@ void install_tools_services() {
   register_table<CropToolServices>("CropToolServices", "fxclassic");
   register_table<LassoOutlineServices>("LassoOutlineServices", "shapes");
   register_table<TextToolServices>("TextToolServices", "text");
-  register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
   register_table<ToolPanelServices>("ToolPanelServices", "palettes");
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");

@@ -15,6 +15,7 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/PictureCreation.h"
@@ -30,7 +31,6 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -181,8 +181,7 @@ bool selection_is_rectangle(canvas* document) {
 }
 
 bool clear_fills_with_paper() {
-  auto f = document_shell_services().clear_fills_with_paper;
-  return f != nullptr && f();
+  return edit_options().clear_fills_with_paper;
 }
 
 // Gives a copy whose source has a wet-paint record one of its own.
@@ -468,7 +467,13 @@ void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm)
   clipboard.colour_profile = copy;
 }
 
+EditOptions& edit_options() {
+  static EditOptions options;
+  return options;
+}
+
 void reset_edit_commands_for_tests() {
+  edit_options() = EditOptions{};
   EditClipboard& clip = get_clipboard();
   clear_clipboard(clip);
   clip.own_content_promised = false;
@@ -533,8 +538,7 @@ bool clear_pasteboard() {
 namespace {
 
 bool alpha_option_on() {
-  return document_shell_services().alpha_option == nullptr ||
-         document_shell_services().alpha_option();
+  return edit_options().clipboard_with_alpha;
 }
 
 // One row of an RGBA image for the picture codec, as 32-bit pixels with red

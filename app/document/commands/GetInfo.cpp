@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/WindowSeams.h"
 #include "platform/modal_dialog.h"
 

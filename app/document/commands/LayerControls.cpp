@@ -4,6 +4,7 @@
 
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -15,7 +16,6 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"
@@ -313,7 +313,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   if (document_selection_services().set_frisket_feather)
     document_selection_services().set_frisket_feather(p, feather);
   render_friskets_to_mask(floater);
-  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
+  set_document_cursor(kArrowCursor);
   invalidate_floater(document, floater);
   mark_document_changed(document);
   return true;

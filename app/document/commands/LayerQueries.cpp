@@ -6,6 +6,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -13,7 +14,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/services/DataSourceBridge.h"

@@ -13,6 +13,7 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
@@ -26,7 +27,6 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
@@ -472,7 +472,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   name_item.text = floater->name.ToStdString();
   name_item.select_text = true;
   dialog.items.push_back(name_item);
-  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
+  set_document_cursor(kArrowCursor);
   if (document_menu_services().enable_menus) document_menu_services().enable_menus(false);
   std::string name;
   for (;;) {

@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/services/DataSourceBridge.h"
 
@@ -106,12 +106,10 @@ void release_cruiser(queue* floater) {
 }
 
 cruiser_group* new_layer_group() {
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(4);
+  set_document_cursor(kBusyCursor);
   auto* group = new (std::nothrow) cruiser_group();
   if (group != nullptr) group->kind = kFloaterGroup;
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(-1);
+  set_document_cursor(kArrowCursor);
   return group;
 }
 

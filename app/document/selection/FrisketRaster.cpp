@@ -8,8 +8,8 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/TypedDataSource.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ShellSeams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 

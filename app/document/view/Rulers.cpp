@@ -7,11 +7,11 @@
 #include <new>
 
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/services/Alerts.h"
 #include "app/services/DialogFields.h"

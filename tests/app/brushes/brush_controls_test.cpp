@@ -18,8 +18,10 @@
 #include "app/brushes/wiring.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/compositing/PixelBlocks.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/services/Progress.h"
+#include "platform/cursor.h"
 #include "platform/endian.h"
 #include "platform/overlay.h"
 #include "platform/tablet.h"
@@ -85,9 +87,7 @@ class BrushControls : public ::testing::Test {
       if (c.kind == 'f') seen().flags.emplace_back(c.id, c.now);
       if (c.kind == 'e') seen().enables.emplace_back(c.id, c.value != 0);
     };
-    DocumentShellServices shell;
-    shell.set_cursor_by_id = [](int16_t id) { seen().cursors.push_back(id); };
-    bw::seams::install(shell);
+    bw::platform::cursor_shown.connect([](int32_t id) { seen().cursors.push_back(int16_t(id)); });
     BrushGhostServices ghost;
     ghost.hide_current_brush_ghost = [] { ++seen().ghost_hides; };
     bw::seams::install(ghost);
@@ -98,7 +98,6 @@ class BrushControls : public ::testing::Test {
   }
   void TearDown() override {
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(DocumentShellServices{});
     bw::seams::install(BrushGhostServices{});
     bw::seams::install(BrushToolServices{});
     reset_brushes_for_tests();
@@ -486,7 +485,9 @@ TEST_F(BrushBuild, BuildsOnlyWhenTheDabChanged) {
   EXPECT_EQ(build_brush_if_needed(true), 0);
   ASSERT_EQ(seen().records.size(), 1u);
   EXPECT_EQ(seen().records[0], (Rec{6, 33, 0}));
-  EXPECT_EQ(seen().cursors, std::vector<int16_t>{-1});
+  // The progress service's first cursor, its arrow at the end, the build's
+  // own arrow.
+  EXPECT_EQ(seen().cursors, (std::vector<int16_t>{kProgressFirstCursor, -1, -1}));
   EXPECT_FALSE(brush_needs_build());
   V().radius = 10.0f;  // the same radius again
   EXPECT_EQ(build_brush_if_needed(true), 0);

@@ -217,7 +217,6 @@ TEST_F(CommandWiringTest, TheStrokeLibraryChecksItsCommandThroughTheConditions) 
   auto update = bw::seams::current<StrokeMenuServices>().update_command_controls;
   ASSERT_NE(update, nullptr);
   EXPECT_EQ(update, &menus::UpdateCommandControls);
-  EXPECT_NE(bw::seams::current<StrokeLibraryShellServices>().settings_file, nullptr);
 }
 
 struct KeyedAlertShown {

@@ -5,13 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/wiring.h"
+#include "platform/cursor.h"
 
 namespace shape_tools_test {
 
@@ -55,8 +56,8 @@ class ShapeToolsTest : public ::testing::Test {
         TextToolServices{[](const DocEventContext*) { shape_log().clicks.push_back('t'); }});
     install_seam_member(&BrushToolColourServices::sample_colour_at_event,
                         [](const DocEventContext*, bool) { shape_log().clicks.push_back('$'); });
-    install_seam_member(&DocumentShellServices::set_cursor_by_id,
-                        [](int16_t id) { shape_log().cursors.push_back(id); });
+    bw::platform::cursor_shown.connect(
+        [](int32_t id) { shape_log().cursors.push_back(int16_t(id)); });
     install_seam_member(&DocumentShapeServices::shape_pen_cursor, [](const void* e) -> int16_t {
       shape_log().cursor_modifiers.push_back(static_cast<const DocEventContext*>(e)->modifiers);
       return 7;
@@ -66,7 +67,6 @@ class ShapeToolsTest : public ::testing::Test {
     bw::seams::install(ShapeToolServices{});
     bw::seams::install(TextToolServices{});
     install_seam_member(&BrushToolColourServices::sample_colour_at_event, nullptr);
-    install_seam_member(&DocumentShellServices::set_cursor_by_id, nullptr);
     install_seam_member(&DocumentShapeServices::shape_pen_cursor, nullptr);
     reset_tools_for_tests();
   }

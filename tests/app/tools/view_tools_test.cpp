@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ShellSeams.h"
 #include "platform/clock.h"
 #include "tool_fixture.h"
 

@@ -8,8 +8,8 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/PaletteSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
+#include "platform/cursor.h"
 #include "support/data_source_log.h"
 
 namespace {
@@ -119,8 +119,7 @@ TEST_F(FloaterTest, IdentityTextsDifferAndUnlinkedFloatersHaveNullLinks) {
 TEST_F(FloaterTest, NewLayerGroupShowsBusyCursorAndIsKindOne) {
   static std::vector<int> cursors;
   cursors.clear();
-  install_seam_member(&DocumentShellServices::set_cursor_by_id,
-                      [](int16_t id) { cursors.push_back(id); });
+  bw::platform::cursor_shown.connect([](int32_t id) { cursors.push_back(id); });
   cruiser_group* g = new_layer_group();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->kind, kFloaterGroup);
