@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/seams.h"
 
@@ -68,6 +69,14 @@ class PaletteValueObject {
   // Text objects: the text shown, set and drawn; or only stored.
   virtual void SetObjectText(const unsigned char* /*text*/) {}
   virtual void StoreObjectText(const unsigned char* /*text*/) {}
+
+  // ---- What the command conditions ask of a control bound to a command ----
+  // (enabling it is SetEnabled, drawn with its window's next update). The
+  // base versions keep the label and carry no command.
+  // A new name (at most 63 bytes) and short label (at most 31 bytes), drawn.
+  virtual void SetCommandLabel(const std::string& /*name*/, const std::string& /*short_label*/) {}
+  // The command name the control carries.
+  virtual std::string CommandName() const { return {}; }
 };
 
 // ---- Menu commands (installed by the menus) ----

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/tools/PaintBucket.h"
@@ -43,7 +44,7 @@ void PaintBucketOptionsDialog::confirm() const {
 namespace {
 
 void enable_menus_for_options(bool enabled) {
-  if (auto f = document_menu_services().enable_menus) f(enabled);
+  menus_enabled_changed(enabled);
 }
 
 // The slider's value travels as the decimal text of the 16.16 value.

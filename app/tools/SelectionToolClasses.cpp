@@ -5,6 +5,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "app/document/commands/EditCommands.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -70,7 +71,7 @@ void SelToolSample(const DocEventContext& event, bool from_clone_source) {
 }
 
 void SelToolRefreshMenus() {
-  if (auto f = document_menu_services().update_menus) f();
+  command_states_changed();
 }
 
 void SelToolTemporaryClick(CTool* tool, const DocEventContext& event) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -295,8 +296,7 @@ int16_t find_and_check_stroke_item(const std::string& name) {
 void toggle_use_stroke_data() {
   StrokeLibraryState& s = LibraryStore();
   s.use_stroke_data = !s.use_stroke_data;
-  if (auto f = stroke_menu_services().update_command_controls)
-    f(kUseStrokeDataCommand, s.use_stroke_data ? 1 : 0);
+  command_switch_changed(kUseStrokeDataCommand, s.use_stroke_data ? 1 : 0);
 }
 
 void reset_stroke_library() {

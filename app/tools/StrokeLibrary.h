@@ -34,18 +34,15 @@
 int16_t stroke_settings_file();
 void set_stroke_settings_file(int16_t ref_num);
 
-// The strokes menu "MenuBrushPalette|Strokes" and the command controls
-// (owner: menus).
+// The strokes menu "MenuBrushPalette|Strokes" (owner: menus).
 struct StrokeMenuServices {
   // Replaces the menu's items by these texts (UTF-8), in order.
   void (*set_items)(const std::vector<std::string>& texts) = nullptr;
   // Puts the check mark on item `item` (1-based) and removes it from all
   // others; 0 removes every mark.
   void (*check_item)(int16_t item) = nullptr;
-  // The check-mark state of the menu items and controls of a legacy command.
-  void (*update_command_controls)(int16_t command, int16_t state) = nullptr;
 };
-BW_SEAM_TABLE(StrokeMenuServices, set_items, check_item, update_command_controls)
+BW_SEAM_TABLE(StrokeMenuServices, set_items, check_item)
 inline const StrokeMenuServices& stroke_menu_services() {
   return bw::seams::current<StrokeMenuServices>();
 }

@@ -11,6 +11,7 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
@@ -54,7 +55,7 @@ void RecordAutoPlayback(int32_t count) {
 }
 
 void UpdateCommandControls(int16_t command, bool on) {
-  if (auto f = document_menu_services().update_command_controls) f(command, on);
+  command_switch_changed(command, on ? 1 : 0);
 }
 
 // A random fraction in (0, 1] from the engine's generator (one of our own

@@ -12,6 +12,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -324,7 +325,7 @@ void apply_tool_switch(int16_t id) {
     publish(kSourceCurrentTool, r - 1);
   }
   call(document_tool_services().update_brush_caution_icon);
-  call(document_menu_services().update_menus);
+  command_states_changed();
   if (was_text_editing != text_editing_now()) call(tool_text_services().refresh_text_editing);
 }
 
@@ -383,7 +384,7 @@ void select_sub_tool(int16_t n) {
   }
   if (base == 2) {
     call(tool_selection_services().path_adjuster_switched, current_tool_id() == kPathAdjusterTool);
-    call(document_menu_services().update_menus);
+    command_states_changed();
   }
 }
 

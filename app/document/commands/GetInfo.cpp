@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -40,11 +41,9 @@ void get_info_dialog() {
   dialog.items = {note, name, option};
 
   set_document_cursor(kArrowCursor);
-  if (document_menu_services().disable_menus != nullptr)
-    document_menu_services().disable_menus(true);
+  menus_enabled_changed(false);
   const ModalDialogResult result = bw::platform::RunModalDialog(dialog);
-  if (document_menu_services().disable_menus != nullptr)
-    document_menu_services().disable_menus(false);
+  menus_enabled_changed(true);
   if (result != ModalDialogResult::kConfirmed) return;
 
   // The document may have been closed while the dialog ran.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -288,7 +289,7 @@ void set_shape_fill(bool on) {
   set_layer_data_source(kSourceShapeFill, on ? 1 : 0);
   mark_document_changed(document);
   record_plain_int16(kRecordShapeFill, on ? 1 : 0);
-  if (document_menu_services().update_menus) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 // --- Mask view mode ---

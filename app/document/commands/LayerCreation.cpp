@@ -8,6 +8,7 @@
 
 #include "app/document/commands/Flatten.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/PictureCreation.h"
@@ -186,7 +187,7 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
       document_selection_services().select_layer(document, l, true, false, record);
     if (document_selection_services().invalidate_layer)
       document_selection_services().invalidate_layer(document, l);
-    if (document_menu_services().update_menus) document_menu_services().update_menus();
+    command_states_changed();
   }
   return l;
 }

@@ -11,6 +11,7 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentCursor.h"
@@ -473,11 +474,11 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   name_item.select_text = true;
   dialog.items.push_back(name_item);
   set_document_cursor(kArrowCursor);
-  if (document_menu_services().enable_menus) document_menu_services().enable_menus(false);
+  menus_enabled_changed(false);
   std::string name;
   for (;;) {
     if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed) {
-      if (document_menu_services().enable_menus) document_menu_services().enable_menus(true);
+      menus_enabled_changed(true);
       return 0;
     }
     name = dialog.Find(3)->text;
@@ -490,7 +491,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
     }
     break;
   }
-  if (document_menu_services().enable_menus) document_menu_services().enable_menus(true);
+  menus_enabled_changed(true);
   void* portfolio = document_material_services().get_image_portfolio();
   TVXStringUTF8 text;
   text.AssignUTF8(name.c_str());

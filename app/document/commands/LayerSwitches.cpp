@@ -3,6 +3,7 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
@@ -26,8 +27,7 @@ void notify_switch_source(int32_t id, int32_t value) {
   notify_data_source(id, value, 0);
 }
 void command_controls(int32_t command, bool on) {
-  if (document_menu_services().update_command_controls)
-    document_menu_services().update_command_controls(command, on);
+  command_switch_changed(int16_t(command), on ? 1 : 0);
 }
 void mark_current_changed() {
   if (document_file_services().mark_document_changed)
@@ -192,6 +192,6 @@ bool set_list_attributes(cruiser* floater, bool expanded, bool visible) {
       document_palette_services().update_layer_info(false);
   }
   mark_current_changed();
-  if (document_menu_services().update_menus) document_menu_services().update_menus();
+  command_states_changed();
   return !refused;
 }

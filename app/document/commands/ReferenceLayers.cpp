@@ -7,6 +7,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentCursor.h"
@@ -42,7 +43,7 @@ void set_busy_cursor() {
 void refresh_after_change() {
   rebuild_channel_list();
   update_layer_commands(true);
-  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 // The parent group holding f in the document (the canvas at top level).

@@ -2,6 +2,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerStacking.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -161,7 +162,7 @@ void current_from_selection() {
   }
   rebuild_channel_list();
   update_layer_commands(true);
-  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 void refresh_current_floater(canvas* document) {
@@ -176,7 +177,7 @@ void refresh_current_floater(canvas* document) {
   SetCurrentFloater(document, count == 1 ? only : nullptr);
   rebuild_channel_list();
   update_layer_commands(true);
-  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 namespace {

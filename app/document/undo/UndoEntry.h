@@ -23,7 +23,12 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "foundation/TVXStringUTF8.h"
+#include "platform/signals.h"
 #include "rip/TilePictureRef.h"
+
+// An entry moved between the current canvas's undo and redo lists (undone or
+// redone): what the Undo and Redo items name changed.
+inline bw::signals::Signal<> undo_lists_changed{"undo_lists_changed"};
 
 // The saved planes of an entry, in order.
 enum SavedPlaneIndex : int {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/PictureCreation.h"
@@ -45,8 +46,7 @@ void redraw(canvas* c) {
   if (f != nullptr) f(c);
 }
 void broadcast(int32_t state_id, int32_t value) {
-  auto f = document_menu_services().ruler_update_command_controls;
-  if (f != nullptr) f(state_id, value);
+  command_switch_changed(int16_t(state_id), int16_t(value));
 }
 
 double document_resolution(const canvas* c) {

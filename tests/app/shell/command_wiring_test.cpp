@@ -12,6 +12,7 @@
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
@@ -214,9 +215,8 @@ TEST_F(CommandWiringTest, TheStrokesMenuIsTheSubmenuOfItsKey) {
 }
 
 TEST_F(CommandWiringTest, TheStrokeLibraryChecksItsCommandThroughTheConditions) {
-  auto update = bw::seams::current<StrokeMenuServices>().update_command_controls;
-  ASSERT_NE(update, nullptr);
-  EXPECT_EQ(update, &menus::UpdateCommandControls);
+  // The use-stroke-data switch announces its state; the conditions listen.
+  EXPECT_TRUE(command_switch_changed.connected(&menus::UpdateCommandControls));
 }
 
 struct KeyedAlertShown {

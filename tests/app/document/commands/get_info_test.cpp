@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "platform/modal_dialog.h"
@@ -43,8 +44,8 @@ class GetInfo : public ::testing::Test {
     });
     install_seam_member(&DocumentWindowServices::document_name,
                         [](canvas*) { return TVXStringUTF8("Sketch 1"); });
-    install_seam_member(&DocumentMenuServices::disable_menus,
-                        [](bool off) { g_events.push_back(off ? "menus off" : "menus on"); });
+    menus_enabled_changed.connect(
+        [](bool enabled) { g_events.push_back(enabled ? "menus on" : "menus off"); });
     bw::platform::SetModalDialogRunner(RunScripted);
     doc = new canvas();
     doc->note.SetUTF8("first note");

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
@@ -165,7 +166,7 @@ void install_refresh_log(std::vector<std::string>* calls) {
   install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
                       [] { log_call("controls"); });
   install_seam_member(&DocumentBrushServices::layer_list_changed, [](bool) { log_call("list"); });
-  install_seam_member(&DocumentMenuServices::update_menus, [] { log_call("menus"); });
+  command_states_changed.connect([] { log_call("menus"); });
   install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {
     log_call("deselect_layer");
     p->current_floater = nullptr;
