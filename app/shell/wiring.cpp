@@ -11,7 +11,6 @@
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
 #include "app/menus/wiring.h"
-#include "app/palettes/wiring.h"
 #include "app/plugins/host/wiring.h"
 #include "app/printing/wiring.h"
 #include "app/scripts/ShellCommandHandlers.h"
@@ -70,7 +69,6 @@ void wire_application() {
   install_formats_services();
   install_printing_services();
   install_text_services();
-  install_palettes_services();
   install_fxclassic_services();
   install_fxdialogs_services();
   install_fximage_services();

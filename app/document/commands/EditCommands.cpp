@@ -15,6 +15,7 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -65,10 +66,7 @@ void begin_progress(int16_t index, const char* fallback) {
 }
 
 void mark_changed(canvas* document) {
-  if (document_file_services().mark_document_changed != nullptr)
-    document_file_services().mark_document_changed(document, true);
-  else
-    document->change_marker.changed = 1;
+  MarkDocumentChanged(document, true);
 }
 
 void deselect_document(canvas* document) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -62,7 +63,5 @@ void get_info_dialog() {
       document->flags &= ~kPictureGetInfoOption;
     }
   }
-  if (document_file_services().mark_document_changed != nullptr) {
-    document_file_services().mark_document_changed(document, true);
-  }
+  MarkDocumentChanged(document, true);
 }

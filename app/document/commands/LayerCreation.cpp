@@ -10,6 +10,7 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptTextReaders.h"
@@ -260,8 +261,7 @@ void commit_selected_shapes() {
   std::vector<cruiser*> selected;
   apply_to_selected_layers([&](cruiser* f) { selected.push_back(f); });
   for (cruiser* f : selected) convert_floater_to_pixels(f);
-  if (document_file_services().mark_document_changed)
-    document_file_services().mark_document_changed(document, true);
+  MarkDocumentChanged(document, true);
   write_script_record_header(kRecordConvertToFloater, 0, 8);
   current_from_selection();
 }

@@ -14,6 +14,7 @@
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterWalk.h"
@@ -363,8 +364,7 @@ void ungroup_floater(cruiser* group) {
     if (document->current_floater == group) document->current_floater = nullptr;
     release_cruiser(group);
   }
-  if (document_file_services().mark_document_changed)
-    document_file_services().mark_document_changed(document, true);
+  MarkDocumentChanged(document, true);
 }
 
 void ungroup_selected_floaters() {
@@ -522,8 +522,7 @@ bool canvas_size_of_current_layer() {
   // A cancelled or refused change leaves the document as it was: it is not
   // marked changed.
   if (change == nullptr || !change(0)) return false;
-  if (document_file_services().mark_document_changed)
-    document_file_services().mark_document_changed(document, true);
+  MarkDocumentChanged(document, true);
   if (document_palette_services().update_layer_info)
     document_palette_services().update_layer_info(false);
   return true;

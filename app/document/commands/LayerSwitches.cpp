@@ -5,6 +5,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -30,8 +31,7 @@ void command_controls(int32_t command, bool on) {
   command_switch_changed(int16_t(command), on ? 1 : 0);
 }
 void mark_current_changed() {
-  if (document_file_services().mark_document_changed)
-    document_file_services().mark_document_changed(get_current_picture(), true);
+  MarkDocumentChanged(get_current_picture(), true);
 }
 
 // With a pixel layer current, the stroke target and the plotting

@@ -3,6 +3,7 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
@@ -114,8 +115,7 @@ void SetCurrentFloater(canvas* document, cruiser* floater) {
     mark_flattened_copy_dirty(document);
   }
   document->current_floater = floater;
-  if (document_file_services().mark_document_changed != nullptr)
-    document_file_services().mark_document_changed(document, true);
+  MarkDocumentChanged(document, true);
   if (floater != nullptr) {
     floater->selected = 1;
     document->selected = 0;

@@ -1,5 +1,6 @@
 #include "app/document/model/DocumentColour.h"
 
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ColourSeams.h"
@@ -96,8 +97,7 @@ bool convert_picture_colours(canvas* c, const bw::platform::ColourProfile& targe
   const std::string name = target.Description();
   if (!name.empty() && document_colour_services().set_profile_name != nullptr)
     document_colour_services().set_profile_name(c, name);
-  auto mark = document_file_services().mark_document_changed;
-  if (mark != nullptr) mark(c, true);
+  MarkDocumentChanged(c, true);
   if (document_colour_services().reset_state != nullptr) document_colour_services().reset_state(c);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
@@ -20,7 +21,7 @@ void update_document_menus() {
   command_states_changed();
 }
 void mark_document_changed(canvas* document) {
-  if (auto mark = document_file_services().mark_document_changed) mark(document, true);
+  MarkDocumentChanged(document, true);
 }
 void invalidate_floater(canvas* document, cruiser* floater) {
   if (auto invalidate = document_selection_services().invalidate_layer)

@@ -6,6 +6,7 @@
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/DialogEffectSeams.h"
@@ -332,8 +333,7 @@ void refresh_after_exchange(undo_stack_entry* e) {
     // bounds are recomputed.
     if (auto* l = dynamic_cast<layer*>(e->target)) update_layer_bounds(l, true);
   }
-  if (document_file_services().mark_document_changed != nullptr && e->document != nullptr)
-    document_file_services().mark_document_changed(e->document, true);
+  MarkDocumentChanged(e->document, true);
   if (document_selection_services().clear_marquee_drawn_flag != nullptr)
     document_selection_services().clear_marquee_drawn_flag();
   command_states_changed();

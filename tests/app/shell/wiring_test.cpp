@@ -7,7 +7,6 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/OpenImage.h"
@@ -182,9 +181,3 @@ TEST(Wiring, StartUpRegistersTheFormats) {
 }
 
 }  // namespace
-
-// The changed state that the commands mark is installed.
-TEST(Wiring, TheChangedStateIsInstalledBesideTheDocumentFiles) {
-  bwtest::WireProcess();
-  EXPECT_NE(nullptr, document_file_services().mark_document_changed);
-}

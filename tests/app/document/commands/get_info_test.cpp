@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "platform/modal_dialog.h"
@@ -39,7 +40,7 @@ class GetInfo : public ::testing::Test {
     reset_document_seams_for_tests();
     g_events.clear();
     g_marked = 0;
-    install_seam_member(&DocumentFileServices::mark_document_changed, [](canvas*, bool changed) {
+    document_changed_marked.connect([](canvas*, bool changed) {
       if (changed) ++g_marked;
     });
     install_seam_member(&DocumentWindowServices::document_name,

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/selection/Frisket.h"
@@ -51,8 +52,7 @@ struct ControlFakes {
     install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &tool; });
     install_seam_member(&DocumentToolServices::tool_id, [](void*) { return tool; });
     set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
-    install_seam_member(&DocumentFileServices::mark_document_changed,
-                        [](canvas*, bool) { ++changed; });
+    document_changed_marked.connect([](canvas*, bool) { ++changed; });
     record_script_into(&script);
   }
   // The entries undo keeps for the current document.

@@ -18,6 +18,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
@@ -313,8 +314,7 @@ TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
   targets.clear();
   changed = infos = 0;
   install_seam_member(&DocumentPaletteServices::update_layer_info, [](bool) { ++infos; });
-  install_seam_member(&DocumentFileServices::mark_document_changed,
-                      [](canvas*, bool) { ++changed; });
+  document_changed_marked.connect([](canvas*, bool) { ++changed; });
   install_seam_member(&DocumentClassicEffectServices::change_canvas_size, [](int16_t target) {
     targets.push_back(target);
     return size_changes;

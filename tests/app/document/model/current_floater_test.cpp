@@ -5,6 +5,7 @@
 
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -64,8 +65,7 @@ TEST_F(CurrentFloaterTest, SetAndClearCurrentFloater) {
   Document d;
   static int changed = 0;
   changed = 0;
-  install_seam_member(&DocumentFileServices::mark_document_changed,
-                      [](canvas*, bool c) { changed += c; });
+  document_changed_marked.connect([](canvas*, bool c) { changed += c; });
   layer* a = add_layer(d.doc, "a");
   SetCurrentFloater(d.doc, a);
   EXPECT_EQ(d.doc->current_floater, a);

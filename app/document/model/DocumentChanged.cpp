@@ -1,4 +1,4 @@
-#include "app/palettes/DocumentChanged.h"
+#include "app/document/model/DocumentChanged.h"
 
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ViewSeams.h"
@@ -11,6 +11,7 @@ void MarkDocumentChanged(canvas* document, bool changed) {
   if (changed) {
     if (auto invalidate = document_view_services().invalidate_thumbnails) invalidate(document);
   }
+  document_changed_marked(document, changed);
 }
 
 bool DocumentIsChanged(const canvas* document) {
