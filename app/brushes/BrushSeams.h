@@ -223,13 +223,3 @@ BW_SEAM_TABLE(BrushPluginServices, plugin_method_registered, select_plugin_brush
 inline const BrushPluginServices& brush_plugin_services() {
   return bw::seams::current<BrushPluginServices>();
 }
-
-// What the variant selection needs of the drop-down lists: the label of the
-// closed-list cell the brush selectors share.
-struct BrushListServices {
-  void (*set_closed_cell_label)(const std::string& label) = nullptr;
-};
-BW_SEAM_TABLE(BrushListServices, set_closed_cell_label)
-inline const BrushListServices& brush_list_services() {
-  return bw::seams::current<BrushListServices>();
-}

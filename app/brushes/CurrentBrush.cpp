@@ -222,8 +222,7 @@ void select_variant_index(int16_t n) {
   if (load_variant_at_index(int16_t(n + 1))) {
     CVariantSelector& selector = get_variant_selector();
     selector.select_item(n);
-    if (auto set_label = brush_list_services().set_closed_cell_label)
-      set_label(brush().variant_label);
+    // The brush selectors' closed cell shows the label of this source.
     notify_flag(kDataSourceCurrentVariantLabel);
   }
   brush().busy = false;

@@ -35,7 +35,6 @@ void install_brushes_services() {
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
-  register_table<BrushListServices>("BrushListServices", "palettes");
   register_table<BrushGhostServices>("BrushGhostServices", "views");
   register_table<BrushPixelServices>("BrushPixelServices", "framework");
   register_table<BrushColourServices>("BrushColourServices", "colour");

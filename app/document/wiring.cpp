@@ -17,7 +17,9 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ThumbnailSizes.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -30,7 +32,6 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -74,7 +75,6 @@ void register_document_tables() {
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
-  bw::seams::register_table<DocumentPaletteServices>("DocumentPaletteServices", "palettes");
   bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
   bw::seams::register_table<UndoPluginHostServices>("UndoPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
@@ -118,7 +118,6 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentImageEffectServices{});
   bw::seams::install(DocumentMaterialServices{});
   bw::seams::install(DocumentMenuServices{});
-  bw::seams::install(DocumentPaletteServices{});
   bw::seams::install(DocumentPluginHostServices{});
   bw::seams::install(UndoPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
@@ -147,8 +146,11 @@ void reset_document_for_tests() {
   reset_document_seams_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();
+  reset_layer_list_for_tests();
+  reset_thumbnail_sizes_for_tests();
   reset_floater_geometry_for_tests();
   reset_vector_cursor_for_tests();
+  reset_controls_palette_pane_for_tests();
   reset_layer_creation_for_tests();
   reset_layer_attributes_for_tests();
   reset_layer_control_values_for_tests();

@@ -117,9 +117,8 @@ void publish_brush_draw_style() {
 
 // The settings panel of each tool and what choosing it does besides.
 void show_panel_and_extra(int16_t id) {
-  const ToolPanelServices& panel = tool_panel_services();
-  auto show = [&](int16_t p) { call(panel.select_tool_panel, p); };
-  auto mode = [&](int16_t item) { call(panel.select_panel_mode_item, item); };
+  auto show = [](int16_t p) { tool_panel_chosen(p); };
+  auto mode = [](int16_t item) { tool_panel_mode_chosen(item); };
   switch (id) {
     case kBrushTool:
       show(4);
@@ -145,7 +144,7 @@ void show_panel_and_extra(int16_t id) {
     case kCropTool:
       show(17);
       call(tool_selection_services().deselect_for_crop);
-      call(panel.publish_crop_settings);
+      crop_tool_panel_shown();
       break;
     case kPathAdjusterTool:
       show(18);
@@ -205,7 +204,7 @@ void show_panel_and_extra(int16_t id) {
       break;
     case kPerspectiveGridTool:
       show(19);
-      call(panel.publish_grid_settings);
+      grid_tool_panel_shown();
       break;
     case kClonerTool:
       show(21);
@@ -286,7 +285,7 @@ void choose_tool(int16_t id) {
   }
   call(tool_choice_view_services().update_layer_info);
   call(tool_selection_services().update_selection_info);
-  call(tool_panel_services().refresh_info_palette);
+  tool_chosen();
 }
 
 void apply_tool_switch(int16_t id) {
@@ -320,7 +319,7 @@ void apply_tool_switch(int16_t id) {
     if (at != kCompactTools.end())
       publish(kSourceCompactTool, static_cast<int32_t>(at - kCompactTools.begin()));
   } else if (feature_switch_on("Scriblo-UI")) {
-    call(tool_panel_services().notify_current_tool_name, tool_name_for_index(r - 1));
+    publish_data_source_text(kSourceCurrentTool, tool_name_for_index(r - 1));
   } else {
     publish(kSourceCurrentTool, r - 1);
   }

@@ -59,7 +59,7 @@ void onBrushDoubleClick() {
   if (v.view_scale == nullptr) return;  // no front view
   const bool compact = v.compact_toolbox != nullptr && v.compact_toolbox();
   if (compact && v.has_own_brush_panel != nullptr && v.has_own_brush_panel()) return;
-  if (auto show = tool_double_click_palette_services().show_brush_selector) show();
+  brush_selector_wanted();
 }
 
 void tool_double_click(int16_t number) {

@@ -67,7 +67,6 @@ void install_tools_services() {
   register_table<LassoOutlineServices>("LassoOutlineServices", "shapes");
   register_table<TextToolServices>("TextToolServices", "text");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
-  register_table<ToolPanelServices>("ToolPanelServices", "palettes");
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolChoiceViewServices>("ToolChoiceViewServices", "views");
@@ -84,10 +83,6 @@ void install_tools_services() {
                                                                       "shapes");
   register_table<Quarn::Brushwerk::Tools::ToolDoubleClickViewServices>(
       "ToolDoubleClickViewServices", "views");
-  register_table<Quarn::Brushwerk::Tools::ToolDoubleClickPaletteServices>(
-      "ToolDoubleClickPaletteServices", "palettes");
-  register_table<Quarn::Brushwerk::Tools::ToolGroupPopOutServices>("ToolGroupPopOutServices",
-                                                                   "palettes");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools

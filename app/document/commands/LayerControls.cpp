@@ -12,7 +12,6 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
@@ -241,8 +240,8 @@ void update_layer_commands(bool refresh_list) {
   set_layer_data_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
   if (refresh_list) {
     notify_layers_changed();
-  } else if (document_palette_services().update_layer_info) {
-    document_palette_services().update_layer_info(false);
+  } else {
+    layer_info_changed();
   }
   if (document_tool_services().update_brush_caution_icon)
     document_tool_services().update_brush_caution_icon();
@@ -251,8 +250,7 @@ void update_layer_commands(bool refresh_list) {
 void notify_layers_changed() {
   clamp_list_scroll();
   notify_data_source_flag(kSourceFloaterList, false);
-  if (document_palette_services().update_layer_info)
-    document_palette_services().update_layer_info(false);
+  layer_info_changed();
   canvas* document = get_current_picture();
   cruiser* first_shape = nullptr;
   const bool has_shape = document != nullptr && find_first_shape(document, &first_shape);

@@ -25,7 +25,6 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
@@ -523,8 +522,7 @@ bool canvas_size_of_current_layer() {
   // marked changed.
   if (change == nullptr || !change(0)) return false;
   MarkDocumentChanged(document, true);
-  if (document_palette_services().update_layer_info)
-    document_palette_services().update_layer_info(false);
+  layer_info_changed();
   return true;
 }
 

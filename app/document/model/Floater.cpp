@@ -4,7 +4,6 @@
 
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/services/DataSourceBridge.h"
@@ -124,8 +123,7 @@ bool floater_is_child_of(const cruiser* owner, const cruiser* floater) {
 
 void set_layer_needs_render(cruiser* floater, bool stale) {
   floater->render_cache_stale = stale ? 1 : 0;
-  if (document_palette_services().layers_floater_changed != nullptr)
-    document_palette_services().layers_floater_changed(floater);
+  floater_render_changed(floater);
 }
 
 void set_floater_note(cruiser* floater, const TVXStringUTF8& note) {

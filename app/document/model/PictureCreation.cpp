@@ -12,7 +12,6 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/RowBuffers.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -152,8 +151,7 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   if (c->ruler_settings == nullptr || c->guides == nullptr)
     return fail_creation(c, PictureError::kOutOfMemory);
   make_first_channel(c);
-  if (document_palette_services().new_thumbnail_cache != nullptr)
-    c->thumbnail_cache = document_palette_services().new_thumbnail_cache(c);
+  document_created(c);
 
   alloc_thread_scratch_tiles(&picture_thread_scratch());
   return c;

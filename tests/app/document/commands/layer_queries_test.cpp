@@ -1,7 +1,7 @@
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
@@ -162,9 +162,10 @@ struct CursorFakes {
     install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &tool; });
     install_seam_member(&DocumentToolServices::tool_id, [](void*) { return tool; });
     bw::platform::cursor_shown.connect([](int32_t id) { cursors.push_back(int16_t(id)); });
-    install_seam_member(&DocumentPaletteServices::controls_palette_pane, []() { return pane; });
-    install_seam_member(&DocumentPaletteServices::show_controls_palette_pane, [](int16_t p) {
+    set_controls_palette_pane(pane);
+    controls_palette_pane_wanted.connect([](int16_t p) {
       pane = p;
+      set_controls_palette_pane(p);
       panes_shown.push_back(p);
     });
     install_seam_member(&DocumentShapeServices::shape_pen_cursor,

@@ -1,9 +1,9 @@
 #include "app/document/commands/LayerStacking.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -313,7 +313,7 @@ TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
   size_changes = false;
   targets.clear();
   changed = infos = 0;
-  install_seam_member(&DocumentPaletteServices::update_layer_info, [](bool) { ++infos; });
+  layer_info_changed.connect([] { ++infos; });
   document_changed_marked.connect([](canvas*, bool) { ++changed; });
   install_seam_member(&DocumentClassicEffectServices::change_canvas_size, [](int16_t target) {
     targets.push_back(target);

@@ -12,7 +12,6 @@
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ToolSeams.h"
@@ -188,8 +187,7 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   // The channel list follows the current layer: its layer mask is listed.
   inner->mask_entry = new LayerMask();
   // A list one row high scrolls to the new current layer's row.
-  install_seam_member(&DocumentPaletteServices::list_height,
-                      [] { return int16_t(layer_list_row_height()); });
+  set_layer_list_height(layer_list_row_height());
   current_from_selection();
   EXPECT_EQ(d.doc->current_floater, inner);
   EXPECT_EQ(d.doc->first_list_row, 2);  // after a and its group
