@@ -13,6 +13,7 @@
 #include "app/services/NumberFormat.h"
 #include "app/services/Primitives.h"
 #include "app/services/Progress.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
@@ -38,13 +39,12 @@ void install_application_services() {
   ids.register_listener = &register_data_source_listener;
   bw::seams::install(ids);
 
-  // The formatters' string look-up. The display form of paths belongs to
-  // the framework, which takes this table over when it lands; the feature
-  // query is the shell's.
+  // The formatters' string look-up and the display form of paths.
   fw::FormatterServices formatters;
   formatters.lookupString = [](const std::wstring& section, const std::wstring& key) {
     return GetStringTables().Lookup(section, key);
   };
+  formatters.makeDisplayPath = &display_path;
   bw::seams::install(formatters);
 
   install_alert_filter();

@@ -10,6 +10,7 @@
 #include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
+#include "app/framework/wiring.h"
 #include "app/menus/wiring.h"
 #include "app/plugins/host/wiring.h"
 #include "app/printing/wiring.h"
@@ -65,6 +66,7 @@ void wire_application() {
   install_fileio_services();
   install_shapes_services();
   install_menus_services();
+  install_framework_services();
   install_views_services();
   install_formats_services();
   install_printing_services();

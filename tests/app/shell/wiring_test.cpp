@@ -55,7 +55,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"LocalizationServices", "services"},
       {"GlyphOutlineServices", "text"},
       {"MemoryServices", "appcore"},
-      {"FormatterServices", "framework"},
+      {"FormatterServices", "services"},
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
