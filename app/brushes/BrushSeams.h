@@ -158,17 +158,6 @@ inline const BrushStrokeInputServices& brush_stroke_input_services() {
   return bw::seams::current<BrushStrokeInputServices>();
 }
 
-struct BrushCreatorServices {
-  // The current variant changed; the common tab shows the current variant
-  // again (with force, even when it shows it already).
-  void (*variant_changed)() = nullptr;
-  void (*refresh_common_tab)(bool force) = nullptr;
-};
-BW_SEAM_TABLE(BrushCreatorServices, variant_changed, refresh_common_tab)
-inline const BrushCreatorServices& brush_creator_services() {
-  return bw::seams::current<BrushCreatorServices>();
-}
-
 // One item of the variants menu.
 struct VariantMenuItem {
   std::string text;  // taken as it is: no menu metacharacters

@@ -164,10 +164,10 @@ void BLTrackerBuddy::apply_selection() {
     changed = true;
   }
   if (changed) {
-    if (auto f = brush_creator_services().refresh_common_tab) f(false);
+    shown_variant_changed(false);
   }
   current_brush_variant() = item->variant;
-  if (auto f = brush_creator_services().variant_changed) f();
+  current_variant_changed();
 }
 
 void BLTrackerBuddy::delete_item_at(int32_t n) {

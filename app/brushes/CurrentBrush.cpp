@@ -166,9 +166,8 @@ bool set_current_brush(const std::string& library, const std::string& category,
   set_pending_update_flags(kPendingUpdateBrush);
   if (ok) record_current_brush();
   note_activated();
-  const BrushCreatorServices& creator = brush_creator_services();
-  if (creator.variant_changed != nullptr) creator.variant_changed();
-  if (creator.refresh_common_tab != nullptr) creator.refresh_common_tab(false);
+  current_variant_changed();
+  shown_variant_changed(false);
   return ok;
 }
 

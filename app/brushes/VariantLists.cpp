@@ -276,8 +276,7 @@ void refresh_variant_selector() {
   selector.ApplyWorkspaceFilter();
   selector.OnItemChosen();
   auto outline = brush_window_services().edit_area_shows_brush_outline;
-  auto refresh = brush_creator_services().refresh_common_tab;
-  if (outline != nullptr && refresh != nullptr && outline()) refresh(false);
+  if (outline != nullptr && outline()) shown_variant_changed(false);
 }
 
 bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant) {

@@ -32,7 +32,6 @@ void install_brushes_services() {
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
   register_table<BrushColourControlServices>("BrushColourControlServices", "colour");
   register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
-  register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
   register_table<BrushGhostServices>("BrushGhostServices", "views");
@@ -41,7 +40,6 @@ void install_brushes_services() {
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
-  register_table<BrushWorkspaceRefreshServices>("BrushWorkspaceRefreshServices", "workspace");
   // Looks are played, written and printed by the script layer.
   register_table<LooksScriptServices>("LooksScriptServices", "scripts");
   register_table<LookTextServices>("LookTextServices", "scripts");

@@ -50,16 +50,6 @@ inline const ServicesViewServices& services_view_services() {
   return bw::seams::current<ServicesViewServices>();
 }
 
-// What the alerts need of the workspace.
-struct ServicesWorkspaceServices {
-  // Takes the splash screen down if it is up. Null: there is none.
-  void (*close_splash_screen)() = nullptr;
-};
-BW_SEAM_TABLE(ServicesWorkspaceServices, close_splash_screen)
-inline const ServicesWorkspaceServices& services_workspace_services() {
-  return bw::seams::current<ServicesWorkspaceServices>();
-}
-
 // What the bridge needs of the menu commands.
 struct ServicesMenuServices {
   // Whether the command of a menu key (length-prefixed) is enabled now.

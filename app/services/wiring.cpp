@@ -26,7 +26,6 @@ void install_application_services() {
   register_table<ServicesShellServices>("ServicesShellServices", "shell");
   register_table<ServicesToolServices>("ServicesToolServices", "tools");
   register_table<ServicesViewServices>("ServicesViewServices", "views");
-  register_table<ServicesWorkspaceServices>("ServicesWorkspaceServices", "workspace");
   register_table<ServicesMenuServices>("ServicesMenuServices", "menus");
   register_table<ServicesInfoServices>("ServicesInfoServices", "fximage");
 

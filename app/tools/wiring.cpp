@@ -54,7 +54,6 @@ CTool* as_tool(void* tool) {
 void install_tools_services() {
   using bw::seams::register_table;
   register_table<ToolViewServices>("ToolViewServices", "views");
-  register_table<ToolMouseOverServices>("ToolMouseOverServices", "macwidgets");
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
   register_table<BrushToolViewServices>("BrushToolViewServices", "views");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");

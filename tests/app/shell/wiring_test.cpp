@@ -66,7 +66,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"pen_maker_host_services", "appcore"},
       {"ToolViewServices", "views"},
       {"ServicesToolServices", "tools"},
-      {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
       {"ShellPlaceServices", "fileio"},

@@ -271,10 +271,8 @@ std::vector<std::string> hover_calls;
 
 TEST_F(ToolManagerTest, BaseClickSwitchesHoverEffectsOffOnlyWithTheFeature) {
   hover_calls.clear();
-  ToolMouseOverServices hover;
-  hover.set_mouse_over_enabled = [](bool on) { hover_calls.push_back(on ? "on" : "off"); };
-  hover.clear_mouse_over_states = [] { hover_calls.push_back("clear"); };
-  bw::seams::install(hover);
+  mouse_over_switched.connect([](bool on) { hover_calls.push_back(on ? "on" : "off"); });
+  mouse_over_states_ended.connect([] { hover_calls.push_back("clear"); });
   CTool tool;
   DocEventContext event;
   tool.MouseDown(event);
