@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/seams.h"
 
 // The question a played variant record asks when its item is missing.
@@ -101,16 +102,23 @@ inline const BrushWindowServices& brush_window_services() {
   return bw::seams::current<BrushWindowServices>();
 }
 
-struct BrushPictureServices {
+// The pictures and pixel blocks of the interface framework (owner:
+// framework).
+struct BrushFrameworkServices {
   // A picture of 32-bit pixels (rows top first), owned by the caller.
   Quarn::Brushwerk::Utility::NativePicture* (*picture_from_pixels)(const uint32_t* pixels,
                                                                    int32_t width,
                                                                    int32_t height) = nullptr;
   void (*delete_picture)(Quarn::Brushwerk::Utility::NativePicture* picture) = nullptr;
+  // Blends the colour (0xRRGGBB) at the weight (16.16) into the rectangle
+  // {top, left, bottom, right} of the block.
+  void (*blend_color_into_pixel_handle)(bw::platform::Handle pixels, const int16_t rect[4],
+                                        uint32_t colour, int32_t weight) = nullptr;
 };
-BW_SEAM_TABLE(BrushPictureServices, picture_from_pixels, delete_picture)
-inline const BrushPictureServices& brush_picture_services() {
-  return bw::seams::current<BrushPictureServices>();
+BW_SEAM_TABLE(BrushFrameworkServices, picture_from_pixels, delete_picture,
+              blend_color_into_pixel_handle)
+inline const BrushFrameworkServices& brush_framework_services() {
+  return bw::seams::current<BrushFrameworkServices>();
 }
 
 // What making a brush current tells the cloning state and the Brush

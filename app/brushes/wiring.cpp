@@ -28,14 +28,13 @@ void install_brushes_services() {
   register_table<BrushPreviewServices>("BrushPreviewServices", "brushcreator");
   register_table<BrushToolServices>("BrushToolServices", "tools");
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
-  register_table<BrushPictureServices>("BrushPictureServices", "framework");
+  register_table<BrushFrameworkServices>("BrushFrameworkServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
   register_table<BrushColourControlServices>("BrushColourControlServices", "colour");
   register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");
   register_table<BrushGhostServices>("BrushGhostServices", "views");
-  register_table<BrushPixelServices>("BrushPixelServices", "framework");
   register_table<BrushColourServices>("BrushColourServices", "colour");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");

@@ -1,6 +1,5 @@
 #include "app/framework/wiring.h"
 
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/PixelHandle.h"
@@ -21,7 +20,7 @@ void delete_picture(ut::NativePicture* picture) {
 }  // namespace
 
 void install_framework_services() {
-  bw::seams::install(BrushPictureServices{&picture_from_pixels, &delete_picture});
-  bw::seams::install(BrushPixelServices{&blend_color_into_pixel_handle});
+  bw::seams::install(BrushFrameworkServices{&picture_from_pixels, &delete_picture,
+                                            &blend_color_into_pixel_handle});
   bw::seams::mark_owner_wired("framework");
 }

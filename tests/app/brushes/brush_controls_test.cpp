@@ -587,7 +587,7 @@ TEST_F(BrushPreview, OtherStagesAndTheBlendHook) {
   EXPECT_EQ(Pixels()[0], 0u);  // not drawn
   static int32_t weight;
   weight = 0;
-  BrushPixelServices pixels;
+  BrushFrameworkServices pixels;
   pixels.blend_color_into_pixel_handle = [](bw::platform::Handle, const int16_t rect[4], uint32_t,
                                             int32_t w) {
     EXPECT_EQ(rect[2], kSide);
@@ -596,7 +596,7 @@ TEST_F(BrushPreview, OtherStagesAndTheBlendHook) {
   bw::seams::install(pixels);
   V().radius = 3.0f;
   render_brush_nib_image(block, 2);
-  bw::seams::install(BrushPixelServices{});
+  bw::seams::install(BrushFrameworkServices{});
   EXPECT_EQ(weight, 0x2300);
   EXPECT_EQ(Pixels()[0], 0x00FFFFFFu);  // the corner stays the fill
   EXPECT_NE(Pixels()[size_t(kSide * kSide / 2)], 0x00FFFFFFu);

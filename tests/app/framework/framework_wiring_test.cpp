@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/PixelHandle.h"
@@ -17,7 +16,7 @@ namespace {
 
 TEST(FrameworkWiring, PreviewPicturesKeepACopyOfTheirPixels) {
   install_framework_services();
-  const BrushPictureServices& pictures = brush_picture_services();
+  const BrushFrameworkServices& pictures = brush_framework_services();
   ASSERT_NE(pictures.picture_from_pixels, nullptr);
   std::vector<uint32_t> pixels = {1, 2, 3, 4, 5, 6};
   ut::NativePicture* made = pictures.picture_from_pixels(pixels.data(), 3, 2);
@@ -35,7 +34,7 @@ TEST(FrameworkWiring, PreviewPicturesKeepACopyOfTheirPixels) {
     EXPECT_TRUE(dynamic_cast<const ut::PixelPicture*>(empty)->pixels().empty());
     pictures.delete_picture(empty);
   }
-  EXPECT_EQ(brush_pixel_services().blend_color_into_pixel_handle, &blend_color_into_pixel_handle);
+  EXPECT_EQ(pictures.blend_color_into_pixel_handle, &blend_color_into_pixel_handle);
 }
 
 }  // namespace
