@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,10 +13,10 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibraryListing.h"
-#include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantXml.h"
-#include "platform/seams.h"
+#include "app/services/ContentFolders.h"
+#include "app/services/StringTables.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ fs::path& LibraryLoadRoot() {
 }
 
 // An application location with library "Lib", category "Pens" holding
-// `count` variants, and the shell's answers for it.
+// `count` variants, and the content folders set up on it.
 void MakeLibraryLoadTree(int count) {
   LibraryLoadRoot() = fs::temp_directory_path() / ("bw_library_bench_" + std::to_string(getpid()));
   const fs::path pens = LibraryLoadRoot() / "Brushes" / "Lib" / "Pens";
@@ -38,18 +39,15 @@ void MakeLibraryLoadTree(int count) {
   std::string text;
   FormatVariantXml(&v, &text, false);
   for (int n = 0; n < count; ++n) std::ofstream(pens / ("v" + std::to_string(n) + ".xml")) << text;
-  BrushShellServices shell;
-  shell.content_folder = [](int16_t kind, std::string* out) {
-    if (kind != kContentFolderApplicationResources) return false;
-    *out = LibraryLoadRoot().string();
-    return true;
-  };
-  shell.content_name = [](int16_t kind, int16_t, std::string* out) {
-    if (kind != kContentNameBrushesFolder) return false;
-    *out = "Brushes";
-    return true;
-  };
-  bw::seams::install(shell);
+  // The bundle resources and the user's data in the bench's own folder.
+  setenv("BRUSHWERK_RESOURCES", LibraryLoadRoot().c_str(), 1);
+  setenv("XDG_DATA_HOME", (LibraryLoadRoot() / "data").c_str(), 1);
+  GetStringTables().ReadText(
+      R"(<s><category key="Str#"><string key="400_223" value="Brushwerk"/>)"
+      R"(<string key="400_224" value="Bench"/><string key="3_75" value="Brushes"/></category></s>)",
+      false, false);
+  int16_t status = 0;
+  GetContentFolders().SetUp(kResetNone, &status);
 }
 
 void BM_ListCategoryVariants(benchmark::State& state) {
@@ -60,7 +58,7 @@ void BM_ListCategoryVariants(benchmark::State& state) {
     benchmark::DoNotOptimize(list.size());
   }
   if (list.size() != size_t(state.range(0))) state.SkipWithError("not every variant was listed");
-  bw::seams::install(BrushShellServices{});
+  reset_content_folders_for_tests();
   std::error_code ignored;
   fs::remove_all(LibraryLoadRoot(), ignored);
 }

@@ -31,8 +31,17 @@ class Control : public db::PaletteValueObject {
   const unsigned char* CommandKey() const override {
     return reinterpret_cast<const unsigned char*>("\x04Undo");
   }
+  // A palette's root walks its buttons.
+  db::PaletteValueObject* NextChild(db::PaletteValueObject* after) override {
+    if (children_.empty()) return nullptr;
+    if (after == nullptr) return children_.front();
+    for (size_t b = 0; b + 1 < children_.size(); ++b)
+      if (children_[b] == after) return children_[b + 1];
+    return nullptr;
+  }
   int16_t value_ = 0;
   bool enabled_ = true;
+  std::vector<db::PaletteValueObject*> children_;
 
  private:
   int16_t kind_;
@@ -61,28 +70,14 @@ void build_scene() {
       for (int b = 0; b < 20; ++b)
         s.buttons[i].push_back(std::make_unique<Control>(kPaletteObjectCommandButton));
   }
-  ServicesPaletteServices palettes;
-  palettes.legacy_palette_count = [] { return kPalettes; };
-  palettes.get_palette_object = [](int32_t i) -> db::PaletteValueObject* {
-    return scene().roots[i].get();
-  };
-  palettes.palette_collapsed = [](db::PaletteValueObject*) { return false; };
-  palettes.next_child = [](db::PaletteValueObject* root,
-                           db::PaletteValueObject* after) -> db::PaletteValueObject* {
-    for (int32_t i = 0; i < kPalettes; ++i) {
-      if (scene().roots[i].get() != root) continue;
-      auto& list = scene().buttons[i];
-      if (list.empty()) return nullptr;
-      if (after == nullptr) return list.front().get();
-      for (size_t b = 0; b + 1 < list.size(); ++b)
-        if (list[b].get() == after) return list[b + 1].get();
-      return nullptr;
-    }
-    return nullptr;
-  };
-  bw::seams::install(palettes);
+  std::vector<palette_obj_ref*> roots;
+  for (int32_t i = 0; i < kPalettes; ++i) {
+    for (auto& b : s.buttons[i]) s.roots[i]->children_.push_back(b.get());
+    roots.push_back(s.roots[i].get());
+  }
   bw::seams::install(ServicesMenuServices{[](const unsigned char* key) { return key[0] > 3; }});
   reset_data_source_bridge_for_tests();
+  set_legacy_palette_roots(roots);
   // Two listeners for each of the 149 ids (a slider and its text).
   for (int16_t id = 0; id < 149; ++id) {
     for (int k = 0; k < 2; ++k) {

@@ -44,6 +44,7 @@ void SetCurrentCursor(int32_t id, const CursorImage& image) {
   s.id = id;
   s.image = image;
   ++s.changes;
+  cursor_shown(id);
 }
 
 int32_t CurrentCursorId() {

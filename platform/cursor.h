@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace bw::platform {
 
 struct CursorImage {
@@ -21,8 +23,9 @@ struct CursorImage {
 // The system arrow.
 const CursorImage& StandardArrowCursor();
 
-// Shows the cursor `id` with `image` (copied).
+// Shows the cursor `id` with `image` (copied), then announces the id.
 void SetCurrentCursor(int32_t id, const CursorImage& image);
+inline bw::signals::Signal<int32_t> cursor_shown{"cursor_shown"};
 // The id last shown (-1, the arrow, at start) and its image.
 int32_t CurrentCursorId();
 const CursorImage& CurrentCursorImage();

@@ -1,5 +1,6 @@
 #include "platform/events.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -124,6 +125,12 @@ void FlushEvents(uint16_t mask) {
   EventQueue& q = queue();
   std::lock_guard<std::mutex> hold(q.lock);
   std::erase_if(q.events, [mask](const EventRecord& e) { return in_mask(mask, e.what); });
+}
+
+bool find_posted_event(bool (*match)(const EventRecord& event)) {
+  EventQueue& q = queue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  return std::any_of(q.events.begin(), q.events.end(), match);
 }
 
 uint32_t PendingEventCount() {

@@ -74,6 +74,9 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
 
 // Removes pending posted events of kinds in `mask`.
 void FlushEvents(uint16_t mask);
+// Whether a posted event satisfies `match`, the queue left as it is (a long
+// operation's look for a cancel key). Any thread.
+bool find_posted_event(bool (*match)(const EventRecord& event));
 uint32_t PendingEventCount();
 
 // A waiting mouse-down or key-down, for a long operation's interrupt check,

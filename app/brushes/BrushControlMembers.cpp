@@ -17,7 +17,6 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/StrokePathCounts.h"
 #include "BrushEngine/Source/VariantPredicates.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"

@@ -7,7 +7,6 @@
 #include "BrushEngine/Source/DabPreview.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "app/brushes/BrushControls.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/FixedPoint.h"
@@ -67,7 +66,7 @@ void render_brush_preview_image(bw::platform::Handle pixels, int16_t stage, uint
     render_brush_outline(out, rows, columns, row_bytes, scale);
   }
   if (weight != 0)
-    if (auto blend = brush_pixel_services().blend_color_into_pixel_handle) {
+    if (auto blend = brush_framework_services().blend_color_into_pixel_handle) {
       const int16_t rect[4] = {0, 0, int16_t(rows), int16_t(columns)};
       blend(pixels, rect, 0x000000, weight);
     }

@@ -16,7 +16,6 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantPredicates.h"
-#include "app/document/palettes/ToolOptionPane.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace dab_type_controls {
@@ -378,8 +377,7 @@ bool run_brush_dab_type_command(const std::string& name, int32_t value) {
   namespace d = dab_type_controls;
   if (name == "Set Dab Type") {
     set_dab_type(int16_t(value));
-    // The current tool's option pane follows the new dab type.
-    build_tool_option_pane();
+    dab_type_chosen();
   } else if (name == "Set Brush Source") {
     set_brush_source(int16_t(value));
   } else if (name == "Set Stroke Type") {

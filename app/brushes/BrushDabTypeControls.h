@@ -13,13 +13,17 @@
 #include <vector>
 
 #include "app/brushes/BrushControls.h"
+#include "platform/signals.h"
 
 void append_brush_dab_type_commands(std::vector<BrushControlCommand>* commands);
 
 // "Set Dab Type", "Set Brush Source", "Set Stroke Type", "Set Brush Tip" and
 // "Set Artists' Oils Brush Tip" with their code or 0-based tip index. False
-// for a name not of this group.
+// for a name not of this group. "Set Dab Type" announces dab_type_chosen.
 bool run_brush_dab_type_command(const std::string& name, int32_t value);
+// The dab type was chosen by its command: the current tool's option pane
+// (app/document/palettes/ToolOptionPane.h) follows the new dab type.
+inline bw::signals::Signal<> dab_type_chosen{"dab_type_chosen"};
 
 // A dab-type change: when its dab build fails (or building is held back)
 // the previous type is applied again, once; only a type whose dab could be

@@ -5,6 +5,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "app/databinding/DataSourceSerializer.h"
+#include "app/services/ContentFolders.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TextEncoding.h"
 
@@ -32,8 +33,7 @@ bool equal_ignoring_case(const std::string& a, const std::string& b) {
 // The brushes folder name, for alert 117.
 std::string brushes_folder_name() {
   std::string name;
-  if (auto content_name = brush_shell_services().content_name)
-    content_name(kContentNameBrushesFolder, 0, &name);
+  content_name(kContentBrushesFolder, 0, &name);
   return name;
 }
 
@@ -130,8 +130,7 @@ std::string brush_file_preference() {
       !value.empty())
     return WStringToUTF8(value);
   std::string fallback;
-  if (auto content_name = brush_shell_services().content_name)
-    content_name(kContentNameDefaultBrushLibrary, 0, &fallback);
+  content_name(kContentDefaultBrushLibrary, 0, &fallback);
   return fallback;
 }
 

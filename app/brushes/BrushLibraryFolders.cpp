@@ -2,7 +2,7 @@
 #include "app/databinding/FeatureSwitches.h"
 
 #include "app/brushes/BrushSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/services/ContentFolders.h"
 #include "foundation/VXFile.h"
 
 namespace {
@@ -129,15 +129,16 @@ std::string variant_name_of_file(std::string_view file_name) {
 }
 
 bool brush_content_base_path(std::string* out, uint8_t location) {
-  const BrushShellServices& shell = brush_shell_services();
   std::string path;
   bool ok = false;
   if (location != kApplicationLocation) {
-    ok = shell.user_content_folder != nullptr && shell.user_content_folder(&path);
+    ok = user_content_folder_path(&path);
   } else {
-    int16_t kind = feature_switch_on("BrushesOutsideBundle") ? kContentFolderWorkspaceSupport
-                                                             : kContentFolderApplicationResources;
-    ok = shell.content_folder != nullptr && shell.content_folder(kind, &path);
+    // Outside the bundle: the folder that holds the application, not its
+    // bundle resources.
+    const int kind =
+        feature_switch_on("BrushesOutsideBundle") ? kFolderApplication : kFolderBundleResources;
+    ok = content_folder_path(kind, &path);
   }
   if (!ok || path.empty()) return false;
   if (path.back() != '/') path += '/';
@@ -148,10 +149,8 @@ bool brush_content_base_path(std::string* out, uint8_t location) {
 bool brush_library_root_path(std::string* out, uint8_t location) {
   std::string base;
   std::string name;
-  const BrushShellServices& shell = brush_shell_services();
   if (!brush_content_base_path(&base, location)) return false;
-  if (shell.content_name == nullptr || !shell.content_name(kContentNameBrushesFolder, 0, &name))
-    return false;
+  if (!content_name(kContentBrushesFolder, 0, &name)) return false;
   auto component = checked_path_component(name);
   if (!component) return false;
   *out = base + *component + "/";

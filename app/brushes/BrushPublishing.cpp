@@ -114,7 +114,7 @@ BrushDataSources::~BrushDataSources() {
   // The picture source owns its picture.
   NativePicture* picture = variant_picture.GetValue();
   if (picture != nullptr)
-    if (auto dispose = brush_picture_services().delete_picture) dispose(picture);
+    if (auto dispose = brush_framework_services().delete_picture) dispose(picture);
 }
 
 BrushDataSources& brush_data_sources() {
@@ -150,7 +150,7 @@ void update_brush_tool_tooltip() {
   // 1. The picture: the new one replaces the old, which is then deleted.
   NativePicture* old_picture = s.variant_picture.GetValue();
   NativePicture* picture = nullptr;
-  const BrushPictureServices& pictures = brush_picture_services();
+  const BrushFrameworkServices& pictures = brush_framework_services();
   if (cell != nullptr && !cell->small_picture.empty() && pictures.picture_from_pixels != nullptr)
     picture =
         pictures.picture_from_pixels(cell->small_picture.data(), kNibPreviewSize, kNibPreviewSize);

@@ -8,31 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory.h"
 #include "platform/seams.h"
-
-// Content folder kinds and content name kinds the brush library asks for.
-inline constexpr int16_t kContentFolderWorkspaceSupport = 0;
-inline constexpr int16_t kContentFolderApplicationResources = 1;
-inline constexpr int16_t kContentNameLooksLibrary = 6;
-inline constexpr int16_t kContentNameBrushesFolder = 15;
-inline constexpr int16_t kContentNameDefaultBrushLibrary = 16;
-
-// What the brush library needs of the content folders
-// (app/services/ContentFolders.h, above the brush library), installed by the
-// shell. Paths and names are UTF-8; folder paths end with "/".
-struct BrushShellServices {
-  // The user's content folder (the workspace folder); false before the
-  // content folders are set up.
-  bool (*user_content_folder)(std::string* out) = nullptr;
-  // The folder of a content-folder kind; false when that kind has none.
-  bool (*content_folder)(int16_t kind, std::string* out) = nullptr;
-  // The (localised) name of a content kind; false when it has none.
-  bool (*content_name)(int16_t kind, int16_t variant, std::string* out) = nullptr;
-};
-BW_SEAM_TABLE(BrushShellServices, user_content_folder, content_folder, content_name)
-inline const BrushShellServices& brush_shell_services() {
-  return bw::seams::current<BrushShellServices>();
-}
 
 // The question a played variant record asks when its item is missing.
 struct BrushDialogServices {
@@ -122,16 +99,23 @@ inline const BrushWindowServices& brush_window_services() {
   return bw::seams::current<BrushWindowServices>();
 }
 
-struct BrushPictureServices {
+// The pictures and pixel blocks of the interface framework (owner:
+// framework).
+struct BrushFrameworkServices {
   // A picture of 32-bit pixels (rows top first), owned by the caller.
   Quarn::Brushwerk::Utility::NativePicture* (*picture_from_pixels)(const uint32_t* pixels,
                                                                    int32_t width,
                                                                    int32_t height) = nullptr;
   void (*delete_picture)(Quarn::Brushwerk::Utility::NativePicture* picture) = nullptr;
+  // Blends the colour (0xRRGGBB) at the weight (16.16) into the rectangle
+  // {top, left, bottom, right} of the block.
+  void (*blend_color_into_pixel_handle)(bw::platform::Handle pixels, const int16_t rect[4],
+                                        uint32_t colour, int32_t weight) = nullptr;
 };
-BW_SEAM_TABLE(BrushPictureServices, picture_from_pixels, delete_picture)
-inline const BrushPictureServices& brush_picture_services() {
-  return bw::seams::current<BrushPictureServices>();
+BW_SEAM_TABLE(BrushFrameworkServices, picture_from_pixels, delete_picture,
+              blend_color_into_pixel_handle)
+inline const BrushFrameworkServices& brush_framework_services() {
+  return bw::seams::current<BrushFrameworkServices>();
 }
 
 // What playing a brush asks of the cloning.
@@ -163,17 +147,6 @@ inline const BrushStrokeInputServices& brush_stroke_input_services() {
   return bw::seams::current<BrushStrokeInputServices>();
 }
 
-struct BrushCreatorServices {
-  // The current variant changed; the common tab shows the current variant
-  // again (with force, even when it shows it already).
-  void (*variant_changed)() = nullptr;
-  void (*refresh_common_tab)(bool force) = nullptr;
-};
-BW_SEAM_TABLE(BrushCreatorServices, variant_changed, refresh_common_tab)
-inline const BrushCreatorServices& brush_creator_services() {
-  return bw::seams::current<BrushCreatorServices>();
-}
-
 // One item of the variants menu.
 struct VariantMenuItem {
   std::string text;  // taken as it is: no menu metacharacters
@@ -197,14 +170,4 @@ BW_SEAM_TABLE(BrushMenuServices, insert_variant_menu, insert_hierarchical_menu,
               remove_hierarchical_menu)
 inline const BrushMenuServices& brush_menu_services() {
   return bw::seams::current<BrushMenuServices>();
-}
-
-// What the variant selection needs of the drop-down lists: the label of the
-// closed-list cell the brush selectors share.
-struct BrushListServices {
-  void (*set_closed_cell_label)(const std::string& label) = nullptr;
-};
-BW_SEAM_TABLE(BrushListServices, set_closed_cell_label)
-inline const BrushListServices& brush_list_services() {
-  return bw::seams::current<BrushListServices>();
 }

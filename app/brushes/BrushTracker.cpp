@@ -17,6 +17,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantXml.h"
+#include "app/services/ContentFolders.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
@@ -52,9 +53,8 @@ bool read_whole_file(const std::string& path, std::string* out) {
 }
 
 bool tracker_file_path(const std::string& file_name, std::string* out) {
-  auto folder = brush_shell_services().user_content_folder;
   const auto name = checked_path_component(file_name);
-  if (folder == nullptr || !name || !folder(out)) return false;
+  if (!name || !user_content_folder_path(out)) return false;
   *out += *name;
   return true;
 }
@@ -164,10 +164,10 @@ void BLTrackerBuddy::apply_selection() {
     changed = true;
   }
   if (changed) {
-    if (auto f = brush_creator_services().refresh_common_tab) f(false);
+    shown_variant_changed(false);
   }
   current_brush_variant() = item->variant;
-  if (auto f = brush_creator_services().variant_changed) f();
+  current_variant_changed();
 }
 
 void BLTrackerBuddy::delete_item_at(int32_t n) {

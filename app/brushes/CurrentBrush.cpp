@@ -168,9 +168,8 @@ bool set_current_brush(const std::string& library, const std::string& category,
   set_pending_update_flags(kPendingUpdateBrush);
   if (ok) record_current_brush();
   note_activated();
-  const BrushCreatorServices& creator = brush_creator_services();
-  if (creator.variant_changed != nullptr) creator.variant_changed();
-  if (creator.refresh_common_tab != nullptr) creator.refresh_common_tab(false);
+  current_variant_changed();
+  shown_variant_changed(false);
   return ok;
 }
 
@@ -224,8 +223,7 @@ void select_variant_index(int16_t n) {
   if (load_variant_at_index(int16_t(n + 1))) {
     CVariantSelector& selector = get_variant_selector();
     selector.select_item(n);
-    if (auto set_label = brush_list_services().set_closed_cell_label)
-      set_label(brush().variant_label);
+    // The brush selectors' closed cell shows the label of this source.
     notify_flag(kDataSourceCurrentVariantLabel);
   }
   brush().busy = false;

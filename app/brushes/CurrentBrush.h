@@ -13,11 +13,21 @@
 #include <vector>
 
 #include "platform/memory.h"
+#include "platform/signals.h"
 
 struct brush_variant;
 
 // The current variant record.
 brush_variant& current_brush_variant();
+
+// --- What the Brush Creator hears ---
+// The current variant record changed (made current or taken back from the
+// brush tracker).
+inline bw::signals::Signal<> current_variant_changed{"current_variant_changed"};
+// The variant the selectors show changed, or the lists it is chosen from
+// were reloaded: the views of the current variant show it again; with
+// `force`, even those that show it already.
+inline bw::signals::Signal<bool> shown_variant_changed{"shown_variant_changed"};
 
 // Current category and variant, names (file names) and labels (display
 // names).

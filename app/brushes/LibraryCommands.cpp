@@ -55,8 +55,7 @@ int16_t ask(int16_t alert, const std::string (&texts)[4]) {
 }
 
 void refresh_brushes_element() {
-  if (auto refresh = bw::seams::current<BrushWorkspaceRefreshServices>().refresh_brushes_element)
-    refresh();
+  brush_library_contents_changed();
 }
 
 bool read_bytes(const std::string& path, std::string* out) {

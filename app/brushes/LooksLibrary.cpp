@@ -8,6 +8,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/document/seams/FormatSeams.h"
+#include "app/services/ContentFolders.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
@@ -342,11 +343,8 @@ bool LooksCreateEmpty(const std::string& path) {
 }  // namespace
 
 bool default_looks_library_path(std::string* out) {
-  const BrushShellServices& shell = brush_shell_services();
   std::string folder, name;
-  if (shell.user_content_folder == nullptr || shell.content_name == nullptr ||
-      !shell.user_content_folder(&folder) ||
-      !shell.content_name(kContentNameLooksLibrary, 0, &name) || folder.empty() || name.empty())
+  if (!user_content_folder_path(&folder) || !content_name(kContentLooksLibrary, 0, &name))
     return false;
   if (folder.back() != '/') folder += '/';
   *out = folder + name;

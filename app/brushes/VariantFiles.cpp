@@ -15,7 +15,6 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantXml.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/services/Alerts.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"

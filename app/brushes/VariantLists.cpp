@@ -11,7 +11,6 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Progress.h"
@@ -280,8 +279,7 @@ void refresh_variant_selector() {
   selector.ApplyWorkspaceFilter();
   selector.OnItemChosen();
   const EditArea* area = current_edit_area();
-  auto refresh = brush_creator_services().refresh_common_tab;
-  if (area != nullptr && area->shows_brush_outline && refresh != nullptr) refresh(false);
+  if (area != nullptr && area->shows_brush_outline) shown_variant_changed(false);
 }
 
 bool variant_menu_item_enabled(bool read_ok, const brush_variant& variant) {

@@ -18,7 +18,6 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/services/Alerts.h"
@@ -221,12 +220,11 @@ bool capture_brush_category() {
   set_current_variant(name, name);
   clear_variant_list_cache();
   if (!save_variant_as(current_library_folder_name(), name, false, true)) return false;
-  if (auto refresh = bw::seams::current<BrushWorkspaceRefreshServices>().refresh_brushes_element)
-    refresh();
+  brush_library_contents_changed();
   drop_category_list_cache();
   select_category_by_name(name, false);
   select_variant_by_name(name, name, false);
   refresh_variant_selector();
-  if (auto refresh = brush_creator_services().refresh_common_tab) refresh(true);
+  shown_variant_changed(true);
   return true;
 }

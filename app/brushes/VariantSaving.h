@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/seams.h"
+#include "platform/signals.h"
 
 // Saving over an existing user variant (^0 the localized "replace" text).
 inline constexpr int16_t kAlertReplaceVariant = 28;
@@ -45,11 +46,9 @@ struct BrushCaptureServices {
 };
 BW_SEAM_TABLE(BrushCaptureServices, resample_rows)
 
-struct BrushWorkspaceRefreshServices {
-  // Rebuilds the workspace's brushes element after a category was added.
-  void (*refresh_brushes_element)() = nullptr;
-};
-BW_SEAM_TABLE(BrushWorkspaceRefreshServices, refresh_brushes_element)
+// A category or a variant of the user's library was added or removed (the
+// workspace rebuilds its brushes element).
+inline bw::signals::Signal<> brush_library_contents_changed{"brush_library_contents_changed"};
 
 // Saves the current variant as `name` in the current category of the user
 // location of `library` (a library folder name). With save_colours the

@@ -4,7 +4,6 @@
 #include "BrushEngine/Source/PenMaker.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/BrushPluginRegistry.h"
@@ -24,24 +23,19 @@
 
 void install_brushes_services() {
   using bw::seams::register_table;
-  register_table<BrushShellServices>("BrushShellServices", "shell");
   register_table<BrushDialogServices>("BrushDialogServices", "views");
   register_table<BrushFormatServices>("BrushFormatServices", "formats");
   register_table<BrushWorkspaceServices>("BrushWorkspaceServices", "workspace");
   register_table<BrushPreviewServices>("BrushPreviewServices", "brushcreator");
   register_table<BrushToolServices>("BrushToolServices", "tools");
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
-  register_table<BrushPictureServices>("BrushPictureServices", "framework");
+  register_table<BrushFrameworkServices>("BrushFrameworkServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
   register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
-  register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
-  register_table<BrushListServices>("BrushListServices", "palettes");
-  register_table<BrushPixelServices>("BrushPixelServices", "framework");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
   register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
-  register_table<BrushWorkspaceRefreshServices>("BrushWorkspaceRefreshServices", "workspace");
   // Looks are played, written and printed by the script layer.
   register_table<LooksScriptServices>("LooksScriptServices", "scripts");
   register_table<LookTextServices>("LookTextServices", "scripts");

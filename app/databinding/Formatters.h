@@ -25,8 +25,8 @@
 // static initialisation.
 //
 // The services the formatters use of the application above this layer (unit
-// texts from the string tables, display paths, feature switches) come in
-// through FormatterServices; the widgets that show paths implement
+// texts from the string tables, display paths) come in through
+// FormatterServices; the widgets that show paths implement
 // IPathDataFormatterHost.
 #pragma once
 
@@ -222,7 +222,8 @@ class ForcedNoThousandsPunctuation : public std::numpunct<CharT> {};
 
 // --- Services of the application ----------------------------------------------------
 
-// Installed by the application framework at start-up; each member may be
+// The string tables and the display form of paths, installed by the
+// application services (owner: services) at start-up; each member may be
 // null.
 struct FormatterServices {
   // The text of the string tables under section and key; null: the tables'

@@ -16,8 +16,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/seams.h"
+
+struct radio_group;
 
 namespace Quarn::Brushwerk::DataBinding {
 
@@ -68,7 +71,50 @@ class PaletteValueObject {
   // Text objects: the text shown, set and drawn; or only stored.
   virtual void SetObjectText(const unsigned char* /*text*/) {}
   virtual void StoreObjectText(const unsigned char* /*text*/) {}
+
+  // ---- What the bridge's palette walks ask of an older palette object ----
+  // The base versions are those of an object in no palette: no children, no
+  // neighbours, no radio group.
+  // A palette's root object: the palette shows only its title bar.
+  virtual bool PaletteCollapsed() const { return false; }
+  // The child after `after` (the first with null); null at the end.
+  virtual PaletteValueObject* NextChild(PaletteValueObject* /*after*/) { return nullptr; }
+  // The objects of the palette that holds this one, in order: the one after
+  // `after` (the first with null); null at the end or when this one lies in
+  // no palette.
+  virtual PaletteValueObject* NextInPalette(PaletteValueObject* /*after*/) { return nullptr; }
+  // The flag word of the palette that holds this one.
+  virtual uint16_t PaletteFlags() const { return 0; }
+  // A radio button's fields: its item id, its selected and disabled bytes,
+  // its group and (icon radio buttons) the second group it may hold.
+  virtual int16_t ItemId() const { return 0; }
+  virtual void SetSelected(bool /*selected*/) {}
+  virtual bool IsDisabled() const { return false; }
+  virtual void SetDisabled(bool /*disabled*/) {}
+  virtual radio_group* RadioGroup() const { return nullptr; }
+  virtual radio_group* SecondRadioGroup() const { return nullptr; }
+
+  // ---- What the command conditions ask of a control bound to a command ----
+  // (enabling it is SetEnabled, drawn with its window's next update). The
+  // base versions keep the label and carry no command.
+  // A new name (at most 63 bytes) and short label (at most 31 bytes), drawn.
+  virtual void SetCommandLabel(const std::string& /*name*/, const std::string& /*short_label*/) {}
+  // The command name the control carries.
+  virtual std::string CommandName() const { return {}; }
 };
+
+}  // namespace Quarn::Brushwerk::DataBinding
+
+// The record that ties older radio buttons together (the numbered data-source
+// bridge selects and enables them: app/services/DataSourceBridge.h).
+struct radio_group {
+  int16_t current_item = 0;   // the selected item
+  int16_t first_item_id = 0;  // plus an item number: the item id of its button
+  uint16_t flags = 0;         // kRadioGroupButtons, kRadioGroupEmbedded
+  Quarn::Brushwerk::DataBinding::PaletteValueObject* selected = nullptr;
+};
+
+namespace Quarn::Brushwerk::DataBinding {
 
 // ---- Menu commands (installed by the menus) ----
 

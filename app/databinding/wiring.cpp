@@ -17,7 +17,7 @@ void install_databinding_services() {
   namespace db = Quarn::Brushwerk::DataBinding;
   namespace fw = Quarn::Brushwerk::Framework;
   using bw::seams::register_table;
-  register_table<fw::FormatterServices>("FormatterServices", "framework");
+  register_table<fw::FormatterServices>("FormatterServices", "services");
   register_table<db::MenuCommandServices>("MenuCommandServices", "menus");
   register_table<db::ToolDoubleClickServices>("ToolDoubleClickServices", "tools");
   register_table<db::LegacyDataSourceIdServices>("LegacyDataSourceIdServices", "services");

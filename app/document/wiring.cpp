@@ -15,11 +15,14 @@
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ShapeHitTest.h"
+#include "app/document/model/ThumbnailSizes.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -32,12 +35,10 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -76,12 +77,10 @@ void register_document_tables() {
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
-  bw::seams::register_table<DocumentPaletteServices>("DocumentPaletteServices", "palettes");
   bw::seams::register_table<DocumentPluginHostServices>("DocumentPluginHostServices", "pluginhost");
   bw::seams::register_table<DocumentScriptServices>("DocumentScriptServices", "scripts");
   bw::seams::register_table<DocumentSelectionServices>("DocumentSelectionServices", "selection");
   bw::seams::register_table<DocumentShapeServices>("DocumentShapeServices", "shapes");
-  bw::seams::register_table<DocumentShellServices>("DocumentShellServices", "shell");
   bw::seams::register_table<DocumentToolServices>("DocumentToolServices", "tools");
   bw::seams::register_table<DisplayToolServices>("DisplayToolServices", "tools");
   bw::seams::register_table<DocumentViewServices>("DocumentViewServices", "views");
@@ -108,12 +107,10 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentImageEffectServices{});
   bw::seams::install(DocumentMaterialServices{});
   bw::seams::install(DocumentMenuServices{});
-  bw::seams::install(DocumentPaletteServices{});
   bw::seams::install(DocumentPluginHostServices{});
   bw::seams::install(DocumentScriptServices{});
   bw::seams::install(DocumentSelectionServices{});
   bw::seams::install(DocumentShapeServices{});
-  bw::seams::install(DocumentShellServices{});
   bw::seams::install(DocumentToolServices{});
   bw::seams::install(DisplayToolServices{});
   bw::seams::install(DocumentViewServices{});
@@ -130,8 +127,11 @@ void reset_document_for_tests() {
   reset_shape_hit_test_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();
+  reset_layer_list_for_tests();
+  reset_thumbnail_sizes_for_tests();
   reset_floater_geometry_for_tests();
   reset_vector_cursor_for_tests();
+  reset_controls_palette_pane_for_tests();
   reset_layer_creation_for_tests();
   reset_layer_attributes_for_tests();
   reset_layer_control_values_for_tests();

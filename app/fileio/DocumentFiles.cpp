@@ -7,6 +7,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
@@ -421,11 +422,7 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
     document_file_state(document) = old_state;
     return false;
   }
-  if (auto mark = document_file_services().mark_document_changed) {
-    mark(document, false);
-  } else {
-    document->change_marker.changed = 0;
-  }
+  MarkDocumentChanged(document, false);
   return true;
 }
 

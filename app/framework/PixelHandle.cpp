@@ -1,5 +1,8 @@
 #include "app/framework/PixelHandle.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/document/compositing/PixelBlocks.h"
 
 using namespace bw::platform;
@@ -23,4 +26,17 @@ Handle new_pixel_handle(int16_t height, int16_t width) {
 
 Handle new_byte_handle(int16_t height, int16_t width) {
   return new_block(height, width, 1);
+}
+
+void blend_color_into_pixel_handle(Handle pixels, const int16_t rect[4], uint32_t colour,
+                                   int32_t weight) {
+  const PixelBlockRef block = pixel_block_of(pixels, 4);
+  const QDRect r{rect[0], rect[1], rect[2], rect[3]};
+  const int32_t height = r.bottom - r.top;
+  const int32_t width = r.right - r.left;
+  if (block.data == nullptr || height <= 0 || width <= 0 || weight <= 0) return;
+  std::vector<uint32_t> source(size_t(height) * size_t(width), colour & 0x00FFFFFFu);
+  const uint16_t opacity = uint16_t(std::min<int32_t>(weight, 0xFFFF));
+  blend_pixel_rect(pixel_record(QDRect{0, 0, int16_t(height), int16_t(width)}, source.data()),
+                   QDRect{0, 0, int16_t(height), int16_t(width)}, block, r, opacity);
 }

@@ -12,3 +12,10 @@
 bw::platform::Handle new_pixel_handle(int16_t height, int16_t width);
 // The same with one byte a pixel.
 bw::platform::Handle new_byte_handle(int16_t height, int16_t width);
+
+// Moves the colour channels of the rectangle {top, left, bottom, right} of a
+// 32-bit block toward `colour` (0xRRGGBB) by `weight` (16.16, held to 0..1):
+// the blend of blend_pixel_rect with a source of that one colour. Nothing
+// for a rectangle that does not lie inside the block.
+void blend_color_into_pixel_handle(bw::platform::Handle pixels, const int16_t rect[4],
+                                   uint32_t colour, int32_t weight);

@@ -26,11 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/databinding/PaletteServices.h"
 #include "platform/menus.h"
 
-// A legacy palette control; its owner area reaches it through
-// PaletteObjectCommandServices.
-struct palette_obj;
+// A legacy palette control, by the face it shows the commands.
+using palette_obj = Quarn::Brushwerk::DataBinding::PaletteValueObject;
 
 namespace Quarn::Brushwerk::Menus {
 

@@ -16,7 +16,6 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
-#include "app/menus/MenuSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolManager.h"
 #include "platform/clipboard.h"
@@ -133,7 +132,7 @@ void disable_element(const CommandBinding& b) {
   if (b.owner != nullptr) {
     bw::platform::DisableMenuItem(b.owner->menu, uint16_t(b.item));
   } else if (b.object != nullptr) {
-    if (auto f = palette_object_command_services().enable_palette_object) f(b.object, false);
+    b.object->SetEnabled(false, false);
   }
 }
 
@@ -144,7 +143,7 @@ void enable_element(const CommandBinding& b, bool enable) {
     else
       bw::platform::DisableMenuItem(b.owner->menu, uint16_t(b.item));
   } else if (b.object != nullptr) {
-    if (auto f = palette_object_command_services().enable_palette_object) f(b.object, enable);
+    b.object->SetEnabled(enable, false);
   }
 }
 
@@ -166,8 +165,7 @@ void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
     if (b.owner != nullptr) {
       bw::platform::SetMenuItemText(b.owner->menu, uint16_t(b.item), label);
     } else if (b.object != nullptr) {
-      if (auto f = palette_object_command_services().set_palette_object_label)
-        f(b.object, label.substr(0, 63), label.substr(0, 31));
+      b.object->SetCommandLabel(label.substr(0, 63), label.substr(0, 31));
     }
   }
   if (c == 11 && b.owner != nullptr && condition_state().clone_source_usable &&
@@ -178,8 +176,7 @@ void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
 // The command name an element carries.
 std::string element_name(const CommandBinding& b) {
   if (b.owner != nullptr) return std::string(command_menu_item_name(b.owner, b.item));
-  if (b.object != nullptr)
-    if (auto f = palette_object_command_services().palette_object_command_name) return f(b.object);
+  if (b.object != nullptr) return b.object->CommandName();
   return {};
 }
 
@@ -414,11 +411,10 @@ void UpdateCommandControls(int16_t c, int16_t value) {
 }
 
 void enable_all_bound_controls() {
-  auto enable = palette_object_command_services().enable_palette_object;
-  if (enable == nullptr) return;
   for (int16_t c = 0; c < kConditionCount; ++c)
     for (CommandBinding* b : condition_bindings(c))
-      if (b != nullptr && b->owner == nullptr && b->object != nullptr) enable(b->object, true);
+      if (b != nullptr && b->owner == nullptr && b->object != nullptr)
+        b->object->SetEnabled(true, false);
 }
 
 void set_command_menus_enabled(bool enable) {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/brushes/VariantSaving.h"
+#include "app/document/model/ThumbnailSizes.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/tools/StrokeModes.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoCommands.h"
-#include "app/wetmedia/ThumbnailSizes.h"
 #include "platform/menus.h"
 
 namespace Quarn::Brushwerk::Menus {

@@ -20,7 +20,10 @@
 #include <string>
 #include <string_view>
 
-struct palette_obj;
+#include "app/databinding/PaletteServices.h"
+
+// A legacy palette control, by the face it shows the commands.
+using palette_obj = Quarn::Brushwerk::DataBinding::PaletteValueObject;
 namespace bw::platform {
 struct Menu;
 }

@@ -5,7 +5,9 @@
 
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/seams/MenuSeams.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandRecords.h"
@@ -14,7 +16,6 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
-#include "app/menus/MenuSeams.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/menus.h"
@@ -95,25 +96,22 @@ void check_stroke_item(int16_t item) {
     bw::platform::CheckMenuItem(menu, i, int32_t(i) == item);
 }
 
+void enable_menus(bool enabled) {
+  menus::disable_menus(!enabled);
+}
+
 }  // namespace
 
 void install_menus_services() {
   using bw::seams::register_table;
-  register_table<PaletteObjectCommandServices>("PaletteObjectCommandServices", "palettes");
 
   DocumentMenuServices document;
-  document.update_menus = &menus::update_menus;
-  document.update_command_controls = [](int32_t condition, bool on) {
-    menus::UpdateCommandControls(int16_t(condition), on ? 1 : 0);
-  };
-  document.enable_menus = [](bool enabled) { menus::disable_menus(!enabled); };
   document.command_availability = &menus::IsCommandAvailable;
-  document.disable_menus = &menus::disable_menus;
-  document.ruler_update_command_controls = [](int32_t condition, int32_t value) {
-    menus::UpdateCommandControls(int16_t(condition), int16_t(value));
-  };
-  document.update_edit_menu = &menus::update_edit_menu;
   bw::seams::install(document);
+  command_states_changed.connect(&menus::update_menus);
+  command_switch_changed.connect(&menus::UpdateCommandControls);
+  menus_enabled_changed.connect(&enable_menus);
+  undo_lists_changed.connect(&menus::update_edit_menu);
 
   Quarn::Brushwerk::DataBinding::MenuCommandServices commands;
   commands.execute_command_by_name = &run_command_by_pname;
@@ -132,7 +130,6 @@ void install_menus_services() {
   StrokeMenuServices strokes;
   strokes.set_items = &set_stroke_items;
   strokes.check_item = &check_stroke_item;
-  strokes.update_command_controls = &menus::UpdateCommandControls;
   bw::seams::install(strokes);
 
   menus::register_application_command_records();

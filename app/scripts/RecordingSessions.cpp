@@ -11,6 +11,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantScripts.h"
 #include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextReaders.h"
@@ -348,8 +349,7 @@ bool ask_script_name(std::string* name, bool ask) {
   item.text = proposed;
   item.select_text = true;
   dialog.items.push_back(item);
-  auto enable = document_menu_services().enable_menus;
-  if (enable != nullptr) enable(false);
+  menus_enabled_changed(false);
   bool confirmed = false;
   for (;;) {
     if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed) break;
@@ -365,7 +365,7 @@ bool ask_script_name(std::string* name, bool ask) {
     confirmed = true;
     break;
   }
-  if (enable != nullptr) enable(true);
+  menus_enabled_changed(true);
   return confirmed;
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/scripts/RecordingSessions.h"
@@ -38,7 +39,7 @@ bool name_ends_with_letter(const std::string& name, char letter) {
 }
 
 void set_menus_enabled(bool enabled) {
-  if (auto enable = document_menu_services().enable_menus) enable(enabled);
+  menus_enabled_changed(enabled);
 }
 
 }  // namespace

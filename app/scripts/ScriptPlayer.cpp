@@ -6,6 +6,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/document/commands/EditCommands.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
@@ -41,11 +42,11 @@ DataSource<bool>& single_step_source() {
 }
 
 void enable_menus(bool enabled) {
-  if (auto f = document_menu_services().enable_menus) f(enabled);
+  menus_enabled_changed(enabled);
 }
 
 void update_menus() {
-  if (auto f = document_menu_services().update_menus) f();
+  command_states_changed();
 }
 
 bool is_watercolour_layer(canvas* document) {

@@ -309,7 +309,7 @@ void set_shown_message_watcher(ShownMessageWatcher watcher) {
 }
 
 int16_t show_table_message(int16_t table, int16_t index, const unsigned char* text) {
-  if (auto close = services_workspace_services().close_splash_screen) close();
+  message_showing();
   const std::string message = text != nullptr
                                   ? std::string(reinterpret_cast<const char*>(text + 1), text[0])
                                   : numbered_message(table, index);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "platform/modal_dialog.h"
+#include "platform/signals.h"
 
 #include <cstdint>
 #include <string>
@@ -65,8 +66,11 @@ int16_t show_alert(int16_t message);
 using ShownMessageWatcher = void (*)(int16_t message);
 void set_shown_message_watcher(ShownMessageWatcher watcher);
 // `text` (length-prefixed, system encoding) or, when null, numbered string
-// (table, index).
+// (table, index). Announces message_showing first.
 int16_t show_table_message(int16_t table, int16_t index, const unsigned char* text);
+// A message is about to be shown (or logged): the splash screen, when it is
+// up, goes.
+inline bw::signals::Signal<> message_showing{"message_showing"};
 void show_message_text(const char* text);
 int16_t show_caution_message(int16_t message);
 int16_t show_note_message(int16_t message);

@@ -250,6 +250,34 @@ void DestroyContentFolders() {
   Instance().reset();
 }
 
+namespace {
+
+bool utf8_out(const TVXStringUTF8& text, std::string* out) {
+  const char* utf8 = text.UTF8CString();
+  if (utf8 == nullptr || *utf8 == '\0') return false;
+  *out = utf8;
+  return true;
+}
+
+}  // namespace
+
+bool user_content_folder_path(std::string* out) {
+  ContentFolders& folders = GetContentFolders();
+  TVXStringUTF8 path;
+  if (!folders.IsSetUp() || folders.GetFileObject() == nullptr) return false;
+  folders.GetFileObject()->GetPath(path);
+  return utf8_out(path, out);
+}
+
+bool content_folder_path(int kind, std::string* out) {
+  TVXStringUTF8 path;
+  return GetContentFolders().GetFolderPath(kind, path) && utf8_out(path, out);
+}
+
+bool content_name(int kind, int variant, std::string* out) {
+  return utf8_out(ContentFolders::GetContentPath(kind, variant), out);
+}
+
 void reset_content_folders_for_tests() {
   Instance().reset();
 }

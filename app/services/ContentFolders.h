@@ -27,6 +27,7 @@
 #include "foundation/VXFolders.h"
 
 // Content kinds the shell and its callers name.
+inline constexpr int kContentLooksLibrary = 6;
 inline constexpr int kContentBrushesFolder = 15;
 inline constexpr int kContentDefaultBrushLibrary = 16;
 inline constexpr int kContentSessionFile = 10;
@@ -106,5 +107,14 @@ ContentFolders& GetContentFolders();
 // Forgets them (the contents manager's last teardown at quit); the next
 // GetContentFolders makes fresh ones.
 void DestroyContentFolders();
+
+// The same in UTF-8 for callers that work with std::string paths; each is
+// false when there is no text to give (folder paths end with "/"):
+// the user's content folder (the workspace folder), false before set-up;
+bool user_content_folder_path(std::string* out);
+// the folder of a kind (GetFolderPath);
+bool content_folder_path(int kind, std::string* out);
+// the name of a content kind (GetContentPath).
+bool content_name(int kind, int variant, std::string* out);
 
 void reset_content_folders_for_tests();

@@ -24,6 +24,7 @@ struct BridgeState {
   ListenerSlots table[kDataSourceTableSize];
   std::set<int16_t> muted;
   InfoRect info;
+  std::vector<palette_obj_ref*> palettes;
 };
 
 BridgeState& bridge() {
@@ -258,9 +259,17 @@ palette_obj_ref* next_data_source_listener(palette_obj_ref* after, int16_t id) {
 
 // ---- Palette registry helpers ----
 
+void set_legacy_palette_roots(std::vector<palette_obj_ref*> roots) {
+  bridge().palettes = std::move(roots);
+}
+
 int32_t legacy_palette_count() {
-  auto count = services_palette_services().legacy_palette_count;
-  return count != nullptr ? count() : 0;
+  return int32_t(bridge().palettes.size());
+}
+
+palette_obj_ref* legacy_palette_root(int32_t index) {
+  const std::vector<palette_obj_ref*>& p = bridge().palettes;
+  return index >= 0 && size_t(index) < p.size() ? p[size_t(index)] : nullptr;
 }
 
 bool palette_on_first_page(palette_obj_ref* object) {
@@ -269,18 +278,15 @@ bool palette_on_first_page(palette_obj_ref* object) {
 
 void refresh_custom_palette_commands() {
   if (palette_command_refresh_suspended != 0) return;
-  const ServicesPaletteServices& palettes = services_palette_services();
   auto enabled = services_menu_services().is_command_key_enabled;
-  if (palettes.get_palette_object == nullptr || palettes.next_child == nullptr ||
-      enabled == nullptr)
-    return;
+  if (enabled == nullptr) return;
   const int32_t count = legacy_palette_count();
   for (int32_t i = kFirstCustomPaletteIndex; i < count; ++i) {
-    palette_obj_ref* root = palettes.get_palette_object(i);
+    palette_obj_ref* root = legacy_palette_root(i);
     if (root == nullptr || !palette_on_first_page(root)) continue;
-    if (palettes.palette_collapsed != nullptr && palettes.palette_collapsed(root)) continue;
-    for (palette_obj_ref* child = palettes.next_child(root, nullptr); child != nullptr;
-         child = palettes.next_child(root, child)) {
+    if (root->PaletteCollapsed()) continue;
+    for (palette_obj_ref* child = root->NextChild(nullptr); child != nullptr;
+         child = root->NextChild(child)) {
       if (child->ObjectKind() != kPaletteObjectCommandButton) continue;
       const unsigned char* key = child->CommandKey();
       child->SetEnabled(key != nullptr && enabled(key), false);
@@ -292,32 +298,8 @@ void refresh_custom_palette_commands() {
 
 namespace {
 
-int16_t item_id_of(palette_obj_ref* o) {
-  auto f = services_palette_services().item_id;
-  return f != nullptr ? f(o) : 0;
-}
-void set_selected_of(palette_obj_ref* o, bool selected) {
-  if (auto f = services_palette_services().set_selected) f(o, selected);
-}
-bool disabled_of(palette_obj_ref* o) {
-  auto f = services_palette_services().disabled;
-  return f != nullptr && f(o);
-}
-void set_disabled_of(palette_obj_ref* o, bool disabled) {
-  if (auto f = services_palette_services().set_disabled) f(o, disabled);
-}
-radio_group* group_of(palette_obj_ref* o) {
-  auto f = services_palette_services().radio_group_of;
-  return f != nullptr ? f(o) : nullptr;
-}
-radio_group* second_group_of(palette_obj_ref* o) {
-  auto f = services_palette_services().second_radio_group_of;
-  return f != nullptr ? f(o) : nullptr;
-}
-
 palette_obj_ref* next_in_palette(palette_obj_ref* member, palette_obj_ref* after) {
-  auto next = services_palette_services().next_palette_object;
-  return next != nullptr ? next(member, after) : nullptr;
+  return member->NextInPalette(after);
 }
 
 // The first object of the palette holding `member` that `match` accepts.
@@ -330,32 +312,24 @@ palette_obj_ref* find_in_palette(palette_obj_ref* member, Match match) {
 }
 
 palette_obj_ref* find_in_children(palette_obj_ref* parent, palette_obj_ref* wanted) {
-  auto next = services_palette_services().next_child;
-  if (next == nullptr) return nullptr;
-  for (palette_obj_ref* c = next(parent, nullptr); c != nullptr; c = next(parent, c))
+  for (palette_obj_ref* c = parent->NextChild(nullptr); c != nullptr; c = parent->NextChild(c))
     if (c == wanted) return c;
   return nullptr;
-}
-
-uint16_t palette_flags_of(palette_obj_ref* member) {
-  auto flags = services_palette_services().palette_flags;
-  return flags != nullptr ? flags(member) : 0;
 }
 
 // The icon radio button of item `item` for a group whose buttons are found
 // by their item number inside embedded palettes (flag bit 13).
 palette_obj_ref* find_embedded_icon_button(palette_obj_ref* previous, int16_t item) {
-  if ((palette_flags_of(previous) & kPaletteFlagEmbeds) == 0)
+  if ((previous->PaletteFlags() & kPaletteFlagEmbeds) == 0)
     return find_in_palette(previous, [&](palette_obj_ref* o) {
-      return o->ObjectKind() == kPaletteObjectIconRadio && item_id_of(o) == item;
+      return o->ObjectKind() == kPaletteObjectIconRadio && o->ItemId() == item;
     });
   palette_obj_ref* embedded = find_in_palette(previous, [&](palette_obj_ref* o) {
     return o->ObjectKind() == kPaletteObjectEmbedded && find_in_children(o, previous) != nullptr;
   });
-  auto next = services_palette_services().next_child;
-  if (embedded == nullptr || next == nullptr) return nullptr;
-  for (palette_obj_ref* c = next(embedded, nullptr); c != nullptr; c = next(embedded, c))
-    if (c->ObjectKind() == kPaletteObjectIconRadio && item_id_of(c) == item) return c;
+  if (embedded == nullptr) return nullptr;
+  for (palette_obj_ref* c = embedded->NextChild(nullptr); c != nullptr; c = embedded->NextChild(c))
+    if (c->ObjectKind() == kPaletteObjectIconRadio && c->ItemId() == item) return c;
   return nullptr;
 }
 
@@ -368,21 +342,21 @@ void palette_obj_select_item(radio_group* group, int16_t item, bool now) {
   palette_obj_ref* found = nullptr;
   if ((group->flags & kRadioGroupButtons) != 0) {
     if (next_in_palette(previous, nullptr) == nullptr) return;  // in no palette
-    set_selected_of(previous, false);
+    previous->SetSelected(false);
     previous->Refresh(now);
     const int32_t id = int32_t(group->first_item_id) + item;
     found = find_in_palette(previous, [&](palette_obj_ref* o) {
-      return o->ObjectKind() == kPaletteObjectRadio && item_id_of(o) == id;
+      return o->ObjectKind() == kPaletteObjectRadio && o->ItemId() == id;
     });
   } else {
-    set_selected_of(previous, false);
+    previous->SetSelected(false);
     previous->Refresh(now);
     if ((group->flags & kRadioGroupEmbedded) == 0) {
       const int32_t id = int32_t(group->first_item_id) + item;
-      const bool icons_only = (palette_flags_of(previous) & kPaletteFlagEmbeds) != 0;
+      const bool icons_only = (previous->PaletteFlags() & kPaletteFlagEmbeds) != 0;
       found = find_in_palette(previous, [&](palette_obj_ref* o) {
         const int16_t kind = o->ObjectKind();
-        return item_id_of(o) == id &&
+        return o->ItemId() == id &&
                (kind == kPaletteObjectIconRadio || (!icons_only && kind == kPaletteObjectKind30));
       });
     } else {
@@ -391,14 +365,14 @@ void palette_obj_select_item(radio_group* group, int16_t item, bool now) {
   }
   // No button for the item: the group keeps its old item, drawn unselected.
   if (found == nullptr) return;
-  set_selected_of(found, true);
+  found->SetSelected(true);
   found->Refresh(now);
   group->selected = found;
   if ((group->flags & kRadioGroupButtons) == 0) {
-    radio_group* second = second_group_of(found);
+    radio_group* second = found->SecondRadioGroup();
     if (second != nullptr && second->selected != found) {
       second->selected = found;
-      second->current_item = item_id_of(found);
+      second->current_item = found->ItemId();
     }
   }
   group->current_item = item;
@@ -411,9 +385,9 @@ void set_radio_group_enabled(bool enable, radio_group* group, bool now) {
   palette_obj_ref* member = group->selected;
   for (palette_obj_ref* o = next_in_palette(member, nullptr); o != nullptr;
        o = next_in_palette(member, o)) {
-    if (o->ObjectKind() != kind || group_of(o) != group) continue;
-    if (disabled_of(o) == !enable) continue;
-    set_disabled_of(o, !enable);
+    if (o->ObjectKind() != kind || o->RadioGroup() != group) continue;
+    if (o->IsDisabled() == !enable) continue;
+    o->SetDisabled(!enable);
     o->Refresh(now);
   }
 }
@@ -453,5 +427,6 @@ void reset_data_source_bridge_for_tests() {
   init_data_source_listeners();
   bridge().muted.clear();
   bridge().info = InfoRect{};
+  bridge().palettes.clear();
   palette_command_refresh_suspended = 0;
 }

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/databinding/PaletteServices.h"
 
@@ -96,8 +97,13 @@ palette_obj_ref* find_bound_object_kind23(int16_t id);
 // `after` is not registered for the id.
 palette_obj_ref* next_data_source_listener(palette_obj_ref* after, int16_t id);
 
-// ---- Palette registry helpers ----
+// ---- Palette registry ----
+// The older palettes' root objects by registry index (null for an index
+// without one), which the palette layer sets as it opens and closes them;
+// none until it does.
+void set_legacy_palette_roots(std::vector<palette_obj_ref*> roots);
 int32_t legacy_palette_count();
+palette_obj_ref* legacy_palette_root(int32_t index);
 bool palette_on_first_page(palette_obj_ref* object);
 // The command buttons of the custom palettes take their commands' state.
 void refresh_custom_palette_commands();
@@ -115,14 +121,7 @@ struct InfoRect {
 void publish_info_rectangle(InfoRect rect, bool now);
 InfoRect info_rectangle();
 
-// ---- Radio groups ----
-// The record that ties older radio buttons together.
-struct radio_group {
-  int16_t current_item = 0;   // the selected item
-  int16_t first_item_id = 0;  // plus an item number: the item id of its button
-  uint16_t flags = 0;         // kRadioGroupButtons, kRadioGroupEmbedded
-  palette_obj_ref* selected = nullptr;
-};
+// ---- Radio groups (radio_group: app/databinding/PaletteServices.h) ----
 // Set: radio buttons (kind 24); clear: icon radio buttons (kind 2, and 30
 // where the palette allows it).
 inline constexpr uint16_t kRadioGroupButtons = 0x8000;
@@ -151,5 +150,5 @@ void enable_watercolor_controls(bool enable, bool now);
 void enable_bristle_controls(bool enable, bool now);
 void enable_layer_controls(bool enable, bool now);
 
-// Tests: an empty table, nothing muted, no suspension.
+// Tests: an empty table, nothing muted, no suspension, no palettes.
 void reset_data_source_bridge_for_tests();

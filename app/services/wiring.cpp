@@ -8,10 +8,12 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/Primitives.h"
 #include "app/services/Progress.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
@@ -23,8 +25,6 @@ void install_application_services() {
   using bw::seams::register_table;
   register_table<ServicesShellServices>("ServicesShellServices", "shell");
   register_table<ServicesToolServices>("ServicesToolServices", "tools");
-  register_table<ServicesWorkspaceServices>("ServicesWorkspaceServices", "workspace");
-  register_table<ServicesPaletteServices>("ServicesPaletteServices", "palettes");
   register_table<ServicesMenuServices>("ServicesMenuServices", "menus");
 
   bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
@@ -36,13 +36,12 @@ void install_application_services() {
   ids.register_listener = &register_data_source_listener;
   bw::seams::install(ids);
 
-  // The formatters' string look-up. The display form of paths belongs to
-  // the framework, which takes this table over when it lands; the feature
-  // query is the shell's.
+  // The formatters' string look-up and the display form of paths.
   fw::FormatterServices formatters;
   formatters.lookupString = [](const std::wstring& section, const std::wstring& key) {
     return GetStringTables().Lookup(section, key);
   };
+  formatters.makeDisplayPath = &display_path;
   bw::seams::install(formatters);
 
   install_alert_filter();
@@ -59,4 +58,5 @@ void reset_application_for_tests() {
   reset_data_source_bridge_for_tests();
   reset_progress_for_tests();
   reset_content_folders_for_tests();
+  reset_general_preferences_record_for_tests();
 }

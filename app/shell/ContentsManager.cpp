@@ -8,6 +8,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
+#include "app/tools/StrokeLibrary.h"
 #include "foundation/TextEncoding.h"
 #include "platform/fonts.h"
 #include "platform/forks.h"
@@ -92,6 +93,8 @@ int16_t ContentsManager::SetUpFolders(int16_t resourceFile, WorkspaceResetMode m
   ActivateFonts();
   initialised_ = true;
   db::SetPreferencesContents(&PreferencesView());
+  // The stroke library keeps its strokes in the settings file.
+  set_stroke_settings_file(GetSettingsFile().GetRefNum());
   return status;
 }
 
@@ -140,6 +143,7 @@ void ContentsManager::ActivateFonts() {
 
 void ContentsManager::Reload() {
   for (int slot : {6, 5, 1, 2, 3, 4, 0}) library_[slot].Close();
+  set_stroke_settings_file(GetSettingsFile().GetRefNum());
   SetUpFolders(resourceFile_, kResetNone);
 }
 
@@ -152,6 +156,7 @@ ContentsManager& GetContentsManager() {
 void DestroyContentsManager() {
   if (!Instance()) return;
   Instance().reset();
+  set_stroke_settings_file(0);
   DestroyContentFolders();
   db::SetPreferencesContents(nullptr);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/document/commands/EditCommands.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/scripts/ScriptPlayer.h"
@@ -39,10 +39,6 @@ LoopExtras& extras() {
   return e;
 }
 
-void set_arrow_cursor() {
-  set_document_cursor(kArrowCursor);
-}
-
 bool is_active_event(const pf::EventRecord& e) {
   return e.what != pf::kNullEvent && !pf::is_mouse_moved_event(e);
 }
@@ -50,6 +46,13 @@ bool is_active_event(const pf::EventRecord& e) {
 // Command-period: the period key with the Command key.
 bool is_command_period(const pf::EventRecord& e) {
   return (e.modifiers & pf::kModifierCommand) != 0 && (e.message & 0xFF) == '.';
+}
+
+bool is_user_cancel_key(const pf::EventRecord& e) {
+  if (e.what != pf::kKeyDownEvent && e.what != pf::kAutoKeyEvent) return false;
+  const uint8_t c = uint8_t(e.message & 0xFF);
+  if (c == 0x1B) return true;  // Escape
+  return c == '.' && (e.modifiers & (pf::kModifierCommand | pf::kModifierControl)) != 0;
 }
 
 pf::WindowRef event_window(const pf::EventRecord& e) {
@@ -371,6 +374,10 @@ void RunEventLoop(bool dispose_regions) {
     } while (dispatcher.Dispatch(event, &state) == 1);
   }
   if (dispose_regions) dispose_loop_regions();
+}
+
+bool user_cancel_pending() {
+  return pf::find_posted_event(&is_user_cancel_key);
 }
 
 void reset_event_loop_for_tests() {

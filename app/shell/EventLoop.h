@@ -80,6 +80,11 @@ void dispatch_tablet_proximity(const bw::platform::EventRecord& event);
 // The largest sleep the idle work allows.
 uint16_t idle_adjust_cursor(const bw::platform::EventRecord& event);
 
+// Whether the queue holds a posted user cancel not yet handled: Command- or
+// Control-period, or Escape, pressed (the long operations' cancel check,
+// app/services/InterfaceState.h).
+bool user_cancel_pending();
+
 // The pop-up window shared by the drop-down controls.
 bw::platform::WindowRef& popup_window();
 

@@ -6,6 +6,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
@@ -47,11 +48,7 @@ bool has_file(const canvas* document) {
 }
 
 void set_changed(canvas* document, bool changed) {
-  if (auto mark = document_file_services().mark_document_changed) {
-    mark(document, changed);
-  } else {
-    document->change_marker.changed = changed ? 1 : 0;
-  }
+  MarkDocumentChanged(document, changed);
 }
 
 void add_recent(canvas* document) {

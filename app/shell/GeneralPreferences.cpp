@@ -24,8 +24,7 @@ namespace {
 constexpr int16_t kConditionAutoBuildBrush = 71;
 
 GeneralPreferences& record() {
-  static GeneralPreferences r;
-  return r;
+  return general_preferences();
 }
 
 // A library name field from the name of a content kind,
@@ -76,10 +75,6 @@ void remove_stored(ResFileRefNum file) {
 }
 
 }  // namespace
-
-GeneralPreferences& general_preferences() {
-  return record();
-}
 
 void build_default_general_preferences(GeneralPreferences& r) {
   r = GeneralPreferences();
@@ -217,5 +212,5 @@ void apply_general_preferences() {
 }
 
 void reset_general_preferences_for_tests() {
-  record() = GeneralPreferences();
+  reset_general_preferences_record_for_tests();
 }

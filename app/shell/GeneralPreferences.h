@@ -2,9 +2,9 @@
 // for the whole run and are stored whole as the resource 'PTRP' 2 of the
 // contents manager's primary resource file.
 //
-// In memory the record is a byte array in host order, read and written at
-// fixed offsets through the accessors (16- and 32-bit fields are not
-// aligned). On disk it is big-endian: the 'PTRP' flipper of the resource
+// In memory the record is a byte array in host order
+// (app/services/GeneralPreferencesRecord.h, where the areas below the shell
+// read it). On disk it is big-endian: the 'PTRP' flipper of the resource
 // layer converts the 16-bit fields at 2, 68, 648, 650, 690, 698 and 706, the
 // 32-bit fields at 644, 664-672 and 678-692 and the floats at 656 and 700 on
 // every read and write. The 16-bit field at 710 is deliberately left as it
@@ -17,74 +17,8 @@
 // variables during strokes on the main thread).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-
+#include "app/services/GeneralPreferencesRecord.h"
 #include "foundation/VXResourceFiles.h"
-
-inline constexpr size_t kGeneralPreferencesSize = 714;
-inline constexpr uint32_t kGeneralPreferencesType = 0x50545250;  // 'PTRP'
-inline constexpr int16_t kGeneralPreferencesId = 2;
-inline constexpr uint8_t kGeneralPreferencesVersion = 9;
-
-// Offsets of the fields the shell itself reads or fixes.
-namespace gp {
-inline constexpr size_t kVersion = 0;
-inline constexpr size_t kOptions = 1;
-inline constexpr size_t kPaperLibraryName = 4;
-inline constexpr size_t kLayerPainting = 70;
-inline constexpr size_t kVolumeName = 132;
-inline constexpr size_t kDefaultLibraryName = 388;
-inline constexpr size_t kSelectionLibraryName = 452;
-inline constexpr size_t kPatternLibraryName = 516;
-inline constexpr size_t kColourSetName = 580;
-inline constexpr size_t kUnit = 648;
-inline constexpr size_t kScriptDays = 650;
-inline constexpr size_t kTooltips = 653;
-inline constexpr size_t kAutoBuildBrush = 654;
-inline constexpr size_t kBrushGhost = 661;
-inline constexpr size_t kKeepMaskByte = 663;
-inline constexpr size_t kMainColour = 678;
-inline constexpr size_t kBackgroundColour = 682;
-inline constexpr size_t kTileMemoryPercent = 686;
-inline constexpr size_t kColourWheel = 710;
-// A library name field: 64 bytes, zero-terminated.
-inline constexpr size_t kLibraryNameSize = 64;
-}  // namespace gp
-
-class GeneralPreferences {
- public:
-  GeneralPreferences() = default;
-
-  uint8_t* bytes() { return bytes_; }
-  const uint8_t* bytes() const { return bytes_; }
-
-  uint8_t u8(size_t at) const { return bytes_[at]; }
-  int16_t i16(size_t at) const { return read<int16_t>(at); }
-  int32_t i32(size_t at) const { return read<int32_t>(at); }
-  float f32(size_t at) const { return read<float>(at); }
-  void set_u8(size_t at, uint8_t v) { bytes_[at] = v; }
-  void set_i16(size_t at, int16_t v) { write(at, v); }
-  void set_i32(size_t at, int32_t v) { write(at, v); }
-  void set_f32(size_t at, float v) { write(at, v); }
-
- private:
-  template <typename T>
-  T read(size_t at) const {
-    T v;
-    std::memcpy(&v, bytes_ + at, sizeof v);
-    return v;
-  }
-  template <typename T>
-  void write(size_t at, T v) {
-    std::memcpy(bytes_ + at, &v, sizeof v);
-  }
-  uint8_t bytes_[kGeneralPreferencesSize] = {};
-};
-
-// The record of the run.
-GeneralPreferences& general_preferences();
 
 // The default record: zero, then the defaults of every field. The five
 // library names are the contents manager's names of content kinds 16, 7, 3,

@@ -1,7 +1,7 @@
 #include "app/shell/ModalDispatch.h"
 
 #include "app/document/commands/EditCommands.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/menus/CommandBindings.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/ModalRouting.h"

@@ -1,7 +1,7 @@
 #include "app/tools/FillTool.h"
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucketFill.h"

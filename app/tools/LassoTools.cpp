@@ -1,8 +1,8 @@
 #include "app/tools/LassoTools.h"
 
 #include "app/document/commands/EditCommands.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"

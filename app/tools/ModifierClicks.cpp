@@ -1,6 +1,6 @@
 #include "app/tools/ModifierClicks.h"
 
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoiceSeams.h"

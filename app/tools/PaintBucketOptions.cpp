@@ -5,8 +5,9 @@
 #include <string>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/tools/PaintBucket.h"
 #include "platform/modal_dialog.h"
 
@@ -43,7 +44,7 @@ void PaintBucketOptionsDialog::confirm() const {
 namespace {
 
 void enable_menus_for_options(bool enabled) {
-  if (auto f = document_menu_services().enable_menus) f(enabled);
+  menus_enabled_changed(enabled);
 }
 
 // The slider's value travels as the decimal text of the 16.16 value.

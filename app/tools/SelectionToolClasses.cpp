@@ -5,12 +5,14 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "app/document/commands/EditCommands.h"
+#include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/BrushStrokeMath.h"
@@ -70,7 +72,7 @@ void SelToolSample(const DocEventContext& event, bool from_clone_source) {
 }
 
 void SelToolRefreshMenus() {
-  if (auto f = document_menu_services().update_menus) f();
+  command_states_changed();
 }
 
 void SelToolTemporaryClick(CTool* tool, const DocEventContext& event) {

@@ -1,7 +1,8 @@
 #include "app/tools/ShapeTools.h"
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolShapeSeams.h"

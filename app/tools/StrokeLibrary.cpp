@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BrushEngine/Source/BrushEngineStartup.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -15,6 +16,18 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/RIPGlobals.h"
+
+namespace {
+int16_t g_settings_file = 0;
+}  // namespace
+
+int16_t stroke_settings_file() {
+  return g_settings_file;
+}
+
+void set_stroke_settings_file(int16_t ref_num) {
+  g_settings_file = ref_num;
+}
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -50,8 +63,7 @@ int16_t LibraryCaution(int16_t id) {
 }
 
 TVXResourceMap* SettingsMap() {
-  auto f = stroke_library_shell_services().settings_file;
-  const int16_t file = f != nullptr ? f() : 0;
+  const int16_t file = stroke_settings_file();
   return file > 0 ? ResourceMapOf(file) : nullptr;
 }
 
@@ -284,8 +296,7 @@ int16_t find_and_check_stroke_item(const std::string& name) {
 void toggle_use_stroke_data() {
   StrokeLibraryState& s = LibraryStore();
   s.use_stroke_data = !s.use_stroke_data;
-  if (auto f = stroke_menu_services().update_command_controls)
-    f(kUseStrokeDataCommand, s.use_stroke_data ? 1 : 0);
+  command_switch_changed(kUseStrokeDataCommand, s.use_stroke_data ? 1 : 0);
 }
 
 void reset_stroke_library() {
@@ -314,6 +325,7 @@ int16_t remap_legacy_id(int16_t id) {
 }
 
 void reset_stroke_library_for_tests() {
+  set_stroke_settings_file(0);
   ListStore() = CapturedPointList{};
   LibraryStore() = StrokeLibraryState{};
   LegacyGlobal() = 185;

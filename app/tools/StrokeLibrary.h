@@ -27,30 +27,22 @@
 #include "app/tools/StrokeInput.h"
 #include "platform/seams.h"
 
-// The settings resource file, an item of the shell's contents manager
-// (owner: shell).
-struct StrokeLibraryShellServices {
-  // The reference number of the open settings resource file; 0 or less when
-  // there is none (then nothing is saved, loaded or listed).
-  int16_t (*settings_file)() = nullptr;
-};
-BW_SEAM_TABLE(StrokeLibraryShellServices, settings_file)
-inline const StrokeLibraryShellServices& stroke_library_shell_services() {
-  return bw::seams::current<StrokeLibraryShellServices>();
-}
+// The reference number of the open settings resource file, an item of the
+// shell's contents manager, which sets it whenever it sets its items up or
+// lets them go; 0 or less while there is none (then nothing is saved,
+// loaded or listed), as before the contents manager has run.
+int16_t stroke_settings_file();
+void set_stroke_settings_file(int16_t ref_num);
 
-// The strokes menu "MenuBrushPalette|Strokes" and the command controls
-// (owner: menus).
+// The strokes menu "MenuBrushPalette|Strokes" (owner: menus).
 struct StrokeMenuServices {
   // Replaces the menu's items by these texts (UTF-8), in order.
   void (*set_items)(const std::vector<std::string>& texts) = nullptr;
   // Puts the check mark on item `item` (1-based) and removes it from all
   // others; 0 removes every mark.
   void (*check_item)(int16_t item) = nullptr;
-  // The check-mark state of the menu items and controls of a legacy command.
-  void (*update_command_controls)(int16_t command, int16_t state) = nullptr;
 };
-BW_SEAM_TABLE(StrokeMenuServices, set_items, check_item, update_command_controls)
+BW_SEAM_TABLE(StrokeMenuServices, set_items, check_item)
 inline const StrokeMenuServices& stroke_menu_services() {
   return bw::seams::current<StrokeMenuServices>();
 }

@@ -11,14 +11,16 @@
 #include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/CapturedStroke.h"
@@ -54,7 +56,7 @@ void RecordAutoPlayback(int32_t count) {
 }
 
 void UpdateCommandControls(int16_t command, bool on) {
-  if (auto f = document_menu_services().update_command_controls) f(command, on);
+  command_switch_changed(command, on ? 1 : 0);
 }
 
 // A random fraction in (0, 1] from the engine's generator (one of our own

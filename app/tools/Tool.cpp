@@ -1,8 +1,6 @@
 #include "app/tools/Tool.h"
-#include "app/databinding/FeatureSwitches.h"
 
-#include "app/document/seams/ShellSeams.h"
-#include "app/tools/ToolHostSeams.h"
+#include "app/databinding/FeatureSwitches.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -18,15 +16,15 @@ CTool::~CTool() = default;
 
 void CTool::MouseDown(const DocEventContext&) {
   if (!mouse_over_tracker_on()) return;
-  if (auto f = tool_mouse_over_services().set_mouse_over_enabled) f(false);
+  mouse_over_switched(false);
 }
 
 void CTool::MouseDrag(const DocEventContext&) {}
 
 void CTool::MouseUp(const DocEventContext&) {
   if (!mouse_over_tracker_on()) return;
-  if (auto f = tool_mouse_over_services().set_mouse_over_enabled) f(true);
-  if (auto f = tool_mouse_over_services().clear_mouse_over_states) f();
+  mouse_over_switched(true);
+  mouse_over_states_ended();
 }
 
 void CTool::AdjustCursor(const DocEventContext&) {}

@@ -13,8 +13,15 @@
 #include <cstdint>
 
 #include "app/tools/DocEventContext.h"
+#include "platform/signals.h"
 
 namespace Quarn::Brushwerk::Tools {
+
+// With "MouseOverTracker", a click of the base tool switches the widgets'
+// hover effects off for its length (false at the press, true at the
+// release), and ends every hover state after it.
+inline bw::signals::Signal<bool> mouse_over_switched{"mouse_over_switched"};
+inline bw::signals::Signal<> mouse_over_states_ended{"mouse_over_states_ended"};
 
 class CTool {
  public:

@@ -12,6 +12,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -103,9 +104,8 @@ void publish_brush_draw_style() {
 
 // The settings panel of each tool and what choosing it does besides.
 void show_panel_and_extra(int16_t id) {
-  const ToolPanelServices& panel = tool_panel_services();
-  auto show = [&](int16_t p) { call(panel.select_tool_panel, p); };
-  auto mode = [&](int16_t item) { call(panel.select_panel_mode_item, item); };
+  auto show = [](int16_t p) { tool_panel_chosen(p); };
+  auto mode = [](int16_t item) { tool_panel_mode_chosen(item); };
   switch (id) {
     case kBrushTool:
       show(4);
@@ -130,7 +130,7 @@ void show_panel_and_extra(int16_t id) {
     case kCropTool:
       show(17);
       call(tool_selection_services().deselect_for_crop);
-      call(panel.publish_crop_settings);
+      crop_tool_panel_shown();
       break;
     case kPathAdjusterTool:
       show(18);
@@ -189,7 +189,7 @@ void show_panel_and_extra(int16_t id) {
       break;
     case kPerspectiveGridTool:
       show(19);
-      call(panel.publish_grid_settings);
+      grid_tool_panel_shown();
       break;
     case kClonerTool:
       show(21);
@@ -262,7 +262,7 @@ void choose_tool(int16_t id) {
   apply_tool_switch(id);
   layer_info_tool_switched();
   call(tool_selection_services().update_selection_info);
-  call(tool_panel_services().refresh_info_palette);
+  tool_chosen();
 }
 
 void apply_tool_switch(int16_t id) {
@@ -292,12 +292,12 @@ void apply_tool_switch(int16_t id) {
     if (at != kCompactTools.end())
       publish(kSourceCompactTool, static_cast<int32_t>(at - kCompactTools.begin()));
   } else if (feature_switch_on("Scriblo-UI")) {
-    call(tool_panel_services().notify_current_tool_name, tool_name_for_index(r - 1));
+    publish_data_source_text(kSourceCurrentTool, tool_name_for_index(r - 1));
   } else {
     publish(kSourceCurrentTool, r - 1);
   }
   call(document_tool_services().update_brush_caution_icon);
-  call(document_menu_services().update_menus);
+  command_states_changed();
 }
 
 void select_indexed_tool(int16_t n) {
@@ -354,7 +354,7 @@ void select_sub_tool(int16_t n) {
   }
   if (base == 2) {
     call(tool_selection_services().path_adjuster_switched, current_tool_id() == kPathAdjusterTool);
-    call(document_menu_services().update_menus);
+    command_states_changed();
   }
 }
 

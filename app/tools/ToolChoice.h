@@ -26,8 +26,22 @@ inline constexpr int32_t kSourceCompactTool = 392;  // index in the compact tabl
 inline constexpr int32_t kSourceBrushDrawStyleValue = 42;
 
 // Chooses tool `id` (1-34). Nothing happens for the current tool; a current
-// tool that refuses to be left stays, and the toolbox is told again.
+// tool that refuses to be left stays, and the toolbox is told again. The
+// simplified interface (the "Scriblo-UI" switch) gets the new tool's name as
+// the text of the current tool's source.
 void choose_tool(int16_t id);
+
+// --- What the palettes that show the tool settings hear of a choice ---
+// The tool settings palette's panel for the chosen tool, and the item of
+// that panel's mode list (the panel's shape control follows the item).
+inline bw::signals::Signal<int16_t> tool_panel_chosen{"tool_panel_chosen"};
+inline bw::signals::Signal<int16_t> tool_panel_mode_chosen{"tool_panel_mode_chosen"};
+// The perspective-grid and crop tools' panels came up: their controls show
+// the composition-grid and the crop settings.
+inline bw::signals::Signal<> grid_tool_panel_shown{"grid_tool_panel_shown"};
+inline bw::signals::Signal<> crop_tool_panel_shown{"crop_tool_panel_shown"};
+// A choice is complete (the Info palette's readouts follow it).
+inline bw::signals::Signal<> tool_chosen{"tool_chosen"};
 // The second half of choose_tool: the switch itself, without the question
 // and the panel.
 void apply_tool_switch(int16_t id);

@@ -69,7 +69,7 @@ void onBucketDoubleClick() {
 void onBrushDoubleClick() {
   if (front_view_canvas() == nullptr) return;
   if (compact_toolbox() && has_own_brush_panel()) return;
-  if (auto show = tool_double_click_palette_services().show_brush_selector) show();
+  brush_selector_wanted();
 }
 
 void tool_double_click(int16_t number) {

@@ -13,20 +13,15 @@
 #include <string>
 
 #include "platform/seams.h"
+#include "platform/signals.h"
 
 class canvas;
 
 namespace Quarn::Brushwerk::Tools {
 
-// The brush selector (legacy palette 2) shown and the legacy palettes laid
-// out (owner: palettes).
-struct ToolDoubleClickPaletteServices {
-  void (*show_brush_selector)() = nullptr;
-};
-BW_SEAM_TABLE(ToolDoubleClickPaletteServices, show_brush_selector)
-inline const ToolDoubleClickPaletteServices& tool_double_click_palette_services() {
-  return bw::seams::current<ToolDoubleClickPaletteServices>();
-}
+// The brush tool's double click asks for the brush selector (legacy palette
+// 2): its palette shows itself.
+inline bw::signals::Signal<> brush_selector_wanted{"brush_selector_wanted"};
 
 // The six actions, by their event names.
 void onSelectionDoubleClick();

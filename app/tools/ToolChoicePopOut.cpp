@@ -17,24 +17,24 @@ int16_t tool_group_item_at(int32_t h, int32_t v, int16_t width, int16_t height, 
   return -1;
 }
 
-int16_t track_tool_group(const ToolGroupButton& button, const ToolGroup& group) {
-  const ToolGroupPopOutServices& s = tool_group_pop_out_services();
-  if (s.open == nullptr || s.track_mouse == nullptr || group.item_count <= 0) return -1;
-  if (!s.open(button, group.item_count)) return -1;
+int16_t track_tool_group(ToolGroupPopOut& pop_out, const ToolGroupButton& button,
+                         const ToolGroup& group) {
+  if (group.item_count <= 0) return -1;
+  if (!pop_out.open(button, group.item_count)) return -1;
   int16_t shown = -1;
   int32_t h = 0, v = 0;
-  while (s.track_mouse(&h, &v)) {
+  while (pop_out.track_mouse(&h, &v)) {
     const int16_t under = tool_group_item_at(h, v, button.width, button.height, group.item_count);
     if (under != shown) {
       shown = under;
-      if (s.highlight != nullptr) s.highlight(shown);
+      pop_out.highlight(shown);
     }
   }
   // The release point decides.
   const int16_t chosen = tool_group_item_at(h, v, button.width, button.height, group.item_count);
-  if (s.close != nullptr) s.close();
+  pop_out.close();
   if (chosen < 0) return -1;
-  if (s.select_group_item != nullptr) s.select_group_item(chosen);
+  pop_out.select_group_item(chosen);
   select_indexed_tool(
       static_cast<int16_t>(chosen + button.tool_index_offset + group.first_item - button.base));
   return chosen;

@@ -3,15 +3,15 @@
 // under the mouse is highlighted, and releasing over an item makes it the
 // group's choice and chooses its tool.
 //
-// The window, its bevel buttons and the mouse come from the palettes
-// through ToolGroupPopOutServices; the geometry and the choice are here.
+// The window, its bevel buttons and the mouse are the toolbox palette's,
+// which runs the pop-out and hands them in (ToolGroupPopOut); the geometry
+// and the choice are here.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/seams.h"
 #include "rip/GeometryTypes.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -34,28 +34,27 @@ QDRect tool_group_item_rect(int16_t item, int16_t width, int16_t height);
 // The item under a point of the pop-out (h, v), -1 for none.
 int16_t tool_group_item_at(int32_t h, int32_t v, int16_t width, int16_t height, int16_t count);
 
-// What the pop-out needs of the palettes (owner: palettes). Null members:
-// no pop-out is shown.
-struct ToolGroupPopOutServices {
+// The pop-out's window as the toolbox palette makes it. The base versions
+// are those of a toolbox that shows no pop-out.
+class ToolGroupPopOut {
+ public:
+  virtual ~ToolGroupPopOut() = default;
   // Shows the pop-out of `count` items over the button (moved onto the
   // screen); false when it cannot be shown.
-  bool (*open)(const ToolGroupButton& button, int16_t count) = nullptr;
+  virtual bool open(const ToolGroupButton& /*button*/, int16_t /*count*/) { return false; }
   // Highlights item (-1: none), redrawing the old and the new item.
-  void (*highlight)(int16_t item) = nullptr;
+  virtual void highlight(int16_t /*item*/) {}
   // The next mouse position in pop-out coordinates; false once released
   // (the release point is written then too).
-  bool (*track_mouse)(int32_t* h, int32_t* v) = nullptr;
-  void (*close)() = nullptr;
+  virtual bool track_mouse(int32_t* /*h*/, int32_t* /*v*/) { return false; }
+  virtual void close() {}
   // The group's selection moves to the item.
-  void (*select_group_item)(int16_t item) = nullptr;
+  virtual void select_group_item(int16_t /*item*/) {}
 };
-BW_SEAM_TABLE(ToolGroupPopOutServices, open, highlight, track_mouse, close, select_group_item)
-inline const ToolGroupPopOutServices& tool_group_pop_out_services() {
-  return bw::seams::current<ToolGroupPopOutServices>();
-}
 
 // Runs the pop-out until the mouse is released; answers the item released
 // over (its tool chosen), or -1.
-int16_t track_tool_group(const ToolGroupButton& button, const ToolGroup& group);
+int16_t track_tool_group(ToolGroupPopOut& pop_out, const ToolGroupButton& button,
+                         const ToolGroup& group);
 
 }  // namespace Quarn::Brushwerk::Tools

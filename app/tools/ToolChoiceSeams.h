@@ -16,28 +16,6 @@
 class canvas;
 class cruiser;
 
-// The tool settings palette and the palettes that show a tool's settings.
-struct ToolPanelServices {
-  // Shows panel `panel` of the tool settings palette.
-  void (*select_tool_panel)(int16_t panel) = nullptr;
-  // Selects item `item` of the shown panel's mode list and refreshes the
-  // panel's shape control with that item's value.
-  void (*select_panel_mode_item)(int16_t item) = nullptr;
-  // The composition-grid settings and the crop settings to their controls.
-  void (*publish_grid_settings)() = nullptr;
-  void (*publish_crop_settings)() = nullptr;
-  // The Info palette's readouts.
-  void (*refresh_info_palette)() = nullptr;
-  // Sends the current tool's name (UTF-8) to the listeners of the current
-  // tool's data source, as the simplified interface shows it.
-  void (*notify_current_tool_name)(const std::string& name) = nullptr;
-};
-BW_SEAM_TABLE(ToolPanelServices, select_tool_panel, select_panel_mode_item, publish_grid_settings,
-              publish_crop_settings, refresh_info_palette, notify_current_tool_name)
-inline const ToolPanelServices& tool_panel_services() {
-  return bw::seams::current<ToolPanelServices>();
-}
-
 // What the tools need of the selection tools and commands (the marquee, the
 // magic wand, the selection outlines, layer handles; owner: selection). A
 // null member: that step does nothing, and a click on it reports nothing

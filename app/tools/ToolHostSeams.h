@@ -45,18 +45,6 @@ inline const ToolViewServices& tool_view_services() {
   return bw::seams::current<ToolViewServices>();
 }
 
-// The hover tracker of the widget layer (owner: macwidgets). The base tool
-// switches hover effects off for the length of a click.
-struct ToolMouseOverServices {
-  void (*set_mouse_over_enabled)(bool enabled) = nullptr;
-  // Ends the hover state of every tracked object.
-  void (*clear_mouse_over_states)() = nullptr;
-};
-BW_SEAM_TABLE(ToolMouseOverServices, set_mouse_over_enabled, clear_mouse_over_states)
-inline const ToolMouseOverServices& tool_mouse_over_services() {
-  return bw::seams::current<ToolMouseOverServices>();
-}
-
 // The brush-tracking settings (owner: fximage). The stroke input's pressure
 // curve follows them.
 struct ToolTrackingServices {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/ModifierClicks.h"

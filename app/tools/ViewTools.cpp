@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/ToolHostSeams.h"

@@ -57,21 +57,14 @@ CTool* as_tool(void* tool) {
 void install_tools_services() {
   using bw::seams::register_table;
   register_table<ToolViewServices>("ToolViewServices", "views");
-  register_table<ToolMouseOverServices>("ToolMouseOverServices", "macwidgets");
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
   register_table<BrushPathServices>("BrushPathServices", "tools");
   register_table<CropToolServices>("CropToolServices", "fxclassic");
-  register_table<StrokeLibraryShellServices>("StrokeLibraryShellServices", "shell");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
-  register_table<ToolPanelServices>("ToolPanelServices", "palettes");
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolMaterialServices>("ToolMaterialServices", "materials");
-  register_table<Quarn::Brushwerk::Tools::ToolDoubleClickPaletteServices>(
-      "ToolDoubleClickPaletteServices", "palettes");
-  register_table<Quarn::Brushwerk::Tools::ToolGroupPopOutServices>("ToolGroupPopOutServices",
-                                                                   "palettes");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here. The tool choice, the stroke and grid members come with the tools

@@ -1,6 +1,6 @@
 #include "app/wetmedia/WaterColorIcon.h"
 
-#include "app/document/seams/PaletteSeams.h"
+#include "app/document/model/LayerListRows.h"
 #include "platform/clock.h"
 
 namespace {
@@ -28,10 +28,8 @@ void update_wet_layer_icon(water_color_layer* l) {
   const int16_t icon = wet_layer_icon(l, TickCount());
   if (icon == s.last_drawn) return;
   s.last_drawn = icon;
-  const auto redraw = document_palette_services().redraw_layer_list;
-  if (redraw == nullptr) return;
   s.redrawing = l;
-  redraw();
+  layer_list_rows_changed();
   s.redrawing = nullptr;
 }
 

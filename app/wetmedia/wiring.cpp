@@ -2,14 +2,13 @@
 
 #include "BrushEngine/Source/WetPaint.h"
 #include "app/document/compositing/WetDepthRows.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoLightingDialog.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/ImpastoViewShading.h"
 #include "app/wetmedia/LiquidInkLayer.h"
-#include "app/wetmedia/ThumbnailSizes.h"
+#include "app/wetmedia/WaterColorCommit.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
@@ -84,12 +83,6 @@ void install_wetmedia_services() {
   wet.impasto_shading = &impasto_view_shading;
   bw::seams::install(wet);
 
-  // The layer list's thumbnail size, from the chosen thumbnail settings.
-  DocumentPaletteServices palettes = bw::seams::current<DocumentPaletteServices>();
-  palettes.thumbnail_size = [] {
-    return thumbnail_pixels(layer_thumbnail_size(&thumbnail_list_settings()));
-  };
-  bw::seams::install(palettes);
   bw::seams::mark_owner_wired("wetmedia");
 }
 
@@ -98,5 +91,4 @@ void reset_wetmedia_for_tests() {
   reset_liquid_ink_for_tests();
   reset_watercolor_diffusion_for_tests();
   reset_wet_layer_icon_for_tests();
-  reset_thumbnail_sizes_for_tests();
 }

@@ -25,7 +25,6 @@
 #include "app/document/model/Floater.h"
 
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"

@@ -15,6 +15,8 @@
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
@@ -31,7 +33,6 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
@@ -65,10 +66,7 @@ void begin_progress(int16_t index, const char* fallback) {
 }
 
 void mark_changed(canvas* document) {
-  if (document_file_services().mark_document_changed != nullptr)
-    document_file_services().mark_document_changed(document, true);
-  else
-    document->change_marker.changed = 1;
+  MarkDocumentChanged(document, true);
 }
 
 void deselect_document(canvas* document) {
@@ -184,8 +182,7 @@ bool selection_is_rectangle(canvas* document) {
 }
 
 bool clear_fills_with_paper() {
-  auto f = document_shell_services().clear_fills_with_paper;
-  return f != nullptr && f();
+  return edit_options().clear_fills_with_paper;
 }
 
 // Gives a copy whose source has a wet-paint record one of its own.
@@ -479,8 +476,14 @@ TextLayerEditor* open_text_editor() {
   return open_editor();
 }
 
+EditOptions& edit_options() {
+  static EditOptions options;
+  return options;
+}
+
 void reset_edit_commands_for_tests() {
   open_editor() = nullptr;
+  edit_options() = EditOptions{};
   EditClipboard& clip = get_clipboard();
   clear_clipboard(clip);
   clip.own_content_promised = false;
@@ -545,8 +548,7 @@ bool clear_pasteboard() {
 namespace {
 
 bool alpha_option_on() {
-  return document_shell_services().alpha_option == nullptr ||
-         document_shell_services().alpha_option();
+  return edit_options().clipboard_with_alpha;
 }
 
 // One row of an RGBA image for the picture codec, as 32-bit pixels with red

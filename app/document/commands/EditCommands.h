@@ -75,8 +75,20 @@ EditClipboard& get_clipboard();
 void clear_clipboard(EditClipboard& clipboard);
 // Replaces the colour profile by a copy of `cm` (nothing for null).
 void set_clipboard_profile(EditClipboard& clipboard, const ColourManagement* cm);
-// Empties the clipboard, the system clipboard and the commands' state.
+// Empties the clipboard, the system clipboard and the commands' state, and
+// puts the options back to their defaults.
 void reset_edit_commands_for_tests();
+
+// --- The interface's options for the Edit commands ---
+// The interface sets them from its settings; until it does, these hold.
+struct EditOptions {
+  // "ClipboardWithAlphaTransparency": copies carry the layer's transparency.
+  bool clipboard_with_alpha = true;
+  // Cut and Clear fill a pixel layer's selection with the paper colour
+  // instead of making it transparent.
+  bool clear_fills_with_paper = false;
+};
+EditOptions& edit_options();
 
 // --- Helpers used by layer and fill code ---
 // Clips a copy of *width x *height from (sx, sy) to (dx, dy) so that both

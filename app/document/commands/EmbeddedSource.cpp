@@ -9,6 +9,7 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ColourSeams.h"
@@ -126,8 +127,7 @@ bool quick_clone_canvas(canvas* document) {
   set_picture_name(document, renamed);
   document_renamed(document);
   update_picture_window_title(document);
-  if (document_file_services().mark_document_changed != nullptr)
-    document_file_services().mark_document_changed(document, true);
+  MarkDocumentChanged(document, true);
   close_undo_group(document, true);
   return placed;
 }

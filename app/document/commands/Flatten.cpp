@@ -8,6 +8,7 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
@@ -443,7 +444,7 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   if (l->selected != 0 && was_current) SetCurrentFloater(document, l);
   rebuild_channel_list();
   update_layer_commands(false);
-  if (document_menu_services().update_menus) document_menu_services().update_menus();
+  command_states_changed();
   if (document_selection_services().invalidate_layer)
     document_selection_services().invalidate_layer(document, l);
   return l;

@@ -3,12 +3,12 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoStack.h"
@@ -35,7 +35,7 @@ bool restore_layer_frisket(cruiser* floater) {
   if (auto* p = dynamic_cast<picture*>(floater)) p->frisket_editing = 0;
   restore_friskets_into_selection(floater);
   update_document_menus();
-  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
+  set_document_cursor(kArrowCursor);
   if (auto* p = dynamic_cast<picture*>(floater)) p->frisket_changed = 1;
   if (document_selection_services().invalidate_layer)
     document_selection_services().invalidate_layer(document, floater);

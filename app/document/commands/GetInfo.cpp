@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/WindowSeams.h"
 #include "platform/modal_dialog.h"
 
@@ -40,11 +42,9 @@ void get_info_dialog() {
   dialog.items = {note, name, option};
 
   set_document_cursor(kArrowCursor);
-  if (document_menu_services().disable_menus != nullptr)
-    document_menu_services().disable_menus(true);
+  menus_enabled_changed(false);
   const ModalDialogResult result = bw::platform::RunModalDialog(dialog);
-  if (document_menu_services().disable_menus != nullptr)
-    document_menu_services().disable_menus(false);
+  menus_enabled_changed(true);
   if (result != ModalDialogResult::kConfirmed) return;
 
   // The document may have been closed while the dialog ran.
@@ -63,7 +63,5 @@ void get_info_dialog() {
       document->flags &= ~kPictureGetInfoOption;
     }
   }
-  if (document_file_services().mark_document_changed != nullptr) {
-    document_file_services().mark_document_changed(document, true);
-  }
+  MarkDocumentChanged(document, true);
 }

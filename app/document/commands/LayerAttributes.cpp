@@ -4,21 +4,22 @@
 #include <cstring>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/GroupQueries.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
@@ -30,8 +31,7 @@ namespace {
 int16_t g_feather_target = 0;
 
 void redraw_row(cruiser* f) {
-  if (document_palette_services().redraw_layer_row)
-    document_palette_services().redraw_layer_row(f, -1);
+  layer_row_changed(f, -1);
 }
 void shape_record(cruiser* f) {
   shape_kind().new_undo_record(static_cast<shape*>(f));
@@ -285,7 +285,7 @@ void set_shape_fill(bool on) {
   set_layer_data_source(kSourceShapeFill, on ? 1 : 0);
   mark_document_changed(document);
   record_plain_int16(kRecordShapeFill, on ? 1 : 0);
-  if (document_menu_services().update_menus) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 // --- Mask view mode ---
@@ -382,41 +382,33 @@ bool set_liquid_ink_options(float threshold, float amount) {
 
 // --- The layer palette's legacy controls ---
 
-void bind_opacity_control(void* control) {
-  if (control != nullptr && document_palette_services().bind_control_source)
-    document_palette_services().bind_control_source(control,
-                                                    &document_data_sources().opacity.source);
+void bind_opacity_control(LegacyPaletteObjects& palette, void* control) {
+  if (control != nullptr)
+    palette.bind_control_source(control, &document_data_sources().opacity.source);
 }
 
-void bind_feather_control(void* control) {
-  if (control != nullptr && document_palette_services().bind_control_value)
-    document_palette_services().bind_control_value(control, &layer_control_values().feather);
+void bind_feather_control(LegacyPaletteObjects& palette, void* control) {
+  if (control != nullptr) palette.bind_control_value(control, &layer_control_values().feather);
 }
 
-void bind_stroke_width_control(void* control) {
-  if (control != nullptr && document_palette_services().bind_control_value)
-    document_palette_services().bind_control_value(control, &layer_control_values().stroke_width);
+void bind_stroke_width_control(LegacyPaletteObjects& palette, void* control) {
+  if (control != nullptr) palette.bind_control_value(control, &layer_control_values().stroke_width);
 }
 
-void update_composite_method_popup(void* popup) {
-  if (popup != nullptr && document_palette_services().popup_update)
-    document_palette_services().popup_update(
-        popup, static_cast<int16_t>(layer_control_values().composite_method + 1));
+void update_composite_method_popup(LegacyPaletteObjects& palette, void* popup) {
+  if (popup != nullptr)
+    palette.popup_update(popup, static_cast<int16_t>(layer_control_values().composite_method + 1));
 }
 
-void update_depth_method_popup(void* popup) {
-  if (popup != nullptr && document_palette_services().popup_update)
-    document_palette_services().popup_update(
-        popup, static_cast<int16_t>(layer_control_values().depth_method + 1));
+void update_depth_method_popup(LegacyPaletteObjects& palette, void* popup) {
+  if (popup != nullptr)
+    palette.popup_update(popup, static_cast<int16_t>(layer_control_values().depth_method + 1));
 }
 
-void sync_attribute_sliders(void* control, int16_t type) {
+void sync_attribute_sliders(LegacyPaletteObjects& palette, void* control, int16_t type) {
   if (type != 7 && type != 8) return;
-  if (document_palette_services().attribute_slider == nullptr ||
-      document_palette_services().slider_sync_from_value == nullptr)
-    return;
-  if (void* slider = document_palette_services().attribute_slider(control, type))
-    document_palette_services().slider_sync_from_value(slider);
+  if (void* slider = palette.attribute_slider(control, type))
+    palette.slider_sync_from_value(slider);
 }
 
 void reset_layer_attributes_for_tests() {

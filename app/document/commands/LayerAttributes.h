@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/palettes/LegacyPaletteObjects.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/signals.h"
 
@@ -100,20 +101,22 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
 bool set_liquid_ink_options(float threshold, float amount);
 
 // --- The layer palette's legacy controls ---
+// The palette calls these with its own objects; nothing is bound or shown
+// for a null control or pop-up.
 
 // The opacity control follows the "layer-opacity" source (a change made
 // through it applies the opacity to the selected floaters); the feather
 // and stroke-width controls point at the current values.
-void bind_opacity_control(void* control);
-void bind_feather_control(void* control);
-void bind_stroke_width_control(void* control);
+void bind_opacity_control(LegacyPaletteObjects& palette, void* control);
+void bind_feather_control(LegacyPaletteObjects& palette, void* control);
+void bind_stroke_width_control(LegacyPaletteObjects& palette, void* control);
 // The composite-method pop-up shows item method + 1, the depth pop-up item
 // depth method + 1.
-void update_composite_method_popup(void* popup);
-void update_depth_method_popup(void* popup);
+void update_composite_method_popup(LegacyPaletteObjects& palette, void* popup);
+void update_depth_method_popup(LegacyPaletteObjects& palette, void* popup);
 // For control types 7 and 8 the matching attribute slider of the palette is
 // redrawn from its bound value; other types do nothing.
-void sync_attribute_sliders(void* control, int16_t type);
+void sync_attribute_sliders(LegacyPaletteObjects& palette, void* control, int16_t type);
 
 // The feather target back to 0 (tests).
 void reset_layer_attributes_for_tests();

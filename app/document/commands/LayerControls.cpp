@@ -4,6 +4,7 @@
 
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
@@ -11,10 +12,9 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/BrushSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoEntry.h"
@@ -235,8 +235,8 @@ void update_layer_commands(bool refresh_list) {
   set_layer_data_source(kSourceFloaterMaskViewMode, sync_mask_mode_control());
   if (refresh_list) {
     notify_layers_changed();
-  } else if (document_palette_services().update_layer_info) {
-    document_palette_services().update_layer_info(false);
+  } else {
+    layer_info_changed();
   }
   if (document_tool_services().update_brush_caution_icon)
     document_tool_services().update_brush_caution_icon();
@@ -245,8 +245,7 @@ void update_layer_commands(bool refresh_list) {
 void notify_layers_changed() {
   clamp_list_scroll();
   notify_data_source_flag(kSourceFloaterList, false);
-  if (document_palette_services().update_layer_info)
-    document_palette_services().update_layer_info(false);
+  layer_info_changed();
   canvas* document = get_current_picture();
   cruiser* first_shape = nullptr;
   const bool has_shape = document != nullptr && find_first_shape(document, &first_shape);
@@ -307,7 +306,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   if (document_selection_services().set_frisket_feather)
     document_selection_services().set_frisket_feather(p, feather);
   render_friskets_to_mask(floater);
-  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
+  set_document_cursor(kArrowCursor);
   invalidate_floater(document, floater);
   mark_document_changed(document);
   return true;

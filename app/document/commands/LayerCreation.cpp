@@ -8,7 +8,9 @@
 
 #include "app/document/commands/Flatten.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/PictureCreation.h"
@@ -183,7 +185,7 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
       document_selection_services().select_layer(document, l, true, false, record);
     if (document_selection_services().invalidate_layer)
       document_selection_services().invalidate_layer(document, l);
-    if (document_menu_services().update_menus) document_menu_services().update_menus();
+    command_states_changed();
   }
   return l;
 }
@@ -250,8 +252,7 @@ void commit_selected_shapes() {
   std::vector<cruiser*> selected;
   apply_to_selected_layers([&](cruiser* f) { selected.push_back(f); });
   for (cruiser* f : selected) convert_floater_to_pixels(f);
-  if (document_file_services().mark_document_changed)
-    document_file_services().mark_document_changed(document, true);
+  MarkDocumentChanged(document, true);
   write_script_record_header(kRecordConvertToFloater, 0, 8);
   current_from_selection();
 }

@@ -6,15 +6,14 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/services/DataSourceBridge.h"
 #include "rip/PicDB.h"
@@ -171,6 +170,7 @@ bool trim_layer_to_bounds(layer* l) {
 
 namespace {
 VectorCursorState g_cursor;
+int16_t g_controls_pane = -1;
 
 constexpr int16_t kToolAddPoint = 18;
 constexpr int16_t kToolText = 15;
@@ -182,8 +182,20 @@ constexpr int16_t kCursorCommand = 144;
 VectorCursorState& vector_cursor_state() {
   return g_cursor;
 }
+int16_t controls_palette_pane() {
+  return g_controls_pane;
+}
+
+void set_controls_palette_pane(int16_t pane) {
+  g_controls_pane = pane;
+}
+
 void reset_vector_cursor_for_tests() {
   g_cursor = VectorCursorState{};
+}
+
+void reset_controls_palette_pane_for_tests() {
+  g_controls_pane = -1;
 }
 
 int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
@@ -225,9 +237,8 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
   const int16_t tool_cursor = vector_tool_cursor_id(event);
   if (!command) {
     set_document_cursor(tool_cursor);
-    if (g_cursor.command_page_shown != 0 && g_cursor.saved_pane >= 0 &&
-        document_palette_services().show_controls_palette_pane)
-      document_palette_services().show_controls_palette_pane(g_cursor.saved_pane);
+    if (g_cursor.command_page_shown != 0 && g_cursor.saved_pane >= 0)
+      controls_palette_pane_wanted(g_cursor.saved_pane);
     g_cursor.command_page_shown = 0;
     g_cursor.saved_pane = -1;
     return;
@@ -237,9 +248,7 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
                             : 0;
   const int16_t command_cursor = state == 0 ? kCursorCommand : kCursorNoChange;
   set_document_cursor(command_cursor);
-  const int16_t pane = document_palette_services().controls_palette_pane
-                           ? document_palette_services().controls_palette_pane()
-                           : -1;
+  const int16_t pane = controls_palette_pane();
   if (pane >= 0) {
     if (g_cursor.command_page_shown == 0) g_cursor.saved_pane = pane;
     QDRect bounds{0, 0, 0, 0};
@@ -248,8 +257,7 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
     const bool any = get_selected_floaters_bounds(&bounds, &count, &first);
     const int16_t wanted = any ? kPaneLayer : kPaneNothingSelected;
     if (wanted != pane) {
-      if (document_palette_services().show_controls_palette_pane)
-        document_palette_services().show_controls_palette_pane(wanted);
+      controls_palette_pane_wanted(wanted);
       if (any && first != nullptr && first->kind == kFloaterShape) {
         auto* sh = static_cast<shape*>(first);
         set_stroke_width_control(sh->stroke_width);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "app/document/model/FloaterWalk.h"
+#include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -49,8 +50,17 @@ struct VectorToolEvent {
 };
 
 // Sets the cursor of the current tool for the event (path, shape and text
-// tools call it from their cursor and key handlers).
+// tools call it from their cursor and key handlers). With the command key
+// held it wants the controls palette's layer (or nothing-selected) pane
+// shown, and the saved pane back when the key is let go.
 void adjust_vector_tool_cursor(const VectorToolEvent& event);
+
+// The pane the controls palette (legacy palette 3) shows, which that
+// palette sets; -1 while there is no such palette.
+int16_t controls_palette_pane();
+void set_controls_palette_pane(int16_t pane);
+// The vector tools want that pane of the controls palette shown.
+inline bw::signals::Signal<int16_t> controls_palette_pane_wanted{"controls_palette_pane_wanted"};
 // The cursor id the current tool shows for the event, before any command
 // page handling.
 int16_t vector_tool_cursor_id(const VectorToolEvent& event);
@@ -62,3 +72,5 @@ struct VectorCursorState {
 };
 VectorCursorState& vector_cursor_state();
 void reset_vector_cursor_for_tests();
+// No controls palette (tests).
+void reset_controls_palette_pane_for_tests();

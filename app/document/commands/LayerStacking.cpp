@@ -11,8 +11,11 @@
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
@@ -23,10 +26,9 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
@@ -362,8 +364,7 @@ void ungroup_floater(cruiser* group) {
     if (document->current_floater == group) document->current_floater = nullptr;
     release_cruiser(group);
   }
-  if (document_file_services().mark_document_changed)
-    document_file_services().mark_document_changed(document, true);
+  MarkDocumentChanged(document, true);
 }
 
 void ungroup_selected_floaters() {
@@ -472,12 +473,12 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
   name_item.text = floater->name.ToStdString();
   name_item.select_text = true;
   dialog.items.push_back(name_item);
-  if (document_shell_services().set_cursor_by_id) document_shell_services().set_cursor_by_id(-1);
-  if (document_menu_services().enable_menus) document_menu_services().enable_menus(false);
+  set_document_cursor(kArrowCursor);
+  menus_enabled_changed(false);
   std::string name;
   for (;;) {
     if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed) {
-      if (document_menu_services().enable_menus) document_menu_services().enable_menus(true);
+      menus_enabled_changed(true);
       return 0;
     }
     name = dialog.Find(3)->text;
@@ -490,7 +491,7 @@ int16_t add_floater_to_portfolio(canvas* document, cruiser* floater) {
     }
     break;
   }
-  if (document_menu_services().enable_menus) document_menu_services().enable_menus(true);
+  menus_enabled_changed(true);
   void* portfolio = document_material_services().get_image_portfolio();
   TVXStringUTF8 text;
   text.AssignUTF8(name.c_str());
@@ -520,10 +521,8 @@ bool canvas_size_of_current_layer() {
   // A cancelled or refused change leaves the document as it was: it is not
   // marked changed.
   if (change == nullptr || !change(0)) return false;
-  if (document_file_services().mark_document_changed)
-    document_file_services().mark_document_changed(document, true);
-  if (document_palette_services().update_layer_info)
-    document_palette_services().update_layer_info(false);
+  MarkDocumentChanged(document, true);
+  layer_info_changed();
   return true;
 }
 

@@ -3,14 +3,16 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterWalk.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
@@ -21,17 +23,16 @@
 namespace {
 
 LayerSwitches g_switches;
+bool g_list_bound = false;
 
 void notify_switch_source(int32_t id, int32_t value) {
   notify_data_source(id, value, 0);
 }
 void command_controls(int32_t command, bool on) {
-  if (document_menu_services().update_command_controls)
-    document_menu_services().update_command_controls(command, on);
+  command_switch_changed(int16_t(command), on ? 1 : 0);
 }
 void mark_current_changed() {
-  if (document_file_services().mark_document_changed)
-    document_file_services().mark_document_changed(get_current_picture(), true);
+  MarkDocumentChanged(get_current_picture(), true);
 }
 
 // With a pixel layer current, the stroke target and the plotting
@@ -74,8 +75,17 @@ bool push_group_visibility_undo(cruiser* group) {
 LayerSwitches& layer_switches() {
   return g_switches;
 }
+bool layer_list_bound() {
+  return g_list_bound;
+}
+
+void set_layer_list_bound(bool bound) {
+  g_list_bound = bound;
+}
+
 void reset_layer_switches_for_tests() {
   g_switches = LayerSwitches{};
+  g_list_bound = false;
 }
 
 void set_drop_with_mask(bool on) {
@@ -103,9 +113,7 @@ TVXStringUTF8 layer_indicators_menu_title() {
 }
 
 void refresh_layer_list_state() {
-  if (document_palette_services().layer_list_bound == nullptr ||
-      !document_palette_services().layer_list_bound())
-    return;
+  if (!layer_list_bound()) return;
   notify_layers_changed();
   rebuild_channel_list();
   update_layer_commands(false);
@@ -186,10 +194,9 @@ bool set_list_attributes(cruiser* floater, bool expanded, bool visible) {
     }
     invalidate_floater(get_current_picture(), floater);
     notify_data_source_flag(kSourceFloaterList, false);
-    if (document_palette_services().update_layer_info)
-      document_palette_services().update_layer_info(false);
+    layer_info_changed();
   }
   mark_current_changed();
-  if (document_menu_services().update_menus) document_menu_services().update_menus();
+  command_states_changed();
   return !refused;
 }

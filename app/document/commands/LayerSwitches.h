@@ -46,6 +46,10 @@ TVXStringUTF8 layer_indicators_menu_title();
 // With a layer list bound: refreshes it, the channel list and the layer
 // commands, and publishes the indicators switch again.
 void refresh_layer_list_state();
+// True while a layer list is bound to the "Floater List" source; the
+// palette that holds the list sets it.
+bool layer_list_bound();
+void set_layer_list_bound(bool bound);
 void set_auto_select_layer(bool on);
 void set_preserve_transparency(bool on);
 void set_pick_up_underlying_color(bool on);

@@ -7,15 +7,16 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
@@ -37,14 +38,13 @@ namespace {
 int32_t g_outline_counter = 0;
 
 void set_busy_cursor() {
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(4);
+  set_document_cursor(kBusyCursor);
 }
 
 void refresh_after_change() {
   rebuild_channel_list();
   update_layer_commands(true);
-  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 // The parent group holding f in the document (the canvas at top level).

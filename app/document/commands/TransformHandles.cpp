@@ -5,9 +5,9 @@
 
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/commands/ReferenceScripts.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"

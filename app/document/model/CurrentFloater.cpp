@@ -2,6 +2,8 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerStacking.h"
+#include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/LayerListRows.h"
@@ -111,8 +113,7 @@ void SetCurrentFloater(canvas* document, cruiser* floater) {
     mark_flattened_copy_dirty(document);
   }
   document->current_floater = floater;
-  if (document_file_services().mark_document_changed != nullptr)
-    document_file_services().mark_document_changed(document, true);
+  MarkDocumentChanged(document, true);
   if (floater != nullptr) {
     floater->selected = 1;
     document->selected = 0;
@@ -159,7 +160,7 @@ void current_from_selection() {
   }
   rebuild_channel_list();
   update_layer_commands(true);
-  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 void refresh_current_floater(canvas* document) {
@@ -174,7 +175,7 @@ void refresh_current_floater(canvas* document) {
   SetCurrentFloater(document, count == 1 ? only : nullptr);
   rebuild_channel_list();
   update_layer_commands(true);
-  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/document/model/DocumentColour.h"
 
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
@@ -85,8 +86,7 @@ bool convert_picture_colours(canvas* c, const bw::platform::ColourProfile& targe
   if (drop_floaters && drop != nullptr) drop(c, true);
   convert_children(c, *t);
   convert_floater_colours(c, *t);
-  auto mark = document_file_services().mark_document_changed;
-  if (mark != nullptr) mark(c, true);
+  MarkDocumentChanged(c, true);
   return true;
 }
 

@@ -2,10 +2,9 @@
 
 #include <new>
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/services/DataSourceBridge.h"
 
@@ -106,12 +105,10 @@ void release_cruiser(queue* floater) {
 }
 
 cruiser_group* new_layer_group() {
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(4);
+  set_document_cursor(kBusyCursor);
   auto* group = new (std::nothrow) cruiser_group();
   if (group != nullptr) group->kind = kFloaterGroup;
-  if (document_shell_services().set_cursor_by_id != nullptr)
-    document_shell_services().set_cursor_by_id(-1);
+  set_document_cursor(kArrowCursor);
   return group;
 }
 
@@ -126,8 +123,7 @@ bool floater_is_child_of(const cruiser* owner, const cruiser* floater) {
 
 void set_layer_needs_render(cruiser* floater, bool stale) {
   floater->render_cache_stale = stale ? 1 : 0;
-  if (document_palette_services().layers_floater_changed != nullptr)
-    document_palette_services().layers_floater_changed(floater);
+  floater_render_changed(floater);
 }
 
 void set_floater_note(cruiser* floater, const TVXStringUTF8& note) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "foundation/TVXStringUTF8.h"
+#include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 #include "rip/Lists.h"
 
@@ -176,8 +177,11 @@ void release_cruiser(queue* floater);
 cruiser_group* new_layer_group();
 // True when the floater is one of the owner's direct children.
 bool floater_is_child_of(const cruiser* owner, const cruiser* floater);
-// Stores the render-cache-stale flag and tells the simplified layer panel.
+// Stores the render-cache-stale flag and announces floater_render_changed.
 void set_layer_needs_render(cruiser* floater, bool stale);
+// A floater's rendering is stale or fresh again (the simplified layer panel
+// draws it again).
+inline bw::signals::Signal<cruiser*> floater_render_changed{"floater_render_changed"};
 void set_floater_note(cruiser* floater, const TVXStringUTF8& note);
 
 // --- Legacy palette object lists ---

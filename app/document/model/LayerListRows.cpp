@@ -7,8 +7,8 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -131,16 +131,28 @@ int16_t list_row_of_index(cruiser* document, int16_t index) {
 }
 
 int16_t layer_list_row_height() {
-  const int16_t thumb = document_palette_services().thumbnail_size != nullptr
-                            ? document_palette_services().thumbnail_size()
-                            : 14;
+  const int16_t thumb = thumbnail_pixels(layer_thumbnail_size(&thumbnail_list_settings()));
   return static_cast<int16_t>(thumb + 6);
 }
 
+namespace {
+int16_t g_list_height = 0;
+}  // namespace
+
+int16_t layer_list_height() {
+  return g_list_height;
+}
+
+void set_layer_list_height(int16_t pixels) {
+  g_list_height = pixels;
+}
+
+void reset_layer_list_for_tests() {
+  g_list_height = 0;
+}
+
 int16_t layer_list_visible_rows() {
-  const int16_t height = document_palette_services().list_height != nullptr
-                             ? document_palette_services().list_height()
-                             : 0;
+  const int16_t height = layer_list_height();
   const int16_t r = layer_list_row_height();
   return r > 0 ? static_cast<int16_t>(height / r) : 0;
 }
@@ -176,8 +188,7 @@ void clamp_list_scroll() {
       notify_layer_list(false);
     }
   }
-  if (document_palette_services().layers_refresh != nullptr)
-    document_palette_services().layers_refresh();
+  layer_list_scrolled();
 }
 
 bool track_list_scroll(LayerListScrollBar* bar, LongPoint where) {
@@ -380,8 +391,7 @@ void select_floater_cb(cruiser* floater, int16_t index) {
   if (floater->selected != 0) return;
   floater->selected = 1;
   if (floater->kind == kFloaterShape) shape_kind().select_all_points(static_cast<shape*>(floater));
-  if (document_palette_services().redraw_layer_row != nullptr)
-    document_palette_services().redraw_layer_row(floater, index);
+  layer_row_changed(floater, index);
   if (document_selection_services().invalidate_layer != nullptr)
     document_selection_services().invalidate_layer(get_current_picture(), floater);
 }
@@ -390,8 +400,7 @@ void deselect_floater_cb(cruiser* floater, int16_t index) {
   if (floater->selected == 0) return;
   floater->selected = 0;
   if (floater->kind == kFloaterShape) shape_kind().deselect_points(static_cast<shape*>(floater));
-  if (document_palette_services().redraw_layer_row != nullptr)
-    document_palette_services().redraw_layer_row(floater, index);
+  layer_row_changed(floater, index);
 }
 
 namespace {
@@ -436,6 +445,5 @@ void floater_marquee_rect(const cruiser* floater, QDRect* result) {
 }
 
 void redraw_layer_list() {
-  if (document_palette_services().redraw_layer_list != nullptr)
-    document_palette_services().redraw_layer_list();
+  layer_list_rows_changed();
 }

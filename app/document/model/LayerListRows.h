@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/document/model/Floater.h"
+#include "platform/signals.h"
 
 class canvas;
 
@@ -49,15 +50,35 @@ int16_t list_row_count(cruiser* document);
 // before it outnumber it; the index itself for no picture.
 int16_t list_row_of_index(cruiser* document, int16_t index);
 
-// Row height = thumbnail size + 6; visible rows = list height / row height.
+// Row height = thumbnail size + 6 (ThumbnailSizes.h); visible rows = list
+// height / row height.
 int16_t layer_list_row_height();
 int16_t layer_list_visible_rows();
+// The list's height in pixels, which the palette that shows the list sets;
+// 0 while none does (no rows show, nothing scrolls).
+int16_t layer_list_height();
+void set_layer_list_height(int16_t pixels);
+// Tests: no list shown.
+void reset_layer_list_for_tests();
 
 // Scrolls the picture's list so the current floater's row shows; true when
 // the first visible row changed.
 bool scroll_list_to_current(canvas* document);
-// Pulls the first visible row back when rows were removed below it.
+// Pulls the first visible row back when rows were removed below it, then
+// announces layer_list_scrolled.
 void clamp_list_scroll();
+
+// --- What the palettes that show the list hear ---
+// The list's scroll position was checked again (the simplified layer panel
+// refreshes).
+inline bw::signals::Signal<> layer_list_scrolled{"layer_list_scrolled"};
+// The row of the floater (at that walk index; -1: not given) shows
+// something else: its selection, its name, its attributes.
+inline bw::signals::Signal<cruiser*, int16_t> layer_row_changed{"layer_row_changed"};
+// Every row of the list shows something else.
+inline bw::signals::Signal<> layer_list_rows_changed{"layer_list_rows_changed"};
+// The information the layer palette shows of the current layer changed.
+inline bw::signals::Signal<> layer_info_changed{"layer_info_changed"};
 
 // The layer list's scroll bar (the list's own control).
 enum : int16_t {
@@ -141,5 +162,5 @@ int stop_at_floater(cruiser* root, cruiser* f, int16_t counter, int16_t level, v
 // pixel layers.
 void floater_marquee_rect(const cruiser* floater, QDRect* result);
 
-// Asks the layer palette to redraw its list.
+// Announces layer_list_rows_changed.
 void redraw_layer_list();

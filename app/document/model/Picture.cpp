@@ -10,7 +10,8 @@
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/DialogEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/PaletteSeams.h"
+#include "app/document/seams/MaterialSeams.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -246,8 +247,7 @@ canvas::~canvas() {
       document_dialog_effect_services().free_mosaic_lists(this);
     if (document_selection_services().free_marquee_outline != nullptr)
       document_selection_services().free_marquee_outline(this);
-    if (thumbnail_cache != nullptr && document_palette_services().delete_thumbnail_cache != nullptr)
-      document_palette_services().delete_thumbnail_cache(thumbnail_cache);
+    document_released(this);
     thumbnail_cache = nullptr;
     if (selection_object != nullptr &&
         document_selection_services().delete_selection_object != nullptr)

@@ -31,6 +31,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "platform/memory.h"
+#include "platform/signals.h"
 #include "rip/AffineTransform.h"
 #include "rip/TilePictureRef.h"
 
@@ -346,6 +347,13 @@ struct ViewTransformPair {
   fixed_xform to_picture{};
   fixed_xform to_view{};
 };
+
+// A document's cache of layer thumbnails belongs to the palettes that show
+// them: they make it when they hear of the document (document_created,
+// PictureCreation.h) and delete it when it goes (document_released), after
+// which the document forgets it.
+class canvas;
+inline bw::signals::Signal<canvas*> document_released{"document_released"};
 
 class canvas : public picture {
  public:

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/RowBuffers.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -21,6 +21,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "rip/PicDB.h"
@@ -139,9 +140,7 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   c->current_layer_options[0] = c->current_layer_options[1] = 0;
   c->current_layer_options_aux = 0;
   c->header_storage_flag = 0;
-  const int16_t unit = document_shell_services().unit_preference != nullptr
-                           ? document_shell_services().unit_preference()
-                           : 1;
+  const int16_t unit = general_unit_preference();
   c->resolution_settings[1] = unit;
   c->resolution_settings[2] = unit;
   c->resolution_settings[3] = 1;
@@ -152,8 +151,7 @@ canvas* CreatePicture(int32_t height, int32_t width, const char* path, const Til
   if (c->ruler_settings == nullptr || c->guides == nullptr)
     return fail_creation(c, PictureError::kOutOfMemory);
   make_first_channel(c);
-  if (document_palette_services().new_thumbnail_cache != nullptr)
-    c->thumbnail_cache = document_palette_services().new_thumbnail_cache(c);
+  document_created(c);
 
   alloc_thread_scratch_tiles(&picture_thread_scratch());
   return c;

@@ -1,6 +1,8 @@
 #include "app/document/model/UpwardCalls.h"
 
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
@@ -16,10 +18,10 @@ void show_document_alert(int16_t message) {
   show_alert(message);
 }
 void update_document_menus() {
-  if (auto update = document_menu_services().update_menus) update();
+  command_states_changed();
 }
 void mark_document_changed(canvas* document) {
-  if (auto mark = document_file_services().mark_document_changed) mark(document, true);
+  MarkDocumentChanged(document, true);
 }
 void invalidate_floater(canvas* document, cruiser* floater) {
   if (auto invalidate = document_selection_services().invalidate_layer)

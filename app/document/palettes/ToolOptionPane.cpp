@@ -2,7 +2,6 @@
 
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/seams/BrushSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/services/StringTables.h"
 
 namespace {
@@ -184,39 +183,35 @@ void place_pane_item(palette_object* item, palette_record* palette, palette_sect
   queue_insert_after(&pane->objects, after, item);
 }
 
-palette_object* add_pane_separator(palette_record* palette, palette_section_record* pane,
-                                   palette_object* previous, int32_t* x) {
-  if (document_palette_services().new_separator == nullptr) return nullptr;
-  palette_object* item = document_palette_services().new_separator(kPaneSeparatorHeight, 0);
+palette_object* add_pane_separator(LegacyPaletteObjects& objects, palette_record* palette,
+                                   palette_section_record* pane, palette_object* previous,
+                                   int32_t* x) {
+  palette_object* item = objects.new_separator(kPaneSeparatorHeight, 0);
   if (item == nullptr) return nullptr;
   place_pane_item(item, palette, pane, previous, x);
   return item;
 }
 
-palette_object* add_pane_label(palette_record* palette, palette_section_record* pane,
-                               palette_object* previous, int32_t* x, const TVXStringUTF8& text) {
-  if (document_palette_services().new_static_text == nullptr) return nullptr;
-  palette_object* item = document_palette_services().new_static_text(text);
+palette_object* add_pane_label(LegacyPaletteObjects& objects, palette_record* palette,
+                               palette_section_record* pane, palette_object* previous, int32_t* x,
+                               const TVXStringUTF8& text) {
+  palette_object* item = objects.new_static_text(text);
   if (item == nullptr) return nullptr;
   place_pane_item(item, palette, pane, previous, x);
   return item;
 }
 
-palette_object* add_pane_control(palette_record* palette, palette_section_record* pane,
-                                 palette_object* previous, int32_t* x, int16_t resource_id) {
-  palette_object* item = document_palette_services().new_slider != nullptr
-                             ? document_palette_services().new_slider(resource_id)
-                             : nullptr;
-  if (item == nullptr && document_palette_services().new_control != nullptr)
-    item = document_palette_services().new_control(resource_id);
+palette_object* add_pane_control(LegacyPaletteObjects& objects, palette_record* palette,
+                                 palette_section_record* pane, palette_object* previous, int32_t* x,
+                                 int16_t resource_id) {
+  palette_object* item = objects.new_slider(resource_id);
+  if (item == nullptr) item = objects.new_control(resource_id);
   if (item == nullptr) return nullptr;
   place_pane_item(item, palette, pane, previous, x);
   return item;
 }
 
-void build_tool_option_pane() {
-  if (document_palette_services().get_palette_record == nullptr) return;
-  palette_record* palette = document_palette_services().get_palette_record(kControlsPaletteId);
+void build_tool_option_pane(palette_record* palette, LegacyPaletteObjects& objects) {
   if (palette == nullptr) return;
   const int16_t pane_id = tool_option_pane_id(get_current_tool_id());
   if (pane_id == 0) return;
@@ -245,17 +240,18 @@ void build_tool_option_pane() {
     if (code == kEnd) break;
     if (!optional_controls && (code == 4 || code == 5)) continue;
     if (code == 0) {
-      if (palette_object* item = add_pane_separator(palette, pane, previous, &x)) previous = item;
+      if (palette_object* item = add_pane_separator(objects, palette, pane, previous, &x))
+        previous = item;
     } else {
       if (HasIndexedString(kPaneLabelStringTable, code)) {
         const TVXStringUTF8 label = load_indexed_string(kPaneLabelStringTable, code);
-        if (palette_object* item = add_pane_label(palette, pane, previous, &x, label)) {
+        if (palette_object* item = add_pane_label(objects, palette, pane, previous, &x, label)) {
           previous = item;
         }
         x += kLabelGap;
       }
       if (palette_object* item =
-              add_pane_control(palette, pane, previous, &x, pane_control_resource(code))) {
+              add_pane_control(objects, palette, pane, previous, &x, pane_control_resource(code))) {
         previous = item;
       }
     }
@@ -263,6 +259,5 @@ void build_tool_option_pane() {
   }
   g_slider_flag = false;
 
-  if (document_palette_services().invalidate_palette != nullptr)
-    document_palette_services().invalidate_palette(palette);
+  objects.invalidate_palette(palette);
 }

@@ -2,7 +2,8 @@
 // palette 3): when the tool or the brush variant changes, the controls added
 // by the last rebuild are removed from the current tool's pane and a new row,
 // chosen by the brush variant's method and stroke mode, is laid out after the
-// pane's fixed items.
+// pane's fixed items. The palette calls the rebuild with its record and its
+// own objects (LegacyPaletteObjects.h).
 //
 // Main thread only.
 #pragma once
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/document/palettes/LegacyPaletteObjects.h"
 #include "app/document/palettes/PaletteObjectRecords.h"
 #include "foundation/TVXStringUTF8.h"
 
@@ -21,7 +23,7 @@ constexpr int16_t kPaneLabelStringTable = 9877;
 // A separator's size in the pane.
 constexpr int16_t kPaneSeparatorHeight = 28;
 
-// Clears the services and lowers the slider flag (tests).
+// Lowers the slider flag (tests).
 void reset_tool_option_pane_for_tests();
 
 // The pane id of a tool id (brush 4, dodge 23, burn 24, cloner 21, rubber
@@ -37,20 +39,24 @@ std::array<int16_t, 9> tool_option_codes(int16_t method, int16_t second_method, 
 // sliders read it when they are built.
 bool tool_option_slider_flag();
 
-// Rebuilds the current tool's pane (after the tool or the brush variant
-// changed or was reloaded).
-void build_tool_option_pane();
+// Rebuilds the current tool's pane of the controls palette (after the tool
+// or the brush variant changed or was reloaded); nothing without the
+// palette.
+void build_tool_option_pane(palette_record* controls_palette, LegacyPaletteObjects& objects);
 
 // Unlinks, disposes of and deletes the pane's dynamic items.
 void remove_dynamic_pane_items(palette_record* palette, palette_section_record* pane);
 // Each adds one item after `previous` at x and answers it (null when nothing
 // was added); x advances by the item's width.
-palette_object* add_pane_separator(palette_record* palette, palette_section_record* pane,
-                                   palette_object* previous, int32_t* x);
-palette_object* add_pane_label(palette_record* palette, palette_section_record* pane,
-                               palette_object* previous, int32_t* x, const TVXStringUTF8& text);
-palette_object* add_pane_control(palette_record* palette, palette_section_record* pane,
-                                 palette_object* previous, int32_t* x, int16_t resource_id);
+palette_object* add_pane_separator(LegacyPaletteObjects& objects, palette_record* palette,
+                                   palette_section_record* pane, palette_object* previous,
+                                   int32_t* x);
+palette_object* add_pane_label(LegacyPaletteObjects& objects, palette_record* palette,
+                               palette_section_record* pane, palette_object* previous, int32_t* x,
+                               const TVXStringUTF8& text);
+palette_object* add_pane_control(LegacyPaletteObjects& objects, palette_record* palette,
+                                 palette_section_record* pane, palette_object* previous, int32_t* x,
+                                 int16_t resource_id);
 // Flags the item dynamic, lets it initialise, numbers it from the pane's
 // running count, moves it to x and centres it in the palette's height,
 // advances x by its width and links it after `previous`.

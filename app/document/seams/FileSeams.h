@@ -10,9 +10,6 @@
 struct DocumentFileServices {
   void (*delete_file_format)(FileFormatRecord* record) = nullptr;
   FileFormatRecord* (*new_file_format)() = nullptr;
-  // Sets or clears the document's changed state and invalidates its cached
-  // thumbnails.
-  void (*mark_document_changed)(canvas* document, bool changed) = nullptr;
   // The native document format: the canvas written into bytes, and a new
   // canvas read from them (null on failure).
   bool (*write_native_document)(canvas* document, std::vector<uint8_t>* out) = nullptr;
@@ -25,9 +22,8 @@ struct DocumentFileServices {
   // appended for the flattened copy). Null: no base text.
   std::string (*app_base_text)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentFileServices, delete_file_format, new_file_format, mark_document_changed,
-              write_native_document, read_native_document, open_copy_window, close_copy_window,
-              app_base_text)
+BW_SEAM_TABLE(DocumentFileServices, delete_file_format, new_file_format, write_native_document,
+              read_native_document, open_copy_window, close_copy_window, app_base_text)
 inline const DocumentFileServices& document_file_services() {
   return bw::seams::current<DocumentFileServices>();
 }

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "app/document/commands/ReferenceLayers.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
@@ -321,11 +323,10 @@ void refresh_after_exchange(undo_stack_entry* e) {
     // bounds are recomputed.
     if (auto* l = dynamic_cast<layer*>(e->target)) update_layer_bounds(l, true);
   }
-  if (document_file_services().mark_document_changed != nullptr && e->document != nullptr)
-    document_file_services().mark_document_changed(e->document, true);
+  MarkDocumentChanged(e->document, true);
   if (document_selection_services().clear_marquee_drawn_flag != nullptr)
     document_selection_services().clear_marquee_drawn_flag();
-  if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
+  command_states_changed();
 }
 
 void after_command(canvas* document) {
@@ -355,8 +356,7 @@ void undo_stack_entry::undo(bool discard, ListLinks* list) {
   refresh_after_exchange(this);
   record_command(kRecordTypeUndo);
   if (list != nullptr) list_insert_after(list, &link);
-  if (document_menu_services().update_edit_menu != nullptr)
-    document_menu_services().update_edit_menu();
+  undo_lists_changed();
   after_command(doc);
 }
 
@@ -365,8 +365,7 @@ void undo_stack_entry::redo(ListLinks* list) {
   whole_canvas_update(this);
   exchange();
   refresh_after_exchange(this);
-  if (document_menu_services().update_edit_menu != nullptr)
-    document_menu_services().update_edit_menu();
+  undo_lists_changed();
   record_command(kRecordTypeRedo);
   after_command(document);
 }

@@ -30,6 +30,10 @@
 // the grout colour) within the rectangle: the mosaic is drawn again there.
 inline bw::signals::Signal<canvas*, const QDRect&> mosaic_rect_changed{"mosaic_rect_changed"};
 
+// An entry moved between the current canvas's undo and redo lists (undone or
+// redone): what the Undo and Redo items name changed.
+inline bw::signals::Signal<> undo_lists_changed{"undo_lists_changed"};
+
 // The saved planes of an entry, in order.
 enum SavedPlaneIndex : int {
   kSavedColour = 0,

@@ -8,6 +8,8 @@
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -16,7 +18,7 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/LayerMasks.h"
@@ -757,8 +759,7 @@ void apply_layer_mask_exchange(undo_stack_entry* e) {  // kUndoApplyLayerMask
     }
   }
   e->update_rect = l->bounds;
-  if (document_file_services().mark_document_changed != nullptr && e->document != nullptr)
-    document_file_services().mark_document_changed(e->document, true);
+  MarkDocumentChanged(e->document, true);
 }
 
 // --- Change records ---

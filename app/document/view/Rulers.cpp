@@ -7,12 +7,13 @@
 #include <new>
 
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
@@ -46,8 +47,7 @@ void redraw(canvas* c) {
   inval_picture_view(c);
 }
 void broadcast(int32_t state_id, int32_t value) {
-  auto f = document_menu_services().ruler_update_command_controls;
-  if (f != nullptr) f(state_id, value);
+  command_switch_changed(int16_t(state_id), int16_t(value));
 }
 
 double document_resolution(const canvas* c) {

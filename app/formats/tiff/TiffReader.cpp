@@ -9,7 +9,6 @@
 
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"

@@ -10,9 +10,10 @@
 
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/DocumentColour.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ColourSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/fileio/TypedOutputFile.h"
 #include "app/formats/FormatAlerts.h"

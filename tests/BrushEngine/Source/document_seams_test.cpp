@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "BrushEngine/Source/EngineHost.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/ShellSeams.h"
+#include "platform/cursor.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -79,9 +80,8 @@ TEST_F(DocumentHostCallbacksTest, ProgressAndCursorsReachTheirServices) {
   calls.clear();
   bwtest::ProgressWatch progress;
   progress.cancel = [&progress] { return progress.checks == 2; };  // at the second update
-  DocumentShellServices shell;
-  shell.set_cursor_by_id = [](int16_t id) { calls.push_back("cursor " + std::to_string(id)); };
-  bw::seams::install(shell);
+  bw::platform::cursor_shown.connect(
+      [](int32_t id) { calls.push_back("cursor " + std::to_string(id)); });
   const uint32_t begun = progress_begin_count();
   Callbacks().begin_progress("Pens");
   EXPECT_EQ(progress_begin_count(), begun + 1);
@@ -93,8 +93,9 @@ TEST_F(DocumentHostCallbacksTest, ProgressAndCursorsReachTheirServices) {
   EXPECT_EQ(progress_depth(), 0);
   Callbacks().after_progress_end();
   Callbacks().set_wait_cursor();
-  EXPECT_EQ(calls, (std::vector<std::string>{"cursor -1", "cursor 4"}));
-  bw::seams::install(DocumentShellServices{});
+  // The progress service turns its cursor on each update; then the
+  // document's arrow and wait cursors.
+  EXPECT_EQ(calls, (std::vector<std::string>{"cursor 300", "cursor 301", "cursor -1", "cursor 4"}));
 }
 
 }  // namespace

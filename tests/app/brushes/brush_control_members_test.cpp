@@ -15,7 +15,6 @@
 #include "BrushEngine/Source/ColourVariability.h"
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/brushes/BrushDabPreview.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"

@@ -11,16 +11,17 @@
 
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "BrushEngine/wiring.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/compositing/PixelBlocks.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/view/EditArea.h"
+#include "app/services/Progress.h"
+#include "platform/cursor.h"
 #include "platform/endian.h"
 #include "platform/overlay.h"
 #include "platform/tablet.h"
@@ -85,9 +86,7 @@ class BrushControls : public ::testing::Test {
       if (c.kind == 'f') seen().flags.emplace_back(c.id, c.now);
       if (c.kind == 'e') seen().enables.emplace_back(c.id, c.value != 0);
     };
-    DocumentShellServices shell;
-    shell.set_cursor_by_id = [](int16_t id) { seen().cursors.push_back(id); };
-    bw::seams::install(shell);
+    bw::platform::cursor_shown.connect([](int32_t id) { seen().cursors.push_back(int16_t(id)); });
     brush_ghost_outdated.connect([] { ++seen().ghost_hides; });
     BrushToolServices tools;
     tools.substituted_variant = [] { return seen().substituted; };
@@ -96,7 +95,6 @@ class BrushControls : public ::testing::Test {
   }
   void TearDown() override {
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(DocumentShellServices{});
     bw::seams::install(BrushToolServices{});
     reset_brushes_for_tests();
     enginetest::ResetEngine();
@@ -483,7 +481,9 @@ TEST_F(BrushBuild, BuildsOnlyWhenTheDabChanged) {
   EXPECT_EQ(build_brush_if_needed(true), 0);
   ASSERT_EQ(seen().records.size(), 1u);
   EXPECT_EQ(seen().records[0], (Rec{6, 33, 0}));
-  EXPECT_EQ(seen().cursors, std::vector<int16_t>{-1});
+  // The progress service's first cursor, its arrow at the end, the build's
+  // own arrow.
+  EXPECT_EQ(seen().cursors, (std::vector<int16_t>{kProgressFirstCursor, -1, -1}));
   EXPECT_FALSE(brush_needs_build());
   V().radius = 10.0f;  // the same radius again
   EXPECT_EQ(build_brush_if_needed(true), 0);
@@ -583,7 +583,7 @@ TEST_F(BrushPreview, OtherStagesAndTheBlendHook) {
   EXPECT_EQ(Pixels()[0], 0u);  // not drawn
   static int32_t weight;
   weight = 0;
-  BrushPixelServices pixels;
+  BrushFrameworkServices pixels;
   pixels.blend_color_into_pixel_handle = [](bw::platform::Handle, const int16_t rect[4], uint32_t,
                                             int32_t w) {
     EXPECT_EQ(rect[2], kSide);
@@ -592,7 +592,7 @@ TEST_F(BrushPreview, OtherStagesAndTheBlendHook) {
   bw::seams::install(pixels);
   V().radius = 3.0f;
   render_brush_nib_image(block, 2);
-  bw::seams::install(BrushPixelServices{});
+  bw::seams::install(BrushFrameworkServices{});
   EXPECT_EQ(weight, 0x2300);
   EXPECT_EQ(Pixels()[0], 0x00FFFFFFu);  // the corner stays the fill
   EXPECT_NE(Pixels()[size_t(kSide * kSide / 2)], 0x00FFFFFFu);

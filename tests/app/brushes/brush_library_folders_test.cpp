@@ -99,14 +99,18 @@ TEST_F(BrushTree, LocationsStayApart) {
   EXPECT_EQ(app_root, app.string() + "/");
   EXPECT_EQ(user_root, user.string() + "/");
 
-  // The switch moves the application location to the workspace's support
-  // folder, which this shell does not give: the user location stays.
+  // The switch moves the application location out of the bundle, to the
+  // folder that holds the application: the user location stays.
   brushtest::record().switches.insert("BrushesOutsideBundle");
-  EXPECT_FALSE(brush_library_root_path(&app_root, kApplicationLocation));
+  std::string application;
+  ASSERT_TRUE(content_folder_path(kFolderApplication, &application));
+  ASSERT_TRUE(brush_library_root_path(&app_root, kApplicationLocation));
+  EXPECT_EQ(app_root, application + "Brushes/");
   ASSERT_TRUE(brush_library_root_path(&user_root, kUserLocation));
   EXPECT_EQ(user_root, user.string() + "/");
 
-  bw::seams::install(BrushShellServices{});
+  // Before the content folders are set up there is no user location.
+  reset_content_folders_for_tests();
   EXPECT_FALSE(brush_library_root_path(&user_root, kUserLocation));
 }
 

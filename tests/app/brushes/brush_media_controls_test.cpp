@@ -20,7 +20,6 @@
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushDabTypeControls.h"
-#include "app/brushes/BrushGhostSeams.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"

@@ -1,7 +1,7 @@
 // A brush library tree on disk for the brush library's tests: an
-// application and a user content folder with their "Brushes" folders, the
-// shell's folders and names and the feature switches faked through the
-// seams, the alerts seen through the alert service's message watcher, and a
+// application and a user content folder with their "Brushes" folders (the
+// application services' content folders set up in folders of the test's),
+// the feature switches faked, the alerts seen through the alert service's message watcher, and a
 // JPEG reader that reads "W H RRGGBB" text files.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantXml.h"
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/services/Alerts.h"
+#include "support/content_folders.h"
 #include "support/feature_rule.h"
 #include "support/test_env.h"
 
@@ -77,37 +78,20 @@ class BrushTree : public ::testing::Test {
  protected:
   fs::path app;   // the application's Brushes folder
   fs::path user;  // the user's Brushes folder
+  std::unique_ptr<bwtest::ContentFoldersForTest> folders_;
 
   void SetUp() override {
     record() = Record{};
     fs::path root = fs::canonical(bwtest::FreshDir("brushes"));
     record().app_base = root / "app";
-    record().user_base = root / "user";
+    folders_ = std::make_unique<bwtest::ContentFoldersForTest>(
+        record().app_base, std::vector<bwtest::ContentFoldersForTest::NumberedString>{
+                               {3, 75, "Brushes"}, {3, 1, "Default Brushes"}});
+    record().user_base = folders_->user_folder();
     app = record().app_base / "Brushes";
     user = record().user_base / "Brushes";
     fs::create_directories(app);
     fs::create_directories(user);
-
-    BrushShellServices shell;
-    shell.user_content_folder = [](std::string* out) {
-      *out = record().user_base.string() + "/";
-      return true;
-    };
-    shell.content_folder = [](int16_t kind, std::string* out) {
-      if (kind != kContentFolderApplicationResources) return false;
-      *out = record().app_base.string();
-      return true;
-    };
-    shell.content_name = [](int16_t kind, int16_t, std::string* out) {
-      if (kind == kContentNameBrushesFolder)
-        *out = "Brushes";
-      else if (kind == kContentNameDefaultBrushLibrary)
-        *out = "Default Brushes";
-      else
-        return false;
-      return true;
-    };
-    bw::seams::install(shell);
 
     // The parameter texts each message was shown with.
     set_shown_message_watcher([](int16_t n) {
@@ -124,8 +108,7 @@ class BrushTree : public ::testing::Test {
   }
 
   void TearDown() override {
-    bw::seams::install(BrushShellServices{});
-    bw::seams::install(DocumentShellServices{});
+    folders_.reset();
     bw::seams::install(BrushFormatServices{});
     bw::seams::install(BrushPreviewServices{});
   }

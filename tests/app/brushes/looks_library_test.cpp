@@ -27,6 +27,7 @@
 #include "platform/paths.h"
 #include "platform/surface.h"
 #include "support/app_alerts.h"
+#include "support/content_folders.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
@@ -265,22 +266,10 @@ TEST_F(LooksFileTest, StartUpMakesAMissingDefaultLibraryAndClosesItAtQuit) {
 }
 
 TEST_F(LooksFileTest, LooksLibraryCommandsOpenTheChosenAndTheDefaultLibrary) {
-  static std::string folder;
-  folder = dir_.string();
-  BrushShellServices shell;
-  shell.user_content_folder = [](std::string* out) {
-    *out = folder;
-    return true;
-  };
-  shell.content_name = [](int16_t kind, int16_t, std::string* out) {
-    if (kind != kContentNameLooksLibrary) return false;
-    *out = "Brush Looks";
-    return true;
-  };
-  bw::seams::install(shell);
+  bwtest::ContentFoldersForTest folders(dir_ / "resources", {{1003, 4, "Brush Looks"}});
   std::string default_path;
   ASSERT_TRUE(default_looks_library_path(&default_path));
-  EXPECT_EQ(default_path, (dir_ / "Brush Looks").string());
+  EXPECT_EQ(default_path, (folders.user_folder() / "Brush Looks").string());
 
   const std::string chosen = (dir_ / "chosen.qzbl").string();
   bwtest::MakeRawResourceFile(chosen, {});
@@ -305,7 +294,6 @@ TEST_F(LooksFileTest, LooksLibraryCommandsOpenTheChosenAndTheDefaultLibrary) {
   reset_look_list_for_tests();
   bw::platform::reset_file_dialogs_for_tests();
   bw::seams::install(LooksScriptServices{});
-  bw::seams::install(BrushShellServices{});
 }
 
 TEST_F(LooksFileTest, LookListKeepsItsSelectionAndPlaysOnlyOnChoice) {

@@ -10,8 +10,8 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
+#include "platform/cursor.h"
 #include "rip/tile_test_support.h"
 
 namespace doctest {
@@ -27,8 +27,7 @@ class PictureTest : public tiletest::TileStoreTest {
     reset_document_seams_for_tests();
     reset_picture_globals_for_tests();
     cursors().clear();
-    install_seam_member(&DocumentShellServices::set_cursor_by_id,
-                        [](int16_t id) { cursors().push_back(id); });
+    bw::platform::cursor_shown.connect([](int32_t id) { cursors().push_back(id); });
   }
   void TearDown() override {
     for (canvas* c : made_) release_picture(c);

@@ -33,12 +33,44 @@ class Recorder : public db::PaletteValueObject {
   void Offset(int16_t dh, int16_t) override { left_ = int16_t(left_ + dh); }
   int16_t PageNumber() const override { return page_; }
   const unsigned char* CommandKey() const override { return key_; }
+  // Its palette: the objects in order, and its own children.
+  db::PaletteValueObject* NextChild(db::PaletteValueObject* after) override {
+    return next_of(children_, after);
+  }
+  db::PaletteValueObject* NextInPalette(db::PaletteValueObject* after) override {
+    return palette_ != nullptr ? next_of(*palette_, after) : nullptr;
+  }
+  uint16_t PaletteFlags() const override { return palette_flags_ != nullptr ? *palette_flags_ : 0; }
+  // A radio button's fields.
+  int16_t ItemId() const override { return item_; }
+  void SetSelected(bool on) override { selected_ = on; }
+  bool IsDisabled() const override { return disabled_; }
+  void SetDisabled(bool on) override { disabled_ = on; }
+  radio_group* RadioGroup() const override { return group_; }
+  radio_group* SecondRadioGroup() const override { return second_; }
 
   int16_t left_ = 10;
   int16_t page_ = 0;
   const unsigned char* key_ = nullptr;
+  std::vector<db::PaletteValueObject*> children_;
+  const std::vector<db::PaletteValueObject*>* palette_ = nullptr;
+  const uint16_t* palette_flags_ = nullptr;
+  int16_t item_ = 0;
+  bool selected_ = false;
+  bool disabled_ = false;
+  radio_group* group_ = nullptr;
+  radio_group* second_ = nullptr;
 
  private:
+  static db::PaletteValueObject* next_of(const std::vector<db::PaletteValueObject*>& list,
+                                         db::PaletteValueObject* after) {
+    bool take = after == nullptr;
+    for (db::PaletteValueObject* o : list) {
+      if (take) return o;
+      take = o == after;
+    }
+    return nullptr;
+  }
   void note(const char* what, int32_t v, int32_t now) {
     log_->push_back(name_ + " " + what + " " + std::to_string(v) + (now ? " now" : ""));
   }
@@ -52,7 +84,6 @@ class DataSourceBridge : public ::testing::Test {
   void SetUp() override { reset_data_source_bridge_for_tests(); }
   void TearDown() override {
     reset_data_source_bridge_for_tests();
-    bw::seams::install(ServicesPaletteServices{});
     bw::seams::install(ServicesMenuServices{});
   }
   std::vector<std::string> log;
@@ -162,17 +193,10 @@ struct CustomPalette {
   static inline int32_t count = 48;
   static inline bool enabled = true;
   static void install() {
-    ServicesPaletteServices palettes;
-    palettes.legacy_palette_count = [] { return count; };
-    palettes.get_palette_object = [](int32_t i) -> db::PaletteValueObject* {
-      return i == 47 ? root : nullptr;
-    };
-    palettes.palette_collapsed = [](db::PaletteValueObject*) { return false; };
-    palettes.next_child = [](db::PaletteValueObject*,
-                             db::PaletteValueObject* after) -> db::PaletteValueObject* {
-      return after == nullptr ? button : nullptr;
-    };
-    bw::seams::install(palettes);
+    root->children_ = {button};
+    std::vector<palette_obj_ref*> roots(size_t(count), nullptr);
+    if (count > 47) roots[47] = root;
+    set_legacy_palette_roots(roots);
     bw::seams::install(ServicesMenuServices{[](const unsigned char*) { return enabled; }});
   }
 };
@@ -214,6 +238,7 @@ TEST_F(DataSourceBridge, CommandRefreshRunsBeforeNotificationsExceptTheNamedOnes
   notify_data_source_number(100, 2, false);
   palette_command_refresh_suspended = 0;
   CustomPalette::count = 47;
+  CustomPalette::install();
   notify_data_source_number(100, 3, false);
   EXPECT_EQ(log, (std::vector<std::string>{"a number 2", "a number 3"}));
 }
@@ -254,38 +279,25 @@ TEST_F(DataSourceBridge, ControlGroupsEnableTheirIds) {
 }
 
 // A palette of radio buttons: the objects in order, with the fields the
-// bridge reads through the palette layer's table.
+// bridge reads of each.
+void Radio(Recorder& r, int16_t item, bool selected, bool disabled, radio_group* group,
+           radio_group* second = nullptr) {
+  r.item_ = item;
+  r.selected_ = selected;
+  r.disabled_ = disabled;
+  r.group_ = group;
+  r.second_ = second;
+}
+
 struct RadioPalette {
-  struct Fields {
-    int16_t item = 0;
-    bool selected = false;
-    bool disabled = false;
-    radio_group* group = nullptr;
-    radio_group* second = nullptr;
-  };
-  static inline std::vector<Recorder*> objects;
-  static inline std::map<db::PaletteValueObject*, Fields> fields;
+  static inline std::vector<db::PaletteValueObject*> objects;
   static inline uint16_t flags = 0;
-  static void install() {
-    ServicesPaletteServices p;
-    p.next_palette_object = [](db::PaletteValueObject* member,
-                               db::PaletteValueObject* after) -> db::PaletteValueObject* {
-      if (fields.count(member) == 0) return nullptr;
-      bool take = after == nullptr;
-      for (Recorder* o : objects) {
-        if (take) return o;
-        take = o == after;
-      }
-      return nullptr;
-    };
-    p.palette_flags = [](db::PaletteValueObject*) { return flags; };
-    p.item_id = [](db::PaletteValueObject* o) { return fields[o].item; };
-    p.set_selected = [](db::PaletteValueObject* o, bool on) { fields[o].selected = on; };
-    p.disabled = [](db::PaletteValueObject* o) { return fields[o].disabled; };
-    p.set_disabled = [](db::PaletteValueObject* o, bool on) { fields[o].disabled = on; };
-    p.radio_group_of = [](db::PaletteValueObject* o) { return fields[o].group; };
-    p.second_radio_group_of = [](db::PaletteValueObject* o) { return fields[o].second; };
-    bw::seams::install(p);
+  static void install(std::initializer_list<Recorder*> members) {
+    objects.assign(members.begin(), members.end());
+    for (Recorder* r : members) {
+      r->palette_ = &objects;
+      r->palette_flags_ = &flags;
+    }
   }
 };
 
@@ -294,11 +306,10 @@ TEST_F(DataSourceBridge, RadioButtonsFollowTheirGroup) {
       other(&log, "other", kPaletteObjectRadio);
   radio_group group{0, 100, kRadioGroupButtons, &b0};
   radio_group foreign{0, 0, kRadioGroupButtons, &other};
-  RadioPalette::objects = {&b0, &b1, &other};
-  RadioPalette::fields = {{&b0, {100, true, false, &group}},
-                          {&b1, {101, false, false, &group}},
-                          {&other, {101, false, false, &foreign}}};
-  RadioPalette::install();
+  Radio(b0, 100, true, false, &group);
+  Radio(b1, 101, false, false, &group);
+  Radio(other, 101, false, false, &foreign);
+  RadioPalette::install({&b0, &b1, &other});
 
   palette_obj_select_item(&group, 0, true);  // already current: nothing
   EXPECT_TRUE(log.empty());
@@ -306,45 +317,42 @@ TEST_F(DataSourceBridge, RadioButtonsFollowTheirGroup) {
   EXPECT_EQ(log, (std::vector<std::string>{"b0 refresh 10 now", "b1 refresh 10 now"}));
   EXPECT_EQ(group.selected, &b1);
   EXPECT_EQ(group.current_item, 1);
-  EXPECT_TRUE(RadioPalette::fields[&b1].selected);
-  EXPECT_FALSE(RadioPalette::fields[&b0].selected);
+  EXPECT_TRUE(b1.selected_);
+  EXPECT_FALSE(b0.selected_);
 
   // No button for item 5: the group keeps item 1, drawn unselected.
   palette_obj_select_item(&group, 5, false);
   EXPECT_EQ(group.current_item, 1);
   EXPECT_EQ(group.selected, &b1);
-  EXPECT_FALSE(RadioPalette::fields[&b1].selected);
+  EXPECT_FALSE(b1.selected_);
 
   // Disabling touches only the group's own buttons, and redraws only a change.
-  RadioPalette::fields[&b0].disabled = true;
+  b0.disabled_ = true;
   log.clear();
   set_radio_group_enabled(false, &group, false);
   EXPECT_EQ(log, std::vector<std::string>{"b1 refresh 10"});
-  EXPECT_FALSE(RadioPalette::fields[&other].disabled);
-  bw::seams::install(ServicesPaletteServices{});
+  EXPECT_FALSE(other.disabled_);
 }
 
 TEST_F(DataSourceBridge, IconRadioButtonsCarryTheirSecondGroup) {
   Recorder i0(&log, "i0", kPaletteObjectIconRadio), i1(&log, "i1", kPaletteObjectKind30);
   radio_group group{0, 10, 0, &i0};
   radio_group second{7, 0, 0, nullptr};
-  RadioPalette::objects = {&i0, &i1};
-  RadioPalette::fields = {{&i0, {10, true, false, &group}},
-                          {&i1, {11, false, false, &group, &second}}};
+  Radio(i0, 10, true, false, &group);
+  Radio(i1, 11, false, false, &group, &second);
   RadioPalette::flags = 0;  // kind 30 counts as an icon radio button
-  RadioPalette::install();
+  RadioPalette::install({&i0, &i1});
   palette_obj_select_item(&group, 1, false);
   EXPECT_EQ(group.selected, &i1);
   EXPECT_EQ(second.selected, &i1);
   EXPECT_EQ(second.current_item, 11);
   // With palette flag bit 0 kind 30 is not an icon radio button.
   RadioPalette::flags = kPaletteFlagEmbeds;
-  RadioPalette::fields[&i1].selected = false;
+  i1.selected_ = false;
   group = radio_group{0, 10, 0, &i0};
   palette_obj_select_item(&group, 1, false);
   EXPECT_EQ(group.selected, &i0);
   RadioPalette::flags = 0;
-  bw::seams::install(ServicesPaletteServices{});
 }
 
 TEST_F(DataSourceBridge, TheInfoRectangleIsStoredAndTold) {

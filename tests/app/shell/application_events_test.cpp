@@ -7,8 +7,10 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/shell/EventLoop.h"
 #include "platform/menus.h"
@@ -131,7 +133,7 @@ TEST_F(ApplicationEventsTest, StartUpInstallsTheMenuHooks) {
   down.what = pm::kMouseDownEvent;
   handle_mouse_down_event(down);
   EXPECT_EQ(ran, 2);
-  EXPECT_NE(document_menu_services().update_menus, nullptr);
+  EXPECT_TRUE(command_states_changed.connected(&Menus::update_menus));
   EXPECT_NE(document_menu_services().command_availability, nullptr);
   EXPECT_NE(pm::CurrentApplicationEventHandler(), nullptr);
 }

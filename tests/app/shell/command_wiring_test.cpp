@@ -12,6 +12,8 @@
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/ThumbnailSizes.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
@@ -21,7 +23,6 @@
 #include "app/services/ServiceSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
-#include "app/wetmedia/ThumbnailSizes.h"
 #include "platform/events.h"
 #include "platform/menus.h"
 #include "platform/modal_dialog.h"
@@ -214,10 +215,8 @@ TEST_F(CommandWiringTest, TheStrokesMenuIsTheSubmenuOfItsKey) {
 }
 
 TEST_F(CommandWiringTest, TheStrokeLibraryChecksItsCommandThroughTheConditions) {
-  auto update = bw::seams::current<StrokeMenuServices>().update_command_controls;
-  ASSERT_NE(update, nullptr);
-  EXPECT_EQ(update, &menus::UpdateCommandControls);
-  EXPECT_NE(bw::seams::current<StrokeLibraryShellServices>().settings_file, nullptr);
+  // The use-stroke-data switch announces its state; the conditions listen.
+  EXPECT_TRUE(command_switch_changed.connected(&menus::UpdateCommandControls));
 }
 
 struct KeyedAlertShown {

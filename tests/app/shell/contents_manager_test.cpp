@@ -13,6 +13,7 @@
 #include "app/databinding/PaletteServices.h"
 #include "app/services/StringTables.h"
 #include "app/shell/wiring.h"
+#include "app/tools/StrokeLibrary.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "support/test_env.h"
@@ -198,7 +199,10 @@ TEST_F(Manager, BrushLocationsComeFromTheManagersFolders) {
   EXPECT_EQ(root, app.string() + "/Brushes/");
   ASSERT_TRUE(brush_library_root_path(&root, kUserLocation));
   EXPECT_EQ(root, workspace.string() + "/Brushes/");
-  bw::seams::install(BrushShellServices{});
+  // The stroke library keeps its strokes in the manager's settings file.
+  EXPECT_EQ(stroke_settings_file(), GetContentsManager().GetSettingsFile().GetRefNum());
+  DestroyContentsManager();
+  EXPECT_EQ(stroke_settings_file(), 0);
 }
 
 TEST_F(Manager, PreferencesLiveInTheWorkspaceFolder) {

@@ -356,3 +356,25 @@ TEST(Events, TrackingAnswersFromTheSameQueue) {
 }
 
 }  // namespace
+
+// A long operation's cancel check looks into the queue without taking from
+// it: Command- or Control-period and Escape are cancels, other keys and a
+// period alone are not.
+TEST_F(Loop, CancelKeysInTheQueueAreSeenAndLeftThere) {
+  install_shell_services();
+  clear_user_cancelled();
+  pf::PostEvent(key('.'));
+  pf::PostEvent(key('x', pf::kModifierCommand));
+  EXPECT_FALSE(user_cancelled());
+  for (const pf::EventRecord& cancel :
+       {key('.', pf::kModifierCommand), key('.', pf::kModifierControl), key('\x1B')}) {
+    pf::FlushEvents(pf::kEveryEvent);
+    pf::PostEvent(key('a'));
+    pf::PostEvent(cancel);
+    clear_user_cancelled();
+    EXPECT_TRUE(user_cancelled());
+    EXPECT_EQ(pf::PendingEventCount(), 2u);
+  }
+  pf::FlushEvents(pf::kEveryEvent);
+  clear_user_cancelled();
+}

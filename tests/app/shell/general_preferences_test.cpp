@@ -6,7 +6,6 @@
 
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -159,14 +158,10 @@ TEST_F(Preferences, SavingRewritesTheRecordAndAppliesNothingElse) {
 // The document model's unit of measure is the record's field 648: pixels
 // until the record is read.
 TEST_F(Preferences, TheUnitPreferenceComesFromTheRecord) {
-  install_shell_services();
-  auto unit = document_shell_services().unit_preference;
-  ASSERT_NE(unit, nullptr);
-  EXPECT_EQ(unit(), 1);
+  EXPECT_EQ(general_unit_preference(), 1);
   load_general_preferences_from(file);
   general_preferences().set_i16(gp::kUnit, 3);
-  EXPECT_EQ(unit(), 3);
-  bw::seams::install(DocumentShellServices{});
+  EXPECT_EQ(general_unit_preference(), 3);
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/menus/CommandTable.h"
 #include "app/shell/WindowList.h"
 #include "foundation/VXToolbox.h"
+#include "platform/cursor.h"
 #include "platform/events.h"
 #include "platform/menus.h"
 #include "platform/window.h"
@@ -36,7 +37,7 @@ class ModalDispatch : public ::testing::Test {
     pf::reset_windows_for_tests();
     pf::reset_events_for_tests();
     reset_window_list_for_tests();
-    bw::seams::install(DocumentShellServices{[](int16_t id) { modal_rec().cursor = id; }});
+    bw::platform::cursor_shown.connect([](int32_t id) { modal_rec().cursor = int16_t(id); });
 
     document_ = pf::NewWindow({0, 100, 200, 300}, "doc", true, 8, true, true, 0);
     init_window_kind(&doc_, wk_document);
@@ -54,7 +55,6 @@ class ModalDispatch : public ::testing::Test {
     dialog_ = pf::NewWindow({700, 100, 900, 200}, "dialog", true, 1, true, false, 0);
   }
   void TearDown() override {
-    bw::seams::install(DocumentShellServices{});
     reset_window_list_for_tests();
     pf::reset_windows_for_tests();
   }

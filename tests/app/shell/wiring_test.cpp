@@ -8,7 +8,6 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/FileSeams.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/fileio/OpenImage.h"
@@ -58,7 +57,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"LocalizationServices", "services"},
       {"GlyphOutlineServices", "text"},
       {"MemoryServices", "appcore"},
-      {"FormatterServices", "framework"},
+      {"FormatterServices", "services"},
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
@@ -67,7 +66,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"pen_maker_host_services", "brushes"},
       {"ToolViewServices", "views"},
       {"ServicesToolServices", "tools"},
-      {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
       {"ShellPlaceServices", "fileio"},
@@ -182,9 +180,3 @@ TEST(Wiring, StartUpRegistersTheFormats) {
 }
 
 }  // namespace
-
-// The changed state that the commands mark is installed.
-TEST(Wiring, TheChangedStateIsInstalledBesideTheDocumentFiles) {
-  bwtest::WireProcess();
-  EXPECT_NE(nullptr, document_file_services().mark_document_changed);
-}

@@ -4,11 +4,12 @@
 
 #include <vector>
 
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/wiring.h"
+#include "platform/cursor.h"
 #include "platform/tablet.h"
 
 namespace modifierclickstest {
@@ -35,9 +36,7 @@ class ModifierClicksTest : public ::testing::Test {
   void SetUp() override {
     reset_tools_for_tests();
     seen() = Seen{};
-    DocumentShellServices shell;
-    shell.set_cursor_by_id = [](int16_t id) { seen().cursors.push_back(id); };
-    bw::seams::install(shell);
+    bw::platform::cursor_shown.connect([](int32_t id) { seen().cursors.push_back(int16_t(id)); });
     bw::seams::install(
         BrushToolColourServices{[](const DocEventContext*, bool) { ++seen().samples; }});
     ToolSelectionServices handles;
@@ -57,7 +56,6 @@ class ModifierClicksTest : public ::testing::Test {
     bw::seams::install(handles);
   }
   void TearDown() override {
-    bw::seams::install(DocumentShellServices{});
     bw::seams::install(BrushToolColourServices{});
     bw::seams::install(ToolSelectionServices{});
   }

@@ -5,14 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "app/tools/wiring.h"
+#include "platform/cursor.h"
 
 namespace shape_tools_test {
 
@@ -62,14 +64,13 @@ class ShapeToolsTest : public ::testing::Test {
     register_text_kind(std::make_unique<Text>());
     install_seam_member(&BrushToolColourServices::sample_colour_at_event,
                         [](const DocEventContext*, bool) { shape_log().clicks.push_back('$'); });
-    install_seam_member(&DocumentShellServices::set_cursor_by_id,
-                        [](int16_t id) { shape_log().cursors.push_back(id); });
+    bw::platform::cursor_shown.connect(
+        [](int32_t id) { shape_log().cursors.push_back(int16_t(id)); });
   }
   void TearDown() override {
     bw::seams::install(ToolShapeServices{});
     reset_floater_kinds_for_tests();
     install_seam_member(&BrushToolColourServices::sample_colour_at_event, nullptr);
-    install_seam_member(&DocumentShellServices::set_cursor_by_id, nullptr);
     reset_tools_for_tests();
   }
   static tools::CTool* Current() { return tools::get_current_tool_object(); }

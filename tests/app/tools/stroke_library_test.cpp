@@ -58,7 +58,7 @@ class StrokeLibraryTest : public ::testing::Test {
     ASSERT_EQ(CreateResourceFile(h.get(), FourCC("rsrc"), FourCC("QZPC")), kVXNoErr);
     seen().file = OpenResFileAtPath(p, kResPermReadWrite, true);
     ASSERT_GT(seen().file, 0);
-    bw::seams::install(StrokeLibraryShellServices{[] { return seen().file; }});
+    set_stroke_settings_file(seen().file);
     bw::seams::install(
         StrokeMenuServices{[](const std::vector<std::string>& items) { seen().menu = items; },
                            [](int16_t item) { seen().checked = item; }});
@@ -81,7 +81,6 @@ class StrokeLibraryTest : public ::testing::Test {
   void TearDown() override {
     bw::platform::SetModalDialogRunner(nullptr);
     if (seen().file > 0) CloseResFile(seen().file);
-    bw::seams::install(StrokeLibraryShellServices{});
     bw::seams::install(StrokeMenuServices{});
     reset_stroke_library_for_tests();
   }
@@ -109,6 +108,7 @@ TEST_F(StrokeLibraryTest, SavedStrokeIsBigEndianOnDiskAndLoadsBack) {
   r->Release();
   CloseResFile(seen().file);
   seen().file = 0;
+  set_stroke_settings_file(0);
 
   // On disk: the count, then x of the first point, big-endian.
   std::ifstream in(path_, std::ios::binary);
@@ -120,6 +120,7 @@ TEST_F(StrokeLibraryTest, SavedStrokeIsBigEndianOnDiskAndLoadsBack) {
   TVXStringUTF8 p;
   p.SetUTF8(path_.c_str());
   seen().file = OpenResFileAtPath(p, kResPermReadWrite, true);
+  set_stroke_settings_file(seen().file);
   Capture(0, 0);
   ASSERT_TRUE(load_stroke_named("Loops"));
   const CapturedPointList& list = captured_point_list();
@@ -172,6 +173,7 @@ TEST_F(StrokeLibraryTest, FailedReplaceKeepsTheOldStroke) {
   TVXStringUTF8 p;
   p.SetUTF8(path_.c_str());
   seen().file = OpenResFileAtPath(p, kResPermRead, true);  // nothing can be written
+  set_stroke_settings_file(seen().file);
   ASSERT_GT(seen().file, 0);
   Capture(5, 20);
   EXPECT_FALSE(save_stroke());

@@ -12,6 +12,7 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/MenuSeams.h"
@@ -70,16 +71,12 @@ class StrokeModesTest : public tooltest::ToolFixture {
       }
     };
     bw::seams::install(scripts);
-    DocumentMenuServices menus;
-    menus.update_menus = [] { ++log().menu_updates; };
-    menus.update_command_controls = [](int32_t command, bool on) {
-      log().controls.emplace_back(command, on);
-    };
-    bw::seams::install(menus);
+    command_states_changed.connect([] { ++log().menu_updates; });
+    command_switch_changed.connect(
+        [](int16_t command, int16_t state) { log().controls.emplace_back(command, state != 0); });
   }
   void TearDown() override {
     bw::seams::install(DocumentScriptServices{});
-    bw::seams::install(DocumentMenuServices{});
     reset_stroke_modes_for_tests();
     ToolFixture::TearDown();
   }

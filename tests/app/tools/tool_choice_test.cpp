@@ -51,14 +51,15 @@ class ToolChoiceTest : public ::testing::Test {
     install_tools_services();
     tools::reset_tool_manager_for_tests(
         std::make_unique<tools::ToolManager>(std::make_unique<Refusing>(), &factory));
-    // Values published without a refresh.
-    sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
+    // Values published without a refresh, and the current tool's name as the
+    // text of its source (a text object listens there).
+    sources_.set_object_kind(int16_t(tools::kSourceCurrentTool), kPaletteObjectText);
+    sources_.on_call = [this](const bwtest::DataSourceLog::Call& c) {
       if (c.kind == 'v' && !c.now) choice_log().published.push_back({c.id, c.value});
+      if (c.kind == 't' && c.id == tools::kSourceCurrentTool)
+        choice_log().names.push_back(sources_.texts[c.id]);
     };
-    ToolPanelServices panels;
-    panels.select_tool_panel = [](int16_t p) { choice_log().panels.push_back(p); };
-    panels.notify_current_tool_name = [](const std::string& n) { choice_log().names.push_back(n); };
-    bw::seams::install(panels);
+    tools::tool_panel_chosen.connect([](int16_t p) { choice_log().panels.push_back(p); });
     DocumentScriptServices scripts;
     scripts.write_script_field = [](const void* data, int32_t size, int16_t) {
       const auto* p = static_cast<const uint8_t*>(data);
@@ -173,28 +174,27 @@ TEST_F(ToolChoiceTest, PopOutChoosesTheItemReleasedOver) {
   static std::vector<int16_t> highlighted, selected;
   highlighted.clear();
   selected.clear();
-  tools::ToolGroupPopOutServices s;
-  s.open = [](const tools::ToolGroupButton&, int16_t count) { return count == 3; };
-  s.highlight = [](int16_t item) { highlighted.push_back(item); };
-  s.track_mouse = [](int32_t* h, int32_t* v) {
-    if (path.empty()) return false;
-    *h = path.front().first;
-    *v = path.front().second;
-    path.erase(path.begin());
-    return !path.empty();
-  };
-  s.select_group_item = [](int16_t item) { selected.push_back(item); };
-  bw::seams::install(s);
+  struct PopOut : tools::ToolGroupPopOut {
+    bool open(const tools::ToolGroupButton&, int16_t count) override { return count == 3; }
+    void highlight(int16_t item) override { highlighted.push_back(item); }
+    bool track_mouse(int32_t* h, int32_t* v) override {
+      if (path.empty()) return false;
+      *h = path.front().first;
+      *v = path.front().second;
+      path.erase(path.begin());
+      return !path.empty();
+    }
+    void select_group_item(int16_t item) override { selected.push_back(item); }
+  } s;
   path = {{5, 5}, {6, 6}, {30, 5}, {52, 9}};  // released over item 2
   const tools::ToolGroupButton button{24, 20, 3, 0};
-  EXPECT_EQ(tools::track_tool_group(button, tools::ToolGroup{0, 3}), 2);
+  EXPECT_EQ(tools::track_tool_group(s, button, tools::ToolGroup{0, 3}), 2);
   EXPECT_EQ(highlighted, (std::vector<int16_t>{0, 1}));
   EXPECT_EQ(selected, std::vector<int16_t>{2});
   EXPECT_EQ(current(), 6);   // index 2 + offset 3 is tool 6
   path = {{5, 5}, {5, 40}};  // released outside
-  EXPECT_EQ(tools::track_tool_group(button, tools::ToolGroup{0, 3}), -1);
+  EXPECT_EQ(tools::track_tool_group(s, button, tools::ToolGroup{0, 3}), -1);
   EXPECT_EQ(current(), 6);
-  bw::seams::install(tools::ToolGroupPopOutServices{});
 }
 
 // "new_tool" describes its tool id as a 16-bit range; "sub_tool" has no

@@ -6,7 +6,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CurrentFloater.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolClasses.h"
@@ -266,10 +266,8 @@ std::vector<std::string> hover_calls;
 
 TEST_F(ToolManagerTest, BaseClickSwitchesHoverEffectsOffOnlyWithTheFeature) {
   hover_calls.clear();
-  ToolMouseOverServices hover;
-  hover.set_mouse_over_enabled = [](bool on) { hover_calls.push_back(on ? "on" : "off"); };
-  hover.clear_mouse_over_states = [] { hover_calls.push_back("clear"); };
-  bw::seams::install(hover);
+  mouse_over_switched.connect([](bool on) { hover_calls.push_back(on ? "on" : "off"); });
+  mouse_over_states_ended.connect([] { hover_calls.push_back("clear"); });
   CTool tool;
   DocEventContext event;
   tool.MouseDown(event);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/ToolHostSeams.h"

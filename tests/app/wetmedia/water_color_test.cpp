@@ -10,9 +10,9 @@
 #include "BrushEngine/Source/WetLookupTables.h"
 #include "BrushEngine/Source/engine_host_fixture.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -334,7 +334,7 @@ TEST_F(WaterColorTest, TheLayersIconRunsWhileWetAndRedrawsOnlyOnAChange) {
   static int redraws = 0;
   static const cruiser* seen = nullptr;
   redraws = 0;
-  install_seam_member(&DocumentPaletteServices::redraw_layer_list, [] {
+  layer_list_rows_changed.connect([] {
     ++redraws;
     seen = wet_layer_icon_redraw_layer();
   });

@@ -10,6 +10,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
@@ -18,7 +19,6 @@
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
@@ -415,7 +415,7 @@ TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndTheInstalledEncoders) {
   EXPECT_FALSE(import_pasteboard_image());
   EXPECT_EQ(get_clipboard().content, content);
 
-  install_seam_member(&DocumentShellServices::alpha_option, [] { return false; });
+  edit_options().clipboard_with_alpha = false;
   ASSERT_TRUE(copy_command());
   EXPECT_TRUE(p::ClipboardFlavorPromised(p::kFlavorPDF));
   EXPECT_FALSE(p::ClipboardFlavorPromised(p::kFlavorTIFF));
@@ -563,7 +563,6 @@ struct EditSeen {
   }
   std::vector<std::string> calls;
   bool rectangle = false;
-  bool paper = false;
   cruiser* dropped = nullptr;
   canvas* window = nullptr;
   bool window_ok = true;
@@ -591,8 +590,6 @@ void install_seam_fakes() {
                       [](canvas*) { return EditSeen::get().rectangle; });
   install_seam_member(&DocumentSelectionServices::drop_layer,
                       [](canvas*, cruiser* f) { EditSeen::get().dropped = f; });
-  install_seam_member(&DocumentShellServices::clear_fills_with_paper,
-                      [] { return EditSeen::get().paper; });
   install_seam_member(&DocumentWetMediaServices::copy_impasto_map, [](const ImpastoMap*) {
     EditSeen::get().calls.push_back("impasto copied");
     return reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting);  // opaque: never deleted here
@@ -795,7 +792,7 @@ TEST_F(EditSeamTest, ClearOfASelectionOnALayerByChannelAndSetting) {
     d->paper_colour = 0x00fefefe;
     layer* l = AddLayer(d, 0x00445566u);
     ASSERT_NE(seltest::select_channel_kind(d, c.channel), nullptr);
-    EditSeen::get().paper = c.paper;
+    edit_options().clear_fills_with_paper = c.paper;
     script().clear();
     ASSERT_TRUE(clear_command(true));
     EXPECT_EQ(Pixel(l->colour_plane, 15, 15), c.inside);
@@ -811,7 +808,7 @@ TEST_F(EditSeamTest, CutOfALayerSelectionMayFillWithPaper) {
   canvas* d = SelectedDoc(0x00000000);
   d->paper_colour = 0x00fefefe;
   layer* l = AddLayer(d, 0x00102030u);
-  EditSeen::get().paper = true;
+  edit_options().clear_fills_with_paper = true;
   EditSeen::get().rectangle = true;
   ASSERT_TRUE(cut_command());
   EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00fefefeu);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "platform/modal_dialog.h"
@@ -38,13 +40,13 @@ class GetInfo : public ::testing::Test {
     reset_document_seams_for_tests();
     g_events.clear();
     g_marked = 0;
-    install_seam_member(&DocumentFileServices::mark_document_changed, [](canvas*, bool changed) {
+    document_changed_marked.connect([](canvas*, bool changed) {
       if (changed) ++g_marked;
     });
     install_seam_member(&DocumentWindowServices::document_name,
                         [](canvas*) { return TVXStringUTF8("Sketch 1"); });
-    install_seam_member(&DocumentMenuServices::disable_menus,
-                        [](bool off) { g_events.push_back(off ? "menus off" : "menus on"); });
+    menus_enabled_changed.connect(
+        [](bool enabled) { g_events.push_back(enabled ? "menus on" : "menus off"); });
     bw::platform::SetModalDialogRunner(RunScripted);
     doc = new canvas();
     doc->note.SetUTF8("first note");

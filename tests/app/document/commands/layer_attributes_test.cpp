@@ -1,6 +1,6 @@
 #include "app/document/commands/LayerAttributes.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/wiring.h"
 #include "app/services/Alerts.h"
@@ -216,23 +216,21 @@ TEST(LayerAttributes, PaletteControlsFollowTheCurrentValues) {
   synced.clear();
   source_bound = nullptr;
   static int sliders[2];
-  install_seam_member(&DocumentPaletteServices::bind_control_value,
-                      [](void* control, int32_t* value) { bound[control] = value; });
-  install_seam_member(&DocumentPaletteServices::bind_control_source,
-                      [](void*, Quarn::Brushwerk::DataBinding::DataSource<int32_t>* source) {
-                        source_bound = source;
-                      });
-  install_seam_member(&DocumentPaletteServices::popup_update,
-                      [](void* popup, int16_t item) { shown[popup] = item; });
-  install_seam_member(&DocumentPaletteServices::attribute_slider,
-                      [](void*, int16_t type) -> void* { return &sliders[type - 7]; });
-  install_seam_member(&DocumentPaletteServices::slider_sync_from_value,
-                      [](void* slider) { synced.push_back(slider); });
+  struct Palette : LegacyPaletteObjects {
+    void bind_control_value(void* control, int32_t* value) override { bound[control] = value; }
+    void bind_control_source(void*,
+                             Quarn::Brushwerk::DataBinding::DataSource<int32_t>* source) override {
+      source_bound = source;
+    }
+    void popup_update(void* popup, int16_t item) override { shown[popup] = item; }
+    void* attribute_slider(void*, int16_t type) override { return &sliders[type - 7]; }
+    void slider_sync_from_value(void* slider) override { synced.push_back(slider); }
+  } palette;
 
   int feather_control = 0, width_control = 0, opacity_control = 0;
-  bind_feather_control(&feather_control);
-  bind_stroke_width_control(&width_control);
-  bind_opacity_control(&opacity_control);
+  bind_feather_control(palette, &feather_control);
+  bind_stroke_width_control(palette, &width_control);
+  bind_opacity_control(palette, &opacity_control);
   set_feather_control(3 << 16);
   set_stroke_width_control(7 << 16);
   EXPECT_EQ(*bound[&feather_control], 3 << 16);
@@ -243,12 +241,12 @@ TEST(LayerAttributes, PaletteControlsFollowTheCurrentValues) {
   set_layer_composite_method(25);
   set_layer_depth_composite_method(2);
   set_layer_composite_method(26);  // refused: the pop-up keeps 25
-  update_composite_method_popup(&method_popup);
-  update_depth_method_popup(&depth_popup);
+  update_composite_method_popup(palette, &method_popup);
+  update_depth_method_popup(palette, &depth_popup);
   EXPECT_EQ(shown[&method_popup], 26);
   EXPECT_EQ(shown[&depth_popup], 3);
 
-  for (int16_t type : {6, 7, 8, 9}) sync_attribute_sliders(nullptr, type);
+  for (int16_t type : {6, 7, 8, 9}) sync_attribute_sliders(palette, nullptr, type);
   EXPECT_EQ(synced, (std::vector<void*>{&sliders[0], &sliders[1]}));
   reset_document_seams_for_tests();
 }

@@ -12,12 +12,14 @@
 #include <map>
 #include <vector>
 
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "platform/cursor.h"
 
 using namespace doctest;
 
@@ -50,8 +52,7 @@ struct ControlFakes {
     install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &tool; });
     install_seam_member(&DocumentToolServices::tool_id, [](void*) { return tool; });
     set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
-    install_seam_member(&DocumentFileServices::mark_document_changed,
-                        [](canvas*, bool) { ++changed; });
+    document_changed_marked.connect([](canvas*, bool) { ++changed; });
     record_script_into(&script);
   }
   // The entries undo keeps for the current document.
@@ -216,7 +217,7 @@ TEST(LayerControls, FeatherNeedsFriskets) {
   // Rendering the friskets into the mask shows the busy cursor.
   static int rendered = 0;
   rendered = 0;
-  install_seam_member(&DocumentShellServices::set_cursor_by_id, [](int16_t id) {
+  bw::platform::cursor_shown.connect([](int32_t id) {
     if (id == kBusyCursor) ++rendered;
   });
   EXPECT_TRUE(set_floater_feather(l, 5 << 16, true));

@@ -1,10 +1,11 @@
 #include "app/document/commands/LayerQueries.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "platform/cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -160,11 +161,11 @@ struct CursorFakes {
     panes_shown.clear();
     install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &tool; });
     install_seam_member(&DocumentToolServices::tool_id, [](void*) { return tool; });
-    install_seam_member(&DocumentShellServices::set_cursor_by_id,
-                        [](int16_t id) { cursors.push_back(id); });
-    install_seam_member(&DocumentPaletteServices::controls_palette_pane, []() { return pane; });
-    install_seam_member(&DocumentPaletteServices::show_controls_palette_pane, [](int16_t p) {
+    bw::platform::cursor_shown.connect([](int32_t id) { cursors.push_back(int16_t(id)); });
+    set_controls_palette_pane(pane);
+    controls_palette_pane_wanted.connect([](int16_t p) {
       pane = p;
+      set_controls_palette_pane(p);
       panes_shown.push_back(p);
     });
     install_seam_member(&DocumentShapeServices::shape_pen_cursor,

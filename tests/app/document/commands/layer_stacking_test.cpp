@@ -1,9 +1,9 @@
 #include "app/document/commands/LayerStacking.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ClassicEffectSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -18,6 +18,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/tree_fixture.h"
@@ -319,9 +320,8 @@ TEST(LayerStacking, CanvasSizeOfTheCurrentLayer) {
   size_changes = false;
   targets.clear();
   changed = infos = 0;
-  install_seam_member(&DocumentPaletteServices::update_layer_info, [](bool) { ++infos; });
-  install_seam_member(&DocumentFileServices::mark_document_changed,
-                      [](canvas*, bool) { ++changed; });
+  layer_info_changed.connect([] { ++infos; });
+  document_changed_marked.connect([](canvas*, bool) { ++changed; });
   install_seam_member(&DocumentClassicEffectServices::change_canvas_size, [](int16_t target) {
     targets.push_back(target);
     return size_changes;

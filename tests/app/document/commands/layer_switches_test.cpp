@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
@@ -44,8 +45,7 @@ struct SwitchFakes {
     };
     install_seam_member(&DocumentSelectionServices::invalidate_layer,
                         [](canvas*, cruiser*) { ++invalidations; });
-    install_seam_member(&DocumentFileServices::mark_document_changed,
-                        [](canvas*, bool) { ++changed; });
+    document_changed_marked.connect([](canvas*, bool) { ++changed; });
     install_seam_member(&DocumentBrushEngineServices::select_dab_method, [] { ++dab_methods; });
     install_seam_member(
         &DocumentScriptServices::write_script_field, [](const void* data, int32_t, int16_t kind) {

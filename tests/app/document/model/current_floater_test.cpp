@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -64,8 +65,7 @@ TEST_F(CurrentFloaterTest, SetAndClearCurrentFloater) {
   Document d;
   static int changed = 0;
   changed = 0;
-  install_seam_member(&DocumentFileServices::mark_document_changed,
-                      [](canvas*, bool c) { changed += c; });
+  document_changed_marked.connect([](canvas*, bool c) { changed += c; });
   layer* a = add_layer(d.doc, "a");
   SetCurrentFloater(d.doc, a);
   EXPECT_EQ(d.doc->current_floater, a);
@@ -160,7 +160,7 @@ void install_refresh_log(std::vector<std::string>* calls) {
   // with the list, the brushes last.
   autopaint_availability_changed.connect([] { log_call("controls"); });
   install_seam_member(&DocumentBrushServices::layer_list_changed, [](bool) { log_call("list"); });
-  install_seam_member(&DocumentMenuServices::update_menus, [] { log_call("menus"); });
+  command_states_changed.connect([] { log_call("menus"); });
   install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {
     log_call("deselect_layer");
     p->current_floater = nullptr;
@@ -182,8 +182,7 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   // The channel list follows the current layer: its layer mask is listed.
   inner->mask_entry = new LayerMask();
   // A list one row high scrolls to the new current layer's row.
-  install_seam_member(&DocumentPaletteServices::list_height,
-                      [] { return int16_t(layer_list_row_height()); });
+  set_layer_list_height(layer_list_row_height());
   current_from_selection();
   EXPECT_EQ(d.doc->current_floater, inner);
   EXPECT_EQ(d.doc->first_list_row, 2);  // after a and its group

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/tree_fixture.h"
 
@@ -30,8 +31,7 @@ class DocumentColourTest : public PictureTest {
     install_seam_member(&DocumentColourServices::source_profile, [](canvas*) {
       return static_cast<const ColourProfile*>(Colour::source.get());
     });
-    install_seam_member(&DocumentFileServices::mark_document_changed,
-                        [](canvas*, bool) { ++Colour::marked; });
+    document_changed_marked.connect([](canvas*, bool) { ++Colour::marked; });
     doc_ = Doc(300, 500, 0x00808080);
     ASSERT_NE(doc_, nullptr);
   }

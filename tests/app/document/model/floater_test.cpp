@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/document/model/Floater.h"
+#include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/PaletteSeams.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
+#include "platform/cursor.h"
 #include "support/data_source_log.h"
 
 namespace {
@@ -119,8 +119,7 @@ TEST_F(FloaterTest, IdentityTextsDifferAndUnlinkedFloatersHaveNullLinks) {
 TEST_F(FloaterTest, NewLayerGroupShowsBusyCursorAndIsKindOne) {
   static std::vector<int> cursors;
   cursors.clear();
-  install_seam_member(&DocumentShellServices::set_cursor_by_id,
-                      [](int16_t id) { cursors.push_back(id); });
+  bw::platform::cursor_shown.connect([](int32_t id) { cursors.push_back(id); });
   cruiser_group* g = new_layer_group();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->kind, kFloaterGroup);
@@ -148,8 +147,7 @@ TEST_F(FloaterTest, PictureReleaseCountsReferences) {
 
 TEST_F(FloaterTest, NeedsRenderTellsLayerPanel) {
   static cruiser* told = nullptr;
-  install_seam_member(&DocumentPaletteServices::layers_floater_changed,
-                      [](cruiser* f) { told = f; });
+  floater_render_changed.connect([](cruiser* f) { told = f; });
   cruiser f;
   set_layer_needs_render(&f, true);
   EXPECT_EQ(f.render_cache_stale, 1);

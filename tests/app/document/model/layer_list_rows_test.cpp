@@ -7,8 +7,8 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/LayerListRows.h"
+#include "app/document/model/ThumbnailSizes.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -27,8 +27,8 @@ std::vector<bool> g_list_notes;
 
 // A list 200 pixels high with 14-pixel thumbnails: rows of 20, 10 visible.
 void install_list_and_view() {
-  install_seam_member(&DocumentPaletteServices::thumbnail_size, [] { return int16_t{14}; });
-  install_seam_member(&DocumentPaletteServices::list_height, [] { return int16_t{200}; });
+  thumbnail_list_settings().layer_size = 0;  // no thumbnails: the 14-pixel icon
+  set_layer_list_height(200);
   set_current_edit_area(&g_list_view);
   install_seam_member(&DocumentSelectionServices::picture_rect_to_view_bounds,
                       [](void*, cruiser* f, QDRect* r) {
@@ -278,8 +278,7 @@ TEST(LayerListRowsTest, SelectDeselectAndFind) {
   Document d;
   static std::vector<int> rows;
   rows.clear();
-  install_seam_member(&DocumentPaletteServices::redraw_layer_row,
-                      [](cruiser*, int16_t i) { rows.push_back(i); });
+  layer_row_changed.connect([](cruiser*, int16_t i) { rows.push_back(i); });
   layer* a = add_layer(d.doc, "a");
   shape* s = add_shape(d.doc, "s");
   auto* wc = new layer();

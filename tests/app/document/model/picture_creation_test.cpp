@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ShellSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/GeneralPreferencesRecord.h"
 
 namespace {
 
@@ -34,7 +36,8 @@ TEST_F(CreationTest, SidesOutsideTheLimitsMakeNothing) {
 }
 
 TEST_F(CreationTest, NewCanvasTakesTheDocumentDefaults) {
-  install_seam_member(&DocumentShellServices::unit_preference, [] { return int16_t(3); });
+  general_preferences().set_u8(gp::kVersion, kGeneralPreferencesVersion);
+  general_preferences().set_i16(gp::kUnit, 3);
   set_current_paper_colour(0x123456);
   canvas* c = CreatePicture(300, 500, "/docs/art/sunset.rif", nullptr, 0x00FFFFFF, true);
   ASSERT_NE(c, nullptr);

@@ -1,7 +1,6 @@
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushSeams.h"
-#include "app/document/seams/PaletteSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/wiring.h"
 #include "app/services/StringTables.h"
@@ -69,6 +68,27 @@ struct World {
 World* g_pane_world = nullptr;
 int g_tool_object = 0;
 
+// The controls palette's objects: every item a FakeItem.
+class FakeObjects : public LegacyPaletteObjects {
+ public:
+  palette_object* new_separator(int16_t height, int16_t width) override {
+    return new FakeItem("|", width, height, kDynamicPaneItem);
+  }
+  palette_object* new_static_text(const TVXStringUTF8& text) override {
+    return new FakeItem("label:" + text.ToStdString(), 30, 12, kDynamicPaneItem);
+  }
+  palette_object* new_slider(int16_t resource) override {
+    if (resource != 49 && resource != 79) return nullptr;
+    g_pane_world->slider_flags.push_back(tool_option_slider_flag());
+    return new FakeItem("slider" + std::to_string(resource), 100, 16, kDynamicPaneItem);
+  }
+  palette_object* new_control(int16_t resource) override {
+    if (resource == 344) return nullptr;  // no such control record
+    return new FakeItem(std::to_string(resource), 20, 20, kDynamicPaneItem);
+  }
+  void invalidate_palette(palette_record*) override { ++g_pane_world->invalidations; }
+};
+
 std::vector<std::string> PaneItems(palette_section_record& pane) {
   std::vector<std::string> v;
   for (TQueue* n = pane.objects.next; n != &pane.objects; n = n->next) {
@@ -101,30 +121,6 @@ class ToolOptionPane : public ::testing::Test {
                         []() -> void* { return &g_tool_object; });
     install_seam_member(&DocumentToolServices::tool_id, [](void*) { return g_pane_world->tool; });
 
-    install_seam_member(&DocumentPaletteServices::get_palette_record,
-                        [](int16_t id) { return id == 3 ? &g_pane_world->palette : nullptr; });
-    install_seam_member(&DocumentPaletteServices::new_separator,
-                        [](int16_t height, int16_t width) -> palette_object* {
-                          return new FakeItem("|", width, height, kDynamicPaneItem);
-                        });
-    install_seam_member(&DocumentPaletteServices::new_static_text,
-                        [](const TVXStringUTF8& text) -> palette_object* {
-                          return new FakeItem("label:" + text.ToStdString(), 30, 12,
-                                              kDynamicPaneItem);
-                        });
-    install_seam_member(
-        &DocumentPaletteServices::new_slider, [](int16_t resource) -> palette_object* {
-          if (resource != 49 && resource != 79) return nullptr;
-          g_pane_world->slider_flags.push_back(tool_option_slider_flag());
-          return new FakeItem("slider" + std::to_string(resource), 100, 16, kDynamicPaneItem);
-        });
-    install_seam_member(&DocumentPaletteServices::new_control,
-                        [](int16_t resource) -> palette_object* {
-                          if (resource == 344) return nullptr;  // no such control record
-                          return new FakeItem(std::to_string(resource), 20, 20, kDynamicPaneItem);
-                        });
-    install_seam_member(&DocumentPaletteServices::invalidate_palette,
-                        [](palette_record*) { ++g_pane_world->invalidations; });
     install_seam_member(&DocumentBrushServices::brush_method, [] { return g_pane_world->method; });
     install_seam_member(&DocumentBrushServices::brush_second_method,
                         [] { return g_pane_world->second; });
@@ -149,7 +145,10 @@ class ToolOptionPane : public ::testing::Test {
     reset_document_seams_for_tests();
     g_pane_world = nullptr;
   }
+  // The rebuild as the controls palette runs it.
+  void Build() { build_tool_option_pane(&world.palette, objects); }
   World world;
+  FakeObjects objects;
 };
 
 TEST(ToolOptionCodes, RowsByMethodAndStrokeMode) {
@@ -181,7 +180,7 @@ TEST(ToolOptionCodes, RowsByMethodAndStrokeMode) {
 
 TEST_F(ToolOptionPane, Method26LaysOutTheRowAfterTheFixedItems) {
   world.method = 26;
-  build_tool_option_pane();
+  Build();
   EXPECT_EQ(PaneItems(world.brush_pane),
             (std::vector<std::string>{"fixed", "label:Size", "80", "75", "slider49", "|", "74", "|",
                                       "67", "68", "72"}));
@@ -205,15 +204,15 @@ TEST_F(ToolOptionPane, Method26LaysOutTheRowAfterTheFixedItems) {
 
 TEST_F(ToolOptionPane, RebuildingReplacesTheDynamicItems) {
   world.method = 26;
-  build_tool_option_pane();
+  Build();
   world.method = 0;
   world.mode = 0;
-  build_tool_option_pane();
+  Build();
   EXPECT_EQ(FakeItem::disposed, 10);
   EXPECT_EQ(PaneItems(world.brush_pane),
             (std::vector<std::string>{"fixed", "label:Size", "80", "75", "slider49", "|",
                                       "slider79", "14", "152"}));
-  build_tool_option_pane();
+  Build();
   EXPECT_EQ(PaneItems(world.brush_pane).size(), 9u);
   EXPECT_EQ(world.brush_pane.object_count, 9);
 }
@@ -222,24 +221,24 @@ TEST_F(ToolOptionPane, OptionalControlsOffSkipCodes4And5) {
   world.method = 2;
   world.mode = 3;  // codes 8, 6, 5, separator, 3
   world.optional = false;
-  build_tool_option_pane();
+  Build();
   EXPECT_EQ(PaneItems(world.brush_pane),
             (std::vector<std::string>{"fixed", "label:Size", "80", "75", "|", "152"}));
 }
 
 TEST_F(ToolOptionPane, OnlyTheCurrentToolsPaneIsRebuilt) {
   world.method = 4;
-  build_tool_option_pane();
+  Build();
   const auto brush_items = PaneItems(world.brush_pane);
   world.tool = 28;  // eraser
-  build_tool_option_pane();
+  Build();
   EXPECT_EQ(PaneItems(world.brush_pane), brush_items);
   EXPECT_EQ(PaneItems(world.eraser_pane).size(), brush_items.size());
   // Panes other than the brush's and the cloner's build sliders with the flag up.
   EXPECT_EQ(world.slider_flags, (std::vector<bool>{false, true}));
 
   world.tool = 2;  // no pane
-  build_tool_option_pane();
+  Build();
   EXPECT_EQ(world.invalidations, 2);
 }
 
@@ -249,14 +248,13 @@ TEST_F(ToolOptionPane, AnEmptyPaneOrMissingPaletteStops) {
   queue_unlink(fixed);
   delete static_cast<FakeItem*>(fixed);
   world.eraser_pane.object_count = 0;
-  build_tool_option_pane();
+  Build();
   EXPECT_TRUE(PaneItems(world.eraser_pane).empty());
   EXPECT_EQ(world.invalidations, 0);
 
-  install_seam_member(&DocumentPaletteServices::get_palette_record,
-                      [](int16_t) -> palette_record* { return nullptr; });
+  // Without the controls palette nothing is built.
   world.tool = 1;
-  build_tool_option_pane();
+  build_tool_option_pane(nullptr, objects);
   EXPECT_EQ(PaneItems(world.brush_pane).size(), 1u);
 }
 

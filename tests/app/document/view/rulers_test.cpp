@@ -1,6 +1,5 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>

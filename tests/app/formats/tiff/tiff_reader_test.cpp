@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/ShellSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/tiff/TiffReader.h"

@@ -1,24 +1,30 @@
-#include "app/palettes/DocumentChanged.h"
+#include "app/document/model/DocumentChanged.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
-#include "app/palettes/wiring.h"
 #include "platform/seams.h"
 
 namespace {
 int g_invalidated = 0;
-}
+std::vector<std::pair<canvas*, bool>> g_marks;
+}  // namespace
 
-// The document model's commands mark a document through the installed
-// member; marking redraws the thumbnails, clearing does not.
-TEST(DocumentChanged, InstalledMarkSetsAndClearsTheFlag) {
-  install_palettes_services();
-  ASSERT_EQ(&MarkDocumentChanged, document_file_services().mark_document_changed);
+// The document model's commands mark a document; marking redraws the
+// thumbnails, clearing does not, and both are announced.
+TEST(DocumentChanged, MarkSetsAndClearsTheFlag) {
+  g_invalidated = 0;
+  g_marks.clear();
   layer_thumbnails_invalidated.connect([](canvas*) { ++g_invalidated; });
+  document_changed_marked.connect(
+      [](canvas* c, bool changed) { g_marks.emplace_back(c, changed); });
   canvas* doc = new canvas();
   EXPECT_FALSE(DocumentIsChanged(doc));
   mark_document_changed(doc);
@@ -28,5 +34,7 @@ TEST(DocumentChanged, InstalledMarkSetsAndClearsTheFlag) {
   EXPECT_FALSE(DocumentIsChanged(doc));
   EXPECT_EQ(1, g_invalidated);
   MarkDocumentChanged(nullptr, true);
+  EXPECT_EQ(g_marks, (std::vector<std::pair<canvas*, bool>>{{doc, true}, {doc, false}}));
   release_picture(doc);
+  bw::seams::install(DocumentViewServices{});
 }

@@ -1,4 +1,4 @@
-#include "app/wetmedia/ThumbnailSizes.h"
+#include "app/document/model/ThumbnailSizes.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "app/palettes/DocumentChanged.h"
+#include "app/document/model/DocumentChanged.h"
 
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewState.h"
@@ -11,6 +11,7 @@ void MarkDocumentChanged(canvas* document, bool changed) {
   if (changed) {
     layer_thumbnails_invalidated(document);
   }
+  document_changed_marked(document, changed);
 }
 
 bool DocumentIsChanged(const canvas* document) {

@@ -1,6 +1,6 @@
 // The thumbnail sizes read from the 'ThSz' resources, and the application's
 // resource file that ships them.
-#include "app/wetmedia/ThumbnailSizes.h"
+#include "app/document/model/ThumbnailSizes.h"
 
 #include <gtest/gtest.h>
 
