@@ -24,7 +24,6 @@ void install_brushes_services() {
   using bw::seams::register_table;
   register_table<BrushShellServices>("BrushShellServices", "shell");
   register_table<BrushDialogServices>("BrushDialogServices", "views");
-  register_table<BrushFormatServices>("BrushFormatServices", "formats");
   register_table<BrushWorkspaceServices>("BrushWorkspaceServices", "workspace");
   register_table<BrushPreviewServices>("BrushPreviewServices", "brushcreator");
   register_table<BrushToolServices>("BrushToolServices", "tools");
@@ -41,8 +40,8 @@ void install_brushes_services() {
   register_table<BrushPixelServices>("BrushPixelServices", "framework");
   register_table<BrushColourServices>("BrushColourServices", "colour");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
-  register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
+  register_table<BrushQuickDrawServices>("BrushQuickDrawServices", "quickdraw");
   register_table<BrushWorkspaceRefreshServices>("BrushWorkspaceRefreshServices", "workspace");
   // Looks are played, written and printed by the script layer.
   register_table<LooksScriptServices>("LooksScriptServices", "scripts");

@@ -71,6 +71,7 @@ void register_document_tables() {
   bw::seams::register_table<UndoDialogEffectServices>("UndoDialogEffectServices", "fxdialogs");
   bw::seams::register_table<DocumentFileServices>("DocumentFileServices", "fileio");
   bw::seams::register_table<DocumentFormatServices>("DocumentFormatServices", "formats");
+  bw::seams::register_table<DocumentQuickDrawServices>("DocumentQuickDrawServices", "quickdraw");
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
@@ -116,6 +117,7 @@ void reset_document_seams_for_tests() {
   bw::seams::install(UndoDialogEffectServices{});
   bw::seams::install(DocumentFileServices{});
   bw::seams::install(DocumentFormatServices{});
+  bw::seams::install(DocumentQuickDrawServices{});
   bw::seams::install(DocumentImageEffectServices{});
   bw::seams::install(DocumentMaterialServices{});
   bw::seams::install(DocumentMenuServices{});

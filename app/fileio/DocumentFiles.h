@@ -71,17 +71,10 @@ inline const DocumentFileWindowServices& document_file_window_services() {
   return bw::seams::current<DocumentFileWindowServices>();
 }
 
-// The free bytes of the volume holding `folder`; false when unknown.
-using FreeSpaceQuery = bool (*)(const std::string& folder, uint64_t* free_bytes);
-
 struct DocumentFilesState {
   std::map<const canvas*, DocumentFileState> documents;
   // The back-up-on-save preference.
   bool keep_backup = false;
-  FreeSpaceQuery free_space = nullptr;  // null: the volume's own answer
-  // Whether the file a typed output replaced already had its type and
-  // creator.
-  bool replaced_same_type = false;
   // Documents opened from and saved to files in this run.
   int32_t documents_opened = 0;
   int32_t documents_saved = 0;

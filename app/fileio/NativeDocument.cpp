@@ -29,7 +29,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
-#include "app/fileio/TypedOutputFile.h"
+#include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"

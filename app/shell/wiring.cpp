@@ -103,16 +103,16 @@ void wire_application() {
   install_rip_services();
   install_application_services();
   install_document_services();
+  install_shapes_services();
   install_brushengine_services();
+  install_formats_services();
   install_wetmedia_services();
   install_brushes_services();
   install_tools_services();
   install_scripts_services();
   install_fileio_services();
-  install_shapes_services();
   install_menus_services();
   install_views_services();
-  install_formats_services();
   install_printing_services();
   install_text_services();
   install_palettes_services();

@@ -559,7 +559,7 @@ void publish_clipboard_promises() {
   p::PromiseClipboardFlavor(p::kFlavorPDF, provide_promise, nullptr);
   if (alpha_option_on() && document_format_services().encode_native_picture != nullptr)
     p::PromiseClipboardFlavor(p::kFlavorTIFF, provide_promise, nullptr);
-  if (document_format_services().encode_pict != nullptr)
+  if (document_quickdraw_services().encode_pict != nullptr)
     p::PromiseClipboardFlavor(p::kFlavorPICT, provide_promise, nullptr);
   published_change_count() = p::ClipboardChangeCount();
   get_clipboard().own_content_promised = true;
@@ -626,7 +626,8 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   if (!layer_kind) return kBadFlavorStatus;
   // A flavour nothing can produce is refused before any work (and without
   // an alert): PICT needs the picture codec, TIFF the option and an encoder.
-  const bool pict = flavor == p::kFlavorPICT && document_format_services().encode_pict != nullptr;
+  const bool pict =
+      flavor == p::kFlavorPICT && document_quickdraw_services().encode_pict != nullptr;
   const bool tiff = flavor == p::kFlavorTIFF && alpha_option_on() &&
                     document_format_services().encode_native_picture != nullptr;
   if (flavor != p::kFlavorPDF && !pict && !tiff) return kBadFlavorStatus;
@@ -646,8 +647,8 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   auto encode = document_format_services().encode_native_picture;
   bool encoded = false;
   if (rendered && pict) {
-    encoded = document_format_services().encode_pict(picture.height, picture.width,
-                                                     &pict_row_of_image, &picture, &data);
+    encoded = document_quickdraw_services().encode_pict(picture.height, picture.width,
+                                                        &pict_row_of_image, &picture, &data);
   } else if (rendered) {
     encoded = encode != nullptr
                   ? encode(picture, flavor, &data)

@@ -278,7 +278,7 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
   const int32_t width = right - left;
   const int32_t height = bottom - top;
   if (width <= 1 || height <= 1 || int64_t(width) * height > 16000000) return nullptr;
-  auto draw = document_format_services().draw_pict;
+  auto draw = document_quickdraw_services().draw_pict;
   if (draw == nullptr) return nullptr;
   const QDRect frame{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
   layer* l = new_layer_for_rect(nullptr, frame, kTransparentFill);
@@ -346,7 +346,7 @@ std::vector<uint8_t> layer_to_pict(layer* l) {
   const int32_t height = l->bounds.bottom - l->bounds.top;
   if (width <= 0 || height <= 0) return out;
   if (!EnsureTileMemory(GetTileManager(), int64_t(height) * width * 4 + 640000)) return out;
-  auto encode = document_format_services().encode_pict;
+  auto encode = document_quickdraw_services().encode_pict;
   if (encode == nullptr) return out;
   // The kernel of the layer, without its destination mask.
   select_layer_composite_kernel(l, false);

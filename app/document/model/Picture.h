@@ -389,6 +389,7 @@ class canvas : public picture {
   int16_t resolution_settings[4] = {0, 0, 0, 0};
   uint8_t current_layer_options[2] = {0, 0};
   int16_t current_layer_options_aux = 0;
+  // The frame stack the canvas plays (model/FrameStack.h; not owned).
   FrameStack* frame_stack = nullptr;
   ListLinks mosaic_lists[2];
   RulerSettings* ruler_settings = nullptr;
