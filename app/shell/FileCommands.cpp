@@ -15,7 +15,7 @@
 #include "app/services/StringTables.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/tools/PaintStroke.h"
-#include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/PlaceDialogWindow.h"
 
@@ -323,9 +323,7 @@ void do_file_revert(bool skip_confirmation) {
   // magic wand's buffers belong to it.
   namespace tools = Quarn::Brushwerk::Tools;
   if (tools::CTool* tool = tools::get_current_tool_object()) {
-    if (tool->tool_id == tools::kMagicWandTool) {
-      if (auto reset = tool_selection_services().reset_magic_wand) reset();
-    }
+    if (tool->tool_id == tools::kMagicWandTool) tools::reset_magic_wand();
     tool->CommitPending();
   }
   tools::clear_stroke_target();

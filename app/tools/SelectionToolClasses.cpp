@@ -9,7 +9,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShellSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/tools/BrushStrokeMath.h"
@@ -54,15 +53,11 @@ int16_t SelToolSetting(int16_t (*read)()) {
 }
 
 bool SelToolInsideSelection(const DocEventContext& event) {
-  auto f = document_selection_services().point_in_selection;
+  auto f = tool_selection_services().point_in_selection;
   if (f == nullptr || event.document == nullptr) return false;
   const QDPoint p = tools::tool_event_picture_point(event);
   bool floating = false;
   return f(event.document, LongPoint{p.h, p.v}, &floating);
-}
-
-void SelToolHideOutlines(const DocEventContext& event) {
-  if (auto f = document_selection_services().show_frisket_outlines) f(event.view, false);
 }
 
 void SelToolSample(const DocEventContext& event, bool from_clone_source) {
@@ -161,7 +156,6 @@ void CSelectionTool::MouseDown(const DocEventContext& event) {
 }
 
 void CSelectionTool::AdjustCursor(const DocEventContext& event) {
-  SelToolHideOutlines(event);
   const int16_t mode = tools::marquee_tool_mode(
       event.modifiers, SelToolSetting(tool_selection_services().selection_mode),
       SelToolEventDelegate(event.view));
@@ -225,7 +219,6 @@ void CMagicWandTool::MouseUp(const DocEventContext& event) {
 }
 
 void CMagicWandTool::AdjustCursor(const DocEventContext& event) {
-  SelToolHideOutlines(event);
   const int16_t mode = tools::magic_wand_mode(
       event.modifiers, SelToolSetting(tool_selection_services().wand_selection_mode));
   if (mode == tools::kCombineAdd) {
@@ -271,9 +264,8 @@ bool CMagicWandTool::StartSampleRectangle(const DocEventContext& event) {
   return true;
 }
 
-void CMagicWandTool::FrameShown(EditArea* view) {
+void CMagicWandTool::FrameShown(EditArea*) {
   if (!frame_shown_) return;
-  if (auto f = tool_selection_services().draw_xor_frame) f(view, &shown_);
   frame_shown_ = false;
 }
 
@@ -292,7 +284,6 @@ void CMagicWandTool::DrawSampleRectangle(const DocEventContext& event) {
   FrameShown(event.view);
   if (!qd_rect_empty(view_rect)) {
     shown_ = view_rect;
-    if (auto f = tool_selection_services().draw_xor_frame) f(event.view, &shown_);
     frame_shown_ = true;
   }
 }
@@ -382,12 +373,8 @@ void CPathAdjusterTool::AdjustCursor(const DocEventContext& event) {
     tools::ChooseToolCursor(this, event, false);
 }
 
-void CPathAdjusterTool::Activate(int16_t) {
-  auto area = document_view_services().current_edit_area;
-  EditArea* view = area != nullptr ? static_cast<EditArea*>(area()) : nullptr;
-  if (view == nullptr) return;
-  if (auto f = tool_selection_services().start_selection_transform) f(view);
-}
+// The transform of the selection waits for the selection commands.
+void CPathAdjusterTool::Activate(int16_t) {}
 
 void CPathAdjusterTool::Deactivate(int16_t) {}
 

@@ -131,19 +131,12 @@ void show_panel_and_extra(int16_t id) {
     case kTransformTool:
       show(27);
       break;
-    case kSelRectTool:
-    case kSelOvalTool:
-    case kLassoTool:
-    case kPolygonSelectionTool:
-      call(tool_selection_services().selection_tool_chosen, id);
-      break;
     case kMagicWandTool:
       show(16);
-      call(tool_selection_services().reset_magic_wand);
+      reset_magic_wand();
       break;
     case kCropTool:
       show(17);
-      call(tool_selection_services().deselect_for_crop);
       call(panel.publish_crop_settings);
       break;
     case kPathAdjusterTool:
@@ -226,7 +219,6 @@ void show_panel_and_extra(int16_t id) {
       break;
     case kFillTool:
       show(8);
-      call(tool_selection_services().refresh_selection_tools);
       break;
     case kMagnifierTool:
       show(1);
@@ -268,6 +260,10 @@ void record_current_tool(int16_t id) {
   write(&id, 2, 1);
 }
 
+void reset_magic_wand() {
+  call(tool_selection_services().reset_magic_wand);
+}
+
 void choose_tool(int16_t id) {
   const int16_t current = current_tool_id();
   if (id == current) return;
@@ -284,7 +280,6 @@ void choose_tool(int16_t id) {
     call(tool_shape_services().refresh_path_editing_state);
   }
   call(tool_choice_view_services().update_layer_info);
-  call(tool_selection_services().update_selection_info);
   call(tool_panel_services().refresh_info_palette);
 }
 
@@ -297,8 +292,6 @@ void apply_tool_switch(int16_t id) {
       call(views.redraw_layer_indicators, id == kFloaterAdjusterTool);
     if (old == kPerspectiveGridTool) call(views.show_perspective_grid, false);
     if (id == kPerspectiveGridTool) call(views.show_perspective_grid, true);
-    if (old == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, false);
-    if (id == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, true);
     if (path_or_text_tool(old) != path_or_text_tool(id))
       call(tool_shape_services().refresh_shape_editing_state);
     record_current_tool(id);
@@ -381,10 +374,7 @@ void select_sub_tool(int16_t n) {
     choice_state().remembered[family] = n;
     if (base == 2) call(tool_choice_view_services().redraw_layer_indicators, false);
   }
-  if (base == 2) {
-    call(tool_selection_services().path_adjuster_switched, current_tool_id() == kPathAdjusterTool);
-    call(document_menu_services().update_menus);
-  }
+  if (base == 2) call(document_menu_services().update_menus);
 }
 
 int16_t remembered_sub_tool(int16_t family_base) {

@@ -30,6 +30,9 @@ void choose_tool(int16_t id);
 // The second half of choose_tool: the switch itself, without the question
 // and the panel.
 void apply_tool_switch(int16_t id);
+// The magic wand starts again (the wand chosen, or its document reverted):
+// through the selection tools, nothing without them.
+void reset_magic_wand();
 
 // The path-editing tools: 11, 12, 16-20 and 34.
 bool is_path_editing_tool(int16_t id);

@@ -3,8 +3,6 @@
 #include <array>
 
 #include "app/document/model/Picture.h"
-#include "app/document/seams/SelectionSeams.h"
-#include "app/document/selection/SelectionQueries.h"
 #include "app/tools/PaintBucketOptions.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
@@ -18,17 +16,9 @@ constexpr std::array<int16_t, 7> kCompactDoubleClickNumbers = {0, 3, 4, 5, 6, 30
 
 }  // namespace
 
-void onSelectionDoubleClick() {
-  canvas* document = get_current_picture();
-  if (document == nullptr) return;
-  const DocumentSelectionServices& s = document_selection_services();
-  bool floating = false;
-  if (document_has_active_selection(document, &floating)) {
-    if (s.deselect_document != nullptr) s.deselect_document(document);
-  } else if (auto all = tool_selection_services().select_whole_picture) {
-    all(document);
-  }
-}
+// Deselecting, or selecting the whole picture, waits for the selection
+// commands.
+void onSelectionDoubleClick() {}
 
 void onMagnifyDoubleClick() {
   const ToolDoubleClickViewServices& v = tool_double_click_view_services();

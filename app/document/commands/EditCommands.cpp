@@ -71,11 +71,6 @@ void mark_changed(canvas* document) {
     document->change_marker.changed = 1;
 }
 
-void deselect_document(canvas* document) {
-  if (document_selection_services().deselect_document != nullptr)
-    document_selection_services().deselect_document(document);
-}
-
 void rebuild_layer_commands() {
   rebuild_channel_list();
   update_layer_commands(true);
@@ -931,18 +926,8 @@ bool cut_command() {
     const bool shaped = selection && !selection_is_rectangle(document);
     const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
     if (current != nullptr && !is_pixel_kind(current)) {
-      // Groups, shapes, plug-in and text layers leave whole.
-      if (copy_command() && document_selection_services().delete_floater != nullptr) {
-        if (document_selection_services().invalidate_layer != nullptr)
-          document_selection_services().invalidate_layer(document, current);
-        cut = document_selection_services().delete_floater(document, current);
-        if (cut) {
-          mark_changed(document);
-          if (document_selection_services().deselect_layer != nullptr)
-            document_selection_services().deselect_layer(document, false);
-          rebuild_layer_commands();
-        }
-      }
+      // Groups, shapes, plug-in and text layers leave whole, which waits
+      // for the selection commands: nothing is cut.
     } else if (current != nullptr && (current->kind != kFloaterPixel || selection)) {
       auto* l = static_cast<layer*>(current);
       const bool wet = current->kind != kFloaterPixel;
@@ -957,7 +942,6 @@ bool cut_command() {
         finish_undo_entry();
         if (!paper) update_layer_bounds(l, false);
         mark_changed(document);
-        if (!wet) deselect_document(document);
         invalidate_picture_rect(document, area);
         cut = true;
       }
@@ -967,7 +951,6 @@ bool cut_command() {
         fill_canvas_area(document, marquee, shaped);
         finish_undo_entry();
         mark_changed(document);
-        deselect_document(document);
         invalidate_picture_rect(document, marquee);
         cut = true;
       }
@@ -1032,10 +1015,6 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     link_pasted(document, copy);
     SetCurrentFloater(document, copy);
     if (copy->kind == kFloaterGroup) update_group_bounds(copy);
-    const int16_t dh = static_cast<int16_t>(dest.left - copy->bounds.left);
-    const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
-    if ((dh != 0 || dv != 0) && document_selection_services().offset_layer != nullptr)
-      document_selection_services().offset_layer(copy, dh, dv);
     if (push_undo_entry(document, kUndoFloaterAdded, kRecordPaste, false)) {
       undo_stack_entry* entry = top_undo_entry(document);
       if (entry != nullptr) {
@@ -1044,7 +1023,6 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
       }
     }
     invalidate_picture_rect(document, copy->bounds);
-    deselect_document(document);
     if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
     rebuild_layer_commands();
   }
@@ -1191,8 +1169,6 @@ bool paste_into_new_picture() {
   }
   document->plane_rect = QDRect{0, 0, h, w};
   if (copy_frisket_list(document, l)) render_friskets_to_mask(document);
-  if (l->selection_in_pixels != 0 && document_selection_services().update_marquee_bounds != nullptr)
-    document_selection_services().update_marquee_bounds(document);
   document->paper_colour = current_paper_colour();
   mark_changed(document);
   update_document_menus();
@@ -1221,8 +1197,7 @@ bool clear_command(bool interactive) {
     } else if (f != nullptr || !selection) {
       if (!selection || !is_pixel_kind(f)) {
         if (f != nullptr) {
-          if (document_selection_services().invalidate_layer != nullptr)
-            document_selection_services().invalidate_layer(document, f);
+          invalidate_floater(document, f);
           if (document_tool_services().clear_floater != nullptr)
             document_tool_services().clear_floater(document, f);
           floater_clear = true;

@@ -307,9 +307,6 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   }
   p->feathered = 1;
   p->feather = feather;
-  const QDRect whole{0, 0, p->height, p->width};
-  if (document_selection_services().clear_mask_rect)
-    document_selection_services().clear_mask_rect(floater, whole, true);
   if (document_selection_services().set_frisket_feather)
     document_selection_services().set_frisket_feather(p, feather);
   render_friskets_to_mask(floater);

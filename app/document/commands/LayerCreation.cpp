@@ -18,7 +18,6 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -173,8 +172,7 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     } else {
       append_child(document, l);
     }
-    if (document_selection_services().deselect_layer)
-      document_selection_services().deselect_layer(document, false);
+    deselect_layers(document, false);
   }
 
   if (record) {
@@ -182,10 +180,8 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     record_create_floater(CreateFloaterRecord{watercolour, x, y, width, height});
   }
   if (select) {
-    if (document_selection_services().select_layer)
-      document_selection_services().select_layer(document, l, true, false, record);
-    if (document_selection_services().invalidate_layer)
-      document_selection_services().invalidate_layer(document, l);
+    select_floater(document, l, true, false, record);
+    invalidate_floater(document, l);
     if (document_menu_services().update_menus) document_menu_services().update_menus();
   }
   return l;

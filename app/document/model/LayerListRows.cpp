@@ -391,8 +391,7 @@ void select_floater_cb(cruiser* floater, int16_t index) {
     document_shape_services().select_all_shape_points(static_cast<shape*>(floater));
   if (document_palette_services().redraw_layer_row != nullptr)
     document_palette_services().redraw_layer_row(floater, index);
-  if (document_selection_services().invalidate_layer != nullptr)
-    document_selection_services().invalidate_layer(get_current_picture(), floater);
+  invalidate_floater(get_current_picture(), floater);
 }
 
 void deselect_floater_cb(cruiser* floater, int16_t index) {

@@ -255,9 +255,6 @@ canvas::~canvas() {
     if (thumbnail_cache != nullptr && document_palette_services().delete_thumbnail_cache != nullptr)
       document_palette_services().delete_thumbnail_cache(thumbnail_cache);
     thumbnail_cache = nullptr;
-    if (selection_object != nullptr &&
-        document_selection_services().delete_selection_object != nullptr)
-      document_selection_services().delete_selection_object(selection_object);
     selection_object = nullptr;
     if (paper_handle != nullptr) DisposeHandle(paper_handle);
     paper_handle = nullptr;

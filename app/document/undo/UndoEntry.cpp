@@ -13,7 +13,6 @@
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/TextSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -333,8 +332,6 @@ void refresh_after_exchange(undo_stack_entry* e) {
   }
   if (document_file_services().mark_document_changed != nullptr && e->document != nullptr)
     document_file_services().mark_document_changed(e->document, true);
-  if (document_selection_services().clear_marquee_drawn_flag != nullptr)
-    document_selection_services().clear_marquee_drawn_flag();
   if (document_menu_services().update_menus != nullptr) document_menu_services().update_menus();
 }
 
