@@ -102,20 +102,14 @@ namespace Quarn::Brushwerk::Utility {
 class NativePicture;
 }
 
-// What publishing the current brush needs of the areas above: the variant
-// a substituted brush tool paints with, the brush-list previews, and
+// What publishing the current brush needs of the areas above: whether the
+// current tool paints with the brush, the brush-list previews, and
 // pictures made from preview pixels.
 struct BrushToolServices {
-  // The variant brush commands act on while a substituted tool is active;
-  // null when none is.
-  brush_variant* (*substituted_variant)() = nullptr;
-  // The caution icon of the brush controls follows the current variant.
-  void (*refresh_brush_caution_icon)() = nullptr;
   // True when the current tool paints with the brush. Null: it does not.
   bool (*current_tool_is_brush)() = nullptr;
 };
-BW_SEAM_TABLE(BrushToolServices, substituted_variant, refresh_brush_caution_icon,
-              current_tool_is_brush)
+BW_SEAM_TABLE(BrushToolServices, current_tool_is_brush)
 inline const BrushToolServices& brush_tool_services() {
   return bw::seams::current<BrushToolServices>();
 }
@@ -179,16 +173,6 @@ struct BrushColourControlServices {
 BW_SEAM_TABLE(BrushColourControlServices, update_color_picker_controls, set_color_variability_texts)
 inline const BrushColourControlServices& brush_colour_control_services() {
   return bw::seams::current<BrushColourControlServices>();
-}
-
-// What the mouse controls tell the stroke input: the pressure and wheel
-// (16.16) a sample without them takes.
-struct BrushStrokeInputServices {
-  void (*set_mouse_stand_ins)(int32_t pressure, int32_t wheel) = nullptr;
-};
-BW_SEAM_TABLE(BrushStrokeInputServices, set_mouse_stand_ins)
-inline const BrushStrokeInputServices& brush_stroke_input_services() {
-  return bw::seams::current<BrushStrokeInputServices>();
 }
 
 struct BrushCreatorServices {

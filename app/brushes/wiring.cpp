@@ -31,7 +31,6 @@ void install_brushes_services() {
   register_table<BrushPictureServices>("BrushPictureServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
   register_table<BrushColourControlServices>("BrushColourControlServices", "colour");
-  register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
   register_table<BrushCreatorServices>("BrushCreatorServices", "brushcreator");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPluginServices>("BrushPluginServices", "pluginhost");

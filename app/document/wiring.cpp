@@ -17,6 +17,7 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -151,6 +152,7 @@ void reset_document_for_tests() {
   reset_document_seams_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();
+  reset_tool_modes_for_tests();
   reset_floater_geometry_for_tests();
   reset_vector_cursor_for_tests();
   reset_layer_creation_for_tests();

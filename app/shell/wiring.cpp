@@ -108,6 +108,7 @@ void wire_application() {
   install_formats_services();
   install_wetmedia_services();
   install_brushes_services();
+  install_fxdialogs_services();
   install_tools_services();
   install_scripts_services();
   install_fileio_services();
@@ -117,7 +118,6 @@ void wire_application() {
   install_text_services();
   install_palettes_services();
   install_fxclassic_services();
-  install_fxdialogs_services();
   install_fximage_services();
   install_pluginhost_services();
   install_shell_services();

@@ -17,6 +17,8 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/tools/BrushTool.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/endian.h"
@@ -110,8 +112,7 @@ void call(F f, A... args) {
 }
 
 void publish_brush_draw_style() {
-  auto flag = document_tool_services().brush_draw_style_flag;
-  publish(kSourceBrushDrawStyleValue, (flag != nullptr && flag()) ? 0 : 1);
+  publish(kSourceBrushDrawStyleValue, brush_draw_style_flag() ? 0 : 1);
 }
 
 // The settings panel of each tool and what choosing it does besides.
@@ -316,7 +317,7 @@ void apply_tool_switch(int16_t id) {
   } else {
     publish(kSourceCurrentTool, r - 1);
   }
-  call(document_tool_services().update_brush_caution_icon);
+  update_brush_caution_icon();
   call(document_menu_services().update_menus);
   if (was_text_editing != text_editing_now()) call(tool_text_services().refresh_text_editing);
 }

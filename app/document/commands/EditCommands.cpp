@@ -1196,10 +1196,11 @@ bool clear_command(bool interactive) {
       clear_current_channel(document, canvas_rect(document));
     } else if (f != nullptr || !selection) {
       if (!selection || !is_pixel_kind(f)) {
+        // What clearing such a floater does is the current tool's choice
+        // (its points, friskets or the layer), which waits for the tools
+        // that make it: the floater is only drawn again.
         if (f != nullptr) {
           invalidate_floater(document, f);
-          if (document_tool_services().clear_floater != nullptr)
-            document_tool_services().clear_floater(document, f);
           floater_clear = true;
         }
       } else {

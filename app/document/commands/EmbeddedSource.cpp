@@ -48,8 +48,7 @@ void use_pattern() {
 
 void make_clone_source(picture* p) {
   picture_globals().clone_source = p;
-  if (document_tool_services().reset_clone_points != nullptr)
-    document_tool_services().reset_clone_points();
+  clone_source_changed();
 }
 
 }  // namespace

@@ -143,8 +143,7 @@ void apply_composite_method() {
       mark_document_changed(document);
       record_command_int16(kRecordCompositeMethod, v.composite_method);
       if (f->kind != kFloaterPlugin) {
-        if (document_tool_services().update_brush_caution_icon)
-          document_tool_services().update_brush_caution_icon();
+        brush_caution_changed();
         redraw_row(f);
       }
       return;

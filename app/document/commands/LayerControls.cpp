@@ -8,6 +8,7 @@
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushSeams.h"
@@ -64,8 +65,7 @@ void load_transparency(const layer* l) {
 void update_caution_and_shapes(cruiser* floater) {
   if (document_shape_services().update_shape_controls)
     document_shape_services().update_shape_controls(floater);
-  if (document_tool_services().update_brush_caution_icon)
-    document_tool_services().update_brush_caution_icon();
+  brush_caution_changed();
 }
 
 void write_record_header(int16_t type, int16_t flags, int32_t length) {
@@ -244,8 +244,7 @@ void update_layer_commands(bool refresh_list) {
   } else if (document_palette_services().update_layer_info) {
     document_palette_services().update_layer_info(false);
   }
-  if (document_tool_services().update_brush_caution_icon)
-    document_tool_services().update_brush_caution_icon();
+  brush_caution_changed();
 }
 
 void notify_layers_changed() {
@@ -256,8 +255,7 @@ void notify_layers_changed() {
   canvas* document = get_current_picture();
   cruiser* first_shape = nullptr;
   const bool has_shape = document != nullptr && find_first_shape(document, &first_shape);
-  const bool draw_style = document_tool_services().brush_draw_style_flag &&
-                          document_tool_services().brush_draw_style_flag();
+  const bool draw_style = tool_modes().brush_draw_style;
   const bool align = has_shape && !draw_style;
   enable_source(align, kSourceToggleAlignToPath);
   if (!align) set_layer_data_source(kSourceToggleAlignToPath, 0);

@@ -14,9 +14,16 @@
 #include <cstdint>
 
 #include "app/document/model/DocumentAlerts.h"
+#include "platform/signals.h"
 
 class cruiser;
 class shape;
+
+// What the brush caution (the current brush cannot paint as it should on
+// the current layer with its composite method) depends on may have
+// changed: the current layer, its composite method or kind, or the brush's
+// method (the brush library emits it too).
+inline bw::signals::Signal<> brush_caution_changed{"brush_caution_changed"};
 
 // Numbered data sources of the layer controls.
 enum : int32_t {

@@ -7,6 +7,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/ReferenceLayers.h"
+#include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -566,8 +567,7 @@ void snapshot_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
   for (ListLinks* l = e->snapshots.next; l != &e->snapshots; l = l->next)
     swap_snapshot_item(reinterpret_cast<UndoSnapshotItem*>(l));
-  if (document_tool_services().update_grid_controls != nullptr)
-    document_tool_services().update_grid_controls();
+  composition_grids_changed();
   if (!list_is_empty(&e->change_records) || !list_is_empty(&e->shape_outlines)) {
     // Replayed newest first both ways: the list turns round for the next
     // exchange.

@@ -10,6 +10,7 @@
 #include "BrushEngine/Source/EngineState.h"
 #include "BrushEngine/Source/PenMaker.h"
 #include "BrushEngine/wiring.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/MenuSeams.h"
@@ -315,8 +316,9 @@ TEST_F(StrokeModesTest, BrushCautionFollowsTheLayersCompositeMethod) {
     EXPECT_FALSE(c.now);
     ++notified;
   };
-  const auto update = bw::seams::current<DocumentToolServices>().update_brush_caution_icon;
-  ASSERT_NE(update, nullptr);
+  // The document's and the brush library's announcements reach the caution.
+  ASSERT_TRUE(brush_caution_changed.connected(&update_brush_caution_icon));
+  const auto update = [] { brush_caution_changed(); };
   canvas* document = Document(20, 20);
   ASSERT_NE(document, nullptr);
   layer* l = new layer();

@@ -54,9 +54,8 @@ class ViewDrawTest : public ::testing::Test {
                         [] { return g_draw_fixture->opacity; });
     install_seam_member(&DisplayViewServices::simplified_interface,
                         [] { return g_draw_fixture->simplified; });
-    install_seam_member(
-        &DisplayToolServices::draw_layout_grid,
-        [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g_draw_fixture->layout_grids; });
+    layout_grid_drawing.connect(
+        [](canvas*, void*, PreciseLine) { ++g_draw_fixture->layout_grids; });
   }
   void TearDown() override {
     end_view_fixture(f_.doc);
