@@ -116,6 +116,9 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
                        OpenOutcome* outcome);
 // Releases a picture an open could not finish.
 void discard_opened_picture(canvas* picture);
+// Place's chooser: the open dialog in its choose-only mode. True with the
+// chosen file's path; false when cancelled or no dialog can be shown.
+bool choose_file_to_place(std::string* path);
 // The File commands' opener: the document at `path` (the open dialog first
 // when `path` is empty and `ask`); `name` names it when not null. Null when
 // nothing was read, after the opener's own alert. `chosen_path`, when not

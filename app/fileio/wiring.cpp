@@ -42,21 +42,19 @@ void install_fileio_services() {
   // The open documents and their windows.
   bw::seams::register_table<bw::fileio::DocumentFileWindowServices>("DocumentFileWindowServices",
                                                                     "views");
-  // The document model duplicates documents through the native format.
-  DocumentFileServices files = bw::seams::current<DocumentFileServices>();
+  // The document model duplicates documents through the native format; the
+  // changed state is the palettes' (installed after this).
+  DocumentFileServices files;
   files.write_native_document = &bw::fileio::write_native_document_bytes;
   files.read_native_document = &bw::fileio::read_native_document_bytes;
-  // The flattened copy of a clone source is named after the application's
-  // base path.
-  files.app_base_text = [] { return bw::fileio::app_base_string_with(""); };
   bw::seams::install(files);
   set_placed_file_opener(&open_placed_file);
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
 
-  // The played document file records. Open, Revert and Close need the
-  // document windows: the views fill those members.
-  DocumentFileScriptServices scripts = bw::seams::current<DocumentFileScriptServices>();
+  // The played document file records (Open, Revert and Close are the
+  // document windows').
+  DocumentFileScriptServices scripts;
   scripts.save_current_document = [] {
     canvas* document = current_document();
     return document != nullptr && bw::fileio::save_document(document, false, 1, false);
@@ -82,6 +80,7 @@ void install_fileio_services() {
     return false;
   };
   bw::seams::install(scripts);
+  bw::seams::mark_owner_wired("fileio");
 }
 
 void reset_fileio_for_tests() {

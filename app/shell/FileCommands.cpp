@@ -200,13 +200,8 @@ picture* open_placed_file(const std::string& path) {
 }
 
 void do_file_place() {
-  auto choose = bw::seams::current<ShellPlaceServices>().choose_file_to_place;
-  if (choose == nullptr) {
-    report_missing("Place", "the place chooser");
-    return;
-  }
   std::string path;
-  if (!choose(&path) || path.empty()) return;
+  if (!bw::fileio::choose_file_to_place(&path) || path.empty()) return;
   // The type only names the format family; every type is tried, the
   // opener refusing what it cannot read.
   uint32_t type = 0;

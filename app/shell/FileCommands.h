@@ -27,12 +27,6 @@ struct ShellWelcomeServices {
   void (*show_welcome)() = nullptr;
 };
 BW_SEAM_TABLE(ShellWelcomeServices, show_welcome)
-// Place's chooser, the open dialog's place mode (owner: the document files):
-// false when cancelled.
-struct ShellPlaceServices {
-  bool (*choose_file_to_place)(std::string* path) = nullptr;
-};
-BW_SEAM_TABLE(ShellPlaceServices, choose_file_to_place)
 
 struct FileCommandState {
   NewDocumentSettings new_settings;

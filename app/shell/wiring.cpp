@@ -56,7 +56,6 @@ bool utf8_out(const TVXStringUTF8& text, std::string* out) {
 }  // namespace
 
 void install_shell_services() {
-  bw::seams::register_table<ShellPlaceServices>("ShellPlaceServices", "fileio");
   bw::seams::register_table<ShellWelcomeServices>("ShellWelcomeServices", "views");
   bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
   // Reference layers reopen their placed files as Place opens them.

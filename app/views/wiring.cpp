@@ -57,7 +57,7 @@ void install_views_services() {
   files.open_document_at = [](const std::string& path) { return play_open(path, 0); };
   bw::seams::install(files);
 
-  DocumentFileScriptServices scripts = bw::seams::current<DocumentFileScriptServices>();
+  DocumentWindowScriptServices scripts;
   scripts.play_open = &play_open;
   scripts.revert_current_document = &revert_current_document;
   scripts.close_current_document = [] {

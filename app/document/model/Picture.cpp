@@ -218,8 +218,6 @@ canvas::canvas() {
     auto_paint_object = document_auto_paint_services().new_auto_paint_object();
   if (document_view_services().set_view_transform != nullptr)
     document_view_services().set_view_transform(this);
-  if (document_file_services().new_file_format != nullptr)
-    file_format = document_file_services().new_file_format();
   if (document_colour_services().new_colour_management != nullptr)
     colour_management = document_colour_services().new_colour_management(this);
 }
@@ -263,8 +261,6 @@ canvas::~canvas() {
     delete_queue_entries(&undo_list);
     delete_queue_entries(&redo_list);
   }
-  if (file_format != nullptr && document_file_services().delete_file_format != nullptr)
-    document_file_services().delete_file_format(file_format);
   file_format = nullptr;
   if (colour_management != nullptr &&
       document_colour_services().release_colour_management != nullptr)

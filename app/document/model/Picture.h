@@ -404,6 +404,7 @@ class canvas : public picture {
   AutoPaintObject* auto_paint_object = nullptr;
   DocumentWindow* document_window = nullptr;
   EditArea* edit_area = nullptr;
+  // The document files' record of the canvas's format (not made yet).
   FileFormatRecord* file_format = nullptr;
   picture* flattened_copy = nullptr;  // one reference held
   uint8_t flattened_copy_dirty = 1;

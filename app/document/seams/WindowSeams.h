@@ -22,6 +22,10 @@ struct DocumentWindowServices {
   // Opens the new document's window and makes it current; false when it
   // cannot be opened.
   bool (*open_document_window)(canvas* document) = nullptr;
+  // The window of a canvas's flattened copy: made invisible at the copy's
+  // size (false when it cannot be), and closed without asking to save.
+  bool (*open_copy_window)(canvas* copy) = nullptr;
+  void (*close_copy_window)(canvas* copy) = nullptr;
   // The window's save format and menu after a rename.
   void (*name_changed)(canvas* document) = nullptr;
   // The document's name as its window shows it.
@@ -30,8 +34,8 @@ struct DocumentWindowServices {
   bool (*titles_suppressed)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentWindowServices, set_window_title, get_window_bounds, set_window_bounds,
-              fit_rect_to_desktop, window_top_frame_height, open_document_window, name_changed,
-              document_name, titles_suppressed)
+              fit_rect_to_desktop, window_top_frame_height, open_document_window, open_copy_window,
+              close_copy_window, name_changed, document_name, titles_suppressed)
 inline const DocumentWindowServices& document_window_services() {
   return bw::seams::current<DocumentWindowServices>();
 }

@@ -70,7 +70,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
-      {"ShellPlaceServices", "fileio"},
       {"ShellWelcomeServices", "views"},
   };
   const auto& seams = bw::seams::registered_seams();
