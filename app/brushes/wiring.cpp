@@ -17,6 +17,7 @@
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantSaving.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/seams/BrushSeams.h"
 #include "platform/seams.h"
 
@@ -52,13 +53,13 @@ void install_brushes_services() {
   document.brush_method = [] { return int16_t(current_brush_variant().dab_type); };
   document.brush_second_method = [] { return current_brush_variant().brush_source; };
   document.brush_mode_code = &current_brush_mode_code;
-  document.layer_list_changed = &align_to_path_after_layer_change;
   bw::seams::install(document);
+  // A layer list without a shape layer turns align-to-path off.
+  layer_list_changed.connect(&align_to_path_after_layer_change);
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
-  // The brush models and method procedures registered under this area come
-  // with the rest of it, which then marks the area wired.
+  bw::seams::mark_owner_wired("brushes");
 }
 
 void reset_brushes_for_tests() {

@@ -259,7 +259,7 @@ void notify_layers_changed() {
   const bool align = has_shape && !draw_style;
   enable_source(align, kSourceToggleAlignToPath);
   if (!align) set_layer_data_source(kSourceToggleAlignToPath, 0);
-  if (auto changed = document_brush_services().layer_list_changed) changed(has_shape);
+  layer_list_changed(has_shape);
 }
 
 // --- Setters ---

@@ -96,6 +96,9 @@ void update_layer_commands(bool refresh_list);
 // and enables "Toggle Align to Path" when the document has a shape and the
 // brush draw-style flag is clear.
 void notify_layers_changed();
+// The picture's layer list changed (notify_layers_changed emits it):
+// whether it holds a shape layer (the align-to-path option may go off).
+inline bw::signals::Signal<bool> layer_list_changed{"layer_list_changed"};
 
 // Per-floater setters.
 void set_floater_opacity(cruiser* floater, int32_t value);

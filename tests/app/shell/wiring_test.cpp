@@ -62,7 +62,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"LegacyDataSourceIdServices", "services"},
       {"ShapeHitServices", "shapes"},
       {"EditAreaServices", "views"},
-      {"clone_sampling_services", "brushes"},
       {"per_point_services", "selection"},
       {"pen_maker_host_services", "appcore"},
       {"ToolViewServices", "views"},

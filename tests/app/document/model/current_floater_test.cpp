@@ -164,7 +164,7 @@ void install_refresh_log(std::vector<std::string>* calls) {
   // with the list, the brushes last.
   install_seam_member(&DocumentAutoPaintServices::refresh_autopaint_availability,
                       [] { log_call("controls"); });
-  install_seam_member(&DocumentBrushServices::layer_list_changed, [](bool) { log_call("list"); });
+  layer_list_changed.connect([](bool) { log_call("list"); });
   install_seam_member(&DocumentMenuServices::update_menus, [] { log_call("menus"); });
   install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {
     log_call("deselect_layer");
