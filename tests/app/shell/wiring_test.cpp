@@ -69,6 +69,9 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ToolMouseOverServices", "macwidgets"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
+      {"DocumentQuickDrawServices", "quickdraw"},
+      {"BrushQuickDrawServices", "quickdraw"},
+      {"DocumentWindowScriptServices", "views"},
       {"ShellWelcomeServices", "views"},
   };
   const auto& seams = bw::seams::registered_seams();
@@ -82,7 +85,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
   for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
-                           "brushengine", "wetmedia"})
+                           "brushengine", "formats", "wetmedia", "brushes", "tools", "fileio"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 
