@@ -48,8 +48,6 @@ void install_brushengine_services() {
   // InitBrushEngine starts the engine's own parts itself (the rake table,
   // the dab method, the stamps' per-thread state); nothing to install here.
 
-  // The brush library's choice of the clone source's samplers.
-  register_table<clone_sampling_services>("clone_sampling_services", "brushes");
   // The channel owner.
   register_table<per_point_services>("per_point_services", "selection");
   // The brush library's captured dab.

@@ -82,12 +82,8 @@ EnginePixel CBristleBlendBrush::PickColor(float fx, float fy, bool clone) const 
     picture* source = BlendCloneSource();
     if (source == nullptr) return 0;
     const int32_t sx = t != source ? x + h : x, sy = t != source ? y + v : y;
-    const clone_sampling_services& s = current_clone_sampling_services();
     EnginePixel c = 0;
-    if (s.uses_alternative_sampling && s.uses_alternative_sampling(source) &&
-        e.callbacks.sample_picture_alt)
-      c = e.callbacks.sample_picture_alt(source, sx << 16, sy << 16);
-    else if (e.callbacks.sample_layer_pixel)
+    if (e.callbacks.sample_layer_pixel)
       c = e.callbacks.sample_layer_pixel(source, sx << 16, sy << 16);
     return c | 0xFF000000u;
   }

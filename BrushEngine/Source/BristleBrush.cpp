@@ -611,12 +611,7 @@ EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, flo
   }
   LongPoint mapped{0, 0};
   map_clone_point(&p, &mapped);
-  const clone_sampling_services& s = current_clone_sampling_services();
-  const bool alt = s.uses_alternative_sampling && s.uses_alternative_sampling(clone_source) &&
-                   e.callbacks.sample_picture_alt;
-  if (alt)
-    colour = e.callbacks.sample_picture_alt(clone_source, mapped.x, mapped.y);
-  else if (e.callbacks.sample_layer_bilinear)
+  if (e.callbacks.sample_layer_bilinear)
     colour = e.callbacks.sample_layer_bilinear(clone_source, mapped.x, mapped.y);
   return colour;
 }

@@ -98,8 +98,8 @@ void ShowAlert(int16_t alert) {
   show_alert(alert);
 }
 
-// A copy's or a paste's record: the bounds of the wet paint it was given,
-// whatever the current variant, in the plain wet-paint plane.
+}  // namespace
+
 bool new_wet_paint_record(picture* p) {
   if (p == nullptr) return false;
   auto* record = new (std::nothrow) WetPaintRecord;
@@ -109,8 +109,6 @@ bool new_wet_paint_record(picture* p) {
   p->wet_paint_state = record;
   return p->wet_paint_plane.IsValid();
 }
-
-}  // namespace
 
 void install_brushengine_document_seams() {
   // The document model destroys a picture's wet-paint record with the

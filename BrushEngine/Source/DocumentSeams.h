@@ -4,10 +4,17 @@
 #pragma once
 
 struct engine_host_callbacks;
+class picture;
 
 // Installs the brush engine's document tables; install_brushengine_services()
 // calls it.
 void install_brushengine_document_seams();
+
+// A copy's, a paste's or a read document's wet-paint record: the bounds of
+// the wet paint in the picture's plain wet-paint plane (made when missing),
+// whatever the current variant, replacing any record it had; false when no
+// plane can be made.
+bool new_wet_paint_record(picture* p);
 
 // Fills the host callbacks the document model provides from its own
 // functions: picture size, plane pixels and rows (plane 5 the stroke

@@ -418,7 +418,6 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
     float x = st->x, y = st->y, f = st->fourth;
     const dab_state* dab = e.dab;
     const float dab_opacity = dab ? float(dab->opacity) / 65536.0f : 1.0f;
-    const clone_sampling_services& services = current_clone_sampling_services();
     for (int32_t n = 0; st->carry < remaining && n < kMaxInkDabsPerSegment; ++n) {
       x += ux * st->carry;
       y += uy * st->carry;
@@ -452,11 +451,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
         }
         LongPoint m;
         map_clone_point(&p, &m);
-        const bool alt =
-            services.uses_alternative_sampling && services.uses_alternative_sampling(clone);
-        if (alt && e.callbacks.sample_picture_alt)
-          c = e.callbacks.sample_picture_alt(clone, m.x, m.y);
-        else if (e.callbacks.sample_layer_bilinear)
+        if (e.callbacks.sample_layer_bilinear)
           c = e.callbacks.sample_layer_bilinear(clone, m.x, m.y);
         c = apply_colour_variability(c);
       }

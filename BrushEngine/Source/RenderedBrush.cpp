@@ -141,11 +141,7 @@ void CRenderedBrush::PaintNextPoint(const stroke_point* from, const stroke_point
     }
     LongPoint mapped{0, 0};
     map_clone_point(&p, &mapped);
-    const clone_sampling_services& s = current_clone_sampling_services();
-    if (s.uses_alternative_sampling && s.uses_alternative_sampling(clone_source) &&
-        e.callbacks.sample_picture_alt)
-      base = e.callbacks.sample_picture_alt(clone_source, mapped.x, mapped.y);
-    else if (e.callbacks.sample_layer_bilinear)
+    if (e.callbacks.sample_layer_bilinear)
       base = e.callbacks.sample_layer_bilinear(clone_source, mapped.x, mapped.y);
   }
   // Resaturation: toward the fresh (or clone) colour; 1 takes it as it is.

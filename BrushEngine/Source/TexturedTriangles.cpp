@@ -476,11 +476,10 @@ int32_t TriangleToFixed(double v) {
   return truncate_to_int32(v * 65536.0 + 0.5);
 }
 
+// The clone source's pixel through the tile store. (The alternative sampler
+// of host callback 27 waits for the brush library's choice of it.)
 EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
   engine_painting_state& e = engine_state();
-  const auto alternative = current_clone_sampling_services().uses_alternative_sampling;
-  const bool alt = alternative != nullptr && alternative(p);
-  if (alt) return e.callbacks.sample_picture_alt ? e.callbacks.sample_picture_alt(p, x, y) : 0;
   return e.callbacks.sample_tile_store ? e.callbacks.sample_tile_store(p, x, y) : 0;
 }
 }  // namespace
@@ -492,14 +491,12 @@ EnginePixel sample_source_uv(float fy, float fx) {
                   TriangleToFixed(double(p->height) * fy));
 }
 
-EnginePixel sample_source_uv_level(float fy, float fx, float level) {
+// Level 0 at any level: the mip-map sampler waits for the brush library.
+EnginePixel sample_source_uv_level(float fy, float fx, float) {
   picture* p = TriangleCloneSource();
   if (p == nullptr) return 0;
   const int32_t x = TriangleToFixed(double(p->width) * fx),
                 y = TriangleToFixed(double(p->height) * fy);
-  EnginePixel out = 0;
-  const auto mipmap = current_clone_sampling_services().sample_mipmap;
-  if (mipmap != nullptr && mipmap(p, x, y, TriangleToFixed(level), &out)) return out;
   return SampleAt(p, x, y);
 }
 
@@ -522,13 +519,6 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
       sample_source_pixel(&in, &out);
       x = out.h;
       y = out.v;
-    }
-    const auto alternative = current_clone_sampling_services().uses_alternative_sampling;
-    const bool alt = alternative != nullptr && alternative(source);
-    if (alt) {
-      if (canvas* c = dynamic_cast<canvas*>(source);
-          c != nullptr && e.callbacks.get_composite_pixel)
-        return e.callbacks.get_composite_pixel(c, clamp_to_int16(x), clamp_to_int16(y));
     }
     return e.callbacks.get_layer_color_pixel
                ? e.callbacks.get_layer_color_pixel(source, clamp_to_int16(x), clamp_to_int16(y))
@@ -596,10 +586,6 @@ int8_t stroke_channel_kind() {
 const per_point_services& current_per_point_services() {
   return bw::seams::current<per_point_services>();
 }
-const clone_sampling_services& current_clone_sampling_services() {
-  return bw::seams::current<clone_sampling_services>();
-}
 void reset_per_point_services_for_tests() {
   bw::seams::install(per_point_services{});
-  bw::seams::install(clone_sampling_services{});
 }

@@ -121,21 +121,7 @@ struct per_point_services {
 };
 BW_SEAM_TABLE(per_point_services, settings_channel)
 const per_point_services& current_per_point_services();
-
-// How the clone source is sampled, which the brush library chooses for the
-// models. Each may be null: without the sampling query no picture uses the
-// alternative sampler (host callback 27); without the mip-map sampler
-// sample_source_uv_level samples level 0.
-struct clone_sampling_services {
-  bool (*uses_alternative_sampling)(const picture* p) = nullptr;
-  // The mip-map sample at 16.16 (x, y) and a 16.16 level; false when the
-  // picture has no enabled pyramid.
-  bool (*sample_mipmap)(picture* p, int32_t x, int32_t y, int32_t level,
-                        EnginePixel* out) = nullptr;
-};
-BW_SEAM_TABLE(clone_sampling_services, uses_alternative_sampling, sample_mipmap)
-const clone_sampling_services& current_clone_sampling_services();
-// Empties both tables.
+// Empties the table.
 void reset_per_point_services_for_tests();
 
 // The one-byte plane of the mask a stroke paints into: the channel its

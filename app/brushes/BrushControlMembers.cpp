@@ -22,8 +22,8 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/ToolSeams.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace control_members {
@@ -106,8 +106,7 @@ bool current_tool_is_brush() {
   return f != nullptr && f();
 }
 brush_variant* cm_substituted_variant() {
-  auto f = brush_tool_services().substituted_variant;
-  return f != nullptr ? f() : nullptr;
+  return substituted_variant();
 }
 void reset_brush_model() {
   engine_context* context = current_engine_context();
@@ -1088,8 +1087,7 @@ void toggle_align_to_path() {
 
 void align_to_path_after_layer_change(bool picture_has_kind2_layer) {
   using namespace control_members;
-  auto draw_style = document_tool_services().brush_draw_style_flag;
-  const bool draw_style_on = draw_style != nullptr && draw_style();
+  const bool draw_style_on = tool_modes().brush_draw_style;
   if (picture_has_kind2_layer && !draw_style_on) return;
   cm_members().align_to_path = false;
   cm_publish_state(kSourceAlignToPath, false);

@@ -16,6 +16,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantPredicates.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace control_sync {
@@ -377,7 +378,7 @@ void sync_brush_controls_from_variant() {
   const uint8_t saved = st.in_progress;
   st.in_progress = 1;
   load_engine_params_from_variant();
-  if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
+  brush_caution_changed();
   const brush_variant& v = current_brush_variant();
   const Classes c = classes_of(v);
   sync_expressions(v, c);

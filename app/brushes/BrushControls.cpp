@@ -85,11 +85,6 @@ void bc_refresh_engine_dab_shape() {
   update_dab_transform();
 }
 
-brush_variant* substituted_variant() {
-  auto f = brush_tool_services().substituted_variant;
-  return f != nullptr ? f() : nullptr;
-}
-
 BrushControlState& S() {
   return brush_control_state();
 }

@@ -7,6 +7,7 @@
 #include "BrushEngine/Source/DabPreview.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/FixedPoint.h"
@@ -164,9 +165,7 @@ void track_brush_size_drag(void* window, const EditArea* view, int32_t h, int32_
   }
   if (s < 1.0) d = 1.0 / k;
   const double radius = std::trunc(k * 65536.0 * d + 0.5);
-  set_variant_size(int32_t(std::min(radius, 2147483647.0)),
-                   brush_tool_services().substituted_variant != nullptr &&
-                       brush_tool_services().substituted_variant() != nullptr);
+  set_variant_size(int32_t(std::min(radius, 2147483647.0)), substituted_variant() != nullptr);
   record_brush_parameter32(kMaxSizeSliderIndex,
                            truncating_float_to_fixed(current_brush_variant().radius));
   build_brush_if_needed(true);

@@ -16,6 +16,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/brushes/VariantPredicates.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace dab_type_controls {
@@ -68,7 +69,7 @@ void dt_select_brush_plugin() {
   sync_plugin_method_lock(&name);
 }
 void dt_caution_icon() {
-  if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
+  brush_caution_changed();
 }
 void dt_preview_and_ghost() {
   notify_data_source_flag(kSourceDabPreview, false);

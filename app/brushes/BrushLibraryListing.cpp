@@ -6,6 +6,7 @@
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFile.h"
 #include "rip/Tiles.h"
@@ -81,8 +82,7 @@ bool read_category_icon(const std::string& path, std::vector<uint32_t>* pixels, 
     show_brush_alert(kAlertBrushOutOfMemory);
     return false;
   }
-  auto read = brush_format_services().read_jpeg_pixels;
-  return read != nullptr && read(path, width, height, pixels);
+  return read_colour_jpeg_file(path, height, width, pixels) == 0;
 }
 
 void list_category_entries(uint8_t location, std::vector<CategoryEntry>* out,

@@ -8,6 +8,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/MethodPopups.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace {
@@ -130,8 +131,7 @@ int32_t cell_from_mouse_bearing(float bearing) {
 }
 
 void publish_mouse_stand_ins() {
-  if (auto f = brush_stroke_input_services().set_mouse_stand_ins)
-    f(mc_S().mouse_pressure, mc_S().mouse_wheel);
+  mouse_stand_ins_changed(mc_S().mouse_pressure, mc_S().mouse_wheel);
 }
 
 int16_t liquid_ink_type_index() {
@@ -143,7 +143,7 @@ void set_liquid_ink_type_index(int16_t index) {
   mc_set_source_value(mc_kSourceLiquidInkType, index, false);
   refresh_method_popups();
   record_brush_parameter16(mc_kLiquidInkTypeIndex, index);
-  if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
+  brush_caution_changed();
 }
 
 void refresh_mouse_control_values() {

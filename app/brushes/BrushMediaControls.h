@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/signals.h"
+
 // --- Impasto ---
 
 inline constexpr uint16_t kDrawColor = 0x1;
@@ -47,6 +49,9 @@ int32_t cell_from_mouse_tilt(float tilt);
 int32_t cell_from_mouse_bearing(float bearing);
 // Hands the mouse pressure and wheel cells to the stroke input.
 void publish_mouse_stand_ins();
+// The mouse controls' pressure and wheel (16.16), which a stylus sample
+// without them takes, changed (publish_mouse_stand_ins emits it).
+inline bw::signals::Signal<int32_t, int32_t> mouse_stand_ins_changed{"mouse_stand_ins_changed"};
 
 // liquid-ink-type - 1.
 int16_t liquid_ink_type_index();

@@ -24,11 +24,15 @@ constexpr int32_t kDabRendered = 13;
 constexpr int16_t kSourcePattern = 3;
 constexpr int16_t kSourcePatternOpacity = 5;
 
+brush_variant*& substituted_variant_slot() {
+  static brush_variant* variant = nullptr;
+  return variant;
+}
+
 // The substituted tool's variant (the eraser's, the rubber stamp's ...);
 // null when there is none.
 brush_variant* substitution_target() {
-  auto substituted = brush_tool_services().substituted_variant;
-  brush_variant* v = substituted != nullptr ? substituted() : nullptr;
+  brush_variant* v = substituted_variant();
   // An empty record (none read yet) is no variant to act on.
   return v != nullptr && !variant_is_empty(*v) ? v : nullptr;
 }
@@ -130,9 +134,16 @@ BrushDataSources& brush_data_sources() {
   return *p.sources;
 }
 
+void set_substituted_variant(brush_variant* variant) {
+  substituted_variant_slot() = variant;
+}
+
+brush_variant* substituted_variant() {
+  return substituted_variant_slot();
+}
+
 brush_variant& variant_for_brush_commands() {
-  if (auto substituted = brush_tool_services().substituted_variant)
-    if (brush_variant* v = substituted()) return *v;
+  if (brush_variant* v = substituted_variant()) return *v;
   return current_brush_variant();
 }
 
@@ -197,6 +208,7 @@ void publish_current_variant() {
 }
 
 void reset_brush_publishing_for_tests() {
+  set_substituted_variant(nullptr);
   Publishing& p = publishing();
   p.radius_listener.reset();
   p.opacity_listener.reset();

@@ -44,6 +44,12 @@ struct BrushDataSources {
 // substitution listeners attached.
 BrushDataSources& brush_data_sources();
 
+// The variant of the substituted tool (eraser, rubber stamp, burn, dodge)
+// while one is active, which the tools name; null when none is (as long as
+// no tool names one).
+void set_substituted_variant(brush_variant* variant);
+brush_variant* substituted_variant();
+
 // The variant brush commands act on: the substituted tool's while one is
 // active, else the current variant record.
 brush_variant& variant_for_brush_commands();

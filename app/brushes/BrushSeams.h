@@ -4,6 +4,7 @@
 // says what it does then. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,16 +24,24 @@ inline const BrushDialogServices& brush_dialog_services() {
   return bw::seams::current<BrushDialogServices>();
 }
 
-// What the brush library needs of the image formats: JPEG files read into
-// 32-bit pixels (0xAARRGGBB, rows top first).
-struct BrushFormatServices {
-  // False when the file cannot be read or is not a JPEG image.
-  bool (*read_jpeg_pixels)(const std::string& path, int32_t* width, int32_t* height,
-                           std::vector<uint32_t>* pixels) = nullptr;
+// What the looks library and the library mover need of QuickDraw pictures
+// (not built): a look's picture drawn into its pixels, and its pixels
+// encoded as one. Null: looks are kept and copied by their pixels alone.
+struct BrushQuickDrawServices {
+  // Draws the picture, its frame's top-left at (0, 0), into `rows` rows from
+  // `first_row` of 4-byte pixels (`row_pixels` a row, already white); false
+  // when the picture cannot be read.
+  bool (*draw_pict)(const uint8_t* data, size_t size, int32_t first_row, int32_t rows,
+                    uint32_t* pixels, int32_t row_pixels) = nullptr;
+  // Encodes height rows of width pixels, given row by row, as a picture;
+  // false on failure.
+  bool (*encode_pict)(int32_t height, int32_t width,
+                      bool (*row)(void* context, int32_t y, uint32_t* pixels), void* context,
+                      std::vector<uint8_t>* out) = nullptr;
 };
-BW_SEAM_TABLE(BrushFormatServices, read_jpeg_pixels)
-inline const BrushFormatServices& brush_format_services() {
-  return bw::seams::current<BrushFormatServices>();
+BW_SEAM_TABLE(BrushQuickDrawServices, draw_pict, encode_pict)
+inline const BrushQuickDrawServices& brush_quickdraw_services() {
+  return bw::seams::current<BrushQuickDrawServices>();
 }
 
 // What the variant lists need of the workspace's string substitution and
@@ -70,20 +79,14 @@ namespace Quarn::Brushwerk::Utility {
 class NativePicture;
 }
 
-// What publishing the current brush needs of the areas above: the variant
-// a substituted brush tool paints with, the brush-list previews, and
+// What publishing the current brush needs of the areas above: whether the
+// current tool paints with the brush, the brush-list previews, and
 // pictures made from preview pixels.
 struct BrushToolServices {
-  // The variant brush commands act on while a substituted tool is active;
-  // null when none is.
-  brush_variant* (*substituted_variant)() = nullptr;
-  // The caution icon of the brush controls follows the current variant.
-  void (*refresh_brush_caution_icon)() = nullptr;
   // True when the current tool paints with the brush. Null: it does not.
   bool (*current_tool_is_brush)() = nullptr;
 };
-BW_SEAM_TABLE(BrushToolServices, substituted_variant, refresh_brush_caution_icon,
-              current_tool_is_brush)
+BW_SEAM_TABLE(BrushToolServices, current_tool_is_brush)
 inline const BrushToolServices& brush_tool_services() {
   return bw::seams::current<BrushToolServices>();
 }
@@ -136,16 +139,6 @@ inline constexpr int16_t kBrushMenuMethod = 166;
 inline constexpr int16_t kBrushMenuBrushSource = 167;
 inline constexpr int16_t kBrushMenuImpastoDrawTo = 172;
 inline constexpr int16_t kBrushMenuStrokeType = 187;
-
-// What the mouse controls tell the stroke input: the pressure and wheel
-// (16.16) a sample without them takes.
-struct BrushStrokeInputServices {
-  void (*set_mouse_stand_ins)(int32_t pressure, int32_t wheel) = nullptr;
-};
-BW_SEAM_TABLE(BrushStrokeInputServices, set_mouse_stand_ins)
-inline const BrushStrokeInputServices& brush_stroke_input_services() {
-  return bw::seams::current<BrushStrokeInputServices>();
-}
 
 // One item of the variants menu.
 struct VariantMenuItem {

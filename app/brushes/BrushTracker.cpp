@@ -11,6 +11,7 @@
 
 #include "app/brushes/Base64.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantComparison.h"
@@ -114,8 +115,7 @@ bool BLTrackerBuddy::add_item(BLTrackerItem item, bool check_duplicates, bool af
                               bool publish_now) {
   // A substituted tool (eraser, stamp, dodge, burn) paints with a variant
   // of its own, which is not the user's brush.
-  if (auto substituted = brush_tool_services().substituted_variant; substituted && substituted())
-    return false;
+  if (substituted_variant() != nullptr) return false;
   if (check_duplicates) {
     for (const BLTrackerItem& it : items_)
       if (tracker_same_brush(it.variant, item.variant)) return false;

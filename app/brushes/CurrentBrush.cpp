@@ -24,6 +24,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
@@ -299,11 +300,10 @@ int16_t build_brush_dab(bool show_progress) {
 }
 
 int16_t read_captured_dab_image(const std::string& path, CapturedDabImage* out) {
-  auto read = brush_format_services().read_jpeg_pixels;
   int32_t width = 0;
   int32_t height = 0;
   std::vector<uint32_t> pixels;
-  if (read == nullptr || !read(path, &width, &height, &pixels) || width <= 0 || height <= 0 ||
+  if (read_colour_jpeg_file(path, &height, &width, &pixels) != 0 || width <= 0 || height <= 0 ||
       pixels.size() != size_t(width) * size_t(height))
     return kCapturedDabUnreadable;
   if (width > INT16_MAX || height > INT16_MAX || pixels.size() > kCapturedDabMaxPixels) {

@@ -7,7 +7,6 @@
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/DataSourceSerializer.h"
-#include "app/document/seams/FormatSeams.h"
 #include "app/services/ContentFolders.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -96,7 +95,7 @@ bool LooksPictRow(void* context, int32_t y, uint32_t* out) {
 // A 'PICT' drawn at the look picture's size on white; empty when it cannot
 // be drawn.
 std::vector<uint32_t> LooksDrawPicture(const uint8_t* data, size_t size) {
-  const auto draw = bw::seams::current<DocumentFormatServices>().draw_pict;
+  const auto draw = brush_quickdraw_services().draw_pict;
   if (draw == nullptr) return {};
   std::vector<uint32_t> pixels(size_t(kLookPixelCount), 0x00FFFFFFu);
   if (!draw(data, size, 0, kLookPictureHeight, pixels.data(), kLookPictureWidth)) return {};
@@ -189,7 +188,7 @@ int16_t store_look_pixels(TVXResourceMap* map, const std::string& name, const ui
   if (id == 0) return 0;
   // The picture only when the picture code is there: without it the look
   // is stored and listed from its pixels alone.
-  if (const auto encode = bw::seams::current<DocumentFormatServices>().encode_pict) {
+  if (const auto encode = brush_quickdraw_services().encode_pict) {
     std::vector<uint8_t> pict;
     LooksPictRows rows{pixels};
     if (encode(kLookPictureHeight, kLookPictureWidth, &LooksPictRow, &rows, &pict))

@@ -13,6 +13,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantPredicates.h"
 #include "app/brushes/VariantScripts.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
@@ -184,7 +185,7 @@ void apply_method_choice() {
   enable_data_source(grain, kSourceBrushGrain, false);
   std::string name;
   sync_plugin_method_lock(&name);
-  if (auto f = brush_tool_services().refresh_brush_caution_icon) f();
+  brush_caution_changed();
 }
 
 void fill_method_menu() {

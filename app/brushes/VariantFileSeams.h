@@ -19,14 +19,3 @@ BW_SEAM_TABLE(BrushPlaybackServices, playback_in_progress)
 inline const BrushPlaybackServices& brush_playback_services() {
   return bw::seams::current<BrushPlaybackServices>();
 }
-
-// The image formats' JPEG writer (32-bit pixels 0xAARRGGBB, rows top
-// first). Without it no companion file is written.
-struct BrushJpegWriteServices {
-  bool (*write_jpeg_pixels)(const std::string& path, int32_t width, int32_t height,
-                            const uint32_t* pixels) = nullptr;
-};
-BW_SEAM_TABLE(BrushJpegWriteServices, write_jpeg_pixels)
-inline const BrushJpegWriteServices& brush_jpeg_write_services() {
-  return bw::seams::current<BrushJpegWriteServices>();
-}

@@ -15,6 +15,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantXml.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/Alerts.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
@@ -142,8 +143,7 @@ int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixe
     show_brush_alert(kAlertBrushOutOfMemory);
     return 1;
   }
-  auto write = brush_jpeg_write_services().write_jpeg_pixels;
-  if (write == nullptr || pixels == nullptr || width <= 0 || height <= 0) return 1;
+  if (pixels == nullptr || width <= 0 || height <= 0) return 1;
   // The new file is made beside the old one, so the rename replaces it in
   // one step.
   const size_t slash = path.rfind('/');
@@ -155,7 +155,8 @@ int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixe
     return 1;
   }
   close(fd);
-  if (!write(temp, width, height, pixels) || std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (write_colour_jpeg_file(temp, width, height, pixels) != 0 ||
+      std::rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
     return 1;
   }

@@ -13,6 +13,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXFile.h"
@@ -49,12 +50,10 @@ bool feature_on(const char* name) {
 // Reads a preview file; true when it is a JPEG of exactly that size.
 bool read_preview(const std::string& path, int32_t width, int32_t height,
                   std::vector<uint32_t>* out) {
-  auto read = brush_format_services().read_jpeg_pixels;
-  if (read == nullptr) return false;
   int32_t w = 0;
   int32_t h = 0;
   std::vector<uint32_t> pixels;
-  if (!read(resolve_companion_path(path), &w, &h, &pixels)) return false;
+  if (read_colour_jpeg_file(resolve_companion_path(path), &h, &w, &pixels) != 0) return false;
   if (w != width || h != height || pixels.size() != size_t(width) * size_t(height)) return false;
   *out = std::move(pixels);
   return true;

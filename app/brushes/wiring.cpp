@@ -18,24 +18,23 @@
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantSaving.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/seams/BrushSeams.h"
 #include "platform/seams.h"
 
 void install_brushes_services() {
   using bw::seams::register_table;
   register_table<BrushDialogServices>("BrushDialogServices", "views");
-  register_table<BrushFormatServices>("BrushFormatServices", "formats");
   register_table<BrushWorkspaceServices>("BrushWorkspaceServices", "workspace");
   register_table<BrushPreviewServices>("BrushPreviewServices", "brushcreator");
   register_table<BrushToolServices>("BrushToolServices", "tools");
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
   register_table<BrushFrameworkServices>("BrushFrameworkServices", "framework");
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
-  register_table<BrushStrokeInputServices>("BrushStrokeInputServices", "tools");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
-  register_table<BrushJpegWriteServices>("BrushJpegWriteServices", "formats");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
+  register_table<BrushQuickDrawServices>("BrushQuickDrawServices", "quickdraw");
   // Looks are played, written and printed by the script layer.
   register_table<LooksScriptServices>("LooksScriptServices", "scripts");
   register_table<LookTextServices>("LookTextServices", "scripts");
@@ -46,16 +45,16 @@ void install_brushes_services() {
   document.brush_method = [] { return int16_t(current_brush_variant().dab_type); };
   document.brush_second_method = [] { return current_brush_variant().brush_source; };
   document.brush_mode_code = &current_brush_mode_code;
-  document.layer_list_changed = &align_to_path_after_layer_change;
   bw::seams::install(document);
+  // A layer list without a shape layer turns align-to-path off.
+  layer_list_changed.connect(&align_to_path_after_layer_change);
 
   // The pen builder finds the captured dab the brush library loaded.
   bw::seams::install(pen_maker_host_services{&current_captured_dab_handle});
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
-  // The brush models and method procedures registered under this area come
-  // with the rest of it, which then marks the area wired.
+  bw::seams::mark_owner_wired("brushes");
 }
 
 void reset_brushes_for_tests() {

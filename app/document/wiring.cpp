@@ -23,6 +23,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/model/ThumbnailSizes.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/palettes/ToolOptionPane.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -74,6 +75,7 @@ void register_document_tables() {
                                                           "fxdialogs");
   bw::seams::register_table<DocumentFileServices>("DocumentFileServices", "fileio");
   bw::seams::register_table<DocumentFormatServices>("DocumentFormatServices", "formats");
+  bw::seams::register_table<DocumentQuickDrawServices>("DocumentQuickDrawServices", "quickdraw");
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");
@@ -104,6 +106,7 @@ void reset_document_seams_for_tests() {
   bw::seams::install(DocumentDialogEffectServices{});
   bw::seams::install(DocumentFileServices{});
   bw::seams::install(DocumentFormatServices{});
+  bw::seams::install(DocumentQuickDrawServices{});
   bw::seams::install(DocumentImageEffectServices{});
   bw::seams::install(DocumentMaterialServices{});
   bw::seams::install(DocumentMenuServices{});
@@ -129,6 +132,7 @@ void reset_document_for_tests() {
   reset_current_floater_for_tests();
   reset_layer_list_for_tests();
   reset_thumbnail_sizes_for_tests();
+  reset_tool_modes_for_tests();
   reset_floater_geometry_for_tests();
   reset_vector_cursor_for_tests();
   reset_controls_palette_pane_for_tests();

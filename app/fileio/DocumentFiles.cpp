@@ -150,6 +150,16 @@ void discard_opened_picture(canvas* picture) {
   if (picture != nullptr) release_picture(picture);
 }
 
+bool choose_file_to_place(std::string* path) {
+  if (path == nullptr) return false;
+  path->clear();
+  OpenDocumentOptions options;
+  options.choose_only = true;
+  OpenOutcome outcome = OpenOutcome::kNothing;
+  DoOpenDocument(path, options, nullptr, &outcome);
+  return outcome == OpenOutcome::kChosen;
+}
+
 canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, std::string* name_out,
                        OpenOutcome* outcome) {
   OpenOutcome ignored;

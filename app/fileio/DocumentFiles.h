@@ -51,10 +51,6 @@ struct DocumentFilesState {
   std::map<const canvas*, DocumentFileState> documents;
   // The back-up-on-save preference.
   bool keep_backup = false;
-  FreeSpaceQuery free_space = nullptr;  // null: the volume's own answer
-  // Whether the file a typed output replaced already had its type and
-  // creator.
-  bool replaced_same_type = false;
   // Documents opened from and saved to files in this run.
   int32_t documents_opened = 0;
   int32_t documents_saved = 0;
@@ -96,6 +92,9 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
                        OpenOutcome* outcome);
 // Releases a picture an open could not finish.
 void discard_opened_picture(canvas* picture);
+// Place's chooser: the open dialog in its choose-only mode. True with the
+// chosen file's path; false when cancelled or no dialog can be shown.
+bool choose_file_to_place(std::string* path);
 // The File commands' opener: the document at `path` (the open dialog first
 // when `path` is empty and `ask`); `name` names it when not null. Null when
 // nothing was read, after the opener's own alert. `chosen_path`, when not

@@ -13,12 +13,13 @@
 #include <string>
 #include <utility>
 
+#include "BrushEngine/Source/DocumentSeams.h"
+#include "BrushEngine/Source/WetPaint.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
@@ -29,7 +30,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
-#include "app/fileio/TypedOutputFile.h"
+#include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -173,9 +174,7 @@ bool write_plane_stream(RiffWriter* w, TilePicture* plane, int16_t kind, int16_t
 // paint is not dry.
 TilePicture* wet_plane_to_write(picture* p) {
   if (p->wet_paint_state == nullptr || !p->wet_paint_plane.IsValid()) return nullptr;
-  if (auto dry = document_brush_engine_services().wet_paint_is_dry;
-      dry != nullptr && dry(p->wet_paint_state))
-    return nullptr;
+  if (wet_paint_is_dry(p->wet_paint_state) != 0) return nullptr;
   return p->wet_paint_plane.GetPicture();
 }
 
@@ -700,12 +699,11 @@ bool read_plane_rows(RiffReader* r, TilePicture* plane, int32_t y, int32_t x, bo
 bool read_wet_stream(RiffReader* r, picture* p, int32_t y, int32_t x, std::vector<uint32_t>* row,
                      ReadProgress* progress) {
   if (!seek_riff_stream(r, 2)) return true;
-  auto make = document_brush_engine_services().new_wet_paint_record;
-  if (make == nullptr || !make(p))
+  if (!new_wet_paint_record(p))
     return read_plane_rows(r, nullptr, 0, 0, false, nullptr, row, progress);
   if (!read_plane_rows(r, p->wet_paint_plane.GetPicture(), y, x, false, nullptr, row, progress))
     return false;
-  return make(p);
+  return new_wet_paint_record(p);
 }
 
 // Older files: a canvas with flag 0x0008 keeps in stream 1 the wet paint of
@@ -718,8 +716,7 @@ bool read_legacy_wet_stream(RiffReader* r, canvas* c, std::vector<uint32_t>* row
   if (wet[0] < 0 || wet[1] < 0 || wet[2] <= wet[0] || wet[3] <= wet[1] || wet[2] > r->rows ||
       wet[3] > r->columns)
     return false;
-  auto make = document_brush_engine_services().new_wet_paint_record;
-  if (make == nullptr || !make(c)) return true;
+  if (!new_wet_paint_record(c)) return true;
   const int16_t rows = r->rows, columns = r->columns;
   r->rows = int16_t(wet[2] - wet[0]);
   r->columns = int16_t(wet[3] - wet[1]);
@@ -727,7 +724,7 @@ bool read_legacy_wet_stream(RiffReader* r, canvas* c, std::vector<uint32_t>* row
                                   nullptr, row, progress);
   r->rows = rows;
   r->columns = columns;
-  return ok && make(c);
+  return ok && new_wet_paint_record(c);
 }
 
 // A decode failure is reported unless the user stopped the read.

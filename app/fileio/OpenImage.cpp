@@ -6,7 +6,6 @@
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
@@ -97,9 +96,8 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   read.reuse_answer = options.reuse_answer;
   canvas* c = reader->open(path, read).document;
   if (c == nullptr) return false;
-  if (feature_switch_on("NoLayers")) {
-    if (auto drop = document_selection_services().drop_floaters) drop(c, true);
-  }
+  // With the "NoLayers" feature the layers would be dropped into the
+  // canvas here, which waits for the selection commands.
   // The folder keeps its closing '/', as every other setter of it does: the
   // full path (a later Save, the recorded "open") is folder + name.
   const size_t slash = path.find_last_of('/');

@@ -41,24 +41,24 @@ void install_fileio_services() {
   // codec's tables are claimed by each reader and writer.
   register_image_format(bw::fileio::native_image_format());
   // The document model duplicates documents through the native format.
-  DocumentFileServices files = bw::seams::current<DocumentFileServices>();
+  DocumentFileServices files;
   files.write_native_document = &bw::fileio::write_native_document_bytes;
   files.read_native_document = &bw::fileio::read_native_document_bytes;
-  // The flattened copy of a clone source is named after the application's
-  // base path.
-  files.app_base_text = [] { return bw::fileio::app_base_string_with(""); };
   bw::seams::install(files);
   set_placed_file_opener(&open_placed_file);
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
 
-  // The played document file records, on the document windows.
-  DocumentFileScriptServices scripts;
-  scripts.play_open = [](const std::string& path, int16_t /*paths_answer*/) {
+  // The played document file records: Open, Revert and Close on the
+  // document windows, the rest on the document files.
+  DocumentWindowScriptServices windows;
+  windows.play_open = [](const std::string& path, int16_t /*paths_answer*/) {
     return bw::views::open_file_in_window(path);
   };
-  scripts.revert_current_document = &bw::views::revert_current_document;
-  scripts.close_current_document = &bw::views::close_current_document;
+  windows.revert_current_document = &bw::views::revert_current_document;
+  windows.close_current_document = &bw::views::close_current_document;
+  bw::seams::install(windows);
+  DocumentFileScriptServices scripts;
   scripts.save_current_document = [] {
     canvas* document = current_document();
     return document != nullptr && bw::fileio::save_document(document, false, 1, false);
@@ -81,6 +81,7 @@ void install_fileio_services() {
     return false;
   };
   bw::seams::install(scripts);
+  bw::seams::mark_owner_wired("fileio");
 }
 
 void reset_fileio_for_tests() {

@@ -1,17 +1,17 @@
 #include "app/formats/wiring.h"
 
-#include "app/brushes/BrushSeams.h"
-#include "app/brushes/VariantFileSeams.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/TypedOutputFile.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/jpeg/JpegFormat.h"
 #include "app/formats/png/PngFiles.h"
 #include "app/formats/png/PngFormat.h"
 #include "app/formats/psd/PsdFormat.h"
 #include "app/formats/psd/PsdReader.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/formats/tiff/TiffFormat.h"
 #include "app/formats/tiff/TiffWriter.h"
 #include "platform/clipboard.h"
@@ -41,16 +41,6 @@ bool encode_native_picture(const RgbaImage& image, uint32_t flavor, std::vector<
   return encode_tiff(job, sink);
 }
 
-// The brush library's companion images.
-bool write_brush_jpeg_pixels(const std::string& path, int32_t width, int32_t height,
-                             const uint32_t* pixels) {
-  return write_colour_jpeg_file(path, width, height, pixels) == 0;
-}
-bool read_brush_jpeg_pixels(const std::string& path, int32_t* width, int32_t* height,
-                            std::vector<uint32_t>* pixels) {
-  return read_colour_jpeg_file(path, height, width, pixels) == 0;
-}
-
 }  // namespace
 
 void install_formats_services() {
@@ -62,14 +52,12 @@ void install_formats_services() {
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
-  bw::seams::install(BrushJpegWriteServices{&write_brush_jpeg_pixels});
-  bw::seams::install(BrushFormatServices{&read_brush_jpeg_pixels});
-  // The document's format table also asks for the picture codec and the
-  // frame stacks, which are not built: the area marks itself wired once it
-  // provides all of it.
+  bw::seams::mark_owner_wired("formats");
 }
 
 void reset_formats_for_tests() {
+  reset_formatregistry_for_tests();
+  reset_typed_output_for_tests();
   reset_image_size_for_tests();
   reset_jpeg_files_for_tests();
   reset_png_files_for_tests();

@@ -41,6 +41,9 @@ DocumentFileScriptState& file_state() {
 const DocumentFileScriptServices& file_services() {
   return bw::seams::current<DocumentFileScriptServices>();
 }
+const DocumentWindowScriptServices& window_services() {
+  return bw::seams::current<DocumentWindowScriptServices>();
+}
 
 std::string swap_separators(std::string path, char from, char to) {
   for (char& c : path)
@@ -314,12 +317,13 @@ bool play_document_file_record(const uint8_t* bytes, size_t size) {
   FileRecord r;
   if (!decode(bytes, size, &r)) return false;
   const DocumentFileScriptServices& files = file_services();
+  const DocumentWindowScriptServices& windows = window_services();
   switch (r.type) {
     case kRecordOpenDocument: {
       file_state().paths_answer = (r.flags & 1) != 0 ? r.answer : 0;
       std::string path;
       if (!resolve_script_file_path(r.path, &path)) return false;
-      if (files.play_open == nullptr || !files.play_open(path, file_state().paths_answer))
+      if (windows.play_open == nullptr || !windows.play_open(path, file_state().paths_answer))
         return false;
       // Recorded again, for a script played while recording.
       record_open(path);
@@ -334,12 +338,12 @@ bool play_document_file_record(const uint8_t* bytes, size_t size) {
       return true;
     case kRecordRevertDocument:
       // Recorded again, as the revert operation records itself.
-      if (files.revert_current_document == nullptr || !files.revert_current_document())
+      if (windows.revert_current_document == nullptr || !windows.revert_current_document())
         return false;
       record_revert();
       return true;
     case kRecordCloseDocument:
-      return files.close_current_document != nullptr && files.close_current_document();
+      return windows.close_current_document != nullptr && windows.close_current_document();
     case kRecordSaveDocument:
       return files.save_current_document != nullptr && files.save_current_document();
     case kRecordSaveDocumentAs: {

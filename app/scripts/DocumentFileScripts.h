@@ -21,17 +21,10 @@ inline constexpr int16_t kRecordSaveDocument = 140;
 inline constexpr int16_t kRecordSaveDocumentAs = 141;
 inline constexpr int16_t kRecordRevertDocument = 230;
 
-// What playing these records needs of the document files, installed by
-// their owner. A member left null makes its record fail, which stops the
-// playback.
+// What playing these records needs of the document files and of the
+// document windows, in one table each, installed by its owner. A member
+// left null makes its record fail, which stops the playback.
 struct DocumentFileScriptServices {
-  // Opens the document at `path` (the answer to the question about its
-  // vector paths given); true when it opened.
-  bool (*play_open)(const std::string& path, int16_t paths_answer) = nullptr;
-  // Reverts the current document without asking.
-  bool (*revert_current_document)() = nullptr;
-  // Closes the current document (asking to save changes).
-  bool (*close_current_document)() = nullptr;
   // File Save of the current document.
   bool (*save_current_document)() = nullptr;
   // Gives the current document the path, the save format and the flags
@@ -43,9 +36,22 @@ struct DocumentFileScriptServices {
   // has it (nothing changes then).
   bool (*make_document_current)(const std::string& name) = nullptr;
 };
-BW_SEAM_TABLE(DocumentFileScriptServices, play_open, revert_current_document,
-              close_current_document, save_current_document, save_current_document_as,
+BW_SEAM_TABLE(DocumentFileScriptServices, save_current_document, save_current_document_as,
               make_document_current)
+
+// The records that open, revert and close documents, which the document
+// windows do (owner: views).
+struct DocumentWindowScriptServices {
+  // Opens the document at `path` (the answer to the question about its
+  // vector paths given); true when it opened.
+  bool (*play_open)(const std::string& path, int16_t paths_answer) = nullptr;
+  // Reverts the current document without asking.
+  bool (*revert_current_document)() = nullptr;
+  // Closes the current document (asking to save changes).
+  bool (*close_current_document)() = nullptr;
+};
+BW_SEAM_TABLE(DocumentWindowScriptServices, play_open, revert_current_document,
+              close_current_document)
 
 // The stored forms ('/' becomes ':'; false for a path over 255 bytes).
 bool encode_open_record(const std::string& path, int16_t paths_answer, std::vector<uint8_t>* out);

@@ -41,6 +41,7 @@ void install_scripts_services() {
   bw::seams::register_table<ShellScriptCommandHandlers>("ShellScriptCommandHandlers", "shell");
   // The document files play the open, revert, close and save records.
   bw::seams::register_table<DocumentFileScriptServices>("DocumentFileScriptServices", "fileio");
+  bw::seams::register_table<DocumentWindowScriptServices>("DocumentWindowScriptServices", "fileio");
   DocumentScriptServices document;
   document.write_script_field = [](const void* data, int32_t size, int16_t kind) {
     WriteScriptField(data, size, kind);

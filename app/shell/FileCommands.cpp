@@ -17,7 +17,7 @@
 #include "app/services/StringTables.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/tools/PaintStroke.h"
-#include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 
 namespace {
@@ -196,13 +196,8 @@ picture* open_placed_file(const std::string& path) {
 }
 
 void do_file_place() {
-  auto choose = bw::seams::current<ShellPlaceServices>().choose_file_to_place;
-  if (choose == nullptr) {
-    report_missing("Place", "the place chooser");
-    return;
-  }
   std::string path;
-  if (!choose(&path) || path.empty()) return;
+  if (!bw::fileio::choose_file_to_place(&path) || path.empty()) return;
   // The type only names the format family; every type is tried, the
   // opener refusing what it cannot read.
   uint32_t type = 0;
@@ -319,9 +314,7 @@ void do_file_revert(bool skip_confirmation) {
   // magic wand's buffers belong to it.
   namespace tools = Quarn::Brushwerk::Tools;
   if (tools::CTool* tool = tools::get_current_tool_object()) {
-    if (tool->tool_id == tools::kMagicWandTool) {
-      if (auto reset = tool_selection_services().reset_magic_wand) reset();
-    }
+    if (tool->tool_id == tools::kMagicWandTool) tools::reset_magic_wand();
     tool->CommitPending();
   }
   tools::clear_stroke_target();

@@ -22,12 +22,6 @@ class picture;
 
 // The parts of the File commands not built yet, each from the area that
 // will provide it. Null: the command does without (each caller says how).
-// Place's chooser, the open dialog's place mode (owner: the document files):
-// false when cancelled.
-struct ShellPlaceServices {
-  bool (*choose_file_to_place)(std::string* path) = nullptr;
-};
-BW_SEAM_TABLE(ShellPlaceServices, choose_file_to_place)
 
 struct FileCommandState {
   NewDocumentSettings new_settings;

@@ -38,7 +38,6 @@
 #include "rip/wiring.h"
 
 void install_shell_services() {
-  bw::seams::register_table<ShellPlaceServices>("ShellPlaceServices", "fileio");
   bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
@@ -53,16 +52,16 @@ void wire_application() {
   install_rip_services();
   install_application_services();
   install_document_services();
+  install_shapes_services();
   install_brushengine_services();
+  install_formats_services();
   install_wetmedia_services();
   install_brushes_services();
   install_tools_services();
   install_scripts_services();
   install_fileio_services();
-  install_shapes_services();
   install_menus_services();
   install_framework_services();
-  install_formats_services();
   install_printing_services();
   install_text_services();
   install_pluginhost_services();

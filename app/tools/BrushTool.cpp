@@ -16,6 +16,7 @@
 #include "app/databinding/SharedNames.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ViewSeams.h"
@@ -367,7 +368,7 @@ Quarn::Brushwerk::DataBinding::DataSource<bool>& rubber_stamp_mode_source() {
 
 void set_brush_draw_style(bool on) {
   BrushStrokeState& s = Store();
-  s.draw_style = on;
+  tool_modes().brush_draw_style = on;
   if (on) {
     erase_anchor_marker(s.view);
     s.anchor_set = false;
@@ -377,7 +378,7 @@ void set_brush_draw_style(bool on) {
 }
 
 bool brush_draw_style_flag() {
-  return Store().draw_style;
+  return tool_modes().brush_draw_style;
 }
 
 void erase_anchor_marker(EditArea* view) {
@@ -526,7 +527,7 @@ void CBrushTool::MouseDown(const DocEventContext& event) {
     if (new_liquid_ink_layer(true, true) == nullptr) return;
   }
 
-  if (s.draw_style) {
+  if (brush_draw_style_flag()) {
     StraightLineClick(this, s, event);
     if (tracking != 0) CTool::MouseDown(event);
     return;
@@ -616,7 +617,7 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
 
 void CBrushTool::RunStrokeLoop(const DocEventContext& event) {
   BrushStrokeState& s = Store();
-  if (s.draw_style) {
+  if (brush_draw_style_flag()) {
     EraseRubberBand(s);
     s.band_end = BandEnd(s, event);
     ShowRubberBand(s);
@@ -656,7 +657,7 @@ void CBrushTool::EndFreehandStroke(const DocEventContext& event) {
   bw::platform::SetMouseCoalescingEnabled(true);
   tracking = 0;
   s.stroke_running = false;
-  if (s.draw_style) {
+  if (brush_draw_style_flag()) {
     EraseRubberBand(s);
     s.band_end = BandEnd(s, event);
     PaintStraightSegment(s);
@@ -807,7 +808,7 @@ void CBrushTool::CommitPending() {
 
 bool CBrushTool::HandleEnterKey() {
   BrushStrokeState& s = Store();
-  if (!s.draw_style || !s.anchor_set) return false;
+  if (!brush_draw_style_flag() || !s.anchor_set) return false;
   erase_anchor_marker(s.view);
   s.anchor_set = false;
   return true;

@@ -82,7 +82,6 @@ struct BrushStrokeState {
   DocumentWindow* window = nullptr;
 
   // Straight lines.
-  bool draw_style = false;
   bool anchor_set = false;
   LongPoint anchor{0, 0};  // picture, 16.16
   QDPoint anchor_view{0, 0};

@@ -2,7 +2,6 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"
@@ -20,13 +19,12 @@ constexpr int32_t kLassoDefaultMode = 2;
 SelectionClick LassoClick(const DocEventContext& event) {
   const ToolSelectionServices& s = tool_selection_services();
   const int32_t mode = s.selection_mode != nullptr ? s.selection_mode() : kLassoDefaultMode;
-  const bool scratch = s.is_scratch_document != nullptr && event.document != nullptr &&
-                       s.is_scratch_document(event.document);
+  const bool scratch = event.document != nullptr && is_scratch_document(event.document);
   return classify_selection_click(mode, event.modifiers, scratch);
 }
 
 bool LassoInsideSelection(const DocEventContext& event) {
-  auto f = document_selection_services().point_in_selection;
+  auto f = tool_selection_services().point_in_selection;
   if (f == nullptr || event.document == nullptr) return false;
   const QDPoint p = tool_event_picture_point(event);
   bool floating = false;
@@ -188,7 +186,6 @@ void CLassoTool::AdjustCursor(const DocEventContext& event) {
     set_document_cursor(int16_t(active_outline_cursor(combineOp)));
     return;
   }
-  if (auto f = document_selection_services().show_frisket_outlines) f(event.view, false);
   const SelectionClick click = LassoClick(event);
   switch (click) {
     case SelectionClick::kTemporaryTool:

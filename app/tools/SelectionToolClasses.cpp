@@ -11,7 +11,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -56,15 +55,11 @@ int16_t SelToolSetting(int16_t (*read)()) {
 }
 
 bool SelToolInsideSelection(const DocEventContext& event) {
-  auto f = document_selection_services().point_in_selection;
+  auto f = tool_selection_services().point_in_selection;
   if (f == nullptr || event.document == nullptr) return false;
   const QDPoint p = tools::tool_event_picture_point(event);
   bool floating = false;
   return f(event.document, LongPoint{p.h, p.v}, &floating);
-}
-
-void SelToolHideOutlines(const DocEventContext& event) {
-  if (auto f = document_selection_services().show_frisket_outlines) f(event.view, false);
 }
 
 void SelToolSample(const DocEventContext& event, bool from_clone_source) {
@@ -163,7 +158,6 @@ void CSelectionTool::MouseDown(const DocEventContext& event) {
 }
 
 void CSelectionTool::AdjustCursor(const DocEventContext& event) {
-  SelToolHideOutlines(event);
   const int16_t mode = tools::marquee_tool_mode(
       event.modifiers, SelToolSetting(tool_selection_services().selection_mode),
       SelToolEventDelegate(event.view));
@@ -227,7 +221,6 @@ void CMagicWandTool::MouseUp(const DocEventContext& event) {
 }
 
 void CMagicWandTool::AdjustCursor(const DocEventContext& event) {
-  SelToolHideOutlines(event);
   const int16_t mode = tools::magic_wand_mode(
       event.modifiers, SelToolSetting(tool_selection_services().wand_selection_mode));
   if (mode == tools::kCombineAdd) {
@@ -273,9 +266,8 @@ bool CMagicWandTool::StartSampleRectangle(const DocEventContext& event) {
   return true;
 }
 
-void CMagicWandTool::FrameShown(EditArea* view) {
+void CMagicWandTool::FrameShown(EditArea*) {
   if (!frame_shown_) return;
-  if (auto f = tool_selection_services().draw_xor_frame) f(view, &shown_);
   frame_shown_ = false;
 }
 
@@ -294,7 +286,6 @@ void CMagicWandTool::DrawSampleRectangle(const DocEventContext& event) {
   FrameShown(event.view);
   if (!qd_rect_empty(view_rect)) {
     shown_ = view_rect;
-    if (auto f = tool_selection_services().draw_xor_frame) f(event.view, &shown_);
     frame_shown_ = true;
   }
 }
@@ -383,11 +374,8 @@ void CPathAdjusterTool::AdjustCursor(const DocEventContext& event) {
     tools::ChooseToolCursor(this, event, false);
 }
 
-void CPathAdjusterTool::Activate(int16_t) {
-  EditArea* view = current_edit_area();
-  if (view == nullptr) return;
-  if (auto f = tool_selection_services().start_selection_transform) f(view);
-}
+// The transform of the selection waits for the selection commands.
+void CPathAdjusterTool::Activate(int16_t) {}
 
 void CPathAdjusterTool::Deactivate(int16_t) {}
 

@@ -2,6 +2,23 @@
 
 namespace Quarn::Brushwerk::Tools {
 
+namespace {
+
+const canvas*& scratch_document() {
+  static const canvas* document = nullptr;
+  return document;
+}
+
+}  // namespace
+
+void set_scratch_document(const canvas* document) {
+  scratch_document() = document;
+}
+
+bool is_scratch_document(const canvas* document) {
+  return document != nullptr && document == scratch_document();
+}
+
 SelectionClick classify_selection_click(int32_t selection_mode, uint32_t modifiers,
                                         bool scratch_document) {
   using namespace bw::platform;

@@ -8,6 +8,8 @@
 #include "app/tools/ModifierClicks.h"
 #include "platform/tablet.h"
 
+class canvas;
+
 namespace Quarn::Brushwerk::Tools {
 
 enum class SelectionClick : uint8_t {
@@ -30,6 +32,11 @@ inline constexpr int32_t kCombineSubtract = 2;
 // stays), Option subtract, Shift add, Shift+Option sample colour.
 SelectionClick classify_selection_click(int32_t selection_mode, uint32_t modifiers,
                                         bool scratch_document);
+
+// The Brush Creator's scratch document, which the Brush Creator names when
+// it makes one (none until then).
+void set_scratch_document(const canvas* document);
+bool is_scratch_document(const canvas* document);
 
 // Cursor ids: 212 plain; add, subtract and sample colour are the click
 // modes' own (ModifierClicks.h: 220, 221, 204).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/tools/DocEventContext.h"
+#include "app/tools/SelectionToolRules.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -96,6 +97,7 @@ int16_t crop_inside_cursor(uint32_t now_ticks) {
 
 void reset_selection_tools_for_tests() {
   crop_blink() = CropBlink{};
+  set_scratch_document(nullptr);
 }
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -6,6 +6,7 @@
 #include "BrushEngine/Source/BrushVariant.h"
 #include "BrushEngine/Source/EngineState.h"
 #include "app/tools/PaintStroke.h"
+#include "app/tools/PathAlignment.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -26,10 +27,16 @@ void Paint(const stroke_point& p) {
   play_next_point(p);
 }
 
+// Align to path: the point goes onto the path under the stroke.
 bool Align(int16_t phase, stroke_point* point, bool align) {
   if (!align) return true;
-  auto f = brush_path_services().align_point;
-  return f != nullptr && f(phase, point);
+  LongPoint p{point->x, point->y};
+  const bool ok = phase == 0   ? begin_path_alignment(&p, true)
+                  : phase == 2 ? end_path_alignment(&p, true)
+                               : align_point_to_path(&p, true);
+  point->x = p.x;
+  point->y = p.y;
+  return ok;
 }
 
 }  // namespace

@@ -10,9 +10,8 @@
 // starts it, every further point continues it.
 //
 // Align to path: a point offered with `align` set is moved onto the vector
-// path under the stroke (BrushPathServices, served by PathAlignment.h);
-// without the shapes area no path is ever found and such points are
-// refused.
+// path under the stroke (PathAlignment.h); without the shapes area no path
+// is ever found and such points are refused.
 //
 // One filter per process. Main thread only.
 #pragma once
@@ -20,18 +19,6 @@
 #include <cstdint>
 
 #include "BrushEngine/Source/StrokeRecords.h"
-#include "platform/seams.h"
-
-// Path alignment (installed by this area from PathAlignment.h). Each member moves the picture point
-// (16.16) onto the path and answers whether it may be used; `phase` 0 at
-// the stroke's first point, 1 during it, 2 at its end.
-struct BrushPathServices {
-  bool (*align_point)(int16_t phase, stroke_point* point) = nullptr;
-};
-BW_SEAM_TABLE(BrushPathServices, align_point)
-inline const BrushPathServices& brush_path_services() {
-  return bw::seams::current<BrushPathServices>();
-}
 
 namespace Quarn::Brushwerk::Tools {
 

@@ -19,6 +19,8 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/tools/BrushTool.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/endian.h"
@@ -98,8 +100,7 @@ void call(F f, A... args) {
 }
 
 void publish_brush_draw_style() {
-  auto flag = document_tool_services().brush_draw_style_flag;
-  publish(kSourceBrushDrawStyleValue, (flag != nullptr && flag()) ? 0 : 1);
+  publish(kSourceBrushDrawStyleValue, brush_draw_style_flag() ? 0 : 1);
 }
 
 // The settings panel of each tool and what choosing it does besides.
@@ -117,19 +118,12 @@ void show_panel_and_extra(int16_t id) {
     case kTransformTool:
       show(27);
       break;
-    case kSelRectTool:
-    case kSelOvalTool:
-    case kLassoTool:
-    case kPolygonSelectionTool:
-      call(tool_selection_services().selection_tool_chosen, id);
-      break;
     case kMagicWandTool:
       show(16);
-      call(tool_selection_services().reset_magic_wand);
+      reset_magic_wand();
       break;
     case kCropTool:
       show(17);
-      call(tool_selection_services().deselect_for_crop);
       crop_tool_panel_shown();
       break;
     case kPathAdjusterTool:
@@ -209,7 +203,6 @@ void show_panel_and_extra(int16_t id) {
       break;
     case kFillTool:
       show(8);
-      call(tool_selection_services().refresh_selection_tools);
       break;
     case kMagnifierTool:
       show(1);
@@ -251,6 +244,10 @@ void record_current_tool(int16_t id) {
   write(&id, 2, 1);
 }
 
+void reset_magic_wand() {
+  call(tool_selection_services().reset_magic_wand);
+}
+
 void choose_tool(int16_t id) {
   const int16_t current = current_tool_id();
   if (id == current) return;
@@ -261,7 +258,6 @@ void choose_tool(int16_t id) {
   show_panel_and_extra(id);
   apply_tool_switch(id);
   layer_info_tool_switched();
-  call(tool_selection_services().update_selection_info);
   tool_chosen();
 }
 
@@ -272,8 +268,6 @@ void apply_tool_switch(int16_t id) {
       layer_indicators_tool_switched(id == kFloaterAdjusterTool);
     if (old == kPerspectiveGridTool) perspective_grid_tool_switched(false);
     if (id == kPerspectiveGridTool) perspective_grid_tool_switched(true);
-    if (old == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, false);
-    if (id == kPathAdjusterTool) call(tool_selection_services().path_adjuster_switched, true);
     record_current_tool(id);
   }
   const int16_t r = GetToolManager().SelectTool(id);
@@ -296,7 +290,7 @@ void apply_tool_switch(int16_t id) {
   } else {
     publish(kSourceCurrentTool, r - 1);
   }
-  call(document_tool_services().update_brush_caution_icon);
+  update_brush_caution_icon();
   command_states_changed();
 }
 
@@ -352,10 +346,7 @@ void select_sub_tool(int16_t n) {
     choice_state().remembered[family] = n;
     if (base == 2) layer_indicators_tool_switched(false);
   }
-  if (base == 2) {
-    call(tool_selection_services().path_adjuster_switched, current_tool_id() == kPathAdjusterTool);
-    command_states_changed();
-  }
+  if (base == 2) command_states_changed();
 }
 
 int16_t remembered_sub_tool(int16_t family_base) {

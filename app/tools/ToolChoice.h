@@ -45,6 +45,9 @@ inline bw::signals::Signal<> tool_chosen{"tool_chosen"};
 // The second half of choose_tool: the switch itself, without the question
 // and the panel.
 void apply_tool_switch(int16_t id);
+// The magic wand starts again (the wand chosen, or its document reverted):
+// through the selection tools, nothing without them.
+void reset_magic_wand();
 
 // What a tool switch changes for the views. The floater adjuster was chosen
 // (true) or left, or another layer tool of its family chosen (false): the

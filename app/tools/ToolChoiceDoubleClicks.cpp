@@ -4,8 +4,6 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/SelectionSeams.h"
-#include "app/document/selection/SelectionQueries.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/PaintBucketOptions.h"
@@ -27,17 +25,9 @@ canvas* front_view_canvas() {
 
 }  // namespace
 
-void onSelectionDoubleClick() {
-  canvas* document = get_current_picture();
-  if (document == nullptr) return;
-  const DocumentSelectionServices& s = document_selection_services();
-  bool floating = false;
-  if (document_has_active_selection(document, &floating)) {
-    if (s.deselect_document != nullptr) s.deselect_document(document);
-  } else if (auto all = tool_selection_services().select_whole_picture) {
-    all(document);
-  }
-}
+// Deselecting, or selecting the whole picture, waits for the selection
+// commands.
+void onSelectionDoubleClick() {}
 
 void onMagnifyDoubleClick() {
   canvas* c = front_view_canvas();

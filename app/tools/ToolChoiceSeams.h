@@ -22,20 +22,8 @@ class cruiser;
 // done.
 struct ToolSelectionServices {
   // --- The tool choice.
-  // A selection tool (4-7) was chosen: its panel and state.
-  void (*selection_tool_chosen)(int16_t id) = nullptr;
+  // The magic wand was chosen, or a document is reverted while it is.
   void (*reset_magic_wand)() = nullptr;
-  // The magnifier was chosen.
-  void (*refresh_selection_tools)() = nullptr;
-  // The crop tool was chosen: the current document's selection is dropped.
-  void (*deselect_for_crop)() = nullptr;
-  // The path adjuster was chosen (true) or left (false): its outlines,
-  // marquee and draw mode.
-  void (*path_adjuster_switched)(bool chosen) = nullptr;
-  void (*update_selection_info)() = nullptr;
-  // The selection tool's double click: the whole picture becomes the
-  // selection.
-  void (*select_whole_picture)(canvas* document) = nullptr;
 
   // --- Layer handles, selection outlines and the layer adjuster's click.
   // Null: no handle is ever hit, no drag or layer click happens.
@@ -49,6 +37,9 @@ struct ToolSelectionServices {
   int16_t (*layer_adjuster_click)(const DocEventContext* event, bool duplicate) = nullptr;
 
   // --- The rectangle, oval, lasso and polygon selections and the wand.
+  // Whether the 16.16 picture point lies in the document's selection (with
+  // `floating` set when in a floating one). Null: never.
+  bool (*point_in_selection)(canvas* document, LongPoint point, bool* floating) = nullptr;
   // The "Selection Mode" value, the combine setting of the rectangle, oval
   // and lasso tools, and the wand's own (2 new, 1 add, 0 subtract). Null: 2.
   int16_t (*selection_mode)() = nullptr;
@@ -65,26 +56,17 @@ struct ToolSelectionServices {
   // The wand's source (null: the canvas) and sample rectangle in the
   // source's coordinates; `use_rectangle` is the wand's rectangle flag.
   void (*set_wand_sample)(cruiser* source, const QDRect* rect, bool use_rectangle) = nullptr;
-  // An XOR frame of a view rectangle; drawing it again erases it.
-  void (*draw_xor_frame)(EditArea* view, const QDRect* view_rect) = nullptr;
-  // Starts the transform of the selection in the edit area.
-  void (*start_selection_transform)(EditArea* view) = nullptr;
   // The lasso's click on the selection (may edit or move it); true when it
   // took it.
   bool (*track_selection_click)(const DocEventContext* event) = nullptr;
   // An XOR line between two picture points in the view; drawing it again
   // erases it.
   void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
-  // The document is the Brush Creator's scratch document. Null: never.
-  bool (*is_scratch_document)(canvas* document) = nullptr;
 };
-BW_SEAM_TABLE(ToolSelectionServices, selection_tool_chosen, reset_magic_wand,
-              refresh_selection_tools, deselect_for_crop, path_adjuster_switched,
-              update_selection_info, select_whole_picture, drag_layer_handle,
-              hit_test_layer_handles, hit_test_selection_handles, layer_adjuster_click,
-              selection_mode, wand_selection_mode, drag_marquee, selection_adjust_click,
-              magic_wand_select, set_wand_sample, draw_xor_frame, start_selection_transform,
-              track_selection_click, draw_xor_line, is_scratch_document)
+BW_SEAM_TABLE(ToolSelectionServices, reset_magic_wand, drag_layer_handle, hit_test_layer_handles,
+              hit_test_selection_handles, layer_adjuster_click, point_in_selection, selection_mode,
+              wand_selection_mode, drag_marquee, selection_adjust_click, magic_wand_select,
+              set_wand_sample, track_selection_click, draw_xor_line)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "BrushEngine/Source/EngineState.h"
+#include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/view/GridSnapping.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushTool.h"
@@ -52,6 +55,16 @@ CTool* as_tool(void* tool) {
   return static_cast<CTool*>(tool);
 }
 
+// Points tracked in a view snap to the display grid.
+void snap_picture_point(const canvas*, LongPoint* p) {
+  snap_point_to_grid(&p->x, &p->y);
+}
+
+void take_mouse_stand_ins(int32_t pressure, int32_t wheel) {
+  Quarn::Brushwerk::Tools::get_stroke_input().mouse_pressure = pressure;
+  Quarn::Brushwerk::Tools::get_stroke_input().mouse_wheel = wheel;
+}
+
 }  // namespace
 
 void install_tools_services() {
@@ -59,7 +72,6 @@ void install_tools_services() {
   register_table<ToolViewServices>("ToolViewServices", "views");
   register_table<ToolTrackingServices>("ToolTrackingServices", "fximage");
   register_table<BrushToolColourServices>("BrushToolColourServices", "colour");
-  register_table<BrushPathServices>("BrushPathServices", "tools");
   register_table<CropToolServices>("CropToolServices", "fxclassic");
   register_table<StrokeMenuServices>("StrokeMenuServices", "menus");
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
@@ -67,9 +79,10 @@ void install_tools_services() {
   register_table<ToolMaterialServices>("ToolMaterialServices", "materials");
 
   // The document's tool-suspend guard and tool id reach the current tool
-  // here. The tool choice, the stroke and grid members come with the tools
-  // that provide them; until then the area does not mark itself wired.
+  // here, with the tool choice, the stroke target, the undo entries' tool
+  // state and the grid snap.
   DocumentToolServices tools;
+  tools.snap_point = &snap_picture_point;
   tools.current_tool = [] { return static_cast<void*>(GetToolManager().GetCurrentTool()); };
   tools.tool_id = [](void* tool) { return as_tool(tool)->tool_id; };
   tools.concerns_command = [](void* tool, int32_t command) {
@@ -79,9 +92,7 @@ void install_tools_services() {
   tools.after_suspend = [](void* tool) { as_tool(tool)->AfterSuspend(); };
   tools.resume = [](void* tool) { as_tool(tool)->Resume(); };
   tools.resolve_stroke_target = [] { Quarn::Brushwerk::Tools::resolve_stroke_target(); };
-  tools.brush_draw_style_flag = [] { return Quarn::Brushwerk::Tools::brush_draw_style_flag(); };
   tools.choose_tool = &Quarn::Brushwerk::Tools::choose_tool;
-  tools.update_brush_caution_icon = &Quarn::Brushwerk::Tools::update_brush_caution_icon;
   // Pixel undo entries keep the straight-line anchor, so that undoing a
   // segment takes the next one back to where it began.
   tools.get_tool_state = [](uint32_t out[2]) {
@@ -96,18 +107,8 @@ void install_tools_services() {
     s.anchor.y = int32_t(state[1]);
   };
   bw::seams::install(tools);
-  // Align to path: the brush tool's points go onto the path under the
-  // stroke, found and followed here.
-  bw::seams::install(BrushPathServices{[](int16_t phase, stroke_point* point) {
-    namespace t = Quarn::Brushwerk::Tools;
-    LongPoint p{point->x, point->y};
-    const bool ok = phase == 0   ? t::begin_path_alignment(&p, true)
-                    : phase == 2 ? t::end_path_alignment(&p, true)
-                                 : t::align_point_to_path(&p, true);
-    point->x = p.x;
-    point->y = p.y;
-    return ok;
-  }});
+  // The brush caution follows the current layer, the brush and the tool.
+  brush_caution_changed.connect(&Quarn::Brushwerk::Tools::update_brush_caution_icon);
 
   // The cursor lets the current tool take down its on-canvas feedback
   // before it changes.
@@ -116,22 +117,13 @@ void install_tools_services() {
       tool->HideFeedback(current_edit_area(), true);
   }});
 
-  // The brush controls' caution icon and the question whether the current
-  // tool paints with the brush; the substituted variant comes with the
-  // substituted tools.
-  BrushToolServices brush_tools;
-  brush_tools.refresh_brush_caution_icon = &Quarn::Brushwerk::Tools::update_brush_caution_icon;
-  brush_tools.current_tool_is_brush = [] {
-    return get_current_tool_id() == Quarn::Brushwerk::Tools::kBrushTool;
-  };
-  bw::seams::install(brush_tools);
+  // Whether the current tool paints with the brush.
+  bw::seams::install(BrushToolServices{
+      [] { return get_current_tool_id() == Quarn::Brushwerk::Tools::kBrushTool; }});
 
   // The brush controls' mouse pressure and wheel stand in for a sample
   // that has none.
-  bw::seams::install(BrushStrokeInputServices{[](int32_t pressure, int32_t wheel) {
-    Quarn::Brushwerk::Tools::get_stroke_input().mouse_pressure = pressure;
-    Quarn::Brushwerk::Tools::get_stroke_input().mouse_wheel = wheel;
-  }});
+  mouse_stand_ins_changed.connect(&take_mouse_stand_ins);
 
   // The toolbox's double-click actions, by tool number or tool name (a
   // length-prefixed name).
@@ -162,6 +154,7 @@ void install_tools_services() {
   engine_state().callbacks.brush_draw_style_flag = [] {
     return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);
   };
+  bw::seams::mark_owner_wired("tools");
 }
 
 void reset_tools_for_tests() {

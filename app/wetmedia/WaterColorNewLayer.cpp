@@ -5,7 +5,6 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/wetmedia/WaterColorLayer.h"
 
@@ -29,7 +28,6 @@ void link_new_wet_layer(canvas* document, layer* l, bool select, bool after_curr
   l->masking_options[1] = 1;
   set_default_layer_name(l, document);
 
-  const DocumentSelectionServices& selection = document_selection_services();
   cruiser* current = document->current_floater;
   if (!after_current) {
     append_child(document, l);
@@ -46,13 +44,13 @@ void link_new_wet_layer(canvas* document, layer* l, bool select, bool after_curr
       insert_child_after(group, anchor, l);
     else
       append_child(document, l);
-    if (selection.deselect_layer) selection.deselect_layer(document, false);
+    deselect_layers(document, false);
   }
 
   prepare_undo(record_type, document);
   new_undo_change_record_for_layers(l, document);
-  if (selection.select_layer) selection.select_layer(document, l, true, false, !select);
-  if (selection.invalidate_layer) selection.invalidate_layer(document, l);
+  select_floater(document, l, true, false, !select);
+  invalidate_floater(document, l);
   mark_document_changed(document);
   update_document_menus();
   if (document_script_services().record_simple_command)

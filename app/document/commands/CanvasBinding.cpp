@@ -7,9 +7,9 @@
 
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/DocumentColour.h"
+#include "app/document/model/FrameStack.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WindowSeams.h"
@@ -178,10 +178,8 @@ std::string shorten_name_middle(const std::string& name, int32_t longest) {
 TVXStringUTF8 picture_window_title(const canvas* document) {
   TVXStringUTF8 title;
   if (document == nullptr) return title;
-  FrameStackTitleState frames;
-  if (document->frame_stack != nullptr &&
-      document_format_services().frame_stack_title_state != nullptr &&
-      document_format_services().frame_stack_title_state(document->frame_stack, &frames)) {
+  if (document->frame_stack != nullptr) {
+    const FrameStackTitleState& frames = document->frame_stack->title;
     std::string text = localized_or(1, 368, "%s: %d of %ld").UTF8CString();
     const int32_t count =
         frames.current_frame >= frames.frame_count ? frames.frame_count + 1 : frames.frame_count;

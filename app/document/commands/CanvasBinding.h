@@ -20,17 +20,6 @@
 
 class base_undo_stack_entry;
 
-struct FrameStack;
-
-// What a document window shows of the frame stack a canvas plays: the
-// stack's name, the current frame (from 0; equal to the frame count at the
-// position after the last frame) and the frame count.
-struct FrameStackTitleState {
-  TVXStringUTF8 name;
-  int32_t current_frame = 0;
-  int32_t frame_count = 0;
-};
-
 EditArea* get_picture_edit_area(const canvas* document);
 // The title of the canvas's window: for a canvas that plays a frame stack,
 // string 368 of table 1 with "%s" the stack's name, "%d" the current frame

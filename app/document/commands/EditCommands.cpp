@@ -69,11 +69,6 @@ void mark_changed(canvas* document) {
   MarkDocumentChanged(document, true);
 }
 
-void deselect_document(canvas* document) {
-  if (document_selection_services().deselect_document != nullptr)
-    document_selection_services().deselect_document(document);
-}
-
 void rebuild_layer_commands() {
   rebuild_channel_list();
   update_layer_commands(true);
@@ -573,7 +568,7 @@ void publish_clipboard_promises() {
   p::PromiseClipboardFlavor(p::kFlavorPDF, provide_promise, nullptr);
   if (alpha_option_on() && document_format_services().encode_native_picture != nullptr)
     p::PromiseClipboardFlavor(p::kFlavorTIFF, provide_promise, nullptr);
-  if (document_format_services().encode_pict != nullptr)
+  if (document_quickdraw_services().encode_pict != nullptr)
     p::PromiseClipboardFlavor(p::kFlavorPICT, provide_promise, nullptr);
   published_change_count() = p::ClipboardChangeCount();
   get_clipboard().own_content_promised = true;
@@ -640,7 +635,8 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   if (!layer_kind) return kBadFlavorStatus;
   // A flavour nothing can produce is refused before any work (and without
   // an alert): PICT needs the picture codec, TIFF the option and an encoder.
-  const bool pict = flavor == p::kFlavorPICT && document_format_services().encode_pict != nullptr;
+  const bool pict =
+      flavor == p::kFlavorPICT && document_quickdraw_services().encode_pict != nullptr;
   const bool tiff = flavor == p::kFlavorTIFF && alpha_option_on() &&
                     document_format_services().encode_native_picture != nullptr;
   if (flavor != p::kFlavorPDF && !pict && !tiff) return kBadFlavorStatus;
@@ -660,8 +656,8 @@ int32_t provide_clipboard_flavor(uint32_t flavor) {
   auto encode = document_format_services().encode_native_picture;
   bool encoded = false;
   if (rendered && pict) {
-    encoded = document_format_services().encode_pict(picture.height, picture.width,
-                                                     &pict_row_of_image, &picture, &data);
+    encoded = document_quickdraw_services().encode_pict(picture.height, picture.width,
+                                                        &pict_row_of_image, &picture, &data);
   } else if (rendered) {
     encoded = encode != nullptr
                   ? encode(picture, flavor, &data)
@@ -942,18 +938,8 @@ bool cut_command() {
     const bool shaped = selection && !selection_is_rectangle(document);
     const QDRect marquee = intersect(document->marquee_rect, canvas_rect(document));
     if (current != nullptr && !is_pixel_kind(current)) {
-      // Groups, shapes, plug-in and text layers leave whole.
-      if (copy_command() && document_selection_services().delete_floater != nullptr) {
-        if (document_selection_services().invalidate_layer != nullptr)
-          document_selection_services().invalidate_layer(document, current);
-        cut = document_selection_services().delete_floater(document, current);
-        if (cut) {
-          mark_changed(document);
-          if (document_selection_services().deselect_layer != nullptr)
-            document_selection_services().deselect_layer(document, false);
-          rebuild_layer_commands();
-        }
-      }
+      // Groups, shapes, plug-in and text layers leave whole, which waits
+      // for the selection commands: nothing is cut.
     } else if (current != nullptr && (current->kind != kFloaterPixel || selection)) {
       auto* l = static_cast<layer*>(current);
       const bool wet = current->kind != kFloaterPixel;
@@ -968,7 +954,6 @@ bool cut_command() {
         finish_undo_entry();
         if (!paper) update_layer_bounds(l, false);
         mark_changed(document);
-        if (!wet) deselect_document(document);
         invalidate_picture_rect(document, area);
         cut = true;
       }
@@ -978,7 +963,6 @@ bool cut_command() {
         fill_canvas_area(document, marquee, shaped);
         finish_undo_entry();
         mark_changed(document);
-        deselect_document(document);
         invalidate_picture_rect(document, marquee);
         cut = true;
       }
@@ -1038,10 +1022,6 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
     link_pasted(document, copy);
     SetCurrentFloater(document, copy);
     if (copy->kind == kFloaterGroup) update_group_bounds(copy);
-    const int16_t dh = static_cast<int16_t>(dest.left - copy->bounds.left);
-    const int16_t dv = static_cast<int16_t>(dest.top - copy->bounds.top);
-    if ((dh != 0 || dv != 0) && document_selection_services().offset_layer != nullptr)
-      document_selection_services().offset_layer(copy, dh, dv);
     if (push_undo_entry(document, kUndoFloaterAdded, kRecordPaste, false)) {
       undo_stack_entry* entry = top_undo_entry(document);
       if (entry != nullptr) {
@@ -1050,7 +1030,6 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
       }
     }
     invalidate_picture_rect(document, copy->bounds);
-    deselect_document(document);
     if (auto choose = document_tool_services().choose_tool) choose(kLayerAdjusterTool);
     rebuild_layer_commands();
   }
@@ -1197,8 +1176,6 @@ bool paste_into_new_picture() {
   }
   document->plane_rect = QDRect{0, 0, h, w};
   if (copy_frisket_list(document, l)) render_friskets_to_mask(document);
-  if (l->selection_in_pixels != 0 && document_selection_services().update_marquee_bounds != nullptr)
-    document_selection_services().update_marquee_bounds(document);
   document->paper_colour = current_paper_colour();
   mark_changed(document);
   update_document_menus();
@@ -1226,11 +1203,11 @@ bool clear_command(bool interactive) {
       clear_current_channel(document, canvas_rect(document));
     } else if (f != nullptr || !selection) {
       if (!selection || !is_pixel_kind(f)) {
+        // What clearing such a floater does is the current tool's choice
+        // (its points, friskets or the layer), which waits for the tools
+        // that make it: the floater is only drawn again.
         if (f != nullptr) {
-          if (document_selection_services().invalidate_layer != nullptr)
-            document_selection_services().invalidate_layer(document, f);
-          if (document_tool_services().clear_floater != nullptr)
-            document_tool_services().clear_floater(document, f);
+          invalidate_floater(document, f);
           floater_clear = true;
         }
       } else {

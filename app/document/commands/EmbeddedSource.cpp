@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "app/databinding/PreferencesContents.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerCreation.h"
@@ -16,7 +17,6 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/SelectionSeams.h"
-#include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/ViewState.h"
@@ -42,8 +42,7 @@ cruiser* find_flagged(cruiser* container) {
 
 void make_clone_source(picture* p) {
   picture_globals().clone_source = p;
-  if (document_tool_services().reset_clone_points != nullptr)
-    document_tool_services().reset_clone_points();
+  clone_source_changed();
 }
 
 }  // namespace
@@ -161,15 +160,18 @@ void rebuild_flattened_copy(canvas* document) {
   }
   const bool made = copy == nullptr;
   if (made) {
-    const auto base = document_file_services().app_base_text;
-    const std::string name = (base != nullptr ? base() : std::string()) + "Clone";
+    // Named after the application's base path: the folder of its contents.
+    const std::string name = Quarn::Brushwerk::DataBinding::GetPreferencesContents()
+                                 .GetContentsFolderPath()
+                                 .ToStdString() +
+                             "Clone";
     canvas* c =
         NewPicture(document->height, document->width, name.c_str(), document->paper_colour, true);
     if (c == nullptr) return;
     c->flags |= kFloaterCloneSource;
     c->paper_colour = document->paper_colour;
-    if (document_file_services().open_copy_window == nullptr ||
-        !document_file_services().open_copy_window(c)) {
+    if (document_window_services().open_copy_window == nullptr ||
+        !document_window_services().open_copy_window(c)) {
       release_picture(c);
       return;
     }
@@ -224,8 +226,8 @@ void discard_flattened_copy(canvas* document) {
   document->flattened_copy = nullptr;
   if (picture_globals().clone_source == copy) picture_globals().clone_source = nullptr;
   auto* c = static_cast<canvas*>(copy);
-  if (c->edit_area != nullptr && document_file_services().close_copy_window != nullptr)
-    document_file_services().close_copy_window(c);
+  if (c->edit_area != nullptr && document_window_services().close_copy_window != nullptr)
+    document_window_services().close_copy_window(c);
   // The canvas holds the copy's one reference (the window, when closed,
   // holds none of its own).
   release_picture(copy);

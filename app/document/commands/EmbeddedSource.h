@@ -15,6 +15,10 @@
 
 constexpr uint32_t kSourceImageFlags = kFloaterCloneSource | kFloaterHidden;
 
+// The canvas's own clone source became the current clone source: the
+// cloning tools' corner points go back to it.
+inline bw::signals::Signal<> clone_source_changed{"clone_source_changed"};
+
 // The first floater of the canvas (depth first) carrying 0x4000, or null.
 cruiser* find_source_image_layer(canvas* document);
 // Places the source as the canvas's source image layer, replacing any.

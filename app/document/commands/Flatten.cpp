@@ -15,7 +15,6 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -51,24 +50,6 @@ bool source_alpha_is_coverage(const layer* l) {
 
 bool has_enabled_mask(const cruiser* f) {
   return f->mask_entry != nullptr && f->mask_enabled != 0;
-}
-
-// Applies F's layer mask into `p`'s pixels, lending F's mask entry for the
-// call.
-void apply_mask_into(cruiser* f, picture* p) {
-  auto apply = document_selection_services().apply_layer_mask;
-  if (apply == nullptr) return;
-  if (p == f) {
-    apply(p);
-    return;
-  }
-  LayerMask* own = p->mask_entry;
-  const uint8_t enabled = p->mask_enabled;
-  p->mask_entry = f->mask_entry;
-  p->mask_enabled = f->mask_enabled;
-  apply(p);
-  p->mask_entry = own;
-  p->mask_enabled = enabled;
 }
 
 // The colour row of `count` canvas pixels from (x, y) of a picture's planes,
@@ -129,31 +110,30 @@ void merge_picture_into(picture* from, picture* target) {
   }
 }
 
-void composite_shape(shape* s, picture* target, bool apply_masks) {
+// Layer masks are not applied into the rendered pixels of shapes, text and
+// layers yet: that waits for the selection commands.
+void composite_shape(shape* s, picture* target) {
   const bool filled = (s->flags & kFloaterShapeFilled) != 0;
   const bool stroked = (s->flags & kFloaterShapeStroked) != 0 && s->stroke_width > 0;
   if (s->point_count <= 1 || !(filled || stroked)) return;
   shape_layer_invalidated(s);
-  if (document_selection_services().invalidate_layer)
-    document_selection_services().invalidate_layer(get_current_picture(), s);
+  invalidate_floater(get_current_picture(), s);
   layer* fill = nullptr;
   layer* stroke = nullptr;
   if (!shape_kind().render_layers(s, &fill, &stroke)) return;
   for (layer* p : {fill, stroke}) {
     if (p == nullptr) continue;
-    if (apply_masks && has_enabled_mask(s)) apply_mask_into(s, p);
     merge_picture_into(p, target);
     count_step(true);
     release_layer(p);
   }
 }
 
-void composite_text(text_cruiser* t, picture* target, bool apply_masks) {
+void composite_text(text_cruiser* t, picture* target) {
   if (text_kind().is_empty(t)) return;
   const TextLayerAttributes a = text_layer_attributes(t);
   if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f)) return;
-  if (document_selection_services().invalidate_layer)
-    document_selection_services().invalidate_layer(get_current_picture(), t);
+  invalidate_floater(get_current_picture(), t);
   if (!EnsureTileMemory(GetTileManager(), get_tile_reserve())) {
     show_document_alert(kAlertOutOfMemory);
     return;
@@ -165,7 +145,6 @@ void composite_text(text_cruiser* t, picture* target, bool apply_masks) {
   layer* order[2] = {shadow_first ? shadow : text, shadow_first ? text : shadow};
   for (layer* p : order) {
     if (p == nullptr) continue;
-    if (apply_masks && has_enabled_mask(t)) apply_mask_into(t, p);
     merge_picture_into(p, target);
     count_step(true);
   }
@@ -175,15 +154,9 @@ void composite_text(text_cruiser* t, picture* target, bool apply_masks) {
 
 void composite_pixels(layer* f, picture* target, bool apply_masks, bool report) {
   layer* source = f;
-  if (apply_masks && has_enabled_mask(f)) {
-    if (f->kind == kFloaterLiquidInk) {
-      if (auto* cache = dynamic_cast<layer*>(get_layer_render_cache(f))) {
-        source = cache;
-        apply_mask_into(f, cache);
-      }
-    } else {
-      apply_mask_into(f, f);
-    }
+  // A liquid ink layer with its mask on is drawn from its rendered copy.
+  if (apply_masks && has_enabled_mask(f) && f->kind == kFloaterLiquidInk) {
+    if (auto* cache = dynamic_cast<layer*>(get_layer_render_cache(f))) source = cache;
   }
   if (!source->colour_plane.IsValid() || !target->colour_plane.IsValid()) return;
   const QDRect b = f->bounds;
@@ -340,16 +313,15 @@ void CompositeDepthLayers(cruiser* floater, picture* target, bool apply_masks,
         CompositeDepthLayers(c, target, apply_masks, true);
       update_group_bounds(floater);
       canvas* document = get_current_picture();
-      if (document != nullptr && document->current_floater == floater &&
-          document_selection_services().invalidate_layer)
-        document_selection_services().invalidate_layer(document, floater);
+      if (document != nullptr && document->current_floater == floater)
+        invalidate_floater(document, floater);
       break;
     }
     case kFloaterShape:
-      composite_shape(static_cast<shape*>(floater), target, apply_masks);
+      composite_shape(static_cast<shape*>(floater), target);
       break;
     case kFloaterText:
-      composite_text(static_cast<text_cruiser*>(floater), target, apply_masks);
+      composite_text(static_cast<text_cruiser*>(floater), target);
       break;
     default:
       if (auto* l = dynamic_cast<layer*>(floater))
@@ -445,8 +417,7 @@ layer* collapse_group_to_layer(cruiser* group, int16_t method, int16_t depth_met
   rebuild_channel_list();
   update_layer_commands(false);
   command_states_changed();
-  if (document_selection_services().invalidate_layer)
-    document_selection_services().invalidate_layer(document, l);
+  invalidate_floater(document, l);
   return l;
 }
 

@@ -8,7 +8,6 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/undo/UndoStack.h"
@@ -37,8 +36,7 @@ bool restore_layer_frisket(cruiser* floater) {
   update_document_menus();
   set_document_cursor(kArrowCursor);
   if (auto* p = dynamic_cast<picture*>(floater)) p->frisket_changed = 1;
-  if (document_selection_services().invalidate_layer)
-    document_selection_services().invalidate_layer(document, floater);
+  invalidate_floater(document, floater);
   finish_undo_entry();
   return true;
 }

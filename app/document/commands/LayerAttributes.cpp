@@ -18,7 +18,6 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
@@ -140,8 +139,7 @@ void apply_composite_method() {
       mark_document_changed(document);
       record_command_int16(kRecordCompositeMethod, v.composite_method);
       if (f->kind != kFloaterPlugin) {
-        if (document_tool_services().update_brush_caution_icon)
-          document_tool_services().update_brush_caution_icon();
+        brush_caution_changed();
         redraw_row(f);
       }
       return;
@@ -243,11 +241,8 @@ void set_feather_control(int32_t value) {
 void apply_feather() {
   canvas* document = get_current_picture();
   const int32_t feather = layer_control_values().feather;
-  if (g_feather_target == 1) {
-    if (document != nullptr && document_selection_services().feather_selection_friskets)
-      document_selection_services().feather_selection_friskets(document, feather);
-    return;
-  }
+  // Feathering the selection itself waits for the selection commands.
+  if (g_feather_target == 1) return;
   if (g_feather_target != 0 || document == nullptr) return;
   cruiser* f = document->current_floater;
   if (f == nullptr || f->kind != kFloaterPixel) return;
@@ -354,12 +349,7 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
   if (top != 0 || left != 0 || method_changed) {
     invalidate_floater(document, floater);
     // Moved the way undo moves it back.
-    if (top != 0 || left != 0) {
-      if (document_selection_services().offset_layer)
-        document_selection_services().offset_layer(floater, left, top);
-      else
-        offset_floater(floater, left, top);
-    }
+    if (top != 0 || left != 0) offset_floater(floater, left, top);
     invalidate_floater(document, floater);
     if (method_changed) l->composite_method = method;
   }

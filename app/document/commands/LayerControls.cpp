@@ -10,6 +10,7 @@
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -61,8 +62,7 @@ void load_transparency(const layer* l) {
 
 void update_caution_and_shapes(cruiser* floater) {
   layer_controls_updated(floater);
-  if (document_tool_services().update_brush_caution_icon)
-    document_tool_services().update_brush_caution_icon();
+  brush_caution_changed();
 }
 
 void write_record_header(int16_t type, int16_t flags, int32_t length) {
@@ -238,8 +238,7 @@ void update_layer_commands(bool refresh_list) {
   } else {
     layer_info_changed();
   }
-  if (document_tool_services().update_brush_caution_icon)
-    document_tool_services().update_brush_caution_icon();
+  brush_caution_changed();
 }
 
 void notify_layers_changed() {
@@ -249,12 +248,11 @@ void notify_layers_changed() {
   canvas* document = get_current_picture();
   cruiser* first_shape = nullptr;
   const bool has_shape = document != nullptr && find_first_shape(document, &first_shape);
-  const bool draw_style = document_tool_services().brush_draw_style_flag &&
-                          document_tool_services().brush_draw_style_flag();
+  const bool draw_style = tool_modes().brush_draw_style;
   const bool align = has_shape && !draw_style;
   enable_source(align, kSourceToggleAlignToPath);
   if (!align) set_layer_data_source(kSourceToggleAlignToPath, 0);
-  if (auto changed = document_brush_services().layer_list_changed) changed(has_shape);
+  layer_list_changed(has_shape);
 }
 
 // --- Setters ---
@@ -300,9 +298,6 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   }
   p->feathered = 1;
   p->feather = feather;
-  const QDRect whole{0, 0, p->height, p->width};
-  if (document_selection_services().clear_mask_rect)
-    document_selection_services().clear_mask_rect(floater, whole, true);
   if (document_selection_services().set_frisket_feather)
     document_selection_services().set_frisket_feather(p, feather);
   render_friskets_to_mask(floater);

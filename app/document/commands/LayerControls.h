@@ -19,6 +19,12 @@
 class cruiser;
 class shape;
 
+// What the brush caution (the current brush cannot paint as it should on
+// the current layer with its composite method) depends on may have
+// changed: the current layer, its composite method or kind, or the brush's
+// method (the brush library emits it too).
+inline bw::signals::Signal<> brush_caution_changed{"brush_caution_changed"};
+
 // Numbered data sources of the layer controls.
 enum : int32_t {
   kSourceFloaterCompositeDepth = 185,
@@ -94,6 +100,9 @@ inline bw::signals::Signal<> autopaint_availability_changed{"autopaint_availabil
 // and enables "Toggle Align to Path" when the document has a shape and the
 // brush draw-style flag is clear.
 void notify_layers_changed();
+// The picture's layer list changed (notify_layers_changed emits it):
+// whether it holds a shape layer (the align-to-path option may go off).
+inline bw::signals::Signal<bool> layer_list_changed{"layer_list_changed"};
 
 // Per-floater setters.
 void set_floater_opacity(cruiser* floater, int32_t value);

@@ -20,7 +20,6 @@
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Progress.h"
@@ -172,8 +171,7 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     } else {
       append_child(document, l);
     }
-    if (document_selection_services().deselect_layer)
-      document_selection_services().deselect_layer(document, false);
+    deselect_layers(document, false);
   }
 
   if (record) {
@@ -181,10 +179,8 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     record_create_floater(CreateFloaterRecord{watercolour, x, y, width, height});
   }
   if (select) {
-    if (document_selection_services().select_layer)
-      document_selection_services().select_layer(document, l, true, false, record);
-    if (document_selection_services().invalidate_layer)
-      document_selection_services().invalidate_layer(document, l);
+    select_floater(document, l, true, false, record);
+    invalidate_floater(document, l);
     command_states_changed();
   }
   return l;
@@ -270,7 +266,7 @@ layer* layer_from_pict(const std::vector<uint8_t>& data) {
   const int32_t width = right - left;
   const int32_t height = bottom - top;
   if (width <= 1 || height <= 1 || int64_t(width) * height > 16000000) return nullptr;
-  auto draw = document_format_services().draw_pict;
+  auto draw = document_quickdraw_services().draw_pict;
   if (draw == nullptr) return nullptr;
   const QDRect frame{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
   layer* l = new_layer_for_rect(nullptr, frame, kTransparentFill);
@@ -338,7 +334,7 @@ std::vector<uint8_t> layer_to_pict(layer* l) {
   const int32_t height = l->bounds.bottom - l->bounds.top;
   if (width <= 0 || height <= 0) return out;
   if (!EnsureTileMemory(GetTileManager(), int64_t(height) * width * 4 + 640000)) return out;
-  auto encode = document_format_services().encode_pict;
+  auto encode = document_quickdraw_services().encode_pict;
   if (encode == nullptr) return out;
   // The kernel of the layer, without its destination mask.
   select_layer_composite_kernel(l, false);

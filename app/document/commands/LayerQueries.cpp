@@ -12,6 +12,7 @@
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
@@ -243,9 +244,7 @@ void adjust_vector_tool_cursor(const VectorToolEvent& event) {
     g_cursor.saved_pane = -1;
     return;
   }
-  const int16_t state = document_tool_services().tool_command_state
-                            ? document_tool_services().tool_command_state()
-                            : 0;
+  const int16_t state = tool_modes().command_state;
   const int16_t command_cursor = state == 0 ? kCursorCommand : kCursorNoChange;
   set_document_cursor(command_cursor);
   const int16_t pane = controls_palette_pane();

@@ -18,7 +18,6 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/endian.h"
@@ -620,8 +619,7 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       rerecord(d);
       return true;
     case kRecordDropAndSelect:
-      if (document_selection_services().drop_selected_layers && document() != nullptr)
-        document_selection_services().drop_selected_layers(document(), true);
+      // Dropping the selected layers waits for the selection commands.
       rerecord(d);
       return true;
     case kRecordDropAll:

@@ -27,7 +27,6 @@
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/LayerMasks.h"
@@ -416,8 +415,7 @@ void drop_and_select_command() {
   if (document == nullptr) return;
   if (!has_current_layer(document)) return;
   set_drop_with_mask(true);
-  if (document_selection_services().drop_selected_layers)
-    document_selection_services().drop_selected_layers(document, true);
+  // The drop itself waits for the selection commands.
   record_header(kRecordDropAndSelect, 0);
   set_drop_with_mask(false);
 }

@@ -26,11 +26,6 @@ LongPoint to_canvas(const canvas* c, QDPoint p) {
                                LongPoint{int32_t(p.h) * 65536, int32_t(p.v) * 65536});
 }
 
-void xor_handles(canvas* c, const layer* l) {
-  auto f = display_tool_services().xor_handles;
-  if (f != nullptr) f(c, l);
-}
-
 // Snaps a mouse point to the guides when they are shown and snapping is on.
 QDPoint snapped(const canvas* c, QDPoint p) {
   if (c->guides != nullptr && c->guides->shown != 0 && c->guides->snap != 0) hit_test_guides(c, &p);
@@ -41,13 +36,12 @@ int32_t mul_frac(int32_t a, int32_t frac) {
   return static_cast<int32_t>(std::trunc(static_cast<double>(a) * frac / 1073741824.0));
 }
 
-// Shared course of a drag: the undo entry at the first change, the XOR
-// handles around each change, and the finish at mouse-up.
+// Shared course of a drag: the undo entry at the first change and the
+// finish at mouse-up. (The XOR handles around each change wait for the
+// layer adjuster's handle drawing.)
 class DragSession {
  public:
-  DragSession(canvas* c, layer* l, int16_t op) : c_(c), l_(l), op_(op), old_area_(l->bounds) {
-    xor_handles(c_, l_);
-  }
+  DragSession(canvas* c, layer* l, int16_t op) : c_(c), l_(l), op_(op), old_area_(l->bounds) {}
   // Installs a new transform; false when its matrix has no inverse.
   bool change(layer_transform t) {
     if (!compute_inverse(&t)) return false;
@@ -55,13 +49,10 @@ class DragSession {
       if (prepare_undo(op_, c_) != nullptr) new_undo_transform_record(l_);
       changed_ = true;
     }
-    xor_handles(c_, l_);
     l_->transform = t;
-    xor_handles(c_, l_);
     return true;
   }
   void finish(bool set_mask_on) {
-    xor_handles(c_, l_);
     set_document_cursor(kArrowCursor);
     if (!changed_) return;
     record_set_transform(l_->transform, l_->retain_mask != 0, l_->interpolation);

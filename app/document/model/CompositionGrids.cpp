@@ -3,7 +3,6 @@
 #include <cstring>
 #include <map>
 
-#include "app/document/seams/ToolSeams.h"
 #include "rip/Rotation.h"
 
 namespace {
@@ -14,12 +13,10 @@ std::map<const canvas*, LayoutGrid>& grids() {
 }
 
 void refresh_golden() {
-  auto f = document_tool_services().update_golden_grid_controls;
-  if (f != nullptr) f(true);
+  composition_grids_changed();
 }
 void refresh_layout() {
-  auto f = document_tool_services().update_layout_grid_controls;
-  if (f != nullptr) f(true);
+  composition_grids_changed();
 }
 
 // Old sides from the new ones and the amounts added (16-bit arithmetic).
@@ -145,11 +142,7 @@ void golden_grid_canvas_rotated(canvas* c, double angle, int16_t old_width, int1
   golden_resize(c, dv, dh, dv, dh);
   g.centre_h = centre_h;
   g.centre_v = centre_v;
-  auto set_angle = document_tool_services().set_golden_grid_angle;
-  if (set_angle != nullptr)
-    set_angle(c, g.angle + angle);
-  else
-    g.angle += angle;
+  g.angle += angle;
   refresh_golden();
 }
 
@@ -162,11 +155,7 @@ void layout_grid_canvas_rotated(canvas* c, double angle, int16_t old_width, int1
   layout_resize(c, dv, dh, dv, dh);
   g.centre_h = centre_h;
   g.centre_v = centre_v;
-  auto set_angle = document_tool_services().set_layout_grid_angle;
-  if (set_angle != nullptr)
-    set_angle(c, g.angle + angle);
-  else
-    g.angle += angle;
+  g.angle += angle;
   refresh_layout();
 }
 
@@ -187,12 +176,7 @@ void set_layout_grid_settings(canvas* c, const uint8_t record[kLayoutGridRecordB
   g.byte_2 = static_cast<uint8_t>(get<int32_t>(record, 64));
   g.long_1 = get<int32_t>(record, 68);
   g.word_2 = get<int16_t>(record, 72);
-  const double angle = get<double>(record, 48);
-  auto set_angle = document_tool_services().set_layout_grid_angle;
-  if (set_angle != nullptr)
-    set_angle(c, angle);
-  else
-    g.angle = angle;
+  g.angle = get<double>(record, 48);
 }
 
 bool get_layout_grid_settings(const canvas* c, uint8_t record[kLayoutGridRecordBytes]) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "app/document/model/Picture.h"
+#include "platform/signals.h"
 
 // The layout grid's settings. The canvas record keeps only the enabled
 // flag (layout_grid_settings.enabled); the rest is held here per canvas.
@@ -45,6 +46,11 @@ void set_layout_grid_settings(canvas* c, const uint8_t record[kLayoutGridRecordB
 bool get_layout_grid_settings(const canvas* c, uint8_t record[kLayoutGridRecordBytes]);
 
 void reset_composition_grids_for_tests();
+
+// A canvas's composition grids (the golden grid or the layout grid)
+// changed with the canvas, or came back with an undone snapshot: their
+// controls show them again.
+inline bw::signals::Signal<> composition_grids_changed{"composition_grids_changed"};
 
 // After the canvas got its new size; amounts added (negative: removed).
 void golden_grid_canvas_resized(canvas* c, int16_t top, int16_t left, int16_t bottom,

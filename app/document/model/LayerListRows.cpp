@@ -392,8 +392,7 @@ void select_floater_cb(cruiser* floater, int16_t index) {
   floater->selected = 1;
   if (floater->kind == kFloaterShape) shape_kind().select_all_points(static_cast<shape*>(floater));
   layer_row_changed(floater, index);
-  if (document_selection_services().invalidate_layer != nullptr)
-    document_selection_services().invalidate_layer(get_current_picture(), floater);
+  invalidate_floater(get_current_picture(), floater);
 }
 
 void deselect_floater_cb(cruiser* floater, int16_t index) {

@@ -213,8 +213,6 @@ canvas::canvas() {
   if (document_auto_paint_services().new_auto_paint_object != nullptr)
     auto_paint_object = document_auto_paint_services().new_auto_paint_object();
   canvas_view_changed(this);
-  if (document_file_services().new_file_format != nullptr)
-    file_format = document_file_services().new_file_format();
   if (document_colour_services().new_colour_management != nullptr)
     colour_management = document_colour_services().new_colour_management(this);
 }
@@ -249,9 +247,6 @@ canvas::~canvas() {
       document_selection_services().free_marquee_outline(this);
     document_released(this);
     thumbnail_cache = nullptr;
-    if (selection_object != nullptr &&
-        document_selection_services().delete_selection_object != nullptr)
-      document_selection_services().delete_selection_object(selection_object);
     selection_object = nullptr;
     if (paper_handle != nullptr) DisposeHandle(paper_handle);
     paper_handle = nullptr;
@@ -260,8 +255,6 @@ canvas::~canvas() {
     delete_queue_entries(&undo_list);
     delete_queue_entries(&redo_list);
   }
-  if (file_format != nullptr && document_file_services().delete_file_format != nullptr)
-    document_file_services().delete_file_format(file_format);
   file_format = nullptr;
   if (colour_management != nullptr &&
       document_colour_services().release_colour_management != nullptr)

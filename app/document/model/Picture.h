@@ -397,6 +397,7 @@ class canvas : public picture {
   int16_t resolution_settings[4] = {0, 0, 0, 0};
   uint8_t current_layer_options[2] = {0, 0};
   int16_t current_layer_options_aux = 0;
+  // The frame stack the canvas plays (model/FrameStack.h; not owned).
   FrameStack* frame_stack = nullptr;
   ListLinks mosaic_lists[2];
   RulerSettings* ruler_settings = nullptr;
@@ -411,6 +412,7 @@ class canvas : public picture {
   AutoPaintObject* auto_paint_object = nullptr;
   DocumentWindow* document_window = nullptr;
   EditArea* edit_area = nullptr;
+  // The document files' record of the canvas's format (not made yet).
   FileFormatRecord* file_format = nullptr;
   picture* flattened_copy = nullptr;  // one reference held
   uint8_t flattened_copy_dirty = 1;

@@ -59,8 +59,6 @@ void set_canvas_size(canvas* c, int16_t height, int16_t width) {
 
 // The first channel entry of a canvas, made and selected.
 void make_first_channel(canvas* c) {
-  if (document_selection_services().init_marquee_lists != nullptr)
-    document_selection_services().init_marquee_lists(c);
   new_first_channel(c, localized_string_or(400, 22, "Canvas"));
 }
 
@@ -191,10 +189,6 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       release_cruiser(f);
     }
     free_channel_list(c);
-    if (document_selection_services().free_marquee_outline != nullptr)
-      document_selection_services().free_marquee_outline(c);
-    if (document_selection_services().deselect_document != nullptr)
-      document_selection_services().deselect_document(c);
     if (document_selection_services().free_marquee_outline != nullptr)
       document_selection_services().free_marquee_outline(c);
   }

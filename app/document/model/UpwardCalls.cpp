@@ -24,8 +24,7 @@ void mark_document_changed(canvas* document) {
   MarkDocumentChanged(document, true);
 }
 void invalidate_floater(canvas* document, cruiser* floater) {
-  if (auto invalidate = document_selection_services().invalidate_layer)
-    invalidate(document, floater);
+  floater_invalidated(document, floater);
 }
 void set_layer_data_source(int32_t id, int32_t value) {
   set_data_source_value(id, value, true);
@@ -42,6 +41,14 @@ void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
   std::memcpy(header + 2, &flags, 2);
   std::memcpy(header + 4, &length, 4);
   write(header, 8, 6);
+}
+
+void deselect_layers(canvas* document, bool report) {
+  if (auto deselect = document_selection_services().deselect_layer) deselect(document, report);
+}
+void select_floater(canvas* document, cruiser* floater, bool flag1, bool flag2, bool record) {
+  if (auto select = document_selection_services().select_layer)
+    select(document, floater, flag1, flag2, record);
 }
 
 bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,

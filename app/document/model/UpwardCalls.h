@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/TVXStringUTF8.h"
+#include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 
 class cruiser;
@@ -24,6 +25,9 @@ void mark_document_changed(canvas* document);
 // The same for a floater redrawn, and a numbered data source set
 // (announced) or notified.
 void invalidate_floater(canvas* document, cruiser* floater);
+// A floater of the document is to be drawn again (invalidate_floater emits
+// it; the commands that change a floater's pixels or place call that).
+inline bw::signals::Signal<canvas*, cruiser*> floater_invalidated{"floater_invalidated"};
 void set_layer_data_source(int32_t id, int32_t value);
 void notify_layer_data_source(int32_t id, int32_t value, int32_t flag);
 
@@ -38,3 +42,9 @@ void write_script_record_header(int16_t type, int16_t flags, int32_t length);
 // could not make one: the change must not happen then.
 bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
                            base_undo_stack_entry** out = nullptr);
+
+// The selection commands' layer selection (nothing happens without them):
+// the document's selected layers deselected (`report`: the change
+// reported), and a floater selected (`record`: the selection recorded).
+void deselect_layers(canvas* document, bool report);
+void select_floater(canvas* document, cruiser* floater, bool flag1, bool flag2, bool record);

@@ -81,8 +81,21 @@ void apply_stroke_mode(std::array<int16_t, 9>& codes, int16_t method, int16_t mo
 
 }  // namespace
 
+bool& optional_controls_shown() {
+  static bool shown = true;
+  return shown;
+}
+
 void reset_tool_option_pane_for_tests() {
   g_slider_flag = false;
+  optional_controls_shown() = true;
+}
+
+void set_variant_optional_controls_shown(bool shown) {
+  optional_controls_shown() = shown;
+}
+bool variant_optional_controls_shown() {
+  return optional_controls_shown();
 }
 
 bool tool_option_slider_flag() {
@@ -231,9 +244,7 @@ void build_tool_option_pane(palette_record* palette, LegacyPaletteObjects& objec
       tool_option_codes(ask(document_brush_services().brush_method, 0),
                         ask(document_brush_services().brush_second_method, 0),
                         ask(document_brush_services().brush_mode_code, 0));
-  const bool optional_controls =
-      document_brush_services().variant_has_optional_controls == nullptr ||
-      document_brush_services().variant_has_optional_controls();
+  const bool optional_controls = variant_optional_controls_shown();
 
   g_slider_flag = pane_id != kBrushPane && pane_id != kClonerPane;
   for (int16_t code : codes) {

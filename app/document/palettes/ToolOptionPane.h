@@ -39,6 +39,12 @@ std::array<int16_t, 9> tool_option_codes(int16_t method, int16_t second_method, 
 // sliders read it when they are built.
 bool tool_option_slider_flag();
 
+// Whether the effective brush variant (a substituted tool's, or the current
+// one) shows its optional controls (codes 4 and 5), which the brush library
+// sets; shown until it says otherwise.
+void set_variant_optional_controls_shown(bool shown);
+bool variant_optional_controls_shown();
+
 // Rebuilds the current tool's pane of the controls palette (after the tool
 // or the brush variant changed or was reloaded); nothing without the
 // palette.

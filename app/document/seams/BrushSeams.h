@@ -9,18 +9,12 @@
 // What the document model and its commands needs of the brush variants and models.
 struct DocumentBrushServices {
   // The current brush variant: its method (0..26), second method value and
-  // stroke mode code (0..9); whether the effective variant (the temporary
-  // swap variant or the current one) shows its optional controls.
+  // stroke mode code (0..9).
   int16_t (*brush_method)() = nullptr;
   int16_t (*brush_second_method)() = nullptr;
   int16_t (*brush_mode_code)() = nullptr;
-  bool (*variant_has_optional_controls)() = nullptr;
-  // The picture's layer list changed; `has_shape_layer` tells whether it
-  // holds a shape layer (the align-to-path option may go off).
-  void (*layer_list_changed)(bool has_shape_layer) = nullptr;
 };
-BW_SEAM_TABLE(DocumentBrushServices, brush_method, brush_second_method, brush_mode_code,
-              variant_has_optional_controls, layer_list_changed)
+BW_SEAM_TABLE(DocumentBrushServices, brush_method, brush_second_method, brush_mode_code)
 inline const DocumentBrushServices& document_brush_services() {
   return bw::seams::current<DocumentBrushServices>();
 }

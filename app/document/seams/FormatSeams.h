@@ -1,14 +1,26 @@
-// What the document model needs of the image formats and frame stacks, in tables that owner
-// installs with one bw::seams::install(...) from its install_<area>_services(). A member left null
-// means that service is not in this process; each caller says what it does then. Main thread only,
-// unless a member says otherwise.
+// What the document model needs of the image formats and of the QuickDraw
+// picture code, in tables each owner installs with one bw::seams::install(...)
+// from its install_<area>_services(). A member left null means that service
+// is not in this process; each caller says what it does then. Main thread
+// only, unless a member says otherwise.
 #pragma once
 
 #include "app/document/seams/SeamTypes.h"
 
-// What the document model and its commands needs of the image formats and frame stacks.
+// What the Edit commands need of the image formats.
 struct DocumentFormatServices {
-  // --- QuickDraw pictures (the image formats' picture code).
+  // Encodes the picture in a PDF or TIFF flavour; false when it cannot.
+  // Null: PDF is written by the platform's PDF writer, TIFF is refused.
+  bool (*encode_native_picture)(const RgbaImage& picture, uint32_t flavor,
+                                std::vector<uint8_t>* out) = nullptr;
+};
+BW_SEAM_TABLE(DocumentFormatServices, encode_native_picture)
+inline const DocumentFormatServices& document_format_services() {
+  return bw::seams::current<DocumentFormatServices>();
+}
+
+// What pasting and copying layers need of QuickDraw pictures (not built).
+struct DocumentQuickDrawServices {
   // Draws the picture, placed with its frame's top-left at (0, 0), into
   // the band of `rows` rows from `first_row` (4-byte pixels, `row_pixels`
   // a row, already white); false when the picture cannot be read.
@@ -19,20 +31,8 @@ struct DocumentFormatServices {
   bool (*encode_pict)(int32_t height, int32_t width,
                       bool (*row)(void* context, int32_t y, uint32_t* pixels), void* context,
                       std::vector<uint8_t>* out) = nullptr;
-  // --- Frame stacks: the onion-skin count and the frames shown with the
-  // current one (1 to 4). Null: no onion skin.
-  int16_t (*onion_skin_count)(const FrameStack* stack) = nullptr;
-  picture* (*onion_skin_frame)(const FrameStack* stack, int16_t index) = nullptr;
-  // The frame stack's title state; false when it cannot be read (the
-  // movie code).
-  bool (*frame_stack_title_state)(FrameStack* stack, FrameStackTitleState* out) = nullptr;
-  // Encodes the picture in a PDF or TIFF flavour; false when it cannot.
-  // Null: PDF is written by the platform's PDF writer, TIFF is refused.
-  bool (*encode_native_picture)(const RgbaImage& picture, uint32_t flavor,
-                                std::vector<uint8_t>* out) = nullptr;
 };
-BW_SEAM_TABLE(DocumentFormatServices, draw_pict, encode_pict, onion_skin_count, onion_skin_frame,
-              frame_stack_title_state, encode_native_picture)
-inline const DocumentFormatServices& document_format_services() {
-  return bw::seams::current<DocumentFormatServices>();
+BW_SEAM_TABLE(DocumentQuickDrawServices, draw_pict, encode_pict)
+inline const DocumentQuickDrawServices& document_quickdraw_services() {
+  return bw::seams::current<DocumentQuickDrawServices>();
 }

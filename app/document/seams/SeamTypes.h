@@ -31,8 +31,6 @@ struct ColourManagement;
 struct DocumentWindow;
 struct EditArea;
 struct FileFormatRecord;
-struct FrameStack;
-struct FrameStackTitleState;
 struct Guide;
 struct GuideSettings;
 struct ImagePyramid;

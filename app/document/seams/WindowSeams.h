@@ -21,11 +21,15 @@ struct DocumentWindowServices {
   // Opens the new document's window and makes it current; false when it
   // cannot be opened.
   bool (*open_document_window)(canvas* document) = nullptr;
+  // The window of a canvas's flattened copy: made invisible at the copy's
+  // size (false when it cannot be), and closed without asking to save.
+  bool (*open_copy_window)(canvas* copy) = nullptr;
+  void (*close_copy_window)(canvas* copy) = nullptr;
   // The document's name as its window shows it.
   TVXStringUTF8 (*document_name)(canvas* document) = nullptr;
 };
 BW_SEAM_TABLE(DocumentWindowServices, get_window_bounds, set_window_bounds, fit_rect_to_desktop,
-              open_document_window, document_name)
+              open_document_window, open_copy_window, close_copy_window, document_name)
 inline const DocumentWindowServices& document_window_services() {
   return bw::seams::current<DocumentWindowServices>();
 }

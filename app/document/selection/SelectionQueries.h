@@ -7,10 +7,15 @@
 // answer is always no. Main thread only.
 #pragma once
 
+#include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
 struct frisket;
+
+// The selection's display (its marquee and outlines) is to be brought up to
+// date: an undone or redone selection came back with a draw mode.
+inline bw::signals::Signal<> selection_display_changed{"selection_display_changed"};
 
 // True when the document has an active selection; `floating` (may be null)
 // is cleared.

@@ -16,7 +16,6 @@
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/Frisket.h"
@@ -324,8 +323,6 @@ void refresh_after_exchange(undo_stack_entry* e) {
     if (auto* l = dynamic_cast<layer*>(e->target)) update_layer_bounds(l, true);
   }
   MarkDocumentChanged(e->document, true);
-  if (document_selection_services().clear_marquee_drawn_flag != nullptr)
-    document_selection_services().clear_marquee_drawn_flag();
   command_states_changed();
 }
 

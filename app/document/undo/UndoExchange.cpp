@@ -7,6 +7,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/ReferenceLayers.h"
+#include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/DocumentCursor.h"
@@ -23,6 +24,7 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
@@ -151,11 +153,6 @@ QDRect exchange_plane_tiles(undo_stack_entry* e) {
   return qd_rect_empty(r) ? QDRect{0, 0, 0, 0} : r;
 }
 
-void attach(picture* owner, TilePictureRef* plane) {
-  if (document_selection_services().attach_plane != nullptr)
-    document_selection_services().attach_plane(owner, plane);
-}
-
 // --- The selection exchange ---
 
 void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
@@ -176,25 +173,17 @@ void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
     return;
   }
   if (!in_pixels && (e->layer_entry == 0 || e->force_tiles != 0)) {
-    if (document_selection_services().clear_picture_mask_rect != nullptr)
-      document_selection_services().clear_picture_mask_rect(target, target->bounds);
     render_friskets_to_mask(target);
   } else {
-    if (document_selection_services().clear_marquee_outline != nullptr)
-      document_selection_services().clear_marquee_outline(doc);
-    if (document_selection_services().build_marquee_from_mask != nullptr)
-      document_selection_services().build_marquee_from_mask(doc, target, doc->plane_rect);
     doc->selection_from_mask = 1;
   }
   doc->selection_in_pixels = 0;
-  if (document_selection_services().reset_draw_mode_if_no_selection != nullptr)
-    document_selection_services().reset_draw_mode_if_no_selection(doc);
   if (old_mode == 0) {
     doc->selection_draw_mode = 0;
     if (document_selection_services().apply_frisket_draw_mode != nullptr)
       document_selection_services().apply_frisket_draw_mode(doc, 0, false);
-  } else if (document_selection_services().refresh_selection_display != nullptr) {
-    document_selection_services().refresh_selection_display();
+  } else {
+    selection_display_changed();
   }
   doc->marquee_shown = static_cast<uint8_t>(old_shown);
 }
@@ -203,8 +192,6 @@ void swap_marquee(undo_stack_entry* e) {
   canvas* doc = e->document;
   if (!qd_rect_empty(e->saved_marquee)) {
     std::swap(e->saved_marquee, doc->marquee_rect);
-    if (document_selection_services().marquee_view_rect != nullptr)
-      document_selection_services().marquee_view_rect(doc);
   }
 }
 
@@ -225,8 +212,6 @@ void pixel_exchange(undo_stack_entry* e) {
       if (list_is_empty(&doc->friskets)) {
         doc->selection_in_pixels = 1;
         doc->selection_from_mask = 0;
-        if (document_selection_services().update_marquee_bounds_over != nullptr)
-          document_selection_services().update_marquee_bounds_over(doc, doc->plane_rect);
       }
       int16_t old_mode = e->saved_value_3;
       e->saved_value_3 = doc->selection_draw_mode;
@@ -263,7 +248,6 @@ void pixel_exchange(undo_stack_entry* e) {
       TilePictureRef held = *live;
       *live = e->saved_planes[i];
       e->saved_planes[i] = held;
-      attach(l, live);
     }
     std::swap(l->height, e->saved_height);
     std::swap(l->width, e->saved_width);
@@ -486,11 +470,7 @@ void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
   if (f == nullptr) return;
   int16_t dv = e->saved_height, dh = e->saved_width;
   if (dh != 0 || dv != 0) {
-    if (document_selection_services().offset_layer != nullptr)
-      document_selection_services().offset_layer(f, static_cast<int16_t>(-dh),
-                                                 static_cast<int16_t>(-dv));
-    else
-      offset_floater(f, static_cast<int16_t>(-dh), static_cast<int16_t>(-dv));
+    offset_floater(f, static_cast<int16_t>(-dh), static_cast<int16_t>(-dv));
     e->saved_height = static_cast<int16_t>(-dv);
     e->saved_width = static_cast<int16_t>(-dh);
   }
@@ -570,7 +550,6 @@ void swap_snapshot_item(UndoSnapshotItem* item) {
                                             &p->wet_paint_plane, &p->wet_paint_plane_2};
   for (int i = 0; i < kSavedPlaneCount; ++i) {
     std::swap(*live[i], item->planes[i]);
-    if (live[i]->IsValid()) attach(p, live[i]);
   }
   std::swap(p->height, item->height);
   std::swap(p->width, item->width);
@@ -586,16 +565,13 @@ void snapshot_exchange(undo_stack_entry* e) {
   canvas* doc = e->document;
   for (ListLinks* l = e->snapshots.next; l != &e->snapshots; l = l->next)
     swap_snapshot_item(reinterpret_cast<UndoSnapshotItem*>(l));
-  if (document_tool_services().update_grid_controls != nullptr)
-    document_tool_services().update_grid_controls();
+  composition_grids_changed();
   if (!list_is_empty(&e->change_records) || !list_is_empty(&e->shape_outlines)) {
     // Replayed newest first both ways: the list turns round for the next
     // exchange.
     run_change_records(e, true);
     list_reverse(&e->change_records);
   }
-  if (document_selection_services().rerender_selection != nullptr)
-    document_selection_services().rerender_selection(doc);
   layer_thumbnails_invalidated(doc);
   notify(kDataSourceDocumentGeometry);
 }
@@ -678,13 +654,7 @@ void channel_exchange(undo_stack_entry* e) {
   rebuild_channel_list();
 }
 
-void channel_attributes(undo_stack_entry* e) {  // kUndoChannelAttributes
-  if (e->attribute_owner != nullptr &&
-      document_selection_services().swap_channel_attributes != nullptr) {
-    UndoChannelAttributes& a = e->saved_channel_attributes;
-    document_selection_services().swap_channel_attributes(
-        e->attribute_owner, &a.mode, &a.value_1, &a.value_2, &a.name, &e->saved_channel_flag);
-  }
+void channel_attributes(undo_stack_entry*) {  // kUndoChannelAttributes
   rebuild_channel_list();
 }
 
@@ -783,7 +753,6 @@ void planes_record_exchange(undo_stack_entry* e, UndoPlanesRecord* r) {
   for (int i = 0; i < 3; ++i) {
     if (r->used[i] == 0) continue;
     std::swap(*live[i], r->planes[i]);
-    if (live[i]->IsValid()) attach(l, live[i]);
   }
   std::swap(l->height, r->height);
   std::swap(l->width, r->width);
@@ -835,10 +804,7 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       if (f == nullptr) break;
       auto dh = static_cast<int16_t>(newest_first ? -r->a : r->a);
       auto dv = static_cast<int16_t>(newest_first ? -r->b : r->b);
-      if (document_selection_services().move_floater_by_offsets != nullptr)
-        document_selection_services().move_floater_by_offsets(f, dh, dv);
-      else
-        offset_floater(f, dh, dv);
+      offset_floater(f, dh, dv);
       break;
     }
     case kRecordMove: {
@@ -989,8 +955,6 @@ void undo_stack_entry::exchange() {
       if (doc == nullptr) break;
       selection_exchange(this, false, true);
       swap_marquee(this);
-      if (document_selection_services().clear_selection_display_if_empty != nullptr)
-        document_selection_services().clear_selection_display_if_empty(doc);
       break;
     case kUndoFloaterAdded:
       floater_out(this);

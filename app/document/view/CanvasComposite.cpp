@@ -16,9 +16,9 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
+#include "app/document/model/FrameStack.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -1079,14 +1079,12 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   pass.preview = g.colour_table_preview_off == 0 && source == c;
   pass.no_current = c->current_floater == nullptr;
   const bool tracing = tracing_paper_shown();
-  if (tracing && c->frame_stack && document_format_services().onion_skin_count) {
-    pass.onion_count = document_format_services().onion_skin_count(c->frame_stack);
+  if (tracing && c->frame_stack) {
+    pass.onion_count = c->frame_stack->onion_skin_count;
     pass.onion = select_onion_skin_proc(pass.onion_count);
     if (pass.onion) {
       for (int16_t i = 1; i < pass.onion_count; ++i) {
-        picture* frame = document_format_services().onion_skin_frame
-                             ? document_format_services().onion_skin_frame(c->frame_stack, i)
-                             : nullptr;
+        picture* frame = c->frame_stack->onion_skin_frames[i - 1];
         pass.frames[i - 1] = frame ? plane_of(frame->colour_plane) : nullptr;
       }
     }

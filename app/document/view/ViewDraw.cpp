@@ -11,6 +11,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -84,11 +85,8 @@ void mix_tracing(uint32_t* band, const uint32_t* trace, int64_t n, float q) {
 bool tracing_shown(const EditArea* area, canvas* d, picture* s) {
   if (!tracing_paper_shown()) return false;
   if (!s || s == d) return false;
-  const int16_t type =
-      display_tool_services().clone_type ? display_tool_services().clone_type() : 0;
-  if (!(type == 0 || (type == 1 && display_tool_services().clone_points_zero &&
-                      display_tool_services().clone_points_zero())))
-    return false;
+  const ToolModes& modes = tool_modes();
+  if (!(modes.clone_type == 0 || (modes.clone_type == 1 && modes.clone_points_zero))) return false;
   if (!area->tracing_any_size && (s->width != d->width || s->height != d->height)) return false;
   if (picture_globals().current_pattern == s) return false;
   return true;

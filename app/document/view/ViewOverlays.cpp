@@ -194,12 +194,8 @@ void draw_grids(OverlayRecord* r, const QDRect& rect, OverlayLine line) {
   }
   // The simplified sketching interface shows no composition grids.
   if (feature_switch_on("Scriblo-UI")) return;
-  if (r->cv->layout_grid_settings.enabled && display_tool_services().draw_layout_grid) {
-    display_tool_services().draw_layout_grid(r->cv, r, &draw_view_line_precise);
-  }
-  if (r->cv->grid_settings.enabled && display_tool_services().draw_golden_grid) {
-    display_tool_services().draw_golden_grid(r->cv, r, &draw_view_line_precise);
-  }
+  if (r->cv->layout_grid_settings.enabled) layout_grid_drawing(r->cv, r, &draw_view_line_precise);
+  if (r->cv->grid_settings.enabled) golden_grid_drawing(r->cv, r, &draw_view_line_precise);
 }
 
 void draw_view_overlays(EditArea* area, canvas* c, uint32_t* band, const QDRect& band_rect) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "app/document/model/ViewCoordinates.h"
+#include "platform/signals.h"
 
 struct EditArea;
 
@@ -69,6 +70,13 @@ void draw_view_line(OverlayRecord* record, LongPoint a, LongPoint b, uint32_t co
 // The same with points of two doubles.
 void draw_view_line_precise(void* record, DoublePoint a, DoublePoint b, uint32_t colour,
                             int32_t width);
+using PreciseLine = void (*)(void* record, DoublePoint a, DoublePoint b, uint32_t colour,
+                             int32_t width);
+// The composition grids are drawn by whoever shows them (the grid tools):
+// each is emitted, with the band's record and the line routine to draw
+// with, while the overlays of a band are drawn and that grid is on.
+inline bw::signals::Signal<canvas*, void*, PreciseLine> layout_grid_drawing{"layout_grid_drawing"};
+inline bw::signals::Signal<canvas*, void*, PreciseLine> golden_grid_drawing{"golden_grid_drawing"};
 using OverlayLine = void (*)(OverlayRecord* record, LongPoint a, LongPoint b, uint32_t colour,
                              int32_t width);
 // The grid or perspective grid over the band's picture rectangle, then the

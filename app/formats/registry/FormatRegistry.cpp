@@ -1,8 +1,7 @@
 #include "app/formats/registry/FormatRegistry.h"
 
+#include <algorithm>
 #include <cctype>
-
-#include "app/formats/registry/wiring.h"
 
 namespace {
 
@@ -29,7 +28,11 @@ void register_image_format(const ImageFormat& format) {
       return;
     }
   }
-  registered().push_back(format);
+  auto& formats = registered();
+  const auto after = std::find_if(formats.begin(), formats.end(), [&](const ImageFormat& f) {
+    return f.save_format > format.save_format;
+  });
+  formats.insert(after, format);
 }
 
 const std::deque<ImageFormat>& image_formats() {

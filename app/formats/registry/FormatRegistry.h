@@ -15,7 +15,9 @@
 // one line each (app/formats/wiring.cpp the image formats, app/fileio's the
 // native document); nothing registers itself by static initialisation, so
 // the registry is empty until the wiring root has run. Tests register the
-// real formats the same way, or fakes of their own.
+// real formats the same way, or fakes of their own. The formats are kept in
+// the order of their save-format codes, so that what lists them (fmtcli's
+// usage) does not depend on which area's install function runs first.
 //
 // The readers show their alert themselves before they answer, so a failed
 // open's status says only that it failed or was declined.
@@ -131,7 +133,7 @@ struct ImageFormat {
 // Adds the format, or replaces the one registered with the same save-format
 // code.
 void register_image_format(const ImageFormat& format);
-// Every registered format, in the order of registration.
+// Every registered format, in the order of their save-format codes.
 const std::deque<ImageFormat>& image_formats();
 // The format of a save-format code, a Mac file type, a file name's extension
 // (letter case ignored) or a name (letter case ignored); null for none.
@@ -139,3 +141,6 @@ const ImageFormat* image_format_for_code(int16_t save_format);
 const ImageFormat* image_format_for_type(uint32_t type);
 const ImageFormat* image_format_for_file_name(std::string_view file_name);
 const ImageFormat* image_format_named(std::string_view name);
+
+// Empties the registry (tests only).
+void reset_formatregistry_for_tests();

@@ -21,8 +21,8 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/ToolSeams.h"
 #include "platform/endian.h"
 #include "platform/menus.h"
 #include "support/data_source_log.h"
@@ -45,8 +45,6 @@ struct Seen {
   std::vector<ScriptFieldDescription> described;
   int resets = 0, ghost_hides = 0, colour_setups = 0;
   bool brush_tool = true;
-  bool draw_style = false;
-  brush_variant* substituted = nullptr;
 };
 Seen& seen() {
   static Seen s;
@@ -115,7 +113,6 @@ class BrushControlMembers : public ::testing::Test {
     };
     brush_ghost_outdated.connect([] { ++seen().ghost_hides; });
     BrushToolServices tools;
-    tools.substituted_variant = [] { return seen().substituted; };
     tools.current_tool_is_brush = [] { return seen().brush_tool; };
     bw::seams::install(tools);
     colour_variability_type_changed.connect([](int16_t type) { seen().texts.push_back(type); });
@@ -127,9 +124,6 @@ class BrushControlMembers : public ::testing::Test {
       }
       bw::platform::InsertMenu(menu, bw::platform::kInsertHierarchicalMenu);
     }
-    DocumentToolServices doc_tools;
-    doc_tools.brush_draw_style_flag = [] { return seen().draw_style; };
-    bw::seams::install(doc_tools);
     brush_data_sources();
 
     host.variant_ptr = &current_brush_variant();
@@ -148,7 +142,6 @@ class BrushControlMembers : public ::testing::Test {
     bw::seams::install(DocumentScriptServices{});
     bw::seams::install(BrushToolServices{});
     bw::platform::reset_menu_manager_for_tests();
-    bw::seams::install(DocumentToolServices{});
     reset_brushes_for_tests();
     enginetest::ResetEngine();
   }
@@ -288,7 +281,7 @@ TEST_F(BrushControlMembers, BristleSetterCommitsOnceWithABuild) {
 
 TEST_F(BrushControlMembers, OpacityGoesToTheSubstitutedToolWithAModifier) {
   brush_variant eraser{};
-  seen().substituted = &eraser;
+  set_substituted_variant(&eraser);
   ASSERT_TRUE(run_brush_size_control_command("Set Brush Opacity", 16384, 0x800));
   EXPECT_EQ(eraser.opacity, 0.25f);
   EXPECT_EQ(V().opacity, 0.0f);
@@ -353,11 +346,11 @@ TEST_F(BrushControlMembers, AlignToPathShowsOnlyForTheBrushTool) {
 
   align_to_path_after_layer_change(true);
   EXPECT_TRUE(is_align_to_path_on());
-  seen().draw_style = true;
+  tool_modes().brush_draw_style = true;
   align_to_path_after_layer_change(true);
   EXPECT_FALSE(is_align_to_path_on());
   toggle_align_to_path();
-  seen().draw_style = false;
+  tool_modes().brush_draw_style = false;
   align_to_path_after_layer_change(false);
   EXPECT_FALSE(is_align_to_path_on());
 }

@@ -49,7 +49,6 @@ struct Seen {
   std::vector<int16_t> cursors;
   std::vector<ScriptFieldDescription> described;
   int ghost_hides = 0;
-  brush_variant* substituted = nullptr;
 };
 Seen& seen() {
   static Seen s;
@@ -89,7 +88,6 @@ class BrushControls : public ::testing::Test {
     bw::platform::cursor_shown.connect([](int32_t id) { seen().cursors.push_back(int16_t(id)); });
     brush_ghost_outdated.connect([] { ++seen().ghost_hides; });
     BrushToolServices tools;
-    tools.substituted_variant = [] { return seen().substituted; };
     bw::seams::install(tools);
     brush_data_sources();  // as start-up makes them
   }
@@ -320,7 +318,7 @@ TEST_F(BrushControls, CountsAndSubstitutedToolValues) {
   EXPECT_EQ(S().opacity, 32768);
   EXPECT_EQ(S().substituted_grain, 0);  // no substituted tool: kept
 
-  seen().substituted = &eraser;
+  set_substituted_variant(&eraser);
   load_engine_params_from_variant();
   EXPECT_EQ(S().substituted_grain, 16384);
   EXPECT_EQ(brush_data_sources().substitution_radius.GetValue(), 196328);
@@ -448,14 +446,14 @@ TEST_F(BrushControls, SetBrushSizeCommandCommitsMaxSize) {
   // With a modifier the substituted tool's size changes, not the brush's.
   brush_variant eraser{};
   eraser.radius = 5.0f;
-  seen().substituted = &eraser;
+  set_substituted_variant(&eraser);
   ASSERT_TRUE(run_brush_size_control_command("Set Brush Size", fixed_log(8 * 65536), 0x800));
   EXPECT_NEAR(eraser.radius, 8.0f, 0.001f);
   EXPECT_EQ(S().size, 196328);
   EXPECT_FALSE(run_brush_size_control_command("Set No Such Control", 0, 0));
 
   // A slider that changed the cell in place.
-  seen().substituted = nullptr;
+  set_substituted_variant(nullptr);
   S().size = fixed_log(7 * 65536);
   live_set_brush_size();
   EXPECT_NEAR(V().radius, 7.0f, 0.001f);

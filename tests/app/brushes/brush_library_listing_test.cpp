@@ -69,9 +69,9 @@ TEST_F(LibraryListing, CacheKeepsSixLibrariesAndKeysSplit) {
   list = load_category_list("Lib");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].name, "Mine");  // the user's first
-  const int reads = record().jpeg_reads;
+  fs::remove(user / "Lib" / "Mine.jpg");
+  fs::remove(app / "Lib" / "Pens.jpg");
   EXPECT_EQ(load_category_list("Lib").size(), 2u);
-  EXPECT_EQ(record().jpeg_reads, reads);
 
   std::string library, category;
   split_category_key(make_category_key("Other", "Inks"), &library, &category);

@@ -24,6 +24,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/ViewState.h"
@@ -59,7 +60,6 @@ struct Seen {
   int rechecks = 0;  // re-checks the data-source layer would run
   int resets = 0, ghost_hides = 0, redraws = 0, caution = 0;
   bool brush_tool = false;
-  brush_variant* substituted = nullptr;
   int32_t stand_in_pressure = -1, stand_in_wheel = -1;
 };
 Seen& seen() {
@@ -143,9 +143,7 @@ class BrushMediaControls : public ::testing::Test {
     };
     brush_ghost_outdated.connect([] { ++seen().ghost_hides; });
     BrushToolServices tools;
-    tools.substituted_variant = [] { return seen().substituted; };
     tools.current_tool_is_brush = [] { return seen().brush_tool; };
-    tools.refresh_brush_caution_icon = [] { ++seen().caution; };
     bw::seams::install(tools);
     // The brush-source and impasto draw-to menus, every item disabled.
     for (int16_t id : {kBrushMenuBrushSource, kBrushMenuImpastoDrawTo}) {
@@ -156,12 +154,11 @@ class BrushMediaControls : public ::testing::Test {
       }
       bw::platform::InsertMenu(menu, bw::platform::kInsertHierarchicalMenu);
     }
-    BrushStrokeInputServices input;
-    input.set_mouse_stand_ins = [](int32_t pressure, int32_t wheel) {
+    brush_caution_changed.connect([] { ++seen().caution; });
+    mouse_stand_ins_changed.connect([](int32_t pressure, int32_t wheel) {
       seen().stand_in_pressure = pressure;
       seen().stand_in_wheel = wheel;
-    };
-    bw::seams::install(input);
+    });
     picture_rect_invalidated.connect([](canvas*, const QDRect&) { ++seen().redraws; });
     document.bounds = QDRect{0, 0, 100, 200};
     set_current_picture(&document);
@@ -183,7 +180,6 @@ class BrushMediaControls : public ::testing::Test {
     bw::seams::install(DocumentScriptServices{});
     bw::seams::install(BrushToolServices{});
     bw::platform::reset_menu_manager_for_tests();
-    bw::seams::install(BrushStrokeInputServices{});
     reset_brushes_for_tests();
     enginetest::ResetEngine();
   }
@@ -643,12 +639,12 @@ TEST_F(BrushMediaControls, SubstitutionOpacityReachesOnlyTheSubstitutedVariant) 
   EXPECT_EQ(V().opacity, 1.0f);
   brush_variant eraser{};
   eraser.radius = 5.0f;
-  seen().substituted = &eraser;
+  set_substituted_variant(&eraser);
   brush_data_sources().substitution_opacity.SetValue(32768 + 1);
   brush_data_sources().substitution_opacity.SetValue(32768);
   EXPECT_EQ(eraser.opacity, 0.5f);
   EXPECT_EQ(V().opacity, 1.0f);
-  seen().substituted = nullptr;
+  set_substituted_variant(nullptr);
 }
 
 }  // namespace mediatest
@@ -693,11 +689,11 @@ TEST_F(BrushMediaControls, MenuStepsOpacityAndGrain) {
   brush_variant eraser{};
   eraser.radius = 3.0f;
   eraser.opacity = 0.25f;
-  seen().substituted = &eraser;
+  set_substituted_variant(&eraser);
   step_brush_opacity_or_grain(false, 16384);
   EXPECT_EQ(eraser.opacity, 0.5f);
   EXPECT_EQ(S().opacity, 65536);
-  seen().substituted = nullptr;
+  set_substituted_variant(nullptr);
 }
 
 TEST_F(BrushMediaControls, LayerChangesSwitchAlignToPathOff) {

@@ -90,7 +90,7 @@ TEST_F(Publishing, SubstitutionSourcesChangeTheSubstitutedVariant) {
 
   substituted() = brush_variant{};
   substituted().radius = 40.0f;
-  bw::seams::install(BrushToolServices{[] { return &substituted(); }});
+  set_substituted_variant(&substituted());
   s->substitution_radius.SetValue(int32_t(std::lround(std::log(10.0) * 65536.0)));
   EXPECT_NEAR(substituted().radius, 10.0f, 0.01f);
   substituted().radius = 40.0f;

@@ -8,6 +8,7 @@
 
 #include "BrushEngine/Source/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushPublishing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "brush_tree.h"
 
@@ -81,12 +82,10 @@ TEST_F(BrushTracker, AddingKeepsOneItemPerBrushIgnoringSizeColoursAndGrain) {
   EXPECT_EQ(t.count(), 2u);
   EXPECT_EQ(t.change_count(), 2);
   // A substituted tool's variant is never tracked.
-  BrushToolServices tools;
-  tools.substituted_variant = [] { return &current_brush_variant(); };
-  bw::seams::install(tools);
+  set_substituted_variant(&current_brush_variant());
   v.opacity = 0.25f;
   EXPECT_FALSE(t.add_current_variant());
-  bw::seams::install(BrushToolServices{});
+  set_substituted_variant(nullptr);
 }
 
 TEST_F(BrushTracker, NewestFirstAfterTheLockedRunAndAtMost25) {

@@ -1,8 +1,9 @@
 // A brush library tree on disk for the brush library's tests: an
 // application and a user content folder with their "Brushes" folders (the
 // application services' content folders set up in folders of the test's),
-// the feature switches faked, the alerts seen through the alert service's message watcher, and a
-// JPEG reader that reads "W H RRGGBB" text files.
+// the feature switches faked, the alerts seen through the alert service's
+// message watcher, and JPEG images of one colour written through the image
+// formats' writer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantXml.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/Alerts.h"
 #include "support/content_folders.h"
 #include "support/feature_rule.h"
@@ -41,7 +43,6 @@ struct Record {
   std::vector<Shown> alerts;
   std::string texts[4];
   std::vector<std::string> rendered;  // "nib:Variant" / "stk:Variant"
-  int jpeg_reads = 0;
 };
 inline Record& record() {
   static Record r;
@@ -49,19 +50,9 @@ inline Record& record() {
 }
 
 inline void write_image(const fs::path& path, int w, int h, uint32_t rgb = 0x808080) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%d %d %06x", w, h, unsigned(rgb & 0xFFFFFF));
-  bwtest::WriteFileBytes(path, text);
-}
-
-inline bool read_fake_jpeg(const std::string& path, int32_t* w, int32_t* h,
-                           std::vector<uint32_t>* pixels) {
-  ++record().jpeg_reads;
-  std::string bytes = bwtest::ReadFileBytes(path);
-  unsigned rgb = 0;
-  if (std::sscanf(bytes.c_str(), "%d %d %x", w, h, &rgb) != 3 || *w <= 0 || *h <= 0) return false;
-  pixels->assign(size_t(*w) * size_t(*h), 0xFF000000u | rgb);
-  return true;
+  fs::create_directories(path.parent_path());
+  const std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFF000000u | rgb);
+  ASSERT_EQ(write_colour_jpeg_file(path.string(), w, h, pixels.data()), 0) << path;
 }
 
 // The renderer writes a preview of the right size into the user location.
@@ -101,15 +92,10 @@ class BrushTree : public ::testing::Test {
     });
 
     bwtest::UseFeatureRule([](const char* name) { return record().switches.count(name) != 0; });
-
-    BrushFormatServices formats;
-    formats.read_jpeg_pixels = &read_fake_jpeg;
-    bw::seams::install(formats);
   }
 
   void TearDown() override {
     folders_.reset();
-    bw::seams::install(BrushFormatServices{});
     bw::seams::install(BrushPreviewServices{});
   }
 

@@ -152,10 +152,11 @@ TEST_F(CurrentBrush, RestoreDefaultDeletesCustomizedCopies) {
 }
 
 TEST_F(CurrentBrush, CapturedDabIsReadAsGrey) {
+  // Colours the JPEG round trip keeps exactly (a full blue comes back as 0xFE).
   struct Case {
     uint32_t rgb;
     uint8_t grey;
-  } cases[] = {{0xFF0000, 76}, {0x00FF00, 150}, {0x0000FF, 28}, {0xFFFFFF, 255}, {0, 0}};
+  } cases[] = {{0xFF0000, 76}, {0x00FF00, 150}, {0x0000F0, 26}, {0xFFFFFF, 255}, {0, 0}};
   for (const Case& c : cases) {
     brushtest::write_image(user / "dab.jpg", 3, 2, c.rgb);
     CapturedDabImage image;
@@ -166,7 +167,9 @@ TEST_F(CurrentBrush, CapturedDabIsReadAsGrey) {
   }
   CapturedDabImage image;
   EXPECT_EQ(read_captured_dab_image((user / "none.jpg").string(), &image), -43);
-  brushtest::write_image(user / "huge.jpg", 40000, 2);
+  // More pixels than a captured dab may have (the reader refuses a side
+  // above 16382 before a side too long for the dab is seen).
+  brushtest::write_image(user / "huge.jpg", 2049, 1024);
   EXPECT_EQ(read_captured_dab_image((user / "huge.jpg").string(), &image), 1);
   EXPECT_EQ(alert_numbers(), std::vector<int16_t>{kAlertBrushOutOfMemory});
 }

@@ -17,6 +17,8 @@
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantPredicates.h"
 #include "app/brushes/VariantXml.h"
+#include "app/formats/TypedOutputFile.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/StringTables.h"
 #include "brush_tree.h"
 #include "foundation/TextEncoding.h"
@@ -188,34 +190,42 @@ TEST_F(CurrentVariant, BrokenFilesAndFailedWritesLoseNothing) {
 TEST_F(CurrentVariant, JpegCompanionsReplaceWholeFiles) {
   const std::string path = (user / "Lib" / "Pens" / "Flat.jpg").string();
   const uint32_t pixels[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFF808080u, 0xFF101010u};
-  // No writer: nothing is written.
+  const auto size_of = [](const std::string& p) {
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> px;
+    if (read_colour_jpeg_file(p, &h, &w, &px) != 0) return std::string("unreadable");
+    return std::to_string(w) + "x" + std::to_string(h);
+  };
+  // A writer failure (here a volume without room) writes nothing.
+  const auto no_room = [](const std::string&, uint64_t* free_bytes) {
+    *free_bytes = 0;
+    return true;
+  };
+  bwtest::AlertLog log;
+  typed_output_state().free_space = no_room;
   EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 1);
   EXPECT_FALSE(fs::exists(path));
 
-  bw::seams::install(
-      BrushJpegWriteServices{[](const std::string& p, int32_t w, int32_t h, const uint32_t*) {
-        if (w == 3) return false;  // a writer failure
-        bwtest::WriteFileBytes(p, std::to_string(w) + "x" + std::to_string(h));
-        return true;
-      }});
-  bwtest::AlertLog log;
+  typed_output_state().free_space = nullptr;
   EXPECT_EQ(write_jpeg_companion(2, 2, pixels, path), 0);
-  EXPECT_EQ(bwtest::ReadFileBytes(path), "2x2");
+  EXPECT_EQ(size_of(path), "2x2");
+  typed_output_state().free_space = no_room;
   EXPECT_EQ(write_jpeg_companion(1, 3, pixels, path), 1);
-  EXPECT_EQ(bwtest::ReadFileBytes(path), "2x2");  // the old file stays
+  typed_output_state().free_space = nullptr;
+  EXPECT_EQ(size_of(path), "2x2");  // the old file stays
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(user / "Lib" / "Pens"))
     files += entry.path().filename().string().rfind(".companion", 0) == 0;
   EXPECT_EQ(files, 0u);  // no temporary left behind
 
   const std::string nowhere = (user / "Missing" / "Flat.jpg").string();
+  log.Clear();
   EXPECT_EQ(write_jpeg_companion(2, 2, pixels, nowhere), 1);
   // The keyed message with the path after it.
   EXPECT_EQ(log.Text(), "Alert: " +
                             WStringToSystemString(GetStringTables().Lookup(
                                 L"Error Messages", L"File could not be created")) +
                             " " + nowhere + "\n");
-  bw::seams::install(BrushJpegWriteServices{});
 }
 
 TEST_F(CurrentVariant, ACapturedDabIsSavedWithItsVariant) {
@@ -223,21 +233,17 @@ TEST_F(CurrentVariant, ACapturedDabIsSavedWithItsVariant) {
   written.clear();
   write_variant(app / "Lib" / "Pens" / "Flat.xml", 4.0f, [](brush_variant& v) { v.dab_type = 3; });
   brushtest::write_image(app / "Lib" / "Pens" / "Flat.jpg", 2, 3, 0x404040);
-  bw::seams::install(
-      BrushJpegWriteServices{[](const std::string& p, int32_t w, int32_t h, const uint32_t* px) {
-        written.push_back(std::to_string(w) + "x" + std::to_string(h) + ":" +
-                          std::to_string(px[0] & 0xFF));
-        bwtest::WriteFileBytes(p, "jpeg");
-        return true;
-      }});
   // Start from the new definition: no changed copy, nothing to save.
   set_loaded_variant_number(0);
   fs::remove(changed("Flat"));
   ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
   ASSERT_TRUE(save_current_variant());
+  int32_t w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_EQ(read_colour_jpeg_file((user / "Lib" / "Pens" / "Flat.jpg").string(), &h, &w, &px), 0);
+  written.push_back(std::to_string(w) + "x" + std::to_string(h) + ":" +
+                    std::to_string(px[0] & 0xFF));
   EXPECT_EQ(written, std::vector<std::string>{"2x3:64"});
-  EXPECT_EQ(bwtest::ReadFileBytes(user / "Lib" / "Pens" / "Flat.jpg"), "jpeg");
-  bw::seams::install(BrushJpegWriteServices{});
 }
 
 TEST(VariantPredicates, GrainFollowsTheDabTypeAndMethod) {

@@ -16,7 +16,6 @@
 #include "app/brushes/LookList.h"
 #include "app/brushes/LookText.h"
 #include "app/brushes/LooksLibrary.h"
-#include "app/document/seams/FormatSeams.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
@@ -70,7 +69,7 @@ class LooksFileTest : public ::testing::Test {
     dir_ = bwtest::FreshDir("looks");
   }
   void TearDown() override {
-    bw::seams::install(DocumentFormatServices{});
+    bw::seams::install(BrushQuickDrawServices{});
     reset_looks_library_for_tests();
     reset_resource_files_for_tests();
   }
@@ -165,7 +164,7 @@ TEST_F(LooksFileTest, SampleGridOfA130By128Target) {
 }
 
 TEST_F(LooksFileTest, SavingUnderAnExistingNameLeavesOnePictureOfEach) {
-  DocumentFormatServices formats;
+  BrushQuickDrawServices formats;
   formats.encode_pict = &EncodeTestPict;
   formats.draw_pict = &DrawTestPict;
   bw::seams::install(formats);
@@ -200,7 +199,7 @@ TEST_F(LooksFileTest, PictOnlyLibrariesListFromTheirPictures) {
   std::vector<LookItem> items = list_looks(map);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_TRUE(items[0].pixels.empty());  // no reader installed: no picture, honestly
-  DocumentFormatServices formats;
+  BrushQuickDrawServices formats;
   formats.draw_pict = &DrawTestPict;
   bw::seams::install(formats);
   items = list_looks(map);
@@ -449,7 +448,7 @@ TEST_F(LooksFileTest, MoverCopiesALookAboveTheHighestScriptId) {
 }
 
 TEST_F(LooksFileTest, MoverDrawsAPikFromAPictOnlyLook) {
-  DocumentFormatServices formats;
+  BrushQuickDrawServices formats;
   formats.draw_pict = &DrawTestPict;
   bw::seams::install(formats);
   const MoverKindInfo& looks = *mover_kind_info(3);

@@ -105,13 +105,22 @@ TEST_F(VariantLists, LoadsPreviewsAndRendersDamagedOnesOnce) {
   }
   EXPECT_EQ(selector.selection(), 0);
 
-  // Loaded again, the cached copy serves: nothing is read or rendered.
+  // Loaded again, the cached copy serves: nothing is read or rendered (the
+  // previews are gone from the disk).
   record().rendered.clear();
-  record().jpeg_reads = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(record().user_base))
+    if (entry.path().extension() == ".nib" || entry.path().extension() == ".stk")
+      fs::remove(entry.path());
+  for (const char* file : {"Flat.nib", "Flat.stk", "Round.nib"})
+    fs::remove(app / "Lib" / "Pens" / file);
   CVariantSelector other(true);
   load_variant_list(other, "Lib", &category);
   EXPECT_EQ(names(other), names(selector));
-  EXPECT_EQ(record().jpeg_reads, 0);
+  EXPECT_TRUE(record().rendered.empty());
+  for (const auto& cell : other.items()) {
+    EXPECT_EQ(cell.small_picture.size(), 900u) << cell.name;
+    EXPECT_EQ(cell.stroke_picture.size(), 151u * 24u) << cell.name;
+  }
 }
 
 TEST_F(VariantLists, PreviewsThatCannotBeMadeLeaveTheCellWithout) {
@@ -129,9 +138,10 @@ TEST_F(VariantLists, PreviewsThatCannotBeMadeLeaveTheCellWithout) {
   // Static previews: nothing is read or rendered here.
   clear_variant_list_cache();
   record().switches.insert("StaticNibAndStrokePreviews");
-  record().jpeg_reads = 0;
   load_variant_list(selector, "Lib", &category);
-  EXPECT_EQ(record().jpeg_reads, 0);
+  ASSERT_EQ(selector.items().size(), 1u);
+  EXPECT_TRUE(selector.items()[0].small_picture.empty());
+  EXPECT_TRUE(selector.items()[0].stroke_picture.empty());
   EXPECT_TRUE(record().rendered.empty());
 }
 

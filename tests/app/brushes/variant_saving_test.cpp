@@ -18,6 +18,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "brush_tree.h"
 #include "platform/modal_dialog.h"
 #include "platform/paths.h"
@@ -186,8 +187,6 @@ namespace {
 // resampler (a nearest-pixel stand-in here).
 struct IconCalls {
   int32_t src_width = 0, src_height = 0, rows_read = 0;
-  int32_t jpeg_width = 0, jpeg_height = 0;
-  uint32_t first_pixel = 0;
 };
 IconCalls& icon_calls() {
   static IconCalls c;
@@ -199,7 +198,8 @@ class CategoryIcon : public VariantSaving {
   void SetUp() override {
     VariantSaving::SetUp();
     ASSERT_TRUE(tiletest::StartFreshTileStore());
-    doc_ = NewPicture(20, 60, "/docs/art/icon.rif", 0x00336699, false);
+    // A colour the JPEG round trip keeps exactly.
+    doc_ = NewPicture(20, 60, "/docs/art/icon.rif", 0x003366FF, false);
     ASSERT_NE(doc_, nullptr);
     set_current_picture(doc_);
     update_paint_target();
@@ -218,18 +218,9 @@ class CategoryIcon : public VariantSaving {
       }
       return true;
     }});
-    bw::seams::install(
-        BrushJpegWriteServices{[](const std::string& p, int32_t w, int32_t h, const uint32_t* px) {
-          icon_calls().jpeg_width = w;
-          icon_calls().jpeg_height = h;
-          icon_calls().first_pixel = px[0];
-          bwtest::WriteFileBytes(p, "jpeg");
-          return true;
-        }});
   }
   void TearDown() override {
     bw::seams::install(BrushCaptureServices{});
-    bw::seams::install(BrushJpegWriteServices{});
     set_paint_target(nullptr);
     set_current_picture(nullptr);
     release_picture(doc_);
@@ -243,10 +234,14 @@ TEST_F(CategoryIcon, ANonSquareTargetIsSqueezedToThirtyByThirty) {
   ASSERT_TRUE(make_category_icon("Mine"));
   EXPECT_EQ(icon_calls().src_width, 60);
   EXPECT_EQ(icon_calls().src_height, 20);
-  EXPECT_EQ(icon_calls().jpeg_width, 30);
-  EXPECT_EQ(icon_calls().jpeg_height, 30);
-  EXPECT_EQ(icon_calls().first_pixel & 0xFFFFFF, 0x336699u);
-  EXPECT_TRUE(fs::exists(user / "Lib" / "Mine.jpg"));
+  int32_t jpeg_width = 0, jpeg_height = 0;
+  std::vector<uint32_t> jpeg;
+  ASSERT_EQ(
+      read_colour_jpeg_file((user / "Lib" / "Mine.jpg").string(), &jpeg_height, &jpeg_width, &jpeg),
+      0);
+  EXPECT_EQ(jpeg_width, 30);
+  EXPECT_EQ(jpeg_height, 30);
+  EXPECT_EQ(jpeg[0] & 0xFFFFFF, 0x3366FFu);
   EXPECT_TRUE(fs::is_directory(user / "Lib" / "Mine"));
   // An existing icon is replaced only on answer 1.
   bwtest::WriteFileBytes(user / "Lib" / "Mine.jpg", "old");

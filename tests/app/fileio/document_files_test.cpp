@@ -23,8 +23,8 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
-#include "app/fileio/TypedOutputFile.h"
 #include "app/fileio/wiring.h"
+#include "app/formats/TypedOutputFile.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "platform/modal_dialog.h"
@@ -194,7 +194,7 @@ TEST_F(DocumentFilesTest, TypedOutputNeedsRoomForWhatItAddsOnly) {
   const fs::path target = folder_ / "Big.rif";
   Put(target, std::string(600, 'x'));
   static uint64_t free_bytes = 0;
-  bf::document_files_state().free_space = [](const std::string&, uint64_t* out) {
+  typed_output_state().free_space = [](const std::string&, uint64_t* out) {
     *out = free_bytes;
     return true;
   };

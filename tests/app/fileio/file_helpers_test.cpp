@@ -13,7 +13,6 @@
 #include "app/databinding/PreferencesContents.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
-#include "app/document/seams/FileSeams.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/wiring.h"
@@ -187,17 +186,12 @@ class ContentsAt : public Quarn::Brushwerk::DataBinding::IPreferencesContents {
 };
 }  // namespace
 
-// The application's base text is the contents path followed by the suffix;
-// the file area installs it as the document model's base text.
+// The application's base text is the contents path followed by the suffix
+// (the document model names a flattened copy from the same path).
 TEST_F(FileHelpersTest, AppBaseStringFollowsTheContentsPath) {
   ContentsAt contents;
   Quarn::Brushwerk::DataBinding::SetPreferencesContents(&contents);
   EXPECT_EQ(bf::app_base_string_with("Clone"), "/work/space/Clone");
-  install_fileio_services();
-  const auto base = document_file_services().app_base_text;
-  ASSERT_NE(base, nullptr);
-  EXPECT_EQ(base(), "/work/space/");
-  bw::seams::install(DocumentFileServices{});
   Quarn::Brushwerk::DataBinding::SetPreferencesContents(nullptr);
 }
 

@@ -23,7 +23,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffThumbnail.h"
 #include "app/fileio/wiring.h"
-#include "app/formats/registry/wiring.h"
+#include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"

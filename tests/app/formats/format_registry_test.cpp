@@ -14,7 +14,6 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/registry/FormatRegistry.h"
-#include "app/formats/registry/wiring.h"
 #include "app/formats/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
@@ -68,6 +67,19 @@ TEST(FormatRegistry, FindsAFormatByCodeTypeNameAndExtension) {
   EXPECT_STREQ(image_formats().front().name, "TIFF 2");
   reset_formatregistry_for_tests();
   EXPECT_TRUE(image_formats().empty());
+}
+
+// The list follows the save-format codes whichever area registers first.
+TEST(FormatRegistry, ListsTheFormatsInTheOrderOfTheirCodes) {
+  reset_formatregistry_for_tests();
+  register_image_format(Named("JPEG", kSaveJpeg, FourCC("JPEG"), {".jpg"}));
+  register_image_format(Named("TIFF", kSaveTiff, FourCC("TIFF"), {".tif"}));
+  register_image_format(Named("PNG", kSavePng, FourCC("PNGf"), {".png"}));
+  register_image_format(Named("native", kSaveNative, FourCC("RIFF"), {".rif"}));
+  std::vector<std::string> names;
+  for (const ImageFormat& f : image_formats()) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"native", "TIFF", "PNG", "JPEG"}));
+  reset_formatregistry_for_tests();
 }
 
 struct CanvasDeleter {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/brushes/VariantFileSeams.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"

@@ -40,11 +40,13 @@ class DocumentFileRecords : public ::testing::Test {
     g_calls = Calls{};
     reset_scripts_for_tests();
     install_scripts_services();
-    DocumentFileScriptServices files;
-    files.play_open = [](const std::string& path, int16_t) {
+    DocumentWindowScriptServices windows;
+    windows.play_open = [](const std::string& path, int16_t) {
       g_calls.opened.push_back(path);
       return true;
     };
+    bw::seams::install(windows);
+    DocumentFileScriptServices files;
     files.save_current_document_as = [](const std::string& path, int16_t format, int16_t flags) {
       g_calls.saved.push_back(path);
       g_calls.format = format;
@@ -59,6 +61,7 @@ class DocumentFileRecords : public ::testing::Test {
     fs::remove_all(dir_);
     reset_scripts_for_tests();
     bw::seams::install(DocumentFileScriptServices{});
+    bw::seams::install(DocumentWindowScriptServices{});
     bw::seams::install(DocumentScriptServices{});
   }
   static std::vector<uint8_t> Import(const std::string& text, bool* ok) {
@@ -211,8 +214,9 @@ TEST_F(DocumentFileRecords, PlayingChangeFileSelectsByNameAndRecordsItAgain) {
   EXPECT_EQ(g_calls.opened, (std::vector<std::string>{"current Sky", "current Sea"}));
   EXPECT_EQ(Export(recorded), "change_file \"Sky\"\nchange_file \"Sea\"\n");
   // A played revert is recorded again once it worked.
-  files.revert_current_document = [] { return g_calls.save_result; };
-  bw::seams::install(files);
+  DocumentWindowScriptServices windows = bw::seams::current<DocumentWindowScriptServices>();
+  windows.revert_current_document = [] { return g_calls.save_result; };
+  bw::seams::install(windows);
   std::vector<uint8_t> revert = Import("revert\n", &ok);
   s = create_record_stream(StreamMedium::kMemory);
   s->flags |= kStreamRecording;
@@ -251,7 +255,7 @@ TEST_F(DocumentFileRecords, PlayingOpenPrefersTheStoredPathWhenOnlyItExists) {
   ASSERT_EQ(g_calls.opened.size(), 2u);
   EXPECT_EQ(g_calls.opened[1], (fs::weakly_canonical(dir_) / "sub" / "c.rif").string());
   // Without an opener the record fails.
-  bw::seams::install(DocumentFileScriptServices{});
+  bw::seams::install(DocumentWindowScriptServices{});
   EXPECT_FALSE(play_document_file_record(r.data(), r.size()));
 }
 

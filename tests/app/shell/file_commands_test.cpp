@@ -78,7 +78,6 @@ class FileCommands : public ::testing::Test {
   }
   void TearDown() override {
     bp::SetFileDialog(nullptr);
-    bw::seams::install(ShellPlaceServices{});
     bw::views::reset_document_windows_for_tests();
     set_current_picture(nullptr);
   }
@@ -420,10 +419,11 @@ TEST_F(FileCommands, PlaceTriesAFileOfAnyTypeAndPlacesWhatTheOpenerReads) {
   static std::vector<std::string> placed;  // the pictures the Place dialog turned into layers
   placed.clear();
   chosen = File("texture.XYZ");
-  bw::seams::install(ShellPlaceServices{[](std::string* path) {
-    *path = chosen;
-    return true;
-  }});
+  // The open dialog's choose-only mode answers the file.
+  bp::SetFileDialog([](const bp::FileDialogRequest&, bp::FileDialogReply* reply) {
+    reply->paths = {chosen};
+    return bp::FileDialogOutcome::kChosen;
+  });
   bw::seams::install(DocumentImageEffectServices{
       nullptr, nullptr, [](picture* p) -> layer* {
         placed.push_back(static_cast<canvas*>(p)->file_name.UTF8CString());

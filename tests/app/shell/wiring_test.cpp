@@ -61,14 +61,15 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"MenuCommandServices", "menus"},
       {"ToolDoubleClickServices", "tools"},
       {"LegacyDataSourceIdServices", "services"},
-      {"clone_sampling_services", "brushes"},
       {"per_point_services", "selection"},
       {"pen_maker_host_services", "brushes"},
       {"ToolViewServices", "views"},
       {"ServicesToolServices", "tools"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
-      {"ShellPlaceServices", "fileio"},
+      {"DocumentQuickDrawServices", "quickdraw"},
+      {"BrushQuickDrawServices", "quickdraw"},
+      {"DocumentWindowScriptServices", "fileio"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
@@ -80,8 +81,9 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     }
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
-  for (const char* area : {"platform", "foundation", "databinding", "rip", "services", "document",
-                           "brushengine", "wetmedia", "text"})
+  for (const char* area :
+       {"platform", "foundation", "databinding", "rip", "services", "document", "brushengine",
+        "formats", "wetmedia", "brushes", "tools", "fileio", "text"})
     EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
 }
 

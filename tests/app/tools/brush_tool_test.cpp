@@ -29,6 +29,7 @@
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintStroke.h"
+#include "app/tools/PathAlignment.h"
 #include "app/tools/StrokeInput.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -36,6 +37,7 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolShapeSeams.h"
 #include "platform/endian.h"
 #include "platform/overlay.h"
 #include "support/feature_rule.h"
@@ -252,9 +254,34 @@ TEST_F(BrushToolTest, StillClickEndsWithItsEndPoint) {
 
 TEST_F(BrushToolTest, RefusedEndPointStillFinishesTheStroke) {
   canvas* document = Document(64, 48);
-  // Align to path (shift+option) with a path service that refuses the end.
-  bw::seams::install(BrushPathServices{[](int16_t phase, stroke_point*) { return phase != 2; }});
+  // Align to path (shift+option) along a straight path under the drag, which
+  // answers every point of the stroke but the last (it is gone by the time
+  // the pen is lifted): the points are counted on a first stroke, and the
+  // last is refused on a second.
+  static int answers = 0, limit = 0;
+  answers = 0;
+  limit = 1 << 30;
+  ToolShapeServices paths;
+  paths.path_under_point = [](const LongPoint&) -> const void* { return &answers; };
+  paths.path_in_document = [](const void*) { return true; };
+  paths.path_hit = [](const void*, const LongPoint&) { return true; };
+  paths.path_anchors = [](const void*, AlignmentPath* out) {
+    if (++answers > limit) return false;
+    const LongPoint from{0, 20 << 16}, to{64 << 16, 20 << 16};
+    out->anchors = {PathAnchor{from, from, from}, PathAnchor{to, to, to}};
+    out->open = true;
+    return true;
+  };
+  paths.snap_tolerance = [] { return int32_t(8 << 16); };
+  bw::seams::install(paths);
   Click(document, Drag(20, 10, 12), kModifierShift | kModifierOption);
+  ASSERT_GT(answers, 2);
+  limit = answers - 1;
+  answers = 0;
+  session().clear();
+  Click(document, Drag(20, 10, 12), kModifierShift | kModifierOption);
+  EXPECT_EQ(answers, limit + 1);
+  bw::seams::install(ToolShapeServices{});
   const std::vector<std::string> text = SessionText();
   ASSERT_GE(text.size(), 3u);
   EXPECT_EQ(text.front(), "stroke_start");

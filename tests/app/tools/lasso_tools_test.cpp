@@ -65,9 +65,8 @@ class LassoToolsTest : public tooltest::ToolFixture {
       return true;
     };
     s.draw_xor_line = [](EditArea*, QDPoint, QDPoint) { lasso_log().calls.push_back("xor"); };
+    s.point_in_selection = [](canvas*, LongPoint, bool*) { return lasso_log().inside; };
     bw::seams::install(s);
-    install_seam_member(&DocumentSelectionServices::point_in_selection,
-                        [](canvas*, LongPoint, bool*) { return lasso_log().inside; });
     install_seam_member(
         &BrushToolColourServices::sample_colour_at_event,
         [](const DocEventContext*, bool) { lasso_log().calls.push_back("sample"); });

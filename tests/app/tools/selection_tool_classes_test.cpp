@@ -78,7 +78,7 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
       sel_log().wand_use_rect = use;
     };
     bw::seams::install(s);
-    install_seam_member(&DocumentSelectionServices::point_in_selection,
+    install_seam_member(&ToolSelectionServices::point_in_selection,
                         [](canvas*, LongPoint, bool*) { return sel_log().inside; });
     install_seam_member(&DocumentSelectionServices::drop_layer,
                         [](canvas*, cruiser*) { ++sel_log().drops; });

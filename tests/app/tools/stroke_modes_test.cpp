@@ -12,6 +12,7 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/commands/LayerControls.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -321,8 +322,9 @@ TEST_F(StrokeModesTest, BrushCautionFollowsTheLayersCompositeMethod) {
     EXPECT_FALSE(c.now);
     ++notified;
   };
-  const auto update = bw::seams::current<DocumentToolServices>().update_brush_caution_icon;
-  ASSERT_NE(update, nullptr);
+  // The document's and the brush library's announcements reach the caution.
+  ASSERT_TRUE(brush_caution_changed.connected(&update_brush_caution_icon));
+  const auto update = [] { brush_caution_changed(); };
   canvas* document = Document(20, 20);
   ASSERT_NE(document, nullptr);
   layer* l = new layer();

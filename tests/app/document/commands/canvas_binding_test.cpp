@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/FrameStack.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
-#include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoEntry.h"
@@ -246,7 +246,6 @@ struct TitleFakes {
   }
   std::string title;
   int sets = 0;
-  FrameStackTitleState frames;
 };
 
 TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
@@ -288,19 +287,15 @@ TEST_F(CanvasBindingTest, WindowTitleShowsZoomOrFrame) {
   EXPECT_EQ(TitleFakes::get().title, "Page 3 @ 50%");
   d->sketchbook_page_name.AssignUTF8("");
 
-  install_seam_member(&DocumentFormatServices::frame_stack_title_state,
-                      [](FrameStack*, FrameStackTitleState* out) {
-                        *out = TitleFakes::get().frames;
-                        return true;
-                      });
-  d->frame_stack = reinterpret_cast<FrameStack*>(0x30);
-  TitleFakes::get().frames.name.AssignUTF8("Walk");
-  TitleFakes::get().frames.current_frame = 2;
-  TitleFakes::get().frames.frame_count = 8;
+  FrameStack frames;
+  d->frame_stack = &frames;
+  frames.title.name.AssignUTF8("Walk");
+  frames.title.current_frame = 2;
+  frames.title.frame_count = 8;
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().title, "Walk: 3 of 8");
   // At the position after the last frame the count is one more.
-  TitleFakes::get().frames.current_frame = 8;
+  frames.title.current_frame = 8;
   update_picture_window_title(d);
   EXPECT_EQ(TitleFakes::get().title, "Walk: 9 of 9");
   set_window_titles_suppressed(true);

@@ -382,7 +382,7 @@ TEST_F(EditCommandsTest, PromisesFollowTheAlphaOptionAndTheInstalledEncoders) {
                         return true;
                       });
   install_seam_member(
-      &DocumentFormatServices::encode_pict,
+      &DocumentQuickDrawServices::encode_pict,
       [](int32_t height, int32_t width, bool (*row)(void* context, int32_t y, uint32_t* pixels),
          void* context, std::vector<uint8_t>* out) {
         pict_row0.assign(static_cast<size_t>(width), 0);

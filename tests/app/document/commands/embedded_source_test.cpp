@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/databinding/PreferencesContents.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/picture_fixture.h"
@@ -10,6 +11,7 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/WindowSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/wiring.h"
 #include "app/services/StringTables.h"
@@ -25,6 +27,16 @@ std::vector<int>& notices() {
   static std::vector<int> n;
   return n;
 }
+
+// The application's contents folder, which names the flattened copy.
+class ContentsNamed : public Quarn::Brushwerk::DataBinding::IPreferencesContents {
+ public:
+  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("p.xml"); }
+  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return -43; }
+  int16_t MakePreferencesFileRef(const TVXStringUTF8&, FSRef&) override { return -43; }
+  TVXStringUTF8 GetContentsFolderPath() override { return TVXStringUTF8("Brushwerk "); }
+  bool IsPreferencesItemUsable() override { return false; }
+};
 
 class EmbeddedSourceTest : public doctest::PictureTest {
  protected:
@@ -42,7 +54,7 @@ class EmbeddedSourceTest : public doctest::PictureTest {
       unlink_floater(f);
       release_cruiser(f);
     });
-    install_seam_member(&DocumentFileServices::open_copy_window, [](canvas*) { return true; });
+    install_seam_member(&DocumentWindowServices::open_copy_window, [](canvas*) { return true; });
     // The suffix with its space (the shipped text has none).
     ASSERT_TRUE(GetStringTables().ReadText(
         R"(<s><category key="Canvas"><string key="Painting Suffix" value=" Painting"/>)"
@@ -115,9 +127,10 @@ TEST_F(EmbeddedSourceTest, FlattenedCopyShowsPaperAroundAndUnderTransparentBlack
   uint32_t tb = 0xff000000u;
   ASSERT_TRUE(WritePictureRow(l->colour_plane.GetPicture(), l->content_v, l->content_h, 1, &tb));
   notices().clear();
-  install_seam_member(&DocumentFileServices::app_base_text,
-                      [] { return std::string("Brushwerk "); });
+  ContentsNamed contents;
+  Quarn::Brushwerk::DataBinding::SetPreferencesContents(&contents);
   rebuild_flattened_copy(d);
+  Quarn::Brushwerk::DataBinding::SetPreferencesContents(nullptr);
   picture* copy = d->flattened_copy;
   ASSERT_NE(copy, nullptr);
   EXPECT_STREQ(static_cast<canvas*>(copy)->file_name.UTF8CString(), "Brushwerk Clone");

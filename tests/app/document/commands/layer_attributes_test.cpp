@@ -1,5 +1,6 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/model/LayerListRows.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/wiring.h"
@@ -188,8 +189,7 @@ TEST(LayerAttributes, NameAndOptionsWithoutMoveOrNewMethodOnlyRenames) {
   AttributeFakes::install();
   static int invalidations = 0;
   invalidations = 0;
-  install_seam_member(&DocumentSelectionServices::invalidate_layer,
-                      [](canvas*, cruiser*) { ++invalidations; });
+  floater_invalidated.connect([](canvas*, cruiser*) { ++invalidations; });
   layer* l = add_layer(d.doc, "a");
   l->composite_method = 4;
   TVXStringUTF8 name;

@@ -247,7 +247,7 @@ std::vector<uint8_t> pict_of(int width, int height) {
 TEST_F(LayerCreationTest, PictureSizeLimits) {
   static int drawn = 0;
   drawn = 0;
-  install_seam_member(&DocumentFormatServices::draw_pict,
+  install_seam_member(&DocumentQuickDrawServices::draw_pict,
                       [](const uint8_t*, size_t, int32_t, int32_t, uint32_t*, int32_t) {
                         ++drawn;
                         return false;  // unreadable past its size: refused openly
@@ -262,7 +262,7 @@ TEST_F(LayerCreationTest, PictureSizeLimits) {
 
 TEST_F(LayerCreationTest, PictureDrawnIntoALayer) {
   install_seam_member(
-      &DocumentFormatServices::draw_pict,
+      &DocumentQuickDrawServices::draw_pict,
       [](const uint8_t*, size_t, int32_t first, int32_t rows, uint32_t* px, int32_t row_pixels) {
         for (int32_t r = 0; r < rows; ++r)
           for (int32_t x = 0; x < row_pixels; ++x)
@@ -286,7 +286,7 @@ namespace {
 TEST_F(LayerCreationTest, LayerToPictDrawsOverThePaper) {
   static std::vector<uint32_t> rows;
   rows.clear();
-  install_seam_member(&DocumentFormatServices::encode_pict,
+  install_seam_member(&DocumentQuickDrawServices::encode_pict,
                       [](int32_t height, int32_t width, bool (*row)(void*, int32_t, uint32_t*),
                          void* context, std::vector<uint8_t>* out) {
                         std::vector<uint32_t> line(static_cast<size_t>(width));

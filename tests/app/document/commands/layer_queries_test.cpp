@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/ToolModes.h"
 #include "app/document/tree_fixture.h"
 #include "rip/Tiles.h"
 #include "support/data_source_log.h"
@@ -241,7 +242,7 @@ TEST(VectorToolCursor, SelectedShapeShowsTheLayerPageAndPublishesItsValues) {
   s->stroke_width = 3 << 16;
   s->fill_opacity = 1234;
   s->flags |= kFloaterShapeFilled;
-  install_seam_member(&DocumentToolServices::tool_command_state, []() { return int16_t{1}; });
+  tool_modes().command_state = 1;
   CursorFakes::tool = 16;
   VectorToolEvent down;
   down.modifiers = kCommandKeyModifier;

@@ -1,4 +1,5 @@
 #include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/FileSeams.h"
@@ -43,8 +44,7 @@ struct SwitchFakes {
     bwtest::data_source_log_for_test().on_call = [](const bwtest::DataSourceLog::Call& c) {
       if (c.kind == 'c') values[c.id] = c.value;
     };
-    install_seam_member(&DocumentSelectionServices::invalidate_layer,
-                        [](canvas*, cruiser*) { ++invalidations; });
+    floater_invalidated.connect([](canvas*, cruiser*) { ++invalidations; });
     document_changed_marked.connect([](canvas*, bool) { ++changed; });
     install_seam_member(&DocumentBrushEngineServices::select_dab_method, [] { ++dab_methods; });
     install_seam_member(

@@ -159,7 +159,7 @@ void install_refresh_log(std::vector<std::string>* calls) {
   // The layer controls' refresh reaches the auto-painting panel first and,
   // with the list, the brushes last.
   autopaint_availability_changed.connect([] { log_call("controls"); });
-  install_seam_member(&DocumentBrushServices::layer_list_changed, [](bool) { log_call("list"); });
+  layer_list_changed.connect([](bool) { log_call("list"); });
   command_states_changed.connect([] { log_call("menus"); });
   install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {
     log_call("deselect_layer");

@@ -61,7 +61,6 @@ struct World {
   int16_t method = 0;
   int16_t second = 0;
   int16_t mode = 0;
-  bool optional = true;
   int invalidations = 0;
   std::vector<bool> slider_flags;
 };
@@ -125,8 +124,7 @@ class ToolOptionPane : public ::testing::Test {
     install_seam_member(&DocumentBrushServices::brush_second_method,
                         [] { return g_pane_world->second; });
     install_seam_member(&DocumentBrushServices::brush_mode_code, [] { return g_pane_world->mode; });
-    install_seam_member(&DocumentBrushServices::variant_has_optional_controls,
-                        [] { return g_pane_world->optional; });
+
     // The one pane label of the string tables.
     ASSERT_TRUE(GetStringTables().ReadText(
         R"(<s><category key="Str#"><string key="9877_8" value="Size"/></category></s>)", false,
@@ -220,7 +218,7 @@ TEST_F(ToolOptionPane, RebuildingReplacesTheDynamicItems) {
 TEST_F(ToolOptionPane, OptionalControlsOffSkipCodes4And5) {
   world.method = 2;
   world.mode = 3;  // codes 8, 6, 5, separator, 3
-  world.optional = false;
+  set_variant_optional_controls_shown(false);
   Build();
   EXPECT_EQ(PaneItems(world.brush_pane),
             (std::vector<std::string>{"fixed", "label:Size", "80", "75", "|", "152"}));

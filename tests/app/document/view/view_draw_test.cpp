@@ -43,9 +43,8 @@ class ViewDrawTest : public ::testing::Test {
     reset_grid_settings_for_tests();
     g_draw_fixture = &f_;
     f_.doc = make_view_fixture_canvas(64, 0x00204060, &f_.area, &f_.surface);
-    install_seam_member(
-        &DisplayToolServices::draw_layout_grid,
-        [](canvas*, void*, DisplayToolServices::PreciseLine) { ++g_draw_fixture->layout_grids; });
+    layout_grid_drawing.connect(
+        [](canvas*, void*, PreciseLine) { ++g_draw_fixture->layout_grids; });
   }
   void TearDown() override {
     end_view_fixture(f_.doc);

@@ -10,7 +10,6 @@
 
 #include <jpeglib.h>
 
-#include "app/brushes/VariantFileSeams.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/jpeg/JpegCodec.h"

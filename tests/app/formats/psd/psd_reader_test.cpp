@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "BrushEngine/Source/EngineHost.h"
-#include "app/brushes/VariantFileSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"

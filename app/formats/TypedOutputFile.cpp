@@ -1,4 +1,4 @@
-#include "app/fileio/TypedOutputFile.h"
+#include "app/formats/TypedOutputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/fileio/DocumentFiles.h"
-#include "app/fileio/NativeDocument.h"
-#include "app/services/Alerts.h"
+#include "app/formats/FormatAlerts.h"
 #include "platform/fd_io.h"
 #include "platform/finderinfo.h"
 #include "platform/volumes.h"
@@ -33,9 +31,18 @@ bool volume_free_space(const std::string& folder, uint64_t* free_bytes) {
 
 }  // namespace
 
+TypedOutputState& typed_output_state() {
+  static TypedOutputState state;
+  return state;
+}
+
+void reset_typed_output_for_tests() {
+  typed_output_state() = TypedOutputState{};
+}
+
 bool prepare_output_file(const std::string& path, int64_t expected_size, uint32_t type,
                          uint32_t creator) {
-  bw::fileio::DocumentFilesState& state = bw::fileio::document_files_state();
+  TypedOutputState& state = typed_output_state();
   uint64_t needed = expected_size < 0 ? 0 - uint64_t(expected_size) : uint64_t(expected_size);
   state.replaced_same_type = false;
   struct stat st {};
@@ -46,11 +53,10 @@ bool prepare_output_file(const std::string& path, int64_t expected_size, uint32_
     if (bw::platform::ReadFinderInfo(path, &info) == 0)
       state.replaced_same_type = info.type == type && info.creator == creator;
   }
-  const bw::fileio::FreeSpaceQuery query =
-      state.free_space != nullptr ? state.free_space : &volume_free_space;
+  const FreeSpaceQuery query = state.free_space != nullptr ? state.free_space : &volume_free_space;
   uint64_t free_bytes = 0;
   if (query(folder_of(path), &free_bytes) && free_bytes < needed) {
-    show_alert(bw::fileio::kAlertNativeWriteFailed);
+    show_format_alert(kAlertWriteFailed);
     return false;
   }
   return true;

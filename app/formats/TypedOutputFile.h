@@ -41,6 +41,18 @@ class TypedOutputFile {
   bool failed_ = false;
 };
 
+// The free bytes of the volume holding `folder`; false when unknown.
+using FreeSpaceQuery = bool (*)(const std::string& folder, uint64_t* free_bytes);
+
+struct TypedOutputState {
+  FreeSpaceQuery free_space = nullptr;  // null: the volume's own answer
+  // Whether the file a typed output replaced already had its type and
+  // creator.
+  bool replaced_same_type = false;
+};
+TypedOutputState& typed_output_state();
+void reset_typed_output_for_tests();
+
 // Checks that the volume of `path` has room for `expected_size` bytes (less
 // what the file it replaces holds already): alert 20 and false when it has
 // not. A volume whose space cannot be asked is taken to have room.
