@@ -68,8 +68,6 @@ void install_brushengine_services() {
   register_engine_brush_models();
   // The deformable media's debug view writes its frames only when asked to.
   install_spine_debug_frames_from_environment();
-
-  bw::seams::mark_owner_wired("brushengine");
 }
 
 void register_engine_brush_models() {

@@ -2,6 +2,7 @@
 # new file needs no edit here; CONFIGURE_DEPENDS re-runs the glob on build.
 
 set(BW_AREAS "" CACHE INTERNAL "")
+set(BW_BUILT_AREAS "" CACHE INTERNAL "")
 
 function(bw_own_code target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -58,4 +59,34 @@ function(bw_area name dir)
   # Every area the library reaches, directly or through the areas it uses.
   set(BW_CLOSURE_${name} ${closure} CACHE INTERNAL "")
   set(BW_AREAS ${BW_AREAS} "${name}|${dir}" CACHE INTERNAL "")
+  # An area with a source besides its wiring has code of its own: the tables
+  # it owns must be filled completely.
+  set(code ${sources})
+  list(FILTER code EXCLUDE REGEX "/wiring\\.cpp$")
+  if(code)
+    set(BW_BUILT_AREAS ${BW_BUILT_AREAS} ${name} CACHE INTERNAL "")
+  endif()
+endfunction()
+
+# bw_built_areas_source(<target>): adds to the target a source defining
+# bw_built_areas(), the names of the areas with code of their own, for the
+# wiring root (written again only when the list changes).
+function(bw_built_areas_source target)
+  set(names "")
+  foreach(area IN LISTS BW_BUILT_AREAS)
+    string(APPEND names "      \"${area}\",\n")
+  endforeach()
+  set(out "${CMAKE_BINARY_DIR}/generated/built_areas.cpp")
+  file(CONFIGURE OUTPUT "${out}" CONTENT "// Written by the build: the areas with code of their own.
+#include <string>
+#include <vector>
+
+const std::vector<std::string>& bw_built_areas() {
+  static const std::vector<std::string> areas = {
+${names}  };
+  return areas;
+}
+" @ONLY)
+  target_sources(${target} PRIVATE "${out}")
+  set_source_files_properties("${out}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

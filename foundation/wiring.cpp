@@ -21,7 +21,6 @@ void install_foundation_services() {
   InstallResourceFlippers();
   InstallGrowZone();
   if (GetFileKindRegistry() == nullptr) InstallFileKindRegistry(new TVXFileKindList);
-  bw::seams::mark_owner_wired("foundation");
 }
 
 void reset_foundation_for_tests() {

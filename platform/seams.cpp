@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace bw::seams {
 namespace {
 
 struct Registry {
   std::vector<SeamInfo> tables;
-  std::vector<std::string> wired_owners;
+  std::vector<std::string> built_areas;
   std::vector<void (*)()> clears;
 };
 
@@ -39,13 +40,13 @@ void note_installed(void (*clear)()) {
   if (std::find(c.begin(), c.end(), clear) == c.end()) c.push_back(clear);
 }
 
-void mark_owner_wired(const char* area) {
-  if (!owner_wired(area)) R().wired_owners.emplace_back(area);
+void set_built_areas(std::vector<std::string> areas) {
+  R().built_areas = std::move(areas);
 }
 
-bool owner_wired(std::string_view area) {
-  const auto& w = R().wired_owners;
-  return std::find(w.begin(), w.end(), area) != w.end();
+bool area_built(std::string_view area) {
+  const auto& b = R().built_areas;
+  return std::find(b.begin(), b.end(), area) != b.end();
 }
 
 std::vector<SeamGap> seam_report() {
@@ -53,9 +54,28 @@ std::vector<SeamGap> seam_report() {
   for (const auto& t : R().tables) {
     auto unset = t.unset();
     if (unset.empty()) continue;
-    gaps.push_back({t.table, t.owner, owner_wired(t.owner), std::move(unset)});
+    gaps.push_back({t.table, t.owner, area_built(t.owner), std::move(unset)});
   }
   return gaps;
+}
+
+std::string waiting_summary() {
+  std::map<std::string, size_t> waiting;
+  size_t members = 0;
+  for (const auto& gap : seam_report()) {
+    if (gap.owner_built) continue;
+    waiting[gap.owner] += gap.unset.size();
+    members += gap.unset.size();
+  }
+  if (waiting.empty()) return "waiting: none";
+  std::string line = "waiting: " + std::to_string(members) + " members of " +
+                     std::to_string(waiting.size()) + " owners not built:";
+  const char* sep = " ";
+  for (const auto& [owner, n] : waiting) {
+    line += sep + owner + " (" + std::to_string(n) + ")";
+    sep = ", ";
+  }
+  return line;
 }
 
 void reset_seams_for_tests() {

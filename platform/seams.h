@@ -15,7 +15,9 @@
 // declaring area registers the table with the name of its owner area. After
 // the wiring root has run, seam_report() tells which members of which tables
 // are unset, and the wiring test demands that every table whose owner area
-// has said it is wired (mark_owner_wired) is complete.
+// has code in this build (set_built_areas, from the wiring root) is
+// complete. Members of owners not built yet are only listed
+// (waiting_summary).
 //
 // Everything here is main-thread state, used at start-up and by tests.
 #pragma once
@@ -74,20 +76,27 @@ void register_table(const char* table, const char* owner) {
   register_seam({table, owner, [] { return unset_members(current<Table>()); }});
 }
 
-// An owner area says that everything it provides is installed.
-void mark_owner_wired(const char* area);
-bool owner_wired(std::string_view area);
+// The areas with code of their own in this build; the wiring root names
+// them before it installs anything. An owner not among them has no code yet
+// to fill its tables.
+void set_built_areas(std::vector<std::string> areas);
+bool area_built(std::string_view area);
 
 struct SeamGap {
   std::string table;
   std::string owner;
-  bool owner_wired = false;
+  bool owner_built = false;
   std::vector<std::string> unset;
 };
 // Every registered table with unset members.
 std::vector<SeamGap> seam_report();
 
-// Empties every installed table and forgets registrations and owners.
+// The unset members of owners not built, for the start-up trace:
+// "waiting: 12 members of 3 owners not built: colour (5), views (4), ...",
+// owners by name; "waiting: none" when every table is complete.
+std::string waiting_summary();
+
+// Empties every installed table and forgets registrations and built areas.
 void reset_seams_for_tests();
 
 }  // namespace bw::seams

@@ -27,7 +27,6 @@
 void install_platform_services() {
   // The platform layer reaches nothing above it yet.
   bw::platform::bound_team_size();
-  bw::seams::mark_owner_wired("platform");
 }
 
 void reset_platform_for_tests() {

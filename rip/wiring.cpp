@@ -11,7 +11,6 @@
 void install_rip_services() {
   // The cubic samplers read this table (64 KiB, built once).
   build_cubic_weight_table();
-  bw::seams::mark_owner_wired("rip");
 }
 
 void reset_rip_for_tests() {

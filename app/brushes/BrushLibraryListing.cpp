@@ -103,8 +103,20 @@ void list_category_entries(uint8_t location, std::vector<CategoryEntry>* out,
     }
     entry.name = name.substr(0, name.size() - 4);
     entry.label = entry.name;
+    localized_name_table().Add(entry.label, entry.name);
     out->push_back(std::move(entry));
   });
+}
+
+CReverseLookup& localized_name_table() {
+  static CReverseLookup table;
+  return table;
+}
+
+bool original_name_of(const CReverseLookup& table, const std::string& display, std::string* out) {
+  if (!table.Holds(display)) return false;
+  *out = table.Lookup(display);
+  return true;
 }
 
 bool cached_category_list(const std::string& library, std::vector<CategoryEntry>* out) {
@@ -156,4 +168,5 @@ void split_category_key(const std::string& key, std::string* library, std::strin
 
 void reset_brush_library_listing_for_tests() {
   drop_category_list_cache();
+  localized_name_table().Clear();
 }

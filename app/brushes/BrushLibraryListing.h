@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/services/StringTables.h"
+
 // A category icon that is not 30 x 30 pixels.
 inline constexpr int16_t kAlertCategoryIconSize = 630;
 inline constexpr int32_t kCategoryIconSize = 30;
@@ -52,5 +54,11 @@ std::vector<CategoryEntry> load_category_list(const std::string& library = {});
 inline constexpr const char* kCategoryKeySeparator = "{89400D24-F441-435a-8AE4-54BD2613A5BB}";
 std::string make_category_key(const std::string& library, const std::string& category);
 void split_category_key(const std::string& key, std::string* library, std::string* category);
+
+// The library's names by the display texts the selectors show (categories
+// as they are listed), and the untranslated name whose display text is
+// `display`: false when none was recorded.
+CReverseLookup& localized_name_table();
+bool original_name_of(const CReverseLookup& table, const std::string& display, std::string* out);
 
 void reset_brush_library_listing_for_tests();

@@ -44,22 +44,6 @@ inline const BrushQuickDrawServices& brush_quickdraw_services() {
   return bw::seams::current<BrushQuickDrawServices>();
 }
 
-// What the variant lists need of the workspace's string substitution and
-// of the brush previews' renderer.
-struct BrushWorkspaceServices {
-  // The (substitution table, index) pair a variant file names in its
-  // "format-control-parameters" element; false when it names none.
-  bool (*variant_substitution)(const std::string& variant_file, int16_t* table,
-                               int16_t* index) = nullptr;
-  // The untranslated category name whose localised text is `display`;
-  // false when none is.
-  bool (*category_for_display_name)(const std::string& display, std::string* category) = nullptr;
-};
-BW_SEAM_TABLE(BrushWorkspaceServices, variant_substitution, category_for_display_name)
-inline const BrushWorkspaceServices& brush_workspace_services() {
-  return bw::seams::current<BrushWorkspaceServices>();
-}
-
 struct BrushPreviewServices {
   // Renders the nib (30 x 30) or stroke (151 x 24) preview of a variant of
   // a library and writes it as the variant's ".nib" or ".stk" file of the

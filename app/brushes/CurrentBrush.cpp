@@ -11,6 +11,7 @@
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/BrushTracker.h"
@@ -182,9 +183,10 @@ bool find_variant_by_display_name(const std::string& library, std::string* categ
       !brush_folder_exists(folder))
     return false;
   if (!make_library_current(library, false)) return false;
-  auto untranslate = brush_workspace_services().category_for_display_name;
   std::string name;
-  if (untranslate == nullptr || !untranslate(*category, &name)) return false;
+  // The listing records the categories' display texts.
+  load_category_list();
+  if (!original_name_of(localized_name_table(), *category, &name)) return false;
   if (!select_category_by_name(name, false)) return false;
   for (const auto& cell : get_variant_selector().items()) {
     if (cell.alternate_name != *variant) continue;

@@ -150,13 +150,11 @@ void collect_variant_files(VariantList* list, const std::string& category,
     VariantListEntry entry;
     entry.name = variant_name_of_file(file);
     if (entry.name.empty() || list->count(entry.name) != 0) continue;
-    if (auto substitution = brush_workspace_services().variant_substitution) {
-      int16_t table = -1;
-      int16_t index = -1;
-      if (substitution(folder + file, &table, &index)) {
-        entry.substitution_table = table;
-        entry.substitution_index = index;
-      }
+    int16_t table = -1;
+    int16_t index = -1;
+    if (ReadVariantSubstitution(folder + file, &table, &index)) {
+      entry.substitution_table = table;
+      entry.substitution_index = index;
     }
     list->emplace(entry.name, entry);
   }

@@ -25,7 +25,6 @@
 void install_brushes_services() {
   using bw::seams::register_table;
   register_table<BrushDialogServices>("BrushDialogServices", "views");
-  register_table<BrushWorkspaceServices>("BrushWorkspaceServices", "workspace");
   register_table<BrushPreviewServices>("BrushPreviewServices", "brushcreator");
   register_table<BrushToolServices>("BrushToolServices", "tools");
   register_table<BrushWindowServices>("BrushWindowServices", "windows");
@@ -54,7 +53,6 @@ void install_brushes_services() {
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
-  bw::seams::mark_owner_wired("brushes");
 }
 
 void reset_brushes_for_tests() {

@@ -25,7 +25,6 @@ void install_databinding_services() {
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);
   db::SetProxyDataSourceFactory(&db::ProxyDataSourceFactory);
-  bw::seams::mark_owner_wired("databinding");
 }
 
 void reset_databinding_for_tests() {

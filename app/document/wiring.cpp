@@ -94,7 +94,6 @@ void register_document_tables() {
 
 void install_document_services() {
   register_document_tables();
-  bw::seams::mark_owner_wired("document");
 }
 
 void reset_document_seams_for_tests() {

@@ -81,7 +81,6 @@ void install_fileio_services() {
     return false;
   };
   bw::seams::install(scripts);
-  bw::seams::mark_owner_wired("fileio");
 }
 
 void reset_fileio_for_tests() {

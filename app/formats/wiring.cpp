@@ -52,7 +52,6 @@ void install_formats_services() {
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
-  bw::seams::mark_owner_wired("formats");
 }
 
 void reset_formats_for_tests() {

@@ -22,5 +22,4 @@ void delete_picture(ut::NativePicture* picture) {
 void install_framework_services() {
   bw::seams::install(BrushFrameworkServices{&picture_from_pixels, &delete_picture,
                                             &blend_color_into_pixel_handle});
-  bw::seams::mark_owner_wired("framework");
 }

@@ -133,7 +133,6 @@ void install_menus_services() {
   bw::seams::install(strokes);
 
   menus::register_application_command_records();
-  bw::seams::mark_owner_wired("menus");
 }
 
 void reset_menus_for_tests() {

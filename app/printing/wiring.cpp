@@ -32,5 +32,4 @@ void register_print_commands() {
 
 void install_printing_services() {
   register_print_commands();
-  bw::seams::mark_owner_wired("printing");
 }

@@ -61,7 +61,6 @@ void install_scripts_services() {
   // The looks library plays, writes and prints its looks through the scripts.
   install_look_script_services();
   InitScriptEngine();
-  bw::seams::mark_owner_wired("scripts");
 }
 
 void reset_scripts_for_tests() {

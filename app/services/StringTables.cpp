@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -386,6 +387,75 @@ bool CStringSubstitution::ResolvePString(const unsigned char* name, unsigned cha
   const bool ok = Resolve(from_pascal(name), resolved);
   to_pascal(resolved, out);
   return ok;
+}
+
+bool CStringSubstitution::ResolveAndRemember(const std::string& name, std::string& out,
+                                             CReverseLookup& lookup) {
+  const bool ok = Resolve(name, out);
+  lookup.Add(out, name);
+  return ok;
+}
+
+void CReverseLookup::Add(const std::string& display, const std::string& stored) {
+  stored_names_[display] = stored;
+}
+
+std::string CReverseLookup::Lookup(const std::string& display) const {
+  const auto it = stored_names_.find(display);
+  if (it == stored_names_.end()) return display;
+  return it->second.substr(0, 255);
+}
+
+namespace {
+
+struct VariantSubstitutionParse {
+  XML_Parser parser = nullptr;
+  long table = -1;
+  long index = -1;
+  bool found = false;
+};
+
+void XMLCALL variant_substitution_start(void* data, const XML_Char* element,
+                                        const XML_Char** attributes) {
+  auto* p = static_cast<VariantSubstitutionParse*>(data);
+  if (std::strcmp(element, "format-control-parameters") != 0) return;
+  for (int i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr && !p->found; i += 2) {
+    char* end = nullptr;
+    const long value = std::strtol(attributes[i + 1], &end, 10);
+    const bool number = end != attributes[i + 1];
+    if (number && std::strcmp(attributes[i], "substitution-table") == 0) p->table = value;
+    if (number && std::strcmp(attributes[i], "substitution-index") == 0) p->index = value;
+    p->found = p->table != -1 && p->index != -1;
+  }
+  if (p->found) XML_StopParser(p->parser, XML_FALSE);
+}
+
+}  // namespace
+
+bool ReadVariantSubstitution(const std::string& path, int16_t* table, int16_t* index) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  VariantSubstitutionParse p;
+  p.parser = XML_ParserCreate("ISO-8859-1");
+  if (p.parser == nullptr) return false;
+  XML_SetUserData(p.parser, &p);
+  XML_SetStartElementHandler(p.parser, &variant_substitution_start);
+  bool parsed = true;
+  char block[1024];
+  while (parsed && !p.found) {
+    in.read(block, sizeof block);
+    const std::streamsize n = in.gcount();
+    const bool last = n < std::streamsize(sizeof block);
+    const XML_Status status = XML_Parse(p.parser, block, int(n), last ? XML_TRUE : XML_FALSE);
+    // Stopping once both numbers are known is not a parse error.
+    parsed = status != XML_STATUS_ERROR || p.found;
+    if (last) break;
+  }
+  XML_ParserFree(p.parser);
+  if (!parsed || !p.found) return false;
+  *table = int16_t(p.table);
+  *index = int16_t(p.index);
+  return true;
 }
 
 CStringSubstitution* GetStringSubstitution() {

@@ -113,6 +113,28 @@ std::string GetIndString(int16_t table, int16_t index);
 
 // --- Substitution of stored name references ---------------------------------
 
+// Display texts back to the stored names they were resolved from: a menu or
+// list shows display texts, and the entry chosen needs its stored name again
+// to find its resource or record. Each feature keeps its own; entries are
+// only added (a later display text replaces the earlier stored name).
+class CReverseLookup {
+ public:
+  CReverseLookup() = default;
+  virtual ~CReverseLookup() = default;
+
+  void Add(const std::string& display, const std::string& stored);
+  // The stored name recorded for the display text (cut to 255 bytes), or the
+  // display text itself when none was: plain names pass through.
+  std::string Lookup(const std::string& display) const;
+  void LookupInPlace(std::string* text) const { *text = Lookup(*text); }
+  // Whether a stored name was recorded for the display text.
+  bool Holds(const std::string& display) const { return stored_names_.count(display) != 0; }
+  void Clear() { stored_names_.clear(); }
+
+ private:
+  std::map<std::string, std::string> stored_names_;
+};
+
 // Stored names may be references "<str t=TTTTT i=III>" to a numbered string of
 // the substitution resource file, optionally followed by a default text and a
 // 6-character closing tag.
@@ -131,6 +153,8 @@ class CStringSubstitution {
                          unsigned char out[256]);
   bool Resolve(const std::string& name, std::string& out);
   bool ResolvePString(const unsigned char* name, unsigned char out[256]);
+  // Resolve, recording display text -> stored name in `lookup`.
+  bool ResolveAndRemember(const std::string& name, std::string& out, CReverseLookup& lookup);
   // The default text a reference carries: false for a name of 25 characters
   // or fewer.
   static bool EmbeddedDefaultText(const std::string& name, unsigned char out[256]);
@@ -149,4 +173,10 @@ CStringSubstitution* GetStringSubstitution();
 void DeleteStringSubstitution();
 
 // Forgets the tables and the substitution service (tests only).
+// The (table, index) a brush variant file declares in its root element
+// "format-control-parameters" ("substitution-table", "substitution-index"),
+// read as ISO-8859-1 in 1,024-byte blocks until both are known. False when
+// the file cannot be read or parsed or declares only one of them.
+bool ReadVariantSubstitution(const std::string& path, int16_t* table, int16_t* index);
+
 void reset_string_tables_for_tests();

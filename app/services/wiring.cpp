@@ -45,7 +45,6 @@ void install_application_services() {
   bw::seams::install(formatters);
 
   install_alert_filter();
-  bw::seams::mark_owner_wired("services");
 }
 
 void reset_application_for_tests() {

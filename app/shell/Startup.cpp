@@ -41,6 +41,7 @@
 #include "foundation/VXTablet.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
+#include "platform/seams.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "rip/CubicWeightTable.h"
@@ -527,6 +528,8 @@ bool StartApplication() {
   if (s.silent_alerts) set_silent_mode(true);
   if (!s.alert_log_path.empty()) set_alert_log_path(s.alert_log_path);
   trace("phase 0 ran: wiring, shell data sources");
+  // What the wiring left for owners whose code is not built yet.
+  trace(bw::seams::waiting_summary());
   for (const Phase& p : kPhases) {
     PhaseOutcome outcome;
     if (p.number == s.failing_phase)

@@ -42,10 +42,10 @@ void install_shell_services() {
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
-  bw::seams::mark_owner_wired("shell");
 }
 
 void wire_application() {
+  bw::seams::set_built_areas(bw_built_areas());
   install_platform_services();
   install_foundation_services();
   install_databinding_services();

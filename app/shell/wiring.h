@@ -6,7 +6,15 @@
 // in the order of the areas in CMakeLists.txt, in the change that builds it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 void wire_application();
+
+// The areas with code of their own in this build (written by the build from
+// the areas' folders); the tables of their owners must come out of the
+// wiring complete.
+const std::vector<std::string>& bw_built_areas();
 
 // The shell's own tables for the areas below it.
 void install_shell_services();

@@ -8,7 +8,6 @@ void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   // The text layers' kind is registered with the document when the text
   // engine is built; until then the document's defaults answer for it.
-  bw::seams::mark_owner_wired("text");
 }
 
 void reset_text_for_tests() {}

@@ -154,7 +154,6 @@ void install_tools_services() {
   engine_state().callbacks.brush_draw_style_flag = [] {
     return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);
   };
-  bw::seams::mark_owner_wired("tools");
 }
 
 void reset_tools_for_tests() {

@@ -82,8 +82,6 @@ void install_wetmedia_services() {
   wet.wet_paint_rect = &WetPaintRect;
   wet.impasto_shading = &impasto_view_shading;
   bw::seams::install(wet);
-
-  bw::seams::mark_owner_wired("wetmedia");
 }
 
 void reset_wetmedia_for_tests() {

@@ -21,16 +21,16 @@ TEST_F(Seams, ReportsUnsetMembersByNameUntilTheOwnerFillsThem) {
   auto gaps = bw::seams::seam_report();
   ASSERT_EQ(gaps.size(), 1u);
   EXPECT_EQ(gaps[0].table, "PaintServices");
-  EXPECT_FALSE(gaps[0].owner_wired);
+  EXPECT_FALSE(gaps[0].owner_built);
   EXPECT_EQ(gaps[0].unset, (std::vector<std::string>{"refresh", "count"}));
 
   PaintServices paint;
   paint.refresh = [] {};
   bw::seams::install(paint);
-  bw::seams::mark_owner_wired("painting");
+  bw::seams::set_built_areas({"painting"});
   gaps = bw::seams::seam_report();
   ASSERT_EQ(gaps.size(), 1u);
-  EXPECT_TRUE(gaps[0].owner_wired);
+  EXPECT_TRUE(gaps[0].owner_built);
   EXPECT_EQ(gaps[0].unset, (std::vector<std::string>{"count"}));
 
   paint.count = [](int n) { return n; };
@@ -40,6 +40,14 @@ TEST_F(Seams, ReportsUnsetMembersByNameUntilTheOwnerFillsThem) {
 
   bw::seams::reset_seams_for_tests();
   EXPECT_EQ(bw::seams::current<PaintServices>().count, nullptr);
+}
+
+TEST_F(Seams, TheWaitingLineCountsOnlyOwnersNotBuilt) {
+  EXPECT_EQ(bw::seams::waiting_summary(), "waiting: none");
+  bw::seams::register_table<PaintServices>("PaintServices", "painting");
+  EXPECT_EQ(bw::seams::waiting_summary(), "waiting: 2 members of 1 owners not built: painting (2)");
+  bw::seams::set_built_areas({"painting"});
+  EXPECT_EQ(bw::seams::waiting_summary(), "waiting: none");
 }
 
 TEST_F(Seams, RegisteringATableAgainKeepsOneEntry) {

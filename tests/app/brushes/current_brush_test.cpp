@@ -1,3 +1,4 @@
+#include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/CurrentBrush.h"
 
 #include <gtest/gtest.h>
@@ -193,13 +194,8 @@ TEST_F(CurrentBrush, CapturedDabOfTheUserLocationComesFirst) {
 namespace {
 
 TEST_F(CurrentBrush, FindsAVariantByItsDisplayNames) {
-  BrushWorkspaceServices workspace;
-  workspace.category_for_display_name = [](const std::string& display, std::string* out) {
-    if (display != "Stylos") return false;
-    *out = "Pens";
-    return true;
-  };
-  bw::seams::install(workspace);
+  // A translated category list recorded its display text.
+  localized_name_table().Add("Stylos", "Pens");
   std::string category = "Stylos";
   std::string variant = "Round";
   EXPECT_TRUE(find_variant_by_display_name("Lib", &category, &variant));
@@ -221,7 +217,6 @@ TEST_F(CurrentBrush, FindsAVariantByItsDisplayNames) {
   category = "Stylos";
   variant = "Flat";
   EXPECT_FALSE(find_variant_by_display_name("Mine", &category, &variant));
-  bw::seams::install(BrushWorkspaceServices{});
 }
 
 uint8_t& clone_type_seen() {

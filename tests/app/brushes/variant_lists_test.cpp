@@ -29,20 +29,16 @@ std::vector<std::string> names(const CVariantSelector& selector) {
   return out;
 }
 
+// A variant file naming a substitution.
+std::string sub(int table, int index) {
+  return "<format-control-parameters substitution-table=\"" + std::to_string(table) +
+         "\" substitution-index=\"" + std::to_string(index) + "\"/>";
+}
+
 class VariantLists : public BrushTree {
  protected:
   void SetUp() override {
     BrushTree::SetUp();
-    BrushWorkspaceServices workspace;
-    // A file naming a substitution holds "sub T I".
-    workspace.variant_substitution = [](const std::string& path, int16_t* table, int16_t* index) {
-      int t = 0, i = 0;
-      if (std::sscanf(bwtest::ReadFileBytes(path).c_str(), "sub %d %d", &t, &i) != 2) return false;
-      *table = int16_t(t);
-      *index = int16_t(i);
-      return true;
-    };
-    bw::seams::install(workspace);
     BrushPreviewServices previews;
     previews.render_nib_preview_file = [](const std::string& l, const std::string& c,
                                           const std::string& v) {
@@ -54,10 +50,7 @@ class VariantLists : public BrushTree {
     };
     bw::seams::install(previews);
   }
-  void TearDown() override {
-    bw::seams::install(BrushWorkspaceServices{});
-    BrushTree::TearDown();
-  }
+  void TearDown() override { BrushTree::TearDown(); }
   // A variant in the application location with both previews.
   void app_variant(const std::string& category, const std::string& name) {
     touch(app / "Lib" / category / (name + ".xml"));
@@ -70,8 +63,8 @@ class VariantLists : public BrushTree {
 TEST_F(VariantLists, ListsInByteOrderWithUserVariantsFirst) {
   for (const char* n : {"Zeta", "alpha", "Beta"})
     touch(app / "Lib" / "Pens" / (std::string(n) + ".xml"));
-  touch(app / "Lib" / "Pens" / "Flat.xml", "sub 5 1");
-  touch(user / "Lib" / "Pens" / "Flat.xml", "sub 9 2");
+  touch(app / "Lib" / "Pens" / "Flat.xml", sub(5, 1));
+  touch(user / "Lib" / "Pens" / "Flat.xml", sub(9, 2));
   touch(user / "Lib" / "Pens" / "Mine.xml");
   touch(app / "Lib" / "Pens" / "c_Zeta.xml");
 
@@ -232,7 +225,7 @@ std::vector<VariantMenuItem>& menu_seen() {
 
 TEST_F(VariantLists, VariantsMenuListsTheCurrentCategory) {
   for (const char* n : {"Round", "Flat"}) app_variant("Pens", n);
-  touch(app / "Lib" / "Pens" / "Flat.xml", "sub 5 1");
+  touch(app / "Lib" / "Pens" / "Flat.xml", sub(5, 1));
   set_current_library_folder_name("Lib");
   set_current_brush_category("Pens", "Pens");
   ASSERT_TRUE(GetStringTables().ReadText(

@@ -140,4 +140,68 @@ TEST_F(StringFiles, SubstitutionResolvesReferencesAndDefaults) {
   EXPECT_EQ(p[0], 255);
 }
 
+// The (table, index) a variant file declares, in either order and past the
+// first 1,024-byte block; files that declare one, none, or do not parse give
+// nothing.
+TEST_F(StringFiles, VariantFilesDeclareTheirSubstitution) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool found;
+    int16_t table, index;
+  };
+  const std::string pad = "<!--" + std::string(3000, 'x') + "-->";
+  const Case cases[] = {
+      {"both", R"(<format-control-parameters substitution-table="7" substitution-index="12"/>)",
+       true, 7, 12},
+      {"index first",
+       R"(<format-control-parameters substitution-index="3" substitution-table="-1"/>)", false, -1,
+       -1},
+      {"index first, both",
+       R"(<format-control-parameters substitution-index="3" substitution-table="40"/>)", true, 40,
+       3},
+      {"late",
+       pad + R"(<format-control-parameters substitution-table="2" )"
+             R"(substitution-index="5" variant-name="Caf)"
+             "\xE9"
+             R"("/>)",
+       true, 2, 5},
+      {"only one", R"(<format-control-parameters substitution-table="7"/>)", false, -1, -1},
+      {"other element", R"(<brush substitution-table="7" substitution-index="1"/>)", false, -1, -1},
+      {"broken", R"(<format-control-parameters substitution-table="7")", false, -1, -1},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = root_ / "variant.xml";
+    bwtest::WriteFileBytes(file, c.text);
+    int16_t table = -1, index = -1;
+    EXPECT_EQ(ReadVariantSubstitution(file.string(), &table, &index), c.found) << c.what;
+    EXPECT_EQ(table, c.table) << c.what;
+    EXPECT_EQ(index, c.index) << c.what;
+  }
+  int16_t table = -1, index = -1;
+  EXPECT_FALSE(ReadVariantSubstitution((root_ / "missing.xml").string(), &table, &index));
+}
+
+// Display texts map back to the names they were resolved from; what was
+// never recorded passes through, and the last record of a text wins.
+TEST_F(StringFiles, ReverseLookupGivesBackStoredNames) {
+  CReverseLookup lookup;
+  std::string shown;
+  GetStringSubstitution()->CacheName("Oil", "Huile");
+  EXPECT_TRUE(GetStringSubstitution()->ResolveAndRemember("Oil", shown, lookup));
+  EXPECT_EQ(shown, "Huile");
+  EXPECT_EQ(lookup.Lookup("Huile"), "Oil");
+  EXPECT_EQ(lookup.Lookup("huile"), "huile");
+  lookup.Add("Huile", "Oil 2");
+  std::string text = "Huile";
+  lookup.LookupInPlace(&text);
+  EXPECT_EQ(text, "Oil 2");
+  EXPECT_FALSE(lookup.Holds(""));
+  EXPECT_EQ(lookup.Lookup(""), "");
+  lookup.Add("", "Unnamed");
+  EXPECT_EQ(lookup.Lookup(""), "Unnamed");
+  lookup.Add("Long", std::string(300, 'n'));
+  EXPECT_EQ(lookup.Lookup("Long").size(), 255u);
+}
+
 }  // namespace

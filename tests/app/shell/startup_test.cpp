@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/seams.h"
+
 #include <string>
 #include <vector>
 
@@ -75,10 +77,15 @@ TEST_F(Startup, EveryPhaseInOrderThenEveryTeardown) {
   EXPECT_EQ(report.ran + report.skipped, kStartupPhaseCount);
   EXPECT_GT(report.ran, 10);
   EXPECT_EQ(report.failed_phase, 0);
-  // Phases of owners not built yet say so rather than claim to have run.
-  EXPECT_NE(trace_lines()[16].find("phase 16 ran"), std::string::npos);
-  EXPECT_NE(trace_lines()[18].find("phase 18 skipped"), std::string::npos);
-  EXPECT_NE(trace_lines()[18].find("waiting for"), std::string::npos);
+  // Under the wiring line, what waits for owners not built; phases of
+  // owners not built yet say so rather than claim to have run.
+  ASSERT_GT(trace_lines().size(), 19u);
+  EXPECT_EQ(trace_lines()[0].rfind("phase 0 ran: wiring", 0), 0u);
+  EXPECT_EQ(trace_lines()[1], bw::seams::waiting_summary());
+  EXPECT_EQ(trace_lines()[1].rfind("waiting: ", 0), 0u);
+  EXPECT_NE(trace_lines()[17].find("phase 16 ran"), std::string::npos);
+  EXPECT_NE(trace_lines()[19].find("phase 18 skipped"), std::string::npos);
+  EXPECT_NE(trace_lines()[19].find("waiting for"), std::string::npos);
 }
 
 TEST_F(Startup, TheBrushEnginePhaseMakesTheCapturedStrokesPointList) {

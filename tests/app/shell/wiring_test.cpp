@@ -24,17 +24,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <sstream>
+#include <string>
 #include <typeinfo>
 
 namespace {
 
-TEST(Wiring, EveryTableOfAWiredOwnerIsInstalledCompletely) {
+TEST(Wiring, EveryTableOfABuiltOwnerIsInstalledCompletely) {
   bwtest::WireProcess();
   for (const auto& gap : bw::seams::seam_report()) {
     std::ostringstream members;
     for (const auto& m : gap.unset) members << ' ' << m;
-    if (gap.owner_wired) {
+    if (gap.owner_built) {
       ADD_FAILURE() << gap.table << " (installed by " << gap.owner
                     << ") leaves unset:" << members.str();
     } else {
@@ -81,10 +83,54 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
     }
     EXPECT_STREQ(it->owner, e.owner) << e.table;
   }
+  // Which owners must be complete follows the folders: an area with code
+  // of its own is built, one with at most its wiring is not.
   for (const char* area :
        {"platform", "foundation", "databinding", "rip", "services", "document", "brushengine",
-        "formats", "wetmedia", "brushes", "tools", "fileio", "text"})
-    EXPECT_TRUE(bw::seams::owner_wired(area)) << area;
+        "formats", "wetmedia", "brushes", "tools", "fileio", "text", "shell"})
+    EXPECT_TRUE(bw::seams::area_built(area)) << area;
+  for (const char* area : {"views", "colour", "selection", "quickdraw", "shapes"})
+    EXPECT_FALSE(bw::seams::area_built(area)) << area;
+}
+
+// An owner's name that is no area would pass as "not built" for ever: every
+// owner is an area the build defines.
+TEST(Wiring, EveryOwnerIsAnAreaOfTheBuild) {
+  bwtest::WireProcess();
+  std::set<std::string> areas;
+  std::istringstream cmake(bwtest::ReadFileBytes(bwtest::SourceDir() / "CMakeLists.txt"));
+  for (std::string line; std::getline(cmake, line);) {
+    if (line.rfind("bw_area(", 0) != 0) continue;
+    std::istringstream words(line.substr(8));
+    std::string name;
+    words >> name;
+    areas.insert(name);
+  }
+  ASSERT_GT(areas.size(), 20u);
+  for (const auto& seam : bw::seams::registered_seams())
+    EXPECT_TRUE(areas.count(seam.owner)) << seam.table << " names owner " << seam.owner;
+}
+
+// The start-up trace names what waits for owners not built, under the
+// wiring line.
+TEST(Wiring, TheWaitingLineCountsTheMembersOfOwnersNotBuilt) {
+  bwtest::WireProcess();
+  size_t members = 0;
+  std::set<std::string> owners;
+  for (const auto& gap : bw::seams::seam_report()) {
+    if (gap.owner_built) continue;
+    members += gap.unset.size();
+    owners.insert(gap.owner);
+  }
+  const std::string line = bw::seams::waiting_summary();
+  if (members == 0) {
+    EXPECT_EQ(line, "waiting: none");
+    return;
+  }
+  const std::string head = "waiting: " + std::to_string(members) + " members of " +
+                           std::to_string(owners.size()) + " owners not built: ";
+  EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+  for (const auto& owner : owners) EXPECT_NE(line.find(owner + " ("), std::string::npos) << owner;
 }
 
 // Start-up work that the wiring root does besides seams.
