@@ -57,7 +57,7 @@ void install_brushengine_services() {
   set_place_dab_proc(&place_dab);
 
   // What the engine provides to the document model is installed here too.
-  install_brushengine_document_seams();
+  bw::seams::install(make_brushengine_document_services());
 
   // The engine's host tables, once, before the engine starts and before any
   // parallel region: the host variables and the callbacks of the built

@@ -792,7 +792,7 @@ void VXMemMgr::reset_for_tests() {
   m.insideFilter = false;
   m.temporaryFallback = true;
   m.insideGrowZone = false;
-  bw::seams::install(MemoryServices{});
+  bw::seams::clear<MemoryServices>();
   if (m.reserve != nullptr) {
     bp::DisposeHandle(m.reserve);
     m.reserve = nullptr;

@@ -11,6 +11,7 @@ struct Registry {
   std::vector<SeamInfo> tables;
   std::vector<std::string> built_areas;
   std::vector<void (*)()> clears;
+  std::map<void (*)(), size_t> installs;
 };
 
 Registry& R() {
@@ -35,7 +36,13 @@ const std::vector<SeamInfo>& registered_seams() {
   return R().tables;
 }
 
+size_t install_count(void (*clear)()) {
+  const auto it = R().installs.find(clear);
+  return it == R().installs.end() ? 0 : it->second;
+}
+
 void note_installed(void (*clear)()) {
+  ++R().installs[clear];
   auto& c = R().clears;
   if (std::find(c.begin(), c.end(), clear) == c.end()) c.push_back(clear);
 }

@@ -49,20 +49,32 @@ const Table& current() {
   return table_storage<Table>();
 }
 
-// Remembers how to empty a table again (reset_seams_for_tests).
+// Empties one table again (an area's reset for tests). Its address also
+// names the table to the registry.
+template <class Table>
+void clear() {
+  table_storage<Table>() = Table{};
+}
+
+// Counts an install and remembers how to empty the table again
+// (reset_seams_for_tests).
 void note_installed(void (*clear)());
+// How often the table named by its clear<Table> was installed since the
+// last reset: the wiring installs each table once.
+size_t install_count(void (*clear)());
 
 // The provider's one call: replaces the whole table.
 template <class Table>
 void install(const Table& table) {
   table_storage<Table>() = table;
-  note_installed([] { table_storage<Table>() = Table{}; });
+  note_installed(&clear<Table>);
 }
 
 struct SeamInfo {
   const char* table;  // "SelectionServices"
   const char* owner;  // the area that installs it: "selection"
   std::vector<std::string> (*unset)();
+  void (*clear)() = nullptr;  // clear<Table>
 };
 
 // Registers a table (again: replaces the entry of the same name).
@@ -73,7 +85,7 @@ const std::vector<SeamInfo>& registered_seams();
 // does this from its own install_<area>_services().
 template <class Table>
 void register_table(const char* table, const char* owner) {
-  register_seam({table, owner, [] { return unset_members(current<Table>()); }});
+  register_seam({table, owner, [] { return unset_members(current<Table>()); }, &clear<Table>});
 }
 
 // The areas with code of their own in this build; the wiring root names

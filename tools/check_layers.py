@@ -7,7 +7,9 @@ areas whose headers the area's files may include. This check fails when
   - a file includes a header of an area its own area does not list in USES;
   - an area lists an area in USES that none of its files includes (it would
     link a library it does not use);
-  - USES names an unknown area, or the graph has a cycle.
+  - USES names an unknown area, or the graph has a cycle;
+  - production code outside an area's wiring.cpp installs a seam table
+    (bw::seams::install): each owner installs its tables from its wiring.
 
 A file belongs to the most specific area whose folder holds it (a sub-area
 such as app/effects/classic is an area of its own). tests/, bench/, fuzz/ and
@@ -26,6 +28,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 
 AREA_CALL = re.compile(r"\bbw_area\(([^)]*)\)", re.DOTALL)
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+SEAM_INSTALL = re.compile(r"^(?!\s*//).*\bseams::install\(", re.MULTILINE)
 KEYWORDS = ("RECURSE", "EXCLUDE", "USES")
 
 
@@ -94,9 +97,13 @@ def graph_problems(areas):
     return found
 
 
+stray_installs = []
+
+
 def included_areas(root, areas):
     """{area: {used area: first (file, header) that includes it}}."""
     seen = {name: {} for name, _, _ in areas}
+    stray_installs.clear()
     for folder, dirs, files in os.walk(root):
         rel_folder = os.path.relpath(folder, root)
         rel_folder = "" if rel_folder == "." else rel_folder + "/"
@@ -113,6 +120,11 @@ def included_areas(root, areas):
                 continue
             with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
                 text = f.read()
+            if name != "wiring.cpp" and rel != "platform/seams.h":
+                for m in SEAM_INSTALL.finditer(text):
+                    line = text.count("\n", 0, m.start()) + 1
+                    stray_installs.append(f"{rel}:{line}: installs a seam table outside its"
+                                          f" area's wiring.cpp")
             for header in INCLUDE_LINE.findall(text):
                 target = resolve(root, rel, header)
                 theirs = area_of(target, areas)
@@ -125,6 +137,7 @@ def violations(root):
     areas = read_areas(root)
     found = graph_problems(areas)
     seen = included_areas(root, areas)
+    found.extend(stray_installs)
     for name, _, uses in areas:
         for theirs, (rel, target) in sorted(seen[name].items()):
             if theirs not in uses:

@@ -110,7 +110,7 @@ bool new_wet_paint_record(picture* p) {
   return p->wet_paint_plane.IsValid();
 }
 
-void install_brushengine_document_seams() {
+DocumentBrushEngineServices make_brushengine_document_services() {
   // The document model destroys a picture's wet-paint record with the
   // picture and asks whether it is dry when compositing.
   DocumentBrushEngineServices engine;
@@ -122,7 +122,7 @@ void install_brushengine_document_seams() {
   // switches reselect the dab procedures.
   engine.new_wet_paint_record = &new_wet_paint_record;
   engine.select_dab_method = &SelectDabMethod;
-  bw::seams::install(engine);
+  return engine;
 }
 
 void fill_document_host_callbacks(engine_host_callbacks* cb) {

@@ -3,12 +3,14 @@
 // host callbacks whose provider is the document model.
 #pragma once
 
+#include "app/document/seams/BrushEngineSeams.h"
+
 struct engine_host_callbacks;
 class picture;
 
-// Installs the brush engine's document tables; install_brushengine_services()
-// calls it.
-void install_brushengine_document_seams();
+// The brush engine's table for the document, which
+// install_brushengine_services() installs.
+DocumentBrushEngineServices make_brushengine_document_services();
 
 // A copy's, a paste's or a read document's wet-paint record: the bounds of
 // the wet paint in the picture's plain wet-paint plane (made when missing),

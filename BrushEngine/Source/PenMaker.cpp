@@ -1059,7 +1059,7 @@ void free_pen_table() {
 
 void reset_pen_maker_for_tests() {
   g_pen_table.reset();
-  bw::seams::install(pen_maker_host_services{});
+  bw::seams::clear<pen_maker_host_services>();
   reset_static_bristle_pattern();
   const int32_t identity[4] = {kOne, 0, 0, kOne};
   set_ghost_inverse_matrix(identity);

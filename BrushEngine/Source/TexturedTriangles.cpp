@@ -587,5 +587,5 @@ const per_point_services& current_per_point_services() {
   return bw::seams::current<per_point_services>();
 }
 void reset_per_point_services_for_tests() {
-  bw::seams::install(per_point_services{});
+  bw::seams::clear<per_point_services>();
 }

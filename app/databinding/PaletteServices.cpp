@@ -46,9 +46,9 @@ int16_t CurrentKeyModifiers() {
 }
 
 void reset_palette_services_for_tests() {
-  bw::seams::install(MenuCommandServices{});
-  bw::seams::install(ToolDoubleClickServices{});
-  bw::seams::install(LegacyDataSourceIdServices{});
+  bw::seams::clear<MenuCommandServices>();
+  bw::seams::clear<ToolDoubleClickServices>();
+  bw::seams::clear<LegacyDataSourceIdServices>();
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

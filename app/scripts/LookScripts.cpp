@@ -321,14 +321,17 @@ bool export_look() {
   return write_look_text(reply.paths.front());
 }
 
-void install_look_script_services() {
+LooksScriptServices make_look_script_services() {
   LooksScriptServices looks;
   looks.play_look_script = &play_look_script;
   looks.record_initial_state = &RecordLookInitialState;
   looks.confirm_restore_default_looks = [] {
     return AskLookAlert(kAlertOpenDefaultLooks, true) == 1;
   };
-  bw::seams::install(looks);
+  return looks;
+}
+
+LookTextServices make_look_text_services() {
   LookTextServices text;
   text.export_look_text = &export_look_text;
   text.import_look_text = [](int16_t looks_file, const std::string& name, const std::string& path) {
@@ -337,5 +340,5 @@ void install_look_script_services() {
     return import_look_from_text(&look, path, false, true, nullptr);
   };
   text.confirm_look_edited = [] { return AskLookAlert(kAlertLookEdited, false) == 1; };
-  bw::seams::install(text);
+  return text;
 }

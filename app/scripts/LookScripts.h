@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/brushes/LookText.h"
+#include "app/brushes/LooksLibrary.h"
+
 struct record_stream;
 
 // The name dialog of a look: its edit field is item 3.
@@ -58,5 +61,7 @@ bool save_look();
 bool import_look();
 bool export_look();
 
-// Installs the looks library's script and text services.
-void install_look_script_services();
+// The looks library's script and text services, which the scripts' wiring
+// installs.
+LooksScriptServices make_look_script_services();
+LookTextServices make_look_text_services();

@@ -59,7 +59,8 @@ void install_scripts_services() {
   // While a script plays, leaving a variant writes nothing.
   bw::seams::install(BrushPlaybackServices{&script_is_playing});
   // The looks library plays, writes and prints its looks through the scripts.
-  install_look_script_services();
+  bw::seams::install(make_look_script_services());
+  bw::seams::install(make_look_text_services());
   InitScriptEngine();
 }
 

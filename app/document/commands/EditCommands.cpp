@@ -93,23 +93,6 @@ void text_command(int16_t command) {
   update_document_menus();
 }
 
-// Script recording is held back while a command runs the operations it is
-// made of, so that only the command's own record is written.
-class RecordingSuspended {
- public:
-  RecordingSuspended() : saved_(document_script_services()) {
-    DocumentScriptServices muted = saved_;
-    muted.write_script_field = nullptr;
-    bw::seams::install(muted);
-  }
-  ~RecordingSuspended() { bw::seams::install(saved_); }
-  RecordingSuspended(const RecordingSuspended&) = delete;
-  RecordingSuspended& operator=(const RecordingSuspended&) = delete;
-
- private:
-  DocumentScriptServices saved_;
-};
-
 void record(const EditRecord& r) {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
@@ -932,7 +915,7 @@ bool cut_command() {
   }
   bool cut = false;
   {
-    RecordingSuspended hold;
+    ScriptRecordingHold hold;
     cruiser* current = document->current_floater;
     const bool selection = has_selection(document);
     const bool shaped = selection && !selection_is_rectangle(document);
@@ -988,7 +971,7 @@ bool paste_command(bool positioned, int16_t left, int16_t top) {
   if (content == nullptr) return false;
   QDRect dest{};
   {
-    RecordingSuspended hold;
+    ScriptRecordingHold hold;
     set_document_cursor(kBusyCursor);
     if (content->kind == kFloaterGroup) update_group_bounds(content);
     const int16_t h = rect_height(content->bounds), w = rect_width(content->bounds);
@@ -1192,7 +1175,7 @@ bool clear_command(bool interactive) {
   }
   bool floater_clear = false;
   {
-    RecordingSuspended hold;
+    ScriptRecordingHold hold;
     cruiser* f = document->current_floater;
     const int16_t channel = current_channel_kind(document);
     const bool selection = has_selection(document);

@@ -31,9 +31,19 @@ struct DocumentScriptServices {
 BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, record_simple_command,
               describe_field, clear_refused_record, map_playback_point, map_playback_rect,
               script_playing)
-inline const DocumentScriptServices& document_script_services() {
-  return bw::seams::current<DocumentScriptServices>();
-}
+// The installed table; while a ScriptRecordingHold lives, without its
+// write_script_field, so that nothing is recorded.
+const DocumentScriptServices& document_script_services();
+
+// Script recording held back while a command runs the operations it is made
+// of, so that only the command's own record is written. Holds nest.
+class ScriptRecordingHold {
+ public:
+  ScriptRecordingHold();
+  ~ScriptRecordingHold();
+  ScriptRecordingHold(const ScriptRecordingHold&) = delete;
+  ScriptRecordingHold& operator=(const ScriptRecordingHold&) = delete;
+};
 
 // A played record's coordinates through the playback's mapping (unchanged
 // outside a playback that maps them).

@@ -23,7 +23,7 @@ class EditWetPaintTest : public doctest::PictureTest {
     reset_undo_state_for_tests();
     reset_current_floater_for_tests();
     reset_edit_commands_for_tests();
-    install_brushengine_document_seams();
+    bw::seams::install(make_brushengine_document_services());
   }
   void TearDown() override {
     // The clipboard and the undo entries hold layers with records.

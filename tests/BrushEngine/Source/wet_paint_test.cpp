@@ -144,7 +144,7 @@ TEST_F(WetPaintTest, MarkerPlaneIsSeparateAndNeverScanned) {
 }
 
 TEST_F(WetPaintTest, DocumentModelDestroysAndQueriesTheRecord) {
-  install_brushengine_document_seams();
+  bw::seams::install(make_brushengine_document_services());
   auto* record = new WetPaintRecord;
   record->dry = 0;
   EXPECT_FALSE(document_brush_engine_services().wet_paint_is_dry(record));
@@ -158,7 +158,7 @@ TEST_F(WetPaintTest, DocumentModelDestroysAndQueriesTheRecord) {
 // given: its bounds found in the wet-paint plane, any older record
 // replaced; a picture without wet paint gets an empty, dry plane.
 TEST_F(WetPaintTest, CopiesAndPastesGetRecordsOfTheirOwn) {
-  install_brushengine_document_seams();
+  bw::seams::install(make_brushengine_document_services());
   const auto make = document_brush_engine_services().new_wet_paint_record;
   ASSERT_NE(make, nullptr);
   ASSERT_TRUE(make(layer_));

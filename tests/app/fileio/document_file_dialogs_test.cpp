@@ -45,7 +45,7 @@ class DocumentFileDialogs : public ::testing::Test {
   void SetUp() override {
     reset_fileio_for_tests();
     bp::reset_file_dialogs_for_tests();
-    install_brushengine_document_seams();
+    bw::seams::install(make_brushengine_document_services());
     folder_ = fs::temp_directory_path() / "dialogs";
     fs::remove_all(folder_);
     fs::create_directories(folder_);

@@ -101,7 +101,7 @@ class DocumentFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_fileio_for_tests();
-    install_brushengine_document_seams();
+    bw::seams::install(make_brushengine_document_services());
     asked().clear();
     answer() = 1;
     png_result() = 0;

@@ -30,7 +30,7 @@ namespace {
 
 class DocumentWindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override { install_brushengine_document_seams(); }
+  void SetUp() override { bw::seams::install(make_brushengine_document_services()); }
   void TearDown() override {
     bv::reset_document_windows_for_tests();
     bw::seams::install(DocumentBrushEngineServices{});

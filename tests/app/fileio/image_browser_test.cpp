@@ -30,7 +30,7 @@ namespace {
 class ImageBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_brushengine_document_seams();
+    bw::seams::install(make_brushengine_document_services());
     register_image_format(bf::native_image_format());
     bwtest::UseFeatureRule([](const char* key) {
       const std::string k = key;

@@ -67,7 +67,7 @@ class NativeDocumentTest : public ::testing::Test {
     bwtest::UseFeatureRule(
         [](const char* key) { return std::string(key) == "LayerGroups" && groups_switch(); });
     reset_fileio_for_tests();
-    install_brushengine_document_seams();
+    bw::seams::install(make_brushengine_document_services());
   }
   void TearDown() override {
     bw::seams::install(DocumentBrushEngineServices{});

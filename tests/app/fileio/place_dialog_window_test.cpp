@@ -18,7 +18,7 @@ namespace bv = bw::views;
 
 class PlaceDialogWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { install_brushengine_document_seams(); }
+  void SetUp() override { bw::seams::install(make_brushengine_document_services()); }
   void TearDown() override {
     set_silent_mode(false);
     bv::reset_document_windows_for_tests();

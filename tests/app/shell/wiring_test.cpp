@@ -47,6 +47,15 @@ TEST(Wiring, EveryTableOfABuiltOwnerIsInstalledCompletely) {
   }
 }
 
+// Each table is filled by one install of its owner's wiring: a second one
+// would make the result depend on the order of the installs.
+TEST(Wiring, EveryTableIsInstalledOnce) {
+  bw::seams::reset_seams_for_tests();
+  bwtest::WireProcess();
+  for (const auto& seam : bw::seams::registered_seams())
+    EXPECT_LE(bw::seams::install_count(seam.clear), 1u) << seam.table;
+}
+
 // The tables the areas below the shell declare are registered with the owner
 // that installs them, and the areas that provide services say so.
 TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
