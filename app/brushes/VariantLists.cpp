@@ -318,8 +318,12 @@ bool variant_list_is_cached(const std::string& library_folder, const std::string
   return lists().cache && lists().cache->count(cache_key(library_folder, category)) != 0;
 }
 
-void reset_variant_lists_for_tests() {
+void dispose_variant_selector() {
   lists().main_selector.reset();
   lists().cache.reset();
+}
+
+void reset_variant_lists_for_tests() {
+  dispose_variant_selector();
   lists().registered.clear();
 }

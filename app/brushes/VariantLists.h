@@ -114,6 +114,9 @@ std::vector<VariantMenuItem> variant_menu_items();
 void build_variant_menu(int16_t menu, int16_t first);
 
 void clear_variant_list_cache();
+// The end of the run (and a workspace switch): the main selector and the
+// cache gone; the next get_variant_selector makes the selector again.
+void dispose_variant_selector();
 // The number of lists cached, and whether one is cached (tests, checks).
 size_t variant_list_cache_size();
 bool variant_list_is_cached(const std::string& library_folder, const std::string& category);

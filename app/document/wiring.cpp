@@ -163,3 +163,15 @@ void reset_document_for_tests() {
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();
 }
+
+namespace {
+
+bool allocate_layer_work_buffers() {
+  return alloc_composite_buffers() != 0;
+}
+
+}  // namespace
+
+const bw::startup::Phase kLayerWorkBuffersPhase{"layer work buffers", 3,
+                                                &allocate_layer_work_buffers};
+const bw::startup::Phase kThreadPixmapsPhase{"per-thread pixel buffers", 6, &init_thread_pixmaps};

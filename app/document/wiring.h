@@ -2,7 +2,15 @@
 // The start-up wiring root (app/shell/wiring.h) calls it in layer order.
 #pragma once
 
+#include "platform/startup_steps.h"
+
 void install_document_services();
+
+// Start-up phase 16 (code 3): the layer work buffers.
+extern const bw::startup::Phase kLayerWorkBuffersPhase;
+// Start-up phase 23 (code 6): the per-thread pixel buffers, one per OpenMP
+// thread.
+extern const bw::startup::Phase kThreadPixmapsPhase;
 
 // Puts the area's process-wide state back as it was at start (tests only).
 void reset_document_for_tests();

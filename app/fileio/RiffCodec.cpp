@@ -23,6 +23,13 @@ RiffCodecTables& riff_codec_tables() {
   return tables;
 }
 
+bool init_riff_codec_tables() {
+  RiffCodecTables& tables = riff_codec_tables();
+  if (tables.user != nullptr) return false;
+  tables = RiffCodecTables{};
+  return true;
+}
+
 void reset_riff_codec_for_tests() {
   riff_codec_tables() = RiffCodecTables{};
 }

@@ -79,6 +79,9 @@ struct RiffCodecTables {
   const void* user = nullptr;  // the open writer or reader
 };
 RiffCodecTables& riff_codec_tables();
+// Start-up: the tables empty, ready for the first writer or reader. False
+// (nothing changes) while one holds them.
+bool init_riff_codec_tables();
 void reset_riff_codec_for_tests();
 
 // Builds the code of a section from its byte histogram into the code table

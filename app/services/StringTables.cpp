@@ -204,6 +204,10 @@ StringTables& GetStringTables() {
   return *s.tables;
 }
 
+void DeleteStringTables() {
+  string_state().tables.reset();
+}
+
 bool lookup_string(const char* section, const char* key, TVXStringUTF8* out) {
   const std::wstring s = UTF8ToWString(section != nullptr ? section : "");
   const std::wstring k = UTF8ToWString(key != nullptr ? key : "");

@@ -43,8 +43,6 @@ void install_application_services() {
   };
   formatters.makeDisplayPath = &display_path;
   bw::seams::install(formatters);
-
-  install_alert_filter();
 }
 
 void reset_application_for_tests() {

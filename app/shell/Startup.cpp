@@ -5,23 +5,24 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
 #include "BrushEngine/Source/EngineHost.h"
 #include "app/brushes/BrushLibraryFolders.h"
-#include "app/brushes/LookList.h"
 #include "app/brushes/LooksLibrary.h"
-#include "app/databinding/AutomaticDataSource.h"
+#include "app/brushes/StartupBrushes.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/StartupDatabinding.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/FloaterGeometry.h"
-#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/undo/UndoSpaceHandler.h"
-#include "app/fileio/SavedDialogFolders.h"
+#include "app/document/wiring.h"
+#include "app/fileio/StartupFileio.h"
 #include "app/scripts/RecordingSessions.h"
-#include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/StartupScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/StartupServices.h"
+#include "app/services/StringTables.h"
 #include "app/shell/AppleEventHandlers.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentsManager.h"
@@ -32,9 +33,10 @@
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
+#include "app/tools/StartupTools.h"
 #include "app/tools/StrokeInput.h"
-#include "app/tools/StrokeLibrary.h"
-#include "app/wetmedia/WaterColorLayer.h"
+#include "app/wetmedia/StartupWetmedia.h"
+#include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXFolders.h"
@@ -44,16 +46,19 @@
 #include "platform/seams.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "rip/CubicWeightTable.h"
-#include "rip/Pigments.h"
-#include "rip/RIPGlobals.h"
-#include "rip/ShapeScratchBuffer.h"
+#include "rip/StartupRip.h"
 #include "rip/Tiles.h"
 
 namespace {
 
 // The numbered table of the start-up failure messages.
 constexpr int16_t kStartupFailureTable = 9876;
+// The numbered string naming the interface resource file.
+constexpr int16_t kInterfaceFileTable = 3;
+constexpr int16_t kInterfaceFileIndex = 67;
+// The memory purge's two sizes.
+constexpr bw::platform::Size kFirstPurge = 8387584;
+constexpr bw::platform::Size kSecondPurge = 8388608;
 
 struct StartupState {
   ShellGlobals globals;
@@ -79,33 +84,19 @@ void show_startup_failure(int16_t code) {
   show_table_message(kStartupFailureTable, code, nullptr);
 }
 
-// ---- Phases ------------------------------------------------------------------
+// ---- The shell's own phases ------------------------------------------------
 
-// A phase: its number, what it does, its failure code (0: cannot fail),
-// and its entry point, or null with the area it waits for.
-struct Phase {
-  int16_t number;
-  const char* what;
-  int16_t failure_code;
-  bool (*run)();
-  const char* waiting_for;
-};
-
-constexpr int16_t kSilent = kStartupSilentFailure;
-
-bool phase_wet_random_table() {
-  init_watercolor_random_buffer(kWaterColorRandomCount);
-  return true;
-}
+using bw::startup::Phase;
+using bw::startup::Teardown;
 
 // The engine's host tables were built by its wiring (phase 0); they point at
 // the store, which learns the application's resource file here.
-bool phase_engine_resource_files() {
+bool engine_resource_files() {
   engine_host_store().app_resource_file = shell_globals().app_res_file;
   return true;
 }
 
-bool phase_reset_question() {
+bool ask_reset_question() {
   state().reset_mode = AskWorkspaceReset();
   return true;
 }
@@ -133,7 +124,7 @@ void open_startup_script_library() {
 }
 
 // The interface resource file is not open yet: its number is -1 here.
-bool phase_content_folders() {
+bool set_up_content_folders() {
   if (GetContentsManager().SetUpFolders(shell_globals().interface_res_file, state().reset_mode) !=
       0)
     return false;
@@ -146,82 +137,39 @@ bool phase_content_folders() {
   return true;
 }
 
-// Every file dialog starts in the Documents folder; the older navigation
-// dialogs in the content folder of their own.
-bool phase_dialog_folders() {
-  std::string legacy;
-  TVXStringUTF8 folder;
-  if (IsFeatureEnabled("LegacyNavigationUI") &&
-      GetContentFolders().GetFolderPath(kFolderContentRoot, folder) &&
-      folder.UTF8CString() != nullptr)
-    legacy = folder.UTF8CString();
-  bw::fileio::init_saved_sf_state(bw::fileio::get_saved_sf_state(), legacy);
+// Numbered string 3/67 names the file among the bundle's resources. A
+// bundle without one leaves the number at -1 and start-up goes on: the
+// legacy palettes then find nothing to build.
+bool open_interface_resource_file() {
+  TVXStringUTF8 name;
+  TVXStringUTF8 path;
+  if (!LoadIndexedStringWide(name, kInterfaceFileTable, kInterfaceFileIndex) ||
+      !FindBundleResourcePath(name, path))
+    return true;
+  shell_globals().interface_res_file = OpenResourceFileForPath(path, false, true, false);
   return true;
 }
 
-bool phase_use_interface_file() {
+bool use_interface_file() {
   if (shell_globals().interface_res_file != -1) UseResFile(shell_globals().interface_res_file);
   return true;
 }
 
-bool phase_layer_work_buffers() {
-  return alloc_composite_buffers() != 0;
-}
-
-bool phase_load_data_sources() {
-  Quarn::Brushwerk::DataBinding::LoadAllDataSources(
-      Quarn::Brushwerk::DataBinding::GetDataSourceCollection());
-  return true;
-}
-
-bool phase_application_event_handler() {
-  Quarn::Brushwerk::Shell::install_application_event_handler();
-  return true;
-}
-
-// The menu data are read here until the workspace loader reads them; a
-// partial read still builds what was read, and the phase reports it.
-bool phase_menu_bars() {
-  return Quarn::Brushwerk::Shell::build_menus_at_startup();
-}
-
-bool phase_front_process() {
+bool front_process() {
   SetFrontProcess(&shell_globals().app_process);
   return true;
 }
 
-bool phase_raster_procs() {
+bool raster_procs() {
   SetTileSpaceHandler(&PurgeOldestUndoEntry);
   SetTileFileErrorHandler(&ShowTileFileError);
   return true;
 }
 
-bool phase_thread_pixmaps() {
-  return init_thread_pixmaps();
-}
-
-bool phase_brush_engine() {
-  // The engine, and the captured stroke's point list that recording,
-  // playback and saved strokes fill.
-  return Quarn::Brushwerk::Tools::start_stroke_services();
-}
-
-// The script engine's tables were made while the scripts area was wired;
-// here start-up makes sure of them (and of the scanner's character classes)
-// before anything is recorded or played.
-bool phase_script_engine() {
-  (void)script_char_classes();
-  return script_engine_ready() || InitScriptEngine();
-}
-
-bool phase_raster_library() {
-  return StartRasterLibrary();
-}
-
 // 'PAT#' 1 may be missing from the application's resources: the patterns
 // are then absent (null) and their users check, instead of reading through
 // a null handle.
-bool phase_loop_regions_and_patterns() {
+bool loop_regions_and_patterns() {
   ShellGlobals& g = shell_globals();
   make_loop_regions();
   state().patterns = GetResource(0x50415423 /* 'PAT#' */, 1);
@@ -237,24 +185,37 @@ bool phase_loop_regions_and_patterns() {
   return true;
 }
 
-bool phase_cubic_weights() {
-  return build_cubic_weight_table();
+// The menu data are read here until the workspace loader reads them; a
+// partial read still builds what was read, and the phase reports it.
+bool menu_bars() {
+  return Quarn::Brushwerk::Shell::build_menus_at_startup();
 }
 
-bool phase_pigment_tables() {
-  if (!init_pigment_tables()) return false;
-  SetDyeTables(GetRIPGlobals(), pigment_colour_settings->absorption_table,
-               pigment_colour_settings->density_table);
+bool application_event_handler() {
+  Quarn::Brushwerk::Shell::install_application_event_handler();
   return true;
 }
 
-bool phase_blend_buffer() {
-  return shape_scratch_buffer_init();
+// Two passes, as the older core asked: the first leaves a block just short
+// of the second's 8 MB free.
+bool purge_memory() {
+  bw::platform::PurgeMem(kFirstPurge);
+  bw::platform::PurgeMem(kSecondPurge);
+  return true;
+}
+
+bool stroke_input() {
+  using namespace Quarn::Brushwerk::Tools;
+  StrokeInput& input = get_stroke_input();
+  open_tablet();
+  set_stroke_input_tablet(shell_globals().tablet);
+  rebuild_pressure_table(input);
+  return true;
 }
 
 // The one pop-up window the drop-down controls share: invisible, frameless,
 // hosted by a window object that forwards to the control that opened it.
-bool phase_popup_window() {
+bool make_popup_window() {
   bw::platform::WindowRef& window = popup_window();
   if (window == nullptr)
     window = bw::platform::NewWindow({0, 0, 1, 1}, "", false, 1104, true, false, 0);
@@ -268,87 +229,145 @@ bool phase_popup_window() {
   return true;
 }
 
-bool phase_stroke_input() {
-  using namespace Quarn::Brushwerk::Tools;
-  StrokeInput& input = get_stroke_input();
-  open_tablet();
-  set_stroke_input_tablet(shell_globals().tablet);
-  rebuild_pressure_table(input);
-  return true;
+const Phase kEngineResourceFilesPhase{"engine host tables: the resource files", 0,
+                                      &engine_resource_files};
+const Phase kResetQuestionPhase{"workspace reset question", 0, &ask_reset_question};
+const Phase kContentFoldersPhase{"content folders", 12, &set_up_content_folders};
+const Phase kInterfaceFilePhase{"interface resource file", 0, &open_interface_resource_file};
+const Phase kUseInterfaceFilePhase{"interface resource file made current", 0, &use_interface_file};
+const Phase kFrontProcessPhase{"events flushed, process to the front", 0, &front_process};
+const Phase kRasterProcsPhase{"raster purge and error procedures", 0, &raster_procs};
+const Phase kLoopRegionsPhase{"loop regions, system patterns, desktop bounds", 0,
+                              &loop_regions_and_patterns};
+const Phase kMenuBarsPhase{"menu bars and shortcut tables", 0, &menu_bars};
+const Phase kApplicationEventHandlerPhase{"application event handler", 0,
+                                          &application_event_handler};
+const Phase kMemoryPurgePhase{"memory purge", 0, &purge_memory};
+const Phase kStrokeInputPhase{"stroke input, tablet", 0, &stroke_input};
+const Phase kPopupWindowPhase{"pop-up window", 0, &make_popup_window};
+
+void destroy_data_source_collection() {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  destroy_shell_data_sources();
+  if (db::DataSourceRegistry* r = db::ExistingDataSourceCollection())
+    db::DestroyDataSourceCollection(r);
 }
 
-// The table, in the order start-up runs it. Later phases use what earlier
-// ones made; an owner that lands replaces its null entry point.
-const Phase kPhases[] = {
-    {1, "wet-media random table", 0, &phase_wet_random_table, nullptr},
-    {2, "engine host tables: the resource files", 0, &phase_engine_resource_files, nullptr},
-    {3, "workspace reset question", 0, &phase_reset_question, nullptr},
-    {4, "content folders", 12, &phase_content_folders, nullptr},
-    {5, "interface resource file", 0, nullptr, "string tables"},
-    {6, "interface resource file made current", 0, &phase_use_interface_file, nullptr},
-    {7, "string substitution", 0, nullptr, "string tables"},
-    {8, "splash screen", 0, nullptr, "workspaces"},
-    {9, "splash status line", 0, nullptr, "workspaces"},
-    {10, "default folders of the file dialogs", 0, &phase_dialog_folders, nullptr},
-    {11, "text translation table", 0, nullptr, "foundation text translation"},
-    {12, "alert dialog filter", 0, nullptr, "alert service"},
-    {13, "colour palette listeners", 0, nullptr, "colour"},
-    {14, "legacy palette list", 0, nullptr, "legacy palettes"},
-    {15, "legacy text engine and default font", 1, nullptr, "legacy palettes"},
-    {16, "layer work buffers", 3, &phase_layer_work_buffers, nullptr},
-    {17, "data source values", 0, &phase_load_data_sources, nullptr},
-    {18, "workspace content files", 2, nullptr, "workspaces"},
-    {19, "events flushed, process to the front", 0, &phase_front_process, nullptr},
-    {20, "raster purge and error procedures", 0, &phase_raster_procs, nullptr},
-    {21, "document list", 0, nullptr, "File New"},
-    {22, "native format codec tables", 5, nullptr, "native document files"},
-    {23, "per-thread pixel buffers", 6, &phase_thread_pixmaps, nullptr},
-    {24, "frisket machinery", 7, nullptr, "selections"},
-    {25, "brush engine", 8, &phase_brush_engine, nullptr},
-    {26, "script scanner character classes", 9, &phase_script_engine, nullptr},
-    {27, "magic wand defaults", 0, nullptr, "selections"},
-    {28, "raster library", kSilent, &phase_raster_library, nullptr},
-    {29, "default shape attributes", 0, nullptr, "selections"},
-    {30, "second legacy palette list", 0, nullptr, "legacy palettes"},
-    {31, "preferences and workspace libraries", kSilent, nullptr, "workspaces"},
-    {32, "loop regions, system patterns, desktop bounds", 0, &phase_loop_regions_and_patterns,
-     nullptr},
-    {33, "menu bars and shortcut tables", 0, &phase_menu_bars, nullptr},
-    {34, "application event handler", 0, &phase_application_event_handler, nullptr},
-    {35, "resampling weight tables", kSilent, &phase_cubic_weights, nullptr},
-    {36, "lighting, print transfer, previews, bridge listeners", 0, nullptr,
-     "effects with dialogs"},
-    {37, "legacy palette bitmaps", 0, nullptr, "legacy palettes"},
-    {38, "legacy palettes", 0, nullptr, "legacy palettes"},
-    {39, "pigment tables", kSilent, &phase_pigment_tables, nullptr},
-    {40, "raster tables, global allocation tables", 0, nullptr, "classic effects"},
-    {41, "sketching interface brush source", 0, nullptr, "views"},
-    {42, "Sketch Pad", kSilent, nullptr, "sketchpad"},
-    {43, "interface layouts and general initialisers", 0, nullptr, "framework"},
-    {44, "plug-ins and the Effects menu", 0, nullptr, "plug-in host"},
-    {45, "workspace interface state", kSilent, nullptr, "workspaces"},
-    {46, "recent documents menu, splash closed", 0, nullptr, "views"},
-    {47, "memory purge", 0, nullptr, "memory manager"},
-    {48, "mosaic work buffer", 0, nullptr, "effects with dialogs"},
-    {49, "shape work buffers", 10, nullptr, "shapes"},
-    {50, "blend buffer", 11, &phase_blend_buffer, nullptr},
-    {51, "stroke input, tablet", 0, &phase_stroke_input, nullptr},
-    {52, "pop-up window", 0, &phase_popup_window, nullptr},
-    {53, "legacy palettes drawn for the welcome screen", 0, nullptr, "legacy palettes"},
-    {54, "grid, layout and underpainting controls", 0, nullptr, "workspaces"},
-    {55, "auto-painting settings, palettes hidden", 0, nullptr, "auto-painting"},
-    {56, "welcome dialog", 0, nullptr, "workspaces"},
-    {57, "pending workspace switch", 0, nullptr, "workspaces"},
-    {58, "Sketch Pad pages", 0, nullptr, "sketchpad"},
-    {59, "crash check", 0, nullptr, "workspaces"},
-    {60, "software update bridge", 0, nullptr, "workspaces"},
-    {61, "application-loaded broadcast", 0, nullptr, "framework"},
-    {62, "documents queued at launch", 0, nullptr, "File New"},
+const Teardown kMenuModelTeardown{"menu model menus", &Quarn::Brushwerk::Shell::dispose_menu_bars};
+const Teardown kDataSourceCollectionTeardown{"data-source collection",
+                                             &destroy_data_source_collection};
+const Teardown kContentsManagerTeardown{"contents manager", &DestroyContentsManager};
+
+// ---- The tables --------------------------------------------------------------
+
+constexpr int16_t kSilent = kStartupSilentFailure;
+
+// A row whose owner has code for it.
+constexpr StartupPhaseRow built(int16_t number, const char* owner, const Phase& phase) {
+  return {number, owner, &phase, nullptr, 0, nullptr, nullptr};
+}
+// A row that waits: its trace text, its failure code (for a phase failed by
+// a test), what it waits for, and, where the owner area has code already,
+// the file that will hold this part of it.
+constexpr StartupPhaseRow waiting(int16_t number, const char* owner, const char* what,
+                                  int16_t failure_code, const char* waiting_for,
+                                  const char* piece = nullptr) {
+  return {number, owner, nullptr, what, failure_code, waiting_for, piece};
+}
+
+// The files of the workspace area's parts not built yet: its code today is
+// the content items.
+constexpr const char* kWorkspaceManager = "app/workspace/WorkspaceManager.cpp";
+constexpr const char* kSplashScreen = "app/workspace/SplashScreen.cpp";
+constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
+constexpr const char* kObjectFactory = "app/framework/ObjectFactory.cpp";
+
+// The phases, in the order start-up runs them. Later phases use what earlier
+// ones made; an owner that lands replaces its waiting row by one that points
+// at its phase.
+const StartupPhaseRow kPhases[] = {
+    built(1, "wetmedia", kWetRandomTablePhase),
+    built(2, "shell", kEngineResourceFilesPhase),
+    built(3, "shell", kResetQuestionPhase),
+    built(4, "shell", kContentFoldersPhase),
+    built(5, "shell", kInterfaceFilePhase),
+    built(6, "shell", kUseInterfaceFilePhase),
+    built(7, "services", kStringSubstitutionPhase),
+    waiting(8, "workspace", "splash screen", 0, "workspaces", kSplashScreen),
+    waiting(9, "workspace", "splash status line", 0, "workspaces", kSplashScreen),
+    built(10, "fileio", kDialogFoldersPhase),
+    built(11, "foundation", kTextTranslationPhase),
+    built(12, "services", kAlertFilterPhase),
+    waiting(13, "colour", "colour palette listeners", 0, "colour"),
+    waiting(14, "palettes", "legacy palette list", 0, "legacy palettes"),
+    waiting(15, "palettes", "legacy text engine and default font", 1, "legacy palettes"),
+    built(16, "document", kLayerWorkBuffersPhase),
+    built(17, "databinding", kDataSourceValuesPhase),
+    waiting(18, "workspace", "workspace content files", 2, "workspaces", kWorkspaceManager),
+    built(19, "shell", kFrontProcessPhase),
+    built(20, "shell", kRasterProcsPhase),
+    built(21, "fileio", kDocumentListPhase),
+    built(22, "fileio", kNativeCodecTablesPhase),
+    built(23, "document", kThreadPixmapsPhase),
+    waiting(24, "selection", "frisket machinery", 7, "selections"),
+    built(25, "tools", kBrushEnginePhase),
+    built(26, "scripts", kScriptEnginePhase),
+    waiting(27, "selection", "magic wand defaults", 0, "selections"),
+    built(28, "rip", kRasterLibraryPhase),
+    waiting(29, "selection", "default shape attributes", 0, "selections"),
+    waiting(30, "palettes", "second legacy palette list", 0, "legacy palettes"),
+    waiting(31, "workspace", "preferences and workspace libraries", kSilent, "workspaces",
+            kWorkspaceManager),
+    built(32, "shell", kLoopRegionsPhase),
+    built(33, "shell", kMenuBarsPhase),
+    built(34, "shell", kApplicationEventHandlerPhase),
+    built(35, "rip", kCubicWeightsPhase),
+    waiting(36, "fxdialogs", "lighting, print transfer, previews, bridge listeners", 0,
+            "effects with dialogs"),
+    waiting(37, "palettes", "legacy palette bitmaps", 0, "legacy palettes"),
+    waiting(38, "palettes", "legacy palettes", 0, "legacy palettes"),
+    built(39, "rip", kPigmentTablesPhase),
+    waiting(40, "fxclassic", "raster tables, global allocation tables", 0, "classic effects"),
+    waiting(41, "views", "sketching interface brush source", 0, "views"),
+    waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
+    waiting(43, "framework", "interface layouts and general initialisers", 0, "framework",
+            kObjectFactory),
+    waiting(44, "pluginhost", "plug-ins and the Effects menu", 0, "plug-in host"),
+    waiting(45, "workspace", "workspace interface state", kSilent, "workspaces", kWorkspaceManager),
+    waiting(46, "views", "recent documents menu, splash closed", 0, "views"),
+    built(47, "shell", kMemoryPurgePhase),
+    waiting(48, "fxdialogs", "mosaic work buffer", 0, "effects with dialogs"),
+    waiting(49, "shapes", "shape work buffers", 10, "shapes"),
+    built(50, "rip", kBlendBufferPhase),
+    built(51, "shell", kStrokeInputPhase),
+    built(52, "shell", kPopupWindowPhase),
+    waiting(53, "palettes", "legacy palettes drawn for the welcome screen", 0, "legacy palettes"),
+    waiting(54, "workspace", "grid, layout and underpainting controls", 0, "workspaces",
+            kWorkspaceManager),
+    waiting(55, "autopaint", "auto-painting settings, palettes hidden", 0, "auto-painting"),
+    waiting(56, "workspace", "welcome dialog", 0, "workspaces", kWelcomeDialog),
+    waiting(57, "workspace", "pending workspace switch", 0, "workspaces", kWorkspaceManager),
+    waiting(58, "sketchpad", "Sketch Pad pages", 0, "sketchpad"),
+    waiting(59, "workspace", "crash check", 0, "workspaces", "app/workspace/CrashCheck.cpp"),
+    waiting(60, "workspace", "software update bridge", 0, "workspaces",
+            "app/workspace/SoftwareUpdate.cpp"),
+    waiting(61, "framework", "application-loaded broadcast", 0, "framework", kObjectFactory),
+    waiting(62, "shell", "documents queued at launch", 0, "File New",
+            "app/shell/LaunchDocuments.cpp"),
 };
 static_assert(std::size(kPhases) == size_t(kStartupPhaseCount));
 
-std::string phase_line(const Phase& p, PhaseOutcome outcome) {
-  std::string line = "phase " + std::to_string(p.number);
+const char* row_what(const StartupPhaseRow& row) {
+  return row.phase != nullptr ? row.phase->what : row.what;
+}
+
+int16_t row_failure_code(const StartupPhaseRow& row) {
+  return row.phase != nullptr ? row.phase->failure_code : row.failure_code;
+}
+
+std::string phase_line(const StartupPhaseRow& row, PhaseOutcome outcome) {
+  const int16_t code = row_failure_code(row);
+  std::string line = "phase " + std::to_string(row.number);
   switch (outcome) {
     case PhaseOutcome::ran:
       line += " ran: ";
@@ -357,70 +376,62 @@ std::string phase_line(const Phase& p, PhaseOutcome outcome) {
       line += " skipped: ";
       break;
     case PhaseOutcome::failed:
-      line += p.failure_code == kSilent ? std::string(" failed (silent): ")
-                                        : " failed (code " + std::to_string(p.failure_code) + "): ";
+      line += code == kSilent ? std::string(" failed (silent): ")
+                              : " failed (code " + std::to_string(code) + "): ";
       break;
   }
-  line += p.what;
-  if (outcome == PhaseOutcome::skipped) line += std::string(" (waiting for ") + p.waiting_for + ")";
+  line += row_what(row);
+  const char* waits = row.phase != nullptr ? row.phase->waiting_for : row.waiting_for;
+  if (outcome != PhaseOutcome::failed && waits != nullptr)
+    line += std::string(" (waiting for ") + waits + ")";
   return line;
 }
 
-// ---- Teardowns ---------------------------------------------------------------
+constexpr StartupTeardownRow built(int16_t number, const char* owner, const Teardown& teardown) {
+  return {number, owner, &teardown, nullptr, nullptr, nullptr};
+}
+constexpr StartupTeardownRow waiting(int16_t number, const char* owner, const char* what,
+                                     const char* waiting_for, const char* piece = nullptr) {
+  return {number, owner, nullptr, what, waiting_for, piece};
+}
 
-struct Teardown {
-  int16_t number;
-  const char* what;
-  void (*run)();
-  const char* waiting_for;
-};
-
-const Teardown kTeardowns[] = {
-    {1, "look library and its formatter",
-     [] {
-       destroy_look_selectors();
-       close_looks_library();
-     },
-     nullptr},
-    {2, "brush category selector", nullptr, "brush library"},
-    {3, "variant selector", nullptr, "brush library"},
-    {4, "gradient library selector", nullptr, "art-material libraries"},
-    {5, "paper library selector", nullptr, "art-material libraries"},
-    {6, "pattern library selector", nullptr, "art-material libraries"},
-    {7, "nozzle library selector", nullptr, "art-material libraries"},
-    {8, "weave library", nullptr, "art-material libraries"},
-    {9, "thumbnail list settings", nullptr, "legacy palettes"},
-    {10, "brush library manager", nullptr, "brush library"},
-    {11, "random table", &free_watercolor_random_buffer, nullptr},
-    {12, "paper library", nullptr, "art-material libraries"},
-    {13, "file dialog default locations", nullptr, "views"},
-    {14, "open/save state", &bw::fileio::destroy_saved_sf_state, nullptr},
-    {15, "menu model menus", &Quarn::Brushwerk::Shell::dispose_menu_bars, nullptr},
-    {16, "workspace manager", nullptr, "workspaces"},
-    {17, "string substitution", nullptr, "string tables"},
-    {18, "stroke input", &Quarn::Brushwerk::Tools::destroy_stroke_input, nullptr},
-    {19, "framework palette states", nullptr, "views"},
-    {20, "e-mail dialog data", nullptr, "views"},
-    {21, "object factory", nullptr, "framework"},
-    {22, "string tables", nullptr, "string tables"},
-    {23, "Sketch Pad book", nullptr, "sketchpad"},
-    {24, "data-source declarations", &Quarn::Brushwerk::DataBinding::DestroyAutomaticDataSourceSet,
-     nullptr},
-    {25, "data-source collection",
-     [] {
-       namespace db = Quarn::Brushwerk::DataBinding;
-       destroy_shell_data_sources();
-       if (db::DataSourceRegistry* r = db::ExistingDataSourceCollection())
-         db::DestroyDataSourceCollection(r);
-     },
-     nullptr},
-    {26, "applied-texture previews", nullptr, "image formats"},
-    {27, "brush previews", nullptr, "views"},
-    {28, "sketching interface layer panel", nullptr, "views"},
-    {29, "auto-painting behaviour", nullptr, "auto-painting"},
-    {30, "underpainting behaviour", nullptr, "auto-painting"},
-    {31, "underpainting interface", nullptr, "auto-painting"},
-    {32, "contents manager", &DestroyContentsManager, nullptr},
+// The teardowns, in the order the end of the run makes them.
+const StartupTeardownRow kTeardowns[] = {
+    built(1, "brushes", kLookLibraryTeardown),
+    waiting(2, "brushes", "brush category selector", "brush library",
+            "app/brushes/BrushCategorySelector.cpp"),
+    built(3, "brushes", kVariantSelectorTeardown),
+    waiting(4, "materials", "gradient library selector", "art-material libraries"),
+    waiting(5, "materials", "paper library selector", "art-material libraries"),
+    waiting(6, "materials", "pattern library selector", "art-material libraries"),
+    waiting(7, "materials", "nozzle library selector", "art-material libraries"),
+    waiting(8, "materials", "weave library", "art-material libraries"),
+    waiting(9, "palettes", "thumbnail list settings", "legacy palettes"),
+    waiting(10, "brushes", "brush library manager", "brush library",
+            "app/brushes/BrushLibraryManager.cpp"),
+    built(11, "wetmedia", kWetRandomTableTeardown),
+    waiting(12, "materials", "paper library", "art-material libraries"),
+    waiting(13, "views", "file dialog default locations", "views"),
+    built(14, "fileio", kOpenSaveStateTeardown),
+    built(15, "shell", kMenuModelTeardown),
+    waiting(16, "workspace", "workspace manager", "workspaces", kWorkspaceManager),
+    built(17, "services", kStringSubstitutionTeardown),
+    built(18, "tools", kStrokeInputTeardown),
+    waiting(19, "views", "framework palette states", "views"),
+    waiting(20, "views", "e-mail dialog data", "views"),
+    waiting(21, "framework", "object factory", "framework", kObjectFactory),
+    built(22, "services", kStringTablesTeardown),
+    waiting(23, "sketchpad", "Sketch Pad book", "sketchpad"),
+    built(24, "databinding", kDataSourceDeclarationsTeardown),
+    built(25, "shell", kDataSourceCollectionTeardown),
+    waiting(26, "formats", "applied-texture previews", "image formats",
+            "app/formats/AppliedTexturePreviews.cpp"),
+    waiting(27, "views", "brush previews", "views"),
+    waiting(28, "views", "sketching interface layer panel", "views"),
+    waiting(29, "autopaint", "auto-painting behaviour", "auto-painting"),
+    waiting(30, "autopaint", "underpainting behaviour", "auto-painting"),
+    waiting(31, "autopaint", "underpainting interface", "auto-painting"),
+    built(32, "shell", kContentsManagerTeardown),
 };
 static_assert(std::size(kTeardowns) == size_t(kTeardownCount));
 
@@ -457,6 +468,14 @@ void set_startup_trace(StartupTraceSink sink) {
 
 const StartupReport& startup_report() {
   return state().report;
+}
+
+std::span<const StartupPhaseRow> startup_phase_rows() {
+  return kPhases;
+}
+
+std::span<const StartupTeardownRow> startup_teardown_rows() {
+  return kTeardowns;
 }
 
 void measure_window_frames() {
@@ -530,14 +549,15 @@ bool StartApplication() {
   trace("phase 0 ran: wiring, shell data sources");
   // What the wiring left for owners whose code is not built yet.
   trace(bw::seams::waiting_summary());
-  for (const Phase& p : kPhases) {
+  for (const StartupPhaseRow& p : kPhases) {
     PhaseOutcome outcome;
     if (p.number == s.failing_phase)
       outcome = PhaseOutcome::failed;
-    else if (p.run == nullptr)
+    else if (p.phase == nullptr)
       outcome = PhaseOutcome::skipped;
     else
-      outcome = p.run() || p.failure_code == 0 ? PhaseOutcome::ran : PhaseOutcome::failed;
+      outcome =
+          p.phase->run() || p.phase->failure_code == 0 ? PhaseOutcome::ran : PhaseOutcome::failed;
     trace(phase_line(p, outcome));
     if (outcome == PhaseOutcome::skipped) {
       ++s.report.skipped;
@@ -547,10 +567,11 @@ bool StartApplication() {
       ++s.report.ran;
       continue;
     }
+    const int16_t code = row_failure_code(p);
     s.report.failed_phase = p.number;
-    s.report.failure_code = p.failure_code;
+    s.report.failure_code = code;
     // Phase 18 shows its own message (code 2); the silent ones show none.
-    if (p.failure_code > 0) show_startup_failure(p.failure_code);
+    if (code > 0) show_startup_failure(code);
     return false;
   }
   // The automatic session records the run from here to the quit, the
@@ -568,12 +589,13 @@ void ShutdownApplication() {
   // A run that ends without quitting ends its recordings here, before the
   // content items go.
   if (recording_running()) stop_script();
-  for (const Teardown& t : kTeardowns) {
-    const bool run = t.run != nullptr;
-    if (run) t.run();
-    std::string line = "teardown " + std::to_string(t.number) + (run ? " ran: " : " skipped: ");
-    line += t.what;
-    if (!run) line += std::string(" (waiting for ") + t.waiting_for + ")";
+  for (const StartupTeardownRow& t : kTeardowns) {
+    if (t.teardown != nullptr) t.teardown->run();
+    std::string line = "teardown " + std::to_string(t.number);
+    if (t.teardown != nullptr)
+      line += std::string(" ran: ") + t.teardown->what;
+    else
+      line += std::string(" skipped: ") + t.what + " (waiting for " + t.waiting_for + ")";
     trace(line);
   }
   // What start-up made outside the table's singletons.

@@ -15,10 +15,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
+#include "platform/startup_steps.h"
 #include "rip/LongRects.h"
 
 class TVXTablet;
@@ -26,7 +28,7 @@ class TVXTablet;
 // Failure codes of the start-up phases (the message numbers of table 9876).
 // kStartupSilentFailure: the phase reported its own error, start-up ends
 // without a message here.
-inline constexpr int16_t kStartupSilentFailure = -1;
+inline constexpr int16_t kStartupSilentFailure = bw::startup::kSilentFailure;
 
 enum class PhaseOutcome : uint8_t { ran, skipped, failed };
 
@@ -99,6 +101,33 @@ window_object& popup_host_object();
 
 // Disposes of the loop regions when asked, then ShutdownApplication.
 void end_application(bool dispose_loop_regions);
+
+// One row of the phase table: the phase's number, the area that owns it
+// (its bw_area name) and the phase as that area defines it, or, while the
+// owner has no code for it, the row's own trace text, failure code and what
+// it waits for. Where the owner area has code already but not this part,
+// `piece` names the source file (from the top of the tree) that will hold
+// it.
+struct StartupPhaseRow {
+  int16_t number;
+  const char* owner;
+  const bw::startup::Phase* phase;
+  const char* what;
+  int16_t failure_code;
+  const char* waiting_for;
+  const char* piece;
+};
+struct StartupTeardownRow {
+  int16_t number;
+  const char* owner;
+  const bw::startup::Teardown* teardown;
+  const char* what;
+  const char* waiting_for;
+  const char* piece;
+};
+// The two tables in the order they run.
+std::span<const StartupPhaseRow> startup_phase_rows();
+std::span<const StartupTeardownRow> startup_teardown_rows();
 
 // Number of phases and teardowns in the tables.
 inline constexpr int16_t kStartupPhaseCount = 62;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include "app/document/model/Picture.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
@@ -25,6 +26,7 @@
 #include "app/shell/Quit.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/system.h"
+#include "support/test_env.h"
 #include "support/wired_process.h"
 
 namespace {
@@ -302,3 +304,89 @@ TEST(Runner, ExitStatusTellsWhatHappened) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the row's owner has code for it: the area is built and, where the
+// row names the file of the part it waits for, that file exists.
+// Whether `owner` is an area of the build (a bw_area line names it).
+bool is_area(const char* owner) {
+  static const std::string lists = [] {
+    std::ifstream in(bwtest::SourceDir() / "CMakeLists.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  return lists.find(std::string("bw_area(") + owner + " ") != std::string::npos;
+}
+
+bool owner_has_code(const char* owner, const char* piece) {
+  if (!bw::seams::area_built(owner)) return false;
+  return piece == nullptr || std::filesystem::exists(bwtest::SourceDir() / piece);
+}
+
+}  // namespace
+
+// A phase or teardown stays skipped only while its owner has no code: an
+// owner that lands and leaves its row waiting fails here.
+TEST_F(Startup, OnlyPhasesAndTeardownsOfOwnersWithoutCodeAreSkipped) {
+  bwtest::WireProcess();
+  int16_t expected = 1;
+  for (const StartupPhaseRow& row : startup_phase_rows()) {
+    EXPECT_EQ(row.number, expected++);
+    EXPECT_TRUE(is_area(row.owner)) << "phase " << row.number << ": " << row.owner;
+    if (row.phase != nullptr) {
+      EXPECT_EQ(row.piece, nullptr) << "phase " << row.number;
+      continue;
+    }
+    EXPECT_FALSE(owner_has_code(row.owner, row.piece))
+        << "phase " << row.number << " (" << row.what << ") is skipped, but " << row.owner
+        << (row.piece != nullptr ? std::string(" has ") + row.piece : std::string(" is built"));
+    EXPECT_NE(row.waiting_for, nullptr) << "phase " << row.number;
+  }
+  expected = 1;
+  for (const StartupTeardownRow& row : startup_teardown_rows()) {
+    EXPECT_EQ(row.number, expected++);
+    EXPECT_TRUE(is_area(row.owner)) << "teardown " << row.number;
+    if (row.teardown != nullptr) continue;
+    EXPECT_FALSE(owner_has_code(row.owner, row.piece))
+        << "teardown " << row.number << " (" << row.what << ") is skipped, but " << row.owner
+        << (row.piece != nullptr ? std::string(" has ") + row.piece : std::string(" is built"));
+  }
+}
+
+// The trace says what the table says: a row with its owner's phase runs, one
+// without is skipped naming what it waits for, and the run's summary line
+// counts them.
+TEST_F(Startup, TheTraceAndTheSummaryLineFollowTheTable) {
+  ASSERT_TRUE(start_and_end());
+  int ran = 0;
+  int skipped = 0;
+  for (const StartupPhaseRow& row : startup_phase_rows()) {
+    const std::string& line = trace_lines().at(size_t(row.number) + 1);
+    const std::string head = "phase " + std::to_string(row.number);
+    if (row.phase != nullptr) {
+      ++ran;
+      EXPECT_EQ(line, head + " ran: " + row.phase->what);
+    } else {
+      ++skipped;
+      EXPECT_EQ(line, head + " skipped: " + row.what + " (waiting for " + row.waiting_for + ")");
+    }
+  }
+  EXPECT_EQ(startup_report().ran, ran);
+  EXPECT_EQ(startup_report().skipped, skipped);
+
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bw_startup_counts";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string out = (folder / "out.txt").string();
+  const std::string command = "cd '" + folder.string() + "' && '" +
+                              bwtest::BrushwerkProgram().string() + "' --headless --home '" +
+                              (folder / "home").string() + "' --quit-when-idle >'" + out + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(out);
+  const std::string output(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(output.find("phases run " + std::to_string(ran) + ", skipped " +
+                        std::to_string(skipped) + ";"),
+            std::string::npos)
+      << output;
+  std::filesystem::remove_all(folder);
+}
