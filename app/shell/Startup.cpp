@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/LookList.h"
 #include "app/brushes/LooksLibrary.h"
