@@ -32,11 +32,6 @@ bool Tiled() {
   return v != nullptr && (v->clone_flags & kClone4PtTiling) != 0;
 }
 
-picture* CloneSourcePicture() {
-  picture** slot = engine_state().globals.clone_source;
-  return slot ? *slot : nullptr;
-}
-
 void SetOffsets(int32_t dx, int32_t dy) {
   const engine_host_globals& g = engine_state().globals;
   SetGlobal(g.clone_offset_x, dx);
@@ -70,7 +65,7 @@ struct SourceInfo {
 };
 
 bool Source(SourceInfo* info) {
-  info->p = CloneSourcePicture();
+  info->p = engine_clone_source();
   if (info->p == nullptr) return false;
   int16_t h = info->p->height, w = info->p->width;
   if (auto size = engine_state().callbacks.get_picture_size) {

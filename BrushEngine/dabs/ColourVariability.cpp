@@ -70,7 +70,7 @@ bool CvAnyJitter(const brush_variant* v) {
 }  // namespace
 
 void FetchCanvasSourceRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
-  picture* s = CvE().globals.clone_source ? *CvE().globals.clone_source : nullptr;
+  picture* s = engine_clone_source();
   if (s == nullptr || out == nullptr || count <= 0) return;
   const int16_t points = CvE().globals.clone_mode ? *CvE().globals.clone_mode : 0;
   if (points >= 2) {

@@ -111,7 +111,7 @@ void prepare_colour_well(uint32_t position, const pen_image* pen) {
 void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canvas_pixels,
                       uint32_t position, const QDRect& pen_bounds) {
   engine_painting_state& e = engine_state();
-  picture* target = e.globals.stroke_layer ? *e.globals.stroke_layer : nullptr;
+  picture* target = engine_stroke_layer();
   const brush_variant* v = engine_current_variant();
   if (pen == nullptr || well == nullptr || target == nullptr || v == nullptr || e.dab == nullptr ||
       empty(pen_bounds))
@@ -126,7 +126,7 @@ void read_colour_well(const pen_image* pen, EnginePixel* well, EnginePixel* canv
   picture* source = target;
   int16_t sh = th, sw = tw;
   if (clone_mode) {
-    source = e.globals.clone_source ? *e.globals.clone_source : nullptr;
+    source = engine_clone_source();
     if (source == nullptr || get_thread_scratch(0).pen_pixels == nullptr) return;
     sh = source->height, sw = source->width;
     if (e.callbacks.get_picture_size != nullptr &&

@@ -89,7 +89,7 @@ void plot_dab_at(const pen_image* image, uint32_t position) {
 
 void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* painted) {
   engine_painting_state& e = engine_state();
-  picture* target = e.globals.stroke_layer ? *e.globals.stroke_layer : nullptr;
+  picture* target = engine_stroke_layer();
   if (image == nullptr || target == nullptr || e.dab == nullptr) return;
   // A layer's dabs wrap by the settings of its canvas.
   const picture* settings = target;

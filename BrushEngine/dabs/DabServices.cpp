@@ -31,10 +31,6 @@ int16_t DsGet(const int16_t* slot) {
 void DsPut(int16_t* slot, int32_t value) {
   if (slot) *slot = int16_t(value);
 }
-picture* DsStrokeLayer() {
-  picture** slot = DsE().globals.stroke_layer;
-  return slot ? *slot : nullptr;
-}
 // The remainder of a by b brought into 0 .. b - 1.
 int32_t DsWrap(int32_t a, int32_t b) {
   const int32_t r = a % b;
@@ -52,7 +48,7 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
     return nullptr;
   const int slot = bw::platform::team_slot();
   if (slot < 0) return nullptr;
-  const picture* layer = DsStrokeLayer();
+  const picture* layer = engine_stroke_layer();
   const int32_t left = layer ? layer->origin_h : 0, top = layer ? layer->origin_v : 0;
   const int32_t tx = DsWrap(x + DsGet(g.grain_offset_x) + left, width);
   const int32_t ty = DsWrap(y + DsGet(g.grain_offset_y) + top, height);
@@ -96,7 +92,7 @@ void update_clone_offset(uint32_t position, uint8_t per_dab) {
         DsPut(slot, 0);
     } else if (DsGet(g.clone_mode) <= 1 && DsGet(g.clone_alignment) == 1) {
       if (DsE().callbacks.clone_start_notification != nullptr) {
-        const picture* layer = DsStrokeLayer();
+        const picture* layer = engine_stroke_layer();
         const int32_t h = int16_t(position >> 16) + (layer ? layer->origin_h : 0);
         const int32_t vv = int16_t(position & 0xFFFF) + (layer ? layer->origin_v : 0);
         DsE().callbacks.clone_start_notification((uint32_t(uint16_t(h)) << 16) | uint16_t(vv));

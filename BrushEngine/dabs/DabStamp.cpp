@@ -379,7 +379,7 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
   engine_painting_state& e = StampEngine();
   QDRect rect;
   if (!Opening(pen, position, target, state, 1, &rect)) return;
-  picture* source = e.globals.clone_source ? *e.globals.clone_source : nullptr;
+  picture* source = engine_clone_source();
   if (source == nullptr) return;
   const bool source_is_canvas = source->is_document != 0;
   int16_t sh = 0, sw = 0;

@@ -100,8 +100,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
       const void* entry = StrokeChannel();
       const int8_t kind = ChannelKind(entry);
       if (kind == 0 || kind == 1) {
-        picture** layer = engine_state().globals.stroke_layer;
-        picture* target = layer && *layer ? *layer : nullptr;
+        picture* target = engine_stroke_layer();
         TilePicture* colour = target ? Valid(target->colour_plane) : nullptr;
         if (colour == nullptr) return false;
         out->slot[0] = colour;

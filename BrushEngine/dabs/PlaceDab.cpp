@@ -53,14 +53,6 @@ EnginePixel g_pd_picked_colour = 0;
 engine_painting_state& PdE() {
   return engine_state();
 }
-picture* PdStrokeLayer() {
-  picture** slot = PdE().globals.stroke_layer;
-  return slot ? *slot : nullptr;
-}
-picture* PdCloneSourcePicture() {
-  picture** slot = PdE().globals.clone_source;
-  return slot ? *slot : nullptr;
-}
 colour_proc_t PdColourProc() {
   colour_proc_t* slot = PdE().globals.colour_proc;
   return slot ? *slot : nullptr;
@@ -180,7 +172,7 @@ const picture* PdWrapSettings(const picture* target) {
 // show the same element.
 void PdStampHose(int32_t x, int32_t y, const image_hose_params& p, nozzle_info* nozzle,
                  QDRect* painted) {
-  picture* target = PdStrokeLayer();
+  picture* target = engine_stroke_layer();
   if (target == nullptr || nozzle == nullptr) return;
   const picture* settings = PdWrapSettings(target);
   float dx = 0.0f, dy = 0.0f;
@@ -206,11 +198,11 @@ void PdStampHose(int32_t x, int32_t y, const image_hose_params& p, nozzle_info* 
 // the stroke layer's coordinates); false when there is no source or no
 // reader for it.
 bool PdCloneSourceColourAt(int32_t x, int32_t y, EnginePixel* colour) {
-  picture* source = PdCloneSourcePicture();
+  picture* source = engine_clone_source();
   if (source == nullptr) return false;
   const engine_host_callbacks& cb = PdE().callbacks;
   int32_t h = x >> 16, v = y >> 16;
-  picture* layer = PdStrokeLayer();
+  picture* layer = engine_stroke_layer();
   if (layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas())) {
     if (cb.picture_left_in_canvas) h += cb.picture_left_in_canvas(layer);
     if (cb.picture_top_in_canvas) v += cb.picture_top_in_canvas(layer);
@@ -412,7 +404,7 @@ void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float 
   dab_state* dab = PdE().dab;
   if (v == nullptr || dab == nullptr) return;
   if (v->bleed != 0.0f) {
-    picture* layer = PdStrokeLayer();
+    picture* layer = engine_stroke_layer();
     const auto pick = PdE().callbacks.sample_stroke_colour;
     if (layer != nullptr && pick != nullptr) {
       int16_t mode = 0;
@@ -446,8 +438,8 @@ EnginePixel bleed_dab(const stroke_segment* segment) {
 
 void place_dab(const stroke_segment* segment, const stroke_context* context, nozzle_info* nozzle) {
   const brush_variant* v = engine_current_variant();
-  if (v == nullptr || PdE().dab == nullptr || PdStrokeLayer() == nullptr || segment == nullptr ||
-      segment->point == nullptr)
+  if (v == nullptr || PdE().dab == nullptr || engine_stroke_layer() == nullptr ||
+      segment == nullptr || segment->point == nullptr)
     return;
   // The dab's own copy of the point: the strand offset never reaches the
   // caller's record.
@@ -474,7 +466,7 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
     if (PdVariabilityActive(proc, &s) || v->clone_sample) set_dab_color(context->strand_colour);
   } else {
     if (v->clone_sample) {
-      if (PdCloneSourcePicture() == nullptr) {
+      if (engine_clone_source() == nullptr) {
         PdRestoreColours(saved);
         return;
       }
@@ -525,7 +517,7 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
               nozzle_info* nozzle) {
   const brush_variant* v = engine_current_variant();
   dab_state* dab = PdE().dab;
-  picture* target = PdStrokeLayer();
+  picture* target = engine_stroke_layer();
   const QDRect empty{clamp_to_int16(y >> 16), clamp_to_int16(x >> 16), clamp_to_int16(y >> 16),
                      clamp_to_int16(x >> 16)};
   if (rect_out != nullptr) *rect_out = empty;
@@ -539,7 +531,7 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
   const bool clone_driven = (PdIsClone(v->radius_animator) && sizes > 1) ||
                             (PdIsClone(v->angle_animator) && angles > 1) ||
                             PdIsClone(v->grain_animator) || PdIsClone(v->opacity_animator);
-  if (PdCloneSourcePicture() != nullptr && clone_driven) c = PdCloneLuminanceAt(x, y);
+  if (engine_clone_source() != nullptr && clone_driven) c = PdCloneLuminanceAt(x, y);
   int32_t size_value = values.size, angle_value = values.angle;
   if (PdIsClone(v->radius_animator)) size_value = c;
   if (PdIsClone(v->angle_animator) && !values.keep_angle) angle_value = c;

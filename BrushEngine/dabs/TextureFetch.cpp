@@ -30,11 +30,6 @@ const brush_variant* TextureVariant() {
   brush_variant** slot = TextureEngine().globals.current_variant;
   return slot ? *slot : nullptr;
 }
-picture* TextureStrokeLayer() {
-  picture** slot = TextureEngine().globals.stroke_layer;
-  return slot ? *slot : nullptr;
-}
-
 QDRect Offset(const QDRect& r, uint32_t position) {
   const int16_t h = int16_t(position >> 16), v = int16_t(position & 0xFFFF);
   return {int16_t(r.top + v), int16_t(r.left + h), int16_t(r.bottom + v), int16_t(r.right + h)};
@@ -103,8 +98,7 @@ void ReadWrapped(TilePicture* plane, int32_t row, int32_t col, int32_t w, int32_
 }  // namespace
 
 void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
-  picture* s =
-      TextureEngine().globals.clone_source ? *TextureEngine().globals.clone_source : nullptr;
+  picture* s = engine_clone_source();
   if (s == nullptr || out == nullptr || count <= 0) return;
   const int16_t mode = TextureEngine().globals.clone_mode ? *TextureEngine().globals.clone_mode : 0;
   if (mode >= 2) {
@@ -187,14 +181,14 @@ QDRect* get_pen_bounds() {
 }
 
 bool stroke_uses_depth() {
-  picture* l = TextureStrokeLayer();
+  picture* l = engine_stroke_layer();
   const brush_variant* v = TextureVariant();
   return l != nullptr && l->depth_plane.IsValid() && v != nullptr && v->plow != 0.0f;
 }
 
 void read_depth_under_dab(uint32_t position) {
   const under_dab_buffers b = current_under_dab_buffers();
-  picture* l = TextureStrokeLayer();
+  picture* l = engine_stroke_layer();
   g_plow.first_dab = true;
   if (b.carried_depth == nullptr || l == nullptr) return;
   g_plow.depth_rect = b.bounds;
@@ -206,7 +200,7 @@ void read_depth_under_dab(uint32_t position) {
 
 void plow_depth_step(uint32_t position, const pen_image* pen) {
   const under_dab_buffers b = current_under_dab_buffers();
-  picture* l = TextureStrokeLayer();
+  picture* l = engine_stroke_layer();
   if (b.carried_depth == nullptr || b.fresh_depth == nullptr || pen == nullptr || l == nullptr)
     return;
   const QDRect& pb = b.bounds;
@@ -291,7 +285,7 @@ bool uses_deformable_model() {
 
 bool read_paint_under_rect(const QDRect& r, EnginePixel* out, int32_t stride, int32_t dst_row,
                            int32_t dst_col, EnginePixel* layer_rows, int32_t layer_stride) {
-  picture* l = TextureStrokeLayer();
+  picture* l = engine_stroke_layer();
   dab_state* s = TextureEngine().dab;
   if (out == nullptr || l == nullptr || s == nullptr) return false;
   if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return false;

@@ -393,6 +393,17 @@ inline canvas* engine_stroke_canvas() {
   canvas** slot = engine_state().globals.stroke_canvas;
   return slot != nullptr ? *slot : nullptr;
 }
+// The clone source (slot 57) and the picture the stroke paints on, its layer
+// or the canvas itself (slot 58): the one reading of each slot the models and
+// the dab path share. Null while the host has not set them.
+inline picture* engine_clone_source() {
+  picture** slot = engine_state().globals.clone_source;
+  return slot != nullptr ? *slot : nullptr;
+}
+inline picture* engine_stroke_layer() {
+  picture** slot = engine_state().globals.stroke_layer;
+  return slot != nullptr ? *slot : nullptr;
+}
 inline canvas* engine_front_canvas() {
   canvas** slot = engine_state().globals.front_canvas;
   return slot != nullptr ? *slot : nullptr;

@@ -441,10 +441,10 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       }
       const float s = (v->min_volume + (1.0f - v->min_volume) * factor) * v->volume;
       EnginePixel c = colour;
-      picture* clone = e.globals.clone_source ? *e.globals.clone_source : nullptr;
+      picture* clone = engine_clone_source();
       if (v->clone_sample && clone != nullptr) {
         LongPoint p{point[0], point[1]};
-        picture* stroke_layer = e.globals.stroke_layer ? *e.globals.stroke_layer : nullptr;
+        picture* stroke_layer = engine_stroke_layer();
         if (stroke_layer != InkCanvas()) {
           p.x += int32_t(layer->origin_h) << 16;
           p.y += int32_t(layer->origin_v) << 16;

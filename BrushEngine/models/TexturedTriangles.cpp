@@ -467,11 +467,6 @@ EnginePixel gradient_colour_at(float position) {
 }
 
 namespace {
-picture* TriangleCloneSource() {
-  picture** slot = engine_state().globals.clone_source;
-  return slot ? *slot : nullptr;
-}
-
 int32_t TriangleToFixed(double v) {
   return truncate_to_int32(v * 65536.0 + 0.5);
 }
@@ -485,7 +480,7 @@ EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
 }  // namespace
 
 EnginePixel sample_source_uv(float fy, float fx) {
-  picture* p = TriangleCloneSource();
+  picture* p = engine_clone_source();
   if (p == nullptr) return 0;
   return SampleAt(p, TriangleToFixed(double(p->width) * fx),
                   TriangleToFixed(double(p->height) * fy));
@@ -493,7 +488,7 @@ EnginePixel sample_source_uv(float fy, float fx) {
 
 // Level 0 at any level: the mip-map sampler waits for the brush library.
 EnginePixel sample_source_uv_level(float fy, float fx, float) {
-  picture* p = TriangleCloneSource();
+  picture* p = engine_clone_source();
   if (p == nullptr) return 0;
   const int32_t x = TriangleToFixed(double(p->width) * fx),
                 y = TriangleToFixed(double(p->height) * fy);
@@ -507,7 +502,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
   int32_t x = (point[0] + 0x8000) >> 16, y = (point[1] + 0x8000) >> 16;
   picture* target = brush ? brush->target() : nullptr;
   if (clone) {
-    picture* source = TriangleCloneSource();
+    picture* source = engine_clone_source();
     if (source == nullptr) return colour;
     if (target != nullptr && brush != nullptr && target != brush->source()) {
       x += target->origin_h;

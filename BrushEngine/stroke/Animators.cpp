@@ -104,10 +104,10 @@ int32_t Turn(int32_t value, uint8_t mode, uint8_t channel) {
 
 int32_t CloneLuminance(const stroke_point& point) {
   const engine_painting_state& e = engine_state();
-  picture* source = e.globals.clone_source ? *e.globals.clone_source : nullptr;
+  picture* source = engine_clone_source();
   if (source == nullptr) return 0x10000;
   int32_t h = point.x >> 16, v = point.y >> 16;
-  picture* layer = e.globals.stroke_layer ? *e.globals.stroke_layer : nullptr;
+  picture* layer = engine_stroke_layer();
   if (layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas())) {
     h += layer->origin_h;
     v += layer->origin_v;

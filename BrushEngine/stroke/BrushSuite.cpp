@@ -52,15 +52,6 @@ void PutFixed(uint8_t* b, int at, float v) {
   Put32(b, at, uint32_t(truncating_float_to_fixed(double(v))));
 }
 
-picture* SuiteStrokeLayer() {
-  picture** slot = SuiteEngine().globals.stroke_layer;
-  return slot != nullptr ? *slot : nullptr;
-}
-picture* SuiteCloneSource() {
-  picture** slot = SuiteEngine().globals.clone_source;
-  return slot != nullptr ? *slot : nullptr;
-}
-
 // The stroke picture's position in its canvas, for a layer (0 for the canvas
 // itself).
 void SuiteLayerOffset(picture* layer, int32_t* dx, int32_t* dy) {
@@ -77,7 +68,7 @@ EnginePixel SuiteCloneColour(picture* source, int32_t x, int32_t y, EnginePixel 
                              bool transform) {
   const engine_host_callbacks& cb = SuiteEngine().callbacks;
   int32_t dx = 0, dy = 0;
-  SuiteLayerOffset(SuiteStrokeLayer(), &dx, &dy);
+  SuiteLayerOffset(engine_stroke_layer(), &dx, &dy);
   x += dx;
   y += dy;
   if (transform) {
@@ -266,7 +257,7 @@ int32_t no_service() {
 int32_t clone_source_info(picture** picture_out, int16_t* dx_out, int16_t* dy_out,
                           uint8_t* wraps_out) {
   const engine_host_globals& g = SuiteEngine().globals;
-  picture* source = SuiteCloneSource();
+  picture* source = engine_clone_source();
   if (picture_out) *picture_out = source;
   if (dx_out) *dx_out = g.clone_offset_x ? *g.clone_offset_x : 0;
   if (dy_out) *dy_out = g.clone_offset_y ? *g.clone_offset_y : 0;
@@ -383,12 +374,12 @@ EnginePixel sample_clone_colour(const int32_t point[2], EnginePixel colour, bool
   const int32_t x = point[0] >> 16, y = point[1] >> 16;
   if (from_clone_source) {
     // No source: the given colour, so that no caller paints a made-up one.
-    picture* source = SuiteCloneSource();
+    picture* source = engine_clone_source();
     if (source == nullptr) return colour;
     return SuiteCloneColour(source, x, y, colour, transform);
   }
   const brush_variant* v = engine_current_variant();
-  picture* layer = SuiteStrokeLayer();
+  picture* layer = engine_stroke_layer();
   if (v == nullptr || layer == nullptr || v->resat == 1.0f) return colour;
   if (is_digital_wet_pen_type(v->pen_type) && layer->wet_paint_state == nullptr) {
     WetPaintRecord* record = new (std::nothrow) WetPaintRecord;

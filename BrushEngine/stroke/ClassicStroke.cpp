@@ -49,11 +49,6 @@ engine_painting_state& E() {
   return engine_state();
 }
 
-picture* StrokePicture() {
-  picture** slot = E().globals.stroke_layer;
-  return slot ? *slot : nullptr;
-}
-
 bool IsMaskChannelKind(int8_t kind) {
   return kind >= 2 && kind <= 4;
 }
@@ -301,7 +296,7 @@ void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info*
   // The dabs follow the simulated tip: the brush moves `first` onto it.
   if (uses_deformable_dab_brush()) create_deformable_dab_brush(first);
   canvas* c = engine_stroke_canvas();
-  picture* target = StrokePicture();
+  picture* target = engine_stroke_layer();
   const int8_t channel_kind = stroke_channel_kind();
 
   if (context != nullptr && context->direction_out != nullptr)
@@ -425,7 +420,7 @@ void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info*
 void refill_stroke_dab_state() {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr) return;
-  picture* target = StrokePicture();
+  picture* target = engine_stroke_layer();
   FillDabState(*v, engine_stroke_canvas(), target, stroke_channel_kind());
   if (target != nullptr && is_wet_or_marker_pen_type(v->pen_type)) PrepareWetPlanes(target);
 }

@@ -147,16 +147,8 @@ engine_painting_state& RakeEngine() {
   return engine_state();
 }
 
-picture* RakeStrokeLayer() {
-  picture** slot = RakeEngine().globals.stroke_layer;
-  return slot ? *slot : nullptr;
-}
-picture* RakeCloneSource() {
-  picture** slot = RakeEngine().globals.clone_source;
-  return slot ? *slot : nullptr;
-}
 bool PaintsLayer() {
-  picture* layer = RakeStrokeLayer();
+  picture* layer = engine_stroke_layer();
   return layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas());
 }
 
@@ -174,8 +166,8 @@ uint16_t Clamp16(int32_t v) {
 EnginePixel CloneColourAt(picture* source, int32_t x, int32_t y) {
   int32_t h = Whole(x), v = Whole(y);
   if (PaintsLayer()) {
-    h += RakeStrokeLayer()->origin_h;
-    v += RakeStrokeLayer()->origin_v;
+    h += engine_stroke_layer()->origin_h;
+    v += engine_stroke_layer()->origin_v;
   }
   const engine_host_callbacks& cb = RakeEngine().callbacks;
   const int16_t h16 = clamp_to_int16(h), v16 = clamp_to_int16(v);
@@ -316,7 +308,7 @@ void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_conte
   set_dab_color(b->base_colour);
   EnginePixel colour = dab->dab_colour;
   if (v->clone_sample) {
-    picture* source = RakeCloneSource();
+    picture* source = engine_clone_source();
     if (source == nullptr) {
       restore();
       return;
@@ -348,7 +340,7 @@ void SubStroke(rake_bristle* b, const stroke_context* context) {
   if (distance <= 0) return;
   const bool clone = v->clone_sample != 0;
   if (clone) {
-    picture* source = RakeCloneSource();
+    picture* source = engine_clone_source();
     if (source == nullptr) return;
     b->current.colour = CloneColourAt(source, c.x, c.y);
     set_dab_color(b->current.colour);
@@ -419,7 +411,7 @@ int32_t rake_bristle_count() {
 
 EnginePixel rake_canvas_colour(const stroke_point* point) {
   const brush_variant* v = engine_current_variant();
-  picture* layer = RakeStrokeLayer();
+  picture* layer = engine_stroke_layer();
   const auto get = RakeEngine().callbacks.get_layer_pixel;
   const EnginePixel fallback = RakeEngine().dab ? RakeEngine().dab->dab_colour : 0;
   if (v == nullptr || point == nullptr || layer == nullptr || get == nullptr) return fallback;
@@ -461,7 +453,7 @@ void begin_rake_stroke(const stroke_point* point, const stroke_context* context)
   std::copy(t.forward, t.forward + 4, state.spacing_transform);
 
   EnginePixel colour = dab->dab_colour;
-  picture* source = RakeCloneSource();
+  picture* source = engine_clone_source();
   if (v->clone_sample && source != nullptr && RakeEngine().callbacks.get_layer_color_pixel_avg) {
     colour = RakeEngine().callbacks.get_layer_color_pixel_avg(source, Whole(point->x),
                                                               Whole(point->y), w);

@@ -18,11 +18,6 @@ namespace {
 // The first dab-type painted by a brush model.
 constexpr int32_t kFirstModelDabType = 5;
 
-picture* EndingStrokePicture() {
-  picture** slot = engine_state().globals.stroke_layer;
-  return slot != nullptr ? *slot : nullptr;
-}
-
 CBrush* EndingStrokeModel() {
   engine_context* context = engine_state().globals.engine_context_holder;
   return context != nullptr ? context->current_brush : nullptr;
@@ -77,7 +72,7 @@ void finish_stroke() {
 
 void finish_marker_stroke() {
   const brush_variant* v = engine_current_variant();
-  picture* target = EndingStrokePicture();
+  picture* target = engine_stroke_layer();
   if (v == nullptr || target == nullptr || target->wet_paint_state == nullptr) return;
   if (!is_marker_pen_type(v->pen_type)) return;
   dry_marker_paint(target->wet_paint_state, target);

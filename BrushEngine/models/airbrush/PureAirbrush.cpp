@@ -51,11 +51,6 @@ struct AirSprayJob {
   int32_t mask_dx = 0, mask_dy = 0;
 };
 
-picture* AirCloneSource() {
-  picture** slot = engine_state().globals.clone_source;
-  return slot ? *slot : nullptr;
-}
-
 EnginePixel AirHostColour(const CPureAirbrush* brush) {
   EnginePixel* slot = engine_state().globals.current_colour;
   if (slot) return *slot;
@@ -64,7 +59,7 @@ EnginePixel AirHostColour(const CPureAirbrush* brush) {
 
 // The clone source's colour under (x, y) of the stroke picture.
 EnginePixel AirCloneColourAt(const CPureAirbrush* brush, float x, float y, EnginePixel fallback) {
-  picture* source = AirCloneSource();
+  picture* source = engine_clone_source();
   const engine_host_callbacks& cb = engine_state().callbacks;
   if (source == nullptr) return fallback;
   int64_t fx = std::clamp<int64_t>(AirFloatToFixed(x), INT32_MIN, 0x7FFFFFFF);
@@ -275,7 +270,7 @@ void CPureAirbrush::PaintSegment(const stroke_point* from, const stroke_point* t
       h = v->radius * (v->min_radius_fraction + (1.0f - v->min_radius_fraction) * p);
     }
     colour_ = AirHostColour(this);
-    if (v->clone_sample != 0 && AirCloneSource() != nullptr)
+    if (v->clone_sample != 0 && engine_clone_source() != nullptr)
       colour_ = AirCloneColourAt(this, F.x, F.y, colour_);
     const dab_stroke_state& stroke = classic_stroke_state();
     const spray_vec3 nozzle{F.x, F.y, h};

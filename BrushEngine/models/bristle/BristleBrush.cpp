@@ -95,11 +95,6 @@ float BristleSizeScale(const brush_variant& v, int32_t f) {
   return v.min_radius_fraction + float(f) / 65536.0f * (1.0f - v.min_radius_fraction);
 }
 
-picture* BristleCloneSource() {
-  picture** slot = engine_state().globals.clone_source;
-  return slot != nullptr ? *slot : nullptr;
-}
-
 void BristleGrowRect(IntRect* r, const QDRect& q) {
   if (r == nullptr || q.bottom <= q.top || q.right <= q.left) return;
   union_int_rect(r, IntRect{q.left, q.top, q.right, q.bottom});
@@ -437,7 +432,7 @@ void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point*
   const float damping = v->damping == 1.0f ? 0.99f : v->damping;
   const bool ink = is_liquid_ink_bristle_type(type_code());
   const bool clone = v->clone_sample != 0;
-  picture* clone_source = clone ? BristleCloneSource() : nullptr;
+  picture* clone_source = clone ? engine_clone_source() : nullptr;
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   const bool media_on = deformable_media_on();
   inputs_.resize(size_t(count));

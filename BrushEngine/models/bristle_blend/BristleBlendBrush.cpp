@@ -40,11 +40,6 @@ int32_t BlendTruncate(double v) {
   return int32_t(v);
 }
 
-picture* BlendCloneSource() {
-  picture** slot = engine_state().globals.clone_source;
-  return slot != nullptr ? *slot : nullptr;
-}
-
 }  // namespace
 
 CBristleBlendBrush::CBristleBlendBrush(int8_t type_code, engine_context* context)
@@ -79,7 +74,7 @@ EnginePixel CBristleBlendBrush::PickColor(float fx, float fy, bool clone) const 
     return plane != nullptr ? GetPicturePixel(plane, int16_t(y), int16_t(x)) : 0;
   };
   if (clone) {
-    picture* source = BlendCloneSource();
+    picture* source = engine_clone_source();
     if (source == nullptr) return 0;
     const int32_t sx = t != source ? x + h : x, sy = t != source ? y + v : y;
     EnginePixel c = 0;
@@ -200,7 +195,7 @@ void CBristleBlendBrush::PaintRegion(const stroke_point* from, const stroke_poin
   const bool draw_style = e.callbacks.brush_draw_style_flag && e.callbacks.brush_draw_style_flag();
   const float damping = v->damping == 1.0f ? 0.99f : v->damping;
   const bool clone = v->clone_sample != 0;
-  picture* clone_source = clone ? BlendCloneSource() : nullptr;
+  picture* clone_source = clone ? engine_clone_source() : nullptr;
   CRandom* random = context() != nullptr ? context()->random : nullptr;
   const double radius = v->radius;
   const double clump = v->oil_clumpiness;

@@ -63,7 +63,7 @@ EnginePixel CDigitalOilTool::PickUpColourAt(int32_t x, int32_t y, bool clone,
   const bool layer = TargetIsLayer();
   const int32_t h = layer ? t->origin_h : 0, v = layer ? t->origin_v : 0;
   if (clone) {
-    picture* source = *e.globals.clone_source;
+    picture* source = engine_clone_source();
     EnginePixel p = 0;
     if (auto* sc = dynamic_cast<canvas*>(source);
         sc != nullptr && e.callbacks.get_composite_pixel_avg)

@@ -186,8 +186,7 @@ bool CDigitalOilTool::AnglePinned() const {
 
 bool CDigitalOilTool::CloneMode() const {
   const brush_variant* v = engine_current_variant();
-  picture** slot = engine_state().globals.clone_source;
-  return v != nullptr && v->clone_sample != 0 && slot != nullptr && *slot != nullptr;
+  return v != nullptr && v->clone_sample != 0 && engine_clone_source() != nullptr;
 }
 
 void CDigitalOilTool::SetNoisePosition(int32_t value) {
@@ -377,8 +376,7 @@ void CDigitalOilTool::ReduceColourProfile() {
 bool CDigitalOilTool::LoadCloneColours(const OilPoint* point, float radius) {
   const brush_variant* v = engine_current_variant();
   engine_painting_state& e = engine_state();
-  picture** slot = e.globals.clone_source;
-  picture* source = slot != nullptr ? *slot : nullptr;
+  picture* source = engine_clone_source();
   picture* t = target();
   if (point == nullptr || v == nullptr || v->clone_sample == 0 || source == nullptr || t == nullptr)
     return false;

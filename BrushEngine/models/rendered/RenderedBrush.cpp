@@ -30,11 +30,6 @@ int32_t RenderedSaturatingFixed(double v) {
   return int32_t(v);
 }
 
-picture* RenderedCloneSource() {
-  picture** slot = engine_state().globals.clone_source;
-  return slot != nullptr ? *slot : nullptr;
-}
-
 }  // namespace
 
 CRenderedBrush::CRenderedBrush(int8_t type_code, engine_context* context)
@@ -128,7 +123,7 @@ void CRenderedBrush::PaintNextPoint(const stroke_point* from, const stroke_point
     pickup = e.callbacks.sample_layer_bilinear(target(), to->x, to->y);
 
   EnginePixel base = loaded_color_;
-  picture* clone_source = v->clone_sample != 0 ? RenderedCloneSource() : nullptr;
+  picture* clone_source = v->clone_sample != 0 ? engine_clone_source() : nullptr;
   if (clone_source != nullptr) {
     LongPoint p{to->x, to->y};
     if (target() != nullptr && target() != engine_stroke_canvas()) {

@@ -54,11 +54,6 @@ float SpatterAnimate(const brush_variant& v, int8_t kind, uint32_t invert, float
   return float(bristle_animate(v, kind, invert, direction, at, channel)) / 65536.0f;
 }
 
-picture* SpatterCloneSource() {
-  picture** slot = engine_state().globals.clone_source;
-  return slot ? *slot : nullptr;
-}
-
 EnginePixel SpatterHostColour(const CBrush* brush) {
   EnginePixel* slot = engine_state().globals.current_colour;
   if (slot) return *slot;
@@ -381,7 +376,7 @@ void CSpatterBrush::SpatterSegment(const stroke_point* from, const stroke_point*
                       : SpatterAnimate(v, v.feature_size_animator, kSpatterFeatureSizeInvert,
                                        v.direction_feature, &at_from, kSpatterChannelFeature);
   const float size = g * feature;
-  picture* clone = v.clone_sample != 0 ? SpatterCloneSource() : nullptr;
+  picture* clone = v.clone_sample != 0 ? engine_clone_source() : nullptr;
   const EnginePixel host_colour = SpatterHostColour(this);
   dab_state* dab = engine_state().dab;
   const dab_stroke_state& stroke = classic_stroke_state();
