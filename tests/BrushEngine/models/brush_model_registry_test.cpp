@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
+#include "BrushEngine/models/airbrush/PureAirbrush.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
+#include "BrushEngine/models/bristle_blend/BristleBlendBrush.h"
+#include "BrushEngine/models/bristle_model_fixture.h"
 #include "BrushEngine/models/digital_oil/DigitalOilTool.h"
 #include "BrushEngine/models/knife/KnifeBrush.h"
+#include "BrushEngine/models/rendered/RenderedBrush.h"
 #include "BrushEngine/models/spatter/SpatterBrush.h"
+#include "BrushEngine/models/spray/SprayBrush.h"
 #include "BrushEngine/wiring.h"
 
 namespace {
@@ -78,6 +86,42 @@ TEST_F(BrushModelRegistryTest, EveryBrushTypeMapsToExactlyOneModel) {
   // The wiring may run again: the models are registered once each still.
   register_engine_brush_models();
   EXPECT_EQ(brush_models().size(), 8u);
+}
+
+// Every registered model's factory makes, for each of its type codes, an
+// object of the model's own class carrying that code and the context it was
+// given: a model whose factory made a sibling's object (the knife and the
+// spray derive from the bristle brush) would paint the wrong brush.
+// (The bristle models need the shipped bristle pattern to be made at all.)
+class BrushModelFactoryTest : public enginetest::BristleModelTest {};
+
+TEST_F(BrushModelFactoryTest, EveryModelsFactoryMakesABrushOfItsType) {
+  reset_brush_models_for_tests();
+  register_engine_brush_models();
+  const std::map<std::string, std::type_index> classes = {
+      {"bristle", typeid(CBristleBrush)},
+      {"knife", typeid(CKnifeBrush)},
+      {"spray", typeid(CSprayBrush)},
+      {"spatter", typeid(CSpatterBrush)},
+      {"pure airbrush", typeid(CPureAirbrush)},
+      {"rendered", typeid(CRenderedBrush)},
+      {"bristle blend", typeid(CBristleBlendBrush)},
+      {"digital oil", typeid(CDigitalOilTool)},
+  };
+  ASSERT_EQ(brush_models().size(), classes.size());
+  for (const BrushModel& m : brush_models()) {
+    SCOPED_TRACE(m.name);
+    const auto expected = classes.find(m.name);
+    ASSERT_NE(expected, classes.end());
+    for (const BrushType& t : m.types) {
+      SCOPED_TRACE(t.dab_type);
+      std::unique_ptr<CBrush> brush(m.factory(t.type_code, &context_));
+      ASSERT_NE(brush, nullptr);
+      EXPECT_EQ(std::type_index(typeid(*brush)), expected->second);
+      EXPECT_EQ(brush->type_code(), t.type_code);
+      EXPECT_EQ(brush->context(), &context_);
+    }
+  }
 }
 
 // A registration that would give a dab-type or a type code two models, or
