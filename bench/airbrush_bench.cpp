@@ -6,9 +6,9 @@
 
 #include <cmath>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/PureAirbrush.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/airbrush/PureAirbrush.h"
 #include "app/document/model/Picture.h"
 #include "rip/Tiles.h"
 

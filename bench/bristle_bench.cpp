@@ -18,12 +18,12 @@
 #include <random>
 #include <vector>
 
-#include "BrushEngine/Source/BristleBrush.h"
-#include "BrushEngine/Source/BristleRenderers.h"
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/LockedTiles.h"
-#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/bristle/BristleBrush.h"
+#include "BrushEngine/models/bristle/BristleRenderers.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/model/Picture.h"
 #include "rip/Random.h"
 #include "rip/Tiles.h"

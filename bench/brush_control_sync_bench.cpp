@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControlSync.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantXml.h"

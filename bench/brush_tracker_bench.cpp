@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/Base64.h"
 #include "app/brushes/BrushTracker.h"
 #include "app/brushes/VariantXml.h"

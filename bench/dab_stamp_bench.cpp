@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/PaintTargets.h"
-#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"

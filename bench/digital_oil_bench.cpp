@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/ClassicStroke.h"
-#include "BrushEngine/Source/DigitalOilTool.h"
-#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/models/digital_oil/DigitalOilTool.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
 #include "dab_bench_scene.h"
 #include "rip/Random.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <numbers>
 
-#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/dabs/PenMaker.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // 50 ms. The counts are reported as counters ("refreshes", "cancel_polls").
 #include <benchmark/benchmark.h>
 
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"

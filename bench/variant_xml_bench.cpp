@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/VariantXml.h"
 
 namespace {

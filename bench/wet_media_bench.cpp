@@ -14,10 +14,10 @@
 #include <random>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/LiquidInkDabs.h"
-#include "BrushEngine/Source/WetDiffusion.h"
-#include "BrushEngine/Source/WetPaint.h"
+#include "BrushEngine/dabs/WetDiffusion.h"
+#include "BrushEngine/dabs/WetPaint.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/LiquidInkDabs.h"
 #include "app/document/model/Picture.h"
 #include "app/wetmedia/WaterColorDiffusion.h"
 #include "app/wetmedia/WaterColorDisplay.h"

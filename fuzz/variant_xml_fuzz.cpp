@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/VariantXml.h"
 #include "fuzz/fuzz_support.h"
 

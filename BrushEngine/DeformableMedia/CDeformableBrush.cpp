@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "BrushEngine/DeformableMedia/SpineGeometry.h"
-#include "BrushEngine/Source/Animators.h"
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/CBrush.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/TexturedTriangles.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/stroke/Animators.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "BrushEngine/DeformableMedia/CDeformableMedia.h"
-#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
 #include "rip/GeometryTypes.h"
 
 struct brush_variant;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "BrushEngine/DeformableMedia/CDeformableBrush.h"
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 
 namespace {
 std::unique_ptr<CDeformableBitmapBrush>& DabBrush() {

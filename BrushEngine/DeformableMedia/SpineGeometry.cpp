@@ -5,7 +5,7 @@
 #include <memory>
 #include <numbers>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 
 namespace {
 

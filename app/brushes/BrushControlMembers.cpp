@@ -1,7 +1,7 @@
 #include "app/brushes/BrushControlMembers.h"
 
-#include "BrushEngine/Source/ColourVariability.h"
-#include "BrushEngine/Source/DabTransform.h"
+#include "BrushEngine/dabs/ColourVariability.h"
+#include "BrushEngine/dabs/DabTransform.h"
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushDabTypeControls.h"
@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/CBrush.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/StrokePathCounts.h"
-#include "BrushEngine/Source/VariantPredicates.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/StrokePathCounts.h"
+#include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"

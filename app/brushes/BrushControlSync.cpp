@@ -2,9 +2,9 @@
 
 #include <initializer_list>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/MultiColorLoading.h"
-#include "BrushEngine/Source/VariantPredicates.h"
+#include "BrushEngine/dabs/MultiColorLoading.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"

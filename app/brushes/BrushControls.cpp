@@ -5,12 +5,12 @@
 #include <cstring>
 #include <limits>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/CBrush.h"
-#include "BrushEngine/Source/DabMethodTable.h"
-#include "BrushEngine/Source/DabTransform.h"
-#include "BrushEngine/Source/StrokePathCounts.h"
-#include "BrushEngine/Source/VariantPredicates.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/dabs/DabTransform.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/StrokePathCounts.h"
+#include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControlSync.h"
 #include "app/brushes/BrushDabPreview.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/document/model/ScriptTextErrors.h"
 
 // --- The value cells ---

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/DabPreview.h"
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/dabs/DabPreview.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"

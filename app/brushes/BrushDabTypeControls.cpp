@@ -2,11 +2,11 @@
 
 #include <initializer_list>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/CBrush.h"
-#include "BrushEngine/Source/MultiColorLoading.h"
-#include "BrushEngine/Source/VariantPredicates.h"
+#include "BrushEngine/dabs/MultiColorLoading.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushMediaControls.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/ColourVariability.h"
+#include "BrushEngine/dabs/ColourVariability.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/model/UpwardCalls.h"

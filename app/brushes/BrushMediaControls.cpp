@@ -1,8 +1,8 @@
 #include "app/brushes/BrushMediaControls.h"
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/DabMethodTable.h"
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushSeams.h"

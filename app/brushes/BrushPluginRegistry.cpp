@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/CurrentBrush.h"
 #include "rip/Tiles.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushSuite.h"
+#include "BrushEngine/stroke/BrushSuite.h"
 
 struct brush_variant;
 

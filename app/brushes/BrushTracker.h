@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/databinding/DataSource.h"
 
 inline constexpr size_t kTrackerCapacity = 25;

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/services/StringTables.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControlGroups.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushPluginRegistry.h"

@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 
 // The elements of the variant file that carry the attributes, in writing
 // order; the element name is the section's name with "-parameters" added.

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"

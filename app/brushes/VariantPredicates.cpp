@@ -1,6 +1,6 @@
 #include "app/brushes/VariantPredicates.h"
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 
 bool variant_uses_grain(const brush_variant& v) {
   if (v.dab_type == 24 || v.dab_type == 25) return false;  // BlendCamelHair, BlendFlat

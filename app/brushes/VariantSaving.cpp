@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <span>
 
-#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/brushes/wiring.h"
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "BrushEngine/Source/DocumentSeams.h"
-#include "BrushEngine/Source/WetPaint.h"
+#include "BrushEngine/dabs/WetPaint.h"
+#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantScripts.h"

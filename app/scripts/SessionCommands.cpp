@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"

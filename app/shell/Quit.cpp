@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/databinding/FeatureSwitches.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/brushes/StartupBrushes.h"

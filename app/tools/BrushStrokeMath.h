@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
 #include "rip/GeometryTypes.h"
 
 namespace Quarn::Brushwerk::Tools {

@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/CloneSource.h"
-#include "BrushEngine/Source/DabMethodTable.h"
-#include "BrushEngine/Source/EngineHost.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/PenTypes.h"
+#include "BrushEngine/dabs/CloneSource.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushPublishing.h"

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <limits>
 
-#include "BrushEngine/Source/BrushSuite.h"
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/ClassicStroke.h"
-#include "BrushEngine/Source/EngineHost.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/StrokeEnd.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/stroke/BrushSuite.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "BrushEngine/stroke/StrokeEnd.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"

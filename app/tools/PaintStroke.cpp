@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/ClassicStroke.h"
-#include "BrushEngine/Source/EngineHost.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/StrokeEnd.h"
-#include "BrushEngine/Source/VariantPredicates.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "BrushEngine/stroke/StrokeEnd.h"
+#include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerSwitches.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
 #include "platform/signals.h"
 #include "rip/GeometryTypes.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentCursor.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/VariantSwap.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
 #include "foundation/VXTablet.h"
 
 struct brush_variant;

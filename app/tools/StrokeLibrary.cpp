@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXResourceMap.h"

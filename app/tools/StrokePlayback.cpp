@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/DabMethodTable.h"
+#include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"

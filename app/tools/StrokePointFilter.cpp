@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/PathAlignment.h"
 

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "BrushEngine/Source/StrokeRecords.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
 
 namespace Quarn::Brushwerk::Tools {
 

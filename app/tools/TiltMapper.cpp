@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 
 namespace Quarn::Brushwerk::Tools {
 

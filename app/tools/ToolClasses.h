@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/FillTool.h"
 #include "app/tools/LassoTools.h"

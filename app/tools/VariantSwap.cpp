@@ -1,6 +1,6 @@
 #include "app/tools/VariantSwap.h"
 
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/brushes/CurrentVariant.h"
 
 namespace Quarn::Brushwerk::Tools {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 
 namespace Quarn::Brushwerk::Tools {
 

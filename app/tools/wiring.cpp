@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/PaletteServices.h"

@@ -1,7 +1,7 @@
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 
-#include "BrushEngine/Source/WetDiffusion.h"
-#include "BrushEngine/Source/WetPaint.h"
+#include "BrushEngine/dabs/WetDiffusion.h"
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/undo/UndoStack.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/WetLookupTables.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"

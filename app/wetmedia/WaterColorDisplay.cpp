@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "BrushEngine/Source/WetLookupTables.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"

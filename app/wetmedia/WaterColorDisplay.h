@@ -1,7 +1,7 @@
 // The visible colour of a watercolour layer, rebuilt from its two pigment
 // planes by subtractive mixing: per channel the deposit and wet-pigment
 // densities add, and the absorption table turns the sum back into a
-// channel value (BrushEngine/Source/WetLookupTables.h). A pixel that comes out white shows as
+// channel value (BrushEngine/merge/WetLookupTables.h). A pixel that comes out white shows as
 // 0xFFFFFFFF (white and fully transparent), any other colour opaque.
 //
 // Main thread.

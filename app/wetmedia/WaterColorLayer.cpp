@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/LockedTiles.h"
-#include "BrushEngine/Source/WetLookupTables.h"
+#include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "app/document/model/PictureCreation.h"
 #include "platform/clock.h"
 #include "platform/threads.h"

@@ -1,6 +1,6 @@
 #include "app/wetmedia/wiring.h"
 
-#include "BrushEngine/Source/WetPaint.h"
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"

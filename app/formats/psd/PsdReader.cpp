@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/host/EngineHost.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "../Source/engine_host_fixture.h"
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/CBrush.h"
+#include "BrushEngine/engine_host_fixture.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/CBrush.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/CBrush.h"
-#include "BrushEngine/Source/ColourVariability.h"
-#include "BrushEngine/Source/engine_host_fixture.h"
+#include "BrushEngine/dabs/ColourVariability.h"
+#include "BrushEngine/engine_host_fixture.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/models/CBrush.h"
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/engine_host_fixture.h"
+#include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushSeams.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/CBrush.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/StrokePathCounts.h"
-#include "BrushEngine/Source/engine_host_fixture.h"
+#include "BrushEngine/engine_host_fixture.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/StrokePathCounts.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushDabPreview.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantXml.h"
 #include "app/databinding/FeatureSwitches.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/ClassicStroke.h"
-#include "BrushEngine/Source/ColourVariability.h"
-#include "BrushEngine/Source/DabTransform.h"
-#include "BrushEngine/Source/EngineHost.h"
+#include "BrushEngine/dabs/ColourVariability.h"
+#include "BrushEngine/dabs/DabTransform.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/VariantLists.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/CurrentBrush.h"

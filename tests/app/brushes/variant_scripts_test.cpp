@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "BrushEngine/Source/BrushVariant.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibrary.h"
 #include "app/brushes/CurrentBrush.h"

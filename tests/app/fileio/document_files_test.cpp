@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/DocumentSeams.h"
+#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Floater.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/DocumentSeams.h"
+#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/DocumentSeams.h"
+#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/DocumentSeams.h"
+#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BrushEngine/Source/DocumentSeams.h"
+#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"

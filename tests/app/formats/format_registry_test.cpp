@@ -134,9 +134,15 @@ TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
     const ImageFormat* f = image_format_for_code(k.code);
     ASSERT_NE(f, nullptr) << k.code;
     SCOPED_TRACE(f->name);
+    ASSERT_NE(f->probe, nullptr);
+    ASSERT_NE(f->open, nullptr);
+    ASSERT_FALSE(f->extensions.empty());
+    ASSERT_FALSE(f->types.empty());
     const std::string fixture = (bwtest::SourceDir() / k.fixture).string();
-    // Its extensions and type name it; its probe answers for its own files
-    // only.
+    // Each of its extensions and its type name it; its probe answers for its
+    // own files only.
+    for (const std::string& extension : f->extensions)
+      EXPECT_EQ(image_format_for_file_name("picture" + extension), f) << extension;
     EXPECT_EQ(image_format_for_file_name(fixture), f);
     EXPECT_EQ(image_format_for_type(f->types.at(0)), f);
     for (const ImageFormat& other : image_formats()) {

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/DabStamp.h"
-#include "BrushEngine/Source/EngineHost.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/PenTypes.h"
-#include "BrushEngine/Source/pen_fixture.h"
+#include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
 #include "app/document/model/ScriptRecordTypes.h"

@@ -1,8 +1,8 @@
 // The start-up wiring root leaves no seam of a built owner unset.
-#include "BrushEngine/Source/BrushEngineStartup.h"
-#include "BrushEngine/Source/BrushModelRegistry.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/TexturedTriangles.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/models/BrushModelRegistry.h"
+#include "BrushEngine/models/TexturedTriangles.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterKinds.h"

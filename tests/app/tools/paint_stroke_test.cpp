@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "BrushEngine/Source/DabStamp.h"
-#include "BrushEngine/Source/EngineHost.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/MergeProcs.h"
-#include "BrushEngine/Source/PaintTargets.h"
-#include "BrushEngine/Source/PenTypes.h"
-#include "BrushEngine/Source/RowProcs.h"
-#include "BrushEngine/Source/pen_fixture.h"
+#include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/merge/MergeProcs.h"
+#include "BrushEngine/merge/RowProcs.h"
+#include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
 #include "app/document/commands/LayerSwitches.h"

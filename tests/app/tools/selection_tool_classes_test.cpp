@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"

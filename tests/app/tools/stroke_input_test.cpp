@@ -2,8 +2,8 @@
 
 #include <deque>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineState.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/StrokeInput.h"

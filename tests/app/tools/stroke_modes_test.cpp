@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "BrushEngine/Source/BrushVariant.h"
-#include "BrushEngine/Source/EngineHost.h"
-#include "BrushEngine/Source/EngineState.h"
-#include "BrushEngine/Source/PenMaker.h"
+#include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/CurrentBrush.h"

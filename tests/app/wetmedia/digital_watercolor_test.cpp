@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "BrushEngine/Source/WetPaint.h"
-#include "BrushEngine/Source/engine_host_fixture.h"
+#include "BrushEngine/dabs/WetPaint.h"
+#include "BrushEngine/engine_host_fixture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/WetMediaSeams.h"

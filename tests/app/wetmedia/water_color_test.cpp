@@ -7,8 +7,8 @@
 #include <bit>
 #include <vector>
 
-#include "BrushEngine/Source/WetLookupTables.h"
-#include "BrushEngine/Source/engine_host_fixture.h"
+#include "BrushEngine/engine_host_fixture.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/ScriptRecordTypes.h"

@@ -1,0 +1,106 @@
+#include "BrushEngine/dabs/DabPlot.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "app/document/model/Picture.h"
+
+namespace {
+
+int32_t Log2Phases(int32_t n) {
+  switch (n) {
+    case 1:
+      return 0;
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    case 8:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+bool Fits16(int32_t v) {
+  return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+}
+
+// Plots one wrap copy; the clipped rectangle goes to `collect` (united) when
+// given, else to the host as stroke damage.
+void PlotOne(const pen_image* image, uint32_t position, picture* target, QDRect* collect) {
+  engine_painting_state& e = engine_state();
+  dab_state* dab = e.dab;
+  int16_t height = target->height, width = target->width;
+  if (e.callbacks.get_picture_size != nullptr &&
+      e.callbacks.get_picture_size(target, &height, &width) != 0)
+    return;
+  const QDRect r = dab_rect_at(image, position);
+  if (r.top >= height || r.bottom < 1 || r.left >= width || r.right < 1) return;
+  const QDRect clip{std::max<int16_t>(r.top, 0), std::max<int16_t>(r.left, 0),
+                    std::min<int16_t>(r.bottom, height), std::min<int16_t>(r.right, width)};
+  dab->dab_clip_rect = clip;
+  const bool depth = e.merge_proc_2 != nullptr && e.dab_proc_2 != nullptr &&
+                     target->depth_plane.IsValid() && (dab->z_drawing_mask & 2) != 0;
+  const bool colour = !depth || (dab->z_drawing_mask & 1) != 0;
+  if (colour) {
+    if (dab_proc_t proc = installed_dab_proc()) proc(image, position, &clip, target, dab);
+  }
+  if (depth) e.dab_proc_2(image, position, &clip, target, dab);
+  if (collect != nullptr) {
+    if (collect->bottom <= collect->top || collect->right <= collect->left) {
+      *collect = clip;
+    } else {
+      collect->top = std::min(collect->top, clip.top);
+      collect->left = std::min(collect->left, clip.left);
+      collect->bottom = std::max(collect->bottom, clip.bottom);
+      collect->right = std::max(collect->right, clip.right);
+    }
+  } else if (e.callbacks.accumulate_stroke_rect != nullptr) {
+    e.callbacks.accumulate_stroke_rect(&clip, true, false);
+  }
+}
+
+}  // namespace
+
+bool pen_phase_at(int32_t x, int32_t y, const pen_record* pen, uint32_t* position,
+                  const pen_image** image) {
+  if (pen == nullptr) return false;
+  const int32_t n = pen->phase_count;
+  const int32_t s = Log2Phases(n);
+  if (s < 0) return false;
+  // floor(v / 65536 x n + 0.5) exactly: the arithmetic shift floors.
+  const int64_t X = (int64_t(x) * n + 0x8000) >> 16;
+  const int64_t Y = (int64_t(y) * n + 0x8000) >> 16;
+  const pen_image* phase = pen->phases[(Y & (n - 1)) * n + (X & (n - 1))];
+  if (phase == nullptr) return false;
+  if (position != nullptr)
+    *position = (uint32_t(uint16_t(X >> s)) << 16) | uint32_t(uint16_t(Y >> s));
+  if (image != nullptr) *image = phase;
+  return true;
+}
+
+void plot_dab_at(const pen_image* image, uint32_t position) {
+  plot_dab_collecting(image, position, nullptr);
+}
+
+void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* painted) {
+  engine_painting_state& e = engine_state();
+  picture* target = engine_stroke_layer();
+  if (image == nullptr || target == nullptr || e.dab == nullptr) return;
+  // A layer's dabs wrap by the settings of its canvas.
+  const picture* settings = target;
+  if (const canvas* c = engine_stroke_canvas();
+      c != nullptr && static_cast<const picture*>(c) != target)
+    settings = c;
+  float x = float(int16_t(position >> 16)), y = float(int16_t(position & 0xFFFF));
+  int16_t counter = 0;
+  do {
+    const int32_t h = int32_t(x), v = int32_t(y);
+    if (Fits16(h) && Fits16(v))  // farther out no picture is reached
+      PlotOne(image, (uint32_t(uint16_t(h)) << 16) | uint32_t(uint16_t(v)), target, painted);
+  } while (next_wrap_copy(&counter, &x, &y, settings));
+}

@@ -1,0 +1,35 @@
+// One classic dab placed and plotted: the whole-pixel position and phase
+// image of a pen for a 16.16 point, the wrap-around copies of a position on a
+// pattern-wrapped canvas, and the per-dab step that clips the dab to the
+// stroke layer and calls the installed dab-stamp procedures.
+//
+// Main thread; the dab-stamp procedures may open parallel regions of their
+// own.
+#pragma once
+
+#include <cstdint>
+
+#include "BrushEngine/host/EngineState.h"
+
+struct pen_record;
+
+// With n the pen's phase count (1, 2, 4 or 8) and X = floor(x / 65536 x n +
+// 0.5), Y likewise: the position (X / n, Y / n) packed with the column in the
+// high half, and the phase image (Y mod n) x n + (X mod n). False (nothing
+// stored) for a null pen, a phase count outside those four or a missing image.
+bool pen_phase_at(int32_t x, int32_t y, const pen_record* pen, uint32_t* position,
+                  const pen_image** image);
+
+// Plots `image` at `position` into the stroke layer, once for every wrap
+// copy of a pattern-wrapped canvas (the stroke canvas's settings for a layer
+// of it): the dab rectangle clipped to the layer (nothing when it lies wholly
+// outside) goes into the dab state's clip rectangle, then the installed
+// dab-stamp procedure and the depth one run, the depth one only when its
+// merge procedure is installed, the layer has a depth plane and the dab
+// state's z-drawing mask has bit 2 (the colour one then only with bit 1).
+// Each plotted rectangle is reported to the host as stroke damage.
+void plot_dab_at(const pen_image* image, uint32_t position);
+// The same for effects that make their own dabs: nothing is reported to the
+// host; every plotted rectangle is united into `painted` (left as it was
+// when nothing was plotted; an empty `painted` takes the first rectangle).
+void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* painted);

@@ -1,0 +1,59 @@
+#include "BrushEngine/dabs/DabRowWalk.h"
+
+#include "app/document/undo/UndoEntry.h"
+
+#include <algorithm>
+
+#include "BrushEngine/dabs/DabServices.h"
+#include "BrushEngine/dabs/PenMaker.h"
+#include "rip/PlaneCodes.h"
+
+namespace {}
+
+void update_offsets_for_dab(uint32_t position, uint8_t clone_flag) {
+  update_clone_offset(position, clone_flag);
+  choose_grain_offset();
+}
+
+TilePicture* stroke_undo_saved_plane(int16_t plane) {
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  if (cb.top_undo_entry == nullptr) return nullptr;
+  undo_stack_entry* entry = cb.top_undo_entry(engine_stroke_canvas());
+  if (entry == nullptr) return nullptr;
+  switch (plane) {
+    case kPlaneColour:
+      return entry->saved_planes[kSavedColour].GetPicture();
+    case kPlaneWetLayer:
+      return entry->saved_planes[kSavedWet].GetPicture();
+    case kPlaneWetPaint:
+      return entry->saved_planes[kSavedWetPaint].GetPicture();
+    case kPlaneDepth:
+      return entry->saved_planes[kSavedDepth].GetPicture();
+    default:
+      return nullptr;
+  }
+}
+
+void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
+                   dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
+                   dab_walk_record_t getter) {
+  if (pen == nullptr || clip == nullptr) return;
+  const int32_t column = int16_t(position >> 16), prow = int16_t(position & 0xFFFF);
+  const int32_t top = prow - pen->origin_row, left = column - pen->origin_column;
+  const int32_t bottom = top + pen->rows, right = left + pen->columns;
+  const int32_t ct = std::max<int32_t>(top, clip->top), cl = std::max<int32_t>(left, clip->left);
+  const int32_t cb = std::min<int32_t>(bottom, clip->bottom);
+  const int32_t cr = std::min<int32_t>(right, clip->right);
+  void* record = getter ? getter(records) : records;
+  if (getter && record == nullptr) return;
+  QDRect local{int16_t(ct - top), int16_t(cl - left), int16_t(cb - top), int16_t(cr - left)};
+  if (setup) setup(&local, int16_t(top), int16_t(left), record);
+  if (cb <= ct || cr <= cl) return;
+  const uint8_t* coverage = pen->Coverage();
+  for (int32_t r = local.top; r < local.bottom; ++r) {
+    if (row_begin) row_begin(int16_t(r), record);
+    if (row)
+      row(coverage + r * pen->columns + local.left, int16_t(local.right - local.left), local.left,
+          int16_t(r), record);
+  }
+}

@@ -1,0 +1,41 @@
+// The walk over the rows of a pen image inside a clip rectangle that the
+// dab-stamp and row procedures drive their per-row callbacks with, and the
+// per-dab updates of the clone and grain offsets (DabServices.h).
+#pragma once
+
+#include <cstdint>
+
+#include "BrushEngine/host/EngineState.h"
+#include "rip/GeometryTypes.h"
+
+class picture;
+class undo_stack_entry;
+struct TilePicture;
+
+// Set-up: the clipped rectangle in pen coordinates and the dab's top-left in
+// the clip rectangle's coordinates.
+using dab_walk_setup_t = void (*)(const QDRect* clipped, int16_t dab_top, int16_t dab_left,
+                                  void* record);
+using dab_walk_row_begin_t = void (*)(int16_t pen_row, void* record);
+// (first covered coverage byte, count, first covered pen column, pen row).
+using dab_walk_row_t = void (*)(const uint8_t* coverage, int16_t count, int16_t first_column,
+                                int16_t pen_row, void* record);
+// The calling thread's record given the caller's array or template; null
+// stops the walk.
+using dab_walk_record_t = void* (*)(void* records);
+
+// Clips the pen rectangle at `position` (column << 16 | row) to `clip`
+// {top, left, bottom, right}; calls set-up, then row-begin and row for every
+// pen row left, in order. Every callback may be null; without a getter the
+// record is `records` itself.
+void walk_dab_rows(const pen_image* pen, uint32_t position, const QDRect* clip, void* records,
+                   dab_walk_setup_t setup, dab_walk_row_begin_t row_begin, dab_walk_row_t row,
+                   dab_walk_record_t getter);
+
+// Calls the per-dab updates of the clone and grain offsets for a dab at a
+// packed position.
+void update_offsets_for_dab(uint32_t position, uint8_t clone_flag);
+// The saved plane, by plane code (colour, wet layer, wet paint or depth;
+// PlaneCodes.h), of the stroke canvas's top undo entry; null without an entry,
+// for another code, or when the entry keeps no such plane.
+TilePicture* stroke_undo_saved_plane(int16_t plane);

@@ -1,0 +1,132 @@
+#include "BrushEngine/dabs/DabServices.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "app/document/model/Picture.h"
+#include "platform/clock.h"
+#include "platform/threads.h"
+#include "platform/trig.h"
+#include "rip/Random.h"
+
+namespace {
+
+constexpr uint32_t kDsRandomGrainLookup = 0x4;
+
+// Each thread's grain row; a thread only ever touches its own slot.
+std::array<std::vector<uint8_t>, bw::platform::kMaxTeamThreads> g_ds_grain_rows;
+uint32_t g_ds_last_clone_jitter_tick = 0;
+
+engine_painting_state& DsE() {
+  return engine_state();
+}
+int16_t DsGet(const int16_t* slot) {
+  return slot ? *slot : int16_t{0};
+}
+void DsPut(int16_t* slot, int32_t value) {
+  if (slot) *slot = int16_t(value);
+}
+// The remainder of a by b brought into 0 .. b - 1.
+int32_t DsWrap(int32_t a, int32_t b) {
+  const int32_t r = a % b;
+  return r < 0 ? r + b : r;
+}
+
+}  // namespace
+
+const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
+  const engine_host_globals& g = DsE().globals;
+  const int32_t width = DsGet(g.grain_width), height = DsGet(g.grain_height);
+  const int32_t stride = DsGet(g.grain_row_bytes);
+  const uint8_t* texture = g.grain_pixels && *g.grain_pixels ? **g.grain_pixels : nullptr;
+  if (count <= 0 || texture == nullptr || width <= 0 || height <= 0 || stride < width)
+    return nullptr;
+  const int slot = bw::platform::team_slot();
+  if (slot < 0) return nullptr;
+  const picture* layer = engine_stroke_layer();
+  const int32_t left = layer ? layer->origin_h : 0, top = layer ? layer->origin_v : 0;
+  const int32_t tx = DsWrap(x + DsGet(g.grain_offset_x) + left, width);
+  const int32_t ty = DsWrap(y + DsGet(g.grain_offset_y) + top, height);
+  // Every row goes through the thread's buffer, wrapped at the texture's
+  // right edge: a short row read in place would run past the row's end.
+  std::vector<uint8_t>& buffer = g_ds_grain_rows[size_t(slot)];
+  if (buffer.size() < size_t(count)) buffer.resize(size_t(count));
+  const uint8_t* row = texture + size_t(ty) * size_t(stride);
+  int32_t column = tx;
+  for (int32_t i = 0; i < count;) {
+    const int32_t n = std::min<int32_t>(count - i, width - column);
+    std::copy(row + column, row + column + n, buffer.data() + i);
+    i += n;
+    column = 0;
+  }
+  return buffer.data();
+}
+
+void choose_grain_offset() {
+  const engine_host_globals& g = DsE().globals;
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && (v->behavior_flags & kDsRandomGrainLookup) != 0) {
+    const int32_t x = int32_t((int64_t(random16()) * DsGet(g.grain_width)) >> 16);
+    DsPut(g.grain_offset_x, x);
+    const int32_t y = int32_t((int64_t(random16()) * DsGet(g.grain_height)) >> 16);
+    DsPut(g.grain_offset_y, y);
+    return;
+  }
+  DsPut(g.grain_offset_x, DsGet(g.grain_origin_x));
+  DsPut(g.grain_offset_y, DsGet(g.grain_origin_y));
+}
+
+void update_clone_offset(uint32_t position, uint8_t per_dab) {
+  const engine_host_globals& g = DsE().globals;
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr) return;
+  if (DsGet(g.clone_active) != 0) {
+    if (v->clone_type == 0) {
+      for (int16_t* slot : {g.clone_offset_x, g.clone_base_offset_x, g.clone_offset_y,
+                            g.clone_base_offset_y, g.clone_alignment, g.clone_active})
+        DsPut(slot, 0);
+    } else if (DsGet(g.clone_mode) <= 1 && DsGet(g.clone_alignment) == 1) {
+      if (DsE().callbacks.clone_start_notification != nullptr) {
+        const picture* layer = engine_stroke_layer();
+        const int32_t h = int16_t(position >> 16) + (layer ? layer->origin_h : 0);
+        const int32_t vv = int16_t(position & 0xFFFF) + (layer ? layer->origin_v : 0);
+        DsE().callbacks.clone_start_notification((uint32_t(uint16_t(h)) << 16) | uint16_t(vv));
+      }
+    }
+  }
+  if (per_dab == 0) return;
+  if (g.clone_follows_stroke != nullptr && *g.clone_follows_stroke != 0) {
+    const int32_t angle = g.stroke_angle ? *g.stroke_angle : 0;
+    const double c = FracCos(angle) >> 14, s = FracSin(angle) >> 14;
+    const double p10 = classic_stroke_state().stroke_pressure_x10;
+    DsPut(g.clone_offset_x, -((int64_t(std::trunc(c * p10 / 65536.0)) + 0x8000) >> 16));
+    DsPut(g.clone_offset_y, -((int64_t(std::trunc(s * p10 / 65536.0)) + 0x8000) >> 16));
+  }
+  const int32_t J = v->clone_jitter_amount;
+  if (J <= 0) return;
+  const uint32_t now = TickCount();
+  if (g_ds_last_clone_jitter_tick != 0 &&
+      now <= g_ds_last_clone_jitter_tick + uint32_t(uint16_t(v->clone_jitter_time_threshold)))
+    return;
+  g_ds_last_clone_jitter_tick = now;
+  const int32_t jx = int32_t((int64_t(random16()) * J) >> 16) - J / 2;
+  (void)random16();  // drawn and not used: the sequence stays the same
+  const int32_t jy = int32_t((int64_t(random16()) * J) >> 16) - J / 2;
+  if (DsGet(g.clone_mode) <= 1) {
+    DsPut(g.clone_offset_x, DsGet(g.clone_base_offset_x) + jx);
+    DsPut(g.clone_offset_y, DsGet(g.clone_base_offset_y) + jy);
+  } else {
+    DsPut(g.clone_offset_x, jx);
+    DsPut(g.clone_offset_y, jy);
+  }
+}
+
+void reset_dab_services_for_tests() {
+  for (std::vector<uint8_t>& row : g_ds_grain_rows) std::vector<uint8_t>().swap(row);
+  g_ds_last_clone_jitter_tick = 0;
+}

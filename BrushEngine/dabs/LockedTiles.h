@@ -1,0 +1,50 @@
+// Locked plane tiles for parallel painting.
+//
+// resolve_paint_target loads and locks the tiles of a rectangle around each
+// call of its tile procedure on the calling thread. Painting threads cannot
+// load tiles or save them for undo, so the bristle renderers split the same
+// protocol in three:
+//
+//   lock_plane_tiles        main thread, before the parallel region: loads
+//                           every tile of the request's planes under its
+//                           rectangle, locks it and saves it for undo;
+//   walk_locked_plane_tiles any thread, inside the region: hands the locked
+//                           tiles of a (smaller) rectangle to a tile
+//                           procedure; loads and locks nothing;
+//   unlock_plane_tiles      main thread, after the region: unlocks them.
+//
+// The planes are chosen by target kind exactly as resolve_paint_target
+// chooses them. Each lock call is remembered (picture, kind, rectangle) until
+// the matching unlock call, so that a walk hands only tiles that are pinned:
+// a tile of the range that was not locked by a live lock call, or whose undo
+// save failed, reaches the tile procedure as a null tile and is not painted.
+// Nothing is therefore painted that Undo could not take back; the failure is
+// counted by the undo code and reported at stroke end.
+//
+// Threads: lock and unlock change the record of lock calls and must not run
+// while a walk is in progress on another thread.
+#pragma once
+
+#include <cstdint>
+
+#include "BrushEngine/dabs/PaintTargets.h"
+
+class undo_stack_entry;
+
+// Saves tile (column, row) of `plane`, one of the planes of `target`, for
+// undo before it changes: into the matching saved plane of the stroke
+// canvas's top undo entry, with the save flag on when the stroke saves
+// tiles and the canvas is not already saved. True when the tile may be
+// painted (saved, or nothing to save); the tile, when given, is marked
+// modified then. Any thread that owns the tile; the undo code serialises.
+bool save_plane_tile_for_undo(picture* target, TilePicture* plane, Tile* tile, int16_t column,
+                              int16_t row);
+
+void lock_plane_tiles(PlaneRequest* request, undo_stack_entry* undo_entry);
+void walk_locked_plane_tiles(PlaneRequest* request, plane_tile_proc_t proc);
+void unlock_plane_tiles(PlaneRequest* request);
+
+// Number of lock calls not yet matched by an unlock (diagnostics, tests).
+int32_t locked_plane_sets();
+// Unlocks whatever is still locked and forgets the services (tests).
+void reset_locked_tiles_for_tests();

@@ -1,0 +1,144 @@
+// Paint targets: the one protocol through which the engine's pixel writers
+// address a picture. A writer fills a PlaneRequest (picture, target kind,
+// rectangle, dab); resolve_paint_target picks the planes of that kind, walks
+// the 240 x 240 tiles of the primary plane that meet the rectangle, loads and
+// locks each tile of each plane, and calls the writer's tile procedure once
+// per tile with a PlaneTileView.
+//
+// Target kinds:
+//   0 layer pixels   colour plane; for the digital-wet and marker pen types
+//                    (35-39) slot 3 holds the wet-paint plane
+//   1 wet layers     colour plane, depth or wet plane, wet or wet-paint plane
+//   2 mask/channel   the stroke layer's colour plane (its mask byte), or the
+//                    current channel's own one-byte plane (960 bytes a tile row)
+//   3 wet paint      the wet-paint plane
+//   4 depth          colour plane, depth plane in slot 2
+//   5 none           nothing (as every kind above 6)
+//   6 all planes     colour, wet, depth and wet-paint planes
+//
+// Called on the thread that paints; the tile store's own sections protect
+// tile loading.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "BrushEngine/host/EngineState.h"
+#include "platform/seams.h"
+#include "rip/GeometryTypes.h"
+
+struct Tile;
+struct TilePicture;
+struct TileSlot;
+class picture;
+class undo_stack_entry;
+
+inline constexpr int16_t kTargetLayer = 0;
+inline constexpr int16_t kTargetWetLayer = 1;
+inline constexpr int16_t kTargetChannel = 2;
+inline constexpr int16_t kTargetWetPaint = 3;
+inline constexpr int16_t kTargetDepth = 4;
+inline constexpr int16_t kTargetNone = 5;
+inline constexpr int16_t kTargetAllPlanes = 6;
+
+struct PlaneRequest {
+  picture* target = nullptr;
+  int16_t kind = 0;
+  const QDRect* rect = nullptr;  // plane pixels; bottom and right exclusive
+  dab_state* dab = nullptr;      // receives plane_stride and plane_channel
+  const void* dab_source = nullptr;
+  uint8_t flag = 0;
+};
+
+struct PlaneTileView {
+  TilePicture* planes[4] = {};
+  Tile* tiles[4] = {};  // null where the plane is absent or its tile cannot be had
+  int16_t kind = 0;
+  int16_t x_origin = 0, y_origin = 0;       // plane coordinates of the tile's first column, row
+  int16_t tile_width = 0, tile_height = 0;  // 240 x 240; 960 x 240 for byte planes
+  int16_t column = 0, row = 0;
+};
+
+// The tile procedure; its result is not looked at.
+using plane_tile_proc_t = int32_t (*)(PlaneRequest* request, PlaneTileView* view);
+
+// The cells of the primary plane's tile grid that a rectangle meets,
+// clipped to the grid; tiles are tile_width x 240 pixels. Empty when the
+// rectangle misses the grid or is empty itself.
+struct PlaneTileRange {
+  int32_t c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+  bool empty() const { return c1 < c0 || r1 < r0; }
+};
+PlaneTileRange plane_tile_range(const QDRect& rect, int32_t tile_width, const TilePicture* primary);
+
+// Calls visit(view) for each cell of the range, row by row, with the view's
+// kind, cell and origin filled in and no planes or tiles set.
+template <class Visit>
+void for_each_plane_tile(const PlaneTileRange& range, int16_t kind, int32_t tile_width,
+                         int32_t tile_height, Visit&& visit) {
+  for (int32_t row = range.r0; row <= range.r1; ++row) {
+    for (int32_t col = range.c0; col <= range.c1; ++col) {
+      PlaneTileView view;
+      view.kind = kind;
+      view.column = int16_t(col);
+      view.row = int16_t(row);
+      view.x_origin = int16_t(col * tile_width);
+      view.y_origin = int16_t(row * tile_height);
+      view.tile_width = int16_t(tile_width);
+      view.tile_height = int16_t(tile_height);
+      visit(view);
+    }
+  }
+}
+
+// The pixels of the view's tile that lie in a picture of the given size, in
+// tile coordinates: the tile cut at the picture's right and bottom edges;
+// empty (right or bottom <= 0) past them.
+inline IntRect tile_clip_in_picture(const PlaneTileView& view, int32_t width, int32_t height) {
+  return {0, 0, std::min<int32_t>(view.tile_width, width - view.x_origin),
+          std::min<int32_t>(view.tile_height, height - view.y_origin)};
+}
+
+// Zeroes the request; returns 0.
+int16_t InitPlaneRequest(PlaneRequest* request);
+void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc);
+
+// Resolves `rect` of `target` for one dab painted with `state`: a request of
+// the given kind whose dab source is `source` (the pen, or a model's own
+// spray job).
+void resolve_dab_target(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
+                        const void* source, plane_tile_proc_t proc);
+
+// Calls `row` (when set) on the view's tile for the dab of a request made by
+// resolve_dab_target, with the dab rectangle's offset from the tile's origin
+// (column << 16 | row).
+void run_dab_row_proc(row_proc_t row, PlaneRequest* request, PlaneTileView* view);
+
+// The tile a slot holds in memory, or null.
+Tile* get_loaded_tile(TileSlot* slot);
+
+// The dab rectangle of a pen image at a packed position (column in the high
+// half): {row - origin row, column - origin column, + rows, + columns}.
+QDRect dab_rect_at(const pen_image* pen, uint32_t position);
+
+// The classic dab-stamp procedures: layer pixels (kind 0), depth (kind 4),
+// mask or channel (kind 2). `clip` is not used.
+void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect* clip,
+                        picture* target, dab_state* state);
+void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect* clip,
+                        picture* target, dab_state* state);
+void stamp_dab_on_channel(const pen_image* pen, uint32_t position, const QDRect* clip,
+                          picture* target, dab_state* state);
+// Their tile procedures.
+int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view);
+int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view);
+int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view);
+
+// Fills the colour ramp of the colourize methods (the dab state's
+// colour_ramp, 256 Pixels made on first use and kept): entry i (0..254) is
+// lerp_rgb(second colour, colour, i / 255), entry 255 lerp_rgb(.., 0xFFFF),
+// top bytes 0. Nothing happens without a dab state or memory for the ramp.
+void build_colour_ramp();
+
+// Frees the ramp and forgets the services (tests).
+void reset_colour_ramp_for_tests();

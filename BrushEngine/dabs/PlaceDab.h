@@ -1,0 +1,81 @@
+// Placing one classic dab: the per-dab step of a stroke (place_dab) and the
+// same step for effects that make their own dabs (plot_dab). Each works out
+// the dab's pen, position, colour, grain, opacity and depth from the variant
+// and its animators, then stamps the pen through the installed dab-stamp
+// procedures at every wrap copy (plot_dab_at), or places an image-hose
+// element. Whatever either changes in the dab colour and the host's current
+// colour is given back before it returns.
+//
+// Also here: choosing the pen of the pen grid for a dab, the image-hose
+// ranks, angle and scale, the clone colour under a point, the bounds of every
+// pen image, and the per-dab resaturation and bleed of the carried colour
+// (the rake strokes call these for each bristle's dab).
+//
+// Main thread only; the stamps may open parallel regions of their own.
+#pragma once
+
+#include <cstdint>
+
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
+#include "rip/GeometryTypes.h"
+
+struct pen_record;
+
+// The per-dab step of the classic stroke (ClassicStroke.h's dab placer).
+// Nothing is painted without a current variant, dab state and stroke layer.
+void place_dab(const stroke_segment* segment, const stroke_context* context, nozzle_info* nozzle);
+
+// The animator values an effect chooses for one dab, 16.16 fractions 0..1.
+struct plot_dab_values {
+  int32_t size = 0x10000;
+  int32_t angle = 0;
+  int32_t grain = 0x10000;
+  int32_t opacity = 0x10000;
+  int32_t rank[3] = {0, 0, 0};
+  bool keep_angle = false;
+};
+// One dab at the 16.16 point (x, y) with the caller's animator values; the
+// union of the painted rectangles goes to `rect_out` (empty at the point
+// when nothing was painted). No resaturation or bleed.
+void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& values,
+              nozzle_info* nozzle);
+
+// The pen of the grid for a dab (null: no dab). Sets the current dab size to
+// the pen's; with two or more angle steps the stroke's spacing transform
+// becomes the pen's. For an image hose the dab size comes from the size
+// animator, the spacing transform is the variant's dab transform and the
+// result is null.
+const pen_record* choose_pen(const stroke_segment* segment);
+
+// What stamp_nozzle_element needs besides the position.
+struct image_hose_params {
+  int32_t rank[3] = {0, 0, 0};  // kNozzleRankCounter for a "Sequential" rank
+  uint16_t angle = 0;           // fraction of a turn
+  int32_t scale = 0x10000;      // 16.16
+};
+// False when no element is placed for this dab.
+bool image_hose_parameters(const stroke_segment* segment, const nozzle_info* nozzle,
+                           image_hose_params* out);
+// The element's angle, a 16-bit fraction of a turn.
+uint16_t image_hose_angle(const stroke_segment* segment);
+
+// The clone source's colour averaged over the dab size under the 16.16 point
+// becomes the dab colour and the host's current colour. False (nothing
+// changed) without a clone source or its averaged reader.
+bool clone_colour_at_point(int32_t x, int32_t y);
+
+// The union of every phase image's rectangle about the dab point; {0,0,0,0}
+// for an image hose or an empty grid.
+void pen_grid_bounds(QDRect* rect_out);
+
+// Before a dab at `position` (column << 16 | row): when the variant bleeds,
+// keeps the paint under the dab; unless `fade` is 1.0 the dab colour moves
+// toward `carried` by the resaturation animator times `fade`.
+void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float fade,
+                    const stroke_segment* segment);
+// After the dab: the dab colour moves toward the paint kept before it by the
+// bleed animator times the variant's bleed; returns the dab colour.
+EnginePixel bleed_dab(const stroke_segment* segment);
+
+void reset_place_dab_for_tests();

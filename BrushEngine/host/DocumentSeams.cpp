@@ -1,0 +1,171 @@
+#include "BrushEngine/host/DocumentSeams.h"
+
+#include <algorithm>
+#include <new>
+
+#include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/dabs/WetPaint.h"
+#include "BrushEngine/host/EngineState.h"
+#include "app/document/compositing/PointCompositing.h"
+#include "app/document/model/DocumentCursor.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/services/Alerts.h"
+#include "app/services/Progress.h"
+#include "platform/seams.h"
+#include "rip/LayerPixels.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+// The result of callback 2 for a null picture.
+constexpr int32_t kNoPictureStatus = 0x444F433F;  // 'DOC?'
+// Plane codes of callbacks 3, 5 and 6.
+constexpr int16_t kHostPlaneCanvasUnderLayer = 5;
+// What plane 5 reads outside the canvas.
+constexpr EnginePixel kOutsideCanvas = 0xFF000000u;
+
+int32_t GetPictureSize(picture* p, int16_t* height, int16_t* width) {
+  if (p == nullptr) return kNoPictureStatus;
+  if (height) *height = p->height;
+  if (width) *width = p->width;
+  return 0;
+}
+
+TilePicture* PlaneOf(picture* p, int16_t plane) {
+  switch (plane) {
+    case 0:
+    case 2:
+      return p->colour_plane.GetPicture();
+    case 1:
+      return p->wet_plane.GetPicture();
+    case 3:
+      return p->wet_paint_plane.GetPicture();
+    case 4:
+      return p->depth_plane.GetPicture();
+    default:
+      return nullptr;
+  }
+}
+
+// The stroke canvas's colour row under `count` pixels of a layer's row
+// (layer coordinates); kOutsideCanvas where the canvas has no pixel.
+bool CanvasRowUnder(picture* p, int16_t y, int16_t x, int16_t count, EnginePixel* buffer) {
+  std::fill(buffer, buffer + count, kOutsideCanvas);
+  canvas* c = engine_stroke_canvas();
+  if (c == nullptr) return false;
+  int32_t row = y, first = x;
+  if (p != static_cast<picture*>(c)) {
+    row += p->origin_v;
+    first += p->origin_h;
+  }
+  TilePicture* plane = c->colour_plane.GetPicture();
+  if (plane == nullptr || row < 0 || row >= c->height) return plane != nullptr;
+  const int32_t from = std::max<int32_t>(first, 0);
+  const int32_t to = std::min<int32_t>(first + count, c->width);
+  if (from >= to) return true;
+  return ReadPictureRow(plane, row, from, to - from, buffer + (from - first));
+}
+
+bool GetPlaneRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
+                 EnginePixel* buffer) {
+  if (p == nullptr || buffer == nullptr || count <= 0) return false;
+  if (plane == kHostPlaneCanvasUnderLayer) return CanvasRowUnder(p, y, x, count, buffer);
+  TilePicture* t = PlaneOf(p, plane);
+  if (t == nullptr) {
+    // A picture without wet paint reads as no paint.
+    if (plane == 3) std::fill(buffer, buffer + count, EnginePixel{0});
+    return plane == 3;
+  }
+  return ReadPictureRowClipped(t, y, x, count, buffer);
+}
+
+bool PutPlaneRow(picture* p, int16_t plane, int16_t y, int16_t x, int16_t count,
+                 const EnginePixel* buffer) {
+  if (p == nullptr || buffer == nullptr || count <= 0) return false;
+  TilePicture* t = PlaneOf(p, plane);
+  return t != nullptr && WritePictureRow(t, y, x, count, buffer);
+}
+
+bool GetPlanePixel(picture* p, int16_t plane, EnginePixel* out, int16_t column, int16_t row) {
+  return out != nullptr && GetPlaneRow(p, plane, row, column, 1, out);
+}
+
+void ShowAlert(int16_t alert) {
+  show_alert(alert);
+}
+
+}  // namespace
+
+bool new_wet_paint_record(picture* p) {
+  if (p == nullptr) return false;
+  auto* record = new (std::nothrow) WetPaintRecord;
+  if (record == nullptr) return false;
+  compute_wet_area(record, p, kWetPaintTag, true);
+  if (p->wet_paint_state != nullptr) destroy_wet_paint_record(p->wet_paint_state);
+  p->wet_paint_state = record;
+  return p->wet_paint_plane.IsValid();
+}
+
+DocumentBrushEngineServices make_brushengine_document_services() {
+  // The document model destroys a picture's wet-paint record with the
+  // picture and asks whether it is dry when compositing.
+  DocumentBrushEngineServices engine;
+  engine.destroy_wet_paint_state = &destroy_wet_paint_record;
+  engine.wet_paint_is_dry = [](const WetPaintRecord* record) {
+    return wet_paint_is_dry(record) != 0;
+  };
+  // Copies and pastes get wet-paint records of their own; the layer
+  // switches reselect the dab procedures.
+  engine.new_wet_paint_record = &new_wet_paint_record;
+  engine.select_dab_method = &SelectDabMethod;
+  return engine;
+}
+
+void fill_document_host_callbacks(engine_host_callbacks* cb) {
+  if (cb == nullptr) return;
+  // 43: drying wet paint is recorded as the "dry" command.
+  cb->script_notification = [] {
+    if (auto record = document_script_services().record_simple_command)
+      record(kRecordDryDigitalWatercolor);
+  };
+  cb->get_picture_size = &GetPictureSize;
+  cb->get_plane_pixel = &GetPlanePixel;
+  cb->get_plane_row = &GetPlaneRow;
+  cb->put_plane_row = &PutPlaneRow;
+  cb->get_layer_pixel = [](picture* p, int16_t mode, int16_t x, int16_t y) {
+    const SampleLayer layer = sample_layer_of(p);
+    return get_layer_pixel(&layer, mode, x, y);
+  };
+  cb->get_layer_color_pixel = [](picture* p, int16_t x, int16_t y) {
+    const SampleLayer layer = sample_layer_of(p);
+    return get_layer_color_pixel(&layer, x, y);
+  };
+  cb->get_layer_color_pixel_avg = [](picture* p, int16_t x, int16_t y, int32_t radius) {
+    const SampleLayer layer = sample_layer_of(p);
+    return get_layer_color_pixel_avg(&layer, x, y, radius);
+  };
+  cb->get_composite_pixel_avg = [](canvas* c, int16_t x, int16_t y, int32_t radius) {
+    return c != nullptr ? get_composite_pixel_avg(c, x, y, radius) : EnginePixel{0};
+  };
+  cb->get_composite_pixel = [](canvas* c, int16_t x, int16_t y) {
+    return c != nullptr ? get_composite_pixel(c, x, y) : EnginePixel{0};
+  };
+  cb->picture_left_in_canvas = [](picture* p) { return p != nullptr ? p->origin_h : int16_t{0}; };
+  cb->picture_top_in_canvas = [](picture* p) { return p != nullptr ? p->origin_v : int16_t{0}; };
+  cb->finish_undo_entry = &finish_undo_entry;
+  cb->save_tile_for_undo = &save_tile_for_undo;
+  cb->top_undo_entry = &top_undo_entry;
+  cb->show_alert = &ShowAlert;
+  // 36, 50, 52, 53: the progress service and the arrow cursor after it.
+  cb->after_progress_end = [] { set_document_cursor(kArrowCursor); };
+  cb->set_wait_cursor = [] { set_document_cursor(kBusyCursor); };
+  cb->update_progress = [](double fraction) { return update_progress(float(fraction)); };
+  cb->begin_progress = [](const char* message) {
+    begin_progress(TVXStringUTF8(message != nullptr ? message : ""));
+  };
+  cb->end_progress = [] { end_progress(); };
+}

@@ -1,0 +1,115 @@
+#include "BrushEngine/host/EngineHost.h"
+
+#include <memory>
+
+#include "BrushEngine/host/DocumentSeams.h"
+#include "platform/renderer.h"
+
+namespace {
+
+std::unique_ptr<engine_host_variables>& Store() {
+  static std::unique_ptr<engine_host_variables> store;
+  return store;
+}
+
+void FillGlobals(engine_host_variables& h, engine_host_globals* g) {
+  g->current_colour_set_index = &h.colour_set_index;
+  g->clone_active = &h.clone_active;
+  g->clone_offset_x = &h.clone_offset_x;
+  g->clone_offset_y = &h.clone_offset_y;
+  g->clone_source_points_h = h.clone_source_points_h;
+  g->clone_source_points_v = h.clone_source_points_v;
+  g->clone_dest_points_h = h.clone_dest_points_h;
+  g->clone_dest_points_v = h.clone_dest_points_v;
+  g->clone_base_offset_x = &h.clone_base_offset_x;
+  g->clone_base_offset_y = &h.clone_base_offset_y;
+  g->clone_alignment = &h.clone_alignment;
+  g->clone_mode = &h.clone_mode;
+  g->clone_follows_stroke = &h.clone_follows_stroke;
+  g->grain_offset_x = &h.grain_offset_x;
+  g->grain_offset_y = &h.grain_offset_y;
+  g->grain_width = &h.grain_width;
+  g->grain_height = &h.grain_height;
+  g->grain_row_bytes = &h.grain_row_bytes;
+  g->grain_origin_y = &h.grain_origin_y;
+  g->grain_origin_x = &h.grain_origin_x;
+  g->grain_range_low = &h.grain_range_low;
+  g->grain_range_high = &h.grain_range_high;
+  g->host_value_27 = &h.host_value_27;
+  g->captured_dab_height = &h.captured_dab_height;
+  g->captured_dab_width = &h.captured_dab_width;
+  g->pen_size_count = &h.pen_size_count;
+  g->pen_angle_count = &h.pen_angle_count;
+  g->pen_squeeze_count = &h.pen_squeeze_count;
+  g->pen_height = &h.pen_height;
+  g->pen_width = &h.pen_width;
+  g->pen_bounds = &h.pen_bounds;
+  g->current_colour_hls = &h.current_colour_hls;
+  g->current_colour = &h.current_colour;
+  g->background_colour = &h.background_colour;
+  g->pen_count = &h.pen_count;
+  g->last_display_update_tick = &h.last_display_update_tick;
+  g->prefs_resource_file = &h.prefs_resource_file;
+  g->app_resource_file = &h.app_resource_file;
+  g->keep_mask_byte = &h.keep_mask_byte;
+  g->sample_below_pref = &h.sample_below_pref;
+  g->dab_radius = &h.dab_radius;
+  g->carried_colour = &h.carried_colour;
+  g->stroke_angle = &h.stroke_angle;
+  g->gradient_ramp = &h.gradient_ramp;
+  g->colour_variability_proc = &h.colour_variability_proc;
+  g->colour_proc = &h.colour_proc;
+  g->dab_proc = &h.dab_proc;
+  g->pen_table = &h.pen_table;
+  g->grain_pixels = &h.grain_pixels;
+  g->clone_source = &h.clone_source;
+  g->stroke_layer = &h.stroke_layer;
+  g->stroke_canvas = &h.stroke_canvas;
+  g->front_canvas = &h.front_canvas;
+  g->stroke_channel = &h.stroke_channel;
+  g->stroke_plane_flag = &h.stroke_plane_flag;
+  g->dab_state_holder = &h.dab;
+  g->current_variant = &h.current_variant;
+  g->built_variant = &h.built_variant;
+  g->stroke_painted = &h.stroke_painted;
+  g->default_velocity_power = &h.default_velocity_power;
+  g->default_velocity_scale = &h.default_velocity_scale;
+  // Slots 2 (the colour set), 4 and 5 (the clone quadrilaterals), 53 and 56
+  // (written by the engine's own start-up) have no host variable yet.
+}
+
+}  // namespace
+
+engine_host_variables& engine_host_store() {
+  std::unique_ptr<engine_host_variables>& s = Store();
+  if (!s) s = std::make_unique<engine_host_variables>();
+  return *s;
+}
+
+void current_colours(uint32_t* main, uint32_t* background) {
+  *main = engine_host_store().current_colour;
+  *background = engine_host_store().background_colour;
+}
+
+void set_current_colours(uint32_t main, uint32_t background) {
+  engine_host_store().current_colour = main;
+  engine_host_store().background_colour = background;
+}
+
+bool register_engine_globals() {
+  engine_host_variables& h = engine_host_store();
+  engine_host_globals globals{};
+  engine_host_callbacks callbacks{};
+  FillGlobals(h, &globals);
+  fill_document_host_callbacks(&callbacks);
+  install_engine_host_tables(&globals, &callbacks);
+  // The rendering layer names its tables the other way round: its
+  // "absorption" table holds the 256 absorbances by channel value.
+  h.dab.density_table = Renderer::getAbsorptionTable();
+  h.dab.absorption_table = Renderer::getDensityTable();
+  return h.dab.density_table != nullptr && h.dab.absorption_table != nullptr;
+}
+
+void reset_engine_host_for_tests() {
+  Store().reset();
+}

@@ -1,0 +1,105 @@
+#include "BrushEngine/host/EngineState.h"
+
+#include <cmath>
+
+#include "app/document/model/Picture.h"
+
+namespace {
+
+int16_t scaled16(int32_t value, int32_t k) {
+  // The product in double precision, truncated; rounded half up to 1/65536.
+  auto s = static_cast<int64_t>(static_cast<double>(k) * static_cast<double>(value));
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(s + 0x8000) >> 16));
+}
+
+}  // namespace
+
+bool engine_stroke_save_flag() {
+  const canvas* c = engine_stroke_canvas();
+  return engine_stroke_plane_flag() && !(c != nullptr && c->undo_disabled != 0);
+}
+
+int16_t dab_scaled_form(int32_t value, int32_t k) {
+  return scaled16(value, k);
+}
+
+DabScaledForms dab_scaled_forms(int32_t value) {
+  DabScaledForms f;
+  f.x16447 = scaled16(value, 16447);
+  f.x516 = scaled16(value, 516);
+  f.x258 = scaled16(value, 258);
+  f.clamped16 = value < 0x10000 ? static_cast<uint16_t>(value) : uint16_t{0xFFFF};
+  f.x257 = scaled16(value, 257);
+  return f;
+}
+
+void store_dab_opacity(dab_state* state, int32_t opacity) {
+  if (state == nullptr) return;
+  DabScaledForms f = dab_scaled_forms(opacity);
+  state->opacity_x16447 = f.x16447;
+  state->opacity_x516 = f.x516;
+  state->opacity_x258 = f.x258;
+  state->opacity_16 = f.clamped16;
+  state->opacity_x257 = f.x257;
+  state->opacity = opacity;
+}
+
+void store_dab_grain(dab_state* state, int32_t grain) {
+  if (state == nullptr) return;
+  DabScaledForms f = dab_scaled_forms(grain);
+  state->grain_x16447 = f.x16447;
+  state->grain_x516 = f.x516;
+  state->grain_x258 = f.x258;
+  state->grain_16 = f.clamped16;
+  state->grain_x257 = f.x257;
+  state->grain = grain;
+}
+
+void set_dab_opacity(int32_t opacity) {
+  store_dab_opacity(engine_state().dab, opacity);
+}
+
+int32_t set_dab_opacity_fraction(int32_t fraction, float min_grain, float max_grain) {
+  double m = min_grain, big_m = max_grain;
+  double g = (m + (static_cast<double>(fraction) / 65536.0) * (big_m - m)) * 65536.0 + 0.5;
+  auto grain = static_cast<int32_t>(std::trunc(g));
+  store_dab_grain(engine_state().dab, grain);
+  return grain;
+}
+
+void set_dab_color(EnginePixel colour) {
+  if (dab_state* d = engine_state().dab) d->dab_colour = colour;
+}
+
+void set_dab_second_color(EnginePixel colour) {
+  if (dab_state* d = engine_state().dab) d->dab_second_colour = colour;
+}
+
+void engine_painting_state::reset_for_tests() {
+  *this = engine_painting_state{};
+}
+
+engine_painting_state& engine_state() {
+  static engine_painting_state state;
+  return state;
+}
+
+bool install_engine_host_tables(const engine_host_globals* globals,
+                                const engine_host_callbacks* callbacks) {
+  if (globals == nullptr || callbacks == nullptr) return false;
+  engine_painting_state& e = engine_state();
+  e.globals = *globals;
+  e.callbacks = *callbacks;
+  e.dab = globals->dab_state_holder;
+  e.tables_installed = true;
+  return true;
+}
+
+dab_proc_t installed_dab_proc() {
+  dab_proc_t* slot = engine_state().globals.dab_proc;
+  return slot ? *slot : nullptr;
+}
+
+void install_dab_proc(dab_proc_t proc) {
+  if (dab_proc_t* slot = engine_state().globals.dab_proc) *slot = proc;
+}

@@ -1,0 +1,42 @@
+// Row procedures: the middle procedure of the installed plotting trio. The
+// tile procedure of a dab-stamp procedure calls the installed row procedure
+// once per 240 x 240 tile the dab touches (after the tile is loaded, locked
+// and saved for undo); it walks the pen rows inside the tile, locates the
+// plane rows each member uses and hands one merge run per row to the
+// installed merge procedure. Row procedures never change a pixel themselves.
+//
+// They run on the thread of the tile procedure; their records and scratch
+// rows are that thread's own (see DabStamp.h).
+#pragma once
+
+#include <cstdint>
+
+#include "BrushEngine/host/EngineState.h"
+
+void row_proc_plain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                    dab_state* state);
+void row_proc_channel(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                      picture* target, dab_state* state);
+void row_proc_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                    dab_state* state);
+void row_proc_channel_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                            picture* target, dab_state* state);
+void row_proc_source(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                     picture* target, dab_state* state);
+void row_proc_source_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                           picture* target, dab_state* state);
+void row_proc_source_depth(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                           picture* target, dab_state* state);
+void row_proc_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                  dab_state* state);
+void row_proc_digital_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                          picture* target, dab_state* state);
+void row_proc_eraser(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                     picture* target, dab_state* state);
+void row_proc_none(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                   dab_state* state);
+
+// True when the classic path must prepare source rows: the host's brush
+// mode code is 5 or the variant's behavior-flags has "TwoDimensionalWell",
+// and the variant's resat is not 1.0.
+bool needs_source_rows();

@@ -1,0 +1,502 @@
+#include "BrushEngine/models/LiquidInkDabs.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "BrushEngine/dabs/CloneSource.h"
+#include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/dabs/MaskModes.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
+#include "app/document/model/Picture.h"
+#include "rip/PackedColour.h"
+#include "rip/PicDB.h"
+#include "rip/Random.h"
+
+namespace {
+
+const brush_variant* InkVariant() {
+  return engine_current_variant();
+}
+
+canvas* InkCanvas() {
+  return engine_stroke_canvas();
+}
+
+int16_t FloorShort(float v) {
+  const int32_t t = int32_t(v);
+  return int16_t(float(t) > v ? t - 1 : t);
+}
+int16_t CeilShort(float v) {
+  const int32_t t = int32_t(std::clamp(v, -32768.0f, 32767.0f));
+  return int16_t(float(t) < v ? t + 1 : t);
+}
+
+// Scratch of the calling thread: the host's area when it has one, else our
+// own per-thread buffer.
+struct Scratch {
+  uint32_t* data;
+  int64_t elements;
+};
+Scratch ThreadScratch() {
+  engine_painting_state& e = engine_state();
+  if (e.callbacks.thread_scratch_area && e.callbacks.scratch_area_capacity) {
+    void* area = e.callbacks.thread_scratch_area(omp_get_thread_num());
+    const int32_t bytes = e.callbacks.scratch_area_capacity();
+    if (area != nullptr && bytes > 0) return {static_cast<uint32_t*>(area), bytes / 4};
+  }
+  thread_local std::vector<uint32_t> own(size_t(1) << 20);
+  return {own.data(), int64_t(own.size())};
+}
+
+// The clipped pixel rectangle of a dab; false when it is empty.
+bool Clipped(const liquid_ink_dab& d, QDRect* r) {
+  r->top = std::max(d.pixel_rect.top, d.clip_rect.top);
+  r->left = std::max(d.pixel_rect.left, d.clip_rect.left);
+  r->bottom = std::min(d.pixel_rect.bottom, d.clip_rect.bottom);
+  r->right = std::min(d.pixel_rect.right, d.clip_rect.right);
+  return r->bottom > r->top && r->right > r->left;
+}
+
+float Fade(const liquid_ink_dab& d, float dx, float dy) {
+  const float e = dx * dx + dy * dy;
+  if (e > d.outer_radius_squared) return 0.0f;
+  if (e <= d.inner_radius_squared) return 1.0f;
+  const float h = (std::sqrt(e) - d.inner_radius) * d.fade_scale;
+  return 1.0f - (3.0f - 2.0f * h) * h * h;
+}
+
+// Per-pixel mask factors of one row (1 without a mask).
+void MaskRow(const picture* layer, int16_t y, int16_t x, int16_t count, float* out) {
+  const dab_state* dab = engine_state().dab;
+  const int mode = dab ? dab->mask_mode : kMaskNone;
+  canvas* c = InkCanvas();
+  TilePicture* plane = is_masked_mode(mode) && c ? c->colour_plane.GetPicture() : nullptr;
+  if (plane == nullptr) {
+    std::fill(out, out + count, 1.0f);
+    return;
+  }
+  thread_local std::vector<uint32_t> row;
+  row.assign(size_t(count), 0xFF000000u);
+  ReadPictureRowClipped(plane, int16_t(y + layer->origin_v), int16_t(x + layer->origin_h), count,
+                        row.data());
+  for (int16_t i = 0; i < count; ++i) {
+    const float t = float(row[size_t(i)] >> 24);
+    out[i] = (mode == kMaskSelection ? t : 255.0f - t) / 255.0f;
+  }
+}
+
+enum class Rule { Deposit, Erase, Soften, Colour, SoftenColour };
+
+void PaintRows(picture* layer, const liquid_ink_dab& d, Rule rule, EnginePixel colour,
+               float opacity, const void* blurred) {
+  QDRect r;
+  if (!Clipped(d, &r)) return;
+  const bool colour_rule = rule == Rule::Colour || rule == Rule::SoftenColour;
+  TilePicture* plane =
+      colour_rule ? layer->wet_plane.GetPicture() : layer->depth_plane.GetPicture();
+  if (plane == nullptr || !plane->valid) return;
+  const int16_t width = int16_t(r.right - r.left);
+  thread_local std::vector<uint32_t> row;
+  thread_local std::vector<float> mask;
+  row.resize(size_t(width));
+  mask.resize(size_t(width));
+  const float centre_shift = colour_rule ? 0.5f : 0.0f;
+  for (int16_t y = r.top; y < r.bottom; ++y) {
+    if (!ReadPictureRowClipped(plane, y, r.left, width, row.data())) continue;
+    MaskRow(layer, y, r.left, width, mask.data());
+    bool changed = false;
+    for (int16_t i = 0; i < width; ++i) {
+      const float dx = float(r.left + i) + centre_shift - d.centre_x;
+      const float dy = float(y) + centre_shift - d.centre_y;
+      const float f = Fade(d, dx, dy) * mask[size_t(i)];
+      if (f <= 0.0f) continue;
+      uint32_t& word = row[size_t(i)];
+      const size_t b = size_t(y - r.top) * size_t(width) + size_t(i);
+      switch (rule) {
+        case Rule::Deposit: {
+          const float v = std::bit_cast<float>(word);
+          word = std::bit_cast<uint32_t>(v + (d.resist ? -d.strength : d.strength) * f);
+          break;
+        }
+        case Rule::Erase: {
+          const float v = std::bit_cast<float>(word);
+          word = std::bit_cast<uint32_t>(v + (-0.5f - v) * d.strength * f);
+          break;
+        }
+        case Rule::Soften: {
+          const float v = std::bit_cast<float>(word);
+          const float blur = static_cast<const float*>(blurred)[b];
+          word = std::bit_cast<uint32_t>(v + (blur - v) * (d.resist ? -f : f));
+          break;
+        }
+        case Rule::Colour:
+        case Rule::SoftenColour: {
+          const EnginePixel paint =
+              rule == Rule::Colour ? colour : static_cast<const uint32_t*>(blurred)[b];
+          const long cov = std::lround(double(f) * opacity * 65536.0);
+          word = blend_pixel_with_coverage(paint, word, uint16_t(std::clamp(cov, 0L, 65535L)));
+          break;
+        }
+      }
+      changed = true;
+    }
+    if (changed) WritePictureRow(plane, y, r.left, width, row.data());
+  }
+}
+
+// Softening: the dab's area blurred in the thread's scratch, shrinking the
+// dab until its area fits.
+void Soften(picture* layer, const liquid_ink_dab* dab_in, float level, float opacity, bool colour) {
+  liquid_ink_dab d = *dab_in;
+  const Scratch scratch = ThreadScratch();
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    QDRect r;
+    if (!Clipped(d, &r)) return;
+    const int64_t w = r.right - r.left, h = r.bottom - r.top;
+    if (scratch.elements >= 2 * w * h) {
+      TilePicture* plane = colour ? layer->wet_plane.GetPicture() : layer->depth_plane.GetPicture();
+      if (plane == nullptr || !plane->valid) return;
+      blur_image image;
+      image.width = int16_t(w);
+      image.height = int16_t(h);
+      image.data = scratch.data;
+      image.spare = scratch.data + w * h;
+      for (int64_t y = 0; y < h; ++y)
+        ReadPictureRowClipped(plane, int16_t(r.top + y), r.left, int16_t(w), scratch.data + y * w);
+      if (colour)
+        blur_pixel_image(&image, level);
+      else
+        blur_float_image(&image, level);
+      PaintRows(layer, d, colour ? Rule::SoftenColour : Rule::Soften, 0, opacity, scratch.data);
+      return;
+    }
+    const int64_t n = int64_t(std::floor(std::sqrt(double(scratch.elements) / 2.0)));
+    if (d.outer_radius <= 0.0f) return;
+    d.radius *= float((n - 1) / 2) / d.outer_radius;
+    setup_liquid_ink_dab(&d, layer);
+  }
+}
+
+template <class Element, class Mix, class Frac>
+void BlurPasses(blur_image* image, float level, Mix mix, Frac frac) {
+  const int32_t w = image->width, h = image->height;
+  if (w <= 0 || h <= 0 || image->data == nullptr || image->spare == nullptr) return;
+  if (!(level >= 2.0f)) return;
+  const double size = std::min(w / 2.0, h / 2.0);
+  int32_t levels = size >= 1.0 ? int32_t(std::floor(std::log(size) / std::log(2.0))) : 0;
+  const double lambda = std::log(double(level)) / std::log(2.0);
+  levels = std::max(0, std::min(levels, int32_t(std::floor(lambda))));
+  // A level beyond what the image allows is taken as the largest one: the
+  // last pass never moves an element past its blurred value.
+  const double fraction = std::clamp(lambda - levels, 0.0, 1.0);
+  Element* data = static_cast<Element*>(image->data);
+  Element* spare = static_cast<Element*>(image->spare);
+  auto pass = [&](int32_t s, double f, bool partial) {
+    for (int32_t y = 0; y < h; ++y) {
+      const Element* up = data + size_t(std::max(0, y - s)) * size_t(w);
+      const Element* mid = data + size_t(y) * size_t(w);
+      const Element* down = data + size_t(std::min(h - 1, y + s)) * size_t(w);
+      Element* out = spare + size_t(y) * size_t(w);
+      for (int32_t x = 0; x < w; ++x) out[x] = mix(up[x], mid[x], down[x]);
+    }
+    for (int32_t y = 0; y < h; ++y) {
+      const Element* in = spare + size_t(y) * size_t(w);
+      Element* out = data + size_t(y) * size_t(w);
+      for (int32_t x = 0; x < w; ++x) {
+        const Element r = mix(in[std::max(0, x - s)], in[x], in[std::min(w - 1, x + s)]);
+        out[x] = partial ? frac(out[x], r, f) : r;
+      }
+    }
+  };
+  for (int32_t k = 0; k < levels; ++k) pass(1 << k, 1.0, false);
+  if (fraction > 0.0) pass(1 << levels, fraction, true);
+}
+
+void RunType(picture* layer, liquid_ink_dab* d, int16_t type, EnginePixel colour, float opacity,
+             float soften_ink_level, float soften_colour_level) {
+  switch (type) {
+    case 1:
+      deposit_ink(layer, d);
+      deposit_ink_color(layer, d, colour, opacity);
+      break;
+    case 2:
+      deposit_ink(layer, d);
+      break;
+    case 3:
+      deposit_ink_color(layer, d, colour, opacity);
+      break;
+    case 4:
+      soften_ink(layer, d, soften_ink_level);
+      soften_ink_color(layer, d, soften_colour_level, opacity);
+      break;
+    case 5:
+      soften_ink(layer, d, soften_ink_level);
+      break;
+    case 6:
+      soften_ink_color(layer, d, soften_colour_level, opacity);
+      break;
+    case 7:
+      d->resist = 1;
+      deposit_ink(layer, d);
+      break;
+    case 8:
+      erase_ink(layer, d);
+      break;
+    case 9:
+      soften_ink(layer, d, soften_colour_level);
+      deposit_ink(layer, d);
+      deposit_ink_color(layer, d, colour, opacity);
+      break;
+    default:
+      break;
+  }
+}
+
+void UnionInto(QDRect* out, const QDRect& r) {
+  if (r.bottom <= r.top || r.right <= r.left) return;
+  out->top = std::min(out->top, r.top);
+  out->left = std::min(out->left, r.left);
+  out->bottom = std::max(out->bottom, r.bottom);
+  out->right = std::max(out->right, r.right);
+}
+
+// Sets up and paints a dab at each wrap-around copy of its centre; returns
+// the union of the clipped pixel rectangles painted.
+QDRect PaintWithCopies(picture* layer, liquid_ink_dab base, int16_t type, EnginePixel colour,
+                       float opacity, float ink_level, float colour_level) {
+  QDRect painted = kEmptyInkRect;
+  int16_t counter = 0;
+  float x = base.centre_x, y = base.centre_y;
+  picture* wrap = InkCanvas();
+  for (;;) {
+    liquid_ink_dab d = base;
+    d.centre_x = x;
+    d.centre_y = y;
+    setup_liquid_ink_dab(&d, layer);
+    QDRect r;
+    if (type >= 1 && type <= 9 && Clipped(d, &r)) {
+      RunType(layer, &d, type, colour, opacity, ink_level, colour_level);
+      UnionInto(&painted, r);
+    }
+    if (!next_wrap_copy(&counter, &x, &y, wrap)) break;
+  }
+  return painted;
+}
+
+float NextUnit(int32_t* state) {
+  if (*state <= 0 || *state >= 0x7FFFFFFF) *state = kRandomFallbackSeed;
+  *state = park_miller_step(*state);
+  return float(*state) * (1.0f / 2147483648.0f);
+}
+
+void SaveRectForUndo(picture* layer, float left, float top, float right, float bottom) {
+  const QDRect r{FloorShort(top), FloorShort(left), CeilShort(bottom), CeilShort(right)};
+  TilePicture* planes[3] = {
+      layer->depth_plane.IsValid() ? layer->depth_plane.GetPicture() : nullptr,
+      layer->wet_plane.IsValid() ? layer->wet_plane.GetPicture() : nullptr,
+      layer->colour_plane.IsValid() ? layer->colour_plane.GetPicture() : nullptr};
+  for (TilePicture* plane : planes) {
+    if (plane == nullptr) continue;
+    const int32_t c0 = std::max(0, r.left / kTileSize), r0 = std::max(0, r.top / kTileSize);
+    const int32_t c1 = std::min<int32_t>(GetTilesAcross(plane) - 1, (r.right - 1) / kTileSize);
+    const int32_t r1 = std::min<int32_t>(GetTilesDown(plane) - 1, (r.bottom - 1) / kTileSize);
+    if (r.right <= 0 || r.bottom <= 0) continue;
+    for (int32_t row = r0; row <= r1; ++row)
+      for (int32_t col = c0; col <= c1; ++col)
+        save_plane_tile_for_undo(layer, plane, nullptr, int16_t(col), int16_t(row));
+  }
+}
+
+}  // namespace
+
+void setup_liquid_ink_dab(liquid_ink_dab* d, const picture* layer) {
+  d->inner_radius = std::max(0.0f, d->radius * (1.0f - d->softness));
+  d->outer_radius = d->radius * (1.0f + d->softness);
+  d->inner_radius_squared = d->inner_radius * d->inner_radius;
+  d->outer_radius_squared = d->outer_radius * d->outer_radius;
+  const float ring = d->outer_radius - d->inner_radius;
+  d->fade_scale = ring > 0.0f ? 1.0f / ring : 0.0f;
+  d->left = d->centre_x - d->outer_radius;
+  d->right = d->centre_x + d->outer_radius;
+  d->top = d->centre_y - d->outer_radius;
+  d->bottom = d->centre_y + d->outer_radius;
+  d->pixel_rect = {FloorShort(d->top), FloorShort(d->left), CeilShort(d->bottom),
+                   CeilShort(d->right)};
+  d->clip_rect = {0, 0, layer ? layer->height : int16_t(0), layer ? layer->width : int16_t(0)};
+}
+
+void blur_float_image(blur_image* image, float level) {
+  BlurPasses<float>(
+      image, level,
+      [](float a, float b, float c) { return float((double(a) + 2.0 * b + double(c)) / 4.0); },
+      [](float o, float r, double f) { return float(o + (double(r) - o) * f); });
+}
+
+void blur_pixel_image(blur_image* image, float level) {
+  BlurPasses<uint32_t>(
+      image, level,
+      [](uint32_t a, uint32_t b, uint32_t c) {
+        uint32_t out = 0;
+        for (int s = 0; s < 32; s += 8)
+          out |= ((((a >> s) & 0xFF) + 2 * ((b >> s) & 0xFF) + ((c >> s) & 0xFF) + 2) >> 2) << s;
+        return out;
+      },
+      [](uint32_t o, uint32_t r, double f) {
+        const int32_t w = int32_t(std::lround(f * 65536.0));
+        uint32_t out = 0;
+        for (int s = 0; s < 32; s += 8) {
+          const int32_t ob = int32_t((o >> s) & 0xFF), rb = int32_t((r >> s) & 0xFF);
+          const int32_t v = ob + (((rb - ob) * w + 32768) >> 16);
+          out |= uint32_t(std::clamp(v, 0, 255)) << s;
+        }
+        return out;
+      });
+}
+
+void deposit_ink(picture* layer, const liquid_ink_dab* dab) {
+  if (layer && dab) PaintRows(layer, *dab, Rule::Deposit, 0, 0, nullptr);
+}
+void erase_ink(picture* layer, const liquid_ink_dab* dab) {
+  if (layer && dab) PaintRows(layer, *dab, Rule::Erase, 0, 0, nullptr);
+}
+void soften_ink(picture* layer, const liquid_ink_dab* dab, float level) {
+  if (layer && dab) Soften(layer, dab, level, 0, false);
+}
+void deposit_ink_color(picture* layer, const liquid_ink_dab* dab, EnginePixel colour,
+                       float opacity) {
+  if (layer == nullptr || dab == nullptr) return;
+  liquid_ink_dab d = *dab;
+  d.radius += 0.5f;
+  setup_liquid_ink_dab(&d, layer);
+  PaintRows(layer, d, Rule::Colour, colour, opacity, nullptr);
+}
+void soften_ink_color(picture* layer, const liquid_ink_dab* dab, float level, float opacity) {
+  if (layer && dab) Soften(layer, dab, level, opacity, true);
+}
+
+QDRect paint_liquid_ink_dab(picture* layer, float cx, float cy, float radius, EnginePixel colour,
+                            float opacity) {
+  const brush_variant* v = InkVariant();
+  if (layer == nullptr || v == nullptr) return kEmptyInkRect;
+  prepare_liquid_ink_undo_for_dab(layer, cx, cy, radius);
+  liquid_ink_dab d;
+  d.centre_x = cx;
+  d.centre_y = cy;
+  d.radius = radius;
+  d.softness = v->smoothness;
+  d.strength = v->volume * opacity;
+  d.resist = v->liquid_ink_type == 7 ? 1 : 0;
+  return PaintWithCopies(layer, d, v->liquid_ink_type, colour, opacity, 10.0f * opacity,
+                         10.0f * opacity);
+}
+
+void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const int32_t point[8],
+                             const stroke_point* record, const liquid_ink_bristle* bristle,
+                             EnginePixel colour, QDRect* out) {
+  QDRect painted = kEmptyInkRect;
+  const brush_variant* v = InkVariant();
+  if (layer == nullptr || st == nullptr || point == nullptr || bristle == nullptr || v == nullptr) {
+    if (out) *out = painted;
+    return;
+  }
+  engine_painting_state& e = engine_state();
+  const float nx = float(point[0] / 65536.0), ny = float(point[1] / 65536.0);
+  const float nf = float(point[3] / 65536.0);
+  const float dx = nx - st->x, dy = ny - st->y;
+  const float d = std::sqrt(dx * dx + dy * dy);
+  float remaining = d;
+  if (d > 0.0f && std::isfinite(d)) {
+    const float ux = dx / d, uy = dy / d, df = (nf - st->fourth) / d;
+    float x = st->x, y = st->y, f = st->fourth;
+    const dab_state* dab = e.dab;
+    const float dab_opacity = dab ? float(dab->opacity) / 65536.0f : 1.0f;
+    for (int32_t n = 0; st->carry < remaining && n < kMaxInkDabsPerSegment; ++n) {
+      x += ux * st->carry;
+      y += uy * st->carry;
+      f += df * st->carry;
+      remaining -= st->carry;
+      const float fraction = v->bristle_fraction > 0.0f ? v->bristle_fraction : 0.0129852f;
+      const float r = std::max(0.01f, bristle->scale * v->feature_size * fraction);
+      // Without a positive advance the next dab is one radius on.
+      st->carry = r * v->advance > 0.0f ? r * v->advance : r;
+      const float k = v->random_size;
+      const float radius = r * (1.0f - k + k * NextUnit(&st->random_state));
+      float factor = 1.0f;
+      if (v->volume_animator != 1) {
+        // The bristle's own step is the segment: its length and direction.
+        // The behaviour flags have no invert bit for the volume.
+        const stroke_segment segment{record, int32_t(std::min(d * 65536.0f, 2.0e9f)),
+                                     int32_t(ux * 65536.0f), int32_t(uy * 65536.0f)};
+        factor = float(evaluate_animator(v->volume_animator, 0, v->direction_volume, 0, &segment,
+                                         kAnimatorChannelVolume)) /
+                 65536.0f;
+      }
+      const float s = (v->min_volume + (1.0f - v->min_volume) * factor) * v->volume;
+      EnginePixel c = colour;
+      picture* clone = engine_clone_source();
+      if (v->clone_sample && clone != nullptr) {
+        LongPoint p{point[0], point[1]};
+        picture* stroke_layer = engine_stroke_layer();
+        if (stroke_layer != InkCanvas()) {
+          p.x += int32_t(layer->origin_h) << 16;
+          p.y += int32_t(layer->origin_v) << 16;
+        }
+        LongPoint m;
+        map_clone_point(&p, &m);
+        if (e.callbacks.sample_layer_bilinear)
+          c = e.callbacks.sample_layer_bilinear(clone, m.x, m.y);
+        c = apply_colour_variability(c);
+      }
+      const float q = v->random_volume;
+      liquid_ink_dab dabrec;
+      dabrec.centre_x = x;
+      dabrec.centre_y = y;
+      dabrec.radius = radius;
+      dabrec.strength = bristle->amount * s * (1.0f - q + q * NextUnit(&st->random_state));
+      dabrec.softness = v->smoothness;
+      dabrec.resist = v->liquid_ink_type == 7 ? 1 : 0;
+      const float ink_level =
+          (v->liquid_ink_type == 4 || v->liquid_ink_type == 5) ? 10.0f * f : 10.0f * nf;
+      UnionInto(&painted, PaintWithCopies(layer, dabrec, v->liquid_ink_type, c, dab_opacity,
+                                          ink_level, 10.0f * nf));
+    }
+  }
+  st->carry -= remaining;
+  st->x = nx;
+  st->y = ny;
+  st->fourth = nf;
+  if (out) *out = painted;
+}
+
+void prepare_liquid_ink_undo_for_dab(picture* layer, float cx, float cy, float radius) {
+  const brush_variant* v = InkVariant();
+  if (layer == nullptr) return;
+  const float half = radius * (1.0f + (v ? v->smoothness : 0.0f));
+  SaveRectForUndo(layer, cx - half, cy - half, cx + half, cy + half);
+}
+
+void prepare_liquid_ink_undo_for_bristles(picture* layer, const void* records, int32_t count,
+                                          size_t record_size, float radius) {
+  const brush_variant* v = InkVariant();
+  if (layer == nullptr || records == nullptr || count <= 0) return;
+  float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+  const unsigned char* p = static_cast<const unsigned char*>(records);
+  for (int32_t i = 0; i < count; ++i) {
+    float s[4];
+    std::memcpy(s, p + size_t(i) * record_size, sizeof s);
+    l = std::min({l, s[0], s[2]});
+    r = std::max({r, s[0], s[2]});
+    t = std::min({t, s[1], s[3]});
+    b = std::max({b, s[1], s[3]});
+  }
+  const float m = radius * (1.0f + (v ? v->smoothness : 0.0f));
+  SaveRectForUndo(layer, l - m, t - m, r + m, b + m);
+}

@@ -1,0 +1,90 @@
+// Liquid-ink dabs: circular soft dabs painted into a liquid-ink layer, whose
+// depth plane holds the ink amount per pixel as a float (-0.5 empty) and
+// whose wet plane holds the ink colour. A dab deposits, erases or softens
+// ink and deposits or softens colour, in the combinations of the variant's
+// liquid-ink type; softening blurs a scratch copy of the dab's area with a
+// separable multi-scale blur. paint_liquid_ink_dab paints one dab;
+// step_liquid_ink_segment places dabs at even spacing along a bristle's path.
+//
+// Threads: step_liquid_ink_segment may run in the bristle models' parallel
+// regions. Each bristle carries its own random generator, so the dabs do not
+// depend on which thread paints them; scratch memory is the calling
+// thread's. Bristles whose dabs overlap must not be painted by two threads
+// at once (rows are written back whole). Undo preparation runs on the main
+// thread before painting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "BrushEngine/host/EngineState.h"
+#include "rip/GeometryTypes.h"
+
+class picture;
+struct stroke_point;
+
+struct liquid_ink_dab {
+  float centre_x = 0, centre_y = 0;
+  float radius = 0;
+  float softness = 0;
+  float strength = 0;
+  uint8_t resist = 0;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  float inner_radius = 0, outer_radius = 0;
+  float inner_radius_squared = 0, outer_radius_squared = 0;
+  float fade_scale = 0;
+  QDRect pixel_rect{0, 0, 0, 0};
+  QDRect clip_rect{0, 0, 0, 0};
+};
+
+void setup_liquid_ink_dab(liquid_ink_dab* dab, const picture* layer);
+
+struct blur_image {
+  uint8_t owned = 0;
+  int16_t height = 0, width = 0;
+  void* data = nullptr;   // height x width floats or Pixels
+  void* spare = nullptr;  // as many again
+};
+void blur_float_image(blur_image* image, float level);
+void blur_pixel_image(blur_image* image, float level);
+
+void deposit_ink(picture* layer, const liquid_ink_dab* dab);
+void erase_ink(picture* layer, const liquid_ink_dab* dab);
+void soften_ink(picture* layer, const liquid_ink_dab* dab, float level);
+void deposit_ink_color(picture* layer, const liquid_ink_dab* dab, EnginePixel colour,
+                       float opacity);
+void soften_ink_color(picture* layer, const liquid_ink_dab* dab, float level, float opacity);
+
+// The empty rectangle of the dab procedures.
+inline constexpr QDRect kEmptyInkRect{32767, 32767, -32768, -32768};
+
+QDRect paint_liquid_ink_dab(picture* layer, float centre_x, float centre_y, float radius,
+                            EnginePixel colour, float opacity);
+
+// A bristle's path state: the stored position and fourth value, the
+// distance to its next dab and its own random generator (Park-Miller
+// state, 1 .. 2^31 - 2; seeded by the model).
+struct liquid_ink_bristle_state {
+  float x = 0, y = 0;
+  float fourth = 0;
+  float carry = 0;
+  int32_t random_state = 1;
+};
+struct liquid_ink_bristle {
+  float scale = 1.0f;
+  float amount = 1.0f;
+};
+// `point` holds the new point's eight 16.16 values (x, y, -, pressure-like
+// fourth value, ...); `record` is the stroke point handed to the animator.
+void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* state,
+                             const int32_t point[8], const stroke_point* record,
+                             const liquid_ink_bristle* bristle, EnginePixel colour, QDRect* out);
+
+void prepare_liquid_ink_undo_for_dab(picture* layer, float centre_x, float centre_y, float radius);
+// `records` as for lock_bristle_tiles: each starts with four floats
+// (previous x, y, new x, y), `record_size` bytes apart.
+void prepare_liquid_ink_undo_for_bristles(picture* layer, const void* records, int32_t count,
+                                          size_t record_size, float radius);
+
+// At most this many dabs per segment.
+inline constexpr int32_t kMaxInkDabsPerSegment = 10001;

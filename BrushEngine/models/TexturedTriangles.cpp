@@ -1,0 +1,586 @@
+#include "BrushEngine/models/TexturedTriangles.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "BrushEngine/dabs/CloneSource.h"
+#include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
+#include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
+#include "rip/FixedMath.h"
+#include "rip/PackedColour.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+const brush_variant* TriangleVariant() {
+  return engine_current_variant();
+}
+
+canvas* TriangleCanvas() {
+  return engine_stroke_canvas();
+}
+
+// ---- Bilinear patches ------------------------------------------------------
+
+struct Patch {
+  FloatPoint p0, e1, e2, w;
+  float wlen;
+};
+
+Patch MakePatch(const FloatPoint q[4]) {
+  Patch p;
+  p.p0 = q[0];
+  p.e1 = {q[1].x - q[0].x, q[1].y - q[0].y};
+  p.e2 = {q[3].x - q[0].x, q[3].y - q[0].y};
+  p.w = {(q[0].x - q[1].x) + (q[2].x - q[3].x), (q[0].y - q[1].y) + (q[2].y - q[3].y)};
+  p.wlen = std::hypot(p.w.x, p.w.y);
+  return p;
+}
+
+// The quarter of a patch starting at parameters (s, t), s and t 0 or 1/2.
+// The edges of a quarter follow the surface exactly, so neighbouring
+// quarters share their edges and leave no gaps.
+Patch Quarter(const Patch& p, float s, float t) {
+  Patch q;
+  q.p0 = {p.p0.x + s * p.e1.x + t * p.e2.x + s * t * p.w.x,
+          p.p0.y + s * p.e1.y + t * p.e2.y + s * t * p.w.y};
+  q.e1 = {0.5f * (p.e1.x + t * p.w.x), 0.5f * (p.e1.y + t * p.w.y)};
+  q.e2 = {0.5f * (p.e2.x + s * p.w.x), 0.5f * (p.e2.y + s * p.w.y)};
+  q.w = {0.25f * p.w.x, 0.25f * p.w.y};
+  q.wlen = 0.25f * p.wlen;
+  return q;
+}
+
+void LeafTriangles(triangle_rasteriser* r, const Patch& pp, const Patch& tp, IntRect* out,
+                   bool depth) {
+  auto corners = [](const Patch& p, FloatPoint c[4]) {
+    c[0] = p.p0;
+    c[1] = {p.p0.x + p.e1.x, p.p0.y + p.e1.y};
+    c[2] = {p.p0.x + p.e1.x + p.e2.x + p.w.x, p.p0.y + p.e1.y + p.e2.y + p.w.y};
+    c[3] = {p.p0.x + p.e2.x, p.p0.y + p.e2.y};
+  };
+  FloatPoint pc[4], tc[4];
+  corners(pp, pc);
+  corners(tp, tc);
+  const FloatPoint a[3] = {pc[0], pc[1], pc[3]}, ta[3] = {tc[0], tc[1], tc[3]};
+  const FloatPoint b[3] = {pc[1], pc[2], pc[3]}, tb[3] = {tc[1], tc[2], tc[3]};
+  draw_textured_triangle(r, a, ta, out, depth);
+  draw_textured_triangle(r, b, tb, out, depth);
+}
+
+void Subdivide(triangle_rasteriser* r, const Patch& pp, const Patch& tp, IntRect* out, bool depth) {
+  ++r->depth;
+  if (r->depth <= 6 && (pp.wlen >= r->flatness || tp.wlen >= r->flatness)) {
+    static constexpr float kCorner[4][2] = {{0, 0}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}};
+    for (const auto& c : kCorner)
+      Subdivide(r, Quarter(pp, c[0], c[1]), Quarter(tp, c[0], c[1]), out, depth);
+  } else {
+    LeafTriangles(r, pp, tp, out, depth);
+  }
+  --r->depth;
+}
+
+// ---- Scanning ---------------------------------------------------------------
+
+struct TriangleJob {
+  triangle_rasteriser* r;
+  FloatPoint p[3];
+  FloatPoint t[3];
+  bool depth;
+};
+
+void ShadeAt(triangle_rasteriser* r, int32_t x, int32_t y, float u, float v, bool depth) {
+  const int32_t px = x + r->shade_offset_x, py = y + r->shade_offset_y;
+  if (r->bytes != nullptr) {
+    if (r->shade_byte)
+      r->shade_byte(r->shader_user_data, r->bytes + y * kTileByteRow + x, u, v, px, py, depth);
+    return;
+  }
+  EnginePixel* pixel = r->pixels + y * kTileSize + x;
+  if (r->top_byte_only) {
+    if (r->shade_byte)
+      r->shade_byte(r->shader_user_data, reinterpret_cast<uint8_t*>(pixel) + 3, u, v, px, py,
+                    depth);
+  } else if (r->shade_pixel) {
+    r->shade_pixel(r->shader_user_data, pixel, u, v, px, py, depth);
+  }
+}
+
+void FillSpan(triangle_rasteriser* r, int32_t y, float xl, float ul, float vl, float xr, float ur,
+              float vr, bool depth) {
+  const int32_t x0 = std::max(int32_t(std::ceil(xl)), r->clip.left);
+  const int32_t x1 = std::min(int32_t(std::ceil(xr)), r->clip.right);
+  if (x0 >= x1) return;
+  float dx = xr - xl;
+  if (dx == 0.0f) dx = 1.0f;
+  const float du = (ur - ul) / dx, dv = (vr - vl) / dx;
+  float u = ul + (float(x0) - xl) * du, v = vl + (float(x0) - xl) * dv;
+  for (int32_t x = x0; x < x1; ++x) {
+    ShadeAt(r, x, y, u, v, depth);
+    u += du;
+    v += dv;
+  }
+}
+
+struct EdgeValue {
+  float x, u, v;
+};
+
+EdgeValue OnEdge(const FloatPoint& a, const FloatPoint& ta, const FloatPoint& b,
+                 const FloatPoint& tb, float y) {
+  float dy = b.y - a.y;
+  if (dy == 0.0f) dy = 1.0f;
+  const float f = (y - a.y) / dy;
+  return {a.x + (b.x - a.x) * f, ta.x + (tb.x - ta.x) * f, ta.y + (tb.y - ta.y) * f};
+}
+
+void ScanTriangle(triangle_rasteriser* r, const FloatPoint p_in[3], const FloatPoint t_in[3],
+                  bool depth) {
+  int order[3] = {0, 1, 2};
+  std::sort(order, order + 3, [&](int a, int b) { return p_in[a].y < p_in[b].y; });
+  const FloatPoint p[3] = {p_in[order[0]], p_in[order[1]], p_in[order[2]]};
+  const FloatPoint t[3] = {t_in[order[0]], t_in[order[1]], t_in[order[2]]};
+  const int32_t y_mid = int32_t(std::ceil(p[1].y));
+  const int32_t y0 = std::max(int32_t(std::ceil(p[0].y)), r->clip.top);
+  const int32_t y1 = std::min(int32_t(std::ceil(p[2].y)), r->clip.bottom);
+  for (int32_t y = y0; y < y1; ++y) {
+    const float fy = float(y);
+    EdgeValue a = OnEdge(p[0], t[0], p[2], t[2], fy);
+    EdgeValue b =
+        y < y_mid ? OnEdge(p[0], t[0], p[1], t[1], fy) : OnEdge(p[1], t[1], p[2], t[2], fy);
+    if (b.x < a.x) std::swap(a, b);
+    FillSpan(r, y, a.x, a.u, a.v, b.x, b.u, b.v, depth);
+  }
+}
+
+int16_t TriangleKind(bool depth) {
+  if (depth) return kTargetDepth;
+  const int8_t kind = stroke_channel_kind();
+  return kind >= 1 && kind <= 4 ? kTargetChannel : kTargetLayer;
+}
+
+int32_t RasteriseTriangleTile(PlaneRequest* request, PlaneTileView* view) {
+  const TriangleJob* job = static_cast<const TriangleJob*>(request->dab_source);
+  triangle_rasteriser* r = job->r;
+  const int slot = view->kind == kTargetDepth ? 2 : 0;
+  Tile* tile = view->tiles[slot];
+  if (tile == nullptr) return 0;
+  // Every tile is saved for undo before its first change, so that Undo
+  // takes the whole ribbon back; a tile that cannot be saved is not painted.
+  if (!save_plane_tile_for_undo(request->target, view->planes[slot], tile, view->column, view->row))
+    return 0;
+  r->pixels = nullptr;
+  r->bytes = nullptr;
+  r->top_byte_only = 0;
+  uint32_t* words = GetTilePixels(tile);
+  if (view->kind == kTargetChannel && view->tile_width == kTileByteRow) {
+    r->bytes = reinterpret_cast<uint8_t*>(words);
+  } else {
+    r->pixels = words;
+    r->top_byte_only = view->kind == kTargetChannel ? 1 : 0;
+  }
+  picture* target = request->target;
+  r->clip = tile_clip_in_picture(*view, target->width, target->height);
+  if (r->clip.right <= 0 || r->clip.bottom <= 0) return 0;
+  FloatPoint p[3];
+  for (int i = 0; i < 3; ++i)
+    p[i] = {job->p[i].x - float(view->x_origin), job->p[i].y - float(view->y_origin)};
+  // Shading positions are in canvas pixels: tile origin plus the target's
+  // own origin (0 for the canvas).
+  r->shade_offset_x = view->x_origin + target->origin_h;
+  r->shade_offset_y = view->y_origin + target->origin_v;
+  ScanTriangle(r, p, job->t, job->depth);
+  return 0;
+}
+
+void DrawOneTriangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoint t[3],
+                     IntRect* out, bool depth) {
+  picture* target = r->target;
+  if (target == nullptr) return;
+  float min_x = p[0].x, max_x = p[0].x, min_y = p[0].y, max_y = p[0].y;
+  for (int i = 1; i < 3; ++i) {
+    min_x = std::min(min_x, p[i].x);
+    max_x = std::max(max_x, p[i].x);
+    min_y = std::min(min_y, p[i].y);
+    max_y = std::max(max_y, p[i].y);
+  }
+  if (!std::isfinite(min_x) || !std::isfinite(max_x) || !std::isfinite(min_y) ||
+      !std::isfinite(max_y))
+    return;
+  const IntRect box{int32_t(std::floor(min_x)), int32_t(std::floor(min_y)),
+                    int32_t(std::ceil(max_x)), int32_t(std::ceil(max_y))};
+  if (box.bottom <= 0 || box.right <= 0 || box.top >= target->height || box.left >= target->width)
+    return;
+  ++r->triangles_drawn;
+  if (out) union_int_rect(out, box);
+  TriangleJob job{r, {p[0], p[1], p[2]}, {t[0], t[1], t[2]}, depth};
+  const QDRect rect = clamped_qd_rect(box);
+  PlaneRequest req;
+  InitPlaneRequest(&req);
+  req.target = target;
+  req.kind = TriangleKind(depth);
+  req.rect = &rect;
+  req.dab_source = &job;
+  req.flag = depth ? 1 : 0;
+  resolve_paint_target(&req, RasteriseTriangleTile);
+}
+
+}  // namespace
+
+void union_int_rect(IntRect* r, const IntRect& box) {
+  if (r == nullptr || box.right <= box.left || box.bottom <= box.top) return;
+  r->left = std::min(r->left, box.left);
+  r->top = std::min(r->top, box.top);
+  r->right = std::max(r->right, box.right);
+  r->bottom = std::max(r->bottom, box.bottom);
+}
+
+void init_triangle_rasteriser(triangle_rasteriser* r) {
+  if (r == nullptr) return;
+  r->target = nullptr;
+  r->wrap_picture = nullptr;
+  r->settings = nullptr;
+  r->pixels = nullptr;
+  r->bytes = nullptr;
+  r->top_byte_only = 0;
+  r->clip = {0, 0, 0, 0};
+  r->depth = 0;
+  r->triangles_drawn = 0;
+}
+
+void set_rasteriser_pictures(triangle_rasteriser* r, picture* target, picture* wrap_picture,
+                             stroke_settings* settings, float flatness) {
+  r->target = target;
+  r->wrap_picture = wrap_picture;
+  r->settings = settings;
+  r->flatness = flatness;
+}
+
+void set_rasteriser_shaders(triangle_rasteriser* r, void* user_data, shade_pixel_proc_t pixel,
+                            shade_byte_proc_t byte) {
+  r->shader_user_data = user_data;
+  r->shade_pixel = pixel;
+  r->shade_byte = byte;
+}
+
+void draw_textured_quad(triangle_rasteriser* r, const FloatPoint picture_quad[4],
+                        const FloatPoint texture_quad[4], IntRect* out, bool depth) {
+  if (r == nullptr) return;
+  r->depth = 0;
+  Subdivide(r, MakePatch(picture_quad), MakePatch(texture_quad), out, depth);
+}
+
+void draw_textured_triangle(triangle_rasteriser* r, const FloatPoint p[3], const FloatPoint t[3],
+                            IntRect* out, bool depth) {
+  if (r == nullptr) return;
+  DrawOneTriangle(r, p, t, out, depth);
+  int16_t counter = 0;
+  float x = p[0].x, y = p[0].y;
+  while (next_wrap_copy(&counter, &x, &y, r->wrap_picture)) {
+    const float dx = x - p[0].x, dy = y - p[0].y;
+    const FloatPoint q[3] = {
+        {p[0].x + dx, p[0].y + dy}, {p[1].x + dx, p[1].y + dy}, {p[2].x + dx, p[2].y + dy}};
+    DrawOneTriangle(r, q, t, out, depth);
+  }
+}
+
+bool next_wrap_copy(int16_t* counter, float* x, float* y, const picture* p) {
+  if (p == nullptr || p->wrap_on == 0 || counter == nullptr) return false;
+  const float W = p->width, H = p->height, S = p->wrap_shift;
+  const int16_t k = *counter;
+  const int mode = p->wrap_mode;
+  // Moves in mode 1; modes 2 and 3 add the brick shift along x (rows) or y
+  // (columns), and mode 3 goes round the columns first.
+  auto move = [&](float dx, float dy) {
+    *x += dx;
+    *y += dy;
+  };
+  if (mode == 3) {
+    switch (k) {
+      case 0:
+      case 6:
+      case 7:
+        move(0, H);
+        break;
+      case 1:
+        move(W, S);
+        break;
+      case 2:
+      case 3:
+        move(0, -H);
+        break;
+      case 4:
+      case 5:
+        move(-W, -S);
+        break;
+      default:
+        move(-W, -H - S);
+        return false;
+    }
+  } else if (mode == 2) {
+    switch (k) {
+      case 0:
+      case 6:
+      case 7:
+        move(W, 0);
+        break;
+      case 1:
+        move(S, H);
+        break;
+      case 2:
+      case 3:
+        move(-W, 0);
+        break;
+      case 4:
+      case 5:
+        move(-S, -H);
+        break;
+      default:
+        move(-W - S, -H);
+        return false;
+    }
+  } else {
+    switch (k) {
+      case 0:
+      case 6:
+      case 7:
+        move(W, 0);
+        break;
+      case 1:
+        move(0, H);
+        break;
+      case 2:
+      case 3:
+        move(-W, 0);
+        break;
+      case 4:
+      case 5:
+        move(0, -H);
+        break;
+      default:
+        move(-W, -H);
+        return false;
+    }
+  }
+  *counter = int16_t(k + 1);
+  return true;
+}
+
+void point_to_model_input(const int32_t point[8], model_point* out) {
+  constexpr float kTwoPi = 6.2831855f;
+  constexpr double kUnit = 1.0 / 65536.0;
+  out->x = float(point[0] * kUnit);
+  out->y = float(point[1] * kUnit);
+  out->pressure = float(point[3] * kUnit);
+  out->pressure_cubed = out->pressure * out->pressure * out->pressure;
+  out->tilt = float(point[4] * kUnit * (M_PI / 2.0));
+  out->bearing = float(point[5] * kUnit * (2.0 * M_PI));
+  out->wheel = float(point[6] * kUnit);
+  out->rotation = float(point[7] * kUnit * (2.0 * M_PI));
+  const canvas* c = TriangleCanvas();
+  if (c != nullptr && c->rotation != 0) {
+    const float r = float(c->rotation * kUnit);
+    auto wrap = [&](float a) {
+      a -= r;
+      a = std::fmod(a, kTwoPi);
+      if (a < 0.0f) a += kTwoPi;
+      if (a >= kTwoPi) a -= kTwoPi;
+      return a;
+    };
+    out->bearing = wrap(out->bearing);
+    out->rotation = wrap(out->rotation);
+  }
+}
+
+EnginePixel apply_colour_variability(EnginePixel colour) {
+  colour_proc_t* slot = engine_state().globals.colour_variability_proc;
+  colour_proc_t proc = slot ? *slot : nullptr;
+  if (proc == nullptr || proc(2, nullptr, nullptr) == 0) return colour;
+  if (proc(1, nullptr, nullptr) != 0) {
+    uint32_t hls = rgb_to_hls(colour);
+    proc(3, nullptr, &hls);
+    return hls_to_rgb(hls);
+  }
+  proc(3, nullptr, &colour);
+  return colour;
+}
+
+namespace {
+// The animator factor of a control at a dab.
+float AnimatorFactor(int8_t animator, uint32_t invert_bit, float direction,
+                     const stroke_segment* segment, uint8_t channel) {
+  return float(
+             evaluate_animator(animator, invert_bit != 0 ? 1 : 0, direction, 0, segment, channel)) /
+         65536.0f;
+}
+}  // namespace
+
+EnginePixel apply_resaturation(EnginePixel a, EnginePixel b, float amount,
+                               const stroke_segment* segment) {
+  if (amount == 1.0f) return a;
+  const brush_variant* v = TriangleVariant();
+  if (v == nullptr) return a;
+  float f = AnimatorFactor(v->resat_animator, v->behavior_flags & 0x1000u,
+                           v->direction_resaturation, segment, 11) *
+            amount;
+  f = std::clamp(f, 0.0f, 1.0f);
+  return lerp_rgb_float(a, b, f);
+}
+
+EnginePixel apply_bleed(EnginePixel a, EnginePixel b, const stroke_segment* segment) {
+  const brush_variant* v = TriangleVariant();
+  if (v == nullptr || v->bleed == 0.0f) return a;
+  float f = AnimatorFactor(v->bleed_animator, v->behavior_flags & 0x2000u, v->direction_bleed,
+                           segment, 10) *
+            v->bleed;
+  if (!(f > 0.0f)) return a;
+  return lerp_rgb_float(a, b, std::min(f, 1.0f));
+}
+
+EnginePixel gradient_colour_at(float position) {
+  engine_painting_state& e = engine_state();
+  // The host rebuilds its lookup on the main thread only; painting threads
+  // read the lookup as it stands.
+  if (e.callbacks.build_gradient_ramp_table && !omp_in_parallel())
+    e.callbacks.build_gradient_ramp_table();
+  uint32_t*** handle = e.globals.gradient_ramp;
+  if (handle == nullptr || *handle == nullptr || **handle == nullptr) return 0;
+  const double scaled = double(position) * 65536.0;
+  int32_t i;
+  if (!(scaled == scaled) || scaled <= 0.0)
+    i = 0;
+  else if (scaled >= 2147483648.0)
+    i = 0x7FFFFFFF;
+  else
+    i = int32_t(scaled);
+  i = std::clamp<int32_t>(i, 0, 0x10000);
+  return (**handle)[i >> 4];
+}
+
+namespace {
+int32_t TriangleToFixed(double v) {
+  return truncate_to_int32(v * 65536.0 + 0.5);
+}
+
+// The clone source's pixel through the tile store. (The alternative sampler
+// of host callback 27 waits for the brush library's choice of it.)
+EnginePixel SampleAt(picture* p, int32_t x, int32_t y) {
+  engine_painting_state& e = engine_state();
+  return e.callbacks.sample_tile_store ? e.callbacks.sample_tile_store(p, x, y) : 0;
+}
+}  // namespace
+
+EnginePixel sample_source_uv(float fy, float fx) {
+  picture* p = engine_clone_source();
+  if (p == nullptr) return 0;
+  return SampleAt(p, TriangleToFixed(double(p->width) * fx),
+                  TriangleToFixed(double(p->height) * fy));
+}
+
+// Level 0 at any level: the mip-map sampler waits for the brush library.
+EnginePixel sample_source_uv_level(float fy, float fx, float) {
+  picture* p = engine_clone_source();
+  if (p == nullptr) return 0;
+  const int32_t x = TriangleToFixed(double(p->width) * fx),
+                y = TriangleToFixed(double(p->height) * fy);
+  return SampleAt(p, x, y);
+}
+
+EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], EnginePixel colour,
+                                  bool clone, bool transform) {
+  engine_painting_state& e = engine_state();
+  if (point == nullptr) return colour;
+  int32_t x = (point[0] + 0x8000) >> 16, y = (point[1] + 0x8000) >> 16;
+  picture* target = brush ? brush->target() : nullptr;
+  if (clone) {
+    picture* source = engine_clone_source();
+    if (source == nullptr) return colour;
+    if (target != nullptr && brush != nullptr && target != brush->source()) {
+      x += target->origin_h;
+      y += target->origin_v;
+    }
+    if (transform) {
+      const QDPoint in{clamp_to_int16(y), clamp_to_int16(x)};
+      QDPoint out{0, 0};
+      sample_source_pixel(&in, &out);
+      x = out.h;
+      y = out.v;
+    }
+    return e.callbacks.get_layer_color_pixel
+               ? e.callbacks.get_layer_color_pixel(source, clamp_to_int16(x), clamp_to_int16(y))
+               : colour;
+  }
+  const brush_variant* v = TriangleVariant();
+  if (v == nullptr || v->resat == 1.0f || target == nullptr) return colour;
+  EnginePixel d = 0;
+  int16_t channel = 0;
+  int8_t kind = 0;
+  if (brush != nullptr && current_per_point_services().settings_channel &&
+      current_per_point_services().settings_channel(brush->settings(), &channel, &kind) &&
+      kind >= 2 && kind <= 4) {
+    const uint32_t value = e.callbacks.get_channel_value_wrapped
+                               ? e.callbacks.get_channel_value_wrapped(
+                                     target, channel, clamp_to_int16(x), clamp_to_int16(y))
+                               : 0;
+    d = (value >> 24) * 0x010101u;
+  } else {
+    d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1])
+                                       : 0;
+    const dab_state* dab = e.dab;
+    canvas* c = TriangleCanvas();
+    if (dab != nullptr && dab->sample_layers_below && (d >> 24) != 0 && c != nullptr &&
+        e.callbacks.sample_below_layer && e.callbacks.composite_pixel_over) {
+      EnginePixel below =
+          e.callbacks.sample_below_layer(c, target, point[0] + (int32_t(target->origin_h) << 16),
+                                         point[1] + (int32_t(target->origin_v) << 16));
+      e.callbacks.composite_pixel_over(target, &below, &d);
+      d = below;
+    } else if (dab != nullptr && dab->write_layer_transparency) {
+      uint16_t w, r, g, b;
+      unpack_color_white_amount(d, &w, &r, &g, &b);
+      d = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    }
+  }
+  if (v->resat == 0.0f) return d;
+  return lerp_rgb_float(d, colour, v->resat);
+}
+
+TilePicture* stroke_mask_plane(const stroke_settings* settings) {
+  const per_point_services& pp = current_per_point_services();
+  int16_t channel = 0;
+  int8_t kind = 0;
+  if (pp.settings_channel == nullptr || !pp.settings_channel(settings, &channel, &kind) ||
+      kind < 2 || kind > 4)
+    return nullptr;
+  void** slot = engine_state().globals.stroke_channel;
+  return slot != nullptr ? channel_entry_plane(*slot) : nullptr;
+}
+
+void report_brush_rect(CBrush*, const IntRect* rect, bool final_rect) {
+  if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return;
+  engine_painting_state& e = engine_state();
+  const QDRect r = clamped_qd_rect(*rect);
+  if (e.callbacks.accumulate_stroke_rect) e.callbacks.accumulate_stroke_rect(&r, true, final_rect);
+  if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
+}
+
+int8_t stroke_channel_kind() {
+  void** slot = engine_state().globals.stroke_channel;
+  return slot != nullptr ? channel_entry_kind(*slot) : 0;
+}
+
+const per_point_services& current_per_point_services() {
+  return bw::seams::current<per_point_services>();
+}
+void reset_per_point_services_for_tests() {
+  bw::seams::clear<per_point_services>();
+}

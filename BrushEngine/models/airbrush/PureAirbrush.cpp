@@ -1,0 +1,292 @@
+#include "BrushEngine/models/airbrush/PureAirbrush.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "BrushEngine/dabs/CloneSource.h"
+#include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/dabs/MaskModes.h"
+#include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/BrushModelRegistry.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/models/bristle/BristleRenderers.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
+#include "app/document/model/Picture.h"
+#include "rip/FixedMath.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+constexpr int8_t kAirAnimatorPressure = 4;
+constexpr uint32_t kAirbrushSizeInvert = 0x8;
+
+enum : int16_t {
+  kAirSourceColor = 0,
+  kAirSourceGradient = 1,
+  kAirSourceGradientRepeat = 2,
+  kAirSourcePattern = 3,
+  kAirSourcePatternWithMask = 4,
+};
+
+// A float to 16.16, truncated and held to the int32 range (NaN gives 0).
+int32_t AirFloatToFixed(float v) {
+  const double s = double(v) * 65536.0;
+  if (!(s == s)) return 0;
+  return int32_t(std::clamp(s, -2147483648.0, 2147483647.0));
+}
+
+// Everything one spray hands to its tiles.
+struct AirSprayJob {
+  CPureAirbrush* brush = nullptr;
+  const brush_variant* variant = nullptr;
+  spray_vec3 nozzle, D;
+  float spread = 0, opacity = 0;
+  bool depth_pass = false;
+  picture* mask = nullptr;  // the selection to weight by, or null
+  int32_t mask_dx = 0, mask_dy = 0;
+};
+
+EnginePixel AirHostColour(const CPureAirbrush* brush) {
+  EnginePixel* slot = engine_state().globals.current_colour;
+  if (slot) return *slot;
+  return brush->context() ? brush->context()->colour : 0;
+}
+
+// The clone source's colour under (x, y) of the stroke picture.
+EnginePixel AirCloneColourAt(const CPureAirbrush* brush, float x, float y, EnginePixel fallback) {
+  picture* source = engine_clone_source();
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  if (source == nullptr) return fallback;
+  int64_t fx = std::clamp<int64_t>(AirFloatToFixed(x), INT32_MIN, 0x7FFFFFFF);
+  int64_t fy = std::clamp<int64_t>(AirFloatToFixed(y), INT32_MIN, 0x7FFFFFFF);
+  picture* target = brush->target();
+  if (target != nullptr && target != brush->source()) {
+    fx += int64_t(target->origin_h) * 65536;
+    fy += int64_t(target->origin_v) * 65536;
+  }
+  const LongPoint in{int32_t(std::clamp<int64_t>(fx, INT32_MIN, INT32_MAX)),
+                     int32_t(std::clamp<int64_t>(fy, INT32_MIN, INT32_MAX))};
+  LongPoint out{in.x, in.y};
+  map_clone_point(&in, &out);
+  if (dynamic_cast<canvas*>(source) != nullptr)
+    return cb.sample_picture_alt ? cb.sample_picture_alt(source, out.x, out.y) : fallback;
+  return cb.sample_layer_bilinear ? cb.sample_layer_bilinear(source, out.x, out.y) : fallback;
+}
+
+// The plane kind of a pass: depth, the mask or channel the stroke edits, or
+// the colour pixels.
+int16_t AirSprayKind(bool depth_pass) {
+  if (depth_pass) return kTargetDepth;
+  const int8_t kind = stroke_channel_kind();
+  if (kind >= 1 && kind <= 4) return kTargetChannel;
+  return kTargetLayer;
+}
+
+// The spray colour of a pixel whose ray (times n) makes the cross-section
+// coordinates a = (v . P1) n and b = (v . P2) n.
+EnginePixel AirSprayColour(int16_t source, EnginePixel colour, float a, float b) {
+  switch (source) {
+    case kAirSourceGradient:
+      return gradient_colour_at(0.5f + a);
+    case kAirSourceGradientRepeat:
+      return gradient_colour_at(0.5f + b);
+    case kAirSourcePattern:
+    case kAirSourcePatternWithMask:
+      return sample_source_uv(0.5f + b, 0.5f + a);
+    default:
+      return colour;
+  }
+}
+
+int32_t AirSprayTile(PlaneRequest* request, PlaneTileView* view) {
+  const AirSprayJob& job = *static_cast<const AirSprayJob*>(request->dab_source);
+  picture* target = request->target;
+  EnginePixel* pixels = nullptr;
+  uint8_t* bytes = nullptr;
+  bool mask_in_top_byte = false;
+  int slot = 0;
+  switch (view->kind) {
+    case kTargetDepth:
+      slot = 2;
+      break;
+    case kTargetChannel:
+      if (view->tile_width == kTileByteRow) {
+        if (view->tiles[0] == nullptr) return 0;
+        bytes = reinterpret_cast<uint8_t*>(GetTilePixels(view->tiles[0]));
+      } else {
+        mask_in_top_byte = true;
+      }
+      break;
+    default:
+      break;
+  }
+  Tile* tile = view->tiles[slot];
+  if (tile == nullptr) return 0;
+  // A tile whose undo save failed is never painted.
+  if (!save_plane_tile_for_undo(target, view->planes[slot], tile, view->column, view->row))
+    return 0;
+  if (bytes == nullptr) pixels = GetTilePixels(tile);
+  const int32_t row_length = bytes != nullptr ? kTileByteRow : kTileSize;
+
+  const float ox = float(view->x_origin), oy = float(view->y_origin);
+  const spray_vec3 nozzle{job.nozzle.x - ox, job.nozzle.y - oy, job.nozzle.z};
+  IntRect part;
+  if (!spray_bounds(nozzle, job.D, job.spread, &part)) return 0;
+  const IntRect clip = tile_clip_in_picture(*view, target->width, target->height);
+  part.left = std::max(part.left, clip.left);
+  part.top = std::max(part.top, clip.top);
+  part.right = std::min(part.right, clip.right);
+  part.bottom = std::min(part.bottom, clip.bottom);
+  if (part.right <= part.left || part.bottom <= part.top) return 0;
+
+  const float c = std::cos(job.spread), k = std::sin(job.spread);
+  const float e_scale = 1.0f / (1.0f - c);
+  spray_vec3 P1, P2;
+  spray_cone_basis(job.D, k, &P1, &P2);
+  const brush_variant& v = *job.variant;
+  const EnginePixel base = job.brush->colour();
+  const dab_state* dab = engine_state().dab;
+  const int mask_mode = dab ? dab->mask_mode : kMaskNone;
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  const bool weigh_by_mask = job.mask != nullptr && mask_mode != kMaskNone &&
+                             is_masked_mode(mask_mode) && cb.get_layer_color_pixel != nullptr;
+  const float weight_scale = job.opacity;
+
+  for (int32_t y = part.top; y < part.bottom; ++y) {
+    for (int32_t x = part.left; x < part.right; ++x) {
+      const spray_vec3 ray{float(x) - nozzle.x, float(y) - nozzle.y, -nozzle.z};
+      const float L = spray_dot(ray, ray);
+      if (L <= 0.0f) continue;
+      const float n = fast_rsqrt(L, 0.5f, 3.0f);
+      const float a = spray_dot(ray, job.D) * n;
+      if (a <= c) continue;  // outside the cone
+      EnginePixel W = base;
+      if (v.brush_source != kAirSourceColor)
+        W = AirSprayColour(v.brush_source, base, spray_dot(ray, P1) * n, spray_dot(ray, P2) * n);
+      float weight = 0.0f;
+      spray_profile_weight(v.profile, (a - c) * e_scale, &weight);
+      float w = weight * weight_scale;
+      if (v.brush_source == kAirSourcePatternWithMask)
+        w = w * float(255u - (W >> 24)) * (1.0f / 255.0f);
+      int32_t A = AirFloatToFixed(w);
+      if (A <= 0) continue;
+      A = std::min(A, 0x10000);
+      if (weigh_by_mask) {
+        int32_t m = int32_t(cb.get_layer_color_pixel(job.mask, clamp_to_int16(x + job.mask_dx),
+                                                     clamp_to_int16(y + job.mask_dy)) >>
+                            24);
+        if (mask_mode == kMaskInverted) m = 255 - m;
+        A *= m;
+        A = (A + (A >> 8)) >> 8;
+      }
+      if (bytes != nullptr) {
+        uint8_t& b = bytes[y * row_length + x];
+        b = lerp_byte(uint8_t(W), b, A);
+      } else if (mask_in_top_byte) {
+        EnginePixel& p = pixels[y * row_length + x];
+        const uint8_t top = lerp_byte(uint8_t(W), uint8_t(p >> 24), A);
+        p = (p & 0x00FFFFFFu) | (EnginePixel(top) << 24);
+      } else {
+        EnginePixel& p = pixels[y * row_length + x];
+        p = blend_bristle_pixel(W, p, A, job.depth_pass);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void CPureAirbrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+  StoreAttachment(target, source, settings);
+}
+
+EnginePixel CPureAirbrush::GetPaintColor() {
+  return context() ? context()->colour : 0;
+}
+
+void CPureAirbrush::EndStroke(IntRect* affected) {
+  if (affected) *affected = empty_brush_rect();
+}
+
+void CPureAirbrush::SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float spread,
+                            float opacity, IntRect* rect, bool depth_pass) {
+  picture* target = this->target();
+  const brush_variant* v = engine_current_variant();
+  if (target == nullptr || v == nullptr) return;
+  AirSprayJob job;
+  job.brush = this;
+  job.variant = v;
+  job.D = D;
+  job.spread = spread;
+  job.opacity = opacity;
+  job.depth_pass = depth_pass;
+  const int16_t kind = AirSprayKind(depth_pass);
+  // The selection comes from the stroke's canvas, except where the colour
+  // pass paints that canvas itself: its pixels carry the selection then.
+  canvas* stroke_canvas = engine_stroke_canvas();
+  picture* mask = source() != nullptr ? source() : stroke_canvas;
+  if (mask != nullptr && !(kind == kTargetLayer && !depth_pass && target == mask)) {
+    job.mask = mask;
+    job.mask_dx = target->origin_h;
+    job.mask_dy = target->origin_v;
+  }
+  float x = nozzle.x, y = nozzle.y;
+  int16_t counter = 0;
+  do {
+    job.nozzle = {x, y, nozzle.z};
+    IntRect r;
+    if (!spray_bounds(job.nozzle, D, spread, &r)) continue;
+    union_int_rect(rect, r);
+    const QDRect q{clamp_to_int16(r.top), clamp_to_int16(r.left), clamp_to_int16(r.bottom),
+                   clamp_to_int16(r.right)};
+    dab_state block{};
+    resolve_dab_target(target, kind, q, &block, &job, &AirSprayTile);
+  } while (next_wrap_copy(&counter, &x, &y, target));
+}
+
+void CPureAirbrush::PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
+                                 uint8_t /*next_flag*/, uint8_t begin_flag) {
+  IntRect rect = empty_brush_rect();
+  const brush_variant* v = engine_current_variant();
+  if (first == 0 && from != nullptr && to != nullptr && v != nullptr) {
+    int32_t values[kStrokePointValues];
+    model_point F{}, T{};
+    std::memcpy(values, from, sizeof(values));
+    point_to_model_input(values, &F);
+    std::memcpy(values, to, sizeof(values));
+    point_to_model_input(values, &T);
+    const spray_vec3 D = spray_direction(T.tilt, T.bearing, begin_flag != 0);
+    float o = v->opacity;
+    if (v->opacity_animator == kAirAnimatorPressure) o *= F.pressure;
+    float h = v->radius;
+    if (v->radius_animator == kAirAnimatorPressure) {
+      const float p = (v->behavior_flags & kAirbrushSizeInvert) ? 1.0f - F.pressure : F.pressure;
+      h = v->radius * (v->min_radius_fraction + (1.0f - v->min_radius_fraction) * p);
+    }
+    colour_ = AirHostColour(this);
+    if (v->clone_sample != 0 && engine_clone_source() != nullptr)
+      colour_ = AirCloneColourAt(this, F.x, F.y, colour_);
+    const dab_stroke_state& stroke = classic_stroke_state();
+    const spray_vec3 nozzle{F.x, F.y, h};
+    if (stroke.model_draws_colour) SprayAt(nozzle, D, v->spread, o, &rect, false);
+    if (stroke.model_draws_depth) SprayAt(nozzle, D, v->spread, o, &rect, true);
+  }
+  report_brush_rect(this, &rect, false);
+}
+
+CBrush* new_pure_airbrush(int8_t type_code, engine_context* context) {
+  return new (std::nothrow) CPureAirbrush(type_code, context);
+}
+
+// The pure airbrush's brush type (dab-type, type code).
+constexpr BrushType kPureAirbrushTypes[] = {{12, 4}};
+
+void register_pure_airbrush_model() {
+  register_brush_model({"pure airbrush", &new_pure_airbrush, kPureAirbrushTypes});
+}

@@ -1,0 +1,43 @@
+// The airbrush model (dab-type "Airbrush", type code 4): a nozzle held one
+// brush radius above the start of each stroke segment, pointing along the
+// pen's tilt and bearing, sprays a cone whose half-angle is the variant's
+// spread. Every pixel whose direction from the nozzle lies inside the cone
+// gets paint by the angle to the axis alone (the variant's profile) times
+// the opacity: no droplets, no falloff with distance. Colour and depth are
+// painted in separate passes, on the main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/models/SprayCone.h"
+
+class CPureAirbrush : public CBrush {
+ public:
+  using CBrush::CBrush;
+
+  void Reset() override {}
+  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  // Paints nothing for the first point; `begin_flag` mirrors the spray's
+  // direction in x and y.
+  void PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
+                    uint8_t next_flag, uint8_t begin_flag) override;
+  void EndStroke(IntRect* affected) override;
+  EnginePixel GetPaintColor() override;
+  void ReloadColor() override {}
+
+  // One spray from `nozzle` (x, y, height) along D at the nozzle position and
+  // every wrap copy of the target; `rect` grows by what was painted.
+  void SprayAt(const spray_vec3& nozzle, const spray_vec3& D, float spread, float opacity,
+               IntRect* rect, bool depth_pass);
+
+  EnginePixel colour() const { return colour_; }
+
+ private:
+  EnginePixel colour_ = 0;
+};
+
+CBrush* new_pure_airbrush(int8_t type_code, engine_context* context);
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_pure_airbrush_model();

@@ -1,0 +1,635 @@
+#include "BrushEngine/models/bristle/BristleBrush.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "BrushEngine/dabs/CloneSource.h"
+#include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/dabs/TextureFetch.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineAlerts.h"
+#include "BrushEngine/models/BrushModelRegistry.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
+#include "app/databinding/FixedPoint.h"
+#include "app/document/model/Picture.h"
+#include "foundation/FastSqrt.h"
+#include "rip/PackedColour.h"
+#include "rip/Random.h"
+
+namespace {
+
+// Behaviour flags of the variant that invert an animator.
+constexpr uint32_t kBristleSizeInvert = 0x8;
+constexpr uint32_t kBristleJitterInvert = 0x80;
+constexpr uint32_t kBristleOpacityInvert = 0x100;
+constexpr uint32_t kBristleAngleInvert = 0x800;
+constexpr uint32_t kBristleResatInvert = 0x1000;
+constexpr uint32_t kBristleBleedInvert = 0x2000;
+
+// Animator channels of the bristle controls.
+constexpr uint8_t kBristleChannelSize = 2;
+constexpr uint8_t kBristleChannelAngle = 3;
+constexpr uint8_t kBristleChannelJitter = 6;
+constexpr uint8_t kBristleChannelOpacity = 7;
+constexpr uint8_t kBristleChannelBleed = 10;
+constexpr uint8_t kBristleChannelResat = 11;
+
+constexpr int8_t kBristleAnimatorNone = 1;
+
+// Host room asked for per bristle (its record, its ink state and the
+// renderer's share).
+constexpr int64_t kBristleHostBytes = kBristleHostBytesPerBristle;
+// The layout stops near this many bristles.
+constexpr double kBristleCountCap = 10000.0;
+
+constexpr double kBristlePi = 3.14159265358979323846;
+
+// The 16.16 factor of an animated control.
+int32_t BristleAnimate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
+                       const stroke_segment* segment, uint8_t channel) {
+  return evaluate_animator(kind, (v.behavior_flags & invert_flag) != 0 ? 1 : 0, direction, 0,
+                           segment, channel);
+}
+
+int32_t BristleSaturatingFixed(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
+// A position in pixels as 16.16, truncated; 2^31 and beyond saturate.
+int32_t BristlePositionFixed(float v) {
+  return BristleSaturatingFixed(double(v) * 65536.0);
+}
+
+// The segment handed to the animators at `to`: the distance from `from`
+// and the unit direction, so that "Velocity" and "Angle" see the pen move.
+stroke_segment BristleSegmentAt(const stroke_point* from, const stroke_point* to) {
+  stroke_segment s{to, 0, 0, 0};
+  if (from == nullptr || to == nullptr) return s;
+  const double dx = (double(to->x) - double(from->x)) / 65536.0;
+  const double dy = (double(to->y) - double(from->y)) / 65536.0;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  s.length = BristleSaturatingFixed(length * 65536.0);
+  if (length > 0.0) {
+    s.dx = BristleSaturatingFixed(dx / length * 65536.0);
+    s.dy = BristleSaturatingFixed(dy / length * 65536.0);
+  }
+  return s;
+}
+
+void BristlePointValues(const stroke_point* p, int32_t out[kStrokePointValues]) {
+  std::memcpy(out, p, sizeof(stroke_point));
+}
+
+float BristleSizeScale(const brush_variant& v, int32_t f) {
+  return v.min_radius_fraction + float(f) / 65536.0f * (1.0f - v.min_radius_fraction);
+}
+
+void BristleGrowRect(IntRect* r, const QDRect& q) {
+  if (r == nullptr || q.bottom <= q.top || q.right <= q.left) return;
+  union_int_rect(r, IntRect{q.left, q.top, q.right, q.bottom});
+}
+
+}  // namespace
+
+bool is_flat_brush_type(int type_code) {
+  return type_code == 1 || type_code == 10 || type_code == 15 || type_code == 20;
+}
+bool is_spray_brush_type(int type_code) {
+  return type_code == 7 || type_code == 12 || type_code == 17;
+}
+bool is_liquid_ink_bristle_type(int type_code) {
+  return type_code >= 9 && type_code <= 12;
+}
+
+CBristleBrush::CBristleBrush(int8_t type_code, engine_context* context)
+    : CBrush(type_code, context) {}
+
+CBristleBrush::~CBristleBrush() {
+  DeleteRenderers();
+  Release();
+}
+
+deformable_bristle_fields CBristleBrush::BristleFields() {
+  return bristle_fields_of(set_.bristles.get(), set_.bristle_count);
+}
+
+bool CBristleBrush::deformable_media_on() const {
+  return media() != nullptr && uses_deformable_model();
+}
+
+bool CBristleBrush::LoadBristlePattern() {
+  set_ = BristleSet{};
+  const BristlePattern& p = static_bristle_pattern();
+  if (p.count <= 0 || p.count > INT16_MAX || !p.entries) return false;
+  std::unique_ptr<BristlePatternPoint[]> points(new (std::nothrow)
+                                                    BristlePatternPoint[size_t(p.count)]);
+  if (!points) return false;
+  for (int32_t i = 0; i < p.count; ++i)
+    points[size_t(i)] = {float(p.entries[size_t(i)].x), float(p.entries[size_t(i)].y)};
+  set_.pattern = std::move(points);
+  set_.pattern_count = int16_t(p.count);
+  set_.mean_pattern_radius = float(p.mean_size);
+  set_.pattern_count_root = float(p.count_root);
+  return true;
+}
+
+void CBristleBrush::DeleteRenderers() {
+  renderer_pointers_.clear();
+  renderers_.clear();
+}
+
+void CBristleBrush::Reset() {
+  SetupRandom();
+  const brush_variant* v = engine_current_variant();
+  if (v != nullptr && uses_deformable_model() && set_.bristles)
+    Configure(BristleFields(), deformable_settings_of(*v));
+}
+
+void CBristleBrush::Attach(picture* target, picture* source, stroke_settings* settings) {
+  StoreAttachment(target, source, settings);
+  DeleteRenderers();
+  // One renderer per thread the runtime may give a region; sized here, after
+  // start-up has fixed the thread count, never at static initialisation.
+  const int32_t threads = std::max(1, omp_get_max_threads());
+  renderers_.resize(size_t(threads));
+  for (bristle_paint_context& r : renderers_) {
+    init_bristle_paint_context(&r);
+    r.target = target;
+    r.canvas = engine_stroke_canvas();
+    if (target != nullptr) r.bounds = {0, 0, target->width, target->height};
+    renderer_pointers_.push_back(&r);
+  }
+  ink_layer_ = is_liquid_ink_bristle_type(type_code()) && target != nullptr &&
+                       target->kind == kFloaterLiquidInk
+                   ? target
+                   : nullptr;
+  engine_painting_state& e = engine_state();
+  if ((!set_.bristles || !set_.ink_states) && e.callbacks.show_alert)
+    e.callbacks.show_alert(kAlertOutOfMemory);
+  if (const brush_variant* v = engine_current_variant())
+    set_dab_opacity(truncating_float_to_fixed(v->opacity));
+}
+
+void CBristleBrush::PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
+                                 uint8_t next_flag, uint8_t begin_flag) {
+  if (!set_.bristles || !set_.ink_states) return;
+  if (!deformable_media_on()) {
+    PaintSegmentInOrder(
+        from, to, first, next_flag, begin_flag, false, nullptr,
+        [](const IntRect* rect, bool final_rect) { report_brush_rect(nullptr, rect, final_rect); });
+    return;
+  }
+  // The media move the bristles and call back into PaintFirstPoint and
+  // PaintNextPoint when the bent bristles are ready to paint.
+  IntRect affected = empty_brush_rect();
+  BeginSegment(from, to, begin_flag);
+  if (first)
+    BeginStroke(BristleFields(), to);
+  else
+    StrokeTo(BristleFields(), from, to, next_flag, &affected);
+  report_brush_rect(nullptr, &affected, false);
+}
+
+void CBristleBrush::EndStroke(IntRect* affected) {
+  if (deformable_media_on() && set_.bristles) {
+    IntRect rect = empty_brush_rect();
+    FinishStroke(BristleFields(), &rect);
+    report_brush_rect(nullptr, &rect, false);
+    Relax(BristleFields());
+  }
+  Reset();
+  if (affected != nullptr) *affected = empty_brush_rect();
+  DeleteRenderers();
+  ink_layer_ = nullptr;
+}
+
+EnginePixel CBristleBrush::GetPaintColor() {
+  if (!set_.bristles || set_.bristle_count <= 0) return 0;
+  float weight = 0, red = 0, green = 0, blue = 0;
+  for (int32_t i = 0; i < set_.bristle_count; ++i) {
+    const Bristle& b = set_.bristles[size_t(i)];
+    weight += b.opacity_factor;
+    red += float((b.paint_color >> 16) & 0xFF) * b.opacity_factor;
+    green += float((b.paint_color >> 8) & 0xFF) * b.opacity_factor;
+    blue += float(b.paint_color & 0xFF) * b.opacity_factor;
+  }
+  if (weight == 0.0f) return 0;
+  auto channel = [&](float sum) {
+    const float v = std::floor(sum / weight + 0.5f);  // all sums are >= 0
+    return uint32_t(std::clamp(v, 0.0f, 255.0f));
+  };
+  return (channel(red) << 16) | (channel(green) << 8) | channel(blue);
+}
+
+void CBristleBrush::ReloadColor() {
+  if (!set_.bristles) return;
+  for (int32_t i = 0; i < set_.bristle_count; ++i) {
+    Bristle& b = set_.bristles[size_t(i)];
+    b.loaded_color = b.paint_color = apply_colour_variability(context()->colour);
+  }
+}
+
+void CBristleBrush::SetupRandom() {
+  if (!set_.pattern) return;
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr) return;
+  // The layout consumes neither the engine's sequence nor generator A: a
+  // stroke's random numbers do not depend on how often it was laid out.
+  CRandom* random = context() != nullptr ? context()->random : nullptr;
+  CRandom saved_engine;
+  if (random != nullptr) saved_engine = *random;
+  const RandomStateA saved_a = random_state_a;
+  auto next_float = [&] { return random != nullptr ? random->NextFloat() : 0.0f; };
+
+  const double S = v->radius;
+  double T = v->feature_size;
+  if (v->use_feature_map) {
+    const double t = v->max_feature_rad > v->min_feature_rad
+                         ? (S - v->min_feature_rad) / (v->max_feature_rad - v->min_feature_rad)
+                         : 0.0;
+    T = std::max<double>(v->min_feature_map,
+                         v->min_feature_map + (v->max_feature_map - v->min_feature_map) * t);
+  }
+  // A spacing of 0 means the finest; a negative or undefined one (a damaged
+  // variant) is taken the same way rather than flipping the layout.
+  if (!(T > 0.0)) T = 0.1;
+  const float cell = float(T / double(set_.mean_pattern_radius));
+  float R = (S > 0.0 && std::isfinite(cell) && cell > 0.0f) ? float(S / double(cell)) : 0.0f;
+  if (!std::isfinite(R)) R = 0.0f;
+  float inverse_size = S > 0.0 ? float(1.0 / S) : 0.0f;
+  const double count = set_.pattern_count;
+  if (int64_t(double(R) * R * kBristlePi * count + 0.5) > int64_t(kBristleCountCap)) {
+    const float r2 = float(kBristleCountCap / (kBristlePi * count));
+    R = std::sqrt(r2);
+    inverse_size = float(1.0 / (double(cell) * R));
+  }
+  const float R2 = R * R;
+  const int16_t k = int16_t(std::ceil(R - 0.5f));
+  const bool spray = is_spray_brush_type(type_code());
+
+  // Visits the accepted points in layout order: rows, columns, pattern.
+  auto visit = [&](auto&& accept) {
+    for (int16_t r = int16_t(-k); r <= k; ++r)
+      for (int16_t c = int16_t(-k); c <= k; ++c)
+        for (int16_t i = 0; i < set_.pattern_count; ++i) {
+          const BristlePatternPoint& p = set_.pattern[size_t(i)];
+          const float dx = p.x - 0.5f + float(c), dy = p.y - 0.5f + float(r);
+          const float d2 = dx * dx + dy * dy;
+          if (!(d2 < R2)) continue;
+          const float fraction = float(fast_sqrt(double(d2 / R2)));
+          const float w = std::min(1.0f, 5.0f * (1.0f - fraction));
+          if (!(w > 0.0f)) continue;
+          if (!accept(dx, dy, fraction, w)) return;
+        }
+  };
+  int32_t accepted = 0;
+  visit([&](float, float, float, float) {
+    ++accepted;
+    return true;
+  });
+  const int32_t bristle_count = std::max<int32_t>(accepted, 1);
+  engine_painting_state& e = engine_state();
+  if (e.callbacks.ensure_tile_memory)
+    e.callbacks.ensure_tile_memory(int64_t(bristle_count) * kBristleHostBytes);
+  set_.bristles.reset();
+  set_.ink_states.reset();
+  set_.bristle_count = bristle_count;
+  set_.bristles.reset(new (std::nothrow) Bristle[size_t(bristle_count)]);
+  set_.ink_states.reset(new (std::nothrow) liquid_ink_bristle_state[size_t(bristle_count)]);
+
+  auto fill = [&](Bristle& b, float dx, float dy, float fraction, float w) {
+    b = Bristle{};
+    b.offset_x = dx * cell;
+    b.offset_y = dy * cell;
+    if (spray) {
+      b.offset_x *= inverse_size;
+      b.offset_y *= inverse_size;
+    }
+    if (R > 0.000001f) {
+      b.radial_x = dx / R;
+      b.radial_y = dy / R;
+    }
+    b.radius_fraction = fraction;
+    b.opacity_factor = std::max(0.0f, w - 0.5f * next_float());
+    b.loaded_color = b.paint_color = apply_colour_variability(context()->colour);
+    const double rv = v->bristle_random_volume, rs = v->bristle_random_size;
+    b.volume_factor = float((1.0 - rv) + rv * double(random_unit()));
+    b.size_factor = float(std::max(0.1, (1.0 - rs) + rs * double(random_unit())));
+  };
+  if (set_.bristles) {
+    if (accepted == 0) {
+      fill(set_.bristles[0], 0.0f, 0.0f, 0.0f, 1.0f);
+    } else {
+      int32_t n = 0;
+      visit([&](float dx, float dy, float fraction, float w) {
+        fill(set_.bristles[size_t(n)], dx, dy, fraction, w);
+        return ++n < bristle_count;
+      });
+    }
+  }
+  if (random != nullptr) *random = saved_engine;
+  random_state_a = saved_a;
+}
+
+void CBristleBrush::BeginSegment(const stroke_point* from, const stroke_point* to, uint8_t) {
+  const brush_variant* v = engine_current_variant();
+  if (!set_.bristles || to == nullptr || v == nullptr) return;
+  int32_t values[kStrokePointValues];
+  BristlePointValues(to, values);
+  model_point q{};
+  point_to_model_input(values, &q);
+  const stroke_segment segment = BristleSegmentAt(from, to);
+  double cosine = -1.0, sine = 0.0;  // "None": fixed at half a turn
+  if (v->angle_animator != kBristleAnimatorNone) {
+    const int32_t a = BristleAnimate(*v, v->angle_animator, kBristleAngleInvert, v->direction_angle,
+                                     &segment, kBristleChannelAngle);
+    const double theta = double(a) / 65536.0 * 2.0 * kBristlePi + kBristlePi;
+    cosine = std::cos(theta);
+    sine = std::sin(theta);
+  }
+  const float c = float(cosine), s = float(sine);
+  const bool flat = is_flat_brush_type(type_code());
+  for (int32_t i = 0; i < set_.bristle_count; ++i) {
+    Bristle& b = set_.bristles[size_t(i)];
+    const int32_t f = BristleAnimate(*v, v->radius_animator, kBristleSizeInvert, v->direction_size,
+                                     &segment, kBristleChannelSize);
+    const float scale = BristleSizeScale(*v, f);
+    const float X = flat ? b.offset_x * v->min_radius_fraction : b.offset_x * scale;
+    const float Y = b.offset_y * scale;
+    // Picture rows grow downwards.
+    b.x = q.x + X * c - Y * s;
+    b.y = q.y - X * s - Y * c;
+  }
+}
+
+void CBristleBrush::PaintFirstPoint(const stroke_point* from, const stroke_point* to) {
+  const brush_variant* v = engine_current_variant();
+  if (!set_.bristles || !set_.ink_states || to == nullptr || v == nullptr) return;
+  engine_painting_state& e = engine_state();
+  const bool ink = is_liquid_ink_bristle_type(type_code());
+  const bool clone = v->clone_sample != 0;
+  const stroke_segment segment = BristleSegmentAt(from, to);
+  const bool grid = !ink && LoadsFromMixerGrid() && e.callbacks.mixer_has_brush_grid &&
+                    e.callbacks.mixer_sample_brush_grid && e.callbacks.mixer_has_brush_grid();
+  CRandom* random = context() != nullptr ? context()->random : nullptr;
+  for (int32_t i = 0; i < set_.bristle_count; ++i) {
+    Bristle& b = set_.bristles[size_t(i)];
+    if (!ink) {
+      int32_t point[kStrokePointValues];
+      BristlePointValues(to, point);
+      point[0] = BristlePositionFixed(b.x);
+      point[1] = BristlePositionFixed(b.y);
+      if (grid) {
+        const EnginePixel c = e.callbacks.mixer_sample_brush_grid(b.radial_x, b.radial_y);
+        b.loaded_color = c & 0xFFFFFFu;
+        b.opacity_factor *= float(c >> 24) / 255.0f;
+      }
+      const EnginePixel start = sample_bristle_colour(this, point, b.loaded_color, clone, false);
+      if (clone)
+        b.loaded_color = b.carried_color = apply_colour_variability(start);
+      else
+        b.carried_color = start;
+      b.paint_color = b.carried_color;
+      b.has_last_segment = 0;
+    } else {
+      liquid_ink_bristle_state& s = set_.ink_states[size_t(i)];
+      const int32_t f = BristleAnimate(*v, v->radius_animator, kBristleSizeInvert,
+                                       v->direction_size, &segment, kBristleChannelSize);
+      s.x = b.x;
+      s.y = b.y;
+      s.fourth = float(double(to->pressure) / 65536.0);
+      s.carry = b.size_factor * v->radius * BristleSizeScale(*v, f) * v->advance;
+      // Each bristle draws its own numbers, seeded in bristle order, so its
+      // dabs do not depend on the other bristles or on threads.
+      s.random_state = random != nullptr ? random->NextInt() : kRandomFallbackSeed;
+    }
+    b.prev_x = b.x;
+    b.prev_y = b.y;
+  }
+}
+
+void CBristleBrush::PaintNextPoint(const stroke_point* from, const stroke_point* to, uint8_t sample,
+                                   IntRect* affected) {
+  const brush_variant* v = engine_current_variant();
+  if (!set_.bristles || !set_.ink_states || to == nullptr || v == nullptr) return;
+  engine_painting_state& e = engine_state();
+  const int32_t count = set_.bristle_count;
+  const stroke_segment at_to = BristleSegmentAt(from, to);
+  stroke_segment at_from = at_to;
+  at_from.point = from;
+  const bool draw_style = e.callbacks.brush_draw_style_flag && e.callbacks.brush_draw_style_flag();
+  const float damping = v->damping == 1.0f ? 0.99f : v->damping;
+  const bool ink = is_liquid_ink_bristle_type(type_code());
+  const bool clone = v->clone_sample != 0;
+  picture* clone_source = clone ? engine_clone_source() : nullptr;
+  CRandom* random = context() != nullptr ? context()->random : nullptr;
+  const bool media_on = deformable_media_on();
+  inputs_.resize(size_t(count));
+
+  // Main thread, bristle order: everything that draws random numbers or
+  // moves animator state.
+  for (int32_t i = 0; i < count; ++i) {
+    Bristle& b = set_.bristles[size_t(i)];
+    PointInputs& in = inputs_[size_t(i)];
+    if (!draw_style) {
+      b.x += (b.prev_x - b.x) * damping;
+      b.y += (b.prev_y - b.y) * damping;
+    }
+    if (v->jitter > 0.0f) {
+      const int32_t size_f = BristleAnimate(*v, v->radius_animator, kBristleSizeInvert,
+                                            v->direction_size, &at_to, kBristleChannelSize);
+      const float size = BristleSizeScale(*v, size_f) * v->radius;
+      const int32_t j = BristleAnimate(*v, v->jitter_animator, kBristleJitterInvert,
+                                       v->direction_jitter, &at_to, kBristleChannelJitter);
+      const float amount = size * v->jitter * float(j) / 65536.0f;
+      const float u1 = random != nullptr ? random->NextFloat() : 0.5f;
+      b.x += (u1 - 0.5f) * amount;
+      const float u2 = random != nullptr ? random->NextFloat() : 0.5f;
+      b.y += (u2 - 0.5f) * amount;
+    }
+    const float w = v->opacity * b.opacity_factor;
+    in.w_from = float(BristleAnimate(*v, v->opacity_animator, kBristleOpacityInvert,
+                                     v->direction_opacity, &at_from, kBristleChannelOpacity)) /
+                65536.0f * w;
+    in.w_to = float(BristleAnimate(*v, v->opacity_animator, kBristleOpacityInvert,
+                                   v->direction_opacity, &at_to, kBristleChannelOpacity)) /
+              65536.0f * w;
+    if (media_on) {
+      in.w_from *= b.deformable_opacity;
+      in.w_to *= b.deformable_opacity;
+    }
+    if (ink) continue;
+    in.base = b.loaded_color;
+    if (clone_source != nullptr) {
+      in.base = bristle_clone_colour(this, clone_source, b.x, b.y);
+      in.base = apply_colour_variability(in.base);
+    }
+    in.resat = 1.0f;
+    if (v->resat != 1.0f) {
+      const float t =
+          float(BristleAnimate(*v, v->resat_animator, kBristleResatInvert,
+                               v->direction_resaturation, &at_to, kBristleChannelResat)) /
+          65536.0f * v->resat;
+      in.resat = std::clamp(t, 0.0f, 1.0f);
+    }
+    in.bleed = 0.0f;
+    if (v->bleed != 0.0f)
+      in.bleed = float(BristleAnimate(*v, v->bleed_animator, kBristleBleedInvert,
+                                      v->direction_bleed, &at_to, kBristleChannelBleed)) /
+                 65536.0f * v->bleed;
+  }
+
+  if (ink) {
+    if (ink_layer_ != nullptr) PaintLiquidInk(to, affected);
+  } else if (!renderers_.empty()) {
+    painting_to_ = to;
+    painting_sample_ = sample;
+    bristle_paint_context* main = renderer_pointers_[0];
+    lock_bristle_tiles(main, set_.bristles.get(), count, sizeof(Bristle), false);
+    paint_bristles_in_parallel(renderer_pointers_.data(), int32_t(renderer_pointers_.size()), count,
+                               &CBristleBrush::PaintOneBristle, this, affected);
+    unlock_bristle_tiles(main);
+    painting_to_ = nullptr;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    Bristle& b = set_.bristles[size_t(i)];
+    b.prev_x = b.x;
+    b.prev_y = b.y;
+  }
+}
+
+// One bristle of the colour path, on any thread of the region: reads the
+// picture as it stood before the point and writes only its own record.
+void CBristleBrush::PaintOneBristle(void* user, bristle_paint_context* ctx, int32_t index,
+                                    IntRect* dirty) {
+  auto* self = static_cast<CBristleBrush*>(user);
+  Bristle& b = self->set_.bristles[size_t(index)];
+  const PointInputs& in = self->inputs_[size_t(index)];
+  const EnginePixel old = b.paint_color;
+  EnginePixel pickup = 0;
+  ctx->result = &pickup;
+  ctx->previous_segment = nullptr;
+  const bool found = paint_bristle_segment(ctx, b.prev_x, b.prev_y, in.w_from, 0, b.x, b.y, in.w_to,
+                                           0, dirty, true, false, true);
+  if (!found) {
+    // Nothing under the path: the pixel under the bristle itself.
+    engine_painting_state& e = engine_state();
+    picture* target = self->target();
+    const int32_t px = BristlePositionFixed(b.x), py = BristlePositionFixed(b.y);
+    if (e.callbacks.sample_layer_pixel && target != nullptr)
+      pickup = e.callbacks.sample_layer_pixel(target, px, py);
+    const dab_state* d = e.dab;
+    if (d != nullptr && d->sample_layers_below && (pickup >> 24) != 0 &&
+        e.callbacks.colour_below_layer_at && e.callbacks.composite_pixel_over) {
+      EnginePixel below = e.callbacks.colour_below_layer_at(
+          engine_stroke_canvas(), target, clamp_to_int16(px >> 16), clamp_to_int16(py >> 16));
+      e.callbacks.composite_pixel_over(target, &below, &pickup);
+      pickup = below;
+    } else if (d != nullptr && d->write_layer_transparency) {
+      uint16_t w, r, g, bl;
+      unpack_color_white_amount(pickup, &w, &r, &g, &bl);
+      pickup = (uint32_t(r) << 16) | (uint32_t(g) << 8) | bl;
+    }
+  }
+  b.paint_color = lerp_rgb_float(b.carried_color, in.base, in.resat);
+  ctx->previous_segment = b.has_last_segment ? b.last_segment : nullptr;
+  paint_bristle_segment(ctx, b.prev_x, b.prev_y, in.w_from, old, b.x, b.y, in.w_to, b.paint_color,
+                        dirty, self->painting_sample_ != 0, false, true);
+  ctx->previous_segment = nullptr;
+  ctx->result = nullptr;
+  b.last_segment[0] = b.prev_x;
+  b.last_segment[1] = b.prev_y;
+  b.last_segment[2] = b.x;
+  b.last_segment[3] = b.y;
+  b.has_last_segment = 1;
+  if (in.bleed > 0.0f)
+    b.carried_color = lerp_rgb_float(b.paint_color, pickup, std::min(in.bleed, 1.0f));
+  else
+    b.carried_color = b.paint_color;
+}
+
+void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
+  const brush_variant* v = engine_current_variant();
+  const int32_t count = set_.bristle_count;
+  prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
+                                       v != nullptr ? v->radius : 0.0f);
+  for (int32_t i = 0; i < count; ++i) {
+    Bristle& b = set_.bristles[size_t(i)];
+    int32_t point[kStrokePointValues];
+    BristlePointValues(to, point);
+    point[0] = BristlePositionFixed(b.x);
+    point[1] = BristlePositionFixed(b.y);
+    const liquid_ink_bristle scale{b.size_factor, b.volume_factor};
+    QDRect painted = kEmptyInkRect;
+    step_liquid_ink_segment(ink_layer_, &set_.ink_states[size_t(i)], point, to, &scale,
+                            b.loaded_color, &painted);
+    BristleGrowRect(affected, painted);
+  }
+}
+
+int32_t bristle_animate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
+                        const stroke_segment* segment, uint8_t channel) {
+  return BristleAnimate(v, kind, invert_flag, direction, segment, channel);
+}
+
+float bristle_size_scale(const brush_variant& v, int32_t factor) {
+  return BristleSizeScale(v, factor);
+}
+
+stroke_segment bristle_segment_at(const stroke_point* from, const stroke_point* to) {
+  return BristleSegmentAt(from, to);
+}
+
+EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, float x, float y) {
+  engine_painting_state& e = engine_state();
+  picture* target = brush->target();
+  EnginePixel colour = 0;
+  LongPoint p{BristlePositionFixed(x), BristlePositionFixed(y)};
+  if (target != nullptr && target != engine_stroke_canvas()) {
+    const int64_t left =
+        e.callbacks.picture_left_in_canvas ? e.callbacks.picture_left_in_canvas(target) : 0;
+    const int64_t top =
+        e.callbacks.picture_top_in_canvas ? e.callbacks.picture_top_in_canvas(target) : 0;
+    p.x = BristleSaturatingFixed(double(int64_t(p.x) + left * 65536));
+    p.y = BristleSaturatingFixed(double(int64_t(p.y) + top * 65536));
+  }
+  LongPoint mapped{0, 0};
+  map_clone_point(&p, &mapped);
+  if (e.callbacks.sample_layer_bilinear)
+    colour = e.callbacks.sample_layer_bilinear(clone_source, mapped.x, mapped.y);
+  return colour;
+}
+
+int32_t bristle_position_fixed(float v) {
+  return BristlePositionFixed(v);
+}
+
+CBrush* new_bristle_brush(int8_t type_code, engine_context* context) {
+  auto* brush = new (std::nothrow) CBristleBrush(type_code, context);
+  if (brush == nullptr) return nullptr;
+  if (!brush->LoadBristlePattern()) {
+    delete brush;
+    return nullptr;
+  }
+  return brush;
+}
+
+// The bristle model's brush types (dab-type, type code); the type codes
+// tell its flat, spray and liquid-ink bristles apart (is_flat_brush_type
+// and the others).
+constexpr BrushType kBristleTypes[] = {{5, 0}, {6, 1}, {14, 9}, {15, 10}, {19, 14}, {20, 15}};
+
+void register_bristle_brush_model() {
+  register_brush_model({"bristle", &new_bristle_brush, kBristleTypes});
+}

@@ -1,0 +1,179 @@
+// The bristle brush model: a stroke painted as a set of single bristles.
+//
+// The brush lays its bristles out once over a disc of the brush's size from
+// the process's static-bristle pattern (PenMaker.h), a few cells of pattern
+// points per feature size, at most about 10,000 of them. At every stroke
+// point BeginSegment places each bristle by the size and angle animators,
+// and PaintNextPoint moves it from where it was, mixes the paint it carries
+// with the colour under its path and paints that path as one hairline
+// through the bristle renderer (BristleRenderers.h).
+//
+// The same class serves the type codes 0, 1, 9, 10, 14 and 15 (camel hair
+// and flat, plain, liquid ink and watercolour). Liquid-ink types deposit
+// into a liquid-ink layer through the liquid-ink dabs (LiquidInkDabs.h)
+// instead of painting hairlines.
+//
+// Threads. Everything runs on the main thread except the painting of one
+// point, which the bristle renderer spreads over its team. To make the
+// picture byte-identical at any thread count, every value that draws random
+// numbers or moves animator state (damping, jitter, the opacities at both
+// ends, the clone base colour, the resaturation and bleed factors) is taken
+// before the region, bristle by bristle in index order; inside the region a
+// bristle only reads the picture as it was before the point and writes its
+// own record, and the renderer applies the writes in bristle order.
+// Liquid-ink bristles are deposited on the main thread in index order, since
+// overlapping liquid-ink dabs must not be painted at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "BrushEngine/DeformableMedia/CDeformableBrush.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/models/LiquidInkDabs.h"
+#include "BrushEngine/models/bristle/BristleRenderers.h"
+
+class picture;
+
+// Brush type tests by type code (dab-type minus 5); other codes are false.
+bool is_flat_brush_type(int type_code);
+bool is_spray_brush_type(int type_code);
+bool is_liquid_ink_bristle_type(int type_code);
+
+// A point of the pattern inside its unit cell (0 <= x, y < 1).
+struct BristlePatternPoint {
+  float x = 0, y = 0;
+};
+
+// One bristle. The first four floats are the segment painted at a point
+// (previous position, then the current one), as lock_bristle_tiles and the
+// liquid-ink undo preparation read them.
+struct Bristle {
+  float prev_x = 0, prev_y = 0;
+  float x = 0, y = 0;
+  // Offset from the brush centre at full size in pixels (spray types
+  // without deformable media: as a fraction of the brush radius).
+  float offset_x = 0, offset_y = 0;
+  // The offset divided by the layout radius in cells (length at most 1).
+  float radial_x = 0, radial_y = 0;
+  float radius_fraction = 0;
+  EnginePixel loaded_color = 0;   // the fresh paint (or clone colour)
+  EnginePixel paint_color = 0;    // laid down at the current point
+  EnginePixel carried_color = 0;  // held after picking up from the picture
+  float opacity_factor = 0;
+  uint8_t has_last_segment = 0;
+  float last_segment[4] = {0, 0, 0, 0};  // x0, y0, x1, y1
+  float volume_factor = 1;               // liquid-ink volume
+  float size_factor = 1;                 // liquid-ink deposit size and spacing, at least 0.1
+  float paint_load = 0;                  // for the blend brush
+  float mix_factor = 0;                  // for the blend brush
+  float deformable_opacity = 1;
+};
+
+struct BristleSet {
+  std::unique_ptr<BristlePatternPoint[]> pattern;
+  std::unique_ptr<Bristle[]> bristles;
+  // One per bristle: where its last liquid-ink deposit was, the distance to
+  // the next one and its own random generator.
+  std::unique_ptr<liquid_ink_bristle_state[]> ink_states;
+  int16_t pattern_count = 0;
+  int32_t bristle_count = 0;
+  float mean_pattern_radius = 0;
+  float pattern_count_root = 0;
+};
+
+// The second base supplies the deformable media: while they are on (the
+// variant's DeformableBrush flag, straight-line drawing off) the bristle
+// positions come from the bent bristles instead of the rigid layout. The
+// one PaintFirstPoint/PaintNextPoint below serves both bases.
+class CBristleBrush : public CBrush, public CDeformableBristleBrush {
+ public:
+  CBristleBrush(int8_t type_code, engine_context* context);
+  ~CBristleBrush() override;
+
+  // Copies the process's static-bristle pattern into the set; false (the
+  // set empty) when no pattern is loaded or memory is short.
+  bool LoadBristlePattern();
+
+  void Reset() override;
+  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  // `next_flag` set: the painting pass only samples (nothing is laid down).
+  void PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
+                    uint8_t next_flag, uint8_t begin_flag) override;
+  void EndStroke(IntRect* affected) override;
+  EnginePixel GetPaintColor() override;
+  void ReloadColor() override;
+  // The layout. Leaves the engine generator and the program generator A as
+  // it found them; generator B (random_unit) moves.
+  void SetupRandom() override;
+  void BeginSegment(const stroke_point* from, const stroke_point* to, uint8_t flag) override;
+  void PaintFirstPoint(const stroke_point* from, const stroke_point* to) override;
+  void PaintNextPoint(const stroke_point* from, const stroke_point* to, uint8_t sample,
+                      IntRect* affected) override;
+
+  const BristleSet& set() const { return set_; }
+  BristleSet& mutable_set() { return set_; }
+  // The liquid-ink layer of the stroke (liquid-ink types on a liquid-ink
+  // layer), else null.
+  picture* liquid_ink_layer() const { return ink_layer_; }
+  // The renderer contexts of the stroke (empty outside one).
+  int32_t renderer_count() const { return int32_t(renderers_.size()); }
+  // Whether this stroke's bristles follow the deformable media.
+  bool deformable_media_on() const;
+
+ protected:
+  void DeleteRenderers();
+  // Whether the stroke start loads the bristles from the colour mixer's
+  // brush grid when it holds one (the knife does not).
+  virtual bool LoadsFromMixerGrid() const { return true; }
+  // The renderer contexts of the stroke, renderer_count() of them.
+  bristle_paint_context* const* renderer_list() const { return renderer_pointers_.data(); }
+  // The bristle records as the deformable media read and write them.
+  deformable_bristle_fields BristleFields();
+
+ private:
+  // Per bristle, what the main thread works out before the region.
+  struct PointInputs {
+    float w_from = 0, w_to = 0;
+    EnginePixel base = 0;
+    float resat = 1;  // toward the base colour; 1 takes the base as it is
+    float bleed = 0;  // toward the pick-up; 0 keeps the paint colour
+  };
+  static void PaintOneBristle(void* user, bristle_paint_context* context, int32_t index,
+                              IntRect* dirty);
+  void PaintLiquidInk(const stroke_point* to, IntRect* affected);
+
+  BristleSet set_;
+  std::vector<bristle_paint_context> renderers_;
+  std::vector<bristle_paint_context*> renderer_pointers_;
+  std::vector<PointInputs> inputs_;
+  picture* ink_layer_ = nullptr;
+  const stroke_point* painting_to_ = nullptr;
+  uint8_t painting_sample_ = 0;
+};
+
+// What the bristle models share with their subclasses: the 16.16 factor of
+// an animated control (Animators.h), the animated size scale
+// (min-radius-fraction at 0, 1 at full), and the segment handed to the
+// animators at `to` (distance from `from` and unit direction).
+struct brush_variant;
+struct stroke_segment;
+int32_t bristle_animate(const brush_variant& v, int8_t kind, uint32_t invert_flag, float direction,
+                        const stroke_segment* segment, uint8_t channel);
+float bristle_size_scale(const brush_variant& v, int32_t factor);
+stroke_segment bristle_segment_at(const stroke_point* from, const stroke_point* to);
+// The clone source's colour under a bristle at (x, y) of the brush's target
+// (moved by the target's place in the canvas, mapped through the clone
+// geometry, read with the host's sampler), before colour variability.
+EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, float x, float y);
+// A position in pixels as 16.16, truncated; 2^31 and beyond saturate.
+int32_t bristle_position_fixed(float v);
+// The host room asked for per bristle before a layout.
+inline constexpr int64_t kBristleHostBytesPerBristle = 132;
+
+// The factory of the brush table: null when the pattern cannot be had.
+CBrush* new_bristle_brush(int8_t type_code, engine_context* context);
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_bristle_brush_model();

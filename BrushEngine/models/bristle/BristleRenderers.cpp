@@ -1,0 +1,967 @@
+#include "BrushEngine/models/bristle/BristleRenderers.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/dabs/MaskModes.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/models/bristle/BristleTeamChoice.h"
+#include "app/document/model/Picture.h"
+#include "platform/threads.h"
+#include "rip/PackedColour.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+// Kinds of recorded writes.
+enum : uint8_t { kWritePixel, kWriteTopByte, kWriteByte, kWriteWet };
+
+const brush_variant* Variant() {
+  return engine_current_variant();
+}
+
+canvas* StrokeCanvas() {
+  return engine_stroke_canvas();
+}
+
+int32_t ToFixedClamped(double v) {
+  const double s = v * 65536.0;
+  if (!(s == s)) return 0;
+  if (s >= 2147483647.0) return 0x7FFFFFFF;
+  if (s <= -2147483648.0) return INT32_MIN;
+  return int32_t(s);
+}
+
+int32_t FloorFixed(int32_t v) {
+  return v >> 16;
+}
+
+struct SegmentJob {
+  bristle_paint_context* ctx;
+  float x0, y0, a0, x1, y1, a1;
+  EnginePixel c0, c1;
+  bool pickup, depth;
+  int16_t kind;
+};
+
+void ApplyWrite(const BristleWrite& w) {
+  switch (w.kind) {
+    case kWritePixel: {
+      EnginePixel* p = static_cast<EnginePixel*>(w.destination);
+      *p = blend_bristle_pixel(w.colour, *p, w.weight, w.depth != 0);
+      break;
+    }
+    case kWriteTopByte: {
+      EnginePixel* p = static_cast<EnginePixel*>(w.destination);
+      const uint8_t top = lerp_byte(uint8_t(w.colour), uint8_t(*p >> 24), w.weight);
+      *p = (*p & 0x00FFFFFFu) | (uint32_t(top) << 24);
+      break;
+    }
+    case kWriteByte: {
+      uint8_t* b = static_cast<uint8_t*>(w.destination);
+      *b = lerp_byte(uint8_t(w.colour), *b, w.weight);
+      break;
+    }
+    case kWriteWet: {
+      uint32_t* p = static_cast<uint32_t*>(w.destination);
+      *p = deposit_pigment(w.colour, *p, w.weight);
+      const brush_variant* v = Variant();
+      if (w.wet != nullptr && v != nullptr) *w.wet += float(w.weight) / 65536.0f * v->wetness;
+      break;
+    }
+  }
+}
+
+// Which of the point's lists (one for each band of the team) takes a write
+// to `destination` on picture row `row`: a function of the pixel alone, so
+// that every write to one pixel goes to one list. With the point's row plan
+// the band that owns the row, else the address's block of 256 bytes spread
+// by a multiplicative hash.
+inline int32_t WriteOwner(const bristle_paint_context* ctx, int32_t row, const void* destination) {
+  if (ctx->row_owners != nullptr) {
+    const int32_t i = std::clamp(row - ctx->row_owners_top, 0, ctx->row_owners_count - 1);
+    return ctx->row_owners[i];
+  }
+  const uint32_t block = uint32_t(reinterpret_cast<uintptr_t>(destination) >> 8);
+  return int32_t((uint64_t(block * 2654435769u) * uint64_t(ctx->deferred_lists)) >> 32);
+}
+
+void Write(bristle_paint_context* ctx, int32_t row, uint8_t kind, void* destination, float* wet,
+           int32_t weight, EnginePixel colour, bool depth) {
+  const BristleWrite w{destination,           wet, weight, colour, ctx->sequence, kind,
+                       uint8_t(depth ? 1 : 0)};
+  if (ctx->deferred == nullptr)
+    ApplyWrite(w);
+  else if (ctx->deferred_lists <= 1)
+    ctx->deferred->push_back(w);
+  else
+    ctx->deferred[WriteOwner(ctx, row, destination)].push_back(w);
+}
+
+void PickupPixel(bristle_paint_context* ctx, EnginePixel value, int32_t weight, bool depth,
+                 int32_t x, int32_t y) {
+  const float f = float(weight) / 65536.0f;
+  if (depth) {
+    ctx->sum_depth += float(value & 0xFFFFu) * f;
+    ctx->sum_weight += f;
+    return;
+  }
+  const dab_state* d = engine_state().dab;
+  engine_painting_state& e = engine_state();
+  EnginePixel colour = value;
+  if (d != nullptr && d->sample_layers_below && (value >> 24) != 0 &&
+      e.callbacks.colour_below_layer_at && e.callbacks.composite_pixel_over) {
+    EnginePixel below = e.callbacks.colour_below_layer_at(StrokeCanvas(), ctx->target,
+                                                          clamp_to_int16(x), clamp_to_int16(y));
+    // The pixel goes over the colour below in place of the latter.
+    e.callbacks.composite_pixel_over(ctx->target, &below, &colour);
+    colour = below;
+  } else if (d != nullptr && d->write_layer_transparency) {
+    uint16_t w, r, g, b;
+    unpack_color_white_amount(value, &w, &r, &g, &b);
+    colour = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+  }
+  ctx->sum_red += float((colour >> 16) & 0xFF) * f;
+  ctx->sum_green += float((colour >> 8) & 0xFF) * f;
+  ctx->sum_blue += float(colour & 0xFF) * f;
+  ctx->sum_weight += f;
+}
+
+int32_t Combine(int32_t m, int32_t f) {
+  const int32_t c = 256 - (((256 - f) * m) >> 8);
+  if (c == 0) return m;
+  return (m * ((f * (65536 / c)) >> 8)) >> 8;
+}
+
+struct RenderArgs {
+  bool pickup, depth;
+  int32_t offset_x, offset_y;
+  int32_t tile_top;  // the tile's first row in the picture
+  picture* mask;
+};
+
+struct EndPoint {
+  float m, n;  // major and minor coordinate
+  int32_t a;   // opacity 16.16
+  EnginePixel c;
+  float t;
+};
+
+EnginePixel ColourAt(EnginePixel c0, EnginePixel c1, float f, bool depth) {
+  if (depth) {
+    const int64_t d = int64_t(int32_t(c1)) - int64_t(int32_t(c0));
+    return EnginePixel(int32_t(c0) + int32_t(std::lround(double(d) * f)));
+  }
+  EnginePixel out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int32_t a = int32_t((c0 >> shift) & 0xFF), b = int32_t((c1 >> shift) & 0xFF);
+    const int32_t v = std::clamp<int32_t>(int32_t(std::lround(a + (b - a) * double(f))), 0, 255);
+    out |= uint32_t(v) << shift;
+  }
+  return out;
+}
+
+// Draws a segment along its major axis (rows for y-major, columns for
+// x-major), e0.m < e1.m, spans of at most three pixels across.
+void RenderMajor(bristle_paint_context* ctx, bool xmajor, const EndPoint& p0, const EndPoint& p1,
+                 const RenderArgs& args) {
+  const float dm = p1.m - p0.m, dn = p1.n - p0.n;
+  if (!(dm > 0.0f)) return;
+  const double length = std::sqrt(double(dm) * dm + double(dn) * dn);
+  const int32_t w = std::max<int32_t>(ToFixedClamped(0.5 * length / dm), 0x8000);
+  const int32_t major_lo = xmajor ? ctx->clip.left : ctx->clip.top;
+  const int32_t major_hi = xmajor ? ctx->clip.right : ctx->clip.bottom;
+  const int32_t minor_lo = xmajor ? ctx->clip.top : ctx->clip.left;
+  const int32_t minor_hi = xmajor ? ctx->clip.bottom : ctx->clip.right;
+  const int32_t first = int32_t(std::floor(p0.m));
+  const int32_t last = int32_t(std::ceil(p1.m)) - 1;
+  const int32_t r0 = std::max(first, major_lo), r1 = std::min(last, major_hi - 1);
+  const dab_state* dab = engine_state().dab;
+  const engine_painting_state& e = engine_state();
+  const int mask_mode = dab ? dab->mask_mode : kMaskNone;
+  for (int32_t r = r0; r <= r1; ++r) {
+    const float top = std::max(p0.m, float(r)), bottom = std::min(p1.m, float(r + 1));
+    if (!(bottom > top)) continue;
+    const float s = 0.5f * (top + bottom) - p0.m;
+    const float f = s / dm;
+    int32_t opacity = p0.a + int32_t(std::lround(double(p1.a - p0.a) * f));
+    EnginePixel colour = r == first ? p0.c : ColourAt(p0.c, p1.c, f, args.depth);
+    if (ctx->row_colour_callback)
+      ctx->row_colour_callback(ctx->row_user_data, p0.t + (p1.t - p0.t) * f, &colour, &opacity,
+                               args.depth);
+    if (opacity <= 0 && !args.pickup) continue;
+    const int32_t centre = ToFixedClamped(double(p0.n) + double(dn) * f);
+    const int32_t e0 = centre - w, e1 = centre + w;
+    const int32_t px0 = FloorFixed(e0);
+    const int32_t px1 = FloorFixed(e1 + 0xFFFF) - 1;
+    const int32_t count = px1 - px0 + 1;
+    const int32_t L = ((e0 & 0xFFFF) == 0 ? 65536 : 65536 - (e0 & 0xFFFF)) >> 9;
+    const int32_t R = (((e1 - 1) & 0xFFFF) + 1) >> 9;
+    int32_t cov[3] = {0, 0, 0};
+    if (count == 1) {
+      cov[0] = std::min(255, 2 * L);
+    } else if (count == 2) {
+      cov[0] = std::min(255, 2 * L);
+      cov[1] = std::min(255, 2 * R);
+    } else if (count == 3) {
+      cov[0] = L;
+      cov[1] = std::min(255, (e1 - e0) >> 8);
+      cov[2] = R;
+    } else {
+      continue;
+    }
+    const int32_t frac = int32_t(std::lround((bottom - top) * 256.0f));
+    const bool first_row = float(r) <= p0.m, last_row = float(r + 1) >= p1.m;
+    for (int i = 0; i < count; ++i) {
+      int32_t c = cov[i];
+      if (!args.pickup && opacity <= 0x10000) c = int32_t((int64_t(opacity) * c) >> 16);
+      if (first_row && last_row)
+        c = (c * frac) >> 8;
+      else if (first_row)
+        c = p0.t == 0.0f ? Combine(c, frac) : (c * frac) >> 8;
+      else if (last_row)
+        c = p1.t == 0.0f ? Combine(c, frac) : (c * frac) >> 8;
+      cov[i] = c;
+    }
+    for (int i = 0; i < count; ++i) {
+      const int32_t pn = px0 + i;
+      if (pn < minor_lo || pn >= minor_hi) continue;
+      const int32_t x = xmajor ? r : pn, y = xmajor ? pn : r;
+      int32_t weight = cov[i] * 257;
+      if (args.mask != nullptr && is_masked_mode(mask_mode) && e.callbacks.get_layer_color_pixel) {
+        int32_t sel =
+            int32_t(e.callbacks.get_layer_color_pixel(args.mask, clamp_to_int16(x + args.offset_x),
+                                                      clamp_to_int16(y + args.offset_y)) >>
+                    24);
+        if (mask_mode == kMaskInverted) sel = 255 - sel;
+        weight = (weight * sel + ((weight * sel) >> 8)) >> 8;
+      }
+      if (args.pickup) {
+        if (ctx->mask_view != nullptr) {
+          const float fw = float(weight) / 65536.0f;
+          ctx->sum_mask += float(ctx->mask_view[y * kTileByteRow + x]) * fw;
+          ctx->sum_weight += fw;
+        } else if (ctx->pixels != nullptr) {
+          const EnginePixel v = ctx->pixels[y * kTileSize + x];
+          if (ctx->mask_in_top_byte || ctx->wet_view != nullptr) {
+            const float fw = float(weight) / 65536.0f;
+            ctx->sum_mask +=
+                (ctx->wet_view != nullptr ? ctx->wet_view[y * kTileSize + x] : float(v >> 24)) * fw;
+            ctx->sum_weight += fw;
+          } else {
+            PickupPixel(ctx, v, weight, args.depth, x + args.offset_x, y + args.offset_y);
+          }
+        }
+        continue;
+      }
+      const int32_t row = y + args.tile_top;
+      if (ctx->mask_view != nullptr) {
+        Write(ctx, row, kWriteByte, ctx->mask_view + y * kTileByteRow + x, nullptr, weight, colour,
+              false);
+      } else if (ctx->pixels == nullptr) {
+        continue;
+      } else if (ctx->mask_in_top_byte) {
+        Write(ctx, row, kWriteTopByte, ctx->pixels + y * kTileSize + x, nullptr, weight, colour,
+              false);
+      } else if (ctx->wet_view != nullptr) {
+        Write(ctx, row, kWriteWet, ctx->pixels + y * kTileSize + x,
+              ctx->wet_view + y * kTileSize + x, weight, colour, false);
+      } else {
+        Write(ctx, row, kWritePixel, ctx->pixels + y * kTileSize + x, nullptr, weight, colour,
+              args.depth);
+      }
+    }
+  }
+}
+
+struct ClipPoint {
+  float x, y;
+  int32_t a;
+  EnginePixel c;
+  float t;
+};
+
+int OutCode(const ClipPoint& p, const IntRect& r) {
+  int code = 0;
+  if (p.x > float(r.right + 2)) code |= 1;
+  if (p.x < float(r.left - 2)) code |= 2;
+  if (p.y > float(r.bottom + 2)) code |= 8;
+  if (p.y < float(r.top - 2)) code |= 4;
+  return code;
+}
+
+// Moves `out` toward `in` to the boundary value `edge` of the x (or y) axis.
+void MoveTo(ClipPoint* out, const ClipPoint& in, bool along_x, float edge, bool depth) {
+  const float span = along_x ? in.x - out->x : in.y - out->y;
+  const float g = span != 0.0f ? (edge - (along_x ? out->x : out->y)) / span : 0.0f;
+  if (along_x) {
+    out->y += (in.y - out->y) * g;
+    out->x = edge;
+  } else {
+    out->x += (in.x - out->x) * g;
+    out->y = edge;
+  }
+  out->a += int32_t(std::lround(double(in.a - out->a) * g));
+  out->t += (in.t - out->t) * g;
+  out->c = lerp_pixel(in.c, out->c, std::clamp<int32_t>(int32_t(g * 65536.0f) >> 8, 0, 255), depth);
+}
+
+void ClipAndRender(bristle_paint_context* ctx, ClipPoint p0, ClipPoint p1, const RenderArgs& args) {
+  const IntRect& r = ctx->clip;
+  int c0 = OutCode(p0, r), c1 = OutCode(p1, r);
+  for (int moves = 0;; ++moves) {
+    if ((c0 | c1) == 0) break;
+    if ((c0 & c1) != 0 || moves >= 8) return;
+    ClipPoint* p = c0 ? &p0 : &p1;
+    const ClipPoint& other = c0 ? p1 : p0;
+    const int code = c0 ? c0 : c1;
+    if (code & 2)
+      MoveTo(p, other, true, float(r.left - 2), args.depth);
+    else if (code & 1)
+      MoveTo(p, other, true, float(r.right + 2), args.depth);
+    else if (code & 8)
+      MoveTo(p, other, false, float(r.bottom + 2), args.depth);
+    else
+      MoveTo(p, other, false, float(r.top - 2), args.depth);
+    if (c0)
+      c0 = OutCode(p0, r);
+    else
+      c1 = OutCode(p1, r);
+  }
+  const float dx = p1.x - p0.x, dy = p1.y - p0.y;
+  if (std::fabs(dx) > std::fabs(dy)) {
+    if (dx == 0.0f) return;
+    EndPoint a{p0.x, p0.y + 0.5f, p0.a, p0.c, p0.t}, b{p1.x, p1.y + 0.5f, p1.a, p1.c, p1.t};
+    if (a.m > b.m) std::swap(a, b);
+    RenderMajor(ctx, true, a, b, args);
+  } else {
+    if (dy == 0.0f) return;
+    EndPoint a{p0.y, p0.x + 0.5f, p0.a, p0.c, p0.t}, b{p1.y, p1.x + 0.5f, p1.a, p1.c, p1.t};
+    if (a.m > b.m) std::swap(a, b);
+    RenderMajor(ctx, false, a, b, args);
+  }
+}
+
+// Sets the context's views for a tile; false when the tile cannot be drawn.
+bool SetViews(bristle_paint_context* ctx, PlaneTileView* view, int16_t kind) {
+  ctx->pixels = nullptr;
+  ctx->wet_view = nullptr;
+  ctx->mask_view = nullptr;
+  ctx->mask_in_top_byte = 0;
+  switch (kind) {
+    case kTargetDepth:
+      if (view->tiles[2] == nullptr) return false;
+      ctx->pixels = GetTilePixels(view->tiles[2]);
+      return true;
+    case kTargetChannel:
+      if (view->tiles[0] == nullptr) return false;
+      if (view->tile_width == kTileByteRow)
+        ctx->mask_view = reinterpret_cast<uint8_t*>(GetTilePixels(view->tiles[0]));
+      else {
+        ctx->pixels = GetTilePixels(view->tiles[0]);
+        ctx->mask_in_top_byte = 1;
+      }
+      return true;
+    case kTargetWetLayer:
+      if (view->tiles[1] == nullptr || view->tiles[2] == nullptr) return false;
+      ctx->pixels = GetTilePixels(view->tiles[1]);
+      ctx->wet_view = reinterpret_cast<float*>(GetTilePixels(view->tiles[2]));
+      return true;
+    default:
+      if (view->tiles[0] == nullptr) return false;
+      ctx->pixels = GetTilePixels(view->tiles[0]);
+      return true;
+  }
+}
+
+// The slots a kind writes, for the undo save of the unlocked path.
+bool SaveWrittenTiles(picture* target, PlaneTileView* view, int16_t kind) {
+  auto save = [&](int slot) {
+    return save_plane_tile_for_undo(target, view->planes[slot], view->tiles[slot], view->column,
+                                    view->row);
+  };
+  switch (kind) {
+    case kTargetDepth:
+      return save(2);
+    case kTargetWetLayer:
+      return save(1) && save(2);
+    default:
+      return save(0);
+  }
+}
+
+int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
+  const SegmentJob* job = static_cast<const SegmentJob*>(request->dab_source);
+  bristle_paint_context* ctx = job->ctx;
+  picture* target = request->target;
+  if (!SetViews(ctx, view, job->kind)) return 0;
+  if (!locked && !job->pickup && !SaveWrittenTiles(target, view, job->kind)) return 0;
+  ctx->clip = tile_clip_in_picture(*view, target->width, target->height);
+  if (ctx->clip.right <= 0 || ctx->clip.bottom <= 0) return 0;
+  const dab_state* dab = engine_state().dab;
+  RenderArgs args;
+  args.pickup = job->pickup;
+  args.depth = job->depth;
+  args.offset_x = view->x_origin + target->origin_h;
+  args.offset_y = view->y_origin + target->origin_v;
+  args.tile_top = view->y_origin;
+  const bool masked = dab != nullptr && is_masked_mode(dab->mask_mode);
+  args.mask = (masked && !job->pickup && target != StrokeCanvas()) ? StrokeCanvas() : nullptr;
+  const float ox = float(view->x_origin), oy = float(view->y_origin);
+  const ClipPoint a{job->x0 - ox, job->y0 - oy, ToFixedClamped(job->a0), job->c0, 0.0f};
+  const ClipPoint b{job->x1 - ox, job->y1 - oy, ToFixedClamped(job->a1), job->c1, 1.0f};
+  ClipAndRender(ctx, a, b, args);
+  return 0;
+}
+
+void ClearPickupSums(bristle_paint_context* ctx) {
+  ctx->sum_red = ctx->sum_green = ctx->sum_blue = 0.0f;
+  ctx->sum_weight = ctx->sum_depth = ctx->sum_mask = 0.0f;
+}
+
+int32_t SegmentMajorSign(float dx, float dy, bool* xmajor) {
+  *xmajor = std::fabs(dx) > std::fabs(dy);
+  return 0;
+}
+
+}  // namespace
+
+void init_bristle_paint_context(bristle_paint_context* context) {
+  if (context == nullptr) return;
+  context->result = nullptr;
+  context->clip = {0, 0, 0, 0};
+  context->bounds = {0, 0, 0, 0};
+  context->pixels = nullptr;
+  context->wet_view = nullptr;
+  context->mask_in_top_byte = 0;
+  context->mask_view = nullptr;
+  context->row_user_data = nullptr;
+  context->row_colour_callback = nullptr;
+  context->previous_segment = nullptr;
+  context->lock_rect = {0, 0, 0, 0};
+  InitPlaneRequest(&context->lock_request);
+  context->segment_rows.clear();
+  context->deferred = nullptr;
+  context->deferred_lists = 0;
+  context->row_owners = nullptr;
+  context->row_owners_top = context->row_owners_count = 0;
+  context->sequence = 0;
+}
+
+int16_t bristle_target_kind(const bristle_paint_context* context, bool depth) {
+  if (depth) return kTargetDepth;
+  const int8_t kind = stroke_channel_kind();
+  if (kind >= 1 && kind <= 4) return kTargetChannel;
+  if (context->target != nullptr && context->target != context->canvas &&
+      context->target->kind == kFloaterWaterColour)
+    return kTargetWetLayer;
+  return kTargetLayer;
+}
+
+IntRect segment_box(const bristle_paint_context* context, float x0, float y0, float x1, float y1) {
+  const IntRect empty{0, 0, 0, 0};
+  const float dx = x1 - x0, dy = y1 - y0;
+  const bool xmajor = std::fabs(dx) > std::fabs(dy);
+  const float dm = xmajor ? dx : dy;
+  if (dm == 0.0f || !std::isfinite(dx) || !std::isfinite(dy)) return empty;
+  const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
+  const double h = std::max(0.5 * length / std::fabs(double(dm)), 0.5);
+  const float m_lo = xmajor ? std::min(x0, x1) : std::min(y0, y1);
+  const float m_hi = xmajor ? std::max(x0, x1) : std::max(y0, y1);
+  const float n_lo = xmajor ? std::min(y0, y1) : std::min(x0, x1);
+  const float n_hi = xmajor ? std::max(y0, y1) : std::max(x0, x1);
+  // The renderer centres the span half a pixel along the minor axis.
+  const double lo = std::floor(double(m_lo)), hi = std::ceil(double(m_hi));
+  const double nlo = std::floor(double(n_lo) + 0.5 - h), nhi = std::ceil(double(n_hi) + 0.5 + h);
+  if (hi <= lo) return empty;
+  auto clamp32 = [](double v) { return int32_t(std::clamp(v, -1.0e9, 1.0e9)); };
+  IntRect box = xmajor ? IntRect{clamp32(lo), clamp32(nlo), clamp32(hi), clamp32(nhi)}
+                       : IntRect{clamp32(nlo), clamp32(lo), clamp32(nhi), clamp32(hi)};
+  const IntRect& b = context->bounds;
+  box.left = std::max(box.left, b.left);
+  box.top = std::max(box.top, b.top);
+  box.right = std::min(box.right, b.right);
+  box.bottom = std::min(box.bottom, b.bottom);
+  if (box.right <= box.left || box.bottom <= box.top) return empty;
+  return box;
+}
+
+void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
+                        size_t record_size, bool depth) {
+  if (context == nullptr || context->target == nullptr) return;
+  IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  const unsigned char* p = static_cast<const unsigned char*>(records);
+  std::vector<int32_t>& rows = context->segment_rows;
+  rows.assign(p != nullptr ? size_t(std::max(count, 0)) : 0, INT32_MIN);
+  for (int32_t i = 0; p != nullptr && i < count; ++i) {
+    float seg[4];
+    std::memcpy(seg, p + size_t(i) * record_size, sizeof seg);
+    const IntRect box = segment_box(context, seg[0], seg[1], seg[2], seg[3]);
+    if (box.right <= box.left) continue;
+    union_int_rect(&all, box);
+    rows[size_t(i)] = box.top + (box.bottom - box.top) / 2;
+  }
+  InitPlaneRequest(&context->lock_request);
+  if (all.right <= all.left) {
+    context->lock_rect = {0, 0, 0, 0};
+    return;
+  }
+  context->lock_rect = clamped_qd_rect(all);
+  context->lock_request.target = context->target;
+  context->lock_request.kind = bristle_target_kind(context, depth);
+  context->lock_request.rect = &context->lock_rect;
+  engine_painting_state& e = engine_state();
+  undo_stack_entry* entry =
+      e.callbacks.top_undo_entry ? e.callbacks.top_undo_entry(StrokeCanvas()) : nullptr;
+  lock_plane_tiles(&context->lock_request, entry);
+}
+
+void unlock_bristle_tiles(bristle_paint_context* context) {
+  if (context == nullptr || context->lock_request.rect == nullptr) return;
+  unlock_plane_tiles(&context->lock_request);
+  InitPlaneRequest(&context->lock_request);
+}
+
+bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, float a0,
+                           EnginePixel c0, float x1, float y1, float a1, EnginePixel c1,
+                           IntRect* dirty, bool pickup, bool depth, bool locked) {
+  bristle_paint_context* ctx = context;
+  if (ctx == nullptr || ctx->target == nullptr) return !pickup;
+  // Joint correction at a turn between the axes, so that the shared pixel
+  // is not painted twice.
+  if (const float* prev = ctx->previous_segment) {
+    if (prev[2] == x0 && prev[3] == y0) {
+      const float pdx = prev[2] - prev[0], pdy = prev[3] - prev[1];
+      const float dx = x1 - x0, dy = y1 - y0;
+      bool prev_x = false, now_x = false;
+      SegmentMajorSign(pdx, pdy, &prev_x);
+      SegmentMajorSign(dx, dy, &now_x);
+      if (prev_x && !now_x && dy != 0.0f &&
+          ((pdx > 0 && pdy < 0 && dx > 0 && dy < 0) || (pdx < 0 && pdy > 0 && dx < 0 && dy > 0))) {
+        x0 += dx / dy;
+        y0 += 1.0f;
+      } else if (!prev_x && now_x && dx != 0.0f &&
+                 ((pdx < 0 && pdy > 0 && dx < 0 && dy > 0) ||
+                  (pdx > 0 && pdy < 0 && dx > 0 && dy < 0))) {
+        y0 += dy / dx;
+        x0 += 1.0f;
+      }
+    }
+  }
+  const int16_t kind = bristle_target_kind(ctx, depth);
+  if (pickup) ClearPickupSums(ctx);
+  SegmentJob job{ctx, x0, y0, a0, x1, y1, a1, c0, c1, pickup, depth, kind};
+  int16_t counter = 0;
+  float wx = x0, wy = y0;
+  for (;;) {
+    const float ox = wx - x0, oy = wy - y0;
+    job.x0 = x0 + ox;
+    job.y0 = y0 + oy;
+    job.x1 = x1 + ox;
+    job.y1 = y1 + oy;
+    const IntRect box = segment_box(ctx, job.x0, job.y0, job.x1, job.y1);
+    if (box.right > box.left) {
+      if (dirty != nullptr && !pickup) union_int_rect(dirty, box);
+      const QDRect rect = clamped_qd_rect(box);
+      dab_state scratch{};
+      PlaneRequest req;
+      InitPlaneRequest(&req);
+      req.target = ctx->target;
+      req.kind = kind;
+      req.rect = &rect;
+      req.dab = &scratch;
+      req.dab_source = &job;
+      req.flag = depth ? 1 : 0;
+      if (locked) {
+        walk_locked_plane_tiles(&req, render_bristle_tile);
+      } else {
+        // Tiles fetched here are unlocked again before the region ends, so
+        // their writes cannot wait: they are made at once.
+        std::vector<BristleWrite>* deferred = ctx->deferred;
+        ctx->deferred = nullptr;
+        resolve_paint_target(&req, render_bristle_tile_unlocked);
+        ctx->deferred = deferred;
+      }
+    }
+    if (!next_wrap_copy(&counter, &wx, &wy, ctx->canvas)) break;
+  }
+  if (!pickup) return true;
+  if (ctx->sum_weight == 0.0f) return false;
+  if (ctx->result == nullptr) return true;
+  const float q = 1.0f / ctx->sum_weight;
+  if (depth) {
+    *ctx->result = uint32_t(int32_t(q * ctx->sum_depth));
+  } else if (kind == kTargetWetLayer || kind == kTargetChannel) {
+    *ctx->result = uint32_t(int32_t(q * ctx->sum_mask));
+  } else {
+    auto channel = [&](float sum) {
+      const float v = q * sum;
+      const int32_t r = int16_t(int32_t(v < 0 ? v - 0.5f : v + 0.5f));
+      return uint32_t(std::clamp<int32_t>(r, 0, 255));
+    };
+    *ctx->result =
+        (channel(ctx->sum_red) << 16) | (channel(ctx->sum_green) << 8) | channel(ctx->sum_blue);
+  }
+  return true;
+}
+
+int32_t render_bristle_tile(PlaneRequest* request, PlaneTileView* view) {
+  return RenderTile(request, view, true);
+}
+
+int32_t render_bristle_tile_unlocked(PlaneRequest* request, PlaneTileView* view) {
+  return RenderTile(request, view, false);
+}
+
+namespace {
+
+// The process's choice between teams and the calling thread, shared by all
+// strokes.
+struct BristleTeamState {
+  std::mutex lock;
+  BristleTeamChoice choice;
+  bool always = false;
+};
+
+BristleTeamState& TeamState() {
+  static BristleTeamState state;
+  return state;
+}
+
+// The threads for a point of `count` segments, at most `most`; 1 alone.
+int32_t TeamSize(int32_t count, int32_t most) {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.always ? most : s.choice.team_size(count, most);
+}
+
+void NoteAlone(int32_t count, int64_t ns) {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.choice.note_alone(count, ns);
+}
+
+void NoteTeam(int32_t count, int32_t size, int64_t ns) {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.choice.note_team(count, size, ns);
+}
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr IntRect kNoRect{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+
+// A thread's deferred writes, one list for each band of the team (one list
+// on the calling thread alone), kept from point to point so that a stroke
+// does not allocate (and fault in) fresh memory for every point. The
+// calling thread also keeps the point's split here. `busy` guards a point
+// painted from within another's painting. Aligned so that two threads'
+// records never share a cache line.
+struct alignas(64) ThreadWrites {
+  std::vector<std::vector<BristleWrite>> lists;
+  std::vector<uint8_t> segment_band;  // the band that paints each segment
+  std::vector<uint8_t> row_owners;    // the band that owns each row
+  std::vector<int32_t> row_counts;
+  bool busy = false;
+};
+// One record per team slot rather than per thread: after a region's barrier
+// every thread reads the lists the others recorded for it, and a worker
+// leaving the pool must not free its record behind that read. Null for a
+// thread without a slot, which keeps a record of its own for the point.
+ThreadWrites* CurrentThreadWrites() {
+  static std::array<ThreadWrites, bw::platform::kMaxTeamThreads> records;
+  const int slot = bw::platform::team_slot();
+  return slot < 0 ? nullptr : &records[size_t(slot)];
+}
+
+void ClearLists(ThreadWrites& tw, size_t lists) {
+  if (tw.lists.size() < lists) tw.lists.resize(lists);
+  for (size_t k = 0; k < lists; ++k) tw.lists[k].clear();
+}
+
+// Rows a point may span before its split falls back to bands by address.
+constexpr int32_t kMostPlanRows = 1 << 16;
+
+// Splits a point among `bands` bands: with the rows lock_bristle_tiles
+// noted, band b paints the segments about the b-th share of the rows (so
+// that most of its writes fall on rows it owns and stay in its own cache)
+// and owns those rows; otherwise band b paints the b-th run of segments and
+// pixels are owned by address. Returns whether rows own the pixels.
+bool PlanBands(const std::vector<int32_t>& rows, int32_t count, int32_t bands, ThreadWrites& plan,
+               int32_t* top) {
+  plan.segment_band.resize(size_t(count));
+  int32_t lo = INT32_MAX, hi = INT32_MIN, placed = 0;
+  if (rows.size() == size_t(count)) {
+    for (int32_t r : rows) {
+      if (r == INT32_MIN) continue;
+      lo = std::min(lo, r);
+      hi = std::max(hi, r);
+      ++placed;
+    }
+  }
+  if (placed == 0 || int64_t(hi) - lo >= kMostPlanRows) {
+    for (int32_t i = 0; i < count; ++i)
+      plan.segment_band[size_t(i)] = uint8_t(int64_t(i) * bands / count);
+    return false;
+  }
+  const int32_t height = hi - lo + 1;
+  plan.row_counts.assign(size_t(height), 0);
+  for (int32_t r : rows)
+    if (r != INT32_MIN) ++plan.row_counts[size_t(r - lo)];
+  // A row goes to the band of the first segment on it in row order.
+  plan.row_owners.resize(size_t(height));
+  int64_t before = 0;
+  for (int32_t k = 0; k < height; ++k) {
+    plan.row_owners[size_t(k)] = uint8_t(std::min<int64_t>(before * bands / placed, bands - 1));
+    before += plan.row_counts[size_t(k)];
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t r = rows[size_t(i)];
+    plan.segment_band[size_t(i)] =
+        r == INT32_MIN ? uint8_t(int64_t(i) * bands / count) : plan.row_owners[size_t(r - lo)];
+  }
+  *top = lo;
+  return true;
+}
+
+// Applies the writes every painter recorded for `band`, in segment order:
+// each painter's list is in its own segment order, and the lists are merged
+// by segment number a run at a time.
+void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_t band) {
+  std::array<const BristleWrite*, bw::platform::kMaxTeamThreads> at{}, end{};
+  int32_t live = 0;
+  for (int32_t p = 0; p < painters; ++p) {
+    const std::vector<BristleWrite>& from = lists[p][size_t(band)];
+    if (from.empty()) continue;
+    at[size_t(live)] = from.data();
+    end[size_t(live)] = from.data() + from.size();
+    ++live;
+  }
+  while (live > 0) {
+    int32_t first = 0;
+    uint32_t next = UINT32_MAX;  // the smallest segment number of the other lists
+    for (int32_t k = 1; k < live; ++k) {
+      if (at[size_t(k)]->sequence < at[size_t(first)]->sequence) {
+        next = at[size_t(first)]->sequence;
+        first = k;
+      } else {
+        next = std::min(next, at[size_t(k)]->sequence);
+      }
+    }
+    const BristleWrite*& w = at[size_t(first)];
+    const BristleWrite* stop = end[size_t(first)];
+    while (w != stop && w->sequence < next) ApplyWrite(*w++);
+    if (w == stop) {
+      --live;
+      at[size_t(first)] = at[size_t(live)];
+      end[size_t(first)] = end[size_t(live)];
+    }
+  }
+}
+
+}  // namespace
+
+// Concurrency. A point given no team (TeamSize), or one with one
+// context, or one inside another region, is painted on the calling thread
+// through contexts[0], its writes recorded and applied in order, as a
+// one-thread team would. Otherwise the calling thread splits the point into
+// one band per thread (PlanBands), and one region paints and applies, with
+// one barrier between: each thread paints its band's segments in segment
+// order and records every write straight into the list of the band that
+// owns its pixel (WriteOwner), most of them its own; after the barrier each
+// thread applies the lists recorded for its band, merged by segment number.
+// Writes to one pixel are applied in segment order by one thread and writes
+// to different pixels commute, so the picture is byte-identical at any
+// thread count; no write waits for an unrelated one and none is applied
+// serially. Pick-ups still read the picture as it was before the point.
+void use_bristle_teams_always_for_tests(bool always) {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.always = always;
+}
+
+void reset_bristle_teams_for_tests() {
+  BristleTeamState& s = TeamState();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.choice = BristleTeamChoice{};
+  s.always = false;
+}
+
+void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
+                                int32_t count, bristle_segment_proc_t proc, void* user_data,
+                                IntRect* dirty) {
+  if (contexts == nullptr || context_count <= 0 || count <= 0 || proc == nullptr) return;
+  const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
+                                             int32_t(bw::platform::kMaxTeamThreads)}));
+  ThreadWrites* own = CurrentThreadWrites();
+  const bool may_team = most > 1 && !omp_in_parallel() && own != nullptr && !own->busy;
+  const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
+  if (threads == 1) {
+    bristle_paint_context* ctx = contexts[0];
+    if (ctx == nullptr) return;
+    ThreadWrites slotless;
+    ThreadWrites& tw = own != nullptr && !own->busy ? *own : slotless;
+    tw.busy = true;
+    ClearLists(tw, 1);
+    std::vector<BristleWrite>& writes = tw.lists[0];
+    IntRect local = kNoRect;
+    const int64_t start = NowNs();
+    ctx->deferred = &writes;
+    ctx->deferred_lists = 1;
+    for (int32_t i = 0; i < count; ++i) {
+      ctx->sequence = uint32_t(i);
+      proc(user_data, ctx, i, &local);
+    }
+    ctx->deferred = nullptr;
+    ctx->deferred_lists = 0;
+    for (const BristleWrite& w : writes) ApplyWrite(w);
+    NoteAlone(count, NowNs() - start);
+    tw.busy = false;
+    if (dirty != nullptr) union_int_rect(dirty, local);
+    return;
+  }
+  const int64_t start = NowNs();
+  const bristle_paint_context* main = contexts[0];
+  int32_t top = 0;
+  const bool by_rows = PlanBands(main != nullptr ? main->segment_rows : std::vector<int32_t>{},
+                                 count, threads, *own, &top);
+  const uint8_t* const segment_band = own->segment_band.data();
+  const uint8_t* const row_owners = by_rows ? own->row_owners.data() : nullptr;
+  const int32_t row_count = by_rows ? int32_t(own->row_owners.size()) : 0;
+  // Each thread's lists, published for the others, and its dirty rectangle.
+  std::vector<std::vector<BristleWrite>*> lists(size_t(threads), nullptr);
+  std::vector<IntRect> rects(size_t(threads), kNoRect);
+#pragma omp parallel num_threads(threads)
+  {
+    // The team may be smaller than asked: thread t then takes the bands
+    // t, t + n, ... both to paint and to apply.
+    const int32_t n = omp_get_num_threads();
+    const int32_t thread = omp_get_thread_num();
+    bristle_paint_context* ctx = thread < context_count ? contexts[thread] : nullptr;
+    // A top-level team within the bound: every thread has its slot.
+    ThreadWrites& tw = *CurrentThreadWrites();
+    tw.busy = true;
+    ClearLists(tw, size_t(threads));
+    lists[size_t(thread)] = tw.lists.data();
+    IntRect local = kNoRect;
+    if (ctx != nullptr) {
+      ctx->deferred = tw.lists.data();
+      ctx->deferred_lists = threads;
+      ctx->row_owners = row_owners;
+      ctx->row_owners_top = top;
+      ctx->row_owners_count = row_count;
+      for (int32_t i = 0; i < count; ++i) {
+        if (segment_band[i] % n != thread) continue;
+        ctx->sequence = uint32_t(i);
+        proc(user_data, ctx, i, &local);
+      }
+      ctx->deferred = nullptr;
+      ctx->deferred_lists = 0;
+      ctx->row_owners = nullptr;
+    }
+    rects[size_t(thread)] = local;
+#pragma omp barrier
+    // (every write of the point is recorded)
+    for (int32_t band = thread; band < threads; band += n) ApplyBand(lists.data(), n, band);
+    tw.busy = false;
+  }
+  NoteTeam(count, threads, NowNs() - start);
+  if (dirty != nullptr)
+    for (const IntRect& r : rects) union_int_rect(dirty, r);
+}
+
+uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight) {
+  const int32_t d = destination, n = new_byte;
+  return uint8_t((d - ((weight * (d - n) + 0x7FFF) >> 16)) & 0xFF);
+}
+
+EnginePixel lerp_pixel(EnginePixel a, EnginePixel b, int32_t f, bool packed) {
+  if (packed) {
+    const int64_t d = int64_t(int32_t(a)) - int64_t(int32_t(b));
+    return EnginePixel(int32_t(b) + int32_t((d * ((f * 257) >> 2) + 8192) >> 14));
+  }
+  EnginePixel out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int32_t ca = int32_t((a >> shift) & 0xFF), cb = int32_t((b >> shift) & 0xFF);
+    const int32_t v = cb + (((ca - cb) * f * 257 + 0x8000) >> 16);
+    out |= uint32_t(v & 0xFF) << shift;
+  }
+  return out;
+}
+
+uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight) {
+  const dab_state* dab = engine_state().dab;
+  const int16_t* D = dab ? dab->density_table : nullptr;
+  if (D == nullptr) return word;
+  uint32_t out = 0;
+  // Red in bits 20-29, green 10-19, blue 0-9; each field clamped to 1023.
+  for (int i = 0; i < 3; ++i) {
+    const int field_shift = 20 - 10 * i;
+    const int colour_shift = 16 - 8 * i;
+    const int32_t density = int32_t((word >> field_shift) & 0x3FF);
+    const int32_t add = int32_t((int64_t(weight) * D[(colour >> colour_shift) & 0xFF]) >> 16);
+    out |= uint32_t(std::clamp<int32_t>(density + add, 0, 1023)) << field_shift;
+  }
+  return out;
+}
+
+EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int32_t w,
+                                bool depth) {
+  const dab_state* dab = engine_state().dab;
+  if (depth) {
+    if (w == 0 || dab == nullptr) return destination;
+    int32_t d = int32_t(destination & 0xFFFF);
+    const brush_variant* v = Variant();
+    static constexpr int32_t kSmoothTypes[] = {5, 6, 7, 8, 11, 24, 25};
+    if (v != nullptr && dab->smoothing > 0 &&
+        std::find(std::begin(kSmoothTypes), std::end(kSmoothTypes), v->dab_type) !=
+            std::end(kSmoothTypes)) {
+      const int64_t diff = int64_t(int32_t(colour & 0xFFFF)) - d;
+      d += int32_t((int64_t(dab->smoothing_8_8) * ((diff * w) >> 16)) >> 8);
+    }
+    const int32_t g = int32_t((int64_t(w) * dab->depth_8_8) >> 15);
+    d = (dab->z_drawing_mask & 0x8) ? d - g : d + g;
+    d = std::clamp(d, 0, 0xFFFF);
+    return (destination & 0xFFFF0000u) | uint32_t(d);
+  }
+  if (dab != nullptr && dab->write_layer_transparency) {
+    uint16_t wa, r, g, b;
+    if (!add_color_white_amount(destination, (w - (w >> 8)) >> 8, &wa, &r, &g, &b))
+      return destination;
+    auto toward = [&](int32_t d, int32_t c) {
+      return d + int32_t((int64_t(c - d) * w + (c >= d ? 0x8000 : -0x8000)) / 65536);
+    };
+    const int32_t nr = toward(r, int32_t((colour >> 16) & 0xFF));
+    const int32_t ng = toward(g, int32_t((colour >> 8) & 0xFF));
+    const int32_t nb = toward(b, int32_t(colour & 0xFF));
+    return color_white_amount_word(wa, std::clamp(nr, 0, 255), std::clamp(ng, 0, 255),
+                                   std::clamp(nb, 0, 255));
+  }
+  const int mode = dab ? dab->mask_mode : kMaskNone;
+  int32_t wp = w;
+  if (is_masked_mode(mode)) {
+    int32_t m = int32_t(destination >> 24);
+    if (mode == kMaskInverted) m = 255 - m;
+    wp = (w * m + ((w * m) >> 8)) >> 8;
+  }
+  EnginePixel out = destination & 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int32_t c = int32_t((colour >> shift) & 0xFF), d = int32_t((destination >> shift) & 0xFF);
+    const int32_t v = d + int32_t((int64_t(c - d) * wp + 0x8000) >> 16);
+    out |= uint32_t(std::clamp(v, 0, 255)) << shift;
+  }
+  return out;
+}

@@ -1,0 +1,149 @@
+// Bristle-family dab renderers.
+//
+// The bristle, spray, knife and blend brush models paint every stroke point
+// as one short straight segment per bristle. Each segment is an
+// anti-aliased hairline one pixel thick whose opacity and colour are
+// interpolated along it, written tile by tile into the colour plane, the
+// depth plane, a mask or the watercolour planes of the target. In pick-up
+// mode the same machinery reads instead and returns the coverage-weighted
+// average of what lies under the segment.
+//
+// Threads. A model paints one point in one parallel region:
+//
+//   lock_bristle_tiles(main context, all segments)      main thread
+//   paint_bristles_in_parallel(contexts, count, proc)  one region
+//   unlock_bristle_tiles(main context)                  main thread
+//
+// Inside the region every thread paints through its own context (indexed by
+// its thread number, bounds-checked). Bristles of two threads may cross the
+// same pixel, and the order of two blends changes the result, so writes to
+// locked tiles are not made while painting: each thread records them per
+// segment, and once all are recorded every pixel's writes are applied in
+// segment order, by the one thread that owns the pixel. The picture
+// therefore comes out byte-identical at any thread count. Pick-ups read the
+// picture as it was before the point. A point too small to gain from a team
+// is painted the same way on the calling thread, without a region.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/host/EngineState.h"
+#include "rip/GeometryTypes.h"
+
+class picture;
+
+// (user data, t 0..1 along the segment, in/out colour, in/out opacity
+// 16.16, depth pass): may change a row's colour and opacity.
+using bristle_row_colour_proc_t = void (*)(void* user_data, float t, EnginePixel* colour,
+                                           int32_t* opacity, bool depth);
+
+// One recorded write of a point, applied once every segment is painted.
+struct BristleWrite {
+  void* destination;
+  float* wet;
+  int32_t weight;  // 0 .. 65535
+  EnginePixel colour;
+  uint32_t sequence;  // segment number within the point
+  uint8_t kind;       // see BristleRenderers.cpp
+  uint8_t depth;
+};
+
+// Aligned to a cache line: the contexts of one team sit side by side and
+// each is written for every segment its thread paints.
+struct alignas(64) bristle_paint_context {
+  uint32_t* result = nullptr;
+  IntRect clip{0, 0, 0, 0};    // writable pixels of the current tile, tile coordinates
+  IntRect bounds{0, 0, 0, 0};  // the target's pixel bounds
+  EnginePixel* pixels = nullptr;
+  float* wet_view = nullptr;
+  uint8_t mask_in_top_byte = 0;
+  uint8_t* mask_view = nullptr;
+  picture* target = nullptr;
+  picture* canvas = nullptr;
+  void* row_user_data = nullptr;
+  bristle_row_colour_proc_t row_colour_callback = nullptr;
+  float sum_red = 0, sum_green = 0, sum_blue = 0;
+  float sum_weight = 0, sum_depth = 0, sum_mask = 0;
+  const float* previous_segment = nullptr;  // start x, y, end x, y
+  QDRect lock_rect{0, 0, 0, 0};
+  PlaneRequest lock_request{};
+
+  // Set by lock_bristle_tiles: the picture row about which each of its
+  // segments lies (INT32_MIN for one that paints nothing), from which a team
+  // splits the point into bands of rows.
+  std::vector<int32_t> segment_rows;
+
+  // Set by paint_bristles_in_parallel while the context paints a point:
+  // `deferred_lists` lists of writes, one for each band of the team, the
+  // band that owns a row in `row_owners` (rows from `row_owners_top`;
+  // without it, bands by address), and the segment being painted.
+  std::vector<BristleWrite>* deferred = nullptr;
+  int32_t deferred_lists = 0;
+  const uint8_t* row_owners = nullptr;
+  int32_t row_owners_top = 0;
+  int32_t row_owners_count = 0;
+  uint32_t sequence = 0;
+};
+
+void init_bristle_paint_context(bristle_paint_context* context);
+
+// The target kind of a segment: 4 with the depth flag, 2 when the stroke
+// edits a channel or mask, 1 on a watercolour layer, else 0.
+int16_t bristle_target_kind(const bristle_paint_context* context, bool depth);
+
+// Locks, and saves for undo, the tiles under the union box of `count`
+// bristle records (each starting with four floats: start x, y, end x, y),
+// `record_size` bytes apart, and notes the row of each in the context for
+// the paint_bristles_in_parallel that follows (same segments, same order).
+void lock_bristle_tiles(bristle_paint_context* context, const void* records, int32_t count,
+                        size_t record_size, bool depth);
+void unlock_bristle_tiles(bristle_paint_context* context);
+
+// The pixel box ({left, top, right, bottom}, right and bottom exclusive) a
+// hairline can touch, clipped to `bounds`; empty (right <= left) when the
+// segment has no extent along its major axis or misses the bounds.
+IntRect segment_box(const bristle_paint_context* context, float x0, float y0, float x1, float y1);
+
+// Paints (or with `pickup` reads) one segment; opacities 1.0 = full, colours
+// Pixels or, with `depth`, depth values. Returns false only for a pick-up
+// that read no pixel. With `locked` the tiles come from lock_bristle_tiles.
+bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, float a0,
+                           EnginePixel c0, float x1, float y1, float a1, EnginePixel c1,
+                           IntRect* dirty, bool pickup, bool depth, bool locked);
+
+int32_t render_bristle_tile(PlaneRequest* request, PlaneTileView* view);
+int32_t render_bristle_tile_unlocked(PlaneRequest* request, PlaneTileView* view);
+
+// One segment of the point: (user data, the thread's context, segment
+// number, the thread's dirty rectangle).
+using bristle_segment_proc_t = void (*)(void* user_data, bristle_paint_context* context,
+                                        int32_t index, IntRect* dirty);
+// Runs proc for segments 0 .. count - 1 in one parallel region, thread i
+// painting through contexts[i] (threads beyond context_count do not run),
+// then applies the recorded writes in segment order and merges the dirty
+// rectangles into `dirty`; on the calling thread through contexts[0]
+// instead when a team would not pay for itself here (BristleTeamChoice.h).
+// Main thread, between lock and unlock. Only segments painted with `locked`
+// are deferred; unlocked painting inside the region writes at once and is
+// not independent of the thread count.
+void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
+                                int32_t count, bristle_segment_proc_t proc, void* user_data,
+                                IntRect* dirty);
+// Tests: with `always`, every point with more than one context is painted by
+// a team, however small or however the last teams fared.
+void use_bristle_teams_always_for_tests(bool always);
+// Tests: forgets what points cost so far and the always switch.
+void reset_bristle_teams_for_tests();
+
+// The per-pixel paint rule (also used by the rendered brush and the spray
+// and airbrush models); weight 0 .. 65792.
+EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int32_t weight,
+                                bool depth);
+uint8_t lerp_byte(uint8_t new_byte, uint8_t destination, int32_t weight);
+// f 0..255 toward a; with `packed` the whole word as one integer.
+EnginePixel lerp_pixel(EnginePixel a, EnginePixel b, int32_t f, bool packed);
+// Adds weight x D[channel] >> 16 to each 10-bit density of the word.
+uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight);

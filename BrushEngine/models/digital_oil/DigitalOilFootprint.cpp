@@ -1,0 +1,530 @@
+// The digital-oil footprint fill: between two stamps the brush sweeps the
+// quadrilateral from the previous edge to the new one. The fill decides the
+// quadrilateral's shape on sharp turns (a fan around one end of the
+// previous edge) and after them (a shortened edge that regains its width
+// stamp by stamp), scans it row by row with soft ends on its slanted sides,
+// gives every pixel its place in the sweep (u along, v across), skips what
+// the recent footprints painted, deposits each pixel and records the spans
+// it painted. Every tile of the footprint is saved for undo once, before
+// the first row is written; a tile whose save failed is not written.
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "BrushEngine/dabs/LockedTiles.h"
+#include "BrushEngine/dabs/MaskModes.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/models/digital_oil/DigitalOilTool.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "app/document/model/Picture.h"
+#include "rip/PicDB.h"
+#include "rip/PlaneCodes.h"
+
+namespace {
+
+// num / den, or num when den is 0 (a horizontal side counts its rows as is).
+float OilSideRatio(float num, float den) {
+  return den != 0.0f ? num / den : num;
+}
+
+// |dx / dy| of a side; |dx| for a horizontal one.
+float OilSideSlope(const OilPoint& a, const OilPoint& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  return dy != 0.0f ? std::fabs(dx / dy) : std::fabs(dx);
+}
+
+float OilCross(float ax, float ay, float bx, float by) {
+  return ax * by - ay * bx;
+}
+
+}  // namespace
+
+void CFootprint::SetRows(int32_t x_lo, int32_t x_hi, int32_t y_lo, int32_t y_hi) {
+  x_min = x_lo;
+  x_max = x_hi;
+  y_min = y_lo;
+  y_max = y_hi;
+  row_count = std::max(0, y_hi - y_lo);
+  spans.assign(size_t(row_count), Span{INT32_MIN, 0, -1});
+  edge_a = edge_b = direction = OilPoint{};
+}
+
+void CFootprint::SetSpan(int32_t i, int32_t row, int32_t first_x, int32_t last_x) {
+  if (i < 0 || i >= row_count) return;
+  spans[size_t(i)] = Span{row, first_x, last_x};
+}
+
+bool CFootprint::Covers(int32_t x, int32_t y) const {
+  const int32_t i = y - y_min;
+  if (i < 0 || i >= row_count) return false;
+  const Span& s = spans[size_t(i)];
+  return s.row == y && s.first_x <= x && x <= s.last_x;
+}
+
+void CFootprint::SetEdge(const OilPoint& a, const OilPoint& b, const OilPoint& d) {
+  edge_a = a;
+  edge_b = b;
+  direction = d;
+}
+
+float edge_length_ratio(const OilPoint& a, const OilPoint& b, const OilPoint& c,
+                        const OilPoint& d) {
+  const float cd = point5_length(c - d);
+  const float r = cd > 0.0f ? point5_length(a - b) / cd : 1.0f;
+  return r + (1.0f - r) * 0.1f;
+}
+
+float scanline_crossing_any(const OilPoint& a, const OilPoint& b, int32_t y) {
+  if (a.y == b.y) return kNoCrossing;
+  return a.x + (float(y) - a.y) * (b.x - a.x) / (b.y - a.y);
+}
+
+float scanline_crossing(const OilPoint& a, const OilPoint& b, int32_t y) {
+  const float fy = float(y);
+  if ((a.y > fy && b.y > fy) || (a.y < fy && b.y < fy)) return kNoCrossing;
+  return scanline_crossing_any(a, b, y);
+}
+
+OilPoint segment_intersection(const OilPoint& p1, const OilPoint& p2, const OilPoint& q1,
+                              const OilPoint& q2) {
+  const OilPoint none = point5_from_xy(kNoCrossing, kNoCrossing);
+  if (std::max(p1.x, p2.x) < std::min(q1.x, q2.x) || std::max(q1.x, q2.x) < std::min(p1.x, p2.x) ||
+      std::max(p1.y, p2.y) < std::min(q1.y, q2.y) || std::max(q1.y, q2.y) < std::min(p1.y, p2.y))
+    return none;
+  const float rx = p2.x - p1.x, ry = p2.y - p1.y, sx = q2.x - q1.x, sy = q2.y - q1.y;
+  const float den = OilCross(rx, ry, sx, sy);
+  if (den == 0.0f) return none;
+  const float qx = q1.x - p1.x, qy = q1.y - p1.y;
+  const float t = OilCross(qx, qy, sx, sy) / den;
+  const float u = OilCross(qx, qy, rx, ry) / den;
+  if (!(t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f)) return none;
+  return point5_from_xy(p1.x + rx * t, p1.y + ry * t);
+}
+
+bool footprint_edge_crossing(const CFootprint& footprint, const OilPoint& a, const OilPoint& b,
+                             OilPoint* out) {
+  const OilPoint x = segment_intersection(a, b, footprint.edge_a, footprint.edge_b);
+  if (x.x == kNoCrossing) return false;
+  if (out != nullptr) *out = x;
+  return true;
+}
+
+bool CDigitalOilTool::TileGrid::Paintable(int32_t x, int32_t y) const {
+  const int32_t c = x / tile_width - c0, r = y / kTileSize - r0;
+  if (c < 0 || r < 0 || c >= columns || r >= rows) return false;
+  return ok[size_t(r * columns + c)] != 0;
+}
+
+void CDigitalOilTool::PushFootprintHistory() {
+  // The oldest record (or an unused one) becomes the newest.
+  std::rotate(history_.begin(), history_.end() - 1, history_.end());
+  history_[0] = footprint_;
+  history_count_ = std::min(kOilFootprintHistory, history_count_ + 1);
+}
+
+void CDigitalOilTool::PruneFootprintHistory() {
+  if (history_count_ == 0) return;
+  const OilPoint d = history_[0].direction;
+  for (int32_t i = 4; i < history_count_; ++i) {
+    if (point5_length(d + history_[size_t(i)].direction) < 1.42f) {
+      history_count_ = i;
+      return;
+    }
+  }
+}
+
+void CDigitalOilTool::DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect) {
+  const OilPoint E1 = edge_a_, E2 = edge_b_;
+  OilPoint N0 = q0, N1 = q1, X;
+  if (history_count_ > 0 && footprint_edge_crossing(history_[0], q0, q1, &X)) {
+    // The new edge cuts the last one: the brush turns sharply. The turn is
+    // filled as a fan around one end of the previous edge.
+    const float s = (E2.x - q1.x) * (X.y - q1.y) - (E2.y - q1.y) * (X.x - q1.x);
+    const brush_variant* v = engine_current_variant();
+    const float R = 0.85f * (v != nullptr ? v->radius : 0.0f) * 2.0f;
+    if (s >= 0.0f) {
+      const OilPoint m = (E2 + N1) / 2.0f;
+      if (R > point5_length(m - E1)) {
+        FillQuad(E1, E2, E1 + (N1 - E2) * 0.0001f, N1);
+        N0 = N1 + (N0 - N1) * edge_length_ratio(E1, N1, N0, N1);
+      } else {
+        N0 = E1;
+        N1 = m;
+        FillQuad(E1, E2, N0 + (N1 - E2) * 0.0001f, N1);
+      }
+    } else {
+      const OilPoint m = (E1 + N0) / 2.0f;
+      if (R > point5_length(E2 - m)) {
+        FillQuad(E1, E2, N0, E2 + (N0 - E1) * 0.0001f);
+        N1 = N0 + (N1 - N0) * edge_length_ratio(E2, N0, N0, N1);
+      } else {
+        N0 = m;
+        N1 = E2;
+        FillQuad(E1, E2, N0, N1 + (N0 - E1) * 0.0001f);
+      }
+    }
+  } else if (!FillTaperedQuad(N0, N1)) {
+    FillQuad(E1, E2, q0, q1);
+  }
+  const float xs[4] = {E1.x, E2.x, N0.x, N1.x}, ys[4] = {E1.y, E2.y, N0.y, N1.y};
+  IntRect box{round_half_away(*std::min_element(xs, xs + 4) - 1.0f),
+              round_half_away(*std::min_element(ys, ys + 4) - 1.0f),
+              round_half_away(*std::max_element(xs, xs + 4) + 1.0f),
+              round_half_away(*std::max_element(ys, ys + 4) + 1.0f)};
+  if (DrawsDepth()) {
+    box.left -= 5;
+    box.bottom += 5;
+  }
+  // A reversal deposits twice into one rectangle: both are kept.
+  if (rect != nullptr) union_int_rect(rect, box);
+  edge_a_ = N0;
+  edge_b_ = N1;
+  footprint_.SetEdge(N0, N1, motion_);
+  PushFootprintHistory();
+  PruneFootprintHistory();
+}
+
+bool CDigitalOilTool::FillTaperedQuad(OilPoint& q0, OilPoint& q1) {
+  const float r = edge_length_ratio(edge_a_, edge_b_, q1, q0);
+  if (r > 0.99f) return false;
+  ShrinkPreviousEdge(q1, q0, edge_a_, edge_b_, r);
+  FillQuad(edge_a_, edge_b_, q0, q1);
+  return true;
+}
+
+void CDigitalOilTool::ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPoint& E1,
+                                         const OilPoint& E2, float r) const {
+  const OilPoint candidates[4][2] = {{q0, q0 + (q1 - q0) * r},
+                                     {q0, q0 + (q0 - q1) * r},
+                                     {q1 + (q1 - q0) * r, q1},
+                                     {q1 + (q0 - q1) * r, q1}};
+  int best = 0;
+  float best_cost = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const OilPoint& a = candidates[i][0];
+    const OilPoint& b = candidates[i][1];
+    const float cost = std::min(point5_length(a - E2) + point5_length(b - E1),
+                                point5_length(a - E1) + point5_length(b - E2));
+    if (i == 0 || cost < best_cost) {
+      best = i;
+      best_cost = cost;
+    }
+  }
+  q0 = candidates[best][0];
+  q1 = candidates[best][1];
+}
+
+void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max) {
+  colour_tiles_.columns = colour_tiles_.rows = 0;
+  depth_tiles_.columns = depth_tiles_.rows = 0;
+  picture* t = target();
+  if (t == nullptr || y_min >= t->height || x_min >= t->width || x_max <= 0 || y_max <= 0) return;
+  auto save = [&](TilePicture* plane, int32_t tile_width, TileGrid* grid) {
+    grid->tile_width = tile_width;
+    if (plane == nullptr) return;
+    grid->c0 = std::max(0, x_min / tile_width);
+    grid->r0 = std::max(0, y_min / kTileSize);
+    const int32_t c1 = std::min((x_max - 1) / tile_width, int32_t(GetTilesAcross(plane)) - 1);
+    const int32_t r1 = std::min((y_max - 1) / kTileSize, int32_t(GetTilesDown(plane)) - 1);
+    grid->columns = std::max(0, c1 - grid->c0 + 1);
+    grid->rows = std::max(0, r1 - grid->r0 + 1);
+    grid->ok.assign(size_t(grid->columns) * size_t(grid->rows), 0);
+    for (int32_t r = 0; r < grid->rows; ++r)
+      for (int32_t c = 0; c < grid->columns; ++c)
+        grid->ok[size_t(r * grid->columns + c)] = save_plane_tile_for_undo(
+            t, plane, nullptr, int16_t(grid->c0 + c), int16_t(grid->r0 + r));
+  };
+  if (mask_plane_ != nullptr)
+    save(mask_plane_, kTileByteRow, &colour_tiles_);
+  else
+    save(colour_plane_of(t), kTileSize, &colour_tiles_);
+  if (DrawsDepth() && t->depth_plane.IsValid())
+    save(t->depth_plane.GetPicture(), kTileSize, &depth_tiles_);
+}
+
+void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
+                               const OilPoint& N1) {
+  footprint_.SetRows(0, 0, 0, 0);
+  picture* t = target();
+  TilePicture* colour_plane = colour_plane_of(t);
+  if (colour_plane == nullptr) return;
+  const int32_t W = t->width, H = t->height;
+  float ys[4] = {E1.y, E2.y, N0.y, N1.y}, xs[4] = {E1.x, E2.x, N0.x, N1.x};
+  std::sort(ys, ys + 4);
+  std::sort(xs, xs + 4);
+  // NaN corners (a degenerate direction) paint nothing.
+  if (!(ys[0] < float(H)) || !(ys[3] >= 0.0f) || !(xs[3] >= 0.0f) || !(xs[0] < float(W))) return;
+  const int32_t y0 = round_half_away(std::max(0.0f, ys[0] + 0.5f));
+  const int32_t y1 = std::min(H, round_half_away(ys[3] + 0.5f));
+  const int32_t x0 = round_half_away(std::max(0.0f, xs[0] - 0.5f));
+  const int32_t x1 = std::min(W, round_half_away(xs[3] + 0.5f));
+  if (y1 <= y0 || x1 <= x0) return;
+  const int32_t n = x1 - x0;
+
+  const float sL = OilSideSlope(E1, N0), sR = OilSideSlope(E2, N1);
+  const float cL = std::min(1.0f, 1.0f / sL), cR = std::min(1.0f, 1.0f / sR);
+
+  engine_painting_state& e = engine_state();
+  const uint8_t mask_mode = e.dab != nullptr ? e.dab->mask_mode : kMaskNone;
+  const bool layer = TargetIsLayer();
+  TilePicture* depth_plane =
+      DrawsDepth() && t->depth_plane.IsValid() ? t->depth_plane.GetPicture() : nullptr;
+  const bool selection = mask_plane_ == nullptr && layer && mask_mode != kMaskNone &&
+                         e.callbacks.get_plane_row != nullptr;
+  const bool grain = grain_gap_ > 0.0f && grain_gap_ < 1.0f && e.callbacks.get_grain_row != nullptr;
+  try {
+    colour_row_.resize(size_t(n));
+    if (depth_plane != nullptr) depth_row_.resize(size_t(n));
+    if (selection) selection_row_.resize(size_t(n));
+    grain_row_.assign(size_t(n), 0);
+    if (mask_plane_ != nullptr) mask_row_.resize(size_t(n));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+
+  footprint_.SetRows(x0, x1, y0, y1);
+  PrepareFill();
+  // Each tile of the box once, before any row is written.
+  SaveTilesForUndo(x0, x1, y0, y1);
+  edge_length_ = point5_length(E2 - E1);
+  bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
+  const int32_t corner_a = round_half_away(ys[1]), corner_b = round_half_away(ys[2]);
+  canvas* stroke_canvas = engine_stroke_canvas();
+  const int32_t origin_h = layer ? t->origin_h : 0, origin_v = layer ? t->origin_v : 0;
+
+  // The spans of the recent footprints on the current row.
+  struct Covered {
+    int32_t first, last;
+  };
+  Covered covered[kOilFootprintHistory];
+
+  for (int32_t F = y0; F < y1; ++F) {
+    // Where the row crosses the quadrilateral, and the footprint
+    // coordinates at both ends.
+    float xL = 100000.0f, xR = -100000.0f, uL = 0, vL = 0, uR = 0, vR = 0;
+    float slopeL = 0, covL = 1, slopeR = 0, covR = 1;
+    bool K = false, L = false;
+    int32_t found = 0;
+    const float fy = float(F);
+    float X = scanline_crossing(E1, E2, F);
+    if (X != kNoCrossing) {
+      xL = xR = X;
+      uL = uR = 0.0f;
+      vL = vR = OilSideRatio(fy - E1.y, E2.y - E1.y);
+      found = 1;
+    }
+    X = scanline_crossing(N0, N1, F);
+    if (X != kNoCrossing) {
+      const float v = OilSideRatio(fy - N0.y, N1.y - N0.y);
+      if (xL >= X) {
+        uL = 1.0f;
+        vL = v;
+      }
+      if (X >= xR) {
+        uR = 1.0f;
+        vR = v;
+      }
+      xL = std::min(xL, X);
+      xR = std::max(xR, X);
+      ++found;
+    }
+    auto side = [&](const OilPoint& P, const OilPoint& Q, float v_side, float s, float c) {
+      if (found >= 2) return;
+      const float Xs = scanline_crossing(P, Q, F);
+      if (Xs == kNoCrossing) return;
+      const float u = OilSideRatio(fy - P.y, Q.y - P.y);
+      if (found == 0) {
+        xL = xR = Xs;
+        uL = uR = u;
+        vL = vR = v_side;
+        K = L = true;
+        slopeL = slopeR = s;
+        covL = covR = c;
+      } else if (xL >= Xs) {
+        xL = Xs;
+        uL = u;
+        vL = v_side;
+        K = true;
+        slopeL = s;
+        covL = c;
+      } else {
+        xR = Xs;
+        uR = u;
+        vR = v_side;
+        L = true;
+        slopeR = s;
+        covR = c;
+      }
+      ++found;
+    };
+    side(E1, N0, 0.0f, sL, cL);
+    side(E2, N1, 1.0f, sR, cR);
+    if (found == 0) continue;
+
+    // Integer bounds: soft ends ramp over the side's slope; near the middle
+    // corners a hard end next to a slanted side is softened too.
+    const bool near_corner = std::abs(F - corner_a) <= 1 || std::abs(F - corner_b) <= 1;
+    const OilPoint* sides[2][2] = {{&E1, &N0}, {&E2, &N1}};
+    const float side_slope[2] = {sL, sR}, side_cover[2] = {cL, cR};
+    int32_t a, b, c, d;
+    if (K) {
+      a = round_half_away(xL - 0.5f);
+      b = round_half_away(xL + slopeL + 1.5f);
+    } else {
+      a = b = round_half_away(xL);
+      for (int i = 0; near_corner && i < 2; ++i) {
+        const float Xp = scanline_crossing_any(*sides[i][0], *sides[i][1], F);
+        if (Xp == kNoCrossing || !(Xp + side_slope[i] + 0.5f >= xL && xL > Xp)) continue;
+        b = round_half_away(Xp + side_slope[i] + 1.5f);
+        xL = Xp;
+        covL = side_cover[i];
+        break;
+      }
+    }
+    if (L) {
+      c = round_half_away(xR - slopeR - 1.0f);
+      d = round_half_away(xR + 0.5f);
+    } else {
+      c = d = round_half_away(xR);
+      for (int i = 0; near_corner && i < 2; ++i) {
+        const float Xp = scanline_crossing_any(*sides[i][0], *sides[i][1], F);
+        if (Xp == kNoCrossing || !(xR >= Xp - side_slope[i] - 0.5f && Xp > xR)) continue;
+        c = round_half_away(Xp - side_slope[i] - 1.0f);
+        xR = Xp;
+        covR = side_cover[i];
+        break;
+      }
+    }
+    // Within the row buffers (which lie inside the picture).
+    a = std::clamp(a, x0, x1);
+    b = std::clamp(b, x0, x1);
+    c = std::clamp(c, x0, x1);
+    d = std::clamp(d, x0, x1);
+    b = std::min(b, c);
+    c = std::max(c, b);
+
+    const float dx = xR - xL;
+    const float k = dx >= 0.0005f ? 1.0f / dx : 0.0f;
+    auto point_at = [&](int32_t x) {
+      const float f = (float(x) - xL) * k;
+      return OilPoint{std::clamp(uL + f * (uR - uL), 0.0f, 1.0f),
+                      std::clamp(vL + f * (vR - vL), 0.0f, 1.0f), 0.0f, N0.tilt, 0.0f};
+    };
+
+    // The rows under the pixels this row touches (the soft ends and the
+    // middle), read once and written back once.
+    const int32_t rs = std::min(a, b), re = std::max(c, d), rn = re - rs;
+    if (rn <= 0) {
+      footprint_.SetSpan(F - y0, F, b, c - 1);
+      continue;
+    }
+    EnginePixel* row = colour_row_.data();
+    EnginePixel* row_part = row + (rs - x0);
+    if (mask_plane_ != nullptr) {
+      std::fill(row_part, row_part + rn, EnginePixel{0});
+      if (stroke_canvas != nullptr && stroke_canvas->colour_plane.IsValid())
+        ReadPictureRowClipped(stroke_canvas->colour_plane.GetPicture(), int16_t(F + origin_v),
+                              int16_t(rs + origin_h), int16_t(rn), row_part);
+      uint8_t* bytes = mask_row_.data() + (rs - x0);
+      GetPictureRowBytes(mask_plane_, int16_t(F), int16_t(rs), int16_t(rn), bytes, false);
+      for (int32_t i = 0; i < rn; ++i)
+        row_part[i] = (row_part[i] & 0xFF00FFFFu) | (uint32_t(bytes[i]) << 16);
+    } else {
+      ReadPictureRowClipped(colour_plane, int16_t(F), int16_t(rs), int16_t(rn), row_part);
+    }
+    uint32_t* depth_row = nullptr;
+    if (depth_plane != nullptr) {
+      depth_row = depth_row_.data();
+      ReadPictureRowClipped(depth_plane, int16_t(F), int16_t(rs), int16_t(rn),
+                            depth_row + (rs - x0));
+    }
+    if (selection)
+      e.callbacks.get_plane_row(t, kPlaneCanvasUnder, int16_t(F), int16_t(rs), int16_t(rn),
+                                selection_row_.data() + (rs - x0));
+    if (grain)
+      e.callbacks.get_grain_row(int16_t(F + origin_v), int16_t(rs + origin_h), int16_t(rn),
+                                grain_row_.data() + (rs - x0));
+    auto mask_at = [&](int32_t x) {
+      int32_t m;
+      if (selection)
+        m = int32_t(selection_row_[size_t(x - x0)] >> 24);
+      else if (layer && mask_plane_ == nullptr)
+        m = 0;  // a layer's top byte is its transparency, not a selection
+      else
+        m = int32_t(row[x - x0] >> 24);
+      return mask_mode == kMaskSelection ? 255 - m : m;
+    };
+    auto deposit = [&](int32_t x, float coverage, bool soft) {
+      const size_t i = size_t(x - x0);
+      return DepositPixel(row + i, depth_row != nullptr ? depth_row + i : nullptr, mask_at(x),
+                          grain_row_[i], point_at(x), coverage, x, F, soft);
+    };
+
+    for (int32_t x = a; x < b; ++x)
+      if (float(x) > xL) deposit(x, std::clamp((float(x) - xL) * covL, 0.0f, 1.0f), true);
+
+    int32_t covering = 0;
+    if (check_overlap_ != 0) {
+      for (int32_t h = 0; h < history_count_; ++h) {
+        const CFootprint& f = history_[size_t(h)];
+        if (F < f.y_min || F >= f.y_max) continue;
+        const CFootprint::Span& s = f.spans[size_t(F - f.y_min)];
+        if (s.row != F || s.first_x > s.last_x) continue;
+        covered[covering++] = {std::max(s.first_x, f.x_min), std::min(s.last_x, f.x_max - 1)};
+      }
+    }
+    // Sorted and merged, the covered spans are passed once along the row.
+    std::sort(covered, covered + covering,
+              [](const Covered& p, const Covered& q) { return p.first < q.first; });
+    int32_t merged = 0;
+    for (int32_t h = 0; h < covering; ++h) {
+      if (merged > 0 && covered[h].first <= covered[merged - 1].last + 1)
+        covered[merged - 1].last = std::max(covered[merged - 1].last, covered[h].last);
+      else
+        covered[merged++] = covered[h];
+    }
+    int32_t next = 0;
+    int32_t first = b, last = c - 1;
+    bool any = false;
+    for (int32_t x = b; x < c; ++x) {
+      while (next < merged && covered[next].last < x) ++next;
+      const bool skip = next < merged && covered[next].first <= x;
+      const bool painted = !skip && deposit(x, 1.0f, false);
+      if (painted)
+        any = true;
+      else if (!any)
+        ++first;
+      else
+        --last;
+    }
+
+    for (int32_t x = c; x < d; ++x)
+      if (xR > float(x)) deposit(x, std::clamp((xR - float(x)) * covR, 0.0f, 1.0f), true);
+
+    // Back to the planes, tile by tile where the tile was saved.
+    auto write = [&](const TileGrid& grid, auto&& put) {
+      for (int32_t x = rs; x < re;) {
+        const int32_t end = std::min(re, (x / grid.tile_width + 1) * grid.tile_width);
+        if (grid.Paintable(x, F)) put(x, end - x);
+        x = end;
+      }
+    };
+    if (mask_plane_ != nullptr) {
+      for (int32_t x = rs; x < re; ++x) mask_row_[size_t(x - x0)] = uint8_t(row[x - x0] >> 16);
+      write(colour_tiles_, [&](int32_t x, int32_t count) {
+        PutPictureRowBytes(mask_plane_, int16_t(F), int16_t(x), int16_t(count),
+                           mask_row_.data() + (x - x0));
+      });
+    } else if (DrawsColour()) {
+      write(colour_tiles_, [&](int32_t x, int32_t count) {
+        WritePictureRow(colour_plane, F, x, count, row + (x - x0));
+      });
+    }
+    if (depth_row != nullptr)
+      write(depth_tiles_, [&](int32_t x, int32_t count) {
+        WritePictureRow(depth_plane, F, x, count, depth_row + (x - x0));
+      });
+    footprint_.SetSpan(F - y0, F, first, last);
+  }
+}

@@ -1,0 +1,310 @@
+// The digital-oil brush model (type code 21): a row of bristles across the
+// brush, each carrying its own paint colour, amount and height. This file
+// holds the model's per-stroke and per-point state: the oil settings, the
+// bristle count, the animated size (held to 3 % change per point), the
+// loading of the bristles (fresh colour, the colour mixer's profile, the
+// dirty colours of the last stroke or the clone source) and the four
+// per-bristle shape arrays built from the oil profile with noise jitter.
+// The stroke path, the pick-up along each new edge, the footprint fill
+// between two edges and the per-pixel deposit live in DigitalOilPath.cpp,
+// DigitalOilPickUp.cpp, DigitalOilFootprint.cpp and DigitalOilDeposit.cpp.
+// Everything runs on the painting thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "BrushEngine/models/BitmapBrush.h"
+#include "rip/Point5.h"
+#include "rip/ValueNoise.h"
+
+struct TilePicture;
+
+inline constexpr int32_t kOilMaxBristles = 1650;
+inline constexpr int32_t kOilProfileEntries = 100;
+inline constexpr int32_t kOilFootprintHistory = 16;
+
+// A stroke point as the model uses it: x, y in picture pixels, pressure
+// 0..1, tilt and bearing in radians.
+using OilPoint = Point5;
+
+// The record of one deposit: per row of its box the span of pixels it
+// painted, its box (bottom and right exclusive), its new edge and the
+// stamp's direction. Later footprints skip the pixels it covers.
+class CFootprint {
+ public:
+  struct Span {
+    int32_t row, first_x, last_x;
+  };
+  // Clears the spans and the points; one empty span per row of the box.
+  void SetRows(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max);
+  // Row i of the box (0 .. row_count - 1); other indexes are ignored.
+  void SetSpan(int32_t i, int32_t row, int32_t first_x, int32_t last_x);
+  bool Covers(int32_t x, int32_t y) const;
+  void SetEdge(const OilPoint& a, const OilPoint& b, const OilPoint& direction);
+
+  std::vector<Span> spans;
+  int32_t x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+  int32_t row_count = 0;
+  OilPoint edge_a{}, edge_b{}, direction{};
+};
+
+// Geometry of the footprint fill.
+// r = |a - b| / |c - d| (1 when |c - d| is not positive), moved 10 % toward 1.
+float edge_length_ratio(const OilPoint& a, const OilPoint& b, const OilPoint& c, const OilPoint& d);
+inline constexpr float kNoCrossing = -10000000.0f;
+// The x where the segment a-b crosses row y; kNoCrossing when both ends lie
+// strictly on one side of the row or the segment is horizontal.
+float scanline_crossing(const OilPoint& a, const OilPoint& b, int32_t y);
+// The same for the whole line through a and b (kNoCrossing only when it is
+// horizontal).
+float scanline_crossing_any(const OilPoint& a, const OilPoint& b, int32_t y);
+// The meeting point of two segments, (kNoCrossing, kNoCrossing) when they
+// do not meet; parallel segments never meet.
+OilPoint segment_intersection(const OilPoint& p1, const OilPoint& p2, const OilPoint& q1,
+                              const OilPoint& q2);
+// True when a-b meets the footprint's edge; the point in `out`.
+bool footprint_edge_crossing(const CFootprint& footprint, const OilPoint& a, const OilPoint& b,
+                             OilPoint* out);
+// How far the first and last edges lie ahead of the pen: 1 up to a tilt of
+// 0.3142 radians, then rising to 2.
+float tilt_stretch_factor(float tilt);
+
+// Pixel helpers of the pick-up and the deposit. Inside them the top byte of
+// a word is a coverage or alpha (255 = fully covering).
+EnginePixel mix_paint_over(EnginePixel src, EnginePixel dst);
+EnginePixel mix_paint_over_opaque(EnginePixel src, EnginePixel dst);
+// Moves the colour bytes toward (R, G, B) by opacity / 255; the top byte
+// stays.
+EnginePixel blend_toward_colour(float opacity, float R, float G, float B, EnginePixel p);
+// Paint of alpha opacity / 255 over a pixel whose top byte is its alpha.
+EnginePixel blend_over_layer_pixel(float opacity, float R, float G, float B, EnginePixel p);
+// Transparency to alpha and back.
+inline EnginePixel flip_top_byte(EnginePixel p) {
+  return (~p & 0xFF000000u) | (p & 0x00FFFFFFu);
+}
+
+class CDigitalOilTool : public CBitmapBrush {
+ public:
+  CDigitalOilTool(int8_t type_code, engine_context* context);
+
+  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  void EndStroke(IntRect* affected) override;
+  EnginePixel GetPaintColor() override;
+  void ReloadColor() override {}
+  // Oil settings and the bristle count; the dirty colours are forgotten.
+  void SetupRandom() override;
+  // The animated angle, size, depth, pressure, wetness and opacity at `to`.
+  void BeginSegment(const stroke_point* from, const stroke_point* to, uint8_t flag) override;
+  // Records the stroke's first point.
+  void PaintFirstPoint(const stroke_point* from, const stroke_point* to) override;
+  // Every later point: waits for the first stamp, then follows the path.
+  void PaintNextPoint(const stroke_point* from, const stroke_point* to, uint8_t flag,
+                      IntRect* affected) override;
+
+  void SetNoisePosition(int32_t value);
+  void LoadOilSettings();
+  void BuildProfiles();
+  float BristleJitter(int32_t i) const;
+  // Loads the bristles; `point` only with clone sampling and a clone source.
+  void LoadPaint(const OilPoint* point);
+  void SetupDepth();
+  void SetupGrain();
+  void ExpandColourProfile();
+  void ReduceColourProfile();
+  // A stroke's size moves at most 3 % per point once it runs.
+  float LimitSizeChange(float previous, float wanted) const;
+  // Dirty mode at the end of a stroke's last stamp: the colours are kept
+  // for the next stroke and handed to the colour mixer.
+  void SaveDirtyColours();
+
+  // The stroke path (DigitalOilPath.cpp).
+  void StampAlongPath(const OilPoint& p, IntRect* rect);
+  // Until the first stamp; the new value of first_point (true: keep waiting).
+  bool StartStroke(const OilPoint& start, const OilPoint& p, IntRect* rect);
+  void StartStraightStroke(const OilPoint& start, const OilPoint& p, IntRect* rect);
+  void DabAtPoint(const OilPoint& p, IntRect* rect);
+  void FinishAtPoint(const OilPoint& p, IntRect* rect);
+  void FeedPoint(const OilPoint& p);
+  void Stamp(const OilPoint& c, IntRect* rect);
+  void SmoothBristles();
+
+  // The pick-up along a new edge (DigitalOilPickUp.cpp).
+  void PickUpAlongEdge(const OilPoint& a, const OilPoint& b);
+
+  // The footprint fill (DigitalOilFootprint.cpp).
+  void DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect);
+  void FillQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0, const OilPoint& N1);
+  bool FillTaperedQuad(OilPoint& q0, OilPoint& q1);
+  void ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPoint& E1, const OilPoint& E2,
+                          float ratio) const;
+  // Saves the tiles under a box (right and bottom exclusive) for undo and
+  // notes which of them may be painted.
+  void SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_min, int32_t y_max);
+
+  // The pixel deposit (DigitalOilDeposit.cpp).
+  struct BristleSample {
+    float opacity = 0;
+    float R = 0, G = 0, B = 0;
+    float profile_sum = 0, fade_sum = 0;
+    float amount = 0, depth_sample = 0, bristle_position = 0;
+  };
+  // Takes the per-footprint values DepositPixel reads (the variant's
+  // opacity and depth, the dab state's bytes, the target's kind, the
+  // model's flags and the bristles' weighted terms); FillQuad calls it.
+  void PrepareFill();
+  bool DepositPixel(EnginePixel* pixel, uint32_t* depth, int32_t m, int32_t g,
+                    const OilPoint& point, float coverage, int32_t x, int32_t y, bool soft);
+  bool SampleBristles(BristleSample* sample, const OilPoint& point, bool depth_painted) const;
+  bool StrokeEndShape(float* opacity, float profile_sum, const OilPoint& point, bool* shaped) const;
+  float ApplyPaint(float opacity, const BristleSample& sample, EnginePixel* pixel, uint32_t* depth,
+                   float m, int32_t g, bool shaped, int32_t x, int32_t y, bool soft);
+  void ApplyGrain(float* opacity, int32_t g, float fill) const;
+  void ComputeDepth(uint32_t* depth, float o_depth, float profile_fade, float amount_fraction,
+                    float depth_sample, float depth_rel, float depth_term, bool shaped,
+                    bool soft) const;
+  void MixIntoPixel(EnginePixel* pixel, bool is_layer, float opacity, float R, float G,
+                    float B) const;
+
+  int32_t count() const { return count_; }
+  int32_t load() const { return load_; }
+  int32_t capacity() const { return capacity_; }
+  float blend() const { return blend_; }
+  float trail_off_amount() const { return trail_off_amount_; }
+  float viscosity() const { return viscosity_; }
+  float size() const { return size_; }
+  float opacity_factor() const { return opacity_factor_; }
+  int32_t noise_position() const { return noise_position_; }
+  uint8_t mirrored() const { return mirrored_; }
+  bool first_point() const { return first_point_ != 0; }
+  const OilPoint& current_point() const { return current_point_; }
+  int32_t stamp_count() const { return stamp_count_; }
+  const OilPoint& stamp_position() const { return stamp_position_; }
+  int32_t phase() const { return phase_; }
+  const CFootprint& footprint() const { return footprint_; }
+  int32_t footprint_history_count() const { return history_count_; }
+  const CFootprint& footprint_history(int32_t i) const { return history_[size_t(i)]; }
+  const std::array<int32_t, kOilMaxBristles>& depth() const { return depth_; }
+  // Test hooks: the stamp state a footprint is filled from.
+  void SetEdgeForTests(const OilPoint& a, const OilPoint& b) {
+    edge_a_ = a;
+    edge_b_ = b;
+  }
+  void SetPhaseForTests(int32_t phase) { phase_ = phase; }
+  void SetCheckOverlapForTests(bool on) { check_overlap_ = on ? 1 : 0; }
+  const std::array<EnginePixel, kOilMaxBristles>& colour() const { return colour_; }
+  const std::array<int32_t, kOilMaxBristles>& amount() const { return amount_; }
+  const std::array<float, kOilMaxBristles>& profile() const { return profile_; }
+  const std::array<float, kOilMaxBristles>& edge_dryness() const { return edge_dryness_; }
+  const std::array<float, kOilMaxBristles>& bristle_factor() const { return bristle_factor_; }
+  const std::array<float, kOilMaxBristles>& edge_fade() const { return edge_fade_; }
+
+ private:
+  bool LoadCloneColours(const OilPoint* point, float radius);
+  bool DrawsDepth() const;
+  bool DrawsColour() const;
+  bool CloneMode() const;
+  bool AnglePinned() const;
+  void UpdateOrientation();
+  // The edge ends at a centre, across the current orientation.
+  void EdgeAt(const OilPoint& c, OilPoint* a, OilPoint* b) const;
+  void AdvanceNoise(float k);
+  void LoadPaintForStroke(const OilPoint& p);
+  void ClearFootprintHistory() { history_count_ = 0; }
+  void PushFootprintHistory();
+  void PruneFootprintHistory();
+  // The picture whose pixels a footprint changes, and how.
+  bool TargetIsLayer() const;
+  EnginePixel PickUpColourAt(int32_t x, int32_t y, bool clone, bool underlying) const;
+
+  std::array<EnginePixel, kOilMaxBristles> colour_{};
+  std::array<int32_t, kOilMaxBristles> amount_{};
+  std::array<int32_t, kOilMaxBristles> depth_{};
+  std::array<EnginePixel, kOilMaxBristles> colour_before_{};
+  std::array<int32_t, kOilMaxBristles> amount_before_{};
+  std::array<int32_t, kOilMaxBristles> depth_before_{};
+  std::array<EnginePixel, kOilMaxBristles> dirty_colour_{};
+  std::array<EnginePixel, kOilProfileEntries> mixer_profile_{};
+  std::array<float, kOilMaxBristles> profile_{};
+  std::array<float, kOilMaxBristles> edge_dryness_{};
+  std::array<float, kOilMaxBristles> bristle_factor_{};
+  std::array<float, kOilMaxBristles> edge_fade_{};
+
+  int32_t count_ = 100;
+  float count_f_ = 100;
+  float clumpiness_ = 0.25f;
+  uint8_t mirrored_ = 0;
+  gCRandom noise_{0, 0};
+  int32_t noise_position_ = 0;
+  float size_ = 25, half_size_ = 12.5f;
+  float trail_off_amount_ = 10000;
+  uint8_t check_overlap_ = 0;
+  OilPoint stroke_start_point_{}, current_point_{};
+  uint8_t first_point_ = 0;
+  uint8_t path_primed_ = 0;
+  int32_t stamp_count_ = 0;
+  int32_t load_ = 35000, capacity_ = 25000;
+  float load_f_ = 35000;
+  float wetness_ = 0.25f, viscosity_ = 200, trail_off_ = 1, blend_ = 2.5f, bristling_ = 1;
+  float grain_factor_ = 0.5f, depth_factor_ = 1, depth_scale_ = 0, depth_scale_inverse_ = 0;
+  float pressure_ = 1, opacity_factor_ = 1, angle_ = 0;
+  uint8_t dirty_mode_ = 0, dirty_saved_ = 0;
+
+  // The stroke path and the stamps.
+  int32_t phase_ = 2;
+  static constexpr int32_t min_spacing_ = 6;
+  OilPoint stamp_position_{}, previous_stamp_position_{};
+  OilPoint edge_a_{}, edge_b_{};
+  OilPoint previous_motion_{}, motion_{}, orientation_{};
+  std::array<OilPoint, 4> path_{};
+  // In the straight-line draw style: the line has its first stamp and is
+  // extended from the last stamp at each point.
+  bool straight_started_ = false;
+  // The stroke has had its first point since Attach.
+  bool has_point_ = false;
+  float edge_length_ = 0, bristles_per_pixel_ = 1;
+  float grain_strength_ = 0, grain_gap_ = 1;
+
+  // The last footprint and the recent ones, newest first (kept as a fixed
+  // ring of records whose span arrays are reused).
+  CFootprint footprint_;
+  std::array<CFootprint, kOilFootprintHistory> history_{};
+  int32_t history_count_ = 0;
+
+  // The mask a stroke paints into (a stroke channel of kind 2-4), or null.
+  TilePicture* mask_plane_ = nullptr;
+
+  // Per footprint: the tiles of its box and whether each may be painted
+  // (saved for undo), for the colour (or mask) plane and the depth plane.
+  struct TileGrid {
+    int32_t c0 = 0, r0 = 0, columns = 0, rows = 0, tile_width = 240;
+    std::vector<uint8_t> ok;
+    bool Paintable(int32_t x, int32_t y) const;
+  };
+  TileGrid colour_tiles_, depth_tiles_;
+  // What PrepareFill takes for a footprint.
+  struct FillState {
+    float opacity = 0, depth = 0;
+    uint8_t mask_mode = 1;
+    bool paint_transparent = false, is_layer = false, draws_colour = true, draws_depth = false;
+  };
+  FillState fill_;
+  // Per bristle: coverage and coverage-weighted colour after and before the
+  // pick-up, amounts, heights and the shape factors.
+  struct BristleTerms {
+    float a, r, g, b, a_before, r_before, g_before, b_before;
+    float amount, amount_before, depth, depth_before, profile, factor, fade;
+  };
+  std::array<BristleTerms, kOilMaxBristles> terms_{};
+  // Row buffers of the footprint fill, kept between footprints.
+  std::vector<EnginePixel> colour_row_, selection_row_;
+  std::vector<uint32_t> depth_row_;
+  std::vector<uint8_t> grain_row_, mask_row_;
+};
+
+// Null for any type code but 21.
+CBrush* new_digital_oil_tool(int8_t type_code, engine_context* context);
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_digital_oil_tool_model();

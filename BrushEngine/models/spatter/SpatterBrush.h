@@ -1,0 +1,65 @@
+// The spatter model (type codes 2, 3, 8, 13 and 18): a nozzle held above
+// the canvas at a height from the brush size, pointing along the pen's tilt
+// and bearing, throws droplets (as many as the flow says) through a cone
+// whose half-angle is the spread. Each droplet lands where its ray meets
+// the canvas and is painted there: a soft disc (2, 18), one pixel (3), a
+// short streak (8) or a liquid-ink droplet (13). Colour and depth are
+// painted in separate passes; a streak's depth pass is preceded, while the
+// dab state smooths, by a pass that only samples the streak. A liquid-ink
+// droplet lays its ink and colour in one deposit, once whichever passes
+// are on.
+//
+// Droplets draw from the engine context's generator, in droplet order, on
+// the main thread: the picture does not depend on the thread count.
+#pragma once
+
+#include <cstdint>
+
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/models/SprayCone.h"
+#include "BrushEngine/models/bristle/BristleRenderers.h"
+
+struct stroke_segment;
+
+class CSpatterBrush : public CBrush {
+ public:
+  using CBrush::CBrush;
+
+  void Reset() override {}
+  void Attach(picture* target, picture* source, stroke_settings* settings) override;
+  // The first point paints nothing; `begin_flag` mirrors the spray.
+  void PaintSegment(const stroke_point* from, const stroke_point* to, uint8_t first,
+                    uint8_t next_flag, uint8_t begin_flag) override;
+  void EndStroke(IntRect* affected) override;
+  EnginePixel GetPaintColor() override;
+  void ReloadColor() override {}
+
+  // One segment's droplets; `rect` receives what they painted.
+  void SpatterSegment(const stroke_point* from, const stroke_point* to, bool mirror, IntRect* rect);
+  // What the last sampling pass of a streak read (type code 8).
+  EnginePixel renderer_sample() const { return renderer_sample_; }
+
+ private:
+  void PaintDroplet(float x, float y, float ground_x, float ground_y, EnginePixel colour,
+                    float size, float opacity, IntRect* rect);
+
+  picture* liquid_ink_layer_ = nullptr;
+  bristle_paint_context renderer_{};
+  bool has_renderer_ = false;
+  EnginePixel bleed_sample_ = 0;
+  EnginePixel renderer_sample_ = 0;
+};
+
+// A soft disc of diameter `size` or one pixel at (x, y), on the plane of
+// the pass, at every wrap copy of the target; `rect` grows by the pixels
+// painted. Each touched tile is saved for undo first and left alone when
+// that fails.
+void spatter_disc(CBrush* brush, float x, float y, EnginePixel colour, float size, float opacity,
+                  IntRect* rect, bool depth_pass);
+void spatter_pixel(CBrush* brush, float x, float y, EnginePixel colour, float opacity,
+                   IntRect* rect, bool depth_pass);
+
+CBrush* new_spatter_brush(int8_t type_code, engine_context* context);
+// Registers the model, by the brush types it serves, in the brush model
+// registry (BrushModelRegistry.h).
+void register_spatter_brush_model();

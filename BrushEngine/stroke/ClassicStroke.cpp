@@ -1,0 +1,431 @@
+#include "BrushEngine/stroke/ClassicStroke.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
+
+#include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
+#include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/dabs/WetPaint.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/stroke/BrushSuite.h"
+#include "BrushEngine/stroke/RakeStrokes.h"
+#include "app/databinding/FixedPoint.h"
+#include "app/document/model/Picture.h"
+#include "platform/clock.h"
+#include "platform/trig.h"
+#include "rip/FixedMath.h"
+
+namespace {
+
+// Stroke types of the variant ("stroke-type").
+constexpr int16_t kStrokeMulti = 1;
+constexpr int16_t kStrokeRake = 2;
+// Behaviour flags read here.
+constexpr uint32_t kRandomCloneLookupFlag = 0x10;
+constexpr uint32_t kDepthInvertFlag = 0x10000;
+constexpr uint32_t kDeformableBrushFlag = 0x400000;
+// The tag of a wet-area record made at stroke start.
+constexpr int16_t kStrokeWetAreaTag = 0x99;
+// 100.0 in 16.16: no direction yet.
+constexpr int32_t kNoDirection = 0x640000;
+// The current dab size when the host gives no slot 46 (its start value).
+constexpr int32_t kDefaultDabSize = 0x140000;
+// Ticks (1/60 s) between display updates of a pen held still.
+constexpr uint32_t kStillPenUpdateTicks = 5;
+// A spacing of nothing would never leave the spot: one pixel instead.
+constexpr int32_t kSmallestSpacing = 0x10000;
+
+dab_stroke_state g_stroke;
+place_dab_proc_t g_place_dab = nullptr;
+
+engine_painting_state& E() {
+  return engine_state();
+}
+
+bool IsMaskChannelKind(int8_t kind) {
+  return kind >= 2 && kind <= 4;
+}
+
+CBrush* CurrentModel() {
+  engine_context* context = E().globals.engine_context_holder;
+  return context != nullptr ? context->current_brush : nullptr;
+}
+
+int32_t CurrentDabSize() {
+  int32_t* slot = E().globals.dab_radius;
+  return slot ? *slot : kDefaultDabSize;
+}
+
+int16_t PenCount(int16_t* slot) {
+  return slot ? *slot : 1;
+}
+
+void SetStrokeAngleSlot(int32_t angle) {
+  if (int32_t* slot = E().globals.stroke_angle) *slot = angle;
+}
+
+// int(x) of a double, held to the int32 range.
+int32_t Trunc(double x) {
+  if (std::isnan(x)) return 0;
+  return static_cast<int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+}
+
+// a / 65536 x b, truncated.
+int32_t ScaleBy(int32_t a, int32_t b) {
+  return Trunc(double(a) / 65536.0 * double(b));
+}
+
+// The spacing ratio I (16.16) of a unit step (dxu, dyu) under the stroke
+// transform: the step's length there times the advance.
+int32_t SpacingRatio(const brush_variant& v, int32_t dxu, int32_t dyu) {
+  const int32_t* m = g_stroke.stroke_transform;
+  const int32_t step = int_distance(ScaleBy(m[0], dxu) + ScaleBy(m[2], dyu),
+                                    ScaleBy(m[1], dxu) + ScaleBy(m[3], dyu));
+  return ScaleBy(step, truncating_float_to_fixed(v.advance));
+}
+
+int32_t SpacingFor(const brush_variant& v, int32_t ratio) {
+  int32_t s = ScaleBy(CurrentDabSize(), ratio);
+  s = std::max(s, truncating_float_to_fixed(v.min_advance));
+  return s > 0 ? s : kSmallestSpacing;
+}
+
+void PlaceDab(const stroke_segment* segment, stroke_context* context, nozzle_info* nozzle) {
+  if (g_place_dab != nullptr) g_place_dab(segment, context, nozzle);
+}
+
+// The wet-area record and the wet plane of the digital-wet and marker
+// methods, made when the stroke picture has none. A failed allocation
+// leaves the record null and the stroke goes on without it.
+void PrepareWetPlanes(picture* target) {
+  if (target->wet_paint_state == nullptr) {
+    WetPaintRecord* record = new (std::nothrow) WetPaintRecord;
+    if (record == nullptr) return;
+    target->wet_paint_state = record;
+    compute_wet_area(record, target, kStrokeWetAreaTag, false);
+    return;
+  }
+  const TilePictureRef& plane =
+      current_variant_is_marker() ? target->wet_paint_plane_2 : target->wet_paint_plane;
+  if (!plane.IsValid()) create_wet_planes(target->wet_paint_state, target, false);
+}
+
+// The dab-state fields a classic stroke takes from the variant and canvas.
+void FillDabState(const brush_variant& v, canvas* c, picture* target, int8_t channel_kind) {
+  dab_state* dab = E().dab;
+  if (dab == nullptr) return;
+  uint8_t mode = 1;
+  if (c != nullptr && c->selection_draw_mode != 0) mode = c->mask_inverted ? 3 : 2;
+  dab->mask_mode = mode;
+  const bool paints_canvas_pixels =
+      target == static_cast<picture*>(c) && !IsMaskChannelKind(channel_kind);
+  dab->uses_mask_buffer = mode != 1 && !paints_canvas_pixels ? 1 : 0;
+  dab->z_drawing_type = uint8_t(v.z_drawing_type);
+  dab->z_drawing_mask = uint8_t(v.z_drawing_mask);
+  if (IsMaskChannelKind(channel_kind)) dab->z_drawing_mask = 1;
+  if (c != nullptr) dab->paper_colour = c->paper_colour;
+  dab->clone_sample = v.clone_sample != 0 ? 1 : 0;
+  dab->behavior_bit4 = (v.behavior_flags & kRandomCloneLookupFlag) != 0 ? 1 : 0;
+  dab->smoothing = truncating_float_to_fixed(v.smoothing);
+  dab->smoothing_8_8 = int16_t(dab->smoothing >> 8);
+}
+
+// The brush model's part of the stroke start.
+void BeginModelStroke(const brush_variant& v, const stroke_point* first, stroke_context* context,
+                      const stroke_segment& first_segment, canvas* c, picture* target,
+                      uint8_t model_flag) {
+  dab_state* dab = E().dab;
+  const uint16_t zmask = dab != nullptr ? dab->z_drawing_mask : v.z_drawing_mask;
+  g_stroke.model_draws_depth = target != nullptr && target->depth_plane.IsValid() && (zmask & 2);
+  g_stroke.model_draws_colour = !g_stroke.model_draws_depth || (zmask & 1) ? 1 : 0;
+  if (dab != nullptr) {
+    const int32_t f =
+        evaluate_animator(v.depth_animator, (v.behavior_flags & kDepthInvertFlag) != 0,
+                          v.direction_depth, 0, &first_segment, kAnimatorChannelDepth);
+    dab->depth = Trunc(double(truncating_float_to_fixed(v.depth)) / 65536.0 * f);
+    dab->depth_8_8 = int16_t(dab->depth >> 8);
+  }
+  CBrush* model = CurrentModel();
+  if (model == nullptr) return;  // no model of this type: nothing is painted
+  void** channel = E().globals.stroke_channel;
+  model->Attach(target, c, static_cast<stroke_settings*>(channel ? *channel : nullptr));
+  g_stroke.model_segment_point = *first;
+  if (context != nullptr && context->use_offset) {
+    g_stroke.model_segment_point.x += context->offset_x;
+    g_stroke.model_segment_point.y += context->offset_y;
+  }
+  g_stroke.model_segment = {&g_stroke.model_segment_point, 0, 0, 0};
+  model->PaintSegment(nullptr, &g_stroke.model_segment_point, 1, 0, model_flag);
+}
+
+// Per-distance increments of one segment (16.16 per 16.16 pixel).
+struct Increments {
+  int32_t pressure = 0, tilt = 0, bearing = 0, wheel = 0, rotation = 0;
+  int32_t dxu = 0, dyu = 0, length = 0;
+};
+
+int32_t PerUnit(int64_t change, int32_t t) {
+  return Trunc(double(change) / double(t) * 65536.0);
+}
+
+// Bearing and rotation go the short way round: the last value is moved by a
+// whole turn when the change is more than half a turn.
+void ShortWayRound(int32_t to, int32_t* from) {
+  const int64_t d = int64_t(to) - *from;
+  int64_t moved = *from;
+  if (d > 0x8000)
+    moved += 0x10000;
+  else if (d < -0x8000)
+    moved -= 0x10000;
+  // Values out of any sensible range (a corrupt sample) stay within int32.
+  *from = int32_t(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
+}
+
+Increments SegmentIncrements(const stroke_point& sample, stroke_point* last, int32_t dx, int32_t dy,
+                             int32_t t) {
+  Increments u;
+  if (t == 0) return u;
+  u.pressure = PerUnit(int64_t(sample.pressure) - last->pressure, t);
+  u.tilt = PerUnit(int64_t(sample.tilt) - last->tilt, t);
+  u.wheel = PerUnit(int64_t(sample.wheel) - last->wheel, t);
+  ShortWayRound(sample.bearing, &last->bearing);
+  u.bearing = PerUnit(int64_t(sample.bearing) - last->bearing, t);
+  ShortWayRound(sample.rotation, &last->rotation);
+  u.rotation = PerUnit(int64_t(sample.rotation) - last->rotation, t);
+  u.dxu = PerUnit(dx, t);
+  u.dyu = PerUnit(dy, t);
+  u.length = PerUnit(int64_t(t) - g_stroke.segment_length, t);
+  return u;
+}
+
+void AdvanceLastPoint(const Increments& u, int32_t c) {
+  stroke_point& p = g_stroke.last_point;
+  p.x += ScaleBy(u.dxu, c);
+  p.y += ScaleBy(u.dyu, c);
+  p.pressure += ScaleBy(u.pressure, c);
+  p.tilt += ScaleBy(u.tilt, c);
+  p.bearing += ScaleBy(u.bearing, c);
+  p.wheel += ScaleBy(u.wheel, c);
+  p.rotation += ScaleBy(u.rotation, c);
+  // The interpolated speed runs from the previous segment's length to this
+  // one's along the segment, whatever the number of dabs.
+  g_stroke.segment_length += ScaleBy(u.length, c);
+}
+
+// The classic dabs along one segment of length t; returns what is left of
+// the segment after the last dab.
+int32_t SpacingWalk(const brush_variant& v, const Increments& u, int32_t t, stroke_context* context,
+                    nozzle_info* nozzle) {
+  // A still pen has no direction of its own: it keeps the last one, so the
+  // next dab is one full spacing away rather than at once.
+  if (t != 0) {
+    g_stroke.moving_dx = u.dxu;
+    g_stroke.moving_dy = u.dyu;
+  }
+  int32_t ratio = SpacingRatio(v, g_stroke.moving_dx, g_stroke.moving_dy);
+  const int32_t s = SpacingFor(v, ratio);
+  if (!g_stroke.spacing_started) g_stroke.distance_to_next_dab = s;
+  g_stroke.spacing_started = true;
+  if (t == 0) {  // continuous deposition with the pen held still
+    const stroke_segment here{&g_stroke.last_point, g_stroke.segment_length, 0, 0};
+    PlaceDab(&here, context, nozzle);
+    g_stroke.distance_to_next_dab = s;
+    return 0;
+  }
+  if (t < g_stroke.distance_to_next_dab) return t;
+  int32_t c = g_stroke.distance_to_next_dab;
+  for (;;) {
+    AdvanceLastPoint(u, c);
+    const stroke_segment here{&g_stroke.last_point, g_stroke.segment_length, u.dxu, u.dyu};
+    PlaceDab(&here, context, nozzle);
+    // The dab just placed may have chosen another pen: its angle brings its
+    // own transform, its size its own spacing.
+    int32_t next = s;
+    if (PenCount(E().globals.pen_angle_count) > 1) {
+      ratio = SpacingRatio(v, u.dxu, u.dyu);
+      next = SpacingFor(v, ratio);
+    } else if (PenCount(E().globals.pen_size_count) > 1) {
+      next = SpacingFor(v, ratio);
+    }
+    t -= g_stroke.distance_to_next_dab;
+    g_stroke.distance_to_next_dab = next;
+    if (t < next) return t;
+    c = next;
+  }
+}
+
+}  // namespace
+
+dab_stroke_state& classic_stroke_state() {
+  return g_stroke;
+}
+
+void set_place_dab_proc(place_dab_proc_t proc) {
+  g_place_dab = proc;
+}
+
+void variant_dab_transform(const brush_variant& v, int32_t out[4]) {
+  const float c = std::cos(v.base_angle), s = std::sin(v.base_angle), h = v.thinness;
+  out[0] = truncating_float_to_fixed(c);
+  out[1] = truncating_float_to_fixed(h * s);
+  out[2] = truncating_float_to_fixed(-s);
+  out[3] = truncating_float_to_fixed(h * c);
+}
+
+bool uses_deformable_dab_brush() {
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr) return false;
+  if (g_stroke.begin_stroke_callback || g_stroke.segment_callback || g_stroke.end_stroke_callback)
+    return false;
+  if (v->dab_type > kDabEraser || (v->behavior_flags & kDeformableBrushFlag) == 0) return false;
+  const auto straight_lines = E().callbacks.brush_draw_style_flag;
+  return straight_lines == nullptr || straight_lines() == 0;
+}
+
+void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info* nozzle,
+                      uint8_t model_flag) {
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr || first == nullptr) return;
+  // The dabs follow the simulated tip: the brush moves `first` onto it.
+  if (uses_deformable_dab_brush()) create_deformable_dab_brush(first);
+  canvas* c = engine_stroke_canvas();
+  picture* target = engine_stroke_layer();
+  const int8_t channel_kind = stroke_channel_kind();
+
+  if (context != nullptr && context->direction_out != nullptr)
+    *context->direction_out = kNoDirection;
+  g_stroke.stroke_direction = 100.0f;
+  SetStrokeAngleSlot(kNoDirection);
+  g_stroke.stroke_pressure = first->pressure;
+
+  FillDabState(*v, c, target, channel_kind);
+  if (target != nullptr && is_wet_or_marker_pen_type(v->pen_type)) PrepareWetPlanes(target);
+  // Brush plug-ins read and replace the view-update hook through the suite.
+  copy_update_rect_hook_from_host();
+
+  if (v->stroke_type == kStrokeRake) {
+    begin_rake_stroke(first, context);
+    g_stroke.last_point = *first;
+    return;
+  }
+  if (v->stroke_type != kStrokeMulti && !(context != nullptr && context->undo_prepared)) {
+    if (E().callbacks.stroke_start_notify) E().callbacks.stroke_start_notify();
+  }
+
+  g_stroke.resaturation_fade = v->resat;
+  if (v->tapering_resat) g_stroke.taper_distance = 0;
+  reset_velocity_animator();
+  g_stroke.segment_length = 0;
+  const stroke_segment first_segment{first, 0, 0, 0};
+
+  if (g_stroke.begin_stroke_callback != nullptr) {
+    g_stroke.begin_stroke_callback(target, &first_segment);
+  } else if (v->dab_type > kDabEraser) {
+    BeginModelStroke(*v, first, context, first_segment, c, target, model_flag);
+  } else {
+    PlaceDab(&first_segment, context, nozzle);
+  }
+
+  g_stroke.last_point = *first;
+  g_stroke.model_point = *first;
+  variant_dab_transform(*v, g_stroke.stroke_transform);
+  g_stroke.spacing_started = false;
+  g_stroke.distance_to_next_dab = 0;
+  g_stroke.moving_dx = 0x10000;
+  g_stroke.moving_dy = 0;
+}
+
+void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info* nozzle,
+                     uint8_t model_flag) {
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr || sample == nullptr) return;
+  if (uses_deformable_dab_brush()) feed_deformable_dab_brush(sample);
+  engine_painting_state& e = E();
+  const int32_t dx = Trunc(double(sample->x) - g_stroke.last_point.x);
+  const int32_t dy = Trunc(double(sample->y) - g_stroke.last_point.y);
+  int32_t t = int_distance(dx, dy);
+
+  if (t == 0 && !v->continuous_time_deposition) {
+    // A pen held still: only keep the display current.
+    const uint32_t last =
+        e.globals.last_display_update_tick ? *e.globals.last_display_update_tick : 0;
+    if (TickCount() - last > kStillPenUpdateTicks && e.callbacks.stroke_display_update)
+      e.callbacks.stroke_display_update();
+    return;
+  }
+
+  const int32_t angle = FixATan2(dx, dy);
+  if (context != nullptr && context->direction_out != nullptr) *context->direction_out = angle;
+  float direction = float(angle) / 65536.0f;
+  if (direction < 0.0f) direction += 6.2831855f;
+  g_stroke.stroke_direction = direction;
+  SetStrokeAngleSlot(truncating_float_to_fixed(direction));
+
+  g_stroke.stroke_pressure = sample->pressure;
+  if (e.globals.clone_follows_stroke != nullptr && *e.globals.clone_follows_stroke)
+    g_stroke.stroke_pressure_x10 = Trunc(double(sample->pressure) * 10.0);
+
+  if (v->stroke_type == kStrokeRake) {
+    g_stroke.last_point = *sample;
+    rake_to_point(sample, context);
+    return;
+  }
+
+  if (v->tapering_resat) {
+    g_stroke.taper_distance += t;
+    const double d = v->resat_taper_dist;
+    if (g_stroke.taper_distance >= truncating_float_to_fixed(d))
+      g_stroke.resaturation_fade = 0.0f;
+    else
+      g_stroke.resaturation_fade = float((d - g_stroke.taper_distance / 65536.0) / d) * v->resat;
+  }
+
+  const Increments u = SegmentIncrements(*sample, &g_stroke.last_point, dx, dy, t);
+  int32_t left = t;
+  if (g_stroke.segment_callback != nullptr) {
+    const stroke_segment segment{sample, t, u.dxu, u.dyu};
+    g_stroke.segment_callback(&segment);
+  } else if (v->dab_type > kDabEraser) {
+    stroke_point p = *sample;
+    if (context != nullptr && context->use_offset) {
+      p.x += context->offset_x;
+      p.y += context->offset_y;
+    }
+    const int32_t m = int_distance(Trunc(double(sample->x) - g_stroke.model_point.x),
+                                   Trunc(double(sample->y) - g_stroke.model_point.y));
+    // A model only receives segments longer than a quarter of its boosted
+    // radius (single precision, as the models measure themselves).
+    if (float(m) / 65536.0f > v->radius * 0.25f * v->boost || v->continuous_time_deposition) {
+      if (CBrush* model = CurrentModel())
+        model->PaintSegment(&g_stroke.model_segment_point, &p, 0, 0, model_flag);
+      g_stroke.model_point = *sample;
+    }
+    g_stroke.model_segment_point = p;
+    g_stroke.model_segment = {&g_stroke.model_segment_point, t, u.dxu, u.dyu};
+  } else {
+    left = SpacingWalk(*v, u, t, context, nozzle);
+  }
+  g_stroke.distance_to_next_dab -= left;
+  g_stroke.last_point = *sample;
+  g_stroke.segment_length = t;
+}
+
+void refill_stroke_dab_state() {
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr) return;
+  picture* target = engine_stroke_layer();
+  FillDabState(*v, engine_stroke_canvas(), target, stroke_channel_kind());
+  if (target != nullptr && is_wet_or_marker_pen_type(v->pen_type)) PrepareWetPlanes(target);
+}
+
+void reset_classic_stroke_for_tests() {
+  g_stroke = dab_stroke_state{};
+  g_place_dab = nullptr;
+}

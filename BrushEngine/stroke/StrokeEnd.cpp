@@ -1,0 +1,83 @@
+#include "BrushEngine/stroke/StrokeEnd.h"
+
+#include <algorithm>
+
+#include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
+#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/dabs/WetPaint.h"
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/models/CBrush.h"
+#include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "app/document/model/Picture.h"
+
+namespace {
+
+// The first dab-type painted by a brush model.
+constexpr int32_t kFirstModelDabType = 5;
+
+CBrush* EndingStrokeModel() {
+  engine_context* context = engine_state().globals.engine_context_holder;
+  return context != nullptr ? context->current_brush : nullptr;
+}
+
+}  // namespace
+
+void PointSmoother::Reset() {
+  std::fill(values_, values_ + kWindow, 0.0);
+  count_ = 0;
+}
+
+double PointSmoother::Add(double x) {
+  if (count_ < kWindow) {
+    values_[count_++] = x;
+    return x;
+  }
+  std::copy(values_ + 1, values_ + kWindow, values_);
+  values_[kWindow - 1] = x;
+  double sum = 0.0;
+  for (double v : values_) sum += v;
+  return sum / double(kWindow);
+}
+
+PointSmoother& point_smoother() {
+  static PointSmoother smoother;
+  return smoother;
+}
+
+void finish_stroke() {
+  // The deformable dab brush goes first. It is released whenever one is held,
+  // even if the variant or draw style changed during the stroke, so none
+  // outlives its stroke.
+  release_deformable_dab_brush();
+  point_smoother().Reset();
+  if (const end_stroke_callback_t end = classic_stroke_state().end_stroke_callback) {
+    end();
+    return;
+  }
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr) return;
+  if (v->dab_type >= kFirstModelDabType) {
+    CBrush* model = EndingStrokeModel();
+    if (model == nullptr) return;
+    IntRect changed{0, 0, 0, 0};
+    model->EndStroke(&changed);
+    report_brush_rect(model, &changed, true);
+    return;
+  }
+  finish_marker_stroke();
+}
+
+void finish_marker_stroke() {
+  const brush_variant* v = engine_current_variant();
+  picture* target = engine_stroke_layer();
+  if (v == nullptr || target == nullptr || target->wet_paint_state == nullptr) return;
+  if (!is_marker_pen_type(v->pen_type)) return;
+  dry_marker_paint(target->wet_paint_state, target);
+}
+
+void reset_stroke_end_for_tests() {
+  point_smoother().Reset();
+}

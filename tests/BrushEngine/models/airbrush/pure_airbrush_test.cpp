@@ -1,0 +1,147 @@
+#include "BrushEngine/models/airbrush/PureAirbrush.h"
+
+#include <cmath>
+#include <vector>
+
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/models/BrushModelRegistry.h"
+#include "BrushEngine/models/SprayCone.h"
+#include "BrushEngine/models/bristle_model_fixture.h"
+#include "platform/seams.h"
+
+namespace {
+
+constexpr uint32_t kAirWhite = 0x00FFFFFF;
+
+class PureAirbrushTest : public enginetest::BristleModelTest {
+ protected:
+  void SetUp() override {
+    BristleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    host_.current_colour = 0x00802010;
+    v().spread = 0.5f;
+    v().profile = 6;  // Trapezoid
+    v().opacity = 1.0f;
+    v().radius = 10.0f;
+    Fill(kAirWhite);
+  }
+  // One segment from (x, y) with the pen's tilt and bearing.
+  void Spray(CPureAirbrush& brush, float x, float y, float tilt = 0, float bearing = 0,
+             uint8_t first = 0, uint8_t mirror = 0) {
+    brush.Attach(layer_, layer_, nullptr);
+    const stroke_point a = Point(x, y, tilt, bearing), b = Point(x + 3, y, tilt, bearing);
+    brush.PaintSegment(&a, &b, first, 0, mirror);
+  }
+  int Painted() {
+    int n = 0;
+    for (uint32_t p : Picture()) n += p != kAirWhite;
+    return n;
+  }
+  // The mean x of the painted pixels.
+  double PaintedMeanX() {
+    const std::vector<uint32_t> pic = Picture();
+    double sum = 0;
+    int n = 0;
+    for (size_t i = 0; i < pic.size(); ++i)
+      if (pic[i] != kAirWhite) sum += double(i % 500), ++n;
+    return n ? sum / n : -1;
+  }
+};
+
+TEST_F(PureAirbrushTest, UprightTrapezoidIsAFullDiscOfRadiusRTanSpread) {
+  CPureAirbrush brush(-1, &context_);
+  Spray(brush, 200, 150);
+  const double R = 10.0 * std::tan(0.5);
+  for (int y = 130; y < 170; ++y)
+    for (int x = 180; x < 220; ++x) {
+      const double d = std::hypot(x - 200.0, y - 150.0);
+      if (d <= R - 1) {
+        ASSERT_EQ(Pixel(int16_t(x), int16_t(y)), 0x00802010u) << x << "," << y;
+      } else if (d >= R + 1) {
+        ASSERT_EQ(Pixel(int16_t(x), int16_t(y)), kAirWhite) << x << "," << y;
+      }
+    }
+}
+
+TEST_F(PureAirbrushTest, WhatPaintsNothing) {
+  struct Case {
+    const char* name;
+    int32_t profile;
+    float tilt;
+    uint8_t first;
+  };
+  const Case cases[] = {
+      {"first point", 6, 0, 1}, {"Pencil", 7, 0, 0},       {"Wedge", 13, 0, 0},
+      {"profile 0", 0, 0, 0},   {"open cone", 6, 0.9f, 0},  // tilt 81 degrees, spread 29
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v().profile = c.profile;
+    CPureAirbrush brush(-1, &context_);
+    Spray(brush, 200, 150, c.tilt, 0, c.first);
+    EXPECT_EQ(Painted(), 0);
+  }
+}
+
+TEST_F(PureAirbrushTest, TiltLeansTheSprayAlongTheBearingAndTheModelFlagMirrorsIt) {
+  CPureAirbrush brush(-1, &context_);
+  Spray(brush, 200, 150, 0.4f, 0.0f);
+  const double lean = PaintedMeanX();
+  EXPECT_LT(lean, 199.0);
+  Fill(kAirWhite);
+  Spray(brush, 200, 150, 0.4f, 0.0f, 0, 1);
+  EXPECT_NEAR(PaintedMeanX() - 200.0, 200.0 - lean, 1.0);
+}
+
+TEST_F(PureAirbrushTest, ATileWhoseUndoSaveFailsIsNotPainted) {
+  refused.insert({Colour(), 0, 0});
+  CPureAirbrush brush(-1, &context_);
+  v().radius = 40.0f;
+  Spray(brush, 240, 100);  // across tiles (0, 0) and (1, 0)
+  EXPECT_EQ(Pixel(235, 100), kAirWhite);
+  EXPECT_EQ(Pixel(245, 100), 0x00802010u);
+  bool saved_before = false;
+  for (const auto& s : saves) saved_before |= s.plane == Colour() && s.column == 1;
+  EXPECT_TRUE(saved_before);
+}
+
+TEST_F(PureAirbrushTest, CloneSamplingPaintsTheSourceColour) {
+  static int32_t sampled_x = -1;
+  picture* source = layer_;  // a layer source: host callback 25
+  host_.globals.clone_source = &source;
+  host_.callbacks.sample_layer_bilinear = [](picture*, int32_t x, int32_t) -> EnginePixel {
+    sampled_x = x;
+    return 0x00112233;
+  };
+  host_.Install();
+  v().clone_sample = 1;
+  CPureAirbrush brush(-1, &context_);
+  Spray(brush, 200, 150);
+  EXPECT_EQ(Pixel(200, 150), 0x00112233u);
+  EXPECT_EQ(sampled_x, 200 * 65536);  // the nozzle's point, unmoved without a clone transform
+}
+
+TEST(SprayCone, BoundsOfAnUprightAndATiltedNozzle) {
+  IntRect r;
+  ASSERT_TRUE(spray_bounds({100.f, 50.f, 10.f}, spray_direction(0, 0, false), 0.5f, &r));
+  const double R = 10.0 * std::tan(0.5);
+  EXPECT_EQ(r.left, int32_t(std::ceil(100 - R)));
+  EXPECT_EQ(r.right, int32_t(std::ceil(100 + R)));
+  EXPECT_EQ(r.top, int32_t(std::ceil(50 - R)));
+  // Tilted toward -x (bearing 0): the footprint reaches farther left.
+  ASSERT_TRUE(spray_bounds({100.f, 50.f, 10.f}, spray_direction(0.5f, 0, false), 0.5f, &r));
+  EXPECT_GT(100 - r.left, r.right - 100);
+  EXPECT_GT(100 - r.left, int32_t(R) + 2);
+  EXPECT_FALSE(spray_bounds({100.f, 50.f, 10.f}, spray_direction(1.2f, 0, false), 0.5f, &r));
+}
+
+TEST(SprayCone, TheFactoryIsInstalled) {
+  reset_brush_models_for_tests();
+  register_pure_airbrush_model();
+  const BrushModel* model = brush_model_for_dab_type(12);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->factory, &new_pure_airbrush);
+  reset_brush_models_for_tests();
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+#include "BrushEngine/models/bristle/BristleRenderers.h"
+
+#include <omp.h>
+
+#include <climits>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/paint_layer_fixture.h"
+
+namespace {
+
+class BristleRenderersTest : public enginetest::PaintLayerTest {
+ protected:
+  void SetUp() override {
+    PaintLayerTest::SetUp();
+    init_bristle_paint_context(&ctx_);
+    ctx_.target = layer_;
+    ctx_.canvas = nullptr;
+    ctx_.bounds = {0, 0, 500, 300};
+  }
+  IntRect Empty() { return {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; }
+  bool Paint(float x0, float y0, float x1, float y1, EnginePixel c = 0, float a = 1.0f,
+             bool pickup = false, bool depth = false) {
+    IntRect dirty = Empty();
+    return paint_bristle_segment(&ctx_, x0, y0, a, c, x1, y1, a, c, &dirty, pickup, depth, false);
+  }
+  int Darkness(int16_t x, int16_t y) { return 255 - int(Pixel(x, y) & 0xFF); }
+  std::vector<uint32_t> Rows(int16_t top, int16_t bottom) {
+    std::vector<uint32_t> out(size_t(500) * size_t(bottom - top));
+    for (int16_t y = top; y < bottom; ++y)
+      GetPictureRow(Colour(), y, 0, 500, out.data() + size_t(y - top) * 500);
+    return out;
+  }
+  bristle_paint_context ctx_;
+};
+
+TEST_F(BristleRenderersTest, SegmentsAlongEitherAxisAndDegenerateOnes) {
+  Paint(10.0f, 20.0f, 40.0f, 20.0f);  // horizontal: x-major
+  EXPECT_GT(Darkness(25, 20), 0);
+  EXPECT_EQ(Darkness(25, 23), 0);
+  Paint(100.0f, 10.0f, 100.0f, 40.0f);  // vertical: y-major
+  EXPECT_GT(Darkness(100, 25), 0);
+  EXPECT_EQ(Darkness(103, 25), 0);
+  const IntRect none = segment_box(&ctx_, 5.0f, 5.0f, 5.0f, 5.0f);
+  EXPECT_LE(none.right, none.left);
+  IntRect dirty = Empty();
+  paint_bristle_segment(&ctx_, 60, 60, 1, 0, 60, 60, 1, 0, &dirty, false, false, false);
+  EXPECT_EQ(dirty.left, INT32_MAX);
+  EXPECT_EQ(Darkness(60, 60), 0);
+  // A segment across a tile border paints on both sides of it.
+  Paint(235.0f, 50.0f, 245.0f, 51.0f);
+  EXPECT_GT(Darkness(237, 50), 0);
+  EXPECT_GT(Darkness(243, 50) + Darkness(243, 51), 0);
+}
+
+TEST_F(BristleRenderersTest, ZeroOpacityPaintsNothingButIsStillPickedUp) {
+  Paint(10.0f, 10.0f, 10.0f, 40.0f, 0, 0.0f);
+  for (int16_t y = 8; y < 42; ++y) EXPECT_EQ(Darkness(10, y) + Darkness(11, y), 0);
+  uint32_t result = 0xDEADBEEF;
+  ctx_.result = &result;
+  EXPECT_TRUE(Paint(10.0f, 10.0f, 10.0f, 40.0f, 0, 0.0f, true));
+  EXPECT_EQ(result, 0x00FFFFFFu);
+}
+
+TEST_F(BristleRenderersTest, APickupOutsideThePictureReadsNothing) {
+  uint32_t result = 0x12345678;
+  ctx_.result = &result;
+  EXPECT_FALSE(Paint(-50.0f, -50.0f, -20.0f, -40.0f, 0, 1.0f, true));
+  EXPECT_EQ(result, 0x12345678u);
+}
+
+TEST_F(BristleRenderersTest, TheJointOfTwoSegmentsIsNoDarkerThanTheLine) {
+  // One bristle moving straight down in two steps; the shared end is in the
+  // middle of row 30.
+  const float first[4] = {50.3f, 10.0f, 50.3f, 30.4f};
+  Paint(first[0], first[1], first[2], first[3]);
+  ctx_.previous_segment = first;
+  Paint(50.3f, 30.4f, 50.3f, 50.0f);
+  for (int16_t x : {50, 51}) {
+    const int interior = Darkness(x, 40);
+    EXPECT_GT(interior, 0);
+    EXPECT_NEAR(Darkness(x, 30), interior, 3) << "column " << x;
+    EXPECT_NEAR(Darkness(x, 20), interior, 1);
+  }
+}
+
+TEST_F(BristleRenderersTest, SelectionMaskModeTwoOverAnOpaqueMaskPaintsNothing) {
+  host_.dab.mask_mode = kMaskSelection;  // layer pixels have top byte 0 here
+  Paint(10.0f, 10.0f, 10.0f, 40.0f);
+  EXPECT_EQ(Darkness(10, 20) + Darkness(11, 20), 0);
+  host_.dab.mask_mode = kMaskNone;
+  Paint(10.0f, 10.0f, 10.0f, 40.0f);
+  EXPECT_GT(Darkness(10, 20) + Darkness(11, 20), 0);
+}
+
+TEST_F(BristleRenderersTest, DiggingLowersTheDepthButNeverBelowZero) {
+  host_.dab.depth_8_8 = 0x4000;
+  const uint32_t before = DepthAt(20, 20);
+  Paint(20.0f, 10.0f, 20.0f, 30.0f, 0, 1.0f, false, true);
+  const uint32_t raised = DepthAt(20, 20);
+  EXPECT_EQ(raised >> 16, before >> 16);  // the high half is kept
+  EXPECT_GT(raised & 0xFFFF, before & 0xFFFF);
+  host_.dab.z_drawing_mask = 0x8;
+  Paint(20.0f, 10.0f, 20.0f, 30.0f, 0, 1.0f, false, true);
+  EXPECT_LT(DepthAt(20, 20) & 0xFFFF, raised & 0xFFFF);
+  for (int i = 0; i < 20; ++i) Paint(20.0f, 10.0f, 20.0f, 30.0f, 0, 1.0f, false, true);
+  EXPECT_EQ(DepthAt(20, 20) & 0xFFFF, 0u);
+  EXPECT_EQ(blend_bristle_pixel(5, 0x00070000, 0, true), 0x00070000u);
+}
+
+// A tile whose undo save failed is not painted, locked or not.
+TEST_F(BristleRenderersTest, TilesThatCouldNotBeSavedStayUnpainted) {
+  refused.insert({Colour(), 1, 0});
+  const float segs[2][4] = {{230.0f, 20.0f, 230.0f, 40.0f}, {250.0f, 20.0f, 250.0f, 40.0f}};
+  lock_bristle_tiles(&ctx_, segs, 2, sizeof segs[0], false);
+  IntRect dirty = Empty();
+  for (const auto& s : segs)
+    paint_bristle_segment(&ctx_, s[0], s[1], 1.0f, 0, s[2], s[3], 1.0f, 0, &dirty, false, false,
+                          true);
+  unlock_bristle_tiles(&ctx_);
+  EXPECT_GT(Darkness(230, 30), 0);
+  EXPECT_EQ(Darkness(250, 30) + Darkness(251, 30), 0);
+  Paint(260.0f, 20.0f, 260.0f, 40.0f);  // the unlocked path
+  EXPECT_EQ(Darkness(260, 30) + Darkness(261, 30), 0);
+  Paint(100.0f, 20.0f, 100.0f, 40.0f);
+  EXPECT_GT(Darkness(100, 30), 0);
+}
+
+TEST(BristlePixelRules, LerpByteAndPixel) {
+  EXPECT_EQ(lerp_byte(0, 255, 65535), 0);
+  EXPECT_EQ(lerp_byte(0, 255, 0), 255);
+  EXPECT_EQ(lerp_byte(200, 100, 32768), 150);
+  EXPECT_EQ(lerp_pixel(0x00FF0000, 0x00000000, 255, false), 0x00FF0000u);
+  EXPECT_EQ(lerp_pixel(0x00FF0000, 0x00000000, 0, false), 0u);
+  EXPECT_EQ(lerp_pixel(1000, 0, 255, true), 1000u);
+}
+
+struct PointJob {
+  std::vector<float> segs;  // x0 y0 x1 y1 per bristle
+  std::vector<EnginePixel> colours;
+  bool locked;
+  bool depth = false;
+};
+
+void PaintOne(void* user, bristle_paint_context* ctx, int32_t i, IntRect* dirty) {
+  const PointJob* job = static_cast<const PointJob*>(user);
+  const float* s = &job->segs[size_t(i) * 4];
+  paint_bristle_segment(ctx, s[0], s[1], 0.8f, job->colours[size_t(i)], s[2], s[3], 0.6f,
+                        job->colours[size_t(i)], dirty, false, job->depth, job->locked);
+}
+
+// Many crossing bristles of one point, across the corner of four tiles: the
+// picture is the same whatever the number of threads, and the same as
+// painting them one by one; for a point painted on the calling thread (few
+// segments) and for one painted by a team, split by rows (the painting
+// context locked the point's tiles and knows where its segments lie) or
+// not, on the colour and on the depth plane.
+TEST_F(BristleRenderersTest, APointPaintsTheSameAtAnyThreadCount) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(200.0f, 280.0f), step(-3.0f, 3.0f);
+  PointJob job;
+  job.locked = true;
+  constexpr int kMost = 1500;
+  for (int i = 0; i < kMost; ++i) {
+    const float x = pos(rng), y = pos(rng) - 20.0f;
+    job.segs.insert(job.segs.end(), {x, y, x + step(rng), y + step(rng)});
+    job.colours.push_back(EnginePixel(rng() & 0xFFFFFF));
+  }
+  host_.dab.depth_8_8 = 0x2000;
+  const int max_threads = std::max(8, omp_get_max_threads());
+  std::vector<bristle_paint_context> contexts(static_cast<size_t>(max_threads));
+  std::vector<bristle_paint_context*> pointers;
+  for (auto& c : contexts) {
+    init_bristle_paint_context(&c);
+    c.target = layer_;
+    c.bounds = ctx_.bounds;
+    pointers.push_back(&c);
+  }
+  struct Run {
+    int threads;        // 0: one by one; negative: teams as the machine decides
+    bool lock_by_team;  // the team's first context locks (and knows the rows)
+  };
+  const Run runs[] = {{0, false}, {1, true},  {3, true},  {8, true},
+                      {3, false}, {8, false}, {-8, true}, {2, true}};
+  for (bool depth : {false, true}) {
+    job.depth = depth;
+    for (int segments : {150, 400, kMost}) {
+      std::vector<std::vector<uint32_t>> results;
+      std::vector<IntRect> rects;
+      for (const Run& run : runs) {
+        use_bristle_teams_always_for_tests(run.threads > 0);
+        const int threads = std::abs(run.threads);
+        layer_->colour_plane.Release();
+        layer_->colour_plane.Create(layer_, 500, 300, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+        layer_->depth_plane.Release();
+        layer_->depth_plane.Create(layer_, 500, 300, 0x080000, kPixelInt32, 1, 0, 0);
+        IntRect dirty = Empty();
+        if (threads == 0) {
+          job.locked = false;
+          for (int i = 0; i < segments; ++i) PaintOne(&job, &ctx_, i, &dirty);
+        } else {
+          job.locked = true;
+          bristle_paint_context* locker = run.lock_by_team ? pointers[0] : &ctx_;
+          lock_bristle_tiles(locker, job.segs.data(), segments, 4 * sizeof(float), depth);
+          paint_bristles_in_parallel(pointers.data(), threads, segments, PaintOne, &job, &dirty);
+          unlock_bristle_tiles(locker);
+        }
+        std::vector<uint32_t> rows(size_t(500) * 150);
+        for (int16_t y = 150; y < 300; ++y)
+          GetPictureRow(depth ? Depth() : Colour(), y, 0, 500, rows.data() + size_t(y - 150) * 500);
+        results.push_back(std::move(rows));
+        rects.push_back(dirty);
+      }
+      for (size_t k = 1; k < results.size(); ++k) {
+        const std::string where = std::to_string(segments) + " segments, depth " +
+                                  std::to_string(depth) + ", run " + std::to_string(k);
+        EXPECT_EQ(results[0], results[k]) << where;
+        EXPECT_EQ(rects[0].left, rects[k].left) << where;
+        EXPECT_EQ(rects[0].top, rects[k].top) << where;
+        EXPECT_EQ(rects[0].right, rects[k].right) << where;
+        EXPECT_EQ(rects[0].bottom, rects[k].bottom) << where;
+      }
+      EXPECT_GT(rects[0].right, rects[0].left);
+      EXPECT_NE(results[0],
+                std::vector<uint32_t>(results[0].size(), depth ? 0x080000u : 0x00FFFFFFu));
+    }
+  }
+  use_bristle_teams_always_for_tests(false);
+  EXPECT_EQ(locked_plane_sets(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "BrushEngine/models/bristle/BristleTeamChoice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace {
+
+using Choice = BristleTeamChoice;
+
+// A machine: what a team point of `size` threads takes, by the team point's
+// number (from 0). Painting alone costs 100 ns a segment.
+using ChoiceMachine = std::function<int64_t(int32_t size, int k)>;
+
+struct ChoiceRun {
+  std::map<int32_t, int> points;  // by team size, 1 alone
+  int64_t ns = 0;
+  int teams() const { return points.count(1) ? total() - points.at(1) : total(); }
+  int total() const {
+    int n = 0;
+    for (const auto& [size, count] : points) n += count;
+    return n;
+  }
+};
+
+ChoiceRun PaintChoice(Choice& c, int points, int32_t count, const ChoiceMachine& machine,
+                      int32_t most = 8) {
+  ChoiceRun run;
+  int k = 0;
+  for (int i = 0; i < points; ++i) {
+    const int32_t size = c.team_size(count, most);
+    int64_t ns = 100 * int64_t(count);
+    if (size > 1) {
+      ns = machine(size, k++);
+      c.note_team(count, size, ns);
+    } else {
+      c.note_alone(count, ns);
+    }
+    ++run.points[size];
+    run.ns += ns;
+  }
+  return run;
+}
+
+ChoiceMachine FlatMachine(int64_t ns) {
+  return [ns](int32_t, int) { return ns; };
+}
+
+TEST(BristleTeamChoice, SmallPointsSingleThreadsAndUnmeasuredMachinesPaintAlone) {
+  Choice c;
+  EXPECT_EQ(c.team_size(500, 8), 1);  // nothing measured yet
+  c.note_alone(500, 50'000);
+  EXPECT_EQ(c.team_size(Choice::kMinTeamSegments - 1, 8), 1);
+  EXPECT_EQ(c.team_size(500, 1), 1);
+  EXPECT_EQ(c.team_size(500, 8), 2);  // an untried size starts with two threads
+}
+
+// A team that wins keeps painting and climbs to every thread, although its
+// first point (waking the workers) took ten times as long as painting alone.
+TEST(BristleTeamChoice, AColdFirstTeamPointDoesNotCondemnAWinningTeam) {
+  Choice c;
+  c.note_alone(500, 50'000);
+  const ChoiceRun run = PaintChoice(c, 1000, 500, [](int32_t size, int k) -> int64_t {
+    return k == 0 ? 500'000 : 80'000 / size;
+  });
+  EXPECT_EQ(run.teams(), 1000);
+  EXPECT_GT(run.points.at(8), 800);
+}
+
+// A team that always loses is tried again after gaps that double, so that
+// over many points its losses stay a small share of the time; a machine
+// that becomes fast brings the team back, up to every thread.
+TEST(BristleTeamChoice, ALosingTeamIsTriedLessAndLessOften) {
+  Choice c;
+  c.note_alone(500, 50'000);
+  const ChoiceMachine slow = FlatMachine(60'000);  // 1.2x the calling thread
+  EXPECT_GT(PaintChoice(c, 2000, 500, slow).teams(), 0);
+  EXPECT_LT(PaintChoice(c, 2000, 500, slow).teams(), 2000 / 20);
+  EXPECT_LT(PaintChoice(c, 20000, 500, slow).teams(), 20000 / 100);
+  PaintChoice(c, 70000, 500, FlatMachine(10'000));
+  EXPECT_EQ(PaintChoice(c, 1000, 500, FlatMachine(10'000)).points.at(8), 1000);
+}
+
+// A machine that becomes loaded: a point held up for milliseconds costs more
+// than a window of points alone and ends the team at once; the smaller teams
+// are tried, and later trials wait long enough for their stalls to stay a
+// small share of the time.
+TEST(BristleTeamChoice, AStalledTeamIsGivenUpAtOnceAndRarelyTried) {
+  Choice c;
+  c.note_alone(500, 50'000);
+  EXPECT_EQ(PaintChoice(c, 100, 500, FlatMachine(20'000)).teams(), 100);
+  constexpr int kPoints = 100000;
+  constexpr int64_t kStall = 10'000'000;
+  const ChoiceRun run = PaintChoice(c, kPoints, 500, FlatMachine(kStall));
+  EXPECT_GE(run.teams(), 1);
+  EXPECT_LE(run.teams() * kStall, kPoints * int64_t(50'000) / 32);
+}
+
+// Stragglers: what the team gained pays for a rare one, but not for
+// stragglers that outweigh the gain.
+TEST(BristleTeamChoice, StragglersArePaidFromTheGainWhileItLasts) {
+  Choice rare;
+  rare.note_alone(500, 50'000);
+  // 25 us against 50 us alone, every 64th point 1 ms: 40 us on average.
+  const ChoiceRun kept = PaintChoice(
+      rare, 4000, 500, [](int32_t, int k) -> int64_t { return k % 64 == 63 ? 1'000'000 : 25'000; });
+  EXPECT_GT(kept.teams(), 3900);
+  Choice often;
+  often.note_alone(500, 50'000);
+  // Every eighth point 400 us: 72 us on average.
+  const ChoiceRun ended = PaintChoice(
+      often, 4000, 500, [](int32_t, int k) -> int64_t { return k % 8 == 7 ? 400'000 : 25'000; });
+  EXPECT_LT(ended.teams(), 400);
+}
+
+// Each size class learns for itself.
+TEST(BristleTeamChoice, SizeClassesAreJudgedApart) {
+  Choice c;
+  c.note_alone(100, 10'000);
+  PaintChoice(c, 500, 100, FlatMachine(30'000));   // 100 segments lose
+  PaintChoice(c, 500, 1000, FlatMachine(30'000));  // 1000 win
+  EXPECT_GT(c.team_size(1000, 8), 1);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(c.team_size(100, 8), 1);
+}
+
+// A busy machine where teams of four or more stall but two threads win:
+// the choice settles on two, trying four now and then, and the whole run
+// takes less than painting alone; once the machine is free it climbs to
+// every thread.
+TEST(BristleTeamChoice, ABusyMachineSettlesOnASmallTeamAndClimbsWhenFree) {
+  Choice c;
+  c.note_alone(500, 50'000);
+  const ChoiceMachine busy = [](int32_t size, int) -> int64_t {
+    return size > 2 ? 5'000'000 : 30'000;
+  };
+  const ChoiceRun settled = PaintChoice(c, 5000, 500, busy);
+  EXPECT_GE(settled.points.at(2), 4500);
+  EXPECT_LT(settled.ns, 5000 * int64_t(50'000) * 85 / 100);
+  const ChoiceMachine free = [](int32_t size, int) -> int64_t { return 80'000 / size; };
+  PaintChoice(c, 10000, 500, free);
+  EXPECT_EQ(PaintChoice(c, 1000, 500, free).points.at(8), 1000);
+  // A team size other than the most: the rungs end at the most threads.
+  Choice six;
+  six.note_alone(500, 50'000);
+  PaintChoice(six, 3000, 500, free, 6);
+  EXPECT_EQ(PaintChoice(six, 100, 500, free, 6).points.at(6), 100);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "BrushEngine/models/LiquidInkDabs.h"
+
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include "BrushEngine/paint_layer_fixture.h"
+
+namespace {
+
+class LiquidInkTest : public enginetest::PaintLayerTest {
+ protected:
+  void SetUp() override {
+    PaintLayerTest::SetUp();
+    layer_->depth_plane.Release();
+    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
+                               kPixelFloat, 1, 0, 0);
+    host_.variant.liquid_ink_type = 2;
+    host_.variant.volume = 1.0f;
+    host_.variant.smoothness = 0.0f;
+  }
+  float Ink(int16_t x, int16_t y) { return std::bit_cast<float>(GetPicturePixel(Depth(), y, x)); }
+  liquid_ink_dab Dab(float x, float y, float r, float strength, float softness = 0.0f) {
+    liquid_ink_dab d;
+    d.centre_x = x;
+    d.centre_y = y;
+    d.radius = r;
+    d.softness = softness;
+    d.strength = strength;
+    setup_liquid_ink_dab(&d, layer_);
+    return d;
+  }
+};
+
+TEST_F(LiquidInkTest, HardDabsDepositTheFullAmountAndEraseBackToEmpty) {
+  liquid_ink_dab d = Dab(50, 50, 5, 2.0f);
+  deposit_ink(layer_, &d);
+  EXPECT_FLOAT_EQ(Ink(50, 50), 1.5f);
+  EXPECT_FLOAT_EQ(Ink(53, 53), 1.5f);  // distance 4.24 from the corner point
+  EXPECT_FLOAT_EQ(Ink(54, 54), -0.5f);
+  d.strength = 1.0f;
+  erase_ink(layer_, &d);
+  EXPECT_FLOAT_EQ(Ink(50, 50), -0.5f);
+  EXPECT_FLOAT_EQ(Ink(53, 53), -0.5f);
+}
+
+TEST_F(LiquidInkTest, ASoftDabFadesToNothingAtItsOuterRadius) {
+  liquid_ink_dab d = Dab(100, 100, 6, 1.0f, 0.5f);
+  deposit_ink(layer_, &d);
+  EXPECT_FLOAT_EQ(Ink(100, 100), 0.5f);
+  const float ring = Ink(106, 100);  // between inner (3) and outer (9)
+  EXPECT_GT(ring, -0.5f);
+  EXPECT_LT(ring, 0.5f);
+  EXPECT_FLOAT_EQ(Ink(110, 100), -0.5f);
+}
+
+TEST_F(LiquidInkTest, SofteningBlursAStepAndColourDepositsInTheWetPlane) {
+  liquid_ink_dab left = Dab(40, 50, 12, 1.0f);
+  left.centre_x = 40;
+  for (float x : {30.0f, 36.0f}) {
+    liquid_ink_dab d = Dab(x, 50, 6, 1.0f);
+    deposit_ink(layer_, &d);
+  }
+  const float inside = Ink(33, 50), edge = Ink(43, 50);
+  soften_ink(layer_, &left, 20.0f);
+  EXPECT_LT(Ink(33, 50), inside + 1e-6f);
+  EXPECT_GT(Ink(43, 50), edge);
+  liquid_ink_dab c = Dab(80, 80, 4, 1.0f);
+  deposit_ink_color(layer_, &c, 0x00FF0000, 1.0f);
+  EXPECT_EQ(GetPicturePixel(layer_->wet_plane.GetPicture(), 80, 80) & 0x00FFFFFFu, 0x00FF0000u);
+}
+
+TEST_F(LiquidInkTest, ADabOutsideTheLayerPaintsNothing) {
+  const QDRect r = paint_liquid_ink_dab(layer_, -40.0f, -40.0f, 5.0f, 0, 1.0f);
+  EXPECT_EQ(r.top, kEmptyInkRect.top);
+  EXPECT_EQ(r.right, kEmptyInkRect.right);
+  const QDRect in = paint_liquid_ink_dab(layer_, 20.0f, 20.0f, 5.0f, 0, 1.0f);
+  EXPECT_EQ(in.top, 15);
+  EXPECT_EQ(in.left, 15);
+  EXPECT_EQ(in.bottom, 25);
+  EXPECT_FLOAT_EQ(Ink(20, 20), 0.5f);
+}
+
+TEST(LiquidInkBlur, SmallLevelsLeaveTheImageAndLargeOnesNeverOvershoot) {
+  std::vector<float> data(64), spare(64);
+  for (int i = 0; i < 64; ++i) data[size_t(i)] = (i % 8) < 4 ? 0.0f : 1.0f;
+  const std::vector<float> original = data;
+  blur_image image;
+  image.width = 8;
+  image.height = 8;
+  image.data = data.data();
+  image.spare = spare.data();
+  blur_float_image(&image, 1.5f);
+  EXPECT_EQ(data, original);
+  // Far more than an 8 x 8 image allows: every value stays between the
+  // input's extremes and the edge values move toward each other.
+  blur_float_image(&image, 1000.0f);
+  for (float v : data) {
+    EXPECT_GE(v, 0.0f);
+    EXPECT_LE(v, 1.0f);
+  }
+  EXPECT_GT(data[0], 0.0f);
+  EXPECT_LT(data[7], 1.0f);
+
+  std::vector<uint32_t> px(64), pspare(64);
+  for (int i = 0; i < 64; ++i) px[size_t(i)] = (i % 8) < 4 ? 0x00000000u : 0xFFFFFFFFu;
+  blur_image pi;
+  pi.width = 8;
+  pi.height = 8;
+  pi.data = px.data();
+  pi.spare = pspare.data();
+  blur_pixel_image(&pi, 1000.0f);
+  EXPECT_GT(px[0] & 0xFF, 0u);
+  EXPECT_LT(px[7] & 0xFF, 255u);
+}
+
+TEST_F(LiquidInkTest, SegmentsStepDabsAndStopAtTheLimit) {
+  host_.variant.feature_size = 1.0f;
+  host_.variant.bristle_fraction = 1.0f;
+  host_.variant.advance = 0.5f;  // a dab every half pixel
+  liquid_ink_bristle bristle;
+  liquid_ink_bristle_state st;
+  st.x = 10;
+  st.y = 10;
+  st.random_state = 12345;
+  const int32_t same[8] = {10 << 16, 10 << 16, 0, 1 << 16, 0, 0, 0, 0};
+  QDRect out;
+  step_liquid_ink_segment(layer_, &st, same, nullptr, &bristle, 0, &out);
+  EXPECT_EQ(out.top, kEmptyInkRect.top);
+  EXPECT_FLOAT_EQ(st.carry, 0.0f);
+
+  const int32_t near[8] = {20 << 16, 10 << 16, 0, 1 << 16, 0, 0, 0, 0};
+  step_liquid_ink_segment(layer_, &st, near, nullptr, &bristle, 0, &out);
+  EXPECT_GT(Ink(15, 10), 0.0f);
+  EXPECT_LE(out.left, 11);
+  EXPECT_GE(out.right, 20);
+  EXPECT_FLOAT_EQ(st.x, 20.0f);
+
+  // Far more than 10,001 dabs away: painting stops, the point is stored.
+  host_.variant.advance = 0.0001f;
+  step_liquid_ink_segment(layer_, &st, same, nullptr, &bristle, 0, &out);
+  EXPECT_FLOAT_EQ(st.x, 10.0f);
+  EXPECT_FLOAT_EQ(st.y, 10.0f);
+  EXPECT_LT(st.carry, -8.0f);  // about 10 - 10,001 x 0.0001 pixels were left
+}
+
+}  // namespace

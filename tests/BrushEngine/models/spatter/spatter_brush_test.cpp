@@ -1,0 +1,206 @@
+#include "BrushEngine/models/spatter/SpatterBrush.h"
+
+#include <bit>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/models/BrushModelRegistry.h"
+#include "BrushEngine/models/bristle_model_fixture.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "platform/seams.h"
+#include "rip/Random.h"
+
+namespace {
+
+constexpr uint32_t kSpatterWhite = 0x00FFFFFF;
+
+class SpatterBrushTest : public enginetest::BristleModelTest {
+ protected:
+  void SetUp() override {
+    BristleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    host_.current_colour = 0x00802010;
+    v().spread = 0.6f;
+    v().profile = 6;  // Trapezoid
+    v().opacity = 1.0f;
+    v().radius = 12.0f;
+    v().min_radius_fraction = 1.0f;
+    v().flow = 40.0f;
+    v().min_flow = 1.0f;
+    v().feature_size = 3.0f;
+    v().feature_size_animator = 1;
+    Fill(kSpatterWhite);
+  }
+  void Spatter(CSpatterBrush& brush, uint8_t first = 0) {
+    brush.Attach(layer_, layer_, nullptr);
+    const stroke_point a = Point(200, 150), b = Point(200, 150);
+    brush.PaintSegment(first ? nullptr : &a, &b, first, 0, 0);
+  }
+  // The painted pixels' largest distance from (200, 150); -1 for none.
+  double Reach() {
+    const std::vector<uint32_t> pic = Picture();
+    double reach = -1;
+    for (size_t i = 0; i < pic.size(); ++i)
+      if (pic[i] != kSpatterWhite)
+        reach = std::max(reach, std::hypot(double(i % 500) - 200.0, double(i / 500) - 150.0));
+    return reach;
+  }
+};
+
+TEST_F(SpatterBrushTest, UprightDropletsFallWithinTheConeOfTheNozzle) {
+  struct Case {
+    int8_t type;
+    double slack;  // the painted mark around a landing point
+  };
+  for (const Case& c : {Case{3, 1.0}, Case{2, 2.5}, Case{18, 2.5}}) {
+    SCOPED_TRACE(int(c.type));
+    Fill(kSpatterWhite);
+    CSpatterBrush brush(c.type, &context_);
+    Spatter(brush);
+    const double reach = Reach();
+    EXPECT_GT(reach, 0.0);
+    EXPECT_LE(reach, 12.0 + c.slack);
+  }
+}
+
+TEST_F(SpatterBrushTest, WhatThrowsOrPaintsNothing) {
+  struct Case {
+    const char* name;
+    int8_t type;
+    float flow;
+    int32_t profile;
+    uint8_t first;
+    bool draws;  // the generator moves
+  };
+  const Case cases[] = {
+      {"first point", 3, 40.0f, 6, 1, false},
+      {"flow rounding to 0", 3, 0.4f, 6, 0, false},
+      {"profile without a shape", 2, 40.0f, 9, 0, true},
+      {"liquid ink on a plain layer", 13, 40.0f, 6, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v().flow = c.flow;
+    v().profile = c.profile;
+    context_.random->Reseed(99);
+    const int32_t seed = context_.random->GetSeed();
+    CSpatterBrush brush(c.type, &context_);
+    Spatter(brush, c.first);
+    EXPECT_EQ(Reach(), -1.0);
+    EXPECT_EQ(context_.random->GetSeed() != seed, c.draws);
+  }
+}
+
+TEST_F(SpatterBrushTest, StreaksRunAwayFromTheNozzleAndTheSameSeedRepeats) {
+  CSpatterBrush brush(8, &context_);
+  context_.random->Reseed(5);
+  Spatter(brush);
+  const std::vector<uint32_t> first = Picture();
+  EXPECT_GT(Reach(), 0.0);
+  IntRect end;
+  brush.EndStroke(&end);
+  EXPECT_LE(end.right, end.left);
+  Fill(kSpatterWhite);
+  context_.random->Reseed(5);
+  Spatter(brush);
+  EXPECT_EQ(Picture(), first);
+}
+
+TEST_F(SpatterBrushTest, DropletsOffThePictureAddNothing) {
+  CSpatterBrush brush(3, &context_);
+  brush.Attach(layer_, layer_, nullptr);
+  IntRect rect = empty_brush_rect();
+  const stroke_point a = Point(-100, -100), b = Point(-100, -100);
+  brush.SpatterSegment(&a, &b, false, &rect);
+  EXPECT_LE(rect.right, rect.left);
+  EXPECT_EQ(Reach(), -1.0);
+}
+
+TEST_F(SpatterBrushTest, EveryPaintedTileWasSavedForUndo) {
+  v().radius = 60.0f;  // droplets across the tile corner at (240, 240)
+  CSpatterBrush brush(2, &context_);
+  brush.Attach(layer_, layer_, nullptr);
+  const stroke_point a = Point(240, 240), b = Point(240, 240);
+  brush.PaintSegment(&a, &b, 0, 0, 0);
+  const std::vector<uint32_t> pic = Picture();
+  std::set<std::pair<int, int>> painted, saved;
+  for (size_t i = 0; i < pic.size(); ++i)
+    if (pic[i] != kSpatterWhite) painted.insert({int(i % 500) / 240, int(i / 500) / 240});
+  for (const auto& s : saves)
+    if (s.plane == Colour()) saved.insert({s.column, s.row});
+  EXPECT_GT(painted.size(), 1u);
+  for (const auto& t : painted) EXPECT_TRUE(saved.count(t)) << t.first << "," << t.second;
+}
+
+// Before a streak's depth pass a smoothing dab state samples the streak:
+// the sample holds the picture's colour, and the picture is the same as
+// without the sampling pass.
+TEST_F(SpatterBrushTest, SmoothedStreaksSampleBeforeTheirDepthPass) {
+  const std::vector<uint32_t> teal(500, 0x00208080u);
+  for (int16_t y = 0; y < 300; ++y) ASSERT_TRUE(PutPictureRow(Colour(), y, 0, 500, teal.data()));
+  dab_stroke_state& stroke = classic_stroke_state();
+  stroke.model_draws_depth = 1;
+  stroke.model_draws_colour = 0;
+  std::vector<std::vector<uint32_t>> depths;
+  for (const int32_t smoothing : {0, 0x8000}) {
+    host_.dab.smoothing = smoothing;
+    CSpatterBrush brush(8, &context_);
+    context_.random->Reseed(5);
+    Spatter(brush);
+    EXPECT_EQ(brush.renderer_sample(), smoothing > 0 ? 0x00208080u : 0u);
+    std::vector<uint32_t> depth(size_t(500) * 300);
+    for (int16_t y = 0; y < 300; ++y)
+      GetPictureRow(Depth(), y, 0, 500, depth.data() + size_t(y) * 500);
+    depths.push_back(depth);
+    IntRect end;
+    brush.EndStroke(&end);
+  }
+  host_.dab.smoothing = 0;
+  stroke.model_draws_depth = 0;
+  stroke.model_draws_colour = 1;
+  EXPECT_EQ(depths[0], depths[1]);
+}
+
+// A liquid-ink droplet deposits once, whichever passes the stroke draws:
+// depth only, colour only and both leave the same ink.
+TEST_F(SpatterBrushTest, LiquidInkDropletsDepositOnceInWhicheverPassIsOn) {
+  layer_->kind = kFloaterLiquidInk;
+  v().liquid_ink_type = 2;
+  v().volume = 1.0f;
+  dab_stroke_state& stroke = classic_stroke_state();
+  std::vector<std::vector<uint32_t>> inks;
+  for (const auto& [colour, depth] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+    layer_->depth_plane.Release();
+    layer_->depth_plane.Create(layer_, 500, 300, int32_t(std::bit_cast<uint32_t>(-0.5f)),
+                               kPixelFloat, 1, 0, 0);
+    stroke.model_draws_colour = uint8_t(colour);
+    stroke.model_draws_depth = uint8_t(depth);
+    CSpatterBrush brush(13, &context_);
+    context_.random->Reseed(5);
+    Spatter(brush);
+    std::vector<uint32_t> ink(size_t(500) * 300);
+    for (int16_t y = 0; y < 300; ++y)
+      GetPictureRow(Depth(), y, 0, 500, ink.data() + size_t(y) * 500);
+    inks.push_back(ink);
+  }
+  stroke.model_draws_colour = 1;
+  stroke.model_draws_depth = 0;
+  size_t inked = 0;
+  for (uint32_t word : inks[0]) inked += std::bit_cast<float>(word) > -0.5f;
+  EXPECT_GT(inked, 10u);
+  EXPECT_EQ(inks[1], inks[0]);
+  EXPECT_EQ(inks[2], inks[0]);
+}
+
+TEST(SpatterFactory, IsInstalled) {
+  reset_brush_models_for_tests();
+  register_spatter_brush_model();
+  ASSERT_NE(brush_model_for_dab_type(9), nullptr);
+  EXPECT_EQ(brush_model_for_dab_type(9)->factory, &new_spatter_brush);
+  reset_brush_models_for_tests();
+}
+
+}  // namespace
