@@ -271,7 +271,8 @@ class CEmap {
   // unpack_emap_impasto takes the settings: the lights, exposure, amount,
   // picture, shine and reflection fields; the first light whose flag is set
   // gives the light direction (when its z is positive), the amount the
-  // relief; the whole record is kept, so packing again gives it back.
+  // relief; the whole record is kept, and packing writes the map's settings
+  // fields over it, so an unchanged map packs the record it was given.
   void unpack_emap_impasto(const uint8_t* packed);
   void pack_emap_impasto(uint8_t* packed) const;
 

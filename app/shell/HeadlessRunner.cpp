@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "app/databinding/FeatureSwitches.h"
@@ -122,13 +124,26 @@ bool use_home(const std::string& home, std::string* error) {
   return true;
 }
 
+// Whether the file's bytes can be a session data file: its head begins with
+// big-endian counts whose high bytes are zero (the head is at most 100
+// blocks), where a text script has no NUL byte. Deciding by the bytes keeps
+// a text script from being opened as a session data file, which reports it
+// damaged.
+bool reads_as_session_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[kSessionHeaderBytes];
+  if (!in.read(head, sizeof head)) return false;
+  return std::memchr(head, 0, sizeof head) != nullptr;
+}
+
 // A session data file's first script that is not an automatic session,
 // opened from the file made the script library. Null when the file is no
 // session data file (`is_session_file` false) or holds no such script.
 record_stream* open_session_file_script(const std::string& path, bool* is_session_file) {
   // Only a file that reads as a session data file becomes the library: a
   // text script is never taken for one.
-  *is_session_file = open_session_data_file(path, SessionAccess::kRead) != nullptr;
+  *is_session_file =
+      reads_as_session_file(path) && open_session_data_file(path, SessionAccess::kRead) != nullptr;
   if (!*is_session_file || !open_script_library(path, true)) return nullptr;
   SessionDataFile* file = script_library_session_file();
   for (int16_t n = 0; n < session_entry_count(file); ++n) {

@@ -77,6 +77,21 @@ TEST(RendererShade, PackedLightingRoundTrips) {
   std::vector<uint8_t> back(Renderer::kPackedImpastoBytes, 0xEE);
   a.pack_emap_impasto(back.data());
   EXPECT_EQ(back, rec);
+  // Settings changed after reading are what is packed; the rest is kept.
+  CEmap edited;
+  edited.unpack_emap_impasto(rec.data());
+  edited.amount = 75;
+  edited.lights[2].brightness = 0.5f;
+  edited.shine = 30;
+  edited.pack_emap_impasto(back.data());
+  CEmap reread;
+  reread.unpack_emap_impasto(back.data());
+  EXPECT_EQ(reread.amount, 75);
+  EXPECT_EQ(reread.lights[2].brightness, 0.5f);
+  EXPECT_EQ(reread.shine, 30);
+  EXPECT_EQ(reread.lights[1].flag, 1);
+  EXPECT_EQ(std::vector<uint8_t>(back.begin() + 678, back.end()),
+            std::vector<uint8_t>(rec.begin() + 678, rec.end()));
 
   // The light now comes from +x: a slope rising to the right faces away.
   const uint16_t diffuse[3] = {0, 65535, 0};

@@ -132,10 +132,16 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
   // checked when they are made.
   if (int32_t(x) + width > 0x7FFF || int32_t(y) + height > 0x7FFF) return nullptr;
   const QDRect rect{y, x, static_cast<int16_t>(y + height), static_cast<int16_t>(x + width)};
-  layer* l = new_layer_for_rect(document, rect, fill);
+  // A watercolour layer is the wet-media area's own object, with its wet
+  // planes: a plain layer of that kind would be refused by the wet passes.
+  const auto make_watercolour = document_wet_media_services().new_watercolor_layer;
+  layer* l = watercolour && make_watercolour != nullptr ? make_watercolour(document, &rect)
+                                                        : new_layer_for_rect(document, rect, fill);
   if (l == nullptr) return nullptr;
-  l->kind = kFloaterPixel;
-  if (watercolour) {
+  if (watercolour && make_watercolour != nullptr) {
+    l->kind = kFloaterWaterColour;
+    l->composite_method = 1;
+  } else if (watercolour) {
     if (!l->wet_plane.Create(l, l->width, l->height, int32_t(0xFFFFFFFF), kPixelARGB, 1, 0, 0) ||
         !l->wet_plane.IsValid()) {
       release_cruiser(l);
@@ -143,6 +149,8 @@ layer* new_floater_at(canvas* document, int16_t x, int16_t y, int16_t width, int
     }
     l->kind = kFloaterWaterColour;
     l->composite_method = 1;
+  } else {
+    l->kind = kFloaterPixel;
   }
   if (record) prepare_undo(kRecordCreateFloater, document);
   l->nesting_depth = 1;

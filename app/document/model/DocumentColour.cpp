@@ -19,8 +19,10 @@ bool convert_plane_colours(TilePicture* plane, const ColourTransform& t) {
     for (int16_t r = 0; r < plane->tiles_down; ++r) {
       TileSlot* slot = GetTileSlot(plane, int32_t(r) * plane->tiles_across + c);
       if (slot->tile.load() == nullptr && TileSlotHasFlags(slot, kSlotConstant)) {
-        // A never-written tile is one value: convert that value.
+        // A never-written tile is one value: convert that value. That is a
+        // write, so the cell no longer shares its state with an undo copy.
         slot->value.store(t.ApplyToPixel(slot->value.load()));
+        slot->flags.fetch_and(~kSlotPaired);
         continue;
       }
       Tile* tile = FetchTile(plane, c, r, true, false);

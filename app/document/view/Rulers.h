@@ -42,7 +42,9 @@ constexpr int32_t kCommandShowGuides = 557;
 constexpr int32_t kCommandSnapToGuides = 587;
 constexpr int32_t kCommandSnapToRulerTicks = 588;
 constexpr int32_t kCommandRulerOptions = 280;
-constexpr int32_t kStateRulersShown = 87;
+// The command conditions these toggles announce: condition 87 asks whether
+// a ruler record exists, 89 whether it is shown.
+constexpr int32_t kStateRulersShown = 89;
 constexpr int32_t kStateSnapToGuides = 91;
 constexpr int32_t kStateGuidesShown = 92;
 

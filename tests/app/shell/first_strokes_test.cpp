@@ -74,6 +74,8 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     const std::string output(std::istreambuf_iterator<char>(log), {});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(output.find("saved 2"), std::string::npos) << output;
+    // A text script is not taken for a damaged session data file.
+    EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
   };
   play(folder, 1);
   if (::testing::Test::HasFailure()) return;

@@ -9,6 +9,7 @@
 
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/merge/WetLookupTables.h"
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -170,6 +171,25 @@ TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
   water_color_layer* front = new_watercolor_layer(false, true);
   ASSERT_NE(front, nullptr);
   EXPECT_EQ(first_child(doc_), front);
+}
+
+// New Layer with the watercolour flag (as "create_water_color" plays it)
+// makes the wet-media object the wet passes work on, not a plain layer of
+// that kind.
+TEST_F(WaterColorTest, NewFloaterWithTheWatercolourFlagIsAWetLayer) {
+  install_wetmedia_services();
+  layer* l = new_floater_at(doc_, 10, 20, 30, 40, true, false, 0xFF000000, false, false, false);
+  ASSERT_NE(l, nullptr);
+  auto* wet = dynamic_cast<water_color_layer*>(l);
+  ASSERT_NE(wet, nullptr);
+  EXPECT_EQ(l->kind, kFloaterWaterColour);
+  EXPECT_EQ(l->composite_method, 1);
+  EXPECT_EQ(l->bounds.top, 20);
+  EXPECT_EQ(l->bounds.left, 10);
+  EXPECT_EQ(l->bounds.bottom, 60);
+  EXPECT_EQ(l->bounds.right, 40);
+  EXPECT_NE(watercolor_water_plane(wet), nullptr);
+  EXPECT_EQ(last_child(doc_), l);
 }
 
 TEST_F(WaterColorTest, CommitPutsAPixelLayerWithItsColourInItsPlace) {

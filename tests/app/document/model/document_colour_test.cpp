@@ -3,6 +3,8 @@
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
 #include "app/document/wiring.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,31 @@ class DocumentColourTest : public PictureTest {
   }
   canvas* doc_ = nullptr;
 };
+
+// A cell saved for undo by exchange shares its state with the undo copy
+// until it is written. Converting a constant cell's colour writes it, so the
+// cell no longer claims that state, and undo's copy keeps the old colour.
+TEST_F(DocumentColourTest, ConvertingAConstantCellEndsItsPairingWithTheUndoCopy) {
+  TilePicture* plane = doc_->colour_plane.GetPicture();
+  // The exchange needs the scratch file, opened by a first write-back.
+  Put(doc_->colour_plane, 5, 5, 0xFF404040);
+  ASSERT_TRUE(FlushTile(GetTileManager(), plane->slots[0].tile.load(), true));
+  TilePicture* copy = NewTilePicture(int16_t(plane->tiles_across * kTileSize),
+                                     int16_t(plane->tiles_down * kTileSize), plane);
+  ASSERT_NE(copy, nullptr);
+  const int16_t last = int16_t(plane->tiles_across - 1);
+  ASSERT_TRUE(SavePictureTiles(plane, true, copy, 0, last, 0, last));
+  TileSlot* cell = &plane->slots[last];
+  ASSERT_EQ(cell->tile.load(), nullptr);
+  ASSERT_TRUE(TileSlotHasFlags(cell, kSlotPaired | kSlotConstant));
+  const uint32_t before = cell->value.load();
+  auto target = ColourProfile::GammaRGB(2.2);
+  ASSERT_TRUE(convert_picture_colours(doc_, *target, RenderingIntent::kPerceptual, false));
+  EXPECT_NE(cell->value.load(), before);
+  EXPECT_FALSE(TileSlotHasFlags(cell, kSlotPaired));
+  EXPECT_EQ(copy->slots[last].value.load(), before);
+  FreeTilePicture(copy);
+}
 
 TEST_F(DocumentColourTest, ConvertsEveryTileLayerAndShapeKeepingTheTopByte) {
   Put(doc_->colour_plane, 5, 5, 0xFF404040);  // one written tile, the rest constant

@@ -1,8 +1,12 @@
 #include "app/document/view/Rulers.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 #include "app/document/picture_fixture.h"
 #include "platform/endian.h"
@@ -279,6 +283,21 @@ TEST_F(RulersTest, RulerOptionsCancelRestoresTheUnit) {
   toggle_rulers(doc_);
   EXPECT_STREQ(rulers_menu_label(doc_), "Hide Rulers");
   EXPECT_STREQ(guides_menu_label(doc_), "Show Guides");
+}
+
+// The toggles announce the command conditions of their shown flags (89
+// rulers, 92 guides), so that menu items and buttons bound to them follow.
+TEST_F(RulersTest, TogglesAnnounceTheShownConditions) {
+  static std::vector<std::pair<int16_t, int16_t>> seen;
+  seen.clear();
+  command_switch_changed.connect([](int16_t id, int16_t value) { seen.emplace_back(id, value); });
+  const uint8_t rulers = doc_->ruler_settings->shown;
+  toggle_rulers(doc_);
+  ASSERT_NE(doc_->guides, nullptr);
+  const uint8_t guides = doc_->guides->shown;
+  toggle_guides(doc_);
+  EXPECT_EQ(seen, (std::vector<std::pair<int16_t, int16_t>>{{89, int16_t(rulers ? 0 : 1)},
+                                                            {92, int16_t(guides ? 0 : 1)}}));
 }
 
 }  // namespace
