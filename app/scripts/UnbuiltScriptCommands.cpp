@@ -376,8 +376,26 @@ constexpr ScriptCommandSpec kUnbuiltCommands[] = {
      .play_options = kPlayOption2},
 };
 
+// The shell's File New records, which the shell registers with their
+// entries: a program without the shell keeps their places, its lines
+// refused and its records passed over.
+constexpr ScriptCommandSpec kShellCommands[] = {
+    {.order = 65,
+     .name = "new",
+     .type = 19,
+     .flags = kRecordFlag1,
+     .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    {.order = 66,
+     .name = "new_3",
+     .type = 139,
+     .flags = kRecordFlag1,
+     .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+};
+
 }  // namespace
 
 void register_unbuilt_script_commands() {
   register_script_commands(kUnbuiltCommands, {});
+  for (const ScriptCommandSpec& spec : kShellCommands)
+    if (script_command_spec_of_type(spec.type) == nullptr) register_script_command_spec(spec);
 }

@@ -2,13 +2,10 @@
 // shell: the commands of the document, the wet media, the brushes, the
 // tools and the scripts registered as their install functions register
 // them, then the engine's tables built, as the wiring root builds them.
-// The shell's "new" and "new_3" keep their places without their entries:
-// in these programs they are commands not in the build.
 #pragma once
 
 #include "app/brushes/BrushScriptCommands.h"
 #include "app/document/commands/DocumentScriptCommands.h"
-#include "app/document/model/ScriptCommands.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
 #include "app/tools/ToolScriptCommands.h"
@@ -17,19 +14,6 @@
 namespace bwtest {
 
 inline void InstallScriptEngine() {
-  static constexpr ScriptCommandSpec kShellCommands[] = {
-      {.order = 65,
-       .name = "new",
-       .type = 19,
-       .flags = kRecordFlag1,
-       .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
-      {.order = 66,
-       .name = "new_3",
-       .type = 139,
-       .flags = kRecordFlag1,
-       .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
-  };
-  register_script_commands(kShellCommands, {});
   register_document_script_commands();
   register_wetmedia_script_commands();
   register_brush_script_commands();
