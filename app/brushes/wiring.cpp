@@ -8,6 +8,7 @@
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushPublishing.h"
+#include "app/brushes/BrushScriptCommands.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
@@ -53,6 +54,7 @@ void install_brushes_services() {
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
+  register_brush_script_commands();
 }
 
 void reset_brushes_for_tests() {
@@ -67,4 +69,5 @@ void reset_brushes_for_tests() {
   reset_current_brush_for_tests();
   reset_brush_library_folders_for_tests();
   reset_brush_plugin_registry_for_tests();
+  reset_brush_script_commands_for_tests();
 }

@@ -1,5 +1,6 @@
 #include "app/document/wiring.h"
 
+#include "app/document/commands/DocumentScriptCommands.h"
 #include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/Flatten.h"
@@ -21,6 +22,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/ToolModes.h"
@@ -94,6 +96,7 @@ void register_document_tables() {
 
 void install_document_services() {
   register_document_tables();
+  register_document_script_commands();
 }
 
 void reset_document_seams_for_tests() {
@@ -162,6 +165,7 @@ void reset_document_for_tests() {
   reset_frisket_walks_for_tests();
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();
+  reset_script_command_specs_for_tests();
 }
 
 namespace {

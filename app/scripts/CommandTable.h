@@ -1,10 +1,12 @@
-// The script command table: every recordable command's handler registered
-// in a fixed order at start-up (InitScriptEngine calls this once).
+// The script engine's command tables built from the registered command specs
+// (app/document/model/ScriptCommands.h) in their order, every command run
+// through one handler that reads, prints, plays and describes it by its spec
+// (InitScriptEngine calls this once).
 #pragma once
 
 void register_script_command_table();
 
-// Forgets what the handlers carry from line to line and record to record
+// Forgets what the commands carry from line to line and record to record
 // (points read but not yet stored, the stroke being played).
 void reset_script_command_state();
 // Forgets only what the line readers carry (points read but not yet stored),

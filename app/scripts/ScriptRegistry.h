@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/ScriptCommands.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRecord.h"
 
@@ -33,38 +34,10 @@ enum ScriptHandlerOp : int16_t {
 using ScriptHandler = bool (*)(int16_t op, record_stream* stream, ScriptRecordHeader* header,
                                void* context, int16_t variant);
 
-// What op 1 is given: the whole line (the command name first), the cursor
-// just after the name, the continuation lines, and where a parse error goes.
-struct ScriptLineContext {
-  std::string line;
-  size_t cursor = 0;
-  std::function<bool(std::string* line)> next_line;
-  int16_t error = 0;
-};
-
 // The parse error of a command whose operation is not in this build (as for
 // a name that is not registered).
 inline constexpr int16_t kScriptCommandUnavailable = 2;
 
-// Record-type flags given at registration.
-enum : uint16_t {
-  kRecordNeedsDocument = 0x0002,
-  kRecordNeedsLayer = 0x0004,
-  kRecordNeedsSelectionOrLayer = 0x0008,
-  kRecordNeedsFixedSelection = 0x0010,
-  kRecordNeedsClipboard = 0x0020,
-  kRecordNeedsUndo = 0x0040,
-  kRecordNeedsWatercolourLayer = 0x0080,
-  kRecordInsideStroke = 0x0100,
-  kRecordFlag200 = 0x0200,
-  kRecordReserved = 0x4000,
-};
-// Play options.
-enum : uint16_t {
-  kPlaySwitchesDocument = 0x0001,
-  kPlayOption2 = 0x0002,
-  kPlayClearsMapping = 0x0008,
-};
 // Parameter table word.
 enum : uint16_t { kParameter32 = 0x0001, kParameterReserved = 0x4000 };
 
@@ -94,8 +67,9 @@ bool register_parameter_command(int16_t index, ScriptHandler handler, bool is_32
 bool set_record_type_options(int16_t type, uint16_t options);
 
 // Builds the registry: the reserved types and parameters, then every
-// handler's registration in the command table's order. False when the
-// tables cannot be had.
+// registered command spec (app/document/model/ScriptCommands.h) in order.
+// False when the tables cannot be had. The wiring root calls it once every
+// area has registered its commands.
 bool InitScriptEngine();
 bool script_engine_ready();
 

@@ -14,7 +14,7 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
-#include "app/scripts/ShellCommandHandlers.h"
+#include "app/scripts/SessionScriptCommands.h"
 #include "platform/seams.h"
 
 namespace {
@@ -38,7 +38,6 @@ void document_suspend(bool suspend) {
 }  // namespace
 
 void install_scripts_services() {
-  bw::seams::register_table<ShellScriptCommandHandlers>("ShellScriptCommandHandlers", "shell");
   // The document files play the open, revert, close and save records.
   bw::seams::register_table<DocumentFileScriptServices>("DocumentFileScriptServices", "fileio");
   bw::seams::register_table<DocumentWindowScriptServices>("DocumentWindowScriptServices", "fileio");
@@ -61,7 +60,8 @@ void install_scripts_services() {
   // The looks library plays, writes and prints its looks through the scripts.
   bw::seams::install(make_look_script_services());
   bw::seams::install(make_look_text_services());
-  InitScriptEngine();
+  register_session_script_commands();
+  register_unbuilt_script_commands();
 }
 
 void reset_scripts_for_tests() {

@@ -10,6 +10,7 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
@@ -334,7 +335,75 @@ bool handle_new_records(bool new_3, int16_t op, record_stream* stream, ScriptRec
   return true;  // describe: the fields are shown by the record editor
 }
 
+// The records' specs, read, printed and played through the handlers above
+// over a memory stream of the record.
+constexpr ScriptCommandSpec kNewDocumentCommands[] = {
+    {.order = 65,
+     .name = "new",
+     .type = kNewRecordType,
+     .flags = kRecordFlag1,
+     .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+};
+constexpr ScriptCommandSpec kNewDocument3Commands[] = {
+    {.order = 66,
+     .name = "new_3",
+     .type = kNew3RecordType,
+     .flags = kRecordFlag1,
+     .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+};
+
+bool parse_new_records(bool new_3, ScriptLineContext* line, std::vector<uint8_t>* record) {
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  if (s == nullptr) return false;
+  const bool parsed = handle_new_records(new_3, kScriptParse, s, nullptr, line);
+  finish_record_stream(s);
+  if (parsed) *record = record_stream_bytes(s);
+  close_record_stream(s);
+  delete s;
+  return parsed;
+}
+
+bool run_stored_new_record(bool new_3, int16_t op, const uint8_t* bytes, size_t size,
+                           void* context) {
+  record_stream* s = open_memory_record_stream(std::vector<uint8_t>(bytes, bytes + size));
+  if (s == nullptr) return false;
+  ScriptRecordHeader header;
+  const bool ok = session_get_bytes(s, &header, kScriptRecordHeaderBytes, kSwapHeader) == 0 &&
+                  handle_new_records(new_3, op, s, &header, context);
+  close_record_stream(s);
+  delete s;
+  return ok;
+}
+
+template <bool New3>
+bool parse_new(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  return parse_new_records(New3, line, record);
+}
+template <bool New3>
+bool print_new(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  return run_stored_new_record(New3, kScriptPrint, bytes, size, lines);
+}
+template <bool New3>
+bool describe_new(const uint8_t* bytes, size_t size, int32_t) {
+  return run_stored_new_record(New3, kScriptDescribe, bytes, size, nullptr);
+}
+template <bool New3>
+bool play_new(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  return run_stored_new_record(New3, kScriptPlay, bytes, size, nullptr);
+}
+
 }  // namespace
+
+void register_new_document_script_commands() {
+  register_script_commands(kNewDocumentCommands, {.parse = &parse_new<false>,
+                                                  .print = &print_new<false>,
+                                                  .describe = &describe_new<false>,
+                                                  .play = &play_new<false>});
+  register_script_commands(kNewDocument3Commands, {.parse = &parse_new<true>,
+                                                   .print = &print_new<true>,
+                                                   .describe = &describe_new<true>,
+                                                   .play = &play_new<true>});
+}
 
 bool handle_new_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
                         void* context, int16_t) {

@@ -11,7 +11,7 @@
 #include "app/menus/wiring.h"
 #include "app/plugins/host/wiring.h"
 #include "app/printing/wiring.h"
-#include "app/scripts/ShellCommandHandlers.h"
+#include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
@@ -38,7 +38,7 @@
 #include "rip/wiring.h"
 
 void install_shell_services() {
-  bw::seams::install(ShellScriptCommandHandlers{&handle_new_command, &handle_new_3_command});
+  register_new_document_script_commands();
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
@@ -66,6 +66,9 @@ void wire_application() {
   install_text_services();
   install_pluginhost_services();
   install_shell_services();
+  // The engine's tables are built once every area has registered its
+  // commands, in their order whichever area registered first.
+  InitScriptEngine();
 }
 
 void reset_shell_for_tests() {

@@ -41,6 +41,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolMaterialSeams.h"
+#include "app/tools/ToolScriptCommands.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "app/tools/VariantSwap.h"
 #include "app/tools/ViewTools.h"
@@ -154,6 +155,7 @@ void install_tools_services() {
   engine_state().callbacks.brush_draw_style_flag = [] {
     return uint8_t(Quarn::Brushwerk::Tools::brush_draw_style_flag() ? 1 : 0);
   };
+  register_tool_script_commands();
 }
 
 void reset_tools_for_tests() {
@@ -173,4 +175,5 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
   Quarn::Brushwerk::Tools::reset_view_tools_for_tests();
   Quarn::Brushwerk::Tools::reset_selection_tools_for_tests();
+  reset_tool_script_commands_for_tests();
 }

@@ -13,6 +13,7 @@
 #include "app/wetmedia/WaterColorIcon.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "app/wetmedia/WetLayerKinds.h"
+#include "app/wetmedia/WetMediaScriptCommands.h"
 #include "platform/seams.h"
 
 namespace {
@@ -82,6 +83,7 @@ void install_wetmedia_services() {
   wet.wet_paint_rect = &WetPaintRect;
   wet.impasto_shading = &impasto_view_shading;
   bw::seams::install(wet);
+  register_wetmedia_script_commands();
 }
 
 void reset_wetmedia_for_tests() {

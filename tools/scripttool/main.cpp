@@ -27,10 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/BrushScriptCommands.h"
+#include "app/document/commands/DocumentScriptCommands.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
+#include "app/tools/ToolScriptCommands.h"
+#include "app/wetmedia/WetMediaScriptCommands.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXResourceFiles.h"
@@ -297,7 +302,14 @@ int usage() {
 int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string command = argv[1];
+  // Every command the tool links, registered as the areas' install
+  // functions register them, then the engine's tables.
+  register_document_script_commands();
+  register_wetmedia_script_commands();
+  register_brush_script_commands();
+  register_tool_script_commands();
   install_scripts_services();
+  InitScriptEngine();
   if (command == "import" && argc == 4) return run_import(argv[2], argv[3]);
   if (command == "export" && argc == 4) return run_export(argv[2], argv[3]);
   if (command == "import-session" && argc == 5)

@@ -205,7 +205,7 @@ std::string exact_fixed(const char* f, int32_t v) {
 }
 
 // A path between quotes, a quote inside it written twice.
-std::string quote(const std::string& text) {
+std::string quoted_path(const std::string& text) {
   std::string out = "\"";
   for (char ch : text) {
     out.push_back(ch);
@@ -357,7 +357,8 @@ ScriptLineError parse_set_transform(const std::vector<std::string>& lines,
 
 std::string print_place(const PlaceRecord& r) {
   std::ostringstream os;
-  os << "place " << quote(r.path) << " retain_mask " << r.retain_mask << " pyramid " << r.pyramid;
+  os << "place " << quoted_path(r.path) << " retain_mask " << r.retain_mask << " pyramid "
+     << r.pyramid;
   print_words(os, r.transform, 0, 4);
   os << "\nplace2";
   print_words(os, r.transform, 4, 4);

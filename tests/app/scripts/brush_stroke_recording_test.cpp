@@ -27,6 +27,7 @@
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/tool_fixture.h"
 #include "platform/endian.h"
+#include "support/script_engine.h"
 
 namespace brushstrokerecordingtest {
 
@@ -38,7 +39,7 @@ class BrushStrokeRecording : public tooltest::ToolFixture {
     ToolFixture::SetUp();
     install_brushengine_services();
     install_tools_services();
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
     GetToolManager().SelectTool(kBrushTool);
     engine_host_variables& h = engine_host_store();
     brush_variant& v = h.variant;

@@ -16,6 +16,7 @@
 #include "platform/endian.h"
 #include "platform/seams.h"
 #include "support/app_alerts.h"
+#include "support/script_engine.h"
 
 namespace document_file_test {
 namespace {
@@ -39,7 +40,7 @@ class DocumentFileRecords : public ::testing::Test {
   void SetUp() override {
     g_calls = Calls{};
     reset_scripts_for_tests();
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
     DocumentWindowScriptServices windows;
     windows.play_open = [](const std::string& path, int16_t) {
       g_calls.opened.push_back(path);

@@ -9,6 +9,7 @@
 #include "app/scripts/wiring.h"
 #include "app/services/StringTables.h"
 #include "platform/seams.h"
+#include "support/script_engine.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class FieldDescriptions : public ::testing::Test {
     ASSERT_TRUE(GetStringTables().ReadText(R"(<s><category key="Str#"><string key="24_7" value=")" +
                                                std::string(70, 'L') + R"("/></category></s>)",
                                            false, false));
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
     reported.clear();
     set_field_describer([this](const FieldDescriptionItem& item, int16_t n) {
       reported.push_back({item, n});

@@ -30,6 +30,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
+#include "support/script_engine.h"
 #include "support/test_env.h"
 
 namespace look_scripts_test {
@@ -76,7 +77,7 @@ class LookScripts : public ::testing::Test {
     scripted() = Scripted{};
     set_shown_message_watcher([](int16_t id) { scripted().alerts.push_back(id); });
     reset_scripts_for_tests();
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
     reset_looks_library_for_tests();
     dir_ = fs::temp_directory_path() / ("bw_look_scripts_" + std::to_string(getpid()));
     fs::create_directories(dir_);

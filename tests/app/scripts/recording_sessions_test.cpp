@@ -24,6 +24,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "support/app_alerts.h"
+#include "support/script_engine.h"
 #include "support/test_env.h"
 
 namespace recording_sessions_test {
@@ -61,7 +62,7 @@ class Recording : public ::testing::Test {
       return g_answers.replace;
     };
     reset_scripts_for_tests();
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
     path_ = (bwtest::FreshDir("recording") / "Sessions.dat").string();
     ASSERT_TRUE(create_session_data_file(path_));
     file_ = open_session_data_file(path_, SessionAccess::kReadWrite);

@@ -20,6 +20,7 @@
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "support/script_engine.h"
 
 namespace script_library_test {
 namespace {
@@ -33,7 +34,7 @@ class ScriptLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_scripts_for_tests();
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
     dir_ = fs::temp_directory_path() / ("bw_library_" + std::to_string(getpid()));
     fs::create_directories(dir_);
   }

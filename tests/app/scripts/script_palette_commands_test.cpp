@@ -18,6 +18,7 @@
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
+#include "support/script_engine.h"
 #include "support/test_env.h"
 
 namespace script_palette_test {
@@ -52,7 +53,7 @@ class ScriptPalette : public ::testing::Test {
     g_alerts.clear();
     set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     reset_scripts_for_tests();
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
     bp::SetModalDialogRunner(&answer_options);
     path_ = (bwtest::FreshDir("script_palette") / "Sessions.dat").string();
     ASSERT_TRUE(create_session_data_file(path_));

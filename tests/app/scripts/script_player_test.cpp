@@ -16,6 +16,7 @@
 #include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "platform/seams.h"
+#include "support/script_engine.h"
 
 namespace player_test {
 namespace {
@@ -58,7 +59,7 @@ class Player : public ::testing::Test {
     g_fail_inner = false;
     set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     reset_scripts_for_tests();
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
     ASSERT_TRUE(init_empty_script_registry_for_tests());
     std::vector<int16_t> free;
     for (int16_t t = 7; t < 348 && free.size() < 6; ++t) {

@@ -12,9 +12,9 @@
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceScripts.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/scripts/CommandTableRows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
@@ -34,18 +34,35 @@ using bw::platform::LoadBE32;
 using bw::platform::LoadLE16;
 using bw::platform::StoreBE32;
 #include "platform/seams.h"
+#include "support/script_engine.h"
 #include "support/test_env.h"
 
 namespace {
 
 std::vector<int16_t> g_alerts;
 
+// Every command runs through one handler; its family is told by the play
+// entry of its spec (null for a command that is not in this build).
+using PlayEntry = bool (*)(const uint8_t*, size_t, const ScriptPlayback&);
+PlayEntry family_of(const char* name) {
+  const ScriptCommandSpec* s = script_command_spec_named(name);
+  return s != nullptr ? s->entries.play : nullptr;
+}
+PlayEntry family_of_type(int16_t type) {
+  const ScriptCommandSpec* s = script_command_spec_of_type(type);
+  return s != nullptr ? s->entries.play : nullptr;
+}
+PlayEntry family_of_parameter(int16_t index) {
+  const ScriptCommandSpec* s = script_command_spec_of_parameter(index);
+  return s != nullptr ? s->entries.play : nullptr;
+}
+
 class ScriptEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     g_alerts.clear();
     set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
   }
   void TearDown() override { bw::seams::install(DocumentScriptServices{}); }
   static record_stream* Recording() {
@@ -69,7 +86,9 @@ TEST_F(ScriptEngine, SetUpRegistersTheWholeCommandTableWithoutAlerts) {
   const CommandNameEntry* playback = find_command_by_name("stroke_playback");
   ASSERT_NE(playback, nullptr);
   EXPECT_EQ(playback->handler, record_type_entry(71)->handler);
+  EXPECT_EQ(script_command_spec_named("stroke_playback"), script_command_spec_of_type(71));
   EXPECT_EQ(find_command_by_name("n_multi_slider")->handler, parameter_entry(11)->handler);
+  EXPECT_EQ(script_command_spec_named("n_multi_slider"), script_command_spec_of_parameter(11));
   EXPECT_EQ(parameter_entry(11)->word, kParameter32);
   EXPECT_EQ(record_type_entry(346)->play_options, kPlayOption2);
   EXPECT_EQ(find_command_by_name("hide_marquee")->variant, 1);
@@ -91,18 +110,17 @@ TEST_F(ScriptEngine, SetUpRegistersTheWholeCommandTableWithoutAlerts) {
 TEST_F(ScriptEngine, TheDocumentsCommandsKeepTheirOwnNumbersAndHandlers) {
   const CommandNameEntry* cut = find_command_by_name("cut");
   ASSERT_NE(cut, nullptr);
-  EXPECT_EQ(record_type_entry(kRecordCut)->handler, cut->handler);
+  EXPECT_EQ(family_of_type(kRecordCut), family_of("cut"));
   EXPECT_EQ(record_type_entry(kRecordCut)->flags, 0x0a);
-  EXPECT_EQ(record_type_entry(kRecordCopyMerged)->handler, cut->handler);
+  EXPECT_EQ(family_of_type(kRecordCopyMerged), family_of("cut"));
   EXPECT_EQ(record_type_entry(kRecordCopyMerged)->flags, 0x0a);
   EXPECT_EQ(record_type_entry(kRecordPaste)->flags, 0x22);
   EXPECT_EQ(record_type_entry(kRecordPasteIntoNewPicture)->play_options, 1);
   // A command of another area answers op 1 with an error until that area
   // brings its handler.
-  const CommandNameEntry* layer_handler = find_command_by_name("trim");
   const CommandNameEntry* other = find_command_by_name("motion_blur");
   ASSERT_NE(other, nullptr);
-  EXPECT_NE(other->handler, layer_handler->handler);
+  EXPECT_NE(family_of("motion_blur"), family_of("trim"));
   ScriptLineContext line;
   line.line = "motion_blur";
   EXPECT_FALSE(other->handler(kScriptParse, nullptr, nullptr, &line, 0));
@@ -110,16 +128,16 @@ TEST_F(ScriptEngine, TheDocumentsCommandsKeepTheirOwnNumbersAndHandlers) {
   for (const LayerScriptCommand& c : layer_script_commands()) {
     const CommandNameEntry* e = find_command_by_name(c.name);
     ASSERT_NE(e, nullptr) << c.name;
-    EXPECT_EQ(e->handler, layer_handler->handler) << c.name;
+    EXPECT_EQ(family_of(c.name), family_of("trim")) << c.name;
     if (c.second_name != nullptr) {
       EXPECT_EQ(e->variant, 1) << c.name;
       ASSERT_NE(find_command_by_name(c.second_name), nullptr);
       EXPECT_EQ(find_command_by_name(c.second_name)->variant, 0);
     }
     if (c.type == kRecordParameter) {
-      EXPECT_EQ(parameter_entry(c.parameter)->handler, e->handler) << c.name;
+      EXPECT_EQ(family_of_parameter(c.parameter), family_of(c.name)) << c.name;
     } else {
-      EXPECT_EQ(record_type_entry(c.type)->handler, e->handler) << c.name;
+      EXPECT_EQ(family_of_type(c.type), family_of(c.name)) << c.name;
       EXPECT_EQ(record_type_entry(c.type)->flags, c.requirements) << c.name;
     }
   }
@@ -603,70 +621,68 @@ TEST_F(ScriptEngine, DocumentCommandsPrintWhatParsesBackToTheSameRecords) {
 
 namespace families {
 
-const CommandTableRow* row_named(const char* name) {
-  for (const CommandTableRow& row : command_table_rows())
-    if (row.name != nullptr && std::strcmp(row.name, name) == 0) return &row;
-  return nullptr;
+const ScriptCommandSpec* row_named(const char* name) {
+  return script_command_spec_named(name);
 }
 // "n_multi_slider" names two rows (indices 11 and 111).
-const CommandTableRow* row_named(const char* name, int16_t parameter) {
-  for (const CommandTableRow& row : command_table_rows())
+const ScriptCommandSpec* row_named(const char* name, int16_t parameter) {
+  for (const ScriptCommandSpec& row : script_command_specs())
     if (row.name != nullptr && std::strcmp(row.name, name) == 0 && row.parameter == parameter)
       return &row;
   return nullptr;
 }
 
 TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
-  ScriptHandler brush = nullptr;
+  PlayEntry brush = nullptr;
   for (const BrushControlCommand& c : brush_control_commands()) {
-    const CommandTableRow* row = row_named(c.name, c.index);
+    const ScriptCommandSpec* row = row_named(c.name, c.index);
     ASSERT_NE(row, nullptr) << c.name;
     EXPECT_EQ(row->wide, c.kind == BrushControlKind::kValue32) << c.name;
     const CommandNameEntry* e = find_command_by_name(c.name);
     ASSERT_NE(e, nullptr) << c.name;
-    if (brush == nullptr) brush = e->handler;
-    EXPECT_EQ(e->handler, brush) << c.name;
-    EXPECT_EQ(parameter_entry(c.index)->handler, brush) << c.name;
+    if (brush == nullptr) brush = family_of(c.name);
+    EXPECT_EQ(family_of(c.name), brush) << c.name;
+    EXPECT_EQ(family_of_parameter(c.index), brush) << c.name;
   }
   // Not the handler that refuses every line.
-  EXPECT_NE(brush, find_command_by_name("motion_blur")->handler);
+  EXPECT_NE(brush, family_of("motion_blur"));
 
   // Stroke records, named or not, keep their types and requirements.
   namespace tools = Quarn::Brushwerk::Tools;
-  const ScriptHandler stroke = record_type_entry(kRecordStrokeStart)->handler;
+  const PlayEntry stroke = family_of_type(kRecordStrokeStart);
   EXPECT_NE(stroke, brush);
-  EXPECT_NE(stroke, find_command_by_name("motion_blur")->handler);
+  EXPECT_NE(stroke, family_of("motion_blur"));
   for (const tools::StrokeScriptCommand& c : tools::stroke_script_commands()) {
     const RecordTypeEntry* e = record_type_entry(c.type);
-    EXPECT_EQ(e->handler, stroke) << c.type;
+    EXPECT_EQ(family_of_type(c.type), stroke) << c.type;
     EXPECT_EQ(e->flags, c.requirements) << c.type;
     if (c.name != nullptr) {
       ASSERT_NE(find_command_by_name(c.name), nullptr) << c.name;
-      EXPECT_EQ(find_command_by_name(c.name)->handler, stroke) << c.name;
+      EXPECT_EQ(family_of(c.name), stroke) << c.name;
     }
   }
 
-  ScriptHandler water = nullptr;
+  PlayEntry water = nullptr;
   for (const WaterColorScriptCommand& c : watercolor_script_commands()) {
-    const CommandTableRow* row = row_named(c.name);
+    const ScriptCommandSpec* row = row_named(c.name);
     ASSERT_NE(row, nullptr) << c.name;
     EXPECT_EQ(row->type, c.type) << c.name;
-    const CommandNameEntry* e = find_command_by_name(c.name);
-    if (water == nullptr) water = e->handler;
-    EXPECT_EQ(e->handler, water) << c.name;
-    EXPECT_EQ(record_type_entry(c.type)->handler, water) << c.name;
+    ASSERT_NE(find_command_by_name(c.name), nullptr) << c.name;
+    if (water == nullptr) water = family_of(c.name);
+    EXPECT_EQ(family_of(c.name), water) << c.name;
+    EXPECT_EQ(family_of_type(c.type), water) << c.name;
   }
-  EXPECT_NE(water, find_command_by_name("motion_blur")->handler);
+  EXPECT_NE(water, family_of("motion_blur"));
 
-  const ScriptHandler variant = record_type_entry(kRecordVariant)->handler;
-  EXPECT_NE(variant, find_command_by_name("motion_blur")->handler);
+  const PlayEntry variant = family_of_type(kRecordVariant);
+  EXPECT_NE(variant, family_of("motion_blur"));
   for (const char* name :
        {"variant", "variant_body", "restore_current_variant", "plugin_method", "method"})
-    EXPECT_EQ(find_command_by_name(name)->handler, variant) << name;
+    EXPECT_EQ(family_of(name), variant) << name;
   for (int16_t type :
        {kRecordVariant, kRecordVariantBody, kRecordRestoreCurrentVariant, kRecordPluginMethod})
-    EXPECT_EQ(record_type_entry(type)->handler, variant) << type;
-  EXPECT_EQ(parameter_entry(kMethodParameterIndex)->handler, variant);
+    EXPECT_EQ(family_of_type(type), variant) << type;
+  EXPECT_EQ(family_of_parameter(kMethodParameterIndex), variant);
   EXPECT_EQ(parameter_entry(kMethodParameterIndex)->word, 0);  // a 16-bit value
 }
 
@@ -778,8 +794,7 @@ TEST_F(ScriptEngine, ToolChoiceLinesParseAndPrintThroughTheRegistry) {
   ASSERT_EQ(ParseLines(bucket, &bytes), 0);
   EXPECT_EQ(PrintAll(bytes), bucket);
   for (const char* name : {"new_tool", "sub_tool"})
-    EXPECT_NE(find_command_by_name(name)->handler, find_command_by_name("motion_blur")->handler)
-        << name;
+    EXPECT_NE(family_of(name), family_of("motion_blur")) << name;
 }
 
 }  // namespace families

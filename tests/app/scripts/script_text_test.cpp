@@ -14,6 +14,7 @@
 #include "app/services/Alerts.h"
 #include "platform/seams.h"
 #include "support/app_alerts.h"
+#include "support/script_engine.h"
 #include "support/test_env.h"
 
 namespace {
@@ -34,7 +35,7 @@ class ScriptText : public ::testing::Test {
       g_text_alerts.push_back({run.id, numbers});
       return int16_t(1);
     };
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
   }
   void TearDown() override { bw::seams::install(DocumentScriptServices{}); }
 

@@ -16,6 +16,7 @@
 #include "app/services/Alerts.h"
 #include "platform/seams.h"
 #include "rip/Random.h"
+#include "support/script_engine.h"
 
 namespace session_commands_test {
 namespace {
@@ -28,7 +29,7 @@ class SessionCommands : public ::testing::Test {
     g_alerts.clear();
     set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     reset_scripts_for_tests();
-    install_scripts_services();
+    bwtest::InstallScriptEngine();
   }
   void TearDown() override {
     reset_scripts_for_tests();

@@ -1,0 +1,260 @@
+#include "app/brushes/BrushScriptCommands.h"
+
+#include <string>
+#include <vector>
+
+#include "app/brushes/BrushControls.h"
+#include "app/brushes/BrushWetControls.h"
+#include "app/document/model/ScriptCommands.h"
+
+namespace {
+
+bool fail_line(ScriptLineContext* c, ScriptTextError e) {
+  if (e == ScriptTextError::kNone) return true;
+  c->error = static_cast<int16_t>(e);
+  return false;
+}
+
+VariantScriptPlayback& variant_playback() {
+  static VariantScriptPlayback state;
+  return state;
+}
+
+// --- the brush size and shape controls ---
+
+constexpr ScriptCommandSpec kBrushControlCommands[] = {
+    {.order = 141, .name = "size_slider", .parameter = 25, .wide = true},
+    {.order = 142, .name = "max_size_slider", .parameter = 105, .wide = true},
+    {.order = 143, .name = "plus_or_minus_size_slider", .parameter = 26, .wide = true},
+    {.order = 144, .name = "min_radius_fraction_slider", .parameter = 106, .wide = true},
+    {.order = 145, .name = "percent_of_size_slider", .parameter = 27, .wide = true},
+    {.order = 146, .name = "thinness_slider", .parameter = 31, .wide = true},
+    {.order = 147, .name = "base_angle_slider", .parameter = 28, .wide = true},
+    {.order = 148, .name = "delta_angle_slider", .parameter = 29, .wide = true},
+    {.order = 149, .name = "angle_delta_slider", .parameter = 30, .wide = true},
+    {.order = 150, .name = "clumpiness_slider", .parameter = 60, .wide = true},
+    {.order = 151, .name = "thickness_slider", .parameter = 59, .wide = true},
+    {.order = 152, .name = "hair_scale_slider", .parameter = 61, .wide = true},
+    {.order = 153, .name = "scale_size_slider", .parameter = 62, .wide = true},
+    {.order = 158, .name = "hue_variability_slider", .parameter = 35, .wide = true},
+    {.order = 159, .name = "saturation_variability_slider", .parameter = 36, .wide = true},
+    {.order = 160, .name = "value_variability_slider", .parameter = 34, .wide = true},
+    {.order = 166, .name = "post_diffuse_slider", .parameter = 49, .wide = true},
+    {.order = 167, .name = "wet_fringe_slider", .parameter = 16, .wide = true},
+    {.order = 168, .name = "resat_taper_slider", .parameter = 44, .wide = true},
+    {.order = 169, .name = "bleed_slider", .parameter = 13, .wide = true},
+    {.order = 170, .name = "resaturation_slider", .parameter = 12, .wide = true},
+    {.order = 171, .name = "n_multi_slider", .parameter = 11, .wide = true},
+    {.order = 172, .name = "turn_angle_slider", .parameter = 43, .wide = true},
+    {.order = 173, .name = "bristle_scale_slider", .parameter = 42, .wide = true},
+    {.order = 174, .name = "contact_slider", .parameter = 41, .wide = true},
+    {.order = 175, .name = "clone_jitter_time_slider", .parameter = 15, .wide = true},
+    {.order = 176, .name = "clone_jitter_amount_slider", .parameter = 14, .wide = true},
+    {.order = 177, .name = "jitter_slider", .parameter = 8, .wide = true},
+    {.order = 178, .name = "min_advance_slider", .parameter = 10, .wide = true},
+    {.order = 179, .name = "advance_slider", .parameter = 9, .wide = true},
+    {.order = 180, .name = "concentration_slider", .parameter = 2, .wide = true},
+    {.order = 181, .name = "penetration_slider", .parameter = 1, .wide = true},
+    {.order = 182, .name = "brush_tip", .parameter = 32},
+    {.order = 183, .name = "build", .parameter = 33},
+    {.order = 185, .name = "multiple_bristles", .parameter = 17},
+    {.order = 186, .name = "new_brush_model", .parameter = 37},
+    {.order = 188, .name = "use_clone_color", .parameter = 18},
+    {.order = 189, .name = "spread_bristles", .parameter = 38},
+    {.order = 190, .name = "edge_soften", .parameter = 39},
+    {.order = 191, .name = "random_grain", .parameter = 45},
+    {.order = 193, .name = "random_cloning", .parameter = 46},
+    {.order = 194, .name = "expression_palette_radius", .parameter = 19},
+    {.order = 195, .name = "expression_palette_jitter", .parameter = 20},
+    {.order = 196, .name = "expression_palette_penetration", .parameter = 21},
+    {.order = 197, .name = "expression_palette_concentration", .parameter = 22},
+    {.order = 198, .name = "expression_palette_color", .parameter = 23},
+    {.order = 199, .name = "expression_palette_angle", .parameter = 24},
+    {.order = 200, .name = "expression_palette_resaturation", .parameter = 47},
+    {.order = 201, .name = "expression_palette_bleed", .parameter = 48},
+    {.order = 202, .name = "rank_1", .parameter = 52},
+    {.order = 203, .name = "rank_2", .parameter = 53},
+    {.order = 204, .name = "rank_3", .parameter = 54},
+    {.order = 207, .name = "dab_type", .parameter = 57},
+    {.order = 208, .name = "stroke_type", .parameter = 58},
+    {.order = 332, .name = "color_variability_type", .parameter = 108},
+    {.order = 333, .name = "brush_source", .parameter = 107},
+    {.order = 334, .name = "multi_color_brush_loading", .parameter = 166},
+    {.order = 335, .name = "two_dimensional_well", .parameter = 84},
+    {.order = 336, .name = "expression_size_invert", .parameter = 85},
+    {.order = 337, .name = "expression_jitter_invert", .parameter = 86},
+    {.order = 338, .name = "expression_grain_invert", .parameter = 88},
+    {.order = 339, .name = "expression_opacity_invert", .parameter = 87},
+    {.order = 340, .name = "expression_color_invert", .parameter = 89},
+    {.order = 341, .name = "expression_angle_invert", .parameter = 90},
+    {.order = 342, .name = "expression_resaturation_invert", .parameter = 91},
+    {.order = 343, .name = "expression_bleed_invert", .parameter = 92},
+    {.order = 344, .name = "expression_feature_size_invert", .parameter = 93},
+    {.order = 345, .name = "expression_flow_invert", .parameter = 94},
+    {.order = 346, .name = "expression_palette_feature_size", .parameter = 82},
+    {.order = 347, .name = "expression_palette_flow", .parameter = 83},
+    {.order = 348, .name = "spread_slider", .parameter = 95, .wide = true},
+    {.order = 349, .name = "min_spread_slider", .parameter = 96, .wide = true},
+    {.order = 350, .name = "flow_slider", .parameter = 97, .wide = true},
+    {.order = 351, .name = "min_flow_slider", .parameter = 98, .wide = true},
+    {.order = 352, .name = "mouse_pressure_slider", .parameter = 99, .wide = true},
+    {.order = 353, .name = "mouse_tilt_slider", .parameter = 100, .wide = true},
+    {.order = 354, .name = "mouse_bearing_slider", .parameter = 101, .wide = true},
+    {.order = 355, .name = "mouse_wheel_slider", .parameter = 102, .wide = true},
+    {.order = 356, .name = "feature_size_slider", .parameter = 103, .wide = true},
+    {.order = 357, .name = "damping_slider", .parameter = 104, .wide = true},
+    {.order = 358, .name = "continuous_time_deposition", .parameter = 109},
+    {.order = 359, .name = "direction_slider", .parameter = 110, .wide = true},
+    {.order = 360, .name = "direction_angle_slider", .parameter = 152, .wide = true},
+    {.order = 361, .name = "direction_bleed_slider", .parameter = 153, .wide = true},
+    {.order = 362, .name = "direction_color_slider", .parameter = 154, .wide = true},
+    {.order = 363, .name = "direction_depth_slider", .parameter = 155, .wide = true},
+    {.order = 364, .name = "direction_feature_slider", .parameter = 156, .wide = true},
+    {.order = 365, .name = "direction_flow_slider", .parameter = 157, .wide = true},
+    {.order = 366, .name = "direction_grain_slider", .parameter = 158, .wide = true},
+    {.order = 367, .name = "direction_jitter_slider", .parameter = 159, .wide = true},
+    {.order = 368, .name = "direction_opacity_slider", .parameter = 160, .wide = true},
+    {.order = 369, .name = "direction_rank_slider", .parameter = 161, .wide = true},
+    {.order = 370, .name = "direction_resaturation_slider", .parameter = 162, .wide = true},
+    {.order = 371, .name = "direction_size_slider", .parameter = 163, .wide = true},
+    {.order = 372, .name = "direction_volume_slider", .parameter = 164, .wide = true},
+    {.order = 373, .name = "n_multi_slider", .parameter = 111, .wide = true},
+    {.order = 374, .name = "impasto_depth_slider", .parameter = 112, .wide = true},
+    {.order = 375, .name = "impasto_smoothing_slider", .parameter = 113, .wide = true},
+    {.order = 376, .name = "expression_palette_depth", .parameter = 114},
+    {.order = 377, .name = "expression_depth_invert", .parameter = 115},
+    {.order = 378, .name = "expression_rank_1_invert", .parameter = 116},
+    {.order = 379, .name = "expression_rank_2_invert", .parameter = 117},
+    {.order = 380, .name = "expression_rank_3_invert", .parameter = 118},
+    {.order = 381, .name = "impasto_draw_to", .parameter = 119},
+    {.order = 382, .name = "impasto_depth_method", .parameter = 120},
+    {.order = 383, .name = "impasto_invert", .parameter = 121},
+    {.order = 384, .name = "impasto_negative_depth", .parameter = 122},
+    {.order = 387, .name = "impasto_plow_slider", .parameter = 123, .wide = true},
+    {.order = 404, .name = "smoothness_slider", .parameter = 130, .wide = true},
+    {.order = 405, .name = "volume_slider", .parameter = 131, .wide = true},
+    {.order = 406, .name = "min_volume_slider", .parameter = 132, .wide = true},
+    {.order = 407, .name = "liquid_ink_type", .parameter = 133},
+    {.order = 408, .name = "min_feature_size_slider", .parameter = 134, .wide = true},
+    {.order = 409, .name = "expression_palette_volume", .parameter = 135},
+    {.order = 410, .name = "expression_volume_invert", .parameter = 136},
+    {.order = 411, .name = "random_volume_slider", .parameter = 137, .wide = true},
+    {.order = 412, .name = "random_size_slider", .parameter = 138, .wide = true},
+    {.order = 413, .name = "bristle_fraction_slider", .parameter = 139, .wide = true},
+    {.order = 414, .name = "bristle_random_volume_slider", .parameter = 140, .wide = true},
+    {.order = 415, .name = "bristle_random_size_slider", .parameter = 141, .wide = true},
+    {.order = 416, .name = "wetness_slider", .parameter = 142, .wide = true},
+    {.order = 417, .name = "pickup_slider", .parameter = 143, .wide = true},
+    {.order = 418, .name = "dry_rate_slider", .parameter = 144, .wide = true},
+    {.order = 419, .name = "evaporation_threshold_slider", .parameter = 145, .wide = true},
+    {.order = 420, .name = "diffusion_amount_slider", .parameter = 146, .wide = true},
+    {.order = 421, .name = "capillary_factor_slider", .parameter = 147, .wide = true},
+    {.order = 422, .name = "grain_soak_in_slider", .parameter = 148, .wide = true},
+    {.order = 423, .name = "diffuse_direc_amount_slider", .parameter = 149, .wide = true},
+    {.order = 424, .name = "diffuse_accurate", .parameter = 150},
+    {.order = 451, .name = "delayed_diffuse", .parameter = 167},
+    {.order = 453, .name = "boost_slider", .parameter = 175, .wide = true},
+    {.order = 466, .name = "oil_brush_tip", .parameter = 178},
+    {.order = 467, .name = "deformable_brush", .parameter = 179},
+    {.order = 468, .name = "fanness_slider", .parameter = 180, .wide = true},
+    {.order = 469, .name = "roundness_slider", .parameter = 181, .wide = true},
+    {.order = 470, .name = "profile_slider", .parameter = 182, .wide = true},
+    {.order = 471, .name = "length_slider", .parameter = 183, .wide = true},
+    {.order = 472, .name = "rigidity_slider", .parameter = 184, .wide = true},
+    {.order = 473, .name = "friction_slider", .parameter = 185, .wide = true},
+    {.order = 474, .name = "height_min_slider", .parameter = 186, .wide = true},
+};
+
+bool parse_brush_control(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  return fail_line(line, parse_brush_control_line(line->line, record));
+}
+bool print_brush_control(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  std::string text;
+  if (!print_brush_control_record(bytes, size, &text)) return false;
+  lines->push_back(text);
+  return true;
+}
+bool play_brush_control(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  play_brush_control_record(bytes, size, BrushControlPlayback{});
+  return true;
+}
+
+// --- the wind direction ---
+
+constexpr ScriptCommandSpec kWindDirectionCommands[] = {
+    {.order = 438,
+     .name = "wind_direction",
+     .type = kWindDirectionRecordType,
+     .flags = kRecordFlag1},
+};
+
+bool parse_wind_direction(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  return fail_line(line, parse_wind_direction_line(line->line, record));
+}
+bool print_wind_direction(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  std::string text;
+  if (!print_wind_direction_record(bytes, size, &text)) return false;
+  lines->push_back(text);
+  return true;
+}
+bool play_wind_direction(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  return play_wind_direction_record(bytes, size);
+}
+
+// --- the variant and method commands ---
+
+constexpr ScriptCommandSpec kVariantCommands[] = {
+    {.order = 4, .name = "variant", .type = kRecordVariant, .flags = kRecordFlag1 | kRecordFlag200},
+    {.order = 187, .name = "method", .parameter = 3},
+    {.order = 224, .name = "variant_body", .type = kRecordVariantBody, .flags = kRecordFlag1},
+    {.order = 324, .name = "plugin_method", .type = kRecordPluginMethod, .flags = kRecordFlag1},
+    {.order = 437,
+     .name = "restore_current_variant",
+     .type = kRecordRestoreCurrentVariant,
+     .flags = kRecordFlag1},
+};
+
+bool parse_variant(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  NextVariantScriptLine next = line->next_line;
+  if (!next) next = [](std::string*) { return false; };
+  return fail_line(line, parse_variant_script_line(line->line, next, record));
+}
+// While the playback's coordinate mapping is on, its horizontal scale
+// scales brush sizes.
+bool play_variant(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
+  VariantScriptPlayback& state = variant_playback();
+  state.version = playback.version;
+  state.scale_sizes = playback.map_coordinates;
+  state.scale_factor = playback.scale_h;
+  state.aborted = false;
+  return play_variant_script_record(bytes, size, &state) && !state.aborted;
+}
+void forget_variant_playback() {
+  variant_playback() = VariantScriptPlayback{};
+}
+
+}  // namespace
+
+const VariantScriptPlayback& variant_script_playback() {
+  return variant_playback();
+}
+
+void register_brush_script_commands() {
+  register_script_commands(kBrushControlCommands, {.parse = &parse_brush_control,
+                                                   .print = &print_brush_control,
+                                                   .describe = &list_brush_control_record,
+                                                   .play = &play_brush_control});
+  register_script_commands(kWindDirectionCommands, {.parse = &parse_wind_direction,
+                                                    .print = &print_wind_direction,
+                                                    .describe = &list_wind_direction_record,
+                                                    .play = &play_wind_direction});
+  register_script_commands(kVariantCommands, {.parse = &parse_variant,
+                                              .print = &print_variant_script_record,
+                                              .describe = &describe_variant_script_record,
+                                              .play = &play_variant,
+                                              .reset = &forget_variant_playback});
+}
+
+void reset_brush_script_commands_for_tests() {
+  forget_variant_playback();
+}

@@ -1,0 +1,7 @@
+// The document's script commands: the layer commands, the Edit commands,
+// layer creation, the reference layers' transforms, undo and redo, each
+// declared as a spec (app/document/model/ScriptCommands.h) with its entries.
+// Called from install_document_services().
+#pragma once
+
+void register_document_script_commands();

@@ -1,0 +1,115 @@
+// The recordable script commands, each declared once as a spec by the area
+// that plays it and registered from that area's install function; the
+// script engine (app/scripts) builds its name, record-type and parameter
+// tables from this registry and runs every command through one handler.
+//
+// A spec names the command (and its pair name, each with its variant flag),
+// its record type and requirement flags, or its parameter index and width,
+// and its play options. Its entries say how a line is read, a record printed
+// and its fields described; a null parse or print entry is derived from the
+// spec (the command's name alone and a header-only record), a null describe
+// entry describes no field. Only playing is always the owner's own: a spec without a play entry is
+// a command whose operation is not in this build (its lines are refused and its records passed
+// over).
+//
+// The order key is the command's place in the engine's tables: the names
+// are numbered and looked up, first registration first, in that order,
+// whichever area registers first. Registering a spec whose order key is
+// already taken replaces it, so a repeated install changes nothing.
+//
+// Main thread only; the registry is empty until the areas are wired.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Requirement flags of a record type, tested by the player before it plays
+// a record.
+enum : uint16_t {
+  kRecordFlag1 = 0x0001,  // given by some commands; no part of the player reads it
+  kRecordNeedsDocument = 0x0002,
+  kRecordNeedsLayer = 0x0004,
+  kRecordNeedsSelectionOrLayer = 0x0008,
+  kRecordNeedsFixedSelection = 0x0010,
+  kRecordNeedsClipboard = 0x0020,
+  kRecordNeedsUndo = 0x0040,
+  kRecordNeedsWatercolourLayer = 0x0080,
+  kRecordInsideStroke = 0x0100,  // a single playback step does not stop after it
+  kRecordFlag200 = 0x0200,
+  kRecordReserved = 0x4000,
+};
+// Play options of a record type.
+enum : uint16_t {
+  kPlaySwitchesDocument = 0x0001,  // opens, closes or switches documents
+  kPlayOption2 = 0x0002,           // read by no part of the player
+  kPlayClearsMapping = 0x0008,     // with kPlaySwitchesDocument: mapping off after it
+};
+
+// What parsing a line is given: the whole line (the command name first),
+// the cursor just after the name, the continuation lines, and where a parse
+// error goes.
+struct ScriptLineContext {
+  std::string line;
+  size_t cursor = 0;
+  std::function<bool(std::string* line)> next_line;
+  int16_t error = 0;
+};
+
+// What the script being played tells a record's player.
+struct ScriptPlayback {
+  int32_t version = 0;           // the script's version number, 0 without one
+  bool map_coordinates = false;  // the playback maps into a scaled destination
+  int32_t scale_h = 0x10000;     // its horizontal scale, 16.16 (1 without a playback)
+};
+
+// How a command is read, printed, described and played. The record entries
+// are given the whole stored record (header and payload); describe also
+// the stream position of its header. Each answers false for a line or
+// record it cannot take.
+struct ScriptCommandEntries {
+  // A line to the records it makes (none while a reader gathers lines);
+  // on false the line's error says why.
+  bool (*parse)(ScriptLineContext* line, int16_t variant, std::vector<uint8_t>* records) = nullptr;
+  bool (*print)(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) = nullptr;
+  bool (*describe)(const uint8_t* bytes, size_t size, int32_t base_position) = nullptr;
+  bool (*play)(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) = nullptr;
+  // Forgets what the line readers carry (points read but not yet stored),
+  // as each text import starts.
+  void (*begin_import)() = nullptr;
+  // Forgets what the entries carry from record to record, as the engine's
+  // tables are built.
+  void (*reset)() = nullptr;
+};
+
+struct ScriptCommandSpec {
+  int32_t order = 0;
+  const char* name = nullptr;  // null: a record type with no text form
+  bool variant = false;        // the name's variant flag
+  const char* second_name = nullptr;
+  bool second_variant = false;
+  int16_t type = -1;  // -1 for a parameter command
+  uint16_t flags = 0;
+  int16_t parameter = -1;
+  bool wide = false;  // a 32-bit parameter value
+  uint16_t play_options = 0;
+  ScriptCommandEntries entries = {};
+};
+
+// Registers each row with the family's entries.
+void register_script_commands(std::span<const ScriptCommandSpec> rows,
+                              const ScriptCommandEntries& entries);
+void register_script_command_spec(const ScriptCommandSpec& spec);
+
+// Every registered spec in order.
+std::span<const ScriptCommandSpec> script_command_specs();
+// The first spec (in order) that has the name as its name or pair name, the
+// record type, or the parameter index; null when none.
+const ScriptCommandSpec* script_command_spec_named(const std::string& name);
+const ScriptCommandSpec* script_command_spec_of_type(int16_t type);
+const ScriptCommandSpec* script_command_spec_of_parameter(int16_t index);
+
+void reset_script_command_specs_for_tests();

@@ -1,0 +1,106 @@
+#include "app/scripts/SessionScriptCommands.h"
+
+#include <string>
+#include <vector>
+
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scripts/DocumentFileScripts.h"
+#include "app/scripts/SessionCommands.h"
+
+namespace {
+
+// --- document files: open, revert, close, save, save_as ---
+
+constexpr ScriptCommandSpec kDocumentFileCommands[] = {
+    {.order = 67, .name = "save", .type = 140, .flags = kRecordNeedsDocument},
+    {.order = 68, .name = "save_as", .type = 141, .flags = kRecordNeedsDocument},
+    {.order = 69,
+     .name = "brushwerk5_open",
+     .variant = true,
+     .second_name = "open",
+     .type = 55,
+     .flags = kRecordFlag1 | kRecordFlag200,
+     .play_options = kPlaySwitchesDocument},
+    {.order = 70,
+     .name = "close",
+     .type = 57,
+     .flags = kRecordNeedsDocument,
+     .play_options = kPlaySwitchesDocument},
+    {.order = 78,
+     .name = "change_file",
+     .type = 59,
+     .flags = kRecordFlag1,
+     .play_options = kPlaySwitchesDocument},
+    {.order = 281, .name = "revert", .type = 230, .flags = kRecordNeedsDocument},
+};
+
+// The variant flag tells "brushwerk5_open" from "open".
+bool parse_document_file(ScriptLineContext* line, int16_t variant, std::vector<uint8_t>* record) {
+  int16_t error = 0;
+  if (parse_document_file_line(line->line, variant, record, &error)) return true;
+  line->error = error;
+  return false;
+}
+bool print_document_file(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  std::string text;
+  if (!print_document_file_record(bytes, size, &text)) return false;
+  lines->push_back(text);
+  return true;
+}
+bool play_document_file(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  return play_document_file_record(bytes, size);
+}
+
+// --- session commands: times, artist, version, random state, called scripts ---
+
+constexpr ScriptCommandSpec kSessionCommands[] = {
+    {.order = 88, .name = "start_time", .type = 11, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.order = 89, .name = "end_time", .type = 12, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.order = 90, .name = "artist_name", .type = 13, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.order = 91,
+     .name = "playback_reference_rectangle",
+     .type = 54,
+     .flags = kRecordNeedsDocument | kRecordInsideStroke},
+    {.order = 92, .name = "playback_session", .type = 47, .flags = kRecordFlag1 | kRecordFlag200},
+    {.order = 93, .name = "start_random", .type = 105, .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.order = 94,
+     .name = "is_brushwerk_3",
+     .type = kRecordIsBrushwerk3,
+     .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.order = 95, .name = "instruction_string", .type = 81, .flags = kRecordFlag1},
+    {.order = 96, .name = "view_rot_angle", .type = 80, .flags = kRecordNeedsDocument},
+    {.order = 298,
+     .name = "script_version_number",
+     .type = kRecordScriptVersionNumber,
+     .flags = kRecordFlag1 | kRecordInsideStroke},
+};
+
+bool parse_session_command(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  int16_t error = 0;
+  if (parse_session_command_line(line->line, record, &error)) return true;
+  line->error = error;
+  return false;
+}
+bool print_session_command(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  std::string text;
+  if (!print_session_command_record(bytes, size, &text)) return false;
+  lines->push_back(text);
+  return true;
+}
+bool play_session_command(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  return play_session_command_record(bytes, size);
+}
+
+}  // namespace
+
+void register_session_script_commands() {
+  register_script_commands(kDocumentFileCommands, {.parse = &parse_document_file,
+                                                   .print = &print_document_file,
+                                                   .describe = &describe_document_file_record,
+                                                   .play = &play_document_file});
+  register_script_commands(kSessionCommands, {.parse = &parse_session_command,
+                                              .print = &print_session_command,
+                                              .describe = &describe_session_command_record,
+                                              .play = &play_session_command});
+}

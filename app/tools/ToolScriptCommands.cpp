@@ -1,0 +1,184 @@
+#include "app/tools/ToolScriptCommands.h"
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "app/brushes/BrushScriptCommands.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/tools/PaintBucket.h"
+#include "app/tools/StrokePlayback.h"
+#include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolChoice.h"
+
+namespace tools = Quarn::Brushwerk::Tools;
+
+namespace {
+
+bool fail_line(ScriptLineContext* c, ScriptTextError e) {
+  if (e == ScriptTextError::kNone) return true;
+  c->error = static_cast<int16_t>(e);
+  return false;
+}
+
+// A script's points are read twenty to a record and its strokes played one
+// at a time.
+struct StrokeScriptState {
+  tools::StrokeTextReader reader;
+  tools::StrokePlaybackContext playback;
+};
+StrokeScriptState& stroke_state() {
+  static StrokeScriptState state;
+  return state;
+}
+
+// --- stroke records ---
+
+constexpr ScriptCommandSpec kStrokeCommands[] = {
+    {.order = 58,
+     .name = "stroke_playback",
+     .type = kRecordStrokePlayback,
+     .flags = kRecordNeedsDocument},
+    {.order = 74,
+     .name = "stroke_record",
+     .type = kRecordStrokeRecordMode,
+     .flags = kRecordNeedsDocument},
+    {.order = 75,
+     .name = "stroke_stop_playback",
+     .type = kRecordStrokeStopPlayback,
+     .flags = kRecordNeedsDocument},
+    {.order = 76,
+     .name = "stroke_playback",
+     .type = kRecordStrokePlaybackMode,
+     .flags = kRecordNeedsDocument},
+    {.order = 77,
+     .name = "auto_playback",
+     .type = kRecordAutoPlayback,
+     .flags = kRecordNeedsDocument},
+    {.order = 126,
+     .name = "stroke_start",
+     .type = kRecordStrokeStart,
+     .flags = kRecordNeedsDocument | kRecordInsideStroke},
+    {.order = 127,
+     .name = "pnt",
+     .type = kRecordOldStrokePoint,
+     .flags = kRecordNeedsDocument | kRecordInsideStroke},
+    {.order = 128, .name = "stroke_end", .type = kRecordStrokeEnd, .flags = kRecordNeedsDocument},
+    {.order = 129,
+     .type = kRecordOldPackedPoints,
+     .flags = kRecordNeedsDocument | kRecordInsideStroke},
+    {.order = 385,
+     .name = "pnt6",
+     .type = kRecordStrokePoint7,
+     .flags = kRecordNeedsDocument | kRecordInsideStroke},
+    {.order = 386,
+     .type = kRecordPackedPoints7,
+     .flags = kRecordNeedsDocument | kRecordInsideStroke},
+    {.order = 449,
+     .name = "pnt9",
+     .type = kRecordStrokePoint,
+     .flags = kRecordNeedsDocument | kRecordInsideStroke},
+    {.order = 450,
+     .type = kRecordPackedStrokePoints,
+     .flags = kRecordNeedsDocument | kRecordInsideStroke},
+};
+
+bool parse_stroke(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  return fail_line(line, stroke_state().reader.parse_line(line->line, records));
+}
+bool no_fields(const uint8_t*, size_t, int32_t) {
+  return true;
+}
+bool play_stroke(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  return tools::play_stroke_record(bytes, size, &stroke_state().playback);
+}
+void forget_stroke_lines() {
+  stroke_state().reader = tools::StrokeTextReader{};
+}
+void forget_stroke_state() {
+  stroke_state() = StrokeScriptState{};
+}
+
+// --- the tool choice ---
+
+constexpr ScriptCommandSpec kToolChoiceCommands[] = {
+    {.order = 132, .name = "new_tool", .type = 42, .flags = kRecordFlag1},
+    {.order = 284, .name = "sub_tool", .type = 237, .flags = kRecordFlag1},
+};
+
+bool parse_tool_choice(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  return fail_line(line, tools::parse_tool_choice_line(line->line, record));
+}
+bool print_tool_choice(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  std::string text;
+  if (!tools::print_tool_choice_record(bytes, size, &text)) return false;
+  lines->push_back(text);
+  return true;
+}
+// The version is the one the last variant record played under; a script
+// that has not given its version is played as a current one.
+bool play_tool_choice(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  const int32_t version = variant_script_playback().version;
+  return tools::play_tool_choice_record(bytes, size, version > 0 ? version : INT32_MAX);
+}
+
+// --- the paint bucket ---
+
+constexpr ScriptCommandSpec kPaintBucketCommands[] = {
+    {.order = 108,
+     .name = "paint_bucket_options_3",
+     .type = 116,
+     .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.order = 109, .name = "paint_bucket_click_3", .type = 117, .flags = kRecordNeedsDocument},
+    {.order = 110, .name = "seed_fill_data", .type = 75, .flags = kRecordNeedsDocument},
+    {.order = 111, .name = "paint_bucket_limit_rect", .type = 88, .flags = kRecordNeedsDocument},
+    {.order = 117,
+     .name = "paint_bucket_options",
+     .type = 51,
+     .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.order = 118, .name = "paint_bucket_click", .type = 52, .flags = kRecordNeedsDocument},
+    {.order = 140, .type = 14, .flags = kRecordNeedsDocument},
+    {.order = 164, .name = "mask_threshold_slider", .parameter = 50, .wide = true},
+    {.order = 300,
+     .name = "paint_bucket_options_5",
+     .type = 266,
+     .flags = kRecordFlag1 | kRecordInsideStroke},
+};
+
+bool parse_paint_bucket(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  return fail_line(line, tools::parse_paint_bucket_line(line->line, record));
+}
+// The nameless record that fills a canvas rectangle has no text.
+bool print_paint_bucket(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  std::string text;
+  if (!tools::print_paint_bucket_record(bytes, size, &text)) return false;
+  if (!text.empty()) lines->push_back(text);
+  return true;
+}
+bool play_paint_bucket(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  return tools::play_paint_bucket_record(bytes, size);
+}
+
+}  // namespace
+
+void register_tool_script_commands() {
+  register_script_commands(kStrokeCommands, {.parse = &parse_stroke,
+                                             .print = &tools::print_stroke_record,
+                                             .describe = &no_fields,
+                                             .play = &play_stroke,
+                                             .begin_import = &forget_stroke_lines,
+                                             .reset = &forget_stroke_state});
+  register_script_commands(kToolChoiceCommands, {.parse = &parse_tool_choice,
+                                                 .print = &print_tool_choice,
+                                                 .describe = &tools::describe_tool_choice_record,
+                                                 .play = &play_tool_choice});
+  register_script_commands(kPaintBucketCommands, {.parse = &parse_paint_bucket,
+                                                  .print = &print_paint_bucket,
+                                                  .describe = &tools::describe_paint_bucket_record,
+                                                  .play = &play_paint_bucket});
+}
+
+void reset_tool_script_commands_for_tests() {
+  forget_stroke_state();
+}

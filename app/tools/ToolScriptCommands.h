@@ -1,0 +1,7 @@
+// The tools' script commands: the stroke records, the tool choice and the
+// paint bucket, each declared as a spec (app/document/model/ScriptCommands.h)
+// with its entries. Called from install_tools_services().
+#pragma once
+
+void register_tool_script_commands();
+void reset_tool_script_commands_for_tests();

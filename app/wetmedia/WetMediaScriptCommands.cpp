@@ -1,0 +1,90 @@
+#include "app/wetmedia/WetMediaScriptCommands.h"
+
+#include <string>
+#include <vector>
+
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/wetmedia/ImpastoCommands.h"
+#include "app/wetmedia/LiquidInkLayer.h"
+#include "app/wetmedia/WaterColorCommands.h"
+
+namespace {
+
+// The watercolour and liquid-ink layer commands: each its name alone and a
+// header-only record, read and printed from its spec.
+constexpr ScriptCommandSpec kWaterColorCommands[] = {
+    {.order = 73,
+     .name = "dry",
+     .type = kRecordDryDigitalWatercolor,
+     .flags = kRecordNeedsDocument},
+    {.order = 330,
+     .name = "diffuse",
+     .type = kRecordDiffuseDigitalWatercolor,
+     .flags = kRecordNeedsDocument},
+    {.order = 425,
+     .name = "create_new_water_color_layer",
+     .type = kRecordCreateWaterColorLayer,
+     .flags = kRecordNeedsDocument},
+    {.order = 426,
+     .name = "create_new_liquid_ink_layer",
+     .type = kRecordCreateLiquidInkLayer,
+     .flags = kRecordNeedsDocument},
+    {.order = 440,
+     .name = "dry_water_color_layer",
+     .type = kRecordDryWaterColorLayer,
+     .flags = kRecordNeedsDocument},
+    {.order = 441,
+     .name = "wet_entire_water_color_layer",
+     .type = kRecordWetEntireWaterColorLayer,
+     .flags = kRecordNeedsDocument},
+    {.order = 442,
+     .name = "load_background_into_water_color_layer",
+     .type = kRecordLoadBackgroundIntoWaterColorLayer,
+     .flags = kRecordNeedsDocument},
+    {.order = 443,
+     .name = "diffuse_water_color_layer",
+     .type = kRecordDiffuseWaterColorLayer,
+     .flags = kRecordNeedsDocument},
+};
+
+bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  return play_watercolor_script_record(bytes, size);
+}
+
+// --- the impasto commands ---
+
+constexpr ScriptCommandSpec kImpastoCommands[] = {
+    {.order = 391, .name = "clear_impasto", .type = 299, .flags = kRecordNeedsDocument},
+    {.order = 392, .name = "impasto_toggle", .type = 298, .flags = kRecordNeedsDocument},
+    {.order = 393, .name = "impasto_lighting", .type = 297, .flags = kRecordNeedsDocument},
+};
+
+bool parse_impasto(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
+  const ImpastoScriptError e = parse_impasto_script_line(line->line, line->next_line, record);
+  if (e == ImpastoScriptError::kNone) return true;
+  line->error = static_cast<int16_t>(e);
+  return false;
+}
+bool print_impasto(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  std::string text;
+  if (!print_impasto_script_record(bytes, size, &text)) return false;
+  lines->push_back(text);
+  return true;
+}
+bool no_fields(const uint8_t*, size_t, int32_t) {
+  return true;
+}
+bool play_impasto(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  return play_impasto_script_record(bytes, size);
+}
+
+}  // namespace
+
+void register_wetmedia_script_commands() {
+  register_script_commands(kWaterColorCommands, {.play = &play_watercolor});
+  register_script_commands(kImpastoCommands, {.parse = &parse_impasto,
+                                              .print = &print_impasto,
+                                              .describe = &no_fields,
+                                              .play = &play_impasto});
+}
