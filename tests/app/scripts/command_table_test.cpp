@@ -135,6 +135,112 @@ TEST_F(CommandSpecs, EveryFamilyReadsBackWhatItPrints) {
   }
 }
 
+// A record of the spec with a value inside each field's range.
+std::vector<uint8_t> sample_record(const ScriptCommandSpec& s) {
+  std::vector<uint8_t> r = header_only(s.type, 0);
+  auto put16 = [&](int32_t v) {
+    uint8_t b[2];
+    bw::platform::StoreBE16(b, static_cast<uint16_t>(v));
+    r.insert(r.end(), b, b + 2);
+  };
+  auto put32 = [&](int32_t v) {
+    uint8_t b[4];
+    bw::platform::StoreBE32(b, static_cast<uint32_t>(v));
+    r.insert(r.end(), b, b + 4);
+  };
+  for (const ScriptField& f : s.fields) {
+    const bool ranged = !(f.maximum < f.minimum);
+    const int32_t v = ranged ? static_cast<int32_t>(f.maximum) : 3;
+    switch (f.type) {
+      case ScriptFieldType::kInt16:
+      case ScriptFieldType::kCheck:
+        put16(f.type == ScriptFieldType::kCheck ? 1 : v);
+        break;
+      case ScriptFieldType::kPoint:
+        put16(v), put16(ranged ? static_cast<int32_t>(f.minimum) : -3);
+        break;
+      case ScriptFieldType::kRect:
+        for (int i = 0; i < 4; ++i) put16(v - i);
+        break;
+      case ScriptFieldType::kInt32:
+        put32(v);
+        break;
+      case ScriptFieldType::kPercent:
+        put32(percent_to_fixed(v));
+        break;
+      case ScriptFieldType::kDegrees:
+        put32(degrees_to_fixed(v));
+        break;
+      case ScriptFieldType::kFixed:
+        put32(v * 65536);
+        break;
+      case ScriptFieldType::kFloat: {
+        uint8_t b[4];
+        bw::platform::StoreBEFloat(b, static_cast<float>(v));
+        r.insert(r.end(), b, b + 4);
+        break;
+      }
+      case ScriptFieldType::kColour:
+        put32(0x102030);
+        break;
+      case ScriptFieldType::kString:
+        r.insert(r.end(), {2, 'a', 'b', 0});
+        break;
+    }
+  }
+  bw::platform::StoreBE32(r.data() + 4, static_cast<uint32_t>(r.size()));
+  return r;
+}
+
+std::vector<ScriptFieldDescription>& described() {
+  static std::vector<ScriptFieldDescription> fields;
+  return fields;
+}
+
+TEST_F(CommandSpecs, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFields) {
+  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
+  scripts.describe_field = [](const ScriptFieldDescription& f) { described().push_back(f); };
+  bw::seams::install(scripts);
+  int specs = 0;
+  for (const ScriptCommandSpec& s : script_command_specs()) {
+    if (s.fields.empty() || s.entries.play == nullptr) continue;
+    ++specs;
+    const std::vector<uint8_t> record = sample_record(s);
+    ExpectRoundTrip(record, s.name);
+    // Each part of a point or rectangle is one 16-bit item, labelled from
+    // the field's label on.
+    described().clear();
+    ASSERT_TRUE(describe_script_fields(s, record.data(), record.size(), 100)) << s.name;
+    size_t item = 0;
+    for (const ScriptField& f : s.fields) {
+      if (f.shown == ScriptFieldShown::kHidden) continue;
+      const int parts = f.type == ScriptFieldType::kRect    ? 4
+                        : f.type == ScriptFieldType::kPoint ? 2
+                                                            : 1;
+      for (int i = 0; i < parts; ++i, ++item) {
+        ASSERT_LT(item, described().size()) << s.name;
+        const ScriptFieldDescription& d = described()[item];
+        EXPECT_EQ(d.label, f.label + (f.label != 0 ? i : 0)) << s.name;
+        EXPECT_GE(d.position, 108) << s.name;
+        if (f.type != ScriptFieldType::kInt16 && parts == 1) continue;
+        if (f.shown == ScriptFieldShown::kChoices) {
+          EXPECT_EQ(d.minimum, 0) << s.name;
+          EXPECT_EQ(d.maximum, f.choices - 1) << s.name;
+        } else if (f.shown == ScriptFieldShown::kUnranged || f.maximum < f.minimum) {
+          EXPECT_EQ(d.minimum, -32768) << s.name;
+          EXPECT_EQ(d.maximum, 32767) << s.name;
+        } else {
+          EXPECT_EQ(d.minimum, f.minimum) << s.name;
+          EXPECT_EQ(d.maximum, f.maximum) << s.name;
+        }
+      }
+    }
+    EXPECT_EQ(item, described().size()) << s.name;
+  }
+  // The paint bucket's options, limit and clicks among them.
+  EXPECT_GE(specs, 6);
+}
+
 // One field of each type, read, stored, printed and read back as the
 // script text writes them.
 constexpr ScriptField kEveryType[] = {
