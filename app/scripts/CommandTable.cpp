@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/scripts/RecordStream.h"
@@ -47,11 +48,16 @@ void add_lines(void* context, const std::vector<std::string>& texts) {
   }
 }
 
-// --- what a spec without its own text entries is: its name alone and a
-// header-only record ---
+// --- what a spec without its own text entries is: its payload fields, or
+// without them its name alone and a header-only record ---
 
 bool parse_from_spec(const ScriptCommandSpec& spec, ScriptLineContext* line,
                      std::vector<uint8_t>* record) {
+  if (!spec.fields.empty()) {
+    const ScriptTextError e = parse_script_fields(spec, line->line, record);
+    line->error = static_cast<int16_t>(e);
+    return e == ScriptTextError::kNone;
+  }
   if (line->line.find_first_not_of(" \t\r\n", line->cursor) != std::string::npos) {
     line->error = static_cast<int16_t>(ScriptTextError::kTextLeft);
     return false;
@@ -64,6 +70,12 @@ bool parse_from_spec(const ScriptCommandSpec& spec, ScriptLineContext* line,
 
 bool print_from_spec(const ScriptCommandSpec& spec, const std::vector<uint8_t>& bytes,
                      std::vector<std::string>* lines) {
+  if (!spec.fields.empty()) {
+    std::string line;
+    if (!print_script_fields(spec, bytes.data(), bytes.size(), &line)) return false;
+    lines->push_back(line);
+    return true;
+  }
   if (bytes.size() != kScriptRecordHeaderBytes ||
       LoadBE32(bytes.data() + 4) != kScriptRecordHeaderBytes || spec.name == nullptr)
     return false;
@@ -131,7 +143,8 @@ bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
     return true;
   }
   if (op == kScriptPlay) return e.play(bytes.data(), bytes.size(), current_playback());
-  return e.describe == nullptr || e.describe(bytes.data(), bytes.size(), start);
+  if (e.describe != nullptr) return e.describe(bytes.data(), bytes.size(), start);
+  return spec->fields.empty() || describe_script_fields(*spec, bytes.data(), bytes.size(), start);
 }
 
 }  // namespace

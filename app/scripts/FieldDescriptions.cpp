@@ -266,6 +266,18 @@ void describe_document_field(const ScriptFieldDescription& field) {
       describe_fixed_step(field.label, field.position, field.minimum, field.maximum, field.step,
                           field.display_code);
       return;
+    case kFieldFixed:
+      describe_fixed(field.label, field.position, field.minimum, field.maximum);
+      return;
+    case kFieldInteger32:
+      describe_integer32(field.label, field.position, field.minimum, field.maximum);
+      return;
+    case kFieldFloat:
+      describe_float(field.label, field.position, field.real_minimum, field.real_maximum);
+      return;
+    case kFieldColour:
+      describe_colour(field.label, field.position, field.display_code);
+      return;
     case kFieldString:
       describe_pstring(field.label, field.position, field.size);
       return;

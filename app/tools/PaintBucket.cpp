@@ -8,7 +8,9 @@
 #include "app/brushes/BrushControls.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -200,43 +202,76 @@ bool fill_locked_out(uint32_t pixel) {
 
 namespace {
 
-constexpr int16_t kNone = INT16_MIN;  // no range: any 16-bit value
-
-struct Field {
-  const char* keyword;
-  int16_t lo, hi;
+// The options, the limit and the clicks: each a row of 16-bit fields, read
+// with the text clamped into each range and described with its labels.
+using F = ScriptField;
+using Shown = ScriptFieldShown;
+constexpr F kOptions5Fields[] = {
+    {.name = "layer", .maximum = 255, .label = 268, .shown = Shown::kChoices, .choices = 3},
+    {.name = "with", .maximum = 255, .label = 271, .shown = Shown::kChoices, .choices = 4},
+    {.name = "tolerance", .maximum = 255, .label = 407},
+    {.name = "feather", .maximum = 255, .label = 408},
+    {.name = "antialias", .maximum = 1, .label = 409},
 };
-struct RecordForm {
-  const char* name;
-  int16_t type;
-  int16_t flags;
-  std::vector<Field> fields;
+constexpr F kLimitRectFields[] = {
+    {.type = ScriptFieldType::kRect,
+     .minimum = -32767,
+     .maximum = 32767,
+     .label = 82,
+     .shown = Shown::kUnranged},
+};
+constexpr F kClick3Fields[] = {
+    {.type = ScriptFieldType::kPoint,
+     .minimum = -32767,
+     .maximum = 32767,
+     .label = 275,
+     .shown = Shown::kUnranged},
+};
+constexpr F kOptions3Fields[] = {
+    {.name = "layer", .maximum = 255, .label = 268, .shown = Shown::kChoices, .choices = 3},
+    {.name = "with", .maximum = 255, .label = 271, .shown = Shown::kChoices, .choices = 4},
+};
+constexpr F kOptionsFields[] = {
+    {.name = "what", .maximum = 20, .label = 284, .shown = Shown::kChoices, .choices = 5},
+    {.name = "with", .maximum = 20, .label = 271, .shown = Shown::kChoices, .choices = 4},
+    {.name = "direction", .maximum = 8, .label = 289, .shown = Shown::kChoices, .choices = 8},
+};
+constexpr F kClickFields[] = {
+    {.type = ScriptFieldType::kPoint, .label = 275},
 };
 
-const std::vector<RecordForm>& record_forms() {
-  static const std::vector<RecordForm> forms = {
-      {"paint_bucket_options_5",
-       266,
-       0x101,
-       {{"layer", 0, 255},
-        {"with", 0, 255},
-        {"tolerance", 0, 255},
-        {"feather", 0, 255},
-        {"antialias", 0, 1}}},
-      {"paint_bucket_limit_rect",
-       88,
-       0x2,
-       {{"top", -32767, 32767},
-        {"left", -32767, 32767},
-        {"bottom", -32767, 32767},
-        {"right", -32767, 32767}}},
-      {"paint_bucket_click_3", 117, 0x2, {{"x", -32767, 32767}, {"y", -32767, 32767}}},
-      {"paint_bucket_options_3", 116, 0x101, {{"layer", 0, 255}, {"with", 0, 255}}},
-      {"paint_bucket_options", 51, 0x101, {{"what", 0, 20}, {"with", 0, 20}, {"direction", 0, 8}}},
-      {"paint_bucket_click", 52, 0x2, {{"x", kNone, kNone}, {"y", kNone, kNone}}},
-  };
-  return forms;
-}
+constexpr ScriptCommandSpec kFieldCommands[] = {
+    {.order = 108,
+     .name = "paint_bucket_options_3",
+     .type = 116,
+     .flags = kRecordFlag1 | kRecordInsideStroke,
+     .fields = kOptions3Fields},
+    {.order = 109,
+     .name = "paint_bucket_click_3",
+     .type = 117,
+     .flags = kRecordNeedsDocument,
+     .fields = kClick3Fields},
+    {.order = 111,
+     .name = "paint_bucket_limit_rect",
+     .type = 88,
+     .flags = kRecordNeedsDocument,
+     .fields = kLimitRectFields},
+    {.order = 117,
+     .name = "paint_bucket_options",
+     .type = 51,
+     .flags = kRecordFlag1 | kRecordInsideStroke,
+     .fields = kOptionsFields},
+    {.order = 118,
+     .name = "paint_bucket_click",
+     .type = 52,
+     .flags = kRecordNeedsDocument,
+     .fields = kClickFields},
+    {.order = 300,
+     .name = "paint_bucket_options_5",
+     .type = 266,
+     .flags = kRecordFlag1 | kRecordInsideStroke,
+     .fields = kOptions5Fields},
+};
 
 constexpr int16_t kRecordSeedFillData = 75;
 // The nameless record that fills a canvas rectangle with a value.
@@ -247,17 +282,6 @@ constexpr int32_t kSeedFillDataLength = 277;
 // as a percentage.
 constexpr const char* kMaskThresholdName = "mask_threshold_slider";
 constexpr int16_t kMaskThresholdParameter = 50;
-
-const RecordForm* form_named(const std::string& name) {
-  for (const RecordForm& f : record_forms())
-    if (name == f.name) return &f;
-  return nullptr;
-}
-const RecordForm* form_of_type(int16_t type) {
-  for (const RecordForm& f : record_forms())
-    if (type == f.type) return &f;
-  return nullptr;
-}
 
 struct Words {
   std::istringstream in;
@@ -273,7 +297,7 @@ struct Words {
     if (!next(&w)) return LayerScriptError::kLineEndedEarly;
     long long v = 0;
     const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-    const long long low = lo == kNone ? INT16_MIN : lo, high = hi == kNone ? INT16_MAX : hi;
+    const long long low = lo, high = hi;
     if (ec == std::errc::result_out_of_range)
       v = w[0] == '-' ? low : high;
     else if (ec != std::errc() || end != w.data() + w.size())
@@ -367,10 +391,15 @@ bool is_mask_threshold(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
+std::span<const ScriptCommandSpec> paint_bucket_field_commands() {
+  return kFieldCommands;
+}
+
 const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands() {
   static const std::vector<PaintBucketScriptCommand> commands = [] {
     std::vector<PaintBucketScriptCommand> c;
-    for (const RecordForm& f : record_forms()) c.push_back({f.name, f.type, f.flags});
+    for (const ScriptCommandSpec& f : kFieldCommands)
+      c.push_back({f.name, f.type, int16_t(f.flags)});
     c.push_back({"seed_fill_data", kRecordSeedFillData, 0x2});
     c.push_back({kMaskThresholdName, -1, 0});
     return c;
@@ -388,31 +417,22 @@ LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<ui
   if (!w.next(&name)) return LayerScriptError::kNoWord;
   if (name == "seed_fill_data") return parse_seed_fill_data(w, record);
   if (name == kMaskThresholdName) return parse_mask_threshold(w, record);
-  const RecordForm* form = form_named(name);
-  if (form == nullptr) return LayerScriptError::kUnknownCommand;
-  std::vector<uint8_t> out = header(form->type, int32_t(8 + 2 * form->fields.size()));
-  for (const Field& f : form->fields) {
-    int16_t v = 0;
-    LayerScriptError e = w.keyword(f.keyword);
-    if (e == LayerScriptError::kNone) e = w.number(f.lo, f.hi, &v);
-    if (e != LayerScriptError::kNone) return e;
-    append_record_int16(&out, v);
-  }
-  std::string extra;
-  if (w.next(&extra)) return LayerScriptError::kTextLeft;
-  record->insert(record->end(), out.begin(), out.end());
-  return LayerScriptError::kNone;
+  const ScriptCommandSpec* spec = script_spec_in(kFieldCommands, name);
+  if (spec == nullptr) return LayerScriptError::kUnknownCommand;
+  return parse_script_fields(*spec, line, record);
 }
 
 namespace {
 
-bool read_fields(const uint8_t* bytes, size_t size, const RecordForm** form,
+// The spec of a record of the options, the limit or the clicks and its
+// 16-bit values in order.
+bool read_fields(const uint8_t* bytes, size_t size, const ScriptCommandSpec** form,
                  std::vector<int16_t>* values) {
   if (bytes == nullptr || size < 8) return false;
-  *form = form_of_type(static_cast<int16_t>(bw::platform::LoadBE16(bytes)));
-  if (*form == nullptr) return false;
-  const size_t want = 8 + 2 * (*form)->fields.size();
-  if (size != want || bw::platform::LoadBE32(bytes + 4) != want) return false;
+  *form =
+      script_spec_of_type_in(kFieldCommands, static_cast<int16_t>(bw::platform::LoadBE16(bytes)));
+  std::string line;
+  if (*form == nullptr || !print_script_fields(**form, bytes, size, &line)) return false;
   values->clear();
   for (size_t i = 8; i < size; i += 2)
     values->push_back(static_cast<int16_t>(bw::platform::LoadBE16(bytes + i)));
@@ -449,14 +469,11 @@ bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* l
             std::to_string(v[5]);
     return true;
   }
-  const RecordForm* form = nullptr;
-  std::vector<int16_t> values;
-  if (!read_fields(bytes, size, &form, &values)) return false;
-  std::string text = form->name;
-  for (size_t i = 0; i < values.size(); ++i)
-    text += std::string(" ") + form->fields[i].keyword + " " + std::to_string(values[i]);
-  *line = text;
-  return true;
+  const ScriptCommandSpec* form = script_spec_of_type_in(
+      kFieldCommands, bytes != nullptr && size >= 2
+                          ? static_cast<int16_t>(bw::platform::LoadBE16(bytes))
+                          : int16_t(-1));
+  return form != nullptr && print_script_fields(*form, bytes, size, line);
 }
 
 bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
@@ -473,7 +490,7 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
     set_mask_threshold(static_cast<int32_t>(bw::platform::LoadBE32(bytes + 8)));
     return true;
   }
-  const RecordForm* form = nullptr;
+  const ScriptCommandSpec* form = nullptr;
   std::vector<int16_t> v;
   if (!read_fields(bytes, size, &form, &v)) return false;
   PaintBucketState& s = paint_bucket_state();
@@ -522,40 +539,6 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
   }
 }
 
-namespace {
-
-// The labelled fields of each record for the script editor: a label of
-// string table 24 and the values it may take (a choice of n is 0 .. n - 1;
-// a field without a range takes any 16-bit value).
-struct BucketFieldLabel {
-  int16_t label;
-  int32_t minimum, maximum;
-};
-constexpr int32_t kAnyLow = -32768, kAnyHigh = 32767;
-
-std::vector<BucketFieldLabel> bucket_field_labels(int16_t type) {
-  switch (type) {
-    case 266:
-      return {{268, 0, 2}, {271, 0, 3}, {407, 0, 255}, {408, 0, 255}, {409, 0, 1}};
-    case 88:
-      return {{82, kAnyLow, kAnyHigh},
-              {83, kAnyLow, kAnyHigh},
-              {84, kAnyLow, kAnyHigh},
-              {85, kAnyLow, kAnyHigh}};
-    case 117:
-    case 52:
-      return {{275, kAnyLow, kAnyHigh}, {276, kAnyLow, kAnyHigh}};
-    case 116:
-      return {{268, 0, 2}, {271, 0, 3}};
-    case 51:
-      return {{284, 0, 4}, {271, 0, 3}, {289, 0, 7}};
-    default:
-      return {};
-  }
-}
-
-}  // namespace
-
 bool describe_paint_bucket_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   const auto report = document_script_services().describe_field;
   auto emit = [&](int16_t kind, int16_t label, int32_t offset, int32_t field_size, int32_t lo,
@@ -580,14 +563,10 @@ bool describe_paint_bucket_record(const uint8_t* bytes, size_t size, int32_t bas
     emit(kFieldInteger16, 283, 20, 1, 0, 1);
     return true;
   }
-  const RecordForm* form = nullptr;
+  const ScriptCommandSpec* form = nullptr;
   std::vector<int16_t> values;
-  if (!read_fields(bytes, size, &form, &values)) return false;
-  const std::vector<BucketFieldLabel> labels = bucket_field_labels(form->type);
-  for (size_t i = 0; i < labels.size() && i < values.size(); ++i)
-    emit(kFieldInteger16, labels[i].label, int32_t(8 + 2 * i), 2, labels[i].minimum,
-         labels[i].maximum);
-  return true;
+  return read_fields(bytes, size, &form, &values) &&
+         describe_script_fields(*form, bytes, size, base_position);
 }
 
 void record_paint_bucket_options_5() {

@@ -10,10 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/tools/FillRegion.h"
 #include "platform/seams.h"
 
@@ -93,6 +95,10 @@ struct PaintBucketScriptCommand {
 const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands();
 using RegisterPaintBucketScriptCommand = void (*)(const PaintBucketScriptCommand& command);
 void register_paint_bucket_script_commands(RegisterPaintBucketScriptCommand registrar);
+
+// The specs of the options, the limit and the clicks, whose lines, records
+// and descriptions are their payload fields'.
+std::span<const ScriptCommandSpec> paint_bucket_field_commands();
 
 LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<uint8_t>* record);
 bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* line);

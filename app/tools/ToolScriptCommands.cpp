@@ -125,25 +125,13 @@ bool play_tool_choice(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
 
 // --- the paint bucket ---
 
+// The seed fill, the mask threshold and the nameless canvas fill keep their
+// own lines (an optional word, a parameter record, no text); the options,
+// the limit and the clicks are their fields (paint_bucket_field_commands()).
 constexpr ScriptCommandSpec kPaintBucketCommands[] = {
-    {.order = 108,
-     .name = "paint_bucket_options_3",
-     .type = 116,
-     .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.order = 109, .name = "paint_bucket_click_3", .type = 117, .flags = kRecordNeedsDocument},
     {.order = 110, .name = "seed_fill_data", .type = 75, .flags = kRecordNeedsDocument},
-    {.order = 111, .name = "paint_bucket_limit_rect", .type = 88, .flags = kRecordNeedsDocument},
-    {.order = 117,
-     .name = "paint_bucket_options",
-     .type = 51,
-     .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.order = 118, .name = "paint_bucket_click", .type = 52, .flags = kRecordNeedsDocument},
     {.order = 140, .type = 14, .flags = kRecordNeedsDocument},
     {.order = 164, .name = "mask_threshold_slider", .parameter = 50, .wide = true},
-    {.order = 300,
-     .name = "paint_bucket_options_5",
-     .type = 266,
-     .flags = kRecordFlag1 | kRecordInsideStroke},
 };
 
 bool parse_paint_bucket(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -177,6 +165,7 @@ void register_tool_script_commands() {
                                                   .print = &print_paint_bucket,
                                                   .describe = &tools::describe_paint_bucket_record,
                                                   .play = &play_paint_bucket});
+  register_script_commands(tools::paint_bucket_field_commands(), {.play = &play_paint_bucket});
 }
 
 void reset_tool_script_commands_for_tests() {

@@ -64,11 +64,15 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
 
 // Value kinds of a described field (the script editor's kind codes).
 enum : int16_t {
-  kFieldBoolean16 = 2,  // a 16-bit on/off value
-  kFieldMenuItem = 4,   // a 16-bit item of a menu
-  kFieldInteger16 = 5,  // a 16-bit integer between minimum and maximum
-  kFieldFixedStep = 6,  // a 16.16 number between minimum and maximum by step
-  kFieldString = 16,    // a counted string
+  kFieldBoolean16 = 2,   // a 16-bit on/off value
+  kFieldMenuItem = 4,    // a 16-bit item of a menu
+  kFieldInteger16 = 5,   // a 16-bit integer between minimum and maximum
+  kFieldFixedStep = 6,   // a 16.16 number between minimum and maximum by step
+  kFieldFixed = 10,      // a 16.16 number between minimum and maximum
+  kFieldInteger32 = 11,  // a 32-bit integer between minimum and maximum
+  kFieldFloat = 13,      // a float between real_minimum and real_maximum
+  kFieldColour = 15,     // a 32-bit RGB colour
+  kFieldString = 16,     // a counted string
 };
 
 // One field of a stored record.
@@ -84,6 +88,8 @@ struct ScriptFieldDescription {
   int32_t maximum = 0;  // 16.16 values
   int32_t step = 0;
   int16_t display_code = 0;  // kFieldFixedStep: how the editor shows it
+  double real_minimum = 0;   // kFieldFloat
+  double real_maximum = 0;
 };
 
 // Operation 4: describes each labelled field of a stored record that starts

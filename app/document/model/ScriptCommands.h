@@ -6,11 +6,11 @@
 // A spec names the command (and its pair name, each with its variant flag),
 // its record type and requirement flags, or its parameter index and width,
 // and its play options. Its entries say how a line is read, a record printed
-// and its fields described; a null parse or print entry is derived from the
-// spec (the command's name alone and a header-only record), a null describe
-// entry describes no field. Only playing is always the owner's own: a spec without a play entry is
-// a command whose operation is not in this build (its lines are refused and its records passed
-// over).
+// and its fields described; a null parse, print or describe entry is
+// derived from the spec's payload fields (app/document/commands/ScriptFields.h),
+// and a spec without fields is its name alone and a header-only record. Only playing is always the
+// owner's own: a spec without a play entry is a command whose operation is not in this build (its
+// lines are refused and its records passed over).
 //
 // The order key is the command's place in the engine's tables: the names
 // are numbered and looked up, first registration first, in that order,
@@ -85,6 +85,45 @@ struct ScriptCommandEntries {
   void (*reset)() = nullptr;
 };
 
+// The stored form of a payload field and the value its text gives.
+enum class ScriptFieldType : uint8_t {
+  kInt16,    // 16-bit, a whole number
+  kInt32,    // 32-bit, a whole number (decimal, 0x hexadecimal or 0 octal)
+  kFixed,    // 32-bit 16.16, a real written "%10.5f"
+  kPercent,  // 32-bit 16.16 fraction, a whole percentage and "percent"
+  kDegrees,  // 32-bit 16.16 radians, whole degrees and "degrees"
+  kFloat,    // 32-bit float, a real written "%f"
+  kString,   // a length byte and the bytes, padded to an even size; a quoted string
+  kCheck,    // 16-bit 1 or 0, "checked" or "unchecked"
+  kColour,   // 32-bit 0x00RRGGBB, "red %d green %d blue %d" (each 0..255)
+  kPoint,    // two 16-bit values, "x %d y %d"
+  kRect,     // four 16-bit values, "top %d left %d bottom %d right %d"
+};
+
+// How the script editor is shown a field.
+enum class ScriptFieldShown : uint8_t {
+  kRange,     // with the field's range
+  kUnranged,  // with every value its type holds
+  kChoices,   // as a choice of `choices` (0 .. choices - 1)
+  kHidden,    // not at all
+};
+
+// One payload field, in the order the record stores it and the line writes
+// it: the keyword before its value (null: the value alone), its range
+// (maximum below minimum: any value the type holds) and the label of string
+// table 24 the script editor shows it with (a point or rectangle labels its
+// parts with that entry and those after it).
+struct ScriptField {
+  const char* name = nullptr;
+  ScriptFieldType type = ScriptFieldType::kInt16;
+  double minimum = 0;
+  double maximum = -1;
+  bool refuse = false;  // a value beyond the range fails the line instead of being held to it
+  int16_t label = 0;
+  ScriptFieldShown shown = ScriptFieldShown::kRange;
+  int16_t choices = 0;
+};
+
 struct ScriptCommandSpec {
   int32_t order = 0;
   const char* name = nullptr;  // null: a record type with no text form
@@ -96,6 +135,9 @@ struct ScriptCommandSpec {
   int16_t parameter = -1;
   bool wide = false;  // a 32-bit parameter value
   uint16_t play_options = 0;
+  // The record's payload after its header; read, printed and described
+  // from here unless the entries give their own.
+  std::span<const ScriptField> fields = {};
   ScriptCommandEntries entries = {};
 };
 

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerScripts.h"
+#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptTextReaders.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
@@ -129,6 +133,213 @@ TEST_F(CommandSpecs, EveryFamilyReadsBackWhatItPrints) {
     ASSERT_TRUE(Parse(script, &bytes)) << script;
     ExpectRoundTrip(bytes, script);
   }
+}
+
+// A record of the spec with a value inside each field's range.
+std::vector<uint8_t> sample_record(const ScriptCommandSpec& s) {
+  std::vector<uint8_t> r = header_only(s.type, 0);
+  auto put16 = [&](int32_t v) {
+    uint8_t b[2];
+    bw::platform::StoreBE16(b, static_cast<uint16_t>(v));
+    r.insert(r.end(), b, b + 2);
+  };
+  auto put32 = [&](int32_t v) {
+    uint8_t b[4];
+    bw::platform::StoreBE32(b, static_cast<uint32_t>(v));
+    r.insert(r.end(), b, b + 4);
+  };
+  for (const ScriptField& f : s.fields) {
+    const bool ranged = !(f.maximum < f.minimum);
+    const int32_t v = ranged ? static_cast<int32_t>(f.maximum) : 3;
+    switch (f.type) {
+      case ScriptFieldType::kInt16:
+      case ScriptFieldType::kCheck:
+        put16(f.type == ScriptFieldType::kCheck ? 1 : v);
+        break;
+      case ScriptFieldType::kPoint:
+        put16(v), put16(ranged ? static_cast<int32_t>(f.minimum) : -3);
+        break;
+      case ScriptFieldType::kRect:
+        for (int i = 0; i < 4; ++i) put16(v - i);
+        break;
+      case ScriptFieldType::kInt32:
+        put32(v);
+        break;
+      case ScriptFieldType::kPercent:
+        put32(percent_to_fixed(v));
+        break;
+      case ScriptFieldType::kDegrees:
+        put32(degrees_to_fixed(v));
+        break;
+      case ScriptFieldType::kFixed:
+        put32(v * 65536);
+        break;
+      case ScriptFieldType::kFloat: {
+        uint8_t b[4];
+        bw::platform::StoreBEFloat(b, static_cast<float>(v));
+        r.insert(r.end(), b, b + 4);
+        break;
+      }
+      case ScriptFieldType::kColour:
+        put32(0x102030);
+        break;
+      case ScriptFieldType::kString:
+        r.insert(r.end(), {2, 'a', 'b', 0});
+        break;
+    }
+  }
+  bw::platform::StoreBE32(r.data() + 4, static_cast<uint32_t>(r.size()));
+  return r;
+}
+
+std::vector<ScriptFieldDescription>& described() {
+  static std::vector<ScriptFieldDescription> fields;
+  return fields;
+}
+
+TEST_F(CommandSpecs, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFields) {
+  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
+  scripts.describe_field = [](const ScriptFieldDescription& f) { described().push_back(f); };
+  bw::seams::install(scripts);
+  int specs = 0;
+  for (const ScriptCommandSpec& s : script_command_specs()) {
+    if (s.fields.empty() || s.entries.play == nullptr) continue;
+    ++specs;
+    const std::vector<uint8_t> record = sample_record(s);
+    ExpectRoundTrip(record, s.name);
+    // Each part of a point or rectangle is one 16-bit item, labelled from
+    // the field's label on.
+    described().clear();
+    ASSERT_TRUE(describe_script_fields(s, record.data(), record.size(), 100)) << s.name;
+    size_t item = 0;
+    for (const ScriptField& f : s.fields) {
+      if (f.shown == ScriptFieldShown::kHidden) continue;
+      const int parts = f.type == ScriptFieldType::kRect    ? 4
+                        : f.type == ScriptFieldType::kPoint ? 2
+                                                            : 1;
+      for (int i = 0; i < parts; ++i, ++item) {
+        ASSERT_LT(item, described().size()) << s.name;
+        const ScriptFieldDescription& d = described()[item];
+        EXPECT_EQ(d.label, f.label + (f.label != 0 ? i : 0)) << s.name;
+        EXPECT_GE(d.position, 108) << s.name;
+        if (f.type != ScriptFieldType::kInt16 && parts == 1) continue;
+        if (f.shown == ScriptFieldShown::kChoices) {
+          EXPECT_EQ(d.minimum, 0) << s.name;
+          EXPECT_EQ(d.maximum, f.choices - 1) << s.name;
+        } else if (f.shown == ScriptFieldShown::kUnranged || f.maximum < f.minimum) {
+          EXPECT_EQ(d.minimum, -32768) << s.name;
+          EXPECT_EQ(d.maximum, 32767) << s.name;
+        } else {
+          EXPECT_EQ(d.minimum, f.minimum) << s.name;
+          EXPECT_EQ(d.maximum, f.maximum) << s.name;
+        }
+      }
+    }
+    EXPECT_EQ(item, described().size()) << s.name;
+  }
+  // The paint bucket's options, limit and clicks among them.
+  EXPECT_GE(specs, 6);
+}
+
+// One field of each type, read, stored, printed and read back as the
+// script text writes them.
+constexpr ScriptField kEveryType[] = {
+    {.name = "n", .minimum = -5, .maximum = 5},
+    {.name = "wide", .type = ScriptFieldType::kInt32},
+    {.name = "real", .type = ScriptFieldType::kFixed},
+    {.name = "share", .type = ScriptFieldType::kPercent, .minimum = 0, .maximum = 100},
+    {.name = "turn", .type = ScriptFieldType::kDegrees},
+    {.name = "f", .type = ScriptFieldType::kFloat, .minimum = 0, .maximum = 2, .refuse = true},
+    {.name = "title", .type = ScriptFieldType::kString},
+    {.name = "on", .type = ScriptFieldType::kCheck},
+    {.name = "paper", .type = ScriptFieldType::kColour},
+    {.type = ScriptFieldType::kPoint},
+    {.type = ScriptFieldType::kRect, .minimum = 0, .maximum = 100},
+};
+constexpr ScriptCommandSpec kEveryTypeSpec{.order = 9000,
+                                           .name = "every",
+                                           .variant = true,
+                                           .second_name = "each",
+                                           .type = 900,
+                                           .fields = kEveryType};
+
+TEST(ScriptFields, EachTypeReadsAndPrintsAsTheScriptTextWritesIt) {
+  const std::string tail =
+      " wide 0x10 real 1.5 share 50 percent turn 90 degrees f 0.5 title \"Oil 2\" on checked "
+      "paper red 1 green 2 blue 255 x -4 y 7 top 0 left 200 bottom 5 right -1";
+  std::vector<uint8_t> r;
+  ASSERT_EQ(parse_script_fields(kEveryTypeSpec, "every n 9" + tail + "\r", &r),
+            ScriptTextError::kNone);
+  const std::vector<uint8_t> payload = {0,    5,                           // held to the range
+                                        0,    0,    0,    16,              // hexadecimal
+                                        0,    1,    0x80, 0,               // 16.16
+                                        0,    0,    0x80, 0,               // 50 percent
+                                        0,    1,    0x92, 0x20,            // 90 degrees, 102944
+                                        0x3F, 0,    0,    0,               // 0.5f
+                                        5,    'O',  'i',  'l',  ' ', '2',  // counted, already even
+                                        0,    1,                           // checked
+                                        0,    1,    2,    255,             // 0x00RRGGBB
+                                        0xFF, 0xFC, 0,    7,               // the point
+                                        0,    0,    0,    100,  0,   5,
+                                        0,    0};  // the rectangle, held to 0..100
+  ASSERT_EQ(r.size(), 8 + payload.size());
+  EXPECT_EQ(bw::platform::LoadBE16(r.data()), 900);
+  EXPECT_EQ(bw::platform::LoadBE16(r.data() + 2), 1);  // the variant name
+  EXPECT_EQ(bw::platform::LoadBE32(r.data() + 4), r.size());
+  EXPECT_EQ(std::vector<uint8_t>(r.begin() + 8, r.end()), payload);
+  std::string line;
+  ASSERT_TRUE(print_script_fields(kEveryTypeSpec, r.data(), r.size(), &line));
+  EXPECT_EQ(line,
+            "every n 5 wide 16 real    1.50000 share 50 percent turn 90 degrees f 0.500000 "
+            "title \"Oil 2\" on checked paper red 1 green 2 blue 255 x -4 y 7 top 0 left 100 "
+            "bottom 5 right 0");
+  std::vector<uint8_t> again;
+  ASSERT_EQ(parse_script_fields(kEveryTypeSpec, line, &again), ScriptTextError::kNone);
+  EXPECT_EQ(again, r);
+  // The pair name stores 0 in the flags and prints under its own name.
+  std::vector<uint8_t> pair;
+  ASSERT_EQ(parse_script_fields(kEveryTypeSpec, "each n 1" + tail, &pair), ScriptTextError::kNone);
+  ASSERT_TRUE(print_script_fields(kEveryTypeSpec, pair.data(), pair.size(), &line));
+  EXPECT_EQ(line.substr(0, 9), "each n 1 ");
+  // A record whose length disagrees with its fields, or a string no line
+  // can carry, is not printed.
+  std::vector<uint8_t> cut(r.begin(), r.end() - 2);
+  bw::platform::StoreBE32(cut.data() + 4, static_cast<uint32_t>(cut.size()));
+  EXPECT_FALSE(print_script_fields(kEveryTypeSpec, cut.data(), cut.size(), &line));
+  std::vector<uint8_t> quoted = r;
+  quoted[8 + 22 + 1] = '"';
+  EXPECT_FALSE(print_script_fields(kEveryTypeSpec, quoted.data(), quoted.size(), &line));
+}
+
+TEST(ScriptFields, ALineFailsWithTheCodeOfWhatItLacks) {
+  const std::string good_tail =
+      " title \"a\" on checked paper red 1 green 2 blue 3 x 1 y 2 top 0 left 0 bottom 0 right 0";
+  const std::string head = "every n 1 wide 2 real 3 share 4 percent turn 5 degrees";
+  const struct {
+    std::string line;
+    ScriptTextError error;
+  } cases[] = {
+      {"every", ScriptTextError::kNoKeyword},
+      {"every m 1", ScriptTextError::kOtherKeyword},
+      {"every n", ScriptTextError::kLineEndedEarly},
+      {"every n x", ScriptTextError::kNotANumber},
+      {"every n 1 wide 2 real 3 share -4 percent", ScriptTextError::kNegative},
+      {"every n 1 wide 2 real 3 share 4 per", ScriptTextError::kOtherKeyword},
+      {head + " f 2.5" + good_tail, ScriptTextError::kOutOfRange},  // refused, not held
+      {head + " f 1 title" + good_tail.substr(9), ScriptTextError::kBadString},
+      {head + " f 1 title", ScriptTextError::kNoString},
+      {head + " f 1 title \"a\" on maybe", ScriptTextError::kNotAChoice},
+      {head + " f 1" + good_tail + " more", ScriptTextError::kTextLeft},
+      {"other n 1", ScriptTextError::kUnknownCommand},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> r;
+    EXPECT_EQ(parse_script_fields(kEveryTypeSpec, c.line, &r), c.error) << c.line;
+    EXPECT_TRUE(r.empty()) << c.line;
+  }
+  std::vector<uint8_t> r;
+  EXPECT_EQ(parse_script_fields(kEveryTypeSpec, head + " f 1" + good_tail, &r),
+            ScriptTextError::kNone);
 }
 
 TEST_F(CommandSpecs, ACommandNotInTheBuildIsRefusedAndItsRecordsPassedOver) {

@@ -1,0 +1,468 @@
+#include "app/document/commands/ScriptFields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "app/document/commands/LayerScripts.h"
+#include "app/document/model/ScriptTextReaders.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "platform/endian.h"
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::LoadBEFloat;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+using bw::platform::StoreBEFloat;
+
+namespace {
+
+using Type = ScriptFieldType;
+
+constexpr size_t kHeaderBytes = 8;
+
+// The keywords of a composite field's parts.
+constexpr const char* kPointParts[] = {"x", "y"};
+constexpr const char* kRectParts[] = {"top", "left", "bottom", "right"};
+constexpr const char* kColourParts[] = {"red", "green", "blue"};
+
+std::span<const char* const> parts_of(Type type) {
+  switch (type) {
+    case Type::kPoint:
+      return kPointParts;
+    case Type::kRect:
+      return kRectParts;
+    case Type::kColour:
+      return kColourParts;
+    default:
+      return {};
+  }
+}
+
+bool ranged(const ScriptField& f) {
+  return !(f.maximum < f.minimum);
+}
+
+// Bytes the field takes at `at` of a stored payload; 0 when it does not fit.
+size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
+  switch (f.type) {
+    case Type::kInt16:
+    case Type::kCheck:
+      return left >= 2 ? 2 : 0;
+    case Type::kPoint:
+      return left >= 4 ? 4 : 0;
+    case Type::kRect:
+      return left >= 8 ? 8 : 0;
+    case Type::kString: {
+      if (left < 1) return 0;
+      const size_t bytes = (size_t{at[0]} + 2) & ~size_t{1};
+      return bytes <= left ? bytes : 0;
+    }
+    default:
+      return left >= 4 ? 4 : 0;
+  }
+}
+
+// --- reading a line ---
+
+ScriptTextError expect_word(const char** c, const char* keyword) {
+  skip_blanks(c);
+  char word[kScriptWordMax + 1];
+  if (at_line_end(*c) || !scan_word(c, word)) return ScriptTextError::kNoKeyword;
+  return std::strcmp(word, keyword) == 0 ? ScriptTextError::kNone : ScriptTextError::kOtherKeyword;
+}
+
+ScriptTextError value_start(const char** c) {
+  skip_blanks(c);
+  return at_line_end(*c) ? ScriptTextError::kLineEndedEarly : ScriptTextError::kNone;
+}
+
+// A whole number held to [low, high] (a number beyond the 16-bit or 32-bit
+// form is held to that form's limit first); kOutOfRange when the field
+// refuses what lies outside its range.
+ScriptTextError read_whole(const char** c, const ScriptField& f, bool wide, int64_t low,
+                           int64_t high, int64_t* out) {
+  ScriptTextError e = value_start(c);
+  if (e != ScriptTextError::kNone) return e;
+  const bool negative = **c == '-';
+  int64_t v = 0;
+  ScanResult r;
+  if (wide) {
+    int32_t w = 0;
+    r = scan_int32(c, &w);
+    v = w;
+    if (r == ScanResult::kOutOfRange)
+      v = negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+  } else {
+    int16_t s = 0;
+    r = scan_short(c, &s);
+    v = s;
+    if (r == ScanResult::kOutOfRange)
+      v = negative ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int16_t>::max();
+  }
+  if (r == ScanResult::kNoNumber) return ScriptTextError::kNotANumber;
+  if (ranged(f)) {
+    low = std::max(low, static_cast<int64_t>(std::ceil(f.minimum)));
+    high = std::min(high, static_cast<int64_t>(std::floor(f.maximum)));
+  }
+  if ((r == ScanResult::kOutOfRange || v < low || v > high) && f.refuse)
+    return ScriptTextError::kOutOfRange;
+  *out = std::clamp(v, low, high);
+  return ScriptTextError::kNone;
+}
+
+ScriptTextError read_real(const char** c, const ScriptField& f, double* out) {
+  ScriptTextError e = value_start(c);
+  if (e != ScriptTextError::kNone) return e;
+  double v = 0;
+  const ScanResult r = scan_real(c, &v);
+  if (r == ScanResult::kNoNumber) return ScriptTextError::kNotANumber;
+  if (r == ScanResult::kOutOfRange) return ScriptTextError::kOutOfRange;
+  if (ranged(f) && (v < f.minimum || v > f.maximum)) {
+    if (f.refuse) return ScriptTextError::kOutOfRange;
+    v = std::clamp(v, f.minimum, f.maximum);
+  }
+  *out = v;
+  return ScriptTextError::kNone;
+}
+
+void put16(std::vector<uint8_t>* out, int64_t v) {
+  uint8_t b[2];
+  StoreBE16(b, static_cast<uint16_t>(static_cast<int16_t>(v)));
+  out->insert(out->end(), b, b + 2);
+}
+void put32(std::vector<uint8_t>* out, int64_t v) {
+  uint8_t b[4];
+  StoreBE32(b, static_cast<uint32_t>(static_cast<int32_t>(v)));
+  out->insert(out->end(), b, b + 4);
+}
+
+constexpr int64_t kShortLow = std::numeric_limits<int16_t>::min();
+constexpr int64_t kShortHigh = std::numeric_limits<int16_t>::max();
+constexpr int64_t kLongLow = std::numeric_limits<int32_t>::min();
+constexpr int64_t kLongHigh = std::numeric_limits<int32_t>::max();
+
+ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uint8_t>* out) {
+  ScriptTextError e = ScriptTextError::kNone;
+  if (f.name != nullptr && (e = expect_word(c, f.name)) != ScriptTextError::kNone) return e;
+  int64_t v = 0;
+  switch (f.type) {
+    case Type::kInt16:
+      if ((e = read_whole(c, f, false, kShortLow, kShortHigh, &v)) == ScriptTextError::kNone)
+        put16(out, v);
+      return e;
+    case Type::kInt32:
+      if ((e = read_whole(c, f, true, kLongLow, kLongHigh, &v)) == ScriptTextError::kNone)
+        put32(out, v);
+      return e;
+    case Type::kPercent:
+    case Type::kDegrees: {
+      const bool percent = f.type == Type::kPercent;
+      skip_blanks(c);
+      // A negative share is refused before any range could hold it.
+      if (percent && **c == '-' && script_char_class((*c)[1]) == kCharDigit)
+        return ScriptTextError::kNegative;
+      if ((e = read_whole(c, f, false, kShortLow, kShortHigh, &v)) != ScriptTextError::kNone)
+        return e;
+      if ((e = expect_word(c, percent ? "percent" : "degrees")) != ScriptTextError::kNone) return e;
+      put32(out, percent ? percent_to_fixed(static_cast<int32_t>(v))
+                         : degrees_to_fixed(static_cast<int32_t>(v)));
+      return e;
+    }
+    case Type::kFixed: {
+      double r = 0;
+      if ((e = read_real(c, f, &r)) != ScriptTextError::kNone) return e;
+      int32_t fixed = 0;
+      if (!real_to_fixed(r, &fixed)) return ScriptTextError::kOutOfRange;
+      put32(out, fixed);
+      return e;
+    }
+    case Type::kFloat: {
+      double r = 0;
+      if ((e = read_real(c, f, &r)) != ScriptTextError::kNone) return e;
+      if (std::fabs(r) > std::numeric_limits<float>::max()) return ScriptTextError::kOutOfRange;
+      uint8_t b[4];
+      StoreBEFloat(b, static_cast<float>(r));
+      out->insert(out->end(), b, b + 4);
+      return e;
+    }
+    case Type::kString: {
+      skip_blanks(c);
+      if (at_line_end(*c)) return ScriptTextError::kNoString;
+      std::string text;
+      if (!scan_quoted_string(c, &text)) return ScriptTextError::kBadString;
+      if (text.size() > 255) return ScriptTextError::kOutOfRange;
+      out->push_back(static_cast<uint8_t>(text.size()));
+      out->insert(out->end(), text.begin(), text.end());
+      if (out->size() % 2 != 0) out->push_back(0);
+      return e;
+    }
+    case Type::kCheck: {
+      skip_blanks(c);
+      char word[kScriptWordMax + 1];
+      if (!scan_word(c, word)) return ScriptTextError::kNotAChoice;
+      if (std::strcmp(word, "checked") == 0)
+        put16(out, 1);
+      else if (std::strcmp(word, "unchecked") == 0)
+        put16(out, 0);
+      else
+        return ScriptTextError::kNotAChoice;
+      return e;
+    }
+    case Type::kPoint:
+    case Type::kRect:
+    case Type::kColour: {
+      const bool colour = f.type == Type::kColour;
+      // A colour's channels are bytes; the parts of a point or rectangle
+      // share the field's range.
+      ScriptField part = f;
+      if (colour) part = ScriptField{.minimum = 0, .maximum = 255, .refuse = f.refuse};
+      uint32_t rgb = 0;
+      for (const char* name : parts_of(f.type)) {
+        if ((e = expect_word(c, name)) != ScriptTextError::kNone) return e;
+        if ((e = read_whole(c, part, false, kShortLow, kShortHigh, &v)) != ScriptTextError::kNone)
+          return e;
+        if (colour)
+          rgb = (rgb << 8) | static_cast<uint32_t>(v);
+        else
+          put16(out, v);
+      }
+      if (colour) put32(out, static_cast<int32_t>(rgb));
+      return e;
+    }
+  }
+  return ScriptTextError::kNotANumber;
+}
+
+// --- printing a record ---
+
+std::string printed_real(const char* form, double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, form, v);
+  return text;
+}
+
+// False for a value no line reads back.
+bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
+  if (f.name != nullptr) *out += std::string(" ") + f.name;
+  const auto s16 = [&](size_t i) { return static_cast<int16_t>(LoadBE16(at + 2 * i)); };
+  const auto s32 = [&] { return static_cast<int32_t>(LoadBE32(at)); };
+  switch (f.type) {
+    case Type::kInt16:
+      *out += " " + std::to_string(s16(0));
+      return true;
+    case Type::kInt32:
+      *out += " " + std::to_string(s32());
+      return true;
+    case Type::kPercent:
+      *out += " " + std::to_string(fixed_to_percent(s32())) + " percent";
+      return true;
+    case Type::kDegrees:
+      *out += " " + std::to_string(fixed_to_degrees(s32())) + " degrees";
+      return true;
+    case Type::kFixed:
+      *out += " " + printed_real("%10.5f", s32() / 65536.0);
+      return true;
+    case Type::kFloat: {
+      const float v = LoadBEFloat(at);
+      if (!std::isfinite(v)) return false;
+      *out += " " + printed_real("%f", v);
+      return true;
+    }
+    case Type::kString: {
+      const std::string text(reinterpret_cast<const char*>(at) + 1, at[0]);
+      if (text.find_first_of("\"\r\n") != std::string::npos || text.find('\0') != std::string::npos)
+        return false;
+      *out += " \"" + text + "\"";
+      return true;
+    }
+    case Type::kCheck:
+      *out += s16(0) != 0 ? " checked" : " unchecked";
+      return true;
+    case Type::kPoint:
+    case Type::kRect: {
+      const std::span<const char* const> parts = parts_of(f.type);
+      for (size_t i = 0; i < parts.size(); ++i)
+        *out += std::string(" ") + parts[i] + " " + std::to_string(s16(i));
+      return true;
+    }
+    case Type::kColour: {
+      const uint32_t rgb = LoadBE32(at);
+      if (rgb > 0xFFFFFF) return false;
+      *out += " red " + std::to_string((rgb >> 16) & 0xFF) + " green " +
+              std::to_string((rgb >> 8) & 0xFF) + " blue " + std::to_string(rgb & 0xFF);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The offsets of each field in a stored record of the spec; false when the
+// record is not one.
+bool field_offsets(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+                   std::vector<size_t>* offsets) {
+  if (bytes == nullptr || size < kHeaderBytes || spec.type < 0 ||
+      static_cast<int16_t>(LoadBE16(bytes)) != spec.type || LoadBE32(bytes + 4) != size)
+    return false;
+  offsets->clear();
+  size_t at = kHeaderBytes;
+  for (const ScriptField& f : spec.fields) {
+    const size_t n = field_bytes(f, bytes + at, size - at);
+    if (n == 0) return false;
+    offsets->push_back(at);
+    at += n;
+  }
+  return at == size;
+}
+
+// The name a stored record prints under: a pair's flags choose by the
+// variant flag.
+const char* printed_name(const ScriptCommandSpec& spec, uint16_t flags) {
+  if (spec.second_name == nullptr) return spec.name;
+  const bool variant = (flags & 1) != 0;
+  if (spec.second_variant == variant && spec.variant != variant) return spec.second_name;
+  return spec.name;
+}
+
+void describe_field(const ScriptField& f, int32_t position, int32_t size) {
+  const auto report = document_script_services().describe_field;
+  if (report == nullptr || f.shown == ScriptFieldShown::kHidden) return;
+  ScriptFieldDescription d;
+  d.label = f.label;
+  d.position = position;
+  d.size = size;
+  const bool limited = ranged(f) && f.shown == ScriptFieldShown::kRange;
+  const auto whole_limits = [&](int64_t low, int64_t high) {
+    if (f.shown == ScriptFieldShown::kChoices) {
+      d.minimum = 0;
+      d.maximum = f.choices - 1;
+    } else {
+      d.minimum = static_cast<int32_t>(limited ? std::max<double>(low, f.minimum) : low);
+      d.maximum = static_cast<int32_t>(limited ? std::min<double>(high, f.maximum) : high);
+    }
+  };
+  switch (f.type) {
+    case Type::kInt16:
+    case Type::kPoint:
+    case Type::kRect: {
+      d.kind = kFieldInteger16;
+      d.size = 2;
+      whole_limits(kShortLow, kShortHigh);
+      const int32_t parts = f.type == Type::kInt16 ? 1 : f.type == Type::kPoint ? 2 : 4;
+      for (int32_t i = 0; i < parts; ++i) {
+        ScriptFieldDescription part = d;
+        part.position = position + 2 * i;
+        if (f.label != 0) part.label = static_cast<int16_t>(f.label + i);
+        report(part);
+      }
+      return;
+    }
+    case Type::kInt32:
+      d.kind = kFieldInteger32;
+      whole_limits(kLongLow, kLongHigh);
+      break;
+    case Type::kCheck:
+      d.kind = kFieldBoolean16;
+      break;
+    case Type::kPercent:
+    case Type::kDegrees:
+    case Type::kFixed: {
+      d.kind = kFieldFixed;
+      d.minimum = static_cast<int32_t>(kLongLow);
+      d.maximum = static_cast<int32_t>(kLongHigh);
+      int32_t low = 0, high = 0;
+      const double scale = f.type == Type::kPercent   ? 1.0 / 100.0
+                           : f.type == Type::kDegrees ? 3.14159265358979323846 / 180.0
+                                                      : 1.0;
+      if (limited && real_to_fixed(f.minimum * scale, &low) &&
+          real_to_fixed(f.maximum * scale, &high)) {
+        d.minimum = low;
+        d.maximum = high;
+      }
+      break;
+    }
+    case Type::kFloat:
+      d.kind = kFieldFloat;
+      d.real_minimum = limited ? f.minimum : -std::numeric_limits<float>::max();
+      d.real_maximum = limited ? f.maximum : std::numeric_limits<float>::max();
+      break;
+    case Type::kString:
+      d.kind = kFieldString;
+      break;
+    case Type::kColour:
+      d.kind = kFieldColour;
+      break;
+  }
+  report(d);
+}
+
+}  // namespace
+
+ScriptTextError parse_script_fields(const ScriptCommandSpec& spec, const std::string& line,
+                                    std::vector<uint8_t>* record) {
+  const char* c = line.c_str();
+  char name[kScriptWordMax + 1];
+  ScriptTextError e = read_command_name(&c, name);
+  if (e != ScriptTextError::kNone) return e;
+  bool variant = false;
+  if (spec.name != nullptr && std::strcmp(name, spec.name) == 0)
+    variant = spec.variant;
+  else if (spec.second_name != nullptr && std::strcmp(name, spec.second_name) == 0)
+    variant = spec.second_variant;
+  else
+    return ScriptTextError::kUnknownCommand;
+  if (spec.type < 0) return ScriptTextError::kUnknownCommand;
+  std::vector<uint8_t> out(kHeaderBytes, 0);
+  StoreBE16(out.data(), static_cast<uint16_t>(spec.type));
+  StoreBE16(out.data() + 2, spec.second_name != nullptr && variant ? 1 : 0);
+  for (const ScriptField& f : spec.fields)
+    if ((e = read_field(&c, f, &out)) != ScriptTextError::kNone) return e;
+  if ((e = line_end_error(&c)) != ScriptTextError::kNone) return e;
+  StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
+  record->insert(record->end(), out.begin(), out.end());
+  return ScriptTextError::kNone;
+}
+
+bool print_script_fields(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+                         std::string* line) {
+  std::vector<size_t> offsets;
+  if (!field_offsets(spec, bytes, size, &offsets)) return false;
+  const char* name = printed_name(spec, LoadBE16(bytes + 2));
+  if (name == nullptr) return false;
+  std::string text = name;
+  for (size_t i = 0; i < offsets.size(); ++i)
+    if (!print_field(spec.fields[i], bytes + offsets[i], &text)) return false;
+  *line = text;
+  return true;
+}
+
+bool describe_script_fields(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+                            int32_t base_position) {
+  std::vector<size_t> offsets;
+  if (!field_offsets(spec, bytes, size, &offsets)) return false;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const size_t end = i + 1 < offsets.size() ? offsets[i + 1] : size;
+    describe_field(spec.fields[i], base_position + static_cast<int32_t>(offsets[i]),
+                   static_cast<int32_t>(end - offsets[i]));
+  }
+  return true;
+}
+
+const ScriptCommandSpec* script_spec_in(std::span<const ScriptCommandSpec> specs,
+                                        const std::string& name) {
+  for (const ScriptCommandSpec& s : specs)
+    if ((s.name != nullptr && name == s.name) ||
+        (s.second_name != nullptr && name == s.second_name))
+      return &s;
+  return nullptr;
+}
+
+const ScriptCommandSpec* script_spec_of_type_in(std::span<const ScriptCommandSpec> specs,
+                                                int16_t type) {
+  for (const ScriptCommandSpec& s : specs)
+    if (s.type >= 0 && s.type == type) return &s;
+  return nullptr;
+}

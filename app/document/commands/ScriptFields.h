@@ -1,0 +1,54 @@
+// A command's line, record and script-editor view derived from its spec's
+// payload fields (ScriptField in app/document/model/ScriptCommands.h): the
+// script engine runs these for every spec that has fields and no entries of
+// its own, and a family reads and prints its lines with them.
+//
+// A line is the command's name (or pair name) and one value per field, each
+// after its keyword and blanks, then only blanks: a whole number reads as
+// the 16-bit or 32-bit form of the script text, a real as the real form, a
+// percentage or angle as a 16-bit number and its unit word. A missing
+// keyword is kNoKeyword, another word kOtherKeyword, the line's end before a
+// value kLineEndedEarly, no number kNotANumber, text after the last value
+// kTextLeft. A value beyond its field's range is held to it, or fails the
+// line with kOutOfRange when the field refuses it; a number too big for its
+// form is held to the form's limits first.
+//
+// The record is the header {type, flags, length} and the fields big-endian;
+// a pair's flags are 1 for its name with the variant flag and 0 otherwise.
+// It prints as "name keyword value ...", without a line end, in the forms
+// that read back to the same bytes.
+//
+// Main thread only (describing reports through the document's script
+// services).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptTextErrors.h"
+
+// The line (its command name first) to the record, appended to `record`;
+// on an error nothing is appended. kUnknownCommand when the line does not
+// start with the spec's name or pair name.
+ScriptTextError parse_script_fields(const ScriptCommandSpec& spec, const std::string& line,
+                                    std::vector<uint8_t>* record);
+// The stored record (header and payload) as its line; false for another
+// record type, lengths that do not agree with the fields, or a value no line
+// can give back (a string holding a quote or a line end).
+bool print_script_fields(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+                         std::string* line);
+// Describes each field that is shown, at its stream position from
+// `base_position` (the record's header); false for a record print refuses.
+bool describe_script_fields(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+                            int32_t base_position);
+
+// The first spec of a family's table with that name or pair name; null when
+// none.
+const ScriptCommandSpec* script_spec_in(std::span<const ScriptCommandSpec> specs,
+                                        const std::string& name);
+const ScriptCommandSpec* script_spec_of_type_in(std::span<const ScriptCommandSpec> specs,
+                                                int16_t type);
