@@ -18,6 +18,7 @@
 #include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "app/document/model/Picture.h"
+#include "platform/threads.h"
 #include "platform/trig.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -456,7 +457,10 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
 
 bool alloc_dab_thread_state() {
   free_dab_thread_state();
-  const int32_t n = std::max(1, omp_get_max_threads());
+  // One record for every thread the largest team may have: the default
+  // team may grow after start-up (a count raised, a num_threads clause), and
+  // a thread beyond the arrays would stamp nothing.
+  const int32_t n = bw::platform::kMaxTeamThreads;
   try {
     g_threads.drops.assign(size_t(n), drop_record{});
     for (auto& family : g_threads.rows) family.assign(size_t(n), dab_row_record{});

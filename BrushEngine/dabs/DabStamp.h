@@ -7,8 +7,8 @@
 // Threads: a dab is stamped on the thread that calls plot_dab. Every record
 // and scratch row is the calling thread's own (found by its OpenMP thread
 // number, bounds-checked); the clone stamps use the first thread's buffers.
-// The per-thread arrays are sized once at engine start from
-// omp_get_max_threads and never grow.
+// The per-thread arrays are sized once at engine start for the largest team
+// (bw::platform::kMaxTeamThreads) and never grow.
 #pragma once
 
 #include <cstdint>
@@ -74,8 +74,9 @@ struct drop_record {
   int16_t pen_type = kPenNone;
 };
 
-// Allocates the per-thread records (one per thread of omp_get_max_threads,
-// and a scratch row of 960 words each); false when memory is short.
+// Allocates the per-thread records (one per thread of the largest team,
+// bw::platform::kMaxTeamThreads, and a scratch row of 960 words each); false
+// when memory is short.
 bool alloc_dab_thread_state();
 void free_dab_thread_state();
 // The calling thread's slot: 0 with one thread; -1 for a thread number beyond

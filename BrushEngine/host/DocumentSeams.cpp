@@ -6,18 +6,25 @@
 #include "BrushEngine/dabs/DabMethodTable.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewDraw.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
 #include "platform/seams.h"
 #include "rip/LayerPixels.h"
 #include "rip/PicDB.h"
+#include "rip/SubpixelSampling.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -98,6 +105,42 @@ void ShowAlert(int16_t alert) {
   show_alert(alert);
 }
 
+// The engine hands over a layer without its document: a layer of the
+// stroke belongs to the stroke's canvas (or, between strokes, the front one).
+canvas* CanvasOf(picture* p) {
+  if (auto* c = dynamic_cast<canvas*>(p)) return c;
+  canvas* c = engine_stroke_canvas();
+  return c != nullptr ? c : engine_front_canvas();
+}
+
+// A layer's rectangle is announced in its canvas's pixels.
+void InvalPictureRect(picture* p, const QDRect* rect) {
+  if (p == nullptr || rect == nullptr) return;
+  canvas* c = CanvasOf(p);
+  QDRect r = *rect;
+  if (p != static_cast<picture*>(c)) {
+    r.top = int16_t(r.top + p->origin_v);
+    r.bottom = int16_t(r.bottom + p->origin_v);
+    r.left = int16_t(r.left + p->origin_h);
+    r.right = int16_t(r.right + p->origin_h);
+  }
+  inval_picture_rect(c, r);
+}
+
+bool SaveRectForUndo(picture* p, const QDRect* rect, int16_t operation) {
+  auto* c = dynamic_cast<canvas*>(p);
+  return c != nullptr && rect != nullptr && save_rect_for_undo(c, *rect, operation);
+}
+
+bool SaveFloaterRectForUndo(picture* p, const QDRect* rect, int16_t operation) {
+  auto* l = dynamic_cast<layer*>(p);
+  return l != nullptr && save_layer_rect_for_undo(CanvasOf(p), l, rect, false, operation);
+}
+
+void EnsureEngineTileMemory(int64_t bytes) {
+  if (TileManager* m = GetTileManager()) EnsureTileMemory(m, bytes);
+}
+
 }  // namespace
 
 bool new_wet_paint_record(picture* p) {
@@ -132,6 +175,10 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
     if (auto record = document_script_services().record_simple_command)
       record(kRecordDryDigitalWatercolor);
   };
+  // 0: a stamp marks the current document changed.
+  cb->notify_canvas_changed = [] {
+    if (canvas* c = engine_front_canvas()) mark_document_changed(c);
+  };
   cb->get_picture_size = &GetPictureSize;
   cb->get_plane_pixel = &GetPlanePixel;
   cb->get_plane_row = &GetPlaneRow;
@@ -148,6 +195,22 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
     const SampleLayer layer = sample_layer_of(p);
     return get_layer_color_pixel_avg(&layer, x, y, radius);
   };
+  cb->sample_depth_average = [](picture* p, int16_t x, int16_t y, int32_t radius) {
+    const SampleLayer layer = sample_layer_of(p);
+    return uint16_t(get_layer_depth_avg(&layer, x, y, radius));
+  };
+  cb->sample_layer_bilinear = [](picture* p, int32_t x, int32_t y) {
+    const SampleLayer layer = sample_layer_of(p);
+    return sample_layer_bilinear(&layer, x, y);
+  };
+  cb->sample_tile_store = [](picture* p, int32_t x, int32_t y) {
+    const SampleLayer layer = sample_layer_of(p);
+    return sample_tile_store(&layer, x, y);
+  };
+  cb->composite_layer_row = [](canvas* c, int16_t row, int16_t column, int16_t count,
+                               EnginePixel* buffer) {
+    if (c != nullptr) composite_layer_row(c, row, column, count, buffer, false, false, false);
+  };
   cb->get_composite_pixel_avg = [](canvas* c, int16_t x, int16_t y, int32_t radius) {
     return c != nullptr ? get_composite_pixel_avg(c, x, y, radius) : EnginePixel{0};
   };
@@ -156,7 +219,19 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   };
   cb->picture_left_in_canvas = [](picture* p) { return p != nullptr ? p->origin_h : int16_t{0}; };
   cb->picture_top_in_canvas = [](picture* p) { return p != nullptr ? p->origin_v : int16_t{0}; };
+  // 39-41: wet diffusion outside a stroke saves what it reaches in an undo
+  // entry of its own and announces the rectangle it changed.
+  cb->inval_picture_rect = &InvalPictureRect;
+  cb->save_rect_for_undo = &SaveRectForUndo;
+  cb->save_floater_rect_for_undo = &SaveFloaterRectForUndo;
   cb->finish_undo_entry = &finish_undo_entry;
+  cb->reset_composite_cache = &reset_composite_cache;
+  cb->select_layer_composite_kernel = [](picture* l) {
+    if (l != nullptr) select_layer_composite_kernel(l, false);
+  };
+  // 71: the knife and bristle brushes make room in the tile store before
+  // they allocate their bristles.
+  cb->ensure_tile_memory = &EnsureEngineTileMemory;
   cb->save_tile_for_undo = &save_tile_for_undo;
   cb->top_undo_entry = &top_undo_entry;
   cb->show_alert = &ShowAlert;

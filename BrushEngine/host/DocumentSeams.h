@@ -22,7 +22,8 @@ bool new_wet_paint_record(picture* p);
 // functions: picture size, plane pixels and rows (plane 5 the stroke
 // canvas's pixels under a layer), layer and composite pixels and their
 // means, a picture's position in its canvas, the stroke's tile saves and top
-// undo entry, closing the undo entry, and the alert (through the document's
-// application table, at the moment of the call). Other entries are left as
-// they are.
+// undo entry, a rectangle saved for undo and announced changed, closing the
+// undo entry, the composite cache and kernel, room in the tile store, and the
+// alert (through the document's application table, at the moment of the
+// call). Other entries are left as they are.
 void fill_document_host_callbacks(engine_host_callbacks* callbacks);

@@ -13,7 +13,10 @@ std::unique_ptr<engine_host_variables>& Store() {
 }
 
 void FillGlobals(engine_host_variables& h, engine_host_globals* g) {
+  g->current_colour_set = &h.colour_set;
   g->current_colour_set_index = &h.colour_set_index;
+  g->clone_source_quad = &h.clone_source_quad;
+  g->clone_dest_quad = &h.clone_dest_quad;
   g->clone_active = &h.clone_active;
   g->clone_offset_x = &h.clone_offset_x;
   g->clone_offset_y = &h.clone_offset_y;
@@ -74,8 +77,8 @@ void FillGlobals(engine_host_variables& h, engine_host_globals* g) {
   g->stroke_painted = &h.stroke_painted;
   g->default_velocity_power = &h.default_velocity_power;
   g->default_velocity_scale = &h.default_velocity_scale;
-  // Slots 2 (the colour set), 4 and 5 (the clone quadrilaterals), 53 and 56
-  // (written by the engine's own start-up) have no host variable yet.
+  // Slots 53 and 56 stay empty: the engine's start-up keeps its context and
+  // brush table itself.
 }
 
 }  // namespace

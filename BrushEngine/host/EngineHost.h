@@ -16,13 +16,20 @@
 
 #include <cstdint>
 
+#include "BrushEngine/dabs/CloneGeometry.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 
 // The variables behind the host slots (slots 0, 1 and 41 are never filled).
 struct engine_host_variables {
-  int16_t colour_set_index = 0;  // 3
-  int16_t clone_active = 0;      // 6
+  // 2: the loaded colour set's entries, 28 bytes each (a handle; null while
+  // no colour set is loaded) and 3, their number.
+  uint8_t** colour_set = nullptr;
+  int16_t colour_set_index = 0;
+  // 4, 5: the clone quadrilaterals, source and destination, in the corner
+  // order of the clone points they follow.
+  CloneQuadrilateral clone_source_quad{}, clone_dest_quad{};
+  int16_t clone_active = 0;  // 6
   int16_t clone_offset_x = 0, clone_offset_y = 0;
   int16_t clone_source_points_h[4] = {}, clone_source_points_v[4] = {};
   int16_t clone_dest_points_h[4] = {}, clone_dest_points_v[4] = {};

@@ -2,6 +2,7 @@
 
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushLibraryFolders.h"
@@ -49,8 +50,14 @@ void install_brushes_services() {
   // A layer list without a shape layer turns align-to-path off.
   layer_list_changed.connect(&align_to_path_after_layer_change);
 
-  // The pen builder finds the captured dab the brush library loaded.
+  // The pen builder finds the captured dab the brush library loaded, and
+  // has it loaded when a stroke needs it.
   bw::seams::install(pen_maker_host_services{&current_captured_dab_handle});
+  engine_host_callbacks& engine = engine_state().callbacks;
+  engine.load_captured_dab = [] { load_current_captured_dab(); };
+  // The method popup's category: 5 turns on the clone well and the source
+  // rows of the dab path.
+  engine.current_brush_mode_code = &current_brush_mode_code;
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();

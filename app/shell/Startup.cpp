@@ -191,6 +191,14 @@ bool menu_bars() {
   return Quarn::Brushwerk::Shell::build_menus_at_startup();
 }
 
+// The record of the user's settings is read when a workspace opens, the
+// first at start-up; until the workspace loader exists the shell reads it
+// here, at the loader's place, before the menus and the tools read it.
+bool read_general_preferences() {
+  load_general_preferences();
+  return true;
+}
+
 bool application_event_handler() {
   Quarn::Brushwerk::Shell::install_application_event_handler();
   return true;
@@ -239,6 +247,9 @@ const Phase kFrontProcessPhase{"events flushed, process to the front", 0, &front
 const Phase kRasterProcsPhase{"raster purge and error procedures", 0, &raster_procs};
 const Phase kLoopRegionsPhase{"loop regions, system patterns, desktop bounds", 0,
                               &loop_regions_and_patterns};
+const Phase kGeneralPreferencesPhase{"general preferences", kStartupSilentFailure,
+                                     &read_general_preferences,
+                                     "workspaces: the workspace libraries"};
 const Phase kMenuBarsPhase{"menu bars and shortcut tables", 0, &menu_bars};
 const Phase kApplicationEventHandlerPhase{"application event handler", 0,
                                           &application_event_handler};
@@ -316,8 +327,7 @@ const StartupPhaseRow kPhases[] = {
     built(28, "rip", kRasterLibraryPhase),
     waiting(29, "selection", "default shape attributes", 0, "selections"),
     waiting(30, "palettes", "second legacy palette list", 0, "legacy palettes"),
-    waiting(31, "workspace", "preferences and workspace libraries", kSilent, "workspaces",
-            kWorkspaceManager),
+    built(31, "shell", kGeneralPreferencesPhase),
     built(32, "shell", kLoopRegionsPhase),
     built(33, "shell", kMenuBarsPhase),
     built(34, "shell", kApplicationEventHandlerPhase),

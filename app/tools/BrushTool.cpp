@@ -646,6 +646,10 @@ void CBrushTool::MouseDrag(const DocEventContext& event) {
     if (s.drag_index >= 0 && s.drag_index < 4) {
       hs[s.drag_index] = static_cast<int16_t>(event.where.h);
       vs[s.drag_index] = static_cast<int16_t>(event.where.v);
+      // The four-point clone types map through the quadrilaterals, whose
+      // corners are the points.
+      CloneQuadrilateral& quad = s.source_dragged ? h.clone_source_quad : h.clone_dest_quad;
+      quad.c[s.drag_index] = ClonePoint{double(hs[s.drag_index]), double(vs[s.drag_index])};
     }
     return;
   }

@@ -1,7 +1,9 @@
 #include "BrushEngine/dabs/DabStamp.h"
 
 #include <gtest/gtest.h>
+
 #include <omp.h>
+#include "platform/threads.h"
 
 #include <map>
 #include <vector>
@@ -240,11 +242,14 @@ TEST_F(DabStampTest, WetStampOnlyOnWatercolourAndCloneBufferLimit) {
 }
 
 TEST_F(DabStampTest, ThreadRecordsAreBoundsChecked) {
-  EXPECT_EQ(engine_state().dab_thread_count, omp_get_max_threads());
+  EXPECT_EQ(engine_state().dab_thread_count, bw::platform::kMaxTeamThreads);
   dab_row_record tmpl;
   tmpl.column_offset = 17;
-  std::vector<int> seen(4, 0);
-#pragma omp parallel num_threads(4)
+  // A team larger than the default one of start-up finds a record on every
+  // thread.
+  const int team = omp_get_max_threads() + 2;
+  std::vector<int> seen(size_t(team), 0);
+#pragma omp parallel num_threads(team)
   {
     dab_row_record* r = dab_row_record_for(kRecordPlain, &tmpl);
     if (r != nullptr && r->column_offset == 17) seen[size_t(omp_get_thread_num())] = 1;

@@ -1,7 +1,9 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 
 #include <gtest/gtest.h>
+
 #include <omp.h>
+#include "platform/threads.h"
 
 #include <algorithm>
 #include <fstream>
@@ -204,7 +206,7 @@ TEST_F(BrushEngineStartupTest, StartUpBuildsTheTableAndResetsTheVariant) {
   EXPECT_EQ(bristles[kRakeBristleCount - 1].next, &bristles[0]);
   EXPECT_EQ(host_.dab_proc, nullptr);
   EXPECT_EQ(engine_state().row_proc, row_proc_none);
-  EXPECT_EQ(engine_state().dab_thread_count, std::max(1, omp_get_max_threads()));
+  EXPECT_EQ(engine_state().dab_thread_count, bw::platform::kMaxTeamThreads);
   EXPECT_EQ(engine_startup_missing(), 0u);
 }
 

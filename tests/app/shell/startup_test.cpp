@@ -1,5 +1,6 @@
 #include "app/shell/Startup.h"
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/GeneralPreferences.h"
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/Quit.h"
 #include "app/tools/StrokeLibrary.h"
@@ -106,6 +108,19 @@ std::vector<std::string> read_log(const std::string& path) {
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// Start-up reads the general preferences record at the workspace loader's
+// place (phase 31), so the phases after it find a whole record, not zeros.
+TEST_F(Startup, StartUpReadsTheGeneralPreferences) {
+  reset_general_preferences_for_tests();
+  ASSERT_EQ(general_preferences().u8(gp::kVersion), 0);
+  ASSERT_TRUE(start_and_end());
+  EXPECT_GE(general_preferences().u8(gp::kVersion), kGeneralPreferencesVersion);
+  EXPECT_EQ(general_preferences().i32(gp::kTileMemoryPercent), 80);
+  EXPECT_EQ(general_preferences().u8(gp::kAutoBuildBrush), 1);
+  EXPECT_EQ(trace_lines().at(32),
+            "phase 31 ran: general preferences (waiting for workspaces: the workspace libraries)");
 }
 
 TEST_F(Startup, AFailingPhaseShowsItsMessageEndsStartAndStillTearsDown) {
@@ -365,7 +380,9 @@ TEST_F(Startup, TheTraceAndTheSummaryLineFollowTheTable) {
     const std::string head = "phase " + std::to_string(row.number);
     if (row.phase != nullptr) {
       ++ran;
-      EXPECT_EQ(line, head + " ran: " + row.phase->what);
+      const char* waits = row.phase->waiting_for;
+      EXPECT_EQ(line, head + " ran: " + row.phase->what +
+                          (waits != nullptr ? std::string(" (waiting for ") + waits + ")" : ""));
     } else {
       ++skipped;
       EXPECT_EQ(line, head + " skipped: " + row.what + " (waiting for " + row.waiting_for + ")");

@@ -23,7 +23,9 @@
 #include "app/menus/CommandTable.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -185,6 +187,143 @@ TEST(Wiring, StartUpInstallsTheEngineHostTables) {
   EXPECT_NE(e.dab->absorption_table, nullptr);
   EXPECT_NE(e.callbacks.get_composite_pixel_avg, nullptr);
   EXPECT_NE(e.callbacks.save_tile_for_undo, nullptr);
+}
+
+// Every host callback and slot the engine reads is filled after start-up
+// when the area that answers it is built: a null entry of a built owner is a
+// call that quietly does nothing. Owner "" is an entry the engine never
+// calls (or a slot start-up leaves empty by design). The entries of built
+// owners whose answer is not written yet are listed with the file their
+// owner's code for it would go beside; they are printed, and fail once
+// filled so that the list stays true.
+struct HostEntry {
+  int index;
+  const char* owner;
+  const char* left = nullptr;  // not answered yet although the owner is built
+};
+
+constexpr HostEntry kHostCallbacks[] = {
+    {0, "document"},
+    {1, "document", "painted plane rectangles (app/document/view/ViewDraw.h)"},
+    {2, "document"},
+    {3, "document"},
+    {4, "document", "bilinear plane pixels (rip/SubpixelSampling.h)"},
+    {5, "document"},
+    {6, "document"},
+    {7, "fxdialogs"},  // the clone-source marker
+    {8, ""},           // 8-13: the row conversion kernels have no caller
+    {9, ""},
+    {10, ""},
+    {11, ""},
+    {12, ""},
+    {13, ""},
+    {14, "document"},
+    {15, "document"},
+    {16, "document"},
+    {17, "document"},
+    {18, "document"},
+    {19, "document", "mask channel values (app/document/selection/MaskChannels.h)"},
+    {20, "document"},
+    {21, "document", "colour below a layer (app/document/compositing/PointCompositing.h)"},
+    {22, "document", "colour under a dab (app/document/compositing/PointCompositing.h)"},
+    {23, "document", "a pixel over another (app/document/compositing/PointCompositing.h)"},
+    {24, ""},
+    {25, "document"},
+    {26, "document"},
+    {27, "document", "canvas bilinear colour (app/document/compositing/PointCompositing.h)"},
+    {28, ""},
+    {29, "document", "composite below a layer (app/document/compositing/PointCompositing.h)"},
+    {30, "document", "first-plane bilinear colour (rip/SubpixelSampling.h)"},
+    {31, ""},
+    {32, "document", "four composite pixels (rip/SubpixelSampling.h)"},
+    {33, "document"},
+    {34, "document"},
+    {35, "document"},
+    {36, "document"},
+    {37, "document"},
+    {38, "views"},  // the view's debug drawing
+    {39, "document"},
+    {40, "document"},
+    {41, "document"},
+    {42, "document"},
+    {43, "document"},
+    {44, "fxdialogs"},  // the clone start
+    {45, "document"},
+    {46, "tools"},
+    {47, "colour"},  // the gradient ramp
+    {48, "brushes"},
+    {49, "document", "blend of four pixels (rip/SubpixelSampling.h)"},
+    {50, "document"},
+    {51, ""},
+    {52, "document"},
+    {53, "document"},
+    {54, "brushes"},
+    {55, "document"},
+    {56, "tools"},
+    {57, "document"},
+    {58, "materials"},  // the paper's grain rows
+    {59, "materials"},  // the paper's directional grain
+    {60, "document"},
+    {61, ""},
+    {62, "document", "the view's update rectangles (app/document/view/ViewDraw.h)"},
+    {63, "colour"},  // the printable colours
+    {64, "tools"},
+    {65, "palettes"},  // 65-70: the colour mixer
+    {66, "palettes"},
+    {67, "palettes"},
+    {68, "palettes"},
+    {69, "palettes"},
+    {70, "palettes"},
+    {71, "rip"},
+    {72, "views"},  // the stroke's display update
+    {73, "tools"},
+    {74, "tools"},
+    {75, "brushes", "the largest brush radius (app/brushes/BrushDabPreview.h)"},
+    {76, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
+    {77, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
+    {78, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
+    {79, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
+    {80, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
+    {81, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
+    {82, "document"},
+    {83, ""},
+};
+static_assert(std::size(kHostCallbacks) == kEngineHostCallbackCount);
+
+// The host variables of the slots live in the engine's host store; slots 0,
+// 1 and 41 are never filled, 53 and 56 are the engine's own start-up's.
+constexpr int kSlotsLeftEmpty[] = {0, 1, 41, 53, 56};
+
+TEST(Wiring, StartUpFillsEveryHostCallbackAndSlotOfABuiltOwner) {
+  bwtest::WireProcess();
+  const engine_painting_state& e = engine_state();
+  ASSERT_TRUE(e.tables_installed);
+  void (*callbacks[kEngineHostCallbackCount])();
+  std::memcpy(callbacks, &e.callbacks, sizeof callbacks);
+  for (size_t i = 0; i < std::size(kHostCallbacks); ++i) {
+    const HostEntry& entry = kHostCallbacks[i];
+    ASSERT_EQ(entry.index, int(i));
+    const bool filled = callbacks[i] != nullptr;
+    if (*entry.owner == '\0') continue;
+    if (!bw::seams::area_built(entry.owner)) {
+      if (!filled) std::printf("host callback %d waiting for %s\n", entry.index, entry.owner);
+      continue;
+    }
+    if (entry.left != nullptr) {
+      EXPECT_FALSE(filled) << "host callback " << entry.index << " is filled now: drop its note";
+      if (!filled)
+        std::printf("host callback %d left to %s: %s\n", entry.index, entry.owner, entry.left);
+      continue;
+    }
+    EXPECT_TRUE(filled) << "host callback " << entry.index << " of " << entry.owner;
+  }
+  void* slots[kEngineHostGlobalCount];
+  std::memcpy(slots, &e.globals, sizeof slots);
+  for (int i = 0; i < kEngineHostGlobalCount; ++i) {
+    const bool empty = std::find(std::begin(kSlotsLeftEmpty), std::end(kSlotsLeftEmpty), i) !=
+                       std::end(kSlotsLeftEmpty);
+    EXPECT_EQ(slots[i] == nullptr, empty) << "host slot " << i;
+  }
 }
 
 // The brush models and the watercolour layer reach the engine's brush table
