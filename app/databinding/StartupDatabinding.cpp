@@ -2,6 +2,7 @@
 
 #include "app/databinding/AutomaticDataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/DataSourceSerializer.h"
 
 namespace {
 
@@ -12,8 +13,15 @@ bool load_data_source_values() {
   return true;
 }
 
+bool run_general_initialisers() {
+  db::RunGeneralInitializers();
+  return true;
+}
+
 }  // namespace
 
+const bw::startup::Phase kGeneralInitialisersPhase{
+    "general initialisers", 0, &run_general_initialisers, "framework: interface layouts"};
 const bw::startup::Phase kDataSourceValuesPhase{"data source values", 0, &load_data_source_values};
 const bw::startup::Teardown kDataSourceDeclarationsTeardown{"data-source declarations",
                                                             &db::DestroyAutomaticDataSourceSet};
