@@ -122,7 +122,7 @@ struct Host {
     globals.stroke_plane_flag = &plane_flag;
     globals.keep_mask_byte = &keep_mask_byte;
     globals.sample_below_pref = &sample_below;
-    globals.stroke_painted = &painted;
+    globals.painting_dab = &painted;
     globals.current_colour = &current_colour;
     globals.background_colour = &background_colour;
     globals.dab_proc = &dab_proc;
