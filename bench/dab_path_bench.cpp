@@ -40,7 +40,7 @@ using namespace dab_bench;
 int64_t g_merged = 0;
 void CountingOpacity(merge_run* run, dab_state* s) {
   g_merged += run->count;
-  merge_opacity(run, s);
+  channel_merge_opacity(run, s);
 }
 
 struct Scene : dab_bench::Scene {
@@ -148,7 +148,7 @@ void CountingPlace(const stroke_segment* segment, const stroke_context* context,
 }
 void CountingGrainOpacity(merge_run* run, dab_state* s) {
   g_merged += run->count;
-  merge_grain_opacity(run, s);
+  channel_merge_grain_opacity(run, s);
 }
 void NoStamp(const pen_image*, uint32_t, const QDRect*, picture*, dab_state*) {}
 
@@ -237,24 +237,24 @@ struct MergeCase {
   bool depth;
 };
 const MergeCase kMerges[] = {
-    {"flat", merge_flat, false},
-    {"opacity", merge_opacity, false},
-    {"subtractive", merge_subtractive, false},
-    {"grain_opacity", merge_grain_opacity, false},
-    {"grain_pen_subtractive", merge_grain_pen_subtractive, false},
-    {"threshold_overwrite", merge_threshold_overwrite, false},
-    {"grain_bandpass_opacity", merge_grain_bandpass_opacity, false},
-    {"grain_bandpass_subtractive", merge_grain_bandpass_subtractive, false},
-    {"bandpass_subtractive", merge_bandpass_subtractive, false},
-    {"eraser", merge_eraser, false},
-    {"grain_threshold_subtractive", merge_grain_threshold_subtractive, false},
-    {"linoleum", merge_linoleum, false},
-    {"depth_blend", merge_depth_blend, true},
-    {"depth_add", merge_depth_add, true},
-    {"depth_flatten", merge_depth_flatten, true},
-    {"depth_grain", merge_depth_grain, true},
-    {"depth_luminance", merge_depth_luminance, true},
-    {"depth_saturation", merge_depth_saturation, true},
+    {"flat", channel_merge_flat, false},
+    {"opacity", channel_merge_opacity, false},
+    {"subtractive", channel_merge_subtractive, false},
+    {"grain_opacity", channel_merge_grain_opacity, false},
+    {"grain_pen_subtractive", channel_merge_grain_subtractive, false},
+    {"threshold_overwrite", channel_merge_grain_threshold, false},
+    {"grain_bandpass_opacity", channel_merge_grain_bandpass, false},
+    {"grain_bandpass_subtractive", channel_merge_grain_bandpass_subtractive, false},
+    {"bandpass_subtractive", channel_merge_bandpass_subtractive, false},
+    {"eraser", channel_merge_eraser, false},
+    {"grain_threshold_subtractive", channel_merge_grain_threshold_subtractive, false},
+    {"linoleum", channel_merge_linoleum, false},
+    {"depth_blend", depth_merge_pen_raise, true},
+    {"depth_add", depth_merge_pen, true},
+    {"depth_flatten", depth_merge_pen_limit, true},
+    {"depth_grain", depth_merge_pen_grain, true},
+    {"depth_luminance", depth_merge_original_luminance, true},
+    {"depth_saturation", depth_merge_weaving, true},
 };
 
 void BM_Merge(benchmark::State& state) {

@@ -97,3 +97,12 @@ std::string weights_grid_text(const weights_table& table) {
   out += "}";
   return out;
 }
+
+bool CWeightsGrid::Dump(const weights_table& table, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wt");
+  if (f == nullptr) return false;
+  const std::string text = weights_grid_text(table);
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  // A failed close loses what was buffered: the dump is then not written.
+  return std::fclose(f) == 0 && written;
+}

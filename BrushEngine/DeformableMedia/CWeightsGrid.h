@@ -39,6 +39,11 @@ class CWeightsGrid : public CSqp {
   // Solves every cell into `table`, unrounded (how the shipped table was
   // made; the program does not call it).
   void Build(weights_table* table);
+  // Writes `table` as weights_grid_text gives it to the file at `path`
+  // (text mode, replacing it); false, and nothing written, when the file
+  // cannot be opened or written. A development aid the program does not
+  // call.
+  static bool Dump(const weights_table& table, const std::string& path = "weightsgrid.txt");
 
   void set_target(double x, double y);
   const double* control_point(int j) const { return points_[j]; }

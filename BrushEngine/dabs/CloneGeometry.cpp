@@ -1,5 +1,6 @@
 #include "BrushEngine/dabs/CloneGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -307,6 +308,33 @@ uint8_t grain_texel_wrapped(int16_t x, int16_t y) {
   if (ty < 0) ty += h;
   if (tx < 0) tx += w;
   return texels[size_t(tx) + size_t(ty) * size_t(row)];
+}
+
+uint8_t bilinear_byte_sample(const uint8_t* image, int32_t width, int32_t height, int32_t x,
+                             int32_t y) {
+  if (image == nullptr || width <= 0 || height <= 0) return 0;
+  // The last whole position that still has a right and a lower neighbour;
+  // a one-pixel-wide (or high) image is its own neighbour.
+  const int64_t max_x = std::max<int64_t>(0, int64_t(width) * 65536 - 65537);
+  const int64_t max_y = std::max<int64_t>(0, int64_t(height) * 65536 - 65537);
+  const int64_t px = std::min<int64_t>(std::max<int64_t>(int64_t(x) - 0x8000, 0), max_x);
+  const int64_t py = std::min<int64_t>(std::max<int64_t>(int64_t(y) - 0x8000, 0), max_y);
+  const int32_t column = int32_t(px >> 16), row = int32_t(py >> 16);
+  const int32_t right = std::min(column + 1, width - 1), below = std::min(row + 1, height - 1);
+  const int64_t fx = (px & 0xFFFF) >> 1, fy = (py & 0xFFFF) >> 1;
+  const uint8_t* r0 = image + size_t(row) * size_t(width);
+  const uint8_t* r1 = image + size_t(below) * size_t(width);
+  // Arithmetic shifts: each step floors, negative differences too.
+  const int64_t left = r0[column] + (((int64_t(r1[column]) - r0[column]) * fy * 2) >> 16);
+  const int64_t right_value = r0[right] + (((int64_t(r1[right]) - r0[right]) * fy * 2) >> 16);
+  return uint8_t(left + (((right_value - left) * fx * 2) >> 16));
+}
+
+uint8_t sample_byte_image_bilinear(const uint8_t* image, int32_t x, int32_t y) {
+  const engine_host_globals& g = engine_state().globals;
+  const int32_t h = g.captured_dab_height ? *g.captured_dab_height : 0;
+  const int32_t w = g.captured_dab_width ? *g.captured_dab_width : 0;
+  return bilinear_byte_sample(image, w, h, x, y);
 }
 
 // ---- The engine's four-point clone types --------------------------------------

@@ -115,6 +115,15 @@ bool quad_is_negative(const CloneQuadrilateral& quad);
 // The paper-grain texel at (x, y), the point wrapped into the texture (host
 // slots 20-22 and 55), negative coordinates too. 0 without a texture.
 uint8_t grain_texel_wrapped(int16_t x, int16_t y);
+// A bilinear sample at the 16.16 point (x, y) of a one-byte-per-pixel image
+// of `height` rows of `width` bytes, pixel centres at half pixels: points
+// left of or above the first centre read the first pixel, points beyond the
+// last interpolate toward the last row and column. Fractions are 15 bits and
+// every step floors. 0 for a null or empty image.
+uint8_t bilinear_byte_sample(const uint8_t* image, int32_t width, int32_t height, int32_t x,
+                             int32_t y);
+// The same for an image of the captured dab's size (host slots 28 and 29).
+uint8_t sample_byte_image_bilinear(const uint8_t* image, int32_t x, int32_t y);
 
 // ---- The engine's four-point clone types --------------------------------------
 

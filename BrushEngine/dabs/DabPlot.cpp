@@ -29,9 +29,29 @@ bool Fits16(int32_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
-// Plots one wrap copy; the clipped rectangle goes to `collect` (united) when
-// given, else to the host as stroke damage.
-void PlotOne(const pen_image* image, uint32_t position, picture* target, QDRect* collect) {
+void Unite(QDRect* into, const QDRect& r) {
+  if (into->bottom <= into->top || into->right <= into->left) {
+    *into = r;
+    return;
+  }
+  into->top = std::min(into->top, r.top);
+  into->left = std::min(into->left, r.left);
+  into->bottom = std::max(into->bottom, r.bottom);
+  into->right = std::max(into->right, r.right);
+}
+
+// The stroke layer when it is a watercolour layer whose wet rectangle the
+// plotted dabs grow.
+water_color_layer* WatercolourLayer(picture* target) {
+  auto* l = dynamic_cast<water_color_layer*>(target);
+  return l != nullptr && l->kind == kFloaterWaterColour ? l : nullptr;
+}
+
+// Plots one wrap copy at the 16.16 point (x, y); the clipped rectangle goes
+// to `collect` (united) when given, else to the host as stroke damage, and
+// into the wet rectangle of `wet` when given.
+void PlotOne(const pen_image* image, uint32_t position, int32_t x, int32_t y, picture* target,
+             QDRect* collect, water_color_layer* wet) {
   engine_painting_state& e = engine_state();
   dab_state* dab = e.dab;
   int16_t height = target->height, width = target->width;
@@ -43,6 +63,8 @@ void PlotOne(const pen_image* image, uint32_t position, picture* target, QDRect*
   const QDRect clip{std::max<int16_t>(r.top, 0), std::max<int16_t>(r.left, 0),
                     std::min<int16_t>(r.bottom, height), std::min<int16_t>(r.right, width)};
   dab->dab_clip_rect = clip;
+  dab->position_x = x;
+  dab->position_y = y;
   const bool depth = e.merge_proc_2 != nullptr && e.dab_proc_2 != nullptr &&
                      target->depth_plane.IsValid() && (dab->z_drawing_mask & 2) != 0;
   const bool colour = !depth || (dab->z_drawing_mask & 1) != 0;
@@ -50,15 +72,16 @@ void PlotOne(const pen_image* image, uint32_t position, picture* target, QDRect*
     if (dab_proc_t proc = installed_dab_proc()) proc(image, position, &clip, target, dab);
   }
   if (depth) e.dab_proc_2(image, position, &clip, target, dab);
-  if (collect != nullptr) {
-    if (collect->bottom <= collect->top || collect->right <= collect->left) {
-      *collect = clip;
+  if (wet != nullptr) {
+    if (wet->dry != 0) {
+      wet->wet_rect = clip;
+      wet->dry = 0;
     } else {
-      collect->top = std::min(collect->top, clip.top);
-      collect->left = std::min(collect->left, clip.left);
-      collect->bottom = std::max(collect->bottom, clip.bottom);
-      collect->right = std::max(collect->right, clip.right);
+      Unite(&wet->wet_rect, clip);
     }
+  }
+  if (collect != nullptr) {
+    Unite(collect, clip);
   } else if (e.callbacks.accumulate_stroke_rect != nullptr) {
     e.callbacks.accumulate_stroke_rect(&clip, true, false);
   }
@@ -88,6 +111,14 @@ void plot_dab_at(const pen_image* image, uint32_t position) {
 }
 
 void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* painted) {
+  dab_plot_options options;
+  options.x = int32_t(int16_t(position >> 16)) * 65536;
+  options.y = int32_t(int16_t(position & 0xFFFF)) * 65536;
+  options.painted = painted;
+  plot_dab_with(image, position, options);
+}
+
+void plot_dab_with(const pen_image* image, uint32_t position, const dab_plot_options& options) {
   engine_painting_state& e = engine_state();
   picture* target = engine_stroke_layer();
   if (image == nullptr || target == nullptr || e.dab == nullptr) return;
@@ -96,11 +127,19 @@ void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* pain
   if (const canvas* c = engine_stroke_canvas();
       c != nullptr && static_cast<const picture*>(c) != target)
     settings = c;
-  float x = float(int16_t(position >> 16)), y = float(int16_t(position & 0xFFFF));
+  water_color_layer* wet = options.wet_watercolour ? WatercolourLayer(target) : nullptr;
+  const int32_t h0 = int16_t(position >> 16), v0 = int16_t(position & 0xFFFF);
+  float x = float(h0), y = float(v0);
   int16_t counter = 0;
   do {
     const int32_t h = int32_t(x), v = int32_t(y);
-    if (Fits16(h) && Fits16(v))  // farther out no picture is reached
-      PlotOne(image, (uint32_t(uint16_t(h)) << 16) | uint32_t(uint16_t(v)), target, painted);
+    if (Fits16(h) && Fits16(v)) {  // farther out no picture is reached
+      // A copy's point moves with it by whole pixels (unsigned: a far copy
+      // wraps rather than overflowing).
+      const int32_t px = int32_t(uint32_t(options.x) + (uint32_t(h - h0) << 16));
+      const int32_t py = int32_t(uint32_t(options.y) + (uint32_t(v - v0) << 16));
+      PlotOne(image, (uint32_t(uint16_t(h)) << 16) | uint32_t(uint16_t(v)), px, py, target,
+              options.painted, wet);
+    }
   } while (next_wrap_copy(&counter, &x, &y, settings));
 }

@@ -28,8 +28,21 @@ bool pen_phase_at(int32_t x, int32_t y, const pen_record* pen, uint32_t* positio
 // merge procedure is installed, the layer has a depth plane and the dab
 // state's z-drawing mask has bit 2 (the colour one then only with bit 1).
 // Each plotted rectangle is reported to the host as stroke damage.
+// The dab state's position_x/position_y get the whole pixels of `position`.
 void plot_dab_at(const pen_image* image, uint32_t position);
 // The same for effects that make their own dabs: nothing is reported to the
 // host; every plotted rectangle is united into `painted` (left as it was
 // when nothing was plotted; an empty `painted` takes the first rectangle).
 void plot_dab_collecting(const pen_image* image, uint32_t position, QDRect* painted);
+
+// How plot_dab_with plots: the dab's 16.16 point (x, y), whose wrap copies
+// the stamp procedures see in position_x/position_y; where the plotted
+// rectangles go (united into `painted` when given, else reported to the host);
+// and whether each plotted rectangle wets a watercolour stroke layer (a dry
+// one takes it as its wet rectangle and becomes wet, a wet one unites it in).
+struct dab_plot_options {
+  int32_t x = 0, y = 0;
+  QDRect* painted = nullptr;
+  bool wet_watercolour = false;
+};
+void plot_dab_with(const pen_image* image, uint32_t position, const dab_plot_options& options);

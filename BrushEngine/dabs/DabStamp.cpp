@@ -708,8 +708,8 @@ void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect*, pic
   StampClone(pen, position, target, state, false);
 }
 
-void stamp_clone_depth_dab(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
-                           dab_state* state) {
+void clone_depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                       dab_state* state) {
   StampClone(pen, position, target, state, true);
 }
 

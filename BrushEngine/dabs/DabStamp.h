@@ -118,8 +118,8 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
                               picture* target, dab_state* state);
 void stamp_clone_dab(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
                      dab_state* state);
-void stamp_clone_depth_dab(const pen_image* pen, uint32_t position, const QDRect* clip,
-                           picture* target, dab_state* state);
+void clone_depth_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                       dab_state* state);
 
 // Tile procedures.
 int32_t wet_dab_tile(PlaneRequest* request, PlaneTileView* view);

@@ -305,13 +305,13 @@ void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect*, 
   StampThrough(pen, position, target, state, kTargetLayer, paint_dab_tile);
 }
 
-void stamp_dab_on_channel(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
-                          dab_state* state) {
+void channel_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                   dab_state* state) {
   StampThrough(pen, position, target, state, kTargetChannel, paint_channel_dab_tile);
 }
 
-void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
-                        dab_state* state) {
+void depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                 dab_state* state) {
   if (pen == nullptr || target == nullptr) return;
   update_offsets_for_dab(position, 0);
   const QDRect rect = dab_rect_at(pen, position);

@@ -125,10 +125,10 @@ QDRect dab_rect_at(const pen_image* pen, uint32_t position);
 // mask or channel (kind 2). `clip` is not used.
 void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect* clip,
                         picture* target, dab_state* state);
-void stamp_dab_on_depth(const pen_image* pen, uint32_t position, const QDRect* clip,
-                        picture* target, dab_state* state);
-void stamp_dab_on_channel(const pen_image* pen, uint32_t position, const QDRect* clip,
-                          picture* target, dab_state* state);
+void depth_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                 dab_state* state);
+void channel_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                   dab_state* state);
 // Their tile procedures.
 int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view);
 int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view);

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "BrushEngine/dabs/CloneGeometry.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
@@ -716,19 +717,7 @@ int32_t load_static_bristle_pattern(int16_t app_resource_file) {
 // ---- Captured dab --------------------------------------------------------
 
 int32_t sample_captured_image(const CapturedDab& dab, int32_t x, int32_t y) {
-  if (dab.pixels == nullptr || dab.width <= 0 || dab.height <= 0) return 0;
-  const int64_t mx = int64_t(dab.width - 1) << 16, my = int64_t(dab.height - 1) << 16;
-  const int64_t fx = std::clamp<int64_t>(int64_t(x) - 0x8000, 0, mx);
-  const int64_t fy = std::clamp<int64_t>(int64_t(y) - 0x8000, 0, my);
-  const int x0 = int(fx >> 16), y0 = int(fy >> 16);
-  const int x1 = std::min(x0 + 1, dab.width - 1), y1 = std::min(y0 + 1, dab.height - 1);
-  const int64_t ax = fx & 0xFFFF, ay = fy & 0xFFFF;
-  const uint8_t* r0 = dab.pixels + size_t(y0) * size_t(dab.width);
-  const uint8_t* r1 = dab.pixels + size_t(y1) * size_t(dab.width);
-  const int64_t top = r0[x0] * (65536 - ax) + r0[x1] * ax;
-  const int64_t bottom = r1[x0] * (65536 - ax) + r1[x1] * ax;
-  const int64_t v = (top * (65536 - ay) + bottom * ay + (int64_t(1) << 31)) >> 32;
-  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, 255));
+  return bilinear_byte_sample(dab.pixels, dab.width, dab.height, x, y);
 }
 
 // ---- Building --------------------------------------------------------------

@@ -501,7 +501,10 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
       resaturate_dab(position, size, carried ? *carried : saved.dab,
                      classic_stroke_state().resaturation_fade, &s);
     if (depth) plow_depth_step(position, image);
-    plot_dab_at(image, position);
+    dab_plot_options options;
+    options.x = at.x;
+    options.y = at.y;
+    plot_dab_with(image, position, options);
     if (well) {
       bleed_colour_well(position, image);
     } else {
@@ -604,15 +607,23 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
   if (pen != nullptr && pen_phase_at(x, y, pen, &position, &image)) {
     const bool well = needs_source_rows();
     const bool uses_depth = stroke_uses_depth();
+    uint8_t* painting = PdE().globals.painting_dab;
+    if (painting != nullptr) *painting = 1;
     if (well) read_pixels_under_dab(position);
     if (uses_depth) read_depth_under_dab(position);
     if (well) prepare_colour_well(position, image);
     if (uses_depth) plow_depth_step(position, image);
     QDRect painted = dab_rect_at(image, position);
-    plot_dab_collecting(image, position, &painted);
+    dab_plot_options options;
+    options.x = x;
+    options.y = y;
+    options.painted = &painted;
+    options.wet_watercolour = true;
+    plot_dab_with(image, position, options);
     if (rect_out != nullptr) *rect_out = painted;
     if (well) bleed_colour_well(position, image);
     if (uses_depth) blend_plowed_depth(position, image);
+    if (painting != nullptr) *painting = 0;
   }
   PdRestoreColours(saved);
 }

@@ -259,7 +259,7 @@ bool needs_thread_pen_buffers() {
   if (!ClassicPenVariant(CurrentVariant())) return false;
   const dab_proc_t p = installed_dab_proc();
   return p != nullptr &&
-         (p == stamp_embossed_grain_dab || p == stamp_clone_dab || p == stamp_clone_depth_dab);
+         (p == stamp_embossed_grain_dab || p == stamp_clone_dab || p == clone_depth_stamp);
 }
 
 bool needs_shared_pen_buffer() {

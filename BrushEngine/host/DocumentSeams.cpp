@@ -4,6 +4,7 @@
 #include <new>
 
 #include "BrushEngine/dabs/DabMethodTable.h"
+#include "BrushEngine/dabs/DabRowWalk.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
@@ -56,6 +57,25 @@ TilePicture* PlaneOf(picture* p, int16_t plane) {
     default:
       return nullptr;
   }
+}
+
+// 1: the drop and directional-grain stamps write a dab's rectangle straight
+// into the plane, past the tile procedures that save tiles: without this the
+// stroke's undo entry kept nothing of what they changed.
+void PreparePlaneRectForUndo(const QDRect* rect, picture* p, int16_t plane) {
+  const auto save_tile = engine_state().callbacks.save_tile_for_undo;
+  if (rect == nullptr || p == nullptr || save_tile == nullptr) return;
+  TilePicture* t = PlaneOf(p, plane);
+  if (t == nullptr) return;
+  const int32_t top = std::max<int32_t>(rect->top, 0), left = std::max<int32_t>(rect->left, 0);
+  const int32_t bottom = std::min<int32_t>(rect->bottom, p->height);
+  const int32_t right = std::min<int32_t>(rect->right, p->width);
+  if (bottom <= top || right <= left) return;
+  TilePicture* saved = stroke_undo_saved_plane(plane == 2 ? int16_t(0) : plane);
+  const bool save = engine_stroke_save_flag();
+  for (int32_t row = top / kTileSize; row <= (bottom - 1) / kTileSize; ++row)
+    for (int32_t column = left / kTileSize; column <= (right - 1) / kTileSize; ++column)
+      save_tile(t, int16_t(column), int16_t(row), save, saved);
 }
 
 // The stroke canvas's colour row under `count` pixels of a layer's row
@@ -179,6 +199,9 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   cb->notify_canvas_changed = [] {
     if (canvas* c = engine_front_canvas()) mark_document_changed(c);
   };
+  // 1: the drop and directional-grain stamps save the plane's tiles under
+  // their rectangle for undo.
+  cb->prepare_plane_rect_for_undo = &PreparePlaneRectForUndo;
   cb->get_picture_size = &GetPictureSize;
   cb->get_plane_pixel = &GetPlanePixel;
   cb->get_plane_row = &GetPlaneRow;

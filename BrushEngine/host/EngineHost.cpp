@@ -74,7 +74,7 @@ void FillGlobals(engine_host_variables& h, engine_host_globals* g) {
   g->dab_state_holder = &h.dab;
   g->current_variant = &h.current_variant;
   g->built_variant = &h.built_variant;
-  g->stroke_painted = &h.stroke_painted;
+  g->painting_dab = &h.painting_dab;
   g->default_velocity_power = &h.default_velocity_power;
   g->default_velocity_scale = &h.default_velocity_scale;
   // Slots 53 and 56 stay empty: the engine's start-up keeps its context and

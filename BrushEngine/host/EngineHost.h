@@ -74,7 +74,7 @@ struct engine_host_variables {
   brush_variant variant;
   brush_variant* current_variant = &variant;
   brush_variant built_variant;
-  uint8_t stroke_painted = 0;
+  uint8_t painting_dab = 0;
   int32_t default_velocity_power = 0x16384;  // 67
   int32_t default_velocity_scale = 0x40000;  // 68: 4.0
 };

@@ -136,7 +136,7 @@ struct engine_host_globals {
   dab_state* dab_state_holder;             // 63: address of the dab state
   brush_variant** current_variant;         // 64
   brush_variant* built_variant;            // 65: the copy the pen table was built for
-  uint8_t* stroke_painted;                 // 66
+  uint8_t* painting_dab;                   // 66: 1 while plot_dab stamps a dab
   int32_t* default_velocity_power;         // 67: 16.16, starts at 0x16384
   int32_t* default_velocity_scale;         // 68: 16.16, starts at 4.0
 };
@@ -320,6 +320,10 @@ struct dab_state {
   QDRect dab_clip_rect;   // {top, left, bottom, right}
   int16_t plane_stride;   // 4 or 1
   int16_t plane_channel;  // 0, or 3 for the colour plane's mask byte
+  // The 16.16 point of the dab being stamped (of its wrap copy), written
+  // before each call of the dab-stamp procedures.
+  int32_t position_x;
+  int32_t position_y;
 };
 
 // The five scaled forms of a 16.16 opacity or grain value.

@@ -40,7 +40,7 @@ uint8_t Blend(uint8_t d, int32_t w, int32_t p) {
   return uint8_t(int32_t(d) + ((w * (p - int32_t(d)) + 16384) >> 15));
 }
 
-// The weights of merge_opacity and merge_eraser.
+// The weights of channel_merge_opacity and channel_merge_eraser.
 int32_t OpacityWeight(const dab_state* s, const merge_run* run, int mode, int32_t i, int32_t c) {
   if (mode == kMaskNone) return int16_t((int32_t(s->opacity_x16447) * c + 64) >> 7);
   return int16_t((int32_t(s->opacity_x516) * MaskWeight(run, mode, i) * c + 512) >> 10);
@@ -147,7 +147,7 @@ const brush_variant* MergeVariant() {
 
 // --- Channel merges -----------------------------------------------------------
 
-void merge_flat(merge_run* run, dab_state* s) {
+void channel_merge_flat(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run)) return;
   const int32_t p = s->dab_colour & 0xFF, o257 = s->opacity_x257;
@@ -163,7 +163,7 @@ void merge_flat(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_opacity(merge_run* run, dab_state* s) {
+void channel_merge_opacity(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run)) return;
   const int32_t p = s->dab_colour & 0xFF;
@@ -172,7 +172,7 @@ void merge_opacity(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_eraser(merge_run* run, dab_state* s) {
+void channel_merge_eraser(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run)) return;
   ForCovered(run, s, [&](int32_t i, int32_t c, uint8_t* d) {
@@ -180,7 +180,7 @@ void merge_eraser(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_grain_opacity(merge_run* run, dab_state* s) {
+void channel_merge_grain_opacity(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr) return;
   const int32_t p = s->dab_colour & 0xFF;
@@ -196,7 +196,7 @@ void merge_grain_opacity(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_grain_bandpass_opacity(merge_run* run, dab_state* s) {
+void channel_merge_grain_bandpass(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr) return;
   const int32_t p = s->dab_colour & 0xFF, o257 = s->opacity_x257;
@@ -208,7 +208,7 @@ void merge_grain_bandpass_opacity(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_subtractive(merge_run* run, dab_state* s) {
+void channel_merge_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run) || !HasRamp(s)) return;
   const uint64_t o16 = s->opacity_16, o258 = uint32_t(int32_t(s->opacity_x258));
@@ -222,7 +222,7 @@ void merge_subtractive(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_grain_pen_subtractive(merge_run* run, dab_state* s) {
+void channel_merge_grain_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
   const int64_t o258 = s->opacity_x258, o257 = s->opacity_x257;
@@ -237,7 +237,7 @@ void merge_grain_pen_subtractive(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_grain_bandpass_subtractive(merge_run* run, dab_state* s) {
+void channel_merge_grain_bandpass_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
   const uint32_t o257 = uint32_t(int32_t(s->opacity_x257));
@@ -249,7 +249,7 @@ void merge_grain_bandpass_subtractive(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_bandpass_subtractive(merge_run* run, dab_state* s) {
+void channel_merge_bandpass_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run) || !HasRamp(s)) return;
   const uint32_t o257 = uint32_t(int32_t(s->opacity_x257));
@@ -264,7 +264,7 @@ void merge_bandpass_subtractive(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_grain_threshold_subtractive(merge_run* run, dab_state* s) {
+void channel_merge_grain_threshold_subtractive(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr || !HasRamp(s)) return;
   const uint32_t step = Step(s, s->opacity_16);
@@ -281,7 +281,7 @@ void merge_grain_threshold_subtractive(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_threshold_overwrite(merge_run* run, dab_state* s) {
+void channel_merge_grain_threshold(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run) || run->grain == nullptr) return;
   const uint8_t p = uint8_t(s->dab_colour & 0xFF);
@@ -296,7 +296,7 @@ void merge_threshold_overwrite(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_linoleum(merge_run* run, dab_state* s) {
+void channel_merge_linoleum(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !ChannelRunOk(run)) return;
   const int64_t o = s->opacity, o257 = s->opacity_x257;
@@ -312,11 +312,11 @@ void merge_linoleum(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_none(merge_run*, dab_state*) {}
+void merge_nothing(merge_run*, dab_state*) {}
 
 // --- Depth merges -------------------------------------------------------------
 
-void merge_depth_blend(merge_run* run, dab_state* s) {
+void depth_merge_pen_raise(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !DepthRunOk(run) || run->source_words == nullptr) return;
   for (int32_t i = 0; i < run->count; ++i) {
@@ -329,12 +329,12 @@ void merge_depth_blend(merge_run* run, dab_state* s) {
   }
 }
 
-void merge_depth_add(merge_run* run, dab_state* s) {
+void depth_merge_pen(merge_run* run, dab_state* s) {
   DepthAdd(run, s,
            [&](int mode, int32_t, int32_t c, int32_t w) { return DepthScale(s, mode, c, w, 15); });
 }
 
-void merge_depth_flatten(merge_run* run, dab_state* s) {
+void depth_merge_pen_limit(merge_run* run, dab_state* s) {
   const int mode = Mode(run, s);
   if (mode == 0 || !DepthRunOk(run)) return;
   for (int32_t i = 0; i < run->count; ++i) {
@@ -349,7 +349,7 @@ void merge_depth_flatten(merge_run* run, dab_state* s) {
   }
 }
 
-void merge_depth_grain(merge_run* run, dab_state* s) {
+void depth_merge_pen_grain(merge_run* run, dab_state* s) {
   if (run == nullptr || run->grain == nullptr) return;
   const bool invert = (s != nullptr) && (s->z_drawing_mask & kInvertBit) != 0;
   DepthAdd(run, s, [&](int mode, int32_t i, int32_t c, int32_t w) {
@@ -358,7 +358,7 @@ void merge_depth_grain(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_depth_luminance(merge_run* run, dab_state* s) {
+void depth_merge_original_luminance(merge_run* run, dab_state* s) {
   if (run == nullptr || run->source_words == nullptr) return;
   const bool invert = (s != nullptr) && (s->z_drawing_mask & kInvertBit) != 0;
   DepthAdd(run, s, [&](int mode, int32_t i, int32_t c, int32_t w) {
@@ -370,7 +370,7 @@ void merge_depth_luminance(merge_run* run, dab_state* s) {
   });
 }
 
-void merge_depth_saturation(merge_run* run, dab_state* s) {
+void depth_merge_weaving(merge_run* run, dab_state* s) {
   if (run == nullptr || run->source_words == nullptr) return;
   const bool invert = (s != nullptr) && (s->z_drawing_mask & kInvertBit) != 0;
   DepthAdd(run, s, [&](int mode, int32_t i, int32_t c, int32_t w) {

@@ -34,29 +34,29 @@ inline constexpr uint16_t kRunSource = 0x4000;
 inline constexpr uint16_t kRunGrain = 0x8000;
 
 // Channel merges.
-void merge_flat(merge_run* run, dab_state* state);
-void merge_opacity(merge_run* run, dab_state* state);
-void merge_subtractive(merge_run* run, dab_state* state);
-void merge_grain_opacity(merge_run* run, dab_state* state);
-void merge_grain_pen_subtractive(merge_run* run, dab_state* state);
-void merge_threshold_overwrite(merge_run* run, dab_state* state);
-void merge_grain_bandpass_opacity(merge_run* run, dab_state* state);
-void merge_grain_bandpass_subtractive(merge_run* run, dab_state* state);
-void merge_bandpass_subtractive(merge_run* run, dab_state* state);
-void merge_eraser(merge_run* run, dab_state* state);
-void merge_grain_threshold_subtractive(merge_run* run, dab_state* state);
-void merge_linoleum(merge_run* run, dab_state* state);
+void channel_merge_flat(merge_run* run, dab_state* state);
+void channel_merge_opacity(merge_run* run, dab_state* state);
+void channel_merge_subtractive(merge_run* run, dab_state* state);
+void channel_merge_grain_opacity(merge_run* run, dab_state* state);
+void channel_merge_grain_subtractive(merge_run* run, dab_state* state);
+void channel_merge_grain_threshold(merge_run* run, dab_state* state);
+void channel_merge_grain_bandpass(merge_run* run, dab_state* state);
+void channel_merge_grain_bandpass_subtractive(merge_run* run, dab_state* state);
+void channel_merge_bandpass_subtractive(merge_run* run, dab_state* state);
+void channel_merge_eraser(merge_run* run, dab_state* state);
+void channel_merge_grain_threshold_subtractive(merge_run* run, dab_state* state);
+void channel_merge_linoleum(merge_run* run, dab_state* state);
 
 // Depth merges: the low 16 bits of each destination word, high bits kept.
-void merge_depth_blend(merge_run* run, dab_state* state);
-void merge_depth_add(merge_run* run, dab_state* state);
-void merge_depth_flatten(merge_run* run, dab_state* state);
-void merge_depth_grain(merge_run* run, dab_state* state);
-void merge_depth_luminance(merge_run* run, dab_state* state);
-void merge_depth_saturation(merge_run* run, dab_state* state);
+void depth_merge_pen_raise(merge_run* run, dab_state* state);
+void depth_merge_pen(merge_run* run, dab_state* state);
+void depth_merge_pen_limit(merge_run* run, dab_state* state);
+void depth_merge_pen_grain(merge_run* run, dab_state* state);
+void depth_merge_original_luminance(merge_run* run, dab_state* state);
+void depth_merge_weaving(merge_run* run, dab_state* state);
 
 // The merge procedure that writes nothing.
-void merge_none(merge_run* run, dab_state* state);
+void merge_nothing(merge_run* run, dab_state* state);
 
 // Depth row adjustments of the depth-plowing path.
 // Raises (or digs, or flattens toward 32768 for "PenLimit") count depth words

@@ -215,14 +215,14 @@ const brush_variant* RowVariant() {
 void row_proc_plain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
   Skeleton<kPlain>(p, o, v, t, s);
 }
-void row_proc_channel(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
+void channel_span(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
   Skeleton<kChannel>(p, o, v, t, s);
 }
 void row_proc_grain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
   Skeleton<kGrain>(p, o, v, t, s);
 }
-void row_proc_channel_grain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t,
-                            dab_state* s) {
+void grain_channel_span(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t,
+                        dab_state* s) {
   Skeleton<kChannelGrain>(p, o, v, t, s);
 }
 void row_proc_source(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
@@ -232,8 +232,7 @@ void row_proc_source_grain(const pen_image* p, uint32_t o, PlaneTileView* v, pic
                            dab_state* s) {
   Skeleton<kSourceGrain>(p, o, v, t, s);
 }
-void row_proc_source_depth(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t,
-                           dab_state* s) {
+void depth_span(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
   Skeleton<kSourceDepth>(p, o, v, t, s);
 }
 void row_proc_wet(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
@@ -266,8 +265,8 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
   } else {
     state->plane_stride = 4;
     state->plane_channel = 3;
-    e.merge_proc = merge_eraser;
-    row_proc_channel(pen, offset, &pass, target, state);
+    e.merge_proc = channel_merge_eraser;
+    channel_span(pen, offset, &pass, target, state);
   }
   if (view->tiles[2] != nullptr) {
     state->depth = state->opacity;
@@ -275,7 +274,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
     state->smoothing = 0;
     state->smoothing_8_8 = 0;
     pass.kind = 4;
-    e.merge_proc_2 = merge_depth_flatten;
+    e.merge_proc_2 = depth_merge_pen_limit;
     row_proc_plain(pen, offset, &pass, target, state);
     e.merge_proc_2 = nullptr;
   }

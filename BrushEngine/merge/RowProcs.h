@@ -15,18 +15,18 @@
 
 void row_proc_plain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
                     dab_state* state);
-void row_proc_channel(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                      picture* target, dab_state* state);
+void channel_span(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                  dab_state* state);
 void row_proc_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
                     dab_state* state);
-void row_proc_channel_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                            picture* target, dab_state* state);
+void grain_channel_span(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
+                        picture* target, dab_state* state);
 void row_proc_source(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
                      picture* target, dab_state* state);
 void row_proc_source_grain(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
                            picture* target, dab_state* state);
-void row_proc_source_depth(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,
-                           picture* target, dab_state* state);
+void depth_span(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
+                dab_state* state);
 void row_proc_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
                   dab_state* state);
 void row_proc_digital_wet(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view,

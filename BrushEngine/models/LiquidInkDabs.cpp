@@ -400,6 +400,7 @@ QDRect paint_liquid_ink_dab(picture* layer, float cx, float cy, float radius, En
 
 void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const int32_t point[8],
                              const stroke_point* record, const liquid_ink_bristle* bristle,
+                             float opacity_from, float opacity_to, float spacing,
                              EnginePixel colour, QDRect* out) {
   QDRect painted = kEmptyInkRect;
   const brush_variant* v = InkVariant();
@@ -408,6 +409,9 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
     return;
   }
   engine_painting_state& e = engine_state();
+  // A non-positive or undefined size would step the path in ever smaller
+  // dabs up to the dab limit.
+  const float feature = spacing > 0.0f ? spacing : 0.1f;
   const float nx = float(point[0] / 65536.0), ny = float(point[1] / 65536.0);
   const float nf = float(point[3] / 65536.0);
   const float dx = nx - st->x, dy = ny - st->y;
@@ -416,15 +420,13 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
   if (d > 0.0f && std::isfinite(d)) {
     const float ux = dx / d, uy = dy / d, df = (nf - st->fourth) / d;
     float x = st->x, y = st->y, f = st->fourth;
-    const dab_state* dab = e.dab;
-    const float dab_opacity = dab ? float(dab->opacity) / 65536.0f : 1.0f;
     for (int32_t n = 0; st->carry < remaining && n < kMaxInkDabsPerSegment; ++n) {
       x += ux * st->carry;
       y += uy * st->carry;
       f += df * st->carry;
       remaining -= st->carry;
       const float fraction = v->bristle_fraction > 0.0f ? v->bristle_fraction : 0.0129852f;
-      const float r = std::max(0.01f, bristle->scale * v->feature_size * fraction);
+      const float r = std::max(0.01f, bristle->scale * feature * fraction);
       // Without a positive advance the next dab is one radius on.
       st->carry = r * v->advance > 0.0f ? r * v->advance : r;
       const float k = v->random_size;
@@ -465,8 +467,9 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       dabrec.resist = v->liquid_ink_type == 7 ? 1 : 0;
       const float ink_level =
           (v->liquid_ink_type == 4 || v->liquid_ink_type == 5) ? 10.0f * f : 10.0f * nf;
-      UnionInto(&painted, PaintWithCopies(layer, dabrec, v->liquid_ink_type, c, dab_opacity,
-                                          ink_level, 10.0f * nf));
+      const float opacity = opacity_from + (opacity_to - opacity_from) * ((d - remaining) / d);
+      UnionInto(&painted, PaintWithCopies(layer, dabrec, v->liquid_ink_type, c, opacity, ink_level,
+                                          10.0f * nf));
     }
   }
   st->carry -= remaining;

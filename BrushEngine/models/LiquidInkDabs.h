@@ -76,9 +76,15 @@ struct liquid_ink_bristle {
 };
 // `point` holds the new point's eight 16.16 values (x, y, -, pressure-like
 // fourth value, ...); `record` is the stroke point handed to the animator.
+// The bristle's opacity runs from `opacity_from` at its stored position to
+// `opacity_to` at the new point, each dab taking the value where it lies.
+// `spacing` is the bristle's feature size in pixels, which sizes its dabs and
+// so their spacing (a dab radius times the variant's advance apart); the
+// bristle models give the variant's "feature-size", 0.1 for 0.
 void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* state,
                              const int32_t point[8], const stroke_point* record,
-                             const liquid_ink_bristle* bristle, EnginePixel colour, QDRect* out);
+                             const liquid_ink_bristle* bristle, float opacity_from,
+                             float opacity_to, float spacing, EnginePixel colour, QDRect* out);
 
 void prepare_liquid_ink_undo_for_dab(picture* layer, float centre_x, float centre_y, float radius);
 // `records` as for lock_bristle_tiles: each starts with four floats

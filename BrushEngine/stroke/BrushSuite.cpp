@@ -147,12 +147,12 @@ int32_t set_plugin_dab_method(merge_proc_t merge, int8_t kind) {
     case 1:
       break;
     case 2:
-      stamp = stamp_dab_on_channel;
-      span = row_proc_channel_grain;
+      stamp = channel_stamp;
+      span = grain_channel_span;
       break;
     case 3:
-      stamp = stamp_dab_on_channel;
-      span = row_proc_channel;
+      stamp = channel_stamp;
+      span = channel_span;
       break;
     case 4:
       stamp = stamp_wet_dab;

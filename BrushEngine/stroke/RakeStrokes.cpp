@@ -269,7 +269,10 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     else
       resaturate_dab(position, pen->radius, b->current.colour, v->resat, &segment);
     if (depth_stroke) plow_depth_step(position, image);
-    plot_dab_at(image, position);
+    dab_plot_options options;
+    options.x = q.x;
+    options.y = q.y;
+    plot_dab_with(image, position, options);
     if (well)
       bleed_colour_well(position, image);
     else

@@ -17,11 +17,14 @@
 #include "BrushEngine/dabs/DabPlot.h"
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/models/LiquidInkDabs.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
+#include "BrushEngine/stroke/Animators.h"
+#include "BrushEngine/stroke/StrokeRecords.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/PointCompositing.h"
@@ -29,6 +32,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/wetmedia/WaterColorDisplay.h"
+#include "app/wetmedia/WaterColorLayer.h"
+#include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
 #include "rip/RandomData.h"
@@ -44,8 +50,12 @@ constexpr int32_t kCanvasHeight = 360;
 constexpr int32_t kTile = 240;
 constexpr uint32_t kPaper = 0x00F4EFE4;  // warm white; top byte 0: selected everywhere
 constexpr EnginePixel kInk = 0x00283C8C;
-// The "CloneOpacity" method.
+// The "CloneOpacity" method, and the watercolour methods that paint a
+// watercolour layer's planes.
 constexpr int32_t kCloneMethod = 11;
+bool PaintsWatercolour(int32_t pen_type) {
+  return pen_type >= 22 && pen_type <= 24;
+}
 // Undo command number of the painting operations (a brush stroke).
 constexpr int16_t kStrokeCommand = 1;
 // Empty layer pixels: white, fully transparent.
@@ -93,8 +103,10 @@ struct Host {
   uint8_t** paper_handle = &paper_pixels;
   int16_t paper_width = kPaperSide, paper_height = kPaperSide, paper_row_bytes = kPaperSide;
   int16_t paper_offset_x = 0, paper_offset_y = 0;
-  // The pen table's largest image, as the pen builder publishes it.
+  // The pen table's largest image, as the pen builder publishes it, and the
+  // table itself (one pen: one size, angle and squeeze step).
   int16_t pen_height = 0, pen_width = 0;
+  void** pen_table = nullptr;
   QDRect pen_bounds{};
   // Canvas to stroke-layer plane coordinates: minus the layer's origin.
   float plane_dx = 0, plane_dy = 0;
@@ -122,7 +134,7 @@ struct Host {
     globals.stroke_plane_flag = &plane_flag;
     globals.keep_mask_byte = &keep_mask_byte;
     globals.sample_below_pref = &sample_below;
-    globals.stroke_painted = &painted;
+    globals.painting_dab = &painted;
     globals.current_colour = &current_colour;
     globals.background_colour = &background_colour;
     globals.dab_proc = &dab_proc;
@@ -136,6 +148,7 @@ struct Host {
     globals.pen_height = &pen_height;
     globals.pen_width = &pen_width;
     globals.pen_bounds = &pen_bounds;
+    globals.pen_table = &pen_table;
     globals.grain_width = &paper_width;
     globals.grain_height = &paper_height;
     globals.grain_row_bytes = &paper_row_bytes;
@@ -151,6 +164,10 @@ struct Host {
     if (!callbacks.finish_undo_entry) callbacks.finish_undo_entry = &finish_undo_entry;
     if (!callbacks.get_composite_pixel) callbacks.get_composite_pixel = &get_composite_pixel;
     install_engine_host_tables(&globals, &callbacks);
+    // The pigment tables of the density merges, as the engine's host gives
+    // them (the rendering layer names them the other way round).
+    dab.density_table = Renderer::getAbsorptionTable();
+    dab.absorption_table = Renderer::getDensityTable();
   }
 };
 
@@ -245,8 +262,10 @@ Rows LayerPicture(layer* l) {
   const bool ink = l->kind == kFloaterLiquidInk;
   const Rows amount = ink ? PlaneWords(l, l->depth_plane, &dw, &dh) : Rows();
   const Rows tint = ink ? PlaneWords(l, l->wet_plane, &dw, &dh) : Rows();
-  // A pixel layer's depth (the low 16 bits) shades its colour.
-  const Rows depth = ink ? Rows() : PlaneWords(l, l->depth_plane, &dw, &dh);
+  // A pixel layer's depth (the low 16 bits) shades its colour; a watercolour
+  // layer's depth plane holds its deposit, already in its colour.
+  const bool shaded = !ink && dynamic_cast<water_color_layer*>(l) == nullptr;
+  const Rows depth = shaded ? PlaneWords(l, l->depth_plane, &dw, &dh) : Rows();
   uint32_t deepest = 1;  // the shading spans the depth range painted
   for (uint32_t d : depth) deepest = std::max(deepest, d & 0xFFFF);
   for (int32_t y = 0; y < kCanvasHeight; ++y) {
@@ -336,12 +355,14 @@ struct Scene {
     doc->current_floater = under;  // the painted layer goes above it
     if (driver == StrokeDriver::kLiquidInk) {
       painted = NewLiquidInkLayer();
+    } else if (PaintsWatercolour(c.pen_type)) {
+      painted = NewWatercolourLayer();
     } else {
       painted = new_floater_at(doc, 0, 0, int16_t(kCanvasWidth), int16_t(kCanvasHeight), false,
                                true, kEmptyLayerPixel, false, false, true);
     }
     if (painted == nullptr) return Fail("no layer to paint");
-    if (driver != StrokeDriver::kLiquidInk) {
+    if (driver != StrokeDriver::kLiquidInk && !PaintsWatercolour(c.pen_type)) {
       FillBlock(painted);
       // An impasto layer's depth plane, as the wet-media code makes it for
       // a depth stroke: flat.
@@ -371,6 +392,17 @@ struct Scene {
     l->layer_opacity = 0xFFFF;
     append_child(doc, l);
     return l;
+  }
+
+  // A dry watercolour layer over the whole canvas, as New Layer makes one
+  // for a watercolour brush.
+  layer* NewWatercolourLayer() {
+    water_color_layer* l = new_watercolor_layer_object(doc, nullptr);
+    if (l == nullptr) return nullptr;
+    l->nesting_depth = 1;
+    l->layer_opacity = 0xFFFF;
+    append_child(doc, l);
+    return init_watercolor_buffers(l) ? l : nullptr;
   }
 
   bool Fail(const char* why) {
@@ -406,6 +438,13 @@ void SetUpVariant(Host& host, const ReferenceCase& c) {
   v.volume = 1.0f;
   v.smoothness = 0.2f;
   v.z_drawing_type = c.z_drawing_type;
+  // Every dab the same: no animator changes size, angle, grain, opacity or
+  // depth; grain half way between min-grain and max-grain, depth 0.5.
+  for (int8_t* kind : {&v.radius_animator, &v.angle_animator, &v.grain_animator,
+                       &v.opacity_animator, &v.depth_animator})
+    *kind = int8_t(AnimatorKind::None);
+  v.grain = 0.5f;
+  v.depth = 0.5f;
   host.dab.mask_mode = 1;
   // Bit 1 the colour pass, bit 2 the depth pass.
   host.dab.z_drawing_type = uint8_t(c.z_drawing_type);
@@ -436,15 +475,35 @@ bool ClassicStroke(Host& host, std::string* failure) {
   host.pen_height = pens->pen_height;
   host.pen_width = pens->pen_width;
   host.pen_bounds = pens->bounds;
+  host.pen_table = reinterpret_cast<void**>(pens->pens);
   alloc_engine_scratch();
   SelectDabMethod();
-  for (const StrokeSample& s : ScriptedStroke(4.0f, host.plane_dx, host.plane_dy)) {
-    uint32_t position = 0;
-    const pen_image* image = nullptr;
-    if (pen_phase_at(int32_t(s.x * 65536.0f), int32_t(s.y * 65536.0f), pens->pens[0], &position,
-                     &image))
-      plot_dab_at(image, position);
+  // Each sample is one dab placed by the stroke's own per-dab step.
+  const std::vector<StrokeSample> samples = ScriptedStroke(4.0f, host.plane_dx, host.plane_dy);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const StrokeSample& s = samples[i];
+    const StrokeSample& from = samples[i > 0 ? i - 1 : 0];
+    stroke_point point;
+    point.x = int32_t(s.x * 65536.0f);
+    point.y = int32_t(s.y * 65536.0f);
+    point.pressure = 0x10000;
+    const float dx = s.x - from.x, dy = s.y - from.y;
+    // The stroke's direction, as the stroke core keeps it for the drops:
+    // none yet at the first dab.
+    if (i > 0) {
+      float direction = std::atan2(dy, dx);
+      if (direction < 0.0f) direction += 6.2831855f;
+      host.stroke_angle = int32_t(direction * 65536.0f + 0.5f);
+    }
+    const stroke_segment segment{&point, int32_t(std::hypot(dx, dy) * 65536.0f),
+                                 int32_t(dx * 65536.0f), int32_t(dy * 65536.0f)};
+    place_dab(&segment, nullptr, nullptr);
   }
+  host.pen_table = nullptr;
+  // A watercolour layer shows its pigment once its colour is rebuilt, as
+  // the stroke's display update does.
+  if (auto* wl = dynamic_cast<water_color_layer*>(host.stroke_layer))
+    update_watercolor_rect(wl, nullptr, true);
   return true;
 }
 

@@ -562,6 +562,7 @@ void CBristleBrush::PaintOneBristle(void* user, bristle_paint_context* ctx, int3
 void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
   const brush_variant* v = engine_current_variant();
   const int32_t count = set_.bristle_count;
+  const float spacing = v != nullptr && v->feature_size > 0.0f ? v->feature_size : 0.1f;
   prepare_liquid_ink_undo_for_bristles(ink_layer_, set_.bristles.get(), count, sizeof(Bristle),
                                        v != nullptr ? v->radius : 0.0f);
   for (int32_t i = 0; i < count; ++i) {
@@ -571,9 +572,10 @@ void CBristleBrush::PaintLiquidInk(const stroke_point* to, IntRect* affected) {
     point[0] = BristlePositionFixed(b.x);
     point[1] = BristlePositionFixed(b.y);
     const liquid_ink_bristle scale{b.size_factor, b.volume_factor};
+    const PointInputs& in = inputs_[size_t(i)];
     QDRect painted = kEmptyInkRect;
-    step_liquid_ink_segment(ink_layer_, &set_.ink_states[size_t(i)], point, to, &scale,
-                            b.loaded_color, &painted);
+    step_liquid_ink_segment(ink_layer_, &set_.ink_states[size_t(i)], point, to, &scale, in.w_from,
+                            in.w_to, spacing, b.loaded_color, &painted);
     BristleGrowRect(affected, painted);
   }
 }

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/test_env.h"
 
 namespace {
 
@@ -80,6 +85,19 @@ TEST(CWeightsGrid, TextFormNestsCellsInRows) {
             std::string::npos);
   EXPECT_EQ(text.back(), '}');
   EXPECT_EQ(text.substr(text.size() - 4), " }\n}");
+}
+
+TEST(CWeightsGrid, DumpWritesTheTextFormOrNothing) {
+  const std::filesystem::path dir = bwtest::FreshDir("weights-dump");
+  const std::string path = (dir / "weightsgrid.txt").string();
+  ASSERT_TRUE(CWeightsGrid::Dump(weights_grid_table(), path));
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), weights_grid_text(weights_grid_table()));
+  const std::filesystem::path missing = dir / "no-such-folder" / "weightsgrid.txt";
+  EXPECT_FALSE(CWeightsGrid::Dump(weights_grid_table(), missing.string()));
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace

@@ -193,6 +193,35 @@ TEST(CloneGeometry, GrainTexelWrapsNegativeAndFarCoordinates) {
   EXPECT_EQ(grain_texel_wrapped(1, 1), 0);
 }
 
+TEST(CloneGeometry, ByteImageBilinearSampleFloorsEachStep) {
+  enginetest::ResetEngine();
+  enginetest::FakeHost host;
+  host.captured_width = 3;
+  host.captured_height = 2;
+  host.Install();
+  const uint8_t image[6] = {0, 100, 200, 50, 150, 250};
+  struct Case {
+    int32_t x, y;
+    uint8_t expected;
+  } cases[] = {
+      {0, 0, 0},                  // at and before the first centre: the first byte
+      {0x4000, 0x4000, 0},        // left of and above it
+      {0x10000, 0x8000, 50},      // half way to the right neighbour
+      {0x8000, 0x10000, 25},      // half way to the one below
+      {10 << 16, 10 << 16, 248},  // beyond the last pixel: toward the last row and column
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(sample_byte_image_bilinear(image, c.x, c.y), c.expected) << c.x << "," << c.y;
+  // A falling edge floors: three steps of 1/65536 below 100 is 99.
+  const uint8_t falling[2] = {100, 0};
+  EXPECT_EQ(bilinear_byte_sample(falling, 2, 1, 0x8003, 0), 99);
+  // A one-pixel image is its own neighbour.
+  EXPECT_EQ(bilinear_byte_sample(falling, 1, 1, 5 << 16, 5 << 16), 100);
+  EXPECT_EQ(sample_byte_image_bilinear(nullptr, 0, 0), 0);
+  enginetest::ResetEngine();
+  EXPECT_EQ(sample_byte_image_bilinear(image, 0, 0), 0);  // no size installed
+}
+
 // The engine's four-point clone types map through the prepared quadrilaterals.
 TEST(CloneGeometry, InstalledQuadServicesMapTheCloneTypes) {
   reset_clone_geometry_for_tests();

@@ -3,6 +3,7 @@
 // two-dimensional well, the eraser dab, the wet byte and the channel path.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <utility>
 
 #include "BrushEngine/dabs/DabMethodTable.h"
@@ -39,7 +40,7 @@ struct Expect {
 };
 
 const dab_proc_t kLayer = stamp_dab_on_layer, kClone = stamp_clone_dab, kWet = stamp_wet_dab,
-                 kDigitalWet = stamp_digital_wet_dab, kChannel = stamp_dab_on_channel,
+                 kDigitalWet = stamp_digital_wet_dab, kChannel = channel_stamp,
                  kDrop = stamp_drop_dab;
 
 // clang-format off
@@ -71,12 +72,12 @@ const Expect kCanvasTable[] = {
     {25, kDrop, nullptr, nullptr, nullptr},
     {26, kDrop, nullptr, nullptr, nullptr},
     {27, kDrop, nullptr, nullptr, nullptr},
-    {28, kChannel, row_proc_channel, nullptr, merge_opacity},
-    {29, kChannel, row_proc_channel, nullptr, merge_flat},
-    {30, kChannel, row_proc_channel_grain, nullptr, merge_grain_bandpass_opacity},
-    {31, kChannel, row_proc_channel_grain, nullptr, merge_threshold_overwrite},
-    {32, kChannel, row_proc_channel_grain, nullptr, merge_grain_opacity},
-    {33, kChannel, row_proc_channel, nullptr, merge_linoleum},
+    {28, kChannel, channel_span, nullptr, channel_merge_opacity},
+    {29, kChannel, channel_span, nullptr, channel_merge_flat},
+    {30, kChannel, grain_channel_span, nullptr, channel_merge_grain_bandpass},
+    {31, kChannel, grain_channel_span, nullptr, channel_merge_grain_threshold},
+    {32, kChannel, grain_channel_span, nullptr, channel_merge_grain_opacity},
+    {33, kChannel, channel_span, nullptr, channel_merge_linoleum},
     {34, kLayer, row_proc_grain, paint_grain_colorize, nullptr},
     {35, kDigitalWet, row_proc_digital_wet, paint_grain_digital_wet_subtractive, nullptr},
     {36, kDigitalWet, row_proc_digital_wet, paint_digital_wet_remove_density, nullptr},
@@ -90,6 +91,32 @@ const Expect kWellTable[] = {
     {2, kLayer, row_proc_source, paint_opacity_source, nullptr},
     {5, kLayer, row_proc_source_grain, paint_grain_opacity_source, nullptr},
     {8, kLayer, row_proc_source_grain, paint_grain_bandpass_opacity_source, nullptr},
+};
+// The channel path (a current channel entry of kind 1 to 4): every method
+// paints the byte plane with the channel stamp and a channel merge, but the
+// watercolour and digital-wet ones, which keep their stamps and paint
+// nothing; 38 and 39 have no channel row.
+struct ChannelExpect {
+  std::initializer_list<int16_t> codes;
+  dab_proc_t stamp;
+  row_proc_t row;
+  merge_proc_t merge;
+};
+const ChannelExpect kChannelTable[] = {
+    {{1, 13, 29}, kChannel, channel_span, channel_merge_flat},
+    {{2, 11, 16, 17, 18, 19, 20, 25, 26, 27, 28, 34}, kChannel, channel_span, channel_merge_opacity},
+    {{3}, kChannel, channel_span, channel_merge_subtractive},
+    {{4, 5, 32}, kChannel, grain_channel_span, channel_merge_grain_opacity},
+    {{6}, kChannel, grain_channel_span, channel_merge_grain_subtractive},
+    {{7, 31}, kChannel, grain_channel_span, channel_merge_grain_threshold},
+    {{8, 12, 14, 30}, kChannel, grain_channel_span, channel_merge_grain_bandpass},
+    {{9}, kChannel, grain_channel_span, channel_merge_grain_bandpass_subtractive},
+    {{10}, kChannel, channel_span, channel_merge_bandpass_subtractive},
+    {{15}, kChannel, channel_span, channel_merge_eraser},
+    {{21}, kChannel, grain_channel_span, channel_merge_grain_threshold_subtractive},
+    {{22, 23, 24}, kWet, row_proc_wet, merge_nothing},
+    {{33}, kChannel, channel_span, channel_merge_linoleum},
+    {{35, 36, 37}, kLayer, row_proc_grain, merge_nothing},
 };
 // clang-format on
 
@@ -152,7 +179,7 @@ TEST_F(DabMethodSelectionTest, EveryPenTypeOnTheCanvas) {
   // procedures are not left to paint in its place.
   Select(100);
   EXPECT_EQ(installed_dab_proc(), nullptr);
-  EXPECT_EQ(engine_state().merge_proc, merge_none);
+  EXPECT_EQ(engine_state().merge_proc, merge_nothing);
 }
 
 TEST_F(DabMethodSelectionTest, TwoDimensionalWellFormsUnlessResaturationIsFull) {
@@ -181,15 +208,15 @@ TEST_F(DabMethodSelectionTest, EraserDabOverridesEveryPenTypeButNotOnChannels) {
     SCOPED_TRACE(code);
     EXPECT_EQ(installed_dab_proc(), stamp_eraser_dab);
     EXPECT_EQ(engine_state().row_proc, row_proc_eraser);
-    EXPECT_EQ(engine_state().merge_proc, merge_none);
+    EXPECT_EQ(engine_state().merge_proc, merge_nothing);
     EXPECT_EQ(engine_state().dab_proc_2, nullptr);
     EXPECT_EQ(engine_state().merge_proc_2, nullptr);
     EXPECT_EQ(host_.variant.wet, code >= 22 && code <= 24 ? 1 : 0);
   }
   SelectChannelKind(front_, 2);  // a mask channel: the channel table, no eraser rule
   Select(2);
-  EXPECT_EQ(installed_dab_proc(), stamp_dab_on_channel);
-  EXPECT_EQ(engine_state().merge_proc, merge_opacity);
+  EXPECT_EQ(installed_dab_proc(), channel_stamp);
+  EXPECT_EQ(engine_state().merge_proc, channel_merge_opacity);
 }
 
 TEST_F(DabMethodSelectionTest, ChannelTargetWithAMarkerPaintsNothing) {
@@ -197,14 +224,75 @@ TEST_F(DabMethodSelectionTest, ChannelTargetWithAMarkerPaintsNothing) {
   for (int16_t code : {38, 39}) {
     Select(code);
     EXPECT_EQ(installed_dab_proc(), nullptr) << code;  // nothing that paints
-    EXPECT_EQ(engine_state().merge_proc, merge_none) << code;
+    EXPECT_EQ(engine_state().merge_proc, merge_nothing) << code;
     EXPECT_EQ(engine_state().merge_proc_2, nullptr) << code;  // still cleared
     EXPECT_EQ(engine_state().clone_sample_proc, nullptr) << code;
     EXPECT_EQ(host_.variant.wet, 0);
   }
   Select(23);  // the wet byte on the channel path too
   EXPECT_EQ(host_.variant.wet, 1);
-  EXPECT_EQ(engine_state().merge_proc, merge_none);
+  EXPECT_EQ(engine_state().merge_proc, merge_nothing);
+}
+
+TEST_F(DabMethodSelectionTest, EveryPenTypeOnAChannel) {
+  for (int8_t kind : {int8_t(1), int8_t(2), int8_t(3), int8_t(4)}) {
+    SelectChannelKind(front_, kind);
+    int rows = 0;
+    for (const ChannelExpect& row : kChannelTable) {
+      for (int16_t code : row.codes) {
+        Select(code);
+        SCOPED_TRACE(testing::Message() << "kind " << int(kind) << " pen-type " << code);
+        EXPECT_EQ(installed_dab_proc(), row.stamp);
+        EXPECT_EQ(engine_state().row_proc, row.row);
+        EXPECT_EQ(engine_state().merge_proc, row.merge);
+        // The depth stamp is not touched on this path; its merge stays cleared.
+        EXPECT_EQ(engine_state().dab_proc_2, SeedDab);
+        EXPECT_EQ(engine_state().merge_proc_2, nullptr);
+        ++rows;
+      }
+    }
+    EXPECT_EQ(rows, 37);  // codes 1 to 37, each once
+  }
+}
+
+// The grain stamp of the table follows the host's directional-grain switch;
+// the plain and two-dimensional-well stamps never do.
+TEST_F(DabMethodSelectionTest, GrainStampFollowsTheDirectionalGrainSwitch) {
+  static uint8_t directional = 1;
+  host_.callbacks.emboss_grain_switch = [] { return directional; };
+  host_.Install();
+  host_.variant.resat = 0.5f;
+  for (const Expect& e : kCanvasTable) {
+    Select(e.code);
+    const bool grain_stamp = e.stamp == kLayer && e.row == row_proc_grain;
+    EXPECT_EQ(installed_dab_proc(), grain_stamp ? stamp_embossed_grain_dab : e.stamp) << e.code;
+  }
+  g_brush_mode = 5;  // the well forms of 5 and 8 take the plain stamp
+  for (int16_t code : {5, 8}) {
+    Select(code);
+    EXPECT_EQ(installed_dab_proc(), kLayer) << code;
+  }
+}
+
+// Pen-type 15 on a layer erases the transparency byte through the channel
+// procedures, unless the host keeps the mask byte.
+TEST_F(DabMethodSelectionTest, EraserPenTypeOnALayer) {
+  uint8_t keep_mask = 0;
+  layer* l = new layer();
+  stroke_layer_ = l;
+  host_.globals.keep_mask_byte = &keep_mask;
+  host_.Install();
+  Select(15);
+  EXPECT_EQ(installed_dab_proc(), kChannel);
+  EXPECT_EQ(engine_state().row_proc, channel_span);
+  EXPECT_EQ(engine_state().merge_proc, channel_merge_eraser);
+  keep_mask = 1;
+  Select(15);
+  EXPECT_EQ(installed_dab_proc(), kLayer);
+  EXPECT_EQ(engine_state().row_proc, row_proc_plain);
+  EXPECT_EQ(engine_state().merge_proc, paint_eraser);
+  stroke_layer_ = front_;
+  release_picture(l);
 }
 
 }  // namespace dabmethodselectiontest

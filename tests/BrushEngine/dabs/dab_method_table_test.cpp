@@ -84,7 +84,7 @@ class DabMethodTableTest : public ::testing::Test {
   void Seed() {
     engine_state().row_proc = SomeRow;
     engine_state().merge_proc = SomeMerge;
-    engine_state().dab_proc_2 = stamp_dab_on_depth;
+    engine_state().dab_proc_2 = depth_stamp;
     engine_state().row_proc_2 = SomeRow;
   }
   FakeHost host_;
@@ -101,7 +101,7 @@ TEST_F(DabMethodTableTest, DropCodesInstallOnlyTheDropStamps) {
     EXPECT_EQ(engine_state().dab_proc_2, stamp_drop_depth_dab);
     EXPECT_EQ(engine_state().row_proc, SomeRow);
     EXPECT_EQ(engine_state().merge_proc, SomeMerge);
-    EXPECT_EQ(engine_state().merge_proc_2, merge_depth_add);
+    EXPECT_EQ(engine_state().merge_proc_2, depth_merge_pen);
   }
   Select(18);
   EXPECT_EQ(installed_dab_proc(), stamp_clone_dab);
@@ -113,7 +113,7 @@ TEST_F(DabMethodTableTest, DepthTrioByZDrawingType) {
   host_.variant.z_drawing_type = 0;
   Select(2);
   EXPECT_EQ(engine_state().merge_proc_2, nullptr);
-  EXPECT_EQ(engine_state().dab_proc_2, stamp_dab_on_depth);  // left as it was
+  EXPECT_EQ(engine_state().dab_proc_2, depth_stamp);  // left as it was
   EXPECT_EQ(engine_state().row_proc_2, SomeRow);
   struct Case {
     uint8_t type;
@@ -121,10 +121,10 @@ TEST_F(DabMethodTableTest, DepthTrioByZDrawingType) {
     row_proc_t row;
     merge_proc_t merge;
   } cases[] = {
-      {2, stamp_dab_on_depth, row_proc_plain, merge_depth_flatten},
-      {3, stamp_dab_on_depth, row_proc_grain, merge_depth_grain},
-      {4, stamp_clone_depth_dab, row_proc_source_depth, merge_depth_luminance},
-      {5, stamp_clone_depth_dab, row_proc_source_depth, merge_depth_saturation},
+      {2, depth_stamp, row_proc_plain, depth_merge_pen_limit},
+      {3, depth_stamp, row_proc_grain, depth_merge_pen_grain},
+      {4, clone_depth_stamp, depth_span, depth_merge_original_luminance},
+      {5, clone_depth_stamp, depth_span, depth_merge_weaving},
   };
   for (const Case& c : cases) {
     host_.variant.z_drawing_type = c.type;
@@ -141,16 +141,16 @@ TEST_F(DabMethodTableTest, EraserOverridesOnLayersNotOnChannels) {
   Select(2);
   EXPECT_EQ(installed_dab_proc(), stamp_eraser_dab);
   EXPECT_EQ(engine_state().row_proc, row_proc_eraser);
-  EXPECT_EQ(engine_state().merge_proc, merge_none);
+  EXPECT_EQ(engine_state().merge_proc, merge_nothing);
   EXPECT_EQ(engine_state().dab_proc_2, nullptr);
   EXPECT_EQ(engine_state().merge_proc_2, nullptr);
   SelectChannelKind(front_, 2);
   Select(2);
-  EXPECT_EQ(installed_dab_proc(), stamp_dab_on_channel);
-  EXPECT_EQ(engine_state().merge_proc, merge_opacity);
+  EXPECT_EQ(installed_dab_proc(), channel_stamp);
+  EXPECT_EQ(engine_state().merge_proc, channel_merge_opacity);
   Select(29);
-  EXPECT_EQ(engine_state().row_proc, row_proc_channel);
-  EXPECT_EQ(engine_state().merge_proc, merge_flat);
+  EXPECT_EQ(engine_state().row_proc, channel_span);
+  EXPECT_EQ(engine_state().merge_proc, channel_merge_flat);
 }
 
 TEST_F(DabMethodTableTest, CodesWithoutARowInstallNothingThatPaints) {
@@ -161,7 +161,7 @@ TEST_F(DabMethodTableTest, CodesWithoutARowInstallNothingThatPaints) {
       ASSERT_NE(installed_dab_proc(), nullptr);
       Select(int16_t(code));
       EXPECT_EQ(installed_dab_proc(), nullptr) << int(kind) << "/" << code;
-      EXPECT_EQ(engine_state().merge_proc, merge_none);
+      EXPECT_EQ(engine_state().merge_proc, merge_nothing);
     }
   }
 }

@@ -239,7 +239,7 @@ TEST_F(PaintTargetsTest, LayerDabSavesEachTileBeforePainting) {
 TEST_F(PaintTargetsTest, DabOutsideThePictureTouchesNothing) {
   pen_image pen{20, 20, 10, 10};
   stamp_dab_on_layer(&pen, (uint32_t(700) << 16) | 50, nullptr, layer_, &host_.dab);
-  stamp_dab_on_channel(&pen, (uint32_t(700) << 16) | 50, nullptr, layer_, &host_.dab);
+  channel_stamp(&pen, (uint32_t(700) << 16) | 50, nullptr, layer_, &host_.dab);
   EXPECT_EQ(g_changed, 0);
   EXPECT_TRUE(g_rows.empty());
   EXPECT_TRUE(g_save_flags.empty());
@@ -255,12 +255,12 @@ TEST_F(PaintTargetsTest, DepthDabNeedsADepthMerge) {
   host_.variant.radius = 10.0f;
   host_.Install();
   engine_state().row_proc_2 = RecordRow;
-  stamp_dab_on_depth(&pen, (uint32_t(50) << 16) | 50, nullptr, layer_, &host_.dab);
+  depth_stamp(&pen, (uint32_t(50) << 16) | 50, nullptr, layer_, &host_.dab);
   EXPECT_EQ(engine_state().dab_centre_depth, 1234);
   EXPECT_EQ(sampled, 6);        // 0.66 x the radius
   EXPECT_TRUE(g_rows.empty());  // no depth merge installed
   engine_state().merge_proc_2 = [](merge_run*, dab_state*) {};
-  stamp_dab_on_depth(&pen, (uint32_t(50) << 16) | 50, nullptr, layer_, &host_.dab);
+  depth_stamp(&pen, (uint32_t(50) << 16) | 50, nullptr, layer_, &host_.dab);
   EXPECT_EQ(g_rows.size(), 1u);
 }
 

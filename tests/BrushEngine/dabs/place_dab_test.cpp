@@ -197,6 +197,78 @@ TEST_F(PlaceDabTest, PlotDabReturnsThePaintedRectangleAndReportsNothing) {
   EXPECT_EQ(host_.dab.dab_colour, kRed);
 }
 
+// What a stamp procedure sees of the dab it stamps.
+struct StampSeen {
+  int32_t x, y;
+  uint8_t painting;
+  QDRect clip;
+};
+std::vector<StampSeen> g_stamps;
+uint8_t g_painting_dab = 0;
+void SeeStamp(const pen_image*, uint32_t, const QDRect* clip, picture*, dab_state* state) {
+  g_stamps.push_back({state->position_x, state->position_y, g_painting_dab, *clip});
+}
+
+TEST_F(PlaceDabTest, StampsSeeTheDabPointAndPlotDabFlagsItsStamping) {
+  g_stamps.clear();
+  g_painting_dab = 0;
+  host_.dab_proc = SeeStamp;
+  host_.globals.painting_dab = &g_painting_dab;
+  host_.Install();
+  const int32_t x = int32_t(100.25 * 65536), y = int32_t(60.75 * 65536);
+  Place(At(100.25, 60.75));
+  QDRect painted{};
+  plot_dab(x + (5 << 16), y, &painted, plot_dab_values{}, nullptr);
+  ASSERT_EQ(g_stamps.size(), 2u);
+  EXPECT_EQ(g_stamps[0].x, x);
+  EXPECT_EQ(g_stamps[0].y, y);
+  EXPECT_EQ(g_stamps[0].painting, 0);  // the stroke's own dabs leave the flag alone
+  EXPECT_EQ(g_stamps[1].x, x + (5 << 16));
+  EXPECT_EQ(g_stamps[1].painting, 1);
+  EXPECT_EQ(g_painting_dab, 0);  // cleared again after the dab
+}
+
+TEST_F(PlaceDabTest, WrapCopiesMoveTheDabPointWithThem) {
+  g_stamps.clear();
+  host_.dab_proc = SeeStamp;
+  host_.Install();
+  layer_->wrap_on = 1;
+  layer_->wrap_mode = 1;
+  const int32_t x = int32_t(498.5 * 65536), y = int32_t(150.25 * 65536);
+  Place(At(498.5, 150.25));
+  // The copy one layer width to the left reaches the picture too.
+  bool left_copy = false;
+  for (const StampSeen& s : g_stamps) {
+    EXPECT_EQ(s.y, y);
+    EXPECT_EQ((s.x - x) % (500 << 16), 0) << s.x;
+    if (s.x == x - (500 << 16)) left_copy = true;
+  }
+  EXPECT_TRUE(left_copy);
+}
+
+TEST_F(PlaceDabTest, PlotDabWetsAWatercolourLayer) {
+  water_color_layer* wl = new water_color_layer();
+  wl->width = 500;
+  wl->height = 300;
+  stroke_layer_ = wl;
+  host_.dab_proc = SeeStamp;
+  host_.Install();
+  QDRect painted{};
+  plot_dab(40 << 16, 30 << 16, &painted, plot_dab_values{}, nullptr);
+  EXPECT_EQ(wl->dry, 0);
+  EXPECT_EQ(wl->wet_rect.top, 27);
+  EXPECT_EQ(wl->wet_rect.left, 37);
+  EXPECT_EQ(wl->wet_rect.bottom, 34);
+  EXPECT_EQ(wl->wet_rect.right, 44);
+  plot_dab(100 << 16, 10 << 16, &painted, plot_dab_values{}, nullptr);
+  EXPECT_EQ(wl->wet_rect.top, 7);  // a wet layer unites the next dab in
+  EXPECT_EQ(wl->wet_rect.left, 37);
+  EXPECT_EQ(wl->wet_rect.bottom, 34);
+  EXPECT_EQ(wl->wet_rect.right, 104);
+  stroke_layer_ = layer_;
+  release_picture(wl);
+}
+
 TEST_F(PlaceDabTest, PenGridBoundsUniteEveryPhaseImage) {
   auto wide = RoundPen(5, 0);
   pen_record big = pen_;

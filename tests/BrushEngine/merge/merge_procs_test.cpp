@@ -43,7 +43,7 @@ class MergeProcsTest : public ::testing::Test {
 };
 
 TEST_F(MergeProcsTest, FullOpacityAndCoverageLandExactlyOnPaint) {
-  for (merge_proc_t proc : {merge_opacity, merge_flat}) {
+  for (merge_proc_t proc : {channel_merge_opacity, channel_merge_flat}) {
     for (int p = 0; p < 256; ++p) {
       s_->dab_colour = uint32_t(p);
       for (int d = 0; d < 256; ++d)
@@ -53,18 +53,18 @@ TEST_F(MergeProcsTest, FullOpacityAndCoverageLandExactlyOnPaint) {
 }
 
 TEST_F(MergeProcsTest, MaskBytesThatGiveNoWeightChangeNothing) {
-  const merge_proc_t procs[] = {merge_flat,
-                                merge_opacity,
-                                merge_subtractive,
-                                merge_grain_opacity,
-                                merge_grain_pen_subtractive,
-                                merge_threshold_overwrite,
-                                merge_grain_bandpass_opacity,
-                                merge_grain_bandpass_subtractive,
-                                merge_bandpass_subtractive,
-                                merge_eraser,
-                                merge_grain_threshold_subtractive,
-                                merge_linoleum};
+  const merge_proc_t procs[] = {channel_merge_flat,
+                                channel_merge_opacity,
+                                channel_merge_subtractive,
+                                channel_merge_grain_opacity,
+                                channel_merge_grain_subtractive,
+                                channel_merge_grain_threshold,
+                                channel_merge_grain_bandpass,
+                                channel_merge_grain_bandpass_subtractive,
+                                channel_merge_bandpass_subtractive,
+                                channel_merge_eraser,
+                                channel_merge_grain_threshold_subtractive,
+                                channel_merge_linoleum};
   s_->dab_colour = 0;
   for (merge_proc_t proc : procs) {
     for (int d : {0, 77, 200, 255}) {
@@ -79,17 +79,17 @@ TEST_F(MergeProcsTest, MaskBytesThatGiveNoWeightChangeNothing) {
 TEST_F(MergeProcsTest, ChannelMergeCases) {
   s_->dab_colour = 10;
   // Threshold writes P exactly where the grain is under the threshold.
-  EXPECT_EQ(Run1(merge_threshold_overwrite, kMaskNone, 200, 255, 0, 100), 10);
+  EXPECT_EQ(Run1(channel_merge_grain_threshold, kMaskNone, 200, 255, 0, 100), 10);
   store_dab_grain(s_, 2048);  // threshold (G16 x 255) >> 13 = 63
-  EXPECT_EQ(Run1(merge_threshold_overwrite, kMaskNone, 200, 255, 0, 100), 200);
+  EXPECT_EQ(Run1(channel_merge_grain_threshold, kMaskNone, 200, 255, 0, 100), 200);
   // Eraser moves toward 255; linoleum keeps the larger.
-  EXPECT_EQ(Run1(merge_eraser, kMaskNone, 0, 255), 255);
-  EXPECT_EQ(Run1(merge_linoleum, kMaskNone, 100, 255), 255);
-  EXPECT_EQ(Run1(merge_linoleum, kMaskNone, 100, 50), 100);
+  EXPECT_EQ(Run1(channel_merge_eraser, kMaskNone, 0, 255), 255);
+  EXPECT_EQ(Run1(channel_merge_linoleum, kMaskNone, 100, 255), 255);
+  EXPECT_EQ(Run1(channel_merge_linoleum, kMaskNone, 100, 50), 100);
   // Subtractive darkens toward the paint, never past it in one pass at
   // full strength from white.
   s_->dab_colour = 128;
-  const uint8_t once = Run1(merge_subtractive, kMaskNone, 255, 255);
+  const uint8_t once = Run1(channel_merge_subtractive, kMaskNone, 255, 255);
   EXPECT_LT(once, 255);
   EXPECT_GE(once, 120);
   // Strides: the mask byte of a Pixel.
@@ -102,7 +102,7 @@ TEST_F(MergeProcsTest, ChannelMergeCases) {
   run.destination = reinterpret_cast<uint8_t*>(pixels) + 3;
   run.coverage = cov;
   s_->dab_colour = 0xFF;
-  merge_flat(&run, s_);
+  channel_merge_flat(&run, s_);
   EXPECT_EQ(pixels[0], 0xFF112233u);
   EXPECT_EQ(pixels[1], 0x00112233u);
   EXPECT_EQ(pixels[2], 0xFF112233u);
@@ -115,8 +115,8 @@ TEST_F(MergeProcsTest, RampIndexStaysInsideTheTables) {
   density[0] = -30000;
   s_->density_table = density.data();
   s_->dab_colour = 1;
-  EXPECT_EQ(Run1(merge_subtractive, kMaskNone, 0, 255), Renderer::getDensityTable()[0]);
-  EXPECT_EQ(Run1(merge_subtractive, kMaskNone, 5, 255),
+  EXPECT_EQ(Run1(channel_merge_subtractive, kMaskNone, 0, 255), Renderer::getDensityTable()[0]);
+  EXPECT_EQ(Run1(channel_merge_subtractive, kMaskNone, 5, 255),
             Renderer::getDensityTable()[Renderer::kDensityTableLength - 1]);
 }
 
@@ -127,9 +127,10 @@ struct DepthCase {
 
 TEST_F(MergeProcsTest, DepthMergesKeepHighBitsAndRange) {
   s_->depth_8_8 = 0x7FFF;
-  const DepthCase cases[] = {{merge_depth_blend, "blend"},   {merge_depth_add, "add"},
-                             {merge_depth_flatten, "flat"},  {merge_depth_grain, "grain"},
-                             {merge_depth_luminance, "lum"}, {merge_depth_saturation, "sat"}};
+  const DepthCase cases[] = {
+      {depth_merge_pen_raise, "blend"},        {depth_merge_pen, "add"},
+      {depth_merge_pen_limit, "flat"},         {depth_merge_pen_grain, "grain"},
+      {depth_merge_original_luminance, "lum"}, {depth_merge_weaving, "sat"}};
   for (const DepthCase& k : cases) {
     for (uint8_t mask : {uint8_t(0), uint8_t(8), uint8_t(4)}) {
       s_->z_drawing_mask = mask;
@@ -146,7 +147,7 @@ TEST_F(MergeProcsTest, DepthMergesKeepHighBitsAndRange) {
       run.destination_words = words;
       k.proc(&run, s_);
       for (int i = 0; i < 4; ++i) EXPECT_EQ(words[i] >> 16, before[i] >> 16) << k.name;
-      if (k.proc == merge_depth_flatten) {
+      if (k.proc == depth_merge_pen_limit) {
         for (int i = 0; i < 4; ++i) {
           const int32_t b = int32_t(before[i] & 0xFFFF), a = int32_t(words[i] & 0xFFFF);
           EXPECT_TRUE(b <= 32768 ? a <= 32768 && a >= b : a >= 32768 && a <= b) << b << "->" << a;

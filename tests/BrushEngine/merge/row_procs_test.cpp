@@ -83,13 +83,13 @@ TEST_F(RowProcsTest, FlatFrisketOnAByteChannelSetsExactlyTheCoveredBytes) {
   host_.Install();
   ASSERT_TRUE(channel_.plane.Create(nullptr, 125, 300, 0x10101010, kPixelARGB, 0, 0, 0));
   TilePicture* mask = channel_.plane.GetPicture();
-  engine_state().row_proc = row_proc_channel;
-  engine_state().merge_proc = merge_flat;
+  engine_state().row_proc = channel_span;
+  engine_state().merge_proc = channel_merge_flat;
   host_.dab.dab_colour = 0xC8;
   auto bytes = RoundPen(10, 250);
   // One dab inside, one across the picture's right edge.
   for (uint32_t pos : {Pos(100, 100), Pos(495, 200)})
-    stamp_dab_on_channel(Pen(bytes), pos, nullptr, l, &host_.dab);
+    channel_stamp(Pen(bytes), pos, nullptr, l, &host_.dab);
   const pen_image* pen = Pen(bytes);
   for (int y = 0; y < 300; ++y) {
     for (int x = 0; x < 500; ++x) {
@@ -175,7 +175,7 @@ TEST_F(RowProcsTest, EraserOnALayerChangesOnlyTheTransparencyByte) {
 // each of four threads at once (each with its own layer and dab state).
 TEST_F(RowProcsTest, StampedSequenceIsIdenticalAtOneAndFourThreads) {
   engine_state().row_proc = row_proc_plain;
-  engine_state().merge_proc = merge_opacity;
+  engine_state().merge_proc = channel_merge_opacity;
   auto bytes = RoundPen(12, 250);
   auto stroke = [&](layer* l, dab_state* s) {
     for (int i = 0; i < 40; ++i)

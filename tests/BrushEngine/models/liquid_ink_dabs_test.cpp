@@ -125,12 +125,12 @@ TEST_F(LiquidInkTest, SegmentsStepDabsAndStopAtTheLimit) {
   st.random_state = 12345;
   const int32_t same[8] = {10 << 16, 10 << 16, 0, 1 << 16, 0, 0, 0, 0};
   QDRect out;
-  step_liquid_ink_segment(layer_, &st, same, nullptr, &bristle, 0, &out);
+  step_liquid_ink_segment(layer_, &st, same, nullptr, &bristle, 1.0f, 1.0f, 1.0f, 0, &out);
   EXPECT_EQ(out.top, kEmptyInkRect.top);
   EXPECT_FLOAT_EQ(st.carry, 0.0f);
 
   const int32_t near[8] = {20 << 16, 10 << 16, 0, 1 << 16, 0, 0, 0, 0};
-  step_liquid_ink_segment(layer_, &st, near, nullptr, &bristle, 0, &out);
+  step_liquid_ink_segment(layer_, &st, near, nullptr, &bristle, 1.0f, 1.0f, 1.0f, 0, &out);
   EXPECT_GT(Ink(15, 10), 0.0f);
   EXPECT_LE(out.left, 11);
   EXPECT_GE(out.right, 20);
@@ -138,10 +138,44 @@ TEST_F(LiquidInkTest, SegmentsStepDabsAndStopAtTheLimit) {
 
   // Far more than 10,001 dabs away: painting stops, the point is stored.
   host_.variant.advance = 0.0001f;
-  step_liquid_ink_segment(layer_, &st, same, nullptr, &bristle, 0, &out);
+  step_liquid_ink_segment(layer_, &st, same, nullptr, &bristle, 1.0f, 1.0f, 1.0f, 0, &out);
   EXPECT_FLOAT_EQ(st.x, 10.0f);
   EXPECT_FLOAT_EQ(st.y, 10.0f);
   EXPECT_LT(st.carry, -8.0f);  // about 10 - 10,001 x 0.0001 pixels were left
+}
+
+// The bristle's own opacity and feature size paint its path, not the dab
+// state's opacity and the variant's feature size.
+TEST_F(LiquidInkTest, SegmentsTakeTheBristlesOpacityAndFeatureSize) {
+  host_.variant.feature_size = 40.0f;  // would give dabs of radius 40
+  host_.variant.bristle_fraction = 1.0f;
+  host_.variant.advance = 0.5f;
+  host_.dab.opacity = 0x10000;
+  host_.variant.liquid_ink_type = 1;  // ink and colour
+  auto colour_at = [&](int16_t x, int16_t y) {
+    return GetPicturePixel(layer_->wet_plane.GetPicture(), y, x) & 0xFFFFFFu;
+  };
+  const uint32_t bare = colour_at(30, 10);
+  liquid_ink_bristle bristle;
+  liquid_ink_bristle_state st;
+  st.x = 10;
+  st.y = 10;
+  st.random_state = 12345;
+  const int32_t to[8] = {50 << 16, 10 << 16, 0, 1 << 16, 0, 0, 0, 0};
+  QDRect out;
+  step_liquid_ink_segment(layer_, &st, to, nullptr, &bristle, 0.0f, 0.0f, 1.0f, 0x00FF0000, &out);
+  EXPECT_GT(Ink(30, 10), -0.5f);
+  EXPECT_EQ(colour_at(30, 10), bare);  // opacity 0 along the path lays no colour
+  EXPECT_GE(out.top, 8);               // dabs of radius 1
+  EXPECT_LE(out.bottom, 13);
+
+  st.x = 10;
+  st.carry = 0;
+  // Fading in: little colour where the path starts, the full colour where
+  // it ends.
+  step_liquid_ink_segment(layer_, &st, to, nullptr, &bristle, 0.0f, 1.0f, 1.0f, 0x00FF0000, &out);
+  EXPECT_LT(colour_at(10, 10) >> 16, 0x40u);
+  EXPECT_EQ(colour_at(49, 10), 0xFF0000u);
 }
 
 }  // namespace

@@ -73,12 +73,9 @@ TEST_F(BrushSuiteTest, PluginDabMethodInstallsThePairsByKind) {
     row_proc_t span;
   };
   const Case cases[] = {
-      {2, stamp_dab_on_channel, row_proc_channel_grain},
-      {3, stamp_dab_on_channel, row_proc_channel},
-      {4, stamp_wet_dab, row_proc_wet},
-      {5, stamp_clone_dab, row_proc_source_grain},
-      {6, stamp_clone_dab, row_proc_source},
-      {7, stamp_dab_on_layer, row_proc_grain},
+      {2, channel_stamp, grain_channel_span},  {3, channel_stamp, channel_span},
+      {4, stamp_wet_dab, row_proc_wet},        {5, stamp_clone_dab, row_proc_source_grain},
+      {6, stamp_clone_dab, row_proc_source},   {7, stamp_dab_on_layer, row_proc_grain},
       {8, stamp_dab_on_layer, row_proc_plain},
   };
   for (const Case& c : cases) {
@@ -100,8 +97,8 @@ TEST_F(BrushSuiteTest, PluginDabMethodInstallsThePairsByKind) {
   }
   // A null merge is refused but the kind-2 pair stays installed.
   EXPECT_EQ(set_plugin_dab_method(nullptr, 2), kSuiteBadParameter);
-  EXPECT_EQ(installed_dab_proc(), stamp_dab_on_channel);
-  EXPECT_EQ(engine_state().row_proc, row_proc_channel_grain);
+  EXPECT_EQ(installed_dab_proc(), channel_stamp);
+  EXPECT_EQ(engine_state().row_proc, grain_channel_span);
   EXPECT_EQ(engine_state().merge_proc, &MergeB);
   merge_proc_t got = nullptr;
   EXPECT_EQ(get_merge_procedure(&got), 0);

@@ -33,11 +33,9 @@ constexpr int16_t kDepthPen = 1;
 // starts to paint: set `paints`, regenerate its reference and look at it.
 const ReferenceCase kCases[] = {
     {"plain", StrokeDriver::kClassicDabs, kOpacity, kDabCircular, kNoDepth, true, ""},
-    {"wet", StrokeDriver::kClassicDabs, kGrainWetSubtractive, kDabCircular, kNoDepth, false,
-     "the scene has no watercolour layer (the wet-media layers are not built)"},
+    {"wet", StrokeDriver::kClassicDabs, kGrainWetSubtractive, kDabCircular, kNoDepth, true, ""},
     {"eraser", StrokeDriver::kClassicDabs, kEraserMethod, kDabEraser, kNoDepth, true, ""},
-    {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, kNoDepth, false,
-     "the host's plane row services (host callbacks 5 and 6) are not built"},
+    {"drops", StrokeDriver::kClassicDabs, kDrop, kDabCircular, kNoDepth, true, ""},
     {"grain", StrokeDriver::kClassicDabs, kGrainOpacity, kDabCircular, kNoDepth, true, ""},
     {"clone", StrokeDriver::kClassicDabs, kCloneOpacity, kDabCircular, kNoDepth, true, ""},
     {"liquid_ink", StrokeDriver::kLiquidInk, 0, kDabCircular, kNoDepth, true, ""},

@@ -204,7 +204,7 @@ struct HostEntry {
 
 constexpr HostEntry kHostCallbacks[] = {
     {0, "document"},
-    {1, "document", "painted plane rectangles (app/document/view/ViewDraw.h)"},
+    {1, "document"},
     {2, "document"},
     {3, "document"},
     {4, "document", "bilinear plane pixels (rip/SubpixelSampling.h)"},
