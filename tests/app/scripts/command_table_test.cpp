@@ -241,6 +241,25 @@ TEST_F(CommandSpecs, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
   EXPECT_GE(specs, 6);
 }
 
+// The families whose lines, records and descriptions their fields give: each
+// such command is played by its area and has no text entries of its own.
+TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
+  const char* const names[] = {
+      "paint_bucket_options_5",
+      "paint_bucket_click",
+      "new_tool",
+  };
+  for (const char* name : names) {
+    const ScriptCommandSpec* s = script_command_spec_named(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_FALSE(s->fields.empty()) << name;
+    EXPECT_NE(s->entries.play, nullptr) << name;
+    EXPECT_EQ(s->entries.parse, nullptr) << name;
+    EXPECT_EQ(s->entries.print, nullptr) << name;
+    EXPECT_EQ(s->entries.describe, nullptr) << name;
+  }
+}
+
 // One field of each type, read, stored, printed and read back as the
 // script text writes them.
 constexpr ScriptField kEveryType[] = {
