@@ -248,6 +248,7 @@ TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
       "paint_bucket_options_5",
       "paint_bucket_click",
       "new_tool",
+      "wind_direction",
   };
   for (const char* name : names) {
     const ScriptCommandSpec* s = script_command_spec_named(name);
