@@ -179,24 +179,8 @@ bool play_brush_control(const uint8_t* bytes, size_t size, const ScriptPlayback&
   return true;
 }
 
-// --- the wind direction ---
+// --- the wind direction: its field (wind_direction_field_commands()) ---
 
-constexpr ScriptCommandSpec kWindDirectionCommands[] = {
-    {.order = 438,
-     .name = "wind_direction",
-     .type = kWindDirectionRecordType,
-     .flags = kRecordFlag1},
-};
-
-bool parse_wind_direction(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  return fail_line(line, parse_wind_direction_line(line->line, record));
-}
-bool print_wind_direction(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-  std::string text;
-  if (!print_wind_direction_record(bytes, size, &text)) return false;
-  lines->push_back(text);
-  return true;
-}
 bool play_wind_direction(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return play_wind_direction_record(bytes, size);
 }
@@ -244,10 +228,7 @@ void register_brush_script_commands() {
                                                    .print = &print_brush_control,
                                                    .describe = &list_brush_control_record,
                                                    .play = &play_brush_control});
-  register_script_commands(kWindDirectionCommands, {.parse = &parse_wind_direction,
-                                                    .print = &print_wind_direction,
-                                                    .describe = &list_wind_direction_record,
-                                                    .play = &play_wind_direction});
+  register_script_commands(wind_direction_field_commands(), {.play = &play_wind_direction});
   register_script_commands(kVariantCommands, {.parse = &parse_variant,
                                               .print = &print_variant_script_record,
                                               .describe = &describe_variant_script_record,

@@ -11,6 +11,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/databinding/FixedPoint.h"
+#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
@@ -32,7 +33,6 @@ constexpr int16_t wc_kMultiColorLoadingIndex = 166;
 constexpr uint32_t wc_kTwoDimensionalWell = 0x40;
 constexpr uint32_t wc_kMultiColorBrush = 0x200000;
 constexpr int16_t wc_kWindDirectionLabel = 320;
-constexpr int32_t wc_kTwoPi16 = 411775;  // 2 pi in 16.16, rounded down
 constexpr double wc_kDegreesPerRadian = 57.29578;
 constexpr uint32_t wc_kIndicatorGrey = 0x808080;
 constexpr int32_t wc_kDeadZone = 3;
@@ -182,18 +182,23 @@ void record_wind_direction() {
   write(&angle, 4, 3);
 }
 
-const std::vector<LayerScriptCommand>& wind_direction_commands() {
-  static const std::vector<LayerScriptCommand> commands = {
-      {"wind_direction", nullptr, kWindDirectionRecordType, 0, 1}};
-  return commands;
-}
-
-void register_wind_direction_commands(RegisterLayerScriptCommand registrar) {
-  if (registrar == nullptr) return;
-  for (const LayerScriptCommand& c : wind_direction_commands()) registrar(c);
-}
-
 namespace {
+
+// The angle in radians, held to 0 .. 2 pi in single precision, and shown to
+// the script editor as that real range.
+constexpr ScriptField kWindDirectionFields[] = {
+    {.type = ScriptFieldType::kFloat,
+     .minimum = 0,
+     .maximum = kWindDirectionMax,
+     .label = wc_kWindDirectionLabel},
+};
+constexpr ScriptCommandSpec kWindDirectionCommands[] = {
+    {.order = 438,
+     .name = "wind_direction",
+     .type = kWindDirectionRecordType,
+     .flags = kRecordFlag1,
+     .fields = kWindDirectionFields},
+};
 
 bool wc_decode_wind_record(const uint8_t* bytes, size_t size, float* angle) {
   if (bytes == nullptr || size < size_t(kWindDirectionRecordSize)) return false;
@@ -205,42 +210,16 @@ bool wc_decode_wind_record(const uint8_t* bytes, size_t size, float* angle) {
 
 }  // namespace
 
+std::span<const ScriptCommandSpec> wind_direction_field_commands() {
+  return kWindDirectionCommands;
+}
+
 ScriptTextError parse_wind_direction_line(const std::string& line, std::vector<uint8_t>* record) {
-  const std::string name = "wind_direction";
-  if (line.compare(0, name.size(), name) != 0 ||
-      (line.size() > name.size() && line[name.size()] != ' ' && line[name.size()] != '\t'))
-    return ScriptTextError::kUnknownCommand;
-  const char* p = line.data() + name.size();
-  const char* end = line.data() + line.size();
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  if (p == end || *p == '\r' || *p == '\n') return ScriptTextError::kLineEndedEarly;
-  if (*p == '+') ++p;
-  double number = 0;
-  const auto r = std::from_chars(p, end, number, std::chars_format::general);
-  if (r.ec != std::errc() || !std::isfinite(number)) return ScriptTextError::kNotANumber;
-  p = r.ptr;
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  if (p != end && *p != '\r' && *p != '\n') return ScriptTextError::kTextLeft;
-  // Outside 0 .. 2 pi the angle is clamped, not refused.
-  const float angle = float(std::clamp(number, 0.0, double(kWindDirectionMax)));
-  std::vector<uint8_t> out;
-  append_record_int16(&out, kWindDirectionRecordType);
-  append_record_int16(&out, 0);
-  append_record_int32(&out, kWindDirectionRecordSize);
-  uint8_t bytes[4];
-  bw::platform::StoreBEFloat(bytes, angle);
-  out.insert(out.end(), bytes, bytes + 4);
-  record->insert(record->end(), out.begin(), out.end());
-  return ScriptTextError::kNone;
+  return parse_script_fields(kWindDirectionCommands[0], line, record);
 }
 
 bool print_wind_direction_record(const uint8_t* bytes, size_t size, std::string* line) {
-  float angle = 0;
-  if (!wc_decode_wind_record(bytes, size, &angle)) return false;
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, double(angle), std::chars_format::fixed, 6);
-  *line = "wind_direction " + std::string(buf, r.ptr);
-  return true;
+  return print_script_fields(kWindDirectionCommands[0], bytes, size, line);
 }
 
 bool play_wind_direction_record(const uint8_t* bytes, size_t size) {
@@ -253,19 +232,7 @@ bool play_wind_direction_record(const uint8_t* bytes, size_t size) {
 }
 
 bool list_wind_direction_record(const uint8_t* bytes, size_t size, int32_t base_position) {
-  float angle = 0;
-  if (!wc_decode_wind_record(bytes, size, &angle)) return false;
-  auto report = document_script_services().describe_field;
-  if (report == nullptr) return true;
-  ScriptFieldDescription field;
-  field.kind = kFieldFixedStep;
-  field.label = wc_kWindDirectionLabel;
-  field.position = base_position + 8;
-  field.size = 4;
-  field.minimum = 0;
-  field.maximum = wc_kTwoPi16;
-  report(field);
-  return true;
+  return describe_script_fields(kWindDirectionCommands[0], bytes, size, base_position);
 }
 
 // --- The indicator ---

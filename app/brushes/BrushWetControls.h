@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextErrors.h"
 
 struct BrushControlCommand;
@@ -68,12 +70,12 @@ void record_wind_direction();
 // state).
 void write_wind_direction_record(std::vector<uint8_t>* out);
 
-// The session record's registration row (type 320, requirement flag 1) and
-// its operations: a line to a record, a record to its line, playback (stores
-// the angle, appends nothing) and the script editor's description. The
-// readers refuse a record of another type or size.
-const std::vector<LayerScriptCommand>& wind_direction_commands();
-void register_wind_direction_commands(RegisterLayerScriptCommand registrar);
+// The session record's spec (type 320, requirement flag 1), whose line,
+// record and description are its one real field, and its operations: a line
+// to a record, a record to its line, playback (stores the angle, appends
+// nothing) and the script editor's description (a real range of 0 .. 2 pi).
+// The readers refuse a record of another type or size.
+std::span<const ScriptCommandSpec> wind_direction_field_commands();
 ScriptTextError parse_wind_direction_line(const std::string& line, std::vector<uint8_t>* record);
 bool print_wind_direction_record(const uint8_t* bytes, size_t size, std::string* line);
 bool play_wind_direction_record(const uint8_t* bytes, size_t size);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
+#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
@@ -48,6 +49,43 @@ constexpr SessionCommandName kSessionCommandNames[] = {
     {"start_random", kRecordStartRandom},
     {"is_brushwerk_3", kRecordIsBrushwerk3},
     {"script_version_number", kRecordScriptVersion},
+};
+
+// The artist, a called script, a note, the marker of the older scripts and
+// the version are their fields; the times, the reference rectangle (shown
+// to the editor with an empty range), the view's angle (a 16.16 step) and
+// the random state (its second value optional) keep their own text.
+constexpr ScriptField kArtistFields[] = {{.type = ScriptFieldType::kString, .label = 244}};
+constexpr ScriptField kCalledScriptFields[] = {{.type = ScriptFieldType::kString, .label = 245}};
+constexpr ScriptField kNoteFields[] = {{.type = ScriptFieldType::kString, .label = 247}};
+constexpr ScriptField kVersionFields[] = {
+    {.name = "version", .minimum = 1, .maximum = kCurrentScriptFormatVersion, .label = 446},
+};
+constexpr ScriptCommandSpec kSessionFieldCommands[] = {
+    {.order = 90,
+     .name = "artist_name",
+     .type = kRecordArtistName,
+     .flags = kRecordFlag1 | kRecordInsideStroke,
+     .fields = kArtistFields},
+    {.order = 92,
+     .name = "playback_session",
+     .type = kRecordPlaybackSession,
+     .flags = kRecordFlag1 | kRecordFlag200,
+     .fields = kCalledScriptFields},
+    {.order = 94,
+     .name = "is_brushwerk_3",
+     .type = kRecordIsBrushwerk3,
+     .flags = kRecordFlag1 | kRecordInsideStroke},
+    {.order = 95,
+     .name = "instruction_string",
+     .type = kRecordInstructionString,
+     .flags = kRecordFlag1,
+     .fields = kNoteFields},
+    {.order = 298,
+     .name = "script_version_number",
+     .type = kRecordScriptVersion,
+     .flags = kRecordFlag1 | kRecordInsideStroke,
+     .fields = kVersionFields},
 };
 
 void session_cmd_header(std::vector<uint8_t>* out, int16_t type) {
@@ -202,6 +240,10 @@ void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vect
   session_cmd_finish(out);
 }
 
+std::span<const ScriptCommandSpec> session_field_commands() {
+  return kSessionFieldCommands;
+}
+
 void start_random_sequences(int32_t seed) {
   // The painting threads' rounding values follow the seed too: filled at
   // start-up from the tick count, they would make each playback paint
@@ -226,6 +268,13 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
   char name[kScriptWordMax + 1] = {};
   skip_blanks(&cursor);
   if (!scan_word(&cursor, name)) return session_cmd_fail(error, ScriptTextError::kNoWord);
+  if (const ScriptCommandSpec* spec = script_spec_in(kSessionFieldCommands, name)) {
+    std::vector<uint8_t> out;
+    const ScriptTextError e = parse_script_fields(*spec, line, &out);
+    if (e != ScriptTextError::kNone) return session_cmd_fail(error, e);
+    *record = out;
+    return true;
+  }
   int16_t type = -1;
   for (const SessionCommandName& c : kSessionCommandNames)
     if (std::strcmp(name, c.name) == 0) type = c.type;
@@ -235,16 +284,6 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
       ScriptDateTime when;
       if (!read_date_time_arg(&cursor, &when)) return session_cmd_fail_from_readers(error);
       encode_date_time_record(type, when, record);
-      return true;
-    }
-    case kRecordArtistName:
-    case kRecordPlaybackSession:
-    case kRecordInstructionString: {
-      std::string text;
-      if (!read_string_arg(&cursor, &text) || !expect_end_of_line(&cursor))
-        return session_cmd_fail_from_readers(error);
-      if (text.size() > 255) return session_cmd_fail(error, ScriptTextError::kOutOfRange);
-      encode_string_record(type, text, record);
       return true;
     }
     case kRecordReferenceRectangle: {
@@ -278,19 +317,6 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
       encode_start_random(seed, with_state, state, record);
       return true;
     }
-    case kRecordIsBrushwerk3:
-      if (!expect_end_of_line(&cursor)) return session_cmd_fail_from_readers(error);
-      session_cmd_header(record, kRecordIsBrushwerk3);
-      session_cmd_finish(record);
-      return true;
-    case kRecordScriptVersion: {
-      int16_t version = 0;
-      if (!read_short_arg(&cursor, "version", &version, 1, kCurrentScriptFormatVersion) ||
-          !expect_end_of_line(&cursor))
-        return session_cmd_fail_from_readers(error);
-      encode_script_version(version, record);
-      return true;
-    }
     default:
       return session_cmd_fail(error, ScriptTextError::kUnknownCommand);
   }
@@ -299,6 +325,8 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
 bool print_session_command_record(const uint8_t* bytes, size_t size, std::string* text) {
   SessionRecord r;
   if (!session_cmd_decode(bytes, size, &r)) return false;
+  if (const ScriptCommandSpec* spec = script_spec_of_type_in(kSessionFieldCommands, r.type))
+    return print_script_fields(*spec, bytes, size, text);
   char line[400];
   std::string s;
   ScriptDateTime when;
@@ -309,16 +337,6 @@ bool print_session_command_record(const uint8_t* bytes, size_t size, std::string
       *text = std::string(r.type == kRecordStartTime ? "start_time " : "end_time ") +
               format_script_date_time(when);
       return true;
-    case kRecordArtistName:
-    case kRecordPlaybackSession:
-    case kRecordInstructionString: {
-      if (!session_cmd_string(r, &s)) return false;
-      const char* name = r.type == kRecordArtistName        ? "artist_name"
-                         : r.type == kRecordPlaybackSession ? "playback_session"
-                                                            : "instruction_string";
-      *text = std::string(name) + " \"" + s + "\"";
-      return true;
-    }
     case kRecordReferenceRectangle:
       if (r.payload_size < 8) return false;
       std::snprintf(line, sizeof line,
@@ -342,14 +360,6 @@ bool print_session_command_record(const uint8_t* bytes, size_t size, std::string
         std::snprintf(line, sizeof line, "start_random %ld", long(session_cmd_get32(r, 0)));
       *text = line;
       return true;
-    case kRecordIsBrushwerk3:
-      *text = "is_brushwerk_3";
-      return true;
-    case kRecordScriptVersion:
-      if (r.payload_size < 2) return false;
-      std::snprintf(line, sizeof line, "script_version_number version %d", session_cmd_get16(r, 0));
-      *text = line;
-      return true;
     default:
       return false;
   }
@@ -358,20 +368,13 @@ bool print_session_command_record(const uint8_t* bytes, size_t size, std::string
 bool describe_session_command_record(const uint8_t* bytes, size_t size, int32_t base) {
   SessionRecord r;
   if (!session_cmd_decode(bytes, size, &r)) return false;
+  if (const ScriptCommandSpec* spec = script_spec_of_type_in(kSessionFieldCommands, r.type))
+    return describe_script_fields(*spec, bytes, size, base);
   const int32_t at = base + kScriptRecordHeaderBytes;
   switch (r.type) {
     case kRecordStartTime:
     case kRecordEndTime:
       describe_date_time_fields(at);
-      return true;
-    case kRecordArtistName:
-      describe_pstring(244, at, int32_t(r.payload_size));
-      return true;
-    case kRecordPlaybackSession:
-      describe_pstring(245, at, int32_t(r.payload_size));
-      return true;
-    case kRecordInstructionString:
-      describe_pstring(247, at, int32_t(r.payload_size));
       return true;
     case kRecordReferenceRectangle:
       for (int16_t i = 0; i < 4; ++i) describe_integer16(int16_t(82 + i), at + 2 * i, 1, 0);
@@ -382,9 +385,6 @@ bool describe_session_command_record(const uint8_t* bytes, size_t size, int32_t 
     case kRecordStartRandom:
       for (size_t i = 0; i + 4 <= r.payload_size && i < 8; i += 4)
         describe_integer32(246, at + int32_t(i), 1, 0);
-      return true;
-    case kRecordScriptVersion:
-      describe_integer16(446, at, 1, kCurrentScriptFormatVersion);
       return true;
     default:
       return true;

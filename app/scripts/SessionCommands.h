@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ScriptTextReaders.h"
 
@@ -42,6 +44,11 @@ void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vect
 // a recording from here and each playback of it paint the same bytes.
 void start_random_sequences(int32_t seed);
 void encode_script_version(int16_t version, std::vector<uint8_t>* out);
+
+// The specs of the artist, a called script, a note, the older scripts'
+// marker and the version: their lines, records and descriptions are their
+// fields'.
+std::span<const ScriptCommandSpec> session_field_commands();
 
 // One text line into a record; false with the text-form error code.
 bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* record,

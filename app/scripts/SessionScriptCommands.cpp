@@ -54,26 +54,18 @@ bool play_document_file(const uint8_t* bytes, size_t size, const ScriptPlayback&
 
 // --- session commands: times, artist, version, random state, called scripts ---
 
+// The artist, a called script, a note, the older scripts' marker and the
+// version are their fields (session_field_commands()).
+
 constexpr ScriptCommandSpec kSessionCommands[] = {
     {.order = 88, .name = "start_time", .type = 11, .flags = kRecordFlag1 | kRecordInsideStroke},
     {.order = 89, .name = "end_time", .type = 12, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.order = 90, .name = "artist_name", .type = 13, .flags = kRecordFlag1 | kRecordInsideStroke},
     {.order = 91,
      .name = "playback_reference_rectangle",
      .type = 54,
      .flags = kRecordNeedsDocument | kRecordInsideStroke},
-    {.order = 92, .name = "playback_session", .type = 47, .flags = kRecordFlag1 | kRecordFlag200},
     {.order = 93, .name = "start_random", .type = 105, .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.order = 94,
-     .name = "is_brushwerk_3",
-     .type = kRecordIsBrushwerk3,
-     .flags = kRecordFlag1 | kRecordInsideStroke},
-    {.order = 95, .name = "instruction_string", .type = 81, .flags = kRecordFlag1},
     {.order = 96, .name = "view_rot_angle", .type = 80, .flags = kRecordNeedsDocument},
-    {.order = 298,
-     .name = "script_version_number",
-     .type = kRecordScriptVersionNumber,
-     .flags = kRecordFlag1 | kRecordInsideStroke},
 };
 
 bool parse_session_command(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -103,4 +95,5 @@ void register_session_script_commands() {
                                               .print = &print_session_command,
                                               .describe = &describe_session_command_record,
                                               .play = &play_session_command});
+  register_script_commands(session_field_commands(), {.play = &play_session_command});
 }

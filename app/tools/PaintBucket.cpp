@@ -395,22 +395,6 @@ std::span<const ScriptCommandSpec> paint_bucket_field_commands() {
   return kFieldCommands;
 }
 
-const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands() {
-  static const std::vector<PaintBucketScriptCommand> commands = [] {
-    std::vector<PaintBucketScriptCommand> c;
-    for (const ScriptCommandSpec& f : kFieldCommands)
-      c.push_back({f.name, f.type, int16_t(f.flags)});
-    c.push_back({"seed_fill_data", kRecordSeedFillData, 0x2});
-    c.push_back({kMaskThresholdName, -1, 0});
-    return c;
-  }();
-  return commands;
-}
-
-void register_paint_bucket_script_commands(RegisterPaintBucketScriptCommand registrar) {
-  for (const PaintBucketScriptCommand& c : paint_bucket_script_commands()) registrar(c);
-}
-
 LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<uint8_t>* record) {
   Words w(line);
   std::string name;

@@ -86,16 +86,6 @@ bool fill_locked_out(uint32_t pixel);
 
 // --- Script records ---
 
-struct PaintBucketScriptCommand {
-  const char* name;
-  int16_t type;
-  int16_t flags;
-};
-// The named record commands, in registration order.
-const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands();
-using RegisterPaintBucketScriptCommand = void (*)(const PaintBucketScriptCommand& command);
-void register_paint_bucket_script_commands(RegisterPaintBucketScriptCommand registrar);
-
 // The specs of the options, the limit and the clicks, whose lines, records
 // and descriptions are their payload fields'.
 std::span<const ScriptCommandSpec> paint_bucket_field_commands();

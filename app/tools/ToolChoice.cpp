@@ -12,6 +12,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
@@ -398,18 +399,6 @@ int16_t sub_tool_count(int16_t tool) {
 
 // --- Script records ---
 
-const std::vector<ToolChoiceScriptCommand>& tool_choice_script_commands() {
-  static const std::vector<ToolChoiceScriptCommand> commands = {
-      {"new_tool", kRecordNewTool, 0x1},
-      {"sub_tool", kRecordSubTool, 0x1},
-  };
-  return commands;
-}
-
-void register_tool_choice_script_commands(RegisterToolChoiceScriptCommand registrar) {
-  for (const ToolChoiceScriptCommand& c : tool_choice_script_commands()) registrar(c);
-}
-
 namespace {
 
 // Reads the words of a line, locale-independent.
@@ -448,6 +437,22 @@ void append_header(std::vector<uint8_t>* out, int16_t type, int32_t length) {
   append_record_int32(out, length);
 }
 
+// "new_tool": the tool id, held to the tools there are and shown to the
+// script editor as a range without a label.
+constexpr ScriptField kNewToolFields[] = {
+    {.maximum = kLastToolId},
+};
+constexpr ScriptCommandSpec kToolChoiceFieldCommands[] = {
+    {.order = 132,
+     .name = "new_tool",
+     .type = kRecordNewTool,
+     .flags = kRecordFlag1,
+     .fields = kNewToolFields},
+};
+const ScriptCommandSpec& new_tool_spec() {
+  return kToolChoiceFieldCommands[0];
+}
+
 bool read_record(const uint8_t* bytes, size_t size, int16_t* type, int16_t values[2]) {
   if (bytes == nullptr || size < 10) return false;
   *type = static_cast<int16_t>(bw::platform::LoadBE16(bytes));
@@ -465,14 +470,10 @@ LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uin
   LineReader r(line);
   std::string name;
   if (!r.word(&name)) return LayerScriptError::kNoWord;
+  if (name == "new_tool") return parse_script_fields(new_tool_spec(), line, record);
   std::vector<uint8_t> out;
   LayerScriptError e = LayerScriptError::kNone;
-  if (name == "new_tool") {
-    int16_t tool = 0;
-    if ((e = r.number(0, kLastToolId, &tool)) != LayerScriptError::kNone) return e;
-    append_header(&out, kRecordNewTool, 10);
-    append_record_int16(&out, tool);
-  } else if (name == "sub_tool") {
+  if (name == "sub_tool") {
     int16_t tool = 0, sub = 0;
     if ((e = r.keyword("tool")) != LayerScriptError::kNone) return e;
     if ((e = r.number(0, kLastToolId, &tool)) != LayerScriptError::kNone) return e;
@@ -495,28 +496,16 @@ LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uin
 bool print_tool_choice_record(const uint8_t* bytes, size_t size, std::string* line) {
   int16_t type = 0, v[2] = {};
   if (!read_record(bytes, size, &type, v)) return false;
-  if (type == kRecordNewTool)
-    *line = "new_tool " + std::to_string(v[0]);
-  else
-    *line = "sub_tool tool " + std::to_string(v[0]) + " subindex " + std::to_string(v[1]);
+  if (type == kRecordNewTool) return print_script_fields(new_tool_spec(), bytes, size, line);
+  *line = "sub_tool tool " + std::to_string(v[0]) + " subindex " + std::to_string(v[1]);
   return true;
 }
 
 bool describe_tool_choice_record(const uint8_t* bytes, size_t size, int32_t base_position) {
   int16_t type = 0, v[2] = {};
   if (!read_record(bytes, size, &type, v)) return false;
-  // "new_tool": the tool id, a 16-bit range entry without a label.
   if (type != kRecordNewTool) return true;
-  if (auto report = document_script_services().describe_field) {
-    ScriptFieldDescription f;
-    f.kind = kFieldInteger16;
-    f.position = base_position + 8;
-    f.size = 2;
-    f.minimum = 0;
-    f.maximum = kLastToolId;
-    report(f);
-  }
-  return true;
+  return describe_script_fields(new_tool_spec(), bytes, size, base_position);
 }
 
 bool play_tool_choice_record(const uint8_t* bytes, size_t size, int32_t version) {
@@ -531,6 +520,10 @@ bool play_tool_choice_record(const uint8_t* bytes, size_t size, int32_t version)
     select_sub_tool(v[1]);
   }
   return true;
+}
+
+std::span<const ScriptCommandSpec> tool_choice_field_commands() {
+  return kToolChoiceFieldCommands;
 }
 
 void make_tool_state_sources() {

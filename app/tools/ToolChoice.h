@@ -12,10 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/ScriptCommands.h"
 #include "platform/signals.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -88,15 +90,10 @@ int16_t sub_tool_count(int16_t tool);
 inline constexpr int16_t kRecordNewTool = 42;
 inline constexpr int16_t kRecordSubTool = 237;
 
-struct ToolChoiceScriptCommand {
-  const char* name;
-  int16_t type;
-  int16_t flags;
-};
-// "new_tool", then "sub_tool".
-const std::vector<ToolChoiceScriptCommand>& tool_choice_script_commands();
-using RegisterToolChoiceScriptCommand = void (*)(const ToolChoiceScriptCommand& command);
-void register_tool_choice_script_commands(RegisterToolChoiceScriptCommand registrar);
+// The spec of "new_tool", whose line, record and description are its
+// field's; "sub_tool" keeps its own entries (its sub-index range is the
+// chosen tool's).
+std::span<const ScriptCommandSpec> tool_choice_field_commands();
 
 // A text line to a stored record; on error nothing is written.
 LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uint8_t>* record);

@@ -102,8 +102,9 @@ void forget_stroke_state() {
 
 // --- the tool choice ---
 
+// "new_tool" is its field (tool_choice_field_commands()); "sub_tool" holds
+// its sub-index to the range of the tool it names.
 constexpr ScriptCommandSpec kToolChoiceCommands[] = {
-    {.order = 132, .name = "new_tool", .type = 42, .flags = kRecordFlag1},
     {.order = 284, .name = "sub_tool", .type = 237, .flags = kRecordFlag1},
 };
 
@@ -161,6 +162,7 @@ void register_tool_script_commands() {
                                                  .print = &print_tool_choice,
                                                  .describe = &tools::describe_tool_choice_record,
                                                  .play = &play_tool_choice});
+  register_script_commands(tools::tool_choice_field_commands(), {.play = &play_tool_choice});
   register_script_commands(kPaintBucketCommands, {.parse = &parse_paint_bucket,
                                                   .print = &print_paint_bucket,
                                                   .describe = &tools::describe_paint_bucket_record,

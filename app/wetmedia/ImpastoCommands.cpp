@@ -113,15 +113,6 @@ void WriteRecord(const std::vector<uint8_t>& record) {
 
 }  // namespace
 
-const std::vector<ImpastoScriptCommand>& impasto_script_commands() {
-  static const std::vector<ImpastoScriptCommand> commands = {
-      {"clear_impasto", kRecordClearImpasto},
-      {"impasto_toggle", kRecordImpastoToggle},
-      {"impasto_lighting", kRecordImpastoLighting},
-  };
-  return commands;
-}
-
 std::vector<uint8_t> encode_impasto_toggle_record(int16_t visible) {
   std::vector<uint8_t> out;
   PutHeader(&out, kRecordImpastoToggle, kImpastoHeaderBytes + 2);

@@ -56,12 +56,6 @@ struct ImpastoLightingValues {
   Renderer::emap_light lights[Renderer::kMaxEmapLights];
 };
 
-struct ImpastoScriptCommand {
-  const char* name;
-  int16_t type;
-};
-const std::vector<ImpastoScriptCommand>& impasto_script_commands();
-
 // The records. encode_* build whole records; decode_* check the type and the
 // length (false for a damaged record).
 std::vector<uint8_t> encode_impasto_toggle_record(int16_t visible);

@@ -54,8 +54,13 @@ bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 
 // --- the impasto commands ---
 
-constexpr ScriptCommandSpec kImpastoCommands[] = {
+// "clear_impasto" is its name alone. The toggle and the lighting keep their
+// own lines: their reader's errors are not the field reader's, and the
+// lighting continues on further lines.
+constexpr ScriptCommandSpec kClearImpastoCommands[] = {
     {.order = 391, .name = "clear_impasto", .type = 299, .flags = kRecordNeedsDocument},
+};
+constexpr ScriptCommandSpec kImpastoCommands[] = {
     {.order = 392, .name = "impasto_toggle", .type = 298, .flags = kRecordNeedsDocument},
     {.order = 393, .name = "impasto_lighting", .type = 297, .flags = kRecordNeedsDocument},
 };
@@ -83,6 +88,7 @@ bool play_impasto(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 
 void register_wetmedia_script_commands() {
   register_script_commands(kWaterColorCommands, {.play = &play_watercolor});
+  register_script_commands(kClearImpastoCommands, {.play = &play_impasto});
   register_script_commands(kImpastoCommands, {.parse = &parse_impasto,
                                               .print = &print_impasto,
                                               .describe = &no_fields,

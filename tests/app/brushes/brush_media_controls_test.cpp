@@ -315,6 +315,21 @@ TEST_F(BrushMediaControls, WindDirectionRecord) {
   r[7] = 10;  // a length of 10
   EXPECT_FALSE(play_wind_direction_record(r.data(), r.size()));
 
+  // The script editor is shown the angle as a real range of 0 .. 2 pi.
+  static std::vector<ScriptFieldDescription> described;
+  described.clear();
+  DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
+  scripts.describe_field = [](const ScriptFieldDescription& f) { described.push_back(f); };
+  bw::seams::install(scripts);
+  r[7] = 12;
+  ASSERT_TRUE(list_wind_direction_record(r.data(), r.size(), 40));
+  ASSERT_EQ(described.size(), 1u);
+  EXPECT_EQ(described[0].kind, kFieldFloat);
+  EXPECT_EQ(described[0].label, 320);
+  EXPECT_EQ(described[0].position, 48);
+  EXPECT_EQ(described[0].real_minimum, 0.0);
+  EXPECT_EQ(described[0].real_maximum, double(kWindDirectionMax));
+
   EXPECT_EQ(wind_direction_degrees(float(M_PI / 2)), 90);
   EXPECT_EQ(wind_direction_degrees(6.283f), 359);
   EXPECT_EQ(wind_direction_degrees(std::nanf("")), 359);

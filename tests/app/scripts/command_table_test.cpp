@@ -124,6 +124,7 @@ TEST_F(CommandSpecs, EveryFamilyReadsBackWhatItPrints) {
       "new_tool 30\nsub_tool tool 16 subindex 4\n",
       "paint_bucket_limit_rect top 0 left 0 bottom 10 right 10\npaint_bucket_click_3 x 3 y 4\n",
       "dry_water_color_layer\ncreate_new_liquid_ink_layer\n",
+      "clear_impasto\nimpasto_toggle visible 1\n",
       "trim\nfloating_select \"Layer 1\"\n",
       "cut\npaste\nundo\nredo\n",
       "create_floater x 1 y 2 width 30 height 40\nconvert_to_floater\nfree_transform\n",
@@ -239,6 +240,34 @@ TEST_F(CommandSpecs, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
   }
   // The paint bucket's options, limit and clicks among them.
   EXPECT_GE(specs, 6);
+}
+
+// The families whose lines, records and descriptions their fields give: each
+// such command is played by its area and has no text entries of its own.
+TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
+  const char* const names[] = {
+      "paint_bucket_options_5", "paint_bucket_click",    "new_tool",
+      "wind_direction",         "artist_name",           "playback_session",
+      "instruction_string",     "script_version_number",
+  };
+  for (const char* name : names) {
+    const ScriptCommandSpec* s = script_command_spec_named(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_FALSE(s->fields.empty()) << name;
+    EXPECT_NE(s->entries.play, nullptr) << name;
+    EXPECT_EQ(s->entries.parse, nullptr) << name;
+    EXPECT_EQ(s->entries.print, nullptr) << name;
+    EXPECT_EQ(s->entries.describe, nullptr) << name;
+  }
+  // And those that are their name alone.
+  for (const char* name : {"clear_impasto", "dry_water_color_layer", "is_brushwerk_3"}) {
+    const ScriptCommandSpec* s = script_command_spec_named(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_TRUE(s->fields.empty()) << name;
+    EXPECT_NE(s->entries.play, nullptr) << name;
+    EXPECT_EQ(s->entries.parse, nullptr) << name;
+    EXPECT_EQ(s->entries.print, nullptr) << name;
+  }
 }
 
 // One field of each type, read, stored, printed and read back as the
