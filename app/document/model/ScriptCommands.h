@@ -9,8 +9,8 @@
 // and its fields described; a null parse or print entry is derived from the
 // spec (the command's name alone and a header-only record), a null describe
 // entry describes no field. Only playing is always the owner's own: a spec without a play entry is
-// a command whose operation is not in this build (its lines are refused and its records passed
-// over).
+// a command whose operation is not in this build (its records are passed over in play, and its
+// lines refused unless it has parse and print entries of its own).
 //
 // The order key is the command's place in the engine's tables: the names
 // are numbered and looked up, first registration first, in that order,
