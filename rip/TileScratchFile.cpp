@@ -121,20 +121,35 @@ Alloc AllocatePosition(TileManager* m, TileSlot* slot, bool may_ask) {
 namespace tiles_detail {
 
 WriteBack WriteTileBack(TileManager* m, Tile* tile, TileSlot* slot, bool defer_space) {
+  // The mark is taken before the pixels are looked at: a writer that marks
+  // the tile while they are copied out sets it again, and its write is not
+  // dropped with an unmodified tile. A failure puts the mark back. Whoever
+  // holds the tile pinned may write on without marking it again (a writer
+  // marks once, before its first write): a held tile stays marked, so that
+  // its eviction writes it once more rather than drop what was written
+  // since.
+  const bool held = tile->pins.load(std::memory_order_acquire) > 0;
+  if (!held) tile->flags.fetch_and(~kTileModified);
+  // What the cell holds of its own (its value or its position) is its
+  // pixels from now on, not those of an undo copy it was paired with.
   uint32_t v = 0;
   if (IsTileUniform(tile, &v)) {
     slot->value.store(v);
     slot->flags.fetch_or(kSlotConstant);
+    slot->flags.fetch_and(~kSlotPaired);
     tile->constant_value = v;
-    tile->flags.fetch_and(~kTileModified);
     tile->flags.fetch_or(kTileConstant);
     free_tile_in_temp_file(m, slot);
     return WriteBack::kDone;
   }
   if (!(slot->flags.load() & kSlotStored)) {
     Alloc a = AllocatePosition(m, slot, !defer_space);
-    if (a == Alloc::kNoSpace && defer_space) return WriteBack::kNeedSpace;
+    if (a == Alloc::kNoSpace && defer_space) {
+      tile->flags.fetch_or(kTileModified);
+      return WriteBack::kNeedSpace;
+    }
     if (a == Alloc::kNoSpace) {
+      tile->flags.fetch_or(kTileModified);
       // The disk is full and the space handler freed nothing: the pixels
       // stay in memory, still modified (the tile is not reused), and the
       // user is told, since painting that needs another tile now fails.
@@ -162,10 +177,11 @@ WriteBack WriteTileBack(TileManager* m, Tile* tile, TileSlot* slot, bool defer_s
   bool ok = m->file && m->file->WriteAt(tile->pixels, size_t(kTileBytes), slot->file_offset.load());
   if (!ok) {
     // The pixels stay in memory, still modified, so nothing is dropped.
+    tile->flags.fetch_or(kTileModified);
     m->io_error.store(1);
     return WriteBack::kIOError;
   }
-  tile->flags.fetch_and(~kTileModified);
+  slot->flags.fetch_and(~kSlotPaired);
   return WriteBack::kDone;
 }
 

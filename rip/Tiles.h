@@ -102,6 +102,9 @@ void ComputeTileBudget(TileManager* m);
 // Modes: 0 and 2 any tile, new ones allowed; 1 reuse only; 3 only a constant
 // tile of `value`. The tile is pinned for the caller (UnlockTile when done).
 Tile* get_free_tile(TileManager* m, int8_t mode, uint32_t value);
+// Writes a modified tile back (and with detach takes it off its cell). A
+// tile someone holds pinned keeps its modified mark: the holder may still
+// write into it.
 bool FlushTile(TileManager* m, Tile* tile, bool detach);
 void MoveTileToFront(TileManager* m, Tile* tile);
 void MoveTileToBack(TileManager* m, Tile* tile);

@@ -465,8 +465,12 @@ BrushControlError parse_brush_control_line(const std::string& line, std::vector<
   } else if (command->kind != BrushControlKind::kBuild) {
     Cursor c{rest.data(), rest.data() + rest.size()};
     c.skip_blanks();
-    if (c.at_line_end()) return BrushControlError::kLineEndedEarly;
-    if (command->kind == BrushControlKind::kCode16 || command->kind == BrushControlKind::kMenu16) {
+    const bool number =
+        command->kind == BrushControlKind::kCode16 || command->kind == BrushControlKind::kMenu16;
+    // A switch without its word is neither "checked" nor "unchecked".
+    if (c.at_line_end())
+      return number ? BrushControlError::kLineEndedEarly : BrushControlError::kNotAChoice;
+    if (number) {
       int64_t whole = 0;
       if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
       value = int32_t(whole);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -16,6 +18,45 @@ void init_falloff_kernel(FalloffKernel* kernel, int32_t radius) {
   kernel->radius = radius;
   kernel->weights.clear();
 }
+
+namespace {
+
+// Each weight rounds on its own, and a large table gathers the halves into a
+// sum far from 1.0, which brightens or darkens every sample. The weights
+// that lost (or gained) the most by rounding take one unit back, a whole
+// ring of mirror images at a time so that the table stays symmetric, until
+// fewer units are left than a ring holds. No weight moves by more than one
+// unit, and none outside the circle becomes one.
+void balance_weight_sum(FalloffKernel* kernel, const std::vector<double>& error, int64_t left) {
+  struct Ring {
+    double error;
+    std::vector<size_t> cells;
+  };
+  const int32_t w = kernel->width();
+  const int32_t c = -kernel->left;
+  std::vector<Ring> rings(size_t(c + 1) * size_t(c + 1));
+  for (int32_t i = kernel->top; i < kernel->bottom; ++i)
+    for (int32_t j = kernel->left; j < kernel->right; ++j) {
+      const size_t k = size_t(i - kernel->top) * size_t(w) + size_t(j - kernel->left);
+      if (kernel->weights[k] == 0 && error[k] <= 0) continue;
+      const int32_t a = std::min(std::abs(i), std::abs(j)), b = std::max(std::abs(i), std::abs(j));
+      Ring& ring = rings[size_t(a) * size_t(c + 1) + size_t(b)];
+      ring.error = error[k];
+      ring.cells.push_back(k);
+    }
+  const int32_t step = left > 0 ? 1 : -1;
+  std::stable_sort(rings.begin(), rings.end(), [step](const Ring& x, const Ring& y) {
+    return x.error * step > y.error * step;
+  });
+  for (const Ring& ring : rings) {
+    const int64_t n = int64_t(ring.cells.size());
+    if (n == 0 || n > left * step || ring.error * step <= 0) continue;
+    for (size_t k : ring.cells) kernel->weights[k] += step;
+    left -= n * step;
+  }
+}
+
+}  // namespace
 
 bool build_falloff_kernel_weights(FalloffKernel* kernel) {
   const int32_t w = kernel->width(), h = kernel->height();
@@ -46,7 +87,15 @@ bool build_falloff_kernel_weights(FalloffKernel* kernel) {
   }
   if (sum != 0) {
     const double scale = 1.0 / sum;
-    for (k = 0; k < f.size(); ++k) kernel->weights[k] = int32_t(f[k] * scale * 65536.0 + 0.5);
+    std::vector<double> error(f.size());
+    int64_t total = 0;
+    for (k = 0; k < f.size(); ++k) {
+      const double exact = f[k] * scale * 65536.0;
+      kernel->weights[k] = int32_t(exact + 0.5);
+      error[k] = exact - kernel->weights[k];
+      total += kernel->weights[k];
+    }
+    balance_weight_sum(kernel, error, 0x10000 - total);
   }
   return true;
 }

@@ -1079,8 +1079,9 @@ int16_t write_riff_document_file(canvas* doc, const std::string& path, bool writ
   if (write_riff_stream(&stream, doc, write_records, write_preview) != 0) return 1;
   std::unique_ptr<TypedOutputFile> file =
       OpenTypedOutputFile(path, int64_t(buffer.written_count()), kNativeFileType, kNativeCreator);
-  if (file == nullptr || !file->Write(buffer.written_start(), buffer.written_count()) ||
-      !file->Commit()) {
+  // An output that cannot be opened has shown its own alert.
+  if (file == nullptr) return 1;
+  if (!file->Write(buffer.written_start(), buffer.written_count()) || !file->Commit()) {
     alert(kAlertNativeWriteFailed);
     return 1;
   }

@@ -29,7 +29,7 @@ constexpr FormatRow kFormats[] = {
     {FourCC("BMP "), "ft_BMP", ".bmp"},   {FourCC("PCX "), "ft_PCX", ".pcx"},
     {FourCC("TPIC"), "ft_Targa", ".tga"}, {FourCC("GIFf"), "ft_GIF", ".gif"},
     {FourCC("JPEG"), "ft_JPEG", ".jpg"},  {FourCC("EPSF"), "ft_EPS", ".eps"},
-    {FourCC("PICT"), "ft_PICT", ".pct"},  {FourCC("KRZ "), "ft_KRZ", ".krz"},
+    {FourCC("PICT"), "ft_PICT", ".pct"},  {FourCC("KRZ "), "ft_KRZ", ".krzimage"},
 };
 constexpr int16_t kFormatCount = int16_t(sizeof kFormats / sizeof kFormats[0]);
 

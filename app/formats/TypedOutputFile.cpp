@@ -68,10 +68,12 @@ std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, in
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return nullptr;
   std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + name + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return nullptr;
+  const int fd = name.empty() ? -1 : mkstemp(temp.data());
+  if (fd < 0) {
+    show_keyed_message(kErrorMessagesSection, "File could not be created", path);
+    return nullptr;
+  }
   // The new file gets the permissions a newly created file would have.
   const mode_t mask = umask(0);
   umask(mask);

@@ -61,6 +61,7 @@ bool prepare_output_file(const std::string& path, int64_t expected_size, uint32_
 
 // Opens the output for `path` (`expected_size` bytes are likely to be
 // written); null when the volume has no room for them (alert 20) or no
-// temporary can be made beside it.
+// temporary can be made beside it ("File could not be created" with the
+// path). Either failure has shown its one alert: the caller adds none.
 std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, int64_t expected_size,
                                                      uint32_t type, uint32_t creator);

@@ -102,7 +102,8 @@ ScriptPlayback current_playback() {
 // Every registered command's handler. A text line is read by the spec its
 // name finds (the word the import looked up), a stored record by the spec
 // of its type or parameter index; a spec without a play entry is not in
-// this build: its lines are refused and its records passed over.
+// this build: its records are passed over in play, and its lines refused
+// unless it has a text form of its own, which reads and prints them still.
 bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
                         void* context, int16_t variant) {
   if (op == kScriptParse) {
@@ -111,7 +112,7 @@ bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
     const std::string name =
         line->line.substr(0, std::min<size_t>(line->cursor, size_t{kScriptWordMax}));
     const ScriptCommandSpec* spec = script_command_spec_named(name);
-    if (spec == nullptr || spec->entries.play == nullptr) {
+    if (spec == nullptr || (spec->entries.play == nullptr && spec->entries.parse == nullptr)) {
       line->error = kScriptCommandUnavailable;
       return false;
     }
@@ -126,7 +127,9 @@ bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
   }
   if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
   const ScriptCommandSpec* spec = spec_of_record(*header);
-  if (spec == nullptr || spec->entries.play == nullptr) {
+  const bool printed_anyway =
+      op == kScriptPrint && spec != nullptr && spec->entries.print != nullptr;
+  if (spec == nullptr || (spec->entries.play == nullptr && !printed_anyway)) {
     skip_record_payload(stream, *header);
     return true;
   }

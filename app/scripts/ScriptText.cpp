@@ -74,15 +74,22 @@ bool parse_int16_parameter(record_stream* stream, const char** cursor, int16_t p
   return true;
 }
 
-bool parse_check_parameter(record_stream* stream, const char** cursor, int16_t parameter) {
+bool read_check_word(const char** cursor, int16_t* value) {
   skip_blanks(cursor);
   char word[kScriptWordMax + 1] = {};
   if (!scan_word(cursor, word)) return set_script_parse_error(ScriptTextError::kNotAChoice), false;
-  int16_t value = 0;
   if (std::strcmp(word, "checked") == 0)
-    value = 1;
-  else if (std::strcmp(word, "unchecked") != 0)
+    *value = 1;
+  else if (std::strcmp(word, "unchecked") == 0)
+    *value = 0;
+  else
     return set_script_parse_error(ScriptTextError::kNotAChoice), false;
+  return true;
+}
+
+bool parse_check_parameter(record_stream* stream, const char** cursor, int16_t parameter) {
+  int16_t value = 0;
+  if (!read_check_word(cursor, &value)) return false;
   if (!expect_end_of_line(cursor)) return false;
   stream_command_int16(stream, parameter, value);
   return true;
@@ -247,7 +254,7 @@ bool run_text_import(record_stream* destination, ScriptLineReader* reader) {
     char buffer[kScriptLineBuffer];
     ++s.line_number;
     const ScriptLineRead r = read_script_line(reader, buffer);
-    if (r == ScriptLineRead::kEnd) return false;
+    if (r == ScriptLineRead::kEnd || r == ScriptLineRead::kLastLine) return false;
     if (r == ScriptLineRead::kTooLong) {
       set_script_parse_error(ScriptTextError::kLineTooLong);
       return false;
@@ -264,7 +271,9 @@ bool run_text_import(record_stream* destination, ScriptLineReader* reader) {
     }
     ++s.line_number;
     const ScriptLineRead r = read_script_line(reader, line);
-    if (r == ScriptLineRead::kEnd) {
+    // A last line without its line end may have been cut short where the
+    // file was: it is not played.
+    if (r == ScriptLineRead::kEnd || r == ScriptLineRead::kLastLine) {
       ok = true;
       break;
     }

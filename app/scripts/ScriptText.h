@@ -22,6 +22,9 @@
 bool parse_int16_parameter(record_stream* stream, const char** cursor, int16_t parameter);
 // Type 6 with 1 for "checked", 0 for "unchecked" (else kNotAChoice).
 bool parse_check_parameter(record_stream* stream, const char** cursor, int16_t parameter);
+// The check-state word after blanks: 1 for "checked", 0 for "unchecked";
+// kNotAChoice for any other word or none.
+bool read_check_word(const char** cursor, int16_t* value);
 // Type 5 with the 16.16 value of the unit (a negative percent is
 // kNegative).
 bool parse_unit_parameter(record_stream* stream, const char** cursor, int16_t parameter,
@@ -47,10 +50,10 @@ struct ScriptImportError {
   int32_t line = 0;
   std::string parameter2, parameter3;
 };
-// Reads a text script into records on `destination`. True when every line
-// was converted; else the error is kept for last_script_import_error() and
-// shown as alert 129 (except a cancel). Records already written stay on the
-// stream; the caller discards it.
+// Reads a text script into records on `destination`; a last line without
+// its line end is not read. True when every line was converted; else the error is kept for
+// last_script_import_error() and shown as alert 129 (except a cancel). Records already written stay
+// on the stream; the caller discards it.
 bool import_text_script(record_stream* destination, const std::string& path);
 bool import_text_script_bytes(record_stream* destination, const std::vector<uint8_t>& text);
 const ScriptImportError& last_script_import_error();

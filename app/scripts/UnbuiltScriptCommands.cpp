@@ -1,8 +1,23 @@
 #include "app/scripts/SessionScriptCommands.h"
 
+#include <string>
+#include <vector>
+
 #include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/ScriptTextReaders.h"
+#include "app/scripts/ScriptText.h"
+#include "platform/endian.h"
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
 
 namespace {
+
+// A 16-bit parameter record: its header and the value.
+constexpr uint32_t kSwitchRecordBytes = 10;
 
 // The commands whose owners are not built: their names, record types and
 // flags keep their places in the engine's tables, so that a script naming
@@ -196,7 +211,6 @@ constexpr ScriptCommandSpec kUnbuiltCommands[] = {
     {.order = 162, .name = "paper_brightness_slider", .parameter = 125, .wide = true},
     {.order = 163, .name = "paper_contrast_slider", .parameter = 124, .wide = true},
     {.order = 165, .name = "mask_color", .parameter = 64, .wide = true},
-    {.order = 184, .name = "grain_inverted", .parameter = 4},
     {.order = 192, .name = "delay", .parameter = 51},
     {.order = 205, .name = "use_brush_grid", .parameter = 55},
     {.order = 206, .name = "add_to_mask", .parameter = 56},
@@ -340,7 +354,6 @@ constexpr ScriptCommandSpec kUnbuiltCommands[] = {
     {.order = 434, .name = "text_cut", .type = 316, .flags = kRecordNeedsDocument},
     {.order = 435, .name = "text_paste", .type = 317, .flags = kRecordNeedsDocument},
     {.order = 436, .name = "text_clear", .type = 318, .flags = kRecordNeedsDocument},
-    {.order = 439, .name = "directional_grain", .parameter = 151},
     {.order = 445, .name = "remove_selection", .type = 327, .flags = kRecordNeedsDocument},
     {.order = 446, .name = "reselect", .type = 328, .flags = kRecordNeedsDocument},
     {.order = 447, .name = "load_selection_from_layer", .type = 333, .flags = kRecordNeedsDocument},
@@ -357,8 +370,6 @@ constexpr ScriptCommandSpec kUnbuiltCommands[] = {
     {.order = 458, .name = "oil_clumpiness_slider", .parameter = 172, .wide = true},
     {.order = 459, .name = "oil_trailoff_slider", .parameter = 173, .wide = true},
     {.order = 460, .name = "oil_wetness_slider", .parameter = 174, .wide = true},
-    {.order = 461, .name = "subtractive_color", .parameter = 176},
-    {.order = 462, .name = "dirty_mode", .parameter = 177},
     {.order = 463, .name = "flip_canvas_vertical", .type = 338, .flags = kRecordNeedsDocument},
     {.order = 464, .name = "flip_canvas_horizontal", .type = 337, .flags = kRecordNeedsDocument},
     {.order = 465, .name = "canvas_rotate", .type = 339, .flags = kRecordNeedsDocument},
@@ -375,6 +386,47 @@ constexpr ScriptCommandSpec kUnbuiltCommands[] = {
      .flags = kRecordFlag1,
      .play_options = kPlayOption2},
 };
+
+// The switches of owners not built whose text form is the script engine's
+// own check-state line ("grain_inverted checked"): their lines are read to
+// their records and their records printed, so that a script keeps them
+// whole, though they play as not available until the owner is built.
+constexpr ScriptCommandSpec kUnbuiltSwitches[] = {
+    {.order = 184, .name = "grain_inverted", .parameter = 4},
+    {.order = 439, .name = "directional_grain", .parameter = 151},
+    {.order = 461, .name = "subtractive_color", .parameter = 176},
+    {.order = 462, .name = "dirty_mode", .parameter = 177},
+};
+
+bool parse_unbuilt_switch(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  const ScriptCommandSpec* spec = script_command_spec_named(line->line.substr(0, line->cursor));
+  if (spec == nullptr || spec->parameter < 0) return false;
+  const std::string text = line->line + '\r';
+  const char* p = text.c_str() + line->cursor;
+  int16_t value = 0;
+  if (!read_check_word(&p, &value) || !expect_end_of_line(&p)) return false;
+  records->assign(kSwitchRecordBytes, 0);
+  StoreBE16(records->data(), static_cast<uint16_t>(kRecordParameter));
+  StoreBE16(records->data() + 2, static_cast<uint16_t>(spec->parameter));
+  StoreBE32(records->data() + 4, kSwitchRecordBytes);
+  StoreBE16(records->data() + 8, static_cast<uint16_t>(value));
+  return true;
+}
+
+bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  if (size != kSwitchRecordBytes || LoadBE16(bytes) != kRecordParameter ||
+      LoadBE32(bytes + 4) != kSwitchRecordBytes)
+    return false;
+  const ScriptCommandSpec* spec = script_command_spec_of_parameter(LoadBE16(bytes + 2) & 0xFF);
+  if (spec == nullptr || spec->name == nullptr) return false;
+  std::string out;
+  std::string* const previous = script_output();
+  set_script_output(&out);
+  write_check_state(spec->name, static_cast<int16_t>(LoadBE16(bytes + 8)));
+  set_script_output(previous);
+  lines->push_back(out);
+  return true;
+}
 
 // The shell's File New records, which the shell registers with their
 // entries: a program without the shell keeps their places, its lines
@@ -396,6 +448,8 @@ constexpr ScriptCommandSpec kShellCommands[] = {
 
 void register_unbuilt_script_commands() {
   register_script_commands(kUnbuiltCommands, {});
+  register_script_commands(kUnbuiltSwitches,
+                           {.parse = &parse_unbuilt_switch, .print = &print_unbuilt_switch});
   for (const ScriptCommandSpec& spec : kShellCommands)
     if (script_command_spec_of_type(spec.type) == nullptr) register_script_command_spec(spec);
 }

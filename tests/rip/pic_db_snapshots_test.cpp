@@ -1,4 +1,5 @@
 // Undo snapshots of tiles and the plane combiners.
+#include "rip/UndoTiles.h"
 #include "tile_test_support.h"
 
 using namespace tiletest;
@@ -66,6 +67,39 @@ TEST_F(TileStoreTest, ExchangeSavesWithoutCopyingAndRestores) {
   EXPECT_EQ(PositionsInUse(m_), in_use);
   EXPECT_TRUE(RowMatches(live, 9, 240, 1));
   EXPECT_EQ(GetPicturePixel(copy, 3, 241), Pattern(241, 3, 1));
+}
+
+// A painter holds a cell's tile pinned while the undo exchange writes it
+// back, and writes on without marking it again: the write survives the
+// tile's eviction, the copy keeps the state at the save, and undo swaps the
+// two.
+TEST_F(TileStoreTest, AWriteIntoAHeldTileSurvivesTheExchangeAndEviction) {
+  SetBudget(8);
+  PicturePtr live(CreateTilePicture(480, 240, 0, kPixelARGB, 0, 0));
+  PicturePtr copy(NewTilePicture(480, 240, live));
+  FillPattern(live, 480, 240, 1);
+  ASSERT_TRUE(FlushTile(m_, live->slots[1].tile.load(), true));  // the file is open now
+  Tile* held = FetchTile(live, 0, 0, true, false);               // marked once, for writing
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(SavePictureTiles(live, true, copy, 0, 0, 0, 1));
+  EXPECT_TRUE(GetTileFlags(held) & kTileModified);
+  held->pixels[5 * kTileSize + 7] = 0x12345678u;
+  UnlockTile(held);
+  ASSERT_TRUE(FlushTile(m_, live->slots[0].tile.load(), true));  // evicted
+  ASSERT_EQ(live->slots[0].tile.load(), nullptr);
+  EXPECT_EQ(GetPicturePixel(live, 5, 7), 0x12345678u);
+  EXPECT_EQ(GetPicturePixel(live, 5, 8), Pattern(8, 5, 1));
+  EXPECT_EQ(GetPicturePixel(copy, 5, 7), Pattern(7, 5, 1));
+  // Cell 1, untouched, is still paired: the exchange ends its pairing and
+  // swaps cell 0 alone.
+  EXPECT_TRUE(TileSlotHasFlags(&live->slots[1], kSlotPaired));
+  EXPECT_FALSE(TileSlotHasFlags(&live->slots[0], kSlotPaired));
+  TileRect update;
+  EXPECT_EQ(ExchangeSavedTiles(live, copy, false, &update), 1);
+  EXPECT_EQ(live->paired, nullptr);
+  EXPECT_EQ(GetPicturePixel(live, 5, 7), Pattern(7, 5, 1));
+  EXPECT_EQ(GetPicturePixel(copy, 5, 7), 0x12345678u);
+  EXPECT_TRUE(RowMatches(live, 9, 480, 1));
 }
 
 TEST_F(TileStoreTest, RestoreWithoutWritesGivesEveryPositionBack) {

@@ -6,7 +6,7 @@ set -eu
 tool="$1"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-printf 'cut\r\npaste left 10 top 20\nfloating_opacity 0.5\nundo' > "$dir/in.txt"
+printf 'cut\r\npaste left 10 top 20\nfloating_opacity 0.5\nundo\n' > "$dir/in.txt"
 printf 'cut\npaste left 10 top 20\nfloating_opacity    0.50000\nundo\n' > "$dir/expected.txt"
 "$tool" import "$dir/in.txt" "$dir/in.rec"
 "$tool" export "$dir/in.rec" "$dir/out.txt"
@@ -18,6 +18,11 @@ cmp "$dir/session.txt" "$dir/expected.txt"
 id=$("$tool" import-chain "$dir/in.txt" "$dir/lib.rsrc")
 "$tool" export-chain "$dir/lib.rsrc" "$id" "$dir/chain.txt"
 cmp "$dir/chain.txt" "$dir/expected.txt"
+# A last line without its line end is not read.
+printf 'cut\nundo' > "$dir/cut.txt"
+"$tool" import "$dir/cut.txt" "$dir/cut.rec"
+"$tool" export "$dir/cut.rec" "$dir/cut_out.txt"
+printf 'cut\n' | cmp "$dir/cut_out.txt" -
 printf 'cut\nCut\n' > "$dir/bad.txt"
 status=0
 "$tool" import "$dir/bad.txt" "$dir/bad.rec" 2> "$dir/err.txt" || status=$?

@@ -352,7 +352,8 @@ bool parse_duplicate_transform(ScriptLineContext* line, int16_t, std::vector<uin
 }
 bool print_duplicate_transform(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
   DuplicateTransformRecord r;
-  if (!decode_set_duplicate_transform(bytes, size, &r)) return false;
+  if (!decode_set_duplicate_transform(bytes, size, &r) || !duplicate_transform_printable(r))
+    return false;
   lines->push_back(print_set_duplicate_transform(r));
   return true;
 }

@@ -408,7 +408,8 @@ LayerScriptError parse_payload(ScriptLineCursor* c, const NextScriptLine& next, 
       break;
     }
     case Shape::kChoice: {
-      if (c->at_end()) return LayerScriptError::kLineEndedEarly;
+      // A missing word is neither "checked" nor "unchecked".
+      if (c->at_end()) return LayerScriptError::kNotAChoice;
       const std::string w = c->word();
       if (w == "checked")
         d->values[0] = 1;
@@ -543,6 +544,7 @@ bool printable(const Decoded& d) {
     case Shape::kValue:
       return within(d.values[0], c.low, c.high);
     case Shape::kChoice:
+      return true;  // any value other than 0 prints "checked"
     case Shape::kShapeFill:
       return within(d.values[0], 0, 1);
     case Shape::kLiquidInk:

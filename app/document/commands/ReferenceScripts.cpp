@@ -404,6 +404,14 @@ std::string print_set_duplicate_transform(const DuplicateTransformRecord& r) {
          exact("%4.2f", r.angle) + "\n";
 }
 
+bool duplicate_transform_printable(const DuplicateTransformRecord& r) {
+  // The 16.16 scales the parser can give: 0.01 and 10.0 to the nearest word.
+  constexpr int32_t kLeastScale = 655, kMostScale = 10 << 16;
+  const auto scale_ok = [](int32_t v) { return v >= kLeastScale && v <= kMostScale; };
+  return std::isfinite(r.h_offset) && std::isfinite(r.v_offset) && scale_ok(r.h_scale) &&
+         scale_ok(r.v_scale) && std::fabs(r.slant) <= 90.0 && std::fabs(r.angle) <= 360.0;
+}
+
 ScriptLineError parse_set_duplicate_transform(const std::string& line,
                                               DuplicateTransformRecord* out) {
   DuplicateTransformRecord r;

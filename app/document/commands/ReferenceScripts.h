@@ -65,6 +65,10 @@ ScriptLineError parse_set_transform(const std::vector<std::string>& lines, SetTr
 std::string print_place(const PlaceRecord& r);
 ScriptLineError parse_place(const std::vector<std::string>& lines, PlaceRecord* out);
 std::string print_set_duplicate_transform(const DuplicateTransformRecord& r);
+// False for a record no line gives: offsets that are no number, scales
+// beyond 0.01 .. 10.0, a slant beyond +-90 or an angle beyond +-360 degrees
+// (the parser would clamp them to other values).
+bool duplicate_transform_printable(const DuplicateTransformRecord& r);
 ScriptLineError parse_set_duplicate_transform(const std::string& line,
                                               DuplicateTransformRecord* out);
 // "free_transform" / "commit_transform": nothing may follow the word.

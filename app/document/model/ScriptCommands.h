@@ -8,9 +8,11 @@
 // and its play options. Its entries say how a line is read, a record printed
 // and its fields described; a null parse, print or describe entry is
 // derived from the spec's payload fields (app/document/commands/ScriptFields.h),
-// and a spec without fields is its name alone and a header-only record. Only playing is always the
-// owner's own: a spec without a play entry is a command whose operation is not in this build (its
-// lines are refused and its records passed over).
+// and a spec without fields is its name alone and a header-only record.
+// Only playing is always the owner's own: a spec without a play entry is a
+// command whose operation is not in this build (its records are passed over
+// in play, and its lines refused unless it has parse and print entries of its
+// own).
 //
 // The order key is the command's place in the engine's tables: the names
 // are numbered and looked up, first registration first, in that order,

@@ -553,7 +553,9 @@ bool read_continuation_line(const char** cursor, char line[kScriptLineBuffer],
   if (!s.importing || s.input == nullptr) return parse_fail(ScriptTextError::kNotImporting);
   ++s.line_number;
   const ScriptLineRead r = read_script_line(s.input, line);
-  if (r == ScriptLineRead::kEnd) return parse_fail(ScriptTextError::kScriptEnded);
+  // A last line without its line end is not used, as in the import itself.
+  if (r == ScriptLineRead::kEnd || r == ScriptLineRead::kLastLine)
+    return parse_fail(ScriptTextError::kScriptEnded);
   if (r == ScriptLineRead::kTooLong) return parse_fail(ScriptTextError::kLineTooLong);
   const char* p = line;
   skip_blanks(&p);

@@ -310,17 +310,30 @@ canvas* read_jpeg_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   return decode_jpeg_file(path, reuse_canvas, cm_current_picture, interactive);
 }
 
-int16_t encode_jpeg_file(const std::string& path, canvas* c) {
+namespace {
+
+// As encode_jpeg_file; `opened` says whether the output file was opened
+// (one that was not has shown its own alert).
+int16_t encode_jpeg_output(const std::string& path, canvas* c, bool* opened) {
   assert(!omp_in_parallel());
+  *opened = false;
   if (c == nullptr || c->width < 1 || c->height < 1) return kFailed;
   // The temporary starts empty: an older, longer file leaves no tail.
   std::unique_ptr<TypedOutputFile> file =
       OpenTypedOutputFile(path, int64_t{c->width} * c->height / 4 + 4096, kTypeJPEG, kJpegCreator);
   if (file == nullptr) return kFailed;
+  *opened = true;
   const int16_t result =
       encode_document(JpegOutput{&TypedWrite, nullptr, file.get()}, c, jpeg_save_options(), true);
   if (result != 0) return result;
   return file->Commit() ? 0 : kFailed;
+}
+
+}  // namespace
+
+int16_t encode_jpeg_file(const std::string& path, canvas* c) {
+  bool opened = false;
+  return encode_jpeg_output(path, c, &opened);
 }
 
 int16_t write_jpeg_file(canvas* c, bool with_alpha, bool with_extras) {
@@ -333,8 +346,9 @@ int16_t write_jpeg_file(canvas* c, bool with_alpha, bool with_extras) {
   };
   const std::string folder = text(c->folder);
   const std::string path = (folder.empty() ? "" : folder + "/") + text(c->file_name);
-  if (encode_jpeg_file(path, c) == 0) return 0;
-  show_format_alert(kAlertWriteFailed);
+  bool opened = false;
+  if (encode_jpeg_output(path, c, &opened) == 0) return 0;
+  if (opened) show_format_alert(kAlertWriteFailed);
   return 1;
 }
 

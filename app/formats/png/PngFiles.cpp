@@ -404,10 +404,7 @@ int16_t write_png_file(canvas* c, bool with_alpha, bool with_extras) {
     profile.clear();
   std::unique_ptr<TypedOutputFile> file =
       OpenTypedOutputFile(path, int64_t{c->width} * c->height * 2, kTypePNG, kPngCreator);
-  if (file == nullptr) {
-    show_format_alert(kAlertWriteFailed);
-    return 1;
-  }
+  if (file == nullptr) return 1;
   std::vector<uint32_t> row(size_t(c->width), 0u);
   PngWriteJob job{c, with_alpha && !list_is_empty(&c->children), &profile, profile_name().c_str(),
                   row.data()};

@@ -222,10 +222,7 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
   const std::string path = (folder.empty() ? "" : folder + "/") + text(c->file_name);
   std::unique_ptr<TypedOutputFile> file = OpenTypedOutputFile(
       path, int64_t{c->width} * 306 * c->height / 100 + 512, kTypeTIFF, kCreator);
-  if (file == nullptr) {
-    show_format_alert(kAlertOutOfMemory);
-    return 1;
-  }
+  if (file == nullptr) return 1;
   begin_progress(localized_string_or(1, 28, "Saving"));
   reset_composite_cache();
   const int16_t w = c->width;

@@ -63,20 +63,24 @@ TEST(FalloffKernel, WeightsSumToOneAndFallOffFromTheCentre) {
   EXPECT_EQ(built(0.3).weights, std::vector<int32_t>{kOne});
   // Radius 1: edges at distance exactly 1 and corners at sqrt 2 weigh 0.
   EXPECT_EQ(built(1.0).weights, (std::vector<int32_t>{0, 0, 0, 0, kOne, 0, 0, 0, 0}));
-  for (double r : {1.5, 2.6, 3.0, 8.0, 40.0}) {
+  for (double r : {1.5, 2.6, 3.0, 8.0, 13.7, 40.0, 100.0}) {
     const FalloffKernel k = built(r);
     const int64_t sum = std::accumulate(k.weights.begin(), k.weights.end(), int64_t(0));
-    // Each weight is rounded once: the sum is off by at most half a unit a
-    // weight, and small kernels stay within 4.
-    const auto used =
-        std::count_if(k.weights.begin(), k.weights.end(), [](int32_t w) { return w; });
-    EXPECT_NEAR(double(sum), 65536.0, r <= 3.0 ? 4.0 : 0.5 * double(used)) << r;
+    // However many weights are rounded, they sum to 1.0 within 4 units.
+    EXPECT_NEAR(double(sum), 65536.0, 4.0) << r;
     const int32_t w = k.width(), c = w / 2;
     EXPECT_GE(k.weights[c * w + c], k.weights[c * w + c + 1]) << r;
     if (r > 2.0) {
       EXPECT_EQ(k.weights[0], 0) << r;  // corner outside the circle
     }
-    EXPECT_EQ(k.weights[c * w + 1], k.weights[(c + 1) * w - 2]) << r;  // symmetric
+    // Symmetric about both axes and the diagonal.
+    for (int32_t i = 0; i < w; ++i)
+      for (int32_t j = 0; j < w; ++j) {
+        const int32_t here = k.weights[i * w + j];
+        ASSERT_EQ(here, k.weights[j * w + i]) << r << " " << i << "," << j;
+        ASSERT_EQ(here, k.weights[(w - 1 - i) * w + j]) << r << " " << i << "," << j;
+        ASSERT_EQ(here, k.weights[i * w + (w - 1 - j)]) << r << " " << i << "," << j;
+      }
   }
   FalloffKernel k = built(3.0);
   free_falloff_kernel(&k);

@@ -30,6 +30,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "rip/Lists.h"
+#include "support/app_alerts.h"
 #include "support/feature_rule.h"
 #include "tests/app/fileio/fake_formats.h"
 
@@ -208,6 +209,22 @@ TEST_F(DocumentFilesTest, TypedOutputNeedsRoomForWhatItAddsOnly) {
   ASSERT_TRUE(file->Write("new", 3));
   ASSERT_TRUE(file->Commit());
   EXPECT_EQ(Slurp(target), "new");
+}
+
+// The native writer adds no alert of its own to the output file's.
+TEST_F(DocumentFilesTest, ANativeFileWithoutRoomShowsOneAlert) {
+  CanvasPtr c(NewPicture(8, 8, nullptr, 0xFFFFFFFFu, false));
+  ASSERT_NE(c, nullptr);
+  const fs::path target = folder_ / "Full.rif";
+  bwtest::AlertLog log;
+  typed_output_state().free_space = [](const std::string&, uint64_t* out) {
+    *out = 0;
+    return true;
+  };
+  EXPECT_NE(bf::write_riff_document_file(c.get(), target.string(), true, false), 0);
+  typed_output_state().free_space = nullptr;
+  EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(DocumentFilesTest, WarningsAboutWhatTheFormatCannotHold) {

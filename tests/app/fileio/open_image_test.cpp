@@ -74,9 +74,6 @@ std::string SavedDocument(const std::string& dir, const char* name) {
 TEST_F(OpenImageTest, TypeTablesAgree) {
   for (int16_t format = 1; format <= 12; ++format) {
     EXPECT_EQ(bf::SaveFormatIndexForType(bf::file_type_for_save_format(format)), format);
-    // The save list names this one ".krz"; the file-type table knows it by
-    // ".KRZIMAGE" only.
-    if (bf::file_type_for_save_format(format) == FourCC("KRZ ")) continue;
     uint32_t named = 0;
     EXPECT_TRUE(Quarn::Brushwerk::DataBinding::file_type_from_extension(
         std::string("x") + bf::extension_for_save_format(format), &named));

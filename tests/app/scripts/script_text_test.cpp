@@ -317,12 +317,17 @@ TEST_F(ScriptText, LineEndsOfEveryKindImportTheSame) {
   EXPECT_TRUE(ok);
   EXPECT_EQ(Import("cut\r\n  paste left 10 top -40000\r\n\r\n undo\r\n", &ok), cr);
   EXPECT_TRUE(ok);
-  // The last line is converted even without its line end.
-  EXPECT_EQ(Import("cut\n  paste left 10 top -40000\n\n undo", &ok), cr);
+  // A last line without its line end is not converted: the text may have
+  // been cut there.
+  const std::vector<uint8_t> without_undo = Import("cut\n  paste left 10 top -40000\n", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(Import("cut\n  paste left 10 top -40000\n\n undo", &ok), without_undo);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(Import("undo", &ok).empty());
   EXPECT_TRUE(ok);
   // 255 characters and the line end fit, at the end of the text too.
   const std::string padded = "cut" + std::string(252, ' ');
-  EXPECT_FALSE(Import(padded + "\n" + padded, &ok).empty());
+  EXPECT_EQ(Import(padded + "\n" + padded + "\n", &ok).size(), 16u);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(g_text_alerts.empty());
 }
@@ -412,6 +417,47 @@ TEST_F(ScriptText, DocumentCommandsImportThroughTheEngine) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(last_script_import_error().code, 19);
   EXPECT_EQ(last_script_import_error().line, 3);
+  // A continuation line without its line end is one that cannot be read.
+  Import("floater_list_attributes open 0 visible 1 item_size 130\n  string_data  " +
+             path.substr(0, 64) + "\n  string_data  " + path.substr(64, 64) + "\n  string_data  " +
+             path.substr(128),
+         &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(last_script_import_error().code, 19);
+  EXPECT_EQ(last_script_import_error().line, 4);
+}
+
+// Check-state lines of every family, the engine's own among them (a switch
+// whose owner is not built): "checked" or "unchecked", anything else or
+// nothing is code 14, and a stored value other than 0 prints "checked".
+TEST_F(ScriptText, CheckStateLinesFollowTheTextRules) {
+  for (const char* name : {"grain_inverted", "dirty_mode", "drop_with_mask", "multiple_bristles"}) {
+    SCOPED_TRACE(name);
+    const std::string n = name;
+    for (const char* rest : {"", " ", " maybe", " Checked", " 1"}) {
+      bool ok = true;
+      Import("cut\n" + n + rest + "\n", &ok);
+      EXPECT_FALSE(ok) << rest;
+      EXPECT_EQ(last_script_import_error().code, 14) << rest;
+      EXPECT_EQ(last_script_import_error().line, 2) << rest;
+    }
+    bool ok = false;
+    const std::vector<uint8_t> off = Import(n + " unchecked\n", &ok);
+    ASSERT_TRUE(ok) << last_script_import_error().code;
+    std::vector<uint8_t> on = Import(n + " checked\n", &ok);
+    ASSERT_TRUE(ok) << last_script_import_error().code;
+    ASSERT_FALSE(on.empty());
+    EXPECT_EQ(on.back(), 1);
+    bool complete = false;
+    EXPECT_EQ(Export(off, false, &complete), n + " unchecked\n");
+    EXPECT_TRUE(complete);
+    on.back() = 2;
+    EXPECT_EQ(Export(on, false, &complete), n + " checked\n");
+    EXPECT_TRUE(complete);
+  }
+  bool ok = false;
+  EXPECT_EQ(Import("grain_inverted checked\n", &ok),
+            (std::vector<uint8_t>{0, 6, 0, 4, 0, 0, 0, 10, 0, 1}));
 }
 
 // A stroke's points, read twenty to a record, come back as the same lines.

@@ -312,7 +312,6 @@ TEST(LayerScripts, RecordsWhoseTextWouldNotReadBackAreNotPrinted) {
       layer_record("liquid_ink_options", 0, floats(2.5f, 1.0f)),
       layer_record("floating_opacity", 0, i32(-1)),
       layer_record("compositing_method", 0, i16(27)),
-      layer_record("drop_with_mask", 0, i16(2)),
       layer_record("trim", 3, {}),
       layer_record("floating_group_items", 2, {}),
       layer_record("floating_select", 0, counted("two\nlines")),
@@ -327,6 +326,11 @@ TEST(LayerScripts, RecordsWhoseTextWouldNotReadBackAreNotPrinted) {
     EXPECT_TRUE(lines.empty());
   }
   EXPECT_FALSE(play_layer_script_record(refused[0].data(), refused[0].size(), {}));
+  // A check state of any value other than 0 is "checked".
+  const std::vector<uint8_t> two = layer_record("drop_with_mask", 0, i16(2));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(print_layer_script_record(two.data(), two.size(), &lines));
+  EXPECT_EQ(lines, std::vector<std::string>{"drop_with_mask checked"});
 }
 
 TEST(LayerScripts, StoredForms) {

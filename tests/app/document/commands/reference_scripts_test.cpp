@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/DocumentScriptCommands.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerCreation.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "support/test_env.h"
 
 namespace {
@@ -143,6 +146,46 @@ TEST_F(ReferenceScriptsTest, DuplicateTransformClampsAndRefusesADegenerateSlant)
             ScriptLineError::kNone);
   EXPECT_EQ(parse_simple_reference_line("free_transform x", "free_transform"),
             ScriptLineError::kTextLeft);
+}
+
+// A stored record prints only when its line reads back to it: the parser
+// clamps scales, slant and angle, so a record beyond them is not printed.
+TEST_F(ReferenceScriptsTest, DuplicateTransformPrintsOnlyWhatReadsBack) {
+  register_document_script_commands();
+  const ScriptCommandSpec* spec = script_command_spec_of_type(kRecordSetDuplicateTransform);
+  ASSERT_NE(spec, nullptr);
+  ASSERT_NE(spec->entries.print, nullptr);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    DuplicateTransformRecord r;
+    bool printed;
+  } cases[] = {
+      {"least scales, right slant and angle", {1.5, -2, 655, 655, 90, -360}, true},
+      {"most scales", {0, 0, 10 << 16, 10 << 16, -90, 360}, true},
+      {"zero h_scale", {0, 0, 0, 1 << 16, 0, 0}, false},
+      {"v_scale just below 0.01", {0, 0, 1 << 16, 654, 0, 0}, false},
+      {"h_scale beyond 10", {0, 0, (10 << 16) + 1, 1 << 16, 0, 0}, false},
+      {"negative scale", {0, 0, -(1 << 16), 1 << 16, 0, 0}, false},
+      {"slant beyond 90", {0, 0, 1 << 16, 1 << 16, 90.5, 0}, false},
+      {"angle beyond -360", {0, 0, 1 << 16, 1 << 16, 0, -360.25}, false},
+      {"offset no number", {nan, 0, 1 << 16, 1 << 16, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = encode_set_duplicate_transform(c.r);
+    std::vector<std::string> lines;
+    ASSERT_EQ(spec->entries.print(bytes.data(), bytes.size(), &lines), c.printed);
+    if (!c.printed) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    DuplicateTransformRecord back;
+    ASSERT_EQ(parse_set_duplicate_transform(lines_of(lines[0])[0], &back), ScriptLineError::kNone);
+    EXPECT_EQ(encode_set_duplicate_transform(back), bytes);
+  }
+  reset_script_command_specs_for_tests();
 }
 
 }  // namespace
