@@ -1,5 +1,7 @@
 #include "app/scripts/ScriptPlayer.h"
 
+#include "app/tools/ToolScriptCommands.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -252,6 +254,8 @@ bool end_playback(bool all) {
   if (p.ending_playback != 0 || p.current_playback == nullptr) return true;
   enable_menus(true);
   p.ending_playback = 1;
+  // A script that ends inside a stroke ends the stroke.
+  end_open_script_stroke();
   // A script of a session data file that has no picture of its own yet gets
   // one of the document it made.
   if (canvas* document = get_current_picture()) {

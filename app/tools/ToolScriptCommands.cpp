@@ -170,6 +170,10 @@ void register_tool_script_commands() {
   register_script_commands(tools::paint_bucket_field_commands(), {.play = &play_paint_bucket});
 }
 
+void end_open_script_stroke() {
+  tools::end_open_stroke(&stroke_state().playback);
+}
+
 void reset_tool_script_commands_for_tests() {
   forget_stroke_state();
 }

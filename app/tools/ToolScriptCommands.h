@@ -4,4 +4,8 @@
 #pragma once
 
 void register_tool_script_commands();
+// A script that ends (or is stopped) inside a stroke finishes that stroke;
+// the player calls this when its playback ends.
+void end_open_script_stroke();
+
 void reset_tool_script_commands_for_tests();

@@ -23,6 +23,7 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/wiring.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/tool_fixture.h"
@@ -170,6 +171,32 @@ TEST_F(BrushStrokeRecording, APlayedStrokeFollowsTheReferenceRectangleOntoTheSel
   canvas* plain = viewed();
   ASSERT_TRUE(play_script_stream(open_memory_record_stream(script), PlaybackKind::kLibraryScript));
   EXPECT_EQ(PaintedColumns(plain), painted);
+}
+
+// A script that ends inside a stroke (its "stroke_end" lost) still
+// finishes the stroke when the playback ends.
+TEST_F(BrushStrokeRecording, AScriptEndingInsideAStrokeFinishesIt) {
+  canvas* recorded = Document(96, 48);
+  record_stream* session = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(session, nullptr);
+  session->flags |= kStreamRecording;
+  std::vector<DocEventPosition> drag;
+  for (int i = 0; i <= 20; ++i) drag.push_back({10 + i, 12});
+  Click(recorded, drag);
+  finish_record_stream(session);
+  std::vector<uint8_t> script = record_stream_bytes(session);
+  delete session;
+  const auto painted = PaintedColumns(recorded);
+  // The last record is "stroke_end", eight bytes.
+  ASSERT_GE(script.size(), 8u);
+  ASSERT_EQ(bw::platform::LoadBE16(&script[script.size() - 8]), uint16_t(kRecordStrokeEnd));
+  script.resize(script.size() - 8);
+
+  canvas* played = Document(96, 48);
+  paint_stroke_state().finished = false;
+  ASSERT_TRUE(play_script_stream(open_memory_record_stream(script), PlaybackKind::kLibraryScript));
+  EXPECT_TRUE(paint_stroke_state().finished);
+  EXPECT_EQ(PaintedColumns(played), painted);
 }
 
 TEST_F(BrushStrokeRecording, ModeCommandsAreRecordedInStoredForm) {
