@@ -174,8 +174,13 @@ bool print_brush_control(const uint8_t* bytes, size_t size, std::vector<std::str
   lines->push_back(text);
   return true;
 }
-bool play_brush_control(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
-  play_brush_control_record(bytes, size, BrushControlPlayback{});
+// While the playback's coordinate mapping is on, its horizontal scale
+// scales brush sizes, as it does for a played variant.
+bool play_brush_control(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
+  BrushControlPlayback state;
+  state.scale_sizes = playback.map_coordinates;
+  state.scale = playback.scale_h;
+  play_brush_control_record(bytes, size, state);
   return true;
 }
 

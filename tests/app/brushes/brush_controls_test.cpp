@@ -12,12 +12,14 @@
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushPublishing.h"
+#include "app/brushes/BrushScriptCommands.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/wiring.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/EditArea.h"
 #include "app/services/Progress.h"
@@ -380,6 +382,27 @@ TEST_F(BrushControls, MaxSizePlaybackRecordsTheStoredRadius) {
   EXPECT_NEAR(V().radius, 20.0f, 0.001f);
   Play("size_slider 2.302585", scaled);  // centre ln 10, no spread
   EXPECT_NEAR(V().radius, 20.0f, 0.001f);
+}
+
+// A played script that maps into a scaled destination scales the sizes of
+// its brush-control records by its horizontal scale, as the registered
+// command plays them.
+TEST_F(BrushControls, RegisteredSizeCommandsFollowThePlaybacksScale) {
+  register_brush_script_commands();
+  const ScriptCommandSpec* spec = script_command_spec_named("max_size_slider");
+  ASSERT_NE(spec, nullptr);
+  ASSERT_NE(spec->entries.play, nullptr);
+  V().dab_type = 5;
+  const std::vector<uint8_t> r = Parse("max_size_slider 10.0");
+  ScriptPlayback playback;
+  playback.map_coordinates = true;
+  playback.scale_h = 131072;
+  ASSERT_TRUE(spec->entries.play(r.data(), r.size(), playback));
+  EXPECT_NEAR(V().radius, 20.0f, 0.001f);
+  playback.map_coordinates = false;
+  ASSERT_TRUE(spec->entries.play(r.data(), r.size(), playback));
+  EXPECT_NEAR(V().radius, 10.0f, 0.001f);
+  reset_script_command_specs_for_tests();
 }
 
 TEST_F(BrushControls, SizeSliderReplaysToTheSameSize) {
