@@ -53,6 +53,11 @@ class CBrush {
   picture* target() const { return target_; }
   picture* source() const { return source_; }
   stroke_settings* settings() const { return settings_; }
+  // The tool object that was current when the model was installed for the
+  // variant. The engine only keeps it: it names an object of the tools, and
+  // may outlive it.
+  const void* owner_tool() const { return owner_tool_; }
+  void set_owner_tool(const void* tool) { owner_tool_ = tool; }
 
  protected:
   // What Attach stores.
@@ -76,6 +81,7 @@ class CBrush {
   picture* target_ = nullptr;
   picture* source_ = nullptr;
   stroke_settings* settings_ = nullptr;
+  const void* owner_tool_ = nullptr;
 };
 
 // An empty affected rectangle (the start of a union).

@@ -124,10 +124,27 @@ void load_deformable_params_from_variant() {
   for (int i = 0; i < kDeformableCells; ++i) S().deformable[i] = cell_from_field(fields[i]);
 }
 
+namespace {
+const void*& brush_owner_tool_slot() {
+  static const void* tool = nullptr;
+  return tool;
+}
+}  // namespace
+
+void set_brush_model_owner_tool(const void* tool) {
+  brush_owner_tool_slot() = tool;
+}
+const void* brush_model_owner_tool() {
+  return brush_owner_tool_slot();
+}
+
 void select_brush_model_for_dab_type() {
   if (V().dab_type <= 4) return;
   // The engine keeps the table of dab types to models and resets the model.
   select_current_brush();
+  const engine_context* context = current_engine_context();
+  if (context != nullptr && context->current_brush != nullptr)
+    context->current_brush->set_owner_tool(brush_owner_tool_slot());
 }
 
 void load_engine_params_from_variant() {

@@ -107,8 +107,12 @@ float field_from_cell(int32_t cell);
 void load_engine_params_from_variant();
 void load_deformable_params_from_variant();
 // For a brush-model dab type (above 4) makes its table entry the engine's
-// current brush and resets it; classic dab types leave it alone.
+// current brush, gives it the current tool object as its owner and resets
+// it; classic dab types leave it alone.
 void select_brush_model_for_dab_type();
+// The current tool object, which the tools set as it changes (null: none).
+void set_brush_model_owner_tool(const void* tool);
+const void* brush_model_owner_tool();
 
 // --- Records ---
 

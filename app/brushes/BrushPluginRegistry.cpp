@@ -34,6 +34,12 @@ int32_t IndexOfPenType(int16_t pen_type) {
                     &pen_type);
 }
 
+int32_t IndexOfStrokeType(int16_t stroke_type) {
+  return IndexWhere([](const BrushPluginMethod& m,
+                       const void* k) { return m.stroke_type == *static_cast<const int16_t*>(k); },
+                    &stroke_type);
+}
+
 void Send(int32_t index, const char* message) {
   if (index < 0 || size_t(index) >= State().methods.size()) return;
   if (brush_plugin_message_t send = State().methods[size_t(index)].message) send(message, nullptr);
@@ -121,6 +127,30 @@ bool select_current_brush_plugin(std::string* identifier) {
   if (v.pen_type >= 100 && !sync_plugin_method_lock(nullptr)) return false;
   if (identifier != nullptr) *identifier = id;
   return true;
+}
+
+bool assign_plugin_type_by_name(const std::string& identifier, brush_variant* variant) {
+  BrushPluginInfo info;
+  if (variant == nullptr || !brush_plugin_info(identifier, &info)) return false;
+  if (variant->stroke_type > 9 && info.stroke_plugin) {
+    variant->stroke_type = info.stroke_type;
+    return true;
+  }
+  if (variant->pen_type >= 100 && info.method_plugin) {
+    variant->pen_type = info.pen_type;
+    return true;
+  }
+  return false;
+}
+
+void select_brush_plugin() {
+  const brush_variant& v = current_brush_variant();
+  int32_t index = -1;
+  if (v.pen_type >= 100)
+    index = IndexOfPenType(v.pen_type);
+  else if (v.stroke_type >= 10)
+    index = IndexOfStrokeType(v.stroke_type);
+  MakeCurrent(index);
 }
 
 void copy_plugin_method_to_variant(brush_variant* variant) {

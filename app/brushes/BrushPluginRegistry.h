@@ -66,6 +66,17 @@ bool sync_plugin_method_lock(std::string* name);
 // method locked when the variant's pen-type is a plug-in's); true, with the
 // identifier, when that plug-in is registered and then current.
 bool select_current_brush_plugin(std::string* identifier);
+// What the plug-in host does for a plug-in variant as it becomes current.
+// The plug-in of that identifier gives the variant its type: its stroke
+// type when the variant's is 10 and up and the plug-in supplies one, else
+// its pen-type when the variant's is 100 and up. False when nothing was
+// stored.
+bool assign_plugin_type_by_name(const std::string& identifier, brush_variant* variant);
+// Makes the plug-in serving the current variant current: the method of its
+// pen-type (100 and up), else the one supplying its stroke type (10 and
+// up), else none; the new one is locked and the previous one unlocked.
+void select_brush_plugin();
+
 // With a current method: sets PluginBrush in the pen-control flags, copies
 // its identifier into the variant's and a pack answer of fewer than 45
 // characters into the private data.

@@ -41,6 +41,15 @@ std::string identifier_of(const brush_variant& v) {
   return {reinterpret_cast<const char*>(v.identifier + 1), length};
 }
 
+bool is_plugin_variant(const brush_variant& v) {
+  return v.pen_type >= kFirstPluginPenType || v.stroke_type >= kFirstPluginStrokeType;
+}
+
+// Rounded to nearest by adding a half before the truncation, in double.
+int32_t to_pressure_fixed(float value) {
+  return int32_t(double(value) * 65536.0 + 0.5);
+}
+
 }  // namespace
 
 int16_t variant_count() {
@@ -54,7 +63,7 @@ bool variant_name_at(int16_t n, std::string* name) {
 }
 
 bool variant_plugin_missing(const brush_variant& v) {
-  if (v.pen_type < kFirstPluginPenType && v.stroke_type < kFirstPluginStrokeType) return false;
+  if (!is_plugin_variant(v)) return false;
   return !find_plugin_method(identifier_of(v));
 }
 
@@ -96,7 +105,9 @@ void activate_current_variant(bool sync_controls) {
     show_brush_alert(kAlertPluginMissing);
     return;
   }
+  if (is_plugin_variant(v)) assign_plugin_type_by_name(identifier_of(v), &v);
   if (v.dab_type == kCapturedDabTypeCode) load_current_captured_dab();
+  select_brush_plugin();
   current_clone_type_changed(uint8_t(v.clone_type), sync_controls, false);
   SelectDabMethod();
   // The engine's refreshes that follow its parameters: the dab shape's
@@ -110,6 +121,11 @@ void activate_current_variant(bool sync_controls) {
   else
     load_engine_params_from_variant();
   build_brush_dab(sync_controls);
+  if (v.use_brush_tracking != 0)
+    variant_pressure_curve_changed(true, to_pressure_fixed(v.brush_tracking_pscale),
+                                   to_pressure_fixed(v.brush_tracking_ppower));
+  else
+    variant_pressure_curve_changed(false, 0, 0);
 }
 
 bool save_current_variant() {

@@ -29,6 +29,10 @@ bool load_variant_at_index(int16_t n);
 
 // Prepares the engine and the controls for the current record; a plug-in
 // variant whose plug-in is missing shows alert 566 and touches nothing.
+// A plug-in variant takes its plug-in's stroke or pen type, and the plug-in
+// serving the record is made current (BrushPluginRegistry.h); handing the
+// plug-in and a plug-in layer their private data waits for the plug-in
+// host.
 void activate_current_variant(bool sync_controls);
 
 // A variant became current (activated, made current by name, or played):
@@ -36,6 +40,13 @@ void activate_current_variant(bool sync_controls);
 // and the clone source updated when the flags say so.
 inline bw::signals::Signal<uint8_t, bool, bool> current_clone_type_changed{
     "current_clone_type_changed"};
+
+// A variant was activated: the stroke pressure table is built again, by
+// force. With `own` set under the variant's brush-tracking scale and power
+// (16.16), otherwise under the application's brush-tracking settings (the
+// two values are then 0).
+inline bw::signals::Signal<bool, int32_t, int32_t> variant_pressure_curve_changed{
+    "variant_pressure_curve_changed"};
 
 // Writes the current record as the loaded variant's changed copy (and then
 // its category's data file). Does nothing (and answers true) while a

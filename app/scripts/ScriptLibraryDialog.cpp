@@ -1,6 +1,7 @@
 #include "app/scripts/ScriptLibraryDialog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr uint32_t kLibraryChainFirst = 0x52454353;   // 'RECS'
+constexpr uint32_t kLibraryChainNext = 0x52454343;    // 'RECC'
 constexpr uint32_t kLibraryPreviewType = 0x53455350;  // 'SESP'
 constexpr int kInfoRecordsRead = 6;
 
@@ -38,6 +40,19 @@ bool signed_less(const std::string& a, const std::string& b) {
     if (x != y) return x < y;
   }
   return a.size() < b.size();
+}
+
+// The chain's bytes: its first resource and the continuations that follow
+// it without a gap in the ids, as playback reads them.
+int32_t resource_chain_size(TVXResourceMap* map, TVXResource* first) {
+  int64_t bytes = first->Size();
+  for (int32_t id = int32_t(first->Id()) + 1; id <= INT16_MAX; ++id) {
+    TVXResource* r = nullptr;
+    if (map->Get(kLibraryChainNext, int16_t(id), &r, true) != kVXNoErr || r == nullptr) break;
+    bytes += r->Size();
+    r->Release();
+  }
+  return int32_t(std::min<int64_t>(bytes, INT32_MAX));
 }
 
 // A blank 'SESP' preview for a new resource-chain script.
@@ -84,10 +99,11 @@ std::vector<LibraryScript> library_scripts() {
   } else if (TVXResourceMap* map = ResourceMapOf(script_library_resource_file())) {
     for (int32_t i = 1; i <= map->CountOf(kLibraryChainFirst); ++i) {
       TVXResource* r = nullptr;
-      if (map->GetByIndex(kLibraryChainFirst, i, &r, false) != kVXNoErr || r == nullptr) continue;
+      if (map->GetByIndex(kLibraryChainFirst, i, &r, true) != kVXNoErr || r == nullptr) continue;
       LibraryScript s;
       s.id = r->Id();
       s.name.assign(r->Name().Buffer(), r->Name().ByteLength());
+      s.size = resource_chain_size(map, r);
       r->Release();
       out.push_back(s);
     }

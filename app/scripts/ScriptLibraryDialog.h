@@ -16,7 +16,9 @@
 struct LibraryScript {
   std::string name;  // as stored
   int16_t id = -1;   // session entry index or 'RECS' id
-  int32_t size = 0;  // bytes (session entries; 0 for resource chains)
+  // Bytes: a session entry's data length, or the sizes of a chain's 'RECS'
+  // and 'RECC' resources added up.
+  int32_t size = 0;
   bool being_recorded = false;
 };
 

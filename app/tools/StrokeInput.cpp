@@ -80,6 +80,13 @@ void rebuild_pressure_table(StrokeInput& input) {
   build_pressure_table(input, true, scale, power);
 }
 
+void take_variant_pressure_curve(bool own, int32_t scale, int32_t power) {
+  if (own)
+    build_pressure_table(get_stroke_input(), true, scale, power);
+  else
+    rebuild_pressure_table(get_stroke_input());
+}
+
 void stroke_input_sample(StrokeInput& input, int32_t global_h, int32_t global_v,
                          uint32_t event_time) {
   if (input.tablet != nullptr) {

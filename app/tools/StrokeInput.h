@@ -51,6 +51,9 @@ void set_stroke_input_tablet(TVXTablet* tablet);
 void build_pressure_table(StrokeInput& input, bool force, int32_t scale, int32_t power);
 // The same, forced, under the brush-tracking settings.
 void rebuild_pressure_table(StrokeInput& input);
+// A variant became current: the pressure table of the stroke input follows
+// its own brush-tracking curve (`own`), or the brush-tracking settings.
+void take_variant_pressure_curve(bool own, int32_t scale, int32_t power);
 
 // At mouse-down: `global_h`, `global_v` the event's screen position and
 // `event_time` its tick stamp. Rebuilds the pressure table if the tablet's

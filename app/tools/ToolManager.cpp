@@ -1,5 +1,6 @@
 #include "app/tools/ToolManager.h"
 
+#include "app/brushes/BrushControls.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ViewSeams.h"
@@ -83,7 +84,15 @@ ToolManager::ToolManager(std::unique_ptr<CTool> placeholder, ToolFactory factory
     : factory_(factory != nullptr ? factory : &make_application_tool),
       current_(placeholder != nullptr ? std::move(placeholder) : std::make_unique<CBrushTool>()) {}
 
-ToolManager::~ToolManager() = default;
+// The brush models keep the tool object they were installed for; a manager
+// going away takes its tool out of their reach.
+ToolManager::~ToolManager() {
+  if (brush_model_owner_tool() == current_.get()) set_brush_model_owner_tool(nullptr);
+}
+
+void ToolManager::announce_current_tool() const {
+  if (manager_slot().get() == this) set_brush_model_owner_tool(current_.get());
+}
 
 std::unique_ptr<CTool> ToolManager::make_application_tool(int16_t id) {
   return valid_tool_id(id) ? kToolMakers[id]() : nullptr;
@@ -112,6 +121,7 @@ int16_t ToolManager::SelectTool(int16_t id) {
     // state (data sources, listeners) in their constructors.
     current_.reset();
     current_ = create_or_placeholder(id);
+    announce_current_tool();
     current_->Activate(previous);
     schedule_edit_area_update();
   }
@@ -130,6 +140,7 @@ bool ToolManager::push_temporary_tool(int16_t id) {
     stack_.push_back({std::move(current_), false});
   }
   current_ = create_or_placeholder(id);
+  announce_current_tool();
   current_->Activate(previous);
   return true;
 }
@@ -141,6 +152,7 @@ void ToolManager::pop_temporary_tool() {
   const int16_t leaving = current_->tool_id;
   current_->Deactivate(restored.tool->tool_id);
   current_ = std::move(restored.tool);
+  announce_current_tool();
   if (!restored.kept_active) current_->Activate(leaving);
 }
 
@@ -170,7 +182,10 @@ bool ToolManager::ask_current_tool_to_suspend() {
 
 ToolManager& GetToolManager() {
   std::unique_ptr<ToolManager>& manager = manager_slot();
-  if (manager == nullptr) manager = std::make_unique<ToolManager>();
+  if (manager == nullptr) {
+    manager = std::make_unique<ToolManager>();
+    manager->announce_current_tool();
+  }
   return *manager;
 }
 
@@ -180,6 +195,7 @@ CTool* get_current_tool_object() {
 
 void reset_tool_manager_for_tests(std::unique_ptr<ToolManager> replacement) {
   manager_slot() = std::move(replacement);
+  if (manager_slot() != nullptr) manager_slot()->announce_current_tool();
 }
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -77,6 +77,11 @@ class ToolManager {
   ToolManager(const ToolManager&) = delete;
   ToolManager& operator=(const ToolManager&) = delete;
 
+  // The process's manager hands its current tool object to the brush
+  // models, which take it as their owner; another manager (a test's) keeps
+  // to itself.
+  void announce_current_tool() const;
+
   // Never null.
   CTool* GetCurrentTool() const { return current_.get(); }
 

@@ -5,6 +5,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentVariant.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
@@ -125,6 +126,8 @@ void install_tools_services() {
   // The brush controls' mouse pressure and wheel stand in for a sample
   // that has none.
   mouse_stand_ins_changed.connect(&take_mouse_stand_ins);
+  // Each variant made current builds the pressure table again.
+  variant_pressure_curve_changed.connect(&Quarn::Brushwerk::Tools::take_variant_pressure_curve);
 
   // The toolbox's double-click actions, by tool number or tool name (a
   // length-prefixed name).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BrushEngine/engine_host_fixture.h"
+#include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushScriptCommands.h"
@@ -350,6 +351,34 @@ TEST_F(BrushControls, BrushModelFollowsTheDabType) {
   V().dab_type = 2;
   select_brush_model_for_dab_type();
   EXPECT_EQ(context->current_brush, table->entries[2]);  // untouched: dab-type 9's
+
+  // The model installed takes the current tool object as its owner; a
+  // classic dab type leaves it be.
+  class OwnedBrush : public CBrush {
+   public:
+    explicit OwnedBrush(engine_context* c) : CBrush(0, c) {}
+    void Reset() override {}
+    void Attach(picture*, picture*, stroke_settings*) override {}
+    void PaintSegment(const stroke_point*, const stroke_point*, uint8_t, uint8_t,
+                      uint8_t) override {}
+    void EndStroke(IntRect*) override {}
+    EnginePixel GetPaintColor() override { return 0; }
+    void ReloadColor() override {}
+  } owned(context);
+  CBrush* const kept = table->entries[0];
+  table->entries[0] = &owned;
+  const int tool = 0;
+  set_brush_model_owner_tool(&tool);
+  V().dab_type = 5;
+  select_brush_model_for_dab_type();
+  EXPECT_EQ(context->current_brush, &owned);
+  EXPECT_EQ(owned.owner_tool(), &tool);
+  set_brush_model_owner_tool(nullptr);
+  V().dab_type = 2;
+  select_brush_model_for_dab_type();
+  EXPECT_EQ(owned.owner_tool(), &tool);
+  table->entries[0] = kept;
+  context->current_brush = kept;
 }
 
 // --- Size ---

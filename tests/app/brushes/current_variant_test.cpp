@@ -57,6 +57,11 @@ class CurrentVariant : public BrushTree {
       v.foreground_color = 0x00112233;
       v.background_color = 0x00445566;
     });
+    write_variant(app / "Lib" / "Pens" / "Tracked.xml", 4.0f, [](brush_variant& v) {
+      v.use_brush_tracking = 1;
+      v.brush_tracking_pscale = 0.5f;
+      v.brush_tracking_ppower = 1.3f;
+    });
     ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
     ASSERT_TRUE(select_category_by_name("Pens", false));
     bw::seams::install(BrushPlaybackServices{[] { return playing(); }});
@@ -131,6 +136,53 @@ TEST_F(CurrentVariant, PluginVariantsNeedTheirPlugin) {
   ASSERT_TRUE(register_brush_plugin_method({"Ink", "ink", 100, 10, nullptr}));
   EXPECT_TRUE(load_variant_at_index(index_of("Plug")));
   EXPECT_EQ(current_brush_variant().stroke_type, 10);
+}
+
+std::vector<std::string>& plugin_messages() {
+  static std::vector<std::string> m;
+  return m;
+}
+
+// A plug-in variant takes its plug-in's stroke type and locks that plug-in
+// as it becomes current; a built-in variant unlocks it again.
+TEST_F(CurrentVariant, APluginVariantTakesItsPluginsTypeAndLocksIt) {
+  plugin_messages().clear();
+  ASSERT_TRUE(
+      register_brush_plugin_method({"Ink", "ink", 100, 12, [](const char* message, std::string*) {
+                                      plugin_messages().push_back(message);
+                                      return int32_t(0);
+                                    }}));
+  ASSERT_TRUE(load_variant_at_index(index_of("Plug")));
+  EXPECT_EQ(current_brush_variant().stroke_type, 12);
+  EXPECT_EQ(plugin_messages(), std::vector<std::string>{kPluginLockMessage});
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  EXPECT_EQ(plugin_messages(),
+            (std::vector<std::string>{kPluginLockMessage, kPluginUnlockMessage}));
+}
+
+struct PressureCurve {
+  bool own = false;
+  int32_t scale = -1, power = -1;
+};
+PressureCurve& pressure_curve_seen() {
+  static PressureCurve c;
+  return c;
+}
+
+// The pressure table follows the variant's own brush tracking when it has
+// one, else the application's settings.
+TEST_F(CurrentVariant, ActivatingAVariantRebuildsThePressureTable) {
+  auto listener = [](bool own, int32_t scale, int32_t power) {
+    pressure_curve_seen() = {own, scale, power};
+  };
+  variant_pressure_curve_changed.connect(listener);
+  ASSERT_TRUE(load_variant_at_index(index_of("Tracked")));
+  EXPECT_TRUE(pressure_curve_seen().own);
+  EXPECT_EQ(pressure_curve_seen().scale, 32768);
+  EXPECT_EQ(pressure_curve_seen().power, int32_t(double(1.3f) * 65536.0 + 0.5));
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  EXPECT_FALSE(pressure_curve_seen().own);
+  variant_pressure_curve_changed.disconnect(listener);
 }
 
 // A variant that carries its own colours (pen-control bit 0x2) makes them

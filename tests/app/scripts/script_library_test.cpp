@@ -12,6 +12,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "foundation/TVXResourceMap.h"
@@ -128,6 +129,28 @@ TEST_F(ScriptLibraryTest, ChainsReadToTheirEndAcrossChunksAndDeleteWhole) {
       open_record_stream(ScriptLibraryKind::kResourceFile, large, PlaybackKind::kLibraryScript),
       nullptr);
   EXPECT_FALSE(delete_resource_script(file, large));
+}
+
+TEST_F(ScriptLibraryTest, AResourceLibraryListsEachChainWithItsBytes) {
+  const int16_t file = NewResourceFile("sizes.rsrc");
+  ASSERT_GT(file, 0);
+  const int16_t small = WriteChain(file, 3);
+  const int16_t large = WriteChain(file, 15000);
+  // A chunk after a gap in the ids is no part of the chain.
+  void* data = VXMemMgr::NewPtr(4);
+  ASSERT_NE(data, nullptr);
+  auto* stray = new TVXResource(data, 4, int16_t(large + 5), FourCC("RECC"), TVXString255());
+  TVXResourceMap* map = ResourceMapOf(file);
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->Add(stray), kVXNoErr);
+  ASSERT_EQ(map->WriteResource(stray), kVXNoErr);
+  stray->Release();
+  std::vector<int32_t> sizes(2, -1);
+  for (const LibraryScript& s : library_scripts()) {
+    if (s.id == small) sizes[0] = s.size;
+    if (s.id == large) sizes[1] = s.size;
+  }
+  EXPECT_EQ(sizes, (std::vector<int32_t>{30, 150000}));
 }
 
 TEST_F(ScriptLibraryTest, ASmallSessionFileIsReplacedByANewOne) {

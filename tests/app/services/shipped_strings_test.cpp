@@ -53,6 +53,22 @@ TEST_F(ShippedStrings, NamesHaveTheFormsTheirCallersFillIn) {
   EXPECT_EQ(painting_suffix(), "Painting");
 }
 
+// A numbered undo group takes the name of the command that opens it, as the
+// Edit menu names that command's own undo (its "ScriptExtName" text).
+TEST_F(ShippedStrings, EveryUndoTheEditMenuNamesHasItsGroupName) {
+  StringTables menu;
+  ASSERT_TRUE(menu.ReadFile((bwtest::SourceResources() / "MenuStrings.xml").string(), false, true));
+  const StringTables::Section* names = menu.FindSection(L"ScriptExtName");
+  ASSERT_NE(names, nullptr);
+  ASSERT_GT(names->size(), 200u);
+  for (const auto& [key, entry] : *names) {
+    const int16_t command = int16_t(std::stoi(key));
+    std::wstring group;
+    EXPECT_TRUE(LookupIndexedString(group, 17, command)) << command;
+    EXPECT_TRUE(group == entry.text) << command;
+  }
+}
+
 TEST_F(ShippedStrings, EveryStartUpFailureAndDocumentAlertHasItsText) {
   for (int16_t code : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12})
     EXPECT_NE(Numbered(9876, code), "<none>") << code;

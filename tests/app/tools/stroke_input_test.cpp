@@ -4,6 +4,7 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/brushes/CurrentVariant.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/tools/StrokeInput.h"
@@ -95,6 +96,27 @@ TEST_F(StrokeInputTest, FewLevelsGiveFullPressure) {
     EXPECT_EQ(input.pressure_table[0], 65536);
     EXPECT_EQ(input.pressure_table[1], 65536);
   }
+}
+
+// A variant made current rebuilds the table under its own curve, or under
+// the brush-tracking settings when it has none.
+TEST_F(StrokeInputTest, AVariantsCurveOrTheSettingsRebuildTheTable) {
+  install_tools_services();
+  FakeTablet tablet(4096);
+  set_stroke_input_tablet(&tablet);
+  StrokeInput& input = get_stroke_input();
+  build_pressure_table(input, true, 65536, 2 * 65536);
+  variant_pressure_curve_changed(true, 65536, 65536);  // linear
+  EXPECT_NEAR(input.pressure_table[600], 600 * 65536 / 4095, 2);
+  bw::seams::install(ToolTrackingServices{[](int32_t* scale, int32_t* power) {
+    *scale = 0x47AE;
+    *power = 0x23AE1;
+  }});
+  variant_pressure_curve_changed(false, 0, 0);
+  const std::vector<int32_t> settings = input.pressure_table;
+  build_pressure_table(input, true, 0x47AE, 0x23AE1);
+  EXPECT_EQ(settings, input.pressure_table);
+  EXPECT_EQ(settings[1200], 65536);
 }
 
 TEST_F(StrokeInputTest, TableRebuiltOnlyWhenForcedOrLevelsChange) {

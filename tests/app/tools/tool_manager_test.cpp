@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/brushes/BrushControls.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/seams/AutoPaintSeams.h"
@@ -187,6 +188,27 @@ TEST_F(ToolManagerTest, TemporaryStack) {
   EXPECT_EQ(manager.temporary_depth(), 0u);
   EXPECT_EQ(calls(),
             (std::vector<std::string>{"tool1.AllowsTemporaryTool(32)", "tool1.Suspend(0)"}));
+}
+
+// The brush models learn the process manager's current tool, temporary or
+// not; a manager of its own does not tell them.
+TEST_F(ToolManagerTest, TheBrushModelsKnowTheCurrentToolObject) {
+  ToolManager& manager = recording_manager();
+  EXPECT_EQ(brush_model_owner_tool(), manager.GetCurrentTool());
+  manager.SelectTool(1);
+  CTool* brush = manager.GetCurrentTool();
+  EXPECT_EQ(brush_model_owner_tool(), brush);
+  ASSERT_TRUE(manager.push_temporary_tool(32));
+  EXPECT_EQ(brush_model_owner_tool(), manager.GetCurrentTool());
+  manager.pop_temporary_tool();
+  EXPECT_EQ(brush_model_owner_tool(), brush);
+  {
+    ToolManager other;
+    other.SelectTool(5);
+  }
+  EXPECT_EQ(brush_model_owner_tool(), brush);
+  Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(nullptr);
+  EXPECT_EQ(brush_model_owner_tool(), nullptr);
 }
 
 TEST_F(ToolManagerTest, SpaceBarHoldsTheHandToolWithoutCommandOrOption) {
