@@ -248,7 +248,7 @@ TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
   const char* const names[] = {
       "paint_bucket_options_5", "paint_bucket_click",    "new_tool",
       "wind_direction",         "artist_name",           "playback_session",
-      "instruction_string",     "script_version_number",
+      "instruction_string",     "script_version_number", "change_file",
   };
   for (const char* name : names) {
     const ScriptCommandSpec* s = script_command_spec_named(name);
@@ -260,7 +260,8 @@ TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
     EXPECT_EQ(s->entries.describe, nullptr) << name;
   }
   // And those that are their name alone.
-  for (const char* name : {"clear_impasto", "dry_water_color_layer", "is_brushwerk_3"}) {
+  for (const char* name :
+       {"clear_impasto", "dry_water_color_layer", "is_brushwerk_3", "close", "revert"}) {
     const ScriptCommandSpec* s = script_command_spec_named(name);
     ASSERT_NE(s, nullptr) << name;
     EXPECT_TRUE(s->fields.empty()) << name;
