@@ -339,7 +339,9 @@ TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
   }
   // And those that are their name alone.
   for (const char* name :
-       {"clear_impasto", "dry_water_color_layer", "is_brushwerk_3", "close", "revert"}) {
+       {"clear_impasto", "dry_water_color_layer", "is_brushwerk_3", "close", "revert", "cut",
+        "copy", "copy_merged", "clear", "paste_into_new_picture", "convert_to_floater",
+        "free_transform", "commit_transform"}) {
     const ScriptCommandSpec* s = script_command_spec_named(name);
     ASSERT_NE(s, nullptr) << name;
     EXPECT_TRUE(s->fields.empty()) << name;
