@@ -24,6 +24,7 @@
 #include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
@@ -330,53 +331,6 @@ void register_brush_control_commands(RegisterBrushControlCommand registrar) {
 
 namespace {
 
-struct Cursor {
-  const char* p;
-  const char* end;
-  void skip_blanks() {
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  }
-  bool at_line_end() const { return p == end || *p == '\r' || *p == '\n'; }
-  // A signed whole number within [low, high], decimal (or "0x" hexadecimal
-  // when allowed).
-  bool whole(int64_t low, int64_t high, bool hex, int64_t* out) {
-    const char* q = p;
-    bool negative = false;
-    if (q < end && (*q == '-' || *q == '+')) negative = *q++ == '-';
-    int base = 10;
-    if (hex && end - q > 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
-      base = 16;
-      q += 2;
-    }
-    uint64_t magnitude = 0;
-    const auto r = std::from_chars(q, end, magnitude, base);
-    if (r.ec != std::errc() || r.ptr == q) return false;
-    const int64_t v = negative ? -int64_t(magnitude) : int64_t(magnitude);
-    if (magnitude > uint64_t(INT64_MAX) || v < low || v > high) return false;
-    p = r.ptr;
-    *out = v;
-    return true;
-  }
-  bool real(double* out) {
-    const char* q = p;
-    if (q < end && *q == '+') ++q;
-    const auto r = std::from_chars(q, end, *out, std::chars_format::general);
-    if (r.ec != std::errc() || !std::isfinite(*out)) return false;
-    p = r.ptr;
-    return true;
-  }
-  std::string word() {
-    const char* q = p;
-    while (p < end && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
-    return std::string(q, p);
-  }
-};
-
-BrushControlError finish(Cursor* c) {
-  c->skip_blanks();
-  return c->at_line_end() ? BrushControlError::kNone : BrushControlError::kTextLeft;
-}
-
 std::string fixed_text(double v, int decimals) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
@@ -389,82 +343,95 @@ void append_header(std::vector<uint8_t>* out, int16_t type, int16_t flags, int32
   append_record_int32(out, length);
 }
 
+ScriptFieldType field_type_of(BrushValueForm form) {
+  switch (form) {
+    case BrushValueForm::kFraction:
+      return ScriptFieldType::kParameterFraction;
+    case BrushValueForm::kAngle:
+      return ScriptFieldType::kParameterAngle;
+    case BrushValueForm::kWhole:
+      return ScriptFieldType::kParameterWhole;
+    default:
+      return ScriptFieldType::kParameterReal;
+  }
+}
+
+ScriptCommandSpec spec_of(const BrushControlCommand& c, const ScriptField* field) {
+  return {.name = c.name,
+          .parameter = c.index,
+          .wide = c.kind == BrushControlKind::kValue32,
+          .fields = {field, 1}};
+}
+
+// "build" has a 16-bit value that its line does not write.
+void append_build_record(int16_t index, std::vector<uint8_t>* out) {
+  append_header(out, kRecordParameter, index, kParameterRecord16Size);
+  append_record_int16(out, 0);
+}
+
 }  // namespace
+
+ScriptField brush_control_field(const BrushControlCommand& c) {
+  ScriptField f{.minimum = double(c.minimum), .maximum = double(c.maximum), .label = c.label};
+  switch (c.kind) {
+    case BrushControlKind::kValue32:
+      // The range in 16.16 units, exactly as the rows give it.
+      f.type = field_type_of(c.form);
+      f.minimum = c.minimum / 65536.0;
+      f.maximum = c.maximum / 65536.0;
+      f.step = c.step;
+      f.display_code = c.display_code;
+      break;
+    case BrushControlKind::kMenu16:
+      f.type = ScriptFieldType::kParameterCode;
+      f.label = 0;
+      f.shown = ScriptFieldShown::kMenu;
+      f.display_code = c.display_code;
+      f.choices = int16_t(c.maximum);
+      break;
+    case BrushControlKind::kSwitch16:
+      f.type = ScriptFieldType::kCheck;
+      break;
+    case BrushControlKind::kCode16:
+    case BrushControlKind::kBuild:
+      f.type = ScriptFieldType::kParameterCode;
+      break;
+  }
+  return f;
+}
 
 BrushControlError parse_brush_control_value(BrushValueForm form, const std::string& text,
                                             int32_t* value) {
-  Cursor c{text.data(), text.data() + text.size()};
-  c.skip_blanks();
-  if (c.at_line_end()) return BrushControlError::kLineEndedEarly;
-  int64_t whole = 0;
-  switch (form) {
-    case BrushValueForm::kFraction: {
-      if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
-      if (whole < 0) return BrushControlError::kNegative;
-      c.skip_blanks();
-      if (c.word() != "percent") return BrushControlError::kWrongKeyword;
-      *value = int32_t(std::trunc(double(whole) / 100.0 * 65536.0 + 0.5));
-      break;
-    }
-    case BrushValueForm::kAngle: {
-      if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
-      c.skip_blanks();
-      if (c.word() != "degrees") return BrushControlError::kWrongKeyword;
-      *value = int32_t(std::trunc(double(whole * 65536) / kDegreesPerRadian16 * 65536.0));
-      break;
-    }
-    case BrushValueForm::kReal: {
-      double number = 0;
-      if (!c.real(&number)) return BrushControlError::kNotANumber;
-      *value = truncating_float_to_fixed(number);
-      break;
-    }
-    case BrushValueForm::kWhole: {
-      // The text is the whole number a printed record shows; the stored
-      // value is that number in 16.16.
-      if (!c.whole(INT32_MIN, INT32_MAX, true, &whole)) return BrushControlError::kNotANumber;
-      *value = saturate(whole * 65536);
-      break;
-    }
-    case BrushValueForm::kNone:
-      *value = 0;
-      break;
+  if (form == BrushValueForm::kNone) {
+    // No value to read: a blank rest lacks one, any other is text left.
+    const size_t at = text.find_first_not_of(" \t");
+    const bool ended = at == std::string::npos || text[at] == '\r' || text[at] == '\n';
+    return ended ? BrushControlError::kLineEndedEarly : BrushControlError::kTextLeft;
   }
-  return finish(&c);
+  const ScriptField field{.type = field_type_of(form)};
+  const ScriptCommandSpec spec{
+      .name = "value", .parameter = 0, .wide = true, .fields = {&field, 1}};
+  std::vector<uint8_t> record;
+  const BrushControlError e = parse_script_fields(spec, "value" + text, &record);
+  if (e == BrushControlError::kNone) *value = int32_t(bw::platform::LoadBE32(record.data() + 8));
+  return e;
 }
 
 std::string print_brush_control_value(const BrushControlCommand& command, int32_t value) {
-  const std::string name = command.name;
-  switch (command.kind) {
-    case BrushControlKind::kBuild:
-      return name;
-    case BrushControlKind::kSwitch16:
-      return name + (value != 0 ? " checked" : " unchecked");
-    case BrushControlKind::kCode16:
-    case BrushControlKind::kMenu16:
-      return name + " " + std::to_string(int16_t(value));
-    case BrushControlKind::kValue32:
-      break;
-  }
-  switch (command.form) {
-    case BrushValueForm::kFraction:
-      return name + " " + std::to_string(int32_t((int64_t(value) * 100 + 32768) >> 16)) +
-             " percent";
-    case BrushValueForm::kAngle: {
-      const int64_t scaled = int64_t(double(value) * kDegreesPerRadian16 / 65536.0);
-      return name + " " + std::to_string(int32_t((scaled + 32768) >> 16)) + " degrees";
-    }
-    case BrushValueForm::kReal: {
-      std::string number = fixed_text(value / 65536.0, 5);
-      if (number.size() < 10) number.insert(0, 10 - number.size(), ' ');
-      return name + " " + number;
-    }
-    case BrushValueForm::kWhole:
-      return name + " " + std::to_string(int32_t((int64_t(value) + 0x8000) >> 16));
-    case BrushValueForm::kNone:
-      break;
-  }
-  return name;
+  if (command.kind == BrushControlKind::kBuild) return command.name;
+  const bool wide = command.kind == BrushControlKind::kValue32;
+  std::vector<uint8_t> record;
+  append_header(&record, wide ? kRecordParameter32 : kRecordParameter, command.index,
+                wide ? kParameterRecord32Size : kParameterRecord16Size);
+  if (wide)
+    append_record_int32(&record, value);
+  else
+    append_record_int16(&record, int16_t(value));
+  const ScriptField field = brush_control_field(command);
+  std::string line;
+  if (!print_script_fields(spec_of(command, &field), record.data(), record.size(), &line))
+    return command.name;
+  return line;
 }
 
 BrushControlError parse_brush_control_line(const std::string& line, std::vector<uint8_t>* record) {
@@ -474,46 +441,13 @@ BrushControlError parse_brush_control_line(const std::string& line, std::vector<
     ++name_end;
   const BrushControlCommand* command = find_brush_control_command(line.substr(0, name_end));
   if (command == nullptr) return BrushControlError::kUnknownCommand;
-  const std::string rest = line.substr(name_end);
-  int32_t value = 0;
-  if (command->kind == BrushControlKind::kValue32) {
-    const BrushControlError e = parse_brush_control_value(command->form, rest, &value);
-    if (e != BrushControlError::kNone) return e;
-  } else if (command->kind != BrushControlKind::kBuild) {
-    Cursor c{rest.data(), rest.data() + rest.size()};
-    c.skip_blanks();
-    const bool number =
-        command->kind == BrushControlKind::kCode16 || command->kind == BrushControlKind::kMenu16;
-    // A switch without its word is neither "checked" nor "unchecked".
-    if (c.at_line_end())
-      return number ? BrushControlError::kLineEndedEarly : BrushControlError::kNotAChoice;
-    if (number) {
-      int64_t whole = 0;
-      if (!c.whole(INT16_MIN, INT16_MAX, false, &whole)) return BrushControlError::kNotANumber;
-      value = int32_t(whole);
-    } else {
-      const std::string word = c.word();
-      if (word == "checked")
-        value = 1;
-      else if (word == "unchecked")
-        value = 0;
-      else
-        return BrushControlError::kNotAChoice;
-    }
-    const BrushControlError e = finish(&c);
-    if (e != BrushControlError::kNone) return e;
-  }
   // "build" takes nothing after its name.
-  std::vector<uint8_t> out;
-  if (command->kind == BrushControlKind::kValue32) {
-    append_header(&out, kRecordParameter32, command->index, kParameterRecord32Size);
-    append_record_int32(&out, value);
-  } else {
-    append_header(&out, kRecordParameter, command->index, kParameterRecord16Size);
-    append_record_int16(&out, int16_t(value));
+  if (command->kind == BrushControlKind::kBuild) {
+    append_build_record(command->index, record);
+    return BrushControlError::kNone;
   }
-  record->insert(record->end(), out.begin(), out.end());
-  return BrushControlError::kNone;
+  const ScriptField field = brush_control_field(*command);
+  return parse_script_fields(spec_of(*command, &field), line, record);
 }
 
 bool decode_brush_control_record(const uint8_t* bytes, size_t size,
@@ -538,8 +472,12 @@ bool print_brush_control_record(const uint8_t* bytes, size_t size, std::string* 
   const BrushControlCommand* c = nullptr;
   int32_t value = 0;
   if (!decode_brush_control_record(bytes, size, &c, &value)) return false;
-  *line = print_brush_control_value(*c, value);
-  return true;
+  if (c->kind == BrushControlKind::kBuild) {
+    *line = c->name;
+    return true;
+  }
+  const ScriptField field = brush_control_field(*c);
+  return print_script_fields(spec_of(*c, &field), bytes, size, line);
 }
 
 bool play_brush_control_record(const uint8_t* bytes, size_t size,
@@ -555,28 +493,19 @@ bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_p
   const BrushControlCommand* c = nullptr;
   int32_t value = 0;
   if (!decode_brush_control_record(bytes, size, &c, &value)) return false;
+  if (c->kind != BrushControlKind::kBuild) {
+    const ScriptField field = brush_control_field(*c);
+    return describe_script_fields(spec_of(*c, &field), bytes, size, base_position);
+  }
   auto report = document_script_services().describe_field;
   if (report == nullptr) return true;
   ScriptFieldDescription field;
+  field.kind = kFieldInteger16;
   field.label = c->label;
   field.position = base_position + 8;
+  field.size = 2;
   field.minimum = c->minimum;
   field.maximum = c->maximum;
-  if (c->kind == BrushControlKind::kValue32) {
-    field.kind = kFieldFixedStep;
-    field.size = 4;
-    field.step = c->step;
-    field.display_code = c->display_code;
-  } else if (c->kind == BrushControlKind::kMenu16) {
-    field.kind = kFieldMenuItem;
-    field.size = 2;
-    field.label = 0;
-    field.menu_id = c->display_code;
-    field.item_count = int16_t(c->maximum);
-  } else {
-    field.kind = c->kind == BrushControlKind::kSwitch16 ? kFieldBoolean16 : kFieldInteger16;
-    field.size = 2;
-  }
   report(field);
   return true;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushVariant.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextErrors.h"
 
 // --- The value cells ---
@@ -169,6 +170,13 @@ const BrushControlCommand* find_brush_control_command(int16_t index);
 // Operation 0: what the script engine provides for registration.
 using RegisterBrushControlCommand = void (*)(const BrushControlCommand& command);
 void register_brush_control_commands(RegisterBrushControlCommand registrar);
+
+// The command's value field, from which its line is read, its record
+// printed and its value described (app/document/commands/ScriptFields.h):
+// its form, its range in the stored value's units, its label, step and
+// display code. "build" has none: its record carries a 16-bit 0 that its
+// line does not write.
+ScriptField brush_control_field(const BrushControlCommand& command);
 
 // Reads the value text of a 32-bit command (behind the name) in a value
 // form, the whole line up to its end.

@@ -1,5 +1,6 @@
 #include "app/brushes/BrushScriptCommands.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,34 @@ constexpr ScriptCommandSpec kBrushControlCommands[] = {
     {.order = 474, .name = "height_min_slider", .parameter = 186, .wide = true},
 };
 
+// Every control but "build" is its value field; "build" keeps its own
+// text, as its record carries a value its line does not write.
+struct BrushControlSpecs {
+  std::vector<ScriptField> fields;
+  std::vector<ScriptCommandSpec> by_field;
+  std::vector<ScriptCommandSpec> own_text;
+};
+
+const BrushControlSpecs& brush_control_specs() {
+  static const BrushControlSpecs specs = [] {
+    BrushControlSpecs s;
+    // Reserved first: each spec points at its field.
+    s.fields.reserve(std::size(kBrushControlCommands));
+    for (ScriptCommandSpec spec : kBrushControlCommands) {
+      const BrushControlCommand* c = find_brush_control_command(spec.parameter);
+      if (c == nullptr || c->kind == BrushControlKind::kBuild) {
+        s.own_text.push_back(spec);
+        continue;
+      }
+      s.fields.push_back(brush_control_field(*c));
+      spec.fields = {&s.fields.back(), 1};
+      s.by_field.push_back(spec);
+    }
+    return s;
+  }();
+  return specs;
+}
+
 bool parse_brush_control(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
   return fail_line(line, parse_brush_control_line(line->line, record));
 }
@@ -229,10 +258,11 @@ const VariantScriptPlayback& variant_script_playback() {
 }
 
 void register_brush_script_commands() {
-  register_script_commands(kBrushControlCommands, {.parse = &parse_brush_control,
-                                                   .print = &print_brush_control,
-                                                   .describe = &list_brush_control_record,
-                                                   .play = &play_brush_control});
+  register_script_commands(brush_control_specs().by_field, {.play = &play_brush_control});
+  register_script_commands(brush_control_specs().own_text, {.parse = &parse_brush_control,
+                                                            .print = &print_brush_control,
+                                                            .describe = &list_brush_control_record,
+                                                            .play = &play_brush_control});
   register_script_commands(wind_direction_field_commands(), {.play = &play_wind_direction});
   register_script_commands(kVariantCommands, {.parse = &parse_variant,
                                               .print = &print_variant_script_record,

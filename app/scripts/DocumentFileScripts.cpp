@@ -248,23 +248,9 @@ bool parse_document_file_line(const std::string& line, int16_t variant,
     finish_length(record);
     return true;
   }
-  if (std::strcmp(name, "change_file") == 0) {
-    // The document's name, as it is.
-    if (!read_path(&cursor, &path, error)) return false;
-    if (!expect_end_of_line(&cursor)) return fail_from_readers(error);
-    put_header(record, kRecordChangeFile, 0);
-    append_pstring(path, record);
-    finish_length(record);
-    return true;
-  }
-  int16_t type = -1;
-  if (std::strcmp(name, "revert") == 0) type = kRecordRevertDocument;
-  if (std::strcmp(name, "close") == 0) type = kRecordCloseDocument;
-  if (std::strcmp(name, "save") == 0) type = kRecordSaveDocument;
-  if (type < 0) return fail(error, ScriptTextError::kUnknownCommand);
   // "save" takes nothing further and reads no more of its line.
-  if (type != kRecordSaveDocument && !expect_end_of_line(&cursor)) return fail_from_readers(error);
-  return encode_simple(type, record);
+  if (std::strcmp(name, "save") != 0) return fail(error, ScriptTextError::kUnknownCommand);
+  return encode_simple(kRecordSaveDocument, record);
 }
 
 bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* text) {
@@ -280,18 +266,11 @@ bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* 
       std::snprintf(line, sizeof line, "save_as \"%s\" type %d flags %d", r.path.c_str(), r.format,
                     r.save_flags);
       break;
-    case kRecordRevertDocument:
-      std::snprintf(line, sizeof line, "revert");
-      break;
-    case kRecordCloseDocument:
-      std::snprintf(line, sizeof line, "close");
-      break;
-    case kRecordChangeFile:
-      std::snprintf(line, sizeof line, "change_file \"%s\"", r.path.c_str());
-      break;
-    default:
+    case kRecordSaveDocument:
       std::snprintf(line, sizeof line, "save");
       break;
+    default:
+      return false;
   }
   *text = line;
   return true;
@@ -302,8 +281,6 @@ bool describe_document_file_record(const uint8_t* bytes, size_t size, int32_t ba
   if (!decode(bytes, size, &r)) return false;
   if (r.type == kRecordOpenDocument) {
     if (r.answer_at >= 0) describe_integer16(kLabelPathsAnswer, base + r.answer_at, 0, 2);
-    describe_pstring(kLabelPath, base + r.path_at, r.path_size);
-  } else if (r.type == kRecordChangeFile) {
     describe_pstring(kLabelPath, base + r.path_at, r.path_size);
   } else if (r.type == kRecordSaveDocumentAs) {
     describe_pstring(kLabelPath, base + r.path_at, r.path_size);

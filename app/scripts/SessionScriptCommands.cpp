@@ -10,7 +10,7 @@
 
 namespace {
 
-// --- document files: open, revert, close, save, save_as ---
+// --- document files: open, revert, close, change_file, save, save_as ---
 
 constexpr ScriptCommandSpec kDocumentFileCommands[] = {
     {.order = 67, .name = "save", .type = 140, .flags = kRecordNeedsDocument},
@@ -22,17 +22,24 @@ constexpr ScriptCommandSpec kDocumentFileCommands[] = {
      .type = 55,
      .flags = kRecordFlag1 | kRecordFlag200,
      .play_options = kPlaySwitchesDocument},
+};
+
+// Closing, changing to a named document and reverting are their fields: the
+// name, or nothing.
+constexpr ScriptField kDocumentNameFields[] = {{.type = ScriptFieldType::kString, .label = 93}};
+constexpr ScriptCommandSpec kDocumentNameCommands[] = {
     {.order = 70,
      .name = "close",
-     .type = 57,
+     .type = kRecordCloseDocument,
      .flags = kRecordNeedsDocument,
      .play_options = kPlaySwitchesDocument},
     {.order = 78,
      .name = "change_file",
-     .type = 59,
+     .type = kRecordChangeFile,
      .flags = kRecordFlag1,
-     .play_options = kPlaySwitchesDocument},
-    {.order = 281, .name = "revert", .type = 230, .flags = kRecordNeedsDocument},
+     .play_options = kPlaySwitchesDocument,
+     .fields = kDocumentNameFields},
+    {.order = 281, .name = "revert", .type = kRecordRevertDocument, .flags = kRecordNeedsDocument},
 };
 
 // The variant flag tells "brushwerk5_open" from "open".
@@ -91,6 +98,7 @@ void register_session_script_commands() {
                                                    .print = &print_document_file,
                                                    .describe = &describe_document_file_record,
                                                    .play = &play_document_file});
+  register_script_commands(kDocumentNameCommands, {.play = &play_document_file});
   register_script_commands(kSessionCommands, {.parse = &parse_session_command,
                                               .print = &print_session_command,
                                               .describe = &describe_session_command_record,

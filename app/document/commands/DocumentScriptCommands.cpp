@@ -136,7 +136,9 @@ bool play_layer(const uint8_t* bytes, size_t size, const ScriptPlayback& playbac
 
 // --- the Edit commands ---
 
-constexpr ScriptCommandSpec kEditCommands[] = {
+// Every Edit command but paste is its name alone; paste may carry a
+// position, which its own line reader takes.
+constexpr ScriptCommandSpec kEditNameCommands[] = {
     {.order = 103,
      .name = "cut",
      .type = kRecordCut,
@@ -145,10 +147,6 @@ constexpr ScriptCommandSpec kEditCommands[] = {
      .name = "copy",
      .type = kRecordCopy,
      .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
-    {.order = 105,
-     .name = "paste",
-     .type = kRecordPaste,
-     .flags = kRecordNeedsDocument | kRecordNeedsClipboard},
     {.order = 106,
      .name = "paste_into_new_picture",
      .type = kRecordPasteIntoNewPicture,
@@ -158,6 +156,12 @@ constexpr ScriptCommandSpec kEditCommands[] = {
      .name = "clear",
      .type = kRecordClear,
      .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
+};
+constexpr ScriptCommandSpec kPasteCommands[] = {
+    {.order = 105,
+     .name = "paste",
+     .type = kRecordPaste,
+     .flags = kRecordNeedsDocument | kRecordNeedsClipboard},
 };
 // Copy Merged has no place of its own in the older table: it comes last.
 constexpr int32_t kCopyMergedOrder = 483;
@@ -222,21 +226,13 @@ bool play_create_floater_record(const uint8_t* bytes, size_t size, const ScriptP
   return true;
 }
 
+// Converting to a layer and the transform's steps are their names alone.
 constexpr ScriptCommandSpec kConvertToFloaterCommands[] = {
     {.order = 240,
      .name = "convert_to_floater",
      .type = kRecordConvertToFloater,
      .flags = kRecordNeedsDocument},
 };
-bool parse_convert_to_floater(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  if (!fail_line(line, parse_convert_to_floater_line(line->line))) return false;
-  *record = encode_simple_reference_record(kRecordConvertToFloater);
-  return true;
-}
-bool print_convert_to_floater_record(const uint8_t*, size_t, std::vector<std::string>* lines) {
-  lines->push_back(print_convert_to_floater());
-  return true;
-}
 bool play_convert_to_floater_record(const uint8_t*, size_t, const ScriptPlayback&) {
   play_convert_to_floater();
   return true;
@@ -252,19 +248,6 @@ constexpr ScriptCommandSpec kTransformStepCommands[] = {
      .type = kRecordCommitTransform,
      .flags = kRecordNeedsDocument},
 };
-bool parse_transform_step(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
-  const bool free = line->line.compare(0, line->cursor, "free_transform") == 0;
-  if (!fail_line(line, parse_simple_reference_line(line->line,
-                                                   free ? "free_transform" : "commit_transform")))
-    return false;
-  *record = encode_simple_reference_record(free ? kRecordFreeTransform : kRecordCommitTransform);
-  return true;
-}
-bool print_transform_step(const uint8_t* bytes, size_t, std::vector<std::string>* lines) {
-  lines->push_back(record_type(bytes) == kRecordFreeTransform ? "free_transform"
-                                                              : "commit_transform");
-  return true;
-}
 bool play_transform_step(const uint8_t* bytes, size_t, const ScriptPlayback&) {
   if (record_type(bytes) == kRecordFreeTransform)
     play_free_transform();
@@ -401,25 +384,20 @@ void register_document_script_commands() {
                                             .play = &play_layer});
   const ScriptCommandEntries edit{
       .parse = &parse_edit, .print = &print_edit, .describe = &describe_edit, .play = &play_edit};
-  register_script_commands(kEditCommands, edit);
+  register_script_commands(kPasteCommands, edit);
+  register_script_commands(kEditNameCommands, {.play = &play_edit});
   ScriptCommandSpec copy_merged{.order = kCopyMergedOrder,
                                 .name = "copy_merged",
                                 .type = kRecordCopyMerged,
                                 .flags = edit_record_requirements(kRecordCopyMerged)};
-  copy_merged.entries = edit;
+  copy_merged.entries = {.play = &play_edit};
   register_script_command_spec(copy_merged);
   register_script_commands(kCreateFloaterCommands, {.parse = &parse_create_floater,
                                                     .print = &print_create_floater_record,
                                                     .describe = &no_fields,
                                                     .play = &play_create_floater_record});
-  register_script_commands(kConvertToFloaterCommands, {.parse = &parse_convert_to_floater,
-                                                       .print = &print_convert_to_floater_record,
-                                                       .describe = &no_fields,
-                                                       .play = &play_convert_to_floater_record});
-  register_script_commands(kTransformStepCommands, {.parse = &parse_transform_step,
-                                                    .print = &print_transform_step,
-                                                    .describe = &no_fields,
-                                                    .play = &play_transform_step});
+  register_script_commands(kConvertToFloaterCommands, {.play = &play_convert_to_floater_record});
+  register_script_commands(kTransformStepCommands, {.play = &play_transform_step});
   register_script_commands(kSetTransformCommands, {.parse = &parse_set_transform_lines,
                                                    .print = &print_set_transform_record,
                                                    .describe = &no_fields,

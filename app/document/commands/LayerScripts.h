@@ -41,10 +41,6 @@ struct LayerScriptCommand {
 // The 26 commands in registration order.
 const std::vector<LayerScriptCommand>& layer_script_commands();
 
-// What the script engine provides for registration (operation 0).
-using RegisterLayerScriptCommand = void (*)(const LayerScriptCommand& command);
-void register_layer_script_commands(RegisterLayerScriptCommand registrar);
-
 // Gives the next line of the script (continuation lines of byte blocks);
 // false at the end of the script.
 using NextScriptLine = std::function<bool(std::string* line)>;

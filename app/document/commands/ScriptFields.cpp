@@ -1,11 +1,13 @@
 #include "app/document/commands/ScriptFields.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
+#include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -23,6 +25,21 @@ namespace {
 using Type = ScriptFieldType;
 
 constexpr size_t kHeaderBytes = 8;
+// The record types of a parameter command: a 32-bit value and a 16-bit one.
+constexpr int16_t kParameterRecord32 = 5;
+constexpr int16_t kParameterRecord16 = 6;
+
+bool is_parameter(const ScriptCommandSpec& spec) {
+  return spec.type < 0 && spec.parameter >= 0;
+}
+int16_t record_type(const ScriptCommandSpec& spec) {
+  if (!is_parameter(spec)) return spec.type;
+  return spec.wide ? kParameterRecord32 : kParameterRecord16;
+}
+bool parameter_form(Type type) {
+  return type == Type::kParameterFraction || type == Type::kParameterAngle ||
+         type == Type::kParameterReal || type == Type::kParameterWhole;
+}
 
 // The keywords of a composite field's parts.
 constexpr const char* kPointParts[] = {"x", "y"};
@@ -51,6 +68,7 @@ size_t field_bytes(const ScriptField& f, const uint8_t* at, size_t left) {
   switch (f.type) {
     case Type::kInt16:
     case Type::kCheck:
+    case Type::kParameterCode:
       return left >= 2 ? 2 : 0;
     case Type::kPoint:
       return left >= 4 ? 4 : 0;
@@ -129,6 +147,91 @@ ScriptTextError read_real(const char** c, const ScriptField& f, double* out) {
   return ScriptTextError::kNone;
 }
 
+// --- the parameter commands' readers ---
+
+// A signed whole number within [low, high], decimal (or "0x" hexadecimal
+// when allowed); false, the cursor unmoved, for anything else.
+bool parameter_whole(const char** c, int64_t low, int64_t high, bool hex, int64_t* out) {
+  const char* q = *c;
+  const char* end = q + std::strlen(q);
+  bool negative = false;
+  if (*q == '-' || *q == '+') negative = *q++ == '-';
+  int base = 10;
+  if (hex && end - q > 2 && q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
+    base = 16;
+    q += 2;
+  }
+  uint64_t magnitude = 0;
+  const auto r = std::from_chars(q, end, magnitude, base);
+  if (r.ec != std::errc() || r.ptr == q) return false;
+  const int64_t v = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  if (magnitude > static_cast<uint64_t>(INT64_MAX) || v < low || v > high) return false;
+  *c = r.ptr;
+  *out = v;
+  return true;
+}
+
+bool parameter_real(const char** c, double* out) {
+  const char* q = *c;
+  if (*q == '+') ++q;
+  const auto r = std::from_chars(q, q + std::strlen(q), *out, std::chars_format::general);
+  if (r.ec != std::errc() || !std::isfinite(*out)) return false;
+  *c = r.ptr;
+  return true;
+}
+
+// The unit word after a value: up to the next blank or the line's end.
+ScriptTextError parameter_unit(const char** c, const char* unit) {
+  skip_blanks(c);
+  const char* start = *c;
+  while (**c != '\0' && **c != ' ' && **c != '\t' && **c != '\r' && **c != '\n') ++*c;
+  return std::string(start, *c) == unit ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
+}
+
+int32_t saturated(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+ScriptTextError read_parameter_value(const char** c, Type type, int32_t* out) {
+  ScriptTextError e = value_start(c);
+  if (e != ScriptTextError::kNone) return e;
+  int64_t whole = 0;
+  switch (type) {
+    case Type::kParameterFraction:
+      if (!parameter_whole(c, INT16_MIN, INT16_MAX, false, &whole))
+        return ScriptTextError::kNotANumber;
+      if (whole < 0) return ScriptTextError::kNegative;
+      if ((e = parameter_unit(c, "percent")) != ScriptTextError::kNone) return e;
+      *out = static_cast<int32_t>(std::trunc(static_cast<double>(whole) / 100.0 * 65536.0 + 0.5));
+      return e;
+    case Type::kParameterAngle:
+      if (!parameter_whole(c, INT16_MIN, INT16_MAX, false, &whole))
+        return ScriptTextError::kNotANumber;
+      if ((e = parameter_unit(c, "degrees")) != ScriptTextError::kNone) return e;
+      *out = static_cast<int32_t>(
+          std::trunc(static_cast<double>(whole * 65536) / 3754925.0 * 65536.0));
+      return e;
+    case Type::kParameterReal: {
+      double number = 0;
+      if (!parameter_real(c, &number)) return ScriptTextError::kNotANumber;
+      *out = truncating_float_to_fixed(number);
+      return e;
+    }
+    case Type::kParameterWhole:
+      // The text is the whole number a printed record shows; the stored
+      // value is that number in 16.16.
+      if (!parameter_whole(c, INT32_MIN, INT32_MAX, true, &whole))
+        return ScriptTextError::kNotANumber;
+      *out = saturated(whole * 65536);
+      return e;
+    default:
+      if (!parameter_whole(c, INT16_MIN, INT16_MAX, false, &whole))
+        return ScriptTextError::kNotANumber;
+      *out = static_cast<int32_t>(whole);
+      return e;
+  }
+}
+
 void put16(std::vector<uint8_t>* out, int64_t v) {
   uint8_t b[2];
   StoreBE16(b, static_cast<uint16_t>(static_cast<int16_t>(v)));
@@ -150,6 +253,19 @@ ScriptTextError read_field(const char** c, const ScriptField& f, std::vector<uin
   if (f.name != nullptr && (e = expect_word(c, f.name)) != ScriptTextError::kNone) return e;
   int64_t v = 0;
   switch (f.type) {
+    case Type::kParameterFraction:
+    case Type::kParameterAngle:
+    case Type::kParameterReal:
+    case Type::kParameterWhole:
+    case Type::kParameterCode: {
+      int32_t value = 0;
+      if ((e = read_parameter_value(c, f.type, &value)) != ScriptTextError::kNone) return e;
+      if (f.type == Type::kParameterCode)
+        put16(out, value);
+      else
+        put32(out, value);
+      return e;
+    }
     case Type::kInt16:
       if ((e = read_whole(c, f, false, kShortLow, kShortHigh, &v)) == ScriptTextError::kNone)
         put16(out, v);
@@ -252,7 +368,20 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
   const auto s32 = [&] { return static_cast<int32_t>(LoadBE32(at)); };
   switch (f.type) {
     case Type::kInt16:
+    case Type::kParameterCode:
       *out += " " + std::to_string(s16(0));
+      return true;
+    case Type::kParameterFraction:
+      *out += " " + std::to_string(fixed_to_percent(s32())) + " percent";
+      return true;
+    case Type::kParameterAngle:
+      *out += " " + std::to_string(fixed_to_degrees(s32())) + " degrees";
+      return true;
+    case Type::kParameterReal:
+      *out += " " + printed_real("%10.5f", s32() / 65536.0);
+      return true;
+    case Type::kParameterWhole:
+      *out += " " + std::to_string(fixed_to_whole(s32()));
       return true;
     case Type::kInt32:
       *out += " " + std::to_string(s32());
@@ -304,9 +433,11 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
 // record is not one.
 bool field_offsets(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
                    std::vector<size_t>* offsets) {
-  if (bytes == nullptr || size < kHeaderBytes || spec.type < 0 ||
-      static_cast<int16_t>(LoadBE16(bytes)) != spec.type || LoadBE32(bytes + 4) != size)
+  if (bytes == nullptr || size < kHeaderBytes || record_type(spec) < 0 ||
+      static_cast<int16_t>(LoadBE16(bytes)) != record_type(spec) || LoadBE32(bytes + 4) != size)
     return false;
+  // A parameter record's index stands in the flags' low byte.
+  if (is_parameter(spec) && (LoadBE16(bytes + 2) & 0xFF) != spec.parameter) return false;
   offsets->clear();
   size_t at = kHeaderBytes;
   for (const ScriptField& f : spec.fields) {
@@ -321,7 +452,7 @@ bool field_offsets(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t s
 // The name a stored record prints under: a pair's flags choose by the
 // variant flag.
 const char* printed_name(const ScriptCommandSpec& spec, uint16_t flags) {
-  if (spec.second_name == nullptr) return spec.name;
+  if (spec.second_name == nullptr || is_parameter(spec)) return spec.name;
   const bool variant = (flags & 1) != 0;
   if (spec.second_variant == variant && spec.variant != variant) return spec.second_name;
   return spec.name;
@@ -344,7 +475,41 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
       d.maximum = static_cast<int32_t>(limited ? std::min<double>(high, f.maximum) : high);
     }
   };
+  if (parameter_form(f.type)) {
+    d.kind = kFieldFixedStep;
+    d.size = 4;
+    // The range is in the stored value's units: whole 16.16 values.
+    d.minimum = saturated(static_cast<int64_t>(std::llround(f.minimum * 65536.0)));
+    d.maximum = saturated(static_cast<int64_t>(std::llround(f.maximum * 65536.0)));
+    d.step = f.step;
+    d.display_code = f.display_code;
+    report(d);
+    return;
+  }
+  if (f.shown == ScriptFieldShown::kMenu) {
+    d.kind = kFieldMenuItem;
+    d.size = 2;
+    d.label = 0;
+    d.menu_id = f.display_code;
+    d.item_count = f.choices;
+    d.minimum = static_cast<int32_t>(f.minimum);
+    d.maximum = static_cast<int32_t>(f.maximum);
+    report(d);
+    return;
+  }
   switch (f.type) {
+    case Type::kParameterCode:
+      // The editor offers the range; a line is not held to it.
+      d.kind = kFieldInteger16;
+      d.size = 2;
+      d.minimum = static_cast<int32_t>(f.minimum);
+      d.maximum = static_cast<int32_t>(f.maximum);
+      break;
+    case Type::kParameterFraction:
+    case Type::kParameterAngle:
+    case Type::kParameterReal:
+    case Type::kParameterWhole:
+      return;
     case Type::kInt16:
     case Type::kPoint:
     case Type::kRect: {
@@ -414,10 +579,19 @@ ScriptTextError parse_script_fields(const ScriptCommandSpec& spec, const std::st
     variant = spec.second_variant;
   else
     return ScriptTextError::kUnknownCommand;
-  if (spec.type < 0) return ScriptTextError::kUnknownCommand;
+  if (record_type(spec) < 0) return ScriptTextError::kUnknownCommand;
   std::vector<uint8_t> out(kHeaderBytes, 0);
-  StoreBE16(out.data(), static_cast<uint16_t>(spec.type));
-  StoreBE16(out.data() + 2, spec.second_name != nullptr && variant ? 1 : 0);
+  StoreBE16(out.data(), static_cast<uint16_t>(record_type(spec)));
+  if (is_parameter(spec))
+    StoreBE16(out.data() + 2, static_cast<uint16_t>(spec.parameter));
+  else
+    StoreBE16(out.data() + 2, spec.second_name != nullptr && variant ? 1 : 0);
+  // A parameter command's line that ends at its name lacks its value,
+  // whatever the value's form, except a switch's: a missing check word is
+  // neither "checked" nor "unchecked".
+  if (is_parameter(spec) && !spec.fields.empty() && spec.fields.front().type != Type::kCheck &&
+      value_start(&c) != ScriptTextError::kNone)
+    return ScriptTextError::kLineEndedEarly;
   for (const ScriptField& f : spec.fields)
     if ((e = read_field(&c, f, &out)) != ScriptTextError::kNone) return e;
   if ((e = line_end_error(&c)) != ScriptTextError::kNone) return e;

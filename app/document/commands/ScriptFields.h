@@ -15,6 +15,10 @@
 //
 // The record is the header {type, flags, length} and the fields big-endian;
 // a pair's flags are 1 for its name with the variant flag and 0 otherwise.
+// A parameter command's record is type 5 (wide) or 6 with its parameter
+// index in the flags (a stored record's low byte of them); its line lacking
+// any value is kLineEndedEarly, and its value forms read as the parameter
+// readers do (ScriptFieldType).
 // It prints as "name keyword value ...", without a line end, in the forms
 // that read back to the same bytes.
 //

@@ -100,6 +100,20 @@ enum class ScriptFieldType : uint8_t {
   kColour,   // 32-bit 0x00RRGGBB, "red %d green %d blue %d" (each 0..255)
   kPoint,    // two 16-bit values, "x %d y %d"
   kRect,     // four 16-bit values, "top %d left %d bottom %d right %d"
+  // The value forms of a parameter command (its record is type 5 or 6 with
+  // the parameter index in the header's flags). Their readers take a sign
+  // "+" or "-", call a number beyond its form no number (kNotANumber), a
+  // wrong unit word kWrongKeyword, and hold no value to the field's range:
+  // the range, in the stored value's units, is the script editor's alone.
+  // Each is shown as a 16.16 slider with the field's step and display code.
+  kParameterFraction,  // 32-bit 16.16, a whole number 0 or more and "percent";
+                       // stored n / 100 x 65536 + 0.5, truncated
+  kParameterAngle,     // 32-bit 16.16 radians, a 16-bit whole number and "degrees";
+                       // stored (n x 65536) / 3754925 x 65536, truncated
+  kParameterReal,      // 32-bit 16.16, a real stored x x 65536 + 0.5, truncated; "%10.5f"
+  kParameterWhole,     // 32-bit 16.16 shown whole: a 32-bit number (decimal or 0x
+                       // hexadecimal) stored x 65536 (saturated), printed rounded
+  kParameterCode,      // 16-bit, a whole number
 };
 
 // How the script editor is shown a field.
@@ -108,6 +122,7 @@ enum class ScriptFieldShown : uint8_t {
   kUnranged,  // with every value its type holds
   kChoices,   // as a choice of `choices` (0 .. choices - 1)
   kHidden,    // not at all
+  kMenu,      // as an item of menu `display_code` with `choices` items, unlabelled
 };
 
 // One payload field, in the order the record stores it and the line writes
@@ -124,6 +139,10 @@ struct ScriptField {
   int16_t label = 0;
   ScriptFieldShown shown = ScriptFieldShown::kRange;
   int16_t choices = 0;
+  // A parameter value's slider: its step in 16.16 (passed, not kept) and
+  // display code.
+  int32_t step = 0;
+  int16_t display_code = 0;
 };
 
 struct ScriptCommandSpec {

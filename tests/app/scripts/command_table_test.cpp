@@ -138,7 +138,10 @@ TEST_F(CommandSpecs, EveryFamilyReadsBackWhatItPrints) {
 
 // A record of the spec with a value inside each field's range.
 std::vector<uint8_t> sample_record(const ScriptCommandSpec& s) {
-  std::vector<uint8_t> r = header_only(s.type, 0);
+  // A parameter command's index stands in the flags.
+  std::vector<uint8_t> r = s.type < 0
+                               ? header_only(s.wide ? 5 : 6, static_cast<uint16_t>(s.parameter))
+                               : header_only(s.type, 0);
   auto put16 = [&](int32_t v) {
     uint8_t b[2];
     bw::platform::StoreBE16(b, static_cast<uint16_t>(v));
@@ -187,6 +190,19 @@ std::vector<uint8_t> sample_record(const ScriptCommandSpec& s) {
       case ScriptFieldType::kString:
         r.insert(r.end(), {2, 'a', 'b', 0});
         break;
+      case ScriptFieldType::kParameterCode:
+        put16(v);
+        break;
+      case ScriptFieldType::kParameterFraction:
+        put32(32768);  // 50 percent
+        break;
+      case ScriptFieldType::kParameterAngle:
+        put32(102944);  // 90 degrees, as the readers store them
+        break;
+      case ScriptFieldType::kParameterReal:
+      case ScriptFieldType::kParameterWhole:
+        put32(3 * 65536);
+        break;
     }
   }
   bw::platform::StoreBE32(r.data() + 4, static_cast<uint32_t>(r.size()));
@@ -207,7 +223,9 @@ TEST_F(CommandSpecs, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
     if (s.fields.empty() || s.entries.play == nullptr) continue;
     ++specs;
     const std::vector<uint8_t> record = sample_record(s);
-    ExpectRoundTrip(record, s.name);
+    // A name an earlier spec holds too ("n_multi_slider" of two indices)
+    // reads back as that spec's record.
+    if (script_command_spec_named(s.name)->order == s.order) ExpectRoundTrip(record, s.name);
     // Each part of a point or rectangle is one 16-bit item, labelled from
     // the field's label on.
     described().clear();
@@ -242,13 +260,74 @@ TEST_F(CommandSpecs, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
   EXPECT_GE(specs, 6);
 }
 
+// A parameter command's record is type 5 (wide) or 6 with its index in the
+// flags; a record of the other width or of another index is not its own.
+TEST_F(CommandSpecs, ParameterFieldsStoreTheIndexInTheFlags) {
+  constexpr ScriptField kShare[] = {{.type = ScriptFieldType::kParameterFraction}};
+  constexpr ScriptField kOn[] = {{.type = ScriptFieldType::kCheck}};
+  const ScriptCommandSpec wide{.name = "share", .parameter = 42, .wide = true, .fields = kShare};
+  const ScriptCommandSpec narrow{.name = "on", .parameter = 43, .fields = kOn};
+  std::vector<uint8_t> r;
+  ASSERT_EQ(parse_script_fields(wide, "share 150 percent", &r), ScriptTextError::kNone);
+  EXPECT_EQ(r, (std::vector<uint8_t>{0, 5, 0, 42, 0, 0, 0, 12, 0, 1, 0x80, 0}));
+  std::string line;
+  ASSERT_TRUE(print_script_fields(wide, r.data(), r.size(), &line));
+  EXPECT_EQ(line, "share 150 percent");
+  std::vector<uint8_t> other_index = r;
+  other_index[3] = 41;
+  EXPECT_FALSE(print_script_fields(wide, other_index.data(), other_index.size(), &line));
+  // The display bits above the index's byte are no part of it.
+  std::vector<uint8_t> shown = r;
+  shown[2] = 0x80;
+  EXPECT_TRUE(print_script_fields(wide, shown.data(), shown.size(), &line));
+
+  r.clear();
+  ASSERT_EQ(parse_script_fields(narrow, "on checked", &r), ScriptTextError::kNone);
+  EXPECT_EQ(r, (std::vector<uint8_t>{0, 6, 0, 43, 0, 0, 0, 10, 0, 1}));
+  EXPECT_FALSE(print_script_fields(wide, r.data(), r.size(), &line));
+
+  // The parameter readers' errors: a line ending at the name lacks its
+  // value whatever its form (a switch's missing word is no choice), a wrong
+  // unit is the wrong keyword, a number beyond its form is none, and no
+  // range holds a value.
+  const struct {
+    const ScriptCommandSpec* spec;
+    const char* line;
+    ScriptTextError error;
+  } kCases[] = {
+      {&wide, "share", ScriptTextError::kLineEndedEarly},
+      {&narrow, "on  ", ScriptTextError::kNotAChoice},
+      {&wide, "share 5 pints", ScriptTextError::kWrongKeyword},
+      {&wide, "share -5 percent", ScriptTextError::kNegative},
+      {&wide, "share 70000 percent", ScriptTextError::kNotANumber},
+      {&wide, "share 5 percent more", ScriptTextError::kTextLeft},
+  };
+  for (const auto& c : kCases) {
+    std::vector<uint8_t> none;
+    EXPECT_EQ(parse_script_fields(*c.spec, c.line, &none), c.error) << c.line;
+    EXPECT_TRUE(none.empty()) << c.line;
+  }
+}
+
 // The families whose lines, records and descriptions their fields give: each
 // such command is played by its area and has no text entries of its own.
 TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
   const char* const names[] = {
-      "paint_bucket_options_5", "paint_bucket_click",    "new_tool",
-      "wind_direction",         "artist_name",           "playback_session",
-      "instruction_string",     "script_version_number",
+      "paint_bucket_options_5",
+      "paint_bucket_click",
+      "new_tool",
+      "wind_direction",
+      "artist_name",
+      "playback_session",
+      "instruction_string",
+      "script_version_number",
+      "change_file",
+      "size_slider",
+      "base_angle_slider",
+      "boost_slider",
+      "dab_type",
+      "random_grain",
+      "expression_palette_radius",
   };
   for (const char* name : names) {
     const ScriptCommandSpec* s = script_command_spec_named(name);
@@ -260,7 +339,10 @@ TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
     EXPECT_EQ(s->entries.describe, nullptr) << name;
   }
   // And those that are their name alone.
-  for (const char* name : {"clear_impasto", "dry_water_color_layer", "is_brushwerk_3"}) {
+  for (const char* name :
+       {"clear_impasto", "dry_water_color_layer", "is_brushwerk_3", "close", "revert", "cut",
+        "copy", "copy_merged", "clear", "paste_into_new_picture", "convert_to_floater",
+        "free_transform", "commit_transform"}) {
     const ScriptCommandSpec* s = script_command_spec_named(name);
     ASSERT_NE(s, nullptr) << name;
     EXPECT_TRUE(s->fields.empty()) << name;
