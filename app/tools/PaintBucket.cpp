@@ -407,10 +407,6 @@ const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands() {
   return commands;
 }
 
-void register_paint_bucket_script_commands(RegisterPaintBucketScriptCommand registrar) {
-  for (const PaintBucketScriptCommand& c : paint_bucket_script_commands()) registrar(c);
-}
-
 LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<uint8_t>* record) {
   Words w(line);
   std::string name;

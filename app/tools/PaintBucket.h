@@ -93,8 +93,6 @@ struct PaintBucketScriptCommand {
 };
 // The named record commands, in registration order.
 const std::vector<PaintBucketScriptCommand>& paint_bucket_script_commands();
-using RegisterPaintBucketScriptCommand = void (*)(const PaintBucketScriptCommand& command);
-void register_paint_bucket_script_commands(RegisterPaintBucketScriptCommand registrar);
 
 // The specs of the options, the limit and the clicks, whose lines, records
 // and descriptions are their payload fields'.

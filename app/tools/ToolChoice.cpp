@@ -406,10 +406,6 @@ const std::vector<ToolChoiceScriptCommand>& tool_choice_script_commands() {
   return commands;
 }
 
-void register_tool_choice_script_commands(RegisterToolChoiceScriptCommand registrar) {
-  for (const ToolChoiceScriptCommand& c : tool_choice_script_commands()) registrar(c);
-}
-
 namespace {
 
 // Reads the words of a line, locale-independent.

@@ -95,8 +95,6 @@ struct ToolChoiceScriptCommand {
 };
 // "new_tool", then "sub_tool".
 const std::vector<ToolChoiceScriptCommand>& tool_choice_script_commands();
-using RegisterToolChoiceScriptCommand = void (*)(const ToolChoiceScriptCommand& command);
-void register_tool_choice_script_commands(RegisterToolChoiceScriptCommand registrar);
 
 // A text line to a stored record; on error nothing is written.
 LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uint8_t>* record);

@@ -874,11 +874,6 @@ const std::vector<LayerScriptCommand>& layer_script_commands() {
   return list;
 }
 
-void register_layer_script_commands(RegisterLayerScriptCommand registrar) {
-  if (registrar == nullptr) return;
-  for (const LayerScriptCommand& c : layer_script_commands()) registrar(c);
-}
-
 LayerScriptError parse_layer_script_line(const std::string& line, const NextScriptLine& next,
                                          std::vector<uint8_t>* record) {
   ScriptLineCursor c(line);
