@@ -38,7 +38,6 @@ struct RegistryEntry {
 
 struct ResourceGlobals {
   TVXResourceMap* head = nullptr;
-  TVXLostResourceHandler* lostHandler = nullptr;
   TVXArray registry;
 };
 
@@ -170,11 +169,6 @@ VXStatus TVXResource::SetInfo(int16_t id, const TVXString* name) {
   id_ = id;
   if (name) name_ = *name;
   return map_ ? map_->SetInfo(this) : kVXNoErr;
-}
-
-VXStatus TVXLostResourceHandler::FindResource(uint32_t, int16_t, TVXResource** out, bool) {
-  if (out) *out = nullptr;
-  return kVXErrResNotFound;
 }
 
 // ===========================================================================
@@ -1104,8 +1098,6 @@ VXStatus GetResourceInChain(uint32_t type, int16_t id, TVXResource** out, bool l
   *out = nullptr;
   for (TVXResourceMap* m = ResourceMapGlobals().head; m; m = m->Next())
     if (m->Get(type, id, out, load) == kVXNoErr) return kVXNoErr;
-  if (TVXLostResourceHandler* h = ResourceMapGlobals().lostHandler)
-    return h->FindResource(type, id, out, load);
   return kVXErrResNotFound;
 }
 
@@ -1213,11 +1205,4 @@ VXStatus ResetResourceChain() {
   }
   g.head = nullptr;
   return kVXNoErr;
-}
-
-void SetLostResourceHandler(TVXLostResourceHandler* handler) {
-  ResourceMapGlobals().lostHandler = handler;
-}
-TVXLostResourceHandler* GetLostResourceHandler() {
-  return ResourceMapGlobals().lostHandler;
 }

@@ -7,8 +7,7 @@
 // objects made on demand from the map; a caller owns the reference that Get
 // gives. Open maps form a chain that lookups walk from the most recently
 // opened on; a registry remembers every resource file opened so that a map
-// can be reopened by index; a lost-resource handler is asked for resources no
-// open map holds.
+// can be reopened by index. A resource no open map holds is not found.
 //
 // The map keeps the file's map block in host order. The 4-byte handle word of
 // a reference entry holds a 1-based index into the map's table of resource
@@ -103,13 +102,6 @@ class TVXResource {
   TVXString255 name_;
   uint8_t detached_ = 0;
   bool hasData_ = false;  // the data was given or loaded (not just a stub)
-};
-
-class TVXLostResourceHandler {
- public:
-  TVXLostResourceHandler() = default;
-  virtual ~TVXLostResourceHandler() = default;
-  virtual VXStatus FindResource(uint32_t type, int16_t id, TVXResource** out, bool load);
 };
 
 class TVXResourceMap {
@@ -217,7 +209,7 @@ class TVXResourceMap {
   std::vector<TVXResource*> objects_;  // slot i + 1 of a handle word
 };
 
-// --- The chain, the registry and the lost-resource handler -----------------------
+// --- The chain and the registry -----------------------
 
 VXStatus GetResourceInChain(uint32_t type, int16_t id, TVXResource** out, bool load = true);
 VXStatus GetResourceInFirstMap(uint32_t type, int16_t id, TVXResource** out, bool load = true);
@@ -237,6 +229,3 @@ int32_t RegisteredMapCount();
 VXStatus ReleaseResourceRegistry();
 // Forgets the chain (toolbox start-up); open maps are not closed.
 VXStatus ResetResourceChain();
-
-void SetLostResourceHandler(TVXLostResourceHandler* handler);
-TVXLostResourceHandler* GetLostResourceHandler();

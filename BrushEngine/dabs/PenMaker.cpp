@@ -21,6 +21,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
+#include "platform/threads.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 #include "rip/Random.h"
@@ -822,7 +823,8 @@ int16_t build_pen_table(const PenShape& shape, const CapturedDab& captured,
   BuildContext ctx{&shape, &steps, &captured, &pattern, build_rim, table.get(), &cancel};
   const double increment = 1.0 / (double(steps.squeeze_count) * steps.angle_count);
   double progress_sum = 0.0;
-  int threads = omp_get_max_threads();
+  // Within the slot bound, like every team of the engine.
+  int threads = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
   if (options.thread_limit > 0) threads = std::min(threads, options.thread_limit);
 
   // After a (squeeze, angle) pair: progress, asked on the main thread only.

@@ -2,6 +2,9 @@
 
 #include <omp.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <new>
 
 #include "BrushEngine/dabs/DabMethodTable.h"
@@ -14,6 +17,7 @@
 #include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "platform/memory.h"
+#include "platform/threads.h"
 #include "rip/MemoryBlocks.h"
 #include "rip/Random.h"
 
@@ -76,21 +80,33 @@ void FreeBlock(uint8_t*& p) {
   p = nullptr;
 }
 
-void FreeThreadSet(uint8_t**& set, int32_t slots) {
+void FreeThreadSet(uint8_t**& set, int32_t filled) {
   if (set == nullptr) return;
-  for (int32_t i = 0; i < slots; ++i) FreeBlock(set[i]);
+  for (int32_t i = 0; i < filled; ++i) FreeBlock(set[i]);
   delete[] set;
   set = nullptr;
 }
 
-uint8_t** NewThreadSet(int32_t slots, int64_t bytes, bool* complete) {
+// The blocks of the slots past the default team: the platform's allocator
+// is main-thread only, so a thread filling its own slot inside a region
+// takes ordinary memory, one array per set.
+using LateBlocks = std::array<std::unique_ptr<uint8_t[]>, bw::platform::kMaxTeamThreads>;
+std::array<LateBlocks, 3> g_late_blocks;
+
+uint8_t** NewThreadSet(int32_t slots, int32_t filled, int64_t bytes, bool* complete) {
   auto** set = new (std::nothrow) uint8_t*[size_t(slots)]();
   if (set == nullptr) {
     *complete = false;
     return nullptr;
   }
-  for (int32_t i = 0; i < slots; ++i) set[i] = NewBlock(bytes, complete);
+  for (int32_t i = 0; i < filled; ++i) set[i] = NewBlock(bytes, complete);
   return set;
+}
+
+void FillLateSlot(uint8_t** set, LateBlocks& late, int32_t thread, int64_t bytes) {
+  if (set == nullptr || set[thread] != nullptr || bytes < 0 || bytes > INT32_MAX) return;
+  late[size_t(thread)].reset(new (std::nothrow) uint8_t[size_t(bytes > 0 ? bytes : 1)]());
+  set[thread] = late[size_t(thread)].get();
 }
 
 void FreeScratch(engine_scratch& sc) {
@@ -101,9 +117,11 @@ void FreeScratch(engine_scratch& sc) {
   FreeBlock(sc.rect_d);
   FreeBlock(sc.bordered_mask);
   FreeBlock(sc.pen_mask);
-  FreeThreadSet(sc.thread_pen_pixels, sc.thread_slots);
-  FreeThreadSet(sc.thread_row_buffers, sc.thread_slots);
-  FreeThreadSet(sc.thread_grain_rows, sc.thread_slots);
+  FreeThreadSet(sc.thread_pen_pixels, sc.thread_filled);
+  FreeThreadSet(sc.thread_row_buffers, sc.thread_filled);
+  FreeThreadSet(sc.thread_grain_rows, sc.thread_filled);
+  for (LateBlocks& late : g_late_blocks)
+    for (auto& block : late) block.reset();
   sc = engine_scratch{};
 }
 
@@ -232,11 +250,18 @@ void alloc_engine_scratch() {
   sc.rect_d = NewBlock(rw * rh * 4, &complete);
   sc.bordered_mask = NewBlock((W + 2) * (H + 2), &complete);
   sc.pen_mask = NewBlock(W * H, &complete);
-  const int32_t n = omp_get_max_threads();
+  // Every slot a team may have, so that a team larger than the default one
+  // (a count raised after start-up) still gets scratch on every thread.
+  const int32_t n = bw::platform::kMaxTeamThreads;
+  const int32_t team = std::clamp(omp_get_max_threads(), 1, n);
   sc.thread_slots = n;
-  sc.thread_pen_pixels = NewThreadSet(n, W * H * 4, &complete);
-  sc.thread_row_buffers = NewThreadSet(n, W * 16 + 8, &complete);
-  sc.thread_grain_rows = NewThreadSet(n, W, &complete);
+  sc.thread_filled = team;
+  sc.thread_pen_bytes = W * H * 4;
+  sc.thread_row_bytes = W * 16 + 8;
+  sc.thread_grain_bytes = W;
+  sc.thread_pen_pixels = NewThreadSet(n, team, sc.thread_pen_bytes, &complete);
+  sc.thread_row_buffers = NewThreadSet(n, team, sc.thread_row_bytes, &complete);
+  sc.thread_grain_rows = NewThreadSet(n, team, sc.thread_grain_bytes, &complete);
   sc.allocated = true;
   sc.complete = complete;
 }
@@ -246,9 +271,15 @@ const engine_scratch& current_engine_scratch() {
 }
 
 engine_thread_buffers get_thread_scratch(int32_t thread) {
-  const engine_scratch& sc = S().scratch;
+  engine_scratch& sc = S().scratch;
   engine_thread_buffers b;
   if (thread < 0 || thread >= sc.thread_slots) return b;
+  // Only the slot's own thread writes it while a team runs.
+  if (!omp_in_parallel() || thread == bw::platform::team_slot()) {
+    FillLateSlot(sc.thread_pen_pixels, g_late_blocks[0], thread, sc.thread_pen_bytes);
+    FillLateSlot(sc.thread_row_buffers, g_late_blocks[1], thread, sc.thread_row_bytes);
+    FillLateSlot(sc.thread_grain_rows, g_late_blocks[2], thread, sc.thread_grain_bytes);
+  }
   if (sc.thread_pen_pixels) b.pen_pixels = sc.thread_pen_pixels[thread];
   if (sc.thread_row_buffers) b.row_buffer = sc.thread_row_buffers[thread];
   if (sc.thread_grain_rows) b.grain_row = sc.thread_grain_rows[thread];

@@ -79,7 +79,12 @@ struct engine_scratch {
   uint8_t* rect_d = nullptr;
   uint8_t* bordered_mask = nullptr;  // (W + 2) x (H + 2)
   uint8_t* pen_mask = nullptr;       // W x H
-  int32_t thread_slots = 0;          // slots of the per-thread sets
+  // The per-thread sets hold bw::platform::kMaxTeamThreads slots; start-up
+  // fills the first thread_filled (the default team) from the tile-aware
+  // allocator, and a thread of a larger team fills its own slot on first use.
+  int32_t thread_slots = 0;   // slots of the per-thread sets
+  int32_t thread_filled = 0;  // slots filled when the sets were made
+  int64_t thread_pen_bytes = 0, thread_row_bytes = 0, thread_grain_bytes = 0;
   uint8_t** thread_pen_pixels = nullptr;
   uint8_t** thread_row_buffers = nullptr;
   uint8_t** thread_grain_rows = nullptr;
@@ -92,7 +97,9 @@ struct engine_scratch {
 void alloc_engine_scratch();
 const engine_scratch& current_engine_scratch();
 // The buffers of thread `thread`; all null for a thread number outside the
-// per-thread sets.
+// per-thread sets. An empty slot is filled here, on its own thread inside a
+// parallel region (another thread's slot is only read) or on the main thread
+// outside one; all null when memory is short.
 engine_thread_buffers get_thread_scratch(int32_t thread);
 
 bool needs_thread_pen_buffers();

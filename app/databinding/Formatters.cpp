@@ -418,9 +418,6 @@ DefaultFormatters& Defaults() {
   return defaults;
 }
 
-// The shared sources register themselves before main runs.
-[[maybe_unused]] const bool gDefaultFormattersRegistered = (Defaults(), true);
-
 }  // namespace
 
 void RegisterDefaultFormatterSources() {

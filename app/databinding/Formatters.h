@@ -238,8 +238,8 @@ inline const FormatterServices& formatter_services() {
 }
 
 // Registers the seven shared formatter sources when they are not registered
-// yet (they register themselves during static initialisation; this is for
-// programs and tests that reset the registry).
+// yet: the data binding's wiring does at start-up, and so may a program or
+// test that resets the registry.
 void RegisterDefaultFormatterSources();
 
 }  // namespace Quarn::Brushwerk::Framework

@@ -25,6 +25,7 @@ void install_databinding_services() {
   // proxy declarations in a name.
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);
   db::SetProxyDataSourceFactory(&db::ProxyDataSourceFactory);
+  fw::RegisterDefaultFormatterSources();
 }
 
 void reset_databinding_for_tests() {

@@ -13,6 +13,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/document/view/Rulers.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
@@ -159,8 +160,11 @@ void apply_binding_state(const CommandBinding& b, bool on) {
 void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
   const LabelProvider& provider = condition_state().labels[size_t(c)];
   std::string label = provider ? provider(value) : std::string();
-  // The layer marquee's label comes from the layer switches themselves.
+  // The layer marquee's, the rulers' and the guides' labels come from the
+  // document, which answers them itself.
   if (!provider && c == 44) label = layer_indicators_menu_title().ToStdString();
+  if (!provider && c == 89) label = rulers_menu_label(get_current_picture());
+  if (!provider && c == 92) label = guides_menu_label(get_current_picture());
   if (!label.empty()) {
     if (b.owner != nullptr) {
       bw::platform::SetMenuItemText(b.owner->menu, uint16_t(b.item), label);

@@ -22,6 +22,7 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/GridSnapping.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
@@ -280,11 +281,18 @@ QDPoint BandEnd(const BrushStrokeState& s, const DocEventContext& event) {
   return QDPoint{int16_t(s.anchor_view.v + dy), int16_t(s.anchor_view.h + dx)};
 }
 
+// A straight line's anchor and end point in the picture, on the display
+// grid while it is shown with snapping on.
+LongPoint StraightLinePoint(const BrushStrokeState& s, QDPoint window) {
+  LongPoint p = brush_window_to_picture(s.document, LongPoint{window.h * 65536, window.v * 65536});
+  snap_point_to_grid(&p.x, &p.y);
+  return p;
+}
+
 // The straight segment from the anchor to the band's end: two points with
 // full pressure, the second timed 1 + the length in whole pixels later.
 void PaintStraightSegment(BrushStrokeState& s) {
-  const LongPoint end =
-      brush_window_to_picture(s.document, LongPoint{s.band_end.h * 65536, s.band_end.v * 65536});
+  const LongPoint end = StraightLinePoint(s, s.band_end);
   const double dx = (double(end.x) - s.anchor.x) / 65536.0;
   const double dy = (double(end.y) - s.anchor.y) / 65536.0;
   const int32_t distance = stroke_fixed(std::sqrt(dx * dx + dy * dy));
@@ -314,8 +322,7 @@ void StraightLineClick(CBrushTool* tool, BrushStrokeState& s, const DocEventCont
   s.view = event.view;
   s.window = event.window;
   if (!s.anchor_set) {
-    s.anchor = brush_window_to_picture(s.document,
-                                       LongPoint{event.where.h * 65536, event.where.v * 65536});
+    s.anchor = StraightLinePoint(s, QDPoint{int16_t(event.where.v), int16_t(event.where.h)});
     s.anchor_view = QDPoint{int16_t(event.where.v), int16_t(event.where.h)};
     s.anchor_set = true;
     DrawAnchorMarker(s);

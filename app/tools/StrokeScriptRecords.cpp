@@ -566,11 +566,6 @@ const std::vector<StrokeScriptCommand>& stroke_script_commands() {
   return commands;
 }
 
-void register_stroke_script_commands(RegisterStrokeScriptCommand registrar) {
-  if (registrar == nullptr) return;
-  for (const StrokeScriptCommand& command : stroke_script_commands()) registrar(command);
-}
-
 void reset_stroke_records_for_tests() {
   RecordingPoints() = RecordingBuffer{};
 }

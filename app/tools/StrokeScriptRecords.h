@@ -111,8 +111,6 @@ struct StrokeScriptCommand {
 };
 // The record types in registration order.
 const std::vector<StrokeScriptCommand>& stroke_script_commands();
-using RegisterStrokeScriptCommand = void (*)(const StrokeScriptCommand& command);
-void register_stroke_script_commands(RegisterStrokeScriptCommand registrar);
 
 void reset_stroke_records_for_tests();
 

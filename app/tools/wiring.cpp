@@ -11,7 +11,6 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/view/GridSnapping.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushTool.h"
@@ -57,11 +56,6 @@ CTool* as_tool(void* tool) {
   return static_cast<CTool*>(tool);
 }
 
-// Points tracked in a view snap to the display grid.
-void snap_picture_point(const canvas*, LongPoint* p) {
-  snap_point_to_grid(&p->x, &p->y);
-}
-
 void take_mouse_stand_ins(int32_t pressure, int32_t wheel) {
   Quarn::Brushwerk::Tools::get_stroke_input().mouse_pressure = pressure;
   Quarn::Brushwerk::Tools::get_stroke_input().mouse_wheel = wheel;
@@ -82,9 +76,8 @@ void install_tools_services() {
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here, with the tool choice, the stroke target, the undo entries' tool
-  // state and the grid snap.
+  // state.
   DocumentToolServices tools;
-  tools.snap_point = &snap_picture_point;
   tools.current_tool = [] { return static_cast<void*>(GetToolManager().GetCurrentTool()); };
   tools.tool_id = [](void* tool) { return as_tool(tool)->tool_id; };
   tools.concerns_command = [](void* tool, int32_t command) {

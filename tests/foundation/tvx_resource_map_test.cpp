@@ -60,7 +60,6 @@ class ResourceMapTest : public ::testing::Test {
   void TearDown() override {
     while (TVXResourceMap* m = FirstResourceMap()) delete m;
     ReleaseResourceRegistry();
-    SetLostResourceHandler(nullptr);
   }
 };
 
@@ -309,18 +308,9 @@ TEST_F(ResourceMapTest, ChainRegistryAndLostHandler) {
   got->Release();
   EXPECT_EQ(GetResourceInFirstMap(FourCC("ONLY"), 1, &got), kVXErrResNotFound);
 
-  struct Handler : TVXLostResourceHandler {
-    int asked = 0;
-    VXStatus FindResource(uint32_t, int16_t, TVXResource** out, bool) override {
-      ++asked;
-      *out = nullptr;
-      return kVXErrNotSupported;
-    }
-  } handler;
-  SetLostResourceHandler(&handler);
-  EXPECT_EQ(GetResourceInChain(FourCC("NONE"), 1, &got), kVXErrNotSupported);
-  EXPECT_EQ(handler.asked, 1);
-  SetLostResourceHandler(nullptr);
+  // A resource no open map holds is not found.
+  EXPECT_EQ(GetResourceInChain(FourCC("NONE"), 1, &got), kVXErrResNotFound);
+  EXPECT_EQ(got, nullptr);
 
   int32_t index = m1->RegistryIndex();
   ASSERT_GE(index, 0);

@@ -21,6 +21,7 @@
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
 #include "foundation/FastSqrt.h"
+#include "platform/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
 
@@ -160,8 +161,11 @@ void CBristleBrush::Attach(picture* target, picture* source, stroke_settings* se
   StoreAttachment(target, source, settings);
   DeleteRenderers();
   // One renderer per thread the runtime may give a region; sized here, after
-  // start-up has fixed the thread count, never at static initialisation.
-  const int32_t threads = std::max(1, omp_get_max_threads());
+  // start-up has fixed the thread count, never at static initialisation. A
+  // team raised later paints with this many threads (the painting is the
+  // same at any count); past the slot bound a thread would have no write
+  // list.
+  const int32_t threads = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
   renderers_.resize(size_t(threads));
   for (bristle_paint_context& r : renderers_) {
     init_bristle_paint_context(&r);

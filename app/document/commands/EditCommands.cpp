@@ -1398,14 +1398,6 @@ bool list_edit_record(const uint8_t* bytes, size_t size, int32_t base_position) 
   return true;
 }
 
-void register_edit_script_commands(EditScriptRegistrar registrar) {
-  if (registrar == nullptr) return;
-  for (int16_t type : {kRecordCut, kRecordCopy, kRecordCopyMerged, kRecordPaste,
-                       kRecordPasteIntoNewPicture, kRecordClear})
-    registrar(record_name(type), type, edit_record_requirements(type),
-              type == kRecordPasteIntoNewPicture ? 1 : 0);
-}
-
 bool run_edit_menu_command(const std::string& key) {
   if (key == "MenuEdit|Cut") return cut_command();
   if (key == "MenuEdit|Copy") return copy_command();

@@ -189,11 +189,6 @@ bool play_edit_record(const EditRecord& r);
 // labels of the layer position fields); the others have no fields. False
 // for a malformed record (nothing described).
 bool list_edit_record(const uint8_t* bytes, size_t size, int32_t base_position);
-// Hands each of the six script commands to the script code's registration:
-// name, record type, requirement flags and record option.
-using EditScriptRegistrar = void (*)(const char* name, int16_t type, uint16_t requirement_flags,
-                                     uint8_t option);
-void register_edit_script_commands(EditScriptRegistrar registrar);
 // The menu commands "MenuEdit|Cut", "MenuEdit|Copy", "MenuEdit|Copy_Merged",
 // "MenuEdit|Paste", "MenuEdit|Paste_In_Place", "MenuEdit|Paste_In_New_Image"
 // and "MenuEdit|Clear"; false for another key or when the command did nothing.

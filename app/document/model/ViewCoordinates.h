@@ -75,8 +75,9 @@ QDPoint canvas_view_to_picture(const canvas* c, QDPoint view);
 QDPoint canvas_picture_to_view(const canvas* c, QDPoint picture_point);
 LongPoint canvas_view_to_picture_fixed(const canvas* c, QDPoint view);
 QDPoint canvas_picture_fixed_to_view(const canvas* c, LongPoint picture_point);
-// The view point to a 16.16 picture point, adjusted by the grid snap (when
-// installed), copied to *picture_out when given, and mapped back to *view_out.
+// The view point to a 16.16 picture point, moved onto the display grid while
+// it is shown with snapping on (GridSnapping.h), copied to *picture_out when
+// given, and mapped back to *view_out.
 void canvas_track_point(const canvas* c, QDPoint view, LongPoint* picture_out, QDPoint* view_out);
 LongPoint canvas_view_fixed_to_picture_fixed(const canvas* c, LongPoint view);
 // The same mapping in double precision, rounded to the nearest 16.16 value.

@@ -12,9 +12,6 @@
 
 // What the document model and its commands needs of stroke input and the tools.
 struct DocumentToolServices {
-  // The grid snap: moves a 16.16 picture point onto the grid. Null: points
-  // are not snapped.
-  void (*snap_point)(const canvas* c, LongPoint* picture_point) = nullptr;
   void* (*current_tool)() = nullptr;
   int16_t (*tool_id)(void* tool) = nullptr;
   bool (*concerns_command)(void* tool, int32_t command) = nullptr;
@@ -29,9 +26,8 @@ struct DocumentToolServices {
   void (*get_tool_state)(uint32_t out[2]) = nullptr;
   void (*set_tool_state)(const uint32_t state[2]) = nullptr;
 };
-BW_SEAM_TABLE(DocumentToolServices, snap_point, current_tool, tool_id, concerns_command, suspend,
-              after_suspend, resume, choose_tool, resolve_stroke_target, get_tool_state,
-              set_tool_state)
+BW_SEAM_TABLE(DocumentToolServices, current_tool, tool_id, concerns_command, suspend, after_suspend,
+              resume, choose_tool, resolve_stroke_target, get_tool_state, set_tool_state)
 inline const DocumentToolServices& document_tool_services() {
   return bw::seams::current<DocumentToolServices>();
 }

@@ -6,6 +6,8 @@
 #include "platform/threads.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -275,11 +277,12 @@ TEST_F(BrushEngineStartupTest, ScratchHasOneSlotPerThread) {
   alloc_engine_scratch();
   const engine_scratch& sc = current_engine_scratch();
   EXPECT_TRUE(sc.complete);
-  EXPECT_EQ(sc.thread_slots, omp_get_max_threads());
+  EXPECT_EQ(sc.thread_slots, bw::platform::kMaxTeamThreads);
+  EXPECT_EQ(sc.thread_filled, omp_get_max_threads());
   EXPECT_EQ(bw::platform::GetPtrSize(reinterpret_cast<bw::platform::Ptr>(sc.pen_pixels)), 240);
   EXPECT_EQ(bw::platform::GetPtrSize(reinterpret_cast<bw::platform::Ptr>(sc.rect_a)), 240);
   EXPECT_EQ(bw::platform::GetPtrSize(reinterpret_cast<bw::platform::Ptr>(sc.bordered_mask)), 96);
-  for (int i = 0; i < sc.thread_slots; ++i) {
+  for (int i = 0; i < sc.thread_filled; ++i) {
     engine_thread_buffers b = get_thread_scratch(i);
     ASSERT_NE(b.pen_pixels, nullptr);
     EXPECT_EQ(bw::platform::GetPtrSize(reinterpret_cast<bw::platform::Ptr>(b.pen_pixels)), 240);
@@ -289,6 +292,38 @@ TEST_F(BrushEngineStartupTest, ScratchHasOneSlotPerThread) {
   EXPECT_EQ(get_thread_scratch(sc.thread_slots).pen_pixels, nullptr);
   EXPECT_EQ(get_thread_scratch(-1).pen_pixels, nullptr);
   alloc_engine_scratch();  // reallocation frees the old sets
+  EXPECT_TRUE(current_engine_scratch().complete);
+}
+
+// A team raised past the default after the scratch was made: every thread
+// fills its own slot on first use and gets whole blocks.
+TEST_F(BrushEngineStartupTest, TeamLargerThanTheDefaultGetsScratchOnEveryThread) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(2);
+  host_.pen_width = 12;
+  host_.pen_height = 5;
+  host_.pen_bounds = {-2, -6, 3, 6};
+  alloc_engine_scratch();
+  EXPECT_EQ(current_engine_scratch().thread_filled, 2);
+  constexpr int kTeam = 9;
+  std::array<int, kTeam> whole{};
+#pragma omp parallel num_threads(kTeam)
+  {
+    const int t = omp_get_thread_num();
+    const engine_thread_buffers b = get_thread_scratch(t);
+    if (b.pen_pixels != nullptr && b.row_buffer != nullptr && b.grain_row != nullptr) {
+      std::memset(b.pen_pixels, t, 12 * 5 * 4);
+      std::memset(b.row_buffer, t, 12 * 16 + 8);
+      std::memset(b.grain_row, t, 12);
+      whole[size_t(t)] = omp_get_num_threads() == kTeam ? 1 : -1;
+    }
+  }
+  omp_set_num_threads(saved);
+  for (int t = 0; t < kTeam; ++t) EXPECT_EQ(whole[size_t(t)], 1) << "thread " << t;
+  // Each slot keeps its own block; the next allocation starts afresh.
+  EXPECT_NE(get_thread_scratch(8).pen_pixels, get_thread_scratch(7).pen_pixels);
+  EXPECT_EQ(get_thread_scratch(8).pen_pixels[0], 8);
+  alloc_engine_scratch();
   EXPECT_TRUE(current_engine_scratch().complete);
 }
 

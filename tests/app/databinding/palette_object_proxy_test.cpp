@@ -192,6 +192,8 @@ TEST_F(ProxyTest, KindsAndTheirValueInterface) {
 }
 
 TEST_F(ProxyTest, DeclarationsThatMakeNothing) {
+  // The wiring's own sources (the shared formatters) are there already.
+  const size_t wired = db::GetDataSourceCollection()->Count();
   for (const char* text :
        {"proxy<bool> default=1;", "xproxy<bool> function='a';", "proxy<int> function='a';",
         "proxy function='a';", "proxy<bool> function='  ';"}) {
@@ -199,7 +201,7 @@ TEST_F(ProxyTest, DeclarationsThatMakeNothing) {
   }
   EXPECT_THROW(Get("proxy<short> function='a' default=40000;"), BadConversion);
   EXPECT_THROW(Get("proxy<bool> function='b' default=maybe;"), BadConversion);
-  EXPECT_EQ(db::GetDataSourceCollection()->Count(), 0u);
+  EXPECT_EQ(db::GetDataSourceCollection()->Count(), wired);
   EXPECT_TRUE(db::GetProxyDataSourceSet()->empty());
   EXPECT_TRUE(calls.commands.empty());
 }

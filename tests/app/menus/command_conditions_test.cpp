@@ -101,6 +101,33 @@ TEST_F(CommandConditionsTest, ChecksLabelsAndTheLeaveValue) {
   EXPECT_EQ(pm::GetMenuItemText(m, 2), "Show Panels");  // empty label: unchanged
 }
 
+// The rulers' and guides' items follow what the current picture shows.
+TEST_F(CommandConditionsTest, RulersAndGuidesLabels) {
+  pm::MenuRef m = bound_menu(7, {"Rulers", "Guides"});
+  CommandMenuRecord* r = find_command_menu(7);
+  add_binding_to_condition(89, new_command_binding(r, 1, 0, 0, nullptr));
+  add_binding_to_condition(92, new_command_binding(r, 2, 0, 0, nullptr));
+  canvas document;
+  set_current_picture(&document);
+  UpdateCommandControls(89, 1);
+  UpdateCommandControls(92, 1);
+  EXPECT_EQ(pm::GetMenuItemText(m, 1), "Show Rulers");
+  EXPECT_EQ(pm::GetMenuItemText(m, 2), "Show Guides");
+  RulerSettings rulers{};
+  rulers.shown = 1;
+  GuideSettings guides;
+  guides.shown = 1;
+  document.ruler_settings = &rulers;
+  document.guides = &guides;
+  UpdateCommandControls(89, 1);
+  UpdateCommandControls(92, 1);
+  EXPECT_EQ(pm::GetMenuItemText(m, 1), "Hide Rulers");
+  EXPECT_EQ(pm::GetMenuItemText(m, 2), "Hide Guides");
+  document.ruler_settings = nullptr;
+  document.guides = nullptr;
+  set_current_picture(nullptr);
+}
+
 TEST_F(CommandConditionsTest, ProvidersAnswerConditionsOwnedAbove) {
   EXPECT_EQ(IsCommandAvailable(99), 2);
   set_condition_provider(99, [] { return int16_t(1); });

@@ -3,6 +3,10 @@
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
+#include "app/databinding/DataSource.h"
+#include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/Formatters.h"
+#include "app/databinding/SharedNames.h"
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/FloaterKinds.h"
@@ -336,6 +340,25 @@ TEST(Wiring, StartUpInstallsTheBristleBrushAndTheWatercolourLayer) {
   // defaults.
   for (int16_t kind : {kFloaterWaterColour, kFloaterLiquidInk})
     EXPECT_NE(typeid(wet_layer_kind(kind)), typeid(WetLayerKind)) << kind;
+}
+
+// The shared formatter sources the bound text controls name are registered
+// by start-up, not by static initialisation, so a reset registry gets them
+// back from the wiring.
+TEST(Wiring, StartUpRegistersTheDefaultFormatterSources) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::reset_data_source_registry_for_tests();
+  bwtest::WireProcess();
+  for (const std::string* name :
+       {&db::kDefaultFloatFormatterSource, &db::kDefaultPathFormatterSource,
+        &db::kDefaultStringFormatterSource, &db::kDefaultExpFormatterSource,
+        &db::kDefaultPercentFormatterSource, &db::kDefaultDegreeFormatterSource,
+        &db::kDefaultPresetFormatterSource}) {
+    auto* source = dynamic_cast<db::DataSource<Quarn::Brushwerk::Framework::IDataFormatter*>*>(
+        db::GetDataSourceCollection()->Find(*name));
+    ASSERT_NE(source, nullptr) << *name;
+    EXPECT_NE(source->GetValue(), nullptr) << *name;
+  }
 }
 
 // Start-up registers every format the open and save paths walk, each as the

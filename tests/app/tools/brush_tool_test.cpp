@@ -24,6 +24,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
@@ -476,6 +477,26 @@ TEST_F(BrushToolTest, StraightLinesPaintTwoPointSegments) {
   ASSERT_EQ(band.size(), 2u);
   EXPECT_EQ(band[1].y, 30 * 65536);
   EXPECT_EQ(band[1].x, 60 * 65536);
+}
+
+// With the grid shown and snapping on, both ends of a straight line land on
+// the grid (spacing 12: 10 -> 12, 110 -> 108).
+TEST_F(BrushToolTest, StraightLinesSnapToTheGrid) {
+  canvas* document = Document(160, 48);
+  set_brush_draw_style(true);
+  grid_settings().shown = 1;
+  Click(document, {{10, 10}});
+  EXPECT_EQ(brush_stroke_state().anchor.x, 12 * 65536);
+  EXPECT_EQ(brush_stroke_state().anchor.y, 12 * 65536);
+  Click(document, {{10, 110}});
+  const std::vector<stroke_point> points = SessionPoints();
+  grid_settings() = GridSettings{};
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].x, 12 * 65536);
+  EXPECT_EQ(points[0].y, 12 * 65536);
+  EXPECT_EQ(points[1].x, 108 * 65536);
+  EXPECT_EQ(points[1].y, 12 * 65536);
+  EXPECT_EQ(points[1].time, 1000 + 1 + 96);
 }
 
 TEST_F(BrushToolTest, ClonePointsArePickedAndDragged) {

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/ToolScriptCommands.h"
 #include "app/tools/wiring.h"
 #include "platform/endian.h"
 
@@ -304,10 +306,21 @@ TEST_F(StrokeRecordsTest, TextStrokeBecomesPackedRecords) {
   EXPECT_EQ(live[1].type, kRecordStrokePoint);
 }
 
+// Every stroke record is registered by the tools with its name and its
+// requirements.
 TEST_F(StrokeRecordsTest, RegistrationOrder) {
-  static std::vector<int16_t> types;
-  types.clear();
-  register_stroke_script_commands([](const StrokeScriptCommand& c) { types.push_back(c.type); });
+  reset_script_command_specs_for_tests();
+  register_tool_script_commands();
+  std::vector<int16_t> types;
+  for (const StrokeScriptCommand& c : stroke_script_commands()) {
+    types.push_back(c.type);
+    const ScriptCommandSpec* spec = script_command_spec_of_type(c.type);
+    ASSERT_NE(spec, nullptr) << c.type;
+    EXPECT_EQ(spec->flags, uint16_t(c.requirements)) << c.type;
+    EXPECT_STREQ(spec->name != nullptr ? spec->name : "", c.name != nullptr ? c.name : "");
+    EXPECT_NE(spec->entries.play, nullptr) << c.type;
+  }
+  reset_script_command_specs_for_tests();
   EXPECT_EQ(types, (std::vector<int16_t>{1, 2, 3, 53, 295, 296, 334, 335, 71, 68, 70, 69, 72}));
 }
 

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/commands/DocumentScriptCommands.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushEngineSeams.h"
@@ -133,20 +135,25 @@ TEST(EditRecords, PasteDescribesItsPosition) {
   install_seam_member(&DocumentScriptServices::describe_field, nullptr);
 }
 
-std::vector<std::string>& registered() {
-  static std::vector<std::string> r;
-  return r;
-}
-
+// The six commands as the document registers them: name, record type,
+// requirement flags and whether playing switches documents.
 TEST(EditRecords, RegistrationAndMenuKeys) {
-  registered().clear();
-  register_edit_script_commands([](const char* name, int16_t type, uint16_t flags, uint8_t option) {
-    registered().push_back(std::string(name) + ":" + std::to_string(type) + ":" +
-                           std::to_string(flags) + ":" + std::to_string(option));
-  });
-  EXPECT_EQ(registered(), (std::vector<std::string>{
-                              "cut:37:10:0", "copy:38:10:0", "copy_merged:343:10:0",
-                              "paste:39:34:0", "paste_into_new_picture:40:32:1", "clear:41:10:0"}));
+  reset_script_command_specs_for_tests();
+  register_document_script_commands();
+  std::vector<std::string> registered;
+  for (int16_t type : {kRecordCut, kRecordCopy, kRecordCopyMerged, kRecordPaste,
+                       kRecordPasteIntoNewPicture, kRecordClear}) {
+    const ScriptCommandSpec* spec = script_command_spec_of_type(type);
+    ASSERT_NE(spec, nullptr) << type;
+    EXPECT_NE(spec->entries.play, nullptr) << type;
+    registered.push_back(std::string(spec->name) + ":" + std::to_string(spec->type) + ":" +
+                         std::to_string(spec->flags) + ":" +
+                         std::to_string(spec->play_options & kPlaySwitchesDocument));
+  }
+  reset_script_command_specs_for_tests();
+  EXPECT_EQ(registered, (std::vector<std::string>{
+                            "cut:37:10:0", "copy:38:10:0", "copy_merged:343:10:0", "paste:39:34:0",
+                            "paste_into_new_picture:40:32:1", "clear:41:10:0"}));
   // Without a document every command does nothing.
   EXPECT_FALSE(run_edit_menu_command("MenuEdit|Copy"));
   EXPECT_FALSE(run_edit_menu_command("MenuEdit|Undo"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/GridSnapping.h"
 #include "app/document/view/ViewOverlays.h"
 
@@ -37,6 +39,32 @@ TEST(GridSnapping, NearestLineTiesTowardZeroOnTheConstrainedAxes) {
   x = 1;
   snap_point_to_grid(&x, &y);
   EXPECT_EQ(x, 1);
+}
+
+// A point tracked in a view lands on the grid while the grid is shown and
+// snapping is on, and the view point follows it.
+TEST(GridSnapping, TrackedViewPointsSnapToTheGrid) {
+  canvas c;
+  c.view_scale = 2 * 65536;
+  c.view_matrix[0] = c.view_matrix[3] = 65536;
+  set_canvas_view_transform(&c);
+  const QDPoint view{17, 29};
+  const LongPoint raw = canvas_view_to_picture_fixed(&c, view);
+  LongPoint p{};
+  QDPoint shown{};
+  canvas_track_point(&c, view, &p, &shown);
+  EXPECT_EQ(p.x, raw.x);  // no grid shown
+  EXPECT_EQ(p.y, raw.y);
+  grid_settings().shown = 1;
+  LongPoint expected = raw;
+  snap_point_to_grid(&expected.x, &expected.y);
+  ASSERT_NE(expected.x, raw.x);
+  canvas_track_point(&c, view, &p, &shown);
+  EXPECT_EQ(p.x, expected.x);
+  EXPECT_EQ(p.y, expected.y);
+  EXPECT_EQ(shown.h, canvas_picture_fixed_to_view(&c, expected).h);
+  EXPECT_EQ(shown.v, canvas_picture_fixed_to_view(&c, expected).v);
+  grid_settings() = GridSettings{};
 }
 
 }  // namespace
