@@ -29,17 +29,6 @@ bool Fits16(int32_t v) {
   return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
 
-void Unite(QDRect* into, const QDRect& r) {
-  if (into->bottom <= into->top || into->right <= into->left) {
-    *into = r;
-    return;
-  }
-  into->top = std::min(into->top, r.top);
-  into->left = std::min(into->left, r.left);
-  into->bottom = std::max(into->bottom, r.bottom);
-  into->right = std::max(into->right, r.right);
-}
-
 // The stroke layer when it is a watercolour layer whose wet rectangle the
 // plotted dabs grow.
 water_color_layer* WatercolourLayer(picture* target) {
@@ -77,17 +66,29 @@ void PlotOne(const pen_image* image, uint32_t position, int32_t x, int32_t y, pi
       wet->wet_rect = clip;
       wet->dry = 0;
     } else {
-      Unite(&wet->wet_rect, clip);
+      unite_dab_rect(&wet->wet_rect, clip);
     }
   }
   if (collect != nullptr) {
-    Unite(collect, clip);
+    unite_dab_rect(collect, clip);
   } else if (e.callbacks.accumulate_stroke_rect != nullptr) {
     e.callbacks.accumulate_stroke_rect(&clip, true, false);
   }
 }
 
 }  // namespace
+
+void unite_dab_rect(QDRect* into, const QDRect& r) {
+  if (r.bottom <= r.top || r.right <= r.left) return;
+  if (into->bottom <= into->top || into->right <= into->left) {
+    *into = r;
+    return;
+  }
+  into->top = std::min(into->top, r.top);
+  into->left = std::min(into->left, r.left);
+  into->bottom = std::max(into->bottom, r.bottom);
+  into->right = std::max(into->right, r.right);
+}
 
 bool pen_phase_at(int32_t x, int32_t y, const pen_record* pen, uint32_t* position,
                   const pen_image** image) {

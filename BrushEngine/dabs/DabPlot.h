@@ -29,6 +29,10 @@ bool pen_phase_at(int32_t x, int32_t y, const pen_record* pen, uint32_t* positio
 // state's z-drawing mask has bit 2 (the colour one then only with bit 1).
 // Each plotted rectangle is reported to the host as stroke damage.
 // The dab state's position_x/position_y get the whole pixels of `position`.
+// Grows `into` by a painted rectangle; an empty `into` becomes it, an empty
+// rectangle changes nothing.
+void unite_dab_rect(QDRect* into, const QDRect& r);
+
 void plot_dab_at(const pen_image* image, uint32_t position);
 // The same for effects that make their own dabs: nothing is reported to the
 // host; every plotted rectangle is united into `painted` (left as it was

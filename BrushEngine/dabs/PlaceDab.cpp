@@ -147,18 +147,6 @@ void PdReport(const QDRect& r) {
     PdE().callbacks.accumulate_stroke_rect(&r, true, false);
 }
 
-void PdUnite(QDRect* into, const QDRect& r) {
-  if (r.bottom <= r.top || r.right <= r.left) return;
-  if (into->bottom <= into->top || into->right <= into->left) {
-    *into = r;
-    return;
-  }
-  into->top = std::min(into->top, r.top);
-  into->left = std::min(into->left, r.left);
-  into->bottom = std::max(into->bottom, r.bottom);
-  into->right = std::max(into->right, r.right);
-}
-
 // The picture whose wrap settings a dab on the stroke picture follows.
 const picture* PdWrapSettings(const picture* target) {
   const canvas* c = engine_stroke_canvas();
@@ -185,7 +173,7 @@ void PdStampHose(int32_t x, int32_t y, const image_hose_params& p, nozzle_info* 
       if (stamp_nozzle_element(target, int32_t(px), int32_t(py), p.rank[0], p.rank[1], p.rank[2],
                                p.angle, p.scale, &r, first, nozzle) != 0) {
         if (painted != nullptr)
-          PdUnite(painted, r);
+          unite_dab_rect(painted, r);
         else
           PdReport(r);
       }
