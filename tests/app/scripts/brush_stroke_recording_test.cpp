@@ -70,6 +70,19 @@ class BrushStrokeRecording : public tooltest::ToolFixture {
     ToolFixture::TearDown();
   }
 
+  // A drag across the document, recorded by the script engine.
+  void RecordStroke(canvas* document, std::vector<uint8_t>* out) {
+    record_stream* session = create_record_stream(StreamMedium::kMemory);
+    ASSERT_NE(session, nullptr);
+    session->flags |= kStreamRecording;
+    std::vector<DocEventPosition> drag;
+    for (int i = 0; i <= 20; ++i) drag.push_back({10 + i, 12});
+    Click(document, drag);
+    finish_record_stream(session);
+    *out = record_stream_bytes(session);
+    delete session;
+  }
+
   std::vector<uint8_t> pen_bytes_;
   pen_record pen_;
   pen_record* grid_[4] = {};
@@ -145,19 +158,12 @@ TEST_F(BrushStrokeRecording, APlayedStrokeFollowsTheReferenceRectangleOntoTheSel
     return document;
   };
   canvas* recorded = viewed();
-  record_stream* session = create_record_stream(StreamMedium::kMemory);
-  ASSERT_NE(session, nullptr);
-  session->flags |= kStreamRecording;
-  std::vector<DocEventPosition> drag;
-  for (int i = 0; i <= 20; ++i) drag.push_back({10 + i, 12});
-  Click(recorded, drag);
-  finish_record_stream(session);
+  std::vector<uint8_t> stroke;
+  ASSERT_NO_FATAL_FAILURE(RecordStroke(recorded, &stroke));
   // The left half is the reference rectangle of the stroke.
   std::vector<uint8_t> script;
   encode_reference_rectangle(0, 0, 48, 48, &script);
-  const std::vector<uint8_t> stroke = record_stream_bytes(session);
   script.insert(script.end(), stroke.begin(), stroke.end());
-  delete session;
   const auto painted = PaintedColumns(recorded);
   ASSERT_LT(painted.second, 48);
 
@@ -177,15 +183,8 @@ TEST_F(BrushStrokeRecording, APlayedStrokeFollowsTheReferenceRectangleOntoTheSel
 // finishes the stroke when the playback ends.
 TEST_F(BrushStrokeRecording, AScriptEndingInsideAStrokeFinishesIt) {
   canvas* recorded = Document(96, 48);
-  record_stream* session = create_record_stream(StreamMedium::kMemory);
-  ASSERT_NE(session, nullptr);
-  session->flags |= kStreamRecording;
-  std::vector<DocEventPosition> drag;
-  for (int i = 0; i <= 20; ++i) drag.push_back({10 + i, 12});
-  Click(recorded, drag);
-  finish_record_stream(session);
-  std::vector<uint8_t> script = record_stream_bytes(session);
-  delete session;
+  std::vector<uint8_t> script;
+  ASSERT_NO_FATAL_FAILURE(RecordStroke(recorded, &script));
   const auto painted = PaintedColumns(recorded);
   // The last record is "stroke_end", eight bytes.
   ASSERT_GE(script.size(), 8u);
