@@ -36,7 +36,7 @@ const std::vector<SeamInfo>& registered_seams() {
   return R().tables;
 }
 
-size_t install_count(void (*clear)()) {
+size_t times_installed(void (*clear)()) {
   const auto it = R().installs.find(clear);
   return it == R().installs.end() ? 0 : it->second;
 }

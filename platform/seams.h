@@ -61,7 +61,7 @@ void clear() {
 void note_installed(void (*clear)());
 // How often the table named by its clear<Table> was installed since the
 // last reset: the wiring installs each table once.
-size_t install_count(void (*clear)());
+size_t times_installed(void (*clear)());
 
 // The provider's one call: replaces the whole table.
 template <class Table>

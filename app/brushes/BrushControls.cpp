@@ -356,7 +356,7 @@ ScriptFieldType field_type_of(BrushValueForm form) {
   }
 }
 
-ScriptCommandSpec spec_of(const BrushControlCommand& c, const ScriptField* field) {
+ScriptCommandDecl decl_of(const BrushControlCommand& c, const ScriptField* field) {
   return {.name = c.name,
           .parameter = c.index,
           .wide = c.kind == BrushControlKind::kValue32,
@@ -409,10 +409,10 @@ BrushControlError parse_brush_control_value(BrushValueForm form, const std::stri
     return ended ? BrushControlError::kLineEndedEarly : BrushControlError::kTextLeft;
   }
   const ScriptField field{.type = field_type_of(form)};
-  const ScriptCommandSpec spec{
+  const ScriptCommandDecl decl{
       .name = "value", .parameter = 0, .wide = true, .fields = {&field, 1}};
   std::vector<uint8_t> record;
-  const BrushControlError e = parse_script_fields(spec, "value" + text, &record);
+  const BrushControlError e = parse_script_fields(decl, "value" + text, &record);
   if (e == BrushControlError::kNone) *value = int32_t(bw::platform::LoadBE32(record.data() + 8));
   return e;
 }
@@ -429,7 +429,7 @@ std::string print_brush_control_value(const BrushControlCommand& command, int32_
     append_record_int16(&record, int16_t(value));
   const ScriptField field = brush_control_field(command);
   std::string line;
-  if (!print_script_fields(spec_of(command, &field), record.data(), record.size(), &line))
+  if (!print_script_fields(decl_of(command, &field), record.data(), record.size(), &line))
     return command.name;
   return line;
 }
@@ -447,7 +447,7 @@ BrushControlError parse_brush_control_line(const std::string& line, std::vector<
     return BrushControlError::kNone;
   }
   const ScriptField field = brush_control_field(*command);
-  return parse_script_fields(spec_of(*command, &field), line, record);
+  return parse_script_fields(decl_of(*command, &field), line, record);
 }
 
 bool decode_brush_control_record(const uint8_t* bytes, size_t size,
@@ -477,7 +477,7 @@ bool print_brush_control_record(const uint8_t* bytes, size_t size, std::string* 
     return true;
   }
   const ScriptField field = brush_control_field(*c);
-  return print_script_fields(spec_of(*c, &field), bytes, size, line);
+  return print_script_fields(decl_of(*c, &field), bytes, size, line);
 }
 
 bool play_brush_control_record(const uint8_t* bytes, size_t size,
@@ -495,7 +495,7 @@ bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_p
   if (!decode_brush_control_record(bytes, size, &c, &value)) return false;
   if (c->kind != BrushControlKind::kBuild) {
     const ScriptField field = brush_control_field(*c);
-    return describe_script_fields(spec_of(*c, &field), bytes, size, base_position);
+    return describe_script_fields(decl_of(*c, &field), bytes, size, base_position);
   }
   auto report = document_script_services().describe_field;
   if (report == nullptr) return true;

@@ -23,7 +23,7 @@ VariantScriptPlayback& variant_playback() {
 
 // --- the brush size and shape controls ---
 
-constexpr ScriptCommandSpec kBrushControlCommands[] = {
+constexpr ScriptCommandDecl kBrushControlCommands[] = {
     {.order = 141, .name = "size_slider", .parameter = 25, .wide = true},
     {.order = 142, .name = "max_size_slider", .parameter = 105, .wide = true},
     {.order = 143, .name = "plus_or_minus_size_slider", .parameter = 26, .wide = true},
@@ -168,30 +168,30 @@ constexpr ScriptCommandSpec kBrushControlCommands[] = {
 
 // Every control but "build" is its value field; "build" keeps its own
 // text, as its record carries a value its line does not write.
-struct BrushControlSpecs {
+struct BrushControlDecls {
   std::vector<ScriptField> fields;
-  std::vector<ScriptCommandSpec> by_field;
-  std::vector<ScriptCommandSpec> own_text;
+  std::vector<ScriptCommandDecl> by_field;
+  std::vector<ScriptCommandDecl> own_text;
 };
 
-const BrushControlSpecs& brush_control_specs() {
-  static const BrushControlSpecs specs = [] {
-    BrushControlSpecs s;
-    // Reserved first: each spec points at its field.
+const BrushControlDecls& brush_control_decls() {
+  static const BrushControlDecls decls = [] {
+    BrushControlDecls s;
+    // Reserved first: each declaration points at its field.
     s.fields.reserve(std::size(kBrushControlCommands));
-    for (ScriptCommandSpec spec : kBrushControlCommands) {
-      const BrushControlCommand* c = find_brush_control_command(spec.parameter);
+    for (ScriptCommandDecl decl : kBrushControlCommands) {
+      const BrushControlCommand* c = find_brush_control_command(decl.parameter);
       if (c == nullptr || c->kind == BrushControlKind::kBuild) {
-        s.own_text.push_back(spec);
+        s.own_text.push_back(decl);
         continue;
       }
       s.fields.push_back(brush_control_field(*c));
-      spec.fields = {&s.fields.back(), 1};
-      s.by_field.push_back(spec);
+      decl.fields = {&s.fields.back(), 1};
+      s.by_field.push_back(decl);
     }
     return s;
   }();
-  return specs;
+  return decls;
 }
 
 bool parse_brush_control(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -221,7 +221,7 @@ bool play_wind_direction(const uint8_t* bytes, size_t size, const ScriptPlayback
 
 // --- the variant and method commands ---
 
-constexpr ScriptCommandSpec kVariantCommands[] = {
+constexpr ScriptCommandDecl kVariantCommands[] = {
     {.order = 4, .name = "variant", .type = kRecordVariant, .flags = kRecordFlag1 | kRecordFlag200},
     {.order = 187, .name = "method", .parameter = 3},
     {.order = 224, .name = "variant_body", .type = kRecordVariantBody, .flags = kRecordFlag1},
@@ -258,8 +258,8 @@ const VariantScriptPlayback& variant_script_playback() {
 }
 
 void register_brush_script_commands() {
-  register_script_commands(brush_control_specs().by_field, {.play = &play_brush_control});
-  register_script_commands(brush_control_specs().own_text, {.parse = &parse_brush_control,
+  register_script_commands(brush_control_decls().by_field, {.play = &play_brush_control});
+  register_script_commands(brush_control_decls().own_text, {.parse = &parse_brush_control,
                                                             .print = &print_brush_control,
                                                             .describe = &list_brush_control_record,
                                                             .play = &play_brush_control});

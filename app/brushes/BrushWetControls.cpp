@@ -192,7 +192,7 @@ constexpr ScriptField kWindDirectionFields[] = {
      .maximum = kWindDirectionMax,
      .label = wc_kWindDirectionLabel},
 };
-constexpr ScriptCommandSpec kWindDirectionCommands[] = {
+constexpr ScriptCommandDecl kWindDirectionCommands[] = {
     {.order = 438,
      .name = "wind_direction",
      .type = kWindDirectionRecordType,
@@ -210,7 +210,7 @@ bool wc_decode_wind_record(const uint8_t* bytes, size_t size, float* angle) {
 
 }  // namespace
 
-std::span<const ScriptCommandSpec> wind_direction_field_commands() {
+std::span<const ScriptCommandDecl> wind_direction_field_commands() {
   return kWindDirectionCommands;
 }
 

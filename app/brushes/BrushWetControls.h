@@ -70,12 +70,12 @@ void record_wind_direction();
 // state).
 void write_wind_direction_record(std::vector<uint8_t>* out);
 
-// The session record's spec (type 320, requirement flag 1), whose line,
+// The session record's declaration (type 320, requirement flag 1), whose line,
 // record and description are its one real field, and its operations: a line
 // to a record, a record to its line, playback (stores the angle, appends
 // nothing) and the script editor's description (a real range of 0 .. 2 pi).
 // The readers refuse a record of another type or size.
-std::span<const ScriptCommandSpec> wind_direction_field_commands();
+std::span<const ScriptCommandDecl> wind_direction_field_commands();
 ScriptTextError parse_wind_direction_line(const std::string& line, std::vector<uint8_t>* record);
 bool print_wind_direction_record(const uint8_t* bytes, size_t size, std::string* line);
 bool play_wind_direction_record(const uint8_t* bytes, size_t size);

@@ -48,13 +48,13 @@ void add_lines(void* context, const std::vector<std::string>& texts) {
   }
 }
 
-// --- what a spec without its own text entries is: its payload fields, or
+// --- what a declaration without its own text entries is: its payload fields, or
 // without them its name alone and a header-only record ---
 
-bool parse_from_spec(const ScriptCommandSpec& spec, ScriptLineContext* line,
+bool parse_from_decl(const ScriptCommandDecl& decl, ScriptLineContext* line,
                      std::vector<uint8_t>* record) {
-  if (!spec.fields.empty()) {
-    const ScriptTextError e = parse_script_fields(spec, line->line, record);
+  if (!decl.fields.empty()) {
+    const ScriptTextError e = parse_script_fields(decl, line->line, record);
     line->error = static_cast<int16_t>(e);
     return e == ScriptTextError::kNone;
   }
@@ -63,31 +63,31 @@ bool parse_from_spec(const ScriptCommandSpec& spec, ScriptLineContext* line,
     return false;
   }
   record->assign(kScriptRecordHeaderBytes, 0);
-  StoreBE16(record->data(), static_cast<uint16_t>(spec.type));
+  StoreBE16(record->data(), static_cast<uint16_t>(decl.type));
   StoreBE32(record->data() + 4, static_cast<uint32_t>(kScriptRecordHeaderBytes));
   return true;
 }
 
-bool print_from_spec(const ScriptCommandSpec& spec, const std::vector<uint8_t>& bytes,
+bool print_from_decl(const ScriptCommandDecl& decl, const std::vector<uint8_t>& bytes,
                      std::vector<std::string>* lines) {
-  if (!spec.fields.empty()) {
+  if (!decl.fields.empty()) {
     std::string line;
-    if (!print_script_fields(spec, bytes.data(), bytes.size(), &line)) return false;
+    if (!print_script_fields(decl, bytes.data(), bytes.size(), &line)) return false;
     lines->push_back(line);
     return true;
   }
   if (bytes.size() != kScriptRecordHeaderBytes ||
-      LoadBE32(bytes.data() + 4) != kScriptRecordHeaderBytes || spec.name == nullptr)
+      LoadBE32(bytes.data() + 4) != kScriptRecordHeaderBytes || decl.name == nullptr)
     return false;
-  lines->push_back(spec.name);
+  lines->push_back(decl.name);
   return true;
 }
 
-// The spec of a stored record: by its parameter index for the parameter
+// The declaration of a stored record: by its parameter index for the parameter
 // types, else by its type.
-const ScriptCommandSpec* spec_of_record(const ScriptRecordHeader& h) {
-  if (h.type == 5 || h.type == 6) return script_command_spec_of_parameter(h.flags & 0xFF);
-  return script_command_spec_of_type(h.type);
+const ScriptCommandDecl* decl_of_record(const ScriptRecordHeader& h) {
+  if (h.type == 5 || h.type == 6) return script_command_decl_of_parameter(h.flags & 0xFF);
+  return script_command_decl_of_type(h.type);
 }
 
 ScriptPlayback current_playback() {
@@ -99,9 +99,9 @@ ScriptPlayback current_playback() {
   return p;
 }
 
-// Every registered command's handler. A text line is read by the spec its
-// name finds (the word the import looked up), a stored record by the spec
-// of its type or parameter index; a spec without a play entry is not in
+// Every registered command's handler. A text line is read by the declaration its
+// name finds (the word the import looked up), a stored record by the declaration
+// of its type or parameter index; a declaration without a play entry is not in
 // this build: its records are passed over in play, and its lines refused
 // unless it has a text form of its own, which reads and prints them still.
 bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
@@ -111,70 +111,70 @@ bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
     if (line == nullptr) return false;
     const std::string name =
         line->line.substr(0, std::min<size_t>(line->cursor, size_t{kScriptWordMax}));
-    const ScriptCommandSpec* spec = script_command_spec_named(name);
-    if (spec == nullptr || (spec->entries.play == nullptr && spec->entries.parse == nullptr)) {
+    const ScriptCommandDecl* decl = script_command_decl_named(name);
+    if (decl == nullptr || (decl->entries.play == nullptr && decl->entries.parse == nullptr)) {
       line->error = kScriptCommandUnavailable;
       return false;
     }
     std::vector<uint8_t> records;
-    const bool parsed = spec->entries.parse != nullptr
-                            ? spec->entries.parse(line, variant, &records)
-                            : parse_from_spec(*spec, line, &records);
+    const bool parsed = decl->entries.parse != nullptr
+                            ? decl->entries.parse(line, variant, &records)
+                            : parse_from_decl(*decl, line, &records);
     if (!parsed) return false;
     if (!records.empty())
       write_session_record(stream, records.data(), static_cast<int32_t>(records.size()), kSwapRaw);
     return true;
   }
   if (op < kScriptPrint || op > kScriptDescribe || header == nullptr) return true;
-  const ScriptCommandSpec* spec = spec_of_record(*header);
+  const ScriptCommandDecl* decl = decl_of_record(*header);
   const bool printed_anyway =
-      op == kScriptPrint && spec != nullptr && spec->entries.print != nullptr;
-  if (spec == nullptr || (spec->entries.play == nullptr && !printed_anyway)) {
+      op == kScriptPrint && decl != nullptr && decl->entries.print != nullptr;
+  if (decl == nullptr || (decl->entries.play == nullptr && !printed_anyway)) {
     skip_record_payload(stream, *header);
     return true;
   }
   const int32_t start = record_stream_tell(stream) - kScriptRecordHeaderBytes;
   std::vector<uint8_t> bytes;
   if (!read_whole_record(stream, *header, &bytes)) return false;
-  const ScriptCommandEntries& e = spec->entries;
+  const ScriptCommandEntries& e = decl->entries;
   if (op == kScriptPrint) {
     std::vector<std::string> lines;
     const bool printed = e.print != nullptr ? e.print(bytes.data(), bytes.size(), &lines)
-                                            : print_from_spec(*spec, bytes, &lines);
+                                            : print_from_decl(*decl, bytes, &lines);
     if (!printed) return false;
     add_lines(context, lines);
     return true;
   }
   if (op == kScriptPlay) return e.play(bytes.data(), bytes.size(), current_playback());
   if (e.describe != nullptr) return e.describe(bytes.data(), bytes.size(), start);
-  return spec->fields.empty() || describe_script_fields(*spec, bytes.data(), bytes.size(), start);
+  return decl->fields.empty() || describe_script_fields(*decl, bytes.data(), bytes.size(), start);
 }
 
 }  // namespace
 
 void reset_script_command_state() {
-  for (const ScriptCommandSpec& spec : script_command_specs())
-    if (spec.entries.reset != nullptr) spec.entries.reset();
+  for (const ScriptCommandDecl& decl : script_command_decls())
+    if (decl.entries.reset != nullptr) decl.entries.reset();
 }
 
 void reset_script_line_readers() {
-  for (const ScriptCommandSpec& spec : script_command_specs())
-    if (spec.entries.begin_import != nullptr) spec.entries.begin_import();
+  for (const ScriptCommandDecl& decl : script_command_decls())
+    if (decl.entries.begin_import != nullptr) decl.entries.begin_import();
 }
 
 void register_script_command_table() {
   reset_script_command_state();
-  for (const ScriptCommandSpec& spec : script_command_specs()) {
-    if (spec.name != nullptr && spec.second_name != nullptr) {
-      register_script_command_variant(spec.name, &run_script_command, spec.variant);
-      register_script_command_variant(spec.second_name, &run_script_command, spec.second_variant);
-    } else if (spec.name != nullptr) {
-      register_script_command(spec.name, &run_script_command);
+  for (const ScriptCommandDecl& decl : script_command_decls()) {
+    if (decl.name != nullptr && decl.second_name != nullptr) {
+      register_script_command_variant(decl.name, &run_script_command, decl.variant);
+      register_script_command_variant(decl.second_name, &run_script_command, decl.second_variant);
+    } else if (decl.name != nullptr) {
+      register_script_command(decl.name, &run_script_command);
     }
-    if (spec.type >= 0)
-      register_session_record_type(spec.type, &run_script_command, spec.flags);
+    if (decl.type >= 0)
+      register_session_record_type(decl.type, &run_script_command, decl.flags);
     else
-      register_parameter_command(spec.parameter, &run_script_command, spec.wide);
-    if (spec.play_options != 0) set_record_type_options(spec.type, spec.play_options);
+      register_parameter_command(decl.parameter, &run_script_command, decl.wide);
+    if (decl.play_options != 0) set_record_type_options(decl.type, decl.play_options);
   }
 }

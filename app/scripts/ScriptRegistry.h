@@ -67,7 +67,7 @@ bool register_parameter_command(int16_t index, ScriptHandler handler, bool is_32
 bool set_record_type_options(int16_t type, uint16_t options);
 
 // Builds the registry: the reserved types and parameters, then every
-// registered command spec (app/document/model/ScriptCommands.h) in order.
+// registered command declaration (app/document/model/ScriptCommands.h) in order.
 // False when the tables cannot be had. The wiring root calls it once every
 // area has registered its commands.
 bool InitScriptEngine();

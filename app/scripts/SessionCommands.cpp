@@ -61,7 +61,7 @@ constexpr ScriptField kNoteFields[] = {{.type = ScriptFieldType::kString, .label
 constexpr ScriptField kVersionFields[] = {
     {.name = "version", .minimum = 1, .maximum = kCurrentScriptFormatVersion, .label = 446},
 };
-constexpr ScriptCommandSpec kSessionFieldCommands[] = {
+constexpr ScriptCommandDecl kSessionFieldCommands[] = {
     {.order = 90,
      .name = "artist_name",
      .type = kRecordArtistName,
@@ -240,7 +240,7 @@ void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vect
   session_cmd_finish(out);
 }
 
-std::span<const ScriptCommandSpec> session_field_commands() {
+std::span<const ScriptCommandDecl> session_field_commands() {
   return kSessionFieldCommands;
 }
 
@@ -268,9 +268,9 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
   char name[kScriptWordMax + 1] = {};
   skip_blanks(&cursor);
   if (!scan_word(&cursor, name)) return session_cmd_fail(error, ScriptTextError::kNoWord);
-  if (const ScriptCommandSpec* spec = script_spec_in(kSessionFieldCommands, name)) {
+  if (const ScriptCommandDecl* decl = script_decl_in(kSessionFieldCommands, name)) {
     std::vector<uint8_t> out;
-    const ScriptTextError e = parse_script_fields(*spec, line, &out);
+    const ScriptTextError e = parse_script_fields(*decl, line, &out);
     if (e != ScriptTextError::kNone) return session_cmd_fail(error, e);
     *record = out;
     return true;
@@ -325,8 +325,8 @@ bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* r
 bool print_session_command_record(const uint8_t* bytes, size_t size, std::string* text) {
   SessionRecord r;
   if (!session_cmd_decode(bytes, size, &r)) return false;
-  if (const ScriptCommandSpec* spec = script_spec_of_type_in(kSessionFieldCommands, r.type))
-    return print_script_fields(*spec, bytes, size, text);
+  if (const ScriptCommandDecl* decl = script_decl_of_type_in(kSessionFieldCommands, r.type))
+    return print_script_fields(*decl, bytes, size, text);
   char line[400];
   std::string s;
   ScriptDateTime when;
@@ -368,8 +368,8 @@ bool print_session_command_record(const uint8_t* bytes, size_t size, std::string
 bool describe_session_command_record(const uint8_t* bytes, size_t size, int32_t base) {
   SessionRecord r;
   if (!session_cmd_decode(bytes, size, &r)) return false;
-  if (const ScriptCommandSpec* spec = script_spec_of_type_in(kSessionFieldCommands, r.type))
-    return describe_script_fields(*spec, bytes, size, base);
+  if (const ScriptCommandDecl* decl = script_decl_of_type_in(kSessionFieldCommands, r.type))
+    return describe_script_fields(*decl, bytes, size, base);
   const int32_t at = base + kScriptRecordHeaderBytes;
   switch (r.type) {
     case kRecordStartTime:

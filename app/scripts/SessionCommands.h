@@ -45,10 +45,10 @@ void encode_start_random(int32_t seed, bool with_state, int32_t state, std::vect
 void start_random_sequences(int32_t seed);
 void encode_script_version(int16_t version, std::vector<uint8_t>* out);
 
-// The specs of the artist, a called script, a note, the older scripts'
+// The declarations of the artist, a called script, a note, the older scripts'
 // marker and the version: their lines, records and descriptions are their
 // fields'.
-std::span<const ScriptCommandSpec> session_field_commands();
+std::span<const ScriptCommandDecl> session_field_commands();
 
 // One text line into a record; false with the text-form error code.
 bool parse_session_command_line(const std::string& line, std::vector<uint8_t>* record,

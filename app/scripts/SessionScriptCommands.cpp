@@ -12,7 +12,7 @@ namespace {
 
 // --- document files: open, revert, close, change_file, save, save_as ---
 
-constexpr ScriptCommandSpec kDocumentFileCommands[] = {
+constexpr ScriptCommandDecl kDocumentFileCommands[] = {
     {.order = 67, .name = "save", .type = 140, .flags = kRecordNeedsDocument},
     {.order = 68, .name = "save_as", .type = 141, .flags = kRecordNeedsDocument},
     {.order = 69,
@@ -27,7 +27,7 @@ constexpr ScriptCommandSpec kDocumentFileCommands[] = {
 // Closing, changing to a named document and reverting are their fields: the
 // name, or nothing.
 constexpr ScriptField kDocumentNameFields[] = {{.type = ScriptFieldType::kString, .label = 93}};
-constexpr ScriptCommandSpec kDocumentNameCommands[] = {
+constexpr ScriptCommandDecl kDocumentNameCommands[] = {
     {.order = 70,
      .name = "close",
      .type = kRecordCloseDocument,
@@ -64,7 +64,7 @@ bool play_document_file(const uint8_t* bytes, size_t size, const ScriptPlayback&
 // The artist, a called script, a note, the older scripts' marker and the
 // version are their fields (session_field_commands()).
 
-constexpr ScriptCommandSpec kSessionCommands[] = {
+constexpr ScriptCommandDecl kSessionCommands[] = {
     {.order = 88, .name = "start_time", .type = 11, .flags = kRecordFlag1 | kRecordInsideStroke},
     {.order = 89, .name = "end_time", .type = 12, .flags = kRecordFlag1 | kRecordInsideStroke},
     {.order = 91,

@@ -1,4 +1,4 @@
-// The script engine's own commands, declared as specs
+// The script engine's own commands, declared once
 // (app/document/model/ScriptCommands.h): the document file records and the
 // session commands; and the commands of the areas not built yet, without a
 // play entry. Called from install_scripts_services().

@@ -23,7 +23,7 @@ constexpr uint32_t kSwitchRecordBytes = 10;
 // flags keep their places in the engine's tables, so that a script naming
 // one is told it is not available and its stored records are passed over.
 // A command moves to its owner's registration when the owner is built.
-constexpr ScriptCommandSpec kUnbuiltCommands[] = {
+constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 0, .name = "adjust_dye_concentration", .type = 17, .flags = kRecordNeedsDocument},
     {.order = 1, .name = "annotation", .type = 87, .flags = kRecordNeedsDocument},
     {.order = 2, .name = "apply_screen", .type = 15, .flags = kRecordNeedsDocument},
@@ -391,7 +391,7 @@ constexpr ScriptCommandSpec kUnbuiltCommands[] = {
 // own check-state line ("grain_inverted checked"): their lines are read to
 // their records and their records printed, so that a script keeps them
 // whole, though they play as not available until the owner is built.
-constexpr ScriptCommandSpec kUnbuiltSwitches[] = {
+constexpr ScriptCommandDecl kUnbuiltSwitches[] = {
     {.order = 184, .name = "grain_inverted", .parameter = 4},
     {.order = 439, .name = "directional_grain", .parameter = 151},
     {.order = 461, .name = "subtractive_color", .parameter = 176},
@@ -399,15 +399,15 @@ constexpr ScriptCommandSpec kUnbuiltSwitches[] = {
 };
 
 bool parse_unbuilt_switch(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
-  const ScriptCommandSpec* spec = script_command_spec_named(line->line.substr(0, line->cursor));
-  if (spec == nullptr || spec->parameter < 0) return false;
+  const ScriptCommandDecl* decl = script_command_decl_named(line->line.substr(0, line->cursor));
+  if (decl == nullptr || decl->parameter < 0) return false;
   const std::string text = line->line + '\r';
   const char* p = text.c_str() + line->cursor;
   int16_t value = 0;
   if (!read_check_word(&p, &value) || !expect_end_of_line(&p)) return false;
   records->assign(kSwitchRecordBytes, 0);
   StoreBE16(records->data(), static_cast<uint16_t>(kRecordParameter));
-  StoreBE16(records->data() + 2, static_cast<uint16_t>(spec->parameter));
+  StoreBE16(records->data() + 2, static_cast<uint16_t>(decl->parameter));
   StoreBE32(records->data() + 4, kSwitchRecordBytes);
   StoreBE16(records->data() + 8, static_cast<uint16_t>(value));
   return true;
@@ -417,12 +417,12 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
   if (size != kSwitchRecordBytes || LoadBE16(bytes) != kRecordParameter ||
       LoadBE32(bytes + 4) != kSwitchRecordBytes)
     return false;
-  const ScriptCommandSpec* spec = script_command_spec_of_parameter(LoadBE16(bytes + 2) & 0xFF);
-  if (spec == nullptr || spec->name == nullptr) return false;
+  const ScriptCommandDecl* decl = script_command_decl_of_parameter(LoadBE16(bytes + 2) & 0xFF);
+  if (decl == nullptr || decl->name == nullptr) return false;
   std::string out;
   std::string* const previous = script_output();
   set_script_output(&out);
-  write_check_state(spec->name, static_cast<int16_t>(LoadBE16(bytes + 8)));
+  write_check_state(decl->name, static_cast<int16_t>(LoadBE16(bytes + 8)));
   set_script_output(previous);
   lines->push_back(out);
   return true;
@@ -431,7 +431,7 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 // The shell's File New records, which the shell registers with their
 // entries: a program without the shell keeps their places, its lines
 // refused and its records passed over.
-constexpr ScriptCommandSpec kShellCommands[] = {
+constexpr ScriptCommandDecl kShellCommands[] = {
     {.order = 65,
      .name = "new",
      .type = 19,
@@ -450,6 +450,6 @@ void register_unbuilt_script_commands() {
   register_script_commands(kUnbuiltCommands, {});
   register_script_commands(kUnbuiltSwitches,
                            {.parse = &parse_unbuilt_switch, .print = &print_unbuilt_switch});
-  for (const ScriptCommandSpec& spec : kShellCommands)
-    if (script_command_spec_of_type(spec.type) == nullptr) register_script_command_spec(spec);
+  for (const ScriptCommandDecl& decl : kShellCommands)
+    if (script_command_decl_of_type(decl.type) == nullptr) register_script_command_decl(decl);
 }

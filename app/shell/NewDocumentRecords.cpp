@@ -335,16 +335,16 @@ bool handle_new_records(bool new_3, int16_t op, record_stream* stream, ScriptRec
   return true;  // describe: the fields are shown by the record editor
 }
 
-// The records' specs, read, printed and played through the handlers above
+// The records' declarations, read, printed and played through the handlers above
 // over a memory stream of the record.
-constexpr ScriptCommandSpec kNewDocumentCommands[] = {
+constexpr ScriptCommandDecl kNewDocumentCommands[] = {
     {.order = 65,
      .name = "new",
      .type = kNewRecordType,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
 };
-constexpr ScriptCommandSpec kNewDocument3Commands[] = {
+constexpr ScriptCommandDecl kNewDocument3Commands[] = {
     {.order = 66,
      .name = "new_3",
      .type = kNew3RecordType,

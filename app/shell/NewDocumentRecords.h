@@ -71,7 +71,7 @@ bool handle_new_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
 bool handle_new_3_command(int16_t op, record_stream* stream, ScriptRecordHeader* header,
                           void* context, int16_t variant);
 
-// Registers the specs of "new" and "new_3" (from install_shell_services()).
+// Registers the declarations of "new" and "new_3" (from install_shell_services()).
 void register_new_document_script_commands();
 
 // The paper colour from channels (each held to 0..255).

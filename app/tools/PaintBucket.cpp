@@ -240,7 +240,7 @@ constexpr F kClickFields[] = {
     {.type = ScriptFieldType::kPoint, .label = 275},
 };
 
-constexpr ScriptCommandSpec kFieldCommands[] = {
+constexpr ScriptCommandDecl kFieldCommands[] = {
     {.order = 108,
      .name = "paint_bucket_options_3",
      .type = 116,
@@ -391,7 +391,7 @@ bool is_mask_threshold(const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-std::span<const ScriptCommandSpec> paint_bucket_field_commands() {
+std::span<const ScriptCommandDecl> paint_bucket_field_commands() {
   return kFieldCommands;
 }
 
@@ -401,20 +401,20 @@ LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<ui
   if (!w.next(&name)) return LayerScriptError::kNoWord;
   if (name == "seed_fill_data") return parse_seed_fill_data(w, record);
   if (name == kMaskThresholdName) return parse_mask_threshold(w, record);
-  const ScriptCommandSpec* spec = script_spec_in(kFieldCommands, name);
-  if (spec == nullptr) return LayerScriptError::kUnknownCommand;
-  return parse_script_fields(*spec, line, record);
+  const ScriptCommandDecl* decl = script_decl_in(kFieldCommands, name);
+  if (decl == nullptr) return LayerScriptError::kUnknownCommand;
+  return parse_script_fields(*decl, line, record);
 }
 
 namespace {
 
-// The spec of a record of the options, the limit or the clicks and its
+// The declaration of a record of the options, the limit or the clicks and its
 // 16-bit values in order.
-bool read_fields(const uint8_t* bytes, size_t size, const ScriptCommandSpec** form,
+bool read_fields(const uint8_t* bytes, size_t size, const ScriptCommandDecl** form,
                  std::vector<int16_t>* values) {
   if (bytes == nullptr || size < 8) return false;
   *form =
-      script_spec_of_type_in(kFieldCommands, static_cast<int16_t>(bw::platform::LoadBE16(bytes)));
+      script_decl_of_type_in(kFieldCommands, static_cast<int16_t>(bw::platform::LoadBE16(bytes)));
   std::string line;
   if (*form == nullptr || !print_script_fields(**form, bytes, size, &line)) return false;
   values->clear();
@@ -453,7 +453,7 @@ bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* l
             std::to_string(v[5]);
     return true;
   }
-  const ScriptCommandSpec* form = script_spec_of_type_in(
+  const ScriptCommandDecl* form = script_decl_of_type_in(
       kFieldCommands, bytes != nullptr && size >= 2
                           ? static_cast<int16_t>(bw::platform::LoadBE16(bytes))
                           : int16_t(-1));
@@ -474,7 +474,7 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
     set_mask_threshold(static_cast<int32_t>(bw::platform::LoadBE32(bytes + 8)));
     return true;
   }
-  const ScriptCommandSpec* form = nullptr;
+  const ScriptCommandDecl* form = nullptr;
   std::vector<int16_t> v;
   if (!read_fields(bytes, size, &form, &v)) return false;
   PaintBucketState& s = paint_bucket_state();
@@ -547,7 +547,7 @@ bool describe_paint_bucket_record(const uint8_t* bytes, size_t size, int32_t bas
     emit(kFieldInteger16, 283, 20, 1, 0, 1);
     return true;
   }
-  const ScriptCommandSpec* form = nullptr;
+  const ScriptCommandDecl* form = nullptr;
   std::vector<int16_t> values;
   return read_fields(bytes, size, &form, &values) &&
          describe_script_fields(*form, bytes, size, base_position);

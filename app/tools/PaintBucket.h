@@ -86,9 +86,9 @@ bool fill_locked_out(uint32_t pixel);
 
 // --- Script records ---
 
-// The specs of the options, the limit and the clicks, whose lines, records
+// The declarations of the options, the limit and the clicks, whose lines, records
 // and descriptions are their payload fields'.
-std::span<const ScriptCommandSpec> paint_bucket_field_commands();
+std::span<const ScriptCommandDecl> paint_bucket_field_commands();
 
 LayerScriptError parse_paint_bucket_line(const std::string& line, std::vector<uint8_t>* record);
 bool print_paint_bucket_record(const uint8_t* bytes, size_t size, std::string* line);

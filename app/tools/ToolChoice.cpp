@@ -442,14 +442,14 @@ void append_header(std::vector<uint8_t>* out, int16_t type, int32_t length) {
 constexpr ScriptField kNewToolFields[] = {
     {.maximum = kLastToolId},
 };
-constexpr ScriptCommandSpec kToolChoiceFieldCommands[] = {
+constexpr ScriptCommandDecl kToolChoiceFieldCommands[] = {
     {.order = 132,
      .name = "new_tool",
      .type = kRecordNewTool,
      .flags = kRecordFlag1,
      .fields = kNewToolFields},
 };
-const ScriptCommandSpec& new_tool_spec() {
+const ScriptCommandDecl& new_tool_decl() {
   return kToolChoiceFieldCommands[0];
 }
 
@@ -470,7 +470,7 @@ LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uin
   LineReader r(line);
   std::string name;
   if (!r.word(&name)) return LayerScriptError::kNoWord;
-  if (name == "new_tool") return parse_script_fields(new_tool_spec(), line, record);
+  if (name == "new_tool") return parse_script_fields(new_tool_decl(), line, record);
   std::vector<uint8_t> out;
   LayerScriptError e = LayerScriptError::kNone;
   if (name == "sub_tool") {
@@ -496,7 +496,7 @@ LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uin
 bool print_tool_choice_record(const uint8_t* bytes, size_t size, std::string* line) {
   int16_t type = 0, v[2] = {};
   if (!read_record(bytes, size, &type, v)) return false;
-  if (type == kRecordNewTool) return print_script_fields(new_tool_spec(), bytes, size, line);
+  if (type == kRecordNewTool) return print_script_fields(new_tool_decl(), bytes, size, line);
   *line = "sub_tool tool " + std::to_string(v[0]) + " subindex " + std::to_string(v[1]);
   return true;
 }
@@ -505,7 +505,7 @@ bool describe_tool_choice_record(const uint8_t* bytes, size_t size, int32_t base
   int16_t type = 0, v[2] = {};
   if (!read_record(bytes, size, &type, v)) return false;
   if (type != kRecordNewTool) return true;
-  return describe_script_fields(new_tool_spec(), bytes, size, base_position);
+  return describe_script_fields(new_tool_decl(), bytes, size, base_position);
 }
 
 bool play_tool_choice_record(const uint8_t* bytes, size_t size, int32_t version) {
@@ -522,7 +522,7 @@ bool play_tool_choice_record(const uint8_t* bytes, size_t size, int32_t version)
   return true;
 }
 
-std::span<const ScriptCommandSpec> tool_choice_field_commands() {
+std::span<const ScriptCommandDecl> tool_choice_field_commands() {
   return kToolChoiceFieldCommands;
 }
 

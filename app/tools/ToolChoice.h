@@ -90,10 +90,10 @@ int16_t sub_tool_count(int16_t tool);
 inline constexpr int16_t kRecordNewTool = 42;
 inline constexpr int16_t kRecordSubTool = 237;
 
-// The spec of "new_tool", whose line, record and description are its
+// The declaration of "new_tool", whose line, record and description are its
 // field's; "sub_tool" keeps its own entries (its sub-index range is the
 // chosen tool's).
-std::span<const ScriptCommandSpec> tool_choice_field_commands();
+std::span<const ScriptCommandDecl> tool_choice_field_commands();
 
 // A text line to a stored record; on error nothing is written.
 LayerScriptError parse_tool_choice_line(const std::string& line, std::vector<uint8_t>* record);

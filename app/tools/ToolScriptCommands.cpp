@@ -35,7 +35,7 @@ StrokeScriptState& stroke_state() {
 
 // --- stroke records ---
 
-constexpr ScriptCommandSpec kStrokeCommands[] = {
+constexpr ScriptCommandDecl kStrokeCommands[] = {
     {.order = 58,
      .name = "stroke_playback",
      .type = kRecordStrokePlayback,
@@ -104,7 +104,7 @@ void forget_stroke_state() {
 
 // "new_tool" is its field (tool_choice_field_commands()); "sub_tool" holds
 // its sub-index to the range of the tool it names.
-constexpr ScriptCommandSpec kToolChoiceCommands[] = {
+constexpr ScriptCommandDecl kToolChoiceCommands[] = {
     {.order = 284, .name = "sub_tool", .type = 237, .flags = kRecordFlag1},
 };
 
@@ -129,7 +129,7 @@ bool play_tool_choice(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
 // The seed fill, the mask threshold and the nameless canvas fill keep their
 // own lines (an optional word, a parameter record, no text); the options,
 // the limit and the clicks are their fields (paint_bucket_field_commands()).
-constexpr ScriptCommandSpec kPaintBucketCommands[] = {
+constexpr ScriptCommandDecl kPaintBucketCommands[] = {
     {.order = 110, .name = "seed_fill_data", .type = 75, .flags = kRecordNeedsDocument},
     {.order = 140, .type = 14, .flags = kRecordNeedsDocument},
     {.order = 164, .name = "mask_threshold_slider", .parameter = 50, .wide = true},

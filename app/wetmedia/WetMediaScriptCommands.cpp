@@ -12,8 +12,8 @@
 namespace {
 
 // The watercolour and liquid-ink layer commands: each its name alone and a
-// header-only record, read and printed from its spec.
-constexpr ScriptCommandSpec kWaterColorCommands[] = {
+// header-only record, read and printed from its declaration.
+constexpr ScriptCommandDecl kWaterColorCommands[] = {
     {.order = 73,
      .name = "dry",
      .type = kRecordDryDigitalWatercolor,
@@ -57,10 +57,10 @@ bool play_watercolor(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 // "clear_impasto" is its name alone. The toggle and the lighting keep their
 // own lines: their reader's errors are not the field reader's, and the
 // lighting continues on further lines.
-constexpr ScriptCommandSpec kClearImpastoCommands[] = {
+constexpr ScriptCommandDecl kClearImpastoCommands[] = {
     {.order = 391, .name = "clear_impasto", .type = 299, .flags = kRecordNeedsDocument},
 };
-constexpr ScriptCommandSpec kImpastoCommands[] = {
+constexpr ScriptCommandDecl kImpastoCommands[] = {
     {.order = 392, .name = "impasto_toggle", .type = 298, .flags = kRecordNeedsDocument},
     {.order = 393, .name = "impasto_lighting", .type = 297, .flags = kRecordNeedsDocument},
 };

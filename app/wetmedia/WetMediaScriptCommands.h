@@ -1,5 +1,5 @@
 // The wet-media script commands: the watercolour and liquid-ink layer
-// commands and the impasto commands, each declared as a spec
+// commands and the impasto commands, each declared once
 // (app/document/model/ScriptCommands.h) with its entries. Called from
 // install_wetmedia_services().
 #pragma once

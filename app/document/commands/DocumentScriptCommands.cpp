@@ -27,7 +27,7 @@ int16_t record_type(const uint8_t* bytes) {
 
 // --- the layer family ---
 
-constexpr ScriptCommandSpec kLayerCommands[] = {
+constexpr ScriptCommandDecl kLayerCommands[] = {
     {.order = 31,
      .name = "floating_item_masking",
      .variant = true,
@@ -138,7 +138,7 @@ bool play_layer(const uint8_t* bytes, size_t size, const ScriptPlayback& playbac
 
 // Every Edit command but paste is its name alone; paste may carry a
 // position, which its own line reader takes.
-constexpr ScriptCommandSpec kEditNameCommands[] = {
+constexpr ScriptCommandDecl kEditNameCommands[] = {
     {.order = 103,
      .name = "cut",
      .type = kRecordCut,
@@ -157,7 +157,7 @@ constexpr ScriptCommandSpec kEditNameCommands[] = {
      .type = kRecordClear,
      .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
 };
-constexpr ScriptCommandSpec kPasteCommands[] = {
+constexpr ScriptCommandDecl kPasteCommands[] = {
     {.order = 105,
      .name = "paste",
      .type = kRecordPaste,
@@ -197,7 +197,7 @@ bool no_fields(const uint8_t*, size_t, int32_t) {
   return true;
 }
 
-constexpr ScriptCommandSpec kCreateFloaterCommands[] = {
+constexpr ScriptCommandDecl kCreateFloaterCommands[] = {
     {.order = 325,
      .name = "create_water_color",
      .variant = true,
@@ -227,7 +227,7 @@ bool play_create_floater_record(const uint8_t* bytes, size_t size, const ScriptP
 }
 
 // Converting to a layer and the transform's steps are their names alone.
-constexpr ScriptCommandSpec kConvertToFloaterCommands[] = {
+constexpr ScriptCommandDecl kConvertToFloaterCommands[] = {
     {.order = 240,
      .name = "convert_to_floater",
      .type = kRecordConvertToFloater,
@@ -238,7 +238,7 @@ bool play_convert_to_floater_record(const uint8_t*, size_t, const ScriptPlayback
   return true;
 }
 
-constexpr ScriptCommandSpec kTransformStepCommands[] = {
+constexpr ScriptCommandDecl kTransformStepCommands[] = {
     {.order = 258,
      .name = "free_transform",
      .type = kRecordFreeTransform,
@@ -271,7 +271,7 @@ bool with_continuations(ScriptLineContext* c, size_t count, std::vector<std::str
   return true;
 }
 
-constexpr ScriptCommandSpec kSetTransformCommands[] = {
+constexpr ScriptCommandDecl kSetTransformCommands[] = {
     {.order = 260,
      .name = "set_transform",
      .type = kRecordSetTransform,
@@ -298,7 +298,7 @@ bool play_set_transform_record(const uint8_t* bytes, size_t size, const ScriptPl
   return true;
 }
 
-constexpr ScriptCommandSpec kPlaceCommands[] = {
+constexpr ScriptCommandDecl kPlaceCommands[] = {
     {.order = 261, .name = "place", .type = kRecordPlace, .flags = kRecordNeedsDocument},
 };
 bool parse_place_lines(ScriptLineContext* line, int16_t, std::vector<uint8_t>* record) {
@@ -321,7 +321,7 @@ bool play_place_record(const uint8_t* bytes, size_t size, const ScriptPlayback&)
   return true;
 }
 
-constexpr ScriptCommandSpec kDuplicateTransformCommands[] = {
+constexpr ScriptCommandDecl kDuplicateTransformCommands[] = {
     {.order = 280,
      .name = "set_duplicate_transform",
      .type = kRecordSetDuplicateTransform,
@@ -346,7 +346,7 @@ bool play_duplicate_transform(const uint8_t* bytes, size_t size, const ScriptPla
   return true;
 }
 
-constexpr ScriptCommandSpec kUndoCommands[] = {
+constexpr ScriptCommandDecl kUndoCommands[] = {
     {.order = 133,
      .name = "undo",
      .type = kRecordTypeUndo,
@@ -386,12 +386,12 @@ void register_document_script_commands() {
       .parse = &parse_edit, .print = &print_edit, .describe = &describe_edit, .play = &play_edit};
   register_script_commands(kPasteCommands, edit);
   register_script_commands(kEditNameCommands, {.play = &play_edit});
-  ScriptCommandSpec copy_merged{.order = kCopyMergedOrder,
+  ScriptCommandDecl copy_merged{.order = kCopyMergedOrder,
                                 .name = "copy_merged",
                                 .type = kRecordCopyMerged,
                                 .flags = edit_record_requirements(kRecordCopyMerged)};
   copy_merged.entries = {.play = &play_edit};
-  register_script_command_spec(copy_merged);
+  register_script_command_decl(copy_merged);
   register_script_commands(kCreateFloaterCommands, {.parse = &parse_create_floater,
                                                     .print = &print_create_floater_record,
                                                     .describe = &no_fields,

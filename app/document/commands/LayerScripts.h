@@ -5,7 +5,7 @@
 // 32-bit} and its payload. A paired command (two names, one type) keeps 1
 // in the flags for its first name and 0 for the second; a parameter command
 // is stored as kRecordParameter with its index in the flags and one 16-bit value.
-// The document registers each command as a spec of the script command
+// The document registers each command as a declaration of the script command
 // registry (DocumentScriptCommands.cpp), whose entries call parse, print and
 // play.
 //

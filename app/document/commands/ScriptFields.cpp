@@ -29,12 +29,12 @@ constexpr size_t kHeaderBytes = 8;
 constexpr int16_t kParameterRecord32 = 5;
 constexpr int16_t kParameterRecord16 = 6;
 
-bool is_parameter(const ScriptCommandSpec& spec) {
-  return spec.type < 0 && spec.parameter >= 0;
+bool is_parameter(const ScriptCommandDecl& decl) {
+  return decl.type < 0 && decl.parameter >= 0;
 }
-int16_t record_type(const ScriptCommandSpec& spec) {
-  if (!is_parameter(spec)) return spec.type;
-  return spec.wide ? kParameterRecord32 : kParameterRecord16;
+int16_t record_type(const ScriptCommandDecl& decl) {
+  if (!is_parameter(decl)) return decl.type;
+  return decl.wide ? kParameterRecord32 : kParameterRecord16;
 }
 bool parameter_form(Type type) {
   return type == Type::kParameterFraction || type == Type::kParameterAngle ||
@@ -429,18 +429,18 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
   return false;
 }
 
-// The offsets of each field in a stored record of the spec; false when the
+// The offsets of each field in a stored record of the declaration; false when the
 // record is not one.
-bool field_offsets(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+bool field_offsets(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                    std::vector<size_t>* offsets) {
-  if (bytes == nullptr || size < kHeaderBytes || record_type(spec) < 0 ||
-      static_cast<int16_t>(LoadBE16(bytes)) != record_type(spec) || LoadBE32(bytes + 4) != size)
+  if (bytes == nullptr || size < kHeaderBytes || record_type(decl) < 0 ||
+      static_cast<int16_t>(LoadBE16(bytes)) != record_type(decl) || LoadBE32(bytes + 4) != size)
     return false;
   // A parameter record's index stands in the flags' low byte.
-  if (is_parameter(spec) && (LoadBE16(bytes + 2) & 0xFF) != spec.parameter) return false;
+  if (is_parameter(decl) && (LoadBE16(bytes + 2) & 0xFF) != decl.parameter) return false;
   offsets->clear();
   size_t at = kHeaderBytes;
-  for (const ScriptField& f : spec.fields) {
+  for (const ScriptField& f : decl.fields) {
     const size_t n = field_bytes(f, bytes + at, size - at);
     if (n == 0) return false;
     offsets->push_back(at);
@@ -451,11 +451,11 @@ bool field_offsets(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t s
 
 // The name a stored record prints under: a pair's flags choose by the
 // variant flag.
-const char* printed_name(const ScriptCommandSpec& spec, uint16_t flags) {
-  if (spec.second_name == nullptr || is_parameter(spec)) return spec.name;
+const char* printed_name(const ScriptCommandDecl& decl, uint16_t flags) {
+  if (decl.second_name == nullptr || is_parameter(decl)) return decl.name;
   const bool variant = (flags & 1) != 0;
-  if (spec.second_variant == variant && spec.variant != variant) return spec.second_name;
-  return spec.name;
+  if (decl.second_variant == variant && decl.variant != variant) return decl.second_name;
+  return decl.name;
 }
 
 void describe_field(const ScriptField& f, int32_t position, int32_t size) {
@@ -566,33 +566,33 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
 
 }  // namespace
 
-ScriptTextError parse_script_fields(const ScriptCommandSpec& spec, const std::string& line,
+ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
                                     std::vector<uint8_t>* record) {
   const char* c = line.c_str();
   char name[kScriptWordMax + 1];
   ScriptTextError e = read_command_name(&c, name);
   if (e != ScriptTextError::kNone) return e;
   bool variant = false;
-  if (spec.name != nullptr && std::strcmp(name, spec.name) == 0)
-    variant = spec.variant;
-  else if (spec.second_name != nullptr && std::strcmp(name, spec.second_name) == 0)
-    variant = spec.second_variant;
+  if (decl.name != nullptr && std::strcmp(name, decl.name) == 0)
+    variant = decl.variant;
+  else if (decl.second_name != nullptr && std::strcmp(name, decl.second_name) == 0)
+    variant = decl.second_variant;
   else
     return ScriptTextError::kUnknownCommand;
-  if (record_type(spec) < 0) return ScriptTextError::kUnknownCommand;
+  if (record_type(decl) < 0) return ScriptTextError::kUnknownCommand;
   std::vector<uint8_t> out(kHeaderBytes, 0);
-  StoreBE16(out.data(), static_cast<uint16_t>(record_type(spec)));
-  if (is_parameter(spec))
-    StoreBE16(out.data() + 2, static_cast<uint16_t>(spec.parameter));
+  StoreBE16(out.data(), static_cast<uint16_t>(record_type(decl)));
+  if (is_parameter(decl))
+    StoreBE16(out.data() + 2, static_cast<uint16_t>(decl.parameter));
   else
-    StoreBE16(out.data() + 2, spec.second_name != nullptr && variant ? 1 : 0);
+    StoreBE16(out.data() + 2, decl.second_name != nullptr && variant ? 1 : 0);
   // A parameter command's line that ends at its name lacks its value,
   // whatever the value's form, except a switch's: a missing check word is
   // neither "checked" nor "unchecked".
-  if (is_parameter(spec) && !spec.fields.empty() && spec.fields.front().type != Type::kCheck &&
+  if (is_parameter(decl) && !decl.fields.empty() && decl.fields.front().type != Type::kCheck &&
       value_start(&c) != ScriptTextError::kNone)
     return ScriptTextError::kLineEndedEarly;
-  for (const ScriptField& f : spec.fields)
+  for (const ScriptField& f : decl.fields)
     if ((e = read_field(&c, f, &out)) != ScriptTextError::kNone) return e;
   if ((e = line_end_error(&c)) != ScriptTextError::kNone) return e;
   StoreBE32(out.data() + 4, static_cast<uint32_t>(out.size()));
@@ -600,43 +600,43 @@ ScriptTextError parse_script_fields(const ScriptCommandSpec& spec, const std::st
   return ScriptTextError::kNone;
 }
 
-bool print_script_fields(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+bool print_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                          std::string* line) {
   std::vector<size_t> offsets;
-  if (!field_offsets(spec, bytes, size, &offsets)) return false;
-  const char* name = printed_name(spec, LoadBE16(bytes + 2));
+  if (!field_offsets(decl, bytes, size, &offsets)) return false;
+  const char* name = printed_name(decl, LoadBE16(bytes + 2));
   if (name == nullptr) return false;
   std::string text = name;
   for (size_t i = 0; i < offsets.size(); ++i)
-    if (!print_field(spec.fields[i], bytes + offsets[i], &text)) return false;
+    if (!print_field(decl.fields[i], bytes + offsets[i], &text)) return false;
   *line = text;
   return true;
 }
 
-bool describe_script_fields(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+bool describe_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                             int32_t base_position) {
   std::vector<size_t> offsets;
-  if (!field_offsets(spec, bytes, size, &offsets)) return false;
+  if (!field_offsets(decl, bytes, size, &offsets)) return false;
   for (size_t i = 0; i < offsets.size(); ++i) {
     const size_t end = i + 1 < offsets.size() ? offsets[i + 1] : size;
-    describe_field(spec.fields[i], base_position + static_cast<int32_t>(offsets[i]),
+    describe_field(decl.fields[i], base_position + static_cast<int32_t>(offsets[i]),
                    static_cast<int32_t>(end - offsets[i]));
   }
   return true;
 }
 
-const ScriptCommandSpec* script_spec_in(std::span<const ScriptCommandSpec> specs,
+const ScriptCommandDecl* script_decl_in(std::span<const ScriptCommandDecl> decls,
                                         const std::string& name) {
-  for (const ScriptCommandSpec& s : specs)
+  for (const ScriptCommandDecl& s : decls)
     if ((s.name != nullptr && name == s.name) ||
         (s.second_name != nullptr && name == s.second_name))
       return &s;
   return nullptr;
 }
 
-const ScriptCommandSpec* script_spec_of_type_in(std::span<const ScriptCommandSpec> specs,
+const ScriptCommandDecl* script_decl_of_type_in(std::span<const ScriptCommandDecl> decls,
                                                 int16_t type) {
-  for (const ScriptCommandSpec& s : specs)
+  for (const ScriptCommandDecl& s : decls)
     if (s.type >= 0 && s.type == type) return &s;
   return nullptr;
 }

@@ -1,6 +1,6 @@
-// A command's line, record and script-editor view derived from its spec's
+// A command's line, record and script-editor view derived from its declaration's
 // payload fields (ScriptField in app/document/model/ScriptCommands.h): the
-// script engine runs these for every spec that has fields and no entries of
+// script engine runs these for every declaration that has fields and no entries of
 // its own, and a family reads and prints its lines with them.
 //
 // A line is the command's name (or pair name) and one value per field, each
@@ -37,22 +37,22 @@
 
 // The line (its command name first) to the record, appended to `record`;
 // on an error nothing is appended. kUnknownCommand when the line does not
-// start with the spec's name or pair name.
-ScriptTextError parse_script_fields(const ScriptCommandSpec& spec, const std::string& line,
+// start with the declaration's name or pair name.
+ScriptTextError parse_script_fields(const ScriptCommandDecl& decl, const std::string& line,
                                     std::vector<uint8_t>* record);
 // The stored record (header and payload) as its line; false for another
 // record type, lengths that do not agree with the fields, or a value no line
 // can give back (a string holding a quote or a line end).
-bool print_script_fields(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+bool print_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                          std::string* line);
 // Describes each field that is shown, at its stream position from
 // `base_position` (the record's header); false for a record print refuses.
-bool describe_script_fields(const ScriptCommandSpec& spec, const uint8_t* bytes, size_t size,
+bool describe_script_fields(const ScriptCommandDecl& decl, const uint8_t* bytes, size_t size,
                             int32_t base_position);
 
-// The first spec of a family's table with that name or pair name; null when
+// The first declaration of a family's table with that name or pair name; null when
 // none.
-const ScriptCommandSpec* script_spec_in(std::span<const ScriptCommandSpec> specs,
+const ScriptCommandDecl* script_decl_in(std::span<const ScriptCommandDecl> decls,
                                         const std::string& name);
-const ScriptCommandSpec* script_spec_of_type_in(std::span<const ScriptCommandSpec> specs,
+const ScriptCommandDecl* script_decl_of_type_in(std::span<const ScriptCommandDecl> decls,
                                                 int16_t type);

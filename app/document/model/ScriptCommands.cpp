@@ -4,58 +4,58 @@
 
 namespace {
 
-std::vector<ScriptCommandSpec>& specs() {
-  static std::vector<ScriptCommandSpec> all;
+std::vector<ScriptCommandDecl>& decls() {
+  static std::vector<ScriptCommandDecl> all;
   return all;
 }
 
 }  // namespace
 
-void register_script_command_spec(const ScriptCommandSpec& spec) {
-  std::vector<ScriptCommandSpec>& all = specs();
+void register_script_command_decl(const ScriptCommandDecl& decl) {
+  std::vector<ScriptCommandDecl>& all = decls();
   auto at =
-      std::lower_bound(all.begin(), all.end(), spec.order,
-                       [](const ScriptCommandSpec& s, int32_t order) { return s.order < order; });
-  if (at != all.end() && at->order == spec.order)
-    *at = spec;
+      std::lower_bound(all.begin(), all.end(), decl.order,
+                       [](const ScriptCommandDecl& s, int32_t order) { return s.order < order; });
+  if (at != all.end() && at->order == decl.order)
+    *at = decl;
   else
-    all.insert(at, spec);
+    all.insert(at, decl);
 }
 
-void register_script_commands(std::span<const ScriptCommandSpec> rows,
+void register_script_commands(std::span<const ScriptCommandDecl> rows,
                               const ScriptCommandEntries& entries) {
-  for (ScriptCommandSpec spec : rows) {
-    spec.entries = entries;
-    register_script_command_spec(spec);
+  for (ScriptCommandDecl decl : rows) {
+    decl.entries = entries;
+    register_script_command_decl(decl);
   }
 }
 
-std::span<const ScriptCommandSpec> script_command_specs() {
-  return specs();
+std::span<const ScriptCommandDecl> script_command_decls() {
+  return decls();
 }
 
-const ScriptCommandSpec* script_command_spec_named(const std::string& name) {
-  for (const ScriptCommandSpec& s : specs())
+const ScriptCommandDecl* script_command_decl_named(const std::string& name) {
+  for (const ScriptCommandDecl& s : decls())
     if ((s.name != nullptr && name == s.name) ||
         (s.name != nullptr && s.second_name != nullptr && name == s.second_name))
       return &s;
   return nullptr;
 }
 
-const ScriptCommandSpec* script_command_spec_of_type(int16_t type) {
+const ScriptCommandDecl* script_command_decl_of_type(int16_t type) {
   if (type < 0) return nullptr;
-  for (const ScriptCommandSpec& s : specs())
+  for (const ScriptCommandDecl& s : decls())
     if (s.type == type) return &s;
   return nullptr;
 }
 
-const ScriptCommandSpec* script_command_spec_of_parameter(int16_t index) {
+const ScriptCommandDecl* script_command_decl_of_parameter(int16_t index) {
   if (index < 0) return nullptr;
-  for (const ScriptCommandSpec& s : specs())
+  for (const ScriptCommandDecl& s : decls())
     if (s.type < 0 && s.parameter == index) return &s;
   return nullptr;
 }
 
 void reset_script_command_specs_for_tests() {
-  specs().clear();
+  decls().clear();
 }

@@ -1,22 +1,22 @@
-// The recordable script commands, each declared once as a spec by the area
+// The recordable script commands, each declared once by the area
 // that plays it and registered from that area's install function; the
 // script engine (app/scripts) builds its name, record-type and parameter
 // tables from this registry and runs every command through one handler.
 //
-// A spec names the command (and its pair name, each with its variant flag),
+// A declaration names the command (and its pair name, each with its variant flag),
 // its record type and requirement flags, or its parameter index and width,
 // and its play options. Its entries say how a line is read, a record printed
 // and its fields described; a null parse, print or describe entry is
-// derived from the spec's payload fields (app/document/commands/ScriptFields.h),
-// and a spec without fields is its name alone and a header-only record.
-// Only playing is always the owner's own: a spec without a play entry is a
+// derived from the declaration's payload fields (app/document/commands/ScriptFields.h),
+// and a declaration without fields is its name alone and a header-only record.
+// Only playing is always the owner's own: a declaration without a play entry is a
 // command whose operation is not in this build (its records are passed over
 // in play, and its lines refused unless it has parse and print entries of its
 // own).
 //
 // The order key is the command's place in the engine's tables: the names
 // are numbered and looked up, first registration first, in that order,
-// whichever area registers first. Registering a spec whose order key is
+// whichever area registers first. Registering a declaration whose order key is
 // already taken replaces it, so a repeated install changes nothing.
 //
 // Main thread only; the registry is empty until the areas are wired.
@@ -145,7 +145,7 @@ struct ScriptField {
   int16_t display_code = 0;
 };
 
-struct ScriptCommandSpec {
+struct ScriptCommandDecl {
   int32_t order = 0;
   const char* name = nullptr;  // null: a record type with no text form
   bool variant = false;        // the name's variant flag
@@ -163,16 +163,16 @@ struct ScriptCommandSpec {
 };
 
 // Registers each row with the family's entries.
-void register_script_commands(std::span<const ScriptCommandSpec> rows,
+void register_script_commands(std::span<const ScriptCommandDecl> rows,
                               const ScriptCommandEntries& entries);
-void register_script_command_spec(const ScriptCommandSpec& spec);
+void register_script_command_decl(const ScriptCommandDecl& decl);
 
-// Every registered spec in order.
-std::span<const ScriptCommandSpec> script_command_specs();
-// The first spec (in order) that has the name as its name or pair name, the
+// Every registered declaration in order.
+std::span<const ScriptCommandDecl> script_command_decls();
+// The first declaration (in order) that has the name as its name or pair name, the
 // record type, or the parameter index; null when none.
-const ScriptCommandSpec* script_command_spec_named(const std::string& name);
-const ScriptCommandSpec* script_command_spec_of_type(int16_t type);
-const ScriptCommandSpec* script_command_spec_of_parameter(int16_t index);
+const ScriptCommandDecl* script_command_decl_named(const std::string& name);
+const ScriptCommandDecl* script_command_decl_of_type(int16_t type);
+const ScriptCommandDecl* script_command_decl_of_parameter(int16_t index);
 
 void reset_script_command_specs_for_tests();

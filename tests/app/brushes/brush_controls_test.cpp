@@ -418,18 +418,18 @@ TEST_F(BrushControls, MaxSizePlaybackRecordsTheStoredRadius) {
 // command plays them.
 TEST_F(BrushControls, RegisteredSizeCommandsFollowThePlaybacksScale) {
   register_brush_script_commands();
-  const ScriptCommandSpec* spec = script_command_spec_named("max_size_slider");
-  ASSERT_NE(spec, nullptr);
-  ASSERT_NE(spec->entries.play, nullptr);
+  const ScriptCommandDecl* decl = script_command_decl_named("max_size_slider");
+  ASSERT_NE(decl, nullptr);
+  ASSERT_NE(decl->entries.play, nullptr);
   V().dab_type = 5;
   const std::vector<uint8_t> r = Parse("max_size_slider 10.0");
   ScriptPlayback playback;
   playback.map_coordinates = true;
   playback.scale_h = 131072;
-  ASSERT_TRUE(spec->entries.play(r.data(), r.size(), playback));
+  ASSERT_TRUE(decl->entries.play(r.data(), r.size(), playback));
   EXPECT_NEAR(V().radius, 20.0f, 0.001f);
   playback.map_coordinates = false;
-  ASSERT_TRUE(spec->entries.play(r.data(), r.size(), playback));
+  ASSERT_TRUE(decl->entries.play(r.data(), r.size(), playback));
   EXPECT_NEAR(V().radius, 10.0f, 0.001f);
   reset_script_command_specs_for_tests();
 }

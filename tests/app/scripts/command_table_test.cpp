@@ -19,7 +19,7 @@
 
 namespace {
 
-class CommandSpecs : public ::testing::Test {
+class CommandDecls : public ::testing::Test {
  protected:
   void SetUp() override { bwtest::InstallScriptEngine(); }
 
@@ -58,11 +58,11 @@ std::vector<uint8_t> header_only(int16_t type, uint16_t flags) {
   return r;
 }
 
-TEST_F(CommandSpecs, OrdersNamesTypesAndParametersAreEachTakenOnce) {
+TEST_F(CommandDecls, OrdersNamesTypesAndParametersAreEachTakenOnce) {
   std::set<int32_t> orders;
   std::map<std::string, int> names;
   std::set<int16_t> types, parameters;
-  for (const ScriptCommandSpec& s : script_command_specs()) {
+  for (const ScriptCommandDecl& s : script_command_decls()) {
     EXPECT_TRUE(orders.insert(s.order).second) << s.order;
     if (s.name != nullptr) ++names[s.name];
     if (s.second_name != nullptr) ++names[s.second_name];
@@ -83,13 +83,13 @@ TEST_F(CommandSpecs, OrdersNamesTypesAndParametersAreEachTakenOnce) {
   EXPECT_EQ(twice, (std::map<std::string, int>{{"n_multi_slider", 2}, {"stroke_playback", 2}}));
 }
 
-TEST_F(CommandSpecs, HeaderOnlyCommandsPrintTheirNameAndReadItBack) {
+TEST_F(CommandDecls, HeaderOnlyCommandsPrintTheirNameAndReadItBack) {
   int round_trips = 0;
-  for (const ScriptCommandSpec& s : script_command_specs()) {
+  for (const ScriptCommandDecl& s : script_command_decls()) {
     if (s.entries.play == nullptr || s.name == nullptr || s.type < 0) continue;
     // The playback-mode record's name reads as the playback point, which
     // was registered first.
-    if (script_command_spec_named(s.name) != &s) continue;
+    if (script_command_decl_named(s.name) != &s) continue;
     // A pair keeps 1 in the flags for its first name, 0 for the second.
     const std::vector<uint16_t> flag_sets =
         s.second_name != nullptr ? std::vector<uint16_t>{1, 0} : std::vector<uint16_t>{0};
@@ -114,7 +114,7 @@ TEST_F(CommandSpecs, HeaderOnlyCommandsPrintTheirNameAndReadItBack) {
   EXPECT_GE(round_trips, 15);
 }
 
-TEST_F(CommandSpecs, EveryFamilyReadsBackWhatItPrints) {
+TEST_F(CommandDecls, EveryFamilyReadsBackWhatItPrints) {
   // One script a family's lines at a time, as each family prints them.
   const std::vector<std::string> scripts = {
       "thinness_slider 50 percent\nbuild\n",
@@ -136,8 +136,8 @@ TEST_F(CommandSpecs, EveryFamilyReadsBackWhatItPrints) {
   }
 }
 
-// A record of the spec with a value inside each field's range.
-std::vector<uint8_t> sample_record(const ScriptCommandSpec& s) {
+// A record of the declaration with a value inside each field's range.
+std::vector<uint8_t> sample_record(const ScriptCommandDecl& s) {
   // A parameter command's index stands in the flags.
   std::vector<uint8_t> r = s.type < 0
                                ? header_only(s.wide ? 5 : 6, static_cast<uint16_t>(s.parameter))
@@ -214,18 +214,18 @@ std::vector<ScriptFieldDescription>& described() {
   return fields;
 }
 
-TEST_F(CommandSpecs, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFields) {
+TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFields) {
   DocumentScriptServices scripts = bw::seams::current<DocumentScriptServices>();
   scripts.describe_field = [](const ScriptFieldDescription& f) { described().push_back(f); };
   bw::seams::install(scripts);
-  int specs = 0;
-  for (const ScriptCommandSpec& s : script_command_specs()) {
+  int decls = 0;
+  for (const ScriptCommandDecl& s : script_command_decls()) {
     if (s.fields.empty() || s.entries.play == nullptr) continue;
-    ++specs;
+    ++decls;
     const std::vector<uint8_t> record = sample_record(s);
-    // A name an earlier spec holds too ("n_multi_slider" of two indices)
-    // reads back as that spec's record.
-    if (script_command_spec_named(s.name)->order == s.order) ExpectRoundTrip(record, s.name);
+    // A name an earlier declaration holds too ("n_multi_slider" of two indices)
+    // reads back as that declaration's record.
+    if (script_command_decl_named(s.name)->order == s.order) ExpectRoundTrip(record, s.name);
     // Each part of a point or rectangle is one 16-bit item, labelled from
     // the field's label on.
     described().clear();
@@ -257,16 +257,16 @@ TEST_F(CommandSpecs, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
     EXPECT_EQ(item, described().size()) << s.name;
   }
   // The paint bucket's options, limit and clicks among them.
-  EXPECT_GE(specs, 6);
+  EXPECT_GE(decls, 6);
 }
 
 // A parameter command's record is type 5 (wide) or 6 with its index in the
 // flags; a record of the other width or of another index is not its own.
-TEST_F(CommandSpecs, ParameterFieldsStoreTheIndexInTheFlags) {
+TEST_F(CommandDecls, ParameterFieldsStoreTheIndexInTheFlags) {
   constexpr ScriptField kShare[] = {{.type = ScriptFieldType::kParameterFraction}};
   constexpr ScriptField kOn[] = {{.type = ScriptFieldType::kCheck}};
-  const ScriptCommandSpec wide{.name = "share", .parameter = 42, .wide = true, .fields = kShare};
-  const ScriptCommandSpec narrow{.name = "on", .parameter = 43, .fields = kOn};
+  const ScriptCommandDecl wide{.name = "share", .parameter = 42, .wide = true, .fields = kShare};
+  const ScriptCommandDecl narrow{.name = "on", .parameter = 43, .fields = kOn};
   std::vector<uint8_t> r;
   ASSERT_EQ(parse_script_fields(wide, "share 150 percent", &r), ScriptTextError::kNone);
   EXPECT_EQ(r, (std::vector<uint8_t>{0, 5, 0, 42, 0, 0, 0, 12, 0, 1, 0x80, 0}));
@@ -291,7 +291,7 @@ TEST_F(CommandSpecs, ParameterFieldsStoreTheIndexInTheFlags) {
   // unit is the wrong keyword, a number beyond its form is none, and no
   // range holds a value.
   const struct {
-    const ScriptCommandSpec* spec;
+    const ScriptCommandDecl* decl;
     const char* line;
     ScriptTextError error;
   } kCases[] = {
@@ -304,14 +304,14 @@ TEST_F(CommandSpecs, ParameterFieldsStoreTheIndexInTheFlags) {
   };
   for (const auto& c : kCases) {
     std::vector<uint8_t> none;
-    EXPECT_EQ(parse_script_fields(*c.spec, c.line, &none), c.error) << c.line;
+    EXPECT_EQ(parse_script_fields(*c.decl, c.line, &none), c.error) << c.line;
     EXPECT_TRUE(none.empty()) << c.line;
   }
 }
 
 // The families whose lines, records and descriptions their fields give: each
 // such command is played by its area and has no text entries of its own.
-TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
+TEST_F(CommandDecls, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
   const char* const names[] = {
       "paint_bucket_options_5",
       "paint_bucket_click",
@@ -330,7 +330,7 @@ TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
       "expression_palette_radius",
   };
   for (const char* name : names) {
-    const ScriptCommandSpec* s = script_command_spec_named(name);
+    const ScriptCommandDecl* s = script_command_decl_named(name);
     ASSERT_NE(s, nullptr) << name;
     EXPECT_FALSE(s->fields.empty()) << name;
     EXPECT_NE(s->entries.play, nullptr) << name;
@@ -343,7 +343,7 @@ TEST_F(CommandSpecs, FieldFamiliesHaveNoTextEntriesOfTheirOwn) {
        {"clear_impasto", "dry_water_color_layer", "is_brushwerk_3", "close", "revert", "cut",
         "copy", "copy_merged", "clear", "paste_into_new_picture", "convert_to_floater",
         "free_transform", "commit_transform"}) {
-    const ScriptCommandSpec* s = script_command_spec_named(name);
+    const ScriptCommandDecl* s = script_command_decl_named(name);
     ASSERT_NE(s, nullptr) << name;
     EXPECT_TRUE(s->fields.empty()) << name;
     EXPECT_NE(s->entries.play, nullptr) << name;
@@ -367,7 +367,7 @@ constexpr ScriptField kEveryType[] = {
     {.type = ScriptFieldType::kPoint},
     {.type = ScriptFieldType::kRect, .minimum = 0, .maximum = 100},
 };
-constexpr ScriptCommandSpec kEveryTypeSpec{.order = 9000,
+constexpr ScriptCommandDecl kEveryTypeDecl{.order = 9000,
                                            .name = "every",
                                            .variant = true,
                                            .second_name = "each",
@@ -379,7 +379,7 @@ TEST(ScriptFields, EachTypeReadsAndPrintsAsTheScriptTextWritesIt) {
       " wide 0x10 real 1.5 share 50 percent turn 90 degrees f 0.5 title \"Oil 2\" on checked "
       "paper red 1 green 2 blue 255 x -4 y 7 top 0 left 200 bottom 5 right -1";
   std::vector<uint8_t> r;
-  ASSERT_EQ(parse_script_fields(kEveryTypeSpec, "every n 9" + tail + "\r", &r),
+  ASSERT_EQ(parse_script_fields(kEveryTypeDecl, "every n 9" + tail + "\r", &r),
             ScriptTextError::kNone);
   const std::vector<uint8_t> payload = {0,    5,                           // held to the range
                                         0,    0,    0,    16,              // hexadecimal
@@ -399,27 +399,27 @@ TEST(ScriptFields, EachTypeReadsAndPrintsAsTheScriptTextWritesIt) {
   EXPECT_EQ(bw::platform::LoadBE32(r.data() + 4), r.size());
   EXPECT_EQ(std::vector<uint8_t>(r.begin() + 8, r.end()), payload);
   std::string line;
-  ASSERT_TRUE(print_script_fields(kEveryTypeSpec, r.data(), r.size(), &line));
+  ASSERT_TRUE(print_script_fields(kEveryTypeDecl, r.data(), r.size(), &line));
   EXPECT_EQ(line,
             "every n 5 wide 16 real    1.50000 share 50 percent turn 90 degrees f 0.500000 "
             "title \"Oil 2\" on checked paper red 1 green 2 blue 255 x -4 y 7 top 0 left 100 "
             "bottom 5 right 0");
   std::vector<uint8_t> again;
-  ASSERT_EQ(parse_script_fields(kEveryTypeSpec, line, &again), ScriptTextError::kNone);
+  ASSERT_EQ(parse_script_fields(kEveryTypeDecl, line, &again), ScriptTextError::kNone);
   EXPECT_EQ(again, r);
   // The pair name stores 0 in the flags and prints under its own name.
   std::vector<uint8_t> pair;
-  ASSERT_EQ(parse_script_fields(kEveryTypeSpec, "each n 1" + tail, &pair), ScriptTextError::kNone);
-  ASSERT_TRUE(print_script_fields(kEveryTypeSpec, pair.data(), pair.size(), &line));
+  ASSERT_EQ(parse_script_fields(kEveryTypeDecl, "each n 1" + tail, &pair), ScriptTextError::kNone);
+  ASSERT_TRUE(print_script_fields(kEveryTypeDecl, pair.data(), pair.size(), &line));
   EXPECT_EQ(line.substr(0, 9), "each n 1 ");
   // A record whose length disagrees with its fields, or a string no line
   // can carry, is not printed.
   std::vector<uint8_t> cut(r.begin(), r.end() - 2);
   bw::platform::StoreBE32(cut.data() + 4, static_cast<uint32_t>(cut.size()));
-  EXPECT_FALSE(print_script_fields(kEveryTypeSpec, cut.data(), cut.size(), &line));
+  EXPECT_FALSE(print_script_fields(kEveryTypeDecl, cut.data(), cut.size(), &line));
   std::vector<uint8_t> quoted = r;
   quoted[8 + 22 + 1] = '"';
-  EXPECT_FALSE(print_script_fields(kEveryTypeSpec, quoted.data(), quoted.size(), &line));
+  EXPECT_FALSE(print_script_fields(kEveryTypeDecl, quoted.data(), quoted.size(), &line));
 }
 
 TEST(ScriptFields, ALineFailsWithTheCodeOfWhatItLacks) {
@@ -445,16 +445,16 @@ TEST(ScriptFields, ALineFailsWithTheCodeOfWhatItLacks) {
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> r;
-    EXPECT_EQ(parse_script_fields(kEveryTypeSpec, c.line, &r), c.error) << c.line;
+    EXPECT_EQ(parse_script_fields(kEveryTypeDecl, c.line, &r), c.error) << c.line;
     EXPECT_TRUE(r.empty()) << c.line;
   }
   std::vector<uint8_t> r;
-  EXPECT_EQ(parse_script_fields(kEveryTypeSpec, head + " f 1" + good_tail, &r),
+  EXPECT_EQ(parse_script_fields(kEveryTypeDecl, head + " f 1" + good_tail, &r),
             ScriptTextError::kNone);
 }
 
-TEST_F(CommandSpecs, ACommandNotInTheBuildIsRefusedAndItsRecordsPassedOver) {
-  const ScriptCommandSpec* blur = script_command_spec_named("motion_blur");
+TEST_F(CommandDecls, ACommandNotInTheBuildIsRefusedAndItsRecordsPassedOver) {
+  const ScriptCommandDecl* blur = script_command_decl_named("motion_blur");
   ASSERT_NE(blur, nullptr);
   EXPECT_EQ(blur->entries.play, nullptr);
   std::vector<uint8_t> bytes;
@@ -467,10 +467,10 @@ TEST_F(CommandSpecs, ACommandNotInTheBuildIsRefusedAndItsRecordsPassedOver) {
 
 // A switch whose owner is not built reads and prints through the engine's
 // own check-state form, and its record plays as not available: passed over.
-TEST_F(CommandSpecs, AnUnbuiltSwitchKeepsItsLinesAndIsPassedOverInPlay) {
-  const ScriptCommandSpec* spec = script_command_spec_named("grain_inverted");
-  ASSERT_NE(spec, nullptr);
-  EXPECT_EQ(spec->entries.play, nullptr);
+TEST_F(CommandDecls, AnUnbuiltSwitchKeepsItsLinesAndIsPassedOverInPlay) {
+  const ScriptCommandDecl* decl = script_command_decl_named("grain_inverted");
+  ASSERT_NE(decl, nullptr);
+  EXPECT_EQ(decl->entries.play, nullptr);
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(Parse("grain_inverted checked\ndirectional_grain unchecked\n", &bytes));
   ExpectRoundTrip(bytes, "switches");

@@ -42,18 +42,18 @@ namespace {
 std::vector<int16_t> g_alerts;
 
 // Every command runs through one handler; its family is told by the play
-// entry of its spec (null for a command that is not in this build).
+// entry of its declaration (null for a command that is not in this build).
 using PlayEntry = bool (*)(const uint8_t*, size_t, const ScriptPlayback&);
 PlayEntry family_of(const char* name) {
-  const ScriptCommandSpec* s = script_command_spec_named(name);
+  const ScriptCommandDecl* s = script_command_decl_named(name);
   return s != nullptr ? s->entries.play : nullptr;
 }
 PlayEntry family_of_type(int16_t type) {
-  const ScriptCommandSpec* s = script_command_spec_of_type(type);
+  const ScriptCommandDecl* s = script_command_decl_of_type(type);
   return s != nullptr ? s->entries.play : nullptr;
 }
 PlayEntry family_of_parameter(int16_t index) {
-  const ScriptCommandSpec* s = script_command_spec_of_parameter(index);
+  const ScriptCommandDecl* s = script_command_decl_of_parameter(index);
   return s != nullptr ? s->entries.play : nullptr;
 }
 
@@ -86,9 +86,9 @@ TEST_F(ScriptEngine, SetUpRegistersTheWholeCommandTableWithoutAlerts) {
   const CommandNameEntry* playback = find_command_by_name("stroke_playback");
   ASSERT_NE(playback, nullptr);
   EXPECT_EQ(playback->handler, record_type_entry(71)->handler);
-  EXPECT_EQ(script_command_spec_named("stroke_playback"), script_command_spec_of_type(71));
+  EXPECT_EQ(script_command_decl_named("stroke_playback"), script_command_decl_of_type(71));
   EXPECT_EQ(find_command_by_name("n_multi_slider")->handler, parameter_entry(11)->handler);
-  EXPECT_EQ(script_command_spec_named("n_multi_slider"), script_command_spec_of_parameter(11));
+  EXPECT_EQ(script_command_decl_named("n_multi_slider"), script_command_decl_of_parameter(11));
   EXPECT_EQ(parameter_entry(11)->word, kParameter32);
   EXPECT_EQ(record_type_entry(346)->play_options, kPlayOption2);
   EXPECT_EQ(find_command_by_name("hide_marquee")->variant, 1);
@@ -621,12 +621,12 @@ TEST_F(ScriptEngine, DocumentCommandsPrintWhatParsesBackToTheSameRecords) {
 
 namespace families {
 
-const ScriptCommandSpec* row_named(const char* name) {
-  return script_command_spec_named(name);
+const ScriptCommandDecl* row_named(const char* name) {
+  return script_command_decl_named(name);
 }
 // "n_multi_slider" names two rows (indices 11 and 111).
-const ScriptCommandSpec* row_named(const char* name, int16_t parameter) {
-  for (const ScriptCommandSpec& row : script_command_specs())
+const ScriptCommandDecl* row_named(const char* name, int16_t parameter) {
+  for (const ScriptCommandDecl& row : script_command_decls())
     if (row.name != nullptr && std::strcmp(row.name, name) == 0 && row.parameter == parameter)
       return &row;
   return nullptr;
@@ -635,7 +635,7 @@ const ScriptCommandSpec* row_named(const char* name, int16_t parameter) {
 TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
   PlayEntry brush = nullptr;
   for (const BrushControlCommand& c : brush_control_commands()) {
-    const ScriptCommandSpec* row = row_named(c.name, c.index);
+    const ScriptCommandDecl* row = row_named(c.name, c.index);
     ASSERT_NE(row, nullptr) << c.name;
     EXPECT_EQ(row->wide, c.kind == BrushControlKind::kValue32) << c.name;
     const CommandNameEntry* e = find_command_by_name(c.name);
@@ -664,7 +664,7 @@ TEST_F(ScriptEngine, FamilyCommandsKeepTheirOwnNumbersAndShareOneHandler) {
 
   PlayEntry water = nullptr;
   for (const WaterColorScriptCommand& c : watercolor_script_commands()) {
-    const ScriptCommandSpec* row = row_named(c.name);
+    const ScriptCommandDecl* row = row_named(c.name);
     ASSERT_NE(row, nullptr) << c.name;
     EXPECT_EQ(row->type, c.type) << c.name;
     ASSERT_NE(find_command_by_name(c.name), nullptr) << c.name;

@@ -59,7 +59,7 @@ TEST(Wiring, EveryTableIsInstalledOnce) {
   bw::seams::reset_seams_for_tests();
   bwtest::WireProcess();
   for (const auto& seam : bw::seams::registered_seams())
-    EXPECT_LE(bw::seams::install_count(seam.clear), 1u) << seam.table;
+    EXPECT_LE(bw::seams::times_installed(seam.clear), 1u) << seam.table;
 }
 
 // The tables the areas below the shell declare are registered with the owner

@@ -314,11 +314,11 @@ TEST_F(StrokeRecordsTest, RegistrationOrder) {
   std::vector<int16_t> types;
   for (const StrokeScriptCommand& c : stroke_script_commands()) {
     types.push_back(c.type);
-    const ScriptCommandSpec* spec = script_command_spec_of_type(c.type);
-    ASSERT_NE(spec, nullptr) << c.type;
-    EXPECT_EQ(spec->flags, uint16_t(c.requirements)) << c.type;
-    EXPECT_STREQ(spec->name != nullptr ? spec->name : "", c.name != nullptr ? c.name : "");
-    EXPECT_NE(spec->entries.play, nullptr) << c.type;
+    const ScriptCommandDecl* decl = script_command_decl_of_type(c.type);
+    ASSERT_NE(decl, nullptr) << c.type;
+    EXPECT_EQ(decl->flags, uint16_t(c.requirements)) << c.type;
+    EXPECT_STREQ(decl->name != nullptr ? decl->name : "", c.name != nullptr ? c.name : "");
+    EXPECT_NE(decl->entries.play, nullptr) << c.type;
   }
   reset_script_command_specs_for_tests();
   EXPECT_EQ(types, (std::vector<int16_t>{1, 2, 3, 53, 295, 296, 334, 335, 71, 68, 70, 69, 72}));

@@ -143,12 +143,12 @@ TEST(EditRecords, RegistrationAndMenuKeys) {
   std::vector<std::string> registered;
   for (int16_t type : {kRecordCut, kRecordCopy, kRecordCopyMerged, kRecordPaste,
                        kRecordPasteIntoNewPicture, kRecordClear}) {
-    const ScriptCommandSpec* spec = script_command_spec_of_type(type);
-    ASSERT_NE(spec, nullptr) << type;
-    EXPECT_NE(spec->entries.play, nullptr) << type;
-    registered.push_back(std::string(spec->name) + ":" + std::to_string(spec->type) + ":" +
-                         std::to_string(spec->flags) + ":" +
-                         std::to_string(spec->play_options & kPlaySwitchesDocument));
+    const ScriptCommandDecl* decl = script_command_decl_of_type(type);
+    ASSERT_NE(decl, nullptr) << type;
+    EXPECT_NE(decl->entries.play, nullptr) << type;
+    registered.push_back(std::string(decl->name) + ":" + std::to_string(decl->type) + ":" +
+                         std::to_string(decl->flags) + ":" +
+                         std::to_string(decl->play_options & kPlaySwitchesDocument));
   }
   reset_script_command_specs_for_tests();
   EXPECT_EQ(registered, (std::vector<std::string>{

@@ -152,9 +152,9 @@ TEST_F(ReferenceScriptsTest, DuplicateTransformClampsAndRefusesADegenerateSlant)
 // clamps scales, slant and angle, so a record beyond them is not printed.
 TEST_F(ReferenceScriptsTest, DuplicateTransformPrintsOnlyWhatReadsBack) {
   register_document_script_commands();
-  const ScriptCommandSpec* spec = script_command_spec_of_type(kRecordSetDuplicateTransform);
-  ASSERT_NE(spec, nullptr);
-  ASSERT_NE(spec->entries.print, nullptr);
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordSetDuplicateTransform);
+  ASSERT_NE(decl, nullptr);
+  ASSERT_NE(decl->entries.print, nullptr);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     const char* what;
@@ -175,7 +175,7 @@ TEST_F(ReferenceScriptsTest, DuplicateTransformPrintsOnlyWhatReadsBack) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> bytes = encode_set_duplicate_transform(c.r);
     std::vector<std::string> lines;
-    ASSERT_EQ(spec->entries.print(bytes.data(), bytes.size(), &lines), c.printed);
+    ASSERT_EQ(decl->entries.print(bytes.data(), bytes.size(), &lines), c.printed);
     if (!c.printed) {
       EXPECT_TRUE(lines.empty());
       continue;
