@@ -489,30 +489,33 @@ void CEmap::unpack_emap_impasto(const uint8_t* packed) {
   relief_ = int16_t(LoadLE16(packed + 666)) / 100.0;
 }
 
+void CEmap::write_emap_settings(uint8_t* packed, int slots) const {
+  StoreLE16(packed + 4, uint16_t(light_count));
+  for (int i = 0; i < std::clamp(slots, 0, kMaxEmapLights); ++i) {
+    const emap_light& l = lights[i];
+    uint8_t* r = packed + 6 + 32 * i;
+    StoreLE16(r, uint16_t(l.flag));
+    StoreLE16(r + 2, uint16_t(l.concentration));
+    StoreLEFloat(r + 4, l.brightness);
+    for (int k = 0; k < 3; ++k) {
+      StoreLEFloat(r + 8 + 4 * k, l.direction[k]);
+      StoreLEFloat(r + 20 + 4 * k, l.colour[k]);
+    }
+  }
+  StoreLEFloat(packed + 646, exposure);
+  StoreLE16(packed + 666, uint16_t(amount));
+  StoreLE16(packed + 668, uint16_t(picture));
+  StoreLE16(packed + 670, uint16_t(shine));
+  StoreLE16(packed + 676, uint16_t(reflection));
+}
+
 void CEmap::pack_emap_impasto(uint8_t* packed) const {
   if (packed == nullptr) return;
   if (has_packed_) {
     // The record as it was read, with the settings the map holds written
     // over it: settings changed since then are what is packed.
     std::memcpy(packed, packed_.data(), packed_.size());
-    const int count = std::clamp<int>(light_count, 0, kMaxEmapLights);
-    StoreLE16(packed + 4, uint16_t(int16_t(count)));
-    for (int i = 0; i < count; ++i) {
-      const emap_light& l = lights[i];
-      uint8_t* r = packed + 6 + 32 * i;
-      StoreLE16(r, uint16_t(l.flag));
-      StoreLE16(r + 2, uint16_t(l.concentration));
-      StoreLEFloat(r + 4, l.brightness);
-      for (int k = 0; k < 3; ++k) {
-        StoreLEFloat(r + 8 + 4 * k, l.direction[k]);
-        StoreLEFloat(r + 20 + 4 * k, l.colour[k]);
-      }
-    }
-    StoreLEFloat(packed + 646, exposure);
-    StoreLE16(packed + 666, uint16_t(amount));
-    StoreLE16(packed + 668, uint16_t(picture));
-    StoreLE16(packed + 670, uint16_t(shine));
-    StoreLE16(packed + 676, uint16_t(reflection));
+    write_emap_settings(packed, std::clamp<int>(light_count, 0, kMaxEmapLights));
     return;
   }
   // A map never given settings: one light along its direction, its relief.

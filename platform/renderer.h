@@ -275,6 +275,10 @@ class CEmap {
   // fields over it, so an unchanged map packs the record it was given.
   void unpack_emap_impasto(const uint8_t* packed);
   void pack_emap_impasto(uint8_t* packed) const;
+  // Writes the settings fields into a packed record: the light count, the
+  // first `slots` lights, exposure, amount, picture, shine and reflection;
+  // the other bytes stay as they are.
+  void write_emap_settings(uint8_t* packed, int slots) const;
 
  private:
   double lx_ = 0.0, ly_ = 0.0, lz_ = 1.0;

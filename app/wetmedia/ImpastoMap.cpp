@@ -82,28 +82,10 @@ void pack_emap_impasto(const ImpastoMap& map, uint8_t out[Renderer::kPackedImpas
   // Written from the map's fields, so settings changed since the map was
   // unpacked are what is stored; every light slot is written.
   std::memset(out, 0, Renderer::kPackedImpastoBytes);
-  using bw::platform::StoreLE16;
+  map.write_emap_settings(out, Renderer::kMaxEmapLights);
   using bw::platform::StoreLE32;
-  using bw::platform::StoreLEFloat;
-  StoreLE16(out + 4, uint16_t(map.light_count));
-  for (int i = 0; i < Renderer::kMaxEmapLights; ++i) {
-    const Renderer::emap_light& l = map.lights[i];
-    uint8_t* r = out + 6 + 32 * i;
-    StoreLE16(r, uint16_t(l.flag));
-    StoreLE16(r + 2, uint16_t(l.concentration));
-    StoreLEFloat(r + 4, l.brightness);
-    for (int k = 0; k < 3; ++k) {
-      StoreLEFloat(r + 8 + 4 * k, l.direction[k]);
-      StoreLEFloat(r + 20 + 4 * k, l.colour[k]);
-    }
-  }
-  StoreLEFloat(out + 646, map.exposure);
   for (int k = 0; k < 3; ++k) StoreLE32(out + 650 + 4 * k, uint32_t(map.kept[k]));
   StoreLE32(out + 662, uint32_t(map.kept_word));
-  StoreLE16(out + 666, uint16_t(map.amount));
-  StoreLE16(out + 668, uint16_t(map.picture));
-  StoreLE16(out + 670, uint16_t(map.shine));
-  StoreLE16(out + 676, uint16_t(map.reflection));
 }
 
 int16_t impasto_preview_gain(const ImpastoMap& map) {
