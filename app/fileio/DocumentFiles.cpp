@@ -23,6 +23,7 @@
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/file_dialog.h"
 
@@ -122,7 +123,10 @@ int16_t run_writer(canvas* document, int16_t format, int16_t alpha_option, bool 
   FormatSaveOptions options;
   options.with_alpha = alpha_option != 0;
   options.with_extras = warn;
-  return writer->save(document, options) == FormatStatus::kOk ? int16_t(0) : int16_t(1);
+  const Status saved = save_with_format(*writer, document, options);
+  if (saved.ok()) return 0;
+  if (saved.code != kVXErrUserCancelled) report_failure(saved);
+  return 1;
 }
 
 }  // namespace
@@ -178,7 +182,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     bw::platform::FileDialogReply reply;
     const bw::platform::FileDialogOutcome answer = bw::platform::RunFileDialog(request, &reply);
     if (answer == bw::platform::FileDialogOutcome::kUnavailable)
-      std::fprintf(stderr, "brushwerk: Open: no open dialog can be shown\n");
+      report_failure(Status::from_code(kVXErrNotSupported, "no open dialog can be shown"));
     if (answer != bw::platform::FileDialogOutcome::kChosen || reply.paths.empty()) return nullptr;
     *path = reply.paths.front();
     std::string chosen_folder, chosen_name;
@@ -221,7 +225,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     return nullptr;
   }
   if (picture == nullptr) {
-    show_alert(kAlertUnknownFormat);
+    report_failure(Status::alert(kAlertUnknownFormat, kVXErrNotSupported));
     return nullptr;
   }
   // A file of another format keeps the current paper colour.
@@ -322,7 +326,10 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
   state.pending_file_name = file_name;
   if (make_temporary_save_name(document) != 0) {
     state.pending_file_name.clear();
-    show_alert(kAlertNoTemporaryName);
+    // The failed creation's errno is still set: it says why (a missing or
+    // read-only folder).
+    report_failure(Status::alert(kAlertNoTemporaryName, status_code_from_errno(errno),
+                                 utf8(document->folder)));
     return kSaveFailed;
   }
   const std::string temporary = utf8(get_picture_full_path(document));

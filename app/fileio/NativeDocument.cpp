@@ -33,6 +33,7 @@
 #include "app/formats/TypedOutputFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -93,8 +94,14 @@ constexpr int kWrapSize = 12;
 // The canvas header's extra field: 1.8 as a float.
 constexpr uint32_t kCanvasExtraBits = 0x3FE66666u;
 
+// Handed to the caller that carries it to the user (open_with_format), or
+// shown at once when none does.
 void alert(int16_t number) {
-  show_alert(number);
+  VXStatus code = kVXErrGeneral;
+  if (number == kAlertNativeOutOfMemory) code = kVXErrNoMemory;
+  if (number == kAlertNativeUnreadable) code = kVXErrBadPosition;
+  if (number == kAlertNativeWriteFailed) code = kVXErrIO;
+  report_failure(Status::alert(number, code));
 }
 
 // --- Writer ----------------------------------------------------------------
@@ -1093,15 +1100,17 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   in->clear();
   in->seekg(0, std::ios::end);
   const int64_t size = int64_t(in->tellg());
+  // An empty file, a header that does not read and a size no document can
+  // have are a damaged file, not a want of memory.
   if (size <= 0) {
-    alert(kAlertNativeOutOfMemory);
+    alert(kAlertNativeUnreadable);
     return nullptr;
   }
   RiffOpenError error = RiffOpenError::kNone;
   auto r = open_riff_reader(in, kRiffLevels, 0, &error);
   if (!r || r->rows <= 0 || r->columns <= 0 || r->rows > kMaxPictureSide ||
       r->columns > kMaxPictureSide) {
-    alert(kAlertNativeOutOfMemory);
+    alert(kAlertNativeUnreadable);
     return nullptr;
   }
   if (r->kind != kRiffGrey && r->kind != kRiffPixels32) {

@@ -1,5 +1,8 @@
 #include "app/fileio/OpenImage.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <fstream>
 
 #include "app/databinding/FeatureSwitches.h"
@@ -8,6 +11,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 
@@ -33,8 +37,20 @@ constexpr FormatRow kFormats[] = {
 };
 constexpr int16_t kFormatCount = int16_t(sizeof kFormats / sizeof kFormats[0]);
 
-void open_alert(int16_t number) {
-  show_alert(number);
+// The reason a file cannot be read at all, before any reader sees it: it
+// is missing, unreadable, or no regular file (a folder reads as an empty
+// stream). Success when it can be read.
+Status unreadable_file(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return Status::keyed("Error Messages", "File could not be opened",
+                         status_code_from_errno(errno), path);
+  if (!S_ISREG(st.st_mode))
+    return Status::keyed("Error Messages", "File could not be opened", kVXErrKindMismatch, path);
+  if (!std::ifstream(path, std::ios::binary))
+    return Status::keyed("Error Messages", "File could not be opened",
+                         status_code_from_errno(errno), path);
+  return Status::success();
 }
 
 }  // namespace
@@ -74,15 +90,23 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
     if (Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &named)) type = named;
   }
   const int16_t format = SaveFormatIndexForType(type);
+  // A file that cannot be read says so before its name's format is asked:
+  // a missing file is missing whatever its name.
+  const Status unreadable = unreadable_file(path);
+  if (!unreadable.ok() && failure_scope_open()) {
+    report_failure(unreadable);
+    return false;
+  }
   if (format < 0 || !feature_switch_on(file_type_feature_key(type))) {
-    open_alert(kAlertUnknownFormat);
+    report_failure(Status::alert(kAlertUnknownFormat, kVXErrNotSupported));
     return false;
   }
   if (format_index != nullptr) *format_index = format;
 
-  if (!std::ifstream(path, std::ios::binary)) {
-    if (options.report_open_failure)
-      show_keyed_message("Error Messages", "File could not be opened", path);
+  if (!unreadable.ok()) {
+    // A caller that carries the failure on is told it; otherwise only
+    // where the open command asks for the message.
+    if (options.report_open_failure) report_failure(unreadable);
     return false;
   }
   const ImageFormat* reader = image_format_for_code(format);
@@ -94,8 +118,12 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   read.cm_option_1 = options.cm_option_1;
   read.interactive = options.interactive;
   read.reuse_answer = options.reuse_answer;
-  canvas* c = reader->open(path, read).document;
-  if (c == nullptr) return false;
+  const FormatOpenResult opened = open_with_format(*reader, path, read);
+  canvas* c = opened.document;
+  if (c == nullptr) {
+    report_failure(opened.error);
+    return false;
+  }
   // With the "NoLayers" feature the layers would be dropped into the
   // canvas here, which waits for the selection commands.
   // The folder keeps its closing '/', as every other setter of it does: the

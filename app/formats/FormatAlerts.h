@@ -5,6 +5,7 @@
 
 #include "app/document/model/DocumentAlerts.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 
 inline constexpr int16_t kAlertWriteFailed = 20;
 inline constexpr int16_t kAlertTiffNoImage = 36;
@@ -36,7 +37,11 @@ inline constexpr int16_t kAlertPrintNoFormat = 599;
 inline constexpr const char* kErrorMessagesSection = "Error Messages";
 inline constexpr const char* kTiffCmykNotSupportedKey = "TIFF CMYK Not Supported";
 
-// Shows a numbered alert through the alert service.
+// A reader's or writer's failure: handed to the caller that opened a
+// FailureScope, else shown at once.
 inline void show_format_alert(int16_t alert) {
-  show_alert(alert);
+  report_failure(Status::alert(alert));
+}
+inline void report_format_message(const char* section, const char* key, const std::string& detail) {
+  report_failure(Status::keyed(section, key, kVXErrGeneral, detail));
 }

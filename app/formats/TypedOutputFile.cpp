@@ -71,7 +71,8 @@ std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, in
   std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + name + ".XXXXXX";
   const int fd = name.empty() ? -1 : mkstemp(temp.data());
   if (fd < 0) {
-    show_keyed_message(kErrorMessagesSection, "File could not be created", path);
+    report_failure(Status::keyed(kErrorMessagesSection, "File could not be created",
+                                 status_code_from_errno(errno), path));
     return nullptr;
   }
   // The new file gets the permissions a newly created file would have.

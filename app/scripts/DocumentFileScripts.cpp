@@ -10,6 +10,7 @@
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRecord.h"
+#include "app/services/Status.h"
 #include "platform/endian.h"
 
 using bw::platform::LoadBE16;
@@ -398,7 +399,12 @@ bool resolve_script_file_path(const std::string& stored, std::string* out) {
       const fs::path f = fs::weakly_canonical(fs::path(folder), fe);
       if (!fe && below(p, f)) allowed = true;
     }
-    if (!allowed) return false;
+    if (!allowed) {
+      // Only a run without a user limits the folders: it says why.
+      report_failure(Status::from_code(
+          kVXErrPermission, p.string() + " is outside the working folder and the home folder"));
+      return false;
+    }
   }
   *out = p.string();
   return true;

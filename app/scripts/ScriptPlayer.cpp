@@ -129,7 +129,9 @@ void pause_after_step() {
 // Refuses the record being played: the user-cancel flag ends every nested
 // playback.
 bool refuse_with_alert(int16_t alert) {
-  show_document_alert(alert);
+  const Status refused = Status::alert(alert);
+  if (player_state().failure.ok()) player_state().failure = refused;
+  report_failure(refused);
   post_user_cancel();
   player_state().record_refused = 1;
   player_state().playback_failed = 1;
@@ -163,7 +165,10 @@ bool begin_playback_stream(record_stream* stream, PlaybackKind kind) {
     delete stream;
     return false;
   }
-  if (p.current_playback == nullptr) p.playback_failed = 0;
+  if (p.current_playback == nullptr) {
+    p.playback_failed = 0;
+    p.failure = Status{};
+  }
   state->kind = kind;
   state->target_document = get_current_picture();
   clear_user_cancelled();
@@ -191,6 +196,19 @@ bool begin_playback(int16_t id, PlaybackKind kind) {
   record_stream* stream = open_record_stream(player_state().current_library_kind, id, kind);
   if (stream == nullptr) return false;
   return begin_playback_stream(stream, kind);
+}
+
+// Plays a record through its handler. A failure the handler reports is
+// kept as the playback's reason before it goes on to the user (or the
+// caller's scope), so that whoever started the playback can say why it
+// stopped.
+template <class Handler>
+bool play_through(const Handler& handler) {
+  FailureScope scope;
+  const bool played = handler();
+  if (!played && player_state().failure.ok()) player_state().failure = scope.status();
+  scope.pass_on();
+  return played;
 }
 
 bool play_next_record(PlaybackState* state, bool process_updates) {
@@ -228,7 +246,9 @@ bool play_next_record(PlaybackState* state, bool process_updates) {
       skip_record_payload(state->stream, header);
       return stop_early();
     }
-    return parameter->handler(kScriptPlay, state->stream, &header, state, 0) || stop_early();
+    return play_through(
+               [&] { return parameter->handler(kScriptPlay, state->stream, &header, state, 0); }) ||
+           stop_early();
   }
 
   if ((play_options & kPlaySwitchesDocument) != 0) {
@@ -241,7 +261,8 @@ bool play_next_record(PlaybackState* state, bool process_updates) {
     skip_record_payload(state->stream, header);
     return stop_early();
   }
-  if (!entry->handler(kScriptPlay, state->stream, &header, state, 0)) return stop_early();
+  if (!play_through([&] { return entry->handler(kScriptPlay, state->stream, &header, state, 0); }))
+    return stop_early();
   if ((play_options & (kPlaySwitchesDocument | kPlayClearsMapping)) ==
       (kPlaySwitchesDocument | kPlayClearsMapping))
     state->map_coordinates = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/scripts/RecordStream.h"
+#include "app/services/Status.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -68,6 +69,10 @@ struct PlayerState {
   // failed record, a bad record, a cancel); cleared when a playback begins
   // on an empty stack.
   uint8_t playback_failed = 0;
+  // Why it stopped, when a record said: what its handler reported, or the
+  // player's own refusal. Cleared with playback_failed; the caller that
+  // talks to the user reads it (a headless run prints it).
+  Status failure;
   ScriptLibraryKind current_library_kind = ScriptLibraryKind::kResourceFile;
 };
 PlayerState& player_state();

@@ -15,6 +15,7 @@
 #include "app/services/Progress.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
 #include "platform/seams.h"
@@ -50,6 +51,7 @@ void reset_application_for_tests() {
   reset_number_format_for_tests();
   reset_interface_state_for_tests();
   reset_alerts_for_tests();
+  reset_status_for_tests();
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
   reset_data_source_bridge_for_tests();

@@ -11,11 +11,14 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/Status.h"
 
 #include <cstring>
 
+// A failure the caller may carry to the user (a FailureScope open), else
+// shown now.
 void show_document_alert(int16_t message) {
-  show_alert(message);
+  report_failure(Status::alert(message));
 }
 void update_document_menus() {
   command_states_changed();

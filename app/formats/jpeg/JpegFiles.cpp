@@ -220,7 +220,7 @@ void jpeg_error_alert(int32_t code, const char* key, const char* path) {
     detail = std::to_string(code);
     if (path != nullptr) detail += std::string(", ") + last_component(path);
   }
-  show_keyed_message(kErrorMessagesSection, key, detail);
+  report_format_message(kErrorMessagesSection, key, detail);
 }
 
 canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_canvas,

@@ -206,10 +206,12 @@ class PsdRead {
     if (failed_) return false;
     failed_ = true;
     reader_state().last_failure = key;
-    if (interactive_) {
+    // A caller that carries the failure to the user is told it even when
+    // no question may be asked.
+    if (interactive_ || failure_scope_open()) {
       const std::string k = key;
       const size_t bar = k.find('|');
-      show_keyed_message(k.substr(0, bar).c_str(), k.substr(bar + 1).c_str(), std::string());
+      report_format_message(k.substr(0, bar).c_str(), k.substr(bar + 1).c_str(), std::string());
     }
     return false;
   }
@@ -217,14 +219,15 @@ class PsdRead {
     if (failed_) return false;
     failed_ = true;
     reader_state().last_failure = key;
-    if (interactive_) show_keyed_message(kErrorMessagesSection, key, detail);
+    if (interactive_ || failure_scope_open())
+      report_format_message(kErrorMessagesSection, key, detail);
     return false;
   }
   bool FailAlert(int16_t alert) {
     if (failed_) return false;
     failed_ = true;
     reader_state().last_failure = "alert " + std::to_string(alert);
-    if (interactive_) show_format_alert(alert);
+    if (interactive_ || failure_scope_open()) show_format_alert(alert);
     return false;
   }
   // The user declined or cancelled: no message.

@@ -19,7 +19,59 @@ bool same_text_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The general messages the registry answers when a reader or writer failed
+// without a word: the file is damaged or of a form not read; the file could
+// not be written.
+constexpr int16_t kMessageDamaged = 31;
+constexpr int16_t kMessageWriteFailed = 20;
+
 }  // namespace
+
+FormatOpenResult open_with_format(const ImageFormat& format, const std::string& path,
+                                  const FormatOpenOptions& options) {
+  FormatOpenResult result;
+  if (format.open == nullptr) {
+    result.status = FormatStatus::kUnsupported;
+    result.error = Status::from_code(kVXErrNotSupported);
+    return result;
+  }
+  {
+    FailureScope scope;
+    result = format.open(path, options);
+    if (result.document != nullptr) {
+      // What a reader reported of a document that did open is the user's
+      // to read all the same, as it was before.
+      scope.pass_on();
+      return result;
+    }
+    result.error = scope.take();
+  }
+  if (result.error.ok() && result.status != FormatStatus::kDeclined) {
+    result.error = result.status == FormatStatus::kCannotOpen
+                       ? Status::keyed("Error Messages", "File could not be opened", kVXErrIO, path)
+                       : Status::alert(kMessageDamaged, kVXErrBadPosition);
+  }
+  return result;
+}
+
+Status save_with_format(const ImageFormat& format, canvas* document,
+                        const FormatSaveOptions& options) {
+  if (format.save == nullptr) return Status::from_code(kVXErrNotSupported);
+  Status kept;
+  FormatStatus saved = FormatStatus::kFailed;
+  {
+    FailureScope scope;
+    saved = format.save(document, options);
+    if (saved == FormatStatus::kOk) {
+      scope.pass_on();
+      return Status::success();
+    }
+    kept = scope.take();
+  }
+  if (saved == FormatStatus::kDeclined) return Status::from_code(kVXErrUserCancelled);
+  if (kept.ok()) kept = Status::alert(kMessageWriteFailed, kVXErrIO);
+  return kept;
+}
 
 void register_image_format(const ImageFormat& format) {
   for (ImageFormat& f : registered()) {

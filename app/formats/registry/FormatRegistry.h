@@ -19,8 +19,11 @@
 // the order of their save-format codes, so that what lists them (fmtcli's
 // usage) does not depend on which area's install function runs first.
 //
-// The readers show their alert themselves before they answer, so a failed
-// open's status says only that it failed or was declined.
+// The readers and writers report their failure (report_failure of
+// app/services/Status.h) rather than show it: open_with_format and
+// save_with_format keep the report and answer it as the status, which the
+// caller shows or logs once. Called directly, an entry still shows its
+// alert itself.
 //
 // Main thread only. A format's address stays valid until the registry is
 // reset.
@@ -31,6 +34,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "app/services/Status.h"
 
 class canvas;
 class TVXiostream;
@@ -85,10 +90,15 @@ struct FormatOpenOptions {
 };
 
 struct FormatOpenResult {
+  FormatOpenResult() = default;
+  FormatOpenResult(canvas* opened, FormatStatus how) : document(opened), status(how) {}
   // The new document (the caller owns it), or null with the status saying
   // why.
   canvas* document = nullptr;
   FormatStatus status = FormatStatus::kFailed;
+  // Why there is no document (what the reader reported, or what the status
+  // says); a success for a declined question.
+  Status error;
 };
 
 struct FormatSaveOptions {
@@ -129,6 +139,14 @@ struct ImageFormat {
   // null for a format without one.
   void (*set_save_quality)(float quality) = nullptr;
 };
+
+// The format's reader and writer, their failure kept rather than shown:
+// the caller shows or logs it once. A failure that reported nothing says
+// that the file could not be read (or written).
+FormatOpenResult open_with_format(const ImageFormat& format, const std::string& path,
+                                  const FormatOpenOptions& options);
+Status save_with_format(const ImageFormat& format, canvas* document,
+                        const FormatSaveOptions& options);
 
 // Adds the format, or replaces the one registered with the same save-format
 // code.

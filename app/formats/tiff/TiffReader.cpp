@@ -672,8 +672,8 @@ canvas* read_tiff_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   TiffImageReader reader(stream);
   const int16_t alert = reader.Open(clear_top_byte);
   if (alert == TiffImageReader::kRefusedCmyk) {
-    show_keyed_message(kErrorMessagesSection, kTiffCmykNotSupportedKey,
-                       path != nullptr ? path : "");
+    report_format_message(kErrorMessagesSection, kTiffCmykNotSupportedKey,
+                          path != nullptr ? path : "");
     return nullptr;
   }
   if (alert != 0) {

@@ -733,7 +733,7 @@ TEST_F(NativeDocumentTest, ReaderRefusals) {
   };
   const Case cases[] = {
       {"canvas kind 3", 10, {0x00, 0x03}, bf::kAlertNativeBadKind},
-      {"negative rows", 4, {0xFF, 0xFE}, bf::kAlertNativeOutOfMemory},
+      {"negative rows", 4, {0xFF, 0xFE}, bf::kAlertNativeUnreadable},
       {"next section loops back", 56, {0xFF, 0xFF, 0xFF, 0xC0}, bf::kAlertNativeUnreadable},
       {"next section onto itself", 56, {0, 0, 0, 0}, 0},
       {"next section past the end", 56, {0x00, 0x10, 0x00, 0x00}, bf::kAlertNativeUnreadable},
