@@ -13,6 +13,7 @@
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "platform/file_dialog.h"
@@ -146,7 +147,9 @@ bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, i
   bw::platform::FileDialogReply reply;
   const bw::platform::FileDialogOutcome outcome = bw::platform::RunFileDialog(request, &reply);
   if (outcome == bw::platform::FileDialogOutcome::kUnavailable)
-    std::fprintf(stderr, "brushwerk: Save As: no save dialog can be shown\n");
+    // Told to whoever carries the failure on (a played save that failed
+    // already said why, and this only repeats it), else shown.
+    report_failure(Status::from_code(kVXErrNotSupported, "no save dialog can be shown"));
   if (outcome != bw::platform::FileDialogOutcome::kChosen || reply.paths.empty()) return false;
   *path = reply.paths.front();
   *format = state.save_format;

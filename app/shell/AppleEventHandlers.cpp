@@ -4,6 +4,8 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/services/InterfaceState.h"
+#include "app/services/Status.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
@@ -58,10 +60,21 @@ int16_t open_or_print_documents(const bp::AppleEvent& event, bool print) {
     // Printing has no output in this build: a document to print is opened
     // like one to open.
     (void)print;
-    if (open_document_with_options(path, false, nullptr, nullptr, 0, false))
+    // What went wrong below comes back here, to be told once.
+    FailureScope scope;
+    if (open_document_with_options(path, false, nullptr, nullptr, 0, false)) {
       ++s.documents_opened;
-    else
-      std::fprintf(stderr, "brushwerk: %s: not opened\n", path.c_str());
+      scope.pass_on();
+      continue;
+    }
+    ++s.documents_not_opened;
+    Status why = scope.take();
+    if (why.ok())
+      why = Status::keyed("Error Messages", "File could not be opened", kVXErrGeneral, path);
+    show_status(why);
+    // Without a display the reason is also the run's one line on stderr.
+    if (is_chromeless_mode())
+      std::fprintf(stderr, "%s\n", status_line("brushwerk", path, why).c_str());
   }
   return 0;
 }

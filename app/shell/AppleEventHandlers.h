@@ -42,6 +42,8 @@ struct AppleEventShellState {
   // The launch flag the last document opened by an event was given.
   bool last_open_was_launch = false;
   int32_t documents_opened = 0;
+  // Documents an event named that could not be opened (each reported once).
+  int32_t documents_not_opened = 0;
 };
 AppleEventShellState& apple_event_shell_state();
 

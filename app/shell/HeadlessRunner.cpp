@@ -5,6 +5,10 @@
 
 #include <omp.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +28,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
+#include "app/services/Status.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/Quit.h"
 #include "app/shell/Startup.h"
@@ -42,6 +47,8 @@ constexpr uint32_t kCoreClass = 0x61657674;         // 'aevt'
 constexpr uint32_t kQuitId = 0x71756974;            // 'quit'
 constexpr uint32_t kOwnClass = 0x515A5043;          // 'QZPC'
 constexpr uint32_t kCloseDocumentsId = 0x63646F63;  // 'cdoc'
+// The numbered table of the script text's parse errors, one text per code.
+constexpr int16_t kScriptTextErrorMessages = 10;
 
 // What the signals ask for; the loop's idle pass acts on it.
 volatile sig_atomic_t g_terminate_requested = 0;
@@ -155,6 +162,28 @@ record_stream* open_session_file_script(const std::string& path, bool* is_sessio
   return nullptr;
 }
 
+// Why the text script could not be imported: the file that cannot be read,
+// or the line and the parse error's text with what the line held.
+Status script_import_status(const std::string& path) {
+  const ScriptImportError& e = last_script_import_error();
+  if (e.code == 0) {
+    struct stat st {};
+    VXStatus code = kVXErrGeneral;
+    if (::stat(path.c_str(), &st) != 0)
+      code = status_code_from_errno(errno);
+    else if (!S_ISREG(st.st_mode))
+      code = kVXErrKindMismatch;
+    else if (::access(path.c_str(), R_OK) != 0)
+      code = status_code_from_errno(errno);
+    return Status::keyed("Error Messages", "File could not be opened", code);
+  }
+  std::string detail = e.parameter2;
+  if (!e.parameter3.empty()) detail += (detail.empty() ? "" : ", ") + e.parameter3;
+  Status s = Status::table_message(kScriptTextErrorMessages, e.code, kVXErrGeneral, detail);
+  s.line = e.line;
+  return s;
+}
+
 // Imports the text script (or opens the script of a session data file) and
 // starts playing it, one record per idle event. False (with the reason on
 // stderr) when the script cannot be read or converted, or the playback
@@ -190,16 +219,8 @@ bool start_script(const std::string& path, const std::string& home) {
   close_record_stream(records);
   delete records;
   if (!imported) {
-    const ScriptImportError& e = last_script_import_error();
-    if (e.code == 0) {
-      std::fprintf(stderr, "brushwerk: cannot read the script '%s'\n", path.c_str());
-    } else {
-      std::fprintf(stderr, "%s:%d: script error %d", path.c_str(), e.line, e.code);
-      if (!e.parameter2.empty()) std::fprintf(stderr, " (%s", e.parameter2.c_str());
-      if (!e.parameter3.empty()) std::fprintf(stderr, ", %s", e.parameter3.c_str());
-      if (!e.parameter2.empty()) std::fputc(')', stderr);
-      std::fputc('\n', stderr);
-    }
+    std::fprintf(stderr, "%s\n",
+                 status_line("brushwerk", path, script_import_status(path)).c_str());
     return false;
   }
   if (!start_interactive_playback(open_memory_record_stream(std::move(bytes)))) {
@@ -299,6 +320,7 @@ int run_application(const RunnerOptions& options) {
   } else {
     // The documents named on the command line arrive as one open-documents
     // event (as launch documents); a file that cannot be read is reported.
+    const int32_t not_opened_before = apple_event_shell_state().documents_not_opened;
     if (!options.files.empty()) {
       pf::AppleEvent open;
       open.event_class = kCoreClass;
@@ -307,7 +329,11 @@ int run_application(const RunnerOptions& options) {
       pf::AEDispatch(open, nullptr);
     }
     run_state() = RunState{};
-    if (!options.script.empty() && !start_script(options.script, options.home))
+    // A document named that cannot be opened ends the run before any
+    // script could write a file; the open told why.
+    if (apple_event_shell_state().documents_not_opened != not_opened_before)
+      status = kExitNotOpened;
+    else if (!options.script.empty() && !start_script(options.script, options.home))
       status = kExitScript;
   }
   if (status == kExitSuccess) {
@@ -337,8 +363,10 @@ int run_application(const RunnerOptions& options) {
       player_state().playback_failed = 1;
     }
     if (!options.script.empty() && status == kExitSuccess && player_state().playback_failed != 0) {
-      std::fprintf(stderr, "brushwerk: the script '%s' stopped before its end\n",
-                   options.script.c_str());
+      const Status& why = player_state().failure;
+      std::fprintf(stderr, "brushwerk: %s: the script stopped before its end%s%s\n",
+                   options.script.c_str(), why.ok() ? "" : ": ",
+                   why.ok() ? "" : status_text(why).c_str());
       status = kExitScript;
     }
   }

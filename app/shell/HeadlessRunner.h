@@ -6,7 +6,7 @@
 //
 // Exit status: 0 success; 10 + the failure code for a failed start-up (10
 // for a phase that fails silently); 2 a bad command line or a script that
-// cannot be played; 3 a refused quit.
+// cannot be played; 3 a refused quit; 4 a FILE that cannot be opened.
 #pragma once
 
 #include <string>
@@ -29,6 +29,7 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitScript = 2;
 inline constexpr int kExitQuitRefused = 3;
+inline constexpr int kExitNotOpened = 4;
 inline constexpr int kExitStartupBase = 10;
 
 // Reads the arguments after the program name. False with `error` set for an

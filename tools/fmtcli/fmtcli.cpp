@@ -10,10 +10,15 @@
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and
-// listed in the report (and on stderr). Exit status: 0 on success, 1 when
-// the file could not be opened or written, 2 on a usage error.
+// listed in the report. A file that cannot be opened or written is one
+// line on stderr, "fmtcli: FILE: reason", and nothing is written. Exit
+// status: 0 on success, 1 when the file could not be opened or written, 2
+// on a usage error.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +35,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
+#include "app/services/Status.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
@@ -143,24 +149,35 @@ class FlaggedFeatures final : public Quarn::Brushwerk::Feature {
 
 // Every numbered alert is recorded as the alert service shows it.
 void record_alerts() {
-  set_shown_message_watcher([](int16_t n) {
-    shown_alerts().push_back(n);
-    std::fprintf(stderr, "fmtcli: alert %d\n", n);
-  });
+  set_shown_message_watcher([](int16_t n) { shown_alerts().push_back(n); });
   replace_feature_set(std::make_unique<FlaggedFeatures>());
 }
 
+// A failure's one line; its numbered message is also one of the run's
+// alerts in the report.
+void report(const std::string& file, const Status& why) {
+  if (why.key.empty() && why.message != 0 && why.table == kGeneralMessages)
+    shown_alerts().push_back(why.message);
+  std::fprintf(stderr, "%s\n", status_line("fmtcli", file, why).c_str());
+}
+
 // Opens a file through the registered format its name's ending selects;
-// null on failure.
+// null (with the reason on stderr) on failure.
 canvas* open_image(const std::string& path) {
-  const ImageFormat* format = image_format_for_file_name(path);
-  if (format == nullptr || format->open == nullptr) {
-    std::fprintf(stderr, "fmtcli: no reader for %s\n", path.c_str());
+  struct stat st {};
+  const bool found = ::stat(path.c_str(), &st) == 0;
+  if (!found || !S_ISREG(st.st_mode)) {
+    const VXStatus code = found ? kVXErrKindMismatch : status_code_from_errno(errno);
+    report(path, Status::keyed("Error Messages", "File could not be opened", code));
     return nullptr;
   }
-  const FormatOpenResult opened = format->open(path, FormatOpenOptions{});
-  if (opened.status == FormatStatus::kCannotOpen)
-    std::fprintf(stderr, "fmtcli: cannot open %s\n", path.c_str());
+  const ImageFormat* format = image_format_for_file_name(path);
+  if (format == nullptr || format->open == nullptr) {
+    report(path, Status::from_code(kVXErrNotSupported, "no registered format reads this name"));
+    return nullptr;
+  }
+  const FormatOpenResult opened = open_with_format(*format, path, FormatOpenOptions{});
+  if (opened.document == nullptr) report(path, opened.error);
   return opened.document;
 }
 
@@ -349,9 +366,11 @@ int main(int argc, char** argv) {
     FormatSaveOptions options;
     options.with_alpha = with_alpha;
     options.with_extras = with_extras;
-    const FormatStatus result = writer->save(c, options);
+    const Status saved = save_with_format(*writer, c, options);
     release_picture(c);
-    return result == FormatStatus::kOk ? 0 : 1;
+    if (saved.ok()) return 0;
+    report(out, saved);
+    return 1;
   }
   return usage();
 }

@@ -1,0 +1,188 @@
+// The failures a user meets on the command line, through the built
+// programs: each is one line "<program>: <file>[:<line>]: <reason>" on
+// stderr, a non-zero exit, and no file written.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace headless_runner_test {
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct ProgramRun {
+  int status = -1;
+  std::vector<std::string> errors;  // the lines of stderr
+  std::string output;
+};
+
+// Runs `arguments` after `program` in `folder`.
+ProgramRun RunIn(const fs::path& folder, const fs::path& program, const std::string& arguments) {
+  const std::string command = "cd " + Quoted(folder.string()) + " && ASAN_OPTIONS=detect_leaks=0 " +
+                              Quoted(program.string()) + " " + arguments + " >" +
+                              Quoted((folder / ".out").string()) + " 2>" +
+                              Quoted((folder / ".err").string());
+  ProgramRun run;
+  const int raw = std::system(command.c_str());
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::istringstream err(bwtest::ReadFileBytes(folder / ".err"));
+  for (std::string line; std::getline(err, line);) run.errors.push_back(line);
+  run.output = bwtest::ReadFileBytes(folder / ".out");
+  fs::remove(folder / ".out");
+  fs::remove(folder / ".err");
+  return run;
+}
+
+// The files of `folder`, names only.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Be(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
+  return out;
+}
+
+// A Photoshop-format header of a 4 x 4 RGB image of `depth` bits, without
+// its data.
+std::string PsdHeader(int depth) {
+  return "8BPS" + Be(1, 2) + std::string(6, '\0') + Be(3, 2) + Be(4, 4) + Be(4, 4) +
+         Be(uint32_t(depth), 2) + Be(3, 2) + Be(0, 4) + Be(0, 4) + Be(0, 4) + Be(0, 2);
+}
+
+struct BadFile {
+  const char* name;
+  std::string bytes;   // written as the file; "/" makes a folder; "-" nothing
+  const char* reason;  // what the reason must say
+};
+
+std::vector<BadFile> BadFiles() {
+  return {
+      {"missing.rif", "-", "no such file"},
+      {"folder.rif", "/", "not a regular file"},
+      {"empty.rif", "", "damaged"},
+      {"garbage.rif", std::string(300, '\x5a'), "damaged"},
+      {"empty.png", "", "damaged"},
+      {"cut.png", "\x89PNG\r\n\x1a\n" + Be(13, 4) + "IHDR" + Be(4, 4), "damaged"},
+      {"deep.psd", PsdHeader(16), "8 bits per channel"},
+  };
+}
+
+void MakeBadFile(const fs::path& folder, const BadFile& f) {
+  if (f.bytes == "-") return;
+  if (f.bytes == "/") {
+    fs::create_directories(folder / f.name);
+    return;
+  }
+  bwtest::WriteFileBytes(folder / f.name, f.bytes);
+}
+
+// One line naming the file and the reason, and no alert number.
+void ExpectOneLine(const ProgramRun& run, const std::string& head, const char* reason) {
+  ASSERT_EQ(run.errors.size(), 1u) << run.output;
+  const std::string& line = run.errors[0];
+  EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+  EXPECT_NE(line.find(reason), std::string::npos) << line;
+  EXPECT_EQ(line.find("alert"), std::string::npos) << line;
+  EXPECT_EQ(line.find("memory"), std::string::npos) << line;
+  EXPECT_EQ(line.find('~'), std::string::npos) << line;  // a text the tables lack
+}
+
+TEST(HeadlessFailures, BrushwerkNamesTheFileThatCannotBeOpened) {
+  const fs::path folder = bwtest::FreshDir("runner_open");
+  const fs::path home = bwtest::FreshDir("runner_home");
+  // A script that would write a file: a file named that cannot be opened
+  // ends the run before it plays.
+  bwtest::WriteFileBytes(folder / "save.txt",
+                         "new width 8 height 8 resolution 72.00000 width_unit 1 height_unit 1 "
+                         "resolution_unit 1 paper_color red 255 green 255 blue 255\n"
+                         "save_as \"written.png\" type 3 flags 0\n");
+  for (const BadFile& f : BadFiles()) {
+    SCOPED_TRACE(f.name);
+    MakeBadFile(folder, f);
+    const std::vector<std::string> before = Listing(folder);
+    const ProgramRun run = RunIn(folder, bwtest::BrushwerkProgram(),
+                                 "--headless --home " + Quoted(home.string()) + " --alert-log " +
+                                     Quoted((home / "log.txt").string()) +
+                                     " --feature ft_RIFF --feature ft_PNG --feature ft_PhotoShop "
+                                     "--quit-when-idle --script save.txt " +
+                                     Quoted(f.name));
+    EXPECT_EQ(run.status, 4);
+    ExpectOneLine(run, "brushwerk: " + std::string(f.name) + ": ", f.reason);
+    EXPECT_EQ(Listing(folder), before);
+  }
+}
+
+TEST(HeadlessFailures, FmtcliNamesTheFileThatCannotBeOpenedOrWritten) {
+  const fs::path folder = bwtest::FreshDir("fmtcli_open");
+  const fs::path fmtcli = bwtest::BrushwerkProgram().parent_path() / "fmtcli";
+  for (const BadFile& f : BadFiles()) {
+    SCOPED_TRACE(f.name);
+    MakeBadFile(folder, f);
+    const std::vector<std::string> before = Listing(folder);
+    const ProgramRun run =
+        RunIn(folder, fmtcli, "convert " + Quoted(f.name) + " out.tif --format tiff");
+    EXPECT_EQ(run.status, 1);
+    ExpectOneLine(run, "fmtcli: " + std::string(f.name) + ": ", f.reason);
+    EXPECT_EQ(Listing(folder), before);
+  }
+  // An output folder that does not exist is named as such.
+  bwtest::WriteFileBytes(folder / "in.psd", PsdHeader(8) + std::string(3 * 4 * 4, '\x40'));
+  ASSERT_EQ(RunIn(folder, fmtcli, "open in.psd").status, 0);
+  const ProgramRun run = RunIn(folder, fmtcli, "convert in.psd nowhere/out.tif --format tiff");
+  EXPECT_EQ(run.status, 1);
+  ExpectOneLine(run, "fmtcli: nowhere/out.tif: ", "no such file or folder");
+}
+
+TEST(HeadlessFailures, ScriptFailuresSayTheLineAndTheReason) {
+  const fs::path folder = bwtest::FreshDir("runner_script");
+  const fs::path home = bwtest::FreshDir("runner_home");
+  const std::string new_document =
+      "new width 8 height 8 resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+      "paper_color red 255 green 255 blue 255\n";
+  const struct {
+    const char* text;
+    const char* head;
+    const char* reason;
+  } cases[] = {
+      {"frobnicate 1 2\n", "brushwerk: s.txt:2: ", "does not know: frobnicate"},
+      {"save_as \"nowhere/x.png\" type 3 flags 0\n",
+       "brushwerk: s.txt: ", "stopped before its end: no such file or folder"},
+      {"save_as \"/x.png\" type 3 flags 0\n",
+       "brushwerk: s.txt: ", "stopped before its end: permission denied: /x.png is outside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    bwtest::WriteFileBytes(folder / "s.txt", new_document + c.text);
+    const std::vector<std::string> before = Listing(folder);
+    const ProgramRun run =
+        RunIn(folder, bwtest::BrushwerkProgram(),
+              "--headless --home " + Quoted(home.string()) + " --alert-log " +
+                  Quoted((home / "log.txt").string()) + " --quit-when-idle --script s.txt");
+    EXPECT_EQ(run.status, 2);
+    ExpectOneLine(run, c.head, c.reason);
+    EXPECT_EQ(Listing(folder), before);
+  }
+}
+
+}  // namespace
+}  // namespace headless_runner_test
