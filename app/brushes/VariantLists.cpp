@@ -78,11 +78,9 @@ std::vector<uint32_t> load_preview(const std::string& library, const std::string
       brush_category_file_path(library, category, file, &app_path, kApplicationLocation) &&
       read_preview(app_path, width, height, &pixels))
     return pixels;
-  if (render == nullptr) {
-    std::fprintf(stderr, "Brushwerk: the %s preview of \"%s\" is not rendered: no renderer\n",
-                 suffix, variant.c_str());
-    return {};
-  }
+  // Without a renderer in the process (a headless run) the cell simply has
+  // no preview: nothing a user can act on, so nothing is said.
+  if (render == nullptr) return {};
   if (has_user_path && render(library, category, variant))
     read_preview(user_path, width, height, &pixels);
   return pixels;

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,9 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     EXPECT_NE(output.find("saved 2"), std::string::npos) << output;
     // A text script is not taken for a damaged session data file.
     EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
+    // A run that asked for no trace prints its summary and nothing a user
+    // cannot act on.
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
   };
   play(folder, 1);
   if (::testing::Test::HasFailure()) return;
