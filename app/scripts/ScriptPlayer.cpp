@@ -128,9 +128,12 @@ void pause_after_step() {
 
 // Refuses the record being played: the user-cancel flag ends every nested
 // playback.
-bool refuse_with_alert(int16_t alert) {
+bool refuse_with_alert(int16_t alert, int32_t record_start) {
   const Status refused = Status::alert(alert);
-  if (player_state().failure.ok()) player_state().failure = refused;
+  if (player_state().failure.ok()) {
+    player_state().failure = refused;
+    player_state().failure_position = record_start;
+  }
   report_failure(refused);
   post_user_cancel();
   player_state().record_refused = 1;
@@ -168,6 +171,7 @@ bool begin_playback_stream(record_stream* stream, PlaybackKind kind) {
   if (p.current_playback == nullptr) {
     p.playback_failed = 0;
     p.failure = Status{};
+    p.failure_position = -1;
   }
   state->kind = kind;
   state->target_document = get_current_picture();
@@ -203,10 +207,13 @@ bool begin_playback(int16_t id, PlaybackKind kind) {
 // caller's scope), so that whoever started the playback can say why it
 // stopped.
 template <class Handler>
-bool play_through(const Handler& handler) {
+bool play_through(int32_t record_start, const Handler& handler) {
   FailureScope scope;
   const bool played = handler();
-  if (!played && player_state().failure.ok()) player_state().failure = scope.status();
+  if (!played && player_state().failure.ok()) {
+    player_state().failure = scope.status();
+    player_state().failure_position = record_start;
+  }
   scope.pass_on();
   return played;
 }
@@ -220,6 +227,7 @@ bool play_next_record(PlaybackState* state, bool process_updates) {
   if (process_updates && user_cancelled()) return stop_early();
 
   ScriptRecordHeader header;
+  const int32_t record_start = state->stream->read_position;
   const int16_t read =
       session_get_bytes(state->stream, &header, kScriptRecordHeaderBytes, kSwapHeader);
   if (read != 0) {
@@ -233,7 +241,8 @@ bool play_next_record(PlaybackState* state, bool process_updates) {
   const uint16_t flags = entry != nullptr ? entry->flags : 0;
   const uint16_t play_options = entry != nullptr ? entry->play_options : 0;
   const uint16_t unmet = unmet_requirement(flags, state->target_document);
-  if (unmet == kRecordNeedsDocument) return refuse_with_alert(kAlertPlaybackNeedsDocument);
+  if (unmet == kRecordNeedsDocument)
+    return refuse_with_alert(kAlertPlaybackNeedsDocument, record_start);
   if (unmet != 0) return skip_record_payload(state->stream, header);
   p.last_record_continues_step = (flags & kRecordInsideStroke) != 0 ? 1 : 0;
 
@@ -247,21 +256,24 @@ bool play_next_record(PlaybackState* state, bool process_updates) {
       return stop_early();
     }
     return play_through(
+               record_start,
                [&] { return parameter->handler(kScriptPlay, state->stream, &header, state, 0); }) ||
            stop_early();
   }
 
   if ((play_options & kPlaySwitchesDocument) != 0) {
-    if (state->kind == PlaybackKind::kMovie) return refuse_with_alert(kAlertPlaybackNotOnMovie);
+    if (state->kind == PlaybackKind::kMovie)
+      return refuse_with_alert(kAlertPlaybackNotOnMovie, record_start);
     if (p.save_frames_on_playback != 0)
-      return refuse_with_alert(kAlertPlaybackNotWhileSavingFrames);
+      return refuse_with_alert(kAlertPlaybackNotWhileSavingFrames, record_start);
   }
   if (header.type == kCloseRecord && user_cancelled()) return stop_early();
   if (entry == nullptr || entry->handler == nullptr) {
     skip_record_payload(state->stream, header);
     return stop_early();
   }
-  if (!play_through([&] { return entry->handler(kScriptPlay, state->stream, &header, state, 0); }))
+  if (!play_through(record_start,
+                    [&] { return entry->handler(kScriptPlay, state->stream, &header, state, 0); }))
     return stop_early();
   if ((play_options & (kPlaySwitchesDocument | kPlayClearsMapping)) ==
       (kPlaySwitchesDocument | kPlayClearsMapping))

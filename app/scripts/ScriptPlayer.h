@@ -73,6 +73,8 @@ struct PlayerState {
   // player's own refusal. Cleared with playback_failed; the caller that
   // talks to the user reads it (a headless run prints it).
   Status failure;
+  // Where on its stream the record that failed begins; -1 for none.
+  int32_t failure_position = -1;
   ScriptLibraryKind current_library_kind = ScriptLibraryKind::kResourceFile;
 };
 PlayerState& player_state();

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "app/document/model/UpwardCalls.h"
 #include "app/scripts/CommandTable.h"
@@ -35,6 +37,9 @@ constexpr int32_t kTextNameBuckets = 47;
 
 struct TextState {
   ScriptImportError last_error;
+  // Where each line's records begin on the stream of the last import, in
+  // order: (byte offset, line number).
+  std::vector<std::pair<int32_t, int32_t>> line_starts;
   // The name index of the running import.
   bool index_built = false;
   std::vector<TextNameNode> nodes;
@@ -246,6 +251,7 @@ bool run_text_import(record_stream* destination, ScriptLineReader* reader) {
   s.importing = true;
   s.input = reader;
   t.last_error = ScriptImportError{};
+  t.line_starts.clear();
   text_begin_progress(242);
 
   char line[kScriptLineBuffer];
@@ -302,6 +308,7 @@ bool run_text_import(record_stream* destination, ScriptLineReader* reader) {
       s.parameter2 = word;
       break;
     }
+    t.line_starts.emplace_back(destination->write_position, s.line_number);
     context.line.assign(name_start, text_line_length(name_start));
     context.cursor = static_cast<size_t>(p - name_start);
     context.error = 0;
@@ -357,6 +364,15 @@ bool import_text_script(record_stream* destination, const std::string& path) {
 
 const ScriptImportError& last_script_import_error() {
   return text_state().last_error;
+}
+
+int32_t imported_script_line_at(int32_t offset) {
+  int32_t line = 0;
+  for (const auto& [start, number] : text_state().line_starts) {
+    if (start > offset) break;
+    line = number;
+  }
+  return line;
 }
 
 void report_script_parse_error(int16_t code) {

@@ -57,6 +57,10 @@ struct ScriptImportError {
 bool import_text_script(record_stream* destination, const std::string& path);
 bool import_text_script_bytes(record_stream* destination, const std::vector<uint8_t>& text);
 const ScriptImportError& last_script_import_error();
+// The line of the last imported text whose records begin at or before byte
+// `offset` of the stream it wrote (a played record's position names its
+// line); 0 when no line's records do.
+int32_t imported_script_line_at(int32_t offset);
 // Shows the error of that code with the line number (alert 129 with the
 // code and line as its numbers); nothing for code 0.
 void report_script_parse_error(int16_t code);

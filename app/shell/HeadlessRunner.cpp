@@ -58,6 +58,8 @@ struct RunState {
   bool quit_when_idle = false;
   bool quit_posted = false;
   bool quit_refused = false;
+  // The script was imported from text: its records know their lines.
+  bool script_from_text = false;
 };
 RunState& run_state() {
   static RunState s;
@@ -223,6 +225,7 @@ bool start_script(const std::string& path, const std::string& home) {
                  status_line("brushwerk", path, script_import_status(path)).c_str());
     return false;
   }
+  run_state().script_from_text = true;
   if (!start_interactive_playback(open_memory_record_stream(std::move(bytes)))) {
     std::fprintf(stderr, "brushwerk: the script '%s' cannot be played\n", path.c_str());
     return false;
@@ -364,9 +367,12 @@ int run_application(const RunnerOptions& options) {
     }
     if (!options.script.empty() && status == kExitSuccess && player_state().playback_failed != 0) {
       const Status& why = player_state().failure;
-      std::fprintf(stderr, "brushwerk: %s: the script stopped before its end%s%s\n",
-                   options.script.c_str(), why.ok() ? "" : ": ",
-                   why.ok() ? "" : status_text(why).c_str());
+      const int32_t line = run_state().script_from_text && player_state().failure_position >= 0
+                               ? imported_script_line_at(player_state().failure_position)
+                               : 0;
+      std::fprintf(stderr, "brushwerk: %s%s: the script stopped before its end%s%s\n",
+                   options.script.c_str(), line > 0 ? (":" + std::to_string(line)).c_str() : "",
+                   why.ok() ? "" : ": ", why.ok() ? "" : status_text(why).c_str());
       status = kExitScript;
     }
   }
