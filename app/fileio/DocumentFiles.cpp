@@ -25,6 +25,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "platform/file_dialog.h"
+#include "platform/save_file.h"
 
 namespace bw::fileio {
 
@@ -305,20 +306,17 @@ int finish_document_save(canvas* document, const std::string& file_name, bool ke
   }
   // Without a backup the new content replaces the old in one rename, so a
   // crash leaves one or the other, never neither.
+  // The new file takes on the old one's permissions and owner.
   if (!path_exists(written)) return ENOENT;
-  if (std::rename(written.c_str(), target.c_str()) != 0) return errno;
-  return 0;
+  return bw::platform::ReplaceWithTemporary(written, target);
 }
 
-int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
-                           bool confirm) {
-  if (document == nullptr) return kSaveFailed;
+namespace {
+
+int16_t save_document_file_to(canvas* document, int16_t format, int16_t alpha_option, bool warn,
+                              bool keep_backup) {
   DocumentFileState& state = document_file_state(document);
-  const int16_t format = state.save_format;
-  if (warn && confirm && !save_warnings_accepted(document, format, alpha_option))
-    return kSaveDeclined;
   const std::string file_name = utf8(document->file_name);
-  if (file_name.empty()) return kSaveFailed;
   state.pending_file_name = file_name;
   if (make_temporary_save_name(document) != 0) {
     state.pending_file_name.clear();
@@ -341,6 +339,39 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
   state.new_document = false;
   ++document_files_state().documents_saved;
   return kSaveOk;
+}
+
+}  // namespace
+
+int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
+                           bool confirm) {
+  if (document == nullptr) return kSaveFailed;
+  DocumentFileState& state = document_file_state(document);
+  const int16_t format = state.save_format;
+  if (warn && confirm && !save_warnings_accepted(document, format, alpha_option))
+    return kSaveDeclined;
+  if (document->file_name.Length() == 0) return kSaveFailed;
+  // A name that is a symbolic link is saved through: the file it ends at is
+  // replaced (its temporary made in that file's folder, so the rename stays
+  // on one volume) and the document keeps the name it was given. A folder,
+  // pipe or device is refused before anything is written.
+  const std::string chosen = utf8(get_picture_full_path(document));
+  std::string target;
+  const int refused = bw::platform::ResolveSaveTarget(chosen, &target);
+  if (refused != 0) {
+    show_keyed_message("Error Messages",
+                       refused == EISDIR || refused == bw::platform::kNotRegularFile
+                           ? "Not A Regular File"
+                           : "File could not be created",
+                       chosen);
+    return kSaveFailed;
+  }
+  if (target == chosen)
+    return save_document_file_to(document, format, alpha_option, warn, keep_backup);
+  set_picture_path(document, target);
+  const int16_t result = save_document_file_to(document, format, alpha_option, warn, keep_backup);
+  set_picture_path(document, chosen);
+  return result;
 }
 
 bool save_document_as(canvas* document) {

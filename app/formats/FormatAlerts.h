@@ -35,6 +35,8 @@ inline constexpr int16_t kAlertPrintNoFormat = 599;
 // The string-table text shown for a CMYK file while CMYK reading is off.
 inline constexpr const char* kErrorMessagesSection = "Error Messages";
 inline constexpr const char* kTiffCmykNotSupportedKey = "TIFF CMYK Not Supported";
+// The text shown, with the name, for a save to a folder, pipe or device.
+inline constexpr const char* kNotRegularFileKey = "Not A Regular File";
 
 // Shows a numbered alert through the alert service.
 inline void show_format_alert(int16_t alert) {

@@ -11,7 +11,8 @@
 //
 // Alerts are taken from the process's alert service as they are shown and
 // listed in the report (and on stderr). Exit status: 0 on success, 1 when
-// the file could not be opened or written, 2 on a usage error.
+// the file could not be opened or written or the output is the input
+// itself, 2 on a usage error.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -33,6 +34,7 @@
 #include "app/shell/wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
+#include "platform/save_file.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -338,6 +340,12 @@ int main(int argc, char** argv) {
     if (writer == nullptr || writer->save == nullptr) {
       std::fprintf(stderr, "fmtcli: no writer for format '%s'\n", format.c_str());
       return 2;
+    }
+    // Writing over the very file being converted would leave it under a
+    // format its name does not say (and nothing of the original).
+    if (bw::platform::SameFile(args[1], args[2])) {
+      std::fprintf(stderr, "fmtcli: %s: the output is the input file\n", args[2].c_str());
+      return 1;
     }
     canvas* c = open_image(args[1]);
     if (c == nullptr) return 1;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +168,39 @@ TEST_F(DocumentFilesTest, SavingReplacesTheFileOrKeepsItAsBackup) {
       EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Study.rif"}));
     }
   }
+}
+
+// A document saved over a link replaces the file it names, in that file's
+// folder and with its mode, and keeps the name it was given; a pipe is
+// refused before anything is written.
+TEST_F(DocumentFilesTest, SavingThroughALinkKeepsTheLinkAndTheMode) {
+  fs::create_directories(folder_ / "store");
+  const fs::path real = folder_ / "store" / "Study.rif";
+  Put(real, "old content");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("store/Study.rif", folder_ / "Study.rif");
+  CanvasPtr c = Document(folder_ / "Study.rif");
+  ASSERT_TRUE(c);
+  ASSERT_EQ(bf::save_document_file(c.get(), 1, false, true, false), bf::kSaveOk);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "Study.rif"));
+  EXPECT_EQ(Utf8(c->file_name), "Study.rif");
+  EXPECT_EQ(fs::path(Utf8(get_picture_full_path(c.get()))), folder_ / "Study.rif");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Names(folder_ / "store"), (std::vector<std::string>{"Study Backup.rif", "Study.rif"}));
+  EXPECT_EQ(Slurp(folder_ / "store" / "Study Backup.rif"), "old content");
+  EXPECT_NE(Slurp(real), "old content");
+
+  ASSERT_EQ(::mkfifo((folder_ / "Pipe.rif").c_str(), 0600), 0);
+  CanvasPtr piped = Document(folder_ / "Pipe.rif");
+  ASSERT_TRUE(piped);
+  bwtest::AlertLog log;
+  EXPECT_EQ(bf::save_document_file(piped.get(), 1, false, false, false), bf::kSaveFailed);
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{bwtest::KeyedMessageLine(
+                "Error Messages", "Not A Regular File", (folder_ / "Pipe.rif").string())});
+  EXPECT_TRUE(fs::is_fifo(folder_ / "Pipe.rif"));
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Pipe.rif", "Study.rif", "store"}));
 }
 
 TEST_F(DocumentFilesTest, BackupNamesKeepTheExtension) {
