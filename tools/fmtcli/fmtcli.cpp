@@ -3,6 +3,7 @@
 //
 //   fmtcli open FILE [--json]
 //   fmtcli convert IN OUT --format NAME [--with-alpha] [--with-extras]
+//   fmtcli --help | --version
 //   (NAME: a registered format with a writer, any letter case: native, tiff,
 //   png, jpeg)
 //   (files are read by their name's ending, each by the registered format
@@ -10,9 +11,9 @@
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and
-// listed in the report (and on stderr). Exit status: 0 on success, 1 when
-// the file could not be opened or written or the output is the input
-// itself, 2 on a usage error.
+// listed in the report (and on stderr). Exit status: 0 on success (and for
+// --help and --version), 1 when the file could not be opened or written or
+// the output is the input itself, 2 on a usage error.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -279,14 +280,16 @@ void print_report(canvas* c, bool json) {
   }
 }
 
-int usage() {
-  std::fprintf(stderr,
+// The usage on `to`; answers `status`, the exit status it goes with.
+int usage(FILE* to = stderr, int status = 2) {
+  std::fprintf(to,
                "usage: fmtcli open FILE [--json]\n"
                "       fmtcli convert IN OUT --format %s [--with-alpha] "
                "[--with-extras]\n"
+               "       fmtcli --help | --version\n"
                "       options: --flag ft_X=on|off  --answer KEY=N\n",
                writable_format_names().c_str());
-  return 2;
+  return status;
 }
 
 }  // namespace
@@ -299,7 +302,12 @@ int main(int argc, char** argv) {
   std::string format;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--json") {
+    if (a == "--help") {
+      return usage(stdout, 0);
+    } else if (a == "--version") {
+      std::printf("fmtcli (Brushwerk) %s\n", BW_VERSION);
+      return 0;
+    } else if (a == "--json") {
       json = true;
     } else if (a == "--with-alpha") {
       with_alpha = true;

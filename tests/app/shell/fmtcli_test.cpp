@@ -45,6 +45,23 @@ ToolRun fmtcli(const std::string& arguments) {
   return run;
 }
 
+TEST(Fmtcli, HelpAndVersionAnswerOnStandardOutput) {
+  const ToolRun help = fmtcli("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: fmtcli open FILE", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("png"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+  const ToolRun version = fmtcli("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("fmtcli (Brushwerk) ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.back(), '\n');
+  // A wrong command line still gets the usage on stderr and status 2.
+  const ToolRun wrong = fmtcli("--no-such-option");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_NE(wrong.err.find("usage:"), std::string::npos);
+}
+
 // Converting a file onto itself, under its own name or another one, is
 // refused and leaves it as it was.
 TEST(Fmtcli, ConvertRefusesToWriteOverItsInput) {
