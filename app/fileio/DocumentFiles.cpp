@@ -31,6 +31,9 @@ namespace bw::fileio {
 
 namespace {
 
+// The button of the question before a file is replaced that replaces it.
+constexpr int16_t kReplaceExistingFile = 1;
+
 std::string utf8(const TVXStringUTF8& text) {
   const char* s = text.UTF8CString();
   return s != nullptr ? s : "";
@@ -444,6 +447,16 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
   if (file_type_for_save_format(format) == 0) {
     std::fprintf(stderr, "brushwerk: save format %d is not one this program knows\n", format);
     return false;
+  }
+  // A file of that name is replaced only when the user says so; a run that
+  // cannot ask answers with the button that keeps the file (Alerts.cpp).
+  std::string target;
+  if (bw::platform::ResolveSaveTarget(path, &target) == 0 && path_exists(target)) {
+    std::string folder, name;
+    split_path(path, &folder, &name);
+    std::string texts[4] = {GetIndString(400, 228), shorten_name_middle(name, 25), "", ""};
+    set_alert_param_texts(texts);
+    if (run_caution_alert(kStopAlert146) != kReplaceExistingFile) return false;
   }
   const std::string old_path = utf8(get_picture_full_path(document));
   DocumentFileState& state = document_file_state(document);

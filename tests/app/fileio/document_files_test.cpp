@@ -226,6 +226,31 @@ TEST_F(DocumentFilesTest, AWriterFailureLeavesTheFileAndTheName) {
   EXPECT_FALSE(fs::exists(folder_ / "Other.png"));
 }
 
+// A save to a given path asks before it replaces a file there: only the
+// button that replaces it writes.
+TEST_F(DocumentFilesTest, SavingToAPathAsksBeforeReplacingAFile) {
+  const fs::path target = folder_ / "Sky.png";
+  Put(target, "the user's picture");
+  CanvasPtr c = Document(folder_ / "Untitled.png", bf::kSavePng);
+  ASSERT_TRUE(c);
+  bwtest::AppAlerts alerts({kStopAlert146});
+  alerts.answer = 2;
+  EXPECT_FALSE(bf::save_document_to_path(c.get(), target.string(), bf::kSavePng, 0));
+  ASSERT_EQ(alerts.run_ids(), std::vector<int16_t>{kStopAlert146});
+  EXPECT_EQ(alerts.runs[0].texts[1], "Sky.png");
+  EXPECT_EQ(Slurp(target), "the user's picture");
+  EXPECT_EQ(Utf8(c->file_name), "Untitled.png");
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Sky.png"}));
+
+  alerts.answer = 1;
+  EXPECT_TRUE(bf::save_document_to_path(c.get(), target.string(), bf::kSavePng, 0));
+  EXPECT_EQ(Utf8(c->file_name), "Sky.png");
+  // A new name asks nothing.
+  alerts.clear();
+  EXPECT_TRUE(bf::save_document_to_path(c.get(), (folder_ / "New.png").string(), bf::kSavePng, 0));
+  EXPECT_TRUE(alerts.runs.empty());
+}
+
 TEST_F(DocumentFilesTest, TypedOutputNeedsRoomForWhatItAddsOnly) {
   const fs::path target = folder_ / "Big.rif";
   Put(target, std::string(600, 'x'));

@@ -132,5 +132,33 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   fs::remove_all(folder);
 }
 
+// Played where its file exists already, a save asks whether to replace it;
+// nobody can answer a headless run, so the file is kept and the script stops
+// there, its status saying so.
+TEST(FirstStrokesScript, AHeadlessSaveKeepsAFileItWouldReplace) {
+  const fs::path folder = bwtest::FreshDir("keep_existing");
+  bwtest::WriteFileBytes(folder / "script.txt",
+                         "new width 16 height 8 resolution 72.00000 width_unit 1 height_unit 1 "
+                         "resolution_unit 1 paper_color red 255 green 255 blue 255\n"
+                         "save_as \"kept.png\" type 3 flags 0\n"
+                         "save_as \"fresh.png\" type 3 flags 0\n");
+  bwtest::WriteFileBytes(folder / "kept.png", "the user's own picture");
+  const std::string command =
+      "cd " + Quoted(folder.string()) + " && " + Quoted(bwtest::BrushwerkProgram().string()) +
+      " --headless --home " + Quoted((folder / "home").string()) + " --alert-log " +
+      Quoted((folder / "alerts.txt").string()) + " --script script.txt --quit-when-idle >" +
+      Quoted((folder / "out.txt").string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = bwtest::ReadFileBytes(folder / "out.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+  EXPECT_EQ(bwtest::ReadFileBytes(folder / "kept.png"), "the user's own picture");
+  EXPECT_FALSE(fs::exists(folder / "fresh.png"));
+  EXPECT_NE(bwtest::ReadFileBytes(folder / "alerts.txt")
+                .find("Alert number '146' answered with button 2 so that nothing is replaced."),
+            std::string::npos)
+      << bwtest::ReadFileBytes(folder / "alerts.txt");
+}
+
 }  // namespace
 }  // namespace first_strokes_test
