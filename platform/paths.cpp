@@ -1,6 +1,6 @@
 #include "platform/paths.h"
 
-#include "platform/fd_io.h"
+#include "platform/save_file.h"
 #include "platform/scratch_file.h"
 
 #include <fcntl.h>
@@ -142,43 +142,37 @@ std::string ScratchDir() {
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string* error) {
-  auto fail = [&](const char* what) {
-    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+  auto fail = [&](const char* what, int e) {
+    if (error) *error = std::string(what) + ": " + std::strerror(e);
+    errno = e;
     return false;
   };
-  std::string tmpl = path + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) return fail("cannot create temporary file");
-  if (!WriteFullyAt(fd, data, size, 0)) {
-    int e = errno;
+  std::string target;
+  if (const int refused = ResolveSaveTarget(path, &target)) {
+    const bool kind = refused == EISDIR || refused == kNotRegularFile;
+    return fail(kind ? "not a regular file" : "cannot create temporary file", refused);
+  }
+  std::string temp;
+  const int fd = CreateSaveTemporary(target, 0644, &temp);
+  if (fd < 0) return fail("cannot create temporary file", errno);
+  if (!SaveWriteAt(fd, data, size, 0)) {
+    const int e = errno;
     close(fd);
-    unlink(tmpl.c_str());
-    errno = e;
-    return fail("cannot write temporary file");
+    unlink(temp.c_str());
+    return fail("cannot write temporary file", e);
   }
-  // Keep the old file's permissions when there was one.
-  struct stat st {};
-  fchmod(fd, stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-  if (g_sync_errno != 0 || fsync(fd) != 0) {
-    int e = g_sync_errno != 0 ? g_sync_errno : errno;
+  int synced = g_sync_errno;
+  if (synced != 0) {
     close(fd);
-    unlink(tmpl.c_str());
-    errno = e;
-    return fail("cannot flush temporary file");
+  } else {
+    synced = SaveSyncAndClose(fd);
   }
-  // The descriptor is gone after close even when it reports an error.
-  if (close(fd) != 0) {
-    int e = errno;
-    unlink(tmpl.c_str());
-    errno = e;
-    return fail("cannot flush temporary file");
+  if (synced != 0) {
+    unlink(temp.c_str());
+    return fail("cannot flush temporary file", synced);
   }
-  if (rename(tmpl.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    unlink(tmpl.c_str());
-    errno = e;
-    return fail("cannot replace file");
-  }
+  // The old file's permissions (and owner) go to the new one.
+  if (const int e = ReplaceWithTemporary(temp, target)) return fail("cannot replace file", e);
   return true;
 }
 

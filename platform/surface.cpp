@@ -1,6 +1,7 @@
 #include "platform/surface.h"
 
 #include "platform/endian.h"
+#include "platform/paths.h"
 
 #include <zlib.h>
 
@@ -104,10 +105,7 @@ bool Surface::WritePng(const std::string& path) const {
   chunk(out, "IHDR", ihdr);
   chunk(out, "IDAT", z);
   chunk(out, "IEND", {});
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  return std::fclose(f) == 0 && ok;
+  return WriteFileAtomically(path, out.data(), out.size());
 }
 
 }  // namespace bw::platform

@@ -15,6 +15,7 @@
 #include "platform/overlay.h"
 #include "platform/paths.h"
 #include "platform/renderer.h"
+#include "platform/save_file.h"
 #include "platform/scratch_file.h"
 #include "platform/seams.h"
 #include "platform/signals.h"
@@ -44,6 +45,7 @@ void reset_platform_for_tests() {
   InstallApplicationEventHandler(nullptr);
   reset_windows_for_tests();
   ClearScratchFaults();
+  ClearSaveFaults();
   set_atomic_write_sync_errno_for_tests(0);
   SetModalDialogRunner(nullptr);
   reset_modal_dialogs_for_tests();

@@ -19,6 +19,7 @@
 #include "app/services/Alerts.h"
 #include "platform/finderinfo.h"
 #include "platform/paths.h"
+#include "platform/save_file.h"
 #include "rip/Tiles.h"
 
 namespace {
@@ -144,21 +145,20 @@ int16_t write_jpeg_companion(int32_t height, int32_t width, const uint32_t* pixe
     return 1;
   }
   if (pixels == nullptr || width <= 0 || height <= 0) return 1;
-  // The new file is made beside the old one, so the rename replaces it in
-  // one step.
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string temp = folder + "/.companion-XXXXXX";
-  const int fd = mkstemp(temp.data());
+  // The new file is made beside the file it replaces (the end of a link),
+  // so the rename replaces it in one step.
+  std::string target, temp;
+  int fd = -1;
+  if (bw::platform::ResolveSaveTarget(path, &target) == 0)
+    fd = bw::platform::CreateSaveTemporary(target, 0644, &temp);
   if (fd < 0) {
     show_keyed_message("Error Messages", "File could not be created", path);
     return 1;
   }
   close(fd);
-  if (write_colour_jpeg_file(temp, width, height, pixels) != 0 ||
-      std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (write_colour_jpeg_file(temp, width, height, pixels) != 0) {
     unlink(temp.c_str());
     return 1;
   }
-  return 0;
+  return bw::platform::ReplaceWithTemporary(temp, target) == 0 ? 0 : 1;
 }

@@ -76,11 +76,13 @@ bool read_counted(const uint8_t* bytes, size_t* at, size_t end, std::string* out
 }
 
 std::vector<uint8_t> with_header(int16_t type, int16_t flags, const std::vector<uint8_t>& payload) {
-  std::vector<uint8_t> out(8);
+  // Sized once and filled: growing an 8-byte vector by insert makes g++ 12
+  // warn (-Warray-bounds) about the grow path it cannot rule out.
+  std::vector<uint8_t> out(8 + payload.size());
   StoreBE16(out.data(), uint16_t(type));
   StoreBE16(out.data() + 2, uint16_t(flags));
-  StoreBE32(out.data() + 4, uint32_t(8 + payload.size()));
-  out.insert(out.end(), payload.begin(), payload.end());
+  StoreBE32(out.data() + 4, uint32_t(out.size()));
+  std::copy(payload.begin(), payload.end(), out.begin() + 8);
   return out;
 }
 

@@ -45,7 +45,10 @@ bool DataSourceSerializer::KeepDamagedOriginal() {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
   for (int n = 0; n < 1000; ++n) {
-    const std::string kept = path + ".damaged" + (n == 0 ? std::string() : "-" + std::to_string(n));
+    // Appended piece by piece: g++ 12 warns (-Wrestrict, a false positive of
+    // its own) about a literal added in front of a temporary string.
+    std::string kept = path + ".damaged";
+    if (n != 0) kept.append(1, '-').append(std::to_string(n));
     if (link(path.c_str(), kept.c_str()) == 0) {
       std::fprintf(stderr, "Preferences: %s could not be read (%s); it was kept as %s\n",
                    path.c_str(), file_->LoadError().c_str(), kept.c_str());

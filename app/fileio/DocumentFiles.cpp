@@ -26,10 +26,14 @@
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "platform/file_dialog.h"
+#include "platform/save_file.h"
 
 namespace bw::fileio {
 
 namespace {
+
+// The button of the question before a file is replaced that replaces it.
+constexpr int16_t kReplaceExistingFile = 1;
 
 std::string utf8(const TVXStringUTF8& text) {
   const char* s = text.UTF8CString();
@@ -309,20 +313,17 @@ int finish_document_save(canvas* document, const std::string& file_name, bool ke
   }
   // Without a backup the new content replaces the old in one rename, so a
   // crash leaves one or the other, never neither.
+  // The new file takes on the old one's permissions and owner.
   if (!path_exists(written)) return ENOENT;
-  if (std::rename(written.c_str(), target.c_str()) != 0) return errno;
-  return 0;
+  return bw::platform::ReplaceWithTemporary(written, target);
 }
 
-int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
-                           bool confirm) {
-  if (document == nullptr) return kSaveFailed;
+namespace {
+
+int16_t save_document_file_to(canvas* document, int16_t format, int16_t alpha_option, bool warn,
+                              bool keep_backup) {
   DocumentFileState& state = document_file_state(document);
-  const int16_t format = state.save_format;
-  if (warn && confirm && !save_warnings_accepted(document, format, alpha_option))
-    return kSaveDeclined;
   const std::string file_name = utf8(document->file_name);
-  if (file_name.empty()) return kSaveFailed;
   state.pending_file_name = file_name;
   if (make_temporary_save_name(document) != 0) {
     state.pending_file_name.clear();
@@ -348,6 +349,38 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
   state.new_document = false;
   ++document_files_state().documents_saved;
   return kSaveOk;
+}
+
+}  // namespace
+
+int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bool keep_backup,
+                           bool confirm) {
+  if (document == nullptr) return kSaveFailed;
+  DocumentFileState& state = document_file_state(document);
+  const int16_t format = state.save_format;
+  if (warn && confirm && !save_warnings_accepted(document, format, alpha_option))
+    return kSaveDeclined;
+  if (document->file_name.Length() == 0) return kSaveFailed;
+  // A name that is a symbolic link is saved through: the file it ends at is
+  // replaced (its temporary made in that file's folder, so the rename stays
+  // on one volume) and the document keeps the name it was given. A folder,
+  // pipe or device is refused before anything is written.
+  const std::string chosen = utf8(get_picture_full_path(document));
+  std::string target;
+  const int refused = bw::platform::ResolveSaveTarget(chosen, &target);
+  if (refused != 0) {
+    const bool not_regular = refused == EISDIR || refused == bw::platform::kNotRegularFile;
+    report_failure(Status::keyed(
+        "Error Messages", not_regular ? "Not A Regular File" : "File could not be created",
+        not_regular ? kVXErrKindMismatch : status_code_from_errno(refused), chosen));
+    return kSaveFailed;
+  }
+  if (target == chosen)
+    return save_document_file_to(document, format, alpha_option, warn, keep_backup);
+  set_picture_path(document, target);
+  const int16_t result = save_document_file_to(document, format, alpha_option, warn, keep_backup);
+  set_picture_path(document, chosen);
+  return result;
 }
 
 bool save_document_as(canvas* document) {
@@ -420,6 +453,16 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
   if (file_type_for_save_format(format) == 0) {
     std::fprintf(stderr, "brushwerk: save format %d is not one this program knows\n", format);
     return false;
+  }
+  // A file of that name is replaced only when the user says so; a run that
+  // cannot ask answers with the button that keeps the file (Alerts.cpp).
+  std::string target;
+  if (bw::platform::ResolveSaveTarget(path, &target) == 0 && path_exists(target)) {
+    std::string folder, name;
+    split_path(path, &folder, &name);
+    std::string texts[4] = {GetIndString(400, 228), shorten_name_middle(name, 25), "", ""};
+    set_alert_param_texts(texts);
+    if (run_caution_alert(kStopAlert146) != kReplaceExistingFile) return false;
   }
   const std::string old_path = utf8(get_picture_full_path(document));
   DocumentFileState& state = document_file_state(document);

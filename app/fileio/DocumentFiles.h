@@ -132,7 +132,9 @@ std::string backup_file_name(const std::string& file_name);
 int16_t write_native_document_file(canvas* document, bool write_records);
 
 // Gives the document a path, a save format and the flags (bit 0 alpha,
-// bit 1 uncompressed) and saves it without asking.
+// bit 1 uncompressed) and saves it without asking, except whether to
+// replace a file of that name (stop alert 146, answered "keep" when nobody
+// can be asked): false, and nothing written, unless the answer replaces it.
 bool save_document_to_path(canvas* document, const std::string& path, int16_t format,
                            int16_t flags);
 

@@ -36,6 +36,8 @@ inline constexpr int16_t kAlertPrintNoFormat = 599;
 // The string-table text shown for a CMYK file while CMYK reading is off.
 inline constexpr const char* kErrorMessagesSection = "Error Messages";
 inline constexpr const char* kTiffCmykNotSupportedKey = "TIFF CMYK Not Supported";
+// The text shown, with the name, for a save to a folder, pipe or device.
+inline constexpr const char* kNotRegularFileKey = "Not A Regular File";
 
 // A reader's or writer's failure: handed to the caller that opened a
 // FailureScope, else shown at once.

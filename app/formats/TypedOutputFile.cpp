@@ -5,11 +5,10 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 
 #include "app/formats/FormatAlerts.h"
-#include "platform/fd_io.h"
 #include "platform/finderinfo.h"
+#include "platform/save_file.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -64,24 +63,35 @@ bool prepare_output_file(const std::string& path, int64_t expected_size, uint32_
 
 std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, int64_t expected_size,
                                                      uint32_t type, uint32_t creator) {
-  if (!prepare_output_file(path, expected_size, type, creator)) return nullptr;
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = folder + (slash == std::string::npos ? "/" : "") + "." + name + ".XXXXXX";
-  const int fd = name.empty() ? -1 : mkstemp(temp.data());
+  // A link is followed to the file it names, which is what gets replaced;
+  // anything but a regular file is refused before it is opened.
+  std::string target;
+  const int refused = bw::platform::ResolveSaveTarget(path, &target);
+  if (refused == EISDIR || refused == bw::platform::kNotRegularFile) {
+    report_failure(
+        Status::keyed(kErrorMessagesSection, kNotRegularFileKey, kVXErrKindMismatch, path));
+    return nullptr;
+  }
+  if (refused != 0) {
+    report_failure(Status::keyed(kErrorMessagesSection, "File could not be created",
+                                 status_code_from_errno(refused), path));
+    return nullptr;
+  }
+  if (!prepare_output_file(target, expected_size, type, creator)) return nullptr;
+  // The new file gets the permissions a newly created file would have; one
+  // that replaces a file takes that file's when it is committed.
+  const mode_t mask = umask(0);
+  umask(mask);
+  std::string temp;
+  const int fd = bw::platform::CreateSaveTemporary(target, 0666 & ~mask, &temp);
   if (fd < 0) {
     report_failure(Status::keyed(kErrorMessagesSection, "File could not be created",
                                  status_code_from_errno(errno), path));
     return nullptr;
   }
-  // The new file gets the permissions a newly created file would have.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
   std::unique_ptr<TypedOutputFile> f(new TypedOutputFile());
   f->fd_ = fd;
-  f->path_ = path;
+  f->path_ = target;
   f->temp_path_ = temp;
   f->type_ = type;
   f->creator_ = creator;
@@ -95,8 +105,8 @@ TypedOutputFile::~TypedOutputFile() {
 
 bool TypedOutputFile::Flush() {
   if (failed_) return false;
-  if (!buffer_.empty() && !bw::platform::WriteFullyAt(fd_, buffer_.data(), buffer_.size(),
-                                                      static_cast<int64_t>(written_)))
+  if (!buffer_.empty() && !bw::platform::SaveWriteAt(fd_, buffer_.data(), buffer_.size(),
+                                                     static_cast<int64_t>(written_)))
     failed_ = true;
   written_ += buffer_.size();
   buffer_.clear();
@@ -119,25 +129,27 @@ bool TypedOutputFile::Write(const void* data, size_t size) {
 bool TypedOutputFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   if (!Flush()) return false;
   if (offset > written_ || size > written_ - offset ||
-      !bw::platform::WriteFullyAt(fd_, data, size, static_cast<int64_t>(offset)))
+      !bw::platform::SaveWriteAt(fd_, data, size, static_cast<int64_t>(offset)))
     failed_ = true;
   return !failed_;
 }
 
 bool TypedOutputFile::Commit() {
   if (fd_ < 0) return false;
-  bool ok = Flush() && fsync(fd_) == 0;
-  ok = close(fd_) == 0 && ok;
+  const bool flushed = Flush();
+  const bool ok = bw::platform::SaveSyncAndClose(fd_) == 0 && flushed;
   fd_ = -1;
-  if (ok) ok = std::rename(temp_path_.c_str(), path_.c_str()) == 0;
+  // The replacement removes the temporary itself when it fails.
   if (!ok) {
-    failed_ = true;
     unlink(temp_path_.c_str());
-    return false;
+  } else if (bw::platform::ReplaceWithTemporary(temp_path_, path_) == 0) {
+    temp_path_.clear();
+    bw::platform::WriteFinderInfo(path_, bw::platform::FinderInfo{type_, creator_, 0});
+    return true;
   }
+  failed_ = true;
   temp_path_.clear();
-  bw::platform::WriteFinderInfo(path_, bw::platform::FinderInfo{type_, creator_, 0});
-  return true;
+  return false;
 }
 
 void TypedOutputFile::Discard() {

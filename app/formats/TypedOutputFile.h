@@ -1,7 +1,9 @@
 // Output files of the image writers: the bytes go to a new temporary file in
-// the target's folder, which replaces the target only when every write
-// succeeded; the file then gets its Mac file type and creator (Finder
-// information). A failed save leaves the previous file as it was.
+// the target's folder, which replaces the target only when every write and
+// the sync succeeded; the file then gets its Mac file type and creator
+// (Finder information). A failed save leaves the previous file as it was.
+// The target is the end of a name's symbolic links, and only a regular file
+// is replaced, keeping its mode (platform/save_file.h).
 //
 // Main thread only.
 #pragma once
@@ -60,8 +62,10 @@ bool prepare_output_file(const std::string& path, int64_t expected_size, uint32_
                          uint32_t creator);
 
 // Opens the output for `path` (`expected_size` bytes are likely to be
-// written); null when the volume has no room for them (alert 20) or no
-// temporary can be made beside it ("File could not be created" with the
-// path). Either failure has shown its one alert: the caller adds none.
+// written); null when the volume has no room for them (alert 20), when the
+// name is a folder, pipe, socket or device ("Not A Regular File" with the
+// path; never opened) or no temporary can be made beside it ("File could not
+// be created" with the path). Each failure has shown its one alert: the
+// caller adds none.
 std::unique_ptr<TypedOutputFile> OpenTypedOutputFile(const std::string& path, int64_t expected_size,
                                                      uint32_t type, uint32_t creator);

@@ -13,6 +13,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
+#include "platform/paths.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
@@ -376,12 +377,12 @@ void apply_menu_item_shortcut(bw::platform::MenuRef menu, uint16_t item, std::st
 
 bool export_shortcut_set(const std::string& path) {
   if (path.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
+  // Written whole beside the old set and renamed over it: a failed export
+  // leaves the file the user had.
+  std::string text;
   if (const ShortcutTable* t = GetMenuModel().current_table)
-    for (const auto& [code, key] : *t) out << key << ',' << code << '\r';
-  out.flush();
-  return bool(out);
+    for (const auto& [code, key] : *t) text += key + ',' + std::to_string(code) + '\r';
+  return bw::platform::WriteFileAtomically(path, text.data(), text.size());
 }
 
 bool import_shortcut_text(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "app/tools/ToolScriptCommands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 
@@ -25,6 +26,11 @@
 using Quarn::Brushwerk::DataBinding::DataSource;
 
 namespace {
+
+// Set from a signal handler: a lock-free atomic is all such a handler may
+// touch.
+std::atomic<bool> g_playback_stop_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 constexpr int16_t kParameterRecord32 = 5;
 constexpr int16_t kParameterRecord16 = 6;
@@ -224,7 +230,11 @@ bool play_next_record(PlaybackState* state, bool process_updates) {
   // Room for what the record may paint (the answer does not matter here).
   if (TileManager* tiles = GetTileManager())
     EnsureTileMemory(tiles, GetTileReserve(tiles) + kPlaybackTileMargin);
-  if (process_updates && user_cancelled()) return stop_early();
+  // The signals reach a playback here, between records: the idle driver
+  // does not look at the event queue, so a cancel posted from outside is
+  // read on its own.
+  if (g_playback_stop_requested.load()) return stop_early();
+  if (process_updates ? user_cancelled() : user_cancel_posted()) return stop_early();
 
   ScriptRecordHeader header;
   const int32_t record_start = state->stream->read_position;
@@ -479,7 +489,16 @@ void set_current_script_version(int16_t version) {
   s->version_seen = 1;
 }
 
+void request_playback_stop() {
+  g_playback_stop_requested.store(true);
+}
+
+void clear_playback_stop_request() {
+  g_playback_stop_requested.store(false);
+}
+
 void reset_player_for_tests() {
+  clear_playback_stop_request();
   PlayerState& p = player_state();
   while (p.current_playback != nullptr) {
     PlaybackState* s = p.current_playback;

@@ -86,7 +86,9 @@ bool begin_playback_stream(record_stream* stream, PlaybackKind kind);
 // Opens the stored script `id` of the current library and pushes its
 // playback.
 bool begin_playback(int16_t id, PlaybackKind kind);
-// Plays one record; false when playback stops.
+// Plays one record; false when playback stops. A posted cancel (SIGINT's
+// handler posts one, as Command-period) or a requested stop ends playback
+// before the record, whether or not `process_updates` looks at the events.
 bool play_next_record(PlaybackState* state, bool process_updates);
 // Pops the top playback, or every playback when `all` (or the user
 // cancelled). True when the user had not cancelled.
@@ -107,6 +109,11 @@ bool start_interactive_playback(record_stream* stream);
 void finish_playback_step();
 // The Stop button while playing or paused: ends every playback.
 void stop_playback();
+// Asks every playback to stop before its next record, the record being played
+// ending first (SIGTERM: quit after the current record). Async-signal-safe;
+// the request stays until cleared.
+void request_playback_stop();
+void clear_playback_stop_request();
 // Pause (pressed true) and resume (pressed false).
 void pause_playback(bool pressed);
 bool script_is_playing();

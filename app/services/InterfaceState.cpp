@@ -250,6 +250,12 @@ void post_user_cancel() {
   g_cancel_posted.store(true);
 }
 
+bool user_cancel_posted() {
+  InterfaceStateData& d = interface_data();
+  if (g_cancel_posted.exchange(false)) d.cancelled = true;
+  return d.cancelled;
+}
+
 void set_silent_mode(bool silent) {
   interface_data().silent = silent;
 }

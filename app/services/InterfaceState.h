@@ -59,6 +59,9 @@ bool user_cancelled();
 void clear_user_cancelled();
 // Asks for a cancel from a signal handler (async-signal-safe).
 void post_user_cancel();
+// Whether a cancel was asked for (posted, or already seen), without looking
+// at the event queue; as user_cancelled, it stays true until cleared.
+bool user_cancel_posted();
 
 void set_silent_mode(bool silent);
 bool silent_mode();

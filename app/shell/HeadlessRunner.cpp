@@ -50,9 +50,9 @@ constexpr uint32_t kCloseDocumentsId = 0x63646F63;  // 'cdoc'
 // The numbered table of the script text's parse errors, one text per code.
 constexpr int16_t kScriptTextErrorMessages = 10;
 
-// What the signals ask for; the loop's idle pass acts on it.
+// SIGTERM's request; the loop's idle pass acts on it once no record is
+// being played.
 volatile sig_atomic_t g_terminate_requested = 0;
-volatile sig_atomic_t g_interrupt_requested = 0;
 
 struct RunState {
   bool quit_when_idle = false;
@@ -77,10 +77,6 @@ void post_high_level(uint32_t event_class, uint32_t id, bool with_flag = false, 
 // Each idle pass: a signal's request, or the end of the work.
 void runner_idle(LoopState*) {
   RunState& r = run_state();
-  if (g_interrupt_requested) {
-    g_interrupt_requested = 0;
-    post_user_cancel();
-  }
   if (r.quit_posted) return;
   const bool idle =
       pf::PendingEventCount() == 0 && pf::PendingPointerEventCount() == 0 && !script_is_playing();
@@ -106,11 +102,16 @@ void runner_high_level(const pf::EventRecord& event) {
   }
 }
 
+// The idle pass is not reached while a script plays, so the handlers tell
+// the player themselves, which looks between records (and the long records
+// at their own cancel checks). SIGTERM lets the record being played end,
+// then quits; SIGINT cancels as Command-period does.
 void on_terminate(int) {
   g_terminate_requested = 1;
+  request_playback_stop();
 }
 void on_interrupt(int) {
-  g_interrupt_requested = 1;
+  post_user_cancel();
 }
 
 void print_trace_line(const std::string& line) {
@@ -342,7 +343,7 @@ int run_application(const RunnerOptions& options) {
   if (status == kExitSuccess) {
     run_state().quit_when_idle = options.quit_when_idle;
     g_terminate_requested = 0;
-    g_interrupt_requested = 0;
+    clear_playback_stop_request();
     struct sigaction term {
     }, intr{}, old_term{}, old_intr{};
     term.sa_handler = &on_terminate;

@@ -3,6 +3,7 @@
 //
 //   fmtcli open FILE [--json]
 //   fmtcli convert IN OUT --format NAME [--with-alpha] [--with-extras]
+//   fmtcli --help | --version
 //   (NAME: a registered format with a writer, any letter case: native, tiff,
 //   png, jpeg)
 //   (files are read by their name's ending, each by the registered format
@@ -12,8 +13,9 @@
 // Alerts are taken from the process's alert service as they are shown and
 // listed in the report. A file that cannot be opened or written is one
 // line on stderr, "fmtcli: FILE: reason", and nothing is written. Exit
-// status: 0 on success, 1 when the file could not be opened or written, 2
-// on a usage error.
+// status: 0 on success (and for --help and --version), 1 when the file
+// could not be opened or written or the output is the input itself, 2 on a
+// usage error.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@
 #include "app/shell/wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
+#include "platform/save_file.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -294,14 +297,16 @@ void print_report(canvas* c, bool json) {
   }
 }
 
-int usage() {
-  std::fprintf(stderr,
+// The usage on `to`; answers `status`, the exit status it goes with.
+int usage(FILE* to = stderr, int status = 2) {
+  std::fprintf(to,
                "usage: fmtcli open FILE [--json]\n"
                "       fmtcli convert IN OUT --format %s [--with-alpha] "
                "[--with-extras]\n"
+               "       fmtcli --help | --version\n"
                "       options: --flag ft_X=on|off  --answer KEY=N\n",
                writable_format_names().c_str());
-  return 2;
+  return status;
 }
 
 }  // namespace
@@ -314,7 +319,12 @@ int main(int argc, char** argv) {
   std::string format;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--json") {
+    if (a == "--help") {
+      return usage(stdout, 0);
+    } else if (a == "--version") {
+      std::printf("fmtcli (Brushwerk) %s\n", BW_VERSION);
+      return 0;
+    } else if (a == "--json") {
       json = true;
     } else if (a == "--with-alpha") {
       with_alpha = true;
@@ -355,6 +365,12 @@ int main(int argc, char** argv) {
     if (writer == nullptr || writer->save == nullptr) {
       std::fprintf(stderr, "fmtcli: no writer for format '%s'\n", format.c_str());
       return 2;
+    }
+    // Writing over the very file being converted would leave it under a
+    // format its name does not say (and nothing of the original).
+    if (bw::platform::SameFile(args[1], args[2])) {
+      std::fprintf(stderr, "fmtcli: %s: the output is the input file\n", args[2].c_str());
+      return 1;
     }
     canvas* c = open_image(args[1]);
     if (c == nullptr) return 1;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +170,39 @@ TEST_F(DocumentFilesTest, SavingReplacesTheFileOrKeepsItAsBackup) {
   }
 }
 
+// A document saved over a link replaces the file it names, in that file's
+// folder and with its mode, and keeps the name it was given; a pipe is
+// refused before anything is written.
+TEST_F(DocumentFilesTest, SavingThroughALinkKeepsTheLinkAndTheMode) {
+  fs::create_directories(folder_ / "store");
+  const fs::path real = folder_ / "store" / "Study.rif";
+  Put(real, "old content");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("store/Study.rif", folder_ / "Study.rif");
+  CanvasPtr c = Document(folder_ / "Study.rif");
+  ASSERT_TRUE(c);
+  ASSERT_EQ(bf::save_document_file(c.get(), 1, false, true, false), bf::kSaveOk);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "Study.rif"));
+  EXPECT_EQ(Utf8(c->file_name), "Study.rif");
+  EXPECT_EQ(fs::path(Utf8(get_picture_full_path(c.get()))), folder_ / "Study.rif");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Names(folder_ / "store"), (std::vector<std::string>{"Study Backup.rif", "Study.rif"}));
+  EXPECT_EQ(Slurp(folder_ / "store" / "Study Backup.rif"), "old content");
+  EXPECT_NE(Slurp(real), "old content");
+
+  ASSERT_EQ(::mkfifo((folder_ / "Pipe.rif").c_str(), 0600), 0);
+  CanvasPtr piped = Document(folder_ / "Pipe.rif");
+  ASSERT_TRUE(piped);
+  bwtest::AlertLog log;
+  EXPECT_EQ(bf::save_document_file(piped.get(), 1, false, false, false), bf::kSaveFailed);
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{bwtest::KeyedMessageLine(
+                "Error Messages", "Not A Regular File", (folder_ / "Pipe.rif").string())});
+  EXPECT_TRUE(fs::is_fifo(folder_ / "Pipe.rif"));
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Pipe.rif", "Study.rif", "store"}));
+}
+
 TEST_F(DocumentFilesTest, BackupNamesKeepTheExtension) {
   EXPECT_EQ(bf::backup_file_name("Study.rif"), "Study Backup.rif");
   EXPECT_EQ(bf::backup_file_name("notes"), "notes Backup");
@@ -189,6 +224,31 @@ TEST_F(DocumentFilesTest, AWriterFailureLeavesTheFileAndTheName) {
       bf::save_document_to_path(c.get(), (folder_ / "Other.png").string(), bf::kSavePng, 0));
   EXPECT_EQ(Utf8(c->file_name), "Sky.png");
   EXPECT_FALSE(fs::exists(folder_ / "Other.png"));
+}
+
+// A save to a given path asks before it replaces a file there: only the
+// button that replaces it writes.
+TEST_F(DocumentFilesTest, SavingToAPathAsksBeforeReplacingAFile) {
+  const fs::path target = folder_ / "Sky.png";
+  Put(target, "the user's picture");
+  CanvasPtr c = Document(folder_ / "Untitled.png", bf::kSavePng);
+  ASSERT_TRUE(c);
+  bwtest::AppAlerts alerts({kStopAlert146});
+  alerts.answer = 2;
+  EXPECT_FALSE(bf::save_document_to_path(c.get(), target.string(), bf::kSavePng, 0));
+  ASSERT_EQ(alerts.run_ids(), std::vector<int16_t>{kStopAlert146});
+  EXPECT_EQ(alerts.runs[0].texts[1], "Sky.png");
+  EXPECT_EQ(Slurp(target), "the user's picture");
+  EXPECT_EQ(Utf8(c->file_name), "Untitled.png");
+  EXPECT_EQ(Names(folder_), (std::vector<std::string>{"Sky.png"}));
+
+  alerts.answer = 1;
+  EXPECT_TRUE(bf::save_document_to_path(c.get(), target.string(), bf::kSavePng, 0));
+  EXPECT_EQ(Utf8(c->file_name), "Sky.png");
+  // A new name asks nothing.
+  alerts.clear();
+  EXPECT_TRUE(bf::save_document_to_path(c.get(), (folder_ / "New.png").string(), bf::kSavePng, 0));
+  EXPECT_TRUE(alerts.runs.empty());
 }
 
 TEST_F(DocumentFilesTest, TypedOutputNeedsRoomForWhatItAddsOnly) {

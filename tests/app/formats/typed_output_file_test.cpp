@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/png/PngFiles.h"
 #include "app/formats/tiff/TiffWriter.h"
+#include "platform/save_file.h"
 #include "support/app_alerts.h"
 #include "support/test_env.h"
 
@@ -59,6 +63,65 @@ TEST(TypedOutputFile, AWriterWhoseFileCannotBeOpenedShowsOneAlert) {
                                  kErrorMessagesSection, "File could not be created", nowhere)});
     }
     release_picture(c);
+  }
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode;
+}
+
+int16_t write_png(const std::string& path) {
+  canvas* c = NewPicture(6, 5, path.c_str(), 0xFF102030u, false);
+  EXPECT_NE(c, nullptr);
+  const int16_t result = write_png_file(c, false, false);
+  release_picture(c);
+  return result;
+}
+
+// An image saved over a link replaces the file it names with the mode that
+// file had; a pipe, a folder and a device are refused with the name, never
+// opened, and left as they were.
+TEST(TypedOutputFile, ASaveReplacesOnlyRegularFilesAndKeepsTheirMode) {
+  const fs::path dir = bwtest::FreshDir("typed_kinds");
+  bwtest::WriteFileBytes(dir / "real.png", "old");
+  ASSERT_EQ(::chmod((dir / "real.png").c_str(), 0600), 0);
+  fs::create_symlink("real.png", dir / "link.png");
+  EXPECT_EQ(write_png((dir / "link.png").string()), 0);
+  EXPECT_TRUE(S_ISLNK(mode_of(dir / "link.png")));
+  EXPECT_EQ(mode_of(dir / "real.png") & 07777, 0600u);
+  EXPECT_EQ(bwtest::ReadFileBytes(dir / "real.png").substr(1, 3), "PNG");
+
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  fs::create_directory(dir / "folder.png");
+  for (const std::string& path :
+       {(dir / "pipe.png").string(), (dir / "folder.png").string(), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    const mode_t before = mode_of(path);
+    bwtest::AlertLog log;
+    EXPECT_NE(write_png(path), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{bwtest::KeyedMessageLine(
+                               kErrorMessagesSection, kNotRegularFileKey, path)});
+    EXPECT_EQ(mode_of(path), before);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+}
+
+// A disk that fills while the image is written, or a sync that fails, leaves
+// the previous file byte for byte and no temporary beside it.
+TEST(TypedOutputFile, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  const fs::path dir = bwtest::FreshDir("typed_full");
+  const fs::path path = dir / "a.png";
+  ASSERT_EQ(write_png(path.string()), 0);
+  const std::string before = bwtest::ReadFileBytes(path);
+  for (const bw::platform::SaveFaults faults :
+       {bw::platform::SaveFaults{ENOSPC, 0}, bw::platform::SaveFaults{0, EIO}}) {
+    bw::platform::SetSaveFaults(faults);
+    EXPECT_NE(write_png(path.string()), 0);
+    bw::platform::ClearSaveFaults();
+    EXPECT_EQ(bwtest::ReadFileBytes(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   }
 }
 

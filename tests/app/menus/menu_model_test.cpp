@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
+#include "platform/save_file.h"
 
 namespace {
 
@@ -162,6 +164,20 @@ TEST_F(MenuModelTest, ShortcutsGoOntoMenuItems) {
     EXPECT_EQ(shortcut_code_for_key(c.key), c.code16) << c.key;
     pm::DisposeMenu(m);
   }
+}
+
+// An export that fails (here a full disk) leaves the set the file held.
+TEST_F(MenuModelTest, AFailedShortcutExportKeepsTheOldFile) {
+  const std::string path = temp_path("kept.txt");
+  add_shortcut_table("Main");
+  register_shortcut(0x7A10, "MenuFile|Help");
+  ASSERT_TRUE(export_shortcut_set(path));
+  register_shortcut(0x4E | kCmd, "MenuFile|New");
+  bw::platform::SetSaveFaults({ENOSPC, 0});
+  EXPECT_FALSE(export_shortcut_set(path));
+  bw::platform::ClearSaveFaults();
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "MenuFile|Help,31248\r");
 }
 
 TEST_F(MenuModelTest, ShortcutSetsGoThroughTheirTextForm) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ std::vector<int16_t> g_played;
 // What the handler of a type does besides noting it was played.
 std::vector<uint8_t> g_inner;  // bytes a "nest" record plays as an inner script
 bool g_fail_inner = false;
+// A signal raised while the record that makes g_played this long plays.
+int g_signal = 0;
+size_t g_signal_at = 0;
 
 // Test record types, found free in the registry.
 struct Types {
@@ -42,6 +46,7 @@ bool note_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header,
   if (op != kScriptPlay) return true;
   skip_record_payload(stream, *header);
   g_played.push_back(header->type);
+  if (g_signal != 0 && g_played.size() == g_signal_at) std::raise(g_signal);
   if (header->type == g_types.nest) {
     record_stream* inner = open_memory_record_stream(g_inner);
     return begin_playback_stream(inner, PlaybackKind::kLibraryScript);
@@ -57,6 +62,7 @@ class Player : public ::testing::Test {
     g_played.clear();
     g_inner.clear();
     g_fail_inner = false;
+    g_signal = 0;
     set_shown_message_watcher([](int16_t n) { g_alerts.push_back(n); });
     reset_scripts_for_tests();
     bwtest::InstallScriptEngine();
@@ -166,6 +172,42 @@ TEST_F(Player, NestedScriptReturnsToTheOuterOneAndAFailureEndsBoth) {
   EXPECT_FALSE(end_playback(false));
   EXPECT_EQ(player_state().depth, 0);
   EXPECT_FALSE(user_cancelled());
+}
+
+// The signals as the headless run handles them, raised while a record plays:
+// the record ends, and the interactive driver (which looks at no events)
+// plays no further record. SIGINT posts a cancel as Command-period does;
+// SIGTERM asks for the stop that lets the quit follow.
+TEST_F(Player, ASignalDuringARecordStopsPlaybackBeforeTheNext) {
+  struct sigaction cancel {
+  }, stop{}, old_int{}, old_term{};
+  cancel.sa_handler = [](int) { post_user_cancel(); };
+  stop.sa_handler = [](int) { request_playback_stop(); };
+  ASSERT_EQ(sigaction(SIGINT, &cancel, &old_int), 0);
+  ASSERT_EQ(sigaction(SIGTERM, &stop, &old_term), 0);
+  const int16_t f = g_types.free_type;
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    g_played.clear();
+    g_signal = signal;
+    g_signal_at = 3;
+    ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({f, f, f, f, f, f}))));
+    RunIdleSteps();
+    EXPECT_EQ(g_played.size(), 3u);
+    EXPECT_FALSE(script_is_playing());
+    EXPECT_EQ(player_state().depth, 0);
+    EXPECT_EQ(player_state().playback_failed, 1);
+    EXPECT_FALSE(user_cancelled());
+    // A stop stays asked for: nothing more plays until it is cleared.
+    g_signal = 0;
+    g_played.clear();
+    ASSERT_TRUE(start_interactive_playback(open_memory_record_stream(Script({f, f}))));
+    RunIdleSteps();
+    EXPECT_EQ(g_played.size(), signal == SIGTERM ? 0u : 2u);
+    clear_playback_stop_request();
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
 }
 
 TEST_F(Player, AtMostTwelvePlaybacksNest) {

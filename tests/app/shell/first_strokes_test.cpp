@@ -2,14 +2,19 @@
 // document, strokes, a native file and a PNG. The PNG is decoded by libpng
 // itself, the native file by the native reader, and the two must show the
 // same pixels.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +139,106 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   // tile store: they go before the store is reset after the test.
   free_thread_scratch();
   fs::remove_all(folder);
+}
+
+// Played where its file exists already, a save asks whether to replace it;
+// nobody can answer a headless run, so the file is kept and the script stops
+// there, its status saying so.
+TEST(FirstStrokesScript, AHeadlessSaveKeepsAFileItWouldReplace) {
+  const fs::path folder = bwtest::FreshDir("keep_existing");
+  bwtest::WriteFileBytes(folder / "script.txt",
+                         "new width 16 height 8 resolution 72.00000 width_unit 1 height_unit 1 "
+                         "resolution_unit 1 paper_color red 255 green 255 blue 255\n"
+                         "save_as \"kept.png\" type 3 flags 0\n"
+                         "save_as \"fresh.png\" type 3 flags 0\n");
+  bwtest::WriteFileBytes(folder / "kept.png", "the user's own picture");
+  const std::string command =
+      "cd " + Quoted(folder.string()) + " && " + Quoted(bwtest::BrushwerkProgram().string()) +
+      " --headless --home " + Quoted((folder / "home").string()) + " --alert-log " +
+      Quoted((folder / "alerts.txt").string()) + " --script script.txt --quit-when-idle >" +
+      Quoted((folder / "out.txt").string()) + " 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = bwtest::ReadFileBytes(folder / "out.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+  EXPECT_EQ(bwtest::ReadFileBytes(folder / "kept.png"), "the user's own picture");
+  EXPECT_FALSE(fs::exists(folder / "fresh.png"));
+  EXPECT_NE(bwtest::ReadFileBytes(folder / "alerts.txt")
+                .find("Alert number '146' answered with button 2 so that nothing is replaced."),
+            std::string::npos)
+      << bwtest::ReadFileBytes(folder / "alerts.txt");
+}
+
+// A long script, signalled while it paints: SIGTERM quits after the stroke
+// being played, SIGINT stops the script as Command-period does (and the run,
+// told to quit when idle, ends). Neither plays on to the final save, and
+// what was saved before stays whole.
+TEST(FirstStrokesScript, ASignalStopsAPlayingScriptAtTheNextRecord) {
+  std::string script =
+      "new width 1200 height 900 resolution 72.00000 width_unit 1 height_unit 1 "
+      "resolution_unit 1 paper_color red 255 green 255 blue 255\n"
+      "save_as \"started.png\" type 3 flags 0\n"
+      "variant \"Brushwerk Brushes\" \"Pens\" \"Soft Marker\"\n";
+  // Far more strokes than a signalled run reaches (a minute and more).
+  for (int i = 0; i < 1500; ++i) {
+    script += "stroke_start\n";
+    for (int k = 0; k < 60; ++k)
+      script += "pnt x " + std::to_string(20 + k * 19) + " y " +
+                std::to_string(40 + (i * 37 + k * 5) % 800) + " time " +
+                std::to_string(i * 300 + k * 4) + " prs 0.80\n";
+    script += "stroke_end\n";
+  }
+  script += "save_as \"end.png\" type 3 flags 0\n";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+    const fs::path folder = bwtest::FreshDir(signal == SIGTERM ? "signal_term" : "signal_int");
+    bwtest::WriteFileBytes(folder / "script.txt", script);
+    const std::string program = bwtest::BrushwerkProgram().string();
+    const std::string home = (folder / "home").string();
+    const std::string out = (folder / "out.txt").string();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0 || ::chdir(folder.c_str()) != 0)
+        ::_exit(127);
+      ::execl(program.c_str(), program.c_str(), "--headless", "--home", home.c_str(), "--script",
+              "script.txt", "--quit-when-idle", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Signalled once the first save is done and the strokes play.
+    auto wait_for = [&](const std::function<bool()>& done) {
+      for (int i = 0; i < 600; ++i) {
+        if (done()) return true;
+        ::usleep(50000);
+      }
+      return false;
+    };
+    int status = 0;
+    const bool started = wait_for([&] { return fs::exists(folder / "started.png"); });
+    if (started) {
+      ::usleep(300000);
+      ::kill(pid, signal);
+    }
+    const bool ended = wait_for([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+    const std::string output = bwtest::ReadFileBytes(out);
+    ASSERT_TRUE(started) << output;
+    ASSERT_TRUE(ended) << "the signalled run played on\n" << output;
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+    EXPECT_NE(output.find("stopped before its end"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(folder / "end.png"));
+    Decoded png;
+    EXPECT_TRUE(DecodePng(folder / "started.png", &png));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"home", "out.txt", "script.txt", "started.png"}));
+  }
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST(HeadlessFailures, ScriptFailuresSayTheLineAndTheReason) {
   } cases[] = {
       {"frobnicate 1 2\n", "brushwerk: s.txt:2: ", "does not know: frobnicate"},
       {"save_as \"nowhere/x.png\" type 3 flags 0\n",
-       "brushwerk: s.txt:2: ", "stopped before its end: no such file or folder"},
+       "brushwerk: s.txt:2: ", "nowhere/x.png (no such file or folder)"},
       {"save_as \"/x.png\" type 3 flags 0\n",
        "brushwerk: s.txt:2: ", "stopped before its end: permission denied: /x.png is outside"},
   };
