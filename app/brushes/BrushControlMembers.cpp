@@ -25,6 +25,7 @@
 #include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/services/DataSourceBridge.h"
+#include "foundation/Saturate.h"
 
 namespace control_members {
 
@@ -123,12 +124,6 @@ float field_of(int32_t cell) {
 int16_t rounded_count(int32_t value) {
   return int16_t((int64_t(value) + 32768) >> 16);
 }
-int32_t cm_saturate(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // --- 32-bit value members ---
 
 enum class Effect : int8_t {
@@ -598,7 +593,8 @@ void set_value_member(const ValueMember& m, int32_t v) {
 }
 
 void play_value_member(const ValueMember& m, int32_t v, const BrushControlPlayback& state) {
-  if (m.scales_like_size && state.scale_sizes) v = cm_saturate(int64_t(v) * state.scale / 65536);
+  if (m.scales_like_size && state.scale_sizes)
+    v = saturate_to_int32(int64_t(v) * state.scale / 65536);
   set_value_member(m, v);
   if (m.effect == E::kQuiet) {
     record_brush_parameter32(m.index, v);

@@ -32,6 +32,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "foundation/NumberText.h"
+#include "foundation/Saturate.h"
 #include "platform/endian.h"
 #include "rip/FixedMath.h"
 
@@ -65,12 +66,6 @@ constexpr int16_t kMinRadiusFractionSlider = 106;
 constexpr double kDegreesPerRadian16 = 3754925.0;
 constexpr uint32_t kSaveRestoreDamping = 0x20;
 constexpr int16_t kStrokeTypeImageHose = 3;
-
-int32_t saturate(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
 
 void notify(int32_t id, int32_t value, int32_t flag) {
   notify_layer_data_source(id, value, flag);
@@ -171,7 +166,7 @@ void load_engine_params_from_variant() {
     s.size_centre = truncating_float_to_fixed(double(std::log(v.radius)) * 0.5);
     s.size_spread = s.size_centre;
   }
-  s.size = saturate(int64_t(s.size_centre) + s.size_spread);
+  s.size = saturate_to_int32(int64_t(s.size_centre) + s.size_spread);
   s.size_plus_minus = cell_from_field(v.min_radius_fraction);
   s.size_step = cell_from_field(v.radius_log);
   s.angle = cell_from_field(v.base_angle);
@@ -251,13 +246,14 @@ int32_t radius_as_fixed(float radius) {
 // --- Playback of each command ---
 
 void play_size_centre(int32_t v, const BrushControlPlayback& state) {
-  if (state.scale_sizes) v = fixed_log(saturate(int64_t(fixed_exp(v)) * state.scale / 65536));
+  if (state.scale_sizes)
+    v = fixed_log(saturate_to_int32(int64_t(fixed_exp(v)) * state.scale / 65536));
   set_brush_size_centre(v);
   // The centre actually stored, so that the record replays to this size.
   record_brush_parameter32(kSizeSlider, S().size_centre);
 }
 void play_max_size(int32_t v, const BrushControlPlayback& state) {
-  if (state.scale_sizes) v = saturate(int64_t(v) * state.scale / 65536);
+  if (state.scale_sizes) v = saturate_to_int32(int64_t(v) * state.scale / 65536);
   set_variant_size(v, false);
   record_brush_parameter32(kMaxSizeSlider, radius_as_fixed(V().radius));
 }
@@ -534,14 +530,14 @@ int16_t run_brush_control_operation(int16_t operation, BrushControlCall* call) {
 namespace {
 
 int32_t add(int32_t a, int32_t b) {
-  return saturate(int64_t(a) + b);
+  return saturate_to_int32(int64_t(a) + b);
 }
 
 // radius and minimum from the centre and spread.
 void size_from_centre_and_spread() {
   BrushControlState& s = S();
   V().radius = float(fixed_exp(add(s.size_centre, s.size_spread)) / 65536.0);
-  s.size_plus_minus = fixed_exp(saturate(int64_t(s.size_spread) * -2));
+  s.size_plus_minus = fixed_exp(saturate_to_int32(int64_t(s.size_spread) * -2));
   V().min_radius_fraction = float(s.size_plus_minus / 65536.0);
   s.size = add(s.size_centre, s.size_spread);
 }
@@ -643,7 +639,7 @@ float rounded_brush_radius(int32_t log_radius) {
   double read = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
   if (result.ec != std::errc() || !(read > 0) || !std::isfinite(read)) return r;
-  return float(fixed_exp(saturate(std::llround(std::log(read) * 65536.0))) / 65536.0);
+  return float(fixed_exp(saturate_to_int32(std::llround(std::log(read) * 65536.0))) / 65536.0);
 }
 
 void apply_brush_size(bool reset_model) {

@@ -16,6 +16,7 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleTeamChoice.h"
 #include "app/document/model/Picture.h"
+#include "foundation/Saturate.h"
 #include "platform/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -34,11 +35,7 @@ canvas* StrokeCanvas() {
 }
 
 int32_t ToFixedClamped(double v) {
-  const double s = v * 65536.0;
-  if (!(s == s)) return 0;
-  if (s >= 2147483647.0) return 0x7FFFFFFF;
-  if (s <= -2147483648.0) return INT32_MIN;
-  return int32_t(s);
+  return truncate_saturated_to_int32(v * 65536.0);
 }
 
 int32_t FloorFixed(int32_t v) {
