@@ -12,6 +12,9 @@ span counts as a path when it is one word of path characters and either
     it must be the end of some path of the tree.
 
 Link targets are resolved from the page's folder, as a Markdown viewer does.
+Every built area (a bw_area of CMakeLists.txt with a source besides its
+wiring, as cmake/Areas.cmake counts them) has its page, docs/<area>.md,
+linked from docs/architecture.md.
 Spans naming run-time places that are not in the tree (the build folders,
 the installed layout, the user's folders) are left alone: see NOT_IN_TREE.
 
@@ -130,6 +133,37 @@ def check_page(root, page, paths, top_level):
     return missing
 
 
+AREA_CALL = re.compile(r"\bbw_area\(([^)]*)\)", re.DOTALL)
+
+
+def built_areas(root):
+    """The names of the areas with a source besides their wiring.cpp."""
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        text = re.sub(r"#.*", "", f.read())
+    names = []
+    for call in AREA_CALL.findall(text):
+        words = call.split()
+        name, folder, rest = words[0], words[1], words[2:]
+        excluded = set()
+        if "EXCLUDE" in rest:
+            for w in rest[rest.index("EXCLUDE") + 1:]:
+                if w in ("RECURSE", "USES"):
+                    break
+                excluded.add(w)
+        top = os.path.join(root, folder)
+        if not os.path.isdir(top):
+            continue
+        if "RECURSE" in rest:
+            files = [os.path.relpath(os.path.join(d, f), top)
+                     for d, _, fs in os.walk(top) for f in fs]
+        else:
+            files = os.listdir(top)
+        if any(f.endswith((".cpp", ".c")) and os.path.basename(f) != "wiring.cpp" and
+               f not in excluded for f in files):
+            names.append(name)
+    return names
+
+
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     paths = tree_paths(root)
@@ -141,8 +175,18 @@ def main(argv):
         for number, path in check_page(root, page, paths, top_level):
             print(f"check_doc_paths: {page}:{number}: `{path}` is not in the tree", file=sys.stderr)
             failures += 1
+    with open(os.path.join(root, "docs", "architecture.md"), encoding="utf-8") as f:
+        linked = set(LINK.findall(f.read()))
+    for area in built_areas(root):
+        if not os.path.exists(os.path.join(root, "docs", area + ".md")):
+            print(f"check_doc_paths: built area {area} has no page docs/{area}.md", file=sys.stderr)
+            failures += 1
+        elif area + ".md" not in linked:
+            print(f"check_doc_paths: docs/architecture.md does not link docs/{area}.md",
+                  file=sys.stderr)
+            failures += 1
     if failures:
-        print(f"check_doc_paths: {failures} missing path(s)", file=sys.stderr)
+        print(f"check_doc_paths: {failures} missing path(s) or page(s)", file=sys.stderr)
         return 1
     print(f"check_doc_paths: every quoted path of {len(pages)} page(s) is in the tree")
     return 0
