@@ -5,8 +5,8 @@ baseline that may only shrink.
 The checks are those of the repository's .clang-tidy. The sources are the
 libraries of every area and the command-line tools (not the tests, benchmarks
 or fuzz targets), taken from the build folder's compile_commands.json: with
-BW_UNITY=ON that is one entry per unity batch, which costs about a tenth of
-running over each source alone (a batch parses the shared headers once).
+BW_UNITY=ON that is one entry per unity batch (55 today), each parsing the
+shared headers once for all the sources it holds.
 Every source of the tree a batch includes is checked, headers included.
 
 A finding is its file, its check and its message, counted per file: no line
