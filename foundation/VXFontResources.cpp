@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "foundation/Saturate.h"
 #include "platform/endian.h"
 
 namespace {
@@ -167,12 +168,6 @@ class SfntTables {
 
 bool Matches(int32_t wanted, uint16_t actual) {
   return wanted == -1 || wanted == actual;
-}
-
-int32_t Saturate(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
 }
 
 // Rounds n / d to the nearest integer (halves away from zero); d > 0.
@@ -442,7 +437,7 @@ int16_t ReadSimpleGlyph(Bytes g, int16_t contours, int32_t xStart, UnitGlyph& ou
         at += 2;
         value += d;
       }
-      into.push_back(Saturate(value));
+      into.push_back(saturate_to_int32(value));
     }
     return true;
   };
@@ -519,8 +514,8 @@ int16_t ReadCompositeGlyph(const GlyphTables& t, Bytes g, int32_t xShift, int de
     const size_t base = out.x.size();
     if (base + part.x.size() > 0xFFFF) return kGlyphBadData;
     for (size_t i = 0; i < part.x.size(); ++i) {
-      out.x.push_back(Saturate(part.x[i] + dx));
-      out.y.push_back(Saturate(part.y[i] + dy));
+      out.x.push_back(saturate_to_int32(part.x[i] + dx));
+      out.y.push_back(saturate_to_int32(part.y[i] + dy));
       out.onCurve.push_back(part.onCurve[i]);
     }
     for (uint16_t e : part.ends) out.ends.push_back(static_cast<uint16_t>(e + base));
@@ -598,15 +593,15 @@ int16_t GetSfntGlyphOutline(const TVXSfntFont& font, bool loaded, int16_t script
     result.contourCount = static_cast<int32_t>(units.ends.size());
     result.pointCount = static_cast<int32_t>(units.x.size());
     result.leftSideBearing = bearing;
-    result.advanceWidth = Saturate(RoundedDivide(int64_t(advance) * 65536, unitsPerEm));
+    result.advanceWidth = saturate_to_int32(RoundedDivide(int64_t(advance) * 65536, unitsPerEm));
     result.contourEnds = std::move(units.ends);
     result.onCurve = std::move(units.onCurve);
     const int64_t em = unitsPerEm;
     result.x.reserve(units.x.size());
     result.y.reserve(units.y.size());
     for (size_t i = 0; i < units.x.size(); ++i) {
-      result.x.push_back(Saturate(RoundedDivide(int64_t(units.x[i]) * 65536, em)));
-      result.y.push_back(Saturate(-RoundedDivide(int64_t(units.y[i]) * 65536, em)));
+      result.x.push_back(saturate_to_int32(RoundedDivide(int64_t(units.x[i]) * 65536, em)));
+      result.y.push_back(saturate_to_int32(-RoundedDivide(int64_t(units.y[i]) * 65536, em)));
     }
     *outline = std::move(result);
     return 0;
@@ -624,14 +619,14 @@ void DisposeGlyphOutline(TVXGlyphOutline& outline) {
 }
 
 void OffsetGlyphOutline(TVXGlyphOutline& outline, int32_t dx, int32_t dy) {
-  for (int32_t& v : outline.x) v = Saturate(int64_t(v) + dx);
-  for (int32_t& v : outline.y) v = Saturate(int64_t(v) + dy);
+  for (int32_t& v : outline.x) v = saturate_to_int32(int64_t(v) + dx);
+  for (int32_t& v : outline.y) v = saturate_to_int32(int64_t(v) + dy);
 }
 
 void MoveGlyphOutline(TVXGlyphOutline& outline, int32_t x, int32_t y) {
   if (outline.x.empty() || outline.y.empty()) return;
-  OffsetGlyphOutline(outline, Saturate(int64_t(x) - outline.x[0]),
-                     Saturate(int64_t(y) - outline.y[0]));
+  OffsetGlyphOutline(outline, saturate_to_int32(int64_t(x) - outline.x[0]),
+                     saturate_to_int32(int64_t(y) - outline.y[0]));
 }
 
 void ScaleGlyphOutline(TVXGlyphOutline& outline, int32_t sx, int32_t sy) {
@@ -644,7 +639,7 @@ void ScaleGlyphOutline(TVXGlyphOutline& outline, int32_t sx, int32_t sy) {
 
 int32_t FixMul(int32_t a, int32_t b) {
   const int64_t p = int64_t(a) * b;
-  return Saturate(p >= 0 ? (p + 0x8000) >> 16 : -((-p + 0x8000) >> 16));
+  return saturate_to_int32(p >= 0 ? (p + 0x8000) >> 16 : -((-p + 0x8000) >> 16));
 }
 
 int32_t FixDiv(int32_t a, int32_t b) {
@@ -656,7 +651,7 @@ int32_t FixDiv(int32_t a, int32_t b) {
     n = -n;
     d = -d;
   }
-  return Saturate(RoundedDivide(n, d));
+  return saturate_to_int32(RoundedDivide(n, d));
 }
 
 int32_t FixRatio(int16_t numerator, int16_t denominator) {

@@ -9,7 +9,7 @@ PACKAGES=(
   libexpat1-dev libpugixml-dev libicu-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   liblcms2-dev libpoppler-cpp-dev libhwy-dev libpixman-1-dev
-  python3 clang-format
+  python3 clang-format clang-tidy
   clang libclang-rt-dev libomp-dev
   # Run time of printing: PostScript to PDF for PDF files and previews.
   ghostscript

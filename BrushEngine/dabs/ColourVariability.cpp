@@ -25,9 +25,6 @@ constexpr uint8_t kCvChannelGraduation = 9;
 constexpr int kCvColourSetEntryBytes = 28;
 constexpr int32_t kCvTwoPiFixed = 411776;
 
-engine_painting_state& CvE() {
-  return engine_state();
-}
 const stroke_segment* CvSegment(void* p) {
   return static_cast<const stroke_segment*>(p);
 }
@@ -42,7 +39,7 @@ struct CvSourceReader {
   void Read(int32_t row, int32_t column, int32_t n, EnginePixel* out) const {
     if (n <= 0) return;
     if (source->is_document) {
-      if (auto composite = CvE().callbacks.composite_layer_row)
+      if (auto composite = engine_state().callbacks.composite_layer_row)
         composite(static_cast<canvas*>(source), int16_t(row), int16_t(column), int16_t(n), out);
       return;
     }
@@ -72,7 +69,7 @@ bool CvAnyJitter(const brush_variant* v) {
 void FetchCanvasSourceRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   picture* s = engine_clone_source();
   if (s == nullptr || out == nullptr || count <= 0) return;
-  const int16_t points = CvE().globals.clone_mode ? *CvE().globals.clone_mode : 0;
+  const int16_t points = engine_state().globals.clone_mode ? *engine_state().globals.clone_mode : 0;
   if (points >= 2) {
     // The transformed readers map the destination row themselves.
     canvas* front = engine_front_canvas();
@@ -89,7 +86,7 @@ void FetchCanvasSourceRow(int16_t y, int16_t x, int16_t count, EnginePixel* out)
   const CvSourceReader reader{s, s->colour_plane.GetPicture()};
   if (!s->is_document && reader.plane == nullptr) return;
   int16_t h16 = s->height, w16 = s->width;
-  if (auto size = CvE().callbacks.get_picture_size) size(s, &h16, &w16);
+  if (auto size = engine_state().callbacks.get_picture_size) size(s, &h16, &w16);
   const int32_t H = h16, W = w16;
   if (H <= 0 || W <= 0) return;
   if (!s->wrap_on) {
@@ -187,7 +184,7 @@ uint8_t apply_gradient_colour(int16_t operation, void*, uint32_t* colour) {
 uint8_t apply_colour_set_colour(int16_t operation, void*, uint32_t* colour) {
   if (operation == 2) return 1;
   if (operation != 3 || colour == nullptr) return 0;
-  const engine_host_globals& g = CvE().globals;
+  const engine_host_globals& g = engine_state().globals;
   // Slot 2 holds the address of the host's colour-set handle.
   auto* handle = static_cast<uint8_t***>(g.current_colour_set);
   const uint8_t* entries = handle != nullptr && *handle != nullptr ? **handle : nullptr;
@@ -207,7 +204,7 @@ uint8_t apply_graduation(int16_t operation, void* segment, uint32_t* colour) {
       evaluate_animator(v->graduation_animator, (v->behavior_flags & kCvColorInvert) != 0 ? 1 : 0,
                         v->direction_color, 0, CvSegment(segment), kCvChannelGraduation);
   const EnginePixel secondary =
-      CvE().globals.background_colour ? *CvE().globals.background_colour : 0;
+      engine_state().globals.background_colour ? *engine_state().globals.background_colour : 0;
   uint32_t result = *colour & 0xFF000000u;
   for (int shift : {16, 8, 0}) {
     const int64_t s = (secondary >> shift) & 0xFF, c = (*colour >> shift) & 0xFF;
@@ -226,7 +223,7 @@ void jitter_dab_position(stroke_point* position, const stroke_segment* segment) 
   const int64_t j =
       evaluate_animator(v->jitter_animator, (v->behavior_flags & kCvJitterInvert) ? 1 : 0,
                         v->direction_jitter, 0, segment, kCvChannelJitter);
-  const int64_t size = CvE().globals.dab_radius ? *CvE().globals.dab_radius : 0;
+  const int64_t size = engine_state().globals.dab_radius ? *engine_state().globals.dab_radius : 0;
   const int64_t g =
       int64_t(int64_t(r * truncating_float_to_fixed(v->jitter) / 65536) * size / 65536) * j / 65536;
   const int64_t c = FracCos(a) >> 14, s = FracSin(a) >> 14;
@@ -255,7 +252,7 @@ void install_colour_variability() {
     default:
       break;
   }
-  const engine_host_globals& g = CvE().globals;
+  const engine_host_globals& g = engine_state().globals;
   if (proc != nullptr) {
     if (g.colour_proc) *g.colour_proc = proc;
     if (g.colour_variability_proc) *g.colour_variability_proc = proc;

@@ -103,10 +103,6 @@ bool any_squeeze_below_one(const brush_variant& v) {
          v.max_y_squeeze < 1.0f;
 }
 
-const brush_variant* current_variant() {
-  return engine_current_variant();
-}
-
 // The squeezes the tilt gives a squeezed dab: the host's tilt mapper blends
 // from the maximum to the minimum squeezes; each is held at one pixel for
 // radius `r` pixels and at least 0.01.
@@ -265,13 +261,13 @@ void render_variant_outline_rings(const brush_variant& v, uint32_t* pixels, int3
 
 void render_brush_outline(uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes,
                           int32_t scale) {
-  if (const brush_variant* v = current_variant())
+  if (const brush_variant* v = engine_current_variant())
     render_variant_outline(*v, pixels, rows, columns, row_bytes, scale);
 }
 
 void render_brush_outline_rings(uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes,
                                 int32_t scale) {
-  if (const brush_variant* v = current_variant())
+  if (const brush_variant* v = engine_current_variant())
     render_variant_outline_rings(*v, pixels, rows, columns, row_bytes, scale);
 }
 
@@ -307,6 +303,6 @@ void render_variant_dab_preview(const brush_variant& v, bw::platform::Handle cap
 
 void render_dab_preview(bw::platform::Handle captured, int32_t radius, int32_t angle,
                         uint32_t* pixels, int32_t rows, int32_t columns, int32_t row_bytes) {
-  if (const brush_variant* v = current_variant())
+  if (const brush_variant* v = engine_current_variant())
     render_variant_dab_preview(*v, captured, radius, angle, pixels, rows, columns, row_bytes);
 }

@@ -22,9 +22,6 @@ constexpr uint32_t kDsRandomGrainLookup = 0x4;
 std::array<std::vector<uint8_t>, bw::platform::kMaxTeamThreads> g_ds_grain_rows;
 uint32_t g_ds_last_clone_jitter_tick = 0;
 
-engine_painting_state& DsE() {
-  return engine_state();
-}
 int16_t DsGet(const int16_t* slot) {
   return slot ? *slot : int16_t{0};
 }
@@ -40,7 +37,7 @@ int32_t DsWrap(int32_t a, int32_t b) {
 }  // namespace
 
 const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
-  const engine_host_globals& g = DsE().globals;
+  const engine_host_globals& g = engine_state().globals;
   const int32_t width = DsGet(g.grain_width), height = DsGet(g.grain_height);
   const int32_t stride = DsGet(g.grain_row_bytes);
   const uint8_t* texture = g.grain_pixels && *g.grain_pixels ? **g.grain_pixels : nullptr;
@@ -68,7 +65,7 @@ const uint8_t* grain_row(int16_t x, int16_t y, int16_t count) {
 }
 
 void choose_grain_offset() {
-  const engine_host_globals& g = DsE().globals;
+  const engine_host_globals& g = engine_state().globals;
   const brush_variant* v = engine_current_variant();
   if (v != nullptr && (v->behavior_flags & kDsRandomGrainLookup) != 0) {
     const int32_t x = int32_t((int64_t(random16()) * DsGet(g.grain_width)) >> 16);
@@ -82,7 +79,7 @@ void choose_grain_offset() {
 }
 
 void update_clone_offset(uint32_t position, uint8_t per_dab) {
-  const engine_host_globals& g = DsE().globals;
+  const engine_host_globals& g = engine_state().globals;
   const brush_variant* v = engine_current_variant();
   if (v == nullptr) return;
   if (DsGet(g.clone_active) != 0) {
@@ -91,11 +88,12 @@ void update_clone_offset(uint32_t position, uint8_t per_dab) {
                             g.clone_base_offset_y, g.clone_alignment, g.clone_active})
         DsPut(slot, 0);
     } else if (DsGet(g.clone_mode) <= 1 && DsGet(g.clone_alignment) == 1) {
-      if (DsE().callbacks.clone_start_notification != nullptr) {
+      if (engine_state().callbacks.clone_start_notification != nullptr) {
         const picture* layer = engine_stroke_layer();
         const int32_t h = int16_t(position >> 16) + (layer ? layer->origin_h : 0);
         const int32_t vv = int16_t(position & 0xFFFF) + (layer ? layer->origin_v : 0);
-        DsE().callbacks.clone_start_notification((uint32_t(uint16_t(h)) << 16) | uint16_t(vv));
+        engine_state().callbacks.clone_start_notification((uint32_t(uint16_t(h)) << 16) |
+                                                          uint16_t(vv));
       }
     }
   }

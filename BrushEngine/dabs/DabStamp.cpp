@@ -58,25 +58,14 @@ struct EmbossCache {
 };
 EmbossCache g_emboss;
 
-engine_painting_state& StampEngine() {
-  return engine_state();
-}
-
-const brush_variant* StampVariant() {
-  return engine_current_variant();
-}
 int16_t CurrentPenType() {
-  const brush_variant* v = StampVariant();
+  const brush_variant* v = engine_current_variant();
   return v ? v->pen_type : int16_t(kPenNone);
 }
-canvas* StampCanvas() {
-  return engine_stroke_canvas();
-}
-
 bool PictureSize(picture* p, int16_t* height, int16_t* width) {
   *height = p->height;
   *width = p->width;
-  if (auto size = StampEngine().callbacks.get_picture_size) return size(p, height, width) == 0;
+  if (auto size = engine_state().callbacks.get_picture_size) return size(p, height, width) == 0;
   return true;
 }
 
@@ -85,12 +74,12 @@ bool Outside(const QDRect& r, int16_t height, int16_t width) {
 }
 
 void Notify() {
-  if (StampEngine().callbacks.notify_canvas_changed)
-    StampEngine().callbacks.notify_canvas_changed();
+  if (engine_state().callbacks.notify_canvas_changed)
+    engine_state().callbacks.notify_canvas_changed();
 }
 void Marker(uint32_t position) {
-  if (StampEngine().callbacks.update_clone_source_marker)
-    StampEngine().callbacks.update_clone_source_marker(position);
+  if (engine_state().callbacks.update_clone_source_marker)
+    engine_state().callbacks.update_clone_source_marker(position);
 }
 
 // Common opening of the stamps that go through a PlaneRequest; false when the
@@ -106,7 +95,7 @@ bool Opening(const pen_image* pen, uint32_t position, picture* target, dab_state
 }
 
 uint8_t DiffuseMode() {
-  const brush_variant* v = StampVariant();
+  const brush_variant* v = engine_current_variant();
   return (v != nullptr && v->post_diffuse < 1) ? 2 : 0;
 }
 
@@ -119,7 +108,7 @@ bool IsWaterColour(const picture* p) {
 // Saves one tile of `plane` before it changes: 0 when it may be painted.
 int16_t SaveTile(TilePicture* plane, const PlaneTileView& view, bool save, int16_t saved_plane) {
   if (plane == nullptr) return 0;
-  if (StampEngine().callbacks.save_tile_for_undo == nullptr) {
+  if (engine_state().callbacks.save_tile_for_undo == nullptr) {
     // No undo service: the tile is only made writable.
     Tile* t = FetchTile(plane, view.column, view.row, true, false);
     if (t == nullptr) return 1;
@@ -128,7 +117,7 @@ int16_t SaveTile(TilePicture* plane, const PlaneTileView& view, bool save, int16
   }
   TilePicture* saved = saved_plane >= 0 ? stroke_undo_saved_plane(saved_plane) : nullptr;
   const int16_t r =
-      StampEngine().callbacks.save_tile_for_undo(plane, view.column, view.row, save, saved);
+      engine_state().callbacks.save_tile_for_undo(plane, view.column, view.row, save, saved);
   // The tile the caller holds is written next: it is marked here, whatever
   // the undo service did, so that it is written back before it is reused.
   if (r == 0) MarkCellModified(plane, view.column, view.row);
@@ -152,7 +141,7 @@ bool FetchAndSave(const PlaneTileView& view, int slot, int16_t saved_plane, bool
 }
 
 void CallRow(PlaneRequest* req, PlaneTileView* view) {
-  run_dab_row_proc(StampEngine().row_proc, req, view);
+  run_dab_row_proc(engine_state().row_proc, req, view);
 }
 
 // --- Drops --------------------------------------------------------------------
@@ -179,13 +168,13 @@ void BeginRow(drop_record* r, int16_t pen_row) {
 }
 
 void ReadUnder(drop_record* r) {
-  dab_state* s = StampEngine().dab;
+  dab_state* s = engine_state().dab;
   r->under = r->output;
-  if (s != nullptr && s->uses_mask_buffer && StampEngine().callbacks.get_plane_row &&
+  if (s != nullptr && s->uses_mask_buffer && engine_state().callbacks.get_plane_row &&
       r->row_buffer) {
-    StampEngine().callbacks.get_plane_row(r->target, kPlaneCanvasUnder, r->row,
-                                          int16_t(r->dab_left + r->clipped.left), r->width,
-                                          r->row_buffer);
+    engine_state().callbacks.get_plane_row(r->target, kPlaneCanvasUnder, r->row,
+                                           int16_t(r->dab_left + r->clipped.left), r->width,
+                                           r->row_buffer);
     r->under = r->row_buffer;
   }
 }
@@ -224,7 +213,7 @@ int32_t DropWeight(const drop_record& r, int32_t c, int32_t g, int32_t t) {
 
 void Displace(const uint8_t* coverage, int16_t count, int16_t first_column, drop_record* r,
               bool depth) {
-  engine_painting_state& e = StampEngine();
+  engine_painting_state& e = engine_state();
   dab_state* s = e.dab;
   if (s == nullptr || count <= 0) return;
   const int16_t column = int16_t(r->dab_left + first_column);
@@ -280,9 +269,9 @@ void drop_displace_depth_row(const uint8_t* coverage, int16_t count, int16_t fir
 }
 
 void WriteRow(drop_record* r, int16_t count, int16_t first_column, int16_t plane) {
-  if (count <= 0 || StampEngine().callbacks.put_plane_row == nullptr) return;
-  StampEngine().callbacks.put_plane_row(r->target, plane, r->row,
-                                        int16_t(r->dab_left + first_column), count, r->output);
+  if (count <= 0 || engine_state().callbacks.put_plane_row == nullptr) return;
+  engine_state().callbacks.put_plane_row(r->target, plane, r->row,
+                                         int16_t(r->dab_left + first_column), count, r->output);
 }
 void drop_write_row(const uint8_t*, int16_t count, int16_t first_column, int16_t, void* record) {
   WriteRow(static_cast<drop_record*>(record), count, first_column, kPlaneColour);
@@ -294,7 +283,7 @@ void drop_write_depth_row(const uint8_t*, int16_t count, int16_t first_column, i
 
 void StampDrop(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
                bool depth) {
-  engine_painting_state& e = StampEngine();
+  engine_painting_state& e = engine_state();
   if (pen == nullptr || target == nullptr || state == nullptr || g_threads.count == 0) return;
   // Only the calling thread's record is set up: a record belongs to one
   // thread, so dabs stamped on several threads at once never share one.
@@ -377,7 +366,7 @@ void read_clipped_picture_row(picture* p, int16_t row, int16_t left, int16_t cou
 
 void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
                 bool depth) {
-  engine_painting_state& e = StampEngine();
+  engine_painting_state& e = engine_state();
   QDRect rect;
   if (!Opening(pen, position, target, state, 1, &rect)) return;
   picture* source = engine_clone_source();
@@ -399,7 +388,7 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
     r->left = int16_t(r->left + dh), r->right = int16_t(r->right + dh);
     r->top = int16_t(r->top + dv), r->bottom = int16_t(r->bottom + dv);
   };
-  if (target != static_cast<picture*>(StampCanvas()))
+  if (target != static_cast<picture*>(engine_stroke_canvas()))
     move(&src, target->origin_h, target->origin_v);
   if (!sampler) {
     const int16_t ox = e.globals.clone_offset_x ? *e.globals.clone_offset_x : 0;
@@ -417,7 +406,7 @@ void StampClone(const pen_image* pen, uint32_t position, picture* target, dab_st
     move(&src, left - src.left, top - src.top);
   }
   if (e.callbacks.reset_composite_cache) e.callbacks.reset_composite_cache();
-  const brush_variant* v = StampVariant();
+  const brush_variant* v = engine_current_variant();
   const int32_t stride = scratch.pen_width;
   const bool copy_rows = depth ? !sampler : (v != nullptr && v->resat == 1.0f);
   if (depth) {
@@ -470,13 +459,13 @@ bool alloc_dab_thread_state() {
     return false;
   }
   g_threads.count = n;
-  StampEngine().dab_thread_count = n;
+  engine_state().dab_thread_count = n;
   return true;
 }
 
 void free_dab_thread_state() {
   g_threads = ThreadState{};
-  StampEngine().dab_thread_count = 1;
+  engine_state().dab_thread_count = 1;
 }
 
 int32_t dab_thread_index() {
@@ -640,7 +629,7 @@ void emboss_grain(const uint8_t* grain, int32_t width, int32_t height, const int
 
 void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDRect*,
                               picture* target, dab_state* state) {
-  engine_painting_state& e = StampEngine();
+  engine_painting_state& e = engine_state();
   if (pen == nullptr || target == nullptr || state == nullptr) return;
   const int16_t* kernel = build_emboss_kernel(e.emboss_angle, float(e.emboss_amount / 65536.0));
   QDRect rect = dab_rect_at(pen, position);
@@ -658,7 +647,7 @@ void stamp_embossed_grain_dab(const pen_image* pen, uint32_t position, const QDR
   if (e.callbacks.prepare_plane_rect_for_undo)
     e.callbacks.prepare_plane_rect_for_undo(&clipped, target, kPlaneColour);
   // Grain rows one pixel around the rectangle.
-  const brush_variant* v = StampVariant();
+  const brush_variant* v = engine_current_variant();
   const bool random_lookup = v != nullptr && (v->behavior_flags & kRandomGrainLookup) != 0;
   g_emboss.grain.assign(size_t(w + 2) * size_t(h + 2), 0);
   g_emboss.embossed.assign(size_t(w) * size_t(h), 0);

@@ -39,20 +39,8 @@ NozzleState& Nozzle() {
   return state;
 }
 
-engine_painting_state& NozzleEngine() {
-  return engine_state();
-}
-
 int32_t round_fixed(int32_t v) {
   return static_cast<int32_t>((static_cast<int64_t>(v) + 0x8000) >> 16);
-}
-
-const brush_variant* nozzle_variant() {
-  return engine_current_variant();
-}
-
-canvas* stroke_canvas() {
-  return engine_stroke_canvas();
 }
 
 TilePicture* current_channel_plane() {
@@ -125,7 +113,7 @@ int32_t move_channel(int32_t c, int32_t e, int32_t w) {
 // saved target pixels whose top bytes are m.
 void row_rule(picture* target, EnginePixel* trow, const EnginePixel* erow, const EnginePixel* mask,
               int16_t count, bool opacity) {
-  const dab_state* ds = NozzleEngine().dab;
+  const dab_state* ds = engine_state().dab;
   if (ds == nullptr) return;
   const int32_t o = ds->opacity_x257;
   if (ds->write_layer_transparency) {
@@ -221,7 +209,7 @@ int32_t nozzle_element_index(nozzle_record* nozzle, int32_t rank1, int32_t rank2
 bool save_rect_tiles_for_undo(TilePicture* plane, const QDRect& rect, bool undo_disabled,
                               bool byte_plane) {
   if (plane == nullptr || rect.bottom <= rect.top || rect.right <= rect.left) return true;
-  const auto& cb = NozzleEngine().callbacks;
+  const auto& cb = engine_state().callbacks;
   if (cb.save_tile_for_undo == nullptr) return true;
   const int32_t w = byte_plane ? 960 : 240;
   const bool save = !undo_disabled && engine_stroke_plane_flag();
@@ -262,7 +250,7 @@ void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t 
   }
   if (left + n > target->width) n = target->width - left;
   if (n <= 0) return;
-  const dab_state* ds = NozzleEngine().dab;
+  const dab_state* ds = engine_state().dab;
   if (ds == nullptr) return;
   NozzleState& s = Nozzle();
   const size_t need = static_cast<size_t>(n);
@@ -294,8 +282,8 @@ void put_nozzle_row(picture* target, const EnginePixel* row, int16_t x, int16_t 
   if (!ReadPictureRow(plane, y, cx, cn, s.target_row.data())) return;
   std::copy(s.target_row.begin(), s.target_row.begin() + n, s.original_row.begin());
   std::fill(s.mask_row.begin(), s.mask_row.begin() + n, 0xFF000000u);
-  if (ds->uses_mask_buffer && NozzleEngine().callbacks.get_plane_row != nullptr)
-    NozzleEngine().callbacks.get_plane_row(target, kPlaneCanvasUnder, y, cx, cn, s.mask_row.data());
+  if (ds->uses_mask_buffer && engine_state().callbacks.get_plane_row != nullptr)
+    engine_state().callbacks.get_plane_row(target, kPlaneCanvasUnder, y, cx, cn, s.mask_row.data());
   row_rule(target, s.target_row.data(), s.element_row.data(), s.mask_row.data(), cn, opacity != 0);
   keep_refused_tiles(plane, s.target_row.data(), s.original_row.data(), cx, y, cn);
   WritePictureRow(plane, y, cx, cn, s.target_row.data());
@@ -305,9 +293,9 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
                              int32_t rank3, uint16_t rotation, int32_t scale, QDRect* out,
                              bool advance, nozzle_record* nozzle) {
   if (target == nullptr || nozzle == nullptr || nozzle->sheet == nullptr) return 0;
-  dab_state* ds = NozzleEngine().dab;
+  dab_state* ds = engine_state().dab;
   if (ds == nullptr) return 0;
-  const auto& cb = NozzleEngine().callbacks;
+  const auto& cb = engine_state().callbacks;
   auto alert = [&](int16_t n) {
     if (cb.show_alert != nullptr) cb.show_alert(n);
   };
@@ -315,7 +303,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
   const bool channel = channel_plane != nullptr;
 
   // Opacity and tint.
-  const brush_variant* v = nozzle_variant();
+  const brush_variant* v = engine_current_variant();
   const int8_t opacity_animator = v != nullptr ? v->opacity_animator : 1;
   const int8_t grain_animator = v != nullptr ? v->grain_animator : 1;
   const bool opacity = !(opacity_animator == 1 && ds->opacity_16 == 0xFFFF);
@@ -352,7 +340,7 @@ int16_t stamp_nozzle_element(picture* target, int32_t x, int32_t y, int32_t rank
   NozzleState& s = Nozzle();
   s.refused.clear();
   s.refused_plane = nullptr;
-  canvas* sc = stroke_canvas();
+  canvas* sc = engine_stroke_canvas();
   const bool undo_disabled = sc != nullptr && sc->undo_disabled != 0;
   const QDRect target_box{0, 0, target->height, target->width};
 

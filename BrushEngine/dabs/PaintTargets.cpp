@@ -20,12 +20,8 @@ namespace {
 
 EnginePixel* g_colour_ramp = nullptr;
 
-const brush_variant* TargetVariant() {
-  return engine_current_variant();
-}
-
 int32_t TargetPenType() {
-  const brush_variant* v = TargetVariant();
+  const brush_variant* v = engine_current_variant();
   return v ? v->pen_type : int16_t(kPenNone);
 }
 
@@ -82,7 +78,7 @@ bool ChoosePlanes(const PlaneRequest& req, Planes* out) {
     }
     case kTargetWetLayer: {
       if (EditingChannel()) return false;
-      const brush_variant* v = TargetVariant();
+      const brush_variant* v = engine_current_variant();
       const bool liquid_ink = v != nullptr && v->dab_type >= 14 && v->dab_type <= 18;
       TilePicture* colour = Valid(p->colour_plane);
       TilePicture* second =
@@ -319,7 +315,7 @@ void depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture
   engine_painting_state& e = engine_state();
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
   if (e.callbacks.sample_depth_average) {
-    const brush_variant* v = TargetVariant();
+    const brush_variant* v = engine_current_variant();
     const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
     e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
         target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));

@@ -18,6 +18,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "app/services/CursorManager.h"
 #include "app/services/Progress.h"
+#include "foundation/Saturate.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
@@ -58,10 +59,6 @@ int32_t Mul16(int32_t a, int32_t b) {
 int32_t Div16(int32_t a, int32_t b) {
   if (b == 0) return 0;
   return static_cast<int32_t>((int64_t(a) * 65536) / b);
-}
-
-int32_t ClampToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 // ---- Lookup tables ---------------------------------------------------------
@@ -253,21 +250,22 @@ void RenderRoundPhase(const BuildContext& ctx, const RoundPenSetup& s, pen_image
   vs.resize(size_t(rows));
   for (int x = 0; x < cols; ++x)
     us[size_t(x)] =
-        ClampToInt32(((int64_t(x - image->origin_column) * 65536 - ox) * 65536) / s.radius);
+        saturate_to_int32(((int64_t(x - image->origin_column) * 65536 - ox) * 65536) / s.radius);
   for (int y = 0; y < rows; ++y)
     vs[size_t(y)] =
-        ClampToInt32(((int64_t(y - image->origin_row) * 65536 - oy) * 65536) / s.radius);
+        saturate_to_int32(((int64_t(y - image->origin_row) * 65536 - oy) * 65536) / s.radius);
   uint8_t* out = image->Coverage();
   for (int y = 0; y < rows; ++y) {
     const int32_t v = vs[size_t(y)];
-    const int32_t v_thin = s.mapping == 2 ? ClampToInt32((int64_t(v) * 65536) / s.thinness) : v;
+    const int32_t v_thin =
+        s.mapping == 2 ? saturate_to_int32((int64_t(v) * 65536) / s.thinness) : v;
     for (int x = 0; x < cols; ++x) {
       int32_t u = us[size_t(x)], vv = v_thin;
       if (s.mapping == 1) {
         const int64_t uu = (int64_t(s.m[0]) * u + int64_t(s.m[1]) * v) >> 16;
         const int64_t vm = (int64_t(s.m[2]) * u + int64_t(s.m[3]) * v) >> 16;
-        u = ClampToInt32(uu);
-        vv = ClampToInt32(vm);
+        u = saturate_to_int32(uu);
+        vv = saturate_to_int32(vm);
       }
       *out++ = RoundValue(ctx, s, u, vv);
     }
@@ -495,15 +493,15 @@ bool pen_build_in_progress() {
 // ---- Steps -------------------------------------------------------------------
 
 int32_t PenSteps::SizeRadius(int k) const {
-  const int32_t e = fixed_exp(ClampToInt32(int64_t(k) * log_ratio));
+  const int32_t e = fixed_exp(saturate_to_int32(int64_t(k) * log_ratio));
   return from_one_pixel ? e : fixed_mul(min_radius, e);
 }
 
 void PenSteps::Squeeze(int i, int32_t* sx, int32_t* sy) const {
-  int32_t x = ClampToInt32(int64_t(max_x) + int64_t(i) * delta_x);
-  int32_t y = ClampToInt32(int64_t(max_y) + int64_t(i) * delta_y);
+  int32_t x = saturate_to_int32(int64_t(max_x) + int64_t(i) * delta_x);
+  int32_t y = saturate_to_int32(int64_t(max_y) + int64_t(i) * delta_y);
   if (squeeze_flag) {
-    const int32_t floor_value = ClampToInt32(int64_t(fix_div(kOne, clamp_radius)) + 1);
+    const int32_t floor_value = saturate_to_int32(int64_t(fix_div(kOne, clamp_radius)) + 1);
     if (fixed_mul(x, clamp_radius) < kOne) x = floor_value;
     if (fixed_mul(y, clamp_radius) < kOne) y = floor_value;
   }
@@ -573,7 +571,8 @@ PenSteps compute_pen_steps(const PenShape& shape) {
   // A zero thinness would make every dab infinitely thin; it is raised to
   // the one-pixel value, as squeezes are.
   st.thinness = To16(shape.thinness);
-  if (st.thinness == 0) st.thinness = ClampToInt32(int64_t(fix_div(kOne, st.clamp_radius)) + 1);
+  if (st.thinness == 0)
+    st.thinness = saturate_to_int32(int64_t(fix_div(kOne, st.clamp_radius)) + 1);
   return st;
 }
 

@@ -50,22 +50,19 @@ constexpr double kPdTwoPi = 2.0 * std::numbers::pi;
 // The paint under the last dab, for the bleed after it.
 EnginePixel g_pd_picked_colour = 0;
 
-engine_painting_state& PdE() {
-  return engine_state();
-}
 colour_proc_t PdColourProc() {
-  colour_proc_t* slot = PdE().globals.colour_proc;
+  colour_proc_t* slot = engine_state().globals.colour_proc;
   return slot ? *slot : nullptr;
 }
 int16_t PdCount(int16_t* slot) {
   return slot != nullptr && *slot > 0 ? *slot : 1;
 }
 int32_t PdCurrentDabSize() {
-  int32_t* slot = PdE().globals.dab_radius;
+  int32_t* slot = engine_state().globals.dab_radius;
   return slot ? *slot : 0;
 }
 void PdSetDabSize(int32_t size) {
-  if (int32_t* slot = PdE().globals.dab_radius) *slot = size;
+  if (int32_t* slot = engine_state().globals.dab_radius) *slot = size;
 }
 bool PdIsImageHose(const brush_variant& v) {
   return v.stroke_type == kStrokeImageHose;
@@ -86,7 +83,7 @@ int16_t PdStepIndex(int32_t f, int16_t steps) {
   return int16_t(std::clamp<int64_t>((scaled + 0x8000) >> 16, 0, steps - 1));
 }
 pen_record* const* PdPenGrid() {
-  void*** slot = PdE().globals.pen_table;
+  void*** slot = engine_state().globals.pen_table;
   return slot != nullptr && *slot != nullptr ? reinterpret_cast<pen_record* const*>(*slot)
                                              : nullptr;
 }
@@ -98,15 +95,15 @@ struct PdSavedColours {
 };
 PdSavedColours PdSaveColours() {
   PdSavedColours s;
-  if (PdE().dab != nullptr) s.dab = PdE().dab->dab_colour;
-  if (PdE().globals.current_colour) s.current = *PdE().globals.current_colour;
-  if (PdE().globals.current_colour_hls) s.hls = *PdE().globals.current_colour_hls;
+  if (engine_state().dab != nullptr) s.dab = engine_state().dab->dab_colour;
+  if (engine_state().globals.current_colour) s.current = *engine_state().globals.current_colour;
+  if (engine_state().globals.current_colour_hls) s.hls = *engine_state().globals.current_colour_hls;
   return s;
 }
 void PdRestoreColours(const PdSavedColours& s) {
   set_dab_color(s.dab);
-  if (PdE().globals.current_colour) *PdE().globals.current_colour = s.current;
-  if (PdE().globals.current_colour_hls) *PdE().globals.current_colour_hls = s.hls;
+  if (engine_state().globals.current_colour) *engine_state().globals.current_colour = s.current;
+  if (engine_state().globals.current_colour_hls) *engine_state().globals.current_colour_hls = s.hls;
 }
 
 bool PdVariabilityActive(colour_proc_t proc, const stroke_segment* segment) {
@@ -118,8 +115,8 @@ bool PdVariabilityActive(colour_proc_t proc, const stroke_segment* segment) {
 // other form in step when the colour varied in red-green-blue.
 void PdVaryColour(const stroke_segment* segment, bool refresh_hls) {
   colour_proc_t proc = PdColourProc();
-  EnginePixel* current = PdE().globals.current_colour;
-  uint32_t* hls = PdE().globals.current_colour_hls;
+  EnginePixel* current = engine_state().globals.current_colour;
+  uint32_t* hls = engine_state().globals.current_colour_hls;
   if (proc == nullptr || current == nullptr) return;
   void* arg = const_cast<stroke_segment*>(segment);
   if (proc(1, arg, nullptr) != 0) {
@@ -138,13 +135,13 @@ void PdVaryColour(const stroke_segment* segment, bool refresh_hls) {
 }
 
 void PdClipPrintable() {
-  if (PdE().callbacks.clip_to_printable_color != nullptr && PdE().dab != nullptr)
-    PdE().callbacks.clip_to_printable_color(&PdE().dab->dab_colour);
+  if (engine_state().callbacks.clip_to_printable_color != nullptr && engine_state().dab != nullptr)
+    engine_state().callbacks.clip_to_printable_color(&engine_state().dab->dab_colour);
 }
 
 void PdReport(const QDRect& r) {
-  if (PdE().callbacks.accumulate_stroke_rect != nullptr)
-    PdE().callbacks.accumulate_stroke_rect(&r, true, false);
+  if (engine_state().callbacks.accumulate_stroke_rect != nullptr)
+    engine_state().callbacks.accumulate_stroke_rect(&r, true, false);
 }
 
 // The picture whose wrap settings a dab on the stroke picture follows.
@@ -188,7 +185,7 @@ void PdStampHose(int32_t x, int32_t y, const image_hose_params& p, nozzle_info* 
 bool PdCloneSourceColourAt(int32_t x, int32_t y, EnginePixel* colour) {
   picture* source = engine_clone_source();
   if (source == nullptr) return false;
-  const engine_host_callbacks& cb = PdE().callbacks;
+  const engine_host_callbacks& cb = engine_state().callbacks;
   int32_t h = x >> 16, v = y >> 16;
   picture* layer = engine_stroke_layer();
   if (layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas())) {
@@ -229,7 +226,7 @@ int32_t PdScale(int64_t a, int64_t b) {
 
 // The dab's grain, opacity and depth from the variant and its animators.
 void PdSetDabMaterial(const brush_variant& v, const stroke_segment* s) {
-  dab_state* dab = PdE().dab;
+  dab_state* dab = engine_state().dab;
   const int32_t g = PdAnimated(v.grain_animator, v.behavior_flags & kPdGrainInvert,
                                v.direction_grain, 0, s, kPdChannelGrain);
   set_dab_opacity_fraction(PdScale(g, truncating_float_to_fixed(v.grain)), v.min_grain,
@@ -263,9 +260,9 @@ const pen_record* choose_pen(const stroke_segment* segment) {
   }
   pen_record* const* grid = PdPenGrid();
   if (grid == nullptr) return nullptr;
-  const int16_t sizes = PdCount(PdE().globals.pen_size_count);
-  const int16_t angles = PdCount(PdE().globals.pen_angle_count);
-  const int16_t tilts = PdCount(PdE().globals.pen_squeeze_count);
+  const int16_t sizes = PdCount(engine_state().globals.pen_size_count);
+  const int16_t angles = PdCount(engine_state().globals.pen_angle_count);
+  const int16_t tilts = PdCount(engine_state().globals.pen_squeeze_count);
 
   int16_t size = 0, angle = 0, tilt = 0;
   if (sizes > 1)
@@ -283,7 +280,7 @@ const pen_record* choose_pen(const stroke_segment* segment) {
   }
   if (tilts > 1 && segment != nullptr && segment->point != nullptr) {
     double t = point_smoother().Add(segment->point->tilt / 65536.0);
-    if (PdE().callbacks.map_tilt != nullptr) t = PdE().callbacks.map_tilt(t, 0.0);
+    if (engine_state().callbacks.map_tilt != nullptr) t = engine_state().callbacks.map_tilt(t, 0.0);
     const double scaled = t * double(tilts - 1);
     const int32_t index = std::isnan(scaled) ? 0 : PdTrunc(scaled);
     tilt = int16_t(std::clamp<int32_t>(int16_t(index), 0, tilts - 1));
@@ -351,7 +348,7 @@ bool clone_colour_at_point(int32_t x, int32_t y) {
   EnginePixel colour = 0;
   if (!PdCloneSourceColourAt(x, y, &colour)) return false;
   set_dab_color(colour);
-  if (PdE().globals.current_colour) *PdE().globals.current_colour = colour;
+  if (engine_state().globals.current_colour) *engine_state().globals.current_colour = colour;
   return true;
 }
 
@@ -361,7 +358,7 @@ void pen_grid_bounds(QDRect* rect_out) {
   const brush_variant* v = engine_current_variant();
   pen_record* const* grid = PdPenGrid();
   if (v == nullptr || PdIsImageHose(*v) || grid == nullptr) return;
-  const int16_t count = PdE().globals.pen_count ? *PdE().globals.pen_count : 0;
+  const int16_t count = engine_state().globals.pen_count ? *engine_state().globals.pen_count : 0;
   bool first = true;
   for (int32_t i = 0; i < count; ++i) {
     const pen_record* pen = grid[i];
@@ -389,11 +386,11 @@ void pen_grid_bounds(QDRect* rect_out) {
 void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float fade,
                     const stroke_segment* segment) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = PdE().dab;
+  dab_state* dab = engine_state().dab;
   if (v == nullptr || dab == nullptr) return;
   if (v->bleed != 0.0f) {
     picture* layer = engine_stroke_layer();
-    const auto pick = PdE().callbacks.sample_stroke_colour;
+    const auto pick = engine_state().callbacks.sample_stroke_colour;
     if (layer != nullptr && pick != nullptr) {
       int16_t mode = 0;
       if (v->wet != 0)
@@ -413,7 +410,7 @@ void resaturate_dab(uint32_t position, int32_t size, EnginePixel carried, float 
 
 EnginePixel bleed_dab(const stroke_segment* segment) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = PdE().dab;
+  dab_state* dab = engine_state().dab;
   if (dab == nullptr) return 0;
   if (v != nullptr && v->bleed != 0.0f) {
     const double b = PdAnimated(v->bleed_animator, v->behavior_flags & kPdBleedInvert,
@@ -426,7 +423,7 @@ EnginePixel bleed_dab(const stroke_segment* segment) {
 
 void place_dab(const stroke_segment* segment, const stroke_context* context, nozzle_info* nozzle) {
   const brush_variant* v = engine_current_variant();
-  if (v == nullptr || PdE().dab == nullptr || engine_stroke_layer() == nullptr ||
+  if (v == nullptr || engine_state().dab == nullptr || engine_stroke_layer() == nullptr ||
       segment == nullptr || segment->point == nullptr)
     return;
   // The dab's own copy of the point: the strand offset never reaches the
@@ -460,8 +457,9 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
       }
       clone_colour_at_point(at.x, at.y);
       if (PdVariabilityActive(proc, &s) && proc(1, const_cast<stroke_segment*>(&s), nullptr) != 0 &&
-          PdE().globals.current_colour && PdE().globals.current_colour_hls)
-        *PdE().globals.current_colour_hls = rgb_to_hls(*PdE().globals.current_colour);
+          engine_state().globals.current_colour && engine_state().globals.current_colour_hls)
+        *engine_state().globals.current_colour_hls =
+            rgb_to_hls(*engine_state().globals.current_colour);
     }
     if (dab_position_callback_t jitter = classic_stroke_state().dab_position_callback)
       jitter(&at, &s);
@@ -482,7 +480,7 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
   if (pen_phase_at(at.x, at.y, pen, &position, &image)) {
     const bool well = needs_source_rows();
     const bool depth = stroke_uses_depth();
-    EnginePixel* carried = PdE().globals.carried_colour;
+    EnginePixel* carried = engine_state().globals.carried_colour;
     if (well)
       prepare_colour_well(position, image);
     else
@@ -507,15 +505,15 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
 void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& values,
               nozzle_info* nozzle) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = PdE().dab;
+  dab_state* dab = engine_state().dab;
   picture* target = engine_stroke_layer();
   const QDRect empty{clamp_to_int16(y >> 16), clamp_to_int16(x >> 16), clamp_to_int16(y >> 16),
                      clamp_to_int16(x >> 16)};
   if (rect_out != nullptr) *rect_out = empty;
   if (v == nullptr || dab == nullptr || target == nullptr) return;
   const PdSavedColours saved = PdSaveColours();
-  const int16_t sizes = PdCount(PdE().globals.pen_size_count);
-  const int16_t angles = PdCount(PdE().globals.pen_angle_count);
+  const int16_t sizes = PdCount(engine_state().globals.pen_size_count);
+  const int16_t angles = PdCount(engine_state().globals.pen_angle_count);
 
   // The clone source's luminance drives the "Clone" animators.
   int32_t c = 0x10000;
@@ -545,8 +543,9 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
     }
     colour_proc_t proc = PdColourProc();
     if (PdVariabilityActive(proc, nullptr) && proc(1, nullptr, nullptr) != 0 &&
-        PdE().globals.current_colour && PdE().globals.current_colour_hls)
-      *PdE().globals.current_colour_hls = rgb_to_hls(*PdE().globals.current_colour);
+        engine_state().globals.current_colour && engine_state().globals.current_colour_hls)
+      *engine_state().globals.current_colour_hls =
+          rgb_to_hls(*engine_state().globals.current_colour);
   }
   PdVaryColour(nullptr, true);
   if (!v->clone_sample) PdClipPrintable();
@@ -554,8 +553,8 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
   // The dab state a stroke would start from, on the picture painted now.
   refill_stroke_dab_state();
   const bool on_layer = target != static_cast<picture*>(engine_stroke_canvas());
-  const uint8_t* keep_mask = PdE().globals.keep_mask_byte;
-  const uint8_t* below = PdE().globals.sample_below_pref;
+  const uint8_t* keep_mask = engine_state().globals.keep_mask_byte;
+  const uint8_t* below = engine_state().globals.sample_below_pref;
   dab->write_layer_transparency = on_layer && !(keep_mask != nullptr && *keep_mask != 0);
   dab->sample_layers_below = on_layer && below != nullptr && *below != 0;
 
@@ -595,7 +594,7 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
   if (pen != nullptr && pen_phase_at(x, y, pen, &position, &image)) {
     const bool well = needs_source_rows();
     const bool uses_depth = stroke_uses_depth();
-    uint8_t* painting = PdE().globals.painting_dab;
+    uint8_t* painting = engine_state().globals.painting_dab;
     if (painting != nullptr) *painting = 1;
     if (well) read_pixels_under_dab(position);
     if (uses_depth) read_depth_under_dab(position);

@@ -23,11 +23,8 @@ constexpr uint32_t kDeformableBrush = 0x400000;
 
 plow_state g_plow;
 
-engine_painting_state& TextureEngine() {
-  return engine_state();
-}
 const brush_variant* TextureVariant() {
-  brush_variant** slot = TextureEngine().globals.current_variant;
+  brush_variant** slot = engine_state().globals.current_variant;
   return slot ? *slot : nullptr;
 }
 QDRect Offset(const QDRect& r, uint32_t position) {
@@ -100,7 +97,7 @@ void ReadWrapped(TilePicture* plane, int32_t row, int32_t col, int32_t w, int32_
 void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   picture* s = engine_clone_source();
   if (s == nullptr || out == nullptr || count <= 0) return;
-  const int16_t mode = TextureEngine().globals.clone_mode ? *TextureEngine().globals.clone_mode : 0;
+  const int16_t mode = engine_state().globals.clone_mode ? *engine_state().globals.clone_mode : 0;
   if (mode >= 2) {
     canvas* front = engine_front_canvas();
     std::fill(out, out + count, front ? front->paper_colour : 0xFFFFFFFFu);
@@ -119,7 +116,7 @@ void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   map_clone_pixel_pair(x, y, &sx, &sy);
   TilePicture* plane = s->colour_plane.GetPicture();
   int16_t h16 = s->height, w16 = s->width;
-  if (auto size = TextureEngine().callbacks.get_picture_size) size(s, &h16, &w16);
+  if (auto size = engine_state().callbacks.get_picture_size) size(s, &h16, &w16);
   const int32_t H = h16, W = w16;
   if (plane == nullptr || H <= 0 || W <= 0) return;
   if (!s->wrap_on) {
@@ -177,7 +174,7 @@ const plow_state& current_plow_state() {
 }
 
 QDRect* get_pen_bounds() {
-  return TextureEngine().globals.pen_bounds;
+  return engine_state().globals.pen_bounds;
 }
 
 bool stroke_uses_depth() {
@@ -271,7 +268,7 @@ void set_saved_dab_position(uint32_t position) {
 
 bool uses_saved_dab_position() {
   const brush_variant* v = TextureVariant();
-  const auto mode = TextureEngine().callbacks.current_brush_mode_code;
+  const auto mode = engine_state().callbacks.current_brush_mode_code;
   return (mode != nullptr && mode() == 5) ||
          (v != nullptr && (v->behavior_flags & kMultiColorBrush));
 }
@@ -279,14 +276,14 @@ bool uses_saved_dab_position() {
 bool uses_deformable_model() {
   const brush_variant* v = TextureVariant();
   if (v == nullptr || (v->behavior_flags & kDeformableBrush) == 0) return false;
-  const auto style = TextureEngine().callbacks.brush_draw_style_flag;
+  const auto style = engine_state().callbacks.brush_draw_style_flag;
   return !(style != nullptr && style() != 0);
 }
 
 bool read_paint_under_rect(const QDRect& r, EnginePixel* out, int32_t stride, int32_t dst_row,
                            int32_t dst_col, EnginePixel* layer_rows, int32_t layer_stride) {
   picture* l = engine_stroke_layer();
-  dab_state* s = TextureEngine().dab;
+  dab_state* s = engine_state().dab;
   if (out == nullptr || l == nullptr || s == nullptr) return false;
   if (r.top >= l->height || r.bottom <= 0 || r.left >= l->width || r.right <= 0) return false;
   if (s->sample_layers_below) {

@@ -139,10 +139,6 @@ int64_t DepthScale(const dab_state* s, int mode, int32_t c, int32_t w, int shift
   return mode == kMaskNone ? (int64_t(c) * h * 257) >> shift : (int64_t(w) * h) >> shift;
 }
 
-const brush_variant* MergeVariant() {
-  return engine_current_variant();
-}
-
 }  // namespace
 
 // --- Channel merges -----------------------------------------------------------
@@ -386,7 +382,7 @@ void raise_depth_row(uint32_t* words, int32_t count) {
   if (words == nullptr || s == nullptr || count <= 0) return;
   int32_t r = s->depth >> 12;
   if (r <= 0) return;
-  const brush_variant* v = MergeVariant();
+  const brush_variant* v = engine_current_variant();
   const bool limit = v != nullptr && v->z_drawing_type == 2;
   if (!limit && (s->z_drawing_mask & kDigBit) != 0) r = -r;
   for (int32_t i = 0; i < count; ++i) {
@@ -404,7 +400,7 @@ void smear_depth_block(uint32_t* block, int32_t stride, int32_t rows, int32_t co
                        int32_t dy, uint32_t* scratch) {
   if (block == nullptr || scratch == nullptr || rows <= 0 || columns <= 0) return;
   if (dx == 0 && dy == 0) return;
-  const brush_variant* v = MergeVariant();
+  const brush_variant* v = engine_current_variant();
   if (v == nullptr || v->smoothing < 0.001f) return;
   const int32_t adx = std::abs(dx), ady = std::abs(dy);
   const int32_t n = adx + ady;

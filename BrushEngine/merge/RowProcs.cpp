@@ -206,10 +206,6 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
   walk_dab_rows(pen, position, &clip, &tmpl, nullptr, RowBegin<M>, RowCall<M>, Getter<M>);
 }
 
-const brush_variant* RowVariant() {
-  return engine_current_variant();
-}
-
 }  // namespace
 
 void row_proc_plain(const pen_image* p, uint32_t o, PlaneTileView* v, picture* t, dab_state* s) {
@@ -278,7 +274,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
     row_proc_plain(pen, offset, &pass, target, state);
     e.merge_proc_2 = nullptr;
   }
-  const brush_variant* v = RowVariant();
+  const brush_variant* v = engine_current_variant();
   const int16_t pen_type = v ? v->pen_type : int16_t(kPenNone);
   if (target->wet_paint_state != nullptr && target->wet_paint_plane.IsValid() &&
       !is_marker_pen_type(pen_type)) {
@@ -290,7 +286,7 @@ void row_proc_eraser(const pen_image* pen, uint32_t offset, PlaneTileView* view,
 }
 
 bool needs_source_rows() {
-  const brush_variant* v = RowVariant();
+  const brush_variant* v = engine_current_variant();
   if (v == nullptr || v->resat == 1.0f) return false;
   const auto mode = engine_state().callbacks.current_brush_mode_code;
   return (mode != nullptr && mode() == 5) || (v->behavior_flags & 64) != 0;

@@ -22,14 +22,6 @@
 
 namespace {
 
-const brush_variant* InkVariant() {
-  return engine_current_variant();
-}
-
-canvas* InkCanvas() {
-  return engine_stroke_canvas();
-}
-
 int16_t FloorShort(float v) {
   const int32_t t = int32_t(v);
   return int16_t(float(t) > v ? t - 1 : t);
@@ -77,7 +69,7 @@ float Fade(const liquid_ink_dab& d, float dx, float dy) {
 void MaskRow(const picture* layer, int16_t y, int16_t x, int16_t count, float* out) {
   const dab_state* dab = engine_state().dab;
   const int mode = dab ? dab->mask_mode : kMaskNone;
-  canvas* c = InkCanvas();
+  canvas* c = engine_stroke_canvas();
   TilePicture* plane = is_masked_mode(mode) && c ? c->colour_plane.GetPicture() : nullptr;
   if (plane == nullptr) {
     std::fill(out, out + count, 1.0f);
@@ -275,7 +267,7 @@ QDRect PaintWithCopies(picture* layer, liquid_ink_dab base, int16_t type, Engine
   QDRect painted = kEmptyInkRect;
   int16_t counter = 0;
   float x = base.centre_x, y = base.centre_y;
-  picture* wrap = InkCanvas();
+  picture* wrap = engine_stroke_canvas();
   for (;;) {
     liquid_ink_dab d = base;
     d.centre_x = x;
@@ -384,7 +376,7 @@ void soften_ink_color(picture* layer, const liquid_ink_dab* dab, float level, fl
 
 QDRect paint_liquid_ink_dab(picture* layer, float cx, float cy, float radius, EnginePixel colour,
                             float opacity) {
-  const brush_variant* v = InkVariant();
+  const brush_variant* v = engine_current_variant();
   if (layer == nullptr || v == nullptr) return kEmptyInkRect;
   prepare_liquid_ink_undo_for_dab(layer, cx, cy, radius);
   liquid_ink_dab d;
@@ -403,7 +395,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
                              float opacity_from, float opacity_to, float spacing,
                              EnginePixel colour, QDRect* out) {
   QDRect painted = kEmptyInkRect;
-  const brush_variant* v = InkVariant();
+  const brush_variant* v = engine_current_variant();
   if (layer == nullptr || st == nullptr || point == nullptr || bristle == nullptr || v == nullptr) {
     if (out) *out = painted;
     return;
@@ -447,7 +439,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
       if (v->clone_sample && clone != nullptr) {
         LongPoint p{point[0], point[1]};
         picture* stroke_layer = engine_stroke_layer();
-        if (stroke_layer != InkCanvas()) {
+        if (stroke_layer != engine_stroke_canvas()) {
           p.x += int32_t(layer->origin_h) << 16;
           p.y += int32_t(layer->origin_v) << 16;
         }
@@ -480,7 +472,7 @@ void step_liquid_ink_segment(picture* layer, liquid_ink_bristle_state* st, const
 }
 
 void prepare_liquid_ink_undo_for_dab(picture* layer, float cx, float cy, float radius) {
-  const brush_variant* v = InkVariant();
+  const brush_variant* v = engine_current_variant();
   if (layer == nullptr) return;
   const float half = radius * (1.0f + (v ? v->smoothness : 0.0f));
   SaveRectForUndo(layer, cx - half, cy - half, cx + half, cy + half);
@@ -488,7 +480,7 @@ void prepare_liquid_ink_undo_for_dab(picture* layer, float cx, float cy, float r
 
 void prepare_liquid_ink_undo_for_bristles(picture* layer, const void* records, int32_t count,
                                           size_t record_size, float radius) {
-  const brush_variant* v = InkVariant();
+  const brush_variant* v = engine_current_variant();
   if (layer == nullptr || records == nullptr || count <= 0) return;
   float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
   const unsigned char* p = static_cast<const unsigned char*>(records);

@@ -21,14 +21,6 @@
 
 namespace {
 
-const brush_variant* TriangleVariant() {
-  return engine_current_variant();
-}
-
-canvas* TriangleCanvas() {
-  return engine_stroke_canvas();
-}
-
 // ---- Bilinear patches ------------------------------------------------------
 
 struct Patch {
@@ -386,7 +378,7 @@ void point_to_model_input(const int32_t point[8], model_point* out) {
   out->bearing = float(point[5] * kUnit * (2.0 * M_PI));
   out->wheel = float(point[6] * kUnit);
   out->rotation = float(point[7] * kUnit * (2.0 * M_PI));
-  const canvas* c = TriangleCanvas();
+  const canvas* c = engine_stroke_canvas();
   if (c != nullptr && c->rotation != 0) {
     const float r = float(c->rotation * kUnit);
     auto wrap = [&](float a) {
@@ -427,7 +419,7 @@ float AnimatorFactor(int8_t animator, uint32_t invert_bit, float direction,
 EnginePixel apply_resaturation(EnginePixel a, EnginePixel b, float amount,
                                const stroke_segment* segment) {
   if (amount == 1.0f) return a;
-  const brush_variant* v = TriangleVariant();
+  const brush_variant* v = engine_current_variant();
   if (v == nullptr) return a;
   float f = AnimatorFactor(v->resat_animator, v->behavior_flags & 0x1000u,
                            v->direction_resaturation, segment, 11) *
@@ -437,7 +429,7 @@ EnginePixel apply_resaturation(EnginePixel a, EnginePixel b, float amount,
 }
 
 EnginePixel apply_bleed(EnginePixel a, EnginePixel b, const stroke_segment* segment) {
-  const brush_variant* v = TriangleVariant();
+  const brush_variant* v = engine_current_variant();
   if (v == nullptr || v->bleed == 0.0f) return a;
   float f = AnimatorFactor(v->bleed_animator, v->behavior_flags & 0x2000u, v->direction_bleed,
                            segment, 10) *
@@ -519,7 +511,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
                ? e.callbacks.get_layer_color_pixel(source, clamp_to_int16(x), clamp_to_int16(y))
                : colour;
   }
-  const brush_variant* v = TriangleVariant();
+  const brush_variant* v = engine_current_variant();
   if (v == nullptr || v->resat == 1.0f || target == nullptr) return colour;
   EnginePixel d = 0;
   int16_t channel = 0;
@@ -536,7 +528,7 @@ EnginePixel sample_bristle_colour(const CBrush* brush, const int32_t point[8], E
     d = e.callbacks.sample_layer_pixel ? e.callbacks.sample_layer_pixel(target, point[0], point[1])
                                        : 0;
     const dab_state* dab = e.dab;
-    canvas* c = TriangleCanvas();
+    canvas* c = engine_stroke_canvas();
     if (dab != nullptr && dab->sample_layers_below && (d >> 24) != 0 && c != nullptr &&
         e.callbacks.sample_below_layer && e.callbacks.composite_pixel_over) {
       EnginePixel below =

@@ -27,10 +27,6 @@ namespace {
 
 update_rect_hook_t g_update_rect_hook = nullptr;
 
-engine_painting_state& SuiteEngine() {
-  return engine_state();
-}
-
 template <typename F>
 brush_suite_entry Entry(F f) {
   return reinterpret_cast<brush_suite_entry>(f);
@@ -58,7 +54,7 @@ void SuiteLayerOffset(picture* layer, int32_t* dx, int32_t* dy) {
   *dx = 0;
   *dy = 0;
   if (layer == nullptr || layer == static_cast<picture*>(engine_stroke_canvas())) return;
-  const engine_host_callbacks& cb = SuiteEngine().callbacks;
+  const engine_host_callbacks& cb = engine_state().callbacks;
   if (cb.picture_left_in_canvas) *dx = cb.picture_left_in_canvas(layer);
   if (cb.picture_top_in_canvas) *dy = cb.picture_top_in_canvas(layer);
 }
@@ -66,7 +62,7 @@ void SuiteLayerOffset(picture* layer, int32_t* dx, int32_t* dy) {
 // The colour of the clone source under (x, y) of the stroke picture.
 EnginePixel SuiteCloneColour(picture* source, int32_t x, int32_t y, EnginePixel colour,
                              bool transform) {
-  const engine_host_callbacks& cb = SuiteEngine().callbacks;
+  const engine_host_callbacks& cb = engine_state().callbacks;
   int32_t dx = 0, dy = 0;
   SuiteLayerOffset(engine_stroke_layer(), &dx, &dy);
   x += dx;
@@ -90,7 +86,7 @@ EnginePixel SuiteCloneColour(picture* source, int32_t x, int32_t y, EnginePixel 
 // The paint under the brush at (x, y) of the stroke picture, before the
 // resaturation mix.
 EnginePixel SuitePickedColour(const brush_variant& v, picture* layer, int32_t x, int32_t y) {
-  engine_painting_state& e = SuiteEngine();
+  engine_painting_state& e = engine_state();
   const engine_host_callbacks& cb = e.callbacks;
   const int16_t h = clamp_to_int16(x), vv = clamp_to_int16(y);
   void** channel_slot = e.globals.stroke_channel;
@@ -136,7 +132,7 @@ EnginePixel SuitePickedColour(const brush_variant& v, picture* layer, int32_t x,
 
 int32_t get_merge_procedure(merge_proc_t* out) {
   if (out == nullptr) return kSuiteBadParameter;
-  *out = SuiteEngine().merge_proc;
+  *out = engine_state().merge_proc;
   return 0;
 }
 
@@ -179,10 +175,10 @@ int32_t set_plugin_dab_method(merge_proc_t merge, int8_t kind) {
   }
   if (stamp != nullptr) {
     install_dab_proc(stamp);
-    SuiteEngine().row_proc = span;
+    engine_state().row_proc = span;
   }
   if (merge == nullptr) return kSuiteBadParameter;
-  SuiteEngine().merge_proc = merge;
+  engine_state().merge_proc = merge;
   return 0;
 }
 
@@ -198,14 +194,14 @@ int32_t set_stamp_procedure(dab_proc_t proc) {
 }
 
 int32_t get_colour_callback(colour_proc_t* out) {
-  colour_proc_t* slot = SuiteEngine().globals.colour_variability_proc;
+  colour_proc_t* slot = engine_state().globals.colour_variability_proc;
   if (out == nullptr || slot == nullptr) return kSuiteBadParameter;
   *out = *slot;
   return 0;
 }
 
 int32_t set_colour_callback(colour_proc_t callback) {
-  colour_proc_t* slot = SuiteEngine().globals.colour_variability_proc;
+  colour_proc_t* slot = engine_state().globals.colour_variability_proc;
   if (slot == nullptr) return kSuiteBadParameter;
   *slot = callback;
   return 0;
@@ -256,7 +252,7 @@ int32_t no_service() {
 
 int32_t clone_source_info(picture** picture_out, int16_t* dx_out, int16_t* dy_out,
                           uint8_t* wraps_out) {
-  const engine_host_globals& g = SuiteEngine().globals;
+  const engine_host_globals& g = engine_state().globals;
   picture* source = engine_clone_source();
   if (picture_out) *picture_out = source;
   if (dx_out) *dx_out = g.clone_offset_x ? *g.clone_offset_x : 0;
@@ -269,7 +265,7 @@ int32_t thread_dab_buffers(void** pixels_out, int16_t* height_out, int16_t* widt
                            void** records_out, int16_t* width_again_out, int16_t worker) {
   const engine_thread_buffers buffers = get_thread_scratch(worker);
   if (buffers.pen_pixels == nullptr && buffers.row_buffer == nullptr) return kSuiteBadParameter;
-  const engine_host_globals& g = SuiteEngine().globals;
+  const engine_host_globals& g = engine_state().globals;
   const int16_t height = g.pen_height ? *g.pen_height : 0;
   const int16_t width = g.pen_width ? *g.pen_width : 0;
   if (pixels_out) *pixels_out = buffers.pen_pixels;
@@ -281,19 +277,19 @@ int32_t thread_dab_buffers(void** pixels_out, int16_t* height_out, int16_t* widt
 }
 
 int32_t current_dab_size() {
-  const int32_t* slot = SuiteEngine().globals.dab_radius;
+  const int32_t* slot = engine_state().globals.dab_radius;
   return slot != nullptr ? *slot : 0;
 }
 
 int32_t current_dab_angle() {
-  const int32_t* slot = SuiteEngine().globals.stroke_angle;
+  const int32_t* slot = engine_state().globals.stroke_angle;
   return slot != nullptr ? *slot : 0;
 }
 
 // --- The parameter block and the update-rectangle hook ----------------------
 
 int32_t get_brush_parameters(uint8_t* block) {
-  const dab_state* d = SuiteEngine().dab;
+  const dab_state* d = engine_state().dab;
   const brush_variant* v = engine_current_variant();
   if (block == nullptr || d == nullptr || v == nullptr) return kSuiteBadParameter;
   uint8_t* b = block;
@@ -363,7 +359,7 @@ int32_t set_update_rect_hook(update_rect_hook_t hook) {
 }
 
 void copy_update_rect_hook_from_host() {
-  g_update_rect_hook = SuiteEngine().callbacks.add_view_update_rect;
+  g_update_rect_hook = engine_state().callbacks.add_view_update_rect;
 }
 
 // --- The colour under the brush --------------------------------------------
@@ -413,7 +409,7 @@ void fill_brush_suite_services(brush_suite_table* table) {
   t[15] = Entry(&grain_row);
   t[16] = Entry(&current_dab_size);
   t[17] = Entry(&current_dab_angle);
-  t[18] = Entry(SuiteEngine().callbacks.update_clone_source_marker);
+  t[18] = Entry(engine_state().callbacks.update_clone_source_marker);
   t[19] = Entry(&choose_grain_offset);
   t[20] = Entry(&update_clone_offset);
   t[21] = Entry(&walk_dab_rows);

@@ -45,21 +45,17 @@ constexpr int32_t kSmallestSpacing = 0x10000;
 dab_stroke_state g_stroke;
 place_dab_proc_t g_place_dab = nullptr;
 
-engine_painting_state& E() {
-  return engine_state();
-}
-
 bool IsMaskChannelKind(int8_t kind) {
   return kind >= 2 && kind <= 4;
 }
 
 CBrush* CurrentModel() {
-  engine_context* context = E().globals.engine_context_holder;
+  engine_context* context = engine_state().globals.engine_context_holder;
   return context != nullptr ? context->current_brush : nullptr;
 }
 
 int32_t CurrentDabSize() {
-  int32_t* slot = E().globals.dab_radius;
+  int32_t* slot = engine_state().globals.dab_radius;
   return slot ? *slot : kDefaultDabSize;
 }
 
@@ -68,7 +64,7 @@ int16_t PenCount(int16_t* slot) {
 }
 
 void SetStrokeAngleSlot(int32_t angle) {
-  if (int32_t* slot = E().globals.stroke_angle) *slot = angle;
+  if (int32_t* slot = engine_state().globals.stroke_angle) *slot = angle;
 }
 
 // int(x) of a double, held to the int32 range.
@@ -119,7 +115,7 @@ void PrepareWetPlanes(picture* target) {
 
 // The dab-state fields a classic stroke takes from the variant and canvas.
 void FillDabState(const brush_variant& v, canvas* c, picture* target, int8_t channel_kind) {
-  dab_state* dab = E().dab;
+  dab_state* dab = engine_state().dab;
   if (dab == nullptr) return;
   uint8_t mode = 1;
   if (c != nullptr && c->selection_draw_mode != 0) mode = c->mask_inverted ? 3 : 2;
@@ -141,7 +137,7 @@ void FillDabState(const brush_variant& v, canvas* c, picture* target, int8_t cha
 void BeginModelStroke(const brush_variant& v, const stroke_point* first, stroke_context* context,
                       const stroke_segment& first_segment, canvas* c, picture* target,
                       uint8_t model_flag) {
-  dab_state* dab = E().dab;
+  dab_state* dab = engine_state().dab;
   const uint16_t zmask = dab != nullptr ? dab->z_drawing_mask : v.z_drawing_mask;
   g_stroke.model_draws_depth = target != nullptr && target->depth_plane.IsValid() && (zmask & 2);
   g_stroke.model_draws_colour = !g_stroke.model_draws_depth || (zmask & 1) ? 1 : 0;
@@ -154,7 +150,7 @@ void BeginModelStroke(const brush_variant& v, const stroke_point* first, stroke_
   }
   CBrush* model = CurrentModel();
   if (model == nullptr) return;  // no model of this type: nothing is painted
-  void** channel = E().globals.stroke_channel;
+  void** channel = engine_state().globals.stroke_channel;
   model->Attach(target, c, static_cast<stroke_settings*>(channel ? *channel : nullptr));
   g_stroke.model_segment_point = *first;
   if (context != nullptr && context->use_offset) {
@@ -248,10 +244,10 @@ int32_t SpacingWalk(const brush_variant& v, const Increments& u, int32_t t, stro
     // The dab just placed may have chosen another pen: its angle brings its
     // own transform, its size its own spacing.
     int32_t next = s;
-    if (PenCount(E().globals.pen_angle_count) > 1) {
+    if (PenCount(engine_state().globals.pen_angle_count) > 1) {
       ratio = SpacingRatio(v, u.dxu, u.dyu);
       next = SpacingFor(v, ratio);
-    } else if (PenCount(E().globals.pen_size_count) > 1) {
+    } else if (PenCount(engine_state().globals.pen_size_count) > 1) {
       next = SpacingFor(v, ratio);
     }
     t -= g_stroke.distance_to_next_dab;
@@ -285,7 +281,7 @@ bool uses_deformable_dab_brush() {
   if (g_stroke.begin_stroke_callback || g_stroke.segment_callback || g_stroke.end_stroke_callback)
     return false;
   if (v->dab_type > kDabEraser || (v->behavior_flags & kDeformableBrushFlag) == 0) return false;
-  const auto straight_lines = E().callbacks.brush_draw_style_flag;
+  const auto straight_lines = engine_state().callbacks.brush_draw_style_flag;
   return straight_lines == nullptr || straight_lines() == 0;
 }
 
@@ -316,7 +312,8 @@ void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info*
     return;
   }
   if (v->stroke_type != kStrokeMulti && !(context != nullptr && context->undo_prepared)) {
-    if (E().callbacks.stroke_start_notify) E().callbacks.stroke_start_notify();
+    if (engine_state().callbacks.stroke_start_notify)
+      engine_state().callbacks.stroke_start_notify();
   }
 
   g_stroke.resaturation_fade = v->resat;
@@ -347,7 +344,7 @@ void stroke_to_point(stroke_point* sample, stroke_context* context, nozzle_info*
   const brush_variant* v = engine_current_variant();
   if (v == nullptr || sample == nullptr) return;
   if (uses_deformable_dab_brush()) feed_deformable_dab_brush(sample);
-  engine_painting_state& e = E();
+  engine_painting_state& e = engine_state();
   const int32_t dx = Trunc(double(sample->x) - g_stroke.last_point.x);
   const int32_t dy = Trunc(double(sample->y) - g_stroke.last_point.y);
   int32_t t = int_distance(dx, dy);

@@ -143,10 +143,6 @@ constexpr int32_t kNoDirection = 100 << 16;
 constexpr int32_t kTouchDownSpacing = 0xA0000;  // 10.0
 constexpr int32_t kHalfTurn = 0x8000;           // bearing and rotation: 0x10000 a turn
 
-engine_painting_state& RakeEngine() {
-  return engine_state();
-}
-
 bool PaintsLayer() {
   picture* layer = engine_stroke_layer();
   return layer != nullptr && layer != static_cast<picture*>(engine_stroke_canvas());
@@ -169,12 +165,12 @@ EnginePixel CloneColourAt(picture* source, int32_t x, int32_t y) {
     h += engine_stroke_layer()->origin_h;
     v += engine_stroke_layer()->origin_v;
   }
-  const engine_host_callbacks& cb = RakeEngine().callbacks;
+  const engine_host_callbacks& cb = engine_state().callbacks;
   const int16_t h16 = clamp_to_int16(h), v16 = clamp_to_int16(v);
   if (source->is_document && cb.get_composite_pixel)
     return cb.get_composite_pixel(static_cast<canvas*>(source), h16, v16);
   if (cb.get_layer_color_pixel) return cb.get_layer_color_pixel(source, h16, v16);
-  return RakeEngine().dab->dab_colour;
+  return engine_state().dab->dab_colour;
 }
 
 stroke_point PointOf(const rake_bristle_state& s) {
@@ -209,7 +205,7 @@ int64_t Factor(int8_t animator, uint32_t invert_bit, float direction, const stro
 void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* context,
                  int32_t speed, int32_t dx, int32_t dy) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = RakeEngine().dab;
+  dab_state* dab = engine_state().dab;
   if (v == nullptr || dab == nullptr) return;
   stroke_point q = at;
   // The segment the animators see; `q` may still move by the strand offset.
@@ -232,7 +228,7 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
     }
   }
   if (colour_steps) {
-    EnginePixel* current = RakeEngine().globals.current_colour;
+    EnginePixel* current = engine_state().globals.current_colour;
     // Each dab graduates the current colour afresh: the colour it changed is
     // given back at once, so the graduation does not compound from dab to dab.
     if (current != nullptr) {
@@ -241,8 +237,8 @@ void RakeDabPlot(rake_bristle* b, const stroke_point& at, const stroke_context* 
       if (apply_graduation(3, &here, current) != 0) set_dab_color(*current);
       *current = before;
     }
-    if (RakeEngine().callbacks.clip_to_printable_color)
-      RakeEngine().callbacks.clip_to_printable_color(&dab->dab_colour);
+    if (engine_state().callbacks.clip_to_printable_color)
+      engine_state().callbacks.clip_to_printable_color(&dab->dab_colour);
   }
 
   const int64_t g = uint16_t(grain_word), o = uint16_t(opacity_word);
@@ -298,8 +294,8 @@ int32_t Spacing(const brush_variant& v, int32_t size, double ux, double uy) {
 // The first dab of a bristle that starts to paint, at `at`.
 void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_context* context) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = RakeEngine().dab;
-  engine_host_globals& g = RakeEngine().globals;
+  dab_state* dab = engine_state().dab;
+  engine_host_globals& g = engine_state().globals;
   const EnginePixel saved_dab = dab->dab_colour;
   const EnginePixel saved_current = g.current_colour ? *g.current_colour : 0;
   const uint32_t saved_hls = g.current_colour_hls ? *g.current_colour_hls : 0;
@@ -336,7 +332,7 @@ void TouchDown(rake_bristle* b, const rake_bristle_state& at, const stroke_conte
 // The dabs of a bristle's sub-stroke from its previous to its current state.
 void SubStroke(rake_bristle* b, const stroke_context* context) {
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = RakeEngine().dab;
+  dab_state* dab = engine_state().dab;
   rake_bristle_state p = b->previous_state;
   const rake_bristle_state c = b->current;
   const int32_t distance = int_distance(c.x - p.x, c.y - p.y);
@@ -415,8 +411,8 @@ int32_t rake_bristle_count() {
 EnginePixel rake_canvas_colour(const stroke_point* point) {
   const brush_variant* v = engine_current_variant();
   picture* layer = engine_stroke_layer();
-  const auto get = RakeEngine().callbacks.get_layer_pixel;
-  const EnginePixel fallback = RakeEngine().dab ? RakeEngine().dab->dab_colour : 0;
+  const auto get = engine_state().callbacks.get_layer_pixel;
+  const EnginePixel fallback = engine_state().dab ? engine_state().dab->dab_colour : 0;
   if (v == nullptr || point == nullptr || layer == nullptr || get == nullptr) return fallback;
   const int16_t plane = v->wet                                   ? kPlaneWetLayer
                         : is_wet_or_marker_pen_type(v->pen_type) ? kPlaneWetPaint
@@ -432,12 +428,13 @@ EnginePixel rake_canvas_colour(const stroke_point* point) {
 void begin_rake_stroke(const stroke_point* point, const stroke_context* context) {
   RakeState& state = R();
   const brush_variant* v = engine_current_variant();
-  dab_state* dab = RakeEngine().dab;
+  dab_state* dab = engine_state().dab;
   state.count = 0;
   if (point == nullptr || v == nullptr || dab == nullptr || state.table == nullptr) return;
   reset_rake_turn();
-  if ((context == nullptr || !context->undo_prepared) && RakeEngine().callbacks.stroke_start_notify)
-    RakeEngine().callbacks.stroke_start_notify();
+  if ((context == nullptr || !context->undo_prepared) &&
+      engine_state().callbacks.stroke_start_notify)
+    engine_state().callbacks.stroke_start_notify();
   int32_t w = int32_t(std::trunc(double(v->bristle_scale) * double(v->radius) * 65536.0 + 0.5));
   if (v->pressure_radius) w = int32_t(int64_t(w) * point->pressure / 65536);
   // The variant editor keeps njitter within the table; a record that does
@@ -457,9 +454,9 @@ void begin_rake_stroke(const stroke_point* point, const stroke_context* context)
 
   EnginePixel colour = dab->dab_colour;
   picture* source = engine_clone_source();
-  if (v->clone_sample && source != nullptr && RakeEngine().callbacks.get_layer_color_pixel_avg) {
-    colour = RakeEngine().callbacks.get_layer_color_pixel_avg(source, Whole(point->x),
-                                                              Whole(point->y), w);
+  if (v->clone_sample && source != nullptr && engine_state().callbacks.get_layer_color_pixel_avg) {
+    colour = engine_state().callbacks.get_layer_color_pixel_avg(source, Whole(point->x),
+                                                                Whole(point->y), w);
   } else if (v->resat != 1.0f) {
     colour = rake_canvas_colour(point);
     if (v->resat != 0.0f) colour = lerp_rgb_float(colour, dab->dab_colour, v->resat);
@@ -485,9 +482,9 @@ void begin_rake_stroke(const stroke_point* point, const stroke_context* context)
 void rake_to_point(const stroke_point* point, const stroke_context* context) {
   RakeState& state = R();
   const brush_variant* v = engine_current_variant();
-  if (point == nullptr || v == nullptr || RakeEngine().dab == nullptr || state.count == 0) return;
+  if (point == nullptr || v == nullptr || engine_state().dab == nullptr || state.count == 0) return;
   const stroke_point& last = state.previous_point;
-  const int32_t* slot = RakeEngine().globals.stroke_angle;
+  const int32_t* slot = engine_state().globals.stroke_angle;
   const int32_t a = (slot != nullptr && *slot != kNoDirection)
                         ? *slot
                         : FixATan2(point->x - last.x, point->y - last.y);
@@ -497,8 +494,8 @@ void rake_to_point(const stroke_point* point, const stroke_context* context) {
   // The dabs' colour steps change the dab colour and the host's current
   // colour; the stroke gives both back, so that neither the next stroke's
   // colour nor the user's colour drifts with the painting.
-  engine_host_globals& g = RakeEngine().globals;
-  const EnginePixel saved_dab = RakeEngine().dab->dab_colour;
+  engine_host_globals& g = engine_state().globals;
+  const EnginePixel saved_dab = engine_state().dab->dab_colour;
   const EnginePixel saved_current = g.current_colour ? *g.current_colour : 0;
   const uint32_t saved_hls = g.current_colour_hls ? *g.current_colour_hls : 0;
   rake_bristle* table = state.table.get();

@@ -25,6 +25,7 @@
 #include "app/document/model/ToolModes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/services/DataSourceBridge.h"
+#include "foundation/Saturate.h"
 
 namespace control_members {
 
@@ -73,13 +74,6 @@ constexpr int16_t kStrokeImageHose = 3;
 constexpr int16_t kBrushModelMenuFirst = 6;  // dab type 5 + 1
 constexpr int16_t kBrushModelMenuLast = 27;  // dab type 26 + 1
 
-BrushControlState& cm_state() {
-  return brush_control_state();
-}
-brush_variant& cm_variant() {
-  return current_brush_variant();
-}
-
 void cm_notify(int32_t id, int32_t value, int32_t flag) {
   notify_layer_data_source(id, value, flag);
 }
@@ -114,7 +108,7 @@ void reset_brush_model() {
 }
 // The brush models are dab types 5 and above.
 void reset_brush_model_for_dab_type() {
-  if (cm_variant().dab_type > 4) reset_brush_model();
+  if (current_brush_variant().dab_type > 4) reset_brush_model();
 }
 float field_of(int32_t cell) {
   return field_from_cell(cell);
@@ -123,12 +117,6 @@ float field_of(int32_t cell) {
 int16_t rounded_count(int32_t value) {
   return int16_t((int64_t(value) + 32768) >> 16);
 }
-int32_t cm_saturate(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 // --- 32-bit value members ---
 
 enum class Effect : int8_t {
@@ -176,8 +164,8 @@ struct ValueMember {
 using F = BrushValueForm;
 using E = Effect;
 
-#define BW_FIELD(member) [] { return &cm_variant().member; }
-#define BW_CELL(member) [] { return &cm_state().member; }
+#define BW_FIELD(member) [] { return &current_brush_variant().member; }
+#define BW_CELL(member) [] { return &brush_control_state().member; }
 
 const ValueMember kValueMembers[] = {
     // Opacity and grain.
@@ -522,7 +510,8 @@ void commit_value_member(const ValueMember& m) {
     case E::kGrain:
       *m.field() = field_of(cell);
       record_brush_parameter32(m.index, cell);
-      set_dab_opacity_fraction(cell, cm_variant().min_grain, cm_variant().max_grain);
+      set_dab_opacity_fraction(cell, current_brush_variant().min_grain,
+                               current_brush_variant().max_grain);
       break;
     case E::kFraction:
     case E::kFeature:
@@ -585,7 +574,7 @@ void set_value_member(const ValueMember& m, int32_t v) {
       reset_brush_model_for_dab_type();
       break;
     case E::kDeformable:
-      if (variant_deformable_brush_on(cm_variant())) reset_brush_model();
+      if (variant_deformable_brush_on(current_brush_variant())) reset_brush_model();
       break;
     default:
       break;
@@ -598,7 +587,8 @@ void set_value_member(const ValueMember& m, int32_t v) {
 }
 
 void play_value_member(const ValueMember& m, int32_t v, const BrushControlPlayback& state) {
-  if (m.scales_like_size && state.scale_sizes) v = cm_saturate(int64_t(v) * state.scale / 65536);
+  if (m.scales_like_size && state.scale_sizes)
+    v = saturate_to_int32(int64_t(v) * state.scale / 65536);
   set_value_member(m, v);
   if (m.effect == E::kQuiet) {
     record_brush_parameter32(m.index, v);
@@ -634,20 +624,20 @@ struct SwitchMember {
 
 void cm_set_mask_bit(uint16_t bit, int32_t value) {
   if (value != 0)
-    cm_variant().z_drawing_mask |= bit;
+    current_brush_variant().z_drawing_mask |= bit;
   else
-    cm_variant().z_drawing_mask &= uint16_t(~bit);
+    current_brush_variant().z_drawing_mask &= uint16_t(~bit);
 }
 
 void cm_set_flag(uint32_t flag, int32_t value) {
   if (value != 0)
-    cm_variant().behavior_flags |= flag;
+    current_brush_variant().behavior_flags |= flag;
   else
-    cm_variant().behavior_flags &= ~flag;
+    current_brush_variant().behavior_flags &= ~flag;
 }
 
 void stroke_type_follow_up() {
-  const int16_t type = cm_variant().stroke_type;
+  const int16_t type = current_brush_variant().stroke_type;
   for (int32_t id = kSourceRakeFirst; id <= kSourceRakeLast; ++id)
     cm_enable(id, type == kStrokeRake);
   for (int16_t item = kBrushModelMenuFirst; item <= kBrushModelMenuLast; ++item)
@@ -665,17 +655,17 @@ const SwitchMember kSwitchMembers[] = {
      [](int32_t v) { set_new_brush_model(v != 0); }, nullptr},
     {"continuous_time_deposition", 109, BrushControlKind::kSwitch16, 13,
      "Toggle Continuous Time Deposition", 113,
-     [](int32_t v) { cm_variant().continuous_time_deposition = v != 0 ? 1 : 0; },
-     [] { return cm_variant().continuous_time_deposition != 0; }},
+     [](int32_t v) { current_brush_variant().continuous_time_deposition = v != 0 ? 1 : 0; },
+     [] { return current_brush_variant().continuous_time_deposition != 0; }},
     {"random_grain", 45, BrushControlKind::kSwitch16, 12, "Toggle Random Brush Stroke Grain", 50,
      [](int32_t v) { cm_set_flag(kRandomGrainLookup, v); },
-     [] { return (cm_variant().behavior_flags & kRandomGrainLookup) != 0; }},
+     [] { return (current_brush_variant().behavior_flags & kRandomGrainLookup) != 0; }},
     {"spread_bristles", 38, BrushControlKind::kSwitch16, 14, "Toggle Spread Bristles", 282,
-     [](int32_t v) { cm_variant().pressure_radius = v != 0 ? 1 : 0; },
-     [] { return cm_variant().pressure_radius != 0; }},
+     [](int32_t v) { current_brush_variant().pressure_radius = v != 0 ? 1 : 0; },
+     [] { return current_brush_variant().pressure_radius != 0; }},
     {"edge_soften", 39, BrushControlKind::kSwitch16, 13, "Toggle Soften Rake Bristle Edge", 283,
      [](int32_t v) { cm_set_flag(kFullEdge, v); },
-     [] { return (cm_variant().behavior_flags & kFullEdge) != 0; }},
+     [] { return (current_brush_variant().behavior_flags & kFullEdge) != 0; }},
     {"use_clone_color", kUseCloneColor, BrushControlKind::kSwitch16, 15, nullptr, 0,
      set_use_clone_color, nullptr},
     {"random_cloning", 46, BrushControlKind::kSwitch16, 66, "Toggle Random Clone Source", 100,
@@ -683,33 +673,33 @@ const SwitchMember kSwitchMembers[] = {
        cm_set_flag(kRandomCloneLookup, v);
        cm_notify(100, v, 0);
      },
-     [] { return (cm_variant().behavior_flags & kRandomCloneLookup) != 0; }},
+     [] { return (current_brush_variant().behavior_flags & kRandomCloneLookup) != 0; }},
     {"color_variability_type", kColorVariabilityType, BrushControlKind::kCode16, 45, nullptr, 0,
      [](int32_t v) { set_color_variability_type(int16_t(v)); }, nullptr},
     {"deformable_brush", kDeformableBrush, BrushControlKind::kSwitch16, 12, nullptr, 0, nullptr,
      nullptr},
     // Diffusion and the well.
     {"diffuse_accurate", 150, BrushControlKind::kSwitch16, 503, "Toggle Diffuse Accurate", 25,
-     [](int32_t v) { cm_variant().diffuse_accurate = uint8_t(v); },
-     [] { return cm_variant().diffuse_accurate != 0; }},
+     [](int32_t v) { current_brush_variant().diffuse_accurate = uint8_t(v); },
+     [] { return current_brush_variant().diffuse_accurate != 0; }},
     {"delayed_diffuse", 167, BrushControlKind::kSwitch16, 506, "Toggle Delayed Diffuse", 26,
-     [](int32_t v) { cm_variant().delayed_diffuse = uint8_t(v); },
-     [] { return cm_variant().delayed_diffuse != 0; }},
+     [](int32_t v) { current_brush_variant().delayed_diffuse = uint8_t(v); },
+     [] { return current_brush_variant().delayed_diffuse != 0; }},
     {"two_dimensional_well", kTwoDimensionalWellIndex, BrushControlKind::kSwitch16, 12, nullptr, 0,
      [](int32_t v) { set_two_dimensional_well(v != 0); }, nullptr},
     {"multi_color_brush_loading", kMultiColorLoadingIndex, BrushControlKind::kSwitch16, 12, nullptr,
      0, [](int32_t v) { set_multi_color_brush_loading(v != 0); }, nullptr},
     // Impasto.
     {"impasto_draw_to", kImpastoDrawTo, BrushControlKind::kCode16, 0, nullptr, 0,
-     [](int32_t v) { cm_variant().z_drawing_mask = uint16_t(v); }, nullptr},
+     [](int32_t v) { current_brush_variant().z_drawing_mask = uint16_t(v); }, nullptr},
     {"impasto_depth_method", kImpastoDepthMethod, BrushControlKind::kCode16, 0, nullptr, 0,
-     [](int32_t v) { cm_variant().z_drawing_type = int16_t(v); }, nullptr},
+     [](int32_t v) { current_brush_variant().z_drawing_type = int16_t(v); }, nullptr},
     {"impasto_invert", 121, BrushControlKind::kSwitch16, 12, "Toggle Impasto Invert", 217,
      [](int32_t v) { cm_set_mask_bit(kDrawInvert, v); },
-     [] { return (cm_variant().z_drawing_mask & kDrawInvert) != 0; }},
+     [] { return (current_brush_variant().z_drawing_mask & kDrawInvert) != 0; }},
     {"impasto_negative_depth", 122, BrushControlKind::kSwitch16, 12,
      "Toggle Impasto Negative Depth", 218, [](int32_t v) { cm_set_mask_bit(kDrawSubtract, v); },
-     [] { return (cm_variant().z_drawing_mask & kDrawSubtract) != 0; }},
+     [] { return (current_brush_variant().z_drawing_mask & kDrawSubtract) != 0; }},
     // Liquid ink: the record carries the pop-up index.
     {"liquid_ink_type", kLiquidInkType, BrushControlKind::kCode16, 487, nullptr, 0,
      [](int32_t v) { set_liquid_ink_type_index(int16_t(v)); }, nullptr},
@@ -794,7 +784,7 @@ void publish_align_to_path() {
 
 void apply_deformable(bool on, bool record) {
   cm_set_flag(kDeformableBrushFlag, on ? 1 : 0);
-  const brush_variant& v = cm_variant();
+  const brush_variant& v = current_brush_variant();
   if (v.dab_type >= 5) reset_brush_model();
   if (record) record_brush_parameter16(kDeformableBrush, on ? 1 : 0);
   cm_publish_state(kSourceDeformable, on);
@@ -816,15 +806,15 @@ void live_set_value_member(const ValueMember& m) {
   const int32_t cell = *m.cell();
   switch (m.effect) {
     case E::kOpacity:
-      cm_variant().opacity = field_of(cell);
+      current_brush_variant().opacity = field_of(cell);
       if (brush_variant* sub = cm_substituted_variant())
         sub->opacity = field_of(brush_data_sources().substitution_opacity.GetValue());
       cm_notify(m.source, cell, 1);
       return;
     case E::kGrain:
-      cm_variant().grain = field_of(cell);
+      current_brush_variant().grain = field_of(cell);
       if (brush_variant* sub = cm_substituted_variant())
-        sub->grain = field_of(cm_state().substituted_grain);
+        sub->grain = field_of(brush_control_state().substituted_grain);
       cm_notify(m.source, cell, 1);
       return;
     case E::kCount:
@@ -868,26 +858,26 @@ void append_brush_control_members(std::vector<BrushControlCommand>* commands) {
 void set_brush_opacity(int32_t value, bool substituted) {
   using namespace control_members;
   if (!substituted) {
-    cm_state().opacity = value;
-    cm_variant().opacity = field_of(value);
+    brush_control_state().opacity = value;
+    current_brush_variant().opacity = field_of(value);
   } else if (brush_variant* sub = cm_substituted_variant()) {
     BrushDataSources& sources = brush_data_sources();
     sources.substitution_opacity.SetValue(value);
     sub->opacity = field_of(sources.substitution_opacity.GetValue());
   }
-  cm_notify(75, cm_state().opacity, 0);
+  cm_notify(75, brush_control_state().opacity, 0);
 }
 
 void set_brush_grain(int32_t value, bool substituted) {
   using namespace control_members;
   if (!substituted) {
-    cm_state().grain = value;
-    cm_variant().grain = field_of(value);
+    brush_control_state().grain = value;
+    current_brush_variant().grain = field_of(value);
   } else if (brush_variant* sub = cm_substituted_variant()) {
     sub->grain = field_of(value);
-    cm_state().substituted_grain = value;
+    brush_control_state().substituted_grain = value;
   }
-  cm_notify(49, cm_state().grain, 0);
+  cm_notify(49, brush_control_state().grain, 0);
 }
 
 void set_bristle_number(int32_t value) {
@@ -913,9 +903,10 @@ void set_clone_jitter_time(int32_t value) {
 
 void set_use_clone_color(int32_t value) {
   using namespace control_members;
-  cm_variant().clone_sample = value != 0 ? 1 : 0;
+  current_brush_variant().clone_sample = value != 0 ? 1 : 0;
   cm_notify(kSourceUseCloneColor, value, 0);
-  const bool takes_clone_colour = cm_variant().clone_sample == 1 && current_tool_is_brush();
+  const bool takes_clone_colour =
+      current_brush_variant().clone_sample == 1 && current_tool_is_brush();
   cm_enable(kSourceCurrentColor, !takes_clone_colour);
   cm_enable(kSourceBackgroundColor, !takes_clone_colour);
   cm_publish_state(kSourceToggleUseCloneColor, takes_clone_colour);
@@ -923,11 +914,12 @@ void set_use_clone_color(int32_t value) {
 
 void toggle_use_clone_color() {
   using namespace control_members;
-  const int32_t on = cm_variant().clone_sample != 0 ? 0 : 1;
-  cm_variant().clone_sample = uint8_t(on);
+  const int32_t on = current_brush_variant().clone_sample != 0 ? 0 : 1;
+  current_brush_variant().clone_sample = uint8_t(on);
   record_brush_parameter16(kUseCloneColor, int16_t(on));
   set_use_clone_color(on);
-  enable_clone_controls(current_brush_mode_code() == 5 || cm_variant().clone_sample == 1, false);
+  enable_clone_controls(current_brush_mode_code() == 5 || current_brush_variant().clone_sample == 1,
+                        false);
 }
 
 void set_color_variability_type(int16_t type) {
@@ -936,9 +928,10 @@ void set_color_variability_type(int16_t type) {
 
 void apply_color_variability_type(int16_t type, bool record) {
   using namespace control_members;
-  cm_variant().color_variability_type = type;
+  current_brush_variant().color_variability_type = type;
   cm_set_source_value(kSourceColorVariabilityType, type);
-  const bool enabled = (type == 0 || type == 1) && cm_variant().stroke_type != kStrokeImageHose;
+  const bool enabled =
+      (type == 0 || type == 1) && current_brush_variant().stroke_type != kStrokeImageHose;
   cm_enable(kSourceHue, enabled);
   cm_enable(kSourceSaturation, enabled);
   cm_enable(kSourceValue, enabled);
@@ -951,14 +944,14 @@ void apply_color_variability_type(int16_t type, bool record) {
 
 void set_multiple_bristles(bool on) {
   using namespace control_members;
-  cm_variant().stroke_type = on ? kStrokeMulti : kStrokeSingle;
+  current_brush_variant().stroke_type = on ? kStrokeMulti : kStrokeSingle;
   stroke_type_follow_up();
 }
 
 void set_new_brush_model(bool on) {
   using namespace control_members;
-  cm_variant().stroke_type = on ? kStrokeRake : kStrokeSingle;
-  cm_set_source_value(kSourceStrokeType, cm_variant().stroke_type);
+  current_brush_variant().stroke_type = on ? kStrokeRake : kStrokeSingle;
+  cm_set_source_value(kSourceStrokeType, current_brush_variant().stroke_type);
   stroke_type_follow_up();
 }
 
@@ -972,7 +965,7 @@ void set_deformable_brush(bool on) {
 int32_t* brush_control_cell(int16_t index) {
   using namespace control_members;
   if (index >= kFirstDirection && index < kFirstDirection + kDirectionCells)
-    return &cm_state().direction[index - kFirstDirection];
+    return &brush_control_state().direction[index - kFirstDirection];
   const ValueMember* m = find_value_member(index);
   return m != nullptr ? m->cell() : nullptr;
 }
@@ -1038,7 +1031,7 @@ bool run_brush_control_member_command(const std::string& name, int32_t value, in
     return true;
   }
   if (name == "Toggle Two-Dimensional Well") {
-    set_two_dimensional_well((cm_variant().behavior_flags & 0x40) == 0);
+    set_two_dimensional_well((current_brush_variant().behavior_flags & 0x40) == 0);
     return true;
   }
   if (run_brush_media_command(name, value)) return true;
@@ -1052,7 +1045,7 @@ int32_t brush_opacity_or_grain(bool grain) {
   using namespace control_members;
   if (const brush_variant* sub = cm_substituted_variant())
     return cell_from_field(grain ? sub->grain : sub->opacity);
-  return grain ? cm_state().grain : cm_state().opacity;
+  return grain ? brush_control_state().grain : brush_control_state().opacity;
 }
 
 void set_brush_opacity_or_grain_from_menu(bool grain, int32_t value) {

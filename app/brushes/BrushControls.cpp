@@ -32,6 +32,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "foundation/NumberText.h"
+#include "foundation/Saturate.h"
 #include "platform/endian.h"
 #include "rip/FixedMath.h"
 
@@ -66,12 +67,6 @@ constexpr double kDegreesPerRadian16 = 3754925.0;
 constexpr uint32_t kSaveRestoreDamping = 0x20;
 constexpr int16_t kStrokeTypeImageHose = 3;
 
-int32_t saturate(int64_t v) {
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
 void notify(int32_t id, int32_t value, int32_t flag) {
   notify_layer_data_source(id, value, flag);
 }
@@ -84,13 +79,6 @@ void hide_ghost() {
 // The stroke core's dab-shape values follow the variant's angle and squeeze.
 void bc_refresh_engine_dab_shape() {
   update_dab_transform();
-}
-
-BrushControlState& S() {
-  return brush_control_state();
-}
-brush_variant& V() {
-  return current_brush_variant();
 }
 
 }  // namespace
@@ -118,11 +106,12 @@ float field_from_cell(int32_t cell) {
 // --- Loading the cells from the variant ---
 
 void load_deformable_params_from_variant() {
-  const brush_variant& v = V();
+  const brush_variant& v = current_brush_variant();
   const float fields[kDeformableCells] = {v.dm_fanness,   v.dm_roundness, v.dm_profile,
                                           v.dm_length,    v.dm_rigidity,  v.dm_friction,
                                           v.dm_height_min};
-  for (int i = 0; i < kDeformableCells; ++i) S().deformable[i] = cell_from_field(fields[i]);
+  for (int i = 0; i < kDeformableCells; ++i)
+    brush_control_state().deformable[i] = cell_from_field(fields[i]);
 }
 
 namespace {
@@ -140,7 +129,7 @@ const void* brush_model_owner_tool() {
 }
 
 void select_brush_model_for_dab_type() {
-  if (V().dab_type <= 4) return;
+  if (current_brush_variant().dab_type <= 4) return;
   // The engine keeps the table of dab types to models and resets the model.
   select_current_brush();
   const engine_context* context = current_engine_context();
@@ -149,8 +138,8 @@ void select_brush_model_for_dab_type() {
 }
 
 void load_engine_params_from_variant() {
-  BrushControlState& s = S();
-  const brush_variant& v = V();
+  BrushControlState& s = brush_control_state();
+  const brush_variant& v = current_brush_variant();
   s.clone_jitter_amount = int32_t(uint32_t(uint16_t(v.clone_jitter_amount)) << 16);
   s.clone_jitter_time = int32_t(uint32_t(uint16_t(v.clone_jitter_time_threshold)) << 16);
   s.bristle_number = int32_t(uint32_t(uint16_t(v.njitter)) << 16);
@@ -171,7 +160,7 @@ void load_engine_params_from_variant() {
     s.size_centre = truncating_float_to_fixed(double(std::log(v.radius)) * 0.5);
     s.size_spread = s.size_centre;
   }
-  s.size = saturate(int64_t(s.size_centre) + s.size_spread);
+  s.size = saturate_to_int32(int64_t(s.size_centre) + s.size_spread);
   s.size_plus_minus = cell_from_field(v.min_radius_fraction);
   s.size_step = cell_from_field(v.radius_log);
   s.angle = cell_from_field(v.base_angle);
@@ -251,15 +240,16 @@ int32_t radius_as_fixed(float radius) {
 // --- Playback of each command ---
 
 void play_size_centre(int32_t v, const BrushControlPlayback& state) {
-  if (state.scale_sizes) v = fixed_log(saturate(int64_t(fixed_exp(v)) * state.scale / 65536));
+  if (state.scale_sizes)
+    v = fixed_log(saturate_to_int32(int64_t(fixed_exp(v)) * state.scale / 65536));
   set_brush_size_centre(v);
   // The centre actually stored, so that the record replays to this size.
-  record_brush_parameter32(kSizeSlider, S().size_centre);
+  record_brush_parameter32(kSizeSlider, brush_control_state().size_centre);
 }
 void play_max_size(int32_t v, const BrushControlPlayback& state) {
-  if (state.scale_sizes) v = saturate(int64_t(v) * state.scale / 65536);
+  if (state.scale_sizes) v = saturate_to_int32(int64_t(v) * state.scale / 65536);
   set_variant_size(v, false);
-  record_brush_parameter32(kMaxSizeSlider, radius_as_fixed(V().radius));
+  record_brush_parameter32(kMaxSizeSlider, radius_as_fixed(current_brush_variant().radius));
 }
 template <void (*Setter)(int32_t), int16_t Index>
 void play_plain(int32_t v, const BrushControlPlayback&) {
@@ -534,41 +524,41 @@ int16_t run_brush_control_operation(int16_t operation, BrushControlCall* call) {
 namespace {
 
 int32_t add(int32_t a, int32_t b) {
-  return saturate(int64_t(a) + b);
+  return saturate_to_int32(int64_t(a) + b);
 }
 
 // radius and minimum from the centre and spread.
 void size_from_centre_and_spread() {
-  BrushControlState& s = S();
-  V().radius = float(fixed_exp(add(s.size_centre, s.size_spread)) / 65536.0);
-  s.size_plus_minus = fixed_exp(saturate(int64_t(s.size_spread) * -2));
-  V().min_radius_fraction = float(s.size_plus_minus / 65536.0);
+  BrushControlState& s = brush_control_state();
+  current_brush_variant().radius = float(fixed_exp(add(s.size_centre, s.size_spread)) / 65536.0);
+  s.size_plus_minus = fixed_exp(saturate_to_int32(int64_t(s.size_spread) * -2));
+  current_brush_variant().min_radius_fraction = float(s.size_plus_minus / 65536.0);
   s.size = add(s.size_centre, s.size_spread);
 }
 
 }  // namespace
 
 void set_brush_size_centre(int32_t centre) {
-  S().size_centre = centre;
+  brush_control_state().size_centre = centre;
   size_from_centre_and_spread();
-  notify(kSourceBrushSize, S().size, 0);
+  notify(kSourceBrushSize, brush_control_state().size, 0);
   apply_brush_size(true);
 }
 
 void set_brush_size_spread(int32_t spread) {
-  S().size_spread = spread;
+  brush_control_state().size_spread = spread;
   size_from_centre_and_spread();
-  notify(kSourceBrushSize, S().size, 0);
-  notify(kSourcePlusMinus, S().size_plus_minus, 0);
+  notify(kSourceBrushSize, brush_control_state().size, 0);
+  notify(kSourcePlusMinus, brush_control_state().size_plus_minus, 0);
   notify_dab_preview(true);
   hide_ghost();
 }
 
 void set_brush_min_radius_fraction(int32_t fraction) {
-  BrushControlState& s = S();
+  BrushControlState& s = brush_control_state();
   // Widened: the logarithm of 0 or less is the lowest 32-bit value.
   s.size_spread = fraction == 0 ? s.size / 2 : int32_t(-int64_t(fixed_log(fraction)) / 2);
-  V().min_radius_fraction = field_from_cell(fraction);
+  current_brush_variant().min_radius_fraction = field_from_cell(fraction);
   s.size_plus_minus = fraction;
   notify(kSourcePlusMinus, fraction, 0);
   notify_dab_preview(false);
@@ -576,16 +566,16 @@ void set_brush_min_radius_fraction(int32_t fraction) {
 }
 
 void set_brush_size_step(int32_t step) {
-  V().radius_log = field_from_cell(step);
-  S().size_step = step;
+  current_brush_variant().radius_log = field_from_cell(step);
+  brush_control_state().size_step = step;
   notify(kSourceSizeStep, step, 0);
   notify_dab_preview(false);
   hide_ghost();
 }
 
 void set_brush_squeeze(int32_t squeeze) {
-  V().thinness = field_from_cell(squeeze);
-  S().squeeze = squeeze;
+  current_brush_variant().thinness = field_from_cell(squeeze);
+  brush_control_state().squeeze = squeeze;
   bc_refresh_engine_dab_shape();
   notify(kSourceSqueeze, squeeze, 0);
   notify_dab_preview(true);
@@ -604,21 +594,24 @@ void set_angle_value(float* field, int32_t* cell, int32_t value, int32_t source)
 }  // namespace
 
 void set_brush_angle(int32_t radians) {
-  set_angle_value(&V().base_angle, &S().angle, radians, kSourceAngle);
+  set_angle_value(&current_brush_variant().base_angle, &brush_control_state().angle, radians,
+                  kSourceAngle);
 }
 void set_brush_angle_range(int32_t radians) {
-  set_angle_value(&V().delta_angle, &S().angle_range, radians, kSourceAngleRange);
+  set_angle_value(&current_brush_variant().delta_angle, &brush_control_state().angle_range, radians,
+                  kSourceAngleRange);
 }
 void set_brush_angle_step(int32_t radians) {
-  set_angle_value(&V().min_angle, &S().angle_step, radians, kSourceAngleStep);
+  set_angle_value(&current_brush_variant().min_angle, &brush_control_state().angle_step, radians,
+                  kSourceAngleStep);
 }
 
 void set_brush_size(int32_t log_radius, bool substituted) {
   if (!substituted)
-    S().size = log_radius;
+    brush_control_state().size = log_radius;
   else if (substituted_variant() != nullptr)
     brush_data_sources().substitution_radius.SetValue(log_radius);
-  notify(kSourceBrushSize, S().size, 0);
+  notify(kSourceBrushSize, brush_control_state().size, 0);
   apply_brush_size(true);
 }
 
@@ -629,10 +622,10 @@ void set_variant_size(int32_t radius, bool substituted) {
       brush_data_sources().substitution_radius.SetValue(fixed_log(radius_as_fixed(sub->radius)));
     }
   } else {
-    V().radius = float(radius / 65536.0);
-    S().size = fixed_log(radius_as_fixed(V().radius));
+    current_brush_variant().radius = float(radius / 65536.0);
+    brush_control_state().size = fixed_log(radius_as_fixed(current_brush_variant().radius));
   }
-  notify(kSourceBrushSize, S().size, 0);
+  notify(kSourceBrushSize, brush_control_state().size, 0);
   apply_brush_size(true);
 }
 
@@ -643,26 +636,26 @@ float rounded_brush_radius(int32_t log_radius) {
   double read = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
   if (result.ec != std::errc() || !(read > 0) || !std::isfinite(read)) return r;
-  return float(fixed_exp(saturate(std::llround(std::log(read) * 65536.0))) / 65536.0);
+  return float(fixed_exp(saturate_to_int32(std::llround(std::log(read) * 65536.0))) / 65536.0);
 }
 
 void apply_brush_size(bool reset_model) {
-  const float r = rounded_brush_radius(S().size);
+  const float r = rounded_brush_radius(brush_control_state().size);
   if (brush_variant* sub = substituted_variant())
     sub->radius = float(fixed_exp(brush_data_sources().substitution_radius.GetValue()) / 65536.0);
   else
-    V().radius = r;
-  if (reset_model && V().dab_type > 4) {
+    current_brush_variant().radius = r;
+  if (reset_model && current_brush_variant().dab_type > 4) {
     engine_context* context = current_engine_context();
     if (context != nullptr && context->current_brush != nullptr) context->current_brush->Reset();
   }
   notify_dab_preview(true);
-  notify(kSourceBrushSize, S().size, 1);
+  notify(kSourceBrushSize, brush_control_state().size, 1);
   hide_ghost();
 }
 
 void live_set_brush_size() {
-  const brush_variant& v = V();
+  const brush_variant& v = current_brush_variant();
   apply_brush_size(dab_type_uses_brush_model(v) && !dab_type_allows_deformable_brush(v));
 }
 
@@ -678,18 +671,20 @@ struct SizeControlCommand {
 
 const SizeControlCommand kSizeCommands[] = {
     {"Set Brush Size Plus Minus", set_brush_min_radius_fraction,
-     [] { return &V().min_radius_fraction; }, [] { return &S().size_plus_minus; },
-     kMinRadiusFractionSlider},
-    {"Set Brush Size Step", set_brush_size_step, [] { return &V().radius_log; },
-     [] { return &S().size_step; }, kPercentOfSizeSlider},
-    {"Set Brush Angle Squeeze", set_brush_squeeze, [] { return &V().thinness; },
-     [] { return &S().squeeze; }, kThinnessSlider},
-    {"Set Brush Angle", set_brush_angle, [] { return &V().base_angle; }, [] { return &S().angle; },
-     kBaseAngleSlider},
-    {"Set Brush Angle Range", set_brush_angle_range, [] { return &V().delta_angle; },
-     [] { return &S().angle_range; }, kDeltaAngleSlider},
-    {"Set Brush Angle Step", set_brush_angle_step, [] { return &V().min_angle; },
-     [] { return &S().angle_step; }, kAngleDeltaSlider},
+     [] { return &current_brush_variant().min_radius_fraction; },
+     [] { return &brush_control_state().size_plus_minus; }, kMinRadiusFractionSlider},
+    {"Set Brush Size Step", set_brush_size_step, [] { return &current_brush_variant().radius_log; },
+     [] { return &brush_control_state().size_step; }, kPercentOfSizeSlider},
+    {"Set Brush Angle Squeeze", set_brush_squeeze, [] { return &current_brush_variant().thinness; },
+     [] { return &brush_control_state().squeeze; }, kThinnessSlider},
+    {"Set Brush Angle", set_brush_angle, [] { return &current_brush_variant().base_angle; },
+     [] { return &brush_control_state().angle; }, kBaseAngleSlider},
+    {"Set Brush Angle Range", set_brush_angle_range,
+     [] { return &current_brush_variant().delta_angle; },
+     [] { return &brush_control_state().angle_range; }, kDeltaAngleSlider},
+    {"Set Brush Angle Step", set_brush_angle_step,
+     [] { return &current_brush_variant().min_angle; },
+     [] { return &brush_control_state().angle_step; }, kAngleDeltaSlider},
 };
 
 }  // namespace
@@ -697,7 +692,7 @@ const SizeControlCommand kSizeCommands[] = {
 bool run_brush_size_control_command(const std::string& name, int32_t value, int16_t modifiers) {
   if (name == "Set Brush Size") {
     set_brush_size(value, modifiers != 0);
-    record_brush_parameter32(kMaxSizeSlider, radius_as_fixed(V().radius));
+    record_brush_parameter32(kMaxSizeSlider, radius_as_fixed(current_brush_variant().radius));
     build_brush_if_needed(true);
     return true;
   }
@@ -707,7 +702,7 @@ bool run_brush_size_control_command(const std::string& name, int32_t value, int1
     // The commit: the field from the cell once more, the record, the build.
     *c.field() = field_from_cell(*c.cell());
     record_brush_parameter32(c.index, *c.cell());
-    if (c.index == kBaseAngleSlider) notify(kSourceAngle, S().angle, 0);
+    if (c.index == kBaseAngleSlider) notify(kSourceAngle, brush_control_state().angle, 0);
     build_brush_if_needed(true);
     return true;
   }
@@ -740,16 +735,16 @@ DabBuildSnapshot snapshot_of(const brush_variant& v) {
 }  // namespace
 
 void take_dab_build_snapshot() {
-  S().build_snapshot = snapshot_of(V());
-  S().has_build_snapshot = true;
+  brush_control_state().build_snapshot = snapshot_of(current_brush_variant());
+  brush_control_state().has_build_snapshot = true;
 }
 
 bool brush_needs_build() {
-  const brush_variant& v = V();
+  const brush_variant& v = current_brush_variant();
   if (v.dab_type >= 5 || v.stroke_type == kStrokeTypeImageHose) return false;
-  if (!S().has_build_snapshot) return true;
+  if (!brush_control_state().has_build_snapshot) return true;
   const DabBuildSnapshot a = snapshot_of(v);
-  const DabBuildSnapshot& b = S().build_snapshot;
+  const DabBuildSnapshot& b = brush_control_state().build_snapshot;
   // Floats compared exactly; a NaN never equals anything.
   return a.min_radius_fraction != b.min_radius_fraction || a.radius != b.radius ||
          a.radius_log != b.radius_log || a.base_angle != b.base_angle ||
@@ -762,7 +757,7 @@ bool brush_needs_build() {
 }
 
 int16_t build_brush_if_needed(bool show_progress) {
-  if (!S().building_allowed) return 1;
+  if (!brush_control_state().building_allowed) return 1;
   int16_t status = 0;
   if (brush_needs_build()) {
     status = build_brush_dab(show_progress);
@@ -774,7 +769,7 @@ int16_t build_brush_if_needed(bool show_progress) {
 }
 
 void set_brush_building_allowed(bool allowed) {
-  S().building_allowed = allowed;
+  brush_control_state().building_allowed = allowed;
 }
 
 void build_brush_command() {

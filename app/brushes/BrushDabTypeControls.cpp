@@ -49,10 +49,6 @@ State& dt_state() {
   return state;
 }
 
-brush_variant& dt_variant() {
-  return current_brush_variant();
-}
-
 void dt_enable(bool enabled, std::initializer_list<int32_t> ids, bool flag = false) {
   for (int32_t id : ids) enable_data_source(enabled, id, flag);
 }
@@ -173,7 +169,7 @@ void adjust_brush_source(const brush_variant& v) {
 
 void set_dab_type_body(int16_t dab_type) {
   State& s = dt_state();
-  brush_variant& v = dt_variant();
+  brush_variant& v = current_brush_variant();
   const int16_t previous = int16_t(v.dab_type);
   v.dab_type = dab_type;
   ++s.nesting;
@@ -200,7 +196,7 @@ void set_dab_type_body(int16_t dab_type) {
 }
 
 void reset_model_if_deformable() {
-  if (!variant_deformable_brush_on(dt_variant())) return;
+  if (!variant_deformable_brush_on(current_brush_variant())) return;
   engine_context* context = current_engine_context();
   if (context != nullptr && context->current_brush != nullptr) context->current_brush->Reset();
 }
@@ -262,7 +258,7 @@ int16_t dab_type_change_depth() {
 
 void set_brush_source(int16_t code) {
   namespace d = dab_type_controls;
-  d::dt_variant().brush_source = code;
+  current_brush_variant().brush_source = code;
   d::dt_set_value(d::kSourceBrushSource, code, false);
   refresh_method_popups();
   record_brush_parameter16(d::kBrushSourceIndex, code);
@@ -271,7 +267,7 @@ void set_brush_source(int16_t code) {
 
 void set_stroke_type(int16_t code) {
   namespace d = dab_type_controls;
-  brush_variant& v = d::dt_variant();
+  brush_variant& v = current_brush_variant();
   v.stroke_type = code;
   build_brush_if_needed(true);
   record_brush_parameter16(d::kStrokeTypeIndex, code);
@@ -315,21 +311,21 @@ void set_stroke_type(int16_t code) {
 
 void set_brush_tip(int16_t code) {
   namespace d = dab_type_controls;
-  d::dt_variant().profile = code;
-  d::dt_variant().oil_profile = code;
+  current_brush_variant().profile = code;
+  current_brush_variant().oil_profile = code;
   d::dt_set_value(d::kSourceBrushTip, brush_tip_index(), false);
 }
 
 void set_oil_brush_tip(int16_t code) {
   namespace d = dab_type_controls;
-  d::dt_variant().oil_profile = code;
+  current_brush_variant().oil_profile = code;
   d::dt_set_value(d::kSourceOilTip, oil_tip_index(), false);
 }
 
 void set_brush_tip_index(int16_t index) {
   namespace d = dab_type_controls;
-  d::dt_variant().profile = index + 1;
-  d::dt_variant().oil_profile = index + 1;
+  current_brush_variant().profile = index + 1;
+  current_brush_variant().oil_profile = index + 1;
   d::dt_preview_and_ghost();
   d::dt_set_value(d::kSourceBrushTip, brush_tip_index(), false);
   d::dt_set_value(d::kSourceOilTip, oil_tip_index(), false);
@@ -339,7 +335,7 @@ void set_brush_tip_index(int16_t index) {
 
 void set_oil_tip_index(int16_t index) {
   namespace d = dab_type_controls;
-  d::dt_variant().oil_profile = index + d::kFirstOilProfile;
+  current_brush_variant().oil_profile = index + d::kFirstOilProfile;
   d::dt_preview_and_ghost();
   d::dt_set_value(d::kSourceOilTip, oil_tip_index(), false);
   d::dt_set_value(d::kSourceBrushTip, brush_tip_index(), false);
@@ -349,7 +345,7 @@ void set_oil_tip_index(int16_t index) {
 
 int16_t brush_tip_index() {
   namespace d = dab_type_controls;
-  const brush_variant& v = d::dt_variant();
+  const brush_variant& v = current_brush_variant();
   const bool deformable = variant_deformable_brush_on(v);
   if (!deformable && (v.dab_type == 1 || dab_type_is_bristle_family(v))) return d::kNoTip;
   if (deformable || is_blend_or_digital_oil_dab_type(v))
@@ -359,7 +355,7 @@ int16_t brush_tip_index() {
 
 int16_t oil_tip_index() {
   namespace d = dab_type_controls;
-  const brush_variant& v = d::dt_variant();
+  const brush_variant& v = current_brush_variant();
   if ((variant_deformable_brush_on(v) || is_blend_or_digital_oil_dab_type(v)) &&
       v.oil_profile >= d::kFirstOilProfile)
     return int16_t(v.oil_profile - d::kFirstOilProfile);
@@ -368,7 +364,7 @@ int16_t oil_tip_index() {
 
 void enable_impasto_depth_controls() {
   namespace d = dab_type_controls;
-  const brush_variant& v = d::dt_variant();
+  const brush_variant& v = current_brush_variant();
   const bool depth = (v.z_drawing_mask & d::kDrawDepth) != 0;
   d::dt_enable(depth, {162, 163, 218, 214});
   d::dt_enable(depth && !is_blend_or_digital_oil_dab_type(v), {215, 217, 219, 220});

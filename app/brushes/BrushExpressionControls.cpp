@@ -114,10 +114,6 @@ const Direction kDirections[kDirectionCells] = {
     {"direction_volume_slider", "Set Direction Volume", &brush_variant::direction_volume},
 };
 
-brush_variant& ex_variant() {
-  return current_brush_variant();
-}
-
 void ex_set_source_value(int32_t id, int32_t value, bool flag) {
   set_data_source_value(id, value, flag);
 }
@@ -136,23 +132,23 @@ const Expression* by_selector(int16_t index) {
 
 void ex_set_bit(uint32_t bit, bool on) {
   if (on)
-    ex_variant().behavior_flags |= bit;
+    current_brush_variant().behavior_flags |= bit;
   else
-    ex_variant().behavior_flags &= ~bit;
+    current_brush_variant().behavior_flags &= ~bit;
 }
 
 // "Direction Rank" is offered while the image hose paints and a rank
 // follows the direction.
 bool rank_direction_enabled() {
-  const brush_variant& v = ex_variant();
+  const brush_variant& v = current_brush_variant();
   return v.stroke_type == kStrokeImageHose &&
          (v.rank1_animator == kCodeDirection || v.rank2_animator == kCodeDirection ||
           v.rank3_animator == kCodeDirection);
 }
 
 void play_selector(const Expression& e, int32_t value) {
-  ex_variant().*e.field = int8_t(value & 0xFF);
-  const int32_t item = int32_t(ex_variant().*e.field) - 1;
+  current_brush_variant().*e.field = int8_t(value & 0xFF);
+  const int32_t item = int32_t(current_brush_variant().*e.field) - 1;
   if (e.rule == Rule::kRank) {
     record_brush_parameter16(e.selector_index, int16_t(value));
     ex_set_source_value(e.selector_source, item, true);
@@ -228,7 +224,7 @@ void append_brush_expression_commands(std::vector<BrushControlCommand>* commands
 int16_t expression_selector_item(int16_t index) {
   using namespace expression_controls;
   const Expression* e = by_selector(index);
-  return e != nullptr ? int16_t(ex_variant().*e->field - 1) : int16_t(0);
+  return e != nullptr ? int16_t(current_brush_variant().*e->field - 1) : int16_t(0);
 }
 
 void set_expression_selector(int16_t index, int16_t item) {
@@ -236,7 +232,7 @@ void set_expression_selector(int16_t index, int16_t item) {
   const Expression* e = by_selector(index);
   if (e == nullptr) return;
   const int16_t code = int16_t(item + 1);
-  ex_variant().*e->field = int8_t(code);
+  current_brush_variant().*e->field = int8_t(code);
   const bool direction = code == kCodeDirection;
   switch (e->rule) {
     case Rule::kPlain:
@@ -244,7 +240,9 @@ void set_expression_selector(int16_t index, int16_t item) {
       break;
     case Rule::kJitter:
       ex_enable(e->direction_source,
-                direction && ex_variant().dab_type != 12 && ex_variant().dab_type != 13, false);
+                direction && current_brush_variant().dab_type != 12 &&
+                    current_brush_variant().dab_type != 13,
+                false);
       break;
     case Rule::kColour:
       ex_enable(e->direction_source, direction, true);
@@ -256,14 +254,14 @@ void set_expression_selector(int16_t index, int16_t item) {
   }
   record_brush_parameter16(e->selector_index, code);
   if (e->rule == Rule::kRank)
-    ex_set_source_value(e->selector_source, ex_variant().*e->field - 1, false);
+    ex_set_source_value(e->selector_source, current_brush_variant().*e->field - 1, false);
 }
 
 void set_direction_amount(int slider, int32_t value) {
   using namespace expression_controls;
   if (slider < 0 || slider >= kDirectionCells) return;
   brush_control_state().direction[slider] = value;
-  ex_variant().*kDirections[slider].field = field_from_cell(value);
+  current_brush_variant().*kDirections[slider].field = field_from_cell(value);
   notify_layer_data_source(kFirstDirectionSource + slider, value, 0);
 }
 
@@ -271,7 +269,7 @@ void live_set_direction_amount(int slider) {
   using namespace expression_controls;
   if (slider < 0 || slider >= kDirectionCells) return;
   const int32_t cell = brush_control_state().direction[slider];
-  ex_variant().*kDirections[slider].field = field_from_cell(cell);
+  current_brush_variant().*kDirections[slider].field = field_from_cell(cell);
   notify_layer_data_source(kFirstDirectionSource + slider, cell, 1);
 }
 
@@ -295,7 +293,7 @@ bool run_brush_expression_command(const std::string& name, int32_t value) {
     set_direction_amount(i, value);
     // The commit: the field from the cell, the record, the cell published.
     const int32_t cell = brush_control_state().direction[i];
-    ex_variant().*kDirections[i].field = field_from_cell(cell);
+    current_brush_variant().*kDirections[i].field = field_from_cell(cell);
     record_brush_parameter32(int16_t(kFirstDirectionSlider + i), cell);
     notify_layer_data_source(kFirstDirectionSource + i, cell, 0);
     return true;

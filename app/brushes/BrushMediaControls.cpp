@@ -22,12 +22,6 @@ constexpr uint32_t mc_kSaveRestoreMouseParams = 0x40;
 constexpr double mc_kRightAngle = 1.57079;
 constexpr double mc_kFullTurn = 6.28318;
 
-brush_variant& mc_V() {
-  return current_brush_variant();
-}
-BrushControlState& mc_S() {
-  return brush_control_state();
-}
 void mc_enable_source(int32_t id, bool enabled) {
   enable_data_source(enabled, id, false);
 }
@@ -43,17 +37,17 @@ bool mc_is_blend_or_digital_oil(const brush_variant& v) {
 // --- Impasto ---
 
 int16_t impasto_draw_to_index() {
-  const uint16_t mask = mc_V().z_drawing_mask;
+  const uint16_t mask = current_brush_variant().z_drawing_mask;
   if ((mask & kDrawColor) != 0 && (mask & kDrawDepth) != 0) return 2;
   return (mask & kDrawDepth) != 0 ? 1 : 0;
 }
 
 int16_t impasto_depth_method_index() {
-  return int16_t(mc_V().z_drawing_type - 1);
+  return int16_t(current_brush_variant().z_drawing_type - 1);
 }
 
 void set_impasto_draw_to_index(int16_t index) {
-  brush_variant& v = mc_V();
+  brush_variant& v = current_brush_variant();
   if (index == 0)
     v.z_drawing_mask = uint16_t((v.z_drawing_mask & ~kDrawDepth) | kDrawColor);
   else if (index == 1)
@@ -77,14 +71,14 @@ void set_impasto_draw_to_index(int16_t index) {
 }
 
 void set_impasto_depth_method_index(int16_t index) {
-  mc_V().z_drawing_type = int16_t(index + 1);
+  current_brush_variant().z_drawing_type = int16_t(index + 1);
   SelectDabMethod();
-  record_brush_parameter16(mc_kDepthMethodIndex, mc_V().z_drawing_type);
+  record_brush_parameter16(mc_kDepthMethodIndex, current_brush_variant().z_drawing_type);
 }
 
 void update_impasto_draw_to_availability() {
   if (!menu_exists(kBrushMenuImpastoDrawTo)) return;
-  const brush_variant& v = mc_V();
+  const brush_variant& v = current_brush_variant();
   const bool liquid_ink = v.dab_type >= 14 && v.dab_type <= 18;
   const bool watercolour = v.dab_type >= 19 && v.dab_type <= 23;
   const bool unavailable = liquid_ink || watercolour || (v.wet != 0 && v.dab_type < 5);
@@ -110,9 +104,9 @@ void set_engine_impasto_smoothing(int32_t smoothing) {
 }
 
 void refresh_impasto_control_values() {
-  mc_S().impasto_depth = cell_from_field(mc_V().depth);
-  mc_S().impasto_smoothing = cell_from_field(mc_V().smoothing);
-  mc_S().impasto_plow = cell_from_field(mc_V().plow);
+  brush_control_state().impasto_depth = cell_from_field(current_brush_variant().depth);
+  brush_control_state().impasto_smoothing = cell_from_field(current_brush_variant().smoothing);
+  brush_control_state().impasto_plow = cell_from_field(current_brush_variant().plow);
 }
 
 // --- Mouse and the rest ---
@@ -131,15 +125,15 @@ int32_t cell_from_mouse_bearing(float bearing) {
 }
 
 void publish_mouse_stand_ins() {
-  mouse_stand_ins_changed(mc_S().mouse_pressure, mc_S().mouse_wheel);
+  mouse_stand_ins_changed(brush_control_state().mouse_pressure, brush_control_state().mouse_wheel);
 }
 
 int16_t liquid_ink_type_index() {
-  return int16_t(mc_V().liquid_ink_type - 1);
+  return int16_t(current_brush_variant().liquid_ink_type - 1);
 }
 
 void set_liquid_ink_type_index(int16_t index) {
-  mc_V().liquid_ink_type = int16_t(index + 1);
+  current_brush_variant().liquid_ink_type = int16_t(index + 1);
   mc_set_source_value(mc_kSourceLiquidInkType, index, false);
   refresh_method_popups();
   record_brush_parameter16(mc_kLiquidInkTypeIndex, index);
@@ -147,9 +141,9 @@ void set_liquid_ink_type_index(int16_t index) {
 }
 
 void refresh_mouse_control_values() {
-  const brush_variant& v = mc_V();
+  const brush_variant& v = current_brush_variant();
   if ((v.dab_flags & mc_kSaveRestoreMouseParams) == 0) return;
-  BrushControlState& s = mc_S();
+  BrushControlState& s = brush_control_state();
   s.mouse_pressure = cell_from_field(v.mouse_pressure);
   s.mouse_tilt = cell_from_mouse_tilt(v.mouse_tilt);
   s.mouse_bearing = cell_from_mouse_bearing(v.mouse_bearing);
@@ -158,14 +152,14 @@ void refresh_mouse_control_values() {
 }
 
 void refresh_airbrush_control_values() {
-  mc_S().spread = cell_from_field(mc_V().spread);
-  mc_S().flow = cell_from_field(mc_V().flow);
-  mc_S().min_flow = cell_from_field(mc_V().min_flow);
+  brush_control_state().spread = cell_from_field(current_brush_variant().spread);
+  brush_control_state().flow = cell_from_field(current_brush_variant().flow);
+  brush_control_state().min_flow = cell_from_field(current_brush_variant().min_flow);
 }
 
 void refresh_ink_and_randomness_control_values() {
-  BrushControlState& s = mc_S();
-  const brush_variant& v = mc_V();
+  BrushControlState& s = brush_control_state();
+  const brush_variant& v = current_brush_variant();
   s.smoothness = cell_from_field(v.smoothness);
   s.volume = cell_from_field(v.volume);
   s.min_volume = cell_from_field(v.min_volume);

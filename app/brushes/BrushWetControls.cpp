@@ -37,13 +37,6 @@ constexpr double wc_kDegreesPerRadian = 57.29578;
 constexpr uint32_t wc_kIndicatorGrey = 0x808080;
 constexpr int32_t wc_kDeadZone = 3;
 
-brush_variant& wc_V() {
-  return current_brush_variant();
-}
-BrushControlState& wc_S() {
-  return brush_control_state();
-}
-
 void wc_publish_state(int32_t id, bool on) {
   notify_data_source_flag(id, on);
 }
@@ -56,9 +49,9 @@ void wc_notify_flag(int32_t id, bool flag) {
 
 void wc_set_flag(uint32_t flag, bool on) {
   if (on)
-    wc_V().behavior_flags |= flag;
+    current_brush_variant().behavior_flags |= flag;
   else
-    wc_V().behavior_flags &= ~flag;
+    current_brush_variant().behavior_flags &= ~flag;
 }
 
 }  // namespace
@@ -66,8 +59,8 @@ void wc_set_flag(uint32_t flag, bool on) {
 // --- Refresh ---
 
 void refresh_watercolor_control_values() {
-  BrushControlState& s = wc_S();
-  const brush_variant& v = wc_V();
+  BrushControlState& s = brush_control_state();
+  const brush_variant& v = current_brush_variant();
   s.wetness = cell_from_field(v.wetness);
   s.pickup = cell_from_field(v.pickup);
   s.dry_rate = cell_from_field(v.dry_rate);
@@ -79,16 +72,16 @@ void refresh_watercolor_control_values() {
 }
 
 void refresh_wet_fringe_control_values() {
-  const brush_variant& v = wc_V();
+  const brush_variant& v = current_brush_variant();
   const int32_t fringe = cell_from_field(v.wet_fringe);
   if (v.pen_type < wc_kWetFringePen || v.pen_type > wc_kLastWetPen) return;
-  wc_S().post_diffuse = int32_t(uint32_t(int32_t(v.post_diffuse)) << 16);
-  wc_S().wet_fringe = fringe;
+  brush_control_state().post_diffuse = int32_t(uint32_t(int32_t(v.post_diffuse)) << 16);
+  brush_control_state().wet_fringe = fringe;
 }
 
 void refresh_well_control_values() {
-  BrushControlState& s = wc_S();
-  brush_variant& v = wc_V();
+  BrushControlState& s = brush_control_state();
+  brush_variant& v = current_brush_variant();
   s.resaturation = cell_from_field(v.resat);
   s.bleed = cell_from_field(v.bleed);
   if (v.tapering_resat > 1) v.tapering_resat = 0;
@@ -100,11 +93,11 @@ void refresh_well_control_values() {
 
 void apply_dryout_taper(int32_t cell) {
   if (cell == kDryoutOff) {
-    wc_V().tapering_resat = 0;
+    current_brush_variant().tapering_resat = 0;
     return;
   }
-  wc_V().tapering_resat = 1;
-  wc_V().resat_taper_dist = float(std::exp(cell * (1.0 / 65536.0)));
+  current_brush_variant().tapering_resat = 1;
+  current_brush_variant().resat_taper_dist = float(std::exp(cell * (1.0 / 65536.0)));
 }
 
 void redraw_current_document() {
@@ -156,7 +149,8 @@ int32_t wind_direction_degrees(float radians) {
 void publish_wind_direction_text(bool /*flag*/) {
   std::string format = localized_string_or(400, 106, "%d\xC2\xB0").UTF8CString();
   // The entry's one "%d" takes the degrees; nothing else is interpreted.
-  const std::string degrees = std::to_string(wind_direction_degrees(wc_V().diffuse_direction));
+  const std::string degrees =
+      std::to_string(wind_direction_degrees(current_brush_variant().diffuse_direction));
   const size_t at = format.find("%d");
   if (at != std::string::npos)
     format.replace(at, 2, degrees);
@@ -170,7 +164,7 @@ void write_wind_direction_record(std::vector<uint8_t>* out) {
   append_record_int16(out, 0);
   append_record_int32(out, kWindDirectionRecordSize);
   uint8_t angle[4];
-  bw::platform::StoreBEFloat(angle, wc_V().diffuse_direction);
+  bw::platform::StoreBEFloat(angle, current_brush_variant().diffuse_direction);
   out->insert(out->end(), angle, angle + 4);
 }
 
@@ -178,7 +172,7 @@ void record_wind_direction() {
   auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
   write_script_record_header(kWindDirectionRecordType, 0, kWindDirectionRecordSize);
-  const float angle = wc_V().diffuse_direction;
+  const float angle = current_brush_variant().diffuse_direction;
   write(&angle, 4, 3);
 }
 
@@ -225,7 +219,7 @@ bool print_wind_direction_record(const uint8_t* bytes, size_t size, std::string*
 bool play_wind_direction_record(const uint8_t* bytes, size_t size) {
   float angle = 0;
   if (!wc_decode_wind_record(bytes, size, &angle)) return false;
-  wc_V().diffuse_direction = angle;
+  current_brush_variant().diffuse_direction = angle;
   wc_notify_flag(kSourceWindDirection, true);
   publish_wind_direction_text(true);
   return true;
@@ -299,9 +293,9 @@ bool drag_wind_direction(int32_t width, int32_t height, int32_t dx, int32_t dy) 
   double a = std::atan2(-y, x);
   if (a < 0) a += 6.283185307179586;
   const float angle = float(a);
-  const float old = wc_V().diffuse_direction;
+  const float old = current_brush_variant().diffuse_direction;
   if (angle == old && !std::isnan(angle) && !std::isnan(old)) return false;
-  wc_V().diffuse_direction = angle;
+  current_brush_variant().diffuse_direction = angle;
   wc_notify_flag(kSourceWindDirection, true);
   publish_wind_direction_text(true);
   return true;

@@ -10,6 +10,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
+#include "foundation/Saturate.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/locale.h"
 
@@ -57,16 +58,9 @@ float CurrentNumber(IDataSource* source, bool floats) {
   return 0.0f;
 }
 
-int32_t Saturate(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
-}
-
 // The integer part of x * 65536 + 0.5, saturated; an undefined x gives 0.
 int32_t ToFixed(double x) {
-  return Saturate(std::trunc(x * 65536.0 + 0.5));
+  return truncate_saturated_to_int32(std::trunc(x * 65536.0 + 0.5));
 }
 
 // Stores x into a 16.16 source, or (with `floats`) into a float source.
@@ -246,7 +240,7 @@ void StepScaled(IDataSource* source, float scale, double delta, Limit limit) {
   const double d = static_cast<double>(static_cast<float>(fixed->GetValue())) * kFixedUnit / scale;
   const double moved = limit(d + delta);
   const double k = std::trunc(moved * 65536.0 + 0.5);
-  fixed->SetValue(Saturate(std::trunc(static_cast<float>(scale * k))));
+  fixed->SetValue(truncate_saturated_to_int32(std::trunc(static_cast<float>(scale * k))));
 }
 
 }  // namespace
@@ -317,7 +311,7 @@ std::wstring PercentDataFormatter::Format(IDataSource* source, IFormatHost*) {
   const float hundredths = CurrentNumber(source, false) * 100.0f;
   const float rounded = std::trunc(hundredths + std::copysign(0.5f, hundredths));
   std::wostringstream out;
-  out << Saturate(rounded);
+  out << truncate_saturated_to_int32(rounded);
   return out.str() + LookupString(L"NTS_General", L"Percent");
 }
 

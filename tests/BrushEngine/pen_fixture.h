@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/host/EngineHost.h"
 
 namespace enginetest {
 
@@ -27,6 +28,28 @@ inline std::vector<uint8_t> RoundPen(int r, int rim_loss) {
 inline const pen_image* Pen(const std::vector<uint8_t>& bytes) {
   return reinterpret_cast<const pen_image*>(bytes.data());
 }
+
+// A round pen of radius 3 at full coverage as the host's whole pen table (one
+// size, angle and squeeze), for the tests that paint strokes through the
+// engine. The table points into the object: keep it alive and in place.
+struct OneRoundPenTable {
+  std::vector<uint8_t> bytes = RoundPen(3, 0);
+  pen_record pen{};
+  pen_record* grid[4] = {};
+
+  OneRoundPenTable() = default;
+  OneRoundPenTable(const OneRoundPenTable&) = delete;
+  OneRoundPenTable& operator=(const OneRoundPenTable&) = delete;
+
+  void InstallIn(engine_host_variables& h) {
+    pen.radius = 3 << 16;
+    pen.phase_count = 1;
+    pen.phases[0] = const_cast<pen_image*>(Pen(bytes));
+    grid[0] = &pen;
+    h.pen_table = reinterpret_cast<void**>(grid);
+    h.pen_size_count = h.pen_angle_count = h.pen_squeeze_count = h.pen_count = 1;
+  }
+};
 
 // A dab position: the column in the high half, the row in the low half.
 inline uint32_t Pos(int32_t h, int32_t v) {

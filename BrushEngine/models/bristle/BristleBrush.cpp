@@ -21,6 +21,7 @@
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
 #include "foundation/FastSqrt.h"
+#include "foundation/Saturate.h"
 #include "platform/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/Random.h"
@@ -60,16 +61,9 @@ int32_t BristleAnimate(const brush_variant& v, int8_t kind, uint32_t invert_flag
                            segment, channel);
 }
 
-int32_t BristleSaturatingFixed(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
-}
-
 // A position in pixels as 16.16, truncated; 2^31 and beyond saturate.
 int32_t BristlePositionFixed(float v) {
-  return BristleSaturatingFixed(double(v) * 65536.0);
+  return truncate_saturated_to_int32(double(v) * 65536.0);
 }
 
 // The segment handed to the animators at `to`: the distance from `from`
@@ -80,10 +74,10 @@ stroke_segment BristleSegmentAt(const stroke_point* from, const stroke_point* to
   const double dx = (double(to->x) - double(from->x)) / 65536.0;
   const double dy = (double(to->y) - double(from->y)) / 65536.0;
   const double length = std::sqrt(dx * dx + dy * dy);
-  s.length = BristleSaturatingFixed(length * 65536.0);
+  s.length = truncate_saturated_to_int32(length * 65536.0);
   if (length > 0.0) {
-    s.dx = BristleSaturatingFixed(dx / length * 65536.0);
-    s.dy = BristleSaturatingFixed(dy / length * 65536.0);
+    s.dx = truncate_saturated_to_int32(dx / length * 65536.0);
+    s.dy = truncate_saturated_to_int32(dy / length * 65536.0);
   }
   return s;
 }
@@ -607,8 +601,8 @@ EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, flo
         e.callbacks.picture_left_in_canvas ? e.callbacks.picture_left_in_canvas(target) : 0;
     const int64_t top =
         e.callbacks.picture_top_in_canvas ? e.callbacks.picture_top_in_canvas(target) : 0;
-    p.x = BristleSaturatingFixed(double(int64_t(p.x) + left * 65536));
-    p.y = BristleSaturatingFixed(double(int64_t(p.y) + top * 65536));
+    p.x = truncate_saturated_to_int32(double(int64_t(p.x) + left * 65536));
+    p.y = truncate_saturated_to_int32(double(int64_t(p.y) + top * 65536));
   }
   LongPoint mapped{0, 0};
   map_clone_point(&p, &mapped);

@@ -16,6 +16,7 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleTeamChoice.h"
 #include "app/document/model/Picture.h"
+#include "foundation/Saturate.h"
 #include "platform/threads.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -25,20 +26,8 @@ namespace {
 // Kinds of recorded writes.
 enum : uint8_t { kWritePixel, kWriteTopByte, kWriteByte, kWriteWet };
 
-const brush_variant* Variant() {
-  return engine_current_variant();
-}
-
-canvas* StrokeCanvas() {
-  return engine_stroke_canvas();
-}
-
 int32_t ToFixedClamped(double v) {
-  const double s = v * 65536.0;
-  if (!(s == s)) return 0;
-  if (s >= 2147483647.0) return 0x7FFFFFFF;
-  if (s <= -2147483648.0) return INT32_MIN;
-  return int32_t(s);
+  return truncate_saturated_to_int32(v * 65536.0);
 }
 
 int32_t FloorFixed(int32_t v) {
@@ -74,7 +63,7 @@ void ApplyWrite(const BristleWrite& w) {
     case kWriteWet: {
       uint32_t* p = static_cast<uint32_t*>(w.destination);
       *p = deposit_pigment(w.colour, *p, w.weight);
-      const brush_variant* v = Variant();
+      const brush_variant* v = engine_current_variant();
       if (w.wet != nullptr && v != nullptr) *w.wet += float(w.weight) / 65536.0f * v->wetness;
       break;
     }
@@ -120,7 +109,7 @@ void PickupPixel(bristle_paint_context* ctx, EnginePixel value, int32_t weight, 
   EnginePixel colour = value;
   if (d != nullptr && d->sample_layers_below && (value >> 24) != 0 &&
       e.callbacks.colour_below_layer_at && e.callbacks.composite_pixel_over) {
-    EnginePixel below = e.callbacks.colour_below_layer_at(StrokeCanvas(), ctx->target,
+    EnginePixel below = e.callbacks.colour_below_layer_at(engine_stroke_canvas(), ctx->target,
                                                           clamp_to_int16(x), clamp_to_int16(y));
     // The pixel goes over the colour below in place of the latter.
     e.callbacks.composite_pixel_over(ctx->target, &below, &colour);
@@ -415,7 +404,8 @@ int32_t RenderTile(PlaneRequest* request, PlaneTileView* view, bool locked) {
   args.offset_y = view->y_origin + target->origin_v;
   args.tile_top = view->y_origin;
   const bool masked = dab != nullptr && is_masked_mode(dab->mask_mode);
-  args.mask = (masked && !job->pickup && target != StrokeCanvas()) ? StrokeCanvas() : nullptr;
+  args.mask = (masked && !job->pickup && target != engine_stroke_canvas()) ? engine_stroke_canvas()
+                                                                           : nullptr;
   const float ox = float(view->x_origin), oy = float(view->y_origin);
   const ClipPoint a{job->x0 - ox, job->y0 - oy, ToFixedClamped(job->a0), job->c0, 0.0f};
   const ClipPoint b{job->x1 - ox, job->y1 - oy, ToFixedClamped(job->a1), job->c1, 1.0f};
@@ -521,7 +511,7 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
   context->lock_request.rect = &context->lock_rect;
   engine_painting_state& e = engine_state();
   undo_stack_entry* entry =
-      e.callbacks.top_undo_entry ? e.callbacks.top_undo_entry(StrokeCanvas()) : nullptr;
+      e.callbacks.top_undo_entry ? e.callbacks.top_undo_entry(engine_stroke_canvas()) : nullptr;
   lock_plane_tiles(&context->lock_request, entry);
 }
 
@@ -924,7 +914,7 @@ EnginePixel blend_bristle_pixel(EnginePixel colour, EnginePixel destination, int
   if (depth) {
     if (w == 0 || dab == nullptr) return destination;
     int32_t d = int32_t(destination & 0xFFFF);
-    const brush_variant* v = Variant();
+    const brush_variant* v = engine_current_variant();
     static constexpr int32_t kSmoothTypes[] = {5, 6, 7, 8, 11, 24, 25};
     if (v != nullptr && dab->smoothing > 0 &&
         std::find(std::begin(kSmoothTypes), std::end(kSmoothTypes), v->dab_type) !=

@@ -12,6 +12,7 @@
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleBrush.h"
 #include "app/databinding/FixedPoint.h"
+#include "foundation/Saturate.h"
 #include "rip/PackedColour.h"
 
 namespace {
@@ -22,13 +23,6 @@ constexpr uint32_t kRenderedResatInvert = 0x1000;
 constexpr uint8_t kRenderedChannelSize = 2;
 constexpr uint8_t kRenderedChannelOpacity = 7;
 constexpr uint8_t kRenderedChannelResat = 11;
-
-int32_t RenderedSaturatingFixed(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32_t(v);
-}
 
 }  // namespace
 
@@ -131,8 +125,8 @@ void CRenderedBrush::PaintNextPoint(const stroke_point* from, const stroke_point
           e.callbacks.picture_left_in_canvas ? e.callbacks.picture_left_in_canvas(target()) : 0;
       const int64_t top =
           e.callbacks.picture_top_in_canvas ? e.callbacks.picture_top_in_canvas(target()) : 0;
-      p.x = RenderedSaturatingFixed(double(int64_t(p.x) + left * 65536));
-      p.y = RenderedSaturatingFixed(double(int64_t(p.y) + top * 65536));
+      p.x = truncate_saturated_to_int32(double(int64_t(p.x) + left * 65536));
+      p.y = truncate_saturated_to_int32(double(int64_t(p.y) + top * 65536));
     }
     LongPoint mapped{0, 0};
     map_clone_point(&p, &mapped);

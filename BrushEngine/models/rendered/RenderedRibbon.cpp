@@ -22,14 +22,6 @@ constexpr int16_t kSourcePattern = 3;
 constexpr int16_t kSourcePatternWithMask = 4;
 constexpr int16_t kSourcePatternOpacity = 5;
 
-const brush_variant* RibbonVariant() {
-  return engine_current_variant();
-}
-
-picture* StrokeCanvasPicture() {
-  return engine_stroke_canvas();
-}
-
 FloatPoint Add(FloatPoint a, FloatPoint b, float s) {
   return {a.x + b.x * s, a.y + b.y * s};
 }
@@ -152,7 +144,7 @@ void extend_rendered_ribbon(rendered_ribbon* r, FloatPoint A, FloatPoint B, floa
   r->depth_pass = depth_pass;
   rendered_ribbon_state& s = r->state;
   const FloatPoint dh{d.x / L, d.y / L};
-  const brush_variant* v = RibbonVariant();
+  const brush_variant* v = engine_current_variant();
   const int32_t profile = v ? v->profile : 0;
   const int16_t source = v ? v->brush_source : kSourceColour;
   float w0 = pw, w1 = nw;
@@ -289,13 +281,13 @@ int32_t MaskScale(int32_t e, picture* mask, int32_t x, int32_t y, int mode) {
 }
 
 picture* MaskPicture(const rendered_ribbon* r) {
-  picture* c = StrokeCanvasPicture();
+  picture* c = engine_stroke_canvas();
   return (c != nullptr && r->rasteriser.target != c) ? c : nullptr;
 }
 
 ShadeResult Shade(rendered_ribbon* r, float u, float a, int32_t x, int32_t y) {
   ShadeResult res;
-  const brush_variant* v = RibbonVariant();
+  const brush_variant* v = engine_current_variant();
   const int16_t source = v ? v->brush_source : kSourceColour;
   a = std::clamp(a, 0.0f, 1.0f);
   auto at = [a](const float p[2]) { return p[0] + (p[1] - p[0]) * a; };

@@ -597,11 +597,8 @@ void rerecord(const Decoded& d) {
   }
 }
 
-canvas* document() {
-  return get_current_picture();
-}
 cruiser* current() {
-  return document() != nullptr ? document()->current_floater : nullptr;
+  return get_current_picture() != nullptr ? get_current_picture()->current_floater : nullptr;
 }
 
 bool play(const Decoded& d, const LayerScriptPlayback& state) {
@@ -711,13 +708,13 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       apply_stroke_width_to_selected();
       return true;
     case kRecordFloaterMove: {
-      if (document() == nullptr) return false;
+      if (get_current_picture() == nullptr) return false;
       bool head[2] = {false, false};
       int16_t alert[2] = {0, 0};
-      cruiser* item = resolve_layer_path(document(), d.blocks[0].data(), d.blocks[0].size(),
-                                         &head[0], &alert[0]);
-      cruiser* to = resolve_layer_path(document(), d.blocks[1].data(), d.blocks[1].size(), &head[1],
-                                       &alert[1]);
+      cruiser* item = resolve_layer_path(get_current_picture(), d.blocks[0].data(),
+                                         d.blocks[0].size(), &head[0], &alert[0]);
+      cruiser* to = resolve_layer_path(get_current_picture(), d.blocks[1].data(),
+                                       d.blocks[1].size(), &head[1], &alert[1]);
       // One alert for the first path that fails.
       for (int16_t n : alert)
         if (n != 0) {
@@ -725,15 +722,15 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
           break;
         }
       if (item == nullptr || to == nullptr || head[0]) return false;
-      if (!move_floater_after(item, head[1] ? document() : to)) return false;
+      if (!move_floater_after(item, head[1] ? get_current_picture() : to)) return false;
       record_floater_move(nullptr, d.blocks[0], d.blocks[1]);
       return true;
     }
     case kRecordFloaterListAttributes: {
       bool head = false;
       int16_t alert = 0;
-      cruiser* f =
-          resolve_layer_path(document(), d.blocks[0].data(), d.blocks[0].size(), &head, &alert);
+      cruiser* f = resolve_layer_path(get_current_picture(), d.blocks[0].data(), d.blocks[0].size(),
+                                      &head, &alert);
       if (alert != 0) show_document_alert(alert);
       if (f == nullptr || head) return false;
       // A refused visibility is not recorded as done.

@@ -11,6 +11,7 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "foundation/Saturate.h"
 #include "platform/endian.h"
 
 using bw::platform::LoadBE16;
@@ -188,10 +189,6 @@ ScriptTextError parameter_unit(const char** c, const char* unit) {
   return std::string(start, *c) == unit ? ScriptTextError::kNone : ScriptTextError::kWrongKeyword;
 }
 
-int32_t saturated(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 ScriptTextError read_parameter_value(const char** c, Type type, int32_t* out) {
   ScriptTextError e = value_start(c);
   if (e != ScriptTextError::kNone) return e;
@@ -222,7 +219,7 @@ ScriptTextError read_parameter_value(const char** c, Type type, int32_t* out) {
       // value is that number in 16.16.
       if (!parameter_whole(c, INT32_MIN, INT32_MAX, true, &whole))
         return ScriptTextError::kNotANumber;
-      *out = saturated(whole * 65536);
+      *out = saturate_to_int32(whole * 65536);
       return e;
     default:
       if (!parameter_whole(c, INT16_MIN, INT16_MAX, false, &whole))
@@ -479,8 +476,8 @@ void describe_field(const ScriptField& f, int32_t position, int32_t size) {
     d.kind = kFieldFixedStep;
     d.size = 4;
     // The range is in the stored value's units: whole 16.16 values.
-    d.minimum = saturated(static_cast<int64_t>(std::llround(f.minimum * 65536.0)));
-    d.maximum = saturated(static_cast<int64_t>(std::llround(f.maximum * 65536.0)));
+    d.minimum = saturate_to_int32(static_cast<int64_t>(std::llround(f.minimum * 65536.0)));
+    d.maximum = saturate_to_int32(static_cast<int64_t>(std::llround(f.maximum * 65536.0)));
     d.step = f.step;
     d.display_code = f.display_code;
     report(d);

@@ -1,5 +1,7 @@
 #include "app/document/model/ScriptTextReaders.h"
 
+#include "foundation/Saturate.h"
+
 #include <locale.h>
 #include <time.h>
 
@@ -35,12 +37,6 @@ int text_hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-int32_t text_clamp32(int64_t v) {
-  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
 }
 
 // Rounds to nearest, halves away from zero, in 64 bits.
@@ -273,15 +269,15 @@ bool real_to_fixed(double value, int32_t* out) {
 }
 
 int32_t percent_to_fixed(int32_t percent) {
-  return text_clamp32(text_round(static_cast<double>(percent) * 65536.0 / 100.0));
+  return saturate_to_int32(text_round(static_cast<double>(percent) * 65536.0 / 100.0));
 }
 
 int32_t degrees_to_fixed(int32_t degrees) {
-  return text_clamp32(text_round(static_cast<double>(degrees) * 4294967296.0 / 3754925.0));
+  return saturate_to_int32(text_round(static_cast<double>(degrees) * 4294967296.0 / 3754925.0));
 }
 
 int32_t whole_to_fixed(int32_t value) {
-  return text_clamp32(static_cast<int64_t>(value) * 65536);
+  return saturate_to_int32(static_cast<int64_t>(value) * 65536);
 }
 
 int32_t fixed_to_percent(int32_t value) {

@@ -30,15 +30,12 @@
 #include "platform/tablet.h"
 #include "rip/FixedMath.h"
 #include "support/data_source_log.h"
+#include "support/script_field_log.h"
 
 namespace controlstest {
 
 // A record as the script writer saw it.
-struct Rec {
-  int16_t type, index;
-  int32_t value;
-  bool operator==(const Rec&) const = default;
-};
+using Rec = bwtest::ScriptFieldRecord;
 struct Notice {
   int32_t id, value, flag;
 };
@@ -65,24 +62,7 @@ class BrushControls : public ::testing::Test {
     reset_brushes_for_tests();
     seen() = Seen{};
     current_brush_variant() = brush_variant{};
-    DocumentScriptServices scripts;
-    scripts.write_script_field = [](const void* data, int32_t size, int16_t kind) {
-      if (!seen().recording) return;
-      if (kind == 6) {
-        Rec r{};
-        std::memcpy(&r.type, data, 2);
-        std::memcpy(&r.index, static_cast<const char*>(data) + 2, 2);
-        seen().records.push_back(r);
-      } else if (kind == 3 && size == 4) {
-        std::memcpy(&seen().records.back().value, data, 4);
-      } else if (kind == 1 && size == 2) {
-        int16_t v;
-        std::memcpy(&v, data, 2);
-        seen().records.back().value = v;
-      }
-    };
-    scripts.describe_field = [](const ScriptFieldDescription& f) { seen().described.push_back(f); };
-    bw::seams::install(scripts);
+    bwtest::install_script_field_log(&seen().records, &seen().described, &seen().recording);
     sources_.on_call = [](const bwtest::DataSourceLog::Call& c) {
       if (c.kind == 'c') seen().notices.push_back({c.id, c.value, c.now ? 1 : 0});
       if (c.kind == 'f') seen().flags.emplace_back(c.id, c.now);

@@ -34,14 +34,11 @@
 #include "platform/menus.h"
 #include "platform/tablet.h"
 #include "support/data_source_log.h"
+#include "support/script_field_log.h"
 
 namespace mediatest {
 
-struct Rec {
-  int16_t type, index;
-  int32_t value;
-  bool operator==(const Rec&) const = default;
-};
+using Rec = bwtest::ScriptFieldRecord;
 
 // One publication of the numbered data-source bridge.
 struct Pub {
@@ -99,22 +96,7 @@ class BrushMediaControls : public ::testing::Test {
     reset_brushes_for_tests();
     seen() = Seen{};
     current_brush_variant() = brush_variant{};
-    DocumentScriptServices scripts;
-    scripts.write_script_field = [](const void* data, int32_t size, int16_t kind) {
-      if (kind == 6) {
-        Rec r{};
-        std::memcpy(&r.type, data, 2);
-        std::memcpy(&r.index, static_cast<const char*>(data) + 2, 2);
-        seen().records.push_back(r);
-      } else if (kind == 3 && size == 4) {
-        std::memcpy(&seen().records.back().value, data, 4);
-      } else if (kind == 1 && size == 2) {
-        int16_t v;
-        std::memcpy(&v, data, 2);
-        seen().records.back().value = v;
-      }
-    };
-    bw::seams::install(scripts);
+    bwtest::install_script_field_log(&seen().records, nullptr);
     sources_.set_object_kind(kSourceWindDirectionText, 8);  // a text object
     sources_.on_call = [this](const bwtest::DataSourceLog::Call& c) {
       switch (c.kind) {

@@ -172,13 +172,7 @@ class PaintedStrokeTest : public PaintStrokeTest {
     h.dab.z_drawing_mask = 1;
     h.dab_proc = stamp_dab_on_layer;
     h.stroke_plane_flag = 1;
-    pen_bytes_ = enginetest::RoundPen(3, 0);
-    pen_.radius = 3 << 16;
-    pen_.phase_count = 1;
-    pen_.phases[0] = const_cast<pen_image*>(enginetest::Pen(pen_bytes_));
-    grid_[0] = &pen_;
-    h.pen_table = reinterpret_cast<void**>(grid_);
-    h.pen_size_count = h.pen_angle_count = h.pen_squeeze_count = h.pen_count = 1;
+    pens_.InstallIn(h);
     ASSERT_TRUE(alloc_dab_thread_state());
     engine_state().row_proc = row_proc_plain;
     engine_state().merge_proc = PaintCovered;
@@ -199,9 +193,7 @@ class PaintedStrokeTest : public PaintStrokeTest {
     return p;
   }
 
-  std::vector<uint8_t> pen_bytes_;
-  pen_record pen_;
-  pen_record* grid_[4] = {};
+  enginetest::OneRoundPenTable pens_;
 };
 
 TEST_F(PaintedStrokeTest, StrokePaintsTheCanvasAlongItsPoints) {
