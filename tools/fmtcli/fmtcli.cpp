@@ -150,10 +150,10 @@ void record_alerts() {
   replace_feature_set(std::make_unique<FlaggedFeatures>());
 }
 
-// Opens a file through the registered format its name's ending selects;
-// null on failure.
+// Opens a file through the registered format its content (else its name's
+// ending) selects; null on failure.
 canvas* open_image(const std::string& path) {
-  const ImageFormat* format = image_format_for_file_name(path);
+  const ImageFormat* format = image_format_for_file(path);
   if (format == nullptr || format->open == nullptr) {
     std::fprintf(stderr, "fmtcli: no reader for %s\n", path.c_str());
     return nullptr;
