@@ -97,14 +97,15 @@ def item_list(items):
 BUTTON, STATIC_TEXT = 4, 8
 
 
-def message_alert(buttons, width=360):
-    """An alert showing parameter 0 above its buttons, right-aligned."""
+def message_alert(buttons, width=360, text="^0"):
+    """An alert showing its text (by default parameter 0) above its buttons,
+    right-aligned."""
     items = []
     right = width - 12
     for label in buttons:
         items.append((BUTTON, (92, right - 80, 112, right), label))
         right -= 92
-    items.append((STATIC_TEXT, (12, 60, 80, width - 12), "^0"))
+    items.append((STATIC_TEXT, (12, 60, 80, width - 12), text))
     return items
 
 
@@ -292,11 +293,39 @@ def alert_resources():
         (501, ["Done", "Cancel"], 0),         # the edited look text is ready
         (538, ["Replace", "Cancel"], 0),      # a named preset of that name
         (626, ["Open", "Cancel"], 0),         # open the default looks library
+        # The alerts whose callers set parameter 0 to their text.
+        (8, ["Replace", "Cancel"], 0),        # a category icon of that name
+        (28, ["Replace", "Cancel"], 0),       # a variant of that name
+        (529, ["OK", "Cancel"], 0),           # the variant becomes the default
+    ]
+    # The alerts that carry their own text ("^0" to "^3": the numbers or
+    # names the caller sets).
+    own = [
+        (3, ["Build", "Not Now"],
+         "The brush has changed since it was last built. Build it now?"),
+        (31, ["Delete", "Cancel"],
+         "Delete the variant '^1' of the category '^2'? ^3"),
+        (83, ["Replace", "Cancel"], "A script of that name exists already. Replace it?"),
+        (85, ["Restore", "Cancel"],
+         "Put every variant back to the settings it was installed with?"),
+        (109, ["OK"],
+         "Tile memory: ^0 tiles in all, ^1 of them in use and ^2 free; the limit is ^3 K."),
+        (110, ["Skip", "Stop"],
+         "This brush clones, but no clone source is set. Skip the stroke, or stop the script?"),
+        (129, ["OK"], "The script could not be read: error ^0 on line ^1."),
+        (136, ["Load", "Cancel"],
+         "The image hose has no nozzle to paint with. Load a nozzle file now?"),
+        (319, ["Replace", "Cancel"], "A stroke of that name exists already. Replace it?"),
+        (584, ["OK"],
+         "The file has more extra channels than can be opened; only the first is kept."),
     ]
     out = []
     for rid, buttons, stages in alerts:
         out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, stages)))
         out.append((b"DITL", rid, item_list(message_alert(buttons))))
+    for rid, buttons, text in own:
+        out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, 0)))
+        out.append((b"DITL", rid, item_list(message_alert(buttons, text=text))))
     return out
 
 

@@ -1,5 +1,7 @@
 #include "app/fileio/NativeImageFormat.h"
 
+#include <string>
+
 #include <fstream>
 
 #include "app/fileio/DocumentFiles.h"
@@ -44,6 +46,8 @@ ImageFormat native_image_format() {
   f.feature_key = "ft_RIFF";
   f.types = {kNativeFileType};
   f.extensions = {".rif", ".riff"};
+  // The header's version word, big-endian: the two versions the reader takes.
+  f.signatures = {std::string("\0\x02\0\0", 4), std::string("\0\x02\x20\0", 4)};
   f.keeps_layers = true;
   f.keeps_mosaics = true;
   f.probe = &probe_native;

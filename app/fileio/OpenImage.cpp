@@ -81,13 +81,22 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
                      int16_t* format_index) {
   if (picture != nullptr) *picture = nullptr;
   if (path.empty()) return false;
-  bw::platform::FinderInfo info;
   uint32_t type = 0;
-  if (bw::platform::ReadFinderInfo(path, &info) == 0) type = info.type;
-  if (SaveFormatIndexForType(type) < 0) {
-    // A type the document formats cannot read is taken from the name.
-    uint32_t named = 0;
-    if (Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &named)) type = named;
+  // What the file holds decides first: a name or a stored type can be wrong.
+  if (const ImageFormat* f = image_format_for_file_content(path);
+      f != nullptr && !f->types.empty()) {
+    type = f->types.front();
+  } else {
+    bw::platform::FinderInfo info;
+    if (bw::platform::ReadFinderInfo(path, &info) == 0) type = info.type;
+    if (SaveFormatIndexForType(type) < 0) {
+      // A type the document formats cannot read is taken from the name.
+      uint32_t named = 0;
+      if (Quarn::Brushwerk::DataBinding::file_type_from_extension(path, &named)) type = named;
+    }
+    if (const ImageFormat* f = image_format_for_type(type);
+        f != nullptr && content_refutes(*f, path))
+      type = 0;
   }
   const int16_t format = SaveFormatIndexForType(type);
   // A file that cannot be read says so before its name's format is asked:

@@ -37,9 +37,12 @@ struct OpenImageOptions {
   bool report_open_failure = true;
 };
 
-// Opens the image file at `path` with the reader of its format. The format
-// index is reported through `format_index` as soon as it is known (also
-// when the open fails later). True with the new document in `*picture`.
+// Opens the image file at `path` with the reader of its format: the format
+// whose signature starts the file, else the one of its stored Mac type or
+// its name's extension (a readable file that format's signatures refute is
+// of no known format). The format index is reported through `format_index`
+// as soon as it is known (also when the open fails later). True with the new
+// document in `*picture`.
 // Alert 19 for a file of no known format or of a format switched off; the
 // readers report their own failures.
 bool open_image_file(const std::string& path, const OpenImageOptions& options, canvas** picture,

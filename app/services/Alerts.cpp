@@ -29,11 +29,12 @@ constexpr uint32_t kItemListType = 0x4449544C;      // 'DITL'
 constexpr uint32_t kMissingSuiteCode = 0x21494D50;  // '!IMP'
 constexpr int kFlashTicks = 8;
 
-// Alerts whose first button replaces something the user has: a brush look
-// (95), an existing file (146, Iterative Save), a saved layout (217) or a
-// named preset (538). Without anyone to ask, the answer is the button that
-// keeps it.
-constexpr int16_t kDestructiveFirstButton[] = {95, 146, 217, 538};
+// Alerts whose first button replaces or deletes something the user has: a
+// brush look (95), an existing file (146, Iterative Save), a saved layout
+// (217), a named preset (538), a category icon (8), a brush variant (28,
+// 31), every variant's settings (85), a script (83), a stroke (319, 529).
+// Without anyone to ask, the answer is the button that keeps it.
+constexpr int16_t kDestructiveFirstButton[] = {8, 28, 31, 83, 85, 95, 146, 217, 319, 529, 538};
 constexpr int16_t kKeepButton = 2;
 
 struct AlertState {

@@ -30,11 +30,11 @@
 #include <vector>
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Floater.h"
-
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
+#include "app/fileio/OpenImage.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/services/Alerts.h"
 #include "app/services/Status.h"
@@ -164,8 +164,8 @@ void report(const std::string& file, const Status& why) {
   std::fprintf(stderr, "%s\n", status_line("fmtcli", file, why).c_str());
 }
 
-// Opens a file through the registered format its name's ending selects;
-// null (with the reason on stderr) on failure.
+// Opens a file through the registered format its content (else its name's
+// ending) selects; null (with the reason on stderr) on failure.
 canvas* open_image(const std::string& path) {
   struct stat st {};
   const bool found = ::stat(path.c_str(), &st) == 0;
@@ -174,9 +174,9 @@ canvas* open_image(const std::string& path) {
     report(path, Status::keyed("Error Messages", "File could not be opened", code));
     return nullptr;
   }
-  const ImageFormat* format = image_format_for_file_name(path);
+  const ImageFormat* format = image_format_for_file(path);
   if (format == nullptr || format->open == nullptr) {
-    report(path, Status::from_code(kVXErrNotSupported, "no registered format reads this name"));
+    report(path, Status::alert(bw::fileio::kAlertUnknownFormat, kVXErrNotSupported));
     return nullptr;
   }
   const FormatOpenResult opened = open_with_format(*format, path, FormatOpenOptions{});

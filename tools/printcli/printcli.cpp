@@ -60,9 +60,10 @@ int answer_print_dialog(bw::platform::PrintDialogKind kind, bw::platform::PageFo
   return 1;
 }
 
-// The file through the registered format its name's ending selects.
+// The file through the registered format its content (else its name's
+// ending) selects.
 canvas* open_image(const std::string& path) {
-  const ImageFormat* format = image_format_for_file_name(path);
+  const ImageFormat* format = image_format_for_file(path);
   if (format == nullptr || format->open == nullptr) return nullptr;
   return format->open(path, FormatOpenOptions{}).document;
 }

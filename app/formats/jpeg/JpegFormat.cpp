@@ -1,5 +1,7 @@
 #include "app/formats/jpeg/JpegFormat.h"
 
+#include <string>
+
 #include "app/formats/FormatFiles.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "platform/endian.h"
@@ -41,6 +43,8 @@ ImageFormat jpeg_image_format() {
   f.feature_key = "ft_JPEG";
   f.types = {bw::platform::FourCC("JPEG")};
   f.extensions = {".jpg", ".jpeg"};
+  // Start of image and the first marker's lead byte.
+  f.signatures = {std::string("\xFF\xD8\xFF", 3)};
   f.probe = &probe_jpeg;
   f.open = &open_jpeg;
   f.save = &save_jpeg;

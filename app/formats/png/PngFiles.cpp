@@ -193,7 +193,10 @@ bool write_png_rows(png_structp png, png_infop info, PngWriteJob* job) {
   png_write_info(png, info);
   reset_composite_cache();
   for (int16_t y = 0; y < c->height; ++y) {
-    composite_layer_row(c, y, 0, c->width, job->row, false, false, true);
+    // With alpha the layers are drawn onto a transparent row, so that the
+    // top byte is their transparency; over the opaque paper every top byte
+    // would be 255 and inverting it would write the file fully transparent.
+    composite_layer_row(c, y, 0, c->width, job->row, false, job->alpha, true);
     if (!job->alpha) set_row_top_byte(job->row, 255, c->width);
     png_write_row(png, reinterpret_cast<png_const_bytep>(job->row));
   }

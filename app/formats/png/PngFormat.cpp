@@ -1,5 +1,7 @@
 #include "app/formats/png/PngFormat.h"
 
+#include <string>
+
 #include "app/formats/FormatFiles.h"
 #include "app/formats/png/PngFiles.h"
 #include "platform/endian.h"
@@ -28,6 +30,7 @@ ImageFormat png_image_format() {
   f.feature_key = "ft_PNG";
   f.types = {bw::platform::FourCC("PNGf")};
   f.extensions = {".png"};
+  f.signatures = {std::string("\x89PNG\r\n\x1A\n", 8)};
   // With alpha the composite's transparency is written (one visible layer
   // keeps all it had).
   f.keeps_transparency = true;

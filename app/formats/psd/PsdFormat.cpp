@@ -1,5 +1,7 @@
 #include "app/formats/psd/PsdFormat.h"
 
+#include <string>
+
 #include "app/formats/FormatFiles.h"
 #include "app/formats/psd/PsdReader.h"
 #include "platform/endian.h"
@@ -27,6 +29,7 @@ ImageFormat psd_image_format() {
   f.feature_key = "ft_PhotoShop";
   f.types = {bw::platform::FourCC("8BPS")};
   f.extensions = {".psd"};
+  f.signatures = {std::string("8BPS", 4)};
   f.keeps_layers = true;
   f.probe = &probe_psd;
   f.open = &open_psd;

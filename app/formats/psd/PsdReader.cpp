@@ -177,6 +177,12 @@ struct LayerRecord {
   TVXStringUTF8 name;
 };
 
+// The most bytes a packed row of `width` bytes may take: the row buffer of
+// 32-bit pixels it is read into.
+size_t packed_row_limit(int32_t width) {
+  return size_t(width) * 4 + 16;
+}
+
 // One channel of a row-by-row read: where its next row starts and, for
 // PackBits data, its row byte counts.
 struct ChannelRows {
@@ -687,8 +693,10 @@ bool PsdRead::ReadRow(ChannelRows* ch, int32_t row, uint8_t* out, int32_t width)
     return true;
   }
   const uint16_t n = ch->counts[size_t(row)];
-  // A row longer than any packing of `width` bytes is damaged.
-  if (n > bw::platform::packed_bits_bound(size_t(width))) return Damaged();
+  // The format bounds a packed row by the reader's row buffer of 32-bit
+  // pixels, not by the tightest packing: writers pad rows with no-op bytes
+  // or split literal runs, and their files are sound.
+  if (n > packed_row_limit(width)) return Damaged();
   if (packed_.size() < n) packed_.resize(n);
   if (!in_.Read(packed_.data(), n)) return Damaged();
   if (bw::platform::unpack_bits(packed_.data(), n, out, size_t(width)) < 0) return Damaged();

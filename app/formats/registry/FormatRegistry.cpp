@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 namespace {
 
@@ -121,6 +122,28 @@ const ImageFormat* image_format_named(std::string_view name) {
   for (const ImageFormat& f : registered())
     if (same_text_ignoring_case(f.name, name)) return &f;
   return nullptr;
+}
+
+const ImageFormat* image_format_for_file_content(const std::string& path) {
+  char bytes[kFormatSignatureBytes];
+  std::ifstream file(path, std::ios::binary);
+  file.read(bytes, sizeof bytes);
+  const std::string_view leading(bytes, size_t(file.gcount()));
+  for (const ImageFormat& f : registered())
+    for (const std::string& signature : f.signatures)
+      if (!signature.empty() && leading.starts_with(signature)) return &f;
+  return nullptr;
+}
+
+const ImageFormat* image_format_for_file(const std::string& path) {
+  if (const ImageFormat* f = image_format_for_file_content(path)) return f;
+  const ImageFormat* named = image_format_for_file_name(path);
+  return named != nullptr && content_refutes(*named, path) ? nullptr : named;
+}
+
+bool content_refutes(const ImageFormat& format, const std::string& path) {
+  return !format.signatures.empty() && std::ifstream(path, std::ios::binary).is_open() &&
+         image_format_for_file_content(path) != &format;
 }
 
 void reset_formatregistry_for_tests() {

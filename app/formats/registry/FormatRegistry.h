@@ -29,6 +29,7 @@
 // reset.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -123,6 +124,10 @@ struct ImageFormat {
   const char* feature_key = "";
   std::vector<uint32_t> types;
   std::vector<std::string> extensions;  // with their dot: ".tif"
+  // The leading bytes that mark a file of this format, any one of them (at
+  // most kFormatSignatureBytes each); opening chooses by them before the
+  // name's extension.
+  std::vector<std::string> signatures;
   // What a saved file keeps of the document; the save path warns about the
   // rest. Layers; with the alpha option, the transparency of the composite
   // (so that only several visible layers are lost); the mosaic tiles.
@@ -148,6 +153,8 @@ FormatOpenResult open_with_format(const ImageFormat& format, const std::string& 
 Status save_with_format(const ImageFormat& format, canvas* document,
                         const FormatSaveOptions& options);
 
+inline constexpr size_t kFormatSignatureBytes = 16;
+
 // Adds the format, or replaces the one registered with the same save-format
 // code.
 void register_image_format(const ImageFormat& format);
@@ -159,6 +166,17 @@ const ImageFormat* image_format_for_code(int16_t save_format);
 const ImageFormat* image_format_for_type(uint32_t type);
 const ImageFormat* image_format_for_file_name(std::string_view file_name);
 const ImageFormat* image_format_named(std::string_view name);
+// The format whose signature starts the file at `path`; null for a file that
+// cannot be read or whose content no format claims.
+const ImageFormat* image_format_for_file_content(const std::string& path);
+// The format of the file at `path`: by its first bytes, else by its name's
+// extension, unless the file can be read and that format's signatures say it
+// is not one of its files; null for none.
+const ImageFormat* image_format_for_file(const std::string& path);
+// True when the file at `path` can be read, the format has signatures and
+// none of them starts the file: whatever its name or stored type says, it
+// is not a file of that format.
+bool content_refutes(const ImageFormat& format, const std::string& path);
 
 // Empties the registry (tests only).
 void reset_formatregistry_for_tests();

@@ -1,5 +1,7 @@
 #include "app/formats/tiff/TiffFormat.h"
 
+#include <string>
+
 #include "app/formats/FormatFiles.h"
 #include "app/formats/tiff/TiffReader.h"
 #include "app/formats/tiff/TiffWriter.h"
@@ -29,6 +31,8 @@ ImageFormat tiff_image_format() {
   f.feature_key = "ft_TIFF";
   f.types = {bw::platform::FourCC("TIFF")};
   f.extensions = {".tif", ".tiff"};
+  // Either byte order, with the version 42.
+  f.signatures = {std::string("II*\0", 4), std::string("MM\0*", 4)};
   f.probe = &probe_tiff;
   f.open = &open_tiff;
   f.save = &save_tiff;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -16,12 +17,18 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/wiring.h"
+#include "app/formats/jpeg/JpegFormat.h"
+#include "app/formats/png/PngFormat.h"
+#include "app/formats/psd/PsdFormat.h"
+#include "app/formats/registry/FormatRegistry.h"
+#include "app/formats/tiff/TiffFormat.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/feature_rule.h"
+#include "support/test_env.h"
 
 namespace open_image_test {
 namespace {
@@ -141,6 +148,60 @@ TEST_F(OpenImageTest, RefusalsReportOnce) {
       EXPECT_EQ(alerts(), std::vector<int16_t>{k.alert});
     else
       EXPECT_TRUE(alerts().empty());
+  }
+}
+
+// The file's first bytes choose its reader, whatever its name says; a
+// readable file no format claims is of no known format, also under a name
+// of a format whose signatures refute it.
+TEST_F(OpenImageTest, ContentChoosesTheReader) {
+  register_image_format(tiff_image_format());
+  register_image_format(png_image_format());
+  register_image_format(psd_image_format());
+  register_image_format(jpeg_image_format());
+  const std::filesystem::path corpus = bwtest::SourceDir() / "fuzz/corpus";
+  const std::string native = SavedDocument(dir_, "saved.rif");
+  struct Case {
+    std::string from;
+    const char* as;
+    int16_t format;
+    const char* feature;
+  };
+  const Case cases[] = {
+      {native, "native.png", kSaveNative, "ft_RIFF"},
+      {(corpus / "tiff/rgb_lzw.tif").string(), "tiff", kSaveTiff, "ft_TIFF"},
+      {(corpus / "tiff/rgb_lzw2_be.tif").string(), "big_endian.jpg", kSaveTiff, "ft_TIFF"},
+      {(corpus / "png/rgba8.png").string(), "png.tif", kSavePng, "ft_PNG"},
+      {(corpus / "psd/layers.psd").string(), "psd.rif", kSavePhotoshop, "ft_PhotoShop"},
+      {(corpus / "jpeg/rgb.jpg").string(), "jpeg", kSaveJpeg, "ft_JPEG"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.as);
+    const std::string path = dir_ + "/" + k.as;
+    std::filesystem::copy_file(k.from, path);
+    switches() = {k.feature};
+    alerts().clear();
+    canvas* opened = nullptr;
+    int16_t format = 0;
+    EXPECT_TRUE(bf::open_image_file(path, {}, &opened, &format));
+    CanvasPtr holder(opened);
+    EXPECT_EQ(format, k.format);
+    EXPECT_NE(opened, nullptr);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(image_format_for_file(path), image_format_for_code(k.format));
+  }
+  switches() = {"ft_RIFF", "ft_TIFF", "ft_PNG", "ft_JPEG", "ft_PhotoShop"};
+  for (const char* name : {"words.png", "words", "empty.tif"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path) << (std::string(name) == "empty.tif" ? "" : "plain words, no picture");
+    alerts().clear();
+    canvas* opened = nullptr;
+    int16_t format = 0;
+    EXPECT_FALSE(bf::open_image_file(path, {}, &opened, &format));
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(alerts(), std::vector<int16_t>{bf::kAlertUnknownFormat});
+    EXPECT_EQ(image_format_for_file(path), nullptr);
   }
 }
 

@@ -119,6 +119,40 @@ TEST(PngWriteLayers, AlphaIsTheLayerTransparencyOnlyWithAlpha) {
   release_picture(c);
 }
 
+// An RGBA file made by the outside writer opens as paper plus one layer;
+// saved with alpha, its alpha and the colour under any coverage come back as
+// they were (the colour to one step).
+TEST(PngWriteLayers, AnOpenedRgbaFileSavesItsOwnAlpha) {
+  if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  const std::string in = Folder() + "/theirs_rgba.png", out = Folder() + "/ours_rgba.png";
+  ASSERT_EQ(std::system(("convert -size 40x7 gradient:red-blue -alpha set -channel A -fx "
+                         "'(i+j*40)/279' +channel -depth 8 'PNG32:" +
+                         in + "'")
+                            .c_str()),
+            0);
+  std::vector<uint8_t> f = ReadFile(in);
+  TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
+  canvas* c = read_png_file(s, out.c_str(), false, false, false, false);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(first_child(c), nullptr);
+  ASSERT_EQ(write_png_file(c, true, false), 0);
+  release_picture(c);
+  const std::string before = RunTool("convert '" + in + "' -depth 8 rgba:-");
+  const std::string after = RunTool("convert '" + out + "' -depth 8 rgba:-");
+  ASSERT_EQ(before.size(), size_t(40 * 7 * 4));
+  ASSERT_EQ(after.size(), before.size());
+  // The colour goes through the layer kernel onto a transparent row, which
+  // rounds its division: one step either way.
+  int wrong_alpha = 0, wrong_colour = 0;
+  for (size_t i = 0; i < before.size(); i += 4) {
+    wrong_alpha += before[i + 3] != after[i + 3];
+    for (size_t k = 0; k < 3 && before[i + 3] != 0; ++k)
+      wrong_colour += std::abs(int(uint8_t(before[i + k])) - int(uint8_t(after[i + k]))) > 1;
+  }
+  EXPECT_EQ(wrong_alpha, 0);
+  EXPECT_EQ(wrong_colour, 0);
+}
+
 TEST(PngReadDamage, CutPixelsOpenWithTheDecodingAlert) {
   bwtest::AlertLog log;
   const std::string path = Folder() + "/cut.png";

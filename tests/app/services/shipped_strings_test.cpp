@@ -5,12 +5,15 @@
 #include "app/services/wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/cursor.h"
+#include "platform/memory.h"
 #include "platform/modal_dialog.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -69,7 +72,56 @@ TEST_F(ShippedStrings, EveryUndoTheEditMenuNamesHasItsGroupName) {
   }
 }
 
+// Every alert and text the code can show, as tools/list_shown_texts.py reads
+// them from the source, plus the numbers that reach the message routines
+// through tables (start-up failures, script errors).
 TEST_F(ShippedStrings, EveryStartUpFailureAndDocumentAlertHasItsText) {
+  TVXStringUTF8 file;
+  file.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+  ASSERT_GT(OpenResFileAtPath(file, kResPermRead, true), 0);
+  const auto has_alert = [](int16_t id) {
+    const uint32_t alrt = 0x414C5254, ditl = 0x4449544C;  // 'ALRT', 'DITL'
+    bw::platform::Handle alert = GetResource(alrt, id);
+    if (alert == nullptr || bw::platform::GetHandleSize(alert) < 12) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(*alert);
+    const auto items = int16_t(bytes[8] << 8 | bytes[9]);
+    ReleaseResource(alert);
+    bw::platform::Handle list = GetResource(ditl, items);
+    if (list == nullptr) return false;
+    ReleaseResource(list);
+    return true;
+  };
+  const std::string script = (bwtest::SourceDir() / "tools/list_shown_texts.py").string();
+  FILE* list =
+      popen(("python3 '" + script + "' '" + bwtest::SourceDir().string() + "'").c_str(), "r");
+  ASSERT_NE(list, nullptr);
+  std::string lines;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, list)) > 0;) lines.append(buffer, n);
+  ASSERT_EQ(pclose(list), 0) << lines;
+  std::istringstream in(lines);
+  int checked = 0;
+  for (std::string kind; in >> kind; ++checked) {
+    if (kind == "message") {
+      int table = 0, index = 0;
+      in >> table >> index;
+      EXPECT_NE(Numbered(int16_t(table), int16_t(index)), "<none>") << table << "_" << index;
+    } else if (kind == "alert" || kind == "either") {
+      int id = 0;
+      in >> id;
+      const bool text = kind == "either" && Numbered(1, int16_t(id)) != "<none>";
+      EXPECT_TRUE(text || has_alert(int16_t(id))) << kind << " " << id;
+    } else {
+      ASSERT_EQ(kind, "key");
+      std::string key;
+      std::getline(in >> std::ws, key);
+      const size_t bar = key.find('|');
+      TVXStringUTF8 text;
+      EXPECT_TRUE(lookup_string(key.substr(0, bar).c_str(), key.substr(bar + 1).c_str(), &text))
+          << key;
+    }
+  }
+  EXPECT_GT(checked, 100);
   for (int16_t code : {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12})
     EXPECT_NE(Numbered(9876, code), "<none>") << code;
   for (int16_t message : {11, 18, 63, 64, 241, 242, 249, 335, 359, 540, 551, 552, 568, 570})
@@ -107,7 +159,7 @@ TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
   EXPECT_EQ(g_alert.items[0].text, "OK");
   EXPECT_EQ(g_alert.items[1].text, Numbered(1, 11));
   // The alerts whose first button replaces something: the second keeps it.
-  for (int16_t id : {95, 146, 217, 538}) {
+  for (int16_t id : {8, 28, 31, 83, 85, 95, 146, 217, 319, 529, 538}) {
     run_caution_alert(id);
     ASSERT_GE(g_alert.items.size(), 2u) << id;
     EXPECT_EQ(g_alert.items[0].type, bw::platform::kAlertButtonItem) << id;

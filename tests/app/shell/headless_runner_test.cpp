@@ -79,9 +79,9 @@ std::vector<BadFile> BadFiles() {
   return {
       {"missing.rif", "-", "no such file"},
       {"folder.rif", "/", "not a regular file"},
-      {"empty.rif", "", "damaged"},
-      {"garbage.rif", std::string(300, '\x5a'), "damaged"},
-      {"empty.png", "", "damaged"},
+      {"empty.rif", "", "not a file this program can open"},
+      {"garbage.rif", std::string(300, '\x5a'), "not a file this program can open"},
+      {"empty.png", "", "not a file this program can open"},
       {"cut.png", "\x89PNG\r\n\x1a\n" + Be(13, 4) + "IHDR" + Be(4, 4), "damaged"},
       {"deep.psd", PsdHeader(16), "8 bits per channel"},
   };

@@ -95,4 +95,52 @@ TEST_F(PsdOutsideTools, LayerPlaceAndPixelsAgree) {
   release_picture(c);
 }
 
+// Run-length files the outside writer makes at test time: it pads every
+// packed row with a no-op byte, so rows of noise take more than the tightest
+// packing of their width. Each opens with the writer's own pixels.
+TEST_F(PsdOutsideTools, PaddedRunLengthFilesOpen) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string folder = dir != nullptr ? dir : "/tmp";
+  struct Case {
+    const char* name;
+    const char* make;    // the picture and its options, before -compress RLE
+    const char* theirs;  // which of their images holds the pixels we compare
+    bool layered;
+  };
+  const Case cases[] = {
+      {"rgb", "-size 300x5 xc: +noise Random", "[0]", false},
+      {"rgba", "-size 300x5 xc: +noise Random -alpha set -channel A -fx i/w +channel", "[1]", true},
+      {"grey", "-size 300x5 xc: +noise Random -colorspace Gray", "[0]", false},
+      {"bitmap", "-size 300x5 pattern:gray50 -monochrome", "[0]", false},
+      {"layered", "-size 300x5 xc: +noise Random \\( -size 140x3 xc: +noise Random -alpha set \\)",
+       "[1]", true},
+  };
+  for (const Case& k : cases) {
+    const std::string path = folder + "/padded_" + k.name + ".psd";
+    ASSERT_EQ(std::system(("convert " + std::string(k.make) + " -depth 8 -compress RLE '" + path +
+                           "' 2>/dev/null")
+                              .c_str()),
+              0)
+        << k.name;
+    canvas* c = OpenSeed(path);
+    ASSERT_NE(c, nullptr) << k.name;
+    const std::string theirs =
+        Capture("convert '" + path + k.theirs + "' -alpha off -depth 8 rgb:- 2>/dev/null");
+    picture* p = c;
+    int32_t x = 0, y = 0, w = c->width, h = c->height;
+    if (k.layered) {
+      auto* l = static_cast<layer*>(first_child(c));
+      ASSERT_NE(l, nullptr) << k.name;
+      p = l;
+      x = l->bounds.left - l->origin_h;
+      y = l->bounds.top - l->origin_v;
+      w = l->bounds.right - l->bounds.left;
+      h = l->bounds.bottom - l->bounds.top;
+    }
+    // Noise: compared as a whole, so that a failure names only the case.
+    EXPECT_TRUE(Rgb(p, x, y, x + w, y + h) == theirs) << k.name << " " << w << "x" << h;
+    release_picture(c);
+  }
+}
+
 }  // namespace psd_outside_tools

@@ -518,6 +518,33 @@ TEST_F(PsdReader, Refusals) {
   overrun[table + 12] = 0x81;  // repeat 128 times into an 8-byte row
   EXPECT_EQ(OpenPsd(overrun), nullptr);
   EXPECT_STREQ(psd_last_failure(), "Str#|1_31");
+  // Eight grey bytes packed as two literals of four and a no-op: one byte
+  // more than the tightest packing, as other writers pad their rows. A count
+  // past the row buffer (8 x 4 + 16 bytes) is still refused.
+  File padded = PsdRgb(8, 1, 1);
+  padded.mode = 1;
+  padded.composite = {Plane(8, 1, 10)};
+  std::vector<uint8_t> grey = Build(padded);
+  grey.resize(grey.size() - 8);
+  const std::vector<uint8_t> row = {3, 10, 11, 12, 13, 3, 14, 15, 16, 17, 0x80};
+  grey[grey.size() - 1] = 1;  // compression: PackBits
+  grey.push_back(0);
+  grey.push_back(uint8_t(row.size()));
+  grey.insert(grey.end(), row.begin(), row.end());
+  canvas* g = OpenPsd(grey);
+  ASSERT_NE(g, nullptr) << psd_last_failure();
+  for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(PsdPixel(g, x, 0) & 0xFFu, uint32_t(10 + x)) << x;
+  release_picture(g);
+  std::vector<uint8_t> past = grey;
+  past[past.size() - row.size() - 1] = 49;
+  past.insert(past.end(), 49 - row.size(), 0x80);
+  EXPECT_EQ(OpenPsd(past), nullptr);
+  EXPECT_STREQ(psd_last_failure(), "Str#|1_31");
+  past[past.size() - 49 - 1] = 48;
+  past.pop_back();
+  g = OpenPsd(past);
+  EXPECT_NE(g, nullptr) << psd_last_failure();
+  release_picture(g);
   // Cut anywhere: refused, never read past the end.
   File layered = PsdRgb(4, 4, 4);
   layered.layer_section = true;

@@ -1,0 +1,38 @@
+// Native documents: the whole document reader (header, canvas rows, layers
+// and groups, layer masks, mask channels, friskets, guides and the
+// document's records) over outside bytes, asked to keep the stored paths.
+// A document it accepts stays inside the size guard and is released whole.
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "BrushEngine/host/DocumentSeams.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/fileio/NativeDocument.h"
+#include "app/formats/ImageSize.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/seams.h"
+#include "rip/Tiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = [] {
+    // The engine's part of the document, as its wiring gives it: a read's
+    // wet-paint record goes with its picture.
+    bw::seams::install(make_brushengine_document_services());
+    return StartRasterLibrary();
+  }();
+  bwfuzz::Check(started, "the tile store does not start");
+  set_image_byte_budget(int64_t{64} << 20);
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size),
+                        std::ios::in | std::ios::binary);
+  bw::fileio::RiffReadOptions options;
+  options.ask_about_paths = true;
+  options.reuse_answer = true;
+  canvas* c = bw::fileio::ReadRiffDocument(&in, "fuzz.rif", options);
+  if (c != nullptr) {
+    bwfuzz::Check(check_image_size(c->width, c->height), "a document beyond the size guard");
+    release_picture(c);
+  }
+  return 0;
+}
