@@ -135,11 +135,11 @@ class FillSourceRows {
     dh_ = dh;
     dv_ = dv;
     switch (source) {
-      case 1:
+      case kFillWithGradient:
         return tool_material_services().render_gradient_row != nullptr;
-      case 2:
+      case kFillWithCloneSource:
         return engine_host_store().clone_source != nullptr;
-      case 3:
+      case kFillWithWeave:
         return false;  // no weave is in this process yet
       default:
         return true;
@@ -147,10 +147,10 @@ class FillSourceRows {
   }
   void row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
     switch (source_) {
-      case 1:
+      case kFillWithGradient:
         tool_material_services().render_gradient_row(out, x, y, n);
         break;
-      case 2:
+      case kFillWithCloneSource:
         std::fill(out, out + n, colour_);
         FetchTextureRow(int16_t(y + dv_), int16_t(x + dh_), int16_t(n), out);
         break;
@@ -385,12 +385,12 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
     return false;
   const ToolMaterialServices& src = tool_material_services();
   switch (paint_bucket_state().fill_source) {
-    case 0:
+    case kFillWithColour:
       for (int32_t y = 0; y < h; ++y)
         std::fill(buffer + size_t(y) * size_t(stride), buffer + size_t(y) * size_t(stride) + w,
                   current_fill_colour());
       return true;
-    case 1: {
+    case kFillWithGradient: {
       // A 64 x 64 gradient; the rectangle shows its middle.
       constexpr int32_t kSide = 64;
       if (src.render_gradient_row == nullptr) return false;
@@ -404,7 +404,7 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
       }
       return true;
     }
-    case 2: {
+    case kFillWithCloneSource: {
       picture* clone = engine_host_store().clone_source;
       TilePicture* plane = colour_plane_of(clone);
       if (plane == nullptr || rect.left < 0 || rect.top < 0 || rect.right > clone->width ||
@@ -537,7 +537,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   y = std::clamp<int32_t>(y, 0, target->height - 1);
   c.x = x;
   c.y = y;
-  if (s.fill_source == 2 && engine_host_store().clone_source == nullptr) {
+  if (s.fill_source == kFillWithCloneSource && engine_host_store().clone_source == nullptr) {
     show_document_alert(kAlertFillWithoutCloneSource);
     set_document_cursor(kCursorFillReset);
     return false;
@@ -566,8 +566,8 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   };
 
   switch (s.what_to_fill) {
-    case 1:
-    case 5: {
+    case kFillSelection:
+    case kFillMaskSelection: {
       bool invert = false;
       QDRect rect = canvas_bounds;
       bool fill = true;
@@ -576,7 +576,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
             GetPicturePixel(colour_plane_of(document), int16_t(y + dv), int16_t(x + dh)) >> 24;
         invert = m >= 128;  // half inside counts as outside
         rect = invert ? canvas_bounds : document->marquee_rect;
-        if (s.what_to_fill == 5 && invert) fill = false;
+        if (s.what_to_fill == kFillMaskSelection && invert) fill = false;
       } else {
         fill = outline_rule(&invert, &rect);
         if (!fill) Beep(1);
@@ -586,7 +586,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
         break;
       }
       filled = rect;
-      if (s.what_to_fill == 1)
+      if (s.what_to_fill == kFillSelection)
         ok = fill_rect_through_selection(document, target, in_target(rect), invert, 1.0,
                                          kUndoPaintBucket);
       else
@@ -594,12 +594,12 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
       if (!ok) show_document_alert(kAlertOutOfMemory);
       break;
     }
-    case 2:
-    case 3: {
+    case kFillRegion:
+    case kFillMaskThreshold: {
       QDRect region{0, 0, 0, 0};
       const RegionResult result =
           fill_region_at(document, target, channel.plane != nullptr ? channel : FillChannel{}, x, y,
-                         s.what_to_fill == 3, &span_failed, &region);
+                         s.what_to_fill == kFillMaskThreshold, &span_failed, &region);
       filled = qd_rect_offset(region, dh, dv);
       if (result == RegionResult::kSourceMissing) {
         set_document_cursor(kCursorFillReset);
@@ -611,7 +611,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
       }
       break;
     }
-    case 4:
+    case kFillFloatingSelection:
       if (floating && bucket_point_in(floating_bounds, x + dh, y + dv)) {
         filled = floating_bounds;
         ok = fill_rect(document, target, in_target(floating_bounds), 1.0, kUndoPaintBucket);
@@ -623,7 +623,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
       }
       if (!ok) show_document_alert(kAlertOutOfMemory);
       break;
-    case 6:
+    case kFillMaskFloating:
       if (floating && bucket_point_in(floating_bounds, x + dh, y + dv)) {
         filled = floating_bounds;
         ok = fill_rect_in_channel(document, target, in_target(floating_bounds), 1.0,
@@ -633,7 +633,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
         changed = false;
       }
       break;
-    default:  // 0: the whole canvas
+    default:  // kFillWholeCanvas
       ok = fill_rect(document, target, in_target(canvas_bounds), 1.0, kUndoPaintBucket);
       if (!ok) show_document_alert(kAlertOutOfMemory);
       break;
@@ -696,7 +696,7 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
   bool floating = false;
   if (on_mask) {
     const bool selection = bucket_has_selection(document, &floating);
-    s.what_to_fill = !selection ? 2 : floating ? 6 : 5;
+    s.what_to_fill = !selection ? kFillRegion : floating ? kFillMaskFloating : kFillMaskSelection;
   } else {
     if (cruiser* f = document->current_floater) {
       if (f->kind == kFloaterGroup) return false;
@@ -709,9 +709,11 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
     }
     const bool selection = bucket_has_selection(document, &floating);
     if (s.layer_option == 1)
-      s.what_to_fill = 3;
+      s.what_to_fill = kFillMaskThreshold;
     else
-      s.what_to_fill = !selection ? 2 : floating ? 4 : 1;
+      s.what_to_fill = !selection ? kFillRegion
+                       : floating ? kFillFloatingSelection
+                                  : kFillSelection;
   }
   picture* target = c.target;
   if (!playback) {
@@ -728,7 +730,7 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
     c.x = event.where.h;
     c.y = event.where.v;
   }
-  if (s.what_to_fill == 2) {
+  if (s.what_to_fill == kFillRegion) {
     const auto px = int16_t(std::clamp<int32_t>(c.x, 0, std::max(target->width - 1, 0)));
     const auto py = int16_t(std::clamp<int32_t>(c.y, 0, std::max(target->height - 1, 0)));
     uint32_t pixel = GetPicturePixel(colour_plane_of(target), py, px);
@@ -745,7 +747,7 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
     c.transparent_seed = false;
     return false;
   }
-  if (s.what_to_fill != 2 && s.what_to_fill != 3) {
+  if (s.what_to_fill != kFillRegion && s.what_to_fill != kFillMaskThreshold) {
     set_document_cursor(kCursorFillBusy);
     run_fill(c.x, c.y, true);
     record_paint_bucket_options_5();
