@@ -55,32 +55,32 @@ void set_places(std::array<int16_t, 9>& codes, size_t first, std::initializer_li
 // The classic dab types before the eraser choose by the method category.
 void apply_stroke_mode(std::array<int16_t, 9>& codes, int16_t method, int16_t mode) {
   switch (static_cast<MethodCategory>(mode)) {
-    case kMethodSubtractive:
-    case kMethodCover:
-    case kMethodCoverShared:
-      if (method == kDabSinglePixel) {
+    case MethodCategory::kSubtractive:
+    case MethodCategory::kCover:
+    case MethodCategory::kCoverShared:
+      if (method == int16_t(DabType::kSinglePixel)) {
         codes[4] = 3;
       } else {
         set_places(codes, 4, {1, 2, 3});
       }
       break;
-    case kMethodEraserFamily:
-    case kMethodCloneFamily:
-    case kMethodWet:
+    case MethodCategory::kEraser:
+    case MethodCategory::kClone:
+    case MethodCategory::kWet:
       codes[4] = 3;
       break;
-    case kMethodDrop:
-      if (method >= kDabStaticBristle) codes[2] = 5;
+    case MethodCategory::kDrop:
+      if (method >= int16_t(DabType::kStaticBristle)) codes[2] = 5;
       codes[4] = 3;
       break;
-    case kMethodDigitalWet:
+    case MethodCategory::kDigitalWet:
       set_places(codes, 4, {14, 15});
       break;
-    case kMethodPluginFamily:
+    case MethodCategory::kPlugin:
       codes[1] = 7;
       codes[4] = 3;
       break;
-    case kMethodMarker:
+    case MethodCategory::kMarker:
     default:
       break;
   }
@@ -124,51 +124,51 @@ int16_t pane_control_resource(int16_t code) {
 std::array<int16_t, 9> tool_option_codes(int16_t method, int16_t second_method, int16_t mode) {
   std::array<int16_t, 9> codes{8, 6, 4, 0, kEnd, kEnd, kEnd, kEnd, kEnd};
   switch (static_cast<DabType>(method)) {
-    case kDabCircular:
-    case kDabSinglePixel:
-    case kDabStaticBristle:
-    case kDabCaptured:
+    case DabType::kCircular:
+    case DabType::kSinglePixel:
+    case DabType::kStaticBristle:
+    case DabType::kCaptured:
       apply_stroke_mode(codes, method, mode);
       break;
-    case kDabCamelHair:
-    case kDabFlat:
-    case kDabPaletteKnife:
-    case kDabBristleSpray:
+    case DabType::kCamelHair:
+    case DabType::kFlat:
+    case DabType::kPaletteKnife:
+    case DabType::kBristleSpray:
       set_places(codes, 4, {1, 2, 9});
       break;
-    case kDabAirbrush:
-    case kDabWaterColorAirbrush:
+    case DabType::kAirbrush:
+    case DabType::kWaterColorAirbrush:
       set_places(codes, 4, {11, 10, 9});
       break;
-    case kDabPixelAirbrush:
-    case kDabLineAirbrush:
-    case kDabProjection:
+    case DabType::kPixelAirbrush:
+    case DabType::kLineAirbrush:
+    case DabType::kProjection:
       set_places(codes, 4, {1, 2});
       break;
-    case kDabRendered:
+    case DabType::kRendered:
       if (second_method == 0 || second_method == 5) set_places(codes, 4, {1, 2});
       break;
-    case kDabLiquidInkCamelHair:
-    case kDabLiquidInkFlat:
-    case kDabLiquidInkPaletteKnife:
-    case kDabLiquidInkBristleSpray:
-    case kDabLiquidInkAirbrush:
+    case DabType::kLiquidInkCamelHair:
+    case DabType::kLiquidInkFlat:
+    case DabType::kLiquidInkPaletteKnife:
+    case DabType::kLiquidInkBristleSpray:
+    case DabType::kLiquidInkAirbrush:
       set_places(codes, 4, {12, 13, 9});
       break;
-    case kDabWaterColorCamelHair:
-    case kDabWaterColorFlat:
-    case kDabWaterColorPaletteKnife:
-    case kDabWaterColorBristleSpray:
+    case DabType::kWaterColorCamelHair:
+    case DabType::kWaterColorFlat:
+    case DabType::kWaterColorPaletteKnife:
+    case DabType::kWaterColorBristleSpray:
       codes[4] = 9;
       break;
-    case kDabBlendCamelHair:
-    case kDabBlendFlat:
+    case DabType::kBlendCamelHair:
+    case DabType::kBlendFlat:
       set_places(codes, 4, {9, 18});
       break;
-    case kDabDigitalOilTool:
+    case DabType::kDigitalOilTool:
       set_places(codes, 4, {23, 0, 17, 18, 22});
       break;
-    case kDabEraser:
+    case DabType::kEraser:
     default:  // and unknown dab types
       break;
   }
