@@ -234,6 +234,8 @@ void jitter_dab_position(stroke_point* position, const stroke_segment* segment) 
   position->y = int32_t(position->y + g * s / 65536);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 void install_colour_variability() {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr) return;
@@ -267,3 +269,4 @@ void install_colour_variability() {
     if (g.colour_proc) *g.colour_proc = replacement;
   }
 }
+#pragma GCC diagnostic pop

@@ -47,8 +47,11 @@ struct ContentName {
   const char* builtin = nullptr;
 };
 
+// Every content kind has its row.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 ContentName content_name(int kind) {
-  switch (kind) {
+  switch (static_cast<ContentKind>(kind)) {
     case kContentSupportLibraries:
       return {3, 7};
     case kContentSeparations:
@@ -109,6 +112,7 @@ ContentName content_name(int kind) {
       return {};  // 5, 11 and anything outside 1-30 have no name
   }
 }
+#pragma GCC diagnostic pop
 
 std::unique_ptr<ContentFolders>& Instance() {
   static std::unique_ptr<ContentFolders> folders;

@@ -126,25 +126,30 @@ bool bucket_has_selection(canvas* document, bool* floating) {
 }
 
 // The fill source's rows. Region passes ask in target coordinates; the
-// clone source is read in canvas coordinates (the offset).
+// clone source is read in canvas coordinates (the offset). The switches over
+// every fill source or mode in this file are held to their whole family.
 class FillSourceRows {
  public:
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
   bool begin(int16_t source, uint32_t colour, int32_t dh, int32_t dv) {
     source_ = source;
     colour_ = colour & 0x00FFFFFFu;
     dh_ = dh;
     dv_ = dv;
-    switch (source) {
+    switch (static_cast<FillSource>(source)) {
       case kFillWithGradient:
         return tool_material_services().render_gradient_row != nullptr;
       case kFillWithCloneSource:
         return engine_host_store().clone_source != nullptr;
       case kFillWithWeave:
         return false;  // no weave is in this process yet
+      case kFillWithColour:
       default:
         return true;
     }
   }
+#pragma GCC diagnostic pop
   void row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
     switch (source_) {
       case kFillWithGradient:
@@ -378,13 +383,15 @@ bool fill_canvas_rect_with_value(canvas* document, const QDRect& rect, uint32_t 
   return true;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& rect,
                               int16_t message) {
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (message != kFillPreviewDraw || buffer == nullptr || w <= 0 || h <= 0 || stride < w)
     return false;
   const ToolMaterialServices& src = tool_material_services();
-  switch (paint_bucket_state().fill_source) {
+  switch (static_cast<FillSource>(paint_bucket_state().fill_source)) {
     case kFillWithColour:
       for (int32_t y = 0; y < h; ++y)
         std::fill(buffer + size_t(y) * size_t(stride), buffer + size_t(y) * size_t(stride) + w,
@@ -414,10 +421,12 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
         ReadPictureRow(plane, rect.top + y, rect.left, w, buffer + size_t(y) * size_t(stride));
       return true;
     }
-    default:  // and the weave, which is not in this process yet
+    case kFillWithWeave:  // not in this process yet
+    default:
       return false;
   }
 }
+#pragma GCC diagnostic pop
 
 // --- The region fill of modes 2 and 3 ---
 
@@ -524,6 +533,8 @@ bool bucket_point_in(const QDRect& r, int32_t x, int32_t y) {
 
 }  // namespace
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   PaintBucketClick& c = bucket_click_store().click;
   PaintBucketState& s = paint_bucket_state();
@@ -565,7 +576,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
     return true;
   };
 
-  switch (s.what_to_fill) {
+  switch (static_cast<FillMode>(s.what_to_fill)) {
     case kFillSelection:
     case kFillMaskSelection: {
       bool invert = false;
@@ -633,7 +644,8 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
         changed = false;
       }
       break;
-    default:  // kFillWholeCanvas
+    case kFillWholeCanvas:
+    default:
       ok = fill_rect(document, target, in_target(canvas_bounds), 1.0, kUndoPaintBucket);
       if (!ok) show_document_alert(kAlertOutOfMemory);
       break;
@@ -649,6 +661,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   if (span_failed) Beep(1);
   return ok;
 }
+#pragma GCC diagnostic pop
 
 // --- The click ---
 
