@@ -31,25 +31,37 @@ void AddTranslation(double out[4], const Mat4& t, const double origin[4]) {
 
 }  // namespace
 
+// The tip profiles by the names their table gives each kind; the table
+// counts from 0 ("Cusp"), one below the variant's profile codes.
+enum TipProfile : int32_t {
+  kTipCubic = 1,
+  kTipLinear = 2,
+  kTipRounded = 3,
+  kTipWaterColor = 4,
+  kTipPointedRake = 8,
+  kTipFlatRake = 9,
+  kTipFlat = 10,
+};
+
 double tip_profile(int32_t kind, double p, double t) {
   const double e = 1 - t;
   switch (kind) {
-    case 1:  // "Cubic"
+    case kTipCubic:
       return (1 - p) + p * e * e;
-    case 2:  // "Linear"
+    case kTipLinear:
       return (1 - p) + p * (3 * e * e - 2 * e * e * e);
-    case 3:  // "Rounded"
+    case kTipRounded:
       return (1 - p) + p * e;
-    case 4:  // "WaterColor"
+    case kTipWaterColor:
       return (1 - p) + p * (1 - t * t);
-    case 8: {  // "PointedRake"
+    case kTipPointedRake: {
       if (e >= 0.25) return 1;
       const double s = 1 - e / 0.25;
       return (1 - p) + p * (1 - s * s);
     }
-    case 9:  // "FlatRake"
+    case kTipFlatRake:
       return std::sin(10 * kMediaPi * e) * ((1 - p) + p * e);
-    case 10:  // "Flat"
+    case kTipFlat:
       return std::sin(10 * kMediaPi * e);
     default:
       return 1;

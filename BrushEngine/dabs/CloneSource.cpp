@@ -236,26 +236,29 @@ void SolveOrOffset(const double d[3][2], const double s[3][2], double m[6]) {
 }
 }  // namespace
 
+// Both maps switch over every clone alignment.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 void map_clone_point(const LongPoint* in, LongPoint* out) {
   if (in == nullptr || out == nullptr) return;
   const engine_host_globals& g = engine_state().globals;
-  switch (Global(g.clone_mode)) {
-    case 0:
+  switch (static_cast<CloneAlignment>(Global(g.clone_mode))) {
+    case kCloneUnaligned:
       *out = *in;
       break;
-    case 1:
+    case kCloneByOffset:
       out->x = in->x + int32_t(Global(g.clone_offset_x)) * 65536;
       out->y = in->y + int32_t(Global(g.clone_offset_y)) * 65536;
       break;
-    case 2:
-    case 3: {
+    case kCloneByTwoPoints:
+    case kCloneByThreePoints: {
       const double* m = g_transform.affine;
       const double x = in->x, y = in->y;
       out->x = int32_t(x * m[0] + y * m[2] + m[4] * 65536.0);
       out->y = int32_t(x * m[1] + y * m[3] + m[5] * 65536.0);
       break;
     }
-    case 4: {
+    case kCloneByFourPoints: {
       double sx = 0, sy = 0;
       if (MapQuad(in->x / 65536.0, in->y / 65536.0, &sx, &sy)) {
         out->x = ToFixed(sx);
@@ -271,23 +274,23 @@ void map_clone_point(const LongPoint* in, LongPoint* out) {
 void map_clone_pixel(int16_t h, int16_t v, int16_t* out_h, int16_t* out_v) {
   if (out_h == nullptr || out_v == nullptr) return;
   const engine_host_globals& g = engine_state().globals;
-  switch (Global(g.clone_mode)) {
-    case 0:
+  switch (static_cast<CloneAlignment>(Global(g.clone_mode))) {
+    case kCloneUnaligned:
       *out_h = h, *out_v = v;
       break;
-    case 1:
+    case kCloneByOffset:
       *out_h = int16_t(h + Global(g.clone_offset_x));
       *out_v = int16_t(v + Global(g.clone_offset_y));
       break;
-    case 2:
-    case 3: {
+    case kCloneByTwoPoints:
+    case kCloneByThreePoints: {
       const double* m = g_transform.affine;
       const double x = h * m[0] + v * m[2] + m[4], y = h * m[1] + v * m[3] + m[5];
       *out_h = int16_t(std::clamp(x, -32768.0, 32767.0));
       *out_v = int16_t(std::clamp(y, -32768.0, 32767.0));
       break;
     }
-    case 4: {
+    case kCloneByFourPoints: {
       double sx = 0, sy = 0;
       if (MapQuad(h, v, &sx, &sy)) {
         *out_h = int16_t(std::clamp(sx, -32768.0, 32767.0));
@@ -299,6 +302,7 @@ void map_clone_pixel(int16_t h, int16_t v, int16_t* out_h, int16_t* out_v) {
       break;
   }
 }
+#pragma GCC diagnostic pop
 
 void sample_source_pixel(const QDPoint* in, QDPoint* out) {
   if (in == nullptr || out == nullptr) return;

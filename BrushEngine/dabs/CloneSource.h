@@ -39,6 +39,16 @@ enum : uint8_t {
 };
 inline constexpr uint8_t kClone4PtTiling = 4;  // "clone-flags" bit
 
+// The host's clone mode: how many reference points align the clone source
+// with the destination, and so how a point is mapped.
+enum CloneAlignment : int16_t {
+  kCloneUnaligned = 0,      // the point itself
+  kCloneByOffset = 1,       // one point: the clone offsets
+  kCloneByTwoPoints = 2,    // the affine transform
+  kCloneByThreePoints = 3,  // the affine transform
+  kCloneByFourPoints = 4,   // the quadrilateral map
+};
+
 // The engine's share of the clone transform.
 struct clone_transform_state {
   // x' = x m0 + y m2 + m4, y' = x m1 + y m3 + m5, destination to source.

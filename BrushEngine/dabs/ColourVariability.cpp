@@ -135,11 +135,11 @@ void FetchCanvasSourceRow(int16_t y, int16_t x, int16_t count, EnginePixel* out)
 uint8_t apply_color_jitter(int16_t operation, void*, uint32_t* colour) {
   const brush_variant* v = engine_current_variant();
   switch (operation) {
-    case 1:
+    case kColourProcWorksOnHls:
       return 1;
-    case 2:
+    case kColourProcActive:
       return CvAnyJitter(v) ? 1 : 0;
-    case 3: {
+    case kColourProcApply: {
       if (!CvAnyJitter(v) || colour == nullptr) return 0;
       int32_t h = CvToFraction(*colour >> 24), s = CvToFraction(*colour >> 16),
               l = CvToFraction(*colour >> 8);
@@ -231,22 +231,24 @@ void jitter_dab_position(stroke_point* position, const stroke_segment* segment) 
   position->y = int32_t(position->y + g * s / 65536);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 void install_colour_variability() {
   const brush_variant* v = engine_current_variant();
   if (v == nullptr) return;
   classic_stroke_state().dab_position_callback = v->jitter > 0.0f ? &jitter_dab_position : nullptr;
   colour_proc_t proc = nullptr;
-  switch (v->color_variability_type) {
-    case 0:
+  switch (static_cast<ColourVariabilityType>(v->color_variability_type)) {
+    case ColourVariabilityType::kHsv:
       proc = &apply_color_jitter;
       break;
-    case 1:
+    case ColourVariabilityType::kRgb:
       proc = &apply_rgb_jitter;
       break;
-    case 2:
+    case ColourVariabilityType::kGradient:
       proc = &apply_gradient_colour;
       break;
-    case 3:
+    case ColourVariabilityType::kColorSet:
       proc = &apply_colour_set_colour;
       break;
     default:
@@ -264,3 +266,4 @@ void install_colour_variability() {
     if (g.colour_proc) *g.colour_proc = replacement;
   }
 }
+#pragma GCC diagnostic pop

@@ -18,6 +18,15 @@
 struct stroke_point;
 struct stroke_segment;
 
+// The operations of the colour procedure protocol.
+enum ColourProcOperation : int16_t {
+  kColourProcWorksOnHls = 1,
+  kColourProcActive = 2,
+  kColourProcApply = 3,
+};
+// The variant's "color-variability-type": which procedure varies the colour.
+enum class ColourVariabilityType : int16_t { kHsv = 0, kRgb = 1, kGradient = 2, kColorSet = 3 };
+
 // `count` pixels of the clone source's row y from column x, at the same
 // coordinates (no clone offset). Without a clone source nothing is written.
 // Without pattern wrap only the pixels inside the source are written; with

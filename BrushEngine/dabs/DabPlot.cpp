@@ -1,6 +1,7 @@
 #include "BrushEngine/dabs/DabPlot.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "BrushEngine/dabs/PaintTargets.h"
@@ -11,18 +12,9 @@
 namespace {
 
 int32_t Log2Phases(int32_t n) {
-  switch (n) {
-    case 1:
-      return 0;
-    case 2:
-      return 1;
-    case 4:
-      return 2;
-    case 8:
-      return 3;
-    default:
-      return -1;
-  }
+  // 1, 2, 4 or 8 phases; -1 for any other count.
+  if (n < 1 || n > 8 || !std::has_single_bit(uint32_t(n))) return -1;
+  return std::countr_zero(uint32_t(n));
 }
 
 bool Fits16(int32_t v) {

@@ -93,6 +93,12 @@ inline constexpr int32_t kProfileRounded = 4;
 inline constexpr int32_t kProfileWaterColor = 5;
 inline constexpr int32_t kProfileTrapezoid = 6;
 inline constexpr int32_t kProfilePencil = 7;
+inline constexpr int32_t kProfileSoftRound = 8;
+inline constexpr int32_t kProfilePointedRake = 9;
+inline constexpr int32_t kProfileFlatRake = 10;
+inline constexpr int32_t kProfileFlat = 11;
+inline constexpr int32_t kProfileChisel = 12;
+inline constexpr int32_t kProfileWedge = 13;
 
 // Build results (also the numbers of the alerts shown).
 inline constexpr int16_t kPenBuilt = 0;

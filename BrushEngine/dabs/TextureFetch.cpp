@@ -133,12 +133,12 @@ void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
   }
   const int32_t offset = uint16_t(s->wrap_shift);
   switch (s->wrap_mode) {
-    case 2: {
+    case kWrapBrickRows: {
       const int32_t t = floor_div(sy, H);
       ReadWrapped(plane, floor_mod(sy, H), floor_mod(sx - t * offset, W), W, count, out);
       break;
     }
-    case 3: {
+    case kWrapBrickColumns: {
       int32_t u = floor_div(sx, W);
       int32_t col = floor_mod(sx, W);
       int32_t row = floor_mod(sy - u * offset, H);
@@ -152,7 +152,7 @@ void FetchTextureRow(int16_t y, int16_t x, int16_t count, EnginePixel* out) {
       }
       break;
     }
-    default:
+    default:  // kWrapRepeat and unknown modes
       ReadWrapped(plane, floor_mod(sy, H), floor_mod(sx, W), W, count, out);
       break;
   }

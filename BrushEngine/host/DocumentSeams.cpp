@@ -31,8 +31,15 @@ namespace {
 
 // The result of callback 2 for a null picture.
 constexpr int32_t kNoPictureStatus = 0x444F433F;  // 'DOC?'
-// Plane codes of callbacks 3, 5 and 6.
-constexpr int16_t kHostPlaneCanvasUnderLayer = 5;
+// Plane codes of callbacks 1 and 3 to 6; 6 and above name no plane.
+enum : int16_t {
+  kHostPlaneColour = 0,
+  kHostPlaneWet = 1,
+  kHostPlaneReadColour = 2,  // the colour plane again; writes refuse it
+  kHostPlaneWetPaint = 3,
+  kHostPlaneDepth = 4,
+  kHostPlaneCanvasUnderLayer = 5,  // the canvas's colour at the layer's offset
+};
 // What plane 5 reads outside the canvas.
 constexpr EnginePixel kOutsideCanvas = 0xFF000000u;
 
@@ -45,14 +52,14 @@ int32_t GetPictureSize(picture* p, int16_t* height, int16_t* width) {
 
 TilePicture* PlaneOf(picture* p, int16_t plane) {
   switch (plane) {
-    case 0:
-    case 2:
+    case kHostPlaneColour:
+    case kHostPlaneReadColour:
       return p->colour_plane.GetPicture();
-    case 1:
+    case kHostPlaneWet:
       return p->wet_plane.GetPicture();
-    case 3:
+    case kHostPlaneWetPaint:
       return p->wet_paint_plane.GetPicture();
-    case 4:
+    case kHostPlaneDepth:
       return p->depth_plane.GetPicture();
     default:
       return nullptr;

@@ -38,7 +38,7 @@ void FillGlobals(engine_host_variables& h, engine_host_globals* g) {
   g->grain_origin_x = &h.grain_origin_x;
   g->grain_range_low = &h.grain_range_low;
   g->grain_range_high = &h.grain_range_high;
-  g->host_value_27 = &h.host_value_27;
+  g->reserved_host_byte = &h.reserved_host_byte;
   g->captured_dab_height = &h.captured_dab_height;
   g->captured_dab_width = &h.captured_dab_width;
   g->pen_size_count = &h.pen_size_count;

@@ -1,7 +1,7 @@
 // The engine's host tables as start-up fills them.
 //
 // The host variables behind the 69 slots live here, with the start values
-// the engine relies on (grain range 0..255, the host value of slot 27 at 128,
+// the engine relies on (grain range 0..255, the reserved host byte of slot 27 at 128,
 // both resource files at -1, the current dab size 20.0, the default velocity
 // power 0x16384 and scale 4.0), until the application's own start-up holds
 // them. The callbacks whose provider is built are filled from it (the
@@ -39,9 +39,9 @@ struct engine_host_variables {
   int16_t grain_offset_x = 0, grain_offset_y = 0;
   int16_t grain_width = 0, grain_height = 0, grain_row_bytes = 0;
   int16_t grain_origin_y = 0, grain_origin_x = 0;
-  uint8_t grain_range_low = 0;     // 25
-  uint8_t grain_range_high = 255;  // 26
-  uint8_t host_value_27 = 128;     // 27
+  uint8_t grain_range_low = 0;       // 25
+  uint8_t grain_range_high = 255;    // 26
+  uint8_t reserved_host_byte = 128;  // 27
   int16_t captured_dab_height = 0, captured_dab_width = 0;
   int16_t pen_size_count = 0, pen_angle_count = 0, pen_squeeze_count = 0;
   int16_t pen_height = 0, pen_width = 0;

@@ -95,7 +95,7 @@ struct engine_host_globals {
   int16_t* grain_origin_x;                // 24
   uint8_t* grain_range_low;               // 25: the grain range the oil brush reads
   uint8_t* grain_range_high;              // 26: starts at 255
-  uint8_t* host_value_27;                 // 27: the host's own, starts at 128
+  uint8_t* reserved_host_byte;            // 27: the host's own, starts at 128
   int16_t* captured_dab_height;           // 28: vertical limit
   int16_t* captured_dab_width;            // 29: row length and horizontal limit
   int16_t* pen_size_count;                // 30

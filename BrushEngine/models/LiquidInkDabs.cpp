@@ -212,37 +212,39 @@ void BlurPasses(blur_image* image, float level, Mix mix, Frac frac) {
   if (fraction > 0.0) pass(1 << levels, fraction, true);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 void RunType(picture* layer, liquid_ink_dab* d, int16_t type, EnginePixel colour, float opacity,
              float soften_ink_level, float soften_colour_level) {
-  switch (type) {
-    case 1:
+  switch (static_cast<LiquidInkType>(type)) {
+    case LiquidInkType::kInkPlusColor:
       deposit_ink(layer, d);
       deposit_ink_color(layer, d, colour, opacity);
       break;
-    case 2:
+    case LiquidInkType::kInkOnly:
       deposit_ink(layer, d);
       break;
-    case 3:
+    case LiquidInkType::kColorOnly:
       deposit_ink_color(layer, d, colour, opacity);
       break;
-    case 4:
+    case LiquidInkType::kSoftenInkPlusColor:
       soften_ink(layer, d, soften_ink_level);
       soften_ink_color(layer, d, soften_colour_level, opacity);
       break;
-    case 5:
+    case LiquidInkType::kSoftenInkOnly:
       soften_ink(layer, d, soften_ink_level);
       break;
-    case 6:
+    case LiquidInkType::kSoftenColorOnly:
       soften_ink_color(layer, d, soften_colour_level, opacity);
       break;
-    case 7:
+    case LiquidInkType::kResist:
       d->resist = 1;
       deposit_ink(layer, d);
       break;
-    case 8:
+    case LiquidInkType::kErase:
       erase_ink(layer, d);
       break;
-    case 9:
+    case LiquidInkType::kPresoftenedInkPlusColor:
       soften_ink(layer, d, soften_colour_level);
       deposit_ink(layer, d);
       deposit_ink_color(layer, d, colour, opacity);
@@ -251,6 +253,7 @@ void RunType(picture* layer, liquid_ink_dab* d, int16_t type, EnginePixel colour
       break;
   }
 }
+#pragma GCC diagnostic pop
 
 void UnionInto(QDRect* out, const QDRect& r) {
   if (r.bottom <= r.top || r.right <= r.left) return;

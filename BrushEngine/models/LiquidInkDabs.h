@@ -23,6 +23,19 @@
 class picture;
 struct stroke_point;
 
+// The variant's liquid-ink type: what a dab does to the ink and its colour.
+enum class LiquidInkType : int16_t {
+  kInkPlusColor = 1,
+  kInkOnly = 2,
+  kColorOnly = 3,
+  kSoftenInkPlusColor = 4,
+  kSoftenInkOnly = 5,
+  kSoftenColorOnly = 6,
+  kResist = 7,
+  kErase = 8,
+  kPresoftenedInkPlusColor = 9,
+};
+
 struct liquid_ink_dab {
   float centre_x = 0, centre_y = 0;
   float radius = 0;

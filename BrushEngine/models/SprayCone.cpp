@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BrushEngine/dabs/PenMaker.h"
+
 float spray_normalise(spray_vec3* v) {
   const float l2 = spray_dot(*v, *v);
   if (l2 > 0.0f) *v = spray_scale(*v, 1.0f / std::sqrt(l2));
@@ -74,22 +76,22 @@ bool spray_bounds(const spray_vec3& nozzle, const spray_vec3& D, float spread, I
 bool spray_profile_weight(int32_t profile, float e, float* weight) {
   const float d = 1.0f - e;
   switch (profile) {
-    case 1:
+    case kProfileCusp:
       *weight = e * e;
       return true;
-    case 2:
+    case kProfileCubic:
       *weight = (3.0f - 2.0f * e) * e * e;
       return true;
-    case 3:
+    case kProfileLinear:
       *weight = e;
       return true;
-    case 4:
+    case kProfileRounded:
       *weight = 1.0f - d * d;
       return true;
-    case 5:
+    case kProfileWaterColor:
       *weight = d * d;
       return true;
-    case 6:
+    case kProfileTrapezoid:
       *weight = 1.0f;
       return true;
     default:

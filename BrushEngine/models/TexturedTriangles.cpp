@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/LockedTiles.h"
@@ -290,79 +291,45 @@ bool next_wrap_copy(int16_t* counter, float* x, float* y, const picture* p) {
   const float W = p->width, H = p->height, S = p->wrap_shift;
   const int16_t k = *counter;
   const int mode = p->wrap_mode;
-  // Moves in mode 1; modes 2 and 3 add the brick shift along x (rows) or y
-  // (columns), and mode 3 goes round the columns first.
-  auto move = [&](float dx, float dy) {
-    *x += dx;
-    *y += dy;
+  // The eight copies round the picture are visited as a ring: each step
+  // moves one width or height along, across, back or back across; the step
+  // after the last goes home and ends the walk. Mode 1 moves straight;
+  // modes 2 and 3 add the brick shift along x (rows) or y (columns), and
+  // mode 3 goes round the columns first.
+  struct Move {
+    float dx, dy;
   };
-  if (mode == 3) {
-    switch (k) {
-      case 0:
-      case 6:
-      case 7:
-        move(0, H);
-        break;
-      case 1:
-        move(W, S);
-        break;
-      case 2:
-      case 3:
-        move(0, -H);
-        break;
-      case 4:
-      case 5:
-        move(-W, -S);
-        break;
-      default:
-        move(-W, -H - S);
-        return false;
-    }
-  } else if (mode == 2) {
-    switch (k) {
-      case 0:
-      case 6:
-      case 7:
-        move(W, 0);
-        break;
-      case 1:
-        move(S, H);
-        break;
-      case 2:
-      case 3:
-        move(-W, 0);
-        break;
-      case 4:
-      case 5:
-        move(-S, -H);
-        break;
-      default:
-        move(-W - S, -H);
-        return false;
-    }
+  enum Step : uint8_t { kAlong, kAcross, kBack, kBackAcross };
+  static constexpr Step kRing[8] = {kAlong,      kAcross,     kBack,  kBack,
+                                    kBackAcross, kBackAcross, kAlong, kAlong};
+  Move steps[4];
+  Move home;
+  if (mode == kWrapBrickColumns) {
+    steps[kAlong] = {0, H};
+    steps[kAcross] = {W, S};
+    steps[kBack] = {0, -H};
+    steps[kBackAcross] = {-W, -S};
+    home = {-W, -H - S};
+  } else if (mode == kWrapBrickRows) {
+    steps[kAlong] = {W, 0};
+    steps[kAcross] = {S, H};
+    steps[kBack] = {-W, 0};
+    steps[kBackAcross] = {-S, -H};
+    home = {-W - S, -H};
   } else {
-    switch (k) {
-      case 0:
-      case 6:
-      case 7:
-        move(W, 0);
-        break;
-      case 1:
-        move(0, H);
-        break;
-      case 2:
-      case 3:
-        move(-W, 0);
-        break;
-      case 4:
-      case 5:
-        move(0, -H);
-        break;
-      default:
-        move(-W, -H);
-        return false;
-    }
+    steps[kAlong] = {W, 0};
+    steps[kAcross] = {0, H};
+    steps[kBack] = {-W, 0};
+    steps[kBackAcross] = {0, -H};
+    home = {-W, -H};
   }
+  if (k < 0 || k >= int16_t(std::size(kRing))) {
+    *x += home.dx;
+    *y += home.dy;
+    return false;
+  }
+  *x += steps[kRing[k]].dx;
+  *y += steps[kRing[k]].dy;
   *counter = int16_t(k + 1);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "BrushEngine/stroke/BrushSuite.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "BrushEngine/dabs/CloneSource.h"
@@ -137,42 +138,26 @@ int32_t get_merge_procedure(merge_proc_t* out) {
 }
 
 int32_t set_plugin_dab_method(merge_proc_t merge, int8_t kind) {
-  dab_proc_t stamp = nullptr;
-  row_proc_t span = nullptr;
-  switch (kind) {
-    case 1:
-      break;
-    case 2:
-      stamp = channel_stamp;
-      span = grain_channel_span;
-      break;
-    case 3:
-      stamp = channel_stamp;
-      span = channel_span;
-      break;
-    case 4:
-      stamp = stamp_wet_dab;
-      span = row_proc_wet;
-      break;
-    case 5:
-      stamp = stamp_clone_dab;
-      span = row_proc_source_grain;
-      break;
-    case 6:
-      stamp = stamp_clone_dab;
-      span = row_proc_source;
-      break;
-    case 7:
-      stamp = stamp_dab_on_layer;
-      span = row_proc_grain;
-      break;
-    case 8:
-      stamp = stamp_dab_on_layer;
-      span = row_proc_plain;
-      break;
-    default:
-      return kSuiteBadParameter;
-  }
+  // The stamp and span pairs by the plug-in's kind (1 to 8); kind 1 keeps
+  // the pair in force.
+  struct Pair {
+    dab_proc_t stamp;
+    row_proc_t span;
+  };
+  static constexpr Pair kPairs[] = {
+      {nullptr, nullptr},  // none
+      {nullptr, nullptr},  // the pair in force
+      {channel_stamp, grain_channel_span},
+      {channel_stamp, channel_span},
+      {stamp_wet_dab, row_proc_wet},
+      {stamp_clone_dab, row_proc_source_grain},
+      {stamp_clone_dab, row_proc_source},
+      {stamp_dab_on_layer, row_proc_grain},
+      {stamp_dab_on_layer, row_proc_plain},
+  };
+  if (kind < 1 || kind >= int8_t(std::size(kPairs))) return kSuiteBadParameter;
+  const dab_proc_t stamp = kPairs[size_t(kind)].stamp;
+  const row_proc_t span = kPairs[size_t(kind)].span;
   if (stamp != nullptr) {
     install_dab_proc(stamp);
     engine_state().row_proc = span;

@@ -502,17 +502,17 @@ bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_p
 
 int16_t run_brush_control_operation(int16_t operation, BrushControlCall* call) {
   switch (operation) {
-    case 0:
+    case kBrushControlRegister:
       register_brush_control_commands(call->registrar);
       return 1;
-    case 1:
+    case kBrushControlParse:
       call->error = parse_brush_control_line(call->line, call->parsed);
       return call->error == BrushControlError::kNone ? 1 : 0;
-    case 2:
+    case kBrushControlPrint:
       return print_brush_control_record(call->bytes, call->size, &call->printed) ? 1 : 0;
-    case 3:
+    case kBrushControlPlay:
       return play_brush_control_record(call->bytes, call->size, call->playback) ? 1 : 0;
-    case 4:
+    case kBrushControlList:
       return list_brush_control_record(call->bytes, call->size, call->position) ? 1 : 0;
     default:
       return 1;
@@ -793,7 +793,7 @@ std::string with_decimal_point(std::string text) {
 
 std::string brush_slider_label(int16_t kind, int32_t value, bool unit) {
   switch (kind) {
-    case 1: {
+    case kSliderLabelAngle: {
       const int64_t scaled = int64_t(double(value) * kDegreesPerRadian16 / 65536.0);
       const std::string degrees = std::to_string(int32_t((scaled + 32768) >> 16));
       if (!unit) return degrees;
@@ -804,11 +804,11 @@ std::string brush_slider_label(int16_t kind, int32_t value, bool unit) {
       if (at == std::string::npos) return degrees + text;
       return text.replace(at, 2, degrees);
     }
-    case 2:
+    case kSliderLabelSize:
       return with_decimal_point(fixed_text(2.0 * std::exp(value / 65536.0), 1));
-    case 9:
+    case kSliderLabelLogarithmic:
       return with_decimal_point(fixed_text(std::exp(value / 65536.0), 2));
-    case 10: {
+    case kSliderLabelSizeStep: {
       const int32_t percent = int32_t((int64_t(value) * 100 - 6520832) >> 16);
       return std::to_string(percent) + (unit ? "%" : "");
     }

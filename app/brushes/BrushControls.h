@@ -202,6 +202,13 @@ bool list_brush_control_record(const uint8_t* bytes, size_t size, int32_t base_p
 
 // The handler's operations by code: 1 when done or the code is above 4, 0
 // when the record or line could not be read.
+enum BrushControlOperation : int16_t {
+  kBrushControlRegister = 0,
+  kBrushControlParse = 1,
+  kBrushControlPrint = 2,
+  kBrushControlPlay = 3,
+  kBrushControlList = 4,
+};
 struct BrushControlCall {
   const uint8_t* bytes = nullptr;  // operations 2 to 4
   size_t size = 0;
@@ -260,7 +267,13 @@ void build_brush_command();
 
 // --- Value labels of the older sliders ---
 
-// Label kinds: 1 angle, 2 size (diameter), 9 logarithmic, 10 size step.
+// Label kinds.
+enum BrushSliderLabel : int16_t {
+  kSliderLabelAngle = 1,
+  kSliderLabelSize = 2,  // the diameter
+  kSliderLabelLogarithmic = 9,
+  kSliderLabelSizeStep = 10,
+};
 std::string brush_slider_label(int16_t kind, int32_t value, bool unit);
 
 void reset_brush_controls_for_tests();

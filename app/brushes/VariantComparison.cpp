@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
@@ -504,19 +505,19 @@ void UpgradeLegacyVariant(brush_variant* v) {
     int32_t d = v->pen_type + ((v->behavior_flags & kBehaviorGrain) != 0 ? 4 : 0);
     switch (d) {
       case 1:
-        d = 2;
+        d = kPenOpacity;
         break;
       case 2:
-        d = 3;
+        d = kPenSubtractive;
         break;
       case 3:
-        d = 1;
+        d = kPenFlatOverwrite;
         break;
       case 4:
-        d = 1;
+        d = kPenFlatOverwrite;
         break;
       case 7:
-        d = 9;
+        d = kPenGrainBandpassSubtractive;
         break;
       default:
         break;  // 5, 6, 8 and the rest stay

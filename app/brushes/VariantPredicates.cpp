@@ -1,5 +1,6 @@
 #include "app/brushes/VariantPredicates.h"
 
+#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 
 bool variant_uses_grain(const brush_variant& v) {
@@ -8,19 +9,19 @@ bool variant_uses_grain(const brush_variant& v) {
   if (v.dab_type == 26) return true;  // DigitalOilTool
   if (!candidate) return false;
   switch (v.pen_type) {
-    case 1:
-    case 2:
-    case 3:
-    case 11:
-    case 13:
-    case 15:
-    case 16:
-    case 19:
-    case 20:
-    case 23:
-    case 28:
-    case 29:
-    case 36:
+    case kPenFlatOverwrite:
+    case kPenOpacity:
+    case kPenSubtractive:
+    case kPenCloneOpacity:
+    case kPenCloneFlatOverwrite:
+    case kPenEraser:
+    case kPenMaskColorize:
+    case kPenRemoveDensity:
+    case kPenIncreaseDensity:
+    case kPenWetRemoveDensity:
+    case kPenFrisket:
+    case kPenFlatFrisket:
+    case kPenDigitalWetRemoveDensity:
       return false;  // methods that ignore the grain
     default:
       return true;

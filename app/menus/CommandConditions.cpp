@@ -1,5 +1,6 @@
 #include "app/menus/CommandConditions.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/databinding/FeatureSwitches.h"
@@ -162,9 +163,10 @@ void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
   std::string label = provider ? provider(value) : std::string();
   // The layer marquee's, the rulers' and the guides' labels come from the
   // document, which answers them itself.
-  if (!provider && c == 44) label = layer_indicators_menu_title().ToStdString();
-  if (!provider && c == 89) label = rulers_menu_label(get_current_picture());
-  if (!provider && c == 92) label = guides_menu_label(get_current_picture());
+  if (!provider && c == kConditionLayerIndicatorsShown)
+    label = layer_indicators_menu_title().ToStdString();
+  if (!provider && c == kConditionRulersShown) label = rulers_menu_label(get_current_picture());
+  if (!provider && c == kConditionGuidesShown) label = guides_menu_label(get_current_picture());
   if (!label.empty()) {
     if (b.owner != nullptr) {
       bw::platform::SetMenuItemText(b.owner->menu, uint16_t(b.item), label);
@@ -172,7 +174,7 @@ void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
       b.object->SetCommandLabel(label.substr(0, 63), label.substr(0, 31));
     }
   }
-  if (c == 11 && b.owner != nullptr && condition_state().clone_source_usable &&
+  if (c == kConditionTracingPaper && b.owner != nullptr && condition_state().clone_source_usable &&
       !condition_state().clone_source_usable())
     bw::platform::DisableMenuItem(b.owner->menu, uint16_t(b.item));
 }
@@ -182,6 +184,22 @@ std::string element_name(const CommandBinding& b) {
   if (b.owner != nullptr) return std::string(command_menu_item_name(b.owner, b.item));
   if (b.object != nullptr) return b.object->CommandName();
   return {};
+}
+
+// Conditions whose answer never changes here: some always hold or always
+// fail; the rest leave their elements to the code that sets them through
+// UpdateCommandControls (or are bound by nothing). -1 for every other id.
+int16_t fixed_answer(int16_t c) {
+  static constexpr int16_t kHold[] = {0, 12, 98};
+  static constexpr int16_t kFail[] = {1, 13, 14, 15};
+  static constexpr int16_t kLeave[] = {35, 62, 63, 72, 73, 75, 82, 100, 179};
+  auto in = [c](const auto& ids) {
+    return std::find(std::begin(ids), std::end(ids), c) != std::end(ids);
+  };
+  if (in(kHold)) return kConditionHolds;
+  if (in(kFail)) return kConditionFails;
+  if (in(kLeave) || (c >= 110 && c <= 116) || (c >= 126 && c <= 169)) return kConditionLeave;
+  return -1;
 }
 
 }  // namespace
@@ -194,105 +212,100 @@ int16_t IsCommandAvailable(int16_t c) {
     P = get_current_picture();
     L = P != nullptr ? P->current_floater : nullptr;
   };
+  if (const int16_t fixed = fixed_answer(c); fixed >= 0) return fixed;
   switch (c) {
-    case 0:
-    case 12:
-    case 98:
-      return kConditionHolds;
-    case 1:
-    case 13:
-    case 14:
-    case 15:
-      return kConditionFails;
-    case 2:
+    case kConditionPictureOpen:
       return yes_no(get_current_picture() != nullptr);
-    case 3: {
+    case kConditionChannelEditable: {
       current();
       if (P == nullptr) return kConditionFails;
       const int16_t kind = channel_kind(P);
-      return yes_no(kind == 2 || kind == 3 || kind == 4 || !locked(L));
+      return yes_no(kind == kChannelMask || kind == kChannelLayerBound2 ||
+                    kind == kChannelLayerMask || !locked(L));
     }
-    case 4: {
+    case kConditionSelectedLayersUnlocked: {
       const Snapshot s = take_snapshot();
       return s.current ? yes_no(s.none_locked) : kConditionLeave;
     }
-    case 5: {
+    case kConditionNoLayerLocked: {
       const Snapshot s = take_snapshot();
       return s.current ? yes_no(no_layer_locked(s.document)) : kConditionLeave;
     }
-    case 6:
+    case kConditionPictureHasFileName:
       current();
       return yes_no(P != nullptr && P->file_name.Length() > 0);
-    case 7:
+    case kConditionPictureInFrameStack:
       current();
       return P != nullptr ? yes_no(P->frame_stack != nullptr) : kConditionLeave;
-    case 9:
+    case kConditionPictureChanged:
       current();
       return yes_no(P != nullptr && P->change_marker.changed != 0);
-    case 10:
+    case kConditionImpastoShown:
       current();
       return yes_no(P != nullptr && P->impasto_shown != 0);
-    case 16:
+    case kConditionSelectionActive:
       return yes_no(take_snapshot().selection);
-    case 17:
+    case kConditionSeveralLayersSelected:
       return yes_no(take_snapshot().multi());
-    case 18: {
+    case kConditionSelectionFloating: {
       const Snapshot s = take_snapshot();
       return s.selection ? yes_no(s.floating) : kConditionLeave;
     }
-    case 19:
+    case kConditionMarqueeShown:
       current();
       return yes_no(P != nullptr && P->marquee_shown != 0);
-    case 21: {
+    case kConditionSelectionNotFloating: {
       const Snapshot s = take_snapshot();
       return s.selection ? yes_no(!s.floating) : kConditionLeave;
     }
-    case 23: {
+    case kConditionSelectionOnOneLayer: {
       const Snapshot s = take_snapshot();
       return yes_no(s.selection && (!s.current || s.single()));
     }
-    case 25:
-    case 26:
-    case 178: {
+    case kConditionChannelNotCanvas:
+    case kConditionChannelLayerBound:
+    case kConditionChannelIsLayerMask: {
       current();
       const int16_t kind = channel_kind(P);
       if (kind < 0) return kConditionLeave;
-      if (c == 25) return yes_no(kind >= 1 && kind <= 4);
-      return yes_no(kind == (c == 26 ? 1 : 4));
+      if (c == kConditionChannelNotCanvas)
+        return yes_no(kind >= kChannelLayerBound && kind <= kChannelLayerMask);
+      return yes_no(kind ==
+                    (c == kConditionChannelLayerBound ? kChannelLayerBound : kChannelLayerMask));
     }
-    case 27: {
+    case kConditionSelectionOrLayer: {
       const Snapshot s = take_snapshot();
       return yes_no(s.selection || s.current);
     }
-    case 28: {
+    case kConditionOneLayerNoSelection: {
       const Snapshot s = take_snapshot();
       if (s.selection) return kConditionFails;
       return s.current ? yes_no(s.single()) : kConditionLeave;
     }
-    case 31:
+    case kConditionPictureHasLayers:
       current();
       return P != nullptr ? yes_no(first_child(P) != nullptr) : kConditionLeave;
-    case 32:
+    case kConditionCurrentLayer:
       return yes_no(take_snapshot().current);
-    case 33: {
+    case kConditionGroupSelected: {
       const Snapshot s = take_snapshot();
       return s.current ? yes_no(s.groups > 0) : kConditionLeave;
     }
-    case 34: {
+    case kConditionSelectedLayersAlike: {
       const Snapshot s = take_snapshot();
       return s.current ? yes_no(s.all_shapes || s.all_pixels || s.all_plugins) : kConditionLeave;
     }
-    case 38: {
+    case kConditionPluginLayer: {
       const Snapshot s = take_snapshot();
       return s.current ? yes_no(s.layer->kind == kFloaterPlugin) : kConditionLeave;
     }
-    case 39:
+    case kConditionTextLayer:
       current();
       return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterText) : kConditionLeave;
-    case 42:
+    case kConditionPluginFloaterActive:
       // The plug-in floaters' own flags wait for the plug-in host.
       return kConditionLeave;
-    case 43: {
+    case kConditionLayerHasOptions: {
       const Snapshot s = take_snapshot();
       if (!s.current) return kConditionLeave;
       const int16_t kind = s.layer->kind;
@@ -300,101 +313,90 @@ int16_t IsCommandAvailable(int16_t c) {
       // host is built.
       return yes_no(kind == kFloaterShape || kind == kFloaterLiquidInk);
     }
-    case 44:
+    case kConditionLayerIndicatorsShown:
       return yes_no(layer_switches().show_layer_indicators != 0);
-    case 45:
+    case kConditionLayerDropWithMask:
       return yes_no(layer_switches().drop_with_mask != 0);
-    case 46: {
+    case kConditionShapeSelected: {
       const Snapshot s = take_snapshot();
       return s.document != nullptr ? yes_no(s.has_shape) : kConditionLeave;
     }
-    case 47: {
+    case kConditionOnlyShapesSelected: {
       const Snapshot s = take_snapshot();
       if (!s.current || s.single()) return kConditionLeave;
       if (s.has_shape || s.groups > 0) return yes_no(s.all_shapes);
       return s.has_plugin ? kConditionLeave : kConditionFails;
     }
-    case 69:
+    case kConditionPalettesShown:
       return yes_no(!menu_flags().palettes_hidden);
-    case 76:
+    case kConditionPluginBrushOption:
       // No plug-in brush has its flag 4 before the plug-in host is built.
       return kConditionFails;
-    case 78:
+    case kConditionPluginFloaterListed:
       if (!feature_switch_on("Plugins")) return kConditionLeave;
       return kConditionFails;
-    case 79:
+    case kConditionClipboardHoldsSomething:
       return yes_no(clipboard_holds_something());
-    case 80:
+    case kConditionWaterColourLayer:
       current();
       return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterWaterColour)
                           : kConditionLeave;
-    case 87:
+    case kConditionPictureHasRulers:
       current();
       return yes_no(P != nullptr && P->ruler_settings != nullptr);
-    case 89:
+    case kConditionRulersShown:
       current();
       return yes_no(P != nullptr && P->ruler_settings != nullptr && P->ruler_settings->shown);
-    case 90:
+    case kConditionPictureHasGuides:
       current();
       return yes_no(P != nullptr && P->guides != nullptr);
-    case 91:
-    case 92: {
+    case kConditionGuidesSnap:
+    case kConditionGuidesShown: {
       current();
       if (P == nullptr || P->guides == nullptr) return kConditionFails;
-      return yes_no(c == 91 ? P->guides->snap != 0 : P->guides->shown != 0);
+      return yes_no(c == kConditionGuidesSnap ? P->guides->snap != 0 : P->guides->shown != 0);
     }
-    case 101:
-    case 103: {
+    case kConditionCanUndo:
+    case kConditionCanRedo: {
       // The undo stack publishes its states; they are read, not recomputed.
       current();
       if (P == nullptr) return kConditionLeave;
       const DocumentDataSources& d = document_data_sources();
-      return yes_no(c == 101 ? d.enable_undo.GetValue() : d.enable_redo.GetValue());
+      return yes_no(c == kConditionCanUndo ? d.enable_undo.GetValue() : d.enable_redo.GetValue());
     }
-    case 106:
+    case kConditionUseStrokeData:
       return yes_no(Quarn::Brushwerk::Tools::stroke_library_state().use_stroke_data);
-    case 120: {
+    case kConditionNoGroupOpen: {
       const Snapshot s = take_snapshot();
       return yes_no(!s.group_open);
     }
-    case 174:
-    case 175: {
+    case kConditionLayerMaskedOrUnmaskable:
+    case kConditionLayerMaskedOrNotPixel: {
       current();
       if (P == nullptr || L == nullptr || L->mask_entry != nullptr) return kConditionHolds;
-      if (c == 175) return yes_no(!is_pixel_kind(L));
+      if (c == kConditionLayerMaskedOrNotPixel) return yes_no(!is_pixel_kind(L));
       const int16_t k = L->kind;
       return yes_no(!(k == 0 || k == 2 || k == 4 || k == 5 || k == 6));
     }
-    case 176:
+    case kConditionLayerHasNoMask:
       current();
       return yes_no(!(L != nullptr && L->mask_entry != nullptr));
-    case 177:
+    case kConditionLayerHasMask:
       current();
       return L != nullptr && L->mask_entry != nullptr ? kConditionHolds : kConditionLeave;
-    case 180: {
+    case kConditionLayersGroupable: {
       const Snapshot s = take_snapshot();
       if (s.document == nullptr) return kConditionLeave;
       return yes_no(s.selected > 1 ||
                     (s.selected == 1 && s.layer != nullptr && s.layer->kind == kFloaterGroup));
     }
-    case 182:
+    case kConditionTransformTool:
       return yes_no(current_tool_id() == Quarn::Brushwerk::Tools::kTransformTool);
-    case 183:
-    case 184:
+    case kConditionTransformPending:
+    case kConditionTransformReferencePlaced:
       if (current_tool_id() != Quarn::Brushwerk::Tools::kTransformTool) return kConditionFails;
       return provided(c);
-    case 35:
-    case 62:
-    case 63:
-    case 72:
-    case 73:
-    case 75:
-    case 82:
-    case 100:
-    case 179:
-      return kConditionLeave;
     default:
-      if ((c >= 110 && c <= 116) || (c >= 126 && c <= 169)) return kConditionLeave;
       return provided(c);
   }
 }

@@ -101,28 +101,15 @@ std::wstring undo_operation_name(const undo_stack_entry& entry) {
   // The second label flag renumbers a few operations unless the first says
   // not to.
   if (entry.label_flags[1] != 0 && entry.label_flags[0] == 0) {
-    switch (n) {
-      case 64:
-        n = 8;
+    // By command id, the number of the operation's name.
+    static constexpr struct {
+      int32_t command, label;
+    } kRenamed[] = {{64, 8}, {93, 6}, {94, 4}, {95, 3}, {99, 5}, {31, 7}};
+    for (const auto& r : kRenamed)
+      if (r.command == n) {
+        n = r.label;
         break;
-      case 93:
-        n = 6;
-        break;
-      case 94:
-        n = 4;
-        break;
-      case 95:
-        n = 3;
-        break;
-      case 99:
-        n = 5;
-        break;
-      case 31:
-        n = 7;
-        break;
-      default:
-        break;
-    }
+      }
   }
   return menu_text("ScriptExtName|" + std::to_string(n));
 }

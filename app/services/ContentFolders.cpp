@@ -47,68 +47,72 @@ struct ContentName {
   const char* builtin = nullptr;
 };
 
+// Every content kind has its row.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 ContentName content_name(int kind) {
-  switch (kind) {
-    case 1:
+  switch (static_cast<ContentKind>(kind)) {
+    case kContentSupportLibraries:
       return {3, 7};
-    case 2:
+    case kContentSeparations:
       return {3, 11};
-    case 3:
+    case kContentSelectionLibrary:
       return {3, 6, 5};
-    case 4:
+    case kContentGradientLibrary:
       return {1003, 3};
-    case 6:
+    case kContentLooksLibrary:
       return {1003, 4};
-    case 7:
+    case kContentPaperLibrary:
       return {3, 4, 3};
-    case 8:
+    case kContentImageLibrary:
       return {3, 41, 41};
-    case 9:
+    case kContentPatternLibrary:
       return {3, 27, 26};
-    case 10:
+    case kContentSessionFile:
       return {3, 10, 9};
-    case 12:
+    case kContentFloaterLibrary:
       return {3, 39, 39};
-    case 13:
+    case kContentWeaveLibrary:
       return {1003, 5};
-    case 14:
+    case kContentColourSet:
       return {3, 29, 28};
-    case 15:
+    case kContentBrushesFolder:
       return {3, 75};
-    case 16:
+    case kContentDefaultBrushLibrary:
       return {3, 1};
-    case 17:
+    case kContentGradientAndWeaveFolder:
       return {3, 77, 76};
-    case 18:
+    case kContentBundleData:
       return {3, 78};
-    case 19:
+    case kContentUnclaimed:
       return {1003, 1};
-    case 20:
+    case kContentColourManagement:
       return {1003, 7};
-    case 21:
+    case kContentSharedFolder:
       return {9880, 5};
-    case 22:
+    case kContentWorkspaceFile:
       return {0, 0, 0, "Workspace.xml"};
-    case 23:
+    case kContentUserPreferences:
       return {0, 0, 0, "UserPrefs.xml"};
-    case 24:
+    case kContentAutoPaintingStyles:
       return {0, 0, 0, "Auto Painting Styles"};
-    case 25:
+    case kContentSmartStrokeStyles:
       return {0, 0, 0, "Smart Stroke Styles"};
-    case 26:
+    case kContentAutoPaintingPresets:
       return {0, 0, 0, "Auto Painting Presets"};
-    case 27:
+    case kContentCustomAutoPaintingStyle:
       return {0, 0, 0, "Custom AP Style.xml"};
-    case 28:
+    case kContentDigestList:
       return {0, 0, 0, "Brushwerk Keys.keys"};
-    case 29:
+    case kContentPresets:
       return {0, 0, 0, "Presets"};
-    case 30:
+    case kContentPapersCache:
       return {0, 0, 0, "Papers Cache"};
     default:
-      return {};  // 5, 11 and anything outside 1-30
+      return {};  // 5, 11 and anything outside 1-30 have no name
   }
 }
+#pragma GCC diagnostic pop
 
 std::unique_ptr<ContentFolders>& Instance() {
   static std::unique_ptr<ContentFolders> folders;

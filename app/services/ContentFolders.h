@@ -26,14 +26,38 @@
 #include "foundation/VXFile.h"
 #include "foundation/VXFolders.h"
 
-// Content kinds the shell and its callers name.
-inline constexpr int kContentLooksLibrary = 6;
-inline constexpr int kContentBrushesFolder = 15;
-inline constexpr int kContentDefaultBrushLibrary = 16;
-inline constexpr int kContentSessionFile = 10;
-inline constexpr int kContentWorkspaceFile = 22;
-inline constexpr int kContentUserPreferences = 23;
-inline constexpr int kContentDigestList = 28;
+// Content kinds: the content files and folders named by the string tables
+// or built in, by what asks for them.
+enum ContentKind : int {
+  kContentSupportLibraries = 1,  // gradient and weave libraries, splash screen, workspaces
+  kContentSeparations = 2,
+  kContentSelectionLibrary = 3,
+  kContentGradientLibrary = 4,
+  kContentLooksLibrary = 6,
+  kContentPaperLibrary = 7,
+  kContentImageLibrary = 8,  // pattern, nozzle and image libraries
+  kContentPatternLibrary = 9,
+  kContentSessionFile = 10,
+  kContentFloaterLibrary = 12,  // pattern, nozzle and floater libraries
+  kContentWeaveLibrary = 13,
+  kContentColourSet = 14,
+  kContentBrushesFolder = 15,
+  kContentDefaultBrushLibrary = 16,
+  kContentGradientAndWeaveFolder = 17,
+  kContentBundleData = 18,
+  kContentUnclaimed = 19,  // named, asked for by nothing
+  kContentColourManagement = 20,
+  kContentSharedFolder = 21,  // workspaces, sending an image by e-mail
+  kContentWorkspaceFile = 22,
+  kContentUserPreferences = 23,
+  kContentAutoPaintingStyles = 24,
+  kContentSmartStrokeStyles = 25,
+  kContentAutoPaintingPresets = 26,
+  kContentCustomAutoPaintingStyle = 27,
+  kContentDigestList = 28,
+  kContentPresets = 29,
+  kContentPapersCache = 30,
+};
 
 // Folder kinds.
 enum ContentFolderKind : int {

@@ -81,9 +81,8 @@ std::string table_text(const Status& s) {
 }  // namespace
 
 VXStatus status_code_from_errno(int error) {
+  if (error == 0) return kVXNoErr;
   switch (error) {
-    case 0:
-      return kVXNoErr;
     case ENOENT:
     case ENOTDIR:
       return kVXErrNotFound;

@@ -64,11 +64,13 @@ WorkspaceResetMode AskWorkspaceReset() {
   // on its own: never reset on that.
   if (is_chromeless_mode()) return kResetNone;
   const bool three = GetStringTables().Contains(L"Message Boxes", L"ResetCurrent");
+  // The alert answers with the 1-based button pressed.
+  enum : int16_t { kFirstButton = 1, kSecondButton = 2 };
   switch (bw::views::show_alert_by_key("Reset Workspace",
                                        three ? kAlertStyleThreeChoices : kAlertStyleTwoChoices)) {
-    case 1:
+    case kFirstButton:
       return kResetAll;
-    case 2:
+    case kSecondButton:
       return kResetCurrentWorkspace;
     default:
       return kResetNone;
@@ -121,8 +123,10 @@ void ContentsManager::SetUpItems() {
   folders_[2].Init(res, resourceFile_, file);
   folders_[3].Init(app, resourceFile_, file);
   digestList_.Init(res, resourceFile_, file);
-  separations_.InitFromBundleResource(ContentFolders::GetContentPath(2, 0), resourceFile_, file);
-  bundleData_.InitFromBundleResource(ContentFolders::GetContentPath(18, 0), resourceFile_, file);
+  separations_.InitFromBundleResource(ContentFolders::GetContentPath(kContentSeparations, 0),
+                                      resourceFile_, file);
+  bundleData_.InitFromBundleResource(ContentFolders::GetContentPath(kContentBundleData, 0),
+                                     resourceFile_, file);
 }
 
 // Every run activates the font folder again; the earlier activation is

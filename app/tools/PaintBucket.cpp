@@ -123,19 +123,21 @@ void set_mask_threshold(int32_t value) {
 
 void apply_paint_bucket_options(int16_t what, int16_t with, int16_t direction) {
   PaintBucketState& s = paint_bucket_state();
-  int16_t mode = 0, layer = 0;
+  int16_t mode = kFillWholeCanvas, layer = 0;
+  // The old command's own numbering of what it fills.
+  enum : int16_t { kWhatRegion = 0, kWhatFloating = 1, kWhatSelection = 2, kWhatMaskThreshold = 4 };
   switch (what) {
-    case 0:
-      mode = 2;
+    case kWhatRegion:
+      mode = kFillRegion;
       break;
-    case 1:
-      mode = 4;
+    case kWhatFloating:
+      mode = kFillFloatingSelection;
       break;
-    case 2:
-      mode = 1;
+    case kWhatSelection:
+      mode = kFillSelection;
       break;
-    case 4:
-      mode = 3;
+    case kWhatMaskThreshold:
+      mode = kFillMaskThreshold;
       layer = 1;
       break;
     default:
@@ -167,7 +169,7 @@ void apply_paint_bucket_options(int16_t what, int16_t with, int16_t direction) {
 
 void reset_fill_region() {
   PaintBucketState& s = paint_bucket_state();
-  s.what_to_fill = 2;
+  s.what_to_fill = kFillRegion;
   s.match_kind = 1;
   s.layer_option = 0;
   if (!s.limit_set_by_script) s.limit = {0, 0, s.target_height, s.target_width};
@@ -240,35 +242,45 @@ constexpr F kClickFields[] = {
     {.type = ScriptFieldType::kPoint, .label = 275},
 };
 
+// The paint bucket's script record types.
+enum : int16_t {
+  kRecordPaintBucketOptions = 51,
+  kRecordPaintBucketClick = 52,
+  kRecordPaintBucketLimitRect = 88,
+  kRecordPaintBucketOptions3 = 116,
+  kRecordPaintBucketClick3 = 117,
+  kRecordPaintBucketOptions5 = 266,
+};
+
 constexpr ScriptCommandDecl kFieldCommands[] = {
     {.order = 108,
      .name = "paint_bucket_options_3",
-     .type = 116,
+     .type = kRecordPaintBucketOptions3,
      .flags = kRecordFlag1 | kRecordInsideStroke,
      .fields = kOptions3Fields},
     {.order = 109,
      .name = "paint_bucket_click_3",
-     .type = 117,
+     .type = kRecordPaintBucketClick3,
      .flags = kRecordNeedsDocument,
      .fields = kClick3Fields},
     {.order = 111,
      .name = "paint_bucket_limit_rect",
-     .type = 88,
+     .type = kRecordPaintBucketLimitRect,
      .flags = kRecordNeedsDocument,
      .fields = kLimitRectFields},
     {.order = 117,
      .name = "paint_bucket_options",
-     .type = 51,
+     .type = kRecordPaintBucketOptions,
      .flags = kRecordFlag1 | kRecordInsideStroke,
      .fields = kOptionsFields},
     {.order = 118,
      .name = "paint_bucket_click",
-     .type = 52,
+     .type = kRecordPaintBucketClick,
      .flags = kRecordNeedsDocument,
      .fields = kClickFields},
     {.order = 300,
      .name = "paint_bucket_options_5",
-     .type = 266,
+     .type = kRecordPaintBucketOptions5,
      .flags = kRecordFlag1 | kRecordInsideStroke,
      .fields = kOptions5Fields},
 };
@@ -479,7 +491,7 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
   if (!read_fields(bytes, size, &form, &v)) return false;
   PaintBucketState& s = paint_bucket_state();
   switch (form->type) {
-    case 266:
+    case kRecordPaintBucketOptions5:
       s.layer_option = v[0];
       s.fill_source = v[1];
       s.antialias = v[4];
@@ -488,7 +500,7 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
       s.limit_set_by_script = false;
       record_paint_bucket_options_5();
       return true;
-    case 88: {
+    case kRecordPaintBucketLimitRect: {
       // Kept as given (mapped onto the playback's selection); the fill
       // holds it to the target it fills.
       QDRect r{v[0], v[1], v[2], v[3]};
@@ -498,24 +510,24 @@ bool play_paint_bucket_record(const uint8_t* bytes, size_t size) {
       s.limit_set_by_script = true;
       return true;
     }
-    case 116:
+    case kRecordPaintBucketOptions3:
       s.layer_option = v[0];
       s.fill_source = v[1] == 1 ? 0 : v[1];
       s.limit_set_by_script = false;
       s.tolerance = s.feather = s.antialias = 0;
       s.tolerance_fixed = s.feather_fixed = 0;
       update_match_limit();
-      record_fields(116, {s.layer_option, s.fill_source});
+      record_fields(kRecordPaintBucketOptions3, {s.layer_option, s.fill_source});
       return true;
-    case 51:
+    case kRecordPaintBucketOptions:
       apply_paint_bucket_options(v[0], v[1], v[2]);
       s.limit_set_by_script = false;
-      record_fields(51, v);
+      record_fields(kRecordPaintBucketOptions, v);
       return true;
-    case 117:
+    case kRecordPaintBucketClick3:
       playback_transform_pixel(&v[0], &v[1]);
       return play_paint_bucket_click_3(v[0], v[1]);
-    case 52:
+    case kRecordPaintBucketClick:
       playback_transform_pixel(&v[0], &v[1]);
       return play_paint_bucket_click(v[0], v[1]);
     default:
@@ -555,20 +567,22 @@ bool describe_paint_bucket_record(const uint8_t* bytes, size_t size, int32_t bas
 
 void record_paint_bucket_options_5() {
   const PaintBucketState& s = paint_bucket_state();
-  record_fields(266, {s.layer_option, s.fill_source, s.tolerance, s.feather, s.antialias});
+  record_fields(kRecordPaintBucketOptions5,
+                {s.layer_option, s.fill_source, s.tolerance, s.feather, s.antialias});
 }
 
 void record_paint_bucket_limit_rect() {
   const FillRect& r = paint_bucket_state().limit;
-  record_fields(88, {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)});
+  record_fields(kRecordPaintBucketLimitRect,
+                {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)});
 }
 
 void record_paint_bucket_click(int32_t x, int32_t y) {
-  record_fields(117, {int16_t(x), int16_t(y)});
+  record_fields(kRecordPaintBucketClick3, {int16_t(x), int16_t(y)});
 }
 
 void record_paint_bucket_old_click(int32_t x, int32_t y) {
-  record_fields(52, {int16_t(x), int16_t(y)});
+  record_fields(kRecordPaintBucketClick, {int16_t(x), int16_t(y)});
 }
 
 void record_mask_threshold(int32_t value) {

@@ -31,6 +31,25 @@ inline constexpr int32_t kSourceMaskAntialias = 291;
 inline constexpr int32_t kSourceFillPreview = 138;
 inline constexpr int32_t kSourceFillSelector = 365;
 
+// What a click fills (the what-to-fill mode), chosen from the document's
+// state and the layer option; published to the data sources as a number.
+enum FillMode : int16_t {
+  kFillWholeCanvas = 0,        // only by the old options command
+  kFillSelection = 1,          // the selection, or all outside it
+  kFillRegion = 2,             // the connected region of matching colour
+  kFillMaskThreshold = 3,      // the region whose mask byte passes the threshold
+  kFillFloatingSelection = 4,  // the floating selection's bounds, or all outside them
+  kFillMaskSelection = 5,      // as kFillSelection, into the mask channel
+  kFillMaskFloating = 6,       // the floating selection's bounds, in the mask channel
+};
+// What the bucket fills with ("with"; data source 181).
+enum FillSource : int16_t {
+  kFillWithColour = 0,
+  kFillWithGradient = 1,
+  kFillWithCloneSource = 2,
+  kFillWithWeave = 3,
+};
+
 struct PaintBucketState {
   int16_t what_to_fill = 2;  // the fill mode 0-6
   int16_t fill_source = 0;   // 0 colour, 1 gradient, 2 clone source, 3 weave

@@ -126,31 +126,36 @@ bool bucket_has_selection(canvas* document, bool* floating) {
 }
 
 // The fill source's rows. Region passes ask in target coordinates; the
-// clone source is read in canvas coordinates (the offset).
+// clone source is read in canvas coordinates (the offset). The switches over
+// every fill source or mode in this file are held to their whole family.
 class FillSourceRows {
  public:
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
   bool begin(int16_t source, uint32_t colour, int32_t dh, int32_t dv) {
     source_ = source;
     colour_ = colour & 0x00FFFFFFu;
     dh_ = dh;
     dv_ = dv;
-    switch (source) {
-      case 1:
+    switch (static_cast<FillSource>(source)) {
+      case kFillWithGradient:
         return tool_material_services().render_gradient_row != nullptr;
-      case 2:
+      case kFillWithCloneSource:
         return engine_host_store().clone_source != nullptr;
-      case 3:
+      case kFillWithWeave:
         return false;  // no weave is in this process yet
+      case kFillWithColour:
       default:
         return true;
     }
   }
+#pragma GCC diagnostic pop
   void row(int32_t x, int32_t y, int32_t n, uint32_t* out) const {
     switch (source_) {
-      case 1:
+      case kFillWithGradient:
         tool_material_services().render_gradient_row(out, x, y, n);
         break;
-      case 2:
+      case kFillWithCloneSource:
         std::fill(out, out + n, colour_);
         FetchTextureRow(int16_t(y + dv_), int16_t(x + dh_), int16_t(n), out);
         break;
@@ -378,19 +383,21 @@ bool fill_canvas_rect_with_value(canvas* document, const QDRect& rect, uint32_t 
   return true;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& rect,
                               int16_t message) {
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (message != kFillPreviewDraw || buffer == nullptr || w <= 0 || h <= 0 || stride < w)
     return false;
   const ToolMaterialServices& src = tool_material_services();
-  switch (paint_bucket_state().fill_source) {
-    case 0:
+  switch (static_cast<FillSource>(paint_bucket_state().fill_source)) {
+    case kFillWithColour:
       for (int32_t y = 0; y < h; ++y)
         std::fill(buffer + size_t(y) * size_t(stride), buffer + size_t(y) * size_t(stride) + w,
                   current_fill_colour());
       return true;
-    case 1: {
+    case kFillWithGradient: {
       // A 64 x 64 gradient; the rectangle shows its middle.
       constexpr int32_t kSide = 64;
       if (src.render_gradient_row == nullptr) return false;
@@ -404,7 +411,7 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
       }
       return true;
     }
-    case 2: {
+    case kFillWithCloneSource: {
       picture* clone = engine_host_store().clone_source;
       TilePicture* plane = colour_plane_of(clone);
       if (plane == nullptr || rect.left < 0 || rect.top < 0 || rect.right > clone->width ||
@@ -414,10 +421,12 @@ bool draw_fill_source_preview(uint32_t* buffer, int32_t stride, const QDRect& re
         ReadPictureRow(plane, rect.top + y, rect.left, w, buffer + size_t(y) * size_t(stride));
       return true;
     }
-    default:  // and the weave, which is not in this process yet
+    case kFillWithWeave:  // not in this process yet
+    default:
       return false;
   }
 }
+#pragma GCC diagnostic pop
 
 // --- The region fill of modes 2 and 3 ---
 
@@ -524,6 +533,8 @@ bool bucket_point_in(const QDRect& r, int32_t x, int32_t y) {
 
 }  // namespace
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   PaintBucketClick& c = bucket_click_store().click;
   PaintBucketState& s = paint_bucket_state();
@@ -537,7 +548,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   y = std::clamp<int32_t>(y, 0, target->height - 1);
   c.x = x;
   c.y = y;
-  if (s.fill_source == 2 && engine_host_store().clone_source == nullptr) {
+  if (s.fill_source == kFillWithCloneSource && engine_host_store().clone_source == nullptr) {
     show_document_alert(kAlertFillWithoutCloneSource);
     set_document_cursor(kCursorFillReset);
     return false;
@@ -565,9 +576,9 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
     return true;
   };
 
-  switch (s.what_to_fill) {
-    case 1:
-    case 5: {
+  switch (static_cast<FillMode>(s.what_to_fill)) {
+    case kFillSelection:
+    case kFillMaskSelection: {
       bool invert = false;
       QDRect rect = canvas_bounds;
       bool fill = true;
@@ -576,7 +587,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
             GetPicturePixel(colour_plane_of(document), int16_t(y + dv), int16_t(x + dh)) >> 24;
         invert = m >= 128;  // half inside counts as outside
         rect = invert ? canvas_bounds : document->marquee_rect;
-        if (s.what_to_fill == 5 && invert) fill = false;
+        if (s.what_to_fill == kFillMaskSelection && invert) fill = false;
       } else {
         fill = outline_rule(&invert, &rect);
         if (!fill) Beep(1);
@@ -586,7 +597,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
         break;
       }
       filled = rect;
-      if (s.what_to_fill == 1)
+      if (s.what_to_fill == kFillSelection)
         ok = fill_rect_through_selection(document, target, in_target(rect), invert, 1.0,
                                          kUndoPaintBucket);
       else
@@ -594,12 +605,12 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
       if (!ok) show_document_alert(kAlertOutOfMemory);
       break;
     }
-    case 2:
-    case 3: {
+    case kFillRegion:
+    case kFillMaskThreshold: {
       QDRect region{0, 0, 0, 0};
       const RegionResult result =
           fill_region_at(document, target, channel.plane != nullptr ? channel : FillChannel{}, x, y,
-                         s.what_to_fill == 3, &span_failed, &region);
+                         s.what_to_fill == kFillMaskThreshold, &span_failed, &region);
       filled = qd_rect_offset(region, dh, dv);
       if (result == RegionResult::kSourceMissing) {
         set_document_cursor(kCursorFillReset);
@@ -611,7 +622,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
       }
       break;
     }
-    case 4:
+    case kFillFloatingSelection:
       if (floating && bucket_point_in(floating_bounds, x + dh, y + dv)) {
         filled = floating_bounds;
         ok = fill_rect(document, target, in_target(floating_bounds), 1.0, kUndoPaintBucket);
@@ -623,7 +634,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
       }
       if (!ok) show_document_alert(kAlertOutOfMemory);
       break;
-    case 6:
+    case kFillMaskFloating:
       if (floating && bucket_point_in(floating_bounds, x + dh, y + dv)) {
         filled = floating_bounds;
         ok = fill_rect_in_channel(document, target, in_target(floating_bounds), 1.0,
@@ -633,7 +644,8 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
         changed = false;
       }
       break;
-    default:  // 0: the whole canvas
+    case kFillWholeCanvas:
+    default:
       ok = fill_rect(document, target, in_target(canvas_bounds), 1.0, kUndoPaintBucket);
       if (!ok) show_document_alert(kAlertOutOfMemory);
       break;
@@ -649,6 +661,7 @@ bool run_fill(int32_t x, int32_t y, bool pick_by_pixel) {
   if (span_failed) Beep(1);
   return ok;
 }
+#pragma GCC diagnostic pop
 
 // --- The click ---
 
@@ -696,7 +709,7 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
   bool floating = false;
   if (on_mask) {
     const bool selection = bucket_has_selection(document, &floating);
-    s.what_to_fill = !selection ? 2 : floating ? 6 : 5;
+    s.what_to_fill = !selection ? kFillRegion : floating ? kFillMaskFloating : kFillMaskSelection;
   } else {
     if (cruiser* f = document->current_floater) {
       if (f->kind == kFloaterGroup) return false;
@@ -709,9 +722,11 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
     }
     const bool selection = bucket_has_selection(document, &floating);
     if (s.layer_option == 1)
-      s.what_to_fill = 3;
+      s.what_to_fill = kFillMaskThreshold;
     else
-      s.what_to_fill = !selection ? 2 : floating ? 4 : 1;
+      s.what_to_fill = !selection ? kFillRegion
+                       : floating ? kFillFloatingSelection
+                                  : kFillSelection;
   }
   picture* target = c.target;
   if (!playback) {
@@ -728,7 +743,7 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
     c.x = event.where.h;
     c.y = event.where.v;
   }
-  if (s.what_to_fill == 2) {
+  if (s.what_to_fill == kFillRegion) {
     const auto px = int16_t(std::clamp<int32_t>(c.x, 0, std::max(target->width - 1, 0)));
     const auto py = int16_t(std::clamp<int32_t>(c.y, 0, std::max(target->height - 1, 0)));
     uint32_t pixel = GetPicturePixel(colour_plane_of(target), py, px);
@@ -745,7 +760,7 @@ bool fill_tool_click(const DocEventContext& event, bool playback) {
     c.transparent_seed = false;
     return false;
   }
-  if (s.what_to_fill != 2 && s.what_to_fill != 3) {
+  if (s.what_to_fill != kFillRegion && s.what_to_fill != kFillMaskThreshold) {
     set_document_cursor(kCursorFillBusy);
     run_fill(c.x, c.y, true);
     record_paint_bucket_options_5();

@@ -33,13 +33,13 @@ std::string Clipped(const std::string& name) {
 
 int16_t DefaultSlot(uint8_t pointer_kind) {
   switch (pointer_kind) {
-    case 1:
+    case kPointerPenTip:
       return 1;
-    case 5:
+    case kPointerSecondPenTip:
       return 3;
-    case 2:
+    case kPointerEraserEnd:
       return 5;
-    case 6:
+    case kPointerSecondPenEraser:
       return 7;
     default:
       return 0;

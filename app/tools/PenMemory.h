@@ -30,6 +30,14 @@ struct PenProximityReport {
   uint32_t word = 0;
   uint32_t unique_id[2] = {0, 0};
 };
+// The driver's pointer kinds this memory keeps pens for (byte 3 of the
+// report word); every other kind is a puck or another device.
+enum PointerKind : uint8_t {
+  kPointerPenTip = 1,
+  kPointerEraserEnd = 2,
+  kPointerSecondPenTip = 5,
+  kPointerSecondPenEraser = 6,
+};
 inline constexpr uint8_t kProximityEntering = 1;
 inline constexpr uint8_t kProximityLeaving = 2;
 inline uint8_t proximity_change(uint32_t word) {

@@ -33,7 +33,9 @@ namespace {
 using DataBinding::DataSource;
 
 // The compact toolbox's tools.
-constexpr std::array<int16_t, 7> kCompactTools = {1, 4, 5, 6, 7, 31, 32};
+constexpr std::array<int16_t, 7> kCompactTools = {kBrushTool, kSelRectTool,          kSelOvalTool,
+                                                  kLassoTool, kPolygonSelectionTool, kMagnifierTool,
+                                                  kHandTool};
 
 // The simplified interface's tool names, by 0-based tool index.
 struct ToolName {
@@ -58,7 +60,9 @@ struct Family {
   int16_t base;
   int16_t members;
 };
-constexpr Family kFamilies[] = {{2, 2}, {4, 3}, {11, 2}, {13, 2}, {16, 5}, {32, 2}};
+constexpr Family kFamilies[] = {{kFloaterAdjusterTool, 2}, {kSelRectTool, 3},
+                                {kShapesPenTool, 2},       {kShapeRectTool, 2},
+                                {kDirectSelectionTool, 5}, {kHandTool, 2}};
 
 struct ToolChoiceState {
   std::array<int16_t, std::size(kFamilies)> remembered{};
@@ -306,35 +310,35 @@ void select_sub_tool(int16_t n) {
   const int16_t current = current_tool_id();
   int16_t base = 0;
   switch (current) {
-    case 2:
-    case 10:
-      base = 2;
+    case kFloaterAdjusterTool:
+    case kPathAdjusterTool:
+      base = kFloaterAdjusterTool;
       break;
-    case 4:
-    case 5:
-    case 6:
-      base = 4;
+    case kSelRectTool:
+    case kSelOvalTool:
+    case kLassoTool:
+      base = kSelRectTool;
       break;
-    case 11:
-    case 12:
-      base = 11;
+    case kShapesPenTool:
+    case kShapesQuickCurveTool:
+      base = kShapesPenTool;
       break;
-    case 13:
-    case 14:
-      base = 13;
+    case kShapeRectTool:
+    case kShapeOvalTool:
+      base = kShapeRectTool;
       break;
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 34:
-      base = 16;
+    case kDirectSelectionTool:
+    case kScissorsTool:
+    case kAddPointTool:
+    case kRemovePointTool:
+    case kCornerPointTool:
+    case kGroupSelectionTool:
+      base = kDirectSelectionTool;
       break;
-    case 25:
-    case 32:
-    case 33:
-      base = 32;
+    case kPerspectiveGridTool:
+    case kHandTool:
+    case kRotateTool:
+      base = kHandTool;
       break;
     default:
       return;
@@ -345,9 +349,9 @@ void select_sub_tool(int16_t n) {
   if (tool != current) {
     choose_tool(tool);
     choice_state().remembered[family] = n;
-    if (base == 2) layer_indicators_tool_switched(false);
+    if (base == kFloaterAdjusterTool) layer_indicators_tool_switched(false);
   }
-  if (base == 2) command_states_changed();
+  if (base == kFloaterAdjusterTool) command_states_changed();
 }
 
 int16_t remembered_sub_tool(int16_t family_base) {
@@ -365,32 +369,32 @@ int16_t current_sub_tool() {
 
 int16_t sub_tool_count(int16_t tool) {
   switch (tool) {
-    case 2:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 21:
-    case 22:
-    case 26:
-    case 27:
-    case 32:
-    case 33:
+    case kFloaterAdjusterTool:
+    case kPathAdjusterTool:
+    case kShapesPenTool:
+    case kShapesQuickCurveTool:
+    case kShapeRectTool:
+    case kShapeOvalTool:
+    case kDodgeTool:
+    case kBurnTool:
+    case kClonerTool:
+    case kRubberStampTool:
+    case kHandTool:
+    case kRotateTool:
       return 2;
-    case 4:
-    case 5:
-    case 6:
-    case 23:
-    case 24:
-    case 25:
+    case kSelRectTool:
+    case kSelOvalTool:
+    case kLassoTool:
+    case kGoldenTool:
+    case kProportionalGridTool:
+    case kPerspectiveGridTool:
       return 3;
-    case 16:
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 34:
+    case kDirectSelectionTool:
+    case kScissorsTool:
+    case kAddPointTool:
+    case kRemovePointTool:
+    case kCornerPointTool:
+    case kGroupSelectionTool:
       return 5;
     default:
       return 0;

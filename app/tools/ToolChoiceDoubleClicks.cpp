@@ -67,24 +67,25 @@ void tool_double_click(int16_t number) {
     if (number < 0 || number >= int16_t(kCompactDoubleClickNumbers.size())) return;
     number = kCompactDoubleClickNumbers[size_t(number)];
   }
-  switch (number) {
-    case 0:
+  // The toolbox numbers its buttons from 0: the tool id less one.
+  switch (int16_t(number + 1)) {
+    case kBrushTool:
       onBrushDoubleClick();
       break;
-    case 3:
-    case 4:
+    case kSelRectTool:
+    case kSelOvalTool:
       onSelectionDoubleClick();
       break;
-    case 29:
+    case kFillTool:
       onBucketDoubleClick();
       break;
-    case 30:
+    case kMagnifierTool:
       onMagnifyDoubleClick();
       break;
-    case 31:
+    case kHandTool:
       onPanDoubleClick();
       break;
-    case 32:
+    case kRotateTool:
       onRotateDoubleClick();
       break;
     default:

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/WetLookupTables.h"
@@ -254,19 +255,19 @@ void CDigitalOilTool::BuildProfiles() {
   }
   for (int32_t b = c; b < half; ++b) both(edge_dryness_, b, b == c ? f : 0.05f);
 
-  const int32_t kind = v != nullptr ? v->oil_profile : 8;
+  const int32_t kind = v != nullptr ? v->oil_profile : kProfileSoftRound;
   const int32_t m = std::max(0, round_half_away(0.18f * count_f_));
   auto symmetric = [&](auto&& shape) {
     for (int32_t b = 0; b < half; ++b) both(profile_, b, shape(b, float(b) / float(half)));
   };
   switch (kind) {
-    case 1:
+    case kProfileCusp:
       symmetric([](int32_t, float t) { return 0.35f + 0.65f * t * t; });
       break;
-    case 2:
+    case kProfileCubic:
       symmetric([](int32_t, float t) { return 0.35f + 0.65f * (3 * t * t - 2 * t * t * t); });
       break;
-    case 3: {
+    case kProfileLinear: {
       float value = 0.35f;
       for (int32_t b = 0; b < half; ++b) {
         both(profile_, b, value);
@@ -274,10 +275,10 @@ void CDigitalOilTool::BuildProfiles() {
       }
       break;
     }
-    case 4:
+    case kProfileRounded:
       symmetric([](int32_t, float t) { return 0.35f + 0.65f * (1 - (1 - t) * (1 - t)); });
       break;
-    case 5: {
+    case kProfileWaterColor: {
       const int32_t A = round_half_away(0.12f * count_f_), B = round_half_away(0.06f * count_f_);
       symmetric([&](int32_t b, float) {
         if (b < A) return 0.7f + 0.3f * (float(b) / float(A)) * (float(b) / float(A));
@@ -290,33 +291,33 @@ void CDigitalOilTool::BuildProfiles() {
       });
       break;
     }
-    case 6:
+    case kProfileTrapezoid:
       symmetric(
           [&](int32_t b, float) { return b < m ? 0.35f + 0.65f * float(b) / float(m) : 1.0f; });
       break;
-    case 9:
+    case kProfilePointedRake:
       symmetric([](int32_t b, float t) {
         const float x = float((b + 4) % 9 - 4) / 6.0f;
         return std::clamp(0.25f * x * x + 0.4f + 0.5f * (3 * t * t - 2 * t * t * t), 0.35f, 1.0f);
       });
       break;
-    case 10:
+    case kProfileFlatRake:
       for (int32_t i = 0; i < count; ++i) {
         const float x = float((i + 4) % 9 - 4) / 6.0f;
         profile_[size_t(i)] = std::min(1.0f, 0.3f * x * x + 0.87f);
       }
       break;
-    case 11:
+    case kProfileFlat:
       for (int32_t i = 0; i < count; ++i) profile_[size_t(i)] = 1.0f;
       break;
-    case 12: {
+    case kProfileChisel: {
       const int32_t mm = int32_t(0.65 * double(count));
       for (int32_t i = 0; i < count; ++i)
         profile_[size_t(i)] = i < mm ? 0.35f + 0.65f * float(i) / float(std::max(1, mm - 1))
                                      : 0.35f + 0.65f * float(count - i) / float(count - mm);
       break;
     }
-    case 13:
+    case kProfileWedge:
       for (int32_t i = 0; i < count; ++i)
         profile_[size_t(i)] = 0.35f + 0.65f * float(i) / float(count);
       break;

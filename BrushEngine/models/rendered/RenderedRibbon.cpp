@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BrushEngine/dabs/MaskModes.h"
+#include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/models/bristle/BristleRenderers.h"
@@ -246,15 +247,15 @@ void finish_rendered_ribbon(rendered_ribbon* r, IntRect* out, bool depth_pass) {
 
 float ribbon_profile(int32_t profile, float q, float k) {
   switch (profile) {
-    case 1:
+    case kProfileCusp:
       return q * q;
-    case 2:
+    case kProfileCubic:
       return 3.0f * q * q - 2.0f * q * q * q;
-    case 4:
+    case kProfileRounded:
       return 1.0f - (1.0f - q) * (1.0f - q);
-    case 5:
+    case kProfileWaterColor:
       return (k > 0.0f && q < 1.0f / k) ? q * k : (1.0f - q) * (1.0f - q);
-    case 6:
+    case kProfileTrapezoid:
       return (k > 0.0f && q < 1.0f / k) ? q * k : 1.0f;
     default:
       return q;

@@ -1,5 +1,6 @@
 #include "app/document/commands/FloaterCopy.h"
 
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -19,18 +20,12 @@
 #include "app/services/StringTables.h"
 
 TilePictureRef* optional_plane(picture* p, int index) {
-  switch (index) {
-    case 0:
-      return &p->wet_plane;
-    case 1:
-      return &p->wet_paint_plane;
-    case 2:
-      return &p->wet_paint_plane_2;
-    case 3:
-      return &p->depth_plane;
-    default:
-      return nullptr;
-  }
+  // The planes beyond the colour plane, in the order they are copied.
+  static constexpr TilePictureRef picture::*kPlanes[] = {
+      &picture::wet_plane, &picture::wet_paint_plane, &picture::wet_paint_plane_2,
+      &picture::depth_plane};
+  if (index < 0 || index >= int(std::size(kPlanes))) return nullptr;
+  return &(p->*kPlanes[index]);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/document/commands/LayerControls.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "app/document/commands/LayerQueries.h"
 #include "app/document/model/CurrentFloater.h"
@@ -83,19 +84,12 @@ int16_t tri_state(bool a, bool b) {
 }
 
 bool mask_mode_to_flags(int16_t choice, uint8_t* a, uint8_t* b) {
-  switch (choice) {
-    case 0:
-      *a = 0, *b = 0;
-      return true;
-    case 1:
-      *a = 1, *b = 1;
-      return true;
-    case 2:
-      *a = 1, *b = 0;
-      return true;
-    default:
-      return false;
-  }
+  // The inverse of tri_state, by choice.
+  static constexpr struct { uint8_t a, b; } kFlags[] = {{0, 0}, {1, 1}, {1, 0}};
+  if (choice < 0 || choice >= int16_t(std::size(kFlags))) return false;
+  *a = kFlags[choice].a;
+  *b = kFlags[choice].b;
+  return true;
 }
 
 uint8_t floater_mask_enabled(const cruiser* f) {

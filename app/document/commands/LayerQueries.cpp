@@ -173,8 +173,19 @@ namespace {
 VectorCursorState g_cursor;
 int16_t g_controls_pane = -1;
 
-constexpr int16_t kToolAddPoint = 18;
-constexpr int16_t kToolText = 15;
+// The tool ids the vector cursor tells apart (the tool factory's numbers).
+enum : int16_t {
+  kToolLasso = 6,
+  kToolShapesPen = 11,
+  kToolShapesQuickCurve = 12,
+  kToolShapeRect = 13,
+  kToolShapeOval = 14,
+  kToolText = 15,
+  kToolDirectSelection = 16,
+  kToolScissors = 17,
+  kToolAddPoint = 18,
+  kToolCornerPoint = 20,
+};
 constexpr int16_t kPaneLayer = 7;
 constexpr int16_t kPaneNothingSelected = 14;
 constexpr int16_t kCursorCommand = 144;
@@ -202,15 +213,15 @@ void reset_controls_palette_pane_for_tests() {
 int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
   const bool command = (event.modifiers & kCommandKeyModifier) != 0;
   const int16_t tool = get_current_tool_id();
-  if (tool == 11 || (tool == 12 && !command))
+  if (tool == kToolShapesPen || (tool == kToolShapesQuickCurve && !command))
     return document_shape_services().shape_pen_cursor
                ? document_shape_services().shape_pen_cursor(event.native)
                : kCursorNoChange;
   switch (tool) {
-    case 6:
+    case kToolLasso:
       return 212;
-    case 13:
-    case 14:
+    case kToolShapeRect:
+    case kToolShapeOval:
     case kToolAddPoint:
       return 2;
     case kToolText: {
@@ -221,11 +232,11 @@ int16_t vector_tool_cursor_id(const VectorToolEvent& event) {
         return 98;
       return 2;
     }
-    case 16:
+    case kToolDirectSelection:
       return 144;
-    case 17:
+    case kToolScissors:
       return 145;
-    case 20:
+    case kToolCornerPoint:
       return 147;
     default:
       return kCursorNoChange;

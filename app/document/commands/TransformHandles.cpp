@@ -72,6 +72,19 @@ class DragSession {
 
 }  // namespace
 
+// The handles round the reference rectangle, counter-clockwise from the
+// bottom left: the corners rotate, the middles of the sides skew.
+enum : int {
+  kHandleBottomLeft = 0,
+  kHandleLeft = 1,
+  kHandleTopLeft = 2,
+  kHandleTop = 3,
+  kHandleTopRight = 4,
+  kHandleRight = 5,
+  kHandleBottomRight = 6,
+  kHandleBottom = 7,
+};
+
 bool reference_handle_points(const layer* l, LongPoint out[8]) {
   if (l == nullptr || l->kind != kFloaterPixel || l->margin_layer == 0 || l->reference_kind == 0)
     return false;
@@ -253,23 +266,23 @@ void drag_skew_handle(canvas* c, layer* l, int handle, QDPoint where, MouseEvent
       layer_transform t = t0;
       int32_t* w = t.words;
       switch (handle) {
-        case 1:
+        case kHandleLeft:
           w[kDestX] += dx;
           w[kDestY] += dy;
           w[kForwardsXX] -= dx / W;
           w[kForwardsYX] -= dy / W;
           break;
-        case 3:
+        case kHandleTop:
           w[kDestX] += dx;
           w[kDestY] += dy;
           w[kForwardsXY] -= dx / H;
           w[kForwardsYY] -= dy / H;
           break;
-        case 5:
+        case kHandleRight:
           w[kForwardsXX] += dx / W;
           w[kForwardsYX] += dy / W;
           break;
-        default:
+        default:  // kHandleBottom
           w[kForwardsXY] += dx / H;
           w[kForwardsYY] += dy / H;
           break;

@@ -54,6 +54,14 @@ struct SelectionObject;
 struct EditArea;
 struct DocumentWindow;
 
+// How a wrapped picture repeats: straight, or as bricks shifted along the
+// rows or down the columns by the picture's brick shift.
+enum PictureWrapMode : int16_t {
+  kWrapRepeat = 1,
+  kWrapBrickRows = 2,
+  kWrapBrickColumns = 3,
+};
+
 // An object a picture owns and deletes when it dies.
 class picture_owned_object {
  public:
@@ -131,8 +139,8 @@ class picture : public cruiser_group {
   picture_owned_object* owned_object = nullptr;
   // The wet-paint record (brush engine), destroyed with the picture.
   WetPaintRecord* wet_paint_state = nullptr;
-  // Wrap-around: on flag, mode (1 repeat, 2 brick rows, 3 brick columns) and
-  // the brick shift in pixels.
+  // Wrap-around: on flag, mode (PictureWrapMode) and the brick shift in
+  // pixels.
   uint8_t wrap_on = 0;
   int16_t wrap_mode = 0;
   int16_t wrap_shift = 0;

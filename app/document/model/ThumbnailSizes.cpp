@@ -1,6 +1,7 @@
 #include "app/document/model/ThumbnailSizes.h"
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "foundation/VXResourceFiles.h"
@@ -45,16 +46,9 @@ ThumbListSettings& thumbnail_list_settings() {
 }
 
 int16_t thumbnail_pixels(uint8_t size) {
-  switch (size) {
-    case 1:
-      return 32;
-    case 2:
-      return 64;
-    case 3:
-      return 96;
-    default:
-      return 14;
-  }
+  // By size; any other size is the smallest.
+  static constexpr int16_t kPixels[] = {14, 32, 64, 96};
+  return size < std::size(kPixels) ? kPixels[size] : kPixels[0];
 }
 
 void reset_thumbnail_sizes_for_tests() {

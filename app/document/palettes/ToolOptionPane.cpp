@@ -1,8 +1,14 @@
 #include "app/document/palettes/ToolOptionPane.h"
 
+#include "app/document/model/BrushCodes.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/seams/BrushSeams.h"
 #include "app/services/StringTables.h"
+
+// The switches over dab types and method categories cover their whole
+// family. (Pushed: a unity build reads the next file in the same unit.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch-enum"
 
 namespace {
 
@@ -46,34 +52,35 @@ void set_places(std::array<int16_t, 9>& codes, size_t first, std::initializer_li
   for (int16_t code : v) codes[first++] = code;
 }
 
-// Methods 0 to 3 choose by stroke mode.
+// The classic dab types before the eraser choose by the method category.
 void apply_stroke_mode(std::array<int16_t, 9>& codes, int16_t method, int16_t mode) {
-  switch (mode) {
-    case 0:
-    case 1:
-    case 4:
-      if (method == 1) {
+  switch (static_cast<MethodCategory>(mode)) {
+    case MethodCategory::kSubtractive:
+    case MethodCategory::kCover:
+    case MethodCategory::kCoverShared:
+      if (method == int16_t(DabType::kSinglePixel)) {
         codes[4] = 3;
       } else {
         set_places(codes, 4, {1, 2, 3});
       }
       break;
-    case 2:
-    case 5:
-    case 6:
+    case MethodCategory::kEraser:
+    case MethodCategory::kClone:
+    case MethodCategory::kWet:
       codes[4] = 3;
       break;
-    case 3:
-      if (method >= 2) codes[2] = 5;
+    case MethodCategory::kDrop:
+      if (method >= int16_t(DabType::kStaticBristle)) codes[2] = 5;
       codes[4] = 3;
       break;
-    case 7:
+    case MethodCategory::kDigitalWet:
       set_places(codes, 4, {14, 15});
       break;
-    case 9:
+    case MethodCategory::kPlugin:
       codes[1] = 7;
       codes[4] = 3;
       break;
+    case MethodCategory::kMarker:
     default:
       break;
   }
@@ -116,52 +123,53 @@ int16_t pane_control_resource(int16_t code) {
 
 std::array<int16_t, 9> tool_option_codes(int16_t method, int16_t second_method, int16_t mode) {
   std::array<int16_t, 9> codes{8, 6, 4, 0, kEnd, kEnd, kEnd, kEnd, kEnd};
-  switch (method) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
+  switch (static_cast<DabType>(method)) {
+    case DabType::kCircular:
+    case DabType::kSinglePixel:
+    case DabType::kStaticBristle:
+    case DabType::kCaptured:
       apply_stroke_mode(codes, method, mode);
       break;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
+    case DabType::kCamelHair:
+    case DabType::kFlat:
+    case DabType::kPaletteKnife:
+    case DabType::kBristleSpray:
       set_places(codes, 4, {1, 2, 9});
       break;
-    case 9:
-    case 23:
+    case DabType::kAirbrush:
+    case DabType::kWaterColorAirbrush:
       set_places(codes, 4, {11, 10, 9});
       break;
-    case 10:
-    case 11:
-    case 12:
+    case DabType::kPixelAirbrush:
+    case DabType::kLineAirbrush:
+    case DabType::kProjection:
       set_places(codes, 4, {1, 2});
       break;
-    case 13:
+    case DabType::kRendered:
       if (second_method == 0 || second_method == 5) set_places(codes, 4, {1, 2});
       break;
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
+    case DabType::kLiquidInkCamelHair:
+    case DabType::kLiquidInkFlat:
+    case DabType::kLiquidInkPaletteKnife:
+    case DabType::kLiquidInkBristleSpray:
+    case DabType::kLiquidInkAirbrush:
       set_places(codes, 4, {12, 13, 9});
       break;
-    case 19:
-    case 20:
-    case 21:
-    case 22:
+    case DabType::kWaterColorCamelHair:
+    case DabType::kWaterColorFlat:
+    case DabType::kWaterColorPaletteKnife:
+    case DabType::kWaterColorBristleSpray:
       codes[4] = 9;
       break;
-    case 24:
-    case 25:
+    case DabType::kBlendCamelHair:
+    case DabType::kBlendFlat:
       set_places(codes, 4, {9, 18});
       break;
-    case 26:
+    case DabType::kDigitalOilTool:
       set_places(codes, 4, {23, 0, 17, 18, 22});
       break;
-    default:  // 4 and unknown methods
+    case DabType::kEraser:
+    default:  // and unknown dab types
       break;
   }
   return codes;
@@ -272,3 +280,5 @@ void build_tool_option_pane(palette_record* palette, LegacyPaletteObjects& objec
 
   objects.invalidate_palette(palette);
 }
+
+#pragma GCC diagnostic pop

@@ -1014,6 +1014,208 @@ QDRect update_rect_of(const canvas* c, const QDRect& band, const ViewTransformPa
   return qd_rect_intersect(view_rect_to_picture(xf, band), QDRect{0, 0, c->height, c->width});
 }
 
+// --- The stages of one colour band --------------------------------------------
+
+// What every floater of a band's walk reads of the canvas's display state.
+struct DisplayState {
+  CanvasPass pass;
+  bool mask_overlay = false;  // the channels drawn over the picture
+  bool only_current = false;  // the current layer's mask shown alone
+};
+
+DisplayState display_state_of(canvas* c, picture* source) {
+  const CompositeGlobals& g = composite_globals();
+  DisplayState d;
+  CanvasPass& pass = d.pass;
+  pass.source = source;
+  pass.colour = plane_of(source->colour_plane);
+  pass.hidden = (source->flags & kFloaterHidden) != 0;
+  pass.preview = g.colour_table_preview_off == 0 && source == c;
+  pass.no_current = c->current_floater == nullptr;
+  const bool tracing = tracing_paper_shown();
+  if (tracing && c->frame_stack) {
+    pass.onion_count = c->frame_stack->onion_skin_count;
+    pass.onion = select_onion_skin_proc(pass.onion_count);
+    if (pass.onion) {
+      for (int16_t i = 1; i < pass.onion_count; ++i) {
+        picture* frame = c->frame_stack->onion_skin_frames[i - 1];
+        pass.frames[i - 1] = frame ? plane_of(frame->colour_plane) : nullptr;
+      }
+    }
+  }
+  LayerMask* canvas_mask = active_layer_mask(c);
+  ChannelEntryView canvas_mask_view;
+  pass.show_layer_mask = c->mask_enabled && c->mask_only_view && !c->mask_overlay_view &&
+                         canvas_mask && entry_view(canvas_mask, &canvas_mask_view);
+  pass.layer_mask_plane = canvas_mask_view.plane;
+  d.mask_overlay = c->mask_enabled && !c->mask_only_view && c->mask_overlay_view;
+  d.only_current = picture_shows_layer_mask(c);
+  if (pass.hidden) {
+    pass.show_layer_mask = false;
+    d.mask_overlay = false;
+    pass.onion = nullptr;
+  }
+  return d;
+}
+
+// A floater the band does not draw still keeps its mask area in step with
+// the canvas, so that showing it again needs no copy.
+bool floater_drawn(canvas* c, cruiser* f, bool only_current) {
+  bool draw = true;
+  if (only_current) {
+    draw = f == c->current_floater;
+  } else if (c->mask_only_view) {
+    draw = false;
+  }
+  if (draw) return true;
+  const int16_t kind = f->kind;
+  if (kind != kFloaterGroup && kind != kFloaterShape && kind != kFloaterText &&
+      !mask_area_synced(f)) {
+    copy_mask_area(f, c);
+  }
+  return false;
+}
+
+// The render cache of a masked floater is drawn in the floater's place, with
+// the floater's mask lent to it for the drawing and given back when the loan
+// ends.
+class LentRenderCache {
+ public:
+  explicit LentRenderCache(cruiser* f) : f_(f) {
+    const int16_t kind = f->kind;
+    const auto* as_layer = dynamic_cast<const layer*>(f);
+    const auto* as_picture = dynamic_cast<const picture*>(f);
+    ChannelEntryView own_mask;
+    const bool has_applied_mask = entry_view(f->mask_entry, &own_mask) && own_mask.applies;
+    const bool cached_kind = (kind != kFloaterPixel && kind != kFloaterWaterColour) ||
+                             (kind == kFloaterPixel && as_picture && as_picture->margin_layer &&
+                              as_layer && as_layer->reference_kind > 0);
+    if (!cached_kind || !has_applied_mask) return;
+    if (floater_render_stale(f)) rebuild_layer_render_cache(f);
+    picture* cache = get_layer_render_cache(f);
+    if (!cache || cache == f) return;
+    cache->mask_entry = f->mask_entry;
+    set_channel_owner(f->mask_entry, cache);
+    cache->mask_enabled = f->mask_enabled;
+    cache_ = cache;
+  }
+  ~LentRenderCache() {
+    if (cache_) {
+      cache_->mask_entry = nullptr;
+      set_channel_owner(f_->mask_entry, f_);
+    }
+  }
+  LentRenderCache(const LentRenderCache&) = delete;
+  LentRenderCache& operator=(const LentRenderCache&) = delete;
+
+  cruiser* drawn() const { return cache_ ? static_cast<cruiser*>(cache_) : f_; }
+
+ private:
+  cruiser* f_;
+  picture* cache_ = nullptr;
+};
+
+// The part of the update a floater covers: its bounds, the whole canvas
+// while its mask is shown, and its wet paint beyond its bounds.
+QDRect covered_rect(const canvas* c, const cruiser* f, const cruiser* drawn, bool drag,
+                    const QDRect& update) {
+  QDRect covered = drawn->bounds;
+  ChannelEntryView drawn_mask;
+  const auto* as_picture = dynamic_cast<const picture*>(f);
+  if (drawn->mask_entry && drawn->mask_enabled && entry_view(drawn->mask_entry, &drawn_mask) &&
+      drawn_mask.visible) {
+    covered = c->bounds;
+  } else if (f->kind == kFloaterPixel && as_picture && as_picture->wet_paint_state &&
+             document_wet_media_services().wet_paint_rect) {
+    QDRect wet;
+    if (document_wet_media_services().wet_paint_rect(as_picture->wet_paint_state, &wet))
+      covered = qd_rect_union(covered, wet);
+  }
+  return qd_rect_intersect(with_drag(covered, drag), update);
+}
+
+void add_pixel_floater(BandPlan& plan, const CanvasPass& pass, canvas* c, const cruiser* f,
+                       picture* pf, bool drag, const QDRect& covered) {
+  const CompositeGlobals& g = composite_globals();
+  const uint8_t kept_enabled = pf->mask_enabled;
+  LayerMask* selected = selected_display_channel(c);
+  ChannelEntryView entry;
+  const bool mask_is_selected =
+      entry_view(pf->mask_entry, &entry) && entry.visible && pf->mask_entry == selected;
+  pf->mask_enabled = (mask_is_selected && f == c->current_floater) ? 1 : 0;
+  if (!mask_area_synced(pf)) copy_mask_area(pf, c);
+  select_layer_composite_kernel(pf, false);
+  LayerMask* lmask = active_layer_mask(pf);
+  ChannelEntryView lmask_view;
+  const bool has_lmask = entry_view(lmask, &lmask_view);
+
+  LayerPass lp;
+  lp.floater = pf;
+  lp.colour = plane_of(pf->colour_plane);
+  lp.oh = pf->origin_h;
+  lp.ov = pf->origin_v;
+  if (drag) {
+    lp.oh = int16_t(lp.oh + g.drag_offset_h);
+    lp.ov = int16_t(lp.ov + g.drag_offset_v);
+  }
+  lp.preview_mode = pass.preview && f == c->current_floater;
+  lp.mask_view = mask_is_selected && has_lmask;
+  lp.mask_is_own = lmask == pf->mask_entry;
+  lp.mask_plane = lmask_view.plane;
+  lp.preview_mask = pass.preview && pass.no_current;
+  if (entry_view(pf->mask_entry, &entry) && entry.applies) lp.applied_mask = entry.plane;
+  lp.explicit_kernel = CurrentCompositePass(&lp.composite);
+  lp.serial = !lp.explicit_kernel && GetRIPGlobals()->prologue != nullptr;
+  const QDRect layer_rect = qd_rect_offset(covered, -lp.oh, -lp.ov);
+  if (lp.explicit_kernel) {
+    plan.add_layer(lp, layer_rect);
+  } else {
+    // Drawn now, under the record's selection.
+    plan.run();
+    plan.add_layer(lp, layer_rect);
+    plan.run(lp.serial);
+  }
+  pf->mask_enabled = kept_enabled;
+}
+
+// One floater of the walk from the bottom: a shape or a text draws over what
+// lies below it, so the plan runs first; a pixel floater joins the plan.
+void add_floater(BandPlan& plan, const Band& b, const DisplayState& d, canvas* c, cruiser* f,
+                 const LayerIterator& it, const QDRect& update) {
+  if (!floater_drawn(c, f, d.only_current)) return;
+  if (f->flags & kFloaterHidden) return;
+  const bool drag = dragged(f, it);
+  const LentRenderCache lent(f);
+  cruiser* drawn = lent.drawn();
+  const QDRect covered = covered_rect(c, f, drawn, drag, update);
+  if (qd_rect_empty(covered)) return;
+  switch (f->kind) {
+    case kFloaterGroup:
+      return;
+    case kFloaterShape:
+      plan.run();
+      if (auto* s = dynamic_cast<shape*>(drawn)) draw_shape(b, s, drag);
+      return;
+    case kFloaterText:
+      plan.run();
+      if (auto* t = dynamic_cast<text_cruiser*>(drawn)) draw_text(b, t, drag);
+      return;
+    default:
+      break;
+  }
+  if (auto* pf = dynamic_cast<picture*>(drawn))
+    add_pixel_floater(plan, d.pass, c, f, pf, drag, covered);
+}
+
+void add_channel_overlay(BandPlan& plan, canvas* c, picture* source, const QDRect& update) {
+  std::vector<ChannelEntryView> channels;
+  for (LayerMask* e = next_display_channel(c, nullptr); e; e = next_display_channel(c, e)) {
+    ChannelEntryView v;
+    if (entry_view(e, &v) && v.visible && v.plane) channels.push_back(v);
+  }
+  plan.add_channels(std::move(channels), source, update);
+}
+
 }  // namespace
 
 CompositeGlobals& composite_globals() {
@@ -1070,47 +1272,17 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   if (!c || !band_buffer || qd_rect_empty(band_rect)) return failed;
   if (!source) source = c;
   const CompositeGlobals& g = composite_globals();
+  const DisplayState display = display_state_of(c, source);
 
-  // 1. The display state.
-  CanvasPass pass;
-  pass.source = source;
-  pass.colour = plane_of(source->colour_plane);
-  pass.hidden = (source->flags & kFloaterHidden) != 0;
-  pass.preview = g.colour_table_preview_off == 0 && source == c;
-  pass.no_current = c->current_floater == nullptr;
-  const bool tracing = tracing_paper_shown();
-  if (tracing && c->frame_stack) {
-    pass.onion_count = c->frame_stack->onion_skin_count;
-    pass.onion = select_onion_skin_proc(pass.onion_count);
-    if (pass.onion) {
-      for (int16_t i = 1; i < pass.onion_count; ++i) {
-        picture* frame = c->frame_stack->onion_skin_frames[i - 1];
-        pass.frames[i - 1] = frame ? plane_of(frame->colour_plane) : nullptr;
-      }
-    }
-  }
-  LayerMask* canvas_mask = active_layer_mask(c);
-  ChannelEntryView canvas_mask_view;
-  pass.show_layer_mask = c->mask_enabled && c->mask_only_view && !c->mask_overlay_view &&
-                         canvas_mask && entry_view(canvas_mask, &canvas_mask_view);
-  pass.layer_mask_plane = canvas_mask_view.plane;
-  bool mask_overlay = c->mask_enabled && !c->mask_only_view && c->mask_overlay_view;
-  const bool only_current = picture_shows_layer_mask(c);
-  if (pass.hidden) {
-    pass.show_layer_mask = false;
-    mask_overlay = false;
-    pass.onion = nullptr;
-  }
-
-  // 2. Row buffers as wide as the band (at least the guaranteed length).
-  const int32_t band_width = band_rect.right - band_rect.left;
-  // With the tile-sized buffers (onion skin, wet paint, mask blocks) that any
+  // Row buffers as wide as the band (at least the guaranteed length), with
+  // the tile-sized buffers (onion skin, wet paint, mask blocks) that any
   // floater of the walk may need.
+  const int32_t band_width = band_rect.right - band_rect.left;
   if (!ensure_scratch(std::max(kColourRowPixels, band_width), true)) return true;
 
   const Band b = make_band(c, band_buffer, band_rect, transforms);
-  // 3. Paper colour: over the whole band here when nothing of the canvas is
-  // in it, else by the first drawing loop, view tile by view tile.
+  // Paper colour: over the whole band here when nothing of the canvas is in
+  // it, else by the first drawing loop, view tile by view tile.
   const QDRect update = update_rect_of(c, band_rect, transforms);
   if (qd_rect_empty(update)) {
     if (!failed) fill(band_buffer, band_rect, g.current_paper_colour);
@@ -1118,152 +1290,13 @@ bool RenderCanvasUpdate(canvas* c, uint32_t* band_buffer, const QDRect& band_rec
   }
   BandPlan plan(b);
   if (!failed) plan.fill_first(g.current_paper_colour);
+  plan.add_canvas(display.pass, update);
 
-  // 4, 5. The canvas tiles.
-  plan.add_canvas(pass, update);
-
-  // 6. The floaters from the bottom.
   LayerIterator it;
   layer_iter_init(&it, &source->children, false, true);
-  while (cruiser* f = layer_iter_next(&it)) {
-    bool draw = true;
-    if (only_current) {
-      draw = f == c->current_floater;
-    } else if (c->mask_only_view) {
-      draw = false;
-    }
-    const int16_t kind = f->kind;
-    if (!draw) {
-      if (kind != kFloaterGroup && kind != kFloaterShape && kind != kFloaterText &&
-          !mask_area_synced(f)) {
-        copy_mask_area(f, c);
-      }
-      continue;
-    }
-    if (f->flags & kFloaterHidden) continue;
-    const bool drag = dragged(f, it);
+  while (cruiser* f = layer_iter_next(&it)) add_floater(plan, b, display, c, f, it, update);
 
-    // Render cache: drawn in the floater's place, with the floater's mask
-    // lent to it for the drawing and given back afterwards.
-    cruiser* drawn = f;
-    picture* cache = nullptr;
-    const auto* as_layer = dynamic_cast<const layer*>(f);
-    const auto* as_picture = dynamic_cast<const picture*>(f);
-    ChannelEntryView own_mask;
-    const bool has_applied_mask = entry_view(f->mask_entry, &own_mask) && own_mask.applies;
-    const bool cached_kind = (kind != kFloaterPixel && kind != kFloaterWaterColour) ||
-                             (kind == kFloaterPixel && as_picture && as_picture->margin_layer &&
-                              as_layer && as_layer->reference_kind > 0);
-    if (cached_kind && has_applied_mask) {
-      if (floater_render_stale(f)) rebuild_layer_render_cache(f);
-      cache = get_layer_render_cache(f);
-      if (cache && cache != f) {
-        cache->mask_entry = f->mask_entry;
-        set_channel_owner(f->mask_entry, cache);
-        cache->mask_enabled = f->mask_enabled;
-        drawn = cache;
-      } else {
-        cache = nullptr;
-      }
-    }
-
-    // Covered rectangle.
-    QDRect covered = drawn->bounds;
-    ChannelEntryView drawn_mask;
-    if (drawn->mask_entry && drawn->mask_enabled && entry_view(drawn->mask_entry, &drawn_mask) &&
-        drawn_mask.visible) {
-      covered = c->bounds;
-    } else if (kind == kFloaterPixel && as_picture && as_picture->wet_paint_state &&
-               document_wet_media_services().wet_paint_rect) {
-      QDRect wet;
-      if (document_wet_media_services().wet_paint_rect(as_picture->wet_paint_state, &wet))
-        covered = qd_rect_union(covered, wet);
-    }
-    covered = qd_rect_intersect(with_drag(covered, drag), update);
-
-    auto give_back = [&] {
-      if (cache) {
-        cache->mask_entry = nullptr;
-        set_channel_owner(f->mask_entry, f);
-      }
-    };
-    if (qd_rect_empty(covered)) {
-      give_back();
-      continue;
-    }
-    if (kind == kFloaterGroup) {
-      give_back();
-      continue;
-    }
-    if (kind == kFloaterShape) {
-      plan.run();  // the shape draws over what lies below it
-      if (auto* s = dynamic_cast<shape*>(drawn)) draw_shape(b, s, drag);
-      give_back();
-      continue;
-    }
-    if (kind == kFloaterText) {
-      plan.run();
-      if (auto* t = dynamic_cast<text_cruiser*>(drawn)) draw_text(b, t, drag);
-      give_back();
-      continue;
-    }
-    auto* pf = dynamic_cast<picture*>(drawn);
-    if (!pf) {
-      give_back();
-      continue;
-    }
-    // 7. Pixel floater.
-    const uint8_t kept_enabled = pf->mask_enabled;
-    LayerMask* selected = selected_display_channel(c);
-    ChannelEntryView entry;
-    const bool mask_is_selected =
-        entry_view(pf->mask_entry, &entry) && entry.visible && pf->mask_entry == selected;
-    pf->mask_enabled = (mask_is_selected && f == c->current_floater) ? 1 : 0;
-    if (!mask_area_synced(pf)) copy_mask_area(pf, c);
-    select_layer_composite_kernel(pf, false);
-    LayerMask* lmask = active_layer_mask(pf);
-    ChannelEntryView lmask_view;
-    const bool has_lmask = entry_view(lmask, &lmask_view);
-
-    LayerPass lp;
-    lp.floater = pf;
-    lp.colour = plane_of(pf->colour_plane);
-    lp.oh = pf->origin_h;
-    lp.ov = pf->origin_v;
-    if (drag) {
-      lp.oh = int16_t(lp.oh + g.drag_offset_h);
-      lp.ov = int16_t(lp.ov + g.drag_offset_v);
-    }
-    lp.preview_mode = pass.preview && f == c->current_floater;
-    lp.mask_view = mask_is_selected && has_lmask;
-    lp.mask_is_own = lmask == pf->mask_entry;
-    lp.mask_plane = lmask_view.plane;
-    lp.preview_mask = pass.preview && pass.no_current;
-    if (entry_view(pf->mask_entry, &entry) && entry.applies) lp.applied_mask = entry.plane;
-    lp.explicit_kernel = CurrentCompositePass(&lp.composite);
-    lp.serial = !lp.explicit_kernel && GetRIPGlobals()->prologue != nullptr;
-    const QDRect layer_rect = qd_rect_offset(covered, -lp.oh, -lp.ov);
-    if (lp.explicit_kernel) {
-      plan.add_layer(lp, layer_rect);
-    } else {
-      // Drawn now, under the record's selection.
-      plan.run();
-      plan.add_layer(lp, layer_rect);
-      plan.run(lp.serial);
-    }
-    pf->mask_enabled = kept_enabled;
-    give_back();
-  }
-
-  // 7. The channel overlay.
-  if (mask_overlay) {
-    std::vector<ChannelEntryView> channels;
-    for (LayerMask* e = next_display_channel(c, nullptr); e; e = next_display_channel(c, e)) {
-      ChannelEntryView v;
-      if (entry_view(e, &v) && v.visible && v.plane) channels.push_back(v);
-    }
-    plan.add_channels(std::move(channels), source, update);
-  }
+  if (display.mask_overlay) add_channel_overlay(plan, c, source, update);
   plan.run();
   return failed;
 }
