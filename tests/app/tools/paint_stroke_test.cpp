@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/pen_fixture.h"
@@ -34,6 +36,7 @@
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
@@ -560,6 +563,52 @@ TEST_F(PaintedStrokeTest, StrokeEndClosesItsUndoEntryAndReportsWhatWasNotSaved) 
   EXPECT_EQ(pixel(25, 10), kRed);
   undo_command(false);
   EXPECT_EQ(pixel(25, 10), 0xFFFFFFu);
+}
+
+// A dab of the watercolour method on a clean layer lays the brush colour's
+// densities into the pigment plane and water into the water plane, and the
+// rebuilt display shows that colour again.
+TEST_F(PaintedStrokeTest, AWatercolourDabShowsTheBrushColour) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  water_color_layer* wl = new_watercolor_layer_object(document, nullptr);
+  ASSERT_NE(wl, nullptr);
+  ASSERT_TRUE(init_watercolor_buffers(wl));
+  document->current_floater = wl;
+  engine_host_variables& h = engine_host_store();
+  brush_variant& v = h.variant;
+  v.pen_type = kPenGrainWetSubtractive;
+  v.wet = 1;
+  v.delayed_diffuse = 1;
+  v.wetness = 1.0f;
+  // A flat mid-grey paper: every covered pixel takes the same share.
+  std::vector<uint8_t> paper(16 * 16, 128);
+  uint8_t* paper_pixels = paper.data();
+  h.grain_pixels = &paper_pixels;
+  h.grain_width = h.grain_height = h.grain_row_bytes = 16;
+  constexpr uint32_t kNavy = 0x00283C8C;
+  h.current_colour = kNavy;
+  h.dab.dab_colour = kNavy;
+  h.dab_proc = stamp_wet_dab;
+  engine_state().row_proc = row_proc_wet;
+  engine_state().merge_proc = paint_grain_wet_subtractive;
+  ASSERT_TRUE(play_first_point(At(40, 20, 0)));
+  finish_paint_stroke();
+  // Plane coordinates: the layer object sits at the canvas origin.
+  const uint32_t pigment = GetPicturePixel(watercolor_pigment_plane(wl), 20, 40);
+  EXPECT_NE(pigment, 0u) << "no pigment in the pigment plane";
+  EXPECT_GT(std::bit_cast<float>(GetPicturePixel(watercolor_water_plane(wl), 20, 40)), 0.0f)
+      << "no water in the water plane";
+  ASSERT_EQ(update_watercolor_rect(wl, nullptr, false), 1);
+  const uint32_t shown = GetPicturePixel(colour_plane_of(wl), 20, 40);
+  for (int shift : {16, 8, 0}) {
+    const int want = int((kNavy >> shift) & 0xFF), got = int((shown >> shift) & 0xFF);
+    EXPECT_NEAR(got, want, 6) << std::hex << "shown 0x" << shown << " channel at bit " << shift;
+  }
+  EXPECT_EQ(shown >> 24, 0u) << "pigment shows opaque";
+  h.grain_pixels = nullptr;
+  document->current_floater = nullptr;
+  release_cruiser(wl);
 }
 
 TEST_F(PaintedStrokeTest, WatercolourLayerIsWettedAndShownAsTheStrokePaints) {
