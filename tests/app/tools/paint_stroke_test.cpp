@@ -21,6 +21,7 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/undo/UndoEntry.h"
@@ -616,6 +617,7 @@ TEST_F(PaintedStrokeTest, WatercolourLayerIsWettedAndShownAsTheStrokePaints) {
   ASSERT_NE(document, nullptr);
   water_color_layer* wl = new_watercolor_layer_object(document, nullptr);
   ASSERT_NE(wl, nullptr);
+  const uint8_t stored_delayed_diffuse = wl->delayed_diffuse;
   document->current_floater = wl;
   brush_variant& v = engine_host_store().variant;
   v.wet = 1;
@@ -653,8 +655,61 @@ TEST_F(PaintedStrokeTest, WatercolourLayerIsWettedAndShownAsTheStrokePaints) {
   v.wet = 1;
   v.delayed_diffuse = 0;
   stroke_dab_plotted(QDRect{0, 0, 5, 5}, true);
-  EXPECT_EQ(wl->delayed_diffuse, 0);
+  EXPECT_EQ(wl->delayed_diffuse, stored_delayed_diffuse);
   EXPECT_EQ(wl->dry, 1);
+  document->current_floater = nullptr;
+  release_cruiser(wl);
+}
+
+std::vector<int16_t>& simple_records() {
+  static std::vector<int16_t> records;
+  return records;
+}
+bool g_script_playing = false;
+
+// The layer's delayed-diffusion byte is the document's: a stroke goes by
+// the variant's and leaves the byte alone. A played script brings its
+// recorded time steps along: the stroke runs none of its own meanwhile.
+TEST_F(PaintedStrokeTest, WatercolourStrokesLeaveTheLayersByteAndPlayedStepsAlone) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  brush_variant& v = engine_host_store().variant;
+  v.delayed_diffuse = 0;
+  water_color_layer* wl = new_watercolor_layer_object(document, nullptr);
+  ASSERT_NE(wl, nullptr);
+  ASSERT_EQ(wl->delayed_diffuse, 0);
+  document->current_floater = wl;
+  DocumentScriptServices scripts;
+  scripts.record_simple_command = [](int16_t type) { simple_records().push_back(type); };
+  scripts.script_playing = [] { return g_script_playing; };
+  bw::seams::install(scripts);
+  simple_records().clear();
+  v.wet = 1;
+  v.delayed_diffuse = 1;
+  PaintStrokeState& s = paint_stroke_state();
+  ASSERT_TRUE(resolve_stroke_target());
+  ASSERT_TRUE(push_paint_undo(1));
+  s.live_display = true;
+  bw::platform::SetVirtualTickCount(7);
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, true);
+  EXPECT_EQ(wl->time_stamp, 7u);
+  EXPECT_EQ(wl->delayed_diffuse, 0) << "the stroke overwrote the layer's byte";
+
+  // Played back: the refresh and the stroke's end run no step (the layer
+  // holds no water, so a step would dry it and record itself).
+  v.delayed_diffuse = 0;
+  g_script_playing = true;
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, true);
+  finish_paint_stroke();
+  EXPECT_EQ(wl->dry, 0);
+  EXPECT_TRUE(simple_records().empty());
+  // Painted live, the refresh steps and records the step.
+  g_script_playing = false;
+  ASSERT_TRUE(push_paint_undo(1));
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, true);
+  EXPECT_EQ(wl->dry, 1);
+  EXPECT_EQ(simple_records(), std::vector<int16_t>{kRecordDiffuseWaterColorLayer});
+  bw::seams::install(DocumentScriptServices{});
   document->current_floater = nullptr;
   release_cruiser(wl);
 }
