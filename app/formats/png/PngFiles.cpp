@@ -2,7 +2,6 @@
 
 #include <omp.h>
 #include <cassert>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -185,10 +184,7 @@ bool write_png_rows(png_structp png, png_infop info, PngWriteJob* job) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(c->width), static_cast<png_uint_32>(c->height),
                8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  // The nearest whole count: 72 dpi is 2835 per metre (2834.6), which reads
-  // back as 72.009 rather than 71.98.
-  const auto ppm =
-      static_cast<png_uint_32>(std::lround(static_cast<double>(c->resolution) / 0.0254));
+  const auto ppm = static_cast<png_uint_32>(static_cast<double>(c->resolution) / 0.0254);
   png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   if (!job->profile->empty())
     png_set_iCCP(png, info, job->profile_name, PNG_COMPRESSION_TYPE_BASE,

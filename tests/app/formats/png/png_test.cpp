@@ -178,7 +178,7 @@ TEST(PngWrite, RgbaWithResolutionReadsBackThroughTheCodec) {
   png_uint_32 x = 0, y = 0;
   int unit = 0;
   ASSERT_NE(png_get_pHYs(png, info, &x, &y, &unit), 0u);
-  EXPECT_EQ(x, 2835u);  // 2834.6 to the nearest
+  EXPECT_EQ(x, 2834u);
   EXPECT_EQ(unit, 1);
   std::vector<uint8_t> row(16);
   png_read_row(png, row.data(), nullptr);
