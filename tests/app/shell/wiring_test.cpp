@@ -243,7 +243,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {29, "document", "composite below a layer (app/document/compositing/PointCompositing.h)"},
     {30, "document", "first-plane bilinear colour (rip/SubpixelSampling.h)"},
     {31, ""},
-    {32, "document", "four composite pixels (rip/SubpixelSampling.h)"},
+    {32, "document"},
     {33, "document"},
     {34, "document"},
     {35, "document"},
@@ -260,7 +260,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {46, "tools"},
     {47, "colour"},  // the gradient ramp
     {48, "brushes"},
-    {49, "document", "blend of four pixels (rip/SubpixelSampling.h)"},
+    {49, "document"},
     {50, "document"},
     {51, ""},
     {52, "document"},
@@ -335,9 +335,10 @@ TEST(Wiring, StartUpFillsEveryHostCallbackAndSlotOfABuiltOwner) {
 }
 
 // What start-up hands the engine answers as its owners do: the liquid-ink
-// buffers of a thread with their sizes, and the plug-ins' update rectangles
-// queued for the stroke's view.
-TEST(Wiring, TheEnginesBufferAndViewCallbacksReachTheirOwners) {
+// buffers of a thread with their sizes, the clone sampling's four pixels
+// and their blend, and the plug-ins' update rectangles queued for the
+// stroke's view.
+TEST(Wiring, TheEnginesBufferSamplingAndViewCallbacksReachTheirOwners) {
   bwtest::WireProcess();
   const engine_host_callbacks& cb = engine_state().callbacks;
   ASSERT_TRUE(ensure_liquid_ink_buffers(300));
@@ -352,6 +353,23 @@ TEST(Wiring, TheEnginesBufferAndViewCallbacksReachTheirOwners) {
 
   canvas* doc = NewPicture(64, 64, "updates", 0x00FFFFFF, false);
   ASSERT_NE(doc, nullptr);
+  // Between the centres of two pixels the clone sampling takes both and
+  // blends them: each channel lies strictly between theirs.
+  const uint32_t pair[2] = {0x00000000, 0x00FE80FE};
+  ASSERT_TRUE(WritePictureRow(doc->colour_plane.GetPicture(), 3, 2, 2, pair));
+  ASSERT_TRUE(WritePictureRow(doc->colour_plane.GetPicture(), 4, 2, 2, pair));
+  EnginePixel top[2] = {}, bottom[2] = {};
+  uint16_t fx = 0, fy = 0;
+  cb.fetch_sample_quad(doc, 0, 3 << 16, (3 << 16) + 0x8000, top, bottom, &fx, &fy, 0, 0);
+  EXPECT_EQ(top[0], 0u);
+  EXPECT_EQ(top[1], 0x00FE80FEu);
+  EXPECT_EQ(bottom[1], 0x00FE80FEu);
+  const EnginePixel blend = cb.blend_sample_quad(top, bottom, fx, fy);
+  for (int shift : {16, 8, 0}) {
+    const uint32_t got = (blend >> shift) & 0xFF, right = (pair[1] >> shift) & 0xFF;
+    EXPECT_GT(got, 0u) << shift;
+    EXPECT_LT(got, right) << shift;
+  }
   EditArea area{};
   doc->edit_area = &area;
   engine_host_store().stroke_canvas = doc;
