@@ -424,6 +424,8 @@ int32_t free_mem(TileManager* m, int32_t bytes) {
 }
 
 bool EnsureTileMemory(TileManager* m, int64_t bytes) {
+  // No tile store holds no tiles: nothing takes the room asked for.
+  if (m == nullptr) return true;
   int64_t count = m->tile_count.load();
   if (count == 0) return true;
   int64_t free_budget = (int64_t(m->max_tiles) - count) * kTileRecordBytes;

@@ -112,6 +112,8 @@ void ReserveFreeTiles(TileManager* m, int16_t n);
 // Deletes tiles to give memory back (never the last one). Main thread,
 // outside parallel regions; inside one it frees nothing.
 int32_t free_mem(TileManager* m, int32_t bytes);
+// Deletes tiles until `bytes` fit in the budget beside the tiles kept; false
+// when they do not. True for a null store, which holds nothing.
 bool EnsureTileMemory(TileManager* m, int64_t bytes);
 void SetTileMemoryPercent(int32_t percent);
 int64_t GetTileMemoryLimit();

@@ -199,7 +199,9 @@ uint8_t apply_graduation(int16_t operation, void* segment, uint32_t* colour) {
   const brush_variant* v = engine_current_variant();
   const bool active = v != nullptr && v->graduation_animator != int8_t(AnimatorKind::None);
   if (operation == 2) return active ? 1 : 0;
-  if (operation != 3 || v == nullptr || colour == nullptr) return 0;
+  // The rake runs it for every dab whatever the variant: without an
+  // expression there is no graduation, and no change to report.
+  if (operation != 3 || !active || colour == nullptr) return 0;
   const int64_t b =
       evaluate_animator(v->graduation_animator, (v->behavior_flags & kCvColorInvert) != 0 ? 1 : 0,
                         v->direction_color, 0, CvSegment(segment), kCvChannelGraduation);

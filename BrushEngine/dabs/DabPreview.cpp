@@ -124,8 +124,6 @@ int32_t to_fixed(double v) {
   return static_cast<int32_t>(f);
 }
 
-constexpr int32_t kDabRendered = 13;
-
 bool is_bristle_spray_dab_type(const brush_variant& v) {
   return v.dab_type == 8 || v.dab_type == 17 || v.dab_type == 22;
 }

@@ -17,6 +17,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineAlerts.h"
 #include "BrushEngine/merge/MergeProcs.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "app/document/model/Picture.h"
 #include "platform/threads.h"
 #include "platform/trig.h"
@@ -506,6 +507,9 @@ void stamp_wet_dab(const pen_image* pen, uint32_t position, const QDRect*, pictu
   QDRect rect;
   if (!Opening(pen, position, target, state, 0, &rect)) return;
   if (!IsWaterColour(target)) return;
+  // The merges read the layer's density table from the stamping threads:
+  // it is built here, before them.
+  if (!build_wet_lookup_tables()) return;
   if (state->clone_sample) Marker(position);
   Notify();
   resolve_dab_target(target, kTargetWetLayer, rect, state, pen, wet_dab_tile);

@@ -84,6 +84,8 @@ inline constexpr int32_t kDabStaticBristle = 2;
 inline constexpr int32_t kDabCaptured = 3;
 inline constexpr int32_t kDabEraser = 4;
 inline constexpr int32_t kStrokeImageHose = 3;
+// The rendered dab type, whose dab is drawn from its brush source.
+inline constexpr int32_t kDabRendered = 13;
 
 // Profiles.
 inline constexpr int32_t kProfileCusp = 1;

@@ -233,6 +233,15 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
     const SampleLayer layer = sample_layer_of(p);
     return sample_layer_bilinear(&layer, x, y);
   };
+  // 32, 49: the clone transforms sample their source between pixel
+  // centres: the four colour pixels around a point, then their blend.
+  cb->fetch_sample_quad = [](picture* p, int32_t, int32_t x, int32_t y, EnginePixel* top,
+                             EnginePixel* bottom, uint16_t* fx, uint16_t* fy, int32_t, int32_t) {
+    const SampleLayer layer = sample_layer_of(p);
+    fetch_plane_2x2(&layer, 0, x, y, nullptr, nullptr, top, bottom, fx, fy);
+  };
+  cb->blend_sample_quad = [](const EnginePixel* top, const EnginePixel* bottom, uint16_t fx,
+                             uint16_t fy) { return bilinear_2x2(top, bottom, fx, fy); };
   cb->sample_tile_store = [](picture* p, int32_t x, int32_t y) {
     const SampleLayer layer = sample_layer_of(p);
     return sample_tile_store(&layer, x, y);
@@ -252,6 +261,11 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   // 39-41: wet diffusion outside a stroke saves what it reaches in an undo
   // entry of its own and announces the rectangle it changed.
   cb->inval_picture_rect = &InvalPictureRect;
+  // 62: the stroke set-up hands it to brush plug-ins, which queue the
+  // rectangles they painted for the stroke's view.
+  cb->add_view_update_rect = [](const QDRect* rect) {
+    if (canvas* c = engine_stroke_canvas()) add_view_update_rect(c, rect, nullptr);
+  };
   cb->save_rect_for_undo = &SaveRectForUndo;
   cb->save_floater_rect_for_undo = &SaveFloaterRectForUndo;
   cb->finish_undo_entry = &finish_undo_entry;

@@ -125,6 +125,13 @@ void RowCall(const uint8_t* coverage, int16_t count, int16_t first_column, int16
   if (IsChannel(M)) {
     run.destination =
         r->first_row + tile_col * std::max<int32_t>(s->plane_stride, 1) + s->plane_channel;
+  } else if (M == kWet) {
+    // A watercolour layer keeps its pigment densities in slot 1 (the wet
+    // plane) and its water in slot 2: the merge writes densities into its
+    // destination and adds water to its second row.
+    if (r->second_row == nullptr) return;
+    run.destination = pixel(r->first_row);
+    run.second_row = reinterpret_cast<uint32_t*>(pixel(r->second_row));
   } else if (IsWet(M)) {
     if (r->second_row == nullptr) return;
     run.destination = pixel(r->second_row);

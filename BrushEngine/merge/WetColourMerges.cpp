@@ -5,6 +5,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/ColourMergeFrame.h"
 #include "BrushEngine/merge/ColourMerges.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "rip/PackedColour.h"
 
 namespace {
@@ -42,7 +43,15 @@ void WetDensitySpan(merge_run* run, dab_state* s, Step move) {
   if (!open_span(run, s, kNeedsGrain | kNeedsTables | kNeedsSecondRow | kSelectionUnder, &sp))
     return;
   const bool masked = sp.mode != kMaskNone;
-  const BrushDensities k = DensitiesOf(s);
+  // The planes hold the watercolour layer's densities, which its display
+  // turns back into colour: the brush colour is taken apart with the same
+  // table, not with the rendering layer's absorbances (a scale three times
+  // finer, which laid every colour far too dark).
+  const int16_t* density = wet_density_table();
+  if (density == nullptr) return;
+  const uint32_t colour = s->dab_colour;
+  const BrushDensities k{
+      {density[channel(colour, 16)], density[channel(colour, 8)], density[channel(colour, 0)]}};
   const Water water = VariantWater();
   const int64_t o257 = s->opacity_x257, g257 = s->grain_x257;
   for (int32_t i = 0; i < sp.count; ++i) {

@@ -224,7 +224,7 @@ const ValueMember kValueMembers[] = {
     {"min_feature_size_slider", 134, F::kFraction, 488, 0, 65536, 655, 0, 56,
      "Set Brush Min Feature Size", E::kFraction, BW_FIELD(min_feature_size),
      BW_CELL(min_feature_size), nullptr},
-    {"n_multi_slider", kCubicIntermediates, F::kReal, 26, 131072, 1966080, 65536, 1,
+    {"n_cubic_intermediates_slider", kCubicIntermediates, F::kReal, 26, 131072, 1966080, 65536, 1,
      kSourceCubicIntermediates, "Set N Cubic Intermediates", E::kCubic, nullptr,
      BW_CELL(cubic_intermediates), BW_FIELD(ncubicintermediates)},
     {"boost_slider", 175, F::kWhole, 494, 0, 65536000, 6554, 1, 15, "Set Boost", E::kFraction,

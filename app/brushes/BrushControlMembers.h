@@ -26,9 +26,10 @@ inline bw::signals::Signal<int16_t, int16_t> brush_colour_controls_changed{
 inline bw::signals::Signal<int16_t> colour_variability_type_changed{
     "colour_variability_type_changed"};
 
-// Appends this group's commands in registration order: the bristle number
-// (index 11) before the cubic intermediates (index 111), which share the
-// script name "n_multi_slider"; a text line of that name reaches the first.
+// Appends this group's commands in registration order. The cubic
+// intermediates (index 111) have a script name of their own: under the
+// bristle number's "n_multi_slider" their printed lines read back as
+// bristle-number records (index 11), which a text line of that name stays.
 void append_brush_control_members(std::vector<BrushControlCommand>* commands);
 
 // A palette control's change through ExecuteCommandByName (see

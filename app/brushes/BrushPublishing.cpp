@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
@@ -18,8 +19,6 @@ using Quarn::Brushwerk::Utility::NativePicture;
 
 namespace {
 
-constexpr int16_t kStrokeImageHose = 3;
-constexpr int32_t kDabRendered = 13;
 // Brush sources of a rendered dab that paint with the pattern.
 constexpr int16_t kSourcePattern = 3;
 constexpr int16_t kSourcePatternOpacity = 5;

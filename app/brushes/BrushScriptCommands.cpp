@@ -119,7 +119,7 @@ constexpr ScriptCommandDecl kBrushControlCommands[] = {
     {.order = 370, .name = "direction_resaturation_slider", .parameter = 162, .wide = true},
     {.order = 371, .name = "direction_size_slider", .parameter = 163, .wide = true},
     {.order = 372, .name = "direction_volume_slider", .parameter = 164, .wide = true},
-    {.order = 373, .name = "n_multi_slider", .parameter = 111, .wide = true},
+    {.order = 373, .name = "n_cubic_intermediates_slider", .parameter = 111, .wide = true},
     {.order = 374, .name = "impasto_depth_slider", .parameter = 112, .wide = true},
     {.order = 375, .name = "impasto_smoothing_slider", .parameter = 113, .wide = true},
     {.order = 376, .name = "expression_palette_depth", .parameter = 114},

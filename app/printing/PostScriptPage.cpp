@@ -417,6 +417,14 @@ bool print_image_page(PrintPageJob* job, int plate, bool marks_margin, int16_t p
   canvas* c = job->document;
   IPSWriter* writer = job->writer;
   if (c == nullptr || job->format == nullptr || c->width < 1 || c->height < 1) return false;
+  // A plate is made from the separation tables: a plate job without them
+  // is refused as the print command refuses it, not read through null.
+  if (job->print_type == 3 &&
+      (job->separations == nullptr || job->separations->separation_plate_row == nullptr)) {
+    job->cancelled = true;
+    ps_show_alert(show_alerts, kAlertOutOfMemory);
+    return false;
+  }
   const int32_t width = c->width, height = c->height;
   std::vector<uint32_t> row;
   std::vector<uint8_t> bytes;

@@ -246,6 +246,22 @@ std::string numbered_message(int16_t table, int16_t index) {
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
+// A numbered message's own "^1" to "^3" filled from the parameter texts its
+// caller set, before the message itself becomes "^0" and they are cleared.
+std::string with_caller_params(const std::string& message) {
+  std::string out;
+  for (size_t i = 0; i < message.size(); ++i) {
+    if (message[i] == '^' && i + 1 < message.size() && message[i + 1] >= '1' &&
+        message[i + 1] <= '3') {
+      out += alert_state().params[message[i + 1] - '0'];
+      ++i;
+    } else {
+      out += message[i];
+    }
+  }
+  return out;
+}
+
 void set_message_param(const std::string& message) {
   alert_state().params[0] = message.substr(0, 255);
   for (int i = 1; i < 4; ++i) alert_state().params[i].clear();
@@ -313,7 +329,7 @@ int16_t show_table_message(int16_t table, int16_t index, const unsigned char* te
   message_showing();
   const std::string message = text != nullptr
                                   ? std::string(reinterpret_cast<const char*>(text + 1), text[0])
-                                  : numbered_message(table, index);
+                                  : with_caller_params(numbered_message(table, index));
   if (is_chromeless_mode()) {
     log_alert_text(message.c_str());
     return 1;
@@ -351,7 +367,7 @@ void show_message_text(const char* text) {
 }
 
 int16_t show_caution_message(int16_t message) {
-  set_message_param(numbered_message(kGeneralMessages, message));
+  set_message_param(with_caller_params(numbered_message(kGeneralMessages, message)));
   return run_caution_alert(kMessageAlert);
 }
 

@@ -16,6 +16,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
@@ -102,17 +103,32 @@ QDRect StrokeRectOnCanvas(const PaintStrokeState& s, QDRect r) {
   return r;
 }
 
-// A wet watercolour layer's display update: the variant's delayed
-// diffusion is copied into the layer; with it the layer only notes the
-// time (the water spreads later), without it one time step runs and what
-// it changed joins the rectangle to redraw.
+// Whether a wet watercolour target's water spreads later: the current
+// variant decides; the layer's own byte, kept with the document, only when
+// no variant is current. A stroke never writes that byte.
+bool DelaysDiffusion(const water_color_layer* l) {
+  const brush_variant* v = engine_current_variant();
+  return (v != nullptr ? v->delayed_diffuse : l->delayed_diffuse) != 0;
+}
+
+// Every time step is recorded as its own record, and a played script plays
+// those records: while a script plays, the stroke leaves the steps to them
+// (running its own as well would spread the water twice).
+bool TimeStepsArePlayedBack() {
+  const auto playing = document_script_services().script_playing;
+  return playing != nullptr && playing();
+}
+
+// A wet watercolour layer's display update: with delayed diffusion the
+// layer only notes the time (the water spreads later), without it one time
+// step runs and what it changed joins the rectangle to redraw.
 void StepWetWatercolour(water_color_layer* l, QDRect* r, bool* empty) {
   if (l->dry != 0) return;
-  if (const brush_variant* v = engine_current_variant()) l->delayed_diffuse = v->delayed_diffuse;
-  if (l->delayed_diffuse != 0) {
+  if (DelaysDiffusion(l)) {
     l->time_stamp = TickCount();
     return;
   }
+  if (TimeStepsArePlayedBack()) return;
   QDRect out{0, 0, 0, 0};
   if (watercolor_step(l, &out) != 0) GrowRect(r, empty, out);
 }
@@ -140,7 +156,7 @@ void Refresh(PaintStrokeState& s, bool stepped = false) {
 // diffusion: one more time step, shown.
 void FlushWetWatercolour(PaintStrokeState& s) {
   water_color_layer* wl = WatercolourTarget(s);
-  if (wl == nullptr || wl->dry != 0 || wl->delayed_diffuse != 0) return;
+  if (wl == nullptr || wl->dry != 0 || DelaysDiffusion(wl) || TimeStepsArePlayedBack()) return;
   QDRect out{0, 0, 0, 0};
   if (watercolor_step(wl, &out) == 0) return;
   GrowRect(&s.pending, &s.pending_empty, out);

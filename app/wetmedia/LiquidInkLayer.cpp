@@ -164,7 +164,10 @@ uint32_t shade_liquid_ink_pixel(const liquid_ink_layer_record& l, const Renderer
   const double dx = double(l.relief) * (double(h01) - h00);
   const double dy = double(l.relief) * (double(h10) - h00);
   const double r = 1.0 / std::sqrt(1.0 + dx * dx + dy * dy);
-  const int16_t normal[2] = {int16_t(std::clamp(std::trunc(-dx * 4096.0 * r), -32768.0, 32767.0)),
+  // The map takes the slopes across and down the rows and lights their
+  // normal (-gx, -gy, 1) itself: it gets (dx, dy). Handing it the normal's
+  // across part (-dx) lit ink rising to the right as if it faced right.
+  const int16_t normal[2] = {int16_t(std::clamp(std::trunc(dx * 4096.0 * r), -32768.0, 32767.0)),
                              int16_t(std::clamp(std::trunc(dy * 4096.0 * r), -32768.0, 32767.0))};
   const uint16_t channels[3] = {uint16_t(((colour >> 16) & 0xFF) * 16),
                                 uint16_t(((colour >> 8) & 0xFF) * 16),

@@ -1,6 +1,7 @@
 #include "app/wetmedia/wiring.h"
 
 #include "BrushEngine/dabs/WetPaint.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
@@ -83,6 +84,20 @@ void install_wetmedia_services() {
   wet.wet_paint_rect = &WetPaintRect;
   wet.impasto_shading = &impasto_view_shading;
   bw::seams::install(wet);
+  // 76-81: the liquid-ink stamps' per-thread buffers, each beside its size:
+  // the first two ink rows with the row length, the scratch area with its
+  // entries.
+  engine_host_callbacks& engine = engine_state().callbacks;
+  engine.thread_row_cursor_storage = [](int32_t thread) {
+    return liquid_ink_row_buffer(0, thread);
+  };
+  engine.thread_row_cursor_capacity = &liquid_ink_row_length;
+  engine.thread_mask_row_buffer = [](int32_t thread) { return liquid_ink_row_buffer(1, thread); };
+  engine.mask_row_buffer_capacity = &liquid_ink_row_length;
+  engine.thread_scratch_area = &liquid_ink_scratch_area;
+  engine.scratch_area_capacity = [] {
+    return liquid_ink_scratch_bytes() != 0 ? kInkScratchEntries : int32_t{0};
+  };
   register_wetmedia_script_commands();
 }
 

@@ -218,6 +218,7 @@ TEST_F(TileStoreTest, PercentChangeShrinksToTheNewBudget) {
   EXPECT_EQ(m_->tile_count.load(), 7u);
   EXPECT_TRUE(EnsureTileMemory(m_, 2 * int64_t(kTileRecordBytes)));  // already free
   EXPECT_EQ(m_->tile_count.load(), 7u);
+  EXPECT_TRUE(EnsureTileMemory(nullptr, 2 * int64_t(kTileRecordBytes)));  // no store, no tiles
   bw::platform::SetPhysicalMemoryOverride(std::nullopt);
 }
 

@@ -13,6 +13,7 @@
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/models/TexturedTriangles.h"
 #include "BrushEngine/models/bristle/BristleTeamChoice.h"
 #include "app/document/model/Picture.h"
@@ -508,6 +509,8 @@ void lock_bristle_tiles(bristle_paint_context* context, const void* records, int
   context->lock_rect = clamped_qd_rect(all);
   context->lock_request.target = context->target;
   context->lock_request.kind = bristle_target_kind(context, depth);
+  // The painting threads read the watercolour density table: built here.
+  if (context->lock_request.kind == kTargetWetLayer) build_wet_lookup_tables();
   context->lock_request.rect = &context->lock_rect;
   engine_painting_state& e = engine_state();
   undo_stack_entry* entry =
@@ -893,8 +896,9 @@ EnginePixel lerp_pixel(EnginePixel a, EnginePixel b, int32_t f, bool packed) {
 }
 
 uint32_t deposit_pigment(EnginePixel colour, uint32_t word, int32_t weight) {
-  const dab_state* dab = engine_state().dab;
-  const int16_t* D = dab ? dab->density_table : nullptr;
+  // The watercolour layer's own density scale, the one its display reads
+  // back (the rendering layer's absorbances are three times finer).
+  const int16_t* D = wet_density_table();
   if (D == nullptr) return word;
   uint32_t out = 0;
   // Red in bits 20-29, green 10-19, blue 0-9; each field clamped to 1023.

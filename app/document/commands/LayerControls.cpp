@@ -304,7 +304,8 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
 void set_shape_stroke_width(cruiser* floater, int32_t width) {
   if (width != g_controls.stroke_width) {
     g_controls.stroke_width = width;
-    set_layer_data_source(kSourceShapeStrokeWidth, width);
+    // A 16.16 cell: a short value would keep only the fraction's 16 bits.
+    notify_layer_data_source(kSourceShapeStrokeWidth, width, 1);
   }
   if (floater == nullptr) return;
   canvas* document = get_current_picture();

@@ -320,6 +320,19 @@ void add_rect_to_undo_entry(canvas* document, const QDRect& rect, bool mask) {
   save_tiles_for_undo(document, document, rect, mask);
 }
 
+namespace {
+
+// One of a picture's planes other than its colour plane.
+bool IsExtraPlaneOf(picture* p, const TilePicture* plane) {
+  if (p == nullptr || plane == nullptr) return false;
+  for (TilePictureRef* ref :
+       {&p->wet_plane, &p->depth_plane, &p->wet_paint_plane, &p->wet_paint_plane_2})
+    if (ref->IsValid() && ref->GetPicture() == plane) return true;
+  return false;
+}
+
+}  // namespace
+
 int16_t save_tile_for_undo(TilePicture* plane, int16_t column, int16_t row, bool save,
                            TilePicture* saved) {
   if (!save) {
@@ -332,7 +345,11 @@ int16_t save_tile_for_undo(TilePicture* plane, int16_t column, int16_t row, bool
     return 1;
   }
   TilePicture* into = saved;
-  if (into == nullptr) into = e->saved_planes[kSavedColour].GetPicture();
+  // The entry's colour copy stands in only for a colour tile: a wet, depth
+  // or wet-paint tile saved there would be put back into the colour plane
+  // by Undo.
+  if (into == nullptr && !IsExtraPlaneOf(e->target, plane))
+    into = e->saved_planes[kSavedColour].GetPicture();
   if (into == nullptr || plane == nullptr) {
     count_failure();
     return 1;

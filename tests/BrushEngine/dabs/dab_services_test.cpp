@@ -255,6 +255,12 @@ TEST_F(DabServicesTest, GraduationMovesTowardTheSecondaryColour) {
   colour = 0x00FFFFFF;
   apply_graduation(3, &s, &colour);
   EXPECT_EQ(colour, 0u);
+  // Without a graduation expression it changes nothing and says so: the
+  // rake's dabs then keep the colour they were given.
+  host_.variant.graduation_animator = int8_t(AnimatorKind::None);
+  colour = 0x00123456;
+  EXPECT_EQ(apply_graduation(3, &s, &colour), 0);
+  EXPECT_EQ(colour, 0x00123456u);
 }
 
 TEST_F(DabServicesTest, JitterMovesTheDabWithinJitterTimesSize) {

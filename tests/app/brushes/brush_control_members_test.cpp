@@ -179,7 +179,9 @@ TEST_F(BrushControlMembers, TheSharedNameReadsAsTheBristleNumber) {
   const std::vector<uint8_t> cubic = Record32(111, 294912);
   std::string line;
   ASSERT_TRUE(print_brush_control_record(cubic.data(), cubic.size(), &line));
-  EXPECT_EQ(line.rfind("n_multi_slider", 0), 0u) << line;
+  // Printed under a name of its own, it reads back as itself.
+  EXPECT_EQ(line.rfind("n_cubic_intermediates_slider", 0), 0u) << line;
+  EXPECT_EQ(bw::platform::LoadBE16(Parse(line).data() + 2), 111) << line;
   PlayRecord(cubic);
   EXPECT_EQ(V().ncubicintermediates, 5);
   EXPECT_EQ(seen().values[230], 5);

@@ -304,6 +304,27 @@ TEST_F(PrintTest, UnsoundDestinationsFail) {
   release_picture(c);
 }
 
+// A plate page asked for without separation tables is refused with the
+// print command's alert instead of reading its plates through nothing.
+TEST_F(PrintTest, APlatePageWithoutTablesIsRefused) {
+  canvas* c = NewPicture(4, 4, "/tmp/NoPlates.rif", 0xFF102030u, false);
+  ASSERT_NE(c, nullptr);
+  c->resolution = 72.0f;
+  ASSERT_TRUE(bw::platform::BeginPrintSession());
+  const bw::platform::PageFormat format = Letter();
+  PSWriter writer(print_temp_folder().folder + "plates.ps");
+  PrintPageJob job;
+  job.document = c;
+  job.writer = &writer;
+  job.format = &format;
+  job.print_type = 3;
+  EXPECT_FALSE(print_image_page(&job, 1, false, 0, true, true));
+  EXPECT_TRUE(job.cancelled);
+  ASSERT_FALSE(print_alerts().empty());
+  EXPECT_EQ(print_alerts().back(), kAlertOutOfMemory);
+  release_picture(c);
+}
+
 // Plates: each ink the red channel inverted, so every plate has content.
 int& plates_released() {
   static int n = 0;

@@ -75,12 +75,12 @@ TEST_F(CommandDecls, OrdersNamesTypesAndParametersAreEachTakenOnce) {
   EXPECT_EQ(orders.size(), 484u);
   EXPECT_EQ(*orders.begin(), 0);
   EXPECT_EQ(*orders.rbegin(), 483);
-  // Two names the table has always given twice: the playback point and its
-  // mode record, and a slider of two parameters; the first one read wins.
+  // One name the table gives twice: the playback point and its mode
+  // record; the first one read wins.
   std::map<std::string, int> twice;
   for (const auto& [name, count] : names)
     if (count > 1) twice[name] = count;
-  EXPECT_EQ(twice, (std::map<std::string, int>{{"n_multi_slider", 2}, {"stroke_playback", 2}}));
+  EXPECT_EQ(twice, (std::map<std::string, int>{{"stroke_playback", 2}}));
 }
 
 TEST_F(CommandDecls, HeaderOnlyCommandsPrintTheirNameAndReadItBack) {
@@ -223,8 +223,8 @@ TEST_F(CommandDecls, EverySpecWithFieldsReadsBackWhatItPrintsAndDescribesItsFiel
     if (s.fields.empty() || s.entries.play == nullptr) continue;
     ++decls;
     const std::vector<uint8_t> record = sample_record(s);
-    // A name an earlier declaration holds too ("n_multi_slider" of two indices)
-    // reads back as that declaration's record.
+    // A name an earlier declaration holds too reads back as that
+    // declaration's record.
     if (script_command_decl_named(s.name)->order == s.order) ExpectRoundTrip(record, s.name);
     // Each part of a point or rectangle is one 16-bit item, labelled from
     // the field's label on.

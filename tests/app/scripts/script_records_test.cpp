@@ -624,7 +624,7 @@ namespace families {
 const ScriptCommandDecl* row_named(const char* name) {
   return script_command_decl_named(name);
 }
-// "n_multi_slider" names two rows (indices 11 and 111).
+// The row of a name and a parameter index.
 const ScriptCommandDecl* row_named(const char* name, int16_t parameter) {
   for (const ScriptCommandDecl& row : script_command_decls())
     if (row.name != nullptr && std::strcmp(row.name, name) == 0 && row.parameter == parameter)

@@ -56,10 +56,12 @@ class AlertService : public ::testing::Test {
     g_press_key = false;
     const fs::path dir = bwtest::FreshDir("alerts");
     setenv("BRUSHWERK_RESOURCES", dir.c_str(), 1);
-    bwtest::WriteFileBytes(dir / "StringData.xml",
-                           R"(<s><category key="Str#"><string key="1_5" value="Five"/>)"
-                           R"x(<string key="25_8" value="Plug-in error %c%c%c%c (100%%)"/>)x"
-                           R"(<string key="27_3" value=" in %s"/></category></s>)");
+    bwtest::WriteFileBytes(
+        dir / "StringData.xml",
+        R"(<s><category key="Str#"><string key="1_5" value="Five"/>)"
+        R"x(<string key="25_8" value="Plug-in error %c%c%c%c (100%%)"/>)x"
+        R"(<string key="27_3" value=" in %s"/><string key="1_7" value="No ^1 in ^2"/>)"
+        R"(</category></s>)");
     const std::string ok = ditl({{bp::kAlertButtonItem, "OK"}, {bp::kAlertStaticTextItem, "^0"}});
     const std::string two = ditl({{bp::kAlertButtonItem, "Replace"},
                                   {bp::kAlertButtonItem, "Cancel"},
@@ -123,6 +125,21 @@ TEST_F(AlertService, MessagesFillTheFirstParameter) {
   EXPECT_EQ(g_shown.resource_id, 6);
   EXPECT_EQ(g_shown.items[1].text, "Five");
   EXPECT_EQ(g_shown.kind, bp::AlertKind::kStop);
+}
+
+// A numbered message names what its caller set as ^1 to ^3, shown and
+// logged alike.
+TEST_F(AlertService, NumberedMessagesTakeTheirCallersParameters) {
+  const std::string params[4] = {"", "Oils", "the library", ""};
+  set_alert_param_texts(params);
+  show_alert(7);
+  ASSERT_EQ(g_shown.items.size(), 2u);
+  EXPECT_EQ(g_shown.items[1].text, "No Oils in the library");
+  set_alert_param_texts(params);
+  set_silent_mode(true);
+  show_alert(7);
+  EXPECT_EQ(Log(), "Alert: No Oils in the library\n");
+  set_silent_mode(false);
 }
 
 TEST_F(AlertService, MissingAlertsBeepOrSayWhichIsMissing) {

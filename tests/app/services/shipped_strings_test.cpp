@@ -53,7 +53,8 @@ TEST_F(ShippedStrings, NamesHaveTheFormsTheirCallersFillIn) {
   for (const char* key : {"Hide Layer Indicators", "Show Layer Indicators"})
     EXPECT_TRUE(lookup_string("General", key, &text)) << key;
   EXPECT_TRUE(lookup_string("Canvas", "Source Image", &text));
-  EXPECT_EQ(painting_suffix(), "Painting");
+  // Joined to a file name's base: "Sketch.png" becomes "Sketch Painting.png".
+  EXPECT_EQ(painting_suffix(), " Painting");
 }
 
 // A numbered undo group takes the name of the command that opens it, as the

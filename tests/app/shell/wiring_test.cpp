@@ -1,5 +1,6 @@
 // The start-up wiring root leaves no seam of a built owner unset.
 #include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/models/TexturedTriangles.h"
@@ -14,8 +15,11 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewDraw.h"
 #include "app/fileio/OpenImage.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/wetmedia/LiquidInkLayer.h"
 #include "platform/seams.h"
 #include "rip/SubpixelSampling.h"
 #include "rip/Tiles.h"
@@ -239,7 +243,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {29, "document", "composite below a layer (app/document/compositing/PointCompositing.h)"},
     {30, "document", "first-plane bilinear colour (rip/SubpixelSampling.h)"},
     {31, ""},
-    {32, "document", "four composite pixels (rip/SubpixelSampling.h)"},
+    {32, "document"},
     {33, "document"},
     {34, "document"},
     {35, "document"},
@@ -256,7 +260,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {46, "tools"},
     {47, "colour"},  // the gradient ramp
     {48, "brushes"},
-    {49, "document", "blend of four pixels (rip/SubpixelSampling.h)"},
+    {49, "document"},
     {50, "document"},
     {51, ""},
     {52, "document"},
@@ -269,7 +273,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {59, "materials"},  // the paper's directional grain
     {60, "document"},
     {61, ""},
-    {62, "document", "the view's update rectangles (app/document/view/ViewDraw.h)"},
+    {62, "document"},
     {63, "colour"},  // the printable colours
     {64, "tools"},
     {65, "palettes"},  // 65-70: the colour mixer
@@ -283,12 +287,12 @@ constexpr HostEntry kHostCallbacks[] = {
     {73, "tools"},
     {74, "tools"},
     {75, "brushes", "the largest brush radius (app/brushes/BrushDabPreview.h)"},
-    {76, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
-    {77, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
-    {78, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
-    {79, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
-    {80, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
-    {81, "wetmedia", "liquid-ink buffers (app/wetmedia/LiquidInkLayer.h)"},
+    {76, "wetmedia"},
+    {77, "wetmedia"},
+    {78, "wetmedia"},
+    {79, "wetmedia"},
+    {80, "wetmedia"},
+    {81, "wetmedia"},
     {82, "document"},
     {83, ""},
 };
@@ -328,6 +332,60 @@ TEST(Wiring, StartUpFillsEveryHostCallbackAndSlotOfABuiltOwner) {
                        std::end(kSlotsLeftEmpty);
     EXPECT_EQ(slots[i] == nullptr, empty) << "host slot " << i;
   }
+}
+
+// What start-up hands the engine answers as its owners do: the liquid-ink
+// buffers of a thread with their sizes, the clone sampling's four pixels
+// and their blend, and the plug-ins' update rectangles queued for the
+// stroke's view.
+TEST(Wiring, TheEnginesBufferSamplingAndViewCallbacksReachTheirOwners) {
+  bwtest::WireProcess();
+  const engine_host_callbacks& cb = engine_state().callbacks;
+  ASSERT_TRUE(ensure_liquid_ink_buffers(300));
+  EXPECT_EQ(cb.thread_row_cursor_storage(0), liquid_ink_row_buffer(0, 0));
+  EXPECT_EQ(cb.thread_mask_row_buffer(0), liquid_ink_row_buffer(1, 0));
+  EXPECT_NE(cb.thread_row_cursor_storage(0), cb.thread_mask_row_buffer(0));
+  EXPECT_GE(cb.thread_row_cursor_capacity(), 300);
+  EXPECT_EQ(cb.mask_row_buffer_capacity(), cb.thread_row_cursor_capacity());
+  EXPECT_EQ(cb.thread_scratch_area(0), liquid_ink_scratch_area(0));
+  EXPECT_EQ(cb.scratch_area_capacity(), kInkScratchEntries);
+  EXPECT_EQ(cb.thread_scratch_area(-1), nullptr);
+
+  canvas* doc = NewPicture(64, 64, "updates", 0x00FFFFFF, false);
+  ASSERT_NE(doc, nullptr);
+  // Between the centres of two pixels the clone sampling takes both and
+  // blends them: each channel lies strictly between theirs.
+  const uint32_t pair[2] = {0x00000000, 0x00FE80FE};
+  ASSERT_TRUE(WritePictureRow(doc->colour_plane.GetPicture(), 3, 2, 2, pair));
+  ASSERT_TRUE(WritePictureRow(doc->colour_plane.GetPicture(), 4, 2, 2, pair));
+  EnginePixel top[2] = {}, bottom[2] = {};
+  uint16_t fx = 0, fy = 0;
+  cb.fetch_sample_quad(doc, 0, 3 << 16, (3 << 16) + 0x8000, top, bottom, &fx, &fy, 0, 0);
+  EXPECT_EQ(top[0], 0u);
+  EXPECT_EQ(top[1], 0x00FE80FEu);
+  EXPECT_EQ(bottom[1], 0x00FE80FEu);
+  const EnginePixel blend = cb.blend_sample_quad(top, bottom, fx, fy);
+  for (int shift : {16, 8, 0}) {
+    const uint32_t got = (blend >> shift) & 0xFF, right = (pair[1] >> shift) & 0xFF;
+    EXPECT_GT(got, 0u) << shift;
+    EXPECT_LT(got, right) << shift;
+  }
+  EditArea area{};
+  doc->edit_area = &area;
+  engine_host_store().stroke_canvas = doc;
+  reset_pending_view_updates_for_tests();
+  set_auto_painting_active(true);  // queued, not drawn
+  const QDRect painted{4, 5, 10, 12};
+  cb.add_view_update_rect(&painted);
+  ASSERT_EQ(pending_view_updates().rects.size(), 1u);
+  EXPECT_EQ(pending_view_updates().rects[0].left, 5);
+  EXPECT_EQ(pending_view_updates().rects[0].bottom, 10);
+  engine_host_store().stroke_canvas = nullptr;
+  cb.add_view_update_rect(&painted);  // no stroke: nothing queued
+  EXPECT_EQ(pending_view_updates().rects.size(), 1u);
+  reset_pending_view_updates_for_tests();
+  doc->edit_area = nullptr;
+  delete doc;
 }
 
 // The brush models and the watercolour layer reach the engine's brush table

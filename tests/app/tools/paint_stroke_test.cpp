@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/pen_fixture.h"
@@ -19,6 +21,7 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/undo/UndoEntry.h"
@@ -34,6 +37,7 @@
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/wetmedia/ImpastoMap.h"
+#include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
@@ -554,11 +558,58 @@ TEST_F(PaintedStrokeTest, StrokeEndClosesItsUndoEntryAndReportsWhatWasNotSaved) 
   EXPECT_EQ(pixel(25, 10), 0xFFFFFFu);
 }
 
+// A dab of the watercolour method on a clean layer lays the brush colour's
+// densities into the pigment plane and water into the water plane, and the
+// rebuilt display shows that colour again.
+TEST_F(PaintedStrokeTest, AWatercolourDabShowsTheBrushColour) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  water_color_layer* wl = new_watercolor_layer_object(document, nullptr);
+  ASSERT_NE(wl, nullptr);
+  ASSERT_TRUE(init_watercolor_buffers(wl));
+  document->current_floater = wl;
+  engine_host_variables& h = engine_host_store();
+  brush_variant& v = h.variant;
+  v.pen_type = kPenGrainWetSubtractive;
+  v.wet = 1;
+  v.delayed_diffuse = 1;
+  v.wetness = 1.0f;
+  // A flat mid-grey paper: every covered pixel takes the same share.
+  std::vector<uint8_t> paper(16 * 16, 128);
+  uint8_t* paper_pixels = paper.data();
+  h.grain_pixels = &paper_pixels;
+  h.grain_width = h.grain_height = h.grain_row_bytes = 16;
+  constexpr uint32_t kNavy = 0x00283C8C;
+  h.current_colour = kNavy;
+  h.dab.dab_colour = kNavy;
+  h.dab_proc = stamp_wet_dab;
+  engine_state().row_proc = row_proc_wet;
+  engine_state().merge_proc = paint_grain_wet_subtractive;
+  ASSERT_TRUE(play_first_point(At(40, 20, 0)));
+  finish_paint_stroke();
+  // Plane coordinates: the layer object sits at the canvas origin.
+  const uint32_t pigment = GetPicturePixel(watercolor_pigment_plane(wl), 20, 40);
+  EXPECT_NE(pigment, 0u) << "no pigment in the pigment plane";
+  EXPECT_GT(std::bit_cast<float>(GetPicturePixel(watercolor_water_plane(wl), 20, 40)), 0.0f)
+      << "no water in the water plane";
+  ASSERT_EQ(update_watercolor_rect(wl, nullptr, false), 1);
+  const uint32_t shown = GetPicturePixel(colour_plane_of(wl), 20, 40);
+  for (int shift : {16, 8, 0}) {
+    const int want = int((kNavy >> shift) & 0xFF), got = int((shown >> shift) & 0xFF);
+    EXPECT_NEAR(got, want, 6) << std::hex << "shown 0x" << shown << " channel at bit " << shift;
+  }
+  EXPECT_EQ(shown >> 24, 0u) << "pigment shows opaque";
+  h.grain_pixels = nullptr;
+  document->current_floater = nullptr;
+  release_cruiser(wl);
+}
+
 TEST_F(PaintedStrokeTest, WatercolourLayerIsWettedAndShownAsTheStrokePaints) {
   canvas* document = Document(80, 40);
   ASSERT_NE(document, nullptr);
   water_color_layer* wl = new_watercolor_layer_object(document, nullptr);
   ASSERT_NE(wl, nullptr);
+  const uint8_t stored_delayed_diffuse = wl->delayed_diffuse;
   document->current_floater = wl;
   brush_variant& v = engine_host_store().variant;
   v.wet = 1;
@@ -596,8 +647,61 @@ TEST_F(PaintedStrokeTest, WatercolourLayerIsWettedAndShownAsTheStrokePaints) {
   v.wet = 1;
   v.delayed_diffuse = 0;
   stroke_dab_plotted(QDRect{0, 0, 5, 5}, true);
-  EXPECT_EQ(wl->delayed_diffuse, 0);
+  EXPECT_EQ(wl->delayed_diffuse, stored_delayed_diffuse);
   EXPECT_EQ(wl->dry, 1);
+  document->current_floater = nullptr;
+  release_cruiser(wl);
+}
+
+std::vector<int16_t>& simple_records() {
+  static std::vector<int16_t> records;
+  return records;
+}
+bool g_script_playing = false;
+
+// The layer's delayed-diffusion byte is the document's: a stroke goes by
+// the variant's and leaves the byte alone. A played script brings its
+// recorded time steps along: the stroke runs none of its own meanwhile.
+TEST_F(PaintedStrokeTest, WatercolourStrokesLeaveTheLayersByteAndPlayedStepsAlone) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  brush_variant& v = engine_host_store().variant;
+  v.delayed_diffuse = 0;
+  water_color_layer* wl = new_watercolor_layer_object(document, nullptr);
+  ASSERT_NE(wl, nullptr);
+  ASSERT_EQ(wl->delayed_diffuse, 0);
+  document->current_floater = wl;
+  DocumentScriptServices scripts;
+  scripts.record_simple_command = [](int16_t type) { simple_records().push_back(type); };
+  scripts.script_playing = [] { return g_script_playing; };
+  bw::seams::install(scripts);
+  simple_records().clear();
+  v.wet = 1;
+  v.delayed_diffuse = 1;
+  PaintStrokeState& s = paint_stroke_state();
+  ASSERT_TRUE(resolve_stroke_target());
+  ASSERT_TRUE(push_paint_undo(1));
+  s.live_display = true;
+  bw::platform::SetVirtualTickCount(7);
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, true);
+  EXPECT_EQ(wl->time_stamp, 7u);
+  EXPECT_EQ(wl->delayed_diffuse, 0) << "the stroke overwrote the layer's byte";
+
+  // Played back: the refresh and the stroke's end run no step (the layer
+  // holds no water, so a step would dry it and record itself).
+  v.delayed_diffuse = 0;
+  g_script_playing = true;
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, true);
+  finish_paint_stroke();
+  EXPECT_EQ(wl->dry, 0);
+  EXPECT_TRUE(simple_records().empty());
+  // Painted live, the refresh steps and records the step.
+  g_script_playing = false;
+  ASSERT_TRUE(push_paint_undo(1));
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, true);
+  EXPECT_EQ(wl->dry, 1);
+  EXPECT_EQ(simple_records(), std::vector<int16_t>{kRecordDiffuseWaterColorLayer});
+  bw::seams::install(DocumentScriptServices{});
   document->current_floater = nullptr;
   release_cruiser(wl);
 }

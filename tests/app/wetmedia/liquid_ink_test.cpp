@@ -113,6 +113,32 @@ TEST_F(LiquidInkTest, InkAboveTheThresholdShowsWithSoftEdges) {
   EXPECT_NE(Shown(6, 6) & 0xFFFFFFu, 0x336699u);
 }
 
+// The relief is lit as a height field over rows that grow downward: a
+// slope faces the side it falls toward, and the light brightens the side
+// that faces it.
+TEST_F(LiquidInkTest, TheLightBrightensTheSlopeThatFacesIt) {
+  layer_->relief = 1.0f;
+  Renderer::CEmap map;
+  map.init_lightvec();
+  struct Case {
+    const char* light_from;
+    double x, y;
+    float facing_h01, facing_h10;  // heights right of and below h00 = 0
+  };
+  // From the left: ink rising to the right faces left. From above (row 0):
+  // ink rising downward faces up.
+  const Case cases[] = {{"the left", -1.0, 0.0, 0.5f, 0.0f}, {"above", 0.0, -1.0, 0.0f, 0.5f}};
+  for (const Case& c : cases) {
+    map.set_light(c.x, c.y, 1.0);
+    const uint32_t facing =
+        shade_liquid_ink_pixel(*layer_, &map, 0x808080, 0.0f, c.facing_h01, c.facing_h10);
+    const uint32_t away =
+        shade_liquid_ink_pixel(*layer_, &map, 0x808080, 0.0f, -c.facing_h01, -c.facing_h10);
+    EXPECT_GT(facing & 0xFF, away & 0xFF) << "light from " << c.light_from << std::hex
+                                          << ": facing 0x" << facing << ", away 0x" << away;
+  }
+}
+
 TEST_F(LiquidInkTest, CopiesKeepTheirSettings) {
   layer_->threshold = 0.25f;
   layer_->relief = 3.0f;

@@ -124,6 +124,11 @@ TEST_F(FloaterCopyTest, CancellingDuringTheDepthPlaneLeavesNothingBehind) {
   // The copy spills to the scratch file (the view scratch tiles let go).
   free_thread_scratch_tiles(&picture_thread_scratch());
   SetBudget(12);
+  // The tiles beyond the budget go too, as a smaller budget takes them: a
+  // larger team leaves more of them behind, which the copy would otherwise
+  // take before it spills.
+  const uint32_t count = m_->tile_count.load();
+  if (count > 12) free_mem(m_, int32_t((count - 12) * uint32_t(kTileRecordBytes)));
   const int32_t held = HeldPositions();
   layer* l = Painted(QDRect{0, 0, 500, 700}, "l");
   ASSERT_TRUE(

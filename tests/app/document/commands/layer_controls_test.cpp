@@ -232,8 +232,10 @@ TEST(LayerControls, StrokeWidthSetsTheStrokedFlag) {
   set_shape_stroke_width(s, 2 << 16);
   EXPECT_EQ(s->stroke_width, 2 << 16);
   EXPECT_NE(s->flags & kFloaterShapeStroked, 0u);
-  // The 16.16 width goes out as a short value: its low 16 bits.
-  EXPECT_EQ(ControlFakes::values[kSourceShapeStrokeWidth], uint16_t(2 << 16));
+  // The 16.16 width goes out whole, as a 16.16 cell.
+  EXPECT_EQ(ControlFakes::values[kSourceShapeStrokeWidth], 2 << 16);
+  set_shape_stroke_width(s, 5 << 15);
+  EXPECT_EQ(ControlFakes::values[kSourceShapeStrokeWidth], 5 << 15);
   set_shape_stroke_width(s, 0);
   EXPECT_EQ(s->flags & kFloaterShapeStroked, 0u);
 }

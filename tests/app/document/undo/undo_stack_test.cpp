@@ -134,6 +134,21 @@ TEST_F(UndoTest, TilesThatCannotBeSavedAreCounted) {
   EXPECT_EQ(undo_failure_count(), 0);
 }
 
+// A depth tile asked to be saved without a saved plane of its own does not
+// land in the entry's colour copy (Undo would put depth into the colour).
+TEST_F(UndoTest, ATileOfAnotherPlaneIsNotSavedAsColour) {
+  Paint({0, 0, 240, 240}, 0x00112233, 7);
+  const uint32_t colour = ColourCrc();
+  ASSERT_TRUE(push_undo_entry_kind(doc_, false, 1, nullptr));
+  EXPECT_EQ(save_tile_for_undo(doc_->depth_plane.GetPicture(), 0, 0, true, nullptr), 1);
+  EXPECT_EQ(undo_failure_count(), 1);
+  EXPECT_EQ(save_tile_for_undo(doc_->colour_plane.GetPicture(), 0, 0, true, nullptr), 0);
+  FillRect(doc_->colour_plane, {0, 0, 240, 240}, 0x00445566);
+  finish_undo_entry();
+  undo_command(false);
+  EXPECT_EQ(ColourCrc(), colour);
+}
+
 TEST_F(UndoTest, RectanglesAreClippedToThePicture) {
   ASSERT_TRUE(save_rect_for_undo(doc_, {-50, -50, 10, 10}, 1));
   EXPECT_EQ(GetSavedTileBounds(Top()->saved_planes[kSavedColour].GetPicture()),
