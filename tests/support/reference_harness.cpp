@@ -4,9 +4,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -630,6 +632,151 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
   return run;
 }
 
+// --- Shipped variants -------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kVariantCanvasWidth = 360;
+constexpr int32_t kVariantCanvasHeight = 240;
+constexpr int32_t kVariantTile = 120;
+constexpr uint32_t kVariantPaper = 0x00F4EFE4;  // the same warm white as the scenes
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+std::string StemPart(const std::string& name) {
+  std::string out;
+  for (char ch : name) out += ch == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+// The stroke a tablet gives: an S across the canvas, a point every two
+// pixels, pressure rising to full in the middle and easing off, the pen
+// tilting further as it goes.
+std::string VariantScript(const ShippedVariant& v) {
+  std::ostringstream out;
+  out << "new width " << kVariantCanvasWidth << " height " << kVariantCanvasHeight
+      << " resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 paper_color red "
+      << ((kVariantPaper >> 16) & 0xFF) << " green " << ((kVariantPaper >> 8) & 0xFF) << " blue "
+      << (kVariantPaper & 0xFF) << "\n";
+  out << "start_random 1234567 7654321\n";
+  out << "variant \"Brushwerk Brushes\" \"" << v.category << "\" \"" << v.variant << "\"\n";
+  out << "stroke_start\n";
+  constexpr int kPoints = 140;
+  for (int i = 0; i < kPoints; ++i) {
+    const double f = double(i) / (kPoints - 1);
+    const double x = 40.0 + 280.0 * f;
+    const double y = 120.0 + 55.0 * std::sin(f * 6.2831853);
+    const double pressure = 0.25 + 0.75 * std::sin(f * 3.1415927);
+    const double tilt = 0.15 + 0.5 * f;
+    char line[128];
+    std::snprintf(line, sizeof line, "pnt x %.2f y %.2f time %d prs %.2f tlt %.2f brg 0.30\n", x, y,
+                  i, pressure, tilt);
+    out << line;
+  }
+  out << "stroke_end\n";
+  out << "save_as \"stroke.png\" type 3 flags 0\n";
+  return out.str();
+}
+
+bool DecodeRgbPng(const std::filesystem::path& path, int32_t* width, int32_t* height,
+                  std::vector<uint32_t>* pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  *width = int32_t(image.width);
+  *height = int32_t(image.height);
+  pixels->assign(size_t(*width) * size_t(*height), 0);
+  for (size_t i = 0; i < pixels->size(); ++i)
+    (*pixels)[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+  return true;
+}
+
+// One line per tile of the picture, as DumpTiles writes them, in tiles of
+// `kVariantTile`.
+std::string DumpPicture(const std::vector<uint32_t>& words, int32_t width, int32_t height) {
+  std::ostringstream out;
+  for (int32_t ty = 0; ty * kVariantTile < height; ++ty) {
+    for (int32_t tx = 0; tx * kVariantTile < width; ++tx) {
+      uLong crc = crc32(0L, Z_NULL, 0);
+      for (int32_t y = ty * kVariantTile; y < std::min(height, (ty + 1) * kVariantTile); ++y) {
+        const int32_t x0 = tx * kVariantTile, x1 = std::min(width, (tx + 1) * kVariantTile);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(&words[size_t(y) * size_t(width) + x0]),
+                    uInt((x1 - x0) * 4));
+      }
+      char line[64];
+      std::snprintf(line, sizeof line, "picture %d %d %08lx\n", int(ty), int(tx),
+                    static_cast<unsigned long>(crc));
+      out << line;
+    }
+  }
+  return out.str();
+}
+
+}  // namespace
+
+std::vector<ShippedVariant> ShippedVariants() {
+  namespace fs = std::filesystem;
+  std::vector<ShippedVariant> out;
+  const fs::path library = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes";
+  std::error_code ec;
+  for (const auto& category : fs::directory_iterator(library, ec)) {
+    if (!category.is_directory()) continue;
+    for (const auto& file : fs::directory_iterator(category.path(), ec)) {
+      if (file.path().extension() != ".xml") continue;
+      ShippedVariant v;
+      v.category = category.path().filename().string();
+      v.variant = file.path().stem().string();
+      v.stem = "variant." + StemPart(v.category) + "." + StemPart(v.variant);
+      out.push_back(v);
+    }
+  }
+  std::sort(out.begin(), out.end(),
+            [](const ShippedVariant& a, const ShippedVariant& b) { return a.stem < b.stem; });
+  return out;
+}
+
+ReferenceRun PlayVariantStroke(const ShippedVariant& v, int threads,
+                               const std::filesystem::path& folder) {
+  ReferenceRun run;
+  bwtest::WriteFileBytes(folder / "stroke.txt", VariantScript(v));
+  // The child's leak check stays off: a first font look-up in the fresh
+  // cache folder leaks inside the system's font library, which is not what
+  // these pictures check.
+  const std::string command =
+      "cd " + Quoted(folder.string()) +
+      " && ASAN_OPTIONS=detect_leaks=0 OMP_NUM_THREADS=" + std::to_string(threads) + " " +
+      Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
+      Quoted((folder / "home").string()) + " --script stroke.txt --quit-when-idle >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = bwtest::ReadFileBytes(folder / "out.txt");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      output.find("alerts logged 0") == std::string::npos) {
+    run.failure = "the script did not play cleanly:\n" + output;
+    return run;
+  }
+  if (!DecodeRgbPng(folder / "stroke.png", &run.width, &run.height, &run.composite)) {
+    run.failure = "no picture was saved:\n" + output;
+    return run;
+  }
+  const std::vector<uint32_t> paper(run.composite.size(), kVariantPaper);
+  run.before = DumpPicture(paper, run.width, run.height);
+  run.after = DumpPicture(run.composite, run.width, run.height);
+  run.dump = run.after;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return run;
+}
+
 // --- References -------------------------------------------------------------------
 
 namespace {
@@ -667,23 +814,28 @@ std::string FirstDifferences(const std::string& a, const std::string& b, int mos
 }
 
 std::string CheckAgainstReference(const ReferenceCase& c, const ReferenceRun& run) {
+  return CheckAgainstReference(std::string(c.name), run);
+}
+
+std::string CheckAgainstReference(const std::string& name, const ReferenceRun& run) {
   const auto dir = ReferenceDir();
-  const auto text = dir / (std::string(c.name) + ".txt");
-  const auto png = dir / (std::string(c.name) + ".png");
+  const auto text = dir / (name + ".txt");
+  const auto png = dir / (name + ".png");
   if (std::getenv("BW_UPDATE_REFERENCES") != nullptr) {
     std::filesystem::create_directories(dir);
     bwtest::WriteFileBytes(text, run.dump);
     if (!WritePng(png, run.width, run.height, run.composite)) return "cannot write " + png.string();
-    const auto layer_png = dir / (std::string(c.name) + ".layer.png");
-    if (!WritePng(layer_png, run.width, run.height, run.layer_picture))
+    const auto layer_png = dir / (name + ".layer.png");
+    if (!run.layer_picture.empty() &&
+        !WritePng(layer_png, run.width, run.height, run.layer_picture))
       return "cannot write " + layer_png.string();
     return {};
   }
   const std::string reference = bwtest::ReadFileBytes(text);
   if (reference == run.dump) return {};
   const auto out = DiffDir();
-  const auto actual_png = out / (std::string(c.name) + ".actual.png");
-  const auto diff_png = out / (std::string(c.name) + ".diff.png");
+  const auto actual_png = out / (name + ".actual.png");
+  const auto diff_png = out / (name + ".diff.png");
   WritePng(actual_png, run.width, run.height, run.composite);
   int32_t w = 0, h = 0;
   std::vector<uint32_t> expected;

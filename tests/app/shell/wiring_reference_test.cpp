@@ -5,15 +5,22 @@
 // BW_UPDATE_REFERENCES=1, README "Reference pictures").
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <future>
+
 #include "support/reference_harness.h"
+#include "support/test_env.h"
 
 namespace {
 
 using bwtest::reference::CheckAgainstReference;
 using bwtest::reference::FirstDifferences;
+using bwtest::reference::PlayVariantStroke;
 using bwtest::reference::ReferenceCase;
 using bwtest::reference::ReferenceRun;
 using bwtest::reference::RunReferenceCase;
+using bwtest::reference::ShippedVariant;
+using bwtest::reference::ShippedVariants;
 using bwtest::reference::StrokeDriver;
 
 // Pen types ("pen-type" method codes) and dab types of the families.
@@ -74,6 +81,59 @@ TEST_P(ReferenceStroke, MatchesItsReferenceAtOneAndFourThreads) {
 INSTANTIATE_TEST_SUITE_P(Families, ReferenceStroke, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ReferenceCase>& info) {
                            return std::string(info.param.name);
+                         });
+
+// The shipped variants whose stroke cannot reach the saved picture of a
+// played script yet, with what is missing; every other variant must paint.
+const char* WhyNotPaintedYet(const ShippedVariant& v) {
+  static const struct {
+    const char* category;
+    const char* variant;  // null: the whole category
+    const char* why;
+  } kNotYet[] = {
+      {"Cloners", nullptr, "a played script has no way to choose a clone source"},
+      {"Pencils and Chalk", nullptr, "the paper library is not built: grain methods have no paper"},
+      {"Markers", "Felt Marker", "the paper library is not built: grain methods have no paper"},
+      {"Watercolour", "Digital Wash",
+       "the paper library is not built: grain methods have no paper"},
+      {"Liquid Ink", nullptr, "the liquid-ink layer's ink does not reach the saved picture"},
+  };
+  for (const auto& n : kNotYet)
+    if (v.category == n.category && (n.variant == nullptr || v.variant == n.variant)) return n.why;
+  return nullptr;
+}
+
+// Every variant of the shipped library paints its stroke, the same at one
+// and four threads, and matches its reference picture.
+class ShippedVariantStroke : public ::testing::TestWithParam<ShippedVariant> {};
+
+TEST_P(ShippedVariantStroke, PaintsItsReferenceAtOneAndFourThreads) {
+  const ShippedVariant& v = GetParam();
+  // The two programs run side by side: each is a process of its own.
+  const auto folder_one = bwtest::FreshDir("variant-stroke"),
+             folder_four = bwtest::FreshDir("variant-stroke");
+  auto at_four =
+      std::async(std::launch::async, [&] { return PlayVariantStroke(v, 4, folder_four); });
+  const ReferenceRun one = PlayVariantStroke(v, 1, folder_one);
+  const ReferenceRun four = at_four.get();
+  ASSERT_EQ(one.failure, "");
+  ASSERT_EQ(four.failure, "");
+  EXPECT_TRUE(one.dump == four.dump) << "one and four threads paint differently";
+  if (const char* why = WhyNotPaintedYet(v))
+    EXPECT_TRUE(one.after == one.before)
+        << "it paints now (" << why << " no longer holds): regenerate its reference";
+  else
+    EXPECT_FALSE(one.after == one.before) << v.category << "/" << v.variant << " painted nothing";
+  const std::string difference = CheckAgainstReference(v.stem, one);
+  EXPECT_TRUE(difference.empty()) << v.stem << ": " << difference;
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, ShippedVariantStroke, ::testing::ValuesIn(ShippedVariants()),
+                         [](const ::testing::TestParamInfo<ShippedVariant>& info) {
+                           std::string name;
+                           for (char ch : info.param.stem.substr(8))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
                          });
 
 }  // namespace
