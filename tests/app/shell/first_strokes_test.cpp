@@ -91,6 +91,11 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
   EXPECT_EQ(bytes(folder / "first_strokes.png"), bytes(folder / "again" / "first_strokes.png"));
+  // The README shows this very picture.
+  EXPECT_TRUE(bytes(folder / "first_strokes.png") ==
+              bytes(bwtest::SourceDir() / "docs" / "first_strokes.png"))
+      << "docs/first_strokes.png is not the script's picture: copy the one ./run.sh writes "
+         "(build/release/first_strokes/first_strokes.png)";
 
   Decoded png;
   ASSERT_TRUE(DecodePng(folder / "first_strokes.png", &png));
