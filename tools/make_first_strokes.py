@@ -73,8 +73,7 @@ def make():
     s.add("start_random 1234567 7654321")
 
     # Sky: a watercolour wash on its wet layer, dried and dropped onto the
-    # canvas so that the dry media paint over it. (The bristle models cost
-    # the most per point: their strokes are few and short.)
+    # canvas so that the dry media paint over it.
     s.variant("Watercolour", "Wet Spatter")
     for row in range(3):
         y = 80 + row * 60
@@ -87,10 +86,12 @@ def make():
     s.stroke(line(60, 330, 1140, 320, wave=14, waves=1.0), pressure=(0.2, 0.7, 0.2))
 
     # Hills: bristle strokes, then the digital oil's.
+    # (The bristle model sets up its bristles once, at about half a second
+    # of processor time, and then costs the most per point: its strokes are
+    # few, short and of one variant.)
     s.variant("Acrylics", "Flat Acrylic")
-    s.stroke(line(40, 420, 300, 396, wave=16, waves=0.5))
-    s.variant("Acrylics", "Round Acrylic")
-    s.stroke(line(900, 420, 1160, 446, wave=-14, waves=0.5))
+    s.stroke(line(40, 420, 220, 404, wave=12, waves=0.5))
+    s.stroke(line(980, 420, 1160, 440, wave=-10, waves=0.5))
     s.variant("Oils", "Oil Filbert")
     for k in range(4):
         s.stroke(line(120 + k * 40, 470 + k * 24, 1080 - k * 30, 460 + k * 26, wave=18))
