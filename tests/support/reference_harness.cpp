@@ -27,6 +27,7 @@
 #include "BrushEngine/models/bristle/BristleRenderers.h"
 #include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/StrokeRecords.h"
+#include "app/brushes/VariantXml.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/PointCompositing.h"
@@ -420,7 +421,7 @@ struct Scene {
 
 // --- Strokes --------------------------------------------------------------------
 
-void SetUpVariant(Host& host, const ReferenceCase& c) {
+void SetUpVariant(Host& host, const ReferenceCase& c, const brush_variant* shipped) {
   brush_variant& v = host.variant;
   v.dab_type = c.dab_type;
   v.pen_type = int16_t(c.pen_type);
@@ -447,6 +448,9 @@ void SetUpVariant(Host& host, const ReferenceCase& c) {
     *kind = int8_t(AnimatorKind::None);
   v.grain = 0.5f;
   v.depth = 0.5f;
+  // A shipped variant paints with its own record; the host's state below
+  // (colours, opacity, depth pass) is the scene's.
+  if (shipped != nullptr) copy_brush_variant(&v, shipped);
   host.dab.mask_mode = 1;
   // Bit 1 the colour pass, bit 2 the depth pass.
   host.dab.z_drawing_type = uint8_t(c.z_drawing_type);
@@ -567,7 +571,9 @@ std::string Section(const char* name, const std::string& body) {
 
 }  // namespace
 
-ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
+namespace {
+
+ReferenceRun RunCase(const ReferenceCase& c, int threads, const brush_variant* shipped) {
   ReferenceRun run;
   run.width = kCanvasWidth;
   run.height = kCanvasHeight;
@@ -597,7 +603,7 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
     host.Install();
     // The engine's own start-up: per-thread records, pen scratch.
     alloc_dab_thread_state();
-    SetUpVariant(host, c);
+    SetUpVariant(host, c, shipped);
 
     run.before = DumpScene(scene.doc, scene.painted, nullptr);
     if (!push_floater_undo_entry(scene.doc, scene.painted, false, kStrokeCommand, nullptr)) {
@@ -630,6 +636,33 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
   run.dump = Section("before", run.before) + Section("after", run.after) +
              Section("undone", run.after_undo) + Section("redone", run.after_redo);
   return run;
+}
+
+}  // namespace
+
+ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
+  return RunCase(c, threads, nullptr);
+}
+
+ReferenceRun RunShippedVariantCase(const ShippedVariant& v, int threads) {
+  const std::filesystem::path file = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes" /
+                                     v.category / (v.variant + ".xml");
+  brush_variant record;
+  std::vector<int16_t> errors;
+  if (!ParseVariantXml(&record, std::string_view(bwtest::ReadFileBytes(file)), v.variant,
+                       &errors)) {
+    ReferenceRun run;
+    run.failure = "the variant file does not read: " + file.string();
+    return run;
+  }
+  const ReferenceCase c{v.stem.c_str(),
+                        StrokeDriver::kClassicDabs,
+                        record.pen_type,
+                        record.dab_type,
+                        record.z_drawing_type,
+                        true,
+                        ""};
+  return RunCase(c, threads, &record);
 }
 
 // --- Shipped variants -------------------------------------------------------------

@@ -85,6 +85,10 @@ inline void PrintTo(const ShippedVariant& v, std::ostream* out) {
 }
 // Every variant file of the shipped library, in name order.
 std::vector<ShippedVariant> ShippedVariants();
+// A shipped variant of the classic dabs (dab-type 4 or less) painted in the
+// scene of RunReferenceCase instead, where a clone source and a paper are
+// at hand: its own record from its file, with the scene's colours.
+ReferenceRun RunShippedVariantCase(const ShippedVariant& v, int threads);
 // Plays the case in `folder` (made by the caller, its working folder and
 // home), with `threads` painting threads.
 ReferenceRun PlayVariantStroke(const ShippedVariant& v, int threads,

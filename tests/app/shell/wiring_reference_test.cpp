@@ -19,6 +19,7 @@ using bwtest::reference::PlayVariantStroke;
 using bwtest::reference::ReferenceCase;
 using bwtest::reference::ReferenceRun;
 using bwtest::reference::RunReferenceCase;
+using bwtest::reference::RunShippedVariantCase;
 using bwtest::reference::ShippedVariant;
 using bwtest::reference::ShippedVariants;
 using bwtest::reference::StrokeDriver;
@@ -84,44 +85,60 @@ INSTANTIATE_TEST_SUITE_P(Families, ReferenceStroke, ::testing::ValuesIn(kCases),
                          });
 
 // The shipped variants whose stroke cannot reach the saved picture of a
-// played script yet, with what is missing; every other variant must paint.
-const char* WhyNotPaintedYet(const ShippedVariant& v) {
-  static const struct {
-    const char* category;
-    const char* variant;  // null: the whole category
-    const char* why;
-  } kNotYet[] = {
-      {"Cloners", nullptr, "a played script has no way to choose a clone source"},
-      {"Pencils and Chalk", nullptr, "the paper library is not built: grain methods have no paper"},
-      {"Markers", "Felt Marker", "the paper library is not built: grain methods have no paper"},
-      {"Watercolour", "Digital Wash",
+// played script yet, with what is missing. Those of the classic dabs paint
+// in the reference scene instead, which has a clone source and a paper;
+// the others are pinned to paint nothing until the piece lands. Every
+// other variant must paint in the played script.
+struct NotYet {
+  const char* category;
+  const char* variant;  // null: the whole category
+  bool in_scene;
+  const char* why;
+};
+const NotYet* WhyNotPaintedYet(const ShippedVariant& v) {
+  static const NotYet kNotYet[] = {
+      {"Cloners", nullptr, true, "a played script has no way to choose a clone source"},
+      {"Pencils and Chalk", nullptr, true,
        "the paper library is not built: grain methods have no paper"},
-      {"Liquid Ink", nullptr, "the liquid-ink layer's ink does not reach the saved picture"},
+      {"Markers", "Felt Marker", false,
+       "the digital-wet methods paint nothing, in a played script or in the scene"},
+      {"Watercolour", "Digital Wash", false,
+       "the digital-wet methods paint nothing, in a played script or in the scene"},
+      {"Liquid Ink", nullptr, false, "the liquid-ink layer's ink does not reach the saved picture"},
   };
-  for (const auto& n : kNotYet)
-    if (v.category == n.category && (n.variant == nullptr || v.variant == n.variant)) return n.why;
+  for (const NotYet& n : kNotYet)
+    if (v.category == n.category && (n.variant == nullptr || v.variant == n.variant)) return &n;
   return nullptr;
 }
 
-// Every variant of the shipped library paints its stroke, the same at one
-// and four threads, and matches its reference picture.
 class ShippedVariantStroke : public ::testing::TestWithParam<ShippedVariant> {};
 
 TEST_P(ShippedVariantStroke, PaintsItsReferenceAtOneAndFourThreads) {
   const ShippedVariant& v = GetParam();
-  // The two programs run side by side: each is a process of its own.
-  const auto folder_one = bwtest::FreshDir("variant-stroke"),
-             folder_four = bwtest::FreshDir("variant-stroke");
-  auto at_four =
-      std::async(std::launch::async, [&] { return PlayVariantStroke(v, 4, folder_four); });
-  const ReferenceRun one = PlayVariantStroke(v, 1, folder_one);
-  const ReferenceRun four = at_four.get();
-  ASSERT_EQ(one.failure, "");
-  ASSERT_EQ(four.failure, "");
+  const NotYet* not_yet = WhyNotPaintedYet(v);
+  ReferenceRun one, four;
+  if (not_yet != nullptr && not_yet->in_scene) {
+    one = RunShippedVariantCase(v, 1);
+    ASSERT_EQ(one.failure, "");
+    four = RunShippedVariantCase(v, 4);
+    ASSERT_EQ(four.failure, "");
+    EXPECT_TRUE(one.after_undo == one.before) << "undo does not restore the picture";
+    EXPECT_TRUE(one.after_redo == one.after) << "redo does not repeat the stroke";
+  } else {
+    // The two programs run side by side: each is a process of its own.
+    const auto folder_one = bwtest::FreshDir("variant-stroke"),
+               folder_four = bwtest::FreshDir("variant-stroke");
+    auto at_four =
+        std::async(std::launch::async, [&] { return PlayVariantStroke(v, 4, folder_four); });
+    one = PlayVariantStroke(v, 1, folder_one);
+    four = at_four.get();
+    ASSERT_EQ(one.failure, "");
+    ASSERT_EQ(four.failure, "");
+  }
   EXPECT_TRUE(one.dump == four.dump) << "one and four threads paint differently";
-  if (const char* why = WhyNotPaintedYet(v))
+  if (not_yet != nullptr && !not_yet->in_scene)
     EXPECT_TRUE(one.after == one.before)
-        << "it paints now (" << why << " no longer holds): regenerate its reference";
+        << "it paints now (" << not_yet->why << " no longer holds): regenerate its reference";
   else
     EXPECT_FALSE(one.after == one.before) << v.category << "/" << v.variant << " painted nothing";
   const std::string difference = CheckAgainstReference(v.stem, one);
