@@ -4,9 +4,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include "BrushEngine/models/bristle/BristleRenderers.h"
 #include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/StrokeRecords.h"
+#include "app/brushes/VariantXml.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/PointCompositing.h"
@@ -418,7 +421,7 @@ struct Scene {
 
 // --- Strokes --------------------------------------------------------------------
 
-void SetUpVariant(Host& host, const ReferenceCase& c) {
+void SetUpVariant(Host& host, const ReferenceCase& c, const brush_variant* shipped) {
   brush_variant& v = host.variant;
   v.dab_type = c.dab_type;
   v.pen_type = int16_t(c.pen_type);
@@ -445,6 +448,9 @@ void SetUpVariant(Host& host, const ReferenceCase& c) {
     *kind = int8_t(AnimatorKind::None);
   v.grain = 0.5f;
   v.depth = 0.5f;
+  // A shipped variant paints with its own record; the host's state below
+  // (colours, opacity, depth pass) is the scene's.
+  if (shipped != nullptr) copy_brush_variant(&v, shipped);
   host.dab.mask_mode = 1;
   // Bit 1 the colour pass, bit 2 the depth pass.
   host.dab.z_drawing_type = uint8_t(c.z_drawing_type);
@@ -565,7 +571,9 @@ std::string Section(const char* name, const std::string& body) {
 
 }  // namespace
 
-ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
+namespace {
+
+ReferenceRun RunCase(const ReferenceCase& c, int threads, const brush_variant* shipped) {
   ReferenceRun run;
   run.width = kCanvasWidth;
   run.height = kCanvasHeight;
@@ -595,7 +603,7 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
     host.Install();
     // The engine's own start-up: per-thread records, pen scratch.
     alloc_dab_thread_state();
-    SetUpVariant(host, c);
+    SetUpVariant(host, c, shipped);
 
     run.before = DumpScene(scene.doc, scene.painted, nullptr);
     if (!push_floater_undo_entry(scene.doc, scene.painted, false, kStrokeCommand, nullptr)) {
@@ -627,6 +635,178 @@ ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
   omp_set_num_threads(kept_threads);
   run.dump = Section("before", run.before) + Section("after", run.after) +
              Section("undone", run.after_undo) + Section("redone", run.after_redo);
+  return run;
+}
+
+}  // namespace
+
+ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads) {
+  return RunCase(c, threads, nullptr);
+}
+
+ReferenceRun RunShippedVariantCase(const ShippedVariant& v, int threads) {
+  const std::filesystem::path file = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes" /
+                                     v.category / (v.variant + ".xml");
+  brush_variant record;
+  std::vector<int16_t> errors;
+  if (!ParseVariantXml(&record, std::string_view(bwtest::ReadFileBytes(file)), v.variant,
+                       &errors)) {
+    ReferenceRun run;
+    run.failure = "the variant file does not read: " + file.string();
+    return run;
+  }
+  const ReferenceCase c{v.stem.c_str(),
+                        StrokeDriver::kClassicDabs,
+                        record.pen_type,
+                        record.dab_type,
+                        record.z_drawing_type,
+                        true,
+                        ""};
+  return RunCase(c, threads, &record);
+}
+
+// --- Shipped variants -------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kVariantCanvasWidth = 360;
+constexpr int32_t kVariantCanvasHeight = 240;
+constexpr int32_t kVariantTile = 120;
+constexpr uint32_t kVariantPaper = 0x00F4EFE4;  // the same warm white as the scenes
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return out + "'";
+}
+
+std::string StemPart(const std::string& name) {
+  std::string out;
+  for (char ch : name) out += ch == ' ' ? '_' : char(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+// The stroke a tablet gives: an S across the canvas, a point every two
+// pixels, pressure rising to full in the middle and easing off, the pen
+// tilting further as it goes.
+std::string VariantScript(const ShippedVariant& v) {
+  std::ostringstream out;
+  out << "new width " << kVariantCanvasWidth << " height " << kVariantCanvasHeight
+      << " resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 paper_color red "
+      << ((kVariantPaper >> 16) & 0xFF) << " green " << ((kVariantPaper >> 8) & 0xFF) << " blue "
+      << (kVariantPaper & 0xFF) << "\n";
+  out << "start_random 1234567 7654321\n";
+  out << "variant \"Brushwerk Brushes\" \"" << v.category << "\" \"" << v.variant << "\"\n";
+  out << "stroke_start\n";
+  constexpr int kPoints = 140;
+  for (int i = 0; i < kPoints; ++i) {
+    const double f = double(i) / (kPoints - 1);
+    const double x = 40.0 + 280.0 * f;
+    const double y = 120.0 + 55.0 * std::sin(f * 6.2831853);
+    const double pressure = 0.25 + 0.75 * std::sin(f * 3.1415927);
+    const double tilt = 0.15 + 0.5 * f;
+    char line[128];
+    std::snprintf(line, sizeof line, "pnt x %.2f y %.2f time %d prs %.2f tlt %.2f brg 0.30\n", x, y,
+                  i, pressure, tilt);
+    out << line;
+  }
+  out << "stroke_end\n";
+  out << "save_as \"stroke.png\" type 3 flags 0\n";
+  return out.str();
+}
+
+bool DecodeRgbPng(const std::filesystem::path& path, int32_t* width, int32_t* height,
+                  std::vector<uint32_t>* pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  *width = int32_t(image.width);
+  *height = int32_t(image.height);
+  pixels->assign(size_t(*width) * size_t(*height), 0);
+  for (size_t i = 0; i < pixels->size(); ++i)
+    (*pixels)[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+  return true;
+}
+
+// One line per tile of the picture, as DumpTiles writes them, in tiles of
+// `kVariantTile`.
+std::string DumpPicture(const std::vector<uint32_t>& words, int32_t width, int32_t height) {
+  std::ostringstream out;
+  for (int32_t ty = 0; ty * kVariantTile < height; ++ty) {
+    for (int32_t tx = 0; tx * kVariantTile < width; ++tx) {
+      uLong crc = crc32(0L, Z_NULL, 0);
+      for (int32_t y = ty * kVariantTile; y < std::min(height, (ty + 1) * kVariantTile); ++y) {
+        const int32_t x0 = tx * kVariantTile, x1 = std::min(width, (tx + 1) * kVariantTile);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(&words[size_t(y) * size_t(width) + x0]),
+                    uInt((x1 - x0) * 4));
+      }
+      char line[64];
+      std::snprintf(line, sizeof line, "picture %d %d %08lx\n", int(ty), int(tx),
+                    static_cast<unsigned long>(crc));
+      out << line;
+    }
+  }
+  return out.str();
+}
+
+}  // namespace
+
+std::vector<ShippedVariant> ShippedVariants() {
+  namespace fs = std::filesystem;
+  std::vector<ShippedVariant> out;
+  const fs::path library = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes";
+  std::error_code ec;
+  for (const auto& category : fs::directory_iterator(library, ec)) {
+    if (!category.is_directory()) continue;
+    for (const auto& file : fs::directory_iterator(category.path(), ec)) {
+      if (file.path().extension() != ".xml") continue;
+      ShippedVariant v;
+      v.category = category.path().filename().string();
+      v.variant = file.path().stem().string();
+      v.stem = "variant." + StemPart(v.category) + "." + StemPart(v.variant);
+      out.push_back(v);
+    }
+  }
+  std::sort(out.begin(), out.end(),
+            [](const ShippedVariant& a, const ShippedVariant& b) { return a.stem < b.stem; });
+  return out;
+}
+
+ReferenceRun PlayVariantStroke(const ShippedVariant& v, int threads,
+                               const std::filesystem::path& folder) {
+  ReferenceRun run;
+  bwtest::WriteFileBytes(folder / "stroke.txt", VariantScript(v));
+  // The child's leak check stays off: a first font look-up in the fresh
+  // cache folder leaks inside the system's font library, which is not what
+  // these pictures check.
+  const std::string command =
+      "cd " + Quoted(folder.string()) +
+      " && ASAN_OPTIONS=detect_leaks=0 OMP_NUM_THREADS=" + std::to_string(threads) + " " +
+      Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
+      Quoted((folder / "home").string()) + " --script stroke.txt --quit-when-idle >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = bwtest::ReadFileBytes(folder / "out.txt");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      output.find("alerts logged 0") == std::string::npos) {
+    run.failure = "the script did not play cleanly:\n" + output;
+    return run;
+  }
+  if (!DecodeRgbPng(folder / "stroke.png", &run.width, &run.height, &run.composite)) {
+    run.failure = "no picture was saved:\n" + output;
+    return run;
+  }
+  const std::vector<uint32_t> paper(run.composite.size(), kVariantPaper);
+  run.before = DumpPicture(paper, run.width, run.height);
+  run.after = DumpPicture(run.composite, run.width, run.height);
+  run.dump = run.after;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
   return run;
 }
 
@@ -667,23 +847,28 @@ std::string FirstDifferences(const std::string& a, const std::string& b, int mos
 }
 
 std::string CheckAgainstReference(const ReferenceCase& c, const ReferenceRun& run) {
+  return CheckAgainstReference(std::string(c.name), run);
+}
+
+std::string CheckAgainstReference(const std::string& name, const ReferenceRun& run) {
   const auto dir = ReferenceDir();
-  const auto text = dir / (std::string(c.name) + ".txt");
-  const auto png = dir / (std::string(c.name) + ".png");
+  const auto text = dir / (name + ".txt");
+  const auto png = dir / (name + ".png");
   if (std::getenv("BW_UPDATE_REFERENCES") != nullptr) {
     std::filesystem::create_directories(dir);
     bwtest::WriteFileBytes(text, run.dump);
     if (!WritePng(png, run.width, run.height, run.composite)) return "cannot write " + png.string();
-    const auto layer_png = dir / (std::string(c.name) + ".layer.png");
-    if (!WritePng(layer_png, run.width, run.height, run.layer_picture))
+    const auto layer_png = dir / (name + ".layer.png");
+    if (!run.layer_picture.empty() &&
+        !WritePng(layer_png, run.width, run.height, run.layer_picture))
       return "cannot write " + layer_png.string();
     return {};
   }
   const std::string reference = bwtest::ReadFileBytes(text);
   if (reference == run.dump) return {};
   const auto out = DiffDir();
-  const auto actual_png = out / (std::string(c.name) + ".actual.png");
-  const auto diff_png = out / (std::string(c.name) + ".diff.png");
+  const auto actual_png = out / (name + ".actual.png");
+  const auto diff_png = out / (name + ".diff.png");
   WritePng(actual_png, run.width, run.height, run.composite);
   int32_t w = 0, h = 0;
   std::vector<uint32_t> expected;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,39 @@ struct ReferenceRun {
 // owns the process state: each test resets the areas after it.
 ReferenceRun RunReferenceCase(const ReferenceCase& c, int threads);
 
+// A shipped variant's case: the built program, started headless with a
+// fresh home, plays a script that makes a new document on a paper colour,
+// chooses the variant from the shipped library and paints one stroke of
+// dense points with pressure and tilt ramps, as a tablet gives them, then
+// saves the picture as PNG. The run's dump is a CRC per tile of that
+// picture; `composite` holds it and `after == before` tells a stroke that
+// left the paper as it was.
+struct ShippedVariant {
+  std::string category, variant;
+  std::string stem;  // the reference's file stem: "variant.<category>.<variant>"
+};
+// How a test names its case when it fails.
+inline void PrintTo(const ShippedVariant& v, std::ostream* out) {
+  *out << v.category << "/" << v.variant;
+}
+// Every variant file of the shipped library, in name order.
+std::vector<ShippedVariant> ShippedVariants();
+// A shipped variant of the classic dabs (dab-type 4 or less) painted in the
+// scene of RunReferenceCase instead, where a clone source and a paper are
+// at hand: its own record from its file, with the scene's colours.
+ReferenceRun RunShippedVariantCase(const ShippedVariant& v, int threads);
+// Plays the case in `folder` (made by the caller, its working folder and
+// home), with `threads` painting threads.
+ReferenceRun PlayVariantStroke(const ShippedVariant& v, int threads,
+                               const std::filesystem::path& folder);
+
 // Compares a run with its reference (or writes the reference when
 // BW_UPDATE_REFERENCES is set); an empty string when they match, else what
 // differs, with the pictures of the difference written.
 std::string CheckAgainstReference(const ReferenceCase& c, const ReferenceRun& run);
+// The same for any stem (the layer's picture is written only when the run
+// has one).
+std::string CheckAgainstReference(const std::string& stem, const ReferenceRun& run);
 
 // The lines of two dumps that differ (at most `most` of them), one a line:
 // "line N: reference '...', now '...'".

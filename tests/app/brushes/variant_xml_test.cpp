@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/models/BrushModelRegistry.h"
+#include "BrushEngine/wiring.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
@@ -97,6 +103,54 @@ TEST(VariantXml, WriterMatchesTheGoldenFileAndReadsBackTheSame) {
   EXPECT_NEAR(back.v.base_angle, 1.5707963f, 1e-6f);
   EXPECT_NEAR(back.v.radius, 12.0f, 1e-3f);
   EXPECT_EQ(back.v.version_number, 10);
+}
+
+// The shipped library: every variant file reads without a fault, names
+// itself after its file and is written back byte for byte; each category
+// holds at least two variants, and together they reach every brush model
+// the engine registers and every family of dab methods.
+TEST(VariantXml, ShippedLibraryReadsAndWritesBackEveryVariant) {
+  namespace fs = std::filesystem;
+  const fs::path library = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes";
+  ASSERT_TRUE(fs::is_directory(library)) << library;
+  std::map<std::string, int> per_category;
+  std::set<int32_t> dab_types, pen_types;
+  bool depth = false;
+  for (const auto& entry : fs::recursive_directory_iterator(library)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+    SCOPED_TRACE(entry.path().string());
+    const std::string text = bwtest::ReadFileBytes(entry.path());
+    const ReadResult back = read(text);
+    ASSERT_TRUE(back.ok);
+    EXPECT_TRUE(back.errors.empty());
+    EXPECT_EQ(written(back.v), text);
+    const std::string name(reinterpret_cast<const char*>(back.v.variant_name) + 1,
+                           back.v.variant_name[0]);
+    EXPECT_EQ(name, entry.path().stem().string());
+    ++per_category[entry.path().parent_path().filename().string()];
+    dab_types.insert(back.v.dab_type);
+    pen_types.insert(back.v.pen_type);
+    depth = depth || back.v.z_drawing_type != 0;
+  }
+  ASSERT_FALSE(per_category.empty());
+  for (const auto& [category, count] : per_category) EXPECT_GE(count, 2) << category;
+
+  register_engine_brush_models();
+  for (const BrushModel& model : brush_models()) {
+    bool reached = false;
+    for (const BrushType& t : model.types) reached = reached || dab_types.count(t.dab_type) != 0;
+    EXPECT_TRUE(reached) << "no variant paints with the " << model.name << " model";
+  }
+  reset_brush_models_for_tests();
+  // One method of each family: plain opacity, subtractive, grain on the
+  // paper, cloning, erasing, drops, density, wet watercolour, digital
+  // watercolour and markers; and a depth pass.
+  for (int32_t method :
+       {kPenOpacity, kPenSubtractive, kPenGrainThresholdOverwrite, kPenCloneOpacity, kPenEraser,
+        kPenDrop, kPenRemoveDensity, kPenGrainWetSubtractive, kPenGrainDigitalWetSubtractive,
+        kPenGrainMarkerOpacity})
+    EXPECT_EQ(pen_types.count(method), 1u) << "no variant uses method " << method;
+  EXPECT_TRUE(depth) << "no variant paints depth";
 }
 
 TEST(VariantXml, FloatValuesDropSurplusZeros) {

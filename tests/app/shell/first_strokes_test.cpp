@@ -1,7 +1,7 @@
 // The shipped script played by the built program, as ./run.sh plays it: a new
-// document, strokes, a native file and a PNG. The PNG is decoded by libpng
-// itself, the native file by the native reader, and the two must show the
-// same pixels.
+// document painted with the shipped brushes, saved as a native file, PNG,
+// TIFF and JPEG. The PNG is decoded by libpng itself, the native file by the
+// native reader, and the two must show the same pixels.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,34 +74,42 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     const std::string command =
         "cd " + Quoted(where.string()) + " && OMP_NUM_THREADS=" + std::to_string(threads) + " " +
         Quoted(bwtest::BrushwerkProgram().string()) + " --headless --home " +
-        Quoted((folder / "home").string()) + " --script " + Quoted(script) + " --quit-when-idle >" +
+        Quoted((where / "home").string()) + " --script " + Quoted(script) + " --quit-when-idle >" +
         Quoted((where / "out.txt").string()) + " 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream log(where / "out.txt");
     const std::string output(std::istreambuf_iterator<char>(log), {});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_NE(output.find("saved 2"), std::string::npos) << output;
+    EXPECT_NE(output.find("saved 4"), std::string::npos) << output;
     // A text script is not taken for a damaged session data file.
     EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
     // A run that asked for no trace prints its summary and nothing a user
     // cannot act on.
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
   };
-  play(folder, 1);
-  if (::testing::Test::HasFailure()) return;
   // The script seeds its random numbers: another run, by more threads,
-  // paints the same bytes.
-  play(folder / "again", 4);
+  // paints the same bytes. The two programs run side by side.
+  auto again = std::async(std::launch::async, [&] { play(folder / "again", 4); });
+  play(folder, 1);
+  again.get();
+  if (::testing::Test::HasFailure()) return;
+  for (const char* copy : {"first_strokes.tif", "first_strokes.jpg"})
+    EXPECT_GT(fs::file_size(folder / copy), 1000u) << copy;
   auto bytes = [](const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
   EXPECT_EQ(bytes(folder / "first_strokes.png"), bytes(folder / "again" / "first_strokes.png"));
+  // The README shows this very picture.
+  EXPECT_TRUE(bytes(folder / "first_strokes.png") ==
+              bytes(bwtest::SourceDir() / "docs" / "first_strokes.png"))
+      << "docs/first_strokes.png is not the script's picture: copy the one ./run.sh writes "
+         "(build/release/first_strokes/first_strokes.png)";
 
   Decoded png;
   ASSERT_TRUE(DecodePng(folder / "first_strokes.png", &png));
-  EXPECT_EQ(png.width, 480);
-  EXPECT_EQ(png.height, 320);
+  EXPECT_EQ(png.width, 1200);
+  EXPECT_EQ(png.height, 800);
   // Not blank: a good part of the paper is painted.
   size_t painted = 0;
   for (size_t i = 0; i < png.rgba.size(); i += 4)

@@ -5,15 +5,23 @@
 // BW_UPDATE_REFERENCES=1, README "Reference pictures").
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <future>
+
 #include "support/reference_harness.h"
+#include "support/test_env.h"
 
 namespace {
 
 using bwtest::reference::CheckAgainstReference;
 using bwtest::reference::FirstDifferences;
+using bwtest::reference::PlayVariantStroke;
 using bwtest::reference::ReferenceCase;
 using bwtest::reference::ReferenceRun;
 using bwtest::reference::RunReferenceCase;
+using bwtest::reference::RunShippedVariantCase;
+using bwtest::reference::ShippedVariant;
+using bwtest::reference::ShippedVariants;
 using bwtest::reference::StrokeDriver;
 
 // Pen types ("pen-type" method codes) and dab types of the families.
@@ -74,6 +82,75 @@ TEST_P(ReferenceStroke, MatchesItsReferenceAtOneAndFourThreads) {
 INSTANTIATE_TEST_SUITE_P(Families, ReferenceStroke, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ReferenceCase>& info) {
                            return std::string(info.param.name);
+                         });
+
+// The shipped variants whose stroke cannot reach the saved picture of a
+// played script yet, with what is missing. Those of the classic dabs paint
+// in the reference scene instead, which has a clone source and a paper;
+// the others are pinned to paint nothing until the piece lands. Every
+// other variant must paint in the played script.
+struct NotYet {
+  const char* category;
+  const char* variant;  // null: the whole category
+  bool in_scene;
+  const char* why;
+};
+const NotYet* WhyNotPaintedYet(const ShippedVariant& v) {
+  static const NotYet kNotYet[] = {
+      {"Cloners", nullptr, true, "a played script has no way to choose a clone source"},
+      {"Pencils and Chalk", nullptr, true,
+       "the paper library is not built: grain methods have no paper"},
+      {"Markers", "Felt Marker", false,
+       "the digital-wet methods paint nothing, in a played script or in the scene"},
+      {"Watercolour", "Digital Wash", false,
+       "the digital-wet methods paint nothing, in a played script or in the scene"},
+      {"Liquid Ink", nullptr, false, "the liquid-ink layer's ink does not reach the saved picture"},
+  };
+  for (const NotYet& n : kNotYet)
+    if (v.category == n.category && (n.variant == nullptr || v.variant == n.variant)) return &n;
+  return nullptr;
+}
+
+class ShippedVariantStroke : public ::testing::TestWithParam<ShippedVariant> {};
+
+TEST_P(ShippedVariantStroke, PaintsItsReferenceAtOneAndFourThreads) {
+  const ShippedVariant& v = GetParam();
+  const NotYet* not_yet = WhyNotPaintedYet(v);
+  ReferenceRun one, four;
+  if (not_yet != nullptr && not_yet->in_scene) {
+    one = RunShippedVariantCase(v, 1);
+    ASSERT_EQ(one.failure, "");
+    four = RunShippedVariantCase(v, 4);
+    ASSERT_EQ(four.failure, "");
+    EXPECT_TRUE(one.after_undo == one.before) << "undo does not restore the picture";
+    EXPECT_TRUE(one.after_redo == one.after) << "redo does not repeat the stroke";
+  } else {
+    // The two programs run side by side: each is a process of its own.
+    const auto folder_one = bwtest::FreshDir("variant-stroke"),
+               folder_four = bwtest::FreshDir("variant-stroke");
+    auto at_four =
+        std::async(std::launch::async, [&] { return PlayVariantStroke(v, 4, folder_four); });
+    one = PlayVariantStroke(v, 1, folder_one);
+    four = at_four.get();
+    ASSERT_EQ(one.failure, "");
+    ASSERT_EQ(four.failure, "");
+  }
+  EXPECT_TRUE(one.dump == four.dump) << "one and four threads paint differently";
+  if (not_yet != nullptr && !not_yet->in_scene)
+    EXPECT_TRUE(one.after == one.before)
+        << "it paints now (" << not_yet->why << " no longer holds): regenerate its reference";
+  else
+    EXPECT_FALSE(one.after == one.before) << v.category << "/" << v.variant << " painted nothing";
+  const std::string difference = CheckAgainstReference(v.stem, one);
+  EXPECT_TRUE(difference.empty()) << v.stem << ": " << difference;
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, ShippedVariantStroke, ::testing::ValuesIn(ShippedVariants()),
+                         [](const ::testing::TestParamInfo<ShippedVariant>& info) {
+                           std::string name;
+                           for (char ch : info.param.stem.substr(8))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
                          });
 
 }  // namespace

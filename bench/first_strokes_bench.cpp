@@ -1,0 +1,73 @@
+// The shipped script (resources/scripts/first_strokes.txt) played by the
+// built program on one core, as ./run.sh plays it: start-up, every stroke,
+// the four saves and the teardown (bound: 2 s of processor time). The
+// counters give the processor time and that time per stroke point the
+// script holds; the program runs as a child process, so the whole run is
+// measured, its own start-up included. (The test build's run leaves the
+// child's leak check off: its leaks are its own tests' business.)
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+void BM_PlayFirstStrokes(benchmark::State& state) {
+  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  const fs::path program = here.parent_path() / "brushwerk";
+  const fs::path script = here / "resources" / "scripts" / "first_strokes.txt";
+  if (!fs::exists(program) || !fs::exists(script)) {
+    state.SkipWithError("the program or the shipped script is missing");
+    return;
+  }
+  int64_t points = 0;
+  std::ifstream in(script);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("pnt ", 0) == 0) ++points;
+  const fs::path folder =
+      fs::temp_directory_path() / ("first_strokes_bench." + std::to_string(getpid()));
+  double cpu = 0;
+  for (auto _ : state) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string command =
+        "cd " + quoted(folder.string()) + " && ASAN_OPTIONS=detect_leaks=0 OMP_NUM_THREADS=1 " +
+        quoted(program.string()) + " --headless --home " + quoted((folder / "home").string()) +
+        " --script " + quoted(script.string()) + " --quit-when-idle >/dev/null 2>&1";
+    const double before = children_cpu_seconds();
+    const int status = std::system(command.c_str());
+    cpu += children_cpu_seconds() - before;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the script did not play");
+      break;
+    }
+  }
+  fs::remove_all(folder);
+  const double runs = double(state.iterations());
+  state.counters["cpu_s"] = cpu / runs;
+  state.counters["points"] = double(points);
+  state.counters["us_per_point"] = points > 0 ? cpu / runs / double(points) * 1e6 : 0.0;
+}
+BENCHMARK(BM_PlayFirstStrokes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
