@@ -84,6 +84,40 @@ void BM_PathRepeatStroke(benchmark::State& state) {
 BENCHMARK(BM_PathFirstStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathRepeatStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// --- The colour merge on the same path ------------------------------------------
+// The default round brush's merge, paint_opacity, behind the layer stamp and
+// the plain row procedure, radius 16, 32 and 64, undo copies made; on a
+// layer whose transparency is kept (0) and one whose transparency the paint
+// changes (1), the white-amount path: dabs/s and merged px/s.
+
+void CountingPaintOpacity(merge_run* run, dab_state* s) {
+  g_merged += run->count;
+  paint_opacity(run, s);
+}
+
+void BM_PathPaintOpacity(benchmark::State& state) {
+  const float radius = float(state.range(0));
+  Scene scene(radius);
+  scene.dab.dab_colour = 0x3C78B4;
+  scene.dab.write_layer_transparency = uint8_t(state.range(1));
+  engine_state().merge_proc = CountingPaintOpacity;
+  int64_t dabs = 0, merged = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.NewUndoCopy(false);
+    g_merged = 0;
+    state.ResumeTiming();
+    dabs += scene.Stroke(radius);
+    state.PauseTiming();
+    merged += g_merged;
+    scene.DropUndoCopy();
+    state.ResumeTiming();
+  }
+  state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
+  state.counters["px/s"] = benchmark::Counter(double(merged), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PathPaintOpacity)->ArgsProduct({{16, 32, 64}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 // --- The spacing walk alone ---------------------------------------------------
 // A 2,000-pixel straight stroke of a 40-pixel dab at advance 0.1 (about 500
 // dabs) through begin_dab_stroke and stroke_to_point, one sample every 20
