@@ -12,6 +12,8 @@
 
 #include "dab_bench_scene.h"
 
+#include <omp.h>
+
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,7 @@ using namespace dab_bench;
 
 int64_t g_merged = 0;
 void CountingOpacity(merge_run* run, dab_state* s) {
+#pragma omp atomic
   g_merged += run->count;
   channel_merge_opacity(run, s);
 }
@@ -91,6 +94,7 @@ BENCHMARK(BM_PathRepeatStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchma
 // changes (1), the white-amount path: dabs/s and merged px/s.
 
 void CountingPaintOpacity(merge_run* run, dab_state* s) {
+#pragma omp atomic
   g_merged += run->count;
   paint_opacity(run, s);
 }
@@ -116,6 +120,33 @@ void BM_PathPaintOpacity(benchmark::State& state) {
   state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
   state.counters["px/s"] = benchmark::Counter(double(merged), benchmark::Counter::kIsRate);
 }
+// The same merge at radius 40 (the round-dab scene of a long script) with a
+// team of 1, 2, 4 and 8 threads, over tiles already saved for undo: the
+// rows of each dab are shared out, so the ratio to one thread is the
+// scaling (target: 4 times at 8 idle cores).
+void BM_PathThreads(benchmark::State& state) {
+  const int kept = omp_get_max_threads();
+  omp_set_num_threads(int(state.range(0)));
+  Scene scene(40.0f);
+  scene.dab.dab_colour = 0x3C78B4;
+  scene.dab.write_layer_transparency = 1;
+  engine_state().merge_proc = CountingPaintOpacity;
+  int64_t dabs = 0;
+  scene.NewUndoCopy(true);
+  scene.Stroke(40.0f);
+  for (auto _ : state) dabs += scene.Stroke(40.0f);
+  scene.DropUndoCopy();
+  omp_set_num_threads(kept);
+  state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PathThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_PathPaintOpacity)->ArgsProduct({{16, 32, 64}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // --- The spacing walk alone ---------------------------------------------------
@@ -181,6 +212,7 @@ void CountingPlace(const stroke_segment* segment, const stroke_context* context,
   place_dab(segment, context, nozzle);
 }
 void CountingGrainOpacity(merge_run* run, dab_state* s) {
+#pragma omp atomic
   g_merged += run->count;
   channel_merge_grain_opacity(run, s);
 }
