@@ -562,13 +562,14 @@ bool seek_to(std::istream* in, int64_t position) {
 
 void build_fast_table() {
   RiffCodecTables& t = riff_codec_tables();
-  for (int pattern = 0; pattern < 256; ++pattern) {
+  constexpr int kBits = RiffCodecTables::kFastBits;
+  for (int pattern = 0; pattern < (1 << kBits); ++pattern) {
     RiffCodecTables::FastEntry e;
     int16_t node = 0;
     int steps = 0;
     e.kind = 2;
-    for (int i = 0; i < 8; ++i) {
-      const int16_t child = t.tree[node][(pattern >> (7 - i)) & 1];
+    for (int i = 0; i < kBits; ++i) {
+      const int16_t child = t.tree[node][(pattern >> (kBits - 1 - i)) & 1];
       if (child & 0x8000) {
         e.kind = 1;
         e.symbol = uint8_t(child & 0xFF);
@@ -728,32 +729,46 @@ bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t*
       return true;
     case 0: {
       const RiffCodecTables& t = riff_codec_tables();
-      const int64_t total_bits = int64_t(size) * 8;
-      int64_t bit = 0;
+      constexpr int kBits = RiffCodecTables::kFastBits;
+      // The payload's next bits, first bit at the top of `bits`; `have` of
+      // them are loaded, and no byte past the payload is read.
+      uint64_t bits = 0;
+      int have = 0;
+      int32_t next = 0;
+      auto refill = [&] {
+        while (have <= 56 && next < size) {
+          bits |= uint64_t(payload[next++]) << (56 - have);
+          have += 8;
+        }
+      };
       for (int32_t j = 1; j < n; ++j) {
+        if (have < kBits) refill();
         int16_t node = 0;
         int steps = 0;
-        if (total_bits - bit >= 8) {
-          // Eight bits at once through the table; long codes go on bit by bit.
-          const int64_t at = bit >> 3;
-          const int shift = int(bit & 7);
-          uint32_t window = uint32_t(payload[at]) << 8;
-          if (shift != 0) window |= payload[at + 1];
-          const RiffCodecTables::FastEntry& e = t.fast[(window >> (8 - shift)) & 0xFF];
+        if (have >= kBits) {
+          // A table step where the payload still holds a whole pattern;
+          // long codes go on bit by bit, as does a block's tail.
+          const RiffCodecTables::FastEntry& e = t.fast[bits >> (64 - kBits)];
           if (e.kind == 1) {
             b[j] = e.symbol;
-            bit += e.length;
+            bits <<= e.length;
+            have -= e.length;
             continue;
           }
           if (e.kind == 0) return false;
           node = e.node;
           steps = e.steps;
-          bit += 8;
+          bits <<= kBits;
+          have -= kBits;
         }
         for (;;) {
-          if (bit >= total_bits) return false;
-          const int side = (payload[bit >> 3] >> (7 - (bit & 7))) & 1;
-          ++bit;
+          if (have == 0) {
+            refill();
+            if (have == 0) return false;
+          }
+          const int side = int(bits >> 63);
+          bits <<= 1;
+          --have;
           const int16_t child = t.tree[node][side];
           if (child & 0x8000) {
             b[j] = uint8_t(child & 0xFF);
