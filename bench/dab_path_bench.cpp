@@ -122,8 +122,8 @@ void BM_PathPaintOpacity(benchmark::State& state) {
 }
 // The same merge at radius 40 (the round-dab scene of a long script) with a
 // team of 1, 2, 4 and 8 threads, over tiles already saved for undo: the
-// rows of each dab are shared out, so the ratio to one thread is the
-// scaling (target: 4 times at 8 idle cores).
+// ratio to one thread is the path's scaling (target: 4 times at 8 idle
+// cores, the bytes the same at every count).
 void BM_PathThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   omp_set_num_threads(int(state.range(0)));

@@ -1,7 +1,5 @@
 #include "BrushEngine/merge/RowProcs.h"
 
-#include <omp.h>
-
 #include <algorithm>
 
 #include "BrushEngine/dabs/CloneSource.h"
@@ -16,7 +14,6 @@
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
 #include "app/document/model/Picture.h"
-#include "platform/threads.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
 
@@ -167,40 +164,6 @@ int16_t PictureHeight(picture* p, int16_t* width) {
   return h;
 }
 
-// Fewest pixels of a dab's tile piece worth a thread of their own: below
-// this the team's start and join cost more than the rows.
-constexpr int32_t kParallelPixelsPerThread = 768;
-constexpr int32_t kParallelRowsPerThread = 4;
-
-// The dab's rows of one tile across the team: each thread walks a band of
-// rows with its own row record, and a row's pixels depend only on that row
-// (the opacity merges draw their rounding terms from the run's place), so
-// the bytes are the same at any thread count. False when one thread does
-// better (a small piece, or a call inside a team already: no nesting).
-bool WalkRowsInParallel(const pen_image* pen, uint32_t position, const QDRect& clip, void* tmpl,
-                        dab_walk_row_begin_t row_begin, dab_walk_row_t row,
-                        dab_walk_record_t getter) {
-  if (omp_in_parallel()) return false;
-  const int32_t top = int16_t(position & 0xFFFF) - pen->origin_row;
-  const int32_t r0 = std::max<int32_t>(clip.top, top);
-  const int32_t r1 = std::min<int32_t>(clip.bottom, top + pen->rows);
-  const int32_t rows = r1 - r0;
-  const int32_t columns = std::min<int32_t>(pen->columns, clip.right - clip.left);
-  if (rows <= 0 || columns <= 0) return false;
-  int threads = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
-  threads = std::min<int>(threads, rows / kParallelRowsPerThread);
-  threads = std::min<int>(threads, int(int64_t(rows) * columns / kParallelPixelsPerThread));
-  if (threads <= 1) return false;
-#pragma omp parallel for schedule(static) num_threads(threads)
-  for (int t = 0; t < threads; ++t) {
-    QDRect band = clip;
-    band.top = int16_t(r0 + int64_t(rows) * t / threads);
-    band.bottom = int16_t(r0 + int64_t(rows) * (t + 1) / threads);
-    walk_dab_rows(pen, position, &band, tmpl, nullptr, row_begin, row, getter);
-  }
-  return true;
-}
-
 template <int M>
 void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, picture* target,
               dab_state* state) {
@@ -240,12 +203,6 @@ void Skeleton(const pen_image* pen, uint32_t dab_offset, PlaneTileView* view, pi
   if (clip.bottom <= clip.top || clip.right <= clip.left) return;
   const uint32_t position = (uint32_t(uint16_t(co + pen->origin_column)) << 16) |
                             uint32_t(uint16_t(ro + pen->origin_row));
-  // The plain and grain rows of a dab that reads no canvas row under it:
-  // the round dab's path.
-  constexpr bool kByRows = M == kPlain || M == kGrain;
-  if (kByRows && (state == nullptr || !state->uses_mask_buffer) &&
-      WalkRowsInParallel(pen, position, clip, &tmpl, RowBegin<M>, RowCall<M>, Getter<M>))
-    return;
   walk_dab_rows(pen, position, &clip, &tmpl, nullptr, RowBegin<M>, RowCall<M>, Getter<M>);
 }
 

@@ -204,9 +204,9 @@ TEST_F(RowProcsTest, StampedSequenceIsIdenticalAtOneAndFourThreads) {
   EXPECT_NE(a[0], 0xFF102030u);  // the stroke painted
 }
 
-// A large round dab's rows are shared out over the team: the dithered
-// opacity merge on a layer whose transparency changes gives the same words
-// with one, two and eight threads, over tile edges and overlapping dabs.
+// The dithered opacity merge of large round dabs on a layer whose
+// transparency changes gives the same words with a team of one, two and
+// eight threads, over tile edges and overlapping dabs.
 TEST_F(RowProcsTest, RoundDabRowsAreIdenticalAtOneTwoAndEightThreads) {
   engine_state().row_proc = row_proc_plain;
   engine_state().merge_proc = paint_opacity;
