@@ -12,6 +12,8 @@
 
 #include "dab_bench_scene.h"
 
+#include <omp.h>
+
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,7 @@ using namespace dab_bench;
 
 int64_t g_merged = 0;
 void CountingOpacity(merge_run* run, dab_state* s) {
+#pragma omp atomic
   g_merged += run->count;
   channel_merge_opacity(run, s);
 }
@@ -83,6 +86,68 @@ void BM_PathRepeatStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_PathFirstStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PathRepeatStroke)->Arg(2)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// --- The colour merge on the same path ------------------------------------------
+// The default round brush's merge, paint_opacity, behind the layer stamp and
+// the plain row procedure, radius 16, 32 and 64, undo copies made; on a
+// layer whose transparency is kept (0) and one whose transparency the paint
+// changes (1), the white-amount path: dabs/s and merged px/s.
+
+void CountingPaintOpacity(merge_run* run, dab_state* s) {
+#pragma omp atomic
+  g_merged += run->count;
+  paint_opacity(run, s);
+}
+
+void BM_PathPaintOpacity(benchmark::State& state) {
+  const float radius = float(state.range(0));
+  Scene scene(radius);
+  scene.dab.dab_colour = 0x3C78B4;
+  scene.dab.write_layer_transparency = uint8_t(state.range(1));
+  engine_state().merge_proc = CountingPaintOpacity;
+  int64_t dabs = 0, merged = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.NewUndoCopy(false);
+    g_merged = 0;
+    state.ResumeTiming();
+    dabs += scene.Stroke(radius);
+    state.PauseTiming();
+    merged += g_merged;
+    scene.DropUndoCopy();
+    state.ResumeTiming();
+  }
+  state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
+  state.counters["px/s"] = benchmark::Counter(double(merged), benchmark::Counter::kIsRate);
+}
+// The same merge at radius 40 (the round-dab scene of a long script) with a
+// team of 1, 2, 4 and 8 threads, over tiles already saved for undo: the
+// ratio to one thread is the path's scaling (target: 4 times at 8 idle
+// cores, the bytes the same at every count).
+void BM_PathThreads(benchmark::State& state) {
+  const int kept = omp_get_max_threads();
+  omp_set_num_threads(int(state.range(0)));
+  Scene scene(40.0f);
+  scene.dab.dab_colour = 0x3C78B4;
+  scene.dab.write_layer_transparency = 1;
+  engine_state().merge_proc = CountingPaintOpacity;
+  int64_t dabs = 0;
+  scene.NewUndoCopy(true);
+  scene.Stroke(40.0f);
+  for (auto _ : state) dabs += scene.Stroke(40.0f);
+  scene.DropUndoCopy();
+  omp_set_num_threads(kept);
+  state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PathThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_PathPaintOpacity)->ArgsProduct({{16, 32, 64}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // --- The spacing walk alone ---------------------------------------------------
 // A 2,000-pixel straight stroke of a 40-pixel dab at advance 0.1 (about 500
@@ -147,6 +212,7 @@ void CountingPlace(const stroke_segment* segment, const stroke_context* context,
   place_dab(segment, context, nozzle);
 }
 void CountingGrainOpacity(merge_run* run, dab_state* s) {
+#pragma omp atomic
   g_merged += run->count;
   channel_merge_grain_opacity(run, s);
 }

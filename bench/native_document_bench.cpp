@@ -14,6 +14,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/wiring.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -41,8 +42,12 @@ void paint(TilePicture* p, int32_t y0, int32_t x0, int32_t rows, int32_t columns
   }
 }
 
+// Without the raster library started the tiles live in the scratch file,
+// and a large document measures the disk instead of the codec.
 CanvasPtr make_document(int32_t w, int32_t h, bool photo, int layers) {
+  if (!StartRasterLibrary()) return nullptr;
   CanvasPtr c(NewPicture(h, w, "bench", 0, false));
+  if (!c) return nullptr;
   paint(colour_plane_of(c.get()), 0, 0, h, w, photo, 1);
   for (int i = 0; i < layers; ++i) {
     const QDRect r{0, 0, int16_t(h), int16_t(w)};
@@ -58,6 +63,10 @@ void run_write(benchmark::State& state, bool photo, int layers) {
   reset_fileio_for_tests();
   const auto w = int32_t(state.range(0)), h = int32_t(state.range(1));
   CanvasPtr c = make_document(w, h, photo, layers);
+  if (!c) {
+    state.SkipWithError("no document");
+    return;
+  }
   size_t bytes = 0;
   for (auto _ : state) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
@@ -87,6 +96,10 @@ void BM_ReadPhotographic(benchmark::State& state) {
   std::string file;
   {
     CanvasPtr c = make_document(w, h, true, 0);
+    if (!c) {
+      state.SkipWithError("no document");
+      return;
+    }
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     bw::fileio::WriteRiffDocument(&out, c.get(), true, false);
     file = out.str();

@@ -4,6 +4,9 @@
 
 namespace {
 
+using packed_colour_detail::EncodeWhite;
+using packed_colour_detail::ShownChannel;
+
 int32_t Red(uint32_t p) {
   return int32_t((p >> 16) & 0xFF);
 }
@@ -27,28 +30,6 @@ int32_t LerpChannel(int32_t a, int32_t b, int32_t f) {
 uint32_t LerpRgbFraction(uint32_t a, uint32_t b, int32_t f) {
   return Pack(LerpChannel(Red(a), Red(b), f), LerpChannel(Green(a), Green(b), f),
               LerpChannel(Blue(a), Blue(b), f));
-}
-
-// Re-encodes a shown colour with white w (1..254) as a white-amount word:
-// the white is capped at the smallest channel, then the channels are
-// stretched from w..255 to 0..255.
-uint32_t EncodeWhite(int32_t w, int32_t r, int32_t g, int32_t b) {
-  w = std::min({w, r, g, b});
-  const int32_t q = 0x7F8000 / (255 - w);
-  auto stretch = [&](int32_t c) { return ((c - w) * q + 0x4000) >> 15; };
-  return (uint32_t(w) << 24) | Pack(stretch(r), stretch(g), stretch(b));
-}
-
-// The colour a white-amount channel shows.
-int32_t ShownChannel(int32_t c, int32_t w) {
-  const int32_t e = (255 - w) * 257;
-  return 255 - (((255 - c) * e + 0x8000) >> 16);
-}
-
-// White left after covering white w (1..255) with coverage k (1..255).
-int32_t RemainingWhite(int32_t w, int32_t k) {
-  if (k == 255 || w == 255) return 255 - k;
-  return 255 - k - (((255 - k) * (255 - w) * 257 + 0x8000) >> 16);
 }
 
 }  // namespace
@@ -196,36 +177,9 @@ uint32_t hls_record_to_rgb(const hls_record* record) {
 
 // --- White amounts ---------------------------------------------------------
 
-uint32_t color_white_amount_word(int32_t w, int32_t r, int32_t g, int32_t b) {
-  if (w == 0 || w == 255) return (uint32_t(w) << 24) | Pack(r, g, b);
-  return EncodeWhite(w, r, g, b);
-}
-
 uint32_t pack_color_white_amount(uint32_t* out, int32_t w, int32_t r, int32_t g, int32_t b) {
   *out = color_white_amount_word(w, r, g, b);
   return *out;
-}
-
-bool unpack_color_white_amount(uint32_t word, uint16_t* w, uint16_t* r, uint16_t* g, uint16_t* b) {
-  const int32_t white = int32_t(word >> 24);
-  *w = uint16_t(white);
-  if (white == 0) {
-    *r = uint16_t(Red(word));
-    *g = uint16_t(Green(word));
-    *b = uint16_t(Blue(word));
-    return false;
-  }
-  *r = uint16_t(ShownChannel(Red(word), white));
-  *g = uint16_t(ShownChannel(Green(word), white));
-  *b = uint16_t(ShownChannel(Blue(word), white));
-  return true;
-}
-
-bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16_t* r, uint16_t* g,
-                            uint16_t* b) {
-  if (coverage == 0) return false;
-  if (unpack_color_white_amount(word, w, r, g, b)) *w = uint16_t(RemainingWhite(*w, coverage));
-  return true;
 }
 
 uint32_t blend_pixel_with_coverage(uint32_t paint, uint32_t pixel, uint16_t coverage) {

@@ -46,21 +46,91 @@ uint32_t hls_record_to_rgb(const hls_record* record);  // bits 24-31 are 0
 // pure colour c in the channels; it shows 255 - (255 - c) * (255 - w) / 255
 // per channel. Unpacked it is w, r, g, b with r, g, b the shown colour.
 
+namespace packed_colour_detail {
+
+// 0x7F8000 / (255 - w) for w 0..254: the stretch of EncodeWhite, looked up
+// because the merges pack a word per painted pixel and the division was most
+// of their cost.
+struct StretchTable {
+  int32_t q[255];
+  constexpr StretchTable() : q() {
+    for (int w = 0; w < 255; ++w) q[w] = 0x7F8000 / (255 - w);
+  }
+};
+inline constexpr StretchTable kStretch{};
+
+inline uint32_t PackChannels(int32_t r, int32_t g, int32_t b) {
+  return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
+}
+
+// Re-encodes a shown colour with white w (1..254) as a white-amount word:
+// the white is capped at the smallest channel, then the channels are
+// stretched from w..255 to 0..255.
+inline uint32_t EncodeWhite(int32_t w, int32_t r, int32_t g, int32_t b) {
+  w = w < r ? w : r;
+  w = w < g ? w : g;
+  w = w < b ? w : b;
+  // Values outside 0..254 (callers that do not clamp) take the division.
+  const int32_t q = w >= 0 && w < 255 ? kStretch.q[w] : 0x7F8000 / (255 - w);
+  auto stretch = [w, q](int32_t c) { return ((c - w) * q + 0x4000) >> 15; };
+  return (uint32_t(w) << 24) | PackChannels(stretch(r), stretch(g), stretch(b));
+}
+
+// The colour a white-amount channel shows.
+inline int32_t ShownChannel(int32_t c, int32_t w) {
+  const int32_t e = (255 - w) * 257;
+  return 255 - (((255 - c) * e + 0x8000) >> 16);
+}
+
+// White left after covering white w (0..255) with coverage k (1..255); the
+// formula alone gives 255 - k for k or w of 255, and 0 for w of 0.
+inline int32_t RemainingWhite(int32_t w, int32_t k) {
+  return 255 - k - (((255 - k) * (255 - w) * 257 + 0x8000) >> 16);
+}
+
+}  // namespace packed_colour_detail
+
 // The word for a shown colour (r, g, b) with the requested white w; the white
 // is capped at the smallest channel. w = 0 or 255 stores the channels as given.
-uint32_t color_white_amount_word(int32_t w, int32_t r, int32_t g, int32_t b);
+inline uint32_t color_white_amount_word(int32_t w, int32_t r, int32_t g, int32_t b) {
+  using namespace packed_colour_detail;
+  if (w == 0 || w == 255) return (uint32_t(w) << 24) | PackChannels(r, g, b);
+  return EncodeWhite(w, r, g, b);
+}
 // The same, also stored into *out.
 uint32_t pack_color_white_amount(uint32_t* out, int32_t w, int32_t r, int32_t g, int32_t b);
 
 // Writes w and the shown colour; false when the word's white is 0 (the
 // channels are then copied unchanged), true otherwise.
-bool unpack_color_white_amount(uint32_t word, uint16_t* w, uint16_t* r, uint16_t* g, uint16_t* b);
+inline bool unpack_color_white_amount(uint32_t word, uint16_t* w, uint16_t* r, uint16_t* g,
+                                      uint16_t* b) {
+  using namespace packed_colour_detail;
+  const int32_t white = int32_t(word >> 24);
+  const int32_t red = int32_t((word >> 16) & 0xFF), green = int32_t((word >> 8) & 0xFF),
+                blue = int32_t(word & 0xFF);
+  *w = uint16_t(white);
+  if (white == 0) {
+    *r = uint16_t(red);
+    *g = uint16_t(green);
+    *b = uint16_t(blue);
+    return false;
+  }
+  *r = uint16_t(ShownChannel(red, white));
+  *g = uint16_t(ShownChannel(green, white));
+  *b = uint16_t(ShownChannel(blue, white));
+  return true;
+}
 
 // Coverage 0-255. False and nothing written for coverage 0; otherwise unpacks
 // and, when the word's white is not 0, replaces w by the white that remains
 // after covering (w * (255 - coverage) / 255 rounded). Returns true.
-bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16_t* r, uint16_t* g,
-                            uint16_t* b);
+inline bool add_color_white_amount(uint32_t word, int32_t coverage, uint16_t* w, uint16_t* r,
+                                   uint16_t* g, uint16_t* b) {
+  if (coverage == 0) return false;
+  if (unpack_color_white_amount(word, w, r, g, b))
+    *w = uint16_t(packed_colour_detail::RemainingWhite(*w, coverage));
+  return true;
+}
 
 // Paints the plain colour paint (bits 24-31 ignored) onto the white-amount
 // word pixel with a 16-bit coverage, giving a white-amount word.

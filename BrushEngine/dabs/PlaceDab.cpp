@@ -552,11 +552,6 @@ void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& val
 
   // The dab state a stroke would start from, on the picture painted now.
   refill_stroke_dab_state();
-  const bool on_layer = target != static_cast<picture*>(engine_stroke_canvas());
-  const uint8_t* keep_mask = engine_state().globals.keep_mask_byte;
-  const uint8_t* below = engine_state().globals.sample_below_pref;
-  dab->write_layer_transparency = on_layer && !(keep_mask != nullptr && *keep_mask != 0);
-  dab->sample_layers_below = on_layer && below != nullptr && *below != 0;
 
   const int32_t grain = PdScale(truncating_float_to_fixed(v->grain), values.grain);
   store_dab_grain(dab, PdIsClone(v->grain_animator) ? PdScale(grain, c) : grain);

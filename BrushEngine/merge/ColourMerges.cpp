@@ -145,7 +145,13 @@ void LerpLoop(const Span& sp, const LerpOptions& o, uint8_t clone, Weight& weigh
               DitherRun* dither) {
   const bool obey = o.source && (clone & kCloneObeySourceSelection) != 0;
   const bool copy = o.source && (clone & kCloneCopySourceSelection) != 0;
-  for (int32_t i = 0; i < sp.count; ++i) {
+  // The count and the dither cursor in locals: the pixel stores may alias
+  // them as far as the compiler knows, which reloaded both for every pixel.
+  const int32_t count = sp.count;
+  DitherRun local_dither;
+  if (dither != nullptr) local_dither = *dither;
+  DitherRun* const cursor = dither != nullptr ? &local_dither : nullptr;
+  for (int32_t i = 0; i < count; ++i) {
     const int32_t c = sp.coverage[i];
     if (c == 0) continue;
     const int32_t m = Masked ? selection_weight(sp, i) : 255;
@@ -167,19 +173,42 @@ void LerpLoop(const Span& sp, const LerpOptions& o, uint8_t clone, Weight& weigh
     }
     const uint32_t t = target(i, p);
     if constexpr (Layer) {
-      uint16_t white, r, g, b;
-      if (!add_color_white_amount(p, w >> 7, &white, &r, &g, &b)) continue;
-      const int32_t round = dither != nullptr ? dither->Next() : kHalf;
-      sp.dest[i] = color_white_amount_word(white, Move(r, channel(t, 16), w, round),
-                                           Move(g, channel(t, 8), w, round),
-                                           Move(b, channel(t, 0), w, round));
+      // add_color_white_amount and color_white_amount_word without their
+      // branches, which cost more than the arithmetic here: a white of 0
+      // unpacks and re-packs unchanged through the same formulas, the white
+      // left after a coverage of 1 to 255 is at most 254, and Move keeps
+      // every channel between the pixel's and the target's (the rounding
+      // terms stay below 0x8000), so the packed words are the same. A full
+      // weight (coverage 256, from an oversized opacity word) keeps the
+      // general path and its wrapped white.
+      const int32_t k = w >> 7;
+      if (k == 0) continue;
+      if (k > 255) [[unlikely]] {
+        uint16_t white, r, g, b;
+        add_color_white_amount(p, k, &white, &r, &g, &b);
+        const int32_t round = cursor != nullptr ? cursor->Next() : kHalf;
+        sp.dest[i] = color_white_amount_word(white, Move(r, channel(t, 16), w, round),
+                                             Move(g, channel(t, 8), w, round),
+                                             Move(b, channel(t, 0), w, round));
+        continue;
+      }
+      const int32_t white = int32_t(p >> 24);
+      const int32_t e = (255 - white) * 257;
+      auto shown = [e](int32_t c) { return 255 - (((255 - c) * e + 0x8000) >> 16); };
+      const int32_t left = packed_colour_detail::RemainingWhite(white, k);
+      const int32_t round = cursor != nullptr ? cursor->Next() : kHalf;
+      sp.dest[i] = packed_colour_detail::EncodeWhite(
+          left, Move(shown(channel(p, 16)), channel(t, 16), w, round),
+          Move(shown(channel(p, 8)), channel(t, 8), w, round),
+          Move(shown(channel(p, 0)), channel(t, 0), w, round));
     } else {
-      const int32_t round = dither != nullptr ? dither->Next() : kHalf;
+      const int32_t round = cursor != nullptr ? cursor->Next() : kHalf;
       sp.dest[i] = top | rgb(Move(channel(p, 16), channel(t, 16), w, round),
                              Move(channel(p, 8), channel(t, 8), w, round),
                              Move(channel(p, 0), channel(t, 0), w, round));
     }
   }
+  if (dither != nullptr) *dither = local_dither;
 }
 
 template <class Weight, class Target>

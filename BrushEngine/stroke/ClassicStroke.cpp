@@ -131,6 +131,13 @@ void FillDabState(const brush_variant& v, canvas* c, picture* target, int8_t cha
   dab->behavior_bit4 = (v.behavior_flags & kRandomCloneLookupFlag) != 0 ? 1 : 0;
   dab->smoothing = truncating_float_to_fixed(v.smoothing);
   dab->smoothing_8_8 = int16_t(dab->smoothing >> 8);
+  // Set here rather than per effect dab, so a stroke's first dab on a layer
+  // does not inherit the rule of whatever painted before it.
+  const bool on_layer = target != nullptr && target != static_cast<picture*>(c);
+  const uint8_t* keep_mask = engine_state().globals.keep_mask_byte;
+  const uint8_t* below = engine_state().globals.sample_below_pref;
+  dab->write_layer_transparency = on_layer && !(keep_mask != nullptr && *keep_mask != 0);
+  dab->sample_layers_below = on_layer && below != nullptr && *below != 0;
 }
 
 // The brush model's part of the stroke start.

@@ -1,5 +1,6 @@
 #include "app/brushes/BrushControls.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -239,15 +240,21 @@ int32_t radius_as_fixed(float radius) {
 
 // --- Playback of each command ---
 
+// The size sliders' range, ln 750: a played record beyond it would ask for
+// a pen table that cannot be made, and every stroke would paint nothing.
+constexpr int32_t kLn750 = 433853;
+
 void play_size_centre(int32_t v, const BrushControlPlayback& state) {
   if (state.scale_sizes)
     v = fixed_log(saturate_to_int32(int64_t(fixed_exp(v)) * state.scale / 65536));
+  v = std::clamp(v, 0, kLn750);
   set_brush_size_centre(v);
   // The centre actually stored, so that the record replays to this size.
   record_brush_parameter32(kSizeSlider, brush_control_state().size_centre);
 }
 void play_max_size(int32_t v, const BrushControlPlayback& state) {
   if (state.scale_sizes) v = saturate_to_int32(int64_t(v) * state.scale / 65536);
+  v = std::min(v, fixed_exp(kLn750));
   set_variant_size(v, false);
   record_brush_parameter32(kMaxSizeSlider, radius_as_fixed(current_brush_variant().radius));
 }
@@ -261,7 +268,6 @@ void play_build(int32_t, const BrushControlPlayback&) {
   record_brush_parameter16(kBuild, 0);
 }
 
-constexpr int32_t kLn750 = 433853;
 constexpr int32_t kPi = 205888;
 constexpr int32_t kTwoPi = 411776;
 constexpr int32_t kOneDegree = 1144;

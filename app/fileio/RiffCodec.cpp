@@ -133,20 +133,37 @@ void transform_row(const void* row, int16_t kind, int32_t columns, int16_t row_i
 // (a block longer than M is never chosen, so packing stops there).
 int32_t pack_huffman(const uint8_t* b, int32_t n, uint8_t* block, int32_t limit) {
   const RiffCodecTables& t = riff_codec_tables();
+  // Each byte's code and length side by side; length 0 for a byte without
+  // a code.
+  uint32_t codes[256];
+  uint8_t lengths[256];
+  for (int i = 0; i < 256; ++i) {
+    const HuffmanCodeEntry& e = t.code[i];
+    const int length = (e.flags & kHuffmanAbsent) ? 0 : (e.flags & kHuffmanLengthMask);
+    lengths[i] = uint8_t(length);
+    codes[i] = length == 0 ? 0 : uint32_t(e.code & ((uint64_t(1) << length) - 1));
+  }
   int32_t at = 4;
   uint64_t bits = 0;
   int filled = 0;
   for (int32_t j = 1; j < n; ++j) {
-    const HuffmanCodeEntry& e = t.code[b[j]];
-    const int length = e.flags & kHuffmanLengthMask;
-    if ((e.flags & kHuffmanAbsent) || length == 0) return -1;
-    bits = (bits << length) | (e.code & ((uint32_t(1) << length) - 1));
+    const int length = lengths[b[j]];
+    if (length == 0) return -1;
+    bits = (bits << length) | codes[b[j]];
     filled += length;
-    while (filled >= 8) {
-      if (at >= limit) return -1;
-      filled -= 8;
-      block[at++] = uint8_t(bits >> filled);
+    // Four whole bytes at a time: a block that cannot take all four would
+    // pass the limit before its end anyway.
+    if (filled >= 32) {
+      if (at + 4 > limit) return -1;
+      filled -= 32;
+      StoreBE32(block + at, uint32_t(bits >> filled));
+      at += 4;
     }
+  }
+  while (filled >= 8) {
+    if (at >= limit) return -1;
+    filled -= 8;
+    block[at++] = uint8_t(bits >> filled);
   }
   if (filled > 0) {
     if (at >= limit) return -1;
@@ -379,7 +396,18 @@ void count_riff_row_bytes(RiffWriter* w, const void* row, uint32_t counts[256]) 
   uint8_t* b = w->current.data();
   transform_row(row, w->kind, w->header.columns, w->row, b, w->previous.data());
   ++w->row;
-  for (int32_t j = 0; j < n; ++j) ++counts[b[j]];
+  // Four histograms taken in turn, so that runs of one byte value do not
+  // wait on their own count.
+  uint32_t part[3][256] = {};
+  int32_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    ++counts[b[j]];
+    ++part[0][b[j + 1]];
+    ++part[1][b[j + 2]];
+    ++part[2][b[j + 3]];
+  }
+  for (; j < n; ++j) ++counts[b[j]];
+  for (int i = 0; i < 256; ++i) counts[i] += part[0][i] + part[1][i] + part[2][i];
 }
 
 void build_riff_section_code(RiffWriter* w, const uint32_t counts[256]) {
@@ -562,13 +590,14 @@ bool seek_to(std::istream* in, int64_t position) {
 
 void build_fast_table() {
   RiffCodecTables& t = riff_codec_tables();
-  for (int pattern = 0; pattern < 256; ++pattern) {
+  constexpr int kBits = RiffCodecTables::kFastBits;
+  for (int pattern = 0; pattern < (1 << kBits); ++pattern) {
     RiffCodecTables::FastEntry e;
     int16_t node = 0;
     int steps = 0;
     e.kind = 2;
-    for (int i = 0; i < 8; ++i) {
-      const int16_t child = t.tree[node][(pattern >> (7 - i)) & 1];
+    for (int i = 0; i < kBits; ++i) {
+      const int16_t child = t.tree[node][(pattern >> (kBits - 1 - i)) & 1];
       if (child & 0x8000) {
         e.kind = 1;
         e.symbol = uint8_t(child & 0xFF);
@@ -728,32 +757,46 @@ bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t*
       return true;
     case 0: {
       const RiffCodecTables& t = riff_codec_tables();
-      const int64_t total_bits = int64_t(size) * 8;
-      int64_t bit = 0;
+      constexpr int kBits = RiffCodecTables::kFastBits;
+      // The payload's next bits, first bit at the top of `bits`; `have` of
+      // them are loaded, and no byte past the payload is read.
+      uint64_t bits = 0;
+      int have = 0;
+      int32_t next = 0;
+      auto refill = [&] {
+        while (have <= 56 && next < size) {
+          bits |= uint64_t(payload[next++]) << (56 - have);
+          have += 8;
+        }
+      };
       for (int32_t j = 1; j < n; ++j) {
+        if (have < kBits) refill();
         int16_t node = 0;
         int steps = 0;
-        if (total_bits - bit >= 8) {
-          // Eight bits at once through the table; long codes go on bit by bit.
-          const int64_t at = bit >> 3;
-          const int shift = int(bit & 7);
-          uint32_t window = uint32_t(payload[at]) << 8;
-          if (shift != 0) window |= payload[at + 1];
-          const RiffCodecTables::FastEntry& e = t.fast[(window >> (8 - shift)) & 0xFF];
+        if (have >= kBits) {
+          // A table step where the payload still holds a whole pattern;
+          // long codes go on bit by bit, as does a block's tail.
+          const RiffCodecTables::FastEntry& e = t.fast[bits >> (64 - kBits)];
           if (e.kind == 1) {
             b[j] = e.symbol;
-            bit += e.length;
+            bits <<= e.length;
+            have -= e.length;
             continue;
           }
           if (e.kind == 0) return false;
           node = e.node;
           steps = e.steps;
-          bit += 8;
+          bits <<= kBits;
+          have -= kBits;
         }
         for (;;) {
-          if (bit >= total_bits) return false;
-          const int side = (payload[bit >> 3] >> (7 - (bit & 7))) & 1;
-          ++bit;
+          if (have == 0) {
+            refill();
+            if (have == 0) return false;
+          }
+          const int side = int(bits >> 63);
+          bits <<= 1;
+          --have;
           const int16_t child = t.tree[node][side];
           if (child & 0x8000) {
             b[j] = uint8_t(child & 0xFF);

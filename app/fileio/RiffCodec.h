@@ -65,9 +65,11 @@ struct RiffCodecTables {
   // child the index of an internal node.
   int16_t tree[kHuffmanEntries][2] = {};
   int16_t node_count = 0;
-  // The decoding tree walked for every 8-bit pattern from the root: a leaf
-  // reached within the pattern (symbol and bits used), the node reached after
-  // all 8 bits, or a walk the tree refuses. Same results as the bit walk.
+  // The decoding tree walked for every kRiffFastBits-bit pattern from the
+  // root: a leaf reached within the pattern (symbol and bits used), the node
+  // reached after all the bits, or a walk the tree refuses. Same results as
+  // the bit walk; nearly every code of a natural image is within the table.
+  static constexpr int kFastBits = 12;
   struct FastEntry {
     uint8_t kind = 0;  // 0 refused, 1 leaf, 2 go on from `node`
     uint8_t symbol = 0;
@@ -75,7 +77,7 @@ struct RiffCodecTables {
     uint8_t steps = 0;
     int16_t node = 0;
   };
-  FastEntry fast[256];
+  FastEntry fast[1 << kFastBits];
   const void* user = nullptr;  // the open writer or reader
 };
 RiffCodecTables& riff_codec_tables();

@@ -310,12 +310,13 @@ int run_application(const RunnerOptions& options) {
   InstallResourceFlippers();
   int status = kExitSuccess;
   // No progress is shown while the application starts; afterwards it goes
-  // to stderr as throttled lines.
+  // to stderr as throttled lines, for someone watching a terminal only: a
+  // run whose output is kept prints its errors and summary alone.
   set_progress_suppressed(true);
   const bool toolbox = InitToolbox();
   const bool started = toolbox && StartApplication();
   set_progress_suppressed(false);
-  set_progress_text_stream(stderr);
+  set_progress_text_stream(::isatty(STDERR_FILENO) ? stderr : nullptr);
   if (!toolbox) {
     status = kExitStartupBase;
   } else if (!started) {

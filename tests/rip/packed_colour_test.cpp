@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(Lerp, FifteenBitFractionRoundsHalfDown) {
   EXPECT_EQ(lerp_rgb(0x000000, 0xFFFFFF, 0x8000), 0x7F7F7Fu);
   EXPECT_EQ(lerp_rgb(0x000000, 0xFFFFFF, 0xFFFF), 0xFFFFFFu);
@@ -106,6 +108,20 @@ TEST(WhiteAmount, PackUnpackIsExactForRequestedWhite) {
       EXPECT_EQ(g, 255);
       EXPECT_EQ(b, w);
     }
+}
+
+// Every white and channel, and channels outside 0..255 as unclamped callers
+// pass them, against the stretch written out with its division.
+TEST(WhiteAmount, PackStretchesEveryWhiteAsTheDivisionDoes) {
+  auto expected = [](int32_t w, int32_t r, int32_t g, int32_t b) {
+    w = std::min({w, r, g, b});
+    const int32_t q = 0x7F8000 / (255 - w);
+    auto stretch = [&](int32_t c) { return uint32_t(((c - w) * q + 0x4000) >> 15) & 0xFF; };
+    return (uint32_t(w) << 24) | stretch(r) << 16 | stretch(g) << 8 | stretch(b);
+  };
+  for (int32_t w = 1; w <= 254; ++w)
+    for (int32_t c = -3; c <= 300; ++c)
+      ASSERT_EQ(color_white_amount_word(w, 255, c, 254), expected(w, 255, c, 254)) << w << " " << c;
 }
 
 TEST(WhiteAmount, AddCoverage) {

@@ -16,6 +16,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "rip/RandomData.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"
 #include "support/test_env.h"
@@ -201,6 +202,47 @@ TEST_F(RowProcsTest, StampedSequenceIsIdenticalAtOneAndFourThreads) {
   }
   ReadPictureRow(serial->colour_plane.GetPicture(), 200, 20, 1, a.data());
   EXPECT_NE(a[0], 0xFF102030u);  // the stroke painted
+}
+
+// The dithered opacity merge of large round dabs on a layer whose
+// transparency changes gives the same words with a team of one, two and
+// eight threads, over tile edges and overlapping dabs.
+TEST_F(RowProcsTest, RoundDabRowsAreIdenticalAtOneTwoAndEightThreads) {
+  engine_state().row_proc = row_proc_plain;
+  engine_state().merge_proc = paint_opacity;
+  auto bytes = RoundPen(40, 200);
+  const int kept = omp_get_max_threads();
+  auto paint = [&](int threads) {
+    omp_set_num_threads(threads);
+    // The dither table comes from the process's generator.
+    GetRandomData()->Reseed(0x5EED);
+    layer* l = NewLayer(500, 480, 0xFF000000u);
+    std::vector<uint32_t> row(500);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 500; ++x)
+        row[size_t(x)] = uint32_t((x * 3 + y) & 0xFF) << 24 | 0x00C08040u;
+      WritePictureRow(l->colour_plane.GetPicture(), y, 0, 500, row.data());
+    }
+    dab_state s = host_.dab;
+    s.dab_colour = 0x3C78B4;
+    s.write_layer_transparency = 1;
+    store_dab_opacity(&s, 30000);
+    for (int i = 0; i < 30; ++i)
+      stamp_dab_on_layer(Pen(bytes), Pos(30 + i * 15, 200 + (i % 5) * 13), nullptr, l, &s);
+    std::vector<uint32_t> pixels(500 * 480);
+    for (int y = 0; y < 480; ++y)
+      ReadPictureRow(l->colour_plane.GetPicture(), y, 0, 500, pixels.data() + y * 500);
+    return pixels;
+  };
+  const std::vector<uint32_t> one = paint(1);
+  const std::vector<uint32_t> two = paint(2);
+  const std::vector<uint32_t> eight = paint(8);
+  omp_set_num_threads(kept);
+  EXPECT_NE(one[size_t(200 * 500 + 30)], 0x00C08040u | (uint32_t((30 * 3 + 200) & 0xFF) << 24));
+  for (size_t i = 0; i < one.size(); ++i) {
+    ASSERT_EQ(one[i], two[i]) << "pixel " << i % 500 << ", " << i / 500;
+    ASSERT_EQ(one[i], eight[i]) << "pixel " << i % 500 << ", " << i / 500;
+  }
 }
 
 }  // namespace

@@ -261,6 +261,38 @@ TEST_F(ClassicStrokeTest, DabStateFromTheVariantAndTheCanvas) {
   release_picture(l);
 }
 
+// The first dab of a stroke paints with the layer's transparency rule of
+// this stroke, not with whatever the last effect dab left in the dab state.
+TEST_F(ClassicStrokeTest, LayerTransparencyAndSamplingBelowFollowTheTarget) {
+  layer* l = new layer();
+  struct Case {
+    picture* target;
+    uint8_t keep_mask, below, stale;
+    uint8_t write, sample;
+  };
+  const Case cases[] = {
+      {l, 0, 0, 0, 1, 0},       {l, 1, 0, 0, 0, 0},       {l, 0, 1, 0, 1, 1},
+      {canvas_, 0, 1, 1, 0, 0}, {canvas_, 1, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    engine_host_variables& h = engine_host_store();
+    h.stroke_layer = c.target;
+    h.keep_mask_byte = c.keep_mask;
+    h.sample_below_pref = c.below;
+    h.dab.write_layer_transparency = c.stale;
+    h.dab.sample_layers_below = c.stale;
+    Stroke({WalkSample(1, 1)});
+    EXPECT_EQ(h.dab.write_layer_transparency, c.write) << int(c.keep_mask);
+    EXPECT_EQ(h.dab.sample_layers_below, c.sample) << int(c.below);
+    h.dab.write_layer_transparency = c.stale;
+    h.dab.sample_layers_below = c.stale;
+    refill_stroke_dab_state();
+    EXPECT_EQ(h.dab.write_layer_transparency, c.write);
+    EXPECT_EQ(h.dab.sample_layers_below, c.sample);
+  }
+  release_picture(l);
+}
+
 TEST_F(ClassicStrokeTest, UndoIsPreparedOnceUnlessMultiOrPreparedByTheDriver) {
   Stroke({WalkSample(0, 0), WalkSample(10, 0)});
   EXPECT_EQ(g_undo_preparations, 1);

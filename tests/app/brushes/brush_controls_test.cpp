@@ -393,6 +393,31 @@ TEST_F(BrushControls, MaxSizePlaybackRecordsTheStoredRadius) {
   EXPECT_NEAR(V().radius, 20.0f, 0.001f);
 }
 
+// A played size beyond the sliders' range would ask for a pen table that
+// cannot be made: it is held to radii 1 to 750 and recorded as held.
+TEST_F(BrushControls, PlayedSizesAreHeldToTheSlidersRange) {
+  V().dab_type = 5;
+  struct Case {
+    const char* line;
+    float radius;
+  };
+  const float largest = rounded_brush_radius(433853);  // ln 750
+  const Case cases[] = {
+      {"size_slider 8.0", largest},
+      {"size_slider -1.0", 1.0f},
+      {"max_size_slider 2000.0", largest},
+      {"size_slider 2.302585", 10.0f},
+  };
+  for (const Case& c : cases) {
+    seen().records.clear();
+    Play(c.line);
+    EXPECT_NEAR(V().radius, c.radius, 0.001f) << c.line;
+    ASSERT_EQ(seen().records.size(), 1u) << c.line;
+    EXPECT_LE(seen().records[0].value, c.line[0] == 'm' ? 750 * 65536 : 433853) << c.line;
+  }
+  EXPECT_NEAR(largest, 750.0f, 0.01f);
+}
+
 // A played script that maps into a scaled destination scales the sizes of
 // its brush-control records by its horizontal scale, as the registered
 // command plays them.
