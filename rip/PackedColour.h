@@ -70,7 +70,11 @@ inline uint32_t EncodeWhite(int32_t w, int32_t r, int32_t g, int32_t b) {
   w = w < r ? w : r;
   w = w < g ? w : g;
   w = w < b ? w : b;
-  // Values outside 0..254 (callers that do not clamp) take the division.
+  // A white past 254 on a white colour (a merge's remaining white read as
+  // unsigned after a full coverage) leaves nothing to stretch: the pixel is
+  // white, as a word of white 255 stores it, not a division by zero.
+  if (w >= 255) return (255u << 24) | PackChannels(r, g, b);
+  // Values below 0 (callers that do not clamp) take the division.
   const int32_t q = w >= 0 && w < 255 ? kStretch.q[w] : 0x7F8000 / (255 - w);
   auto stretch = [w, q](int32_t c) { return ((c - w) * q + 0x4000) >> 15; };
   return (uint32_t(w) << 24) | PackChannels(stretch(r), stretch(g), stretch(b));

@@ -141,6 +141,17 @@ TEST(WhiteAmount, AddCoverage) {
   EXPECT_EQ(r, 0x12);
 }
 
+// A full coverage (256, as a rake's clamped opacity gives) leaves a white of
+// -1, stored unsigned; re-packing it over white must give white, not divide
+// by zero.
+TEST(WhiteAmount, FullCoverageOverWhiteRepacksAsWhite) {
+  uint16_t w = 0, r = 0, g = 0, b = 0;
+  ASSERT_TRUE(add_color_white_amount(0xFFFFFFFF, 256, &w, &r, &g, &b));
+  EXPECT_EQ(color_white_amount_word(w, r, g, b), 0xFFFFFFFFu);
+  EXPECT_EQ(color_white_amount_word(65535, 255, 255, 255), 0xFFFFFFFFu);
+  EXPECT_EQ(color_white_amount_word(65535, 10, 255, 255) >> 24, 10u);
+}
+
 TEST(WhiteAmount, BlendPixelWithCoverage) {
   EXPECT_EQ(blend_pixel_with_coverage(0x000000, 0x64A55221, 0), 0x64A55221u);
   EXPECT_EQ(blend_pixel_with_coverage(0x000000, 0x64A55221, 0xFFFF), 0x00000000u);
