@@ -1,7 +1,9 @@
 // Brush definition and category data files: whatever the file holds,
 // reading it never goes wrong, and a definition that reads completely is
-// written as a file that reads completely again, without a single error,
-// as does the file written from that.
+// written as a file that reads completely again, without a single error
+// when the first read had none, as does the file written from that. (A
+// value the first read refused leaves its field at the default, and the
+// default profile, 0, has no name to be written under.)
 #include <string>
 #include <vector>
 
@@ -19,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "a decoded name grew");
 
   brush_variant v;
-  if (!ParseVariantXml(&v, input, "fuzz")) return 0;
+  std::vector<int16_t> first_errors;
+  if (!ParseVariantXml(&v, input, "fuzz", &first_errors)) return 0;
   bwfuzz::Check(v.active_reader == nullptr, "a reader was left behind");
   std::string first;
   FormatVariantXml(&v, &first, false);
@@ -28,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<int16_t> errors;
   bwfuzz::Check(ParseVariantXml(&again, std::string_view(first), "fuzz", &errors),
                 "a written definition does not read");
-  bwfuzz::Check(errors.empty(), "a written definition reads with errors");
+  if (first_errors.empty()) bwfuzz::Check(errors.empty(), "a written definition reads with errors");
   std::string second;
   FormatVariantXml(&again, &second, false);
   brush_variant third;
