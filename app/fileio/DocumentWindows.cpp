@@ -80,9 +80,9 @@ bool first_button_discards(const std::string& key) {
 
 std::vector<std::string> button_titles(int16_t button_set) {
   switch (button_set) {
-    case 1:
+    case kButtonSetOk:
       return {"OK"};
-    case 2:
+    case kButtonSetOkCancel:
       return {"OK", "Cancel"};
     default:
       return {"Yes", "No", "Cancel"};
@@ -91,6 +91,10 @@ std::vector<std::string> button_titles(int16_t button_set) {
 
 // A caution alert with the buttons (numbered from 1 in order) over the
 // text; the number of the button answered.
+constexpr int16_t kFirstButton = 1;
+constexpr int16_t kSecondButton = 2;
+constexpr int16_t kThirdButton = 3;
+
 int16_t run_caution_alert(const std::vector<std::string>& buttons, const std::string& text) {
   bp::Alert alert;
   alert.kind = bp::AlertKind::kCaution;
@@ -291,14 +295,14 @@ int16_t show_alert_by_key(const char* key, int16_t style) {
   if (!bp::HasAlertRunner()) return 0;
   std::vector<std::string> captions;
   switch (style) {
-    case 4:
+    case kAlertStyleYesNo:
       captions = {"Yes", "No"};
       break;
-    case 5:
+    case kAlertStyleNoYes:
       captions = {"No", "Yes"};
       break;
-    case 6:
-    case 8:
+    case kAlertStyleYesNoCancel:
+    case kAlertStyleThreeChoices:
       captions = {"Yes", "No", "Cancel"};
       break;
     default:
@@ -307,11 +311,11 @@ int16_t show_alert_by_key(const char* key, int16_t style) {
   }
   // The first caption answers 1, the second 3, the third 2.
   switch (run_caution_alert(captions, WStringToUTF8(wide))) {
-    case 1:
+    case kFirstButton:
       return 1;
-    case 2:
+    case kSecondButton:
       return 3;
-    case 3:
+    case kThirdButton:
       return captions.size() == 3 ? int16_t(2) : int16_t(0);
     default:
       return 0;

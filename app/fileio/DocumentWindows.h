@@ -45,6 +45,11 @@ inline constexpr int16_t kAlertStyleYesNoCancel = 6;   // Yes, No, Cancel
 inline constexpr int16_t kAlertStyleTwoChoices = 7;    // OK, Cancel
 inline constexpr int16_t kAlertStyleThreeChoices = 8;  // Yes, No, Cancel
 
+// Button sets of ask_by_key.
+inline constexpr int16_t kButtonSetOk = 1;           // OK
+inline constexpr int16_t kButtonSetOkCancel = 2;     // OK, Cancel
+inline constexpr int16_t kButtonSetYesNoCancel = 3;  // Yes, No, Cancel
+
 namespace bw::views {
 
 struct OpenDocumentWindow {

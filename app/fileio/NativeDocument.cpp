@@ -1095,11 +1095,11 @@ int16_t write_riff_document_file(canvas* doc, const std::string& path, bool writ
   return 0;
 }
 
-canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptions& options) {
-  if (in == nullptr) return nullptr;
-  in->clear();
-  in->seekg(0, std::ios::end);
-  const int64_t size = int64_t(in->tellg());
+namespace {
+
+// The first section's reader when it opens on a picture this reader takes;
+// else the alert is reported and none answers.
+std::unique_ptr<RiffReader> open_document_reader(std::istream* in, int64_t size) {
   // An empty file, a header that does not read and a size no document can
   // have are a damaged file, not a want of memory.
   if (size <= 0) {
@@ -1117,6 +1117,211 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     alert(kAlertNativeBadKind);
     return nullptr;
   }
+  return r;
+}
+
+void take_canvas_header(const RiffReader& r, canvas* c) {
+  c->header_storage_flag = r.raw ? 1 : 0;
+  const uint32_t fixed =
+      uint32_t(uint16_t(r.header.resolution_high)) << 16 | uint16_t(r.header.resolution_low);
+  c->resolution = fixed == 0 ? kDefaultResolution : float(double(fixed) / 65536.0);
+  c->resolution_settings[3] = (r.header.flags & kRiffPerCentimetre) ? 2 : 1;
+  c->header_values[0] = r.levels;
+  c->header_values[1] = r.kind;
+}
+
+// The canvas's own streams: colour, wet paint, mask channels and depth.
+// False on a decode error.
+bool read_canvas_planes(RiffReader* r, canvas* c, const RiffReadOptions& options, bool directory,
+                        bool* saw_mask, std::vector<uint32_t>* row, ReadProgress* progress) {
+  if (!seek_riff_stream(r, 0) || !read_plane_rows(r, colour_plane_of(c), 0, 0,
+                                                  options.strip_selection, saw_mask, row, progress))
+    return false;
+  if (!read_legacy_wet_stream(r, c, row, progress) || !read_wet_stream(r, c, 0, 0, row, progress))
+    return false;
+  if (!directory) return true;
+  // The mask run ends at the first empty slot; depth is the slot after it.
+  int16_t slot = 4;
+  if (!read_mask_channels(r, c, c, 0, 0, row, progress, &slot)) return false;
+  if (seek_riff_stream(r, slot) && r->kind == kRiffDepth32) {
+    if (!c->depth_plane.IsValid())
+      c->depth_plane.CreateLike(c, c->width, c->height, c->colour_plane);
+    if (!c->depth_plane.IsValid() ||
+        !read_plane_rows(r, c->depth_plane.GetPicture(), 0, 0, false, nullptr, row, progress))
+      return false;
+  }
+  return true;
+}
+
+// What one layer section asks of the walk over the sections.
+enum class SectionStep {
+  kNext,        // read on
+  kStop,        // the layers so far stay, the rest is not read
+  kUnreadable,  // a decode error: reported as one
+  kFailed,      // already reported
+};
+
+// The walk over the layer sections after the canvas's own.
+struct SectionWalk {
+  canvas* c = nullptr;
+  bool directory = false;
+  bool groups_on = false;
+  std::vector<uint32_t>* row = nullptr;
+  ReadProgress* progress = nullptr;
+  std::vector<cruiser_group*> stack;
+  int32_t number = 0;
+  layer* mask_target = nullptr;
+  bool mask_target_skipped = false;
+  layer* pending_link = nullptr;
+};
+
+SectionStep read_mask_section(RiffReader* r, SectionWalk* w) {
+  // The mask of the layer read last; skipped with that layer.
+  if (w->mask_target_skipped) return SectionStep::kNext;
+  if (w->mask_target == nullptr) return SectionStep::kUnreadable;
+  layer* target = std::exchange(w->mask_target, nullptr);
+  const QDRect bounds{0, 0, w->c->height, w->c->width};
+  return read_layer_mask_section(r, target, bounds, w->row, w->progress) ? SectionStep::kNext
+                                                                         : SectionStep::kUnreadable;
+}
+
+// The planes of a pixel layer at (y, x) of its own planes; false on a decode
+// error.
+bool read_layer_planes(RiffReader* r, const SectionWalk& w, layer* l, int32_t y, int32_t x) {
+  std::vector<uint32_t>* row = w.row;
+  ReadProgress* progress = w.progress;
+  bool ok = seek_riff_stream(r, 0) &&
+            read_plane_rows(r, colour_plane_of(l), y, x, false, nullptr, row, progress);
+  if (ok && l->kind != kFloaterPixel && seek_riff_stream(r, 1)) {
+    if (!l->wet_plane.IsValid()) l->wet_plane.CreateLike(l, l->width, l->height, l->colour_plane);
+    ok = l->wet_plane.IsValid() &&
+         read_plane_rows(r, l->wet_plane.GetPicture(), y, x, false, nullptr, row, progress);
+  }
+  if (ok && l->kind == kFloaterWaterColour) {
+    if (seek_riff_stream(r, 2) && l->wet_paint_plane.IsValid()) {
+      ok = read_plane_rows(r, l->wet_paint_plane.GetPicture(), y, x, false, nullptr, row, progress);
+      // The water's extent is found again by the first time step.
+      auto* wc = static_cast<water_color_layer*>(l);
+      wc->dry = 0;
+      wc->wet_rect = QDRect{0, 0, l->height, l->width};
+    }
+  } else if (ok) {
+    ok = read_wet_stream(r, l, y, x, row, progress);
+  }
+  int16_t depth_slot = 4;
+  if (ok && w.directory) ok = read_mask_channels(r, w.c, l, y, x, row, progress, &depth_slot);
+  if (ok && w.directory && seek_riff_stream(r, depth_slot) && r->kind == kRiffDepth32) {
+    if (!l->depth_plane.IsValid())
+      l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
+    ok = l->depth_plane.IsValid() &&
+         read_plane_rows(r, l->depth_plane.GetPicture(), y, x, false, nullptr, row, progress);
+  }
+  return ok;
+}
+
+SectionStep read_pixel_layer(RiffReader* r, SectionWalk* w, cruiser** out) {
+  if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns))
+    return SectionStep::kUnreadable;
+  const uint16_t flags = r->header.flags;
+  const QDRect rect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
+                    int16_t(r->header.left + r->columns)};
+  layer* l = nullptr;
+  if (flags & kRiffWatercolourOrLegacyWet) {
+    l = new_watercolor_layer_object(w->c, &rect);
+  } else if (flags & kRiffLiquidInk) {
+    l = new_liquid_ink_layer_object(w->c, &rect);
+  } else {
+    l = new_layer_for_rect(w->c, rect, 0xFF000000u);
+  }
+  if (l == nullptr) {
+    alert(kAlertNativeNoLayer);
+    return SectionStep::kFailed;
+  }
+  l->bounds = rect;
+  l->layer_opacity = uint16_t(r->header.resolution_high);
+  apply_layer_header_flags(l, flags);
+  if (l->kind == kFloaterPixel && r->header.layer_value >= 1) {
+    l->layer_value = r->header.layer_value;
+    l->layer_value_set = 1;
+  }
+  if (w->row->size() < size_t(r->columns) + 16) w->row->resize(size_t(r->columns) + 16);
+  if (!read_layer_planes(r, *w, l, rect.top - l->origin_v, rect.left - l->origin_h)) {
+    release_cruiser(l);
+    return SectionStep::kUnreadable;
+  }
+  *out = l;
+  return SectionStep::kNext;
+}
+
+// Puts a section's layer or group into the tree, or, for the source of the
+// linked layer read before it, beside that layer.
+void place_section_floater(RiffReader* r, SectionWalk* w, cruiser* f, layer* link_owner) {
+  if (auto* source = dynamic_cast<layer*>(f);
+      link_owner != nullptr && source != nullptr && source->kind == kFloaterPixel) {
+    // Outside the layer tree; a mask section after it is the owner's.
+    int16_t unused_level = 1;
+    read_layer_record(r, source, &unused_level, w->groups_on);
+    source->selected = 0;
+    attach_linked_source(link_owner, source);
+    w->mask_target = link_owner;
+    w->mask_target_skipped = false;
+    return;
+  }
+  w->mask_target = dynamic_cast<layer*>(f);
+  w->mask_target_skipped = false;
+  f->name.SetInteger(++w->number);
+  int16_t level = 1;
+  if (read_layer_record(r, f, &level, w->groups_on)) w->pending_link = static_cast<layer*>(f);
+  std::vector<cruiser_group*>& stack = w->stack;
+  while (int(stack.size()) - 1 >= level && stack.size() > 1) stack.pop_back();
+  append_child(stack.back(), f);
+  f->nesting_depth = int16_t(stack.size());
+  const bool push = f->kind == kFloaterGroup || w->directory;
+  if (push && stack.size() < size_t(kMaxNesting) + 1)
+    stack.push_back(static_cast<cruiser_group*>(f));
+  if (r->header.flags & kRiffSelectedLayer) {
+    f->selected = 1;
+    w->c->current_floater = f;
+  }
+}
+
+SectionStep read_section(RiffReader* r, SectionWalk* w) {
+  const uint16_t flags = r->header.flags;
+  // A linked layer's source is the section right after it, or none.
+  layer* const link_owner = std::exchange(w->pending_link, nullptr);
+  if (flags & kRiffLayerMask) return read_mask_section(r, w);
+  w->mask_target = nullptr;
+  w->mask_target_skipped = true;
+  cruiser* f = nullptr;
+  if (r->rows != 0 || r->columns != 0) {
+    if (const SectionStep step = read_pixel_layer(r, w, &f); step != SectionStep::kNext)
+      return step;
+  } else if ((flags & kRiffTextLayer) && !(flags & (kRiffShapeLayer | kRiffPluginLayer)) &&
+             !find_riff_chunk(r, chunk::kTextRecord, 0)) {
+    return SectionStep::kStop;  // a text layer without its record ends the read
+  } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {
+    return SectionStep::kNext;  // kinds whose owners read their own records
+  } else {
+    if (!w->groups_on) return SectionStep::kNext;
+    f = new_layer_group();
+    if (f == nullptr) {
+      alert(kAlertNativeNoLayer);
+      return SectionStep::kFailed;
+    }
+  }
+  place_section_floater(r, w, f, link_owner);
+  return SectionStep::kNext;
+}
+
+}  // namespace
+
+canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptions& options) {
+  if (in == nullptr) return nullptr;
+  in->clear();
+  in->seekg(0, std::ios::end);
+  const int64_t size = int64_t(in->tellg());
+  auto r = open_document_reader(in, size);
+  if (!r) return nullptr;
   const bool directory = r->header.version >= kRiffVersionDirectory;
   std::vector<uint32_t> row;
   try {
@@ -1131,42 +1336,12 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
     return nullptr;
   }
   canvas* c = doc.get();
-  c->header_storage_flag = r->raw ? 1 : 0;
-  const uint32_t fixed =
-      uint32_t(uint16_t(r->header.resolution_high)) << 16 | uint16_t(r->header.resolution_low);
-  c->resolution = fixed == 0 ? kDefaultResolution : float(double(fixed) / 65536.0);
-  c->resolution_settings[3] = (r->header.flags & kRiffPerCentimetre) ? 2 : 1;
-  c->header_values[0] = r->levels;
-  c->header_values[1] = r->kind;
+  take_canvas_header(*r, c);
   ReadProgress progress(in, size);
   bool saw_mask = native_document_state().selection_mask_seen;
-  if (!seek_riff_stream(r.get(), 0) ||
-      !read_plane_rows(r.get(), colour_plane_of(c), 0, 0, options.strip_selection, &saw_mask, &row,
-                       &progress)) {
+  if (!read_canvas_planes(r.get(), c, options, directory, &saw_mask, &row, &progress)) {
     unreadable(progress);
     return nullptr;
-  }
-  if (!read_legacy_wet_stream(r.get(), c, &row, &progress) ||
-      !read_wet_stream(r.get(), c, 0, 0, &row, &progress)) {
-    unreadable(progress);
-    return nullptr;
-  }
-  if (directory) {
-    // The mask run ends at the first empty slot; depth is the slot after it.
-    int16_t slot = 4;
-    if (!read_mask_channels(r.get(), c, c, 0, 0, &row, &progress, &slot)) {
-      unreadable(progress);
-      return nullptr;
-    }
-    if (seek_riff_stream(r.get(), slot) && r->kind == kRiffDepth32) {
-      if (!c->depth_plane.IsValid())
-        c->depth_plane.CreateLike(c, c->width, c->height, c->colour_plane);
-      if (!c->depth_plane.IsValid() || !read_plane_rows(r.get(), c->depth_plane.GetPicture(), 0, 0,
-                                                        false, nullptr, &row, &progress)) {
-        unreadable(progress);
-        return nullptr;
-      }
-    }
   }
   if (options.read_records) {
     read_canvas_records(r.get(), c);
@@ -1175,14 +1350,16 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
   c->marquee_rect = QDRect{0, 0, r->rows, r->columns};
   c->marquee_shown = 0;
 
-  const bool groups_on = feature_switch_on("LayerGroups");
-  std::vector<cruiser_group*> stack{c};
+  SectionWalk walk;
+  walk.c = c;
+  walk.directory = directory;
+  walk.groups_on = feature_switch_on("LayerGroups");
+  walk.row = &row;
+  walk.progress = &progress;
+  walk.stack.push_back(c);
   int64_t base = 0;
   int32_t next = r->header.next_section;
-  int32_t number = 0;
-  layer* mask_target = nullptr;
-  bool mask_target_skipped = false;
-  layer* pending_link = nullptr;
+  RiffOpenError error = RiffOpenError::kNone;
   while (next != 0) {
     // A section link must move forward and leave room for a header.
     if (next < 64 || base + next + 64 > size) {
@@ -1197,130 +1374,10 @@ canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptio
       return nullptr;
     }
     next = r->header.next_section;
-    const uint16_t flags = r->header.flags;
-    cruiser* f = nullptr;
-    // A linked layer's source is the section right after it, or none.
-    layer* const link_owner = std::exchange(pending_link, nullptr);
-    if (flags & kRiffLayerMask) {
-      // The mask of the layer read last; skipped with that layer.
-      if (mask_target_skipped) continue;
-      if (mask_target == nullptr) {
-        unreadable(progress);
-        return nullptr;
-      }
-      layer* target = mask_target;
-      mask_target = nullptr;
-      if (!read_layer_mask_section(r.get(), target, QDRect{0, 0, c->height, c->width}, &row,
-                                   &progress)) {
-        unreadable(progress);
-        return nullptr;
-      }
-      continue;
-    }
-    mask_target = nullptr;
-    mask_target_skipped = true;
-    if (r->rows != 0 || r->columns != 0) {
-      if (!valid_rect(r->header.top, r->header.left, r->rows, r->columns)) {
-        unreadable(progress);
-        return nullptr;
-      }
-      const QDRect rect{r->header.top, r->header.left, int16_t(r->header.top + r->rows),
-                        int16_t(r->header.left + r->columns)};
-      layer* l = nullptr;
-      if (flags & kRiffWatercolourOrLegacyWet) {
-        l = new_watercolor_layer_object(c, &rect);
-      } else if (flags & kRiffLiquidInk) {
-        l = new_liquid_ink_layer_object(c, &rect);
-      } else {
-        l = new_layer_for_rect(c, rect, 0xFF000000u);
-      }
-      if (l == nullptr) {
-        alert(kAlertNativeNoLayer);
-        return nullptr;
-      }
-      l->bounds = rect;
-      l->layer_opacity = uint16_t(r->header.resolution_high);
-      apply_layer_header_flags(l, flags);
-      if (l->kind == kFloaterPixel && r->header.layer_value >= 1) {
-        l->layer_value = r->header.layer_value;
-        l->layer_value_set = 1;
-      }
-      f = l;
-      if (row.size() < size_t(r->columns) + 16) row.resize(size_t(r->columns) + 16);
-      const int32_t y = rect.top - l->origin_v, x = rect.left - l->origin_h;
-      bool ok = seek_riff_stream(r.get(), 0) &&
-                read_plane_rows(r.get(), colour_plane_of(l), y, x, false, nullptr, &row, &progress);
-      if (ok && l->kind != kFloaterPixel && seek_riff_stream(r.get(), 1)) {
-        if (!l->wet_plane.IsValid())
-          l->wet_plane.CreateLike(l, l->width, l->height, l->colour_plane);
-        ok = l->wet_plane.IsValid() && read_plane_rows(r.get(), l->wet_plane.GetPicture(), y, x,
-                                                       false, nullptr, &row, &progress);
-      }
-      if (ok && l->kind == kFloaterWaterColour) {
-        if (seek_riff_stream(r.get(), 2) && l->wet_paint_plane.IsValid()) {
-          ok = read_plane_rows(r.get(), l->wet_paint_plane.GetPicture(), y, x, false, nullptr, &row,
-                               &progress);
-          // The water's extent is found again by the first time step.
-          auto* wc = static_cast<water_color_layer*>(l);
-          wc->dry = 0;
-          wc->wet_rect = QDRect{0, 0, l->height, l->width};
-        }
-      } else if (ok) {
-        ok = read_wet_stream(r.get(), l, y, x, &row, &progress);
-      }
-      int16_t depth_slot = 4;
-      if (ok && directory)
-        ok = read_mask_channels(r.get(), c, l, y, x, &row, &progress, &depth_slot);
-      if (ok && directory && seek_riff_stream(r.get(), depth_slot) && r->kind == kRiffDepth32) {
-        if (!l->depth_plane.IsValid())
-          l->depth_plane.CreateLike(l, l->width, l->height, l->colour_plane);
-        ok = l->depth_plane.IsValid() && read_plane_rows(r.get(), l->depth_plane.GetPicture(), y, x,
-                                                         false, nullptr, &row, &progress);
-      }
-      if (!ok) {
-        release_cruiser(l);
-        unreadable(progress);
-        return nullptr;
-      }
-    } else if ((flags & kRiffTextLayer) && !(flags & (kRiffShapeLayer | kRiffPluginLayer)) &&
-               !find_riff_chunk(r.get(), chunk::kTextRecord, 0)) {
-      break;  // a text layer without its record ends the read; the layers so far stay
-    } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {
-      continue;  // kinds whose owners read their own records
-    } else {
-      if (!groups_on) continue;
-      f = new_layer_group();
-      if (f == nullptr) {
-        alert(kAlertNativeNoLayer);
-        return nullptr;
-      }
-    }
-    if (auto* source = dynamic_cast<layer*>(f);
-        link_owner != nullptr && source != nullptr && source->kind == kFloaterPixel) {
-      // Outside the layer tree; a mask section after it is the owner's.
-      int16_t unused_level = 1;
-      read_layer_record(r.get(), source, &unused_level, groups_on);
-      source->selected = 0;
-      attach_linked_source(link_owner, source);
-      mask_target = link_owner;
-      mask_target_skipped = false;
-      continue;
-    }
-    mask_target = dynamic_cast<layer*>(f);
-    mask_target_skipped = false;
-    f->name.SetInteger(++number);
-    int16_t level = 1;
-    if (read_layer_record(r.get(), f, &level, groups_on)) pending_link = static_cast<layer*>(f);
-    while (int(stack.size()) - 1 >= level && stack.size() > 1) stack.pop_back();
-    append_child(stack.back(), f);
-    f->nesting_depth = int16_t(stack.size());
-    const bool push = f->kind == kFloaterGroup || directory;
-    if (push && stack.size() < size_t(kMaxNesting) + 1)
-      stack.push_back(static_cast<cruiser_group*>(f));
-    if (flags & kRiffSelectedLayer) {
-      f->selected = 1;
-      c->current_floater = f;
-    }
+    const SectionStep step = read_section(r.get(), &walk);
+    if (step == SectionStep::kStop) break;
+    if (step == SectionStep::kUnreadable) unreadable(progress);
+    if (step != SectionStep::kNext) return nullptr;
   }
   if (saw_mask) native_document_state().selection_mask_seen = true;
   return doc.release();

@@ -202,47 +202,79 @@ int16_t fixed_answer(int16_t c) {
   return -1;
 }
 
-}  // namespace
+// An answer of the groups below for a condition that is not theirs.
+constexpr int16_t kNotAnswered = -1;
 
-int16_t IsCommandAvailable(int16_t c) {
-  if (c < 0 || c > kHighestCondition) return kConditionLeave;
-  canvas* P = nullptr;
-  cruiser* L = nullptr;
-  auto current = [&] {
-    P = get_current_picture();
-    L = P != nullptr ? P->current_floater : nullptr;
-  };
-  if (const int16_t fixed = fixed_answer(c); fixed >= 0) return fixed;
+// Conditions on the current picture: its file, its state and its channel.
+int16_t picture_condition(int16_t c) {
+  canvas* P = get_current_picture();
+  cruiser* L = P != nullptr ? P->current_floater : nullptr;
   switch (c) {
     case kConditionPictureOpen:
-      return yes_no(get_current_picture() != nullptr);
+      return yes_no(P != nullptr);
     case kConditionChannelEditable: {
-      current();
       if (P == nullptr) return kConditionFails;
       const int16_t kind = channel_kind(P);
       return yes_no(kind == kChannelMask || kind == kChannelLayerBound2 ||
                     kind == kChannelLayerMask || !locked(L));
     }
-    case kConditionSelectedLayersUnlocked: {
-      const Snapshot s = take_snapshot();
-      return s.current ? yes_no(s.none_locked) : kConditionLeave;
-    }
-    case kConditionNoLayerLocked: {
-      const Snapshot s = take_snapshot();
-      return s.current ? yes_no(no_layer_locked(s.document)) : kConditionLeave;
-    }
     case kConditionPictureHasFileName:
-      current();
       return yes_no(P != nullptr && P->file_name.Length() > 0);
     case kConditionPictureInFrameStack:
-      current();
       return P != nullptr ? yes_no(P->frame_stack != nullptr) : kConditionLeave;
     case kConditionPictureChanged:
-      current();
       return yes_no(P != nullptr && P->change_marker.changed != 0);
     case kConditionImpastoShown:
-      current();
       return yes_no(P != nullptr && P->impasto_shown != 0);
+    case kConditionMarqueeShown:
+      return yes_no(P != nullptr && P->marquee_shown != 0);
+    case kConditionChannelNotCanvas:
+    case kConditionChannelLayerBound:
+    case kConditionChannelIsLayerMask: {
+      const int16_t kind = channel_kind(P);
+      if (kind < 0) return kConditionLeave;
+      if (c == kConditionChannelNotCanvas)
+        return yes_no(kind >= kChannelLayerBound && kind <= kChannelLayerMask);
+      return yes_no(kind ==
+                    (c == kConditionChannelLayerBound ? kChannelLayerBound : kChannelLayerMask));
+    }
+    case kConditionPictureHasLayers:
+      return P != nullptr ? yes_no(first_child(P) != nullptr) : kConditionLeave;
+    case kConditionCanUndo:
+    case kConditionCanRedo: {
+      // The undo stack publishes its states; they are read, not recomputed.
+      if (P == nullptr) return kConditionLeave;
+      const DocumentDataSources& d = document_data_sources();
+      return yes_no(c == kConditionCanUndo ? d.enable_undo.GetValue() : d.enable_redo.GetValue());
+    }
+    default:
+      return kNotAnswered;
+  }
+}
+
+// Conditions on the current picture's rulers and guides.
+int16_t picture_view_condition(int16_t c) {
+  canvas* P = get_current_picture();
+  switch (c) {
+    case kConditionPictureHasRulers:
+      return yes_no(P != nullptr && P->ruler_settings != nullptr);
+    case kConditionRulersShown:
+      return yes_no(P != nullptr && P->ruler_settings != nullptr && P->ruler_settings->shown);
+    case kConditionPictureHasGuides:
+      return yes_no(P != nullptr && P->guides != nullptr);
+    case kConditionGuidesSnap:
+    case kConditionGuidesShown: {
+      if (P == nullptr || P->guides == nullptr) return kConditionFails;
+      return yes_no(c == kConditionGuidesSnap ? P->guides->snap != 0 : P->guides->shown != 0);
+    }
+    default:
+      return kNotAnswered;
+  }
+}
+
+// Conditions on the selection.
+int16_t selection_condition(int16_t c) {
+  switch (c) {
     case kConditionSelectionActive:
       return yes_no(take_snapshot().selection);
     case kConditionSeveralLayersSelected:
@@ -251,9 +283,6 @@ int16_t IsCommandAvailable(int16_t c) {
       const Snapshot s = take_snapshot();
       return s.selection ? yes_no(s.floating) : kConditionLeave;
     }
-    case kConditionMarqueeShown:
-      current();
-      return yes_no(P != nullptr && P->marquee_shown != 0);
     case kConditionSelectionNotFloating: {
       const Snapshot s = take_snapshot();
       return s.selection ? yes_no(!s.floating) : kConditionLeave;
@@ -261,17 +290,6 @@ int16_t IsCommandAvailable(int16_t c) {
     case kConditionSelectionOnOneLayer: {
       const Snapshot s = take_snapshot();
       return yes_no(s.selection && (!s.current || s.single()));
-    }
-    case kConditionChannelNotCanvas:
-    case kConditionChannelLayerBound:
-    case kConditionChannelIsLayerMask: {
-      current();
-      const int16_t kind = channel_kind(P);
-      if (kind < 0) return kConditionLeave;
-      if (c == kConditionChannelNotCanvas)
-        return yes_no(kind >= kChannelLayerBound && kind <= kChannelLayerMask);
-      return yes_no(kind ==
-                    (c == kConditionChannelLayerBound ? kChannelLayerBound : kChannelLayerMask));
     }
     case kConditionSelectionOrLayer: {
       const Snapshot s = take_snapshot();
@@ -282,9 +300,22 @@ int16_t IsCommandAvailable(int16_t c) {
       if (s.selection) return kConditionFails;
       return s.current ? yes_no(s.single()) : kConditionLeave;
     }
-    case kConditionPictureHasLayers:
-      current();
-      return P != nullptr ? yes_no(first_child(P) != nullptr) : kConditionLeave;
+    default:
+      return kNotAnswered;
+  }
+}
+
+// Conditions on the selected layers.
+int16_t selected_layers_condition(int16_t c) {
+  switch (c) {
+    case kConditionSelectedLayersUnlocked: {
+      const Snapshot s = take_snapshot();
+      return s.current ? yes_no(s.none_locked) : kConditionLeave;
+    }
+    case kConditionNoLayerLocked: {
+      const Snapshot s = take_snapshot();
+      return s.current ? yes_no(no_layer_locked(s.document)) : kConditionLeave;
+    }
     case kConditionCurrentLayer:
       return yes_no(take_snapshot().current);
     case kConditionGroupSelected: {
@@ -299,12 +330,6 @@ int16_t IsCommandAvailable(int16_t c) {
       const Snapshot s = take_snapshot();
       return s.current ? yes_no(s.layer->kind == kFloaterPlugin) : kConditionLeave;
     }
-    case kConditionTextLayer:
-      current();
-      return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterText) : kConditionLeave;
-    case kConditionPluginFloaterActive:
-      // The plug-in floaters' own flags wait for the plug-in host.
-      return kConditionLeave;
     case kConditionLayerHasOptions: {
       const Snapshot s = take_snapshot();
       if (!s.current) return kConditionLeave;
@@ -313,10 +338,6 @@ int16_t IsCommandAvailable(int16_t c) {
       // host is built.
       return yes_no(kind == kFloaterShape || kind == kFloaterLiquidInk);
     }
-    case kConditionLayerIndicatorsShown:
-      return yes_no(layer_switches().show_layer_indicators != 0);
-    case kConditionLayerDropWithMask:
-      return yes_no(layer_switches().drop_with_mask != 0);
     case kConditionShapeSelected: {
       const Snapshot s = take_snapshot();
       return s.document != nullptr ? yes_no(s.has_shape) : kConditionLeave;
@@ -327,6 +348,58 @@ int16_t IsCommandAvailable(int16_t c) {
       if (s.has_shape || s.groups > 0) return yes_no(s.all_shapes);
       return s.has_plugin ? kConditionLeave : kConditionFails;
     }
+    case kConditionNoGroupOpen: {
+      const Snapshot s = take_snapshot();
+      return yes_no(!s.group_open);
+    }
+    case kConditionLayersGroupable: {
+      const Snapshot s = take_snapshot();
+      if (s.document == nullptr) return kConditionLeave;
+      return yes_no(s.selected > 1 ||
+                    (s.selected == 1 && s.layer != nullptr && s.layer->kind == kFloaterGroup));
+    }
+    default:
+      return kNotAnswered;
+  }
+}
+
+// Conditions on the current layer.
+int16_t layer_condition(int16_t c) {
+  canvas* P = get_current_picture();
+  cruiser* L = P != nullptr ? P->current_floater : nullptr;
+  switch (c) {
+    case kConditionTextLayer:
+      return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterText) : kConditionLeave;
+    case kConditionPluginFloaterActive:
+      // The plug-in floaters' own flags wait for the plug-in host.
+      return kConditionLeave;
+    case kConditionWaterColourLayer:
+      return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterWaterColour)
+                          : kConditionLeave;
+    case kConditionLayerMaskedOrUnmaskable:
+    case kConditionLayerMaskedOrNotPixel: {
+      if (P == nullptr || L == nullptr || L->mask_entry != nullptr) return kConditionHolds;
+      if (c == kConditionLayerMaskedOrNotPixel) return yes_no(!is_pixel_kind(L));
+      const int16_t k = L->kind;
+      return yes_no(!(k == 0 || k == 2 || k == 4 || k == 5 || k == 6));
+    }
+    case kConditionLayerHasNoMask:
+      return yes_no(!(L != nullptr && L->mask_entry != nullptr));
+    case kConditionLayerHasMask:
+      return L != nullptr && L->mask_entry != nullptr ? kConditionHolds : kConditionLeave;
+    default:
+      return kNotAnswered;
+  }
+}
+
+// Conditions on the switches, the tools and the clipboard; the rest are
+// answered by their providers.
+int16_t application_condition(int16_t c) {
+  switch (c) {
+    case kConditionLayerIndicatorsShown:
+      return yes_no(layer_switches().show_layer_indicators != 0);
+    case kConditionLayerDropWithMask:
+      return yes_no(layer_switches().drop_with_mask != 0);
     case kConditionPalettesShown:
       return yes_no(!menu_flags().palettes_hidden);
     case kConditionPluginBrushOption:
@@ -337,59 +410,8 @@ int16_t IsCommandAvailable(int16_t c) {
       return kConditionFails;
     case kConditionClipboardHoldsSomething:
       return yes_no(clipboard_holds_something());
-    case kConditionWaterColourLayer:
-      current();
-      return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterWaterColour)
-                          : kConditionLeave;
-    case kConditionPictureHasRulers:
-      current();
-      return yes_no(P != nullptr && P->ruler_settings != nullptr);
-    case kConditionRulersShown:
-      current();
-      return yes_no(P != nullptr && P->ruler_settings != nullptr && P->ruler_settings->shown);
-    case kConditionPictureHasGuides:
-      current();
-      return yes_no(P != nullptr && P->guides != nullptr);
-    case kConditionGuidesSnap:
-    case kConditionGuidesShown: {
-      current();
-      if (P == nullptr || P->guides == nullptr) return kConditionFails;
-      return yes_no(c == kConditionGuidesSnap ? P->guides->snap != 0 : P->guides->shown != 0);
-    }
-    case kConditionCanUndo:
-    case kConditionCanRedo: {
-      // The undo stack publishes its states; they are read, not recomputed.
-      current();
-      if (P == nullptr) return kConditionLeave;
-      const DocumentDataSources& d = document_data_sources();
-      return yes_no(c == kConditionCanUndo ? d.enable_undo.GetValue() : d.enable_redo.GetValue());
-    }
     case kConditionUseStrokeData:
       return yes_no(Quarn::Brushwerk::Tools::stroke_library_state().use_stroke_data);
-    case kConditionNoGroupOpen: {
-      const Snapshot s = take_snapshot();
-      return yes_no(!s.group_open);
-    }
-    case kConditionLayerMaskedOrUnmaskable:
-    case kConditionLayerMaskedOrNotPixel: {
-      current();
-      if (P == nullptr || L == nullptr || L->mask_entry != nullptr) return kConditionHolds;
-      if (c == kConditionLayerMaskedOrNotPixel) return yes_no(!is_pixel_kind(L));
-      const int16_t k = L->kind;
-      return yes_no(!(k == 0 || k == 2 || k == 4 || k == 5 || k == 6));
-    }
-    case kConditionLayerHasNoMask:
-      current();
-      return yes_no(!(L != nullptr && L->mask_entry != nullptr));
-    case kConditionLayerHasMask:
-      current();
-      return L != nullptr && L->mask_entry != nullptr ? kConditionHolds : kConditionLeave;
-    case kConditionLayersGroupable: {
-      const Snapshot s = take_snapshot();
-      if (s.document == nullptr) return kConditionLeave;
-      return yes_no(s.selected > 1 ||
-                    (s.selected == 1 && s.layer != nullptr && s.layer->kind == kFloaterGroup));
-    }
     case kConditionTransformTool:
       return yes_no(current_tool_id() == Quarn::Brushwerk::Tools::kTransformTool);
     case kConditionTransformPending:
@@ -399,6 +421,18 @@ int16_t IsCommandAvailable(int16_t c) {
     default:
       return provided(c);
   }
+}
+
+}  // namespace
+
+int16_t IsCommandAvailable(int16_t c) {
+  if (c < 0 || c > kHighestCondition) return kConditionLeave;
+  if (const int16_t fixed = fixed_answer(c); fixed >= 0) return fixed;
+  for (auto* group : {picture_condition, picture_view_condition, selection_condition,
+                      selected_layers_condition, layer_condition}) {
+    if (const int16_t answer = group(c); answer != kNotAnswered) return answer;
+  }
+  return application_condition(c);
 }
 
 void UpdateCommandControls(int16_t c, int16_t value) {

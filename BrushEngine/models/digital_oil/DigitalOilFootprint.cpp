@@ -243,6 +243,196 @@ void CDigitalOilTool::SaveTilesForUndo(int32_t x_min, int32_t x_max, int32_t y_m
     save(t->depth_plane.GetPicture(), kTileSize, &depth_tiles_);
 }
 
+struct CDigitalOilTool::QuadFill {
+  OilPoint E1, E2, N0, N1;
+  picture* t = nullptr;
+  TilePicture* colour_plane = nullptr;
+  TilePicture* depth_plane = nullptr;
+  engine_painting_state* e = nullptr;
+  uint8_t mask_mode = kMaskNone;
+  bool layer = false, selection = false, grain = false;
+  canvas* stroke_canvas = nullptr;
+  int32_t origin_h = 0, origin_v = 0;
+  int32_t x0 = 0, x1 = 0, y0 = 0;
+  // The rows of the middle corners, where hard ends are softened.
+  int32_t corner_a = 0, corner_b = 0;
+  // The slanted sides' slopes and their soft ends' coverage steps.
+  float sL = 0, sR = 0, cL = 0, cR = 0;
+};
+
+namespace {
+
+// Where a row crosses the quadrilateral, and the footprint coordinates at
+// both ends; K and L tell a slanted (soft) end on the left and the right.
+struct OilRowEnds {
+  float xL = 100000.0f, xR = -100000.0f, uL = 0, vL = 0, uR = 0, vR = 0;
+  float slopeL = 0, covL = 1, slopeR = 0, covR = 1;
+  bool K = false, L = false;
+  int32_t found = 0;
+};
+
+void oil_side_crossing(OilRowEnds* r, const OilPoint& P, const OilPoint& Q, int32_t F, float v_side,
+                       float s, float c) {
+  if (r->found >= 2) return;
+  const float fy = float(F);
+  const float Xs = scanline_crossing(P, Q, F);
+  if (Xs == kNoCrossing) return;
+  const float u = OilSideRatio(fy - P.y, Q.y - P.y);
+  if (r->found == 0) {
+    r->xL = r->xR = Xs;
+    r->uL = r->uR = u;
+    r->vL = r->vR = v_side;
+    r->K = r->L = true;
+    r->slopeL = r->slopeR = s;
+    r->covL = r->covR = c;
+  } else if (r->xL >= Xs) {
+    r->xL = Xs;
+    r->uL = u;
+    r->vL = v_side;
+    r->K = true;
+    r->slopeL = s;
+    r->covL = c;
+  } else {
+    r->xR = Xs;
+    r->uR = u;
+    r->vR = v_side;
+    r->L = true;
+    r->slopeR = s;
+    r->covR = c;
+  }
+  ++r->found;
+}
+
+// False when row F misses the quadrilateral.
+bool oil_row_crossing(const CDigitalOilTool::QuadFill& q, int32_t F, OilRowEnds* r) {
+  const float fy = float(F);
+  float X = scanline_crossing(q.E1, q.E2, F);
+  if (X != kNoCrossing) {
+    r->xL = r->xR = X;
+    r->uL = r->uR = 0.0f;
+    r->vL = r->vR = OilSideRatio(fy - q.E1.y, q.E2.y - q.E1.y);
+    r->found = 1;
+  }
+  X = scanline_crossing(q.N0, q.N1, F);
+  if (X != kNoCrossing) {
+    const float v = OilSideRatio(fy - q.N0.y, q.N1.y - q.N0.y);
+    if (r->xL >= X) {
+      r->uL = 1.0f;
+      r->vL = v;
+    }
+    if (X >= r->xR) {
+      r->uR = 1.0f;
+      r->vR = v;
+    }
+    r->xL = std::min(r->xL, X);
+    r->xR = std::max(r->xR, X);
+    ++r->found;
+  }
+  oil_side_crossing(r, q.E1, q.N0, F, 0.0f, q.sL, q.cL);
+  oil_side_crossing(r, q.E2, q.N1, F, 1.0f, q.sR, q.cR);
+  return r->found != 0;
+}
+
+// Integer bounds of a row: [a, b) the left soft end, [b, c) the middle,
+// [c, d) the right soft end. Soft ends ramp over the side's slope; near the
+// middle corners a hard end next to a slanted side is softened too.
+void oil_row_bounds(const CDigitalOilTool::QuadFill& q, int32_t F, OilRowEnds* r, int32_t* out) {
+  const bool near_corner = std::abs(F - q.corner_a) <= 1 || std::abs(F - q.corner_b) <= 1;
+  const OilPoint* sides[2][2] = {{&q.E1, &q.N0}, {&q.E2, &q.N1}};
+  const float side_slope[2] = {q.sL, q.sR}, side_cover[2] = {q.cL, q.cR};
+  int32_t a, b, c, d;
+  if (r->K) {
+    a = round_half_away(r->xL - 0.5f);
+    b = round_half_away(r->xL + r->slopeL + 1.5f);
+  } else {
+    a = b = round_half_away(r->xL);
+    for (int i = 0; near_corner && i < 2; ++i) {
+      const float Xp = scanline_crossing_any(*sides[i][0], *sides[i][1], F);
+      if (Xp == kNoCrossing || !(Xp + side_slope[i] + 0.5f >= r->xL && r->xL > Xp)) continue;
+      b = round_half_away(Xp + side_slope[i] + 1.5f);
+      r->xL = Xp;
+      r->covL = side_cover[i];
+      break;
+    }
+  }
+  if (r->L) {
+    c = round_half_away(r->xR - r->slopeR - 1.0f);
+    d = round_half_away(r->xR + 0.5f);
+  } else {
+    c = d = round_half_away(r->xR);
+    for (int i = 0; near_corner && i < 2; ++i) {
+      const float Xp = scanline_crossing_any(*sides[i][0], *sides[i][1], F);
+      if (Xp == kNoCrossing || !(r->xR >= Xp - side_slope[i] - 0.5f && Xp > r->xR)) continue;
+      c = round_half_away(Xp - side_slope[i] - 1.0f);
+      r->xR = Xp;
+      r->covR = side_cover[i];
+      break;
+    }
+  }
+  // Within the row buffers (which lie inside the picture).
+  a = std::clamp(a, q.x0, q.x1);
+  b = std::clamp(b, q.x0, q.x1);
+  c = std::clamp(c, q.x0, q.x1);
+  d = std::clamp(d, q.x0, q.x1);
+  b = std::min(b, c);
+  c = std::max(c, b);
+  out[0] = a;
+  out[1] = b;
+  out[2] = c;
+  out[3] = d;
+}
+
+// A span of a recent footprint on the current row.
+struct OilCovered {
+  int32_t first, last;
+};
+
+// The spans the recent footprints painted on row F, sorted and merged;
+// their count.
+int32_t oil_covered_spans(const std::array<CFootprint, kOilFootprintHistory>& history,
+                          int32_t count, int32_t F, OilCovered* covered) {
+  int32_t covering = 0;
+  for (int32_t h = 0; h < count; ++h) {
+    const CFootprint& f = history[size_t(h)];
+    if (F < f.y_min || F >= f.y_max) continue;
+    const CFootprint::Span& s = f.spans[size_t(F - f.y_min)];
+    if (s.row != F || s.first_x > s.last_x) continue;
+    covered[covering++] = {std::max(s.first_x, f.x_min), std::min(s.last_x, f.x_max - 1)};
+  }
+  std::sort(covered, covered + covering,
+            [](const OilCovered& p, const OilCovered& q) { return p.first < q.first; });
+  int32_t merged = 0;
+  for (int32_t h = 0; h < covering; ++h) {
+    if (merged > 0 && covered[h].first <= covered[merged - 1].last + 1)
+      covered[merged - 1].last = std::max(covered[merged - 1].last, covered[h].last);
+    else
+      covered[merged++] = covered[h];
+  }
+  return merged;
+}
+
+// The middle of a row, the covered spans passed once along it; the span
+// painted narrows [*first, *last] from both ends past what was not.
+template <class Deposit>
+void oil_paint_middle(int32_t b, int32_t c, const OilCovered* covered, int32_t merged,
+                      Deposit&& deposit, int32_t* first, int32_t* last) {
+  int32_t next = 0;
+  bool any = false;
+  for (int32_t x = b; x < c; ++x) {
+    while (next < merged && covered[next].last < x) ++next;
+    const bool skip = next < merged && covered[next].first <= x;
+    const bool painted = !skip && deposit(x, 1.0f, false);
+    if (painted)
+      any = true;
+    else if (!any)
+      ++*first;
+    else
+      --*last;
+  }
+}
+
+}  // namespace
+
 void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0,
                                const OilPoint& N1) {
   footprint_.SetRows(0, 0, 0, 0);
@@ -262,21 +452,29 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   if (y1 <= y0 || x1 <= x0) return;
   const int32_t n = x1 - x0;
 
-  const float sL = OilSideSlope(E1, N0), sR = OilSideSlope(E2, N1);
-  const float cL = std::min(1.0f, 1.0f / sL), cR = std::min(1.0f, 1.0f / sR);
-
+  QuadFill q;
+  q.E1 = E1;
+  q.E2 = E2;
+  q.N0 = N0;
+  q.N1 = N1;
+  q.sL = OilSideSlope(E1, N0);
+  q.sR = OilSideSlope(E2, N1);
+  q.cL = std::min(1.0f, 1.0f / q.sL);
+  q.cR = std::min(1.0f, 1.0f / q.sR);
+  q.t = t;
+  q.colour_plane = colour_plane;
   engine_painting_state& e = engine_state();
-  const uint8_t mask_mode = e.dab != nullptr ? e.dab->mask_mode : kMaskNone;
-  const bool layer = TargetIsLayer();
-  TilePicture* depth_plane =
-      DrawsDepth() && t->depth_plane.IsValid() ? t->depth_plane.GetPicture() : nullptr;
-  const bool selection = mask_plane_ == nullptr && layer && mask_mode != kMaskNone &&
-                         e.callbacks.get_plane_row != nullptr;
-  const bool grain = grain_gap_ > 0.0f && grain_gap_ < 1.0f && e.callbacks.get_grain_row != nullptr;
+  q.e = &e;
+  q.mask_mode = e.dab != nullptr ? e.dab->mask_mode : kMaskNone;
+  q.layer = TargetIsLayer();
+  q.depth_plane = DrawsDepth() && t->depth_plane.IsValid() ? t->depth_plane.GetPicture() : nullptr;
+  q.selection = mask_plane_ == nullptr && q.layer && q.mask_mode != kMaskNone &&
+                e.callbacks.get_plane_row != nullptr;
+  q.grain = grain_gap_ > 0.0f && grain_gap_ < 1.0f && e.callbacks.get_grain_row != nullptr;
   try {
     colour_row_.resize(size_t(n));
-    if (depth_plane != nullptr) depth_row_.resize(size_t(n));
-    if (selection) selection_row_.resize(size_t(n));
+    if (q.depth_plane != nullptr) depth_row_.resize(size_t(n));
+    if (q.selection) selection_row_.resize(size_t(n));
     grain_row_.assign(size_t(n), 0);
     if (mask_plane_ != nullptr) mask_row_.resize(size_t(n));
   } catch (const std::bad_alloc&) {
@@ -289,242 +487,129 @@ void CDigitalOilTool::FillQuad(const OilPoint& E1, const OilPoint& E2, const Oil
   SaveTilesForUndo(x0, x1, y0, y1);
   edge_length_ = point5_length(E2 - E1);
   bristles_per_pixel_ = edge_length_ > 0.0f ? count_f_ / edge_length_ : count_f_;
-  const int32_t corner_a = round_half_away(ys[1]), corner_b = round_half_away(ys[2]);
-  canvas* stroke_canvas = engine_stroke_canvas();
-  const int32_t origin_h = layer ? t->origin_h : 0, origin_v = layer ? t->origin_v : 0;
+  q.corner_a = round_half_away(ys[1]);
+  q.corner_b = round_half_away(ys[2]);
+  q.stroke_canvas = engine_stroke_canvas();
+  q.origin_h = q.layer ? t->origin_h : 0;
+  q.origin_v = q.layer ? t->origin_v : 0;
+  q.x0 = x0;
+  q.x1 = x1;
+  q.y0 = y0;
+  for (int32_t F = y0; F < y1; ++F) FillQuadRow(q, F);
+}
 
-  // The spans of the recent footprints on the current row.
-  struct Covered {
-    int32_t first, last;
-  };
-  Covered covered[kOilFootprintHistory];
-
-  for (int32_t F = y0; F < y1; ++F) {
-    // Where the row crosses the quadrilateral, and the footprint
-    // coordinates at both ends.
-    float xL = 100000.0f, xR = -100000.0f, uL = 0, vL = 0, uR = 0, vR = 0;
-    float slopeL = 0, covL = 1, slopeR = 0, covR = 1;
-    bool K = false, L = false;
-    int32_t found = 0;
-    const float fy = float(F);
-    float X = scanline_crossing(E1, E2, F);
-    if (X != kNoCrossing) {
-      xL = xR = X;
-      uL = uR = 0.0f;
-      vL = vR = OilSideRatio(fy - E1.y, E2.y - E1.y);
-      found = 1;
-    }
-    X = scanline_crossing(N0, N1, F);
-    if (X != kNoCrossing) {
-      const float v = OilSideRatio(fy - N0.y, N1.y - N0.y);
-      if (xL >= X) {
-        uL = 1.0f;
-        vL = v;
-      }
-      if (X >= xR) {
-        uR = 1.0f;
-        vR = v;
-      }
-      xL = std::min(xL, X);
-      xR = std::max(xR, X);
-      ++found;
-    }
-    auto side = [&](const OilPoint& P, const OilPoint& Q, float v_side, float s, float c) {
-      if (found >= 2) return;
-      const float Xs = scanline_crossing(P, Q, F);
-      if (Xs == kNoCrossing) return;
-      const float u = OilSideRatio(fy - P.y, Q.y - P.y);
-      if (found == 0) {
-        xL = xR = Xs;
-        uL = uR = u;
-        vL = vR = v_side;
-        K = L = true;
-        slopeL = slopeR = s;
-        covL = covR = c;
-      } else if (xL >= Xs) {
-        xL = Xs;
-        uL = u;
-        vL = v_side;
-        K = true;
-        slopeL = s;
-        covL = c;
-      } else {
-        xR = Xs;
-        uR = u;
-        vR = v_side;
-        L = true;
-        slopeR = s;
-        covR = c;
-      }
-      ++found;
-    };
-    side(E1, N0, 0.0f, sL, cL);
-    side(E2, N1, 1.0f, sR, cR);
-    if (found == 0) continue;
-
-    // Integer bounds: soft ends ramp over the side's slope; near the middle
-    // corners a hard end next to a slanted side is softened too.
-    const bool near_corner = std::abs(F - corner_a) <= 1 || std::abs(F - corner_b) <= 1;
-    const OilPoint* sides[2][2] = {{&E1, &N0}, {&E2, &N1}};
-    const float side_slope[2] = {sL, sR}, side_cover[2] = {cL, cR};
-    int32_t a, b, c, d;
-    if (K) {
-      a = round_half_away(xL - 0.5f);
-      b = round_half_away(xL + slopeL + 1.5f);
-    } else {
-      a = b = round_half_away(xL);
-      for (int i = 0; near_corner && i < 2; ++i) {
-        const float Xp = scanline_crossing_any(*sides[i][0], *sides[i][1], F);
-        if (Xp == kNoCrossing || !(Xp + side_slope[i] + 0.5f >= xL && xL > Xp)) continue;
-        b = round_half_away(Xp + side_slope[i] + 1.5f);
-        xL = Xp;
-        covL = side_cover[i];
-        break;
-      }
-    }
-    if (L) {
-      c = round_half_away(xR - slopeR - 1.0f);
-      d = round_half_away(xR + 0.5f);
-    } else {
-      c = d = round_half_away(xR);
-      for (int i = 0; near_corner && i < 2; ++i) {
-        const float Xp = scanline_crossing_any(*sides[i][0], *sides[i][1], F);
-        if (Xp == kNoCrossing || !(xR >= Xp - side_slope[i] - 0.5f && Xp > xR)) continue;
-        c = round_half_away(Xp - side_slope[i] - 1.0f);
-        xR = Xp;
-        covR = side_cover[i];
-        break;
-      }
-    }
-    // Within the row buffers (which lie inside the picture).
-    a = std::clamp(a, x0, x1);
-    b = std::clamp(b, x0, x1);
-    c = std::clamp(c, x0, x1);
-    d = std::clamp(d, x0, x1);
-    b = std::min(b, c);
-    c = std::max(c, b);
-
-    const float dx = xR - xL;
-    const float k = dx >= 0.0005f ? 1.0f / dx : 0.0f;
-    auto point_at = [&](int32_t x) {
-      const float f = (float(x) - xL) * k;
-      return OilPoint{std::clamp(uL + f * (uR - uL), 0.0f, 1.0f),
-                      std::clamp(vL + f * (vR - vL), 0.0f, 1.0f), 0.0f, N0.tilt, 0.0f};
-    };
-
-    // The rows under the pixels this row touches (the soft ends and the
-    // middle), read once and written back once.
-    const int32_t rs = std::min(a, b), re = std::max(c, d), rn = re - rs;
-    if (rn <= 0) {
-      footprint_.SetSpan(F - y0, F, b, c - 1);
-      continue;
-    }
-    EnginePixel* row = colour_row_.data();
-    EnginePixel* row_part = row + (rs - x0);
-    if (mask_plane_ != nullptr) {
-      std::fill(row_part, row_part + rn, EnginePixel{0});
-      if (stroke_canvas != nullptr && stroke_canvas->colour_plane.IsValid())
-        ReadPictureRowClipped(stroke_canvas->colour_plane.GetPicture(), int16_t(F + origin_v),
-                              int16_t(rs + origin_h), int16_t(rn), row_part);
-      uint8_t* bytes = mask_row_.data() + (rs - x0);
-      GetPictureRowBytes(mask_plane_, int16_t(F), int16_t(rs), int16_t(rn), bytes, false);
-      for (int32_t i = 0; i < rn; ++i)
-        row_part[i] = (row_part[i] & 0xFF00FFFFu) | (uint32_t(bytes[i]) << 16);
-    } else {
-      ReadPictureRowClipped(colour_plane, int16_t(F), int16_t(rs), int16_t(rn), row_part);
-    }
-    uint32_t* depth_row = nullptr;
-    if (depth_plane != nullptr) {
-      depth_row = depth_row_.data();
-      ReadPictureRowClipped(depth_plane, int16_t(F), int16_t(rs), int16_t(rn),
-                            depth_row + (rs - x0));
-    }
-    if (selection)
-      e.callbacks.get_plane_row(t, kPlaneCanvasUnder, int16_t(F), int16_t(rs), int16_t(rn),
-                                selection_row_.data() + (rs - x0));
-    if (grain)
-      e.callbacks.get_grain_row(int16_t(F + origin_v), int16_t(rs + origin_h), int16_t(rn),
-                                grain_row_.data() + (rs - x0));
-    auto mask_at = [&](int32_t x) {
-      int32_t m;
-      if (selection)
-        m = int32_t(selection_row_[size_t(x - x0)] >> 24);
-      else if (layer && mask_plane_ == nullptr)
-        m = 0;  // a layer's top byte is its transparency, not a selection
-      else
-        m = int32_t(row[x - x0] >> 24);
-      return mask_mode == kMaskSelection ? 255 - m : m;
-    };
-    auto deposit = [&](int32_t x, float coverage, bool soft) {
-      const size_t i = size_t(x - x0);
-      return DepositPixel(row + i, depth_row != nullptr ? depth_row + i : nullptr, mask_at(x),
-                          grain_row_[i], point_at(x), coverage, x, F, soft);
-    };
-
-    for (int32_t x = a; x < b; ++x)
-      if (float(x) > xL) deposit(x, std::clamp((float(x) - xL) * covL, 0.0f, 1.0f), true);
-
-    int32_t covering = 0;
-    if (check_overlap_ != 0) {
-      for (int32_t h = 0; h < history_count_; ++h) {
-        const CFootprint& f = history_[size_t(h)];
-        if (F < f.y_min || F >= f.y_max) continue;
-        const CFootprint::Span& s = f.spans[size_t(F - f.y_min)];
-        if (s.row != F || s.first_x > s.last_x) continue;
-        covered[covering++] = {std::max(s.first_x, f.x_min), std::min(s.last_x, f.x_max - 1)};
-      }
-    }
-    // Sorted and merged, the covered spans are passed once along the row.
-    std::sort(covered, covered + covering,
-              [](const Covered& p, const Covered& q) { return p.first < q.first; });
-    int32_t merged = 0;
-    for (int32_t h = 0; h < covering; ++h) {
-      if (merged > 0 && covered[h].first <= covered[merged - 1].last + 1)
-        covered[merged - 1].last = std::max(covered[merged - 1].last, covered[h].last);
-      else
-        covered[merged++] = covered[h];
-    }
-    int32_t next = 0;
-    int32_t first = b, last = c - 1;
-    bool any = false;
-    for (int32_t x = b; x < c; ++x) {
-      while (next < merged && covered[next].last < x) ++next;
-      const bool skip = next < merged && covered[next].first <= x;
-      const bool painted = !skip && deposit(x, 1.0f, false);
-      if (painted)
-        any = true;
-      else if (!any)
-        ++first;
-      else
-        --last;
-    }
-
-    for (int32_t x = c; x < d; ++x)
-      if (xR > float(x)) deposit(x, std::clamp((xR - float(x)) * covR, 0.0f, 1.0f), true);
-
-    // Back to the planes, tile by tile where the tile was saved.
-    auto write = [&](const TileGrid& grid, auto&& put) {
-      for (int32_t x = rs; x < re;) {
-        const int32_t end = std::min(re, (x / grid.tile_width + 1) * grid.tile_width);
-        if (grid.Paintable(x, F)) put(x, end - x);
-        x = end;
-      }
-    };
-    if (mask_plane_ != nullptr) {
-      for (int32_t x = rs; x < re; ++x) mask_row_[size_t(x - x0)] = uint8_t(row[x - x0] >> 16);
-      write(colour_tiles_, [&](int32_t x, int32_t count) {
-        PutPictureRowBytes(mask_plane_, int16_t(F), int16_t(x), int16_t(count),
-                           mask_row_.data() + (x - x0));
-      });
-    } else if (DrawsColour()) {
-      write(colour_tiles_, [&](int32_t x, int32_t count) {
-        WritePictureRow(colour_plane, F, x, count, row + (x - x0));
-      });
-    }
-    if (depth_row != nullptr)
-      write(depth_tiles_, [&](int32_t x, int32_t count) {
-        WritePictureRow(depth_plane, F, x, count, depth_row + (x - x0));
-      });
-    footprint_.SetSpan(F - y0, F, first, last);
+uint32_t* CDigitalOilTool::ReadQuadRows(const QuadFill& q, int32_t F, int32_t rs, int32_t rn) {
+  const int32_t x0 = q.x0;
+  EnginePixel* row_part = colour_row_.data() + (rs - x0);
+  if (mask_plane_ != nullptr) {
+    std::fill(row_part, row_part + rn, EnginePixel{0});
+    if (q.stroke_canvas != nullptr && q.stroke_canvas->colour_plane.IsValid())
+      ReadPictureRowClipped(q.stroke_canvas->colour_plane.GetPicture(), int16_t(F + q.origin_v),
+                            int16_t(rs + q.origin_h), int16_t(rn), row_part);
+    uint8_t* bytes = mask_row_.data() + (rs - x0);
+    GetPictureRowBytes(mask_plane_, int16_t(F), int16_t(rs), int16_t(rn), bytes, false);
+    for (int32_t i = 0; i < rn; ++i)
+      row_part[i] = (row_part[i] & 0xFF00FFFFu) | (uint32_t(bytes[i]) << 16);
+  } else {
+    ReadPictureRowClipped(q.colour_plane, int16_t(F), int16_t(rs), int16_t(rn), row_part);
   }
+  uint32_t* depth_row = nullptr;
+  if (q.depth_plane != nullptr) {
+    depth_row = depth_row_.data();
+    ReadPictureRowClipped(q.depth_plane, int16_t(F), int16_t(rs), int16_t(rn),
+                          depth_row + (rs - x0));
+  }
+  if (q.selection)
+    q.e->callbacks.get_plane_row(q.t, kPlaneCanvasUnder, int16_t(F), int16_t(rs), int16_t(rn),
+                                 selection_row_.data() + (rs - x0));
+  if (q.grain)
+    q.e->callbacks.get_grain_row(int16_t(F + q.origin_v), int16_t(rs + q.origin_h), int16_t(rn),
+                                 grain_row_.data() + (rs - x0));
+  return depth_row;
+}
+
+// Back to the planes, tile by tile where the tile was saved.
+void CDigitalOilTool::WriteQuadRows(const QuadFill& q, int32_t F, int32_t rs, int32_t re,
+                                    uint32_t* depth_row) {
+  const int32_t x0 = q.x0;
+  EnginePixel* row = colour_row_.data();
+  auto write = [&](const TileGrid& grid, auto&& put) {
+    for (int32_t x = rs; x < re;) {
+      const int32_t end = std::min(re, (x / grid.tile_width + 1) * grid.tile_width);
+      if (grid.Paintable(x, F)) put(x, end - x);
+      x = end;
+    }
+  };
+  if (mask_plane_ != nullptr) {
+    for (int32_t x = rs; x < re; ++x) mask_row_[size_t(x - x0)] = uint8_t(row[x - x0] >> 16);
+    write(colour_tiles_, [&](int32_t x, int32_t count) {
+      PutPictureRowBytes(mask_plane_, int16_t(F), int16_t(x), int16_t(count),
+                         mask_row_.data() + (x - x0));
+    });
+  } else if (DrawsColour()) {
+    write(colour_tiles_, [&](int32_t x, int32_t count) {
+      WritePictureRow(q.colour_plane, F, x, count, row + (x - x0));
+    });
+  }
+  if (depth_row != nullptr)
+    write(depth_tiles_, [&](int32_t x, int32_t count) {
+      WritePictureRow(q.depth_plane, F, x, count, depth_row + (x - x0));
+    });
+}
+
+void CDigitalOilTool::FillQuadRow(const QuadFill& q, int32_t F) {
+  OilRowEnds r;
+  if (!oil_row_crossing(q, F, &r)) return;
+  int32_t bounds[4];
+  oil_row_bounds(q, F, &r, bounds);
+  const int32_t a = bounds[0], b = bounds[1], c = bounds[2], d = bounds[3];
+  const int32_t x0 = q.x0, y0 = q.y0;
+
+  const float dx = r.xR - r.xL;
+  const float k = dx >= 0.0005f ? 1.0f / dx : 0.0f;
+  auto point_at = [&](int32_t x) {
+    const float f = (float(x) - r.xL) * k;
+    return OilPoint{std::clamp(r.uL + f * (r.uR - r.uL), 0.0f, 1.0f),
+                    std::clamp(r.vL + f * (r.vR - r.vL), 0.0f, 1.0f), 0.0f, q.N0.tilt, 0.0f};
+  };
+
+  // The rows under the pixels this row touches (the soft ends and the
+  // middle), read once and written back once.
+  const int32_t rs = std::min(a, b), re = std::max(c, d), rn = re - rs;
+  if (rn <= 0) {
+    footprint_.SetSpan(F - y0, F, b, c - 1);
+    return;
+  }
+  EnginePixel* row = colour_row_.data();
+  uint32_t* depth_row = ReadQuadRows(q, F, rs, rn);
+  auto mask_at = [&](int32_t x) {
+    int32_t m;
+    if (q.selection)
+      m = int32_t(selection_row_[size_t(x - x0)] >> 24);
+    else if (q.layer && mask_plane_ == nullptr)
+      m = 0;  // a layer's top byte is its transparency, not a selection
+    else
+      m = int32_t(row[x - x0] >> 24);
+    return q.mask_mode == kMaskSelection ? 255 - m : m;
+  };
+  auto deposit = [&](int32_t x, float coverage, bool soft) {
+    const size_t i = size_t(x - x0);
+    return DepositPixel(row + i, depth_row != nullptr ? depth_row + i : nullptr, mask_at(x),
+                        grain_row_[i], point_at(x), coverage, x, F, soft);
+  };
+
+  for (int32_t x = a; x < b; ++x)
+    if (float(x) > r.xL) deposit(x, std::clamp((float(x) - r.xL) * r.covL, 0.0f, 1.0f), true);
+
+  OilCovered covered[kOilFootprintHistory];
+  const int32_t merged =
+      check_overlap_ != 0 ? oil_covered_spans(history_, history_count_, F, covered) : 0;
+  int32_t first = b, last = c - 1;
+  oil_paint_middle(b, c, covered, merged, deposit, &first, &last);
+
+  for (int32_t x = c; x < d; ++x)
+    if (r.xR > float(x)) deposit(x, std::clamp((r.xR - float(x)) * r.covR, 0.0f, 1.0f), true);
+
+  WriteQuadRows(q, F, rs, re, depth_row);
+  footprint_.SetSpan(F - y0, F, first, last);
 }

@@ -136,6 +136,14 @@ class CDigitalOilTool : public CBitmapBrush {
   // The footprint fill (DigitalOilFootprint.cpp).
   void DepositEdge(const OilPoint& q0, const OilPoint& q1, IntRect* rect);
   void FillQuad(const OilPoint& E1, const OilPoint& E2, const OilPoint& N0, const OilPoint& N1);
+  // What every row of one FillQuad shares: the corners, the sides' slopes
+  // and the planes and rows it reads and writes.
+  struct QuadFill;
+  void FillQuadRow(const QuadFill& q, int32_t F);
+  // Reads the rows under [rs, rs + rn) of row F into the row buffers; the
+  // depth row, or null without depth.
+  uint32_t* ReadQuadRows(const QuadFill& q, int32_t F, int32_t rs, int32_t rn);
+  void WriteQuadRows(const QuadFill& q, int32_t F, int32_t rs, int32_t re, uint32_t* depth_row);
   bool FillTaperedQuad(OilPoint& q0, OilPoint& q1);
   void ShrinkPreviousEdge(OilPoint& q1, OilPoint& q0, const OilPoint& E1, const OilPoint& E2,
                           float ratio) const;

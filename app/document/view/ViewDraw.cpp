@@ -282,105 +282,135 @@ bool flush_pending_view_updates(canvas* p) {
   return draw_picture_view(p->edit_area, &u, nullptr);
 }
 
-bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
-  canvas* d = area != nullptr ? area->document : nullptr;
-  if (!d) return false;
-  // 1-5. Auto-painting, tracing source, tracing paper and impasto.
-  const bool autopaint = auto_painting_active();
-  const bool tracing_on = tracing_paper_shown();
-  if (tracing_on && d->flattened_copy_dirty) rebuild_flattened_copy(d);
-  picture* source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
-  const bool tracing = tracing_shown(area, d, source);
-  // The clone-source marker is taken off while the area is redrawn.
-  const auto toggle_marker = document_view_services().toggle_clone_marker;
-  const bool marker = source && source == picture_globals().clone_source &&
-                      area->clone_marker_shown && toggle_marker;
-  if (marker) toggle_marker(area);
+namespace {
+
+// What a redraw lays over the picture, taken once before it starts.
+struct ViewDrawLayers {
+  bool autopaint = false;
+  bool tracing = false;
+  picture* source = nullptr;
+  void (*toggle_marker)(EditArea*) = nullptr;
+  bool marker = false;
+  bool impasto = false;
   ImpastoShading shading;
-  const bool impasto = !tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
-                       document_wet_media_services().impasto_shading &&
-                       document_wet_media_services().impasto_shading(d, &shading) && shading.shade;
-  // 6. The picture rectangle; dynamic layers brought up to date.
+};
+
+// 1-5. Auto-painting, tracing source, tracing paper and impasto; the
+// clone-source marker is taken off, to be put back by the caller.
+void take_view_draw_layers(EditArea* area, canvas* d, ViewDrawLayers* out) {
+  ViewDrawLayers& v = *out;
+  v.autopaint = auto_painting_active();
+  if (tracing_paper_shown() && d->flattened_copy_dirty) rebuild_flattened_copy(d);
+  v.source = d->flattened_copy ? d->flattened_copy : picture_globals().clone_source;
+  v.tracing = tracing_shown(area, d, v.source);
+  // The clone-source marker is taken off while the area is redrawn.
+  v.toggle_marker = document_view_services().toggle_clone_marker;
+  v.marker = v.source && v.source == picture_globals().clone_source && area->clone_marker_shown &&
+             v.toggle_marker;
+  if (v.marker) v.toggle_marker(area);
+  v.impasto = !v.tracing && d->depth_plane.IsValid() && d->emap && d->impasto_shown &&
+              document_wet_media_services().impasto_shading &&
+              document_wet_media_services().impasto_shading(d, &v.shading) && v.shading.shade;
+}
+
+// 6-7. The picture rectangle (dynamic layers brought up to date) and the
+// view rectangle it covers.
+QDRect view_rect_to_draw(EditArea* area, canvas* d, const QDRect* rect) {
   const QDRect whole{0, 0, d->height, d->width};
   QDRect pr = rect ? *rect : whole;
   if (rect && whole_picture_for_mask(d)) pr = whole;
   picture_rect_updating(d, pr);
-  // 7. The view rectangle.
-  const QDRect visible = area->visible;
-  QDRect w;
   const GridSettings& grid = grid_settings();
-  if (grid.shown && grid.perspective && perspective_grid_settings().horizon_shown) {
-    w = d->view_bounds;
-  } else if (rect) {
-    w = qd_rect_intersect(corners_to_rect(picture_rect_corners_to_view(d->view_transform, pr)),
-                          visible);
-  } else {
-    w = visible;
+  if (grid.shown && grid.perspective && perspective_grid_settings().horizon_shown)
+    return d->view_bounds;
+  if (rect)
+    return qd_rect_intersect(corners_to_rect(picture_rect_corners_to_view(d->view_transform, pr)),
+                             area->visible);
+  return area->visible;
+}
+
+// 9. The visible region and the clip.
+void take_visible_region(EditArea* area, bool autopaint) {
+  VisibleRegion& vr = view_visible_region();
+  if (!autopaint) {
+    vr.everywhere = area->visible_region == nullptr;
+    if (vr.everywhere)
+      vr.region.set_empty();
+    else
+      vr.region = *area->visible_region;
   }
+  const QDRect clip = area->drawing;
+  if (area->surface) area->surface->SetClip(clip.left, clip.top, clip.right, clip.bottom);
+}
+
+// 8-11. The view rectangle band by band; false when there is no band buffer,
+// else whether rendering failed in `failed`.
+bool draw_view_bands(EditArea* area, canvas* d, const QDRect& w, const ViewDrawLayers& v,
+                     const void* region, bool* failed_out) {
+  // 8. The band buffer and the band height.
+  uint32_t* buffer = ensure_band();
+  if (!buffer) return false;
+  const int32_t width = w.right - w.left;
+  int64_t capacity = kBandPixels;
+  if (v.impasto || v.tracing) capacity /= 2;
+  int32_t band_rows =
+      int32_t(std::max<int64_t>(1, std::min<int64_t>(w.bottom - w.top, capacity / width)));
+  // A band's depth is read a row and a column beyond the band (and a view
+  // off the pixel grid may reach one more): a band that leaves room for
+  // them takes its depth in one piece at 100 % and closer, rather than a
+  // large piece and a sliver of two rows.
+  if (v.impasto) band_rows = std::clamp(int32_t(capacity / (width + 2)) - 2, 1, band_rows);
+  uint32_t* second = buffer + capacity;
+  take_visible_region(area, v.autopaint);
   bw::platform::Surface* surface = area->surface;
   bool failed = false;
-  if (!qd_rect_empty(w)) {
-    // 8. The band buffer and the band height.
-    uint32_t* buffer = ensure_band();
-    if (!buffer) {
-      if (marker) toggle_marker(area);
-      return false;
-    }
-    const int32_t width = w.right - w.left;
-    int64_t capacity = kBandPixels;
-    if (impasto || tracing) capacity /= 2;
-    int32_t band_rows =
-        int32_t(std::max<int64_t>(1, std::min<int64_t>(w.bottom - w.top, capacity / width)));
-    // A band's depth is read a row and a column beyond the band (and a view
-    // off the pixel grid may reach one more): a band that leaves room for
-    // them takes its depth in one piece at 100 % and closer, rather than a
-    // large piece and a sliver of two rows.
-    if (impasto) band_rows = std::clamp(int32_t(capacity / (width + 2)) - 2, 1, band_rows);
-    uint32_t* second = buffer + capacity;
-    // 9. The visible region and the clip.
-    VisibleRegion& vr = view_visible_region();
-    if (!autopaint) {
-      vr.everywhere = area->visible_region == nullptr;
-      if (vr.everywhere)
-        vr.region.set_empty();
-      else
-        vr.region = *area->visible_region;
-    }
-    const QDRect clip = area->drawing;
-    if (surface) surface->SetClip(clip.left, clip.top, clip.right, clip.bottom);
-    // 10. Band by band.
-    for (int32_t top = w.top; top < w.bottom; top += band_rows) {
-      const QDRect band{int16_t(top), w.left, int16_t(std::min<int32_t>(top + band_rows, w.bottom)),
-                        w.right};
-      const int64_t n = int64_t(band.bottom - band.top) * width;
-      if (RenderCanvasUpdate(d, buffer, band, d->view_transform, failed, region, d)) failed = true;
-      if (impasto) failed = shade_band(d, buffer, band, second, capacity, failed, shading);
-      if (tracing) {
-        if (RenderCanvasUpdate(d, second, band, d->view_transform, failed, region, source)) {
-          failed = true;
-        }
-        mix_tracing(buffer, second, n, tracing_paper_opacity());
+  // 10. Band by band.
+  for (int32_t top = w.top; top < w.bottom; top += band_rows) {
+    const QDRect band{int16_t(top), w.left, int16_t(std::min<int32_t>(top + band_rows, w.bottom)),
+                      w.right};
+    const int64_t n = int64_t(band.bottom - band.top) * width;
+    if (RenderCanvasUpdate(d, buffer, band, d->view_transform, failed, region, d)) failed = true;
+    if (v.impasto) failed = shade_band(d, buffer, band, second, capacity, failed, v.shading);
+    if (v.tracing) {
+      if (RenderCanvasUpdate(d, second, band, d->view_transform, failed, region, v.source)) {
+        failed = true;
       }
-      if (!autopaint) draw_view_overlays(area, d, buffer, band);
-      draw_live_text(d, buffer, band);
-      if (!failed) {
-        // Display colours are not matched: the colour-management core that
-        // would match them is not in this process yet.
-        if (surface)
-          surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
-      }
+      mix_tracing(buffer, second, n, tracing_paper_opacity());
     }
-    // 11. Flush and the tool's overlay.
-    if (!autopaint) {
-      if (surface && !view_flush_suppressed()) surface->Flush();
-      notify_tool_overlay(d);
-    }
+    if (!v.autopaint) draw_view_overlays(area, d, buffer, band);
+    draw_live_text(d, buffer, band);
+    // Display colours are not matched: the colour-management core that
+    // would match them is not in this process yet.
+    if (!failed && surface)
+      surface->Blit(buffer, width * 4, band.left, band.top, width, band.bottom - band.top);
+  }
+  // 11. Flush and the tool's overlay.
+  if (!v.autopaint) {
+    if (surface && !view_flush_suppressed()) surface->Flush();
+    notify_tool_overlay(d);
+  }
+  *failed_out = failed;
+  return true;
+}
+
+}  // namespace
+
+bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
+  canvas* d = area != nullptr ? area->document : nullptr;
+  if (!d) return false;
+  ViewDrawLayers v;
+  take_view_draw_layers(area, d, &v);
+  const QDRect w = view_rect_to_draw(area, d, rect);
+  bool failed = false;
+  if (!qd_rect_empty(w) && !draw_view_bands(area, d, w, v, region, &failed)) {
+    if (v.marker) v.toggle_marker(area);
+    return false;
   }
   // 12. Clip wide open; guides.
-  if (surface) surface->ClearClip();
-  if (!autopaint && d->guides && d->guides->shown && document_view_services().draw_guides)
+  if (area->surface) area->surface->ClearClip();
+  if (!v.autopaint && d->guides && d->guides->shown && document_view_services().draw_guides)
     document_view_services().draw_guides(d);
-  if (marker) toggle_marker(area);
+  if (v.marker) v.toggle_marker(area);
   return failed;
 }
 

@@ -305,6 +305,119 @@ bool place_span(const Call& c, QDRect* span, LongPoint* pos) {
   return true;
 }
 
+// The composite and depth modes: the run is gathered into the scratch in
+// pieces the kernels take, then composited onto the band.
+template <bool R>
+void draw_composite_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& settings,
+                        int16_t kase, int32_t x, int32_t y, int32_t n, uint32_t* dst,
+                        int32_t band_x, int32_t band_y, const uint32_t* straight) {
+  const int32_t dx = c.to_picture.a, dy = c.to_picture.b;
+  const Axis& a = st.axis;
+  const uint32_t* px = st.px;
+  const int32_t stride = st.stride;
+  RIPGlobals* g = GetRIPGlobals();
+  const CompositeKernel kernel = GetCompositeKernel(g);
+  const bool pair = c.mode == kViewDepthCombine && st.second;
+  const int32_t room = pair ? c.scratch_pixels / 2 : c.scratch_pixels;
+  uint32_t* gathered = c.scratch;
+  uint32_t* colour = c.scratch + room;
+  for (int32_t done = 0; done < n;) {
+    const int32_t k = std::min(n - done, std::min(room, int32_t(INT16_MAX)));
+    const int32_t cx = static_cast<int32_t>(x + int64_t(done) * dx);
+    const int32_t cy = static_cast<int32_t>(y + int64_t(done) * dy);
+    uint32_t* out = dst + done;
+    if (c.mode == kViewDepthAdd) {
+      const uint32_t* from = gathered;
+      if (straight) {
+        from = straight + done;
+      } else {
+        walk<R>(kase, cx, cy, dx, dy, k, a,
+                [&](int32_t i, int32_t col, int32_t row) { gathered[i] = px[row * stride + col]; });
+      }
+      Renderer::depth_composite_add(out, from, nullptr, 0, k);
+    } else if (c.mode == kViewDepthCombine) {
+      walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
+        gathered[i] = px[row * stride + col];
+        if (pair) colour[i] = st.second[row * stride + col];
+      });
+      if (c.depth_method >= 0) {
+        Renderer::depth_combine(c.depth_method, out, gathered, pair ? colour : nullptr, k);
+      } else {
+        Renderer::call_depth_combine_proc(out, gathered, pair ? colour : nullptr,
+                                          Renderer::kDepthCombineParameter, k);
+      }
+    } else {
+      const bool pv = c.mode == kViewPreviewComposite;
+      const uint8_t* mask = st.mask;
+      const int32_t ms = st.mask_stride;
+      const uint32_t* from = gathered;
+      if (straight && !pv && !mask) {
+        from = straight + done;
+      } else {
+        walk_row<R>(st, kase, cx, cy, dx, dy, k, done, [&](int32_t i, int32_t col, int32_t row) {
+          uint32_t p = px[row * stride + col];
+          if (pv) p = preview(settings, p);
+          if (mask) {
+            const uint32_t t = p >> 24;
+            if (t < 255) {
+              const uint32_t m = mask[row * ms + col];
+              p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
+            }
+          }
+          gathered[i] = p;
+        });
+      }
+      if (c.composite) {
+        c.composite->draw(out, from, static_cast<int16_t>(k), band_x + done, band_y);
+      } else {
+        CallCompositePrologue(g, band_x + done, band_y);
+        kernel(out, from, static_cast<int16_t>(k));
+      }
+    }
+    done += k;
+  }
+}
+
+// Impasto shades the band's colours by the depth's slope under them.
+void draw_impasto_run(const ViewRowsCall& c, const RowState& st, int16_t kase, int32_t x, int32_t y,
+                      int32_t n, uint32_t* dst) {
+  const int32_t dx = c.to_picture.a, dy = c.to_picture.b;
+  const Axis& a = st.axis;
+  const uint32_t* px = st.px;
+  const int32_t stride = st.stride;
+  const ImpastoShading& sh = *c.shading;
+  const float k = float(sh.depth_amount) * sh.depth_scale / 100.0f;
+  if (kase == 1 && !c.general_walk) {
+    shade_impasto_row(sh, k, px + iy<false>(a, y) * stride, stride, x, dx, n, dst);
+    return;
+  }
+  bool have_previous = false;
+  int32_t prev_gx = 0, prev_gy = 0;
+  uint32_t prev_in = 0, prev_out = 0;
+  walk<false>(kase, x, y, dx, dy, n, a, [&](int32_t i, int32_t col, int32_t row) {
+    const uint32_t* s = px + row * stride + col;
+    const int32_t z = int32_t(s[0] & 0xFFFFFF);
+    const int32_t gx = int32_t(s[-1] & 0xFFFFFF) - z;
+    const int32_t gy = z - int32_t(s[-stride] & 0xFFFFFF);
+    const uint32_t in = dst[i];
+    if (have_previous && gx == prev_gx && gy == prev_gy && in == prev_in) {
+      dst[i] = prev_out;
+      return;
+    }
+    int32_t nxi, nyi;
+    impasto_normal(gx, gy, k, &nxi, &nyi);
+    const int32_t colour12[3] = {int32_t((in >> 16) & 0xFF) * 16, int32_t((in >> 8) & 0xFF) * 16,
+                                 int32_t(in & 0xFF) * 16};
+    const uint32_t out = sh.shade(sh.map, nxi, nyi, sh.light, colour12);
+    dst[i] = out;
+    have_previous = true;
+    prev_gx = gx;
+    prev_gy = gy;
+    prev_in = in;
+    prev_out = out;
+  });
+}
+
 template <bool R>
 void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& settings,
               int16_t kase, int32_t x, int32_t y, int32_t n, uint32_t* dst, int32_t band_x,
@@ -344,106 +457,12 @@ void draw_run(const ViewRowsCall& c, const RowState& st, const ViewRowSettings& 
     case kViewComposite:
     case kViewPreviewComposite:
     case kViewDepthAdd:
-    case kViewDepthCombine: {
-      RIPGlobals* g = GetRIPGlobals();
-      const CompositeKernel kernel = GetCompositeKernel(g);
-      const bool pair = c.mode == kViewDepthCombine && st.second;
-      const int32_t room = pair ? c.scratch_pixels / 2 : c.scratch_pixels;
-      uint32_t* gathered = c.scratch;
-      uint32_t* colour = c.scratch + room;
-      for (int32_t done = 0; done < n;) {
-        const int32_t k = std::min(n - done, std::min(room, int32_t(INT16_MAX)));
-        const int32_t cx = static_cast<int32_t>(x + int64_t(done) * dx);
-        const int32_t cy = static_cast<int32_t>(y + int64_t(done) * dy);
-        uint32_t* out = dst + done;
-        if (c.mode == kViewDepthAdd) {
-          const uint32_t* from = gathered;
-          if (straight) {
-            from = straight + done;
-          } else {
-            walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
-              gathered[i] = px[row * stride + col];
-            });
-          }
-          Renderer::depth_composite_add(out, from, nullptr, 0, k);
-        } else if (c.mode == kViewDepthCombine) {
-          walk<R>(kase, cx, cy, dx, dy, k, a, [&](int32_t i, int32_t col, int32_t row) {
-            gathered[i] = px[row * stride + col];
-            if (pair) colour[i] = st.second[row * stride + col];
-          });
-          if (c.depth_method >= 0) {
-            Renderer::depth_combine(c.depth_method, out, gathered, pair ? colour : nullptr, k);
-          } else {
-            Renderer::call_depth_combine_proc(out, gathered, pair ? colour : nullptr,
-                                              Renderer::kDepthCombineParameter, k);
-          }
-        } else {
-          const bool pv = c.mode == kViewPreviewComposite;
-          const uint8_t* mask = st.mask;
-          const int32_t ms = st.mask_stride;
-          const uint32_t* from = gathered;
-          if (straight && !pv && !mask) {
-            from = straight + done;
-          } else {
-            walk_row<R>(st, kase, cx, cy, dx, dy, k, done,
-                        [&](int32_t i, int32_t col, int32_t row) {
-                          uint32_t p = px[row * stride + col];
-                          if (pv) p = preview(settings, p);
-                          if (mask) {
-                            const uint32_t t = p >> 24;
-                            if (t < 255) {
-                              const uint32_t m = mask[row * ms + col];
-                              p = (p & 0x00FFFFFFu) | ((255u - ((m * (255u - t)) >> 8)) << 24);
-                            }
-                          }
-                          gathered[i] = p;
-                        });
-          }
-          if (c.composite) {
-            c.composite->draw(out, from, static_cast<int16_t>(k), band_x + done, band_y);
-          } else {
-            CallCompositePrologue(g, band_x + done, band_y);
-            kernel(out, from, static_cast<int16_t>(k));
-          }
-        }
-        done += k;
-      }
+    case kViewDepthCombine:
+      draw_composite_run<R>(c, st, settings, kase, x, y, n, dst, band_x, band_y, straight);
       return;
-    }
-    case kViewImpasto: {
-      const ImpastoShading& sh = *c.shading;
-      const float k = float(sh.depth_amount) * sh.depth_scale / 100.0f;
-      if (kase == 1 && !c.general_walk) {
-        shade_impasto_row(sh, k, px + iy<false>(a, y) * stride, stride, x, dx, n, dst);
-        return;
-      }
-      bool have_previous = false;
-      int32_t prev_gx = 0, prev_gy = 0;
-      uint32_t prev_in = 0, prev_out = 0;
-      walk<false>(kase, x, y, dx, dy, n, a, [&](int32_t i, int32_t col, int32_t row) {
-        const uint32_t* s = px + row * stride + col;
-        const int32_t z = int32_t(s[0] & 0xFFFFFF);
-        const int32_t gx = int32_t(s[-1] & 0xFFFFFF) - z;
-        const int32_t gy = z - int32_t(s[-stride] & 0xFFFFFF);
-        const uint32_t in = dst[i];
-        if (have_previous && gx == prev_gx && gy == prev_gy && in == prev_in) {
-          dst[i] = prev_out;
-          return;
-        }
-        int32_t nxi, nyi;
-        impasto_normal(gx, gy, k, &nxi, &nyi);
-        const int32_t colour12[3] = {int32_t((in >> 16) & 0xFF) * 16,
-                                     int32_t((in >> 8) & 0xFF) * 16, int32_t(in & 0xFF) * 16};
-        const uint32_t out = sh.shade(sh.map, nxi, nyi, sh.light, colour12);
-        dst[i] = out;
-        have_previous = true;
-        prev_gx = gx;
-        prev_gy = gy;
-        prev_in = in;
-        prev_out = out;
-      });
+    case kViewImpasto:
+      draw_impasto_run(c, st, kase, x, y, n, dst);
       return;
-    }
     default:
       return;
   }
@@ -740,7 +759,11 @@ void prefilter_source_reference(const uint32_t* source, int32_t row_length, int3
   }
 }
 
-bool draw_view_rows(const ViewRowsCall& c) {
+namespace {
+
+// Whether the call can be drawn at all: a view mode, a band, the source the
+// mode reads and the scratch it gathers into.
+bool view_rows_call_valid(const ViewRowsCall& c) {
   const int16_t mode = c.mode;
   if (mode < 0 || mode > kViewImpasto || (mode >= kMaskGrey && mode <= kMaskTintInverse)) {
     return false;
@@ -750,10 +773,54 @@ bool draw_view_rows(const ViewRowsCall& c) {
   if (mode == kViewImpasto && (!c.shading || !c.shading->shade)) return false;
   const bool needs_scratch = mode == kViewComposite || mode == kViewPreviewComposite ||
                              mode == kViewDepthAdd || mode == kViewDepthCombine;
-  if (needs_scratch &&
-      (!c.scratch || c.scratch_pixels < (mode == kViewDepthCombine && c.second ? 2 : 1))) {
-    return false;
+  return !needs_scratch ||
+         (c.scratch && c.scratch_pixels >= (mode == kViewDepthCombine && c.second ? 2 : 1));
+}
+
+// A reduced view of high quality reads a reduced copy of the source: the
+// tile's kept copy, or the prefiltered pixels the clip can reach. False when
+// neither is at hand, and the rows are drawn from the source itself.
+bool draw_reduced_rows(const ViewRowsCall& c, RowState st, const QDRect& span, const LongPoint& pos,
+                       const IntRect& bounds, const ViewReduction& red,
+                       const ViewRowSettings& settings) {
+  const int16_t mode = c.mode;
+  const bool want_mask = st.mask != nullptr;
+  const bool ignore_transparency = mode == kViewCopy || mode == kViewPreview;
+  if (c.source_tile && !want_mask && c.source == c.source_tile->pixels &&
+      c.row_length == kTileSize && c.source_rows == kTileSize && settings.keep_reduced_tiles) {
+    if (auto copy = reduced_tile_copy(c.source_tile, 1, red, ignore_transparency)) {
+      st.px = copy->pixels.get();
+      st.stride = copy->width;
+      st.axis = reduced_axis(red, 0, 0);
+      draw_rows<true>(c, st, span, pos, bounds);
+      return true;
+    }
   }
+  thread_scratch_entry* e = get_thread_scratch_entry(&picture_thread_scratch());
+  if (!e || !e->pixels_a || (want_mask && !e->pixels_b)) return false;
+  // The reduced pixels that the clipped source positions can reach.
+  auto lo = [&](int32_t v) { return int32_t(floor_div(int64_t(v) * red.den, int64_t(red.num))); };
+  auto hi = [&](int32_t v) { return int32_t(ceil_div(int64_t(v) * red.den, red.num)); };
+  const int32_t rx0 = lo(bounds.left >> 16), rx1 = hi(bounds.right >> 16);
+  const int32_t ry0 = lo(bounds.top >> 16), ry1 = hi(bounds.bottom >> 16);
+  if (rx1 <= rx0 || ry1 <= ry0 || int64_t(rx1 - rx0) * (ry1 - ry0) > kTileWords) return false;
+  prefilter_source(c.source, c.row_length, c.source_rows, red, rx0, ry0, rx1, ry1,
+                   ignore_transparency, e->pixels_a, st.mask, st.mask_stride,
+                   want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr);
+  st.px = e->pixels_a;
+  st.stride = rx1 - rx0;
+  st.mask = want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr;
+  st.mask_stride = rx1 - rx0;
+  st.axis = reduced_axis(red, rx0, ry0);
+  draw_rows<true>(c, st, span, pos, bounds);
+  return true;
+}
+
+}  // namespace
+
+bool draw_view_rows(const ViewRowsCall& c) {
+  if (!view_rows_call_valid(c)) return false;
+  const int16_t mode = c.mode;
   QDRect span;
   LongPoint pos;
   if (!place_span(c, &span, &pos)) return true;
@@ -772,42 +839,9 @@ bool draw_view_rows(const ViewRowsCall& c) {
   const bool colour_mode = mode <= kViewPreviewComposite && mode != kViewChecker;
   const bool playback = settings.playback_active && settings.playback_active();
   const ViewReduction red = view_reduction_for_scale(c.view_scale);
-  if (colour_mode && settings.high_quality_display && !playback && !red.none()) {
-    const bool want_mask = st.mask != nullptr;
-    const bool ignore_transparency = mode == kViewCopy || mode == kViewPreview;
-    if (c.source_tile && !want_mask && c.source == c.source_tile->pixels &&
-        c.row_length == kTileSize && c.source_rows == kTileSize && settings.keep_reduced_tiles) {
-      if (auto copy = reduced_tile_copy(c.source_tile, 1, red, ignore_transparency)) {
-        st.px = copy->pixels.get();
-        st.stride = copy->width;
-        st.axis = reduced_axis(red, 0, 0);
-        draw_rows<true>(c, st, span, pos, bounds);
-        return true;
-      }
-    }
-    thread_scratch_entry* e = get_thread_scratch_entry(&picture_thread_scratch());
-    if (e && e->pixels_a && (!want_mask || e->pixels_b)) {
-      // The reduced pixels that the clipped source positions can reach.
-      auto lo = [&](int32_t v) {
-        return int32_t(floor_div(int64_t(v) * red.den, int64_t(red.num)));
-      };
-      auto hi = [&](int32_t v) { return int32_t(ceil_div(int64_t(v) * red.den, red.num)); };
-      const int32_t rx0 = lo(bounds.left >> 16), rx1 = hi(bounds.right >> 16);
-      const int32_t ry0 = lo(bounds.top >> 16), ry1 = hi(bounds.bottom >> 16);
-      if (rx1 > rx0 && ry1 > ry0 && int64_t(rx1 - rx0) * (ry1 - ry0) <= kTileWords) {
-        prefilter_source(c.source, c.row_length, c.source_rows, red, rx0, ry0, rx1, ry1,
-                         ignore_transparency, e->pixels_a, st.mask, st.mask_stride,
-                         want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr);
-        st.px = e->pixels_a;
-        st.stride = rx1 - rx0;
-        st.mask = want_mask ? reinterpret_cast<uint8_t*>(e->pixels_b) : nullptr;
-        st.mask_stride = rx1 - rx0;
-        st.axis = reduced_axis(red, rx0, ry0);
-        draw_rows<true>(c, st, span, pos, bounds);
-        return true;
-      }
-    }
-  }
+  if (colour_mode && settings.high_quality_display && !playback && !red.none() &&
+      draw_reduced_rows(c, st, span, pos, bounds, red, settings))
+    return true;
   draw_rows<false>(c, st, span, pos, bounds);
   return true;
 }

@@ -236,6 +236,61 @@ bool open_read_structs(TVXiostream& stream, ReadStructs* rs) {
   return true;
 }
 
+// How the decoded rows turn into pixels.
+struct PngRowKind {
+  bool colour = false;
+  bool palette = false;
+  bool grey_key = false;
+  bool grey_alpha = false;
+  int bits = 8;
+  uint32_t key = 0x10000u;  // above every sample: no key
+  uint32_t map[256] = {};
+};
+
+// The palette, with entries under tRNS composited over white.
+void load_palette_map(png_structp png, png_infop info, const PngHeader& hd, uint32_t* map) {
+  png_colorp plte = nullptr;
+  int plte_count = 0;
+  png_get_PLTE(png, info, &plte, &plte_count);
+  png_bytep trans = nullptr;
+  int trans_count = 0;
+  if (hd.has_trns) png_get_tRNS(png, info, &trans, &trans_count, nullptr);
+  for (int i = 0; i < plte_count && i < 256; ++i) {
+    uint32_t comp[3] = {plte[i].red, plte[i].green, plte[i].blue};
+    if (i < trans_count && trans != nullptr) {
+      const uint32_t a = trans[i];
+      for (uint32_t& v : comp) {
+        const uint32_t t = (a * v + (255 - a) * 255 + 128) & 0xFFFFu;
+        v = (t + (t >> 8)) >> 8;
+      }
+    }
+    map[i] = comp[0] << 16 | comp[1] << 8 | comp[2];
+  }
+}
+
+uint32_t grey_key_of(png_structp png, png_infop info, const PngHeader& hd) {
+  png_color_16p trans_colour = nullptr;
+  if (png_get_tRNS(png, info, nullptr, nullptr, &trans_colour) == 0 || trans_colour == nullptr)
+    return 0x10000u;
+  return hd.bit_depth == 16 ? uint32_t(trans_colour->gray) >> 8 : trans_colour->gray;
+}
+
+void convert_png_row(const PngRowKind& k, const uint8_t* r, int32_t w, uint32_t* out) {
+  if (k.colour) {
+    std::memcpy(out, r, size_t(w) * 4);
+  } else if (k.palette) {
+    for (int32_t x = 0; x < w; ++x) out[x] = k.map[sample_at(r, uint32_t(x), k.bits)];
+  } else if (k.grey_alpha) {
+    for (int32_t x = 0; x < w; ++x)
+      out[x] = uint32_t{r[2 * x]} * 0x010101u | uint32_t(255u - r[2 * x + 1]) << 24;
+  } else {
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t v = sample_at(r, uint32_t(x), k.bits);
+      out[x] = k.grey_key && v == k.key ? 0xFF000000u : scale_sample(v, k.bits) * 0x010101u;
+    }
+  }
+}
+
 }  // namespace
 
 const char* png_last_message() {
@@ -323,51 +378,16 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   s.rows_total = hd.height * (hd.passes > 1 ? 3u : 2u);
   const bool complete = read_png_rows(rs.png, rows.data());
 
-  // The palette, with entries under tRNS composited over white.
-  png_colorp plte = nullptr;
-  int plte_count = 0;
-  uint32_t map[256];
-  for (uint32_t& m : map) m = 0;
-  if (palette) {
-    png_get_PLTE(rs.png, rs.info, &plte, &plte_count);
-    png_bytep trans = nullptr;
-    int trans_count = 0;
-    if (hd.has_trns) png_get_tRNS(rs.png, rs.info, &trans, &trans_count, nullptr);
-    for (int i = 0; i < plte_count && i < 256; ++i) {
-      uint32_t comp[3] = {plte[i].red, plte[i].green, plte[i].blue};
-      if (i < trans_count && trans != nullptr) {
-        const uint32_t a = trans[i];
-        for (uint32_t& v : comp) {
-          const uint32_t t = (a * v + (255 - a) * 255 + 128) & 0xFFFFu;
-          v = (t + (t >> 8)) >> 8;
-        }
-      }
-      map[i] = comp[0] << 16 | comp[1] << 8 | comp[2];
-    }
-  }
-  uint32_t key = 0x10000u;
-  if (grey_key) {
-    png_color_16p trans_colour = nullptr;
-    if (png_get_tRNS(rs.png, rs.info, nullptr, nullptr, &trans_colour) != 0 &&
-        trans_colour != nullptr)
-      key = hd.bit_depth == 16 ? uint32_t(trans_colour->gray) >> 8 : trans_colour->gray;
-  }
-  const int bits = hd.bit_depth > 8 ? 8 : hd.bit_depth;
+  PngRowKind kind;
+  kind.colour = colour;
+  kind.palette = palette;
+  kind.grey_key = grey_key;
+  kind.grey_alpha = grey_alpha;
+  kind.bits = hd.bit_depth > 8 ? 8 : hd.bit_depth;
+  if (palette) load_palette_map(rs.png, rs.info, hd, kind.map);
+  if (grey_key) kind.key = grey_key_of(rs.png, rs.info, hd);
   for (int32_t y = 0; y < h; ++y) {
-    const uint8_t* r = rows[size_t(y)];
-    if (colour) {
-      std::memcpy(out.data(), r, size_t(w) * 4);
-    } else if (palette) {
-      for (int32_t x = 0; x < w; ++x) out[size_t(x)] = map[sample_at(r, uint32_t(x), bits)];
-    } else if (grey_alpha) {
-      for (int32_t x = 0; x < w; ++x)
-        out[size_t(x)] = uint32_t{r[2 * x]} * 0x010101u | uint32_t(255u - r[2 * x + 1]) << 24;
-    } else {
-      for (int32_t x = 0; x < w; ++x) {
-        const uint32_t v = sample_at(r, uint32_t(x), bits);
-        out[size_t(x)] = grey_key && v == key ? 0xFF000000u : scale_sample(v, bits) * 0x010101u;
-      }
-    }
+    convert_png_row(kind, rows[size_t(y)], w, out.data());
     WritePictureRow(plane, y + dy, dx, w, out.data());
     png_row_progress(rs.png, png_uint_32(y), 0);
   }

@@ -50,6 +50,18 @@ constexpr const char* kKeyCompression = "Str#|1_209";
 constexpr const char* kSixteenBitKey = "16 bit Photoshop";
 constexpr const char* kNotOpenedKey = "File could not be opened";
 constexpr int kMaxAlphaChannels = 32;
+// Colour modes of the header.
+constexpr uint16_t kModeGrey = 1;
+constexpr uint16_t kModeRgb = 3;
+constexpr uint16_t kModeCmyk = 4;
+constexpr uint16_t kModeMultichannel = 7;
+// Image resources read (type '8BIM').
+constexpr uint16_t kResourceResolution = 1005;
+constexpr uint16_t kResourceAlphaNames = 1006;
+constexpr uint16_t kResourceDisplayInfo = 1007;
+constexpr uint16_t kResourceGridGuides = 1032;
+constexpr uint16_t kResourceIccProfile = 1039;
+constexpr uint16_t kResourceUnicodeAlphaNames = 1045;
 constexpr int kDisplayRecords = 32;
 // A 'luni' block is taken up to this many UTF-16 units (a 512-byte block).
 constexpr uint32_t kMaxUnicodeNameUnits = 254;
@@ -191,6 +203,55 @@ struct ChannelRows {
   std::vector<uint16_t> counts;
 };
 
+// One channel of a layer record read into the pixels: its channel id
+// (-1 transparency, -2 the layer mask, else the colour component).
+struct RecordPlane {
+  int16_t id;
+  ChannelRows rows;
+};
+
+constexpr int16_t kChannelTransparency = -1;
+constexpr int16_t kChannelLayerMask = -2;
+
+// Puts one channel's row into the pixels of the row.
+void merge_channel_row(int16_t id, uint16_t mode, const uint8_t* bytes, int32_t w, uint32_t* px,
+                       std::vector<uint8_t>* cmyk_alpha) {
+  const bool cmyk = mode == kModeCmyk;
+  for (int32_t x = 0; x < w; ++x) {
+    const uint32_t v = bytes[x];
+    uint32_t& d = px[x];
+    if (id == kChannelTransparency) {
+      if (cmyk) {
+        cmyk_alpha->resize(size_t(w));
+        (*cmyk_alpha)[size_t(x)] = uint8_t(v);
+      } else {
+        d = (d & 0x00FFFFFFu) | (255u - v) << 24;
+      }
+    } else if (cmyk) {
+      const int shift = 24 - 8 * id;
+      d = (d & ~(0xFFu << shift)) | (255u - v) << shift;
+    } else if (mode == kModeRgb) {
+      const int shift = 16 - 8 * id;
+      d = (d & ~(0xFFu << shift)) | v << shift;
+    } else {
+      d = (d & 0xFF000000u) | v * 0x010101u;
+    }
+  }
+}
+
+// The gathered inks of a CMYK row as RGB pixels.
+void cmyk_row_to_pixels(uint32_t* px, int32_t w, uint32_t start, bool alpha_seen,
+                        const std::vector<uint8_t>& cmyk_alpha) {
+  for (int32_t x = 0; x < w; ++x) {
+    const uint32_t d = px[x];
+    const uint32_t k = d & 0xFF;
+    const auto comp = [&](int shift) { return 255u - std::min(255u, ((d >> shift) & 0xFF) + k); };
+    uint32_t top = start;
+    if (alpha_seen && !cmyk_alpha.empty()) top = uint32_t(255u - cmyk_alpha[size_t(x)]) << 24;
+    px[x] = top | comp(24) << 16 | comp(16) << 8 | comp(8);
+  }
+}
+
 class PsdRead {
  public:
   PsdRead(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
@@ -257,6 +318,13 @@ class PsdRead {
   bool ScanRecord(LayerRecord* r);
   bool BuildLayers();
   bool ReadRecordPixels(const LayerRecord& r, int64_t data_pos, layer* target);
+  bool WriteRecordColour(const LayerRecord& r, std::vector<RecordPlane>* planes, int32_t w,
+                         int32_t h, layer* target);
+  bool WriteRecordMask(const LayerRecord& r, ChannelRows* rows, int32_t mw, int32_t mh,
+                       LayerMask* m);
+  bool ReadGroupRecord(const LayerRecord& r, std::vector<cruiser_group*>* open_groups);
+  bool AddRecordLayer(const LayerRecord& r, int64_t record_data, bool groups_on,
+                      const std::vector<cruiser_group*>& open_groups);
   bool ReadComposite();
   bool ReadAlphaChannels();
   bool OpenChannel(int64_t pos, int32_t rows, ChannelRows* ch);
@@ -357,7 +425,7 @@ bool PsdRead::ReadHeader() {
 bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size, const std::string& name) {
   if (type != FourCC("8BIM")) return true;
   switch (id) {
-    case 1005:
+    case kResourceResolution:
       if (size >= 16) {
         uint8_t b[16];
         if (!in_.Read(b, 16)) return Damaged();
@@ -366,11 +434,11 @@ bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size, const std::
         has_resolution_ = true;
       }
       return true;
-    case 1006:
+    case kResourceAlphaNames:
       names_.resize(size_t(size));
       has_names_ = true;
       return in_.Read(names_.data(), size) || Damaged();
-    case 1045: {
+    case kResourceUnicodeAlphaNames: {
       std::vector<uint8_t> raw(static_cast<size_t>(size));
       if (!in_.Read(raw.data(), size)) return Damaged();
       unicode_names_.resize(size_t(size / 2));
@@ -379,13 +447,13 @@ bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size, const std::
       has_unicode_names_ = true;
       return true;
     }
-    case 1039:
+    case kResourceIccProfile:
       if (size > 0) {
         profile_.resize(size_t(size));
         if (!in_.Read(profile_.data(), size)) return Damaged();
       }
       return true;
-    case 1007: {
+    case kResourceDisplayInfo: {
       // The table holds 32 records; further records are not read.
       display_count_ = int(std::min<int64_t>(size / 14, kDisplayRecords));
       for (int i = 0; i < display_count_; ++i) {
@@ -400,7 +468,7 @@ bool PsdRead::ReadResource(uint32_t type, uint16_t id, int64_t size, const std::
       has_display_ = true;
       return true;
     }
-    case 1032: {
+    case kResourceGridGuides: {
       if (size < 16) return true;
       in_.U32();  // version
       grid_h_ = in_.I32() / 32;
@@ -479,19 +547,19 @@ bool PsdRead::ReadLayerSectionHead() {
 }
 
 bool PsdRead::CheckMode() {
-  const bool accepted = mode_ == 1 || mode_ == 3 || mode_ == 7 ||
-                        (mode_ == 4 && feature_switch_on("ft_PhotoShop_CMYK"));
+  const bool accepted = mode_ == kModeGrey || mode_ == kModeRgb || mode_ == kModeMultichannel ||
+                        (mode_ == kModeCmyk && feature_switch_on("ft_PhotoShop_CMYK"));
   if (!accepted || depth_ < 1) return FailKey(kKeyMode);
   if (depth_ > 8) return FailText(kSixteenBitKey, FileName());
-  colour_channels_ = mode_ == 3 ? 3 : mode_ == 4 ? 4 : 1;
+  colour_channels_ = mode_ == kModeRgb ? 3 : mode_ == kModeCmyk ? 4 : 1;
   // A file with fewer channels than its colours has no composite to read.
   if (channel_count_ < colour_channels_) return Damaged();
   channels_read_ = std::min<int>(channel_count_, colour_channels_ + kMaxAlphaChannels);
   switch (mode_) {
-    case 4:
+    case kModeCmyk:
       has_alpha_ = channel_count_ >= 5;
       break;
-    case 3:
+    case kModeRgb:
       has_alpha_ = channel_count_ >= (layer_count_ < 0 ? 5 : 4);
       break;
     default:
@@ -715,7 +783,6 @@ bool PsdRead::Progress() {
 // transparency over the record's rectangle, the layer mask over the mask
 // rectangle.
 bool PsdRead::ReadRecordPixels(const LayerRecord& r, int64_t data_pos, layer* target) {
-  const bool cmyk = mode_ == 4;
   // Edges beyond the 16-bit picture coordinates (damaged records, which
   // the layers refuse afterwards) give an empty side, so no row buffer is
   // sized from them.
@@ -725,176 +792,159 @@ bool PsdRead::ReadRecordPixels(const LayerRecord& r, int64_t data_pos, layer* ta
   };
   const int32_t w = side(r.left, r.right), h = side(r.top, r.bottom);
   const int32_t mw = side(r.mleft, r.mright), mh = side(r.mtop, r.mbottom);
-  struct Plane {
-    int16_t id;
-    ChannelRows rows;
-  };
-  std::vector<Plane> planes;
+  std::vector<RecordPlane> planes;
   int64_t pos = data_pos;
   bool mask_plane = false;
-  Plane mask{-2, {}};
+  ChannelRows mask;
+  const int max_id = mode_ == kModeRgb ? 2 : mode_ == kModeCmyk ? 3 : 0;
   for (const ChannelEntry& e : r.channels) {
     const int64_t here = pos;
     pos += e.length;
-    const int max_id = mode_ == 3 ? 2 : cmyk ? 3 : 0;
-    if (e.id < -2 || e.id > max_id) continue;
-    if (e.id == -2) {
+    if (e.id < kChannelLayerMask || e.id > max_id) continue;
+    if (e.id == kChannelLayerMask) {
       if (target == nullptr || target->mask_entry == nullptr) return FailKey(kKeyMemory);
       if (mw <= 0 || mh <= 0) continue;
-      if (!OpenChannel(here, mh, &mask.rows)) return false;
+      if (!OpenChannel(here, mh, &mask)) return false;
       mask_plane = true;
       continue;
     }
     if (w <= 0 || h <= 0) continue;
-    Plane p{e.id, {}};
+    RecordPlane p{e.id, {}};
     if (!OpenChannel(here, h, &p.rows)) return false;
     planes.push_back(std::move(p));
   }
+  if (!WriteRecordColour(r, &planes, w, h, target)) return false;
+  return !mask_plane || WriteRecordMask(r, &mask, mw, mh, target->mask_entry);
+}
+
+bool PsdRead::WriteRecordColour(const LayerRecord& r, std::vector<RecordPlane>* planes, int32_t w,
+                                int32_t h, layer* target) {
   picture* owner = target != nullptr ? static_cast<picture*>(target) : picture_;
   TilePicture* plane = colour_plane_of(owner);
-  if (!planes.empty() && plane != nullptr) {
-    const int32_t plane_w = owner->width, plane_h = owner->height;
-    // Where record pixel (0, row) lands in the plane.
-    const int32_t ox = target != nullptr ? r.left - target->origin_h : r.left;
-    const int32_t oy = target != nullptr ? r.top - target->origin_v : r.top;
-    // Layers without a transparency channel are opaque; the canvas keeps
-    // the top byte of its composite.
-    const uint32_t start = target == nullptr && !clear_top_byte_ ? 0xFF000000u : 0u;
-    std::vector<uint8_t> bytes(static_cast<size_t>(w));
-    std::vector<uint32_t> px(static_cast<size_t>(w));
-    std::vector<uint8_t> cmyk_alpha;
-    const int32_t x0 = std::max(0, -ox), x1 = std::min<int32_t>(w, plane_w - ox);
-    for (int32_t y = 0; y < h; ++y) {
-      // CMYK rows gather the inks (255 - the file's byte), none at first.
-      std::fill(px.begin(), px.end(), cmyk ? 0u : start);
-      bool alpha_seen = false;
-      for (Plane& p : planes) {
-        if (!ReadRow(&p.rows, y, bytes.data(), w)) return false;
-        for (int32_t x = 0; x < w; ++x) {
-          const uint32_t v = bytes[size_t(x)];
-          uint32_t& d = px[size_t(x)];
-          if (p.id == -1) {
-            if (cmyk) {
-              cmyk_alpha.resize(size_t(w));
-              cmyk_alpha[size_t(x)] = uint8_t(v);
-            } else {
-              d = (d & 0x00FFFFFFu) | (255u - v) << 24;
-            }
-          } else if (cmyk) {
-            const int shift = 24 - 8 * p.id;
-            d = (d & ~(0xFFu << shift)) | (255u - v) << shift;
-          } else if (mode_ == 3) {
-            const int shift = 16 - 8 * p.id;
-            d = (d & ~(0xFFu << shift)) | v << shift;
-          } else {
-            d = (d & 0xFF000000u) | v * 0x010101u;
-          }
-        }
-        alpha_seen = alpha_seen || p.id == -1;
-      }
-      if (cmyk) {
-        for (int32_t x = 0; x < w; ++x) {
-          const uint32_t d = px[size_t(x)];
-          const uint32_t k = d & 0xFF;
-          const auto comp = [&](int shift) {
-            return 255u - std::min(255u, ((d >> shift) & 0xFF) + k);
-          };
-          uint32_t top = start;
-          if (alpha_seen && !cmyk_alpha.empty()) top = uint32_t(255u - cmyk_alpha[size_t(x)]) << 24;
-          px[size_t(x)] = top | comp(24) << 16 | comp(16) << 8 | comp(8);
-        }
-      }
-      const int32_t py = oy + y;
-      if (py >= 0 && py < plane_h && x1 > x0)
-        WritePictureRow(plane, py, ox + x0, x1 - x0, px.data() + x0);
-      if ((y & 63) == 0 && !Progress()) return false;
+  if (planes->empty() || plane == nullptr) return true;
+  const bool cmyk = mode_ == kModeCmyk;
+  const int32_t plane_w = owner->width, plane_h = owner->height;
+  // Where record pixel (0, row) lands in the plane.
+  const int32_t ox = target != nullptr ? r.left - target->origin_h : r.left;
+  const int32_t oy = target != nullptr ? r.top - target->origin_v : r.top;
+  // Layers without a transparency channel are opaque; the canvas keeps
+  // the top byte of its composite.
+  const uint32_t start = target == nullptr && !clear_top_byte_ ? 0xFF000000u : 0u;
+  std::vector<uint8_t> bytes(static_cast<size_t>(w));
+  std::vector<uint32_t> px(static_cast<size_t>(w));
+  std::vector<uint8_t> cmyk_alpha;
+  const int32_t x0 = std::max(0, -ox), x1 = std::min<int32_t>(w, plane_w - ox);
+  for (int32_t y = 0; y < h; ++y) {
+    // CMYK rows gather the inks (255 - the file's byte), none at first.
+    std::fill(px.begin(), px.end(), cmyk ? 0u : start);
+    bool alpha_seen = false;
+    for (RecordPlane& p : *planes) {
+      if (!ReadRow(&p.rows, y, bytes.data(), w)) return false;
+      merge_channel_row(p.id, mode_, bytes.data(), w, px.data(), &cmyk_alpha);
+      alpha_seen = alpha_seen || p.id == kChannelTransparency;
     }
-  }
-  if (mask_plane) {
-    LayerMask* m = target->mask_entry;
-    const QDRect origin = channel_origin(m);
-    std::vector<uint8_t> bytes(static_cast<size_t>(mw));
-    const int32_t ox = r.mleft - origin.left, oy = r.mtop - origin.top;
-    const int32_t x0 = std::max(0, -ox), x1 = std::min<int32_t>(mw, m->width - ox);
-    for (int32_t y = 0; y < mh; ++y) {
-      if (!ReadRow(&mask.rows, y, bytes.data(), mw)) return false;
-      const int32_t py = oy + y;
-      if (py >= 0 && py < m->height && x1 > x0)
-        write_channel_bytes(m, int16_t(py), int16_t(ox + x0), int16_t(x1 - x0), bytes.data() + x0);
-    }
+    if (cmyk) cmyk_row_to_pixels(px.data(), w, start, alpha_seen, cmyk_alpha);
+    const int32_t py = oy + y;
+    if (py >= 0 && py < plane_h && x1 > x0)
+      WritePictureRow(plane, py, ox + x0, x1 - x0, px.data() + x0);
+    if ((y & 63) == 0 && !Progress()) return false;
   }
   return true;
+}
+
+bool PsdRead::WriteRecordMask(const LayerRecord& r, ChannelRows* rows, int32_t mw, int32_t mh,
+                              LayerMask* m) {
+  const QDRect origin = channel_origin(m);
+  std::vector<uint8_t> bytes(static_cast<size_t>(mw));
+  const int32_t ox = r.mleft - origin.left, oy = r.mtop - origin.top;
+  const int32_t x0 = std::max(0, -ox), x1 = std::min<int32_t>(mw, m->width - ox);
+  for (int32_t y = 0; y < mh; ++y) {
+    if (!ReadRow(rows, y, bytes.data(), mw)) return false;
+    const int32_t py = oy + y;
+    if (py >= 0 && py < m->height && x1 > x0)
+      write_channel_bytes(m, int16_t(py), int16_t(ox + x0), int16_t(x1 - x0), bytes.data() + x0);
+  }
+  return true;
+}
+
+// A group's divider opens it, its folder record (above its layers) closes it.
+bool PsdRead::ReadGroupRecord(const LayerRecord& r, std::vector<cruiser_group*>* open_groups) {
+  if (r.divider) {
+    cruiser_group* g = new_layer_group();
+    if (g == nullptr) return FailKey(kKeyMemory);
+    g->nesting_depth = int16_t(open_groups->size() + 2);
+    if (psd_flags_hidden(r.flags)) g->flags |= kFloaterHidden;
+    append_child(open_groups->empty() ? static_cast<cruiser_group*>(picture_) : open_groups->back(),
+                 g);
+    open_groups->push_back(g);
+  } else if (!open_groups->empty()) {
+    cruiser_group* g = open_groups->back();
+    if (psd_flags_hidden(r.flags))
+      g->flags |= kFloaterHidden;
+    else
+      g->flags &= ~kFloaterHidden;
+    g->name = r.name;
+    g->expanded = r.folder_open ? 1 : 0;
+    open_groups->pop_back();
+  }
+  return true;
+}
+
+bool PsdRead::AddRecordLayer(const LayerRecord& r, int64_t record_data, bool groups_on,
+                             const std::vector<cruiser_group*>& open_groups) {
+  const QDRect picture_bounds{0, 0, int16_t(height_), int16_t(width_)};
+  const auto fits16 = [](int32_t v) { return v >= -32768 && v <= 32767; };
+  QDRect rect = picture_bounds;
+  if (r.left < r.right && r.top < r.bottom) {
+    if (!fits16(r.top) || !fits16(r.left) || !fits16(r.bottom) || !fits16(r.right) ||
+        !layer_span_fits(r.left, r.right) || !layer_span_fits(r.top, r.bottom))
+      return Damaged();
+    rect = QDRect{int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
+  }
+  layer* l = new_layer_for_rect(picture_, rect, 0xFF000000u);
+  if (l == nullptr) return FailAlert(kAlertLayerFailed);
+  l->kind = kFloaterPixel;
+  l->bounds = rect;
+  l->origin_h = int16_t(rect.left - l->content_h);
+  l->origin_v = int16_t(rect.top - l->content_v);
+  l->layer_opacity = psd_opacity_from_byte(r.opacity);
+  l->composite_method = psd_method_for_blend_key(r.key, l->composite_method);
+  if (psd_flags_hidden(r.flags)) l->flags |= kFloaterHidden;
+  l->masking_options[0] = 0;
+  l->masking_options[1] = 1;
+  l->nesting_depth =
+      groups_on && !open_groups.empty() ? open_groups.back()->nesting_depth : int16_t(1);
+  l->name = r.name;
+  append_child(open_groups.empty() ? static_cast<cruiser_group*>(picture_) : open_groups.back(), l);
+  if (r.has_mask) {
+    if (!fits16(r.mtop) || !fits16(r.mleft) || !fits16(r.mbottom) || !fits16(r.mright))
+      return Damaged();
+    const QDRect mrect{int16_t(r.mtop), int16_t(r.mleft), int16_t(r.mbottom), int16_t(r.mright)};
+    if (!create_layer_mask(l, mrect, picture_bounds, r.mask_default))
+      return FailAlert(kAlertLayerMaskFailed);
+    l->mask_entry->state_flag = psd_mask_first_flag(r.mask_flags);
+    l->mask_entry->enabled = psd_mask_enabled_flag(r.mask_flags);
+  }
+  return ReadRecordPixels(r, record_data, l);
 }
 
 bool PsdRead::BuildLayers() {
   const bool groups_on = feature_switch_on("ft_PhotoShop_Group");
   std::vector<cruiser_group*> open_groups;
   int64_t data_pos = channel_data_pos_;
-  const QDRect picture_bounds{0, 0, int16_t(height_), int16_t(width_)};
-  const auto fits16 = [](int32_t v) { return v >= -32768 && v <= 32767; };
   for (size_t i = 0; i < records_.size(); ++i) {
     reserve_tile_memory();
     const LayerRecord& r = records_[i];
     const int64_t record_data = data_pos;
     for (const ChannelEntry& e : r.channels) data_pos += e.length;
-    if (i == 0 && background_as_canvas_) {
-      if (!ReadRecordPixels(r, record_data, nullptr)) return false;
-      continue;
-    }
-    if (groups_on && psd_flags_section(r.flags) && (r.folder || r.divider)) {
-      if (r.divider) {
-        cruiser_group* g = new_layer_group();
-        if (g == nullptr) return FailKey(kKeyMemory);
-        g->nesting_depth = int16_t(open_groups.size() + 2);
-        if (psd_flags_hidden(r.flags)) g->flags |= kFloaterHidden;
-        append_child(
-            open_groups.empty() ? static_cast<cruiser_group*>(picture_) : open_groups.back(), g);
-        open_groups.push_back(g);
-      } else if (!open_groups.empty()) {
-        cruiser_group* g = open_groups.back();
-        if (psd_flags_hidden(r.flags))
-          g->flags |= kFloaterHidden;
-        else
-          g->flags &= ~kFloaterHidden;
-        g->name = r.name;
-        g->expanded = r.folder_open ? 1 : 0;
-        open_groups.pop_back();
-      }
-      continue;
-    }
-    QDRect rect = picture_bounds;
-    if (r.left < r.right && r.top < r.bottom) {
-      if (!fits16(r.top) || !fits16(r.left) || !fits16(r.bottom) || !fits16(r.right) ||
-          !layer_span_fits(r.left, r.right) || !layer_span_fits(r.top, r.bottom))
-        return Damaged();
-      rect = QDRect{int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
-    }
-    layer* l = new_layer_for_rect(picture_, rect, 0xFF000000u);
-    if (l == nullptr) return FailAlert(kAlertLayerFailed);
-    l->kind = kFloaterPixel;
-    l->bounds = rect;
-    l->origin_h = int16_t(rect.left - l->content_h);
-    l->origin_v = int16_t(rect.top - l->content_v);
-    l->layer_opacity = psd_opacity_from_byte(r.opacity);
-    l->composite_method = psd_method_for_blend_key(r.key, l->composite_method);
-    if (psd_flags_hidden(r.flags)) l->flags |= kFloaterHidden;
-    l->masking_options[0] = 0;
-    l->masking_options[1] = 1;
-    l->nesting_depth =
-        groups_on && !open_groups.empty() ? open_groups.back()->nesting_depth : int16_t(1);
-    l->name = r.name;
-    append_child(open_groups.empty() ? static_cast<cruiser_group*>(picture_) : open_groups.back(),
-                 l);
-    if (r.has_mask) {
-      if (!fits16(r.mtop) || !fits16(r.mleft) || !fits16(r.mbottom) || !fits16(r.mright))
-        return Damaged();
-      const QDRect mrect{int16_t(r.mtop), int16_t(r.mleft), int16_t(r.mbottom), int16_t(r.mright)};
-      if (!create_layer_mask(l, mrect, picture_bounds, r.mask_default))
-        return FailAlert(kAlertLayerMaskFailed);
-      l->mask_entry->state_flag = psd_mask_first_flag(r.mask_flags);
-      l->mask_entry->enabled = psd_mask_enabled_flag(r.mask_flags);
-    }
-    if (!ReadRecordPixels(r, record_data, l)) return false;
+    bool ok = true;
+    if (i == 0 && background_as_canvas_)
+      ok = ReadRecordPixels(r, record_data, nullptr);
+    else if (groups_on && psd_flags_section(r.flags) && (r.folder || r.divider))
+      ok = ReadGroupRecord(r, &open_groups);
+    else
+      ok = AddRecordLayer(r, record_data, groups_on, open_groups);
+    if (!ok) return false;
   }
   // A divider on top never closed its group.
   if (!records_.empty() && groups_on && psd_flags_section(records_.back().flags) &&
@@ -948,9 +998,9 @@ bool PsdRead::ReadComposite() {
       if (!ReadRow(&composite_[size_t(c)], y, rows[size_t(c)].data(), width_)) return false;
     for (int32_t x = 0; x < width_; ++x) {
       const size_t i = size_t(x);
-      if (mode_ == 3) {
+      if (mode_ == kModeRgb) {
         px[i] = top | uint32_t(rows[0][i]) << 16 | uint32_t(rows[1][i]) << 8 | rows[2][i];
-      } else if (mode_ == 4) {
+      } else if (mode_ == kModeCmyk) {
         const uint32_t k = 255u - rows[3][i];
         const auto comp = [&](int c) { return 255u - std::min(255u, (255u - rows[c][i]) + k); };
         px[i] = top | comp(0) << 16 | comp(1) << 8 | comp(2);

@@ -45,8 +45,23 @@ constexpr uint16_t kCompressionPackBits = 32773;
 constexpr uint16_t kCompressionThunderScan = 32809;
 constexpr uint16_t kCompression32865 = 32865;
 
+constexpr uint16_t kTypeByte = 1;
 constexpr uint16_t kTypeShort = 3;
 constexpr uint16_t kTypeLong = 4;
+constexpr uint16_t kTypeSignedByte = 6;
+constexpr uint16_t kTypeSignedShort = 8;
+
+constexpr uint16_t kPhotometricWhiteIsZero = 0;
+constexpr uint16_t kPhotometricBlackIsZero = 1;
+constexpr uint16_t kPhotometricRgb = 2;
+constexpr uint16_t kPhotometricPalette = 3;
+constexpr uint16_t kPhotometricMask = 4;
+constexpr uint16_t kPhotometricSeparated = 5;
+
+constexpr uint16_t kPlanarChunky = 1;
+constexpr uint16_t kPlanarSeparate = 2;
+constexpr uint16_t kPredictorHorizontal = 2;
+constexpr uint32_t kUnitCentimetre = 3;
 
 // A damaged chain may point back at itself; the walk ends after this many
 // directories or at the first one seen twice.
@@ -96,11 +111,11 @@ class TiffSource {
   // The scalar in an entry's value field, by its type.
   uint32_t Scalar(const Entry& e) const {
     switch (e.type) {
-      case 1:
-      case 6:
+      case kTypeByte:
+      case kTypeSignedByte:
         return e.value[0];
       case kTypeShort:
-      case 8:
+      case kTypeSignedShort:
         return U16(e.value);
       default:
         return U32(e.value);
@@ -255,6 +270,98 @@ bool feature_on(const char* name) {
   return feature_switch_on(name);
 }
 
+void read_image_info(TiffSource& src, const Directory& d, TiffImageInfo* out) {
+  TiffImageInfo& in = *out;
+  in.width = value_of(src, d.width, 0);
+  in.height = value_of(src, d.height, 0);
+  in.bits_per_sample = static_cast<uint16_t>(value_of(src, d.bits, 1));
+  in.compression = static_cast<uint16_t>(value_of(src, d.compression, 1));
+  in.photometric = static_cast<uint16_t>(value_of(src, d.photometric, 0));
+  in.samples_per_pixel = static_cast<uint16_t>(value_of(src, d.samples, 1));
+  in.planar = static_cast<uint16_t>(value_of(src, d.planar, 1));
+  in.predictor = static_cast<uint16_t>(value_of(src, d.predictor, 1));
+
+  // Resolution: the integer quotient of XResolution.
+  if (d.x_resolution.present) {
+    uint8_t r[8];
+    if (src.Read(src.U32(d.x_resolution.value), r, 8)) {
+      const uint32_t den = src.U32(r + 4);
+      in.resolution = den == 0 ? 0 : src.U32(r) / den;
+    }
+  }
+  in.centimetres = value_of(src, d.unit, 2) == kUnitCentimetre;
+}
+
+int16_t check_compression(const TiffImageInfo& in) {
+  switch (in.compression) {
+    case kCompressionNone:
+    case kCompressionCcitt:
+    case kCompressionPackBits:
+      return 0;
+    case kCompressionThunderScan:
+      // The codec makes 4-bit grey samples: any other layout would have its
+      // rows written past their buffers.
+      if (in.bits_per_sample != 4 || in.samples_per_pixel != 1) return kAlertTiffCompression;
+      return 0;
+    case kCompressionLzw:
+      return in.predictor > kPredictorHorizontal ? kAlertTiffCompression : int16_t(0);
+    case kCompression32865:
+      return kAlertTiffCompression32865;
+    default:
+      return kAlertTiffCompression;
+  }
+}
+
+int16_t read_profile(TiffSource& src, const Directory& d, TiffImageInfo* in) {
+  if (!d.icc.present || d.icc.count == 0) return 0;
+  // A profile that does not lie inside the file is damage, one beyond the
+  // cap cannot be taken.
+  const uint32_t n = d.icc.count;
+  if (n > kMaxProfileBytes) return kAlertOutOfMemory;
+  try {
+    in->icc_profile.resize(n);
+  } catch (const std::bad_alloc&) {
+    return kAlertOutOfMemory;
+  }
+  if (!src.Read(src.U32(d.icc.value), in->icc_profile.data(), n)) return kAlertTiffDecode;
+  return 0;
+}
+
+int16_t check_bits_per_sample(const TiffImageInfo& in) {
+  const uint16_t bps = in.bits_per_sample;
+  if (in.photometric == kPhotometricPalette) {
+    if (bps != 4 && bps != 8) return kAlertTiffBitsPerSample;
+  } else if (in.colour || in.extra_samples) {
+    if (bps != 8) return kAlertTiffBitsPerSample;
+  } else if (bps != 1 && bps != 4 && bps != 6 && bps != 8) {
+    return kAlertTiffBitsPerSample;
+  }
+  return 0;
+}
+
+// The image kind, its sample layout and its planes; 0 when they can be read.
+int16_t check_layout(const TiffImageInfo& in) {
+  const uint16_t photometric = in.photometric, spp = in.samples_per_pixel;
+  if (photometric == kPhotometricSeparated && !feature_on("ft_TIFF_CMYK"))
+    return TiffImageReader::kRefusedCmyk;
+  if (photometric == kPhotometricMask || photometric > kPhotometricSeparated)
+    return kAlertTiffPhotometric;
+  if (const int16_t alert = check_bits_per_sample(in); alert != 0) return alert;
+  // RGB and CMYK with too few samples, and grey or palette images with
+  // several samples a pixel, would be read as something else: refused.
+  if ((photometric == kPhotometricRgb && spp < 3) ||
+      (photometric == kPhotometricSeparated && spp < 4) || spp > kMaxSamples ||
+      (photometric <= kPhotometricBlackIsZero && spp != 1) ||
+      (photometric == kPhotometricPalette && spp != 1))
+    return kAlertTiffBitsPerSample;
+
+  // Separate planes: RGB as three planes; anything else is refused.
+  if (in.planar == kPlanarSeparate ? !(photometric == kPhotometricRgb && spp == 3)
+                                   : in.planar != kPlanarChunky)
+    return kAlertTiffPlanar;
+  return 0;
+}
+
 }  // namespace
 
 struct TiffImageReader::State {
@@ -297,9 +404,92 @@ struct TiffImageReader::State {
     }
     return counts[static_cast<size_t>(plane) * strips_per_plane + s];
   }
+  // The flags the tags give, with the caution about extra samples.
+  void TakeLayout(TiffImageInfo* in);
+  // The palette and the grey levels; 0 or the alert.
+  int16_t LoadSampleTables(const TiffImageInfo& in);
+  // Row lengths, strips and their places; 0 or the alert.
+  int16_t PlanStrips(const TiffImageInfo& in);
   bool LoadStrip(uint16_t compression, uint32_t height);
   bool DecodeRow(uint16_t compression, uint32_t width);
+  void PredictRow(const TiffImageInfo& in);
+  void ConvertRow(const TiffImageInfo& in, uint32_t* out) const;
+  void ConvertGreyRow(const TiffImageInfo& in, uint32_t* out) const;
 };
+
+void TiffImageReader::State::TakeLayout(TiffImageInfo* info) {
+  TiffImageInfo& in = *info;
+  const uint16_t photometric = in.photometric, spp = in.samples_per_pixel;
+  const bool rgb = photometric == kPhotometricRgb, separated = photometric == kPhotometricSeparated;
+  lzw_predictor = in.compression == kCompressionLzw && in.predictor == kPredictorHorizontal;
+  in.cmyk = separated;
+  in.colour = (rgb && spp == 3) || photometric == kPhotometricPalette || (separated && spp == 4);
+  // Palette images carry no alpha sample: they get no mask channel.
+  in.extra_samples = (rgb && spp >= 4) || (separated && spp >= 5);
+  if (in.extra_samples && ((rgb && spp >= 5) || (separated && spp >= 6))) {
+    run_caution_alert(kCautionTooManyExtraSamples);
+  }
+  white_is_zero = photometric == kPhotometricWhiteIsZero;
+  palette = photometric == kPhotometricPalette;
+}
+
+int16_t TiffImageReader::State::LoadSampleTables(const TiffImageInfo& in) {
+  const uint16_t bps = in.bits_per_sample;
+  if (palette) {
+    // 2^bits entries of each component, the high byte taken.
+    const uint32_t n = 1u << bps;
+    uint8_t map[3 * 256 * 2];
+    if (!dir.colour_map.present || dir.colour_map.count < 3 * n ||
+        !src.Read(src.U32(dir.colour_map.value), map, 3 * n * 2))
+      return kAlertTiffDecode;
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t r = src.U16(map + 2 * i) >> 8, g = src.U16(map + 2 * (n + i)) >> 8,
+                     b = src.U16(map + 2 * (2 * n + i)) >> 8;
+      colour_map[i] = r << 16 | g << 8 | b | fill_word;
+    }
+  }
+  const int levels = bps == 1 ? 2 : bps == 4 ? 16 : bps == 6 ? 64 : 256;
+  for (int i = 0; i < 256; ++i) grey[i] = static_cast<uint8_t>(std::min(255, i * 256 / levels));
+  return 0;
+}
+
+int16_t TiffImageReader::State::PlanStrips(const TiffImageInfo& in) {
+  const Directory& d = dir;
+  bytes_per_row = static_cast<uint32_t>((uint64_t{in.width} * in.bits_per_sample + 7) / 8);
+  if (planes > 1)
+    decoded_row_length = bytes_per_row;
+  else if (in.extra_samples)
+    decoded_row_length = bytes_per_row * in.samples_per_pixel;
+  else if (in.photometric == kPhotometricRgb)
+    decoded_row_length = bytes_per_row * 3;
+  else if (in.cmyk)
+    decoded_row_length = bytes_per_row * 4;
+  else
+    decoded_row_length = bytes_per_row;
+  if (!d.strip_offsets.present || d.strip_offsets.count == 0) return kAlertTiffDecode;
+  const uint32_t rps_tag = value_of(src, d.rows_per_strip, 0xFFFFFFFFu);
+  if (d.strip_offsets.count == 1) {
+    // One strip holds the whole image and runs to the end of the file.
+    single_strip = true;
+    rows_per_strip = in.height;
+    strips_per_plane = 1;
+  } else {
+    rows_per_strip = rps_tag == 0 || rps_tag >= in.height ? in.height : rps_tag;
+    strips_per_plane = (in.height + rows_per_strip - 1) / rows_per_strip;
+  }
+  const uint32_t needed = strips_per_plane * static_cast<uint32_t>(planes);
+  if (single_strip && planes > 1) return kAlertTiffDecode;
+  if (!src.Array(d.strip_offsets, needed, &offsets)) return kAlertTiffDecode;
+  if (in.compression != kCompressionNone && !single_strip &&
+      !src.Array(d.strip_byte_counts, needed, &counts))
+    return kAlertTiffDecode;
+  // Every strip lies inside the file: the buffers are sized by them.
+  for (uint32_t i = 0; i < needed; ++i) {
+    if (offsets[i] > src.size()) return kAlertTiffDecode;
+    if (!counts.empty() && counts[i] > src.size() - offsets[i]) return kAlertTiffDecode;
+  }
+  return 0;
+}
 
 TiffImageReader::TiffImageReader(TVXiostream& stream) : s_(std::make_unique<State>(stream)) {}
 TiffImageReader::~TiffImageReader() = default;
@@ -310,148 +500,15 @@ int16_t TiffImageReader::Open(bool clear_top_byte) {
   s.fill_byte = clear_top_byte ? 0 : 255;
   s.fill_word = uint32_t{s.fill_byte} << 24;
   if (const int16_t alert = find_directory(s.src, &s.dir); alert != 0) return alert;
-  TiffSource& src = s.src;
-  const Directory& d = s.dir;
-
-  in.width = value_of(src, d.width, 0);
-  in.height = value_of(src, d.height, 0);
-  in.bits_per_sample = static_cast<uint16_t>(value_of(src, d.bits, 1));
-  in.compression = static_cast<uint16_t>(value_of(src, d.compression, 1));
-  in.photometric = static_cast<uint16_t>(value_of(src, d.photometric, 0));
-  in.samples_per_pixel = static_cast<uint16_t>(value_of(src, d.samples, 1));
-  in.planar = static_cast<uint16_t>(value_of(src, d.planar, 1));
-  in.predictor = static_cast<uint16_t>(value_of(src, d.predictor, 1));
-
-  // Resolution: the integer quotient of XResolution.
-  if (d.x_resolution.present) {
-    uint8_t r[8];
-    if (src.Read(src.U32(d.x_resolution.value), r, 8)) {
-      const uint32_t den = src.U32(r + 4);
-      in.resolution = den == 0 ? 0 : src.U32(r) / den;
-    }
-  }
-  in.centimetres = value_of(src, d.unit, 2) == 3;
-
-  switch (in.compression) {
-    case kCompressionNone:
-    case kCompressionCcitt:
-    case kCompressionPackBits:
-      break;
-    case kCompressionThunderScan:
-      // The codec makes 4-bit grey samples: any other layout would have its
-      // rows written past their buffers.
-      if (in.bits_per_sample != 4 || in.samples_per_pixel != 1) return kAlertTiffCompression;
-      break;
-    case kCompressionLzw:
-      if (in.predictor > 2) return kAlertTiffCompression;
-      break;
-    case kCompression32865:
-      return kAlertTiffCompression32865;
-    default:
-      return kAlertTiffCompression;
-  }
-
-  if (d.icc.present && d.icc.count > 0) {
-    // A profile that does not lie inside the file is damage, one beyond the
-    // cap cannot be taken.
-    const uint32_t n = d.icc.count;
-    if (n > kMaxProfileBytes) return kAlertOutOfMemory;
-    try {
-      in.icc_profile.resize(n);
-    } catch (const std::bad_alloc&) {
-      return kAlertOutOfMemory;
-    }
-    if (!src.Read(src.U32(d.icc.value), in.icc_profile.data(), n)) return kAlertTiffDecode;
-  }
-
-  const uint16_t photometric = in.photometric, spp = in.samples_per_pixel;
-  s.lzw_predictor = in.compression == kCompressionLzw && in.predictor == 2;
-  in.cmyk = photometric == 5;
-  in.colour = (photometric == 2 && spp == 3) || photometric == 3 || (photometric == 5 && spp == 4);
-  // Palette images carry no alpha sample: they get no mask channel.
-  in.extra_samples = (photometric == 2 && spp >= 4) || (photometric == 5 && spp >= 5);
-  if (in.extra_samples && ((photometric == 2 && spp >= 5) || (photometric == 5 && spp >= 6))) {
-    run_caution_alert(kCautionTooManyExtraSamples);
-  }
-  s.white_is_zero = photometric == 0;
-  s.palette = photometric == 3;
-
-  if (photometric == 5 && !feature_on("ft_TIFF_CMYK")) return kRefusedCmyk;
-  if (photometric == 4 || photometric > 5) return kAlertTiffPhotometric;
-
-  const uint16_t bps = in.bits_per_sample;
-  if (s.palette) {
-    if (bps != 4 && bps != 8) return kAlertTiffBitsPerSample;
-  } else if (in.colour || in.extra_samples) {
-    if (bps != 8) return kAlertTiffBitsPerSample;
-  } else if (bps != 1 && bps != 4 && bps != 6 && bps != 8) {
-    return kAlertTiffBitsPerSample;
-  }
-  // RGB and CMYK with too few samples, and grey or palette images with
-  // several samples a pixel, would be read as something else: refused.
-  if ((photometric == 2 && spp < 3) || (photometric == 5 && spp < 4) || spp > kMaxSamples ||
-      (photometric <= 1 && spp != 1) || (photometric == 3 && spp != 1))
-    return kAlertTiffBitsPerSample;
-
-  // Separate planes: RGB as three planes; anything else is refused.
-  if (in.planar == 2 ? !(photometric == 2 && spp == 3) : in.planar != 1) return kAlertTiffPlanar;
-  s.planes = in.planar == 2 ? 3 : 1;
-
+  read_image_info(s.src, s.dir, &in);
+  if (const int16_t alert = check_compression(in); alert != 0) return alert;
+  if (const int16_t alert = read_profile(s.src, s.dir, &in); alert != 0) return alert;
+  s.TakeLayout(&in);
+  if (const int16_t alert = check_layout(in); alert != 0) return alert;
+  s.planes = in.planar == kPlanarSeparate ? 3 : 1;
   if (!check_image_size(in.width, in.height)) return kAlertCannotCreatePicture;
-
-  if (s.palette) {
-    // 2^bits entries of each component, the high byte taken.
-    const uint32_t n = 1u << bps;
-    uint8_t map[3 * 256 * 2];
-    if (!d.colour_map.present || d.colour_map.count < 3 * n ||
-        !src.Read(src.U32(d.colour_map.value), map, 3 * n * 2))
-      return kAlertTiffDecode;
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint32_t r = src.U16(map + 2 * i) >> 8, g = src.U16(map + 2 * (n + i)) >> 8,
-                     b = src.U16(map + 2 * (2 * n + i)) >> 8;
-      s.colour_map[i] = r << 16 | g << 8 | b | s.fill_word;
-    }
-  }
-  {
-    const int levels = bps == 1 ? 2 : bps == 4 ? 16 : bps == 6 ? 64 : 256;
-    for (int i = 0; i < 256; ++i) s.grey[i] = static_cast<uint8_t>(std::min(255, i * 256 / levels));
-  }
-
-  // Strip geometry.
-  s.bytes_per_row = static_cast<uint32_t>((uint64_t{in.width} * bps + 7) / 8);
-  if (s.planes > 1)
-    s.decoded_row_length = s.bytes_per_row;
-  else if (in.extra_samples)
-    s.decoded_row_length = s.bytes_per_row * spp;
-  else if (photometric == 2)
-    s.decoded_row_length = s.bytes_per_row * 3;
-  else if (in.cmyk)
-    s.decoded_row_length = s.bytes_per_row * 4;
-  else
-    s.decoded_row_length = s.bytes_per_row;
-  if (!d.strip_offsets.present || d.strip_offsets.count == 0) return kAlertTiffDecode;
-  const uint32_t rps_tag = value_of(src, d.rows_per_strip, 0xFFFFFFFFu);
-  if (d.strip_offsets.count == 1) {
-    // One strip holds the whole image and runs to the end of the file.
-    s.single_strip = true;
-    s.rows_per_strip = in.height;
-    s.strips_per_plane = 1;
-  } else {
-    s.rows_per_strip = rps_tag == 0 || rps_tag >= in.height ? in.height : rps_tag;
-    s.strips_per_plane = (in.height + s.rows_per_strip - 1) / s.rows_per_strip;
-  }
-  const uint32_t needed = s.strips_per_plane * static_cast<uint32_t>(s.planes);
-  if (s.single_strip && s.planes > 1) return kAlertTiffDecode;
-  if (!src.Array(d.strip_offsets, needed, &s.offsets)) return kAlertTiffDecode;
-  if (in.compression != kCompressionNone && !s.single_strip &&
-      !src.Array(d.strip_byte_counts, needed, &s.counts))
-    return kAlertTiffDecode;
-  // Every strip lies inside the file: the buffers are sized by them.
-  for (uint32_t i = 0; i < needed; ++i) {
-    if (s.offsets[i] > src.size()) return kAlertTiffDecode;
-    if (!s.counts.empty() && s.counts[i] > src.size() - s.offsets[i]) return kAlertTiffDecode;
-  }
-  return 0;
+  if (const int16_t alert = s.LoadSampleTables(in); alert != 0) return alert;
+  return s.PlanStrips(in);
 }
 
 bool TiffImageReader::Prepare() {
@@ -562,92 +619,92 @@ bool TiffImageReader::ReadRow(uint32_t* out) {
     return false;
   }
 
-  const uint32_t spp = in.samples_per_pixel;
-  if (s.lzw_predictor) {
-    const uint32_t stride = s.planes > 1          ? 1
-                            : in.extra_samples    ? spp
-                            : in.cmyk             ? 4
-                            : in.photometric == 2 ? 3
-                                                  : 1;
-    for (int p = 0; p < s.planes; ++p) {
-      uint8_t* r = s.row[p].data();
-      for (uint32_t i = stride; i < s.decoded_row_length; ++i)
-        r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
-    }
-  }
+  if (s.lzw_predictor) s.PredictRow(in);
   if (s.white_is_zero)
     for (uint32_t i = 0; i < s.decoded_row_length; ++i)
       s.row[0][i] = static_cast<uint8_t>(~s.row[0][i]);
+  s.ConvertRow(in, out);
+  return true;
+}
 
-  const uint8_t* r = s.row[0].data();
-  const uint32_t fill = s.fill_word;
-  const auto rgb = [](uint32_t red, uint32_t green, uint32_t blue) {
-    return red << 16 | green << 8 | blue;
-  };
-  if (s.planes > 1) {
-    const uint8_t *g = s.row[1].data(), *b = s.row[2].data();
-    for (uint32_t x = 0; x < width; ++x) out[x] = rgb(r[x], g[x], b[x]) | fill;
+void TiffImageReader::State::PredictRow(const TiffImageInfo& in) {
+  const uint32_t stride = planes > 1                          ? 1
+                          : in.extra_samples                  ? in.samples_per_pixel
+                          : in.cmyk                           ? 4
+                          : in.photometric == kPhotometricRgb ? 3
+                                                              : 1;
+  for (int p = 0; p < planes; ++p) {
+    uint8_t* r = row[p].data();
+    for (uint32_t i = stride; i < decoded_row_length; ++i)
+      r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
+  }
+}
+
+namespace {
+uint32_t rgb_of(uint32_t red, uint32_t green, uint32_t blue) {
+  return red << 16 | green << 8 | blue;
+}
+}  // namespace
+
+void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) const {
+  const uint32_t width = in.width, spp = in.samples_per_pixel;
+  const uint8_t* r = row[0].data();
+  const uint32_t fill = fill_word;
+  if (planes > 1) {
+    const uint8_t *g = row[1].data(), *b = row[2].data();
+    for (uint32_t x = 0; x < width; ++x) out[x] = rgb_of(r[x], g[x], b[x]) | fill;
   } else if (in.cmyk) {
     const uint32_t step = in.extra_samples ? spp : 4;
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* px = r + x * step;
       const auto ink = [&](int i) { return 255u - std::min(255u, uint32_t{px[i]} + px[3]); };
-      uint32_t v = rgb(ink(0), ink(1), ink(2)) | fill;
+      uint32_t v = rgb_of(ink(0), ink(1), ink(2)) | fill;
       if (in.extra_samples) v = (v & 0x00FFFFFFu) | uint32_t{255u - px[4]} << 24;
       out[x] = v;
     }
   } else if (in.extra_samples) {
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* px = r + x * spp;
-      out[x] = rgb(px[0], px[1], px[2]) | uint32_t{255u - px[3]} << 24;
+      out[x] = rgb_of(px[0], px[1], px[2]) | uint32_t{255u - px[3]} << 24;
     }
-  } else if (in.photometric == 2) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = rgb(r[3 * x], r[3 * x + 1], r[3 * x + 2]) | fill;
-  } else if (s.palette) {
+  } else if (in.photometric == kPhotometricRgb) {
+    for (uint32_t x = 0; x < width; ++x)
+      out[x] = rgb_of(r[3 * x], r[3 * x + 1], r[3 * x + 2]) | fill;
+  } else if (palette) {
     if (in.bits_per_sample == 8) {
-      for (uint32_t x = 0; x < width; ++x) out[x] = s.colour_map[r[x]];
+      for (uint32_t x = 0; x < width; ++x) out[x] = colour_map[r[x]];
     } else {
       for (uint32_t x = 0; x < width; ++x)
-        out[x] = s.colour_map[(x & 1) == 0 ? r[x >> 1] >> 4 : r[x >> 1] & 15];
+        out[x] = colour_map[(x & 1) == 0 ? r[x >> 1] >> 4 : r[x >> 1] & 15];
     }
   } else {
-    const auto grey = [&](uint32_t v) { return v * 0x010101u | fill; };
-    switch (in.bits_per_sample) {
-      case 8:
-        for (uint32_t x = 0; x < width; ++x) out[x] = grey(r[x]);
-        break;
-      case 6:
-        for (uint32_t x = 0; x < width; ++x) {
-          const uint8_t* g = r + (x / 4) * 3;
-          uint32_t v;
-          switch (x & 3) {
-            case 0:
-              v = g[0] >> 2;
-              break;
-            case 1:
-              v = (g[0] & 3) << 4 | g[1] >> 4;
-              break;
-            case 2:
-              v = (g[1] & 15) << 2 | g[2] >> 6;
-              break;
-            default:
-              v = g[2] & 63u;
-              break;
-          }
-          out[x] = grey(s.grey[v]);
-        }
-        break;
-      case 4:
-        for (uint32_t x = 0; x < width; ++x)
-          out[x] = grey(s.grey[(x & 1) == 0 ? r[x >> 1] >> 4 : r[x >> 1] & 15]);
-        break;
-      default:
-        for (uint32_t x = 0; x < width; ++x)
-          out[x] = (r[x >> 3] & (0x80 >> (x & 7))) != 0 ? 0x00FFFFFFu | fill : fill;
-        break;
-    }
+    ConvertGreyRow(in, out);
   }
-  return true;
+}
+
+void TiffImageReader::State::ConvertGreyRow(const TiffImageInfo& in, uint32_t* out) const {
+  const uint32_t width = in.width;
+  const uint8_t* r = row[0].data();
+  const uint32_t fill = fill_word;
+  const auto level = [&](uint32_t v) { return v * 0x010101u | fill; };
+  const uint16_t bps = in.bits_per_sample;
+  if (bps == 8) {
+    for (uint32_t x = 0; x < width; ++x) out[x] = level(r[x]);
+  } else if (bps == 6) {
+    // Four samples in three bytes; the second byte is read only for a
+    // sample that runs into it, so the last one never reads past the row.
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t bit = 6 * x, at = bit / 8, shift = bit % 8;
+      const uint32_t pair = uint32_t{r[at]} << 8 | (shift > 2 ? r[at + 1] : 0u);
+      out[x] = level(grey[(pair >> (10 - shift)) & 63u]);
+    }
+  } else if (bps == 4) {
+    for (uint32_t x = 0; x < width; ++x)
+      out[x] = level(grey[(x & 1) == 0 ? r[x >> 1] >> 4 : r[x >> 1] & 15]);
+  } else {
+    for (uint32_t x = 0; x < width; ++x)
+      out[x] = (r[x >> 3] & (0x80 >> (x & 7))) != 0 ? 0x00FFFFFFu | fill : fill;
+  }
 }
 
 void probe_tiff_file(TVXiostream& stream, int16_t* height, int16_t* width) {

@@ -134,6 +134,11 @@ bool tiff_packbits_row(tiff_input_window* w, uint8_t* row, size_t length) {
 }
 
 bool tiff_thunderscan_row(tiff_input_window* w, uint8_t* row, int32_t width) {
+  // The top two bits of a code byte: repeat the last sample, three 2-bit
+  // deltas, two 3-bit deltas, or (the fourth) a raw sample.
+  static constexpr int kThunderRun = 0;
+  static constexpr int kThunderTwoBitDeltas = 1;
+  static constexpr int kThunderThreeBitDeltas = 2;
   static constexpr int kTwoBit[4] = {0, 1, 0x100, -1};
   static constexpr int kThreeBit[8] = {0, 1, 2, 3, 0x100, -3, -2, -1};
   int last = 0;
@@ -149,16 +154,16 @@ bool tiff_thunderscan_row(tiff_input_window* w, uint8_t* row, int32_t width) {
     if (w->position >= w->end) return false;
     const uint8_t code = *w->position++;
     switch (code >> 6) {
-      case 0:
+      case kThunderRun:
         for (int n = code & 63; n > 0 && count < width; --n) put(last);
         break;
-      case 1:
+      case kThunderTwoBitDeltas:
         for (int shift = 4; shift >= 0 && count < width; shift -= 2) {
           const int delta = kTwoBit[(code >> shift) & 3];
           if (delta != 0x100) put(last + delta);
         }
         break;
-      case 2:
+      case kThunderThreeBitDeltas:
         for (int shift = 3; shift >= 0 && count < width; shift -= 3) {
           const int delta = kThreeBit[(code >> shift) & 7];
           if (delta != 0x100) put(last + delta);

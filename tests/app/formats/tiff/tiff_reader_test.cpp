@@ -108,6 +108,12 @@ TEST_F(TiffReaderTest, GreyLevelsScaleByTheTableAndBilevelIsPure) {
       Decode(TiffWriter(true).Build({BasicImage(4, 1, 1, 1, 6, 1, {{0xFC, 0x10, 0x3F}}, 1)}), &px),
       0);
   EXPECT_EQ(px, (std::vector<uint32_t>{0xFFFCFCFCu, 0xFF040404u, 0xFF000000u, 0xFFFCFCFCu}));
+  // A fifth 6-bit pixel starts a byte of its own and ends the row there.
+  ASSERT_EQ(
+      Decode(TiffWriter(false).Build({BasicImage(5, 1, 1, 1, 6, 1, {{0xFC, 0x10, 0x3F, 0x80}}, 1)}),
+             &px),
+      0);
+  EXPECT_EQ(px[4], 0xFF808080u);
   // White-is-zero bilevel read with a clear top byte.
   ASSERT_EQ(Decode(TiffWriter(false).Build({BasicImage(10, 1, 0, 1, 1, 1, {{0x80, 0x40}}, 1)}), &px,
                    nullptr, true),
