@@ -222,6 +222,13 @@ int32_t pack_runs(const uint8_t* b, int32_t n, uint8_t* out) {
   return at;
 }
 
+// How a block's payload is packed: the first byte of its header.
+enum BlockMethod : uint8_t {
+  kBlockHuffman = 0,  // the Huffman codes of the row's differences
+  kBlockStored = 1,   // the bytes as they are
+  kBlockRuns = 2,     // runs and literal stretches
+};
+
 void put_block_header(uint8_t* block, uint8_t method, uint8_t first, int32_t length) {
   block[0] = method;
   block[1] = first;
@@ -483,16 +490,16 @@ int encode_riff_row(RiffWriter* w, const void* row) {
   const int32_t r = pack_runs(b, n, w->runs.data());
   if (h >= 0) {
     if (h <= r) {
-      put_block_header(w->block.data(), 0, b[0], h);
+      put_block_header(w->block.data(), kBlockHuffman, b[0], h);
       write_bytes(w, w->block.data(), h);
     } else {
-      put_block_header(w->runs.data(), 2, b[0], r);
+      put_block_header(w->runs.data(), kBlockRuns, b[0], r);
       write_bytes(w, w->runs.data(), r);
     }
     return 0;
   }
   if (r <= m) {
-    put_block_header(w->runs.data(), 2, b[0], r);
+    put_block_header(w->runs.data(), kBlockRuns, b[0], r);
     write_bytes(w, w->runs.data(), r);
     return 0;
   }
@@ -502,7 +509,7 @@ int encode_riff_row(RiffWriter* w, const void* row) {
   int32_t length = 4 + (n - 1);
   std::memcpy(block + 4, b + 1, size_t(n - 1));
   if (length & 1) block[length++] = 0;
-  put_block_header(block, 1, b[0], length);
+  put_block_header(block, kBlockStored, b[0], length);
   write_bytes(w, block, length);
   return 0;
 }
@@ -751,11 +758,11 @@ namespace {
 // Unpacks a block's payload into b[1 .. n-1]; false when it cannot be.
 bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t* b, int32_t n) {
   switch (method) {
-    case 1:
+    case kBlockStored:
       if (size < n - 1) return false;
       std::memcpy(b + 1, payload, size_t(n - 1));
       return true;
-    case 0: {
+    case kBlockHuffman: {
       const RiffCodecTables& t = riff_codec_tables();
       constexpr int kBits = RiffCodecTables::kFastBits;
       // The payload's next bits, first bit at the top of `bits`; `have` of
@@ -809,7 +816,7 @@ bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t*
       }
       return true;
     }
-    case 2: {
+    case kBlockRuns: {
       int32_t p = 0, j = 1;
       while (size - p >= 2) {
         const uint8_t type = payload[p];
