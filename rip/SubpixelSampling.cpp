@@ -368,6 +368,32 @@ uint32_t CubicByKind(const SampleLayer* l, int16_t selector, int32_t x, int32_t 
   }
 }
 
+// Bilinear over words of a pixel kind: an integer is rounded half up
+// (toward zero), a float kept as one, packed fields each interpolated;
+// unknown kinds count as packed colour, all four bytes.
+uint32_t BilinearByKind(int8_t kind, const uint32_t top[2], const uint32_t bottom[2], uint32_t wx,
+                        uint32_t wy) {
+  switch (kind) {
+    case kPixelInt32:
+    case kPixelFloat: {
+      const double fx = double(wx * 2) / 65536.0, fy = double(wy * 2) / 65536.0;
+      auto val = [kind](uint32_t v) {
+        return kind == kPixelInt32 ? double(std::bit_cast<int32_t>(v))
+                                   : double(std::bit_cast<float>(v));
+      };
+      const double v0 = val(top[0]) + (val(bottom[0]) - val(top[0])) * fy;
+      const double v1 = val(top[1]) + (val(bottom[1]) - val(top[1])) * fy;
+      const double v = v0 + (v1 - v0) * fx;
+      if (kind == kPixelFloat) return std::bit_cast<uint32_t>(float(v));
+      return std::bit_cast<uint32_t>(int32_t(std::trunc(v + 0.5)));
+    }
+    case kPixel10Bit:
+      return FieldsBilinear<10, 30>(top, bottom, wx, wy);
+    default:
+      return PlainBilinear(top, bottom, wx, wy);
+  }
+}
+
 }  // namespace
 
 TilePicture* sample_plane(const SampleLayer* layer, int16_t selector) {
@@ -425,24 +451,24 @@ uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y, b
   switch (layer->value_kind) {
     case 1:
       return FieldsBilinear<16, 32>(top, bottom, wx, wy);
-    case 2:
-    case 3: {
-      const double fx = double(wx * 2) / 65536.0, fy = double(wy * 2) / 65536.0;
-      auto val = [&](uint32_t v) {
-        return layer->value_kind == 2 ? double(std::bit_cast<int32_t>(v))
-                                      : double(std::bit_cast<float>(v));
-      };
-      const double v0 = val(top[0]) + (val(bottom[0]) - val(top[0])) * fy;
-      const double v1 = val(top[1]) + (val(bottom[1]) - val(top[1])) * fy;
-      const double v = v0 + (v1 - v0) * fx;
-      if (layer->value_kind == 3) return std::bit_cast<uint32_t>(float(v));
-      return std::bit_cast<uint32_t>(int32_t(std::trunc(v + 0.5)));
-    }
-    case 5:
-      return FieldsBilinear<10, 30>(top, bottom, wx, wy);
+    case kPixelInt32:
+    case kPixelFloat:
+    case kPixel10Bit:
+      return BilinearByKind(int8_t(layer->value_kind), top, bottom, wx, wy);
     default:
       return PlainBilinear(top, bottom, wx, wy) & 0xFFFFFF;
   }
+}
+
+uint32_t sample_plane_bilinear(const SampleLayer* layer, int16_t selector, int32_t x, int32_t y,
+                               bool* ok) {
+  SetSampleOk(ok, false);
+  TilePicture* p = sample_plane(layer, selector);
+  if (p == nullptr) return 0;
+  uint32_t top[2], bottom[2], wx, wy;
+  const bool got = Fetch(layer, selector, x, y, top, bottom, &wx, &wy);
+  SetSampleOk(ok, got);
+  return got ? BilinearByKind(GetPictureKind(p), top, bottom, wx, wy) : 0;
 }
 
 uint32_t sample_plane_clamped_bilinear(TilePicture* plane, int16_t width, int16_t height, int32_t x,

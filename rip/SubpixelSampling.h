@@ -76,6 +76,12 @@ uint32_t sample_layer_bilinear_transparent(const SampleLayer* layer, int32_t x, 
 // By value_kind: packed colour with top byte 0, two 16-bit halves, a 32-bit
 // integer (rounded half up, toward zero), float bits, three 10-bit fields.
 uint32_t sample_layer_bilinear(const SampleLayer* layer, int32_t x, int32_t y, bool* ok = nullptr);
+// Any plane by selector, its words interpolated by the plane's pixel kind:
+// packed colour all four bytes, integers rounded half up (toward zero),
+// floats as floats, three 10-bit fields each. 0 (and `ok` false) for a
+// selector that names no plane of the layer.
+uint32_t sample_plane_bilinear(const SampleLayer* layer, int16_t selector, int32_t x, int32_t y,
+                               bool* ok = nullptr);
 // A plane of `width` x `height` (an undo copy of a colour plane), clamped to
 // that size, never wrapped; every position is read with ReadPictureRow.
 uint32_t sample_plane_clamped_bilinear(TilePicture* plane, int16_t width, int16_t height, int32_t x,

@@ -17,6 +17,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/services/Alerts.h"
@@ -141,6 +142,13 @@ canvas* CanvasOf(picture* p) {
 }
 
 // A layer's rectangle is announced in its canvas's pixels.
+// A picture that is not a canvas has no layers above its pixels.
+EnginePixel SampleCompositeFixed(picture* p, int32_t x, int32_t y) {
+  if (auto* c = dynamic_cast<canvas*>(p)) return get_composite_pixel_fixed(c, x, y);
+  const SampleLayer layer = sample_layer_of(p);
+  return sample_layer_bilinear(&layer, x, y);
+}
+
 void InvalPictureRect(picture* p, const QDRect* rect) {
   if (p == nullptr || rect == nullptr) return;
   canvas* c = CanvasOf(p);
@@ -229,6 +237,27 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
     const SampleLayer layer = sample_layer_of(p);
     return uint16_t(get_layer_depth_avg(&layer, x, y, radius));
   };
+  // 19: the engine asks only while the stroke edits a mask, and that mask
+  // is the current channel entry: the channel argument carries nothing more.
+  cb->get_channel_value_wrapped = [](picture* p, int16_t, int16_t x, int16_t y) {
+    return current_channel_value_wrapped(p, x, y);
+  };
+  // 21, 23, 29: a partly transparent pixel picked up from a layer shows
+  // what lies below it: the composite under the layer (canvas pixels), then
+  // the layer's pixel over it by the layer's kernel, in place of the former.
+  cb->colour_below_layer_at = [](canvas* c, picture* l, int16_t x, int16_t y) {
+    return get_composite_pixel_below(c, l, x, y);
+  };
+  cb->composite_below_layer_at = [](picture* l, int16_t x, int16_t y) {
+    return l != nullptr ? get_composite_pixel_below(CanvasOf(l), l, x, y) : EnginePixel{0};
+  };
+  cb->composite_pixel_over = [](picture* l, EnginePixel* below, EnginePixel* pixel) {
+    if (pixel != nullptr) composite_pixel_with_layer_kernel(l, below, *pixel);
+  };
+  // 22: the colour a dab picks up (layer pixels, radius 16.16).
+  cb->sample_stroke_colour = &get_brush_source_color;
+  // 27: a canvas clone source is sampled through its layers.
+  cb->sample_picture_alt = &SampleCompositeFixed;
   cb->sample_layer_bilinear = [](picture* p, int32_t x, int32_t y) {
     const SampleLayer layer = sample_layer_of(p);
     return sample_layer_bilinear(&layer, x, y);

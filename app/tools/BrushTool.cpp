@@ -22,7 +22,7 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/EditArea.h"
-#include "app/document/view/GridSnapping.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
@@ -282,10 +282,10 @@ QDPoint BandEnd(const BrushStrokeState& s, const DocEventContext& event) {
 }
 
 // A straight line's anchor and end point in the picture, on the display
-// grid while it is shown with snapping on.
+// grid while it snaps, else on the guides while they snap.
 LongPoint StraightLinePoint(const BrushStrokeState& s, QDPoint window) {
   LongPoint p = brush_window_to_picture(s.document, LongPoint{window.h * 65536, window.v * 65536});
-  snap_point_to_grid(&p.x, &p.y);
+  snap_tracked_point(s.document, &p);
   return p;
 }
 

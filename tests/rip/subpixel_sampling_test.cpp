@@ -277,6 +277,43 @@ TEST_F(SamplingTest, NumericKindsInterpolateInDoubles) {
   EXPECT_EQ(sample_layer_bilinear(&l, At(1) + 0x8000, At(1)), (200u << 16) | 500u);
 }
 
+// A plane named by its selector is interpolated by its own pixel kind: a
+// depth word 255 beside 256 is 256 half way, never a byte-wise blend.
+TEST_F(SamplingTest, AnyPlaneSamplesByItsOwnKind) {
+  PicturePtr colour(NewPlane(4, 4)), depth(NewPlane(4, 4, 0, kPixelInt32));
+  PicturePtr wet(NewPlane(4, 4, 0, kPixelFloat));
+  PutPixel(colour, 1, 1, 0x80204060);
+  PutPixel(colour, 2, 1, 0x00406080);
+  PutPixel(depth, 1, 1, 255);
+  PutPixel(depth, 2, 1, 256);
+  PutPixel(wet, 1, 1, std::bit_cast<uint32_t>(1.0f));
+  PutPixel(wet, 2, 1, std::bit_cast<uint32_t>(2.0f));
+  SampleLayer l = Layer(colour, 4, 4);
+  l.depth = depth;
+  l.wet = wet;
+  struct Case {
+    int16_t selector;
+    int32_t dx;
+    uint32_t want;
+  } const cases[] = {
+      {kPlaneColour, 0x8000, 0x40305070u},  // the transparency byte kept
+      {kPlaneDepth, 0x8000, 256u},
+      {kPlaneDepth, 0, 255u},
+      {kPlaneWetPaint, 0x4000, std::bit_cast<uint32_t>(1.25f)},
+  };
+  for (const Case& c : cases) {
+    bool ok = false;
+    EXPECT_EQ(sample_plane_bilinear(&l, c.selector, At(1) + c.dx, At(1), &ok), c.want)
+        << c.selector << " " << c.dx;
+    EXPECT_TRUE(ok);
+  }
+  for (int16_t none : {kPlaneWetLayer, kPlaneColourRead, kPlaneCanvasUnder}) {
+    bool ok = true;
+    EXPECT_EQ(sample_plane_bilinear(&l, none, At(1), At(1), &ok), 0u) << none;
+    EXPECT_FALSE(ok) << none;
+  }
+}
+
 TEST_F(SamplingTest, Bicubic) {
   uint32_t flat[4][4];
   for (auto& row : flat)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/document/view/GridSnapping.h"
+#include "app/document/view/Rulers.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ QDPoint canvas_picture_fixed_to_view(const canvas* c, LongPoint picture_point) {
 
 void canvas_track_point(const canvas* c, QDPoint view, LongPoint* picture_out, QDPoint* view_out) {
   LongPoint p = canvas_view_to_picture_fixed(c, view);
-  snap_point_to_grid(&p.x, &p.y);
+  snap_tracked_point(c, &p);
   if (picture_out) *picture_out = p;
   if (view_out) *view_out = canvas_picture_fixed_to_view(c, p);
 }

@@ -76,7 +76,8 @@ QDPoint canvas_picture_to_view(const canvas* c, QDPoint picture_point);
 LongPoint canvas_view_to_picture_fixed(const canvas* c, QDPoint view);
 QDPoint canvas_picture_fixed_to_view(const canvas* c, LongPoint picture_point);
 // The view point to a 16.16 picture point, moved onto the display grid while
-// it is shown with snapping on (GridSnapping.h), copied to *picture_out when
+// it is shown with snapping on (GridSnapping.h), else onto the guides while
+// they are shown with snapping on (Rulers.h), copied to *picture_out when
 // given, and mapped back to *view_out.
 void canvas_track_point(const canvas* c, QDPoint view, LongPoint* picture_out, QDPoint* view_out);
 LongPoint canvas_view_fixed_to_picture_fixed(const canvas* c, LongPoint view);

@@ -35,14 +35,15 @@ void set_snap_to_grid(bool snap) {
   snap_state().snap = snap;
 }
 
-void snap_point_to_grid(int32_t* x, int32_t* y) {
+bool snap_point_to_grid(int32_t* x, int32_t* y) {
   const GridSettings& g = grid_settings();
-  if (g.shown == 0 || !snap_state().snap || g.type >= 32) return;
+  if (g.shown == 0 || !snap_state().snap || g.type >= 32) return false;
   const int16_t k = g.type;
   if (x != nullptr && (k == kGridLines || k == kGridVertical || k == kGridDots))
     *x = snap_axis(*x, g.origin_h, g.spacing_h);
   if (y != nullptr && (k == kGridLines || k == kGridHorizontal || k == kGridDots))
     *y = snap_axis(*y, g.origin_v, g.spacing_v);
+  return true;
 }
 
 void reset_grid_snapping_for_tests() {

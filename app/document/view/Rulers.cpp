@@ -15,6 +15,7 @@
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/view/GridSnapping.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DialogFields.h"
@@ -347,29 +348,53 @@ void snap_to_ruler_ticks(const canvas* c, LongPoint* p) {
 
 // --- Snapping ---
 
-bool hit_test_guides(const canvas* c, QDPoint* view_point) {
-  if (c == nullptr || c->guides == nullptr || view_point == nullptr) return false;
+namespace {
+
+// Moves the 16.16 picture point `p`, seen at `view` in the canvas's view,
+// onto the first guide of each axis within the snap distance in view pixels.
+bool SnapToGuides(const canvas* c, QDPoint view, LongPoint* p) {
   const ViewTransformPair& t = c->view_transform;
-  LongPoint p = view_fixed_to_picture(
-      t, LongPoint{int32_t(view_point->h) * 65536, int32_t(view_point->v) * 65536});
   bool snapped = false;
   for (bool vertical : {true, false}) {
     ListLinks* head = guide_list(c->guides, vertical);
     for (ListLinks* l = head->next; l != head; l = l->next) {
       const Guide* g = guide_of(l);
-      const LongPoint gp = vertical ? LongPoint{g->position, p.y} : LongPoint{p.x, g->position};
+      const LongPoint gp = vertical ? LongPoint{g->position, p->y} : LongPoint{p->x, g->position};
       const QDPoint v = picture_fixed_to_view_int(t, gp);
       const int32_t along = vertical ? v.h : v.v;
-      const int32_t mine = vertical ? view_point->h : view_point->v;
+      const int32_t mine = vertical ? view.h : view.v;
       if (mine - kGuideSnapDistance < along && along < mine + kGuideSnapDistance) {
-        (vertical ? p.x : p.y) = g->position;
+        (vertical ? p->x : p->y) = g->position;
         snapped = true;
         break;
       }
     }
   }
+  return snapped;
+}
+
+}  // namespace
+
+bool hit_test_guides(const canvas* c, QDPoint* view_point) {
+  if (c == nullptr || c->guides == nullptr || view_point == nullptr) return false;
+  const ViewTransformPair& t = c->view_transform;
+  LongPoint p = view_fixed_to_picture(
+      t, LongPoint{int32_t(view_point->h) * 65536, int32_t(view_point->v) * 65536});
+  const bool snapped = SnapToGuides(c, *view_point, &p);
   if (snapped) *view_point = picture_fixed_to_view_int(t, p);
   return snapped;
+}
+
+bool snap_point_to_guides(const canvas* c, LongPoint* p) {
+  if (c == nullptr || p == nullptr || c->guides == nullptr || c->guides->shown == 0 ||
+      c->guides->snap == 0)
+    return false;
+  return SnapToGuides(c, picture_fixed_to_view_int(c->view_transform, *p), p);
+}
+
+void snap_tracked_point(const canvas* c, LongPoint* p) {
+  if (p == nullptr || snap_point_to_grid(&p->x, &p->y)) return;
+  snap_point_to_guides(c, p);
 }
 
 bool snap_rect_to_guides(const canvas* c, QDPoint* mouse, int16_t dh, int16_t dv, int16_t width,

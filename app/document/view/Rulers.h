@@ -121,6 +121,13 @@ void snap_to_ruler_ticks(const canvas* c, LongPoint* p);
 // A view point snapped to the guides within 6 view pixels (the first guide
 // in list order wins on each axis); false when nothing snapped.
 bool hit_test_guides(const canvas* c, QDPoint* view_point);
+// A 16.16 picture point snapped the same way, its distance to a guide
+// measured in the canvas's view; nothing unless the guides are shown with
+// snapping on. False when nothing snapped.
+bool snap_point_to_guides(const canvas* c, LongPoint* p);
+// A point a tool tracks or places: onto the display grid while the grid
+// snaps (GridSnapping.h), otherwise onto the guides as above.
+void snap_tracked_point(const canvas* c, LongPoint* p);
 // A dragged rectangle: mouse m in canvas pixels, (dh, dv) from the mouse to
 // its left/top edge, its size; edges, then the point, then the far edges.
 bool snap_rect_to_guides(const canvas* c, QDPoint* mouse, int16_t dh, int16_t dv, int16_t width,

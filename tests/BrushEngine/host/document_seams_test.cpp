@@ -1,6 +1,7 @@
 // The engine's host callbacks the document model provides, read through the
 // real document: plane rows (plane 5: the canvas under a layer), picture
-// sizes and the alert.
+// sizes, the samplers and composites of pixels picked up or cloned, the
+// mask value of the current channel, and the alert.
 #include "BrushEngine/host/DocumentSeams.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/stroke/BrushSuite.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/MaskChannels.h"
 #include "platform/cursor.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -38,6 +41,12 @@ class DocumentHostCallbacksTest : public ::testing::Test {
     engine_host_store().stroke_canvas = canvas_;
   }
   void TearDown() override {
+    engine_host_variables& h = engine_host_store();
+    h.stroke_layer = nullptr;
+    h.stroke_channel = nullptr;
+    h.dab.sample_layers_below = 0;
+    h.variant.resat = 0.0f;
+    set_current_picture(nullptr);
     release_picture(layer_);
     release_picture(canvas_);
   }
@@ -73,6 +82,75 @@ TEST_F(DocumentHostCallbacksTest, SizesPixelsAndAlerts) {
   bwtest::AppAlerts alerts;
   Callbacks().show_alert(11);
   EXPECT_EQ(alerts.messages, std::vector<int16_t>{11});
+}
+
+// Known pixels in, known colour out: each sampler and composite the engine
+// calls with a picture and a point. The layer sits at (16, 2) of the canvas.
+TEST_F(DocumentHostCallbacksTest, SamplersAndCompositesAnswerFromTheDocument) {
+  const EnginePixel canvas_pair[2] = {0x00446688, 0x00000000};
+  ASSERT_TRUE(WritePictureRow(canvas_->colour_plane.GetPicture(), 3, 17, 2, canvas_pair));
+  const EnginePixel layer_pixels[2] = {0x80FF0000, 0x000000FF};
+  ASSERT_TRUE(WritePictureRow(layer_->colour_plane.GetPicture(), 1, 1, 2, layer_pixels));
+  const engine_host_callbacks& cb = Callbacks();
+  constexpr int32_t kCentre = 0x8000;
+  auto fixed = [](int i) { return i * 65536 + kCentre; };
+  // 23: the layer's pixel over the colour below, in place of the latter.
+  auto over = [&](EnginePixel below, EnginePixel pixel) {
+    cb.composite_pixel_over(layer_, &below, &pixel);
+    return below;
+  };
+  struct Case {
+    const char* what;
+    EnginePixel got, want;
+  } const cases[] = {
+      // 27 on a layer: its bilinear colour, the transparency byte dropped.
+      {"layer as the alternative sampler", cb.sample_picture_alt(layer_, fixed(1), fixed(1)),
+       0x00FF0000u},
+      // 27 on a canvas: its composite between (17, 3) and (18, 3).
+      {"canvas composite between two pixels",
+       cb.sample_picture_alt(canvas_, fixed(17) + kCentre, fixed(3)), 0x00223344u},
+      // 21 and 29 take canvas points; 22 the layer's own.
+      {"below the layer", cb.colour_below_layer_at(canvas_, layer_, 17, 3), 0x00446688u},
+      {"below the layer, its canvas found", cb.composite_below_layer_at(layer_, 17, 3),
+       0x00446688u},
+      {"picked up under a dab", cb.sample_stroke_colour(layer_, 0, 2, 1, 0), 0x000000FFu},
+      {"half transparent over blue", over(0x000000FF, 0x80FF0000), 0x007F0080u},
+      {"opaque over blue", over(0x000000FF, 0x0000FF00), 0x0000FF00u},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// The brush suite's picked colour reaches the document through the
+// callbacks: a partly transparent layer pixel shows the canvas below it,
+// and while a mask channel is the stroke's target the mask's grey.
+TEST_F(DocumentHostCallbacksTest, ThePickedColourSeesBelowTheLayerAndTheMask) {
+  const EnginePixel below = 0x000000FF;
+  ASSERT_TRUE(WritePictureRow(canvas_->colour_plane.GetPicture(), 3, 17, 1, &below));
+  const EnginePixel pixel = 0x80FF0000;
+  ASSERT_TRUE(WritePictureRow(layer_->colour_plane.GetPicture(), 1, 1, 1, &pixel));
+  engine_host_variables& h = engine_host_store();
+  h.stroke_layer = layer_;
+  h.variant.resat = 0.0f;
+  const int32_t point[2] = {1 << 16, 1 << 16};
+  EXPECT_EQ(sample_clone_colour(point, 0, false, false), 0x80FF0000u);
+  h.dab.sample_layers_below = 1;
+  EXPECT_EQ(sample_clone_colour(point, 0, false, false), 0x007F0080u);
+
+  set_current_picture(canvas_);
+  ASSERT_TRUE(new_first_channel(canvas_, TVXStringUTF8("RGB")));
+  mask_channel* mask = add_mask_channel(canvas_, layer_, TVXStringUTF8("Mask"));
+  ASSERT_NE(mask, nullptr);
+  const uint8_t bytes[2] = {0x40, 0x90};
+  ASSERT_TRUE(write_channel_bytes(mask, 1, 1, 2, bytes));
+  channel_entry* entry = new_channel_entry(canvas_, layer_, kChannelLayerBound2, mask->name, mask);
+  ASSERT_NE(entry, nullptr);
+  select_channel(canvas_, entry);
+  h.stroke_channel = entry;
+  EXPECT_EQ(sample_clone_colour(point, 0, false, false), 0x404040u);
+  const int32_t next[2] = {2 << 16, 1 << 16};
+  EXPECT_EQ(sample_clone_colour(next, 0, false, false), 0x909090u);
+  free_channel_list(canvas_);
+  free_channel_list(layer_);
 }
 
 TEST_F(DocumentHostCallbacksTest, ProgressAndCursorsReachTheirServices) {

@@ -202,8 +202,9 @@ TEST(Wiring, StartUpInstallsTheEngineHostTables) {
 // call that quietly does nothing. Owner "" is an entry the engine never
 // calls (or a slot start-up leaves empty by design). The entries of built
 // owners whose answer is not written yet are listed with the file their
-// owner's code for it would go beside; they are printed, and fail once
-// filled so that the list stays true.
+// owner's code for it would go beside (or, where the answer is written but
+// filling it would repaint reference strokes, with the answer's name); they
+// are printed, and fail once filled so that the list stays true.
 struct HostEntry {
   int index;
   const char* owner;
@@ -215,7 +216,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {1, "document"},
     {2, "document"},
     {3, "document"},
-    {4, "document", "bilinear plane pixels (rip/SubpixelSampling.h)"},
+    {4, "document", "sample_plane_bilinear (rip/SubpixelSampling.h): repaints the drops"},
     {5, "document"},
     {6, "document"},
     {7, "fxdialogs"},  // the clone-source marker
@@ -230,18 +231,18 @@ constexpr HostEntry kHostCallbacks[] = {
     {16, "document"},
     {17, "document"},
     {18, "document"},
-    {19, "document", "mask channel values (app/document/selection/MaskChannels.h)"},
+    {19, "document"},
     {20, "document"},
-    {21, "document", "colour below a layer (app/document/compositing/PointCompositing.h)"},
-    {22, "document", "colour under a dab (app/document/compositing/PointCompositing.h)"},
-    {23, "document", "a pixel over another (app/document/compositing/PointCompositing.h)"},
+    {21, "document"},
+    {22, "document"},
+    {23, "document"},
     {24, ""},
     {25, "document"},
     {26, "document"},
-    {27, "document", "canvas bilinear colour (app/document/compositing/PointCompositing.h)"},
+    {27, "document"},
     {28, ""},
-    {29, "document", "composite below a layer (app/document/compositing/PointCompositing.h)"},
-    {30, "document", "first-plane bilinear colour (rip/SubpixelSampling.h)"},
+    {29, "document"},
+    {30, "document", "sample_plane_bilinear of plane 0 (rip/SubpixelSampling.h): repaints"},
     {31, ""},
     {32, "document"},
     {33, "document"},

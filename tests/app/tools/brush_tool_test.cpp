@@ -24,6 +24,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/BrushToolSeams.h"
@@ -489,6 +490,40 @@ TEST_F(BrushToolTest, StraightLinesSnapToTheGrid) {
   EXPECT_EQ(points[1].x, 108 * 65536);
   EXPECT_EQ(points[1].y, 12 * 65536);
   EXPECT_EQ(points[1].time, 1000 + 1 + 96);
+}
+
+// With the guides shown and snapping on, both ends of a straight line land
+// on a guide within 6 view pixels; the grid, while it snaps, comes first.
+TEST_F(BrushToolTest, StraightLinesSnapToTheGuidesUnlessTheGridSnaps) {
+  canvas* document = Document(160, 48);
+  ASSERT_NE(document->guides, nullptr);
+  set_brush_draw_style(true);
+  document->guides->shown = 1;
+  document->guides->snap = 1;
+  ASSERT_NE(add_guide(document, 14 << 16, true), nullptr);
+  ASSERT_NE(add_guide(document, int32_t(8.5 * 65536), false), nullptr);
+  Click(document, {{10, 10}});
+  EXPECT_EQ(brush_stroke_state().anchor.x, 14 * 65536);
+  EXPECT_EQ(brush_stroke_state().anchor.y, int32_t(8.5 * 65536));
+  Click(document, {{10, 110}});
+  std::vector<stroke_point> points = SessionPoints();
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].x, 14 * 65536);
+  EXPECT_EQ(points[1].x, 110 * 65536);  // no guide near
+  EXPECT_EQ(points[1].y, int32_t(8.5 * 65536));
+
+  // A new polyline with the grid shown too.
+  ASSERT_TRUE(get_current_tool_object()->HandleEnterKey());
+  session().clear();
+  grid_settings().shown = 1;
+  Click(document, {{10, 10}});
+  Click(document, {{10, 110}});
+  points = SessionPoints();
+  grid_settings() = GridSettings{};
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].x, 12 * 65536);
+  EXPECT_EQ(points[0].y, 12 * 65536);
+  EXPECT_EQ(points[1].x, 108 * 65536);
 }
 
 TEST_F(BrushToolTest, ClonePointsArePickedAndDragged) {

@@ -1,6 +1,8 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/document/wiring.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +186,39 @@ TEST_F(RulersTest, SnappingToTicksAndGuides) {
   QDPoint m{200, 83};
   EXPECT_TRUE(snap_rect_to_guides(doc_, &m, 5, 0, 20, 10));
   EXPECT_EQ(m.h, 85);
+}
+
+// A point tracked in a view snaps to a guide only while the guides are
+// shown with snapping on and the grid does not snap.
+TEST_F(RulersTest, TrackedPointsSnapToGuidesUnlessTheGridSnaps) {
+  add_guide(doc_, int32_t(100.25 * 65536), true);
+  const QDPoint view{40, 103};
+  const LongPoint raw = canvas_view_to_picture_fixed(doc_, view);
+  struct Case {
+    uint8_t shown, snap, grid;
+    int32_t x;
+  } const cases[] = {
+      {0, 1, 0, raw.x},
+      {1, 0, 0, raw.x},
+      {1, 1, 0, int32_t(100.25 * 65536)},
+      {1, 1, 1, 108 * 65536},  // the grid's spacing is 12
+  };
+  for (const Case& c : cases) {
+    doc_->guides->shown = c.shown;
+    doc_->guides->snap = c.snap;
+    grid_settings().shown = c.grid;
+    LongPoint p{};
+    QDPoint shown{};
+    canvas_track_point(doc_, view, &p, &shown);
+    EXPECT_EQ(p.x, c.x) << int(c.shown) << int(c.snap) << int(c.grid);
+    EXPECT_EQ(shown.h, canvas_picture_fixed_to_view(doc_, p).h);
+  }
+  grid_settings() = GridSettings{};
+  // Far from every guide nothing moves.
+  LongPoint far = canvas_view_to_picture_fixed(doc_, QDPoint{40, 120});
+  const LongPoint before = far;
+  EXPECT_FALSE(snap_point_to_guides(doc_, &far));
+  EXPECT_EQ(far.x, before.x);
 }
 
 // Origins and guide positions at the ends of the 32-bit range, as a damaged
