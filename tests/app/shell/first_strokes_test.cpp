@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/document/compositing/ThreadScratch.h"
+#include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/NativeDocument.h"
 #include "rip/PicDB.h"
@@ -123,7 +124,8 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
               0);
   }
 
-  // The native file holds the very pixels the PNG shows.
+  // The native file read back shows the very pixels the PNG holds: its
+  // colour plane lit by its impasto as the PNG's rows were.
   bwtest::WireProcess();
   std::ifstream in(folder / "first_strokes.rif", std::ios::binary);
   ASSERT_TRUE(in);
@@ -134,7 +136,7 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   std::vector<uint32_t> row(size_t(png.width));
   size_t different = 0;
   for (int32_t y = 0; y < png.height; ++y) {
-    ASSERT_TRUE(ReadPictureRow(document->colour_plane.GetPicture(), y, 0, png.width, row.data()));
+    get_layer_row_impasto(document, document, int16_t(y), 0, int16_t(png.width), row.data());
     for (int32_t x = 0; x < png.width; ++x) {
       const uint8_t* p = &png.rgba[(size_t(y) * size_t(png.width) + size_t(x)) * 4];
       const uint32_t v = row[size_t(x)];
