@@ -111,11 +111,19 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   ASSERT_TRUE(DecodePng(folder / "first_strokes.png", &png));
   EXPECT_EQ(png.width, 1200);
   EXPECT_EQ(png.height, 800);
-  // Not blank: a good part of the paper is painted.
-  size_t painted = 0;
-  for (size_t i = 0; i < png.rgba.size(); i += 4)
-    if (png.rgba[i] < 128 && png.rgba[i + 1] < 128 && png.rgba[i + 2] < 128) ++painted;
+  // Not blank: a good part of the paper (244, 236, 220) is painted, and in
+  // colour: the passages are not all grey.
+  size_t painted = 0, coloured = 0;
+  constexpr int kPaper[3] = {244, 236, 220};
+  for (size_t i = 0; i < png.rgba.size(); i += 4) {
+    const int r = png.rgba[i], g = png.rgba[i + 1], b = png.rgba[i + 2];
+    if (std::abs(r - kPaper[0]) + std::abs(g - kPaper[1]) + std::abs(b - kPaper[2]) > 60) {
+      ++painted;
+      if (std::max({r, g, b}) - std::min({r, g, b}) > 40) ++coloured;
+    }
+  }
   EXPECT_GT(painted, size_t(png.width) * size_t(png.height) / 50);
+  EXPECT_GT(coloured, painted / 2);
 
   if (OnPath("pngcheck")) {
     EXPECT_EQ(std::system(
