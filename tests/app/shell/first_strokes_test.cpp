@@ -17,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,14 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     // A text script is not taken for a damaged session data file.
     EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
     // A run that asked for no trace prints its summary and nothing a user
-    // cannot act on.
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    // cannot act on. A save that takes longer than the progress dialog's
+    // delay (a loaded machine, a sanitized build) reports its progress
+    // lines: they depend on the time taken, not on what the run did.
+    size_t lines = 0;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);)
+      if (line.rfind("progress: ", 0) != 0) ++lines;
+    EXPECT_EQ(lines, 1u) << output;
   };
   // The script seeds its random numbers: another run, by more threads,
   // paints the same bytes. The two programs run side by side.
