@@ -6,7 +6,8 @@ library: a watercolour wash for the sky, airbrush haze, bristle and oil
 hills, a palette-knife scrape, an impasto ridge,
 spatter, a ribbon, pencil hatching and liquid-ink lines. Every stroke is a
 dense run of points with pressure and tilt ramps, as a tablet reports
-them. The picture is saved in every format that has a writer.
+them. Each passage paints in its own colour. The picture is saved in
+every format that has a writer.
 
     python3 tools/make_first_strokes.py      # rewrites the script
 """
@@ -27,8 +28,12 @@ class Script:
     def add(self, line):
         self.lines.append(line)
 
-    def variant(self, category, name):
+    def variant(self, category, name, colour=None):
         self.add('variant "%s" "%s" "%s"' % (LIBRARY, category, name))
+        # After the variant: one that carries its own colours sets them when
+        # it becomes current.
+        if colour is not None:
+            self.add("color red %d green %d blue %d" % colour)
 
     def stroke(self, path, pressure=(0.3, 1.0, 0.4), tilt=(0.2, 0.6), bearing=0.3):
         """One stroke along `path` (a function of 0..1 giving x, y).
@@ -74,7 +79,7 @@ def make():
 
     # Sky: a watercolour wash on its wet layer, dried and dropped onto the
     # canvas so that the dry media paint over it.
-    s.variant("Watercolour", "Wet Spatter")
+    s.variant("Watercolour", "Wet Spatter", (88, 136, 196))
     for row in range(3):
         y = 80 + row * 60
         s.stroke(line(60, y, 1140, y + 16, wave=12, waves=1.5), pressure=(0.5, 0.9, 0.6))
@@ -82,48 +87,48 @@ def make():
     s.add("drop_all")
 
     # Haze over the horizon.
-    s.variant("Airbrushes", "Detail Airbrush")
+    s.variant("Airbrushes", "Detail Airbrush", (214, 196, 206))
     s.stroke(line(60, 330, 1140, 320, wave=14, waves=1.0), pressure=(0.2, 0.7, 0.2))
 
     # Hills: bristle strokes, then the digital oil's.
     # (The bristle model sets up its bristles once, at about half a second
     # of processor time, and then costs the most per point: its strokes are
     # few, short and of one variant.)
-    s.variant("Acrylics", "Flat Acrylic")
+    s.variant("Acrylics", "Flat Acrylic", (72, 112, 64))
     s.stroke(line(40, 420, 220, 404, wave=12, waves=0.5))
     s.stroke(line(980, 420, 1160, 440, wave=-10, waves=0.5))
-    s.variant("Oils", "Oil Filbert")
+    s.variant("Oils", "Oil Filbert", (96, 128, 60))
     for k in range(4):
         s.stroke(line(120 + k * 40, 470 + k * 24, 1080 - k * 30, 460 + k * 26, wave=18))
 
     # A palette-knife scrape across the foreground.
-    s.variant("Palette Knives", "Palette Knife")
+    s.variant("Palette Knives", "Palette Knife", (122, 92, 60))
     s.stroke(line(120, 660, 520, 610), pressure=(0.6, 1.0, 0.7), tilt=(0.5, 0.7))
 
     # An impasto ridge. (Its lighting stays off: a native file read back
     # lights a few of its pixels differently from the picture saved.)
-    s.variant("Impasto", "Impasto Ridge")
+    s.variant("Impasto", "Impasto Ridge", (186, 144, 64))
     for k in range(3):
         s.stroke(line(640, 640 + k * 24, 1100, 620 + k * 26, wave=10, waves=1.0))
 
     # Spatter for the meadow, streaks for its grass, a ribbon of a path.
-    s.variant("Spatter", "Spatter Dots")
+    s.variant("Spatter", "Spatter Dots", (92, 150, 64))
     s.stroke(line(80, 720, 600, 740, wave=10), pressure=(0.4, 1.0, 0.4))
-    s.variant("Spatter", "Streak Spatter")
+    s.variant("Spatter", "Streak Spatter", (58, 118, 44))
     s.stroke(line(640, 730, 1140, 720, wave=8), pressure=(0.4, 1.0, 0.4))
-    s.variant("Image Brushes", "Ribbon")
+    s.variant("Image Brushes", "Ribbon", (192, 160, 112))
     s.stroke(line(560, 790, 700, 470, wave=30, waves=0.5), pressure=(0.9, 0.6, 0.2))
 
     # Pencil hatching and chalk on the paper's grain.
-    s.variant("Pencils and Chalk", "Sharp Pencil")
+    s.variant("Pencils and Chalk", "Sharp Pencil", (58, 58, 70))
     for k in range(8):
         s.stroke(line(900 + k * 12, 180, 860 + k * 12, 280), pressure=(0.4, 0.8, 0.4))
-    s.variant("Pencils and Chalk", "Square Chalk")
+    s.variant("Pencils and Chalk", "Square Chalk", (164, 82, 60))
     s.stroke(line(60, 600, 300, 590, wave=6))
 
     # Liquid-ink lines on their own layer, last; the layers are dropped so
     # that every file holds the same flat picture.
-    s.variant("Liquid Ink", "Ink Round")
+    s.variant("Liquid Ink", "Ink Round", (30, 40, 92))
     s.stroke(line(180, 250, 420, 200, wave=18, waves=1.0), pressure=(0.2, 1.0, 0.1))
     s.stroke(line(200, 270, 440, 230, wave=-14, waves=1.0), pressure=(0.2, 0.9, 0.1))
     s.add("drop_all")

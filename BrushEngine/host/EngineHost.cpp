@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/DocumentSeams.h"
 #include "platform/renderer.h"
+#include "rip/PackedColour.h"
 
 namespace {
 
@@ -95,8 +97,16 @@ void current_colours(uint32_t* main, uint32_t* background) {
 }
 
 void set_current_colours(uint32_t main, uint32_t background) {
-  engine_host_store().current_colour = main;
-  engine_host_store().background_colour = background;
+  engine_host_variables& h = engine_host_store();
+  h.current_colour = main;
+  h.current_colour_hls = rgb_to_hls(main);
+  h.background_colour = background;
+  // The dab state is what every dab and bristle paints with; colour
+  // variability starts from it at each dab and gives it back afterwards, so
+  // a stroke paints in the colours current when it starts.
+  h.dab.dab_colour = main;
+  h.dab.dab_second_colour = background;
+  engine_color_changed();
 }
 
 bool register_engine_globals() {

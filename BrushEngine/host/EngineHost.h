@@ -87,7 +87,9 @@ engine_host_variables& engine_host_store();
 // the background colour, black and white until they are set. They are the
 // colour area's main and background colours, which it sets; a variant that
 // carries its own colours takes them when it is written and gives them back
-// when it becomes current.
+// when it becomes current. Setting them sets the hue-lightness-saturation
+// form of the main colour and the dab state's two colours with them, and
+// tells the engine (engine_color_changed).
 void current_colours(uint32_t* main, uint32_t* background);
 void set_current_colours(uint32_t main, uint32_t background);
 

@@ -15,6 +15,9 @@ inline constexpr int16_t kAlertLibraryFileNotOpened = kAlertBrushesFolderMissing
 inline constexpr int16_t kAlertLibraryHasNoCategory = 143;
 // A user library or category folder cannot be created.
 inline constexpr int16_t kAlertBrushFolderNotCreated = 152;
+// Playing a variant command of a cloning variant with no clone source set
+// (the stroke tools' own alert for that is kAlertNoCloneSource, 30).
+inline constexpr int16_t kAlertVariantNeedsCloneSource = 114;
 // The library exists in neither location (^1 the library name).
 inline constexpr int16_t kAlertLibraryNotFound = 198;
 // No category of that name (^1 category, ^2 library folder).

@@ -33,7 +33,6 @@ using bw::platform::StoreBE16;
 using bw::platform::StoreBE32;
 using Error = VariantScriptError;
 
-constexpr int16_t kAlertNoCloneSource = 114;
 constexpr int16_t kMissingLibrary = 11;
 constexpr int16_t kMissingVariant = 12;
 // Labels of the described fields (string table 24).
@@ -270,7 +269,7 @@ bool play_variant(const VariantScriptRecord& r, VariantScriptPlayback* state) {
   if (method_category() == kMethodCategoryClone || v.clone_sample != 0) {
     auto has_source = brush_clone_services().has_clone_source;
     if (has_source != nullptr && !has_source()) {
-      show_brush_alert(kAlertNoCloneSource);
+      show_brush_alert(kAlertVariantNeedsCloneSource);
       state->aborted = true;
       return false;
     }

@@ -418,11 +418,18 @@ void read_grid_records(RiffReader* r, canvas* c) {
     read_guide_chunk(c, guides->data.data(), guides->data.size());
   // Only a whole record: the conversion writes up to offset 677.
   if (auto lighting = find_riff_chunk(r, chunk::kImpastoLighting, 0);
-      lighting && lighting->data.size() == size_t(Renderer::kPackedImpastoBytes) &&
-      ensure_impasto_map(c)) {
-    swap_impasto_lighting(lighting->data.data());
-    c->emap->unpack_emap_impasto(lighting->data.data());
-    c->emap->rebuild_map();
+      lighting && lighting->data.size() == size_t(Renderer::kPackedImpastoBytes)) {
+    const bool painted_depth = c->depth_plane.IsValid();
+    if (ensure_impasto_map(c)) {
+      swap_impasto_lighting(lighting->data.data());
+      c->emap->unpack_emap_impasto(lighting->data.data());
+      c->emap->rebuild_map();
+      // The file keeps no shown flag: a document that holds its depth and
+      // its lighting opens with the impasto shown, as it was painted and as
+      // its flattened saves hold it; left hidden, the picture read back
+      // differed from the PNG saved beside it wherever the impasto lit it.
+      if (painted_depth) c->impasto_shown = 1;
+    }
   }
   if (auto grid = find_riff_chunk(r, chunk::kGoldenGrid, 0)) {
     GoldenGridChunk decoded;

@@ -36,7 +36,8 @@ inline constexpr int16_t kAlertUnreadableLayerPath = 551;
 inline constexpr int16_t kAlertNoSuchLayer = 552;
 // Only pixel layers go to the portfolio; the selection holds other layers,
 // or only shapes.
-inline constexpr int16_t kAlertPortfolioPixelLayersOnly = 540;
+// (540 is the brush library's broken-file alert, which shows its own texts.)
+inline constexpr int16_t kAlertPortfolioPixelLayersOnly = 571;
 inline constexpr int16_t kAlertPortfolioShapesOnly = 570;
 // A layer could not be converted.
 inline constexpr int16_t kAlertConversionFailed = 568;

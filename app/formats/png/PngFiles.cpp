@@ -2,6 +2,7 @@
 
 #include <omp.h>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -184,7 +185,10 @@ bool write_png_rows(png_structp png, png_infop info, PngWriteJob* job) {
   png_set_IHDR(png, info, static_cast<png_uint_32>(c->width), static_cast<png_uint_32>(c->height),
                8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  const auto ppm = static_cast<png_uint_32>(static_cast<double>(c->resolution) / 0.0254);
+  // Rounded, not truncated: 72 pixels per inch is 2834.65 per metre, and a
+  // truncated 2834 reads back as 71.98.
+  const auto ppm =
+      static_cast<png_uint_32>(std::lround(static_cast<double>(c->resolution) / 0.0254));
   png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   if (!job->profile->empty())
     png_set_iCCP(png, info, job->profile_name, PNG_COMPRESSION_TYPE_BASE,

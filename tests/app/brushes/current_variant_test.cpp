@@ -199,6 +199,9 @@ TEST_F(CurrentVariant, AVariantWithItsOwnColoursCarriesThem) {
   current_colours(&main, &background);
   EXPECT_EQ(main, 0x00112233u);
   EXPECT_EQ(background, 0x00445566u);
+  // The dab state, which every dab and bristle paints with, follows.
+  EXPECT_EQ(engine_host_store().dab.dab_colour, 0x00112233u);
+  EXPECT_EQ(engine_host_store().dab.dab_second_colour, 0x00445566u);
 
   set_current_colours(0x00778899, 0x00AABBCC);
   brush_variant own = current_brush_variant();

@@ -405,6 +405,10 @@ TEST_F(NativeDocumentTest, ImpastoLightingComesBackAndAShortRecordIsIgnored) {
   uint8_t packed_back[Renderer::kPackedImpastoBytes];
   pack_emap_impasto(*back->emap, packed_back);
   EXPECT_EQ(0, std::memcmp(packed, packed_back, sizeof packed));
+  // With its depth and its lighting, the impasto is shown again: the rows
+  // read back are lit as the flattened saves of the document were.
+  ASSERT_TRUE(back->depth_plane.IsValid());
+  EXPECT_EQ(back->impasto_shown, 1);
   EXPECT_EQ(Write(back.get()), file);
 
   // The data length cut to 700: the record is not taken.
@@ -412,6 +416,7 @@ TEST_F(NativeDocumentTest, ImpastoLightingComesBackAndAShortRecordIsIgnored) {
   CanvasPtr cut(Read(file));
   ASSERT_NE(cut, nullptr);
   EXPECT_EQ(cut->emap, nullptr);
+  EXPECT_EQ(cut->impasto_shown, 0);
   cut.reset();
   back.reset();
   c.reset();

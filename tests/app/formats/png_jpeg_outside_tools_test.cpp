@@ -87,7 +87,7 @@ TEST_F(WithProfile, PngPassesPngcheckWithPhysAndNamedProfile) {
   const std::string report = RunTool("pngcheck -v '" + path + "' 2>&1");
   EXPECT_NE(report.find("No errors detected"), std::string::npos) << report;
   EXPECT_NE(report.find("9 x 12 image, 32-bit RGB+alpha"), std::string::npos) << report;
-  EXPECT_NE(report.find("2834x2834 pixels/meter"), std::string::npos) << report;
+  EXPECT_NE(report.find("2835x2835 pixels/meter"), std::string::npos) << report;
   EXPECT_NE(report.find("profile name = ICC Profile"), std::string::npos)
       << report << png_last_message();
 }

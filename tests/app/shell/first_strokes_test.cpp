@@ -17,10 +17,12 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/document/compositing/ThreadScratch.h"
+#include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/NativeDocument.h"
 #include "rip/PicDB.h"
@@ -84,8 +86,14 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
     // A text script is not taken for a damaged session data file.
     EXPECT_NE(output.find("alerts logged 0"), std::string::npos) << output;
     // A run that asked for no trace prints its summary and nothing a user
-    // cannot act on.
-    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    // cannot act on. A save that takes longer than the progress dialog's
+    // delay (a loaded machine, a sanitized build) reports its progress
+    // lines: they depend on the time taken, not on what the run did.
+    size_t lines = 0;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);)
+      if (line.rfind("progress: ", 0) != 0) ++lines;
+    EXPECT_EQ(lines, 1u) << output;
   };
   // The script seeds its random numbers: another run, by more threads,
   // paints the same bytes. The two programs run side by side.
@@ -110,11 +118,19 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   ASSERT_TRUE(DecodePng(folder / "first_strokes.png", &png));
   EXPECT_EQ(png.width, 1200);
   EXPECT_EQ(png.height, 800);
-  // Not blank: a good part of the paper is painted.
-  size_t painted = 0;
-  for (size_t i = 0; i < png.rgba.size(); i += 4)
-    if (png.rgba[i] < 128 && png.rgba[i + 1] < 128 && png.rgba[i + 2] < 128) ++painted;
+  // Not blank: a good part of the paper (244, 236, 220) is painted, and in
+  // colour: the passages are not all grey.
+  size_t painted = 0, coloured = 0;
+  constexpr int kPaper[3] = {244, 236, 220};
+  for (size_t i = 0; i < png.rgba.size(); i += 4) {
+    const int r = png.rgba[i], g = png.rgba[i + 1], b = png.rgba[i + 2];
+    if (std::abs(r - kPaper[0]) + std::abs(g - kPaper[1]) + std::abs(b - kPaper[2]) > 60) {
+      ++painted;
+      if (std::max({r, g, b}) - std::min({r, g, b}) > 40) ++coloured;
+    }
+  }
   EXPECT_GT(painted, size_t(png.width) * size_t(png.height) / 50);
+  EXPECT_GT(coloured, painted / 2);
 
   if (OnPath("pngcheck")) {
     EXPECT_EQ(std::system(
@@ -123,7 +139,8 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
               0);
   }
 
-  // The native file holds the very pixels the PNG shows.
+  // The native file read back shows the very pixels the PNG holds: its
+  // colour plane lit by its impasto as the PNG's rows were.
   bwtest::WireProcess();
   std::ifstream in(folder / "first_strokes.rif", std::ios::binary);
   ASSERT_TRUE(in);
@@ -134,7 +151,7 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   std::vector<uint32_t> row(size_t(png.width));
   size_t different = 0;
   for (int32_t y = 0; y < png.height; ++y) {
-    ASSERT_TRUE(ReadPictureRow(document->colour_plane.GetPicture(), y, 0, png.width, row.data()));
+    get_layer_row_impasto(document, document, int16_t(y), 0, int16_t(png.width), row.data());
     for (int32_t x = 0; x < png.width; ++x) {
       const uint8_t* p = &png.rgba[(size_t(y) * size_t(png.width) + size_t(x)) * 4];
       const uint32_t v = row[size_t(x)];

@@ -178,7 +178,7 @@ TEST(PngWrite, RgbaWithResolutionReadsBackThroughTheCodec) {
   png_uint_32 x = 0, y = 0;
   int unit = 0;
   ASSERT_NE(png_get_pHYs(png, info, &x, &y, &unit), 0u);
-  EXPECT_EQ(x, 2834u);
+  EXPECT_EQ(x, 2835u);
   EXPECT_EQ(unit, 1);
   std::vector<uint8_t> row(16);
   png_read_row(png, row.data(), nullptr);
@@ -188,6 +188,34 @@ TEST(PngWrite, RgbaWithResolutionReadsBackThroughTheCodec) {
   EXPECT_EQ(row[3], 255);
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(fp);
+}
+
+// The resolution is stored as the nearest whole pixels per metre: a
+// truncated value reads back below what was saved (72 came back as 71.98).
+TEST(PngWrite, ResolutionIsTheNearestPixelsPerMetre) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/ppm.png";
+  struct Case {
+    float dpi;
+    png_uint_32 ppm;
+  } cases[] = {{72.0f, 2835}, {150.0f, 5906}, {300.0f, 11811}, {96.0f, 3780}};
+  for (const Case& k : cases) {
+    canvas* c = NewPicture(2, 2, path.c_str(), 0xFF000000u, false);
+    ASSERT_NE(c, nullptr);
+    c->resolution = k.dpi;
+    ASSERT_EQ(write_png_file(c, false, false), 0);
+    release_picture(c);
+    FILE* fp = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    std::vector<uint8_t> bytes;
+    for (int ch; (ch = std::fgetc(fp)) != EOF;) bytes.push_back(uint8_t(ch));
+    std::fclose(fp);
+    canvas* back = Open(bytes);
+    ASSERT_NE(back, nullptr) << k.dpi;
+    EXPECT_NEAR(back->resolution, k.ppm * 0.0254, 1e-3) << k.dpi;
+    EXPECT_NEAR(back->resolution, k.dpi, 0.0127) << k.dpi;
+    release_picture(back);
+  }
 }
 
 }  // namespace
