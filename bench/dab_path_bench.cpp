@@ -58,11 +58,10 @@ struct Scene : dab_bench::Scene {
   ~Scene() { free_dab_thread_state(); }
 };
 
-void Run(benchmark::State& state, bool repeat) {
-  const float radius = float(state.range(0));
-  Scene scene(radius);
+// Times one stroke per iteration on `scene`, each over a fresh undo copy
+// (or the tiles already saved, with `repeat`): dabs/s and merged px/s.
+void TimeStrokes(benchmark::State& state, Scene& scene, float radius, bool repeat) {
   int64_t dabs = 0, merged = 0;
-  if (repeat) scene.Stroke(radius);
   for (auto _ : state) {
     state.PauseTiming();
     scene.NewUndoCopy(repeat);
@@ -76,6 +75,13 @@ void Run(benchmark::State& state, bool repeat) {
   }
   state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
   state.counters["px/s"] = benchmark::Counter(double(merged), benchmark::Counter::kIsRate);
+}
+
+void Run(benchmark::State& state, bool repeat) {
+  const float radius = float(state.range(0));
+  Scene scene(radius);
+  if (repeat) scene.Stroke(radius);
+  TimeStrokes(state, scene, radius, repeat);
 }
 
 void BM_PathFirstStroke(benchmark::State& state) {
@@ -105,20 +111,7 @@ void BM_PathPaintOpacity(benchmark::State& state) {
   scene.dab.dab_colour = 0x3C78B4;
   scene.dab.write_layer_transparency = uint8_t(state.range(1));
   engine_state().merge_proc = CountingPaintOpacity;
-  int64_t dabs = 0, merged = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    scene.NewUndoCopy(false);
-    g_merged = 0;
-    state.ResumeTiming();
-    dabs += scene.Stroke(radius);
-    state.PauseTiming();
-    merged += g_merged;
-    scene.DropUndoCopy();
-    state.ResumeTiming();
-  }
-  state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
-  state.counters["px/s"] = benchmark::Counter(double(merged), benchmark::Counter::kIsRate);
+  TimeStrokes(state, scene, radius, false);
 }
 // The same merge at radius 40 (the round-dab scene of a long script) with a
 // team of 1, 2, 4 and 8 threads, over tiles already saved for undo: the

@@ -190,14 +190,15 @@ Rows PlaneWords(const picture* owner, TilePictureRef& plane, int32_t* width, int
   return words;
 }
 
-// One line per 240 x 240 tile: "<name> <tile row> <tile column> <crc32>".
+// One line per `tile` x `tile` square (240 unless said):
+// "<name> <tile row> <tile column> <crc32>".
 void DumpTiles(std::ostringstream& out, const std::string& name, const Rows& words, int32_t width,
-               int32_t height) {
-  for (int32_t ty = 0; ty * kTile < height; ++ty) {
-    for (int32_t tx = 0; tx * kTile < width; ++tx) {
+               int32_t height, int32_t tile = kTile) {
+  for (int32_t ty = 0; ty * tile < height; ++ty) {
+    for (int32_t tx = 0; tx * tile < width; ++tx) {
       uLong crc = crc32(0L, Z_NULL, 0);
-      for (int32_t y = ty * kTile; y < std::min(height, (ty + 1) * kTile); ++y) {
-        const int32_t x0 = tx * kTile, x1 = std::min(width, (tx + 1) * kTile);
+      for (int32_t y = ty * tile; y < std::min(height, (ty + 1) * tile); ++y) {
+        const int32_t x0 = tx * tile, x1 = std::min(width, (tx + 1) * tile);
         crc = crc32(crc, reinterpret_cast<const Bytef*>(&words[size_t(y) * size_t(width) + x0]),
                     uInt((x1 - x0) * 4));
       }
@@ -738,20 +739,7 @@ bool DecodeRgbPng(const std::filesystem::path& path, int32_t* width, int32_t* he
 // `kVariantTile`.
 std::string DumpPicture(const std::vector<uint32_t>& words, int32_t width, int32_t height) {
   std::ostringstream out;
-  for (int32_t ty = 0; ty * kVariantTile < height; ++ty) {
-    for (int32_t tx = 0; tx * kVariantTile < width; ++tx) {
-      uLong crc = crc32(0L, Z_NULL, 0);
-      for (int32_t y = ty * kVariantTile; y < std::min(height, (ty + 1) * kVariantTile); ++y) {
-        const int32_t x0 = tx * kVariantTile, x1 = std::min(width, (tx + 1) * kVariantTile);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(&words[size_t(y) * size_t(width) + x0]),
-                    uInt((x1 - x0) * 4));
-      }
-      char line[64];
-      std::snprintf(line, sizeof line, "picture %d %d %08lx\n", int(ty), int(tx),
-                    static_cast<unsigned long>(crc));
-      out << line;
-    }
-  }
+  DumpTiles(out, "picture", words, width, height, kVariantTile);
   return out.str();
 }
 
