@@ -44,10 +44,12 @@ double get_double(const uint8_t* p) {
 }
 
 std::vector<uint8_t> header(int16_t type, int32_t length) {
-  std::vector<uint8_t> v;
-  append_record_int16(&v, type);
-  append_record_int16(&v, 0);
-  append_record_int32(&v, length);
+  // Sized once and filled: growing an empty vector by inserts makes g++ 12
+  // warn (-Wstringop-overflow) about a grow path it cannot rule out.
+  std::vector<uint8_t> v(kRecordHeaderBytes);
+  StoreBE16(v.data(), static_cast<uint16_t>(type));
+  StoreBE16(v.data() + 2, 0);
+  StoreBE32(v.data() + 4, static_cast<uint32_t>(length));
   return v;
 }
 
