@@ -112,6 +112,9 @@ void route_key(const pf::EventRecord& event) {
   if (script_is_playing()) {
     if (is_command_period(event)) {
       post_user_cancel();
+      // A script the user stopped did not run to its end: its caller (the
+      // runner's exit status among them) must not take it for a success.
+      player_state().playback_failed = 1;
       end_playback(true);
     } else {
       Beep(1);

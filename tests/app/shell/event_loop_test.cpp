@@ -120,6 +120,7 @@ TEST_F(Loop, KeysDuringPlaybackBeepOrAbort) {
   // Command-period cancels the playback without a beep.
   get_main_dispatcher().Dispatch(key('.', pf::kModifierCommand), nullptr);
   EXPECT_FALSE(script_is_playing());
+  EXPECT_NE(player_state().playback_failed, 0);  // stopped, not finished
   EXPECT_EQ(BeepCount(), beeps + 1);
   get_main_dispatcher().Dispatch(key('a'), nullptr);
   EXPECT_EQ(BeepCount(), beeps + 1);
