@@ -36,6 +36,8 @@ SINKS = {
     "show_script_message": ("message", 32, 0),
     "show_code_message": ("message", 25, 0),
     "show_table_message": ("message", None, 1),
+    "GetIndString": ("message", None, 1),
+    "localized_system_string": ("message", None, 1),
     "run_note_alert": ("alert", None, 0),
     "run_caution_alert": ("alert", None, 0),
     "run_stop_alert": ("alert", None, 0),
@@ -44,7 +46,8 @@ SINKS = {
 # The second alert of show_note_message_with_alert.
 EXTRA_SINKS = {"show_note_message_with_alert": ("alert", None, 1)}
 # The routines themselves: their parameters are not call sites.
-SINK_FILES = {os.path.join("app", "services", "Alerts.cpp")}
+SINK_FILES = {os.path.join("app", "services", "Alerts.cpp"),
+              os.path.join("app", "services", "StringTables.cpp")}
 
 CONSTANT = re.compile(
     r"constexpr\s+(?:u?int(?:8|16|32|64)_t|int|short|long|auto)\s+(k\w+)\s*=\s*([-\w]+)\s*;")

@@ -460,9 +460,15 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
   if (bw::platform::ResolveSaveTarget(path, &target) == 0 && path_exists(target)) {
     std::string folder, name;
     split_path(path, &folder, &name);
-    std::string texts[4] = {GetIndString(400, 228), shorten_name_middle(name, 25), "", ""};
+    std::string texts[4] = {localized_system_string(400, 228), shorten_name_middle(name, 25), "",
+                            ""};
     set_alert_param_texts(texts);
-    if (run_caution_alert(kStopAlert146) != kReplaceExistingFile) return false;
+    if (run_caution_alert(kStopAlert146) != kReplaceExistingFile) {
+      // Kept rather than replaced: the caller says why the save was not made.
+      report_failure(
+          Status::from_code(kVXErrGeneral, path + " exists already and is kept, not replaced"));
+      return false;
+    }
   }
   const std::string old_path = utf8(get_picture_full_path(document));
   DocumentFileState& state = document_file_state(document);

@@ -310,6 +310,12 @@ bool LoadLocalizedString(unsigned char out[256], int16_t table, int16_t index) {
   return found;
 }
 
+std::string localized_system_string(int16_t table, int16_t index) {
+  std::wstring text;
+  if (!LookupIndexedString(text, table, index)) return {};
+  return WStringToSystemString(text);
+}
+
 std::wstring pascal_to_wide_string(const unsigned char* text) {
   return from_system(from_pascal(text));
 }

@@ -105,6 +105,9 @@ TVXStringUTF8 load_indexed_string(int16_t table, int16_t index);
 // The same as a length-prefixed string in the system encoding, cut at 255
 // bytes (whole characters: the system encoding is single-byte).
 bool LoadLocalizedString(unsigned char out[256], int16_t table, int16_t index);
+// The same as system-encoding bytes (an alert's parameter text); empty when
+// the entry is missing.
+std::string localized_system_string(int16_t table, int16_t index);
 
 std::wstring pascal_to_wide_string(const unsigned char* text);
 void wide_to_pascal_string(unsigned char out[256], const std::wstring& text);

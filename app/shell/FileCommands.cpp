@@ -286,7 +286,8 @@ void do_iterative_save() {
   const std::string folder = utf8(get_picture_folder(document));
   set_picture_name(document, TVXStringUTF8(next.name.c_str()));
   if (file_exists(folder + next.name)) {
-    std::string texts[4] = {GetIndString(400, 228), shorten_name_middle(next.name, 25), "", ""};
+    std::string texts[4] = {localized_system_string(400, 228), shorten_name_middle(next.name, 25),
+                            "", ""};
     set_alert_param_texts(texts);
     if (run_caution_alert(kStopAlert146) == 2) {
       do_file_save_as();

@@ -189,6 +189,9 @@ TEST(FirstStrokesScript, AHeadlessSaveKeepsAFileItWouldReplace) {
   EXPECT_EQ(WEXITSTATUS(status), 2) << output;
   EXPECT_EQ(bwtest::ReadFileBytes(folder / "kept.png"), "the user's own picture");
   EXPECT_FALSE(fs::exists(folder / "fresh.png"));
+  // The run's one line says why the script stopped.
+  EXPECT_NE(output.find("kept.png exists already and is kept, not replaced"), std::string::npos)
+      << output;
   EXPECT_NE(bwtest::ReadFileBytes(folder / "alerts.txt")
                 .find("Alert number '146' answered with button 2 so that nothing is replaced."),
             std::string::npos)
