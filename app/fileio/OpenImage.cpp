@@ -1,10 +1,5 @@
 #include "app/fileio/OpenImage.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <fstream>
-
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/FileTypes.h"
 #include "app/document/model/Picture.h"
@@ -36,22 +31,6 @@ constexpr FormatRow kFormats[] = {
     {FourCC("PICT"), "ft_PICT", ".pct"},  {FourCC("KRZ "), "ft_KRZ", ".krzimage"},
 };
 constexpr int16_t kFormatCount = int16_t(sizeof kFormats / sizeof kFormats[0]);
-
-// The reason a file cannot be read at all, before any reader sees it: it
-// is missing, unreadable, or no regular file (a folder reads as an empty
-// stream). Success when it can be read.
-Status unreadable_file(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
-    return Status::keyed("Error Messages", "File could not be opened",
-                         status_code_from_errno(errno), path);
-  if (!S_ISREG(st.st_mode))
-    return Status::keyed("Error Messages", "File could not be opened", kVXErrKindMismatch, path);
-  if (!std::ifstream(path, std::ios::binary))
-    return Status::keyed("Error Messages", "File could not be opened",
-                         status_code_from_errno(errno), path);
-  return Status::success();
-}
 
 }  // namespace
 
@@ -101,7 +80,7 @@ bool open_image_file(const std::string& path, const OpenImageOptions& options, c
   const int16_t format = SaveFormatIndexForType(type);
   // A file that cannot be read says so before its name's format is asked:
   // a missing file is missing whatever its name.
-  const Status unreadable = unreadable_file(path);
+  const Status unreadable = readable_file_status(path);
   if (!unreadable.ok() && failure_scope_open()) {
     report_failure(unreadable);
     return false;

@@ -1,5 +1,8 @@
 #include "app/services/Status.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
@@ -79,6 +82,21 @@ std::string table_text(const Status& s) {
 }
 
 }  // namespace
+
+Status readable_file_status(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return Status::keyed("Error Messages", "File could not be opened",
+                         status_code_from_errno(errno), path);
+  if (!S_ISREG(st.st_mode))
+    return Status::keyed("Error Messages", "File could not be opened", kVXErrKindMismatch, path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return Status::keyed("Error Messages", "File could not be opened",
+                         status_code_from_errno(errno), path);
+  ::close(fd);
+  return Status::success();
+}
 
 VXStatus status_code_from_errno(int error) {
   if (error == 0) return kVXNoErr;

@@ -56,6 +56,11 @@ struct Status {
 // The code of a system error number (errno).
 VXStatus status_code_from_errno(int error);
 
+// Why `path` cannot be read as a file ("File could not be opened" with the
+// reason's code: missing, not a regular file, not readable; the path as its
+// detail), or success when it can.
+Status readable_file_status(const std::string& path);
+
 // A value, or the status saying why there is none.
 template <class T>
 class Result {

@@ -5,10 +5,8 @@
 
 #include <omp.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -170,15 +168,12 @@ record_stream* open_session_file_script(const std::string& path, bool* is_sessio
 Status script_import_status(const std::string& path) {
   const ScriptImportError& e = last_script_import_error();
   if (e.code == 0) {
-    struct stat st {};
-    VXStatus code = kVXErrGeneral;
-    if (::stat(path.c_str(), &st) != 0)
-      code = status_code_from_errno(errno);
-    else if (!S_ISREG(st.st_mode))
-      code = kVXErrKindMismatch;
-    else if (::access(path.c_str(), R_OK) != 0)
-      code = status_code_from_errno(errno);
-    return Status::keyed("Error Messages", "File could not be opened", code);
+    // A file that reads and still gives no script failed for no reason of
+    // its own: the general code.
+    Status s = readable_file_status(path);
+    if (s.ok()) s = Status::keyed("Error Messages", "File could not be opened");
+    s.detail.clear();
+    return s;
   }
   std::string detail = e.parameter2;
   if (!e.parameter3.empty()) detail += (detail.empty() ? "" : ", ") + e.parameter3;

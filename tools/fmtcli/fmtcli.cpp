@@ -16,11 +16,9 @@
 // status: 0 on success (and for --help and --version), 1 when the file
 // could not be opened or written or the output is the input itself, 2 on a
 // usage error.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -167,11 +165,9 @@ void report(const std::string& file, const Status& why) {
 // Opens a file through the registered format its content (else its name's
 // ending) selects; null (with the reason on stderr) on failure.
 canvas* open_image(const std::string& path) {
-  struct stat st {};
-  const bool found = ::stat(path.c_str(), &st) == 0;
-  if (!found || !S_ISREG(st.st_mode)) {
-    const VXStatus code = found ? kVXErrKindMismatch : status_code_from_errno(errno);
-    report(path, Status::keyed("Error Messages", "File could not be opened", code));
+  if (Status unreadable = readable_file_status(path); !unreadable.ok()) {
+    unreadable.detail.clear();
+    report(path, unreadable);
     return nullptr;
   }
   const ImageFormat* format = image_format_for_file(path);
