@@ -69,16 +69,11 @@ int16_t ReadSidecar(const std::string& p, FinderInfo* out) {
   return kNoErr;
 }
 
+// The sidecar is replaced whole, like any save, so a full disk or a crash
+// leaves the old record rather than a truncated one.
 int16_t WriteSidecar(const std::string& p, const uint8_t* bytes, size_t size) {
-  int fd = open(FinderInfoSidecarPath(p).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return OSErrFromErrno(errno);
-  ssize_t n = write(fd, bytes, size);
-  int err = errno;
-  if (close(fd) != 0 && n >= 0) {
-    n = -1;
-    err = errno;
-  }
-  if (n != ssize_t(size)) return OSErrFromErrno(n < 0 ? err : ENOSPC);
+  if (!WriteFileAtomically(FinderInfoSidecarPath(p), bytes, size, nullptr))
+    return OSErrFromErrno(errno);
   return kNoErr;
 }
 

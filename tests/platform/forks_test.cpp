@@ -1,5 +1,6 @@
 #include "platform/forks.h"
 #include "platform/finderinfo.h"
+#include "platform/paths.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,13 @@ TEST_F(ForkTest, FinderInfoRoundTripsThroughXattrOrSidecar) {
 
     bool sidecar = bp::ItemExists(bp::FinderInfoSidecarPath(p));
     EXPECT_EQ(unsupported, sidecar);
+    if (unsupported) {  // a failed rewrite keeps the record it was to replace
+      bp::set_atomic_write_sync_errno_for_tests(ENOSPC);
+      EXPECT_NE(bp::kNoErr, bp::WriteFinderInfo(p, {1, 2, 0}));
+      bp::set_atomic_write_sync_errno_for_tests(0);
+      ASSERT_EQ(bp::kNoErr, bp::ReadFinderInfo(p, &back));
+      EXPECT_EQ(0x4A504547u, back.type);
+    }
     if (!unsupported) {
       char raw[32];
       EXPECT_EQ(32, getxattr(p.c_str(), bp::kFinderInfoAttribute, raw, sizeof raw));
