@@ -41,6 +41,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 #include "platform/paths.h"
+#include "platform/save_file.h"
 
 namespace {
 
@@ -61,12 +62,12 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 int import_into(record_stream* stream, const std::string& text_path) {
   std::vector<uint8_t> text;
   if (!read_file(text_path, &text)) {
-    std::fprintf(stderr, "scripttool: cannot read %s\n", text_path.c_str());
+    std::fprintf(stderr, "scripttool: %s: cannot read it\n", text_path.c_str());
     return 1;
   }
   if (import_text_script_bytes(stream, text)) return 0;
   const ScriptImportError& e = last_script_import_error();
-  std::fprintf(stderr, "%s:%d: script error %d", text_path.c_str(), e.line, e.code);
+  std::fprintf(stderr, "scripttool: %s:%d: script error %d", text_path.c_str(), e.line, e.code);
   if (!e.parameter2.empty()) std::fprintf(stderr, " (%s", e.parameter2.c_str());
   if (!e.parameter3.empty()) std::fprintf(stderr, ", %s", e.parameter3.c_str());
   if (!e.parameter2.empty()) std::fputc(')', stderr);
@@ -78,12 +79,12 @@ int export_from(record_stream* stream, const std::string& text_path) {
   std::string text;
   const bool complete = export_script_as_text(stream, &text, false);
   if (!bw::platform::WriteFileAtomically(text_path, text.data(), text.size())) {
-    std::fprintf(stderr, "scripttool: cannot write %s\n", text_path.c_str());
+    std::fprintf(stderr, "scripttool: %s: cannot write it\n", text_path.c_str());
     return 1;
   }
   if (!complete) {
-    std::fprintf(stderr, "scripttool: stopped at a record that cannot be printed (byte %d)\n",
-                 record_stream_tell(stream));
+    std::fprintf(stderr, "scripttool: %s: stopped at a record that cannot be printed (byte %d)\n",
+                 text_path.c_str(), record_stream_tell(stream));
     return 3;
   }
   return 0;
@@ -97,7 +98,7 @@ int run_import(const std::string& text_path, const std::string& records_path) {
   delete s;
   if (status != 0) return status;
   if (!write_file(records_path, bytes)) {
-    std::fprintf(stderr, "scripttool: cannot write %s\n", records_path.c_str());
+    std::fprintf(stderr, "scripttool: %s: cannot write it\n", records_path.c_str());
     return 1;
   }
   return 0;
@@ -106,7 +107,7 @@ int run_import(const std::string& text_path, const std::string& records_path) {
 int run_export(const std::string& records_path, const std::string& text_path) {
   std::vector<uint8_t> bytes;
   if (!read_file(records_path, &bytes)) {
-    std::fprintf(stderr, "scripttool: cannot read %s\n", records_path.c_str());
+    std::fprintf(stderr, "scripttool: %s: cannot read it\n", records_path.c_str());
     return 1;
   }
   record_stream* s = open_memory_record_stream(std::move(bytes));
@@ -127,7 +128,7 @@ std::vector<uint8_t> entry_name(const std::string& name) {
 SessionDataFile* open_file(const std::string& path, SessionAccess access) {
   SessionDataFile* f = open_session_data_file(path, access);
   if (f == nullptr)
-    std::fprintf(stderr, "scripttool: %s is not a usable session data file (message %d)\n",
+    std::fprintf(stderr, "scripttool: %s: not a usable session data file (message %d)\n",
                  path.c_str(), last_session_file_message());
   return f;
 }
@@ -136,14 +137,14 @@ int run_import_session(const std::string& text_path, const std::string& path,
                        const std::string& name) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 && !create_session_data_file(path)) {
-    std::fprintf(stderr, "scripttool: cannot make %s\n", path.c_str());
+    std::fprintf(stderr, "scripttool: %s: cannot make it\n", path.c_str());
     return 1;
   }
   SessionDataFile* f = open_file(path, SessionAccess::kReadWrite);
   if (f == nullptr) return 1;
   record_stream* s = create_session_record_stream(f, false);
   if (s == nullptr) {
-    std::fprintf(stderr, "scripttool: no room for an entry in %s\n", path.c_str());
+    std::fprintf(stderr, "scripttool: %s: no room for an entry\n", path.c_str());
     close_session_data_file(f);
     return 1;
   }
@@ -170,7 +171,7 @@ int run_export_session(const std::string& path, const std::string& name,
   const std::vector<uint8_t> p = entry_name(name);
   const int16_t entry = find_session_entry(f, p.data());
   if (entry < 0) {
-    std::fprintf(stderr, "scripttool: no entry \"%s\" in %s\n", name.c_str(), path.c_str());
+    std::fprintf(stderr, "scripttool: %s: no entry \"%s\"\n", path.c_str(), name.c_str());
     close_session_data_file(f);
     return 1;
   }
@@ -199,7 +200,7 @@ int16_t open_resource_file(const std::string& path, bool write) {
       return 0;
   }
   const int16_t file = OpenResFileAtPath(p, write ? kResPermReadWrite : kResPermRead, true);
-  if (file <= 0) std::fprintf(stderr, "scripttool: cannot open %s\n", path.c_str());
+  if (file <= 0) std::fprintf(stderr, "scripttool: %s: cannot open it\n", path.c_str());
   return file > 0 ? file : 0;
 }
 
@@ -231,7 +232,7 @@ int run_export_chain(const std::string& path, const std::string& id, const std::
       open_chain_record_stream(ChainKind::kScriptFromText, file, static_cast<int16_t>(first));
   int status = 1;
   if (s == nullptr) {
-    std::fprintf(stderr, "scripttool: no script chain %ld in %s\n", first, path.c_str());
+    std::fprintf(stderr, "scripttool: %s: no script chain %ld\n", path.c_str(), first);
   } else {
     status = export_from(s, text_path);
     close_record_stream(s);
@@ -244,7 +245,7 @@ int run_export_chain(const std::string& path, const std::string& id, const std::
 int run_print(const std::string& records_path) {
   std::vector<uint8_t> bytes;
   if (!read_file(records_path, &bytes)) {
-    std::fprintf(stderr, "scripttool: cannot read %s\n", records_path.c_str());
+    std::fprintf(stderr, "scripttool: %s: cannot read it\n", records_path.c_str());
     return 1;
   }
   record_stream* s = open_memory_record_stream(std::move(bytes));
@@ -255,7 +256,8 @@ int run_print(const std::string& records_path) {
     const int16_t r = session_get_bytes(s, &h, kScriptRecordHeaderBytes, kSwapHeader);
     if (r == 1) break;
     if (r != 0) {
-      std::fprintf(stderr, "scripttool: byte %d: %s\n", at, last_record_stream_error().c_str());
+      std::fprintf(stderr, "scripttool: %s: byte %d: %s\n", records_path.c_str(), at,
+                   last_record_stream_error().c_str());
       status = 3;
       break;
     }
@@ -310,6 +312,17 @@ int main(int argc, char** argv) {
   register_tool_script_commands();
   install_scripts_services();
   InitScriptEngine();
+  // A conversion never writes over the file it reads: the output would
+  // replace the only copy of the input.
+  if (argc >= 4 && command != "print" && command != "dump") {
+    const std::string in = argv[2], out = argv[argc - 1];
+    const bool session_in = command == "import-session";
+    if (bw::platform::SameFile(in, session_in ? argv[3] : out)) {
+      std::fprintf(stderr, "scripttool: %s: is also the file read\n",
+                   session_in ? argv[3] : out.c_str());
+      return 1;
+    }
+  }
   if (command == "import" && argc == 4) return run_import(argv[2], argv[3]);
   if (command == "export" && argc == 4) return run_export(argv[2], argv[3]);
   if (command == "import-session" && argc == 5)

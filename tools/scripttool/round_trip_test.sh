@@ -1,7 +1,7 @@
 #!/bin/sh
 # scripttool round trip: a text script into stored records, a session data
 # file and a resource chain and back to the same text; a bad line exits 2
-# naming its line.
+# naming its line; no conversion writes over its own input.
 set -eu
 tool="$1"
 dir=$(mktemp -d)
@@ -28,3 +28,19 @@ status=0
 "$tool" import "$dir/bad.txt" "$dir/bad.rec" 2> "$dir/err.txt" || status=$?
 test "$status" -eq 2
 grep -q 'bad.txt:2: script error 2' "$dir/err.txt"
+grep -q '^scripttool: .*bad.txt:2: script error 2' "$dir/err.txt"
+# Writing over the file read is refused and leaves it as it was, through a
+# symbolic link too.
+cp "$dir/in.txt" "$dir/keep.txt"
+ln -s keep.txt "$dir/link.txt"
+for out in keep.txt link.txt; do
+  status=0
+  "$tool" import "$dir/keep.txt" "$dir/$out" 2> "$dir/err.txt" || status=$?
+  test "$status" -eq 1
+  grep -q "^scripttool: .*$out: is also the file read" "$dir/err.txt"
+  cmp "$dir/keep.txt" "$dir/in.txt"
+done
+status=0
+"$tool" import-session "$dir/keep.txt" "$dir/keep.txt" one 2> /dev/null || status=$?
+test "$status" -eq 1
+cmp "$dir/keep.txt" "$dir/in.txt"
