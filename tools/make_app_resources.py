@@ -296,7 +296,7 @@ def alert_resources():
         # The alerts whose callers set parameter 0 to their text.
         (8, ["Replace", "Cancel"], 0),        # a category icon of that name
         (28, ["Replace", "Cancel"], 0),       # a variant of that name
-        (529, ["OK", "Cancel"], 0),           # the variant becomes the default
+        (529, ["OK", "Cancel"], 0),           # the variant becomes the default; delete a stroke
     ]
     # The alerts that carry their own text ("^0" to "^3": the numbers or
     # names the caller sets).

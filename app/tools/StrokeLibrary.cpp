@@ -7,9 +7,11 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
@@ -260,6 +262,14 @@ bool select_stroke_item(int16_t item, bool mark) {
 bool delete_stroke_named(const std::string& name) {
   TVXResourceMap* map = SettingsMap();
   if (map == nullptr) return false;
+  // The question names the stroke: the table's text with the name put in
+  // place of its "%s" (the name is never read as a format).
+  std::string question = localized_system_string(kStrokeQuestionTable, kDeleteStrokeQuestion);
+  if (const size_t at = question.find("%s"); at != std::string::npos) {
+    question.replace(at, 2, WStringToSystemString(UTF8ToWString(name)));
+  }
+  const std::string texts[4] = {question, "", "", ""};
+  set_alert_param_texts(texts);
   if (LibraryCaution(kAlertDeleteStroke) == 2) return false;
   TVXResource* r = FindStroke(map, name, false);
   if (r == nullptr) return false;

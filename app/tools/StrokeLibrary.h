@@ -54,6 +54,9 @@ inline constexpr int32_t kStrokeNameLimit = 31;  // characters
 inline constexpr int16_t kStrokeNameDialog = 318;
 inline constexpr int16_t kAlertReplaceStroke = 319;
 inline constexpr int16_t kAlertDeleteStroke = 529;
+// The delete question, its "%s" standing for the stroke's name.
+inline constexpr int16_t kStrokeQuestionTable = 33;
+inline constexpr int16_t kDeleteStrokeQuestion = 6;
 // A stroke could not be written (the general failure alert).
 inline constexpr int16_t kAlertStrokeNotSaved = 11;
 // The legacy command whose controls show the use-stroke-data switch.

@@ -31,6 +31,7 @@ struct Observed {
   std::string answer = "Loops";
   bool cancel = false;
   std::vector<int16_t> cautions;
+  std::vector<std::string> questions;  // each caution's ^0
   int16_t caution_answer = 1;
   std::vector<int16_t> alerts;
   std::vector<std::string> menu;
@@ -64,6 +65,7 @@ class StrokeLibraryTest : public ::testing::Test {
                            [](int16_t item) { seen().checked = item; }});
     alerts_.answer_with = [](const bwtest::AppAlerts::Run& run) {
       seen().cautions.push_back(run.id);
+      seen().questions.push_back(run.texts[0]);
       return seen().caution_answer;
     };
     set_shown_message_watcher([](int16_t id) { seen().alerts.push_back(id); });
@@ -194,6 +196,14 @@ TEST_F(StrokeLibraryTest, DeleteAsksAlert529) {
   EXPECT_EQ(Count(), 0);
   EXPECT_TRUE(seen().menu.empty());
   EXPECT_EQ(seen().cautions, (std::vector<int16_t>{kAlertDeleteStroke, kAlertDeleteStroke}));
+  // The question names the stroke, whatever its name holds.
+  ASSERT_EQ(seen().questions.size(), 2u);
+  EXPECT_EQ(seen().questions[0], "Delete the stroke \u201CLoops\u201D?");  // as shown
+  seen().answer = "100%s %d";
+  Capture(2, 0);
+  ASSERT_TRUE(save_stroke());
+  EXPECT_TRUE(delete_stroke_named("100%s %d"));
+  EXPECT_EQ(seen().questions.back(), "Delete the stroke \u201C100%s %d\u201D?");
 }
 
 // Host-order resource data: a count and `fields` 32-bit values per point.
