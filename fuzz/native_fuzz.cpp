@@ -1,10 +1,13 @@
 // Native documents: the whole document reader (header, canvas rows, layers
 // and groups, layer masks, mask channels, friskets, guides and the
 // document's records) over outside bytes, asked to keep the stored paths.
-// A document it accepts stays inside the size guard and is released whole.
+// A document it accepts stays inside the size guard and is released whole,
+// and what it reads is what a save keeps: written, read again and written
+// once more, the document gives the same bytes.
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
@@ -32,6 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   canvas* c = bw::fileio::ReadRiffDocument(&in, "fuzz.rif", options);
   if (c != nullptr) {
     bwfuzz::Check(check_image_size(c->width, c->height), "a document beyond the size guard");
+    std::vector<uint8_t> first;
+    if (bw::fileio::write_native_document_bytes(c, &first)) {
+      canvas* again = bw::fileio::read_native_document_bytes(first);
+      bwfuzz::Check(again != nullptr, "a written document does not read back");
+      std::vector<uint8_t> second;
+      bwfuzz::Check(bw::fileio::write_native_document_bytes(again, &second),
+                    "a document read back cannot be written");
+      bwfuzz::Check(second == first, "a document read back writes other bytes");
+      release_picture(again);
+    }
     release_picture(c);
   }
   return 0;

@@ -1011,7 +1011,10 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
   }
   w->header.flags |= kRiffCanvas;
   const float resolution = doc->resolution > 0.0f ? doc->resolution : kDefaultResolution;
-  const auto fixed = uint32_t(int64_t(double(resolution) * 65536.0 + 0.5));
+  // The field is unsigned 16.16: a resolution past its top (a read of
+  // 0xFFFFFFEF rounds up to 65536 as a float) is written as the top rather
+  // than wrapping to 0, which reads back as the default.
+  const auto fixed = uint32_t(std::min(double(resolution) * 65536.0 + 0.5, 4294967295.0));
   w->header.resolution_high = int16_t(fixed >> 16);
   w->header.resolution_low = int16_t(fixed & 0xFFFF);
   w->header.extra = std::bit_cast<float>(kCanvasExtraBits);

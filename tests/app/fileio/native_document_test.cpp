@@ -172,6 +172,24 @@ TEST_F(NativeDocumentTest, GoldenBytesOfARawCanvas) {
   EXPECT_TRUE(bf::native_document_state().selection_mask_seen);
 }
 
+// The resolution field is unsigned 16.16: every value a read can give,
+// written again, reads back the same and writes the same bytes (a read of a
+// field near the top used to round up past it and be written as 0, which
+// reads as the default).
+TEST_F(NativeDocumentTest, ResolutionsWriteBackAsRead) {
+  for (const float resolution : {72.0f, 300.5f, 0.25f, 65535.0f, 65536.0f, 1e30f}) {
+    SCOPED_TRACE(resolution);
+    CanvasPtr c(NewPicture(1, 2, "dpi", 0, false));
+    ASSERT_NE(c, nullptr);
+    c->resolution = resolution;
+    const std::vector<uint8_t> first = Write(c.get(), false);
+    CanvasPtr back(Read(first));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->resolution, std::min(resolution, 65536.0f));
+    EXPECT_EQ(Write(back.get(), false), first);
+  }
+}
+
 TEST_F(NativeDocumentTest, PreviewRecordLeadsTheDocumentRecords) {
   CanvasPtr c(NewPicture(1, 2, "preview", 0, false));
   ASSERT_NE(c, nullptr);
