@@ -1,8 +1,10 @@
 #include "app/framework/wiring.h"
 
 #include "app/brushes/BrushSeams.h"
+#include "app/databinding/Attributable.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/PixelHandle.h"
+#include "app/framework/XmlNode.h"
 #include "platform/seams.h"
 
 namespace {
@@ -17,9 +19,29 @@ void delete_picture(ut::NativePicture* picture) {
   delete picture;
 }
 
+XmlNode* create_schema_node(const std::string& name) {
+  return new XmlNode(name);
+}
+
+void set_schema_attribute(XmlNode* node, const std::string& name, const std::string& value) {
+  node->SetAttribute(name, value);
+}
+
+void add_schema_child(XmlNode* parent, XmlNode* child) {
+  parent->AddChild(child);
+}
+
+constexpr Quarn::Brushwerk::DataBinding::SchemaNodeOperations kSchemaNodes{
+    &create_schema_node, &set_schema_attribute, &add_schema_child};
+
 }  // namespace
 
 void install_framework_services() {
   bw::seams::install(BrushFrameworkServices{&picture_from_pixels, &delete_picture,
                                             &blend_color_into_pixel_handle});
+  Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(&kSchemaNodes);
+}
+
+void reset_framework_for_tests() {
+  Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(nullptr);
 }
