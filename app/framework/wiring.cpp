@@ -2,7 +2,9 @@
 
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/Attributable.h"
+#include "app/databinding/DataSnapshot.h"
 #include "app/framework/NativePicture.h"
+#include "app/framework/Object.h"
 #include "app/framework/PixelHandle.h"
 #include "app/framework/XmlNode.h"
 #include "platform/seams.h"
@@ -31,6 +33,18 @@ void add_schema_child(XmlNode* parent, XmlNode* child) {
   parent->AddChild(child);
 }
 
+namespace fw = Quarn::Brushwerk::Framework;
+
+std::vector<fw::IFrameworkObject*> children_of(fw::IFrameworkObject* object) {
+  if (object == nullptr) return {};
+  const auto& children = object->GetChildren();
+  return {children.begin(), children.end()};
+}
+
+Quarn::Brushwerk::DataBinding::IDataListener* as_data_listener(fw::IFrameworkObject* object) {
+  return dynamic_cast<Quarn::Brushwerk::DataBinding::IDataListener*>(object);
+}
+
 constexpr Quarn::Brushwerk::DataBinding::SchemaNodeOperations kSchemaNodes{
     &create_schema_node, &set_schema_attribute, &add_schema_child};
 
@@ -40,8 +54,13 @@ void install_framework_services() {
   bw::seams::install(BrushFrameworkServices{&picture_from_pixels, &delete_picture,
                                             &blend_color_into_pixel_handle});
   Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(&kSchemaNodes);
+  fw::FrameworkTreeOperations tree;
+  tree.getChildren = &children_of;
+  tree.asDataListener = &as_data_listener;
+  fw::SetFrameworkTreeOperations(tree);
 }
 
 void reset_framework_for_tests() {
   Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(nullptr);
+  fw::SetFrameworkTreeOperations(fw::FrameworkTreeOperations{});
 }
