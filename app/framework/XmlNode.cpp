@@ -59,11 +59,11 @@ bool Finish(XmlNode*& root, ReadState& state, bool parsed) {
 
 void WriteNode(const XmlNode& node, int depth, std::string& out) {
   const std::string indent(static_cast<size_t>(depth), '\t');
-  out += "\n" + indent + "<" + node.GetName() + " ";
+  out.append("\n").append(indent).append("<").append(node.GetName()).append(" ");
   for (const auto& [key, value] : node.Attributes()) {
     std::string escaped = value;
     ReplaceXmlEntities(escaped, true);
-    out += key + "=\"" + escaped + "\" ";
+    out.append(key).append("=\"").append(escaped).append("\" ");
   }
   if (node.Children().empty() && node.GetText().empty()) {
     out += "/>";
@@ -71,9 +71,9 @@ void WriteNode(const XmlNode& node, int depth, std::string& out) {
   }
   std::string text = node.GetText();
   ReplaceXmlEntities(text, true);
-  out += ">" + text;
+  out.append(">").append(text);
   for (const XmlNode* child : node.Children()) WriteNode(*child, depth + 1, out);
-  out += "\n" + indent + "</" + node.GetName() + ">";
+  out.append("\n").append(indent).append("</").append(node.GetName()).append(">");
 }
 
 }  // namespace
