@@ -11,13 +11,23 @@ struct WindowManager {
   std::vector<WindowRef> order;  // front to back
 };
 
+constexpr RegionRect kDefaultScreen{0, 0, 1024, 768};
+constexpr int32_t kDefaultPixelsPerInch = 72;
+
+struct Screen {
+  RegionRect bounds = kDefaultScreen;
+  int32_t pixels_per_inch = kDefaultPixelsPerInch;
+};
+
+Screen& screen() {
+  static Screen s;
+  return s;
+}
+
 WindowManager& manager() {
   static WindowManager m;
   return m;
 }
-
-// The headless screen.
-constexpr RegionRect kScreen{0, 0, 1024, 768};
 
 bool has_title_bar(WindowRef w) {
   return w->definition_id != 1104;  // the plain window has no frame
@@ -115,7 +125,8 @@ const std::vector<WindowRef>& WindowOrder() {
 
 WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
   *window = nullptr;
-  if (v >= kScreen.top && v < kScreen.top + kMenuBarHeight) return kInMenuBar;
+  const RegionRect& desk = screen().bounds;
+  if (v >= desk.top && v < desk.top + kMenuBarHeight) return kInMenuBar;
   for (WindowRef w : manager().order) {
     if (!w->visible) continue;
     const RegionRect& b = w->bounds;
@@ -164,13 +175,23 @@ void EndUpdate(WindowRef window) {
 }
 
 RegionRect DesktopBounds() {
-  return kScreen;
+  return screen().bounds;
+}
+
+int32_t ScreenPixelsPerInch() {
+  return screen().pixels_per_inch;
+}
+
+void SetHeadlessScreen(const RegionRect& bounds, int32_t pixels_per_inch) {
+  screen().bounds = bounds;
+  screen().pixels_per_inch = pixels_per_inch > 0 ? pixels_per_inch : kDefaultPixelsPerInch;
 }
 
 void reset_windows_for_tests() {
   WindowManager& m = manager();
   m.order.clear();
   m.owned.clear();
+  screen() = Screen{};
 }
 
 }  // namespace bw::platform

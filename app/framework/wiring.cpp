@@ -1,8 +1,12 @@
 #include "app/framework/wiring.h"
 
 #include "app/brushes/BrushSeams.h"
+#include "app/databinding/Attributable.h"
+#include "app/databinding/DataSnapshot.h"
 #include "app/framework/NativePicture.h"
+#include "app/framework/Object.h"
 #include "app/framework/PixelHandle.h"
+#include "app/framework/XmlNode.h"
 #include "platform/seams.h"
 
 namespace {
@@ -17,9 +21,46 @@ void delete_picture(ut::NativePicture* picture) {
   delete picture;
 }
 
+XmlNode* create_schema_node(const std::string& name) {
+  return new XmlNode(name);
+}
+
+void set_schema_attribute(XmlNode* node, const std::string& name, const std::string& value) {
+  node->SetAttribute(name, value);
+}
+
+void add_schema_child(XmlNode* parent, XmlNode* child) {
+  parent->AddChild(child);
+}
+
+namespace fw = Quarn::Brushwerk::Framework;
+
+std::vector<fw::IFrameworkObject*> children_of(fw::IFrameworkObject* object) {
+  if (object == nullptr) return {};
+  const auto& children = object->GetChildren();
+  return {children.begin(), children.end()};
+}
+
+Quarn::Brushwerk::DataBinding::IDataListener* as_data_listener(fw::IFrameworkObject* object) {
+  return dynamic_cast<Quarn::Brushwerk::DataBinding::IDataListener*>(object);
+}
+
+constexpr Quarn::Brushwerk::DataBinding::SchemaNodeOperations kSchemaNodes{
+    &create_schema_node, &set_schema_attribute, &add_schema_child};
+
 }  // namespace
 
 void install_framework_services() {
   bw::seams::install(BrushFrameworkServices{&picture_from_pixels, &delete_picture,
                                             &blend_color_into_pixel_handle});
+  Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(&kSchemaNodes);
+  fw::FrameworkTreeOperations tree;
+  tree.getChildren = &children_of;
+  tree.asDataListener = &as_data_listener;
+  fw::SetFrameworkTreeOperations(tree);
+}
+
+void reset_framework_for_tests() {
+  Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(nullptr);
+  fw::SetFrameworkTreeOperations(fw::FrameworkTreeOperations{});
 }

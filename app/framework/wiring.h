@@ -3,3 +3,6 @@
 #pragma once
 
 void install_framework_services();
+
+// Puts the area's process-wide state back as it was at start (tests only).
+void reset_framework_for_tests();

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/window.h"
+
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace ut = Quarn::Brushwerk::Utility;
 
@@ -44,6 +46,98 @@ TEST(UnitValue, SourceOfLengthsComparesResolvedLengths) {
   src.SetValue(ut::UnitValue<int32_t>(101));
   EXPECT_EQ(c.calls, 1);
   EXPECT_EQ(src.GetValue().Resolve(), 101);
+}
+
+class UnitTexts : public ::testing::Test {
+ protected:
+  void SetUp() override { Screen(1280); }
+  static void Screen(int32_t width) { bw::platform::SetHeadlessScreen({0, 0, width, 1024}, 72); }
+  static int32_t Read(const wchar_t* text) {
+    return ut::UnitValue<int32_t>::FromText(text).Resolve();
+  }
+};
+
+TEST_F(UnitTexts, NumbersAndUnits) {
+  struct {
+    const wchar_t* text;
+    int32_t pixels;
+  } cases[] = {
+      {L"", ut::kUnsetLength},
+      {L"px", ut::kUnsetLength},
+      {L"abc", ut::kUnsetLength},
+      {L"inf", ut::kUnsetLength},
+      {L"%w", ut::kUnsetLength},
+      {L"10.9", 10},
+      {L"-10.9", -10},
+      {L"  +12.5px", 12},
+      {L"120 zzz", 120},
+      {L"120 bogus", 2640},
+      {L"1in", 72},
+      {L"2.5mm", 7},
+      {L"2.5cm", 70},
+      {L"2u", 44},
+      {L"50%w", 640},
+      {L"50%h", 512},
+      {L"1in %w", 72},
+      {L"1e12", std::numeric_limits<int32_t>::max()},
+      {L"-1e12", ut::kUnsetLength + 1},
+      {L"minimum:200;value:50%aw;", 640},
+      {L"minimum:200;value:10;", 200},
+      {L"minimum:200;", 200},
+      {L"minimum:200", ut::kUnsetLength},
+      {L"minimum: 5in ;value: 2in;", 360},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.text), c.pixels) << c.text;
+  EXPECT_EQ(ut::UnitValue<int32_t>::FromText(L"minimum:200;").GetMinimum(), 200);
+}
+
+TEST_F(UnitTexts, OnlyDynamicPartsFollowTheDisplay) {
+  auto fixed = ut::UnitValue<int32_t>::FromText(L"50%w");
+  auto dynamic = ut::UnitValue<int32_t>::FromText(L"50%aw");
+  auto bounded = ut::UnitValue<int32_t>::FromText(L"minimum:200;value:50%aw;");
+  ut::UnitValue<int32_t> copy;
+  copy = dynamic;
+  Screen(1600);
+  EXPECT_EQ(fixed.Resolve(), 640);
+  EXPECT_EQ(dynamic.Resolve(), 800);
+  EXPECT_EQ(copy.Resolve(), 800) << "a copy keeps the text";
+  Screen(300);
+  EXPECT_EQ(bounded.Resolve(), 200);
+  EXPECT_EQ(ut::UnitValue<int32_t>::FromText(L"50%ah").Resolve(), 512);
+
+  // A dynamic part is never changed in place; a dynamic text replaces a
+  // fixed part.
+  dynamic.Set(5);
+  dynamic.SetText(L"10");
+  dynamic.SetText(L"10%aw");
+  EXPECT_EQ(dynamic.Resolve(), 150);
+  fixed.SetText(L"10%aw");
+  EXPECT_EQ(fixed.Resolve(), 30);
+  ut::UnitValue<int32_t> plain(7);
+  plain.SetText(L"3in");
+  EXPECT_EQ(plain.Resolve(), 216);
+}
+
+TEST(FrameworkRect, ClearCopyInflate) {
+  struct {
+    ut::Rect before;
+    int32_t dw, dh;
+    ut::Rect after;
+  } cases[] = {
+      {{10, 10, 20, 20}, 3, 3, {9, 9, 23, 23}},
+      {{10, 10, 20, 20}, -3, -3, {11, 11, 17, 17}},
+      {{0, 0, 5, 5}, 4, 0, {-2, 0, 9, 5}},
+  };
+  for (const auto& c : cases) {
+    ut::Rect r = c.before;
+    ut::InflateRect(r, c.dw, c.dh);
+    EXPECT_EQ(r, c.after);
+  }
+  ut::Rect copy;
+  ut::CopyRect(cases[0].before, copy);
+  EXPECT_EQ(copy, cases[0].before);
+  ut::ClearRect(copy);
+  EXPECT_EQ(copy, ut::Rect{});
 }
 
 }  // namespace

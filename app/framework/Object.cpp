@@ -1,0 +1,316 @@
+#include "app/framework/Object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/SharedNames.h"
+#include "app/menus/CommandTable.h"
+#include "app/services/InterfaceState.h"
+
+namespace Quarn::Brushwerk::Framework {
+
+namespace db = DataBinding;
+namespace ut = Utility;
+
+namespace {
+
+constexpr int32_t kUnset = ut::kUnsetLength;
+
+int32_t ZeroWhenUnset(int32_t value) {
+  return value == kUnset ? 0 : value;
+}
+
+bool Contains(const std::list<IFrameworkObject*>& list, const IFrameworkObject* object) {
+  return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+}  // namespace
+
+Object::Object(IFrameworkObject* parent)
+    : parent_(parent),
+      enabled_("enabled", true, this, this, &Object::OnEnabledSourceChanged),
+      flowable_("flowable", true, this),
+      keyboardFocus_("keyboard-focus", false, this),
+      autoSizeChildren_("auto-size-children", false, this),
+      flowRetry_("flow-retry", 30, this),
+      weight_("weight", 1.0f, this),
+      caption_("caption", L"", this, this, &Object::RefreshCaption),
+      toolTip_("tool-tip", L"", this),
+      dataSourceName_("data-source", "", this),
+      contentSource_("content-source", "", this),
+      presetId_("presetID", "", this),
+      rememberedEnabled_("", true, false) {
+  if (parent_ != nullptr) parent_->AddChild(this);
+  for (Length& pad : pads_) pad.Set(0);
+}
+
+Object::~Object() {
+  // A single object must leave its parent before it dies; a parent that
+  // destroys its children has emptied its list first.
+  assert(parent_ == nullptr || !Contains(parent_->GetChildren(), this));
+  std::list<IFrameworkObject*> children;
+  children.swap(children_);
+  for (IFrameworkObject* child : children) delete child;
+}
+
+void Object::RemoveChild(IFrameworkObject* child) {
+  if (child == nullptr) return;
+  const auto it = std::find(children_.begin(), children_.end(), child);
+  if (it != children_.end()) children_.erase(it);
+}
+
+void Object::ResolveUnsetBounds() {
+  if (width_.Resolve() == kUnset) width_.Set(GetPreferredWidth());
+  if (height_.Resolve() == kUnset) height_.Set(GetPreferredHeight());
+  if (x_.Resolve() == kUnset) x_.Set(GetDefaultX());
+  if (y_.Resolve() == kUnset) y_.Set(GetDefaultY());
+  ApplyAnchor();
+  ApplyDock();
+}
+
+void Object::Create() {
+  const std::string name = dataSourceName_.GetValue();
+  if (!name.empty()) {
+    if (db::IDataSource* source = db::FindOrCreateDataSource(db::GetDataSourceCollection(), name))
+      source->AddListener(this, true);
+  }
+  if (!toolTip_.GetValue().empty()) toolTipControl_.Install(this, toolTip_.GetValue());
+  for (auto& binding : padBindings_)
+    if (binding.HasName())
+      binding.Bind(binding.GetName(), nullptr, this, &Object::OnLengthSourceChanged);
+  if (visibilityBinding_.HasName()) {
+    visibilityBinding_.Bind(visibilityBinding_.GetName(), &visible_, this,
+                            &Object::OnVisibilitySourceChanged);
+    visibleAtStart_ = visible_;
+  }
+}
+
+void Object::ApplyInitialState() {
+  if ((externTriggers_ & kExternLoad) != 0) LoadExtern();
+  LayoutChildren();
+  if (IsVisibleAtStart()) Show();
+  if (!enablingCommandKey_.empty()) {
+    if (EnabledByCommandKey())
+      Enable();
+    else
+      Disable();
+  }
+}
+
+void Object::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
+  ReadAttributes(attributes);
+  // The object's own flags; the lengths, flows and anchors of a layout are
+  // read by the layout reader that extends this step.
+  const auto text = [&attributes](const char* name) -> const std::string& {
+    return attributes[name];
+  };
+  const std::string& visible = text("visible");
+  if (visible.find("data-source:") != std::string::npos) visibilityBinding_.SetName(visible);
+  visibleAtStart_ = visible != "false";
+  if (text("respect-modal-state") == "false") respectModal_ = false;
+  if (!text("id").empty()) id_ = text("id");
+  const std::string& enabled = text("enabled");
+  if (enabled.find("data-source:") != std::string::npos)
+    enabledBinding_.SetName(enabled);
+  else if (enabled.find('|') != std::string::npos)
+    enablingCommandKey_ = enabled;
+}
+
+int32_t Object::GetPreferredWidth() {
+  switch (style_) {
+    case kStyleNormal:
+      return GetNormalWidth();
+    case kStyleMini:
+    case kStyleSmall:
+      return GetSmallWidth();
+    case kStyleToolbox:
+      return GetToolboxWidth();
+    default:
+      return kUnset;
+  }
+}
+
+int32_t Object::GetPreferredHeight() {
+  switch (style_) {
+    case kStyleNormal:
+      return GetNormalHeight();
+    case kStyleMini:
+    case kStyleSmall:
+      return GetSmallHeight();
+    case kStyleToolbox:
+      return GetToolboxHeight();
+    default:
+      return kUnset;
+  }
+}
+
+void Object::SetPosition(int32_t x, int32_t y) {
+  SetBounds(x, y, kUnset, kUnset);
+}
+
+void Object::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
+  x_.Set(x);
+  y_.Set(y);
+  const bool sizeChanged = (width != kUnset && width != width_.Resolve()) ||
+                           (height != kUnset && height != height_.Resolve());
+  if (sizeChanged) {
+    if (width != kUnset) width_.Set(width);
+    if (height != kUnset) height_.Set(height);
+  }
+  ApplyAnchor();
+  ApplyDock();
+}
+
+IFrameworkObject::Rect Object::GetLocalBounds() {
+  return Rect{0, 0, width_.Resolve(), height_.Resolve()};
+}
+
+IFrameworkObject::Rect Object::GetBounds() {
+  return Rect{x_.Resolve(), y_.Resolve(), width_.Resolve(), height_.Resolve()};
+}
+
+Point Object::GetClientOrigin() {
+  const Rect local = GetLocalBounds();
+  return Point{local.x, local.y};
+}
+
+void Object::Relayout() {
+  ApplyAnchor();
+  ApplyDock();
+  LayoutChildren();
+}
+
+IFrameworkObject* Object::FindByToolTip(const std::wstring& text) {
+  for (IFrameworkObject* child : children_) {
+    auto* object = dynamic_cast<Object*>(child);
+    if (object == nullptr) continue;
+    if (object->GetToolTip() == text) return object;
+    if (IFrameworkObject* found = object->FindByToolTip(text)) return found;
+  }
+  return nullptr;
+}
+
+void Object::ClearVisibilitySource() {
+  if (auto* source = visibilityBinding_.GetTypedSource()) source->SetValue(false);
+}
+
+void Object::Notify(const std::string& name) {
+  NotifyArguments none;
+  OnNotify(name, none);
+}
+
+void Object::OnNotify(const std::string& name, NotifyArguments& arguments) {
+  if (name == db::kEventShowModal) {
+    if (respectModal_ && !inModal_) {
+      const bool wasEnabled = IsEnabled();
+      Disable();
+      inModal_ = true;
+      rememberedEnabled_.SetValue(wasEnabled);
+    }
+  } else if (name == db::kEventCloseModal) {
+    if (respectModal_ && inModal_) {
+      inModal_ = false;
+      Enable();
+      OnEnabledSourceChanged(&rememberedEnabled_);
+    }
+  }
+  const bool frameEvent = name == db::kEventMainFrameResizeComplete ||
+                          name == db::kEventMainFrameResize || name == db::kEventApplicationLoaded;
+  if (frameEvent && parent_ == nullptr) {
+    if (is_chromeless_mode()) arguments["docked-area-changed"] = "true";
+    Relayout();
+  } else if (name == db::kEventPaletteVisibilityChange && !enablingCommandKey_.empty()) {
+    if (EnabledByCommandKey())
+      Enable();
+    else
+      Disable();
+  }
+  if (name == db::kEventApplicationLoaded && IsVisibleAtStart()) Show();
+  for (IFrameworkObject* child : children_)
+    if (auto* object = dynamic_cast<Object*>(child)) object->OnNotify(name, arguments);
+}
+
+void Object::ApplyBounds() {
+  SetBounds(x_.Resolve(), y_.Resolve(), width_.Resolve(), height_.Resolve());
+}
+
+int32_t Object::GetIndentX() {
+  return ZeroWhenUnset(indentX_.Resolve());
+}
+
+int32_t Object::GetIndentY() {
+  return ZeroWhenUnset(indentY_.Resolve());
+}
+
+int32_t Object::GetSpacingX() {
+  return ZeroWhenUnset(spacing_.x);
+}
+
+int32_t Object::GetSpacingY() {
+  return ZeroWhenUnset(spacing_.y);
+}
+
+void Object::SetTextStyle(uint32_t style) {
+  using TA = ut::TextAlignment;
+  for (const uint32_t group :
+       {uint32_t{TA::kHorizontalMask}, uint32_t{TA::kVerticalMask}, uint32_t{TA::kOverflowMask}})
+    if ((style & group) != 0) textStyle_ = (textStyle_ & ~group) | (style & group);
+}
+
+Point Object::GetPositionIn(IFrameworkObject* object) {
+  Point origin = object != nullptr ? object->GetClientOrigin() : Point{};
+  return Point{x_.Resolve() + origin.x, y_.Resolve() + origin.y};
+}
+
+void Object::SetToolTip(const std::wstring& text) {
+  toolTip_.SetValue(text);
+  if (!text.empty()) toolTipControl_.Install(this, text);
+}
+
+void Object::OnVisibilitySourceChanged(db::IDataSource* source) {
+  if (auto* flag = dynamic_cast<db::TypedDataSource<bool>*>(source)) visible_ = flag->GetValue();
+  if (visible_)
+    Show();
+  else
+    Hide();
+  if (auto* parent = dynamic_cast<Object*>(parent_)) parent->LayoutChildren();
+}
+
+void Object::OnEnabledSourceChanged(db::IDataSource* source) {
+  auto* flag = dynamic_cast<db::TypedDataSource<bool>*>(source);
+  const bool wanted = flag != nullptr && flag->GetValue();
+  if (!respectModal_ || !inModal_) {
+    if (wanted)
+      Enable();
+    else
+      Disable();
+    return;
+  }
+  rememberedEnabled_.SetValue(wanted);
+  respectModal_ = false;
+  Disable();
+  respectModal_ = true;
+}
+
+void Object::OnToolTipSourceChanged(db::IDataSource* source) {
+  if (auto* text = dynamic_cast<db::TypedDataSource<std::wstring>*>(source))
+    SetToolTip(text->GetValue());
+}
+
+ut::DrawingTraits* Object::GetDrawingTraits() {
+  auto* client = dynamic_cast<ut::IDrawingClient*>(parent_);
+  return client != nullptr ? client->GetDrawingTraits() : nullptr;
+}
+
+void Object::SetExtern(const std::string& source, const std::string& id, uint32_t triggers) {
+  externSource_ = source;
+  externId_ = id;
+  externTriggers_ = triggers;
+}
+
+bool Object::EnabledByCommandKey() {
+  return Menus::IsCommandKeyEnabled(enablingCommandKey_);
+}
+
+}  // namespace Quarn::Brushwerk::Framework
