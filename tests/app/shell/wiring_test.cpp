@@ -216,7 +216,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {1, "document"},
     {2, "document"},
     {3, "document"},
-    {4, "document", "sample_plane_bilinear (rip/SubpixelSampling.h): repaints the drops"},
+    {4, "document"},
     {5, "document"},
     {6, "document"},
     {7, "fxdialogs"},  // the clone-source marker
@@ -242,7 +242,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {27, "document"},
     {28, ""},
     {29, "document"},
-    {30, "document", "sample_plane_bilinear of plane 0 (rip/SubpixelSampling.h): repaints"},
+    {30, "document"},
     {31, ""},
     {32, "document"},
     {33, "document"},
