@@ -270,8 +270,8 @@ constexpr HostEntry kHostCallbacks[] = {
     {55, "document"},
     {56, "tools"},
     {57, "document"},
-    {58, "materials"},  // the paper's grain rows
-    {59, "materials"},  // the paper's directional grain
+    {58, "paper"},  // the paper's grain rows
+    {59, "paper"},  // the paper's directional grain
     {60, "document"},
     {61, ""},
     {62, "document"},
