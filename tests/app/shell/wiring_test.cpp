@@ -371,6 +371,15 @@ TEST(Wiring, TheEnginesBufferSamplingAndViewCallbacksReachTheirOwners) {
     EXPECT_GT(got, 0u) << shift;
     EXPECT_LT(got, right) << shift;
   }
+  // The bristles' pick-up and the soft drops read the same point the same
+  // way; a plane the picture lacks gives nothing and leaves the pixel.
+  EXPECT_EQ(cb.sample_layer_pixel(doc, 3 << 16, (3 << 16) + 0x8000), blend);
+  EnginePixel sampled = 0;
+  ASSERT_TRUE(cb.sample_plane_pixel(doc, 0, &sampled, 3 << 16, (3 << 16) + 0x8000));
+  EXPECT_EQ(sampled, blend);
+  sampled = 0x12345678;
+  EXPECT_FALSE(cb.sample_plane_pixel(doc, 4, &sampled, 3 << 16, 3 << 16));
+  EXPECT_EQ(sampled, 0x12345678u);
   EditArea area{};
   doc->edit_area = &area;
   engine_host_store().stroke_canvas = doc;
