@@ -271,6 +271,21 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
   };
   cb->blend_sample_quad = [](const EnginePixel* top, const EnginePixel* bottom, uint16_t fx,
                              uint16_t fy) { return bilinear_2x2(top, bottom, fx, fy); };
+  // 4, 30: the soft drops and the bristles' pick-up read between pixel
+  // centres.
+  cb->sample_plane_pixel = [](picture* p, int16_t plane, EnginePixel* out, int32_t column,
+                              int32_t row) {
+    if (p == nullptr || out == nullptr) return false;
+    const SampleLayer layer = sample_layer_of(p);
+    bool ok = false;
+    const uint32_t value = sample_plane_bilinear(&layer, plane, column, row, &ok);
+    if (ok) *out = value;
+    return ok;
+  };
+  cb->sample_layer_pixel = [](picture* p, int32_t x, int32_t y) {
+    const SampleLayer layer = sample_layer_of(p);
+    return EnginePixel{sample_plane_bilinear(&layer, kPlaneColour, x, y)};
+  };
   cb->sample_tile_store = [](picture* p, int32_t x, int32_t y) {
     const SampleLayer layer = sample_layer_of(p);
     return sample_tile_store(&layer, x, y);

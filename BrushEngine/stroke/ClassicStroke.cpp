@@ -323,6 +323,18 @@ void begin_dab_stroke(stroke_point* first, stroke_context* context, nozzle_info*
       engine_state().callbacks.stroke_start_notify();
   }
 
+  // The well starts every stroke loaded with the fresh colour. Left alone it
+  // held what the last stroke's bleed left in it (black before the first),
+  // and a variant that does not resaturate fully laid that down instead of
+  // the current colour.
+  if (EnginePixel* carried = engine_state().globals.carried_colour) {
+    const EnginePixel* fresh = engine_state().globals.current_colour;
+    const dab_state* dab = engine_state().dab;
+    if (fresh != nullptr)
+      *carried = *fresh;
+    else if (dab != nullptr)
+      *carried = dab->dab_colour;
+  }
   g_stroke.resaturation_fade = v->resat;
   if (v->tapering_resat) g_stroke.taper_distance = 0;
   reset_velocity_animator();

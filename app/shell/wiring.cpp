@@ -8,6 +8,7 @@
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
 #include "app/framework/wiring.h"
+#include "app/materials/paper/wiring.h"
 #include "app/menus/wiring.h"
 #include "app/plugins/host/wiring.h"
 #include "app/printing/wiring.h"
@@ -54,6 +55,7 @@ void wire_application() {
   install_document_services();
   install_shapes_services();
   install_brushengine_services();
+  install_paper_services();
   install_formats_services();
   install_wetmedia_services();
   install_brushes_services();

@@ -404,6 +404,29 @@ TEST_F(PlaceDabTest, RakeStrokeLaysDabsThroughTheInstalledStrokeCore) {
   reset_rake_for_tests();
 }
 
+// Every stroke starts with the well full of the current colour, whatever
+// the last stroke's bleed left in it: a variant that never resaturates lays
+// the current colour at its first dab, not a stale one.
+TEST_F(PlaceDabTest, EachStrokeStartsWithTheWellLoadedWithTheCurrentColour) {
+  brush_variant& v = host_.variant;
+  v.resat = 0.0f;
+  v.bleed = 1.0f;
+  host_.callbacks.sample_stroke_colour = [](picture*, int16_t, int16_t, int16_t,
+                                            int32_t) -> EnginePixel { return 0x0000FF00; };
+  host_.Install();
+  set_place_dab_proc(&place_dab);
+  carried_ = 0x000000FF;  // what an earlier stroke left
+  for (int16_t x : {100, 200}) {
+    SCOPED_TRACE(x);
+    stroke_point first = At(x, 100);
+    begin_dab_stroke(&first, nullptr, nullptr, 0);
+    EXPECT_EQ(Pixel(x, 100), kRed);
+    // The bleed soils the well with what lay under the dab.
+    EXPECT_EQ(carried_ & 0xFFFFFF, 0x00FF00u);
+    finish_stroke();
+  }
+}
+
 // A classic variant with a deformable dab brush lays its dabs where the
 // simulated tip is, not under the pen, and the brush lives only for the
 // stroke.

@@ -98,8 +98,6 @@ struct NotYet {
 const NotYet* WhyNotPaintedYet(const ShippedVariant& v) {
   static const NotYet kNotYet[] = {
       {"Cloners", nullptr, true, "a played script has no way to choose a clone source"},
-      {"Pencils and Chalk", nullptr, true,
-       "the paper library is not built: grain methods have no paper"},
       {"Markers", "Felt Marker", false,
        "the digital-wet methods paint nothing, in a played script or in the scene"},
       {"Watercolour", "Digital Wash", false,

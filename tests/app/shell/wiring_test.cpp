@@ -216,7 +216,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {1, "document"},
     {2, "document"},
     {3, "document"},
-    {4, "document", "sample_plane_bilinear (rip/SubpixelSampling.h): repaints the drops"},
+    {4, "document"},
     {5, "document"},
     {6, "document"},
     {7, "fxdialogs"},  // the clone-source marker
@@ -242,7 +242,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {27, "document"},
     {28, ""},
     {29, "document"},
-    {30, "document", "sample_plane_bilinear of plane 0 (rip/SubpixelSampling.h): repaints"},
+    {30, "document"},
     {31, ""},
     {32, "document"},
     {33, "document"},
@@ -270,8 +270,8 @@ constexpr HostEntry kHostCallbacks[] = {
     {55, "document"},
     {56, "tools"},
     {57, "document"},
-    {58, "materials"},  // the paper's grain rows
-    {59, "materials"},  // the paper's directional grain
+    {58, "paper"},  // the paper's grain rows
+    {59, "paper"},  // the paper's directional grain
     {60, "document"},
     {61, ""},
     {62, "document"},
@@ -371,6 +371,15 @@ TEST(Wiring, TheEnginesBufferSamplingAndViewCallbacksReachTheirOwners) {
     EXPECT_GT(got, 0u) << shift;
     EXPECT_LT(got, right) << shift;
   }
+  // The bristles' pick-up and the soft drops read the same point the same
+  // way; a plane the picture lacks gives nothing and leaves the pixel.
+  EXPECT_EQ(cb.sample_layer_pixel(doc, 3 << 16, (3 << 16) + 0x8000), blend);
+  EnginePixel sampled = 0;
+  ASSERT_TRUE(cb.sample_plane_pixel(doc, 0, &sampled, 3 << 16, (3 << 16) + 0x8000));
+  EXPECT_EQ(sampled, blend);
+  sampled = 0x12345678;
+  EXPECT_FALSE(cb.sample_plane_pixel(doc, 4, &sampled, 3 << 16, 3 << 16));
+  EXPECT_EQ(sampled, 0x12345678u);
   EditArea area{};
   doc->edit_area = &area;
   engine_host_store().stroke_canvas = doc;

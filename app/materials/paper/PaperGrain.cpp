@@ -1,0 +1,251 @@
+#include "app/materials/paper/PaperGrain.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
+#include "app/document/model/Picture.h"
+
+namespace {
+
+constexpr int16_t kGrainKind = 2;
+// A reader takes up to one tile-store tile of values from any column.
+constexpr int32_t kRunBeyondRow = 240;
+constexpr int32_t kLeastStride = 300;
+
+current_paper_state& Paper() {
+  static current_paper_state paper;
+  return paper;
+}
+
+int16_t Read16(const uint8_t* p) {
+  int16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+int32_t Read32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void Write16(uint8_t* p, int16_t v) {
+  std::memcpy(p, &v, sizeof v);
+}
+void Write32(uint8_t* p, int32_t v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  const int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+uint8_t Adjust(uint8_t v, int32_t contrast, int32_t brightness) {
+  const int64_t spread = FloorDiv((int64_t(v) - 128) * contrast, 256);
+  // Taken as a signed 16-bit value before the clamp, as stored papers were
+  // made with.
+  const auto out = int16_t(FloorDiv(spread + brightness, 256));
+  return uint8_t(std::clamp<int32_t>(out, 0, 255));
+}
+
+void ComputeStatistics(current_paper_state& p) {
+  std::array<uint32_t, 256> histogram{};
+  uint8_t low = 255, high = 0;
+  for (int32_t r = 0; r < p.rows; ++r) {
+    const uint8_t* row = p.tile.data() + size_t(r) * size_t(p.stride);
+    for (int32_t c = 0; c < p.columns; ++c) {
+      low = std::min(low, row[c]);
+      high = std::max(high, row[c]);
+      ++histogram[row[c]];
+    }
+  }
+  const uint64_t half = (uint64_t(p.rows) * uint64_t(p.columns)) / 2;
+  uint64_t seen = 0;
+  p.median = 255;
+  for (int v = 0; v < 256; ++v) {
+    seen += histogram[size_t(v)];
+    if (seen > half) {
+      p.median = uint8_t(v);
+      break;
+    }
+  }
+  p.minimum = low;
+  p.maximum = high;
+}
+
+void Invert(current_paper_state& p) {
+  ComputeStatistics(p);
+  const int32_t sum = int32_t(p.minimum) + int32_t(p.maximum);
+  for (uint8_t& v : p.tile) v = uint8_t((sum - v) & 0xFF);
+  ComputeStatistics(p);
+}
+
+// What the engine reads of the paper lives in its host store, which its
+// slots point into.
+void Publish(current_paper_state& p) {
+  engine_host_variables& h = engine_host_store();
+  p.tile_pixels = p.tile.empty() ? nullptr : p.tile.data();
+  h.grain_pixels = &p.tile_pixels;
+  h.grain_width = p.columns;
+  h.grain_height = p.rows;
+  h.grain_row_bytes = p.stride;
+  // The engine adds its grain position where the paper subtracts its own.
+  h.grain_origin_x = int16_t(-p.column_offset);
+  h.grain_origin_y = int16_t(-p.row_offset);
+  h.grain_offset_x = h.grain_origin_x;
+  h.grain_offset_y = h.grain_origin_y;
+  h.grain_range_low = p.minimum;
+  h.grain_range_high = p.maximum;
+}
+
+// A value-noise lattice of `cells` x `cells` points over the whole tile, so
+// that the sum repeats at the tile's edges without a seam.
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
+  uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  h ^= h >> 13;
+  h *= 0x5BD1E995u;
+  h ^= h >> 15;
+  return h;
+}
+
+float Lattice(int32_t x, int32_t y, int32_t side, int32_t cells, uint32_t seed) {
+  const int32_t cell = side / cells;
+  const int32_t cx = x / cell, cy = y / cell;
+  const float fx = float(x % cell) / float(cell), fy = float(y % cell) / float(cell);
+  auto at = [&](int32_t i, int32_t j) {
+    return float(Hash(uint32_t(i % cells), uint32_t(j % cells), seed) >> 8) / 16777216.0f;
+  };
+  // Smoothstep between the lattice points: no creases along the cells.
+  const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
+  const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
+  const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+}  // namespace
+
+std::vector<uint8_t> make_paper_grain_item(int16_t columns, int16_t rows,
+                                           const std::vector<uint8_t>& values) {
+  std::vector<uint8_t> item(kPaperGrainHeaderBytes + values.size(), 0);
+  Write16(&item[0], kGrainKind);
+  Write16(&item[2], columns);
+  Write16(&item[4], rows);
+  Write16(&item[8], 1);
+  Write32(&item[10], 72 << 16);
+  Write32(&item[18], int32_t(kPaperGrainHeaderBytes));
+  std::copy(values.begin(), values.end(), item.begin() + kPaperGrainHeaderBytes);
+  return item;
+}
+
+const current_paper_state& current_paper() {
+  return Paper();
+}
+
+bool install_paper_grain(const uint8_t* item, size_t size, const std::string& name) {
+  if (item == nullptr || size < kPaperGrainHeaderBytes) return false;
+  const int16_t columns = Read16(item + 2), rows = Read16(item + 4);
+  const int32_t start = Read32(item + 18);
+  if (columns <= 0 || rows <= 0 || start < 0) return false;
+  const size_t cells = size_t(columns) * size_t(rows);
+  if (size_t(start) > size || size - size_t(start) < cells) return false;
+  current_paper_state& p = Paper();
+  const int32_t stride = std::max<int32_t>(columns + kRunBeyondRow, kLeastStride);
+  std::vector<uint8_t> tile(size_t(rows) * size_t(stride));
+  const uint8_t* values = item + start;
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t k = 0; k < stride; ++k)
+      tile[size_t(r) * size_t(stride) + size_t(k)] = Adjust(
+          values[size_t(r) * size_t(columns) + size_t(k % columns)], p.contrast, p.brightness);
+  p.tile = std::move(tile);
+  p.rows = rows;
+  p.columns = columns;
+  p.stride = int16_t(stride);
+  p.name = name;
+  if (p.inverted)
+    Invert(p);
+  else
+    ComputeStatistics(p);
+  Publish(p);
+  return true;
+}
+
+void get_grain_row(int16_t row, int16_t column, int16_t count, uint8_t* out) {
+  const current_paper_state& p = Paper();
+  if (p.rows <= 0 || p.columns <= 0 || p.tile.empty() || out == nullptr) return;
+  const picture* painted = engine_stroke_layer();
+  const int32_t oh = painted != nullptr ? painted->origin_h : 0;
+  const int32_t ov = painted != nullptr ? painted->origin_v : 0;
+  int32_t r = (int32_t(row) - p.row_offset + ov) % p.rows;
+  int32_t c = (int32_t(column) - p.column_offset + oh) % p.columns;
+  if (r < 0) r += p.rows;
+  if (c < 0) c += p.columns;
+  const uint8_t* line = p.tile.data() + size_t(r) * size_t(p.stride);
+  for (int32_t i = 0; i < count; ++i) {
+    out[i] = line[c];
+    if (++c == p.columns) c = 0;
+  }
+}
+
+void set_paper_contrast(int32_t contrast) {
+  Paper().contrast = contrast;
+}
+
+void set_paper_brightness(int32_t brightness) {
+  Paper().brightness = brightness;
+}
+
+void set_paper_inverted(bool inverted) {
+  current_paper_state& p = Paper();
+  if (uint8_t(inverted) == p.inverted) return;
+  p.inverted = uint8_t(inverted);
+  if (p.tile.empty()) return;
+  Invert(p);
+  Publish(p);
+}
+
+void set_directional_grain(uint8_t on) {
+  Paper().directional = on != 0 ? 1 : 0;
+}
+
+uint8_t get_directional_grain() {
+  return Paper().directional;
+}
+
+std::vector<uint8_t> default_paper_grain_item() {
+  constexpr int16_t kSide = 128;
+  std::vector<float> height(size_t(kSide) * kSide);
+  float low = 1e9f, high = -1e9f;
+  for (int32_t y = 0; y < kSide; ++y)
+    for (int32_t x = 0; x < kSide; ++x) {
+      // A broad tooth, a finer one and a speckle: the grain of a drawing
+      // paper a pencil catches on.
+      const float h = 0.5f * Lattice(x, y, kSide, 16, 1) + 0.3f * Lattice(x, y, kSide, 32, 2) +
+                      0.2f * Lattice(x, y, kSide, 64, 3);
+      height[size_t(y) * kSide + size_t(x)] = h;
+      low = std::min(low, h);
+      high = std::max(high, h);
+    }
+  std::vector<uint8_t> values(height.size());
+  const float range = high > low ? high - low : 1.0f;
+  for (size_t i = 0; i < values.size(); ++i)
+    values[i] = uint8_t(std::lround((height[i] - low) / range * 255.0f));
+  return make_paper_grain_item(kSide, kSide, values);
+}
+
+bool install_default_paper() {
+  const std::vector<uint8_t> item = default_paper_grain_item();
+  return install_paper_grain(item.data(), item.size(), kDefaultPaperName);
+}
+
+void reset_paper_grain_for_tests() {
+  Paper() = current_paper_state{};
+  engine_host_variables& h = engine_host_store();
+  h.grain_pixels = nullptr;
+  h.grain_width = h.grain_height = h.grain_row_bytes = 0;
+  h.grain_origin_x = h.grain_origin_y = h.grain_offset_x = h.grain_offset_y = 0;
+  h.grain_range_low = 0;
+  h.grain_range_high = 255;
+}

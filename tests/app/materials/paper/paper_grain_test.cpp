@@ -1,0 +1,121 @@
+#include "app/materials/paper/PaperGrain.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BrushEngine/dabs/DabServices.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
+#include "app/document/model/Picture.h"
+#include "app/materials/paper/wiring.h"
+
+namespace {
+
+// A grain whose value says where it is: 10 x row + column.
+std::vector<uint8_t> Numbered(int16_t columns, int16_t rows) {
+  std::vector<uint8_t> values;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) values.push_back(uint8_t(10 * r + c));
+  return make_paper_grain_item(columns, rows, values);
+}
+
+bool Install(const std::vector<uint8_t>& item, const char* name = "test") {
+  return install_paper_grain(item.data(), item.size(), name);
+}
+
+std::vector<uint8_t> Row(int16_t row, int16_t column, int16_t count) {
+  std::vector<uint8_t> out(size_t(count), 0xEE);
+  get_grain_row(row, column, count, out.data());
+  return out;
+}
+
+class PaperGrain : public ::testing::Test {
+ protected:
+  void SetUp() override { register_engine_globals(); }
+  void TearDown() override { reset_paper_for_tests(); }
+};
+
+TEST_F(PaperGrain, TheTileRowsRepeatPastTheGrainForOneStoreTile) {
+  struct Case {
+    int16_t columns, stride;
+  } const cases[] = {{1, 300}, {60, 300}, {100, 340}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    ASSERT_TRUE(Install(Numbered(c.columns, 2)));
+    const current_paper_state& p = current_paper();
+    EXPECT_EQ(p.stride, c.stride);
+    ASSERT_EQ(p.tile.size(), size_t(2) * size_t(c.stride));
+    for (int k = 0; k < c.stride; ++k) EXPECT_EQ(p.tile[size_t(c.stride + k)], 10 + k % c.columns);
+  }
+}
+
+TEST_F(PaperGrain, GrainRowsWrapAtTheGrainAndFollowThePaintedLayer) {
+  ASSERT_TRUE(Install(Numbered(4, 3)));
+  // Past the last column the walk starts the row again, not the stride.
+  EXPECT_EQ(Row(1, 2, 5), (std::vector<uint8_t>{12, 13, 10, 11, 12}));
+  // Negative points read the last row and column.
+  EXPECT_EQ(Row(-1, -1, 2), (std::vector<uint8_t>{23, 20}));
+  // A layer's position in its canvas is added.
+  layer painted;
+  painted.origin_h = 1;
+  painted.origin_v = 2;
+  engine_host_store().stroke_layer = &painted;
+  EXPECT_EQ(Row(0, 0, 2), (std::vector<uint8_t>{21, 22}));
+  engine_host_store().stroke_layer = nullptr;
+  // The dab path reads the same paper through the engine's host slots.
+  const uint8_t* engine_row = grain_row(2, 1, 3);
+  ASSERT_NE(engine_row, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(engine_row, engine_row + 3), (std::vector<uint8_t>{12, 13, 10}));
+  EXPECT_EQ(*engine_state().globals.grain_range_low, 0);
+  EXPECT_EQ(*engine_state().globals.grain_range_high, 23);
+}
+
+TEST_F(PaperGrain, AdjustmentsAreBakedInAndInversionMapsTheRangeOntoItself) {
+  const std::vector<uint8_t> item = make_paper_grain_item(4, 1, {0, 100, 128, 200});
+  ASSERT_TRUE(Install(item));
+  EXPECT_EQ(Row(0, 0, 4), (std::vector<uint8_t>{0, 100, 128, 200}));
+  EXPECT_EQ(current_paper().median, 128);
+  set_paper_inverted(true);
+  EXPECT_EQ(Row(0, 0, 4), (std::vector<uint8_t>{200, 100, 72, 0}));
+  set_paper_inverted(false);
+  EXPECT_EQ(Row(0, 0, 4), (std::vector<uint8_t>{0, 100, 128, 200}));
+  // Brightness 0 takes 128 off every value; it shows at the next install.
+  set_paper_brightness(0);
+  EXPECT_EQ(Row(0, 1, 1)[0], 100);
+  ASSERT_TRUE(Install(item));
+  EXPECT_EQ(Row(0, 0, 4), (std::vector<uint8_t>{0, 0, 0, 72}));
+  EXPECT_EQ(current_paper().minimum, 0);
+  EXPECT_EQ(current_paper().maximum, 72);
+}
+
+TEST_F(PaperGrain, AMalformedItemLeavesTheCurrentPaper) {
+  ASSERT_TRUE(Install(Numbered(3, 3), "kept"));
+  std::vector<uint8_t> no_columns = make_paper_grain_item(0, 3, {});
+  std::vector<uint8_t> short_values = Numbered(3, 3);
+  short_values.pop_back();
+  for (const std::vector<uint8_t>* bad : {&no_columns, &short_values}) {
+    EXPECT_FALSE(Install(*bad, "bad"));
+    EXPECT_EQ(current_paper().name, "kept");
+    EXPECT_EQ(Row(2, 2, 1)[0], 22);
+  }
+  EXPECT_FALSE(install_paper_grain(no_columns.data(), 10, "bad"));
+}
+
+TEST_F(PaperGrain, WiringGivesTheEngineAPaperWithToothAndItsTwoCallbacks) {
+  install_paper_services();
+  const current_paper_state& p = current_paper();
+  EXPECT_EQ(p.name, kDefaultPaperName);
+  EXPECT_EQ(p.columns, 128);
+  EXPECT_EQ(p.minimum, 0);
+  EXPECT_EQ(p.maximum, 255);
+  EXPECT_GT(p.median, 64);
+  EXPECT_LT(p.median, 192);
+  EXPECT_EQ(engine_state().callbacks.get_grain_row, &get_grain_row);
+  ASSERT_NE(engine_state().callbacks.emboss_grain_switch, nullptr);
+  EXPECT_EQ(engine_state().callbacks.emboss_grain_switch(), 0);
+  set_directional_grain(3);
+  EXPECT_EQ(engine_state().callbacks.emboss_grain_switch(), 1);
+}
+
+}  // namespace
