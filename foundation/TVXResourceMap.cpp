@@ -693,6 +693,10 @@ VXStatus TVXResourceMap::SetInfo(TVXResource* res) {
   uint32_t e = EntryOf(res);
   if (!e) return kVXErrResNotFound;
   if (AttributesOf(e) & kResProtected) return kVXErrResAttributes;
+  // The id and name live in the map, not in the resource's data: a rename
+  // must reach the file even when the attribute byte is replaced without
+  // the changed bit before the map is written.
+  dirty_ = true;
   Put16(e, uint16_t(res->id_));
   uint32_t n = res->name_.ByteLength();
   if (n == 0) {

@@ -383,8 +383,14 @@ bool TLinux_VXTablet::NextPacket(TVXTabletSample* sample) {
     PacketToSample(p, sample);
     CopyRaw(*sample, &lastSample_);
   } else {
+    // With nothing queued only a release that brought no packet is news:
+    // the last sample once more, button up, so that the stroke ends. The
+    // last sample again with the button down (held still, or pressed anew
+    // for a stroke whose mouse-down is still pending) would paint it twice,
+    // and after its release it would end a stroke that has not begun.
+    if (!lastSample_.buttonDown || bp::IsMouseButtonDown()) return false;
+    lastSample_.buttonDown = false;
     CopyRaw(lastSample_, sample);
-    sample->buttonDown = bp::IsMouseButtonDown();
   }
   if (!sample->buttonDown) bp::SetMouseCoalescingEnabled(true);
   return true;

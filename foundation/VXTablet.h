@@ -188,6 +188,10 @@ class TLinux_VXTablet : public TVXTablet {
 // Allocates the tablet (std::bad_alloc on failure) and notes that one exists.
 TVXTablet* CreateTablet();
 
+// The next queued sample of the stroke, normalised. Once the queue is
+// empty it answers the last sample again only for a release that brought no
+// packet (button up, once); otherwise false, the sample untouched, and the
+// stroke loop waits for the next event.
 bool GetNextSample(TVXTablet* tablet, TVXTabletSample* sample);
 bool GetHoverSample(TVXTablet* tablet, TVXTabletSample* sample);
 void NormalizeSample(TVXTablet* tablet, TVXTabletSample* sample);

@@ -1,6 +1,8 @@
 // Preference files: whatever the file holds, reading it never goes wrong,
-// and a value written and saved always loads back, as written, from a file
-// that a second save leaves byte for byte as it is.
+// a file that loads saves to one that loads the same, and a value written
+// and saved always loads back, as written, from a file that a second save
+// leaves byte for byte as it is.
+#include <sstream>
 #include <string>
 
 #include "app/databinding/XmlFile.h"
@@ -12,6 +14,15 @@ std::wstring Wide(const std::string& path) {
   return std::wstring(path.begin(), path.end());  // the scratch folder is ASCII
 }
 
+// The document as text, without its declaration (a save writes a sound one
+// in place of the one it read).
+std::string Content(Qrn::XmlFile& x) {
+  std::ostringstream out;
+  for (pugi::xml_node node = x.Document().first_child(); node; node = node.next_sibling())
+    if (node.type() != pugi::node_declaration) node.print(out);
+  return out.str();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,6 +30,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = folder + "/Prefs.xml", saved = folder + "/Saved.xml",
                     again = folder + "/Again.xml";
   if (!bwfuzz::WriteBytes(input, data, size)) bwfuzz::Finding("cannot write the input file");
+
+  // A file that loads saves as it read: the saved file loads to the same
+  // document ("read, write, read").
+  {
+    Qrn::XmlFile x(Wide(input));
+    if (!x.LoadFailed()) {
+      const std::string read = Content(x);
+      const std::string plain = folder + "/Plain.xml";
+      bwfuzz::Check(x.SaveAs(Wide(plain).c_str()), "a save of a file as read was refused");
+      Qrn::XmlFile y(Wide(plain));
+      bwfuzz::Check(!y.LoadFailed(), "a file saved as read does not load");
+      bwfuzz::Check(Content(y) == read, "a file saved as read loads otherwise");
+    }
+  }
 
   const std::wstring names[] = {L"fuzz", L"<>", L"it's"};
   const std::wstring text = L"caf\u00e9 \r\n<&>\t\"'";

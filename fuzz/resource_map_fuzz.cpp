@@ -1,7 +1,8 @@
 // Resource files: the map must refuse a damaged file and leave it as it
 // was, or open it and read every resource without reading outside its
 // buffers; renaming one resource and rewriting its data in place must leave
-// every other resource as it was.
+// every other resource as it was; a map written whole reads back the same
+// and writes the same bytes again.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -124,5 +125,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     bwfuzz::Check(found, "writing one resource lost another");
   }
+
+  // A map read and written whole reads back to the same resources
+  // ("read, write, read"), and writing that again gives the same bytes
+  // ("write, read, write").
+  std::string written[2];
+  for (std::string& bytes : written) {
+    auto* map2 = new TVXResourceMap(OpenFile(path), true, false);
+    bwfuzz::Check(map2->HasMap(), "a rewritten map does not open again");
+    bwfuzz::Check(map2->WriteResourceFile() == kVXNoErr, "a map read whole cannot be written");
+    delete map2;
+    CloseAll();
+    bytes = bwfuzz::ReadBytes(path);
+    auto* reread = new TVXResourceMap(OpenFile(path), false, false);
+    const std::vector<Seen> back = ReadAll(reread);
+    delete reread;
+    CloseAll();
+    bwfuzz::Check(back.size() == after.size(), "a rewritten map lost resources");
+    for (size_t i = 0; i < back.size() && i < after.size(); ++i)
+      bwfuzz::Check(back[i].type == after[i].type && back[i].index == after[i].index &&
+                        back[i].name == after[i].name && back[i].data == after[i].data,
+                    "a rewritten map reads back otherwise");
+  }
+  bwfuzz::Check(written[0] == written[1], "a second rewrite changed the file");
   return 0;
 }

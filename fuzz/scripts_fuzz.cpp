@@ -34,6 +34,37 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The printed text of a record as its lines, a last newline dropped.
+std::vector<std::string> PrintedLines(const std::string& printed) {
+  std::vector<std::string> lines = Lines(printed);
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// Whatever a line gives prints, and reads back from its print to the same
+// record; printing that record again gives the same text.
+template <class Record, class Parse, class Print, class Encode>
+void TextRoundTrip(const Record& read, Parse parse, Print print, Encode encode, const char* what) {
+  const std::string printed = print(read);
+  Record back;
+  bwfuzz::Check(parse(PrintedLines(printed), &back) == ScriptLineError::kNone, what);
+  bwfuzz::Check(encode(back) == encode(read), what);
+  bwfuzz::Check(print(back) == printed, what);
+}
+
+// Parses lines[0], continuation lines taken from the rest.
+LayerScriptError ParseLayer(const std::vector<std::string>& lines, std::vector<uint8_t>* record) {
+  size_t next = 1;
+  return parse_layer_script_line(
+      lines.front(),
+      [&](std::string* line) {
+        if (next >= lines.size()) return false;
+        *line = lines[next++];
+        return true;
+      },
+      record);
+}
+
 void TextLines(const std::string& text) {
   const std::vector<std::string> lines = Lines(text);
   const std::string& first = lines.front();
@@ -43,24 +74,38 @@ void TextLines(const std::string& text) {
   (void)parse_create_floater_line(first, &floater);
   (void)parse_convert_to_floater_line(first);
   DuplicateTransformRecord duplicate;
-  (void)parse_set_duplicate_transform(first, &duplicate);
+  if (parse_set_duplicate_transform(first, &duplicate) == ScriptLineError::kNone)
+    TextRoundTrip(
+        duplicate,
+        [](const std::vector<std::string>& l, DuplicateTransformRecord* out) {
+          return parse_set_duplicate_transform(l.front(), out);
+        },
+        print_set_duplicate_transform, encode_set_duplicate_transform,
+        "a duplicate transform line does not read back from its print");
   (void)parse_simple_reference_line(first, "free_transform");
   if (lines.size() >= 3) {
     SetTransformRecord transform;
-    (void)parse_set_transform({lines[0], lines[1], lines[2]}, &transform);
+    if (parse_set_transform({lines[0], lines[1], lines[2]}, &transform) == ScriptLineError::kNone)
+      TextRoundTrip(transform, parse_set_transform, print_set_transform, encode_set_transform,
+                    "a set_transform text does not read back from its print");
     PlaceRecord place;
-    (void)parse_place({lines[0], lines[1], lines[2]}, &place);
+    if (parse_place({lines[0], lines[1], lines[2]}, &place) == ScriptLineError::kNone)
+      TextRoundTrip(place, parse_place, print_place, encode_place,
+                    "a place text does not read back from its print");
   }
-  size_t next = 1;
   std::vector<uint8_t> record;
-  (void)parse_layer_script_line(
-      first,
-      [&](std::string* line) {
-        if (next >= lines.size()) return false;
-        *line = lines[next++];
-        return true;
-      },
-      &record);
+  if (ParseLayer(lines, &record) == LayerScriptError::kNone) {
+    std::vector<std::string> printed;
+    bwfuzz::Check(
+        print_layer_script_record(record.data(), record.size(), &printed) && !printed.empty(),
+        "a layer line that reads does not print");
+    std::vector<uint8_t> back;
+    bwfuzz::Check(ParseLayer(printed, &back) == LayerScriptError::kNone && back == record,
+                  "a layer line does not read back from its print");
+    std::vector<std::string> again;
+    bwfuzz::Check(print_layer_script_record(back.data(), back.size(), &again) && again == printed,
+                  "a layer record prints otherwise the second time");
+  }
 }
 
 void Record(const std::vector<uint8_t>& bytes) {

@@ -1,8 +1,9 @@
 // The tablet queue: a sequence of posted and dispatched mouse and pen
 // events, proximity changes, mouse-down syncs and sample reads, chosen by
 // the input. Every event carries its serial number as its horizontal
-// position, so the samples a stroke reads must come in posting order; a
-// sync never goes back to packets already read.
+// position, so the samples a stroke reads must come in posting order, none
+// twice but a release that brought no packet; a sync never goes back to
+// packets already read.
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t serial = 0;
     std::vector<int32_t> downs;  // serials of the mouse-downs posted
     int32_t last = -1;           // the serial of the last sample read
+    bool lastRead = false;       // a sample was read since the last sync
+    bool lastDown = false;       // that sample's button
     for (int step = 0; step < 512 && !input.Empty(); ++step) {
       const uint8_t op = input.Byte();
       switch (op % 8) {
@@ -83,15 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bwfuzz::Check(linux->Queue()->Unread() <= before,
                           "a sync went back to packets already read");
             last = down - 1;
+            lastRead = false;
           }
           break;
         }
         case 5:
         case 6: {
           TVXTabletSample s;
-          bwfuzz::Check(GetNextSample(tablet.get(), &s), "no sample");
+          if (!GetNextSample(tablet.get(), &s)) break;
           bwfuzz::Check(s.x >= last, "a sample came out of order");
+          // The one sample given twice is a release that brought no
+          // packet, and only after the same sample pressed.
+          if (s.x == last && lastRead)
+            bwfuzz::Check(!s.buttonDown && lastDown, "a sample was delivered twice");
           last = s.x;
+          lastRead = true;
+          lastDown = s.buttonDown;
           break;
         }
         default: {

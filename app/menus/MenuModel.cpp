@@ -11,12 +11,16 @@
 #include <iterator>
 
 #include "app/menus/CommandTable.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
 #include "platform/paths.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
+
+// "The file is damaged, or it is not in a form this application can read."
+constexpr int16_t kMessageDamaged = 31;
 
 struct NamedKey {
   const char* name;
@@ -385,13 +389,13 @@ bool export_shortcut_set(const std::string& path) {
   return bw::platform::WriteFileAtomically(path, text.data(), text.size());
 }
 
-bool import_shortcut_text(const std::string& path) {
+bool import_shortcut_text(const std::string& path, Status* status) {
   if (path.empty()) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  if (ShortcutTable* t = GetMenuModel().current_table) t->clear();
+  ShortcutTable read;
   std::string line;
-  while (std::getline(in, line, '\r')) {
+  for (int32_t number = 1; std::getline(in, line, '\r'); ++number) {
     if (line.size() > 511) line.resize(511);
     if (!line.empty() && line.back() == '\n') line.pop_back();
     const size_t comma = line.find(',');
@@ -404,8 +408,16 @@ bool import_shortcut_text(const std::string& path) {
     if (first < last && *first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || end == first) continue;
-    register_shortcut(uint32_t(value), line.substr(0, comma).c_str());
+    if (line.find('\0') < comma) {
+      if (status != nullptr) {
+        *status = Status::alert(kMessageDamaged, kVXErrBadPosition, path);
+        status->line = number;
+      }
+      return false;
+    }
+    read.emplace(uint32_t(value), line.substr(0, comma));
   }
+  if (ShortcutTable* t = GetMenuModel().current_table) *t = std::move(read);
   return true;
 }
 

@@ -27,6 +27,8 @@
 
 #include "platform/menus.h"
 
+struct Status;
+
 namespace Quarn::Brushwerk::Menus {
 
 inline constexpr uint32_t kShortcutCommandBit = 1u << 24;
@@ -128,8 +130,10 @@ uint16_t key_name_code(std::string_view name);
 bool export_shortcut_set(const std::string& path);
 // Empties the current table and registers every line that parses (key of
 // at most 36 characters, a comma, a decimal code); the first line for a
-// code wins. False when the path is empty or the file cannot be read.
-bool import_shortcut_text(const std::string& path);
+// code wins. False when the path is empty or the file cannot be read, and
+// false with the table unchanged when a key holds a NUL (which no export
+// can write back): `status`, when given, then names the file and the line.
+bool import_shortcut_text(const std::string& path, Status* status = nullptr);
 
 // The display text of a menu key from the menu strings ("MenuStrings.xml"
 // among the bundle resources, read on first use): true when a text other

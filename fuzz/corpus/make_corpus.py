@@ -142,6 +142,13 @@ seed("streams", "strings.bin", bytes([3, 5, 6, 7]) + struct.pack(">I", 8) + b"gr
      struct.pack(">I", 4) + b"wide")
 seed("streams", "text.bin", bytes([8, 0, 2, 3, 4, 5, 6, 7, 1]) + b"12 -3.25 word \"quoted text\"\nline two\n65535")
 
+# --- Shortcut text: "key,code" lines ended by carriage returns ---------------
+
+seed("shortcut_text", "set.txt", b"MenuFile|Help,31248\rMenuFile|New,16777294\r")
+seed("shortcut_text", "skipped_lines.txt", b"MenuFile|Open,79\rMenuFile|Again,79\rno comma\r"
+     b"MenuFile|Bad,abc\r +12,-1\r\nlast,4294967297")
+seed("shortcut_text", "nul_key.txt", b"\0,1\r")
+
 # --- The tablet queue: one op per byte (see tablet_fuzz.cpp) -----------------
 # 0: post a down, 0x08: drag, 0x10: up, 0x18: move; 3: dispatch; 4 n: sync to
 # down n; 5: read a sample; 2/0x82: proximity out/in; 7: hover.
@@ -149,6 +156,8 @@ seed("tablet", "stroke.bin", bytes([0x82, 3, 0, 3, 4, 0, 5, 0x08, 3, 5, 0x08, 5,
 seed("tablet", "two_strokes.bin", bytes([0, 0x08, 0x10, 3, 3, 3, 4, 0, 5, 5, 5, 5, 0, 0x08, 5, 4, 0, 4, 1,
                                          3, 4, 1, 5, 5, 0x18, 3, 7]))
 seed("tablet", "pen.bin", bytes([0x82, 3, 0x80, 3, 4, 0, 5, 0x88, 5, 0x90, 5, 5, 2, 3, 7]))
+# A stroke read on past its release: the release is given once.
+seed("tablet", "release_read_again.bin", bytes([0, 3, 4, 0, 0x08, 0x10, 5, 5, 5, 5, 5, 0, 5]))
 
 # --- Preference files ---------------------------------------------------------
 
@@ -172,6 +181,8 @@ seed("records", "golden_grid.bin", bytes([3]) + struct.pack(">iddiiiiii", 1, 3.0
 
 seed("scripts", "create_floater.txt", b"\0create_floater x 10 y 20 width 30 height 40")
 seed("scripts", "paste.txt", b"\0paste left 3 top 4")
+seed("scripts", "layer_name_control.txt", b"\0floating_select \"a\x01b\"")
+seed("scripts", "layer_number_wide.txt", b"\0floating_name_and_options \"a\" top 4294967297 left 0 algorithm 0")
 seed("scripts", "duplicate.txt", b"\0set_duplicate_transform h_offset 1.5 v_offset -2 h_scale 1 "
      b"v_scale 1 slant 0 angle 45")
 seed("scripts", "create_floater.rec", b"\1" + struct.pack(">hhhhhhh", 288, 0, 16, 10, 20, 30, 40) + b"\0\0")

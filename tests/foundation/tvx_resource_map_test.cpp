@@ -251,6 +251,53 @@ TEST_F(ResourceMapTest, RenameKeepsOrGrowsTheName) {
   delete again;
 }
 
+// A rename changes the map even when the attribute byte is then replaced
+// without the changed bit (the data then need not be written): closing
+// still writes the new name and id.
+TEST_F(ResourceMapTest, RenameSurvivesClearedAttributes) {
+  std::string path = MakeEmptyFile("rename_attrs.rsrc");
+  auto* map = new TVXResourceMap(NewFile(path), true, false);
+  TVXResource* r = NewResource("old", 3, 5, FourCC("NAME"), "before");
+  map->Add(r);
+  r->Release();
+  ASSERT_EQ(map->Close(), kVXNoErr);
+  delete map;
+
+  struct Case {
+    const char* name;  // fits in place or grows the block
+  } cases[] = {{"after"}, {"a name longer than before"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    map = new TVXResourceMap(NewFile(path), true, false);
+    ASSERT_EQ(map->Get(FourCC("NAME"), 5, &r), kVXNoErr);
+    TVXString255 name(c.name);
+    ASSERT_EQ(r->SetInfo(6, &name), kVXNoErr);
+    void* data = VXMemMgr::NewPtr(3);
+    std::memcpy(data, "new", 3);
+    r->SetData(data, 3);
+    ASSERT_EQ(r->MarkChanged(), kVXNoErr);
+    ASSERT_EQ(r->SetAttributes(0), kVXNoErr);
+    r->Release();
+    ASSERT_EQ(map->Close(), kVXNoErr);
+    delete map;
+
+    auto* again = new TVXResourceMap(NewFile(path), false, false);
+    TVXResource* got = nullptr;
+    ASSERT_EQ(again->Get(FourCC("NAME"), 6, &got), kVXNoErr) << "the new id was lost";
+    EXPECT_STREQ(got->Name().Buffer(), c.name);
+    got->Release();
+    EXPECT_EQ(again->Close(), kVXNoErr);
+    delete again;
+    // The next case renames id 6 back from this state.
+    map = new TVXResourceMap(NewFile(path), true, false);
+    ASSERT_EQ(map->Get(FourCC("NAME"), 6, &r), kVXNoErr);
+    ASSERT_EQ(r->SetInfo(5, nullptr), kVXNoErr);
+    r->Release();
+    ASSERT_EQ(map->Close(), kVXNoErr);
+    delete map;
+  }
+}
+
 TEST_F(ResourceMapTest, UniqueIdSkipsTakenIds) {
   std::string path = MakeEmptyFile("unique.rsrc");
   auto* map = new TVXResourceMap(NewFile(path), true, false);

@@ -103,6 +103,41 @@ TEST_F(TabletTest, MouseDragGivesMouseSamplesAndControlsCoalescing) {
   }
 }
 
+// A stroke reads each sample once: held still with the button down, the
+// loop gets nothing until the next drag; after its release it gets nothing
+// more, and the mouse-up stays pending for the event loop, which reads it
+// without queueing it again.
+TEST_F(TabletTest, AnEmptyQueueGivesNoSampleTwice) {
+  auto* linux = static_cast<TLinux_VXTablet*>(tablet.get());
+  Script::Run({Script::Mouse(bp::kMouseDown, 10, 20, 1.0)});
+  ASSERT_TRUE(tablet->SyncToMouseDown(60, 10, 20));
+  TVXTabletSample s;
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_FALSE(GetNextSample(tablet.get(), &s)) << "held still: the down sample again";
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 11, 21, 1.1));
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseUp, 13, 23, 1.3));
+  struct Want {
+    bool got;
+    int32_t x;
+    bool down;
+  } const want[] = {{true, 11, true}, {true, 13, false}, {false, 13, false}, {false, 13, false}};
+  for (const Want& w : want) {
+    EXPECT_EQ(GetNextSample(tablet.get(), &s), w.got);
+    EXPECT_EQ(s.x, w.x);
+    EXPECT_EQ(s.buttonDown, w.down);
+  }
+  EXPECT_EQ(bp::PendingPointerEventCount(), 1u);
+  while (bp::DispatchNextPointerEvent()) {
+  }
+  EXPECT_TRUE(linux->Queue()->IsEmpty());
+  // The next stroke starts with its own mouse-down, not with a stale up.
+  Script::Run({Script::Mouse(bp::kMouseDown, 30, 40, 2.0)});
+  ASSERT_TRUE(tablet->SyncToMouseDown(120, 30, 40));
+  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+  EXPECT_EQ(s.x, 30);
+  EXPECT_TRUE(s.buttonDown);
+}
+
 TEST_F(TabletTest, SyncNeedsTheMatchingDownPacket) {
   EXPECT_FALSE(tablet->SyncToMouseDown(60, 10, 20));  // empty queue
   Script::Run({Script::Mouse(bp::kMouseDown, 10, 20, 1.0)});
@@ -151,7 +186,7 @@ TEST_F(TabletTest, EachPacketIsDeliveredOnceInOrder) {
   EXPECT_EQ(s.x, 3);
   EXPECT_FALSE(s.buttonDown);
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(GetNextSample(tablet.get(), &s));
+    EXPECT_FALSE(GetNextSample(tablet.get(), &s)) << "the release came back";
     EXPECT_TRUE(linux->Queue()->IsEmpty()) << "the mouse-up was queued again";
   }
   while (bp::DispatchNextPointerEvent()) {
@@ -165,8 +200,9 @@ TEST_F(TabletTest, EachPacketIsDeliveredOnceInOrder) {
   EXPECT_FALSE(tablet->SyncToMouseDown(30, 1, 1));
   bp::PostPointerEvent(Script::Mouse(bp::kMouseDown, 1, 1, 0.5));
   bp::PostPointerEvent(Script::Mouse(bp::kMouseDragged, 9, 9, 0.6));
-  ASSERT_TRUE(GetNextSample(tablet.get(), &s));
-  EXPECT_EQ(s.x, 3) << "a pending drag overtook its mouse-down";
+  s.x = -1;
+  EXPECT_FALSE(GetNextSample(tablet.get(), &s)) << "the old stroke's release came back pressed";
+  EXPECT_EQ(s.x, -1) << "a pending drag overtook its mouse-down";
   EXPECT_TRUE(linux->Queue()->IsEmpty());
   EXPECT_FALSE(tablet->SyncToMouseDown(30, 1, 1));
   while (bp::DispatchNextPointerEvent()) {

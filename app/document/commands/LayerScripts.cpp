@@ -320,13 +320,20 @@ class ScriptLineCursor {
     *out = direct ? f : static_cast<float>(v);
     return LayerScriptError::kNone;
   }
+  // A whole number held to [low, high]; one beyond the 32 bits of the
+  // number readers is refused rather than held, as those readers would
+  // have wrapped it.
   LayerScriptError integer(double low, double high, int32_t* out) {
     double v = 0;
-    const LayerScriptError e = number(low, high, &v);
-    if (e == LayerScriptError::kNone) *out = static_cast<int32_t>(std::trunc(v));
-    return e;
+    const LayerScriptError e = number(-HUGE_VAL, HUGE_VAL, &v);
+    if (e != LayerScriptError::kNone) return e;
+    if (v < -2147483648.0 || v >= 2147483648.0) return LayerScriptError::kOutOfRange;
+    *out = static_cast<int32_t>(std::trunc(std::clamp(v, low, high)));
+    return LayerScriptError::kNone;
   }
-  // A name between quotes; a quote inside it is written twice.
+  // A name between quotes; a quote inside it is written twice. A control
+  // character (a tab too) is refused: no printed line may carry one, so a
+  // name holding one could not be written back.
   LayerScriptError quoted(std::string* out) {
     if (at_end()) return LayerScriptError::kLineEndedEarly;
     if (s_[i_] != '"') return LayerScriptError::kWrongKeyword;
@@ -334,6 +341,7 @@ class ScriptLineCursor {
     size_t j = i_ + 1;
     for (;; ++j) {
       if (j >= s_.size()) return LayerScriptError::kLineEndedEarly;
+      if (static_cast<unsigned char>(s_[j]) < 32) return LayerScriptError::kControlCharacter;
       if (s_[j] == '"') {
         if (j + 1 >= s_.size() || s_[j + 1] != '"') break;
         ++j;

@@ -343,6 +343,11 @@ void snap_to_ruler_ticks(const canvas* c, LongPoint* p) {
     k += 1;
   else if (d + 0.5 < k)
     k -= 1;
+  // Rounding can carry a point near either end of the 16.16 range past it;
+  // the tick one step towards the origin lies between the origin and the
+  // point, so it can be held.
+  const double tick = (r.origin_v / 65536.0 + k) * 65536;
+  if (tick < -2147483648.0 || tick + 0.5 >= 2147483648.0) k += k > 0 ? -1 : 1;
   p->y = static_cast<int32_t>((r.origin_v / 65536.0 + k) * 65536 + 0.5);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
+#include "app/services/Status.h"
 #include "platform/menus.h"
 #include "platform/save_file.h"
 
@@ -214,6 +215,35 @@ TEST_F(MenuModelTest, ShortcutSetsGoThroughTheirTextForm) {
   EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{79, "MenuFile|Open"}}));
   EXPECT_FALSE(import_shortcut_text(temp_path("no_such_shortcuts.txt")));
   EXPECT_FALSE(import_shortcut_text(""));
+  std::remove(path.c_str());
+}
+
+// A key holding a NUL would be registered cut at the NUL and exported as a
+// line the import refuses: the import refuses the file instead, naming the
+// line, and the set the user had stays.
+TEST_F(MenuModelTest, AShortcutKeyWithANulIsRefusedWithItsLine) {
+  const std::string path = temp_path("nul_key.txt");
+  struct Case {
+    std::string text;
+    int32_t line;
+  } const cases[] = {
+      {std::string("\0,1\r", 4), 1},
+      {std::string("MenuFile|Open,79\rMenu\0File|New,80\r", 35), 2},
+  };
+  for (const Case& c : cases) {
+    add_shortcut_table("Main");
+    register_shortcut(0x7A10, "MenuFile|Help");
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << c.text;
+    }
+    Status why;
+    EXPECT_FALSE(import_shortcut_text(path, &why));
+    EXPECT_FALSE(why.ok());
+    EXPECT_EQ(why.line, c.line);
+    EXPECT_EQ(why.detail, path);
+    EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{0x7A10, "MenuFile|Help"}}));
+  }
   std::remove(path.c_str());
 }
 

@@ -410,6 +410,15 @@ TEST_F(ScriptText, DocumentCommandsImportThroughTheEngine) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(last_script_import_error().code, 14);
   EXPECT_EQ(last_script_import_error().line, 2);
+  // A name no line could print back, a number beyond 32 bits.
+  for (const auto& [text, code] :
+       {std::pair<std::string, int16_t>{"floating_select \"a\x01b\"", 22},
+        {"floating_item_masking 4294967297", 13}}) {
+    Import("cut\n" + text + "\n", &ok);
+    EXPECT_FALSE(ok) << text;
+    EXPECT_EQ(last_script_import_error().code, code) << text;
+    EXPECT_EQ(last_script_import_error().line, 2) << text;
+  }
   // A block whose data lines end early: the line count includes them.
   Import("floater_list_attributes open 0 visible 1 item_size 130\n  string_data  " +
              path.substr(0, 64) + "\n",

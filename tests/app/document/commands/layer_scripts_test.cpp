@@ -343,6 +343,9 @@ TEST(LayerScripts, StoredForms) {
   EXPECT_EQ(r, (std::vector<uint8_t>{0, 97, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0}));
   ASSERT_EQ(parse({"drop_with_mask checked"}, &r), LayerScriptError::kNone);
   EXPECT_EQ(r, (std::vector<uint8_t>{0, 6, 0, 66, 0, 0, 0, 10, 0, 1}));
+  // The largest 32-bit number is still held to the field's range.
+  ASSERT_EQ(parse({"floating_item_masking 2147483647"}, &r), LayerScriptError::kNone);
+  EXPECT_EQ(r, (std::vector<uint8_t>{0, 99, 0, 1, 0, 0, 0, 10, 0, 3}));
   ASSERT_EQ(parse({"floating_send_to_back"}, &r), LayerScriptError::kNone);
   EXPECT_EQ(r, (std::vector<uint8_t>{0, 94, 0, 0, 0, 0, 0, 8}));
 }
@@ -382,6 +385,18 @@ TEST(LayerScripts, BadLinesFailWithTheirErrorAndWriteNothing) {
       // is reserved for it.
       {{"floater_move item_size 100000000"}, LayerScriptError::kOutOfRange},
       {{"floating_frobnicate"}, LayerScriptError::kUnknownCommand},
+      // A name no printed line could carry back.
+      {{"floating_select \"a\x01b\""}, LayerScriptError::kControlCharacter},
+      {{"floating_select \"a\tb\""}, LayerScriptError::kControlCharacter},
+      {{"floating_name_and_options \"\x1f\" top 0 left 0 algorithm 0"},
+       LayerScriptError::kControlCharacter},
+      // Whole numbers beyond 32 bits are refused, not held to the range.
+      {{"floating_item_masking 4294967297"}, LayerScriptError::kOutOfRange},
+      {{"floating_name_and_options \"a\" top 0 left 99999999999 algorithm 0"},
+       LayerScriptError::kOutOfRange},
+      {{"shape_fill is_on -2147483649"}, LayerScriptError::kOutOfRange},
+      {{"floater_list_attributes open 2147483648 visible 1 item_size 1", "  string_data  ^"},
+       LayerScriptError::kOutOfRange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines[0]);

@@ -255,6 +255,28 @@ TEST_F(RulersTest, ExtremeStoredOriginsAndGuidesAreClamped) {
   }
 }
 
+// A point near either end of the 16.16 range whose nearest vertical tick
+// lies beyond it snaps to the tick one step towards the origin.
+TEST_F(RulersTest, VerticalSnapNearTheRangeEndsStaysInRange) {
+  doc_->ruler_settings->shown = 1;
+  doc_->ruler_settings->flag = 1;
+  doc_->ruler_settings->unit = kUnitInches;
+  struct Case {
+    int32_t origin_v, y, want;
+  } const cases[] = {
+      {1, INT32_MAX, 1 + 32767 * 65536},
+      {0x40000000, 0x7FFFC000, 0x40000000 + 16383 * 65536},
+      {-1, INT32_MIN, -32767 * 65536},  // the half added to a negative tick truncates up
+      {0, 0x7FFF7FFF, 32767 * 65536},   // rounds down: unchanged rule
+  };
+  for (const Case& c : cases) {
+    doc_->ruler_settings->origin_v = c.origin_v;
+    LongPoint p{0, c.y};
+    snap_to_ruler_ticks(doc_, &p);
+    EXPECT_EQ(p.y, c.want) << c.origin_v << " " << c.y;
+  }
+}
+
 TEST_F(RulersTest, DoubleClickNeedsTimeAndDistance) {
   EXPECT_FALSE(ruler_click_is_double(100, QDPoint{5, 50}));
   EXPECT_TRUE(ruler_click_is_double(110, QDPoint{7, 52}));
