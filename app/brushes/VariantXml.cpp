@@ -38,6 +38,10 @@ int format_precision(const char* format) {
   return precision;
 }
 
+// DEL is kept, as a reference: bare, it would hide in the text and XML
+// 1.1 refuses it.
+constexpr unsigned char kDeleteCharacter = 0x7F;
+
 // One ISO-8859-1 character of an attribute value, escaped as XML asks.
 void append_escaped_latin1(std::string* out, unsigned char c) {
   switch (c) {
@@ -62,7 +66,7 @@ void append_escaped_latin1(std::string* out, unsigned char c) {
     case '\r':
       *out += "&#13;";
       return;
-    case 0x7F:
+    case kDeleteCharacter:
       *out += "&#127;";
       return;
     default:
@@ -463,13 +467,32 @@ std::string float_field_text(const VariantField& field, float value) {
   float low = 0.0f, high = 0.0f;
   if (field.id == kRadiusParameterId && radius_preimage(value, &low, &high))
     centres = {double(value), double(low), double(high), (double(low) + double(high)) / 2};
-  for (int digits = 1; digits <= 17; ++digits) {
+  // Fewer digits of a far end of the size grid's interval can still make
+  // a longer text (the top cell reaches the largest float): there the
+  // shortest text of all wins.
+  // A plain float needs at least the digits of its shortest form as a
+  // float; each text is still checked the reader's way, through a double.
+  int first_digits = 1;
+  if (!degrees && centres.size() == 1) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view text(buffer, size_t(result.ptr - buffer));
+    first_digits = int(std::count_if(text.begin(), text.begin() + int(text.find('e')),
+                                     [](char c) { return c >= '0' && c <= '9'; }));
+  }
+  std::string shortest;
+  for (int digits = first_digits; digits <= 17; ++digits) {
     for (const double centre : centres) {
       std::string text = fixed_decimal_text(centre, digits);
+      if (!shortest.empty() && text.size() >= shortest.size()) continue;
       float back = 0.0f;
-      if (read_float_field(field, text, &back) == 0 && same_float(back, value)) return text;
+      if (read_float_field(field, text, &back) == 0 && same_float(back, value))
+        shortest = std::move(text);
     }
+    if (!shortest.empty() && centres.size() == 1) break;
   }
+  if (!shortest.empty()) return shortest;
   for (int digits = 1; digits <= 17; ++digits) {
     std::string text = fixed_decimal_text(double(value), digits);
     float back = 0.0f;

@@ -220,12 +220,13 @@ TEST(VariantXml, FloatsReadCorrectlyRoundedAndWriteBackUnchanged) {
 
   // A radius snaps to the size grid once; its written text then reads back
   // as the same grid value.
-  for (const char* radius : {"2000.03", "0.335012", "12.0", "330.7"}) {
+  for (const char* radius : {"2000.03", "0.335012", "12.0", "330.7", "40000.0"}) {
     SCOPED_TRACE(radius);
     const ReadResult first = read(with_attribute("radius", radius));
     const std::string text = written(first.v);
     const ReadResult again = read(text);
     EXPECT_TRUE(same_bits(again.v.radius, first.v.radius)) << attribute_text(text, "radius");
+    EXPECT_LE(attribute_text(text, "radius").size(), 10u) << attribute_text(text, "radius");
     EXPECT_EQ(written(again.v), text);
   }
 
