@@ -384,8 +384,9 @@ int16_t read_float_field(const VariantField& field, std::string_view text, float
   return 0;
 }
 
+// Bit for bit: -0.0 is not 0.0 to a record read back.
 bool same_float(float a, float b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
 // `value` in plain decimal notation, rounded to `digits` significant
