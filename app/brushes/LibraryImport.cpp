@@ -12,6 +12,7 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/VariantComparison.h"
 #include "app/brushes/VariantFiles.h"
+#include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXStringUTF8.h"
@@ -87,7 +88,10 @@ bool ImportFolder(const std::string& path) {
 
 bool ImportWriteVariant(TVXResource* r, const std::string& name, const std::string& path) {
   brush_variant v;
-  return ConvertLegacyVariant(&v, ImportBytes(r), name) && WriteVariantXml(&v, path);
+  Status replaced;
+  if (!ConvertLegacyVariant(&v, ImportBytes(r), name, &replaced)) return false;
+  show_status(replaced);
+  return WriteVariantXml(&v, path);
 }
 
 void ImportVariant(TVXResourceMap* map, TVXResource* record, const std::string& library) {

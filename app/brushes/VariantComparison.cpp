@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/VariantFields.h"
+#include "app/brushes/VariantXml.h"
 #include "app/databinding/FixedPoint.h"
 #include "platform/endian.h"
 
@@ -361,7 +363,7 @@ constexpr LegacyField kLegacyFields[] = {
     {166, kFloatOnly, "depth"},
     {170, kU8, "jitter-strokes"},
     {172, kU16, "njitter"},
-    {174, kI8, "color-variability-type"},
+    {174, kU8, "color-variability-type"},
     {175, kU8, "graduation-animator"},
     {180, kU8, "continuous-time-deposition"},
     {181, kU8, "opacity-animator"},
@@ -441,8 +443,9 @@ int8_t bumped_animator(int8_t animator) {
 
 }  // namespace
 
-bool ConvertLegacyVariant(brush_variant* v, std::span<const uint8_t> legacy,
-                          std::string_view name) {
+bool ConvertLegacyVariant(brush_variant* v, std::span<const uint8_t> legacy, std::string_view name,
+                          Status* replaced) {
+  if (replaced != nullptr) *replaced = Status::success();
   if (v == nullptr || legacy.size() < kLegacyVariantRecordSize) return false;
   const int16_t legacy_version = static_cast<int16_t>(LoadBE16(legacy.data() + 114));
   const bool float_record = legacy_version > 5;
@@ -493,6 +496,16 @@ bool ConvertLegacyVariant(brush_variant* v, std::span<const uint8_t> legacy,
   v->res_type = LoadBE32(legacy.data() + 354);
   std::memset(v->private_data, 0, sizeof v->private_data);
   std::memcpy(v->private_data, legacy.data() + 358, 32);
+  // 6. Only what the definition file holds: the variant is written as one
+  // and must read back as it is.
+  std::vector<std::string> attributes;
+  conform_variant_to_definition(v, &attributes);
+  if (replaced != nullptr && !attributes.empty()) {
+    std::string detail;
+    for (const std::string& attribute : attributes)
+      detail += (detail.empty() ? "" : ", ") + attribute;
+    *replaced = Status::keyed("Error Messages", "Brush Values Replaced", kVXErrParameter, detail);
+  }
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "app/services/Status.h"
+
 struct brush_variant;
 
 // True when the two records are different brushes: the name, any integer,
@@ -53,8 +55,14 @@ constexpr size_t kLegacyVariantRecordSize = 452;
 
 // Fills `v` from a legacy brush record (big-endian, at least
 // kLegacyVariantRecordSize bytes) and names it `name` (up to 63 bytes).
-// False, leaving `v` alone, when the record is too short.
-bool ConvertLegacyVariant(brush_variant* v, std::span<const uint8_t> legacy, std::string_view name);
+// False, leaving `v` alone, when the record is too short. The variant
+// holds only what its definition file holds (conform_variant_to_definition,
+// VariantXml.h): a value the file cannot hold (a method or profile without
+// a name, a float that is not finite) takes its default, and `replaced`
+// (when given) then says which attributes ("Brush Values Replaced", the
+// attributes as its detail); it is a success otherwise.
+bool ConvertLegacyVariant(brush_variant* v, std::span<const uint8_t> legacy, std::string_view name,
+                          Status* replaced = nullptr);
 
 // Brings a converted record from its legacy version to the current meaning
 // of every field.

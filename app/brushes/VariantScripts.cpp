@@ -22,6 +22,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/services/Status.h"
 #include "platform/endian.h"
 #include "rip/FixedMath.h"
 
@@ -615,7 +616,9 @@ bool install_embedded_variant(const std::string& library, const std::string& cat
   // The body is an older brush record, big-endian as the script stores it;
   // one too short to be a record is refused and nothing is written.
   brush_variant record;
-  if (!ConvertLegacyVariant(&record, body, variant)) return false;
+  Status replaced;
+  if (!ConvertLegacyVariant(&record, body, variant, &replaced)) return false;
+  show_status(replaced);
   std::string library_folder, category_folder, path;
   if (!brush_library_folder_path(*lib, &library_folder, kUserLocation) ||
       !brush_category_folder_path(*lib, *cat, &category_folder, kUserLocation) ||

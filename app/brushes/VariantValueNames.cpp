@@ -321,6 +321,20 @@ constexpr size_t kLongestMatchedToken = 63;
 
 }  // namespace
 
+int32_t variant_code_default(VariantNameTable table) {
+  switch (table) {
+    case VariantNameTable::kPenType:
+      return kPenOpacity;
+    case VariantNameTable::kLiquidInkType:
+    case VariantNameTable::kAnimator:
+      return 1;
+    case VariantNameTable::kProfile:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
 bool is_flag_name_table(VariantNameTable table) {
   FlagTable flags;
   return flag_table(table, &flags);

@@ -66,6 +66,16 @@ constexpr int32_t kFirstPluginStrokeType = 10;
 // The dab type an empty "dab-type" text reads as ("BlendCamelHair").
 constexpr int32_t kEmptyDabTypeReadsAs = 24;
 
+// The code a coded field falls back on: what the reader stores for a text
+// that names nothing it knows, and what the variant file writes in place of
+// a code whose own text the reader would refuse (a method or stroke type
+// outside the plug-in range, a profile without a name). Each is a code the
+// table names: "Circular", "Opacity" (the plain method a plug-in method
+// without its plug-in paints with), "Single", "Color", "InkPlusColor",
+// "SoftRound" (the digital-oil profile's default), "Default", "HSV",
+// "None" and "NoOffsetClone0". 0 for the flag tables and kNone.
+int32_t variant_code_default(VariantNameTable table);
+
 // True for the tables of flag words, false for coded values and kNone.
 bool is_flag_name_table(VariantNameTable table);
 

@@ -2,10 +2,13 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <unordered_map>
 
@@ -35,6 +38,10 @@ int format_precision(const char* format) {
   return precision;
 }
 
+// DEL is kept, as a reference: bare, it would hide in the text and XML
+// 1.1 refuses it.
+constexpr unsigned char kDeleteCharacter = 0x7F;
+
 // One ISO-8859-1 character of an attribute value, escaped as XML asks.
 void append_escaped_latin1(std::string* out, unsigned char c) {
   switch (c) {
@@ -59,20 +66,24 @@ void append_escaped_latin1(std::string* out, unsigned char c) {
     case '\r':
       *out += "&#13;";
       return;
+    case kDeleteCharacter:
+      *out += "&#127;";
+      return;
     default:
       break;
   }
   // Other control characters cannot appear in an XML document at all.
-  out->push_back(c < 0x20 || c == 0x7F ? '?' : char(c));
+  out->push_back(c < 0x20 ? '?' : char(c));
 }
 
-// UTF-8 text as escaped ISO-8859-1: characters above U+00FF and bytes that
-// are not UTF-8 become '?'.
-void append_text_value(std::string* out, std::string_view utf8) {
+// Hands each character of UTF-8 text to `put` as ISO-8859-1: characters
+// above U+00FF and bytes that are not UTF-8 become '?'.
+template <class Put>
+void for_each_latin1(std::string_view utf8, Put put) {
   for (size_t i = 0; i < utf8.size();) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
-      append_escaped_latin1(out, c);
+      put(c);
       ++i;
       continue;
     }
@@ -81,17 +92,37 @@ void append_text_value(std::string* out, std::string_view utf8) {
     for (size_t k = 1; sound && k < length; ++k)
       sound = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
     if (!sound) {
-      out->push_back('?');
+      put('?');
       ++i;
       continue;
     }
     const unsigned second = static_cast<unsigned char>(utf8[i + 1]);
     if (length == 2 && c <= 0xC3)
-      append_escaped_latin1(out, static_cast<unsigned char>(((c & 0x1F) << 6) | (second & 0x3F)));
+      put(static_cast<unsigned char>(((c & 0x1F) << 6) | (second & 0x3F)));
     else
-      out->push_back('?');
+      put('?');
     i += length;
   }
+}
+
+// UTF-8 text as escaped ISO-8859-1.
+void append_text_value(std::string* out, std::string_view utf8) {
+  for_each_latin1(utf8, [out](unsigned char c) { append_escaped_latin1(out, c); });
+}
+
+// The UTF-8 text a written text value reads back as.
+std::string text_as_read_back(std::string_view utf8) {
+  std::string back;
+  for_each_latin1(utf8, [&back](unsigned char c) {
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
+    if (c < 0x80) {
+      back.push_back(char(c));
+    } else {
+      back.push_back(char(0xC0 | c >> 6));
+      back.push_back(char(0x80 | (c & 0x3F)));
+    }
+  });
+  return back;
 }
 
 std::string_view text_field(const brush_variant& v, const VariantField& field) {
@@ -112,14 +143,14 @@ void store_text_field(brush_variant* v, const VariantField& field, std::string_v
   std::memcpy(bytes + 1, utf8.data(), length);
 }
 
+std::string float_field_text(const VariantField& field, float value);
+
 std::string format_value(const brush_variant& v, const VariantField& field) {
   std::string text;
   switch (field.form) {
     case VariantValueForm::kFloat:
-      return format_float_value(get_variant_field_number(v, field), field.format);
     case VariantValueForm::kDegrees:
-      return format_float_value(get_variant_field_number(v, field) * 180.0 / 3.1415927,
-                                field.format);
+      return float_field_text(field, static_cast<float>(get_variant_field_number(v, field)));
     case VariantValueForm::kInteger:
       return std::to_string(int64_t(get_variant_field_number(v, field)));
     case VariantValueForm::kVersion:
@@ -127,7 +158,10 @@ std::string format_value(const brush_variant& v, const VariantField& field) {
     case VariantValueForm::kBool:
       return format_bool_value(get_variant_field_number(v, field) != 0.0);
     case VariantValueForm::kColour: {
-      const auto rgb = static_cast<uint32_t>(get_variant_field_number(v, field));
+      // Through a signed integer: the colour-variability type, a signed
+      // 16-bit field, is written in this form too.
+      const auto rgb =
+          static_cast<uint32_t>(static_cast<int64_t>(get_variant_field_number(v, field)));
       return "(" + std::to_string((rgb >> 16) & 0xFF) + "," + std::to_string((rgb >> 8) & 0xFF) +
              "," + std::to_string(rgb & 0xFF) + ")";
     }
@@ -155,6 +189,12 @@ std::string format_value(const brush_variant& v, const VariantField& field) {
     case VariantValueForm::kFlags: {
       std::string value = format_variant_value(
           field.names, static_cast<int64_t>(get_variant_field_number(v, field)));
+      // A code whose own text the reader refuses is written as the code
+      // the reader falls back on.
+      int32_t ignored = 0;
+      if (field.form == VariantValueForm::kCoded &&
+          parse_variant_code(field.names, value, &ignored) != kVariantNameOk)
+        value = format_variant_value(field.names, variant_code_default(field.names));
       append_text_value(&text, value);
       return text;
     }
@@ -164,34 +204,24 @@ std::string format_value(const brush_variant& v, const VariantField& field) {
 
 // ---- Reading values ------------------------------------------------------
 
-// The float grammar: 0 and the value, or error 50/51.
-int16_t parse_float_text(std::string_view text, float* out) {
-  float value = 0.0f;
-  float fraction_factor = 1.0f;
-  bool negative = false, in_fraction = false, in_exponent = false, exponent_negative = false;
-  bool any_digit = false, any_exponent_digit = false;
+// The float grammar: 0 and the number the text writes, correctly rounded to
+// a double, or error 50/51.
+int16_t scan_float_text(std::string_view text, double* out) {
+  bool in_fraction = false, in_exponent = false;
+  bool any_digit = false, any_exponent_digit = false, integer_digit = false;
   int exponent = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c >= '0' && c <= '9') {
-      const int digit = c - '0';
       if (in_exponent) {
         any_exponent_digit = true;
-        exponent = std::min(exponent * 10 + digit, 1000);
-      } else if (in_fraction) {
-        any_digit = true;
-        fraction_factor *= 0.1f;
-        value += float(digit) * fraction_factor;
+        exponent = std::min(exponent * 10 + (c - '0'), 1000);
       } else {
         any_digit = true;
-        value = value * 10.0f + float(digit);
+        integer_digit = integer_digit || (!in_fraction && c != '0');
       }
     } else if (c == '-') {
-      if (i == 0)
-        negative = true;
-      else if (in_exponent && (text[i - 1] == 'E' || text[i - 1] == 'e'))
-        exponent_negative = true;
-      else
+      if (i != 0 && !(in_exponent && (text[i - 1] == 'E' || text[i - 1] == 'e')))
         return kVariantBadFloat;
     } else if (c == '.') {
       if (in_fraction || in_exponent) return kVariantBadFloat;
@@ -205,12 +235,33 @@ int16_t parse_float_text(std::string_view text, float* out) {
   }
   if (!any_digit || (in_exponent && !any_exponent_digit)) return kVariantBadFloat;
   if (exponent > 35) return kVariantExponentTooLarge;
-  for (int k = 0; k < exponent; ++k) value = exponent_negative ? value * 0.1f : value * 10.0f;
-  // Digits beyond what a float holds would read as infinity, which no
-  // writer can write back.
-  if (!std::isfinite(value)) return kVariantExponentTooLarge;
-  *out = negative ? -value : value;
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // Hundreds of digits: too large for a double, or so small that it is 0.
+    if (integer_digit) return kVariantExponentTooLarge;
+    value = text.starts_with('-') ? -0.0 : 0.0;
+  } else if (ec != std::errc() || end != text.data() + text.size()) {
+    return kVariantBadFloat;
+  }
+  *out = value;
   return 0;
+}
+
+// A double as a float; error 50 when it lies beyond the largest float (a
+// value that rounds to the largest float is still one).
+int16_t float_of(double value, float* out) {
+  constexpr double kFirstBeyond = 0x1.ffffffp127;  // halfway to the next binade: rounds up
+  if (!(std::fabs(value) < kFirstBeyond)) return kVariantExponentTooLarge;
+  const double largest = std::numeric_limits<float>::max();
+  *out = static_cast<float>(std::clamp(value, -largest, largest));
+  return 0;
+}
+
+int16_t parse_float_text(std::string_view text, float* out) {
+  double value = 0.0;
+  if (const int16_t error = scan_float_text(text, &value)) return error;
+  return float_of(value, out);
 }
 
 int16_t parse_integer_text(std::string_view text, int32_t* out) {
@@ -316,18 +367,154 @@ float requantised_radius(float radius) {
   return float(double(fixed_exp(cell)) * (1.0 / 65536.0));
 }
 
-void read_value(VariantReadState* state, const VariantField& field, std::string_view text) {
-  brush_variant* v = state->record;
+constexpr int16_t kRadiusParameterId = 10;
+// Degrees to radians; the product is taken in double and rounded once, so
+// that a written angle reads back as the very float it was written from.
+constexpr double kRadiansPerDegree = 0.017453292;
+
+// The value of a float or angle attribute, as the record holds it.
+int16_t read_float_field(const VariantField& field, std::string_view text, float* out) {
+  double value = 0.0;
+  if (const int16_t error = scan_float_text(text, &value)) return error;
+  if (field.form == VariantValueForm::kDegrees) value *= kRadiansPerDegree;
+  float stored = 0.0f;
+  if (const int16_t error = float_of(value, &stored)) return error;
+  if (field.id == kRadiusParameterId) stored = requantised_radius(stored);
+  *out = stored;
+  return 0;
+}
+
+// Bit for bit: -0.0 is not 0.0 to a record read back.
+bool same_float(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// `value` in plain decimal notation, rounded to `digits` significant
+// digits, with at least one digit after the point; the grammar has no
+// room for an exponent the writer would need (floats reach 1e38 and
+// 1e-45, the grammar's exponent 35).
+std::string fixed_decimal_text(double value, int digits) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::scientific, digits - 1);
+  const std::string_view scientific(buffer, size_t(result.ptr - buffer));
+  const size_t e = scientific.find('e');
+  std::string mantissa;
+  for (const char c : scientific.substr(0, e))
+    if (c >= '0' && c <= '9') mantissa.push_back(c);
+  int exponent = 0;
+  const std::string_view exponent_text = scientific.substr(e + 1);
+  std::from_chars(exponent_text.data() + (exponent_text[0] == '+' ? 1 : 0),
+                  exponent_text.data() + exponent_text.size(), exponent);
+  std::string text = scientific[0] == '-' ? "-" : "";
+  std::string integer, fraction;
+  if (exponent >= 0) {
+    const auto whole = size_t(exponent) + 1;
+    integer = mantissa.substr(0, std::min(whole, mantissa.size()));
+    integer.append(whole - integer.size(), '0');
+    fraction = mantissa.size() > whole ? mantissa.substr(whole) : "";
+  } else {
+    integer = "0";
+    fraction = std::string(size_t(-exponent) - 1, '0') + mantissa;
+  }
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (fraction.empty()) fraction = "0";
+  return text + integer + "." + fraction;
+}
+
+// The floats the reader turns into `target` when it reads them as the
+// radius: an interval, as the size grid is monotonic. False when no float
+// reads as `target` (a radius that was never read).
+bool radius_preimage(float target, float* low, float* high) {
+  if (!(target > 0.0f) || !std::isfinite(target)) return false;
+  const auto as_float = [](uint32_t bits) { return std::bit_cast<float>(bits); };
+  const uint32_t top = std::bit_cast<uint32_t>(std::numeric_limits<float>::max());
+  // The first positive float that reads as at least `target`.
+  uint32_t first = 1, last = top;
+  while (first < last) {
+    const uint32_t middle = first + (last - first) / 2;
+    if (requantised_radius(as_float(middle)) >= target)
+      last = middle;
+    else
+      first = middle + 1;
+  }
+  if (!same_float(requantised_radius(as_float(first)), target)) return false;
+  uint32_t low_bits = first;
+  last = top;
+  // The last one that reads as at most `target`.
+  while (first < last) {
+    const uint32_t middle = first + (last - first + 1) / 2;
+    if (requantised_radius(as_float(middle)) <= target)
+      first = middle;
+    else
+      last = middle - 1;
+  }
+  *low = as_float(low_bits);
+  *high = as_float(first);
+  return true;
+}
+
+// The written text of a float or angle: the shortest that reads back as
+// the very float the record holds. A value no text reads back as (a radius
+// off the size grid, which only a record that was never read holds) is
+// written as its own shortest text, which reads as its grid neighbour.
+// Not-a-number is written as 0 and the infinities as the largest floats,
+// so that the writer never writes a text the reader refuses.
+std::string float_field_text(const VariantField& field, float value) {
+  if (std::isnan(value)) return "0.0";
+  if (std::isinf(value)) value = std::copysign(std::numeric_limits<float>::max(), value);
+  const bool degrees = field.form == VariantValueForm::kDegrees;
+  std::vector<double> centres = {degrees ? double(value) / kRadiansPerDegree : double(value)};
+  float low = 0.0f, high = 0.0f;
+  if (field.id == kRadiusParameterId && radius_preimage(value, &low, &high))
+    centres = {double(value), double(low), double(high), (double(low) + double(high)) / 2};
+  // Fewer digits of a far end of the size grid's interval can still make
+  // a longer text (the top cell reaches the largest float): there the
+  // shortest text of all wins.
+  // A plain float needs at least the digits of its shortest form as a
+  // float; each text is still checked the reader's way, through a double.
+  int first_digits = 1;
+  if (!degrees && centres.size() == 1) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view text(buffer, size_t(result.ptr - buffer));
+    first_digits = int(std::count_if(text.begin(), text.begin() + int(text.find('e')),
+                                     [](char c) { return c >= '0' && c <= '9'; }));
+  }
+  std::string shortest;
+  for (int digits = first_digits; digits <= 17; ++digits) {
+    for (const double centre : centres) {
+      std::string text = fixed_decimal_text(centre, digits);
+      if (!shortest.empty() && text.size() >= shortest.size()) continue;
+      float back = 0.0f;
+      if (read_float_field(field, text, &back) == 0 && same_float(back, value))
+        shortest = std::move(text);
+    }
+    if (!shortest.empty() && centres.size() == 1) break;
+  }
+  if (!shortest.empty()) return shortest;
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::string text = fixed_decimal_text(double(value), digits);
+    float back = 0.0f;
+    if (parse_float_text(text, &back) == 0 && same_float(back, value)) return text;
+  }
+  return fixed_decimal_text(double(value), 17);
+}
+
+// Reads one attribute's value into its field of `v`, appending the codes
+// of its faults to `errors`.
+void read_value(brush_variant* v, const VariantField& field, std::string_view text,
+                std::vector<int16_t>* errors) {
+  const auto raise = [errors](int16_t code) { errors->push_back(code); };
   switch (field.form) {
     case VariantValueForm::kFloat:
     case VariantValueForm::kDegrees: {
       float value = 0.0f;
-      if (const int16_t error = parse_float_text(text, &value)) {
-        raise(state, error);
+      if (const int16_t error = read_float_field(field, text, &value)) {
+        raise(error);
         return;
       }
-      if (field.form == VariantValueForm::kDegrees) value *= 0.017453292f;
-      if (field.id == 10) value = requantised_radius(value);
       set_variant_field_number(v, field, value);
       return;
     }
@@ -335,7 +522,7 @@ void read_value(VariantReadState* state, const VariantField& field, std::string_
     case VariantValueForm::kVersion: {
       int32_t value = 0;
       if (const int16_t error = parse_integer_text(text, &value)) {
-        raise(state, error);
+        raise(error);
         return;
       }
       set_variant_field_number(v, field, value);
@@ -345,12 +532,12 @@ void read_value(VariantReadState* state, const VariantField& field, std::string_
       if (text == "True" || text == "False")
         set_variant_field_number(v, field, text == "True" ? 1 : 0);
       else
-        raise(state, kVariantBadBoolean);
+        raise(kVariantBadBoolean);
       return;
     case VariantValueForm::kColour: {
       uint32_t rgb = 0;
       if (const int16_t error = parse_colour_text(text, &rgb))
-        raise(state, error);
+        raise(error);
       else
         set_variant_field_number(v, field, rgb);
       return;
@@ -359,21 +546,20 @@ void read_value(VariantReadState* state, const VariantField& field, std::string_
       store_text_field(v, field, text);
       return;
     case VariantValueForm::kFourCC: {
+      // A faulty code keeps what it can, as the writer would write it back:
+      // a character outside 32..126, or one missing, as a space.
       uint32_t code = 0;
-      for (size_t i = 0; i < std::min<size_t>(text.size(), 4); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c > 126) {
-          raise(state, kVariantBadFourCharCode);
-          return;
-        }
-        code = code << 8 | c;
+      bool printable = true;
+      for (size_t i = 0; i < 4; ++i) {
+        const auto c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+        printable = printable && c >= 32 && c <= 126;
+        code = code << 8 | (c < 32 || c > 126 ? ' ' : c);
       }
-      if (text.size() < 4)
-        raise(state, kVariantBadFourCharCode);
+      if (!printable || text.size() < 4)
+        raise(kVariantBadFourCharCode);
       else if (text.size() > 4)
-        raise(state, kVariantFourCharCodeTooLong);
-      else
-        set_variant_field_number(v, field, code);
+        raise(kVariantFourCharCodeTooLong);
+      set_variant_field_number(v, field, code);
       return;
     }
     case VariantValueForm::kPrivateData: {
@@ -385,13 +571,13 @@ void read_value(VariantReadState* state, const VariantField& field, std::string_
         if (c >= '0' && c <= '9') nibble = c - '0';
         if (c >= 'A' && c <= 'F') nibble = c - 'A' + 10;
         if (nibble < 0) {
-          raise(state, kVariantBadPrivateData);
+          raise(kVariantBadPrivateData);
           return;
         }
         data[i / 2] = static_cast<unsigned char>(data[i / 2] << 4 | nibble);
       }
       if (text.size() > bytes * 2) {
-        raise(state, kVariantPrivateDataTooLong);
+        raise(kVariantPrivateDataTooLong);
         return;
       }
       std::memcpy(reinterpret_cast<unsigned char*>(v) + field.offset, data, bytes);
@@ -399,16 +585,19 @@ void read_value(VariantReadState* state, const VariantField& field, std::string_
     }
     case VariantValueForm::kCoded: {
       int32_t code = 0;
-      if (const int16_t error = parse_variant_code(field.names, text, &code))
-        raise(state, error);
-      else
-        set_variant_field_number(v, field, code);
+      // A name the reader does not know leaves the code the table falls
+      // back on, which the writer can write and the reader read again.
+      if (const int16_t error = parse_variant_code(field.names, text, &code)) {
+        raise(error);
+        code = variant_code_default(field.names);
+      }
+      set_variant_field_number(v, field, code);
       return;
     }
     case VariantValueForm::kFlags: {
       const VariantFlagsRead read = parse_variant_flags(field.names, text);
       set_variant_field_number(v, field, read.word);
-      for (const int16_t error : read.errors) raise(state, error);
+      errors->insert(errors->end(), read.errors.begin(), read.errors.end());
       return;
     }
   }
@@ -459,7 +648,9 @@ void read_section_attributes(VariantReadState* state, const char** attributes) {
       raise(state, int16_t(kVariantUnknownAttribute + std::min<int16_t>(state->section, 10)));
       continue;
     }
-    read_value(state, *field, value);
+    std::vector<int16_t> errors;
+    read_value(state->record, *field, value, &errors);
+    for (const int16_t error : errors) raise(state, error);
     mark_present(state, field->id);
   }
 }
@@ -557,6 +748,58 @@ void FormatVariantXml(brush_variant* v, std::string* out, bool omit_declaration)
     *out += "\t</" + element + ">\n";
   }
   *out += "</brushwerk-brush-definition>\n";
+}
+
+void conform_variant_to_definition(brush_variant* v, std::vector<std::string>* replaced) {
+  clear_stale_plugin_identity(v);
+  for (const VariantField* field : variant_fields_in_writer_order()) {
+    const auto replace = [&] {
+      set_variant_field_number(v, *field,
+                               field->form == VariantValueForm::kCoded
+                                   ? double(variant_code_default(field->names))
+                                   : field->default_value);
+      if (replaced != nullptr) replaced->emplace_back(field->attribute);
+    };
+    switch (field->form) {
+      case VariantValueForm::kVersion:
+        continue;  // written as the current version whatever the record holds
+      case VariantValueForm::kFloat:
+      case VariantValueForm::kDegrees:
+        if (!std::isfinite(get_variant_field_number(*v, *field))) {
+          replace();
+          continue;
+        }
+        break;
+      case VariantValueForm::kCoded: {
+        int32_t ignored = 0;
+        const auto code = static_cast<int64_t>(get_variant_field_number(*v, *field));
+        if (parse_variant_code(field->names, format_variant_value(field->names, code), &ignored) !=
+            kVariantNameOk) {
+          replace();
+          continue;
+        }
+        break;
+      }
+      case VariantValueForm::kText:
+        store_text_field(v, *field, text_as_read_back(text_field(*v, *field)));
+        continue;
+      case VariantValueForm::kFourCC: {
+        // Written character by character, a byte outside 32..126 as a space.
+        auto code = static_cast<uint32_t>(get_variant_field_number(*v, *field));
+        for (int shift = 0; shift < 32; shift += 8) {
+          const uint32_t c = code >> shift & 0xFF;
+          if (c < 32 || c > 126) code = (code & ~(0xFFu << shift)) | (uint32_t(' ') << shift);
+        }
+        set_variant_field_number(v, *field, code);
+        continue;
+      }
+      default:
+        break;
+    }
+    std::vector<int16_t> errors;
+    read_value(v, *field, format_value(*v, *field), &errors);
+    if (!errors.empty()) replace();
+  }
 }
 
 bool CreateVariantParser(brush_variant* record, VariantReadState* state, const std::string& name,

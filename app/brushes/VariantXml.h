@@ -72,6 +72,18 @@ struct VariantReadState {
 // false.
 void FormatVariantXml(brush_variant* v, std::string* out, bool omit_declaration);
 
+// Makes `v` the record its own definition file reads back as, so that it
+// is written again byte for byte: each written field takes the value its
+// text reads as (a radius on the size grid, a colour without its top byte,
+// a flag word without unnamed bits, a name in ISO-8859-1). A value the
+// file cannot hold at all (a float that is not finite, a method, stroke
+// type, profile or other code whose text the reader refuses) takes its
+// default, for a code the one the reader falls back on
+// (variant_code_default), and its attribute is added to `replaced` (when
+// given). The version is left alone: the writer always writes the current
+// one.
+void conform_variant_to_definition(brush_variant* v, std::vector<std::string>* replaced);
+
 // Prepares `state` for a read into `record`: with no parser given, creates
 // one (reading ISO-8859-1) with this file's element handlers; with one,
 // only makes `state` its user data. False when no parser could be created.

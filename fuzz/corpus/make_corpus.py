@@ -236,3 +236,29 @@ def session_file(entry_length=0, preview=False):
 
 seed("session_file", "new.dat", session_file())
 seed("session_file", "entry_and_preview.dat", session_file(entry_length=70000, preview=True))
+
+
+# --- Brush records of the older library format (452 bytes, big-endian) -------
+
+def legacy_record(version, fields=(), name=b""):
+    """fields: (struct format, offset, value) after the version."""
+    r = bytearray(452)
+    struct.pack_into(">h", r, 114, version)
+    for fmt, offset, value in fields:
+        struct.pack_into(fmt, r, offset, value)
+    return bytes(r) + name
+
+
+seed("legacy_variant", "zeros.bin", legacy_record(0))
+seed("legacy_variant", "fixed_grain_pen.bin",
+     legacy_record(0, [(">h", 116, 3), (">h", 118, 1), (">i", 6, 0x28000), (">i", 120, 0xC000)],
+                   b"Old Pen"))
+seed("legacy_variant", "nan_wet_fringe.bin",
+     legacy_record(6, [(">h", 116, 2), (">h", 54, 3), (">I", 190, 0x7FC00000)]))
+seed("legacy_variant", "colour_variability_ff.bin",
+     legacy_record(6, [(">h", 116, 2), (">h", 54, 3), (">B", 174, 0xFF)]))
+seed("legacy_variant", "large_radius.bin",
+     legacy_record(6, [(">h", 116, 2), (">h", 54, 3), (">f", 6, 2000.03)]))
+seed("legacy_variant", "stroke_type_7.bin",
+     legacy_record(6, [(">h", 116, 2), (">h", 54, 3), (">H", 224, 7)]))
+seed("legacy_variant", "method_past_plugins.bin", legacy_record(6, [(">h", 116, 300)]))

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushPluginRegistry.h"
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFields.h"
+#include "app/brushes/VariantXml.h"
+#include "app/services/Status.h"
 #include "platform/endian.h"
 
 namespace {
@@ -211,6 +215,89 @@ TEST(ConvertLegacyVariant, FloatRecordsAndEdgeCases) {
   EXPECT_FALSE(ConvertLegacyVariant(
       &untouched, std::span(l.bytes).first(kLegacyVariantRecordSize - 1), "Short"));
   EXPECT_EQ(untouched.variant_name[0], 0);
+}
+
+// A converted record holds only what its definition file holds: it is
+// written as a text the reader takes without a fault and that is written
+// again byte for byte, and every value the file had no place for is named.
+TEST(ConvertLegacyVariant, ConvertedDefinitionsReadBackAsWritten) {
+  struct Case {
+    const char* what;
+    void (*fill)(Legacy*);
+    std::string replaced;  // the status's detail; empty: nothing replaced
+  };
+  const Case cases[] = {
+      {"a record of zeros", [](Legacy*) {}, "pen-type, profile"},
+      {"a method past the plug-ins",
+       [](Legacy* l) {
+         l->i16(114, 6);
+         l->i16(116, 300);
+         l->i16(54, 1);
+       },
+       "pen-type"},
+      {"a stroke type between the named ones and the plug-ins",
+       [](Legacy* l) {
+         l->i16(114, 6);
+         l->i16(116, 2);
+         l->i16(54, 3);
+         l->i16(224, 7);
+       },
+       "stroke-type"},
+      {"a wet fringe that is not a number",
+       [](Legacy* l) {
+         l->i16(114, 6);
+         l->i16(116, 2);
+         l->i16(54, 3);
+         l->f32(190, std::numeric_limits<float>::quiet_NaN());
+         l->f32(70, -std::numeric_limits<float>::infinity());  // damping
+       },
+       "wet-fringe, damping"},
+      {"a colour variability of 255 and a large radius",
+       [](Legacy* l) {
+         l->i16(114, 6);
+         l->i16(116, 2);
+         l->i16(54, 3);
+         l->bytes[174] = 0xFF;
+         l->f32(6, 2000.03f);
+         l->f32(82, 0.3333333f);  // factor
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Legacy l;
+    c.fill(&l);
+    brush_variant v;
+    Status replaced = Status::alert(1);
+    ASSERT_TRUE(ConvertLegacyVariant(&v, l.bytes, "Converted", &replaced));
+    EXPECT_EQ(replaced.ok(), c.replaced.empty());
+    EXPECT_EQ(replaced.detail, c.replaced);
+    if (!c.replaced.empty()) {
+      EXPECT_EQ(replaced.key, "Error Messages|Brush Values Replaced");
+    }
+
+    brush_variant copy = v;
+    std::string text;
+    FormatVariantXml(&copy, &text, false);
+    brush_variant back;
+    std::vector<int16_t> errors;
+    ASSERT_TRUE(ParseVariantXml(&back, std::string_view(text), "Converted", &errors));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(CompareVariants(back, copy));
+    EXPECT_EQ(back.radius, copy.radius);
+    std::string again;
+    FormatVariantXml(&back, &again, false);
+    EXPECT_EQ(again, text);
+  }
+
+  Legacy l;
+  l.i16(114, 6);
+  l.bytes[174] = 0xFF;
+  brush_variant v;
+  ASSERT_TRUE(ConvertLegacyVariant(&v, l.bytes, "Unsigned"));
+  EXPECT_EQ(v.color_variability_type, 255);
+  EXPECT_EQ(v.pen_type, kPenOpacity);
+  EXPECT_EQ(v.profile, 8);
 }
 
 TEST(ConvertLegacyVariant, PluginBrushesTakeTheirPluginsMethod) {

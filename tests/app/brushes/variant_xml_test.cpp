@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "BrushEngine/models/BrushModelRegistry.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/VariantFields.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "support/test_env.h"
@@ -159,6 +161,136 @@ TEST(VariantXml, FloatValuesDropSurplusZeros) {
   EXPECT_EQ(format_float_value(0.25, "%5.3f"), "0.25");
   EXPECT_EQ(format_float_value(-0.5, "%6.1f"), "-0.5");
   EXPECT_EQ(format_float_value(100.0, "%7.2f"), "100.0");
+}
+
+// The text between the quotes of an attribute of a written definition.
+std::string attribute_text(const std::string& text, const std::string& attribute) {
+  const std::string key = "\t\t" + attribute + "=\"";
+  const size_t start = text.find(key);
+  if (start == std::string::npos) return "(absent)";
+  const size_t from = start + key.size();
+  return text.substr(from, text.find('"', from) - from);
+}
+
+float float_field(const brush_variant& v, const char* attribute) {
+  for (const VariantField& field : variant_fields())
+    if (std::string_view(field.attribute) == attribute)
+      return float(get_variant_field_number(v, field));
+  ADD_FAILURE() << attribute;
+  return 0.0f;
+}
+
+bool same_bits(float a, float b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Each value reads as the float nearest to its text and is written back as
+// the shortest text that reads as that float again, so a definition saved
+// over and over never drifts.
+TEST(VariantXml, FloatsReadCorrectlyRoundedAndWriteBackUnchanged) {
+  struct Case {
+    const char* attribute;
+    const char* text;
+    float expected;                  // the float nearest the text (for an angle, in radians)
+    const char* shortest = nullptr;  // the text written back, when shorter
+  };
+  const Case cases[] = {
+      {"wet-fringe", "19789.303", 19789.303f},
+      {"bristle-scale", "4608.376", 4608.376f},
+      {"oil-load", "44440.352", 44440.352f, "44440.35"},
+      {"opacity", "0.0001234", 0.0001234f},  // finer than three decimals
+      {"spread", "0.68", 0.68f},             // finer than one decimal
+      {"flow", "340282350000000000000000000000000000000.0", 3.4028235e38f},
+      {"jitter", "0.000000000000000000000000000000000000000000001", 1e-45f},
+      {"base-angle", "33.3333", float(33.3333 * 0.017453292)},
+      {"diffuse-direction", "-12.345", float(-12.345 * 0.017453292)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attribute) + "=" + c.text);
+    const ReadResult first = read(with_attribute(c.attribute, c.text));
+    ASSERT_TRUE(first.ok);
+    EXPECT_TRUE(first.errors.empty());
+    EXPECT_TRUE(same_bits(float_field(first.v, c.attribute), c.expected));
+    const std::string text = written(first.v);
+    EXPECT_EQ(attribute_text(text, c.attribute), c.shortest ? c.shortest : c.text);
+    const ReadResult again = read(text);
+    EXPECT_TRUE(same_bits(float_field(again.v, c.attribute), c.expected));
+    EXPECT_EQ(written(again.v), text);
+  }
+
+  // A radius snaps to the size grid once; its written text then reads back
+  // as the same grid value.
+  for (const char* radius : {"2000.03", "0.335012", "12.0", "330.7", "40000.0"}) {
+    SCOPED_TRACE(radius);
+    const ReadResult first = read(with_attribute("radius", radius));
+    const std::string text = written(first.v);
+    const ReadResult again = read(text);
+    EXPECT_TRUE(same_bits(again.v.radius, first.v.radius)) << attribute_text(text, "radius");
+    EXPECT_LE(attribute_text(text, "radius").size(), 10u) << attribute_text(text, "radius");
+    EXPECT_EQ(written(again.v), text);
+  }
+
+  // Values no text can hold are written as ones the reader takes.
+  brush_variant odd = fixture_variant();
+  odd.opacity = std::numeric_limits<float>::quiet_NaN();
+  odd.grain = -std::numeric_limits<float>::infinity();
+  const ReadResult back = read(written(odd));
+  EXPECT_TRUE(back.errors.empty());
+  EXPECT_EQ(back.v.opacity, 0.0f);
+  EXPECT_EQ(back.v.grain, -std::numeric_limits<float>::max());
+}
+
+// A definition the reader had to correct, and a record that was never read
+// (a new one, or one the program filled), are written as texts the reader
+// takes without a fault, and written again byte for byte.
+TEST(VariantXml, WhatIsWrittenReadsBackWithoutFaults) {
+  struct Case {
+    const char* attribute;
+    const char* value;
+    int16_t error;
+  };
+  const Case corrected[] = {
+      {"pen-type", "Bogus", 26},
+      {"pen-type", "Plugin-x", 24},
+      {"pen-type", "Plugin-101", 25},
+      {"stroke-type", "Plugin-101", 22},
+      {"profile", "Bogus", 32},
+      {"oil-profile", "", 32},
+      {"clone-type", "Bogus", 38},
+      {"res-type", "a\x7F", 43},
+      {"color-variability-type", "(0,0,-1)", 49},
+  };
+  for (const Case& c : corrected) {
+    SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
+    const ReadResult first = read(with_attribute(c.attribute, c.value));
+    EXPECT_EQ(first.errors, std::vector<int16_t>{c.error});
+    const std::string text = written(first.v);
+    const ReadResult again = read(text);
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.errors.empty()) << attribute_text(text, c.attribute);
+    EXPECT_EQ(written(again.v), text);
+  }
+  EXPECT_EQ(read(with_attribute("pen-type", "Bogus")).v.pen_type, kPenOpacity);
+  EXPECT_EQ(read(with_attribute("profile", "Bogus")).v.profile, 8);
+
+  brush_variant filled = fixture_variant();
+  filled.pen_type = 50;
+  filled.stroke_type = 5;
+  filled.profile = 99;
+  filled.brush_source = 9;
+  filled.z_drawing_type = -2;
+  filled.color_variability_type = -1;
+  set_text(filled.variant_name, "Tab\tand\x7F");
+  for (const brush_variant& v : {brush_variant{}, filled}) {
+    const std::string text = written(v);
+    const ReadResult back = read(text);
+    EXPECT_TRUE(back.ok);
+    EXPECT_TRUE(back.errors.empty());
+    EXPECT_EQ(written(back.v), text);
+  }
+  const std::string text = written(brush_variant{});
+  EXPECT_EQ(attribute_text(text, "pen-type"), "Opacity");
+  EXPECT_EQ(attribute_text(text, "profile"), "SoftRound");
 }
 
 constexpr const char kLowerCaseData[] =
