@@ -2,10 +2,16 @@
 // 3000) and 1 megapixel, PNG with a layer (the alpha path) and without;
 // JPEG encoding at quality 0.65 and 1.0 and decoding through the codec
 // handles; and the collection of an 8 MB profile from its APP2 segments.
-// The 1-megapixel cases are the quick ones the test build runs.
+// Beside the readers and writers, the codec libraries alone on the same
+// files (BM_Libpng*, BM_Libjpeg*): the ratio of the two is the figure to
+// watch. The 1-megapixel cases are the quick ones the test build runs.
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+
+#include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -93,6 +99,63 @@ void BM_PngRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PngRead)
+    ->ArgNames({"mp", "layer"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The codec's own figure for BM_PngRead: the same file decoded by the
+// library alone, with the reader's transformations, into a buffer kept from
+// one open to the next.
+void BM_LibpngRead(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  const std::string path = Folder() + "/bench_libpng.png";
+  canvas* c = MakeDocument(w, h, state.range(1) != 0, path);
+  if (c == nullptr || write_png_file(c, true, false) != 0) {
+    state.SkipWithError("no file");
+    return;
+  }
+  release_picture(c);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y) rows[size_t(y)] = pixels.data() + size_t(y) * size_t(w) * 4;
+  struct Cursor {
+    const char* at;
+    const char* end;
+  };
+  for (auto _ : state) {
+    Cursor cur{file.data(), file.data() + file.size()};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      state.SkipWithError("decode failed");
+      return;
+    }
+    png_set_read_fn(png, &cur, [](png_structp p, png_bytep data, png_size_t n) {
+      auto* k = static_cast<Cursor*>(png_get_io_ptr(p));
+      if (size_t(k->end - k->at) < n) png_error(p, "short");
+      std::memcpy(data, k->at, n);
+      k->at += n;
+    });
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB)
+      png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_invert_alpha(png);
+    png_read_update_info(png, info);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_LibpngRead)
     ->ArgNames({"mp", "layer"})
     ->Args({1, 0})
     ->Args({1, 1})
