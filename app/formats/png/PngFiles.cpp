@@ -409,6 +409,7 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   if (whole_image) complete = read_png_rows(rs.png, rows.data());
   // Colour rows come out of the codec as the picture's words.
   const bool direct = !whole_image && colour && hd.row_bytes == size_t(w) * 4;
+  TileRowWriter writer(plane);
   for (int32_t y = 0; y < h; ++y) {
     const png_bytep r = whole_image ? rows[size_t(y)]
                         : direct    ? reinterpret_cast<png_bytep>(out.data())
@@ -419,9 +420,10 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
       std::memset(r, 0, hd.row_bytes);
     }
     if (!direct) convert_png_row(kind, r, w, out.data());
-    WritePictureRow(plane, y + dy, dx, w, out.data());
+    writer.Write(y + dy, dx, w, out.data());
     png_row_progress(rs.png, png_uint_32(y), 0);
   }
+  writer.Finish();
   if (!whole_image && complete) complete = read_png_end(rs.png);
   end_progress();
   s.progress_owner = nullptr;
