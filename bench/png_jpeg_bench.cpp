@@ -2,18 +2,30 @@
 // 3000) and 1 megapixel, PNG with a layer (the alpha path) and without;
 // JPEG encoding at quality 0.65 and 1.0 and decoding through the codec
 // handles; and the collection of an 8 MB profile from its APP2 segments.
-// The 1-megapixel cases are the quick ones the test build runs.
+// Beside the readers and writers, the codec libraries alone on the same
+// files (BM_Libpng*, BM_Libjpeg*): the ratio of the two is the figure to
+// watch. The 1-megapixel cases are the quick ones the test build runs.
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/jpeg/JpegCodec.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/png/PngFiles.h"
 #include "foundation/TVXiostream.h"
 #include "rip/PicDB.h"
@@ -100,6 +112,63 @@ BENCHMARK(BM_PngRead)
     ->Args({12, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The codec's own figure for BM_PngRead: the same file decoded by the
+// library alone, with the reader's transformations, into a buffer kept from
+// one open to the next.
+void BM_LibpngRead(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  const std::string path = Folder() + "/bench_libpng.png";
+  canvas* c = MakeDocument(w, h, state.range(1) != 0, path);
+  if (c == nullptr || write_png_file(c, true, false) != 0) {
+    state.SkipWithError("no file");
+    return;
+  }
+  release_picture(c);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
+  std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+  std::vector<png_bytep> rows(static_cast<size_t>(h));
+  for (int32_t y = 0; y < h; ++y) rows[size_t(y)] = pixels.data() + size_t(y) * size_t(w) * 4;
+  struct Cursor {
+    const char* at;
+    const char* end;
+  };
+  for (auto _ : state) {
+    Cursor cur{file.data(), file.data() + file.size()};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      state.SkipWithError("decode failed");
+      return;
+    }
+    png_set_read_fn(png, &cur, [](png_structp p, png_bytep data, png_size_t n) {
+      auto* k = static_cast<Cursor*>(png_get_io_ptr(p));
+      if (size_t(k->end - k->at) < n) png_error(p, "short");
+      std::memcpy(data, k->at, n);
+      k->at += n;
+    });
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB)
+      png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_invert_alpha(png);
+    png_read_update_info(png, info);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_LibpngRead)
+    ->ArgNames({"mp", "layer"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({12, 0})
+    ->Args({12, 1})
+    ->Unit(benchmark::kMillisecond);
+
 std::vector<uint8_t> EncodeJpeg(int32_t w, int32_t h, float quality,
                                 const std::vector<uint8_t>& profile) {
   std::vector<uint8_t> out;
@@ -143,6 +212,112 @@ void BM_JpegDecode(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_JpegDecode)->ArgNames({"mp"})->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// The document reader and writer at the default quality, through memory.
+void BM_JpegOpen(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  const std::vector<uint8_t> file = EncodeJpeg(w, h, 0.65f, {});
+  if (!StartRasterLibrary()) {
+    state.SkipWithError("no raster library");
+    return;
+  }
+  for (auto _ : state) {
+    JpegMemoryInput mem{file.data(), file.size()};
+    canvas* c = decode_jpeg_input(mem.input(), "bench.jpg", false, false, false);
+    if (c == nullptr) {
+      state.SkipWithError("decode failed");
+      return;
+    }
+    release_picture(c);
+  }
+}
+BENCHMARK(BM_JpegOpen)->ArgNames({"mp"})->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_JpegSave(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  canvas* c = MakeDocument(w, h, false, Folder() + "/bench.jpg");
+  if (c == nullptr) {
+    state.SkipWithError("no document");
+    return;
+  }
+  std::vector<char> buffer(size_t(w) * size_t(h) * 4);
+  for (auto _ : state) {
+    TVXstrstream s(buffer.data(), int32_t(buffer.size()), TVXiostream::kWrite);
+    benchmark::DoNotOptimize(encode_jpeg_to_stream(s, c, 0.65f, 0.0f));
+  }
+  release_picture(c);
+}
+BENCHMARK(BM_JpegSave)->ArgNames({"mp"})->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+// The codec's own figures for BM_JpegOpen and BM_JpegSave: the library alone
+// at the same settings, from and into buffers kept from one run to the next.
+void BM_LibjpegDecode(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  const std::vector<uint8_t> file = EncodeJpeg(w, h, 0.65f, {});
+  std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+  for (auto _ : state) {
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr err{};
+    d.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&d);
+    while (d.output_scanline < d.output_height) {
+      JSAMPROW row = pixels.data() + size_t(d.output_scanline) * size_t(w) * 4;
+      jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_LibjpegDecode)->ArgNames({"mp"})->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_LibjpegEncode(benchmark::State& state) {
+  int32_t w, h;
+  Size(state, &w, &h);
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | uint32_t((x * 7 + y) & 255) << 16 |
+                                                  uint32_t((y * 3) & 255) << 8 |
+                                                  uint32_t((x ^ y) & 255);
+  for (auto _ : state) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long out_size = 0;
+    jpeg_mem_dest(&c, &out, &out_size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 65, TRUE);
+    c.dct_method = JDCT_ISLOW;
+    c.density_unit = 1;
+    c.X_density = c.Y_density = 72;
+    c.optimize_coding = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+      JSAMPROW row =
+          reinterpret_cast<JSAMPROW>(pixels.data() + size_t(c.next_scanline) * size_t(w));
+      jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    benchmark::DoNotOptimize(out_size);
+    std::free(out);
+  }
+}
+BENCHMARK(BM_LibjpegEncode)->ArgNames({"mp"})->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
 
 void BM_JpegProfileCollection(benchmark::State& state) {
   std::vector<uint8_t> profile(size_t(state.range(0)) << 20);

@@ -150,22 +150,52 @@ void ReadForSample(const RasterBitmap& v, int32_t bx, int32_t by, int32_t x, int
   }
 }
 
+// Where the two sample points of a step lie from the pixel and their
+// bilinear weights: the same for every pixel of a pass.
+struct MotionTaps {
+  int64_t fwd_x, fwd_y, bwd_x, bwd_y;  // base pixels' offsets
+  int64_t wx, wy;
+};
+
+MotionTaps MotionTapsOf(int32_t dx, int32_t dy) {
+  const int64_t adx = std::llabs(int64_t{dx});
+  const int64_t ady = std::llabs(int64_t{dy});
+  const int64_t ix = std::min<int64_t>(adx >> 16, 0x40000000);
+  const int64_t iy = std::min<int64_t>(ady >> 16, 0x40000000);
+  const int64_t fx = adx & 0xFFFF, fy = ady & 0xFFFF;
+  MotionTaps t;
+  t.fwd_x = dx >= 0 ? ix : -ix - 1;
+  t.bwd_x = dx >= 0 ? -ix - 1 : ix;
+  t.fwd_y = dy >= 0 ? iy : -iy - 1;
+  t.bwd_y = dy >= 0 ? -iy - 1 : iy;
+  t.wx = dx >= 0 ? fx : 65536 - fx;
+  t.wy = dy >= 0 ? fy : 65536 - fy;
+  return t;
+}
+
+// The crosswise-paired bilinear sum per channel of decoded samples f and b
+// ([column offset][row offset][channel]).
+template <class P>
+void MotionBlend(const int32_t f[2][2][4], const int32_t b[2][2][4], int64_t wx, int64_t wy,
+                 int64_t sum[4]) {
+  for (int k = 0; k < Kind<P>::kChannels; ++k) {
+    const int64_t a0 = f[0][0][k] + b[1][1][k], a1 = f[0][1][k] + b[1][0][k];
+    const int64_t c0 = f[1][0][k] + b[0][1][k], c1 = f[1][1][k] + b[0][0][k];
+    const int64_t left = a0 + (((a1 - a0) * wy) >> 16);
+    const int64_t right = c0 + (((c1 - c0) * wy) >> 16);
+    sum[k] = left + (((right - left) * wx) >> 16);
+  }
+}
+
 // Per channel: the crosswise-paired bilinear sum of the two sample points.
 template <class P>
 void MotionSum(const RasterBitmap& v, int32_t x, int32_t y, int32_t dx, int32_t dy,
                int64_t sum[4]) {
-  const int64_t adx = std::llabs(int64_t{dx});
-  const int64_t ady = std::llabs(int64_t{dy});
-  const auto ix = static_cast<int32_t>(std::min<int64_t>(adx >> 16, 0x40000000));
-  const auto iy = static_cast<int32_t>(std::min<int64_t>(ady >> 16, 0x40000000));
-  const auto fx = static_cast<int32_t>(adx & 0xFFFF);
-  const auto fy = static_cast<int32_t>(ady & 0xFFFF);
-  const int32_t near_x = x + ix, far_x = x - ix - 1;
-  const int32_t near_y = y + iy, far_y = y - iy - 1;
-  const int32_t fwd_x = dx >= 0 ? near_x : far_x, bwd_x = dx >= 0 ? far_x : near_x;
-  const int32_t fwd_y = dy >= 0 ? near_y : far_y, bwd_y = dy >= 0 ? far_y : near_y;
-  const int64_t wx = dx >= 0 ? fx : 65536 - fx;
-  const int64_t wy = dy >= 0 ? fy : 65536 - fy;
+  const MotionTaps t = MotionTapsOf(dx, dy);
+  // The offsets are at most 2^30 + 1 either way: the sums stay in 32 bits.
+  const auto fwd_x = static_cast<int32_t>(x + t.fwd_x), bwd_x = static_cast<int32_t>(x + t.bwd_x);
+  const auto fwd_y = static_cast<int32_t>(y + t.fwd_y), bwd_y = static_cast<int32_t>(y + t.bwd_y);
+  const int64_t wx = t.wx, wy = t.wy;
   int32_t f[2][2][4], b[2][2][4];  // [column offset][row offset][channel]
   auto whole = [&v](int32_t bx, int32_t by) {
     return bx >= 0 && by >= 0 && bx + 1 < v.width && by + 1 < v.height;
@@ -187,13 +217,7 @@ void MotionSum(const RasterBitmap& v, int32_t x, int32_t y, int32_t dx, int32_t 
       }
     }
   }
-  for (int k = 0; k < Kind<P>::kChannels; ++k) {
-    const int64_t a0 = f[0][0][k] + b[1][1][k], a1 = f[0][1][k] + b[1][0][k];
-    const int64_t c0 = f[1][0][k] + b[0][1][k], c1 = f[1][1][k] + b[0][0][k];
-    const int64_t left = a0 + (((a1 - a0) * wy) >> 16);
-    const int64_t right = c0 + (((c1 - c0) * wy) >> 16);
-    sum[k] = left + (((right - left) * wx) >> 16);
-  }
+  MotionBlend<P>(f, b, wx, wy, sum);
 }
 
 // The step along the angle as a 16.16 vector.
@@ -212,12 +236,35 @@ void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, i
   if (!SameSize<P>(source, *dest)) return;
   int32_t dx, dy;
   StepVector(step, angle, &dx, &dy);
+  const MotionTaps t = MotionTapsOf(dx, dy);
+  const int64_t w = source.width, h = source.height;
+  // The columns whose two 2 x 2 windows lie wholly inside a row: [x0, x1).
+  const int64_t x0 = std::max<int64_t>({0, -t.fwd_x, -t.bwd_x});
+  const int64_t x1 = std::min<int64_t>({w, w - 1 - t.fwd_x, w - 1 - t.bwd_x});
   for (int32_t y = 0; y < source.height; ++y) {
     const P* in = pixel_view_row<P>(source, y);
     P* out = pixel_view_row<P>(*dest, y);
+    const int64_t fy = y + t.fwd_y, by = y + t.bwd_y;
+    const bool rows_inside = fy >= 0 && by >= 0 && fy + 1 < h && by + 1 < h;
+    const P* f0 = rows_inside ? pixel_view_row<P>(source, int32_t(fy)) : nullptr;
+    const P* f1 = rows_inside ? pixel_view_row<P>(source, int32_t(fy + 1)) : nullptr;
+    const P* b0 = rows_inside ? pixel_view_row<P>(source, int32_t(by)) : nullptr;
+    const P* b1 = rows_inside ? pixel_view_row<P>(source, int32_t(by + 1)) : nullptr;
     for (int32_t x = 0; x < source.width; ++x) {
       int64_t sum[4];
-      MotionSum<P>(source, x, y, dx, dy, sum);
+      if (rows_inside && x >= x0 && x < x1) {
+        const int64_t fx = x + t.fwd_x, bx = x + t.bwd_x;
+        int32_t f[2][2][4], b[2][2][4];
+        for (int i = 0; i < 2; ++i) {
+          Kind<P>::Decode(f0[fx + i], f[i][0]);
+          Kind<P>::Decode(f1[fx + i], f[i][1]);
+          Kind<P>::Decode(b0[bx + i], b[i][0]);
+          Kind<P>::Decode(b1[bx + i], b[i][1]);
+        }
+        MotionBlend<P>(f, b, t.wx, t.wy, sum);
+      } else {
+        MotionSum<P>(source, x, y, dx, dy, sum);
+      }
       int32_t c[4];
       Kind<P>::Decode(in[x], c);
       for (int k = 0; k < Kind<P>::kChannels; ++k) {

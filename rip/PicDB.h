@@ -260,6 +260,35 @@ uint32_t GetPictureByte(TilePicture* p, int16_t y, int16_t x, bool* ok = nullptr
 bool ReadPictureRect(TilePicture* p, const TileRect& rect, uint32_t* buf);
 bool WritePictureRect(TilePicture* p, const TileRect& rect, const uint32_t* buf);
 
+// Rows written one after another down a picture, as a reader decoding a file
+// makes them. A row write on its own (WritePictureRow) pins and unpins every
+// tile it crosses; the writer keeps the tiles of the tile row at hand pinned
+// (and marked modified) until a row of another tile row comes, so a band of
+// 240 rows pins each of its tiles once. Answers as WritePictureRow does. A
+// tile that cannot be had while the band holds its others (a small budget)
+// is tried again after the band's pins are given up. One writer per picture
+// at a time; the pins go with Finish or the writer.
+class TileRowWriter {
+ public:
+  explicit TileRowWriter(TilePicture* p) : p_(p) {}
+  ~TileRowWriter() { Finish(); }
+  TileRowWriter(const TileRowWriter&) = delete;
+  TileRowWriter& operator=(const TileRowWriter&) = delete;
+
+  // Row y from x: each word stored is (buf[i] & keep) | set.
+  bool Write(int32_t y, int32_t x, int32_t count, const uint32_t* buf, uint32_t keep = ~0u,
+             uint32_t set = 0u);
+  // Unpins the band.
+  void Finish();
+
+ private:
+  Tile* BandTile(int32_t c);
+  TilePicture* p_;
+  int32_t band_ = -1;
+  Tile** tiles_ = nullptr;  // one per cell of the band's row, null until pinned
+  int32_t across_ = 0;
+};
+
 // Spans of a row pointing straight into locked tiles (see GetPictureRowSpans).
 class TileLockList {
  public:

@@ -415,6 +415,66 @@ bool WritePictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, const 
   return PutPictureRow(p, Narrow(y), Narrow(x), Narrow(count), buf);
 }
 
+void TileRowWriter::Finish() {
+  for (int32_t c = 0; c < across_; ++c)
+    if (tiles_[c] != nullptr) UnlockTile(tiles_[c]);
+  delete[] tiles_;
+  tiles_ = nullptr;
+  across_ = 0;
+  band_ = -1;
+}
+
+Tile* TileRowWriter::BandTile(int32_t c) {
+  if (Tile* t = tiles_[c]) return t;
+  Tile* t = load_tile(p_, int16_t(c), int16_t(band_), true, false);
+  if (!t) {
+    // The band's own pins may hold every tile the budget allows.
+    for (int32_t k = 0; k < across_; ++k)
+      if (tiles_[k] != nullptr) {
+        UnlockTile(tiles_[k]);
+        tiles_[k] = nullptr;
+      }
+    t = load_tile(p_, int16_t(c), int16_t(band_), true, false);
+  }
+  tiles_[c] = t;
+  return t;
+}
+
+bool TileRowWriter::Write(int32_t y, int32_t x, int32_t count, const uint32_t* buf, uint32_t keep,
+                          uint32_t set) {
+  TilePicture* p = p_;
+  if (!p || !buf || !p->valid || count < 0) return false;
+  if (count == 0) return true;
+  if (y < 0 || x < 0 || y >= p->tiles_down * kTileSize ||
+      int64_t{x} + count > int64_t{p->tiles_across} * kTileSize)
+    return false;
+  if (y / kTileSize != band_) {
+    Finish();
+    tiles_ = new (std::nothrow) Tile*[size_t(p->tiles_across)]();
+    if (!tiles_) return false;
+    across_ = p->tiles_across;
+    band_ = y / kTileSize;
+  }
+  const int row = (y % kTileSize) * kTileSize;
+  bool ok = true;
+  ForEachCellPart(x, count, kTileSize, [&](int k, int s, int pos, int n) {
+    Tile* t = BandTile(k);
+    if (!t) {
+      ok = false;
+      return true;
+    }
+    uint32_t* d = t->pixels + row + s;
+    const uint32_t* from = buf + pos;
+    if (keep == ~0u && set == 0u) {
+      std::memcpy(d, from, size_t(n) * 4);
+    } else {
+      for (int i = 0; i < n; ++i) d[i] = (from[i] & keep) | set;
+    }
+    return true;
+  });
+  return ok;
+}
+
 namespace {
 bool PutRowMasked(TilePicture* p, int16_t y, int16_t x, int16_t count, const uint32_t* buf,
                   uint32_t keep) {

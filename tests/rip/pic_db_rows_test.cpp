@@ -334,3 +334,40 @@ TEST_F(TileStoreTest, ParallelFaultInOfSharedTilesMatchesOneThread) {
   EXPECT_LE(m_->tile_count.load(), 8u);
   EXPECT_EQ(GetTileIOError(m_), 0);
 }
+
+// The band writer stores what row writes store, with its mask, across tile
+// borders and rows out of order, and under a budget smaller than a band.
+TEST_F(TileStoreTest, RowWriterStoresWhatRowWritesStore) {
+  auto value = [](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u); };
+  for (uint32_t budget : {0u, 8u}) {
+    if (budget != 0) SetBudget(budget);
+    // 11 cells across: wider than the small budget.
+    PicturePtr want(NewPlane(2500, 500, 0x11));
+    PicturePtr got(NewPlane(2500, 500, 0x11));
+    std::vector<uint32_t> line(2500);
+    const uint32_t keep = 0x00FFFFFFu, set = 0x5A000000u;
+    TileRowWriter writer(got);
+    for (int y : {0, 1, 239, 240, 3, 480, 499}) {
+      for (int x = 0; x < 2500; ++x) line[size_t(x)] = value(x, y);
+      for (auto [x, n] : {std::pair{0, 2500}, {230, 20}}) {
+        const bool masked = x != 0;
+        std::vector<uint32_t> stored(line.begin() + x, line.begin() + x + n);
+        if (masked)
+          for (uint32_t& v : stored) v = (v & keep) | set;
+        ASSERT_TRUE(WritePictureRow(want, y, x, n, stored.data()));
+        ASSERT_TRUE(masked ? writer.Write(y, x, n, line.data() + x, keep, set)
+                           : writer.Write(y, x, n, line.data() + x))
+            << budget << " " << y;
+      }
+    }
+    EXPECT_FALSE(writer.Write(720, 0, 1, line.data()));  // below the grid
+    EXPECT_FALSE(writer.Write(0, 2400, 300, line.data()));
+    writer.Finish();
+    std::vector<uint32_t> a(2500), b(2500);
+    for (int y = 0; y < 500; ++y) {
+      ASSERT_TRUE(ReadPictureRow(want, y, 0, 2500, a.data()));
+      ASSERT_TRUE(ReadPictureRow(got, y, 0, 2500, b.data()));
+      ASSERT_EQ(a, b) << budget << " " << y;
+    }
+  }
+}

@@ -250,7 +250,7 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
   std::vector<uint8_t> row;
   std::vector<uint32_t> pixels;
   try {
-    row.assign(h->row_bytes, 0);
+    if (is_grey || h->row_bytes != size_t(h->width) * 4) row.assign(h->row_bytes, 0);
     pixels.assign(h->width, 0u);
   } catch (const std::bad_alloc&) {
     return nullptr;
@@ -260,11 +260,16 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
                            : NewPicture(height, width, path != nullptr ? path : "", 0, false);
   if (c == nullptr) return nullptr;
   progress_begin(444, "Opening JPEG");
-  TilePicture* plane = colour_plane_of(c);
   const uint32_t top = jpeg_clear_top_byte() ? 0u : 0xFF000000u;
+  // Colour rows are decoded into the pixel row itself; the top byte is set
+  // as the row goes into the tiles.
+  const bool direct = !is_grey && h->row_bytes == size_t(width) * 4;
+  void* decoded = direct ? static_cast<void*>(pixels.data()) : row.data();
+  TileRowWriter writer(colour_plane_of(c));
   for (int32_t y = 0; y < height; ++y) {
     progress_update(y, height);
-    if (ReadJpegRow(h, row.data()) != 0) {
+    if (ReadJpegRow(h, decoded) != 0) {
+      writer.Finish();
       progress_end();
       if (!reuse_canvas) release_picture(c);
       jpeg_error_alert(h->failed, kJpegDecodingErrorKey, path);
@@ -272,12 +277,13 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
     }
     if (is_grey) {
       for (int32_t x = 0; x < width; ++x) pixels[size_t(x)] = uint32_t{row[size_t(x)]} * 0x010101u;
+      writer.Write(y, 0, width, pixels.data());
     } else {
-      std::memcpy(pixels.data(), row.data(), size_t(width) * 4);
-      for (uint32_t& v : pixels) v = (v & 0x00FFFFFFu) | top;
+      if (!direct) std::memcpy(pixels.data(), row.data(), size_t(width) * 4);
+      writer.Write(y, 0, width, pixels.data(), 0x00FFFFFFu, top);
     }
-    WritePictureRow(plane, y, 0, width, pixels.data());
   }
+  writer.Finish();
   progress_end();
   if (h->density_unit == 1 && h->x_density > 0)
     c->resolution = static_cast<float>(h->x_density);

@@ -134,6 +134,20 @@ bool read_png_rows(png_structp png, png_bytepp rows) {
   return true;
 }
 
+// One row of a file without interlacing into `row`; false on a codec error.
+// The codec fills the row only once it is whole, so a failed row is left as
+// it was.
+bool read_png_row(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+bool read_png_end(png_structp png) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_read_end(png, nullptr);
+  return true;
+}
+
 // Sample x of n bits (most significant first) scaled to 0..255.
 uint32_t sample_at(const uint8_t* row, uint32_t x, int bits) {
   uint32_t v;
@@ -340,18 +354,21 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   const bool to_layer = (colour && hd.has_alpha) || grey_key || grey_alpha;
   const auto w = static_cast<int32_t>(hd.width), h = static_cast<int32_t>(hd.height);
 
+  // Interlaced files need every row at once; the others are decoded a row
+  // at a time straight into the picture, without a whole-image buffer.
+  const bool whole_image = hd.passes > 1;
   std::vector<png_byte> bytes;
   std::vector<png_bytep> rows;
   std::vector<uint32_t> out;
   try {
-    bytes.assign(hd.row_bytes * hd.height, 0);
-    rows.resize(hd.height);
+    bytes.assign(hd.row_bytes * (whole_image ? hd.height : 1u), 0);
+    if (whole_image) rows.resize(hd.height);
     out.assign(size_t(w), 0u);
   } catch (const std::bad_alloc&) {
     show_format_alert(kAlertOutOfMemory);
     return nullptr;
   }
-  for (png_uint_32 y = 0; y < hd.height; ++y) rows[y] = bytes.data() + size_t(y) * hd.row_bytes;
+  for (png_uint_32 y = 0; y < rows.size(); ++y) rows[y] = bytes.data() + size_t(y) * hd.row_bytes;
 
   canvas* c = reuse_canvas ? reset_canvas(h, w, false)
                            : NewPicture(h, w, path != nullptr ? path : "", 0x00FFFFFFu, false);
@@ -380,8 +397,6 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   s.progress_owner = rs.png;
   s.rows_done = 0;
   s.rows_total = hd.height * (hd.passes > 1 ? 3u : 2u);
-  const bool complete = read_png_rows(rs.png, rows.data());
-
   PngRowKind kind;
   kind.colour = colour;
   kind.palette = palette;
@@ -390,11 +405,26 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   kind.bits = hd.bit_depth > 8 ? 8 : hd.bit_depth;
   if (palette) load_palette_map(rs.png, rs.info, hd, kind.map);
   if (grey_key) kind.key = grey_key_of(rs.png, rs.info, hd);
+  bool complete = true;
+  if (whole_image) complete = read_png_rows(rs.png, rows.data());
+  // Colour rows come out of the codec as the picture's words.
+  const bool direct = !whole_image && colour && hd.row_bytes == size_t(w) * 4;
+  TileRowWriter writer(plane);
   for (int32_t y = 0; y < h; ++y) {
-    convert_png_row(kind, rows[size_t(y)], w, out.data());
-    WritePictureRow(plane, y + dy, dx, w, out.data());
+    const png_bytep r = whole_image ? rows[size_t(y)]
+                        : direct    ? reinterpret_cast<png_bytep>(out.data())
+                                    : bytes.data();
+    if (!whole_image && complete && !read_png_row(rs.png, r)) {
+      // Rows past the fault read as zero bytes, as the interlaced ones do.
+      complete = false;
+      std::memset(r, 0, hd.row_bytes);
+    }
+    if (!direct) convert_png_row(kind, r, w, out.data());
+    writer.Write(y + dy, dx, w, out.data());
     png_row_progress(rs.png, png_uint_32(y), 0);
   }
+  writer.Finish();
+  if (!whole_image && complete) complete = read_png_end(rs.png);
   end_progress();
   s.progress_owner = nullptr;
 

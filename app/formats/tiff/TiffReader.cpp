@@ -3,6 +3,7 @@
 
 #include <omp.h>
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -635,6 +636,22 @@ void TiffImageReader::State::PredictRow(const TiffImageInfo& in) {
                                                               : 1;
   for (int p = 0; p < planes; ++p) {
     uint8_t* r = row[p].data();
+    if (stride == 3 || stride == 4) {
+      // The running sums stay in registers: summing in place waits on each
+      // byte's store before the next pixel's add.
+      const uint32_t pixels = decoded_row_length / stride;
+      uint32_t a = r[0], b = r[1], c = r[2], d = stride == 4 ? r[3] : 0u;
+      for (uint32_t x = 1; x < pixels; ++x) {
+        uint8_t* px = r + x * stride;
+        px[0] = static_cast<uint8_t>(a += px[0]);
+        px[1] = static_cast<uint8_t>(b += px[1]);
+        px[2] = static_cast<uint8_t>(c += px[2]);
+        if (stride == 4) px[3] = static_cast<uint8_t>(d += px[3]);
+      }
+      for (uint32_t i = pixels * stride; i < decoded_row_length; ++i)
+        if (i >= stride) r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
+      continue;
+    }
     for (uint32_t i = stride; i < decoded_row_length; ++i)
       r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
   }
@@ -643,6 +660,14 @@ void TiffImageReader::State::PredictRow(const TiffImageInfo& in) {
 namespace {
 uint32_t rgb_of(uint32_t red, uint32_t green, uint32_t blue) {
   return red << 16 | green << 8 | blue;
+}
+// The four bytes at p as one number, the first byte highest. The row
+// buffers hold 8 bytes past the row, so the last pixel may read on.
+uint32_t bytes_at(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
 }
 }  // namespace
 
@@ -664,12 +689,11 @@ void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) 
     }
   } else if (in.extra_samples) {
     for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* px = r + x * spp;
-      out[x] = rgb_of(px[0], px[1], px[2]) | uint32_t{255u - px[3]} << 24;
+      const uint32_t v = bytes_at(r + x * spp);
+      out[x] = v >> 8 | (255u - (v & 255u)) << 24;
     }
   } else if (in.photometric == kPhotometricRgb) {
-    for (uint32_t x = 0; x < width; ++x)
-      out[x] = rgb_of(r[3 * x], r[3 * x + 1], r[3 * x + 2]) | fill;
+    for (uint32_t x = 0; x < width; ++x) out[x] = bytes_at(r + 3 * x) >> 8 | fill;
   } else if (palette) {
     if (in.bits_per_sample == 8) {
       for (uint32_t x = 0; x < width; ++x) out[x] = colour_map[r[x]];

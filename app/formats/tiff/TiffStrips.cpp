@@ -23,7 +23,11 @@ struct CodeReader {
     size_t byte = bit >> 3;
     const int shift = static_cast<int>(bit & 7);
     // Three bytes always hold a code of at most 12 bits and a 7-bit offset.
-    for (int i = 0; i < 3; ++i, ++byte) value = (value << 8) | (byte < size ? in[byte] : 0u);
+    if (byte + 3 <= size) {
+      value = uint32_t{in[byte]} << 16 | uint32_t{in[byte + 1]} << 8 | in[byte + 2];
+    } else {
+      for (int i = 0; i < 3; ++i, ++byte) value = (value << 8) | (byte < size ? in[byte] : 0u);
+    }
     value = (value >> (24 - shift - width)) & ((1u << width) - 1u);
     bit += static_cast<size_t>(width);
     *code = static_cast<uint16_t>(value);

@@ -2,6 +2,7 @@
 
 #include <omp.h>
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -88,6 +89,14 @@ TiffLayout tiff_layout(int32_t width, int32_t height, int samples, size_t profil
   return l;
 }
 
+namespace {
+// The number's four bytes at p, highest first.
+void store_big_endian(uint8_t* p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  std::memcpy(p, &v, 4);
+}
+}  // namespace
+
 bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
   if (job.width < 1 || job.height < 1 || job.width > kMaxImageSide || job.height > kMaxImageSide ||
       (job.samples != 3 && job.samples != 4))
@@ -152,20 +161,27 @@ bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
   if (!sink.Write(head.data(), head.size())) return false;
 
   std::vector<uint32_t> row(static_cast<size_t>(job.width));
-  std::vector<uint8_t> out(L);
+  // Four bytes spare: a pixel is stored as one 32-bit word, the next one
+  // overwriting its spare byte.
+  std::vector<uint8_t> out(L + 4u);
   std::vector<uint32_t> strip_offsets, strip_counts;
   uint32_t strip_size = L * static_cast<uint32_t>(l.rows_per_strip);
   uint32_t free_bytes = strip_size, strip_start = l.data_offset;
   for (int32_t y = 0; y < job.height; ++y) {
     job.row(y, row.data());
     uint8_t* o = out.data();
-    for (uint32_t p : row) {
-      *o++ = uint8_t(p >> 16);
-      *o++ = uint8_t(p >> 8);
-      *o++ = uint8_t(p);
-      if (S == 4) *o++ = uint8_t(255u - (p >> 24));
+    if (S == 4) {
+      for (uint32_t p : row) {
+        store_big_endian(o, p << 8 | (255u - (p >> 24)));
+        o += 4;
+      }
+    } else {
+      for (uint32_t p : row) {
+        store_big_endian(o, p << 8);
+        o += 3;
+      }
     }
-    if (!sink.Write(out.data(), out.size())) return false;
+    if (!sink.Write(out.data(), L)) return false;
     free_bytes -= L;
     if (free_bytes == 0) {
       strip_offsets.push_back(strip_start);

@@ -226,6 +226,49 @@ TEST_F(JpegFilesTest, TopBytesAndResolutionFromTheFile) {
   EXPECT_TRUE(alerts().empty());
 }
 
+// A picture over several tiles each way opens with every row as the codec
+// decodes it: colour words with their top byte set or cleared, grey samples
+// spread to the three channels with a clear top byte.
+TEST_F(JpegFilesTest, OpenedPictureHoldsEveryDecodedRow) {
+  const uint32_t w = 601, h = 487;
+  for (bool grey : {false, true}) {
+    const std::vector<uint8_t> file = Encode(w, h, grey, {});
+    std::vector<uint32_t> want(size_t(w) * h);
+    {
+      JpegMemoryInput mem{file.data(), file.size()};
+      JpegCodecHandle* hd = OpenJpegDecompressorOn(mem.input());
+      ASSERT_EQ(hd->failed, 0);
+      std::vector<uint8_t> row(hd->row_bytes);
+      for (uint32_t y = 0; y < h; ++y) {
+        ASSERT_EQ(ReadJpegRow(hd, row.data()), 0);
+        for (uint32_t x = 0; x < w; ++x) {
+          uint32_t v = row[x] * 0x010101u;
+          if (!grey) std::memcpy(&v, row.data() + 4 * x, 4);
+          want[y * w + x] = v;
+        }
+      }
+      CloseJpegDecompressor(hd);
+    }
+    for (bool clear : {false, true}) {
+      set_jpeg_clear_top_byte(clear);
+      JpegMemoryInput mem{file.data(), file.size()};
+      canvas* c = decode_jpeg_input(mem.input(), "tiles.jpg", false, false, false);
+      ASSERT_NE(c, nullptr);
+      std::vector<uint32_t> got(w);
+      for (uint32_t y = 0; y < h; ++y) {
+        ASSERT_TRUE(ReadPictureRow(colour_plane_of(c), int32_t(y), 0, int32_t(w), got.data()));
+        for (uint32_t x = 0; x < w; ++x) {
+          const uint32_t top = grey || clear ? 0u : 0xFF000000u;
+          ASSERT_EQ(got[x], (want[y * w + x] & 0x00FFFFFFu) | top) << grey << clear << y << x;
+        }
+      }
+      release_picture(c);
+    }
+  }
+  set_jpeg_clear_top_byte(false);
+  EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(JpegFilesTest, DamagedFilesAreReported) {
   EXPECT_EQ(decode_jpeg_file(Save("empty.jpg", {}).c_str(), false, false, false), nullptr);
   ASSERT_EQ(alerts().size(), 1u);

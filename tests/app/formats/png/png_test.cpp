@@ -3,8 +3,11 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,102 @@ TEST(PngRead, RefusesOversizeAndNonPng) {
   EXPECT_EQ(Open(f), nullptr);
   std::vector<uint8_t> junk(64, 7);
   EXPECT_EQ(Open(junk), nullptr);
+}
+
+// A picture over several tiles in each direction, in the codec's own row
+// layout for `type` (8 bits a sample, or a 4-bit palette), interlaced or not.
+std::vector<uint8_t> MakeLargePng(uint32_t w, uint32_t h, int type, int interlace) {
+  const int depth = type == PNG_COLOR_TYPE_PALETTE ? 4 : 8;
+  const int channels = type == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                       : type == PNG_COLOR_TYPE_RGB        ? 3
+                       : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                           : 1;
+  const size_t row_bytes = depth == 4 ? (w + 1) / 2 : size_t(w) * size_t(channels);
+  // Noise, so that the file spans many data chunks.
+  std::mt19937 gen(type);
+  std::vector<uint8_t> pixels(row_bytes * h);
+  for (uint8_t& b : pixels) b = uint8_t(gen() >> 24);
+  std::vector<png_bytep> rows(h);
+  for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + y * row_bytes;
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep d, png_size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), d, d + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, depth, type, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> plte(16);
+  for (int i = 0; i < 16; ++i) plte[size_t(i)] = {uint8_t(i * 16), uint8_t(255 - i), uint8_t(i)};
+  const std::vector<png_byte> trns = {0, 40, 128, 255, 7};
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, plte.data(), int(plte.size()));
+    png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// Every word of the plane a file opened into: the layer's, when it has one.
+std::vector<uint32_t> OpenedWords(canvas* c, int32_t w, int32_t h) {
+  picture* p = c;
+  if (first_child(c) != nullptr) p = static_cast<picture*>(first_child(c));
+  std::vector<uint32_t> words(size_t(w) * size_t(h));
+  for (int32_t y = 0; y < h; ++y)
+    ReadPictureRow(colour_plane_of(p), y + p->content_v, p->content_h, w,
+                   words.data() + size_t(y) * size_t(w));
+  return words;
+}
+
+// Files without interlacing are decoded a row at a time into the picture,
+// interlaced ones through a whole-image buffer: the two give the same words.
+TEST(PngRead, RowByRowDecodeMatchesTheWholeImageDecode) {
+  const uint32_t w = 517, h = 263;
+  for (int type : {PNG_COLOR_TYPE_RGB, PNG_COLOR_TYPE_RGB_ALPHA, PNG_COLOR_TYPE_GRAY,
+                   PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_PALETTE}) {
+    std::vector<uint8_t> plain = MakeLargePng(w, h, type, PNG_INTERLACE_NONE);
+    std::vector<uint8_t> adam7 = MakeLargePng(w, h, type, PNG_INTERLACE_ADAM7);
+    canvas* a = Open(plain);
+    canvas* b = Open(adam7);
+    ASSERT_NE(a, nullptr) << type;
+    ASSERT_NE(b, nullptr) << type;
+    EXPECT_EQ((first_child(a) != nullptr), (first_child(b) != nullptr)) << type;
+    EXPECT_TRUE(OpenedWords(a, int32_t(w), int32_t(h)) == OpenedWords(b, int32_t(w), int32_t(h)))
+        << type;
+    release_picture(a);
+    release_picture(b);
+  }
+}
+
+// A file cut short keeps the rows decoded before the cut; the rows after it
+// are what zero bytes convert to, never a copy of the last good row.
+TEST(PngRead, TruncatedFileKeepsTheRowsBeforeTheCut) {
+  const uint32_t w = 300, h = 260;
+  std::vector<uint8_t> whole = MakeLargePng(w, h, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE);
+  canvas* full = Open(whole);
+  ASSERT_NE(full, nullptr);
+  const std::vector<uint32_t> expected = OpenedWords(full, int32_t(w), int32_t(h));
+  release_picture(full);
+  std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+  canvas* c = Open(cut);
+  ASSERT_NE(c, nullptr);
+  const std::vector<uint32_t> got = OpenedWords(c, int32_t(w), int32_t(h));
+  release_picture(c);
+  size_t good_rows = 0;
+  while (good_rows < h && std::equal(got.begin() + std::ptrdiff_t(good_rows * w),
+                                     got.begin() + std::ptrdiff_t((good_rows + 1) * w),
+                                     expected.begin() + std::ptrdiff_t(good_rows * w)))
+    ++good_rows;
+  EXPECT_GT(good_rows, 10u);
+  ASSERT_LT(good_rows, h);
+  for (size_t i = good_rows * w; i < got.size(); ++i) ASSERT_EQ(got[i], 0u) << i;
 }
 
 TEST(PngWrite, RgbaWithResolutionReadsBackThroughTheCodec) {

@@ -364,3 +364,71 @@ TEST(TiffProbe, NotTiffLoopsAndOversizeGiveZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of noise `width` pixels wide with `spp` samples, in one strip per
+// `rows_per_strip` rows, in the given compression (LZW with the predictor).
+std::vector<uint8_t> NoiseFile(uint32_t width, uint32_t height, uint16_t spp, uint16_t compression,
+                               const std::vector<uint8_t>& raw, uint32_t rows_per_strip) {
+  const size_t row = size_t{width} * spp;
+  std::vector<std::vector<uint8_t>> strips;
+  for (uint32_t y = 0; y < height; y += rows_per_strip) {
+    const uint32_t end = std::min(height, y + rows_per_strip);
+    std::vector<uint8_t> s(raw.begin() + long(y * row), raw.begin() + long(end * row));
+    if (compression == 5) {
+      for (size_t r = 0; r < end - y; ++r)
+        for (size_t i = row - 1; i >= spp; --i)
+          s[r * row + i] = uint8_t(s[r * row + i] - s[r * row + i - spp]);
+      s = tifftest::LzwEncode(s);
+    } else if (compression == 32773) {
+      // Each row opens with a repeat of its first four bytes (equal in the
+      // caller's rows), then literal runs of at most 128 bytes.
+      std::vector<uint8_t> packed;
+      for (size_t r = 0; r < end - y; ++r) {
+        const uint8_t* p = s.data() + r * row;
+        packed.push_back(uint8_t(-3));
+        packed.push_back(p[0]);
+        for (size_t i = 4; i < row; i += 128) {
+          const size_t n = std::min<size_t>(128, row - i);
+          packed.push_back(uint8_t(n - 1));
+          packed.insert(packed.end(), p + i, p + i + n);
+        }
+      }
+      s = packed;
+    }
+    strips.push_back(s);
+  }
+  TiffImage im = BasicImage(width, height, 2, spp, 8, compression, strips, rows_per_strip);
+  if (compression == 5) im.Short(317, 2);
+  return TiffWriter(false).Build({im});
+}
+
+}  // namespace
+
+// Noise over odd widths decodes to exactly its samples in every compression,
+// with three samples and with an alpha sample, the last pixel of each row too.
+TEST_F(TiffReaderTest, NoiseRowsDecodeToTheirSamplesInEveryCompression) {
+  for (uint16_t spp : {uint16_t{3}, uint16_t{4}}) {
+    for (uint16_t compression : {uint16_t{1}, uint16_t{5}, uint16_t{32773}}) {
+      const uint32_t width = 301, height = 37;
+      std::vector<uint8_t> raw(size_t{width} * height * spp);
+      uint32_t seed = 12345u + spp * 7u + compression;
+      for (uint8_t& b : raw) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+      if (compression == 32773)
+        for (uint32_t y = 0; y < height; ++y) {
+          uint8_t* p = raw.data() + size_t{y} * width * spp;
+          p[1] = p[2] = p[3] = p[0];
+        }
+      std::vector<uint32_t> pixels;
+      ASSERT_EQ(Decode(NoiseFile(width, height, spp, compression, raw, 5), &pixels), 0)
+          << spp << " " << compression;
+      for (size_t i = 0; i < size_t{width} * height; ++i) {
+        const uint8_t* px = raw.data() + i * spp;
+        const uint32_t top = spp == 4 ? uint32_t(255 - px[3]) << 24 : 0xFF000000u;
+        ASSERT_EQ(pixels[i], top | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2])
+            << spp << " " << compression << " at " << i;
+      }
+    }
+  }
+}

@@ -114,6 +114,28 @@ TEST(TiffWriterLayout, StripsEntriesAndOffsets) {
   EXPECT_EQ(tiff_layout(12000, 5, 3, 0).strips, 5);
 }
 
+// The strips hold every pixel as red, green, blue and, with a fourth
+// sample, 255 minus the top byte, row after row with nothing between.
+TEST(TiffWriterLayout, PixelBytesAreTheSamplesInOrder) {
+  for (int samples : {3, 4}) {
+    const int32_t w = 301, h = 47;
+    const std::vector<uint8_t> f = Encode(w, h, samples, 72.0, 0);
+    const Found offsets = FindEntry(f, 273);
+    const size_t first = offsets.count == 1 ? offsets.value : Le32(f, offsets.value);
+    ASSERT_EQ(f.size(), first + size_t(w) * size_t(h) * size_t(samples));
+    const uint8_t* b = f.data() + first;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x, b += samples) {
+        ASSERT_EQ(b[0], x & 255) << samples << " " << x << "," << y;
+        ASSERT_EQ(b[1], y & 255) << samples << " " << x << "," << y;
+        ASSERT_EQ(b[2], (x * y) & 255) << samples << " " << x << "," << y;
+        if (samples == 4) {
+          ASSERT_EQ(b[3], 255 - ((x + y) & 255)) << x << "," << y;
+        }
+      }
+  }
+}
+
 TEST(TiffWriterLayout, ReadsBackWithItsAlphaMarked) {
   for (int samples : {3, 4}) {
     const std::vector<uint8_t> f = Encode(300, 120, samples, 72.0, 7);
