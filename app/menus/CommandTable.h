@@ -129,6 +129,11 @@ struct MenuFlags {
   bool palettes_hidden = false;
   bool menus_disabled = false;     // a modal operation switched the menus off
   bool command_pick_mode = false;  // the custom-palette picker takes menu choices
+  // The menu bar must be redrawn: the main loop and the menu dispatch draw
+  // it and clear the flag.
+  bool menu_bar_dirty = false;
+  // Nested modal locks (disable_menus): menus_disabled holds while above 0.
+  int32_t modal_depth = 0;
 };
 MenuFlags& menu_flags();
 

@@ -14,6 +14,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/EditMenu.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/services/ServiceSeams.h"
@@ -140,6 +141,7 @@ void reset_menus_for_tests() {
   reset_command_conditions_for_tests();
   reset_command_bindings_for_tests();
   reset_command_table_for_tests();
+  reset_menu_dispatch_for_tests();
   reset_menu_model_for_tests();
   reset_menu_builder_for_tests();
 }
