@@ -127,8 +127,13 @@ bool run_command_enabler(CommandEnableRecord& record);
 struct MenuFlags {
   bool menus_current = false;  // the states were recomputed since the last change
   bool palettes_hidden = false;
-  bool menus_disabled = false;     // a modal operation switched the menus off
-  bool command_pick_mode = false;  // the custom-palette picker takes menu choices
+  bool menus_disabled = false;          // a modal operation switched the menus off
+  bool command_pick_mode = false;       // the custom-palette picker takes menu choices
+  bool palette_menu_pick_mode = false;  // a palette menu is assembled from menu choices
+  // A layer is made current without refreshing the interface, and the
+  // script-list dialog runs its modal loop: together they hold the update.
+  bool quiet_layer_change = false;
+  bool script_list_dialog = false;
   // The menu bar must be redrawn: the main loop and the menu dispatch draw
   // it and clear the flag.
   bool menu_bar_dirty = false;
