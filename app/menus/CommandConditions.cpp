@@ -20,9 +20,11 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/menus/MenuLabels.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolManager.h"
+#include "foundation/TVXStringUTF8.h"
 #include "platform/clipboard.h"
 
 namespace Quarn::Brushwerk::Menus {
@@ -171,6 +173,8 @@ void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
     label = layer_indicators_menu_title().ToStdString();
   if (!provider && c == kConditionRulersShown) label = rulers_menu_label(get_current_picture());
   if (!provider && c == kConditionGuidesShown) label = guides_menu_label(get_current_picture());
+  if (std::wstring wide; !provider && state_label(c, wide))
+    label = TVXStringUTF8(wide).ToStdString();
   if (!label.empty()) {
     if (b.owner != nullptr) {
       bw::platform::SetMenuItemText(b.owner->menu, uint16_t(b.item), label);
@@ -440,16 +444,17 @@ int16_t IsCommandAvailable(int16_t c) {
 }
 
 void UpdateCommandControls(int16_t c, int16_t value) {
-  if (value == kConditionLeave) return;
   const bool on = value != 0;
   // The list is read afresh for every slot: a label or state change may
   // bind further elements.
   for (size_t i = 0; i < condition_bindings(c).size(); ++i) {
     const CommandBinding* b = condition_bindings(c)[i];
     if (b == nullptr) continue;
+    // A label follows the state whatever the availability; "leave" only
+    // keeps an element's enabled and checked state as it is.
     if (b->is_label())
       update_binding_title(c, *b, value);
-    else
+    else if (value != kConditionLeave)
       apply_binding_state(*b, on);
   }
 }
