@@ -373,7 +373,10 @@ void RunEventLoop(bool dispose_regions) {
       state.wait_start_tick = TickCount();
       state.last_sleep = state.sleep;
       g.loop_waiting = true;
-      pf::wait_next_event(pf::kEveryEvent, state.sleep, &g.mouse_region, &event);
+      // A pending timer shortens the wait to its due time.
+      pf::fire_due_event_loop_timers();
+      const uint32_t sleep = std::min(state.sleep, pf::ticks_until_next_event_loop_timer());
+      pf::wait_next_event(pf::kEveryEvent, sleep, &g.mouse_region, &event);
     } while (dispatcher.Dispatch(event, &state) == 1);
   }
   if (dispose_regions) dispose_loop_regions();
