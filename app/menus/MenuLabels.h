@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-struct cruiser;
+class cruiser;
 
 namespace Quarn::Brushwerk::Menus {
 
