@@ -12,6 +12,7 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandIds.h"
+#include "app/menus/CommandTable.h"
 #include "app/shell/wiring.h"
 #include "platform/menus.h"
 
@@ -33,6 +34,29 @@ void BM_CommandNameToId(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CommandNameToId);
+
+// A key lookup in the command map (bound: 0.2 us).
+void BM_CommandKeyLookup(benchmark::State& state) {
+  std::vector<std::string> keys;
+  for (const menus::CommandRecord* r : menus::command_records()) keys.push_back(r->key);
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(menus::find_command_record(keys[i]));
+    if (++i == keys.size()) i = 0;
+  }
+}
+BENCHMARK(BM_CommandKeyLookup);
+
+// The by-id scan in table order, worst case last (bound: 1 us).
+void BM_CommandIdScan(benchmark::State& state) {
+  const int32_t ids[] = {265, 855, 0, 618, 999};
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(menus::find_command_record_by_id(ids[i]));
+    if (++i == std::size(ids)) i = 0;
+  }
+}
+BENCHMARK(BM_CommandIdScan);
 
 void BM_UpdateAllCommandStates(benchmark::State& state) {
   wire_application();

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/tablet.h"
@@ -159,12 +162,86 @@ uint16_t CurrentModifiers() {
   return queue().modifiers;
 }
 
+namespace {
+
+struct LoopTimer {
+  EventLoopTimerRef ref;
+  uint32_t installed;
+  uint32_t delay;
+  EventLoopTimerProc proc;
+  void* data;
+  // Ticks wrap: a timer is due once the ticks elapsed since its
+  // installation reach its delay.
+  bool due(uint32_t now) const { return now - installed >= delay; }
+  uint32_t left(uint32_t now) const { return due(now) ? 0 : delay - (now - installed); }
+};
+
+struct LoopTimers {
+  std::vector<LoopTimer> timers;
+  EventLoopTimerRef last_ref = 0;
+};
+
+LoopTimers& loop_timers() {
+  static LoopTimers t;
+  return t;
+}
+
+}  // namespace
+
+EventLoopTimerRef InstallEventLoopTimer(double delay_seconds, EventLoopTimerProc proc, void* data) {
+  if (proc == nullptr) return 0;
+  LoopTimers& t = loop_timers();
+  const double ticks = delay_seconds > 0 ? std::round(delay_seconds * 60.0) : 0.0;
+  const uint32_t delay = ticks >= 4294967295.0 ? UINT32_MAX : uint32_t(ticks);
+  if (++t.last_ref == 0) ++t.last_ref;
+  t.timers.push_back({t.last_ref, TickCount(), delay, proc, data});
+  return t.last_ref;
+}
+
+void RemoveEventLoopTimer(EventLoopTimerRef timer) {
+  auto& timers = loop_timers().timers;
+  std::erase_if(timers, [timer](const LoopTimer& t) { return t.ref == timer; });
+}
+
+void fire_due_event_loop_timers() {
+  const uint32_t now = TickCount();
+  std::vector<LoopTimer> due;
+  for (const LoopTimer& t : loop_timers().timers)
+    if (t.due(now)) due.push_back(t);
+  std::stable_sort(due.begin(), due.end(), [now](const LoopTimer& a, const LoopTimer& b) {
+    return now - a.installed - a.delay > now - b.installed - b.delay;
+  });
+  for (const LoopTimer& t : due) {
+    // A timer removed by an earlier one of this round does not fire.
+    auto& timers = loop_timers().timers;
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&t](const LoopTimer& x) { return x.ref == t.ref; });
+    if (it == timers.end()) continue;
+    timers.erase(it);
+    t.proc(t.data);
+  }
+}
+
+size_t pending_event_loop_timer_count() {
+  return loop_timers().timers.size();
+}
+
+uint32_t ticks_until_next_event_loop_timer() {
+  const uint32_t now = TickCount();
+  uint32_t next = UINT32_MAX;
+  for (const LoopTimer& t : loop_timers().timers) next = std::min(next, t.left(now));
+  return next;
+}
+
 void reset_events_for_tests() {
   EventQueue& q = queue();
-  std::lock_guard<std::mutex> hold(q.lock);
-  q.events.clear();
-  q.h = q.v = 0;
-  q.modifiers = 0;
+  {
+    std::lock_guard<std::mutex> hold(q.lock);
+    q.events.clear();
+    q.h = q.v = 0;
+    q.modifiers = 0;
+  }
+  loop_timers() = LoopTimers{};
 }
 
 int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers) {

@@ -10,6 +10,7 @@
 // thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/forks.h"
@@ -92,6 +93,22 @@ uint16_t CurrentModifiers();
 
 // Tests: an empty queue, the mouse at (0, 0), no modifiers.
 void reset_events_for_tests();
+
+// Event-loop timers: one-shot callbacks run from the event loop once their
+// delay has passed on TickCount's clock (so tests drive them with the
+// virtual tick count). A delay is rounded to whole ticks. A timer is gone
+// once it has fired or been removed; removing it again, or removing 0,
+// does nothing.
+using EventLoopTimerProc = void (*)(void* data);
+using EventLoopTimerRef = uint32_t;  // 0: none
+EventLoopTimerRef InstallEventLoopTimer(double delay_seconds, EventLoopTimerProc proc, void* data);
+void RemoveEventLoopTimer(EventLoopTimerRef timer);
+// Runs every timer that is due, earliest first (in installation order when
+// due together); a timer installed by a firing one waits for the next call.
+void fire_due_event_loop_timers();
+size_t pending_event_loop_timer_count();
+// Ticks until the next timer is due (0 when one is due), or UINT32_MAX.
+uint32_t ticks_until_next_event_loop_timer();
 
 // ---- Mouse tracking for modal drags ----------------------------------------
 

@@ -13,6 +13,8 @@ struct MenuState {
   std::vector<MenuRef> hierarchical;
   std::deque<int32_t> choices;
   uint32_t draw_count = 0;
+  uint32_t hilite_count = 0;
+  int16_t hilited = 0;
 };
 
 MenuState& state() {
@@ -278,6 +280,19 @@ uint32_t menu_bar_draw_count() {
   return state().draw_count;
 }
 
+void HiliteMenu(int16_t menu_id) {
+  state().hilited = menu_id;
+  ++state().hilite_count;
+}
+
+int16_t hilited_menu() {
+  return state().hilited;
+}
+
+uint32_t menu_hilite_count() {
+  return state().hilite_count;
+}
+
 MenuRef HelpMenu() {
   if (MenuRef help = FindMenu(kHelpMenuId)) return help;
   MenuRef help = NewMenu(kHelpMenuId, "Help");
@@ -303,6 +318,7 @@ void reset_menu_manager_for_tests() {
   s.hierarchical.clear();
   s.menus.clear();
   s.choices.clear();
+  s.hilited = 0;
 }
 
 }  // namespace bw::platform

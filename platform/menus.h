@@ -129,6 +129,11 @@ int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint3
 // is counted, so callers can see when the bar was redrawn.
 void DrawMenuBar();
 uint32_t menu_bar_draw_count();
+// Highlights the title of a menu, 0 none. Headless, the highlighted id is
+// kept and each call counted.
+void HiliteMenu(int16_t menu_id);
+int16_t hilited_menu();
+uint32_t menu_hilite_count();
 
 // The system's Help menu: made on the first request and put at the end of
 // the menu bar; the application adds its own items to it.

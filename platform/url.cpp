@@ -27,7 +27,24 @@ bool IsURLCharacter(char c) {
   return std::strchr("-._~:/?#[]@!$&'()*+,;=", c) != nullptr && c != '\0';
 }
 
+struct UrlRecording {
+  bool on = false;
+  std::vector<std::string> urls;
+};
+UrlRecording& url_recording() {
+  static UrlRecording r;
+  return r;
+}
+
 }  // namespace
+
+void set_url_recording(bool on) {
+  url_recording() = UrlRecording{on, {}};
+}
+
+const std::vector<std::string>& recorded_urls() {
+  return url_recording().urls;
+}
 
 bool IsWellFormedURL(const std::string& url) {
   const size_t colon = url.find(':');
@@ -50,6 +67,10 @@ bool IsWellFormedURL(const std::string& url) {
 
 int OpenURLWithDefaultApplication(const std::string& url) {
   if (!IsWellFormedURL(url)) return EINVAL;
+  if (url_recording().on) {
+    url_recording().urls.push_back(url);
+    return 0;
+  }
 
   // Everything the children need is prepared before fork: between fork and
   // exec only async-signal-safe calls are made.

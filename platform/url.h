@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace bw::platform {
 
@@ -19,5 +20,11 @@ bool IsWellFormedURL(const std::string& url);
 // opener is installed). Whether the opener then finds an application is
 // not waited for.
 int OpenURLWithDefaultApplication(const std::string& url);
+
+// While recording (headless runs, tests), OpenURLWithDefaultApplication
+// starts no opener: a well-formed URL is appended to the record and
+// reported as opened. Switching recording on or off empties the record.
+void set_url_recording(bool on);
+const std::vector<std::string>& recorded_urls();
 
 }  // namespace bw::platform

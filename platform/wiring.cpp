@@ -23,6 +23,7 @@
 #include "platform/tablet.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "platform/url.h"
 #include "platform/window.h"
 
 void install_platform_services() {
@@ -42,6 +43,7 @@ void reset_platform_for_tests() {
   reset_system_for_tests();
   reset_events_for_tests();
   reset_apple_events_for_tests();
+  set_url_recording(false);
   InstallApplicationEventHandler(nullptr);
   reset_windows_for_tests();
   ClearScratchFaults();

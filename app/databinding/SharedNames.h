@@ -141,6 +141,7 @@ inline const std::string kSourceAutopaintingDone = "autopainting-done";
 inline const std::string kSourceMixerNeedsUpdate = "mixer-needs-update";
 inline const std::string kSourceCurrentMixerTool = "current-mixer-tool";
 inline const std::string kSourcePaintingFocusCount = "painting-focus-count";
+inline const std::string kSourcePropertyBarRestorationEdge = "PropertyBar-Restoration-Edge";
 inline const std::string kSourceShowHidePanels = "show-hide-panels";
 inline const std::string kSourceShowHidePanelsToggle = "show-hide-panels-toggle";
 inline const std::string kSourceShowHidePanelsText = "show-hide-panels-text";

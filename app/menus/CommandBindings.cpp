@@ -306,36 +306,6 @@ bool run_command_menu_item(const CommandMenuRecord* record, int16_t item, int16_
   return execute_command_by_name(record->entries[size_t(item)].name, object, selection, value);
 }
 
-bool handle_menu_selection(int32_t choice, uint16_t) {
-  using namespace bw::platform;
-  const int16_t menu_id = int16_t(uint32_t(choice) >> 16);
-  const int16_t item = int16_t(choice & 0xFFFF);
-  if (menu_id == 0 || item <= 0) return false;
-  if (const CommandMenuRecord* record = find_command_menu(menu_id)) {
-    if (!IsMenuItemEnabled(record->menu, 0) || !IsMenuItemEnabled(record->menu, uint16_t(item)))
-      return false;
-    return run_command_menu_item(record, item, 0, nullptr);
-  }
-  MenuRef menu = GetMenuHandle(menu_id);
-  if (menu == nullptr || !IsMenuItemEnabled(menu, 0) || !IsMenuItemEnabled(menu, uint16_t(item)))
-    return false;
-  std::array<uint8_t, 4> bytes{};
-  uint32_t size = 0;
-  if (GetMenuItemProperty(menu, uint16_t(item), kCommandPropertyCreator, kCommandPropertyTag, bytes,
-                          &size) != kMenuNoErr ||
-      size != bytes.size())
-    return false;
-  const CommandRecord* record = find_command_record_by_number(
-      uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3]);
-  if (record == nullptr || !record->handler) return false;
-  if (CommandCapture capture = command_capture()) {
-    capture(menu_id, item);
-    return true;
-  }
-  record->handler(CommandCall{record->key, record->command, nullptr, choice, 0});
-  return true;
-}
-
 void reset_command_bindings_for_tests() {
   binding_state() = BindingState{};
 }

@@ -133,11 +133,7 @@ bool split_command_text(std::string_view text, std::string* display, std::string
 bool run_command_menu_item(const CommandMenuRecord* record, int16_t item, int16_t value,
                            palette_obj* object);
 
-// Performs the menu choice (menu id << 16 | item): a command menu's item
-// runs its named command; any other item that carries a command record's
-// number runs that record. False when nothing ran (no choice, an item
-// without a command, a disabled item).
-bool handle_menu_selection(int32_t choice, uint16_t modifiers);
+// The menu dispatch is in MenuDispatch.h.
 
 void reset_command_bindings_for_tests();
 

@@ -45,6 +45,7 @@ enum Condition : int16_t {
   kConditionCurrentLayer = 32,               // the picture has a current layer
   kConditionGroupSelected = 33,              // a group is selected
   kConditionSelectedLayersAlike = 34,        // all shapes, all pixels or all plug-ins
+  kConditionLayerLockLabel = 35,             // Lock or Unlock the current layer (label)
   kConditionPluginLayer = 38,                // the current layer is a plug-in layer
   kConditionTextLayer = 39,                  // the current layer is a text layer
   kConditionPluginFloaterActive = 42,        // the plug-in floater acts on the selection
@@ -53,6 +54,7 @@ enum Condition : int16_t {
   kConditionLayerDropWithMask = 45,          // dropped layers keep their masks
   kConditionShapeSelected = 46,              // a shape is selected
   kConditionOnlyShapesSelected = 47,         // only shapes are selected
+  kConditionScriptRecordingLabel = 58,       // Record Script or stop recording (label)
   kConditionPalettesShown = 69,              // the palettes are shown
   kConditionPluginBrushOption = 76,          // the plug-in brush has its option 4
   kConditionPluginFloaterListed = 78,        // the plug-in floater is in the plug-in list
@@ -63,6 +65,8 @@ enum Condition : int16_t {
   kConditionPictureHasGuides = 90,           // the picture has a guide record
   kConditionGuidesSnap = 91,                 // guides snap
   kConditionGuidesShown = 92,                // guides are shown
+  kConditionGridLabel = 93,                  // Show or Hide the grid (label)
+  kConditionPerspectiveGridLabel = 94,       // Show or Hide the perspective grid (label)
   kConditionCanUndo = 101,                   // the undo list is not empty
   kConditionCanRedo = 103,                   // the redo list is not empty
   kConditionUseStrokeData = 106,             // strokes are played from their recorded data

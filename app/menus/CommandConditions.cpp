@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/SharedNames.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/DocumentDataSources.h"
@@ -18,8 +19,12 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuBuilder.h"
+#include "app/menus/MenuLabels.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolManager.h"
+#include "foundation/TVXStringUTF8.h"
 #include "platform/clipboard.h"
 
 namespace Quarn::Brushwerk::Menus {
@@ -31,6 +36,7 @@ struct ConditionState {
   std::array<ConditionProvider, kConditionCount> providers;
   std::array<LabelProvider, kConditionCount> labels;
   std::function<bool()> clone_source_usable;
+  LastEffects last_effects;
 };
 
 ConditionState& condition_state() {
@@ -167,6 +173,8 @@ void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
     label = layer_indicators_menu_title().ToStdString();
   if (!provider && c == kConditionRulersShown) label = rulers_menu_label(get_current_picture());
   if (!provider && c == kConditionGuidesShown) label = guides_menu_label(get_current_picture());
+  if (std::wstring wide; !provider && state_label(c, wide))
+    label = TVXStringUTF8(wide).ToStdString();
   if (!label.empty()) {
     if (b.owner != nullptr) {
       bw::platform::SetMenuItemText(b.owner->menu, uint16_t(b.item), label);
@@ -436,16 +444,17 @@ int16_t IsCommandAvailable(int16_t c) {
 }
 
 void UpdateCommandControls(int16_t c, int16_t value) {
-  if (value == kConditionLeave) return;
   const bool on = value != 0;
   // The list is read afresh for every slot: a label or state change may
   // bind further elements.
   for (size_t i = 0; i < condition_bindings(c).size(); ++i) {
     const CommandBinding* b = condition_bindings(c)[i];
     if (b == nullptr) continue;
+    // A label follows the state whatever the availability; "leave" only
+    // keeps an element's enabled and checked state as it is.
     if (b->is_label())
       update_binding_title(c, *b, value);
-    else
+    else if (value != kConditionLeave)
       apply_binding_state(*b, on);
   }
 }
@@ -476,6 +485,7 @@ void set_command_menus_enabled(bool enable) {
     for (int16_t item = 1; item <= r.item_count(); ++item) set(r.menu, uint16_t(item));
   }
   menu_flags().menus_current = true;
+  menu_flags().menu_bar_dirty = true;
 }
 
 void update_all_command_states() {
@@ -486,18 +496,91 @@ void update_all_command_states() {
   menu_flags().menus_current = true;
 }
 
+namespace {
+
+// The repeat items follow the menu item of their effect: enabled exactly
+// when that menu and item are; left alone while no menu has that id.
+void refresh_repeat_items(const MenuItemPair& effect, std::string_view text) {
+  MenuRef menu = bw::platform::GetMenuHandle(effect.menu_id);
+  if (menu == nullptr) return;
+  set_menu_item_enabled_by_text(text,
+                                bw::platform::IsMenuItemEnabled(menu, 0) &&
+                                    bw::platform::IsMenuItemEnabled(menu, uint16_t(effect.item)));
+}
+
+bool menu_update_suppressed() {
+  const MenuFlags& f = menu_flags();
+  return script_is_playing() || f.menus_disabled || f.palette_menu_pick_mode ||
+         f.command_pick_mode || (f.quiet_layer_change && f.script_list_dialog);
+}
+
+}  // namespace
+
 void update_menus() {
-  if (menu_flags().menus_disabled) return;
+  if (menu_update_suppressed()) return;
   update_all_command_states();
+  refresh_repeat_items(last_effects().last, kLastEffectText);
+  refresh_repeat_items(last_effects().second_last, kSecondLastEffectText);
+  menu_flags().menu_bar_dirty = true;
 }
 
 void disable_menus(bool off) {
-  menu_flags().menus_disabled = off;
+  MenuFlags& f = menu_flags();
   if (off) {
+    // Only the outermost lock switches the menus off and tells the
+    // interface; an inner dialog's unlock must not re-enable them while the
+    // outer modal loop still runs.
+    if (f.modal_depth++ > 0) return;
     set_command_menus_enabled(false);
+    if (MenuRef app = bw::platform::GetMenuHandle(kAppMenuId)) {
+      bw::platform::EnableMenuItem(app, 0);
+      bw::platform::DisableMenuItem(app, 1);
+    }
+    f.menus_disabled = true;
+    enable_menu_bar("MainBrushwerkMenuBar", false);
+    enable_menu_bar("PaletteMenus", false);
+    bw::platform::DrawMenuBar();
+    modal_state_broadcast(Quarn::Brushwerk::DataBinding::kEventShowModal);
     return;
   }
-  update_all_command_states();
+  if (f.modal_depth > 1) {
+    --f.modal_depth;
+    return;
+  }
+  const bool was_locked = f.modal_depth == 1;
+  f.modal_depth = 0;
+  f.menus_disabled = false;
+  if (was_locked) {
+    enable_menu_bar("MainBrushwerkMenuBar", true);
+    enable_menu_bar("PaletteMenus", true);
+  }
+  update_menus();
+  if (was_locked) modal_state_broadcast(Quarn::Brushwerk::DataBinding::kEventCloseModal);
+}
+
+LastEffects& last_effects() {
+  return condition_state().last_effects;
+}
+
+void set_last_effect(int16_t menu_id, int16_t item, std::string_view name) {
+  if (menu_id == 0 && item == 0) {
+    int16_t c = kNoCondition;
+    bind_command_by_name(kQueryCondition, nullptr, 0, nullptr, name, &c);
+    if (c != kNoCondition) find_bound_menu_item(c, name, &menu_id, &item);
+  }
+  LastEffects& e = last_effects();
+  if (e.last.menu_id == menu_id && e.last.item == item) return;
+  e.second_last = e.last;
+  e.last = {menu_id, item};
+  refresh_last_effect_states();
+}
+
+void refresh_last_effect_states() {
+  if (last_effects().last.menu_id != -1)
+    UpdateCommandControls(kLastEffectCondition, kConditionHolds);
+  if (last_effects().second_last.menu_id != -1)
+    UpdateCommandControls(kSecondLastEffectCondition, kConditionHolds);
+  update_menus();
 }
 
 void set_menu_item_enabled_by_text(std::string_view name, bool enable) {

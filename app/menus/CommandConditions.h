@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "platform/menus.h"
+#include "platform/signals.h"
 
 namespace Quarn::Brushwerk::Menus {
 
@@ -41,12 +42,43 @@ int16_t IsCommandAvailable(int16_t condition);
 void UpdateCommandControls(int16_t condition, int16_t value);
 void update_all_command_states();
 
-// The menu update: recomputes every state unless a modal operation has
-// switched the menus off.
+// The menu update: recomputes every state, then the "Last Effect" and "2nd
+// Last Effect" items, and marks the menu bar dirty. Nothing at all happens
+// while a script plays, under the modal lock, while a command is picked for
+// a palette menu or a custom palette, or while a quiet layer change runs
+// inside the script-list dialog.
 void update_menus();
-// True switches the command menus off for a modal operation (and sets the
-// menus-disabled flag); false switches them on again and updates them.
+// The modal lock, which nests: the outermost true switches the command
+// menus and bars off (the application menu stays, its items 1, 3 and 4
+// off), sets menus_disabled and announces "show-modal"; the matching
+// outermost false switches them on, updates the menus and announces
+// "close-modal". An inner pair only counts, and a false without a lock only
+// updates the menus.
 void disable_menus(bool off);
+// Announces "show-modal" and "close-modal" to the interface objects.
+inline bw::signals::Signal<const std::string&> modal_state_broadcast{"modal_state_broadcast"};
+
+// The menu items of the effects run last and before it; menu id -1 is none.
+struct MenuItemPair {
+  int16_t menu_id = 0;
+  int16_t item = 0;
+};
+struct LastEffects {
+  MenuItemPair last;
+  MenuItemPair second_last;
+};
+inline constexpr std::string_view kLastEffectText = "Last Effect";
+inline constexpr std::string_view kSecondLastEffectText = "2nd Last Effect";
+inline constexpr int16_t kLastEffectCondition = 115;
+inline constexpr int16_t kSecondLastEffectCondition = 116;
+LastEffects& last_effects();
+// Records the item of an effect that has just run (menu and item 0: found
+// from the command name among the items bound to its condition); the old
+// last effect becomes the second last unless the item is the same.
+void set_last_effect(int16_t menu_id, int16_t item, std::string_view name);
+// Enables conditions 115 and 116 for the recorded effects and updates the
+// menus.
+void refresh_last_effect_states();
 
 void set_menu_item_enabled_by_text(std::string_view name, bool enable);
 void set_menu_items_enabled_by_text(std::string_view name, bw::platform::MenuRef menu, bool enable);

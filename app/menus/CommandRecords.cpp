@@ -8,6 +8,7 @@
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/tools/StrokeModes.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoCommands.h"
@@ -100,6 +101,15 @@ void register_application_command_records() {
   add(
       "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); }, needs({2, 83}));
   add("MenuFile|Capture_Brush_Category", 284, [](const CommandCall&) { capture_brush_category(); });
+  // The support pages: the bundle's copy first, else the online address.
+  add("MenuHelp|TechSupport", kNoCommandId, [](const CommandCall&) {
+    if (!open_indexed_url(601, 2, false))
+      open_string_table_url(L"TokenizedURL", L"TechSupport", true);
+  });
+  add("MenuHelp|GettingStarted", kNoCommandId, [](const CommandCall&) {
+    if (!open_indexed_url(601, 12, false))
+      open_string_table_url(L"TokenizedURL", L"GettingStarted", true);
+  });
 }
 
 }  // namespace Quarn::Brushwerk::Menus

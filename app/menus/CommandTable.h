@@ -3,9 +3,15 @@
 //
 // A command record joins a menu key ("MenuFile|Open": a menu group name, a
 // vertical bar and an item name) to its command id, the handler that runs
-// the command and the enabler that says whether it can run now. The areas
-// that own commands register their records at start-up; a menu item or a
-// script reaches a command by its name (CommandIds.h) or by its key.
+// the command and the enabler that says whether it can run now. The table
+// holds its 572 records from the start, in table order, each with a handler
+// and an enabler: until the area that owns a command registers its record,
+// the handler only logs "command not available" and the enabler is the
+// default one. A registration for a key of the table fills the handler and
+// enabler of that record (and of the keys that share its handler); other
+// keys are added after the table. A menu item or a script reaches a command
+// by its name (CommandIds.h) or by its key; a lookup by id takes the first
+// record in table order.
 //
 // Key equivalents of bound menu items take 16-bit shortcut codes: bit 0x100
 // the key has a key equivalent, in the low byte; bit 0x200 the low byte is
@@ -17,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -58,30 +65,52 @@ struct CommandRecord {
   int32_t command = -1;
   CommandHandler handler;
   CommandEnabler enabler;
-  // Given at registration: 1, 2, ... in registration order. Menu items of
-  // the table carry it as their 4-byte command property.
+  // 1 to 572 for the table's records in table order, then 573, ... in
+  // registration order. Menu items carry it as their 4-byte command
+  // property.
   uint32_t number = 0;
+  // The table's enabler class (kDefaultEnabler, kOwnEnabler or a shared
+  // class 1..28) and handler slot; kNoHandlerSlot off the table.
+  int8_t enabler_class = 0;
+  uint16_t handler_slot = 0xFFFF;
+  // Whether an owner has given the command its handler.
+  bool available = false;
 };
+
+// A record of the table that holds no command id.
+inline constexpr int32_t kNoCommandId = 7777;
+inline constexpr size_t kCommandTableSize = 572;
+inline constexpr int8_t kDefaultEnabler = 0;
+inline constexpr int8_t kOwnEnabler = -1;
+inline constexpr uint16_t kNoHandlerSlot = 0xFFFF;
+
+// The records in table order, the table's 572 first.
+std::span<const CommandRecord* const> command_records();
 
 // The creator and tag of the item property that names an item's command
 // record (its number, 4 bytes big-endian): 'QZPC' and 'GUID'.
 inline constexpr uint32_t kCommandPropertyCreator = 0x515A5043;
 inline constexpr uint32_t kCommandPropertyTag = 0x47554944;
 
-// Adds or replaces the record of `record.key`.
+// Fills the handler and enabler of the record of `record.key` (a null one
+// keeps the record's); a key off the table gets a new record. The id and
+// number of a table key stay the table's.
 void register_command_record(CommandRecord record);
 const CommandRecord* find_command_record(std::string_view key);
 const CommandRecord* find_command_record_by_number(uint32_t number);
 // Marks a menu item as showing the command of `key`; false for an unknown
 // key.
 bool tag_menu_item_with_command(bw::platform::Menu* menu, uint16_t item, std::string_view key);
-// The key of the first record (in key order) that holds the id; empty when
-// none does.
+// The first record in table order that holds the id; null for none (and
+// for kNoCommandId).
+const CommandRecord* find_command_record_by_id(int32_t command);
+// The key of the first record (in table order) that holds the id; empty
+// when none does.
 std::string command_key_for_id(int32_t command);
 
 // Runs a command given by name: the record of its command id, else the
-// record whose key is the name. False when no record with a handler
-// answers it.
+// record whose key is the name. False when no record answers it or its
+// command is not available yet (the handler then only logged that).
 bool execute_command_by_name(std::string_view name, palette_obj* object, int32_t menu_selection,
                              int16_t value);
 // Whether the command of a menu key can run now: its enabler's answer, true
@@ -98,8 +127,18 @@ bool run_command_enabler(CommandEnableRecord& record);
 struct MenuFlags {
   bool menus_current = false;  // the states were recomputed since the last change
   bool palettes_hidden = false;
-  bool menus_disabled = false;     // a modal operation switched the menus off
-  bool command_pick_mode = false;  // the custom-palette picker takes menu choices
+  bool menus_disabled = false;          // a modal operation switched the menus off
+  bool command_pick_mode = false;       // the custom-palette picker takes menu choices
+  bool palette_menu_pick_mode = false;  // a palette menu is assembled from menu choices
+  // A layer is made current without refreshing the interface, and the
+  // script-list dialog runs its modal loop: together they hold the update.
+  bool quiet_layer_change = false;
+  bool script_list_dialog = false;
+  // The menu bar must be redrawn: the main loop and the menu dispatch draw
+  // it and clear the flag.
+  bool menu_bar_dirty = false;
+  // Nested modal locks (disable_menus): menus_disabled holds while above 0.
+  int32_t modal_depth = 0;
 };
 MenuFlags& menu_flags();
 

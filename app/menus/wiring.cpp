@@ -8,12 +8,15 @@
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/menus/BrushSizeKeys.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EditMenu.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/menus/MenuDataSources.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/services/ServiceSeams.h"
@@ -140,6 +143,9 @@ void reset_menus_for_tests() {
   reset_command_conditions_for_tests();
   reset_command_bindings_for_tests();
   reset_command_table_for_tests();
+  reset_menu_dispatch_for_tests();
+  destroy_menu_data_sources();
+  reset_brush_size_keys_for_tests();
   reset_menu_model_for_tests();
   reset_menu_builder_for_tests();
 }

@@ -6,8 +6,8 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
-#include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
@@ -363,8 +363,8 @@ void RunEventLoop(bool dispose_regions) {
   MainDispatcher& dispatcher = get_main_dispatcher();
   while (!g.quit_flag) {
     if (script_is_playing()) state.sleep = 0;
-    if (g.menu_bar_dirty) {
-      g.menu_bar_dirty = false;
+    if (Quarn::Brushwerk::Menus::menu_flags().menu_bar_dirty) {
+      Quarn::Brushwerk::Menus::menu_flags().menu_bar_dirty = false;
       pf::DrawMenuBar();
     }
     if (!g.quit_in_progress && state.sleep > 0) ComputeCursorRegion(g.last_mouse_h, g.last_mouse_v);
@@ -373,7 +373,10 @@ void RunEventLoop(bool dispose_regions) {
       state.wait_start_tick = TickCount();
       state.last_sleep = state.sleep;
       g.loop_waiting = true;
-      pf::wait_next_event(pf::kEveryEvent, state.sleep, &g.mouse_region, &event);
+      // A pending timer shortens the wait to its due time.
+      pf::fire_due_event_loop_timers();
+      const uint32_t sleep = std::min(state.sleep, pf::ticks_until_next_event_loop_timer());
+      pf::wait_next_event(pf::kEveryEvent, sleep, &g.mouse_region, &event);
     } while (dispatcher.Dispatch(event, &state) == 1);
   }
   if (dispose_regions) dispose_loop_regions();
@@ -387,7 +390,6 @@ void reset_event_loop_for_tests() {
   LoopGlobals& g = loop_globals();
   g.quit_flag = g.quit_in_progress = g.loop_waiting = false;
   g.app_in_front = true;
-  g.menu_bar_dirty = false;
   g.last_mouse_h = g.last_mouse_v = 0;
   dispose_loop_regions();
   extras() = LoopExtras{};

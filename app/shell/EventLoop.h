@@ -23,7 +23,6 @@ struct LoopGlobals {
   bool quit_in_progress = false;
   bool loop_waiting = false;
   bool app_in_front = true;
-  bool menu_bar_dirty = false;
   int32_t last_mouse_h = 0, last_mouse_v = 0;
   // The regions: the union of the windows' cursor regions, the region the
   // wait watches, and a scratch region.

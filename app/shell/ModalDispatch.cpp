@@ -2,7 +2,7 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
-#include "app/menus/CommandBindings.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/ModalRouting.h"
 #include "app/shell/Startup.h"

@@ -17,6 +17,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/document/wiring.h"
 #include "app/fileio/StartupFileio.h"
+#include "app/menus/MenuDataSources.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/StartupScripts.h"
 #include "app/services/Alerts.h"
@@ -262,6 +263,7 @@ void destroy_data_source_collection() {
   destroy_shell_data_sources();
   if (db::DataSourceRegistry* r = db::ExistingDataSourceCollection())
     db::DestroyDataSourceCollection(r);
+  Quarn::Brushwerk::Menus::destroy_menu_data_sources();
 }
 
 const Teardown kMenuModelTeardown{"menu model menus", &Quarn::Brushwerk::Shell::dispose_menu_bars};
@@ -553,6 +555,7 @@ bool StartApplication() {
   s.reset_mode = kResetNone;
   wire_application();
   create_shell_data_sources();
+  Quarn::Brushwerk::Menus::create_menu_data_sources();
   if (s.silent_alerts) set_silent_mode(true);
   if (!s.alert_log_path.empty()) set_alert_log_path(s.alert_log_path);
   trace("phase 0 ran: wiring, shell data sources");
