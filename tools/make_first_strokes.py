@@ -111,11 +111,14 @@ def make():
     s.variant("Palette Knives", "Palette Knife", (122, 92, 60))
     s.stroke(line(120, 660, 520, 610), pressure=(0.6, 1.0, 0.7), tilt=(0.5, 0.7))
 
-    # An impasto ridge. (Its lighting stays off: a native file read back
-    # lights a few of its pixels differently from the picture saved.)
+    # An impasto ridge under a warm light from the upper left.
     s.variant("Impasto", "Impasto Ridge", (186, 144, 64))
     for k in range(3):
         s.stroke(line(640, 640 + k * 24, 1100, 620 + k * 26, wave=10, waves=1.0))
+    s.add("impasto_lighting amount 120 picture 100 shine 40 refl 0 exposure  1.000 nlights 1")
+    s.add("light brightness  0.900 conc 8 dir_x -0.500 dir_y -0.500 dir_z  0.700 "
+          "red  1.000 green  0.950 blue  0.850")
+    s.add("end_impasto_lighting")
 
     # Spatter for the meadow, streaks for its grass, a ribbon of a path.
     s.variant("Spatter", "Spatter Dots", (92, 150, 64))
