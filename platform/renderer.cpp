@@ -274,6 +274,11 @@ int16_t To412(double v) {
 
 bool CEmap::compute_map() {
   if (light_count < 0 || light_count > kMaxEmapLights) return false;
+  // The relief follows the amount here as it does when a packed record is
+  // read: a map whose amount a played lighting command set had kept the
+  // relief of its start, and the document saved with it lit its ridges
+  // differently once opened again.
+  relief_ = amount / 100.0;
   struct Lit {
     double l[3], h[3], weight[3], q;
   };

@@ -208,13 +208,14 @@ class CEmap {
                  int16_t concentration);
   // Fills the shading table (formulas above); false when the light count is
   // outside 0..20. The first lit light also becomes the light of the row
-  // shading below.
+  // shading below, and amount / 100 its relief.
   bool compute_map();
   // The entry of the table nearest the normal (nx, ny in 4.12, -4096..4096);
   // four zeros without a table.
   static void get_emap(const emap_entry* entries, const int16_t normal[2], int16_t out[4]);
 
-  // Light direction (need not be unit length; z must be positive) and relief.
+  // Light direction (need not be unit length; z must be positive) and relief
+  // (until the next compute_map, which takes the relief from the amount).
   void set_light(double x, double y, double z);
   void set_relief(double relief) { relief_ = relief; }
   // The light and relief as the light factors take them.

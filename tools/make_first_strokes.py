@@ -17,6 +17,7 @@ import os
 WIDTH, HEIGHT = 1200, 800
 PAPER = (244, 236, 220)
 LIBRARY = "Brushwerk Brushes"
+WET_LAYER_MARGIN = 50  # a watercolour layer's reach past the canvas, a side
 SPACING = 3.0  # pixels between points: a tablet's report rate at a calm hand
 
 
@@ -35,11 +36,13 @@ class Script:
         if colour is not None:
             self.add("color red %d green %d blue %d" % colour)
 
-    def stroke(self, path, pressure=(0.3, 1.0, 0.4), tilt=(0.2, 0.6), bearing=0.3):
+    def stroke(self, path, pressure=(0.3, 1.0, 0.4), tilt=(0.2, 0.6), bearing=0.3, shift=0):
         """One stroke along `path` (a function of 0..1 giving x, y).
 
         Pressure rises from its first value to its peak in the middle and
         eases to its last; tilt ramps from its first value to its second.
+        Points are recorded in the painted layer's coordinates: `shift` is
+        how far that layer's origin lies up and left of the canvas's.
         """
         length, last = 0.0, path(0.0)
         for i in range(1, 201):
@@ -57,7 +60,7 @@ class Script:
                 p = pressure[2] + (pressure[1] - pressure[2]) * math.sin(f * math.pi)
             t = tilt[0] + (tilt[1] - tilt[0]) * f
             self.add("pnt x %.2f y %.2f time %d prs %.2f tlt %.2f brg %.2f" %
-                     (x, y, self.time, p, t, bearing))
+                     (x + shift, y + shift, self.time, p, t, bearing))
             self.time += 8
         self.add("stroke_end")
         self.time += 200
@@ -77,14 +80,17 @@ def make():
           "resolution_unit 1 paper_color red %d green %d blue %d" % ((WIDTH, HEIGHT) + PAPER))
     s.add("start_random 1234567 7654321")
 
-    # Sky: a watercolour wash on its wet layer, dried and dropped onto the
-    # canvas so that the dry media paint over it.
+    # Sky: a watercolour wash on its wet layer (which reaches past the
+    # canvas by its margin on every side), dried; the canvas is then made
+    # the target again, so that the dry media paint on it.
     s.variant("Watercolour", "Wet Spatter", (88, 136, 196))
     for row in range(3):
         y = 80 + row * 60
-        s.stroke(line(60, y, 1140, y + 16, wave=12, waves=1.5), pressure=(0.5, 0.9, 0.6))
+        s.stroke(line(60, y, 1140, y + 16, wave=12, waves=1.5), pressure=(0.5, 0.9, 0.6),
+                 shift=WET_LAYER_MARGIN)
     s.add("dry_water_color_layer")
     s.add("drop_all")
+    s.add('floating_select ""')
 
     # Haze over the horizon.
     s.variant("Airbrushes", "Detail Airbrush", (214, 196, 206))
@@ -105,11 +111,14 @@ def make():
     s.variant("Palette Knives", "Palette Knife", (122, 92, 60))
     s.stroke(line(120, 660, 520, 610), pressure=(0.6, 1.0, 0.7), tilt=(0.5, 0.7))
 
-    # An impasto ridge. (Its lighting stays off: a native file read back
-    # lights a few of its pixels differently from the picture saved.)
+    # An impasto ridge under a warm light from the upper left.
     s.variant("Impasto", "Impasto Ridge", (186, 144, 64))
     for k in range(3):
         s.stroke(line(640, 640 + k * 24, 1100, 620 + k * 26, wave=10, waves=1.0))
+    s.add("impasto_lighting amount 120 picture 100 shine 40 refl 0 exposure  1.000 nlights 1")
+    s.add("light brightness  0.900 conc 8 dir_x -0.500 dir_y -0.500 dir_z  0.700 "
+          "red  1.000 green  0.950 blue  0.850")
+    s.add("end_impasto_lighting")
 
     # Spatter for the meadow, streaks for its grass, a ribbon of a path.
     s.variant("Spatter", "Spatter Dots", (92, 150, 64))

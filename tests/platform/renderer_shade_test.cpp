@@ -197,6 +197,36 @@ TEST(RendererShade, LightRecordReadsAsTheThreeLightValues) {
   EXPECT_EQ(map.xrender_shade(flat, record, grey), map.xrender_shade(flat, fixed, grey));
 }
 
+// A map whose fields were set and rebuilt (as a played lighting command
+// does) lights rows as the same map read back from its packed record (as a
+// document opened again does): the relief follows the amount either way.
+TEST(RendererMap, RebuiltFieldsShadeAsTheirPackedRecordReadBack) {
+  CEmap set;
+  set.init_lightvec();
+  const float direction[3] = {-0.5f, -0.5f, 0.7f}, colour[3] = {1.0f, 0.95f, 0.85f};
+  ASSERT_TRUE(set.add_light(0.9f, direction, colour, 8));
+  set.amount = 120;
+  set.shine = 40;
+  ASSERT_TRUE(set.compute_map());
+  std::vector<uint8_t> packed(Renderer::kPackedImpastoBytes, 0);
+  set.pack_emap_impasto(packed.data());
+  CEmap read;
+  read.unpack_emap_impasto(packed.data());
+  ASSERT_TRUE(read.compute_map());
+  EXPECT_EQ(set.light().relief, 1.2);
+  EXPECT_EQ(read.light().relief, set.light().relief);
+  // A ridge's rows: heights rising and falling across, the row above lower.
+  std::vector<uint32_t> cur(64), prev(64);
+  for (int i = 0; i < 64; ++i) {
+    cur[size_t(i)] = 0xFF000000u | uint32_t(0x080000 + 0x900 * (i < 32 ? i : 63 - i));
+    prev[size_t(i)] = 0xFF000000u | uint32_t(0x080000 + 0x500 * (i < 32 ? i : 63 - i));
+  }
+  std::vector<uint32_t> a(64, 0x00BA9040u), b = a;
+  Renderer::apply_impasto(&set, a.data(), cur.data(), prev.data(), 64);
+  Renderer::apply_impasto(&read, b.data(), cur.data(), prev.data(), 64);
+  EXPECT_EQ(a, b);
+}
+
 TEST(RendererMap, UnpackedLightingFillsTheFields) {
   std::vector<uint8_t> rec(Renderer::kPackedImpastoBytes, 0);
   rec[4] = 2;

@@ -687,10 +687,27 @@ std::string StemPart(const std::string& name) {
   return out;
 }
 
+// How far the layer a variant paints on is moved from the canvas: a
+// watercolour variant paints its own layer, which reaches 50 pixels past the
+// canvas on every side. Recorded points are in the target layer's
+// coordinates, so a stroke meant for the canvas's middle is recorded moved
+// by that much.
+int32_t TargetLayerShift(const ShippedVariant& v) {
+  constexpr int32_t kWatercolourMargin = 50;
+  const std::filesystem::path file = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes" /
+                                     v.category / (v.variant + ".xml");
+  brush_variant record;
+  std::vector<int16_t> errors;
+  if (!ParseVariantXml(&record, std::string_view(bwtest::ReadFileBytes(file)), v.variant, &errors))
+    return 0;
+  return is_watercolor_dab_type(record) ? kWatercolourMargin : 0;
+}
+
 // The stroke a tablet gives: an S across the canvas, a point every two
 // pixels, pressure rising to full in the middle and easing off, the pen
 // tilting further as it goes.
 std::string VariantScript(const ShippedVariant& v) {
+  const double shift = TargetLayerShift(v);
   std::ostringstream out;
   out << "new width " << kVariantCanvasWidth << " height " << kVariantCanvasHeight
       << " resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 paper_color red "
@@ -707,8 +724,8 @@ std::string VariantScript(const ShippedVariant& v) {
     const double pressure = 0.25 + 0.75 * std::sin(f * 3.1415927);
     const double tilt = 0.15 + 0.5 * f;
     char line[128];
-    std::snprintf(line, sizeof line, "pnt x %.2f y %.2f time %d prs %.2f tlt %.2f brg 0.30\n", x, y,
-                  i, pressure, tilt);
+    std::snprintf(line, sizeof line, "pnt x %.2f y %.2f time %d prs %.2f tlt %.2f brg 0.30\n",
+                  x + shift, y + shift, i, pressure, tilt);
     out << line;
   }
   out << "stroke_end\n";

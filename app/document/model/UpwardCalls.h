@@ -43,8 +43,9 @@ void write_script_record_header(int16_t type, int16_t flags, int32_t length);
 bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,
                            base_undo_stack_entry** out = nullptr);
 
-// The selection commands' layer selection (nothing happens without them):
-// the document's selected layers deselected (`report`: the change
-// reported), and a floater selected (`record`: the selection recorded).
+// The selection commands' layer selection: the document's selected layers
+// deselected (`report`: the change reported), and a floater selected
+// (`record`: the selection recorded). Without those commands the current
+// floater alone is cleared or set (SetCurrentFloater).
 void deselect_layers(canvas* document, bool report);
 void select_floater(canvas* document, cruiser* floater, bool flag1, bool flag2, bool record);

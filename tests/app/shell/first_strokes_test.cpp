@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/compositing/ThreadScratch.h"
-#include "app/document/compositing/WetDepthRows.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/fileio/NativeDocument.h"
 #include "rip/PicDB.h"
@@ -140,7 +141,8 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   }
 
   // The native file read back shows the very pixels the PNG holds: its
-  // colour plane lit by its impasto as the PNG's rows were.
+  // layers flattened onto its canvas and lit by its impasto as the PNG's
+  // rows were.
   bwtest::WireProcess();
   std::ifstream in(folder / "first_strokes.rif", std::ios::binary);
   ASSERT_TRUE(in);
@@ -150,8 +152,10 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   ASSERT_EQ(document->height, png.height);
   std::vector<uint32_t> row(size_t(png.width));
   size_t different = 0;
+  reset_composite_cache();
   for (int32_t y = 0; y < png.height; ++y) {
-    get_layer_row_impasto(document, document, int16_t(y), 0, int16_t(png.width), row.data());
+    composite_layer_row(document, int16_t(y), 0, int16_t(png.width), row.data(), false, false,
+                        true);
     for (int32_t x = 0; x < png.width; ++x) {
       const uint8_t* p = &png.rgba[(size_t(y) * size_t(png.width) + size_t(x)) * 4];
       const uint32_t v = row[size_t(x)];

@@ -102,7 +102,6 @@ const NotYet* WhyNotPaintedYet(const ShippedVariant& v) {
        "the digital-wet methods paint nothing, in a played script or in the scene"},
       {"Watercolour", "Digital Wash", false,
        "the digital-wet methods paint nothing, in a played script or in the scene"},
-      {"Liquid Ink", nullptr, false, "the liquid-ink layer's ink does not reach the saved picture"},
   };
   for (const NotYet& n : kNotYet)
     if (v.category == n.category && (n.variant == nullptr || v.variant == n.variant)) return &n;

@@ -160,6 +160,13 @@ TEST_F(LiquidInkTest, NewLiquidInkLayerIsLinkedAndRecorded) {
   EXPECT_EQ(first_child(doc_), l);
   EXPECT_EQ(l->bounds.bottom, 20);
   EXPECT_EQ(recorded, (std::vector<int16_t>{kRecordCreateLiquidInkLayer}));
+  // Without the selection commands the new layer still becomes current, so
+  // the stroke that made it paints on it; a second one replaces it there.
+  EXPECT_EQ(doc_->current_floater, l);
+  liquid_ink_layer_record* above = new_liquid_ink_layer(true, true);
+  ASSERT_NE(above, nullptr);
+  EXPECT_EQ(doc_->current_floater, above);
+  EXPECT_EQ(l->selected, 0);
 }
 
 }  // namespace
