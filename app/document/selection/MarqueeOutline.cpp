@@ -72,33 +72,36 @@ bool add_segment(canvas* c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 constexpr int32_t kHalf = 0x8000;
 
-// The segments of one 2 x 2 cell whose centre is the pixel corner (mx, my),
-// by the cell's case (8 upper left, 4 upper right, 2 lower left, 1 lower
-// right inside).
+// The pixels of a 2 x 2 cell that are inside, as the bits of its case.
+enum CellCorner : int {
+  kLowerRight = 1,
+  kLowerLeft = 2,
+  kUpperRight = 4,
+  kUpperLeft = 8,
+  kAllCorners = 15,
+};
+
+// The segments of one cell whose centre is the pixel corner (mx, my). A
+// case and its complement draw the same border.
 bool add_cell(canvas* c, int cell, int32_t mx, int32_t my) {
   const int32_t tx = mx, ty = my - kHalf, lx = mx - kHalf, ly = my, rx = mx + kHalf, ry = my,
                 bx = mx, by = my + kHalf;
-  switch (cell) {
-    case 1:
-    case 14:
+  const int key = (cell & kUpperLeft) ? kAllCorners ^ cell : cell;
+  switch (key) {
+    case kLowerRight:
       return add_segment(c, mx, my, rx, ry) && add_segment(c, mx, my, bx, by);
-    case 2:
-    case 13:
+    case kLowerLeft:
       return add_segment(c, lx, ly, mx, my) && add_segment(c, mx, my, bx, by);
-    case 3:
-    case 12:
+    case kLowerLeft | kLowerRight:
       return add_segment(c, lx, ly, rx, ry);
-    case 4:
-    case 11:
+    case kUpperRight:
       return add_segment(c, tx, ty, mx, my) && add_segment(c, mx, my, rx, ry);
-    case 5:
-    case 10:
+    case kUpperRight | kLowerRight:
       return add_segment(c, tx, ty, bx, by);
-    case 6:
-    case 9:
+    case kUpperRight | kLowerLeft:
+      // The two diagonal pixels meet at the corner: both lines cross it.
       return add_segment(c, tx, ty, bx, by) && add_segment(c, lx, ly, rx, ry);
-    case 7:
-    case 8:
+    case kUpperRight | kLowerLeft | kLowerRight:
       return add_segment(c, tx, ty, mx, my) && add_segment(c, lx, ly, mx, my);
     default:
       return true;
@@ -169,7 +172,7 @@ QDRect compute_marquee_outline(canvas* c, const QDRect& rect) {
     for (int32_t i = 0; i <= w; ++i) {
       const int cell = (above[size_t(i)] << 3) | (above[size_t(i) + 1] << 2) |
                        (here[size_t(i)] << 1) | here[size_t(i) + 1];
-      if (cell == 0 || cell == 15) continue;
+      if (cell == 0 || cell == kAllCorners) continue;
       if (!add_cell(c, cell, (r.left + i) << 16, row << 16)) {
         free_all_blocks(c);
         init_marquee_lists(c);

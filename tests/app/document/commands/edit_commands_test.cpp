@@ -244,6 +244,8 @@ class EditCommandsTest : public doctest::PictureTest {
     }
     d->marquee_rect = QDRect{10, 10, 20, 30};
     d->marquee_shown = 1;
+    d->selection_active = 1;
+    d->has_marquee = 1;
     return d;
   }
 
