@@ -6,10 +6,12 @@
 
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/MarqueeOutline.h"
+#include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
@@ -413,3 +415,61 @@ TEST_F(SelectionStateTest, ViewGeometryHelpers) {
 }
 
 }  // namespace selection_state_test
+
+namespace selection_script_test {
+
+// "sel_none" and "deselect" share record type 30: the line's name sets the
+// header's flag, which playback reads to pick what it deselects.
+TEST(SelectionScriptCommands, DeselectAndSelNoneShareTheirTypeByTheFlag) {
+  doctest::Document d;
+  reset_script_command_specs_for_tests();
+  register_selection_script_commands();
+  const ScriptCommandDecl* decl = script_command_decl_of_type(30);
+  ASSERT_NE(decl, nullptr);
+  ASSERT_NE(decl->entries.play, nullptr);
+  static int layer_deselects = 0;
+  layer_deselects = 0;
+  install_seam_member(&DocumentSelectionServices::deselect_layer,
+                      [](canvas*, bool) { ++layer_deselects; });
+  struct Case {
+    const char* line;
+    int16_t variant;
+    int32_t version;
+    uint8_t flags_low;
+    bool document_ends, layer_deselected;
+  };
+  const Case cases[] = {
+      {"sel_none\r", 1, 6, 1, true, false},
+      {"deselect\r", 0, 6, 0, false, true},
+      {"deselect\r", 0, 5, 0, true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << k.line << " v" << k.version);
+    d.doc->selection_active = 1;
+    d.doc->rect_selection = 1;
+    layer_deselects = 0;
+    ScriptLineContext line;
+    line.line = k.line;
+    line.cursor = 8;
+    std::vector<uint8_t> record;
+    ASSERT_TRUE(decl->entries.parse(&line, k.variant, &record));
+    ASSERT_EQ(record, (std::vector<uint8_t>{0, 30, 0, k.flags_low, 0, 0, 0, 8}));
+    std::vector<std::string> text;
+    ASSERT_TRUE(decl->entries.print(record.data(), record.size(), &text));
+    EXPECT_EQ(text, (std::vector<std::string>{std::string(k.line, 8)}));
+    ScriptPlayback playback;
+    playback.version = k.version;
+    ASSERT_TRUE(decl->entries.play(record.data(), record.size(), playback));
+    EXPECT_EQ(d.doc->selection_active == 0, k.document_ends);
+    EXPECT_EQ(layer_deselects == 1, k.layer_deselected);
+  }
+  ScriptLineContext extra;
+  extra.line = "sel_none now";
+  extra.cursor = 8;
+  std::vector<uint8_t> record;
+  EXPECT_FALSE(decl->entries.parse(&extra, 1, &record));
+  EXPECT_EQ(extra.error, 12);
+  reset_script_command_specs_for_tests();
+}
+
+}  // namespace selection_script_test
