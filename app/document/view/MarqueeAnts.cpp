@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/document/model/Picture.h"
@@ -40,6 +41,10 @@ struct OneBitMap {
 struct AntsState {
   OneBitMap outline;
   OneBitMap band;
+  // What the outline picture was drawn for: a zoom, scroll or rotation of
+  // the view, or another document, draws it again.
+  const canvas* document = nullptr;
+  ViewTransformPair transform{};
   uint32_t last_frame = 0;
   int32_t phase = 0;
 };
@@ -95,7 +100,14 @@ void rebuild_cache(EditArea* area, const QDRect& clip) {
       draw_line(&s.outline, a, b);
     }
   }
+  s.document = c;
+  s.transform = c->view_transform;
   set_view_marquee_built(true);
+}
+
+bool same_view(const AntsState& s, const canvas* c) {
+  return s.document == c &&
+         std::memcmp(&s.transform, &c->view_transform, sizeof(ViewTransformPair)) == 0;
 }
 
 // Outline pixels become white (the bit-clear copy), then those under a set
@@ -140,7 +152,7 @@ void animate_marquee(EditArea* area, bool advance) {
     clip.left = int16_t(std::max<int32_t>(clip.left, area->visible.left + kRulerBand));
   }
   if (c->selection_active != 0 && c->marquee_shown != 0 && !qd_rect_empty(clip)) {
-    if (!view_marquee_built() || s.outline.bounds.top != clip.top ||
+    if (!view_marquee_built() || !same_view(s, c) || s.outline.bounds.top != clip.top ||
         s.outline.bounds.left != clip.left || s.outline.width() != clip.right - clip.left ||
         s.outline.height() != clip.bottom - clip.top) {
       rebuild_cache(area, clip);

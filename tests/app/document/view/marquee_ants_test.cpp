@@ -85,6 +85,16 @@ TEST_F(MarqueeAntsTest, DashesFollowTheBorderAndMoveAtMostEveryFourTicks) {
   request_marquee_frame();
   animate_marquee(&area, true);
   EXPECT_EQ(marquee_ants_phase(), 2);
+  // Zoomed to 200 %: the outline is drawn again for the new view (that
+  // frame does not move on), twice as far from the origin.
+  set_view_transform(&d.doc->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 2 * 65536,
+                     kUnitMatrix);
+  std::fill(surface.pixels(), surface.pixels() + 40 * 30, 0x00808080u);
+  request_marquee_frame();
+  animate_marquee(&area, true);
+  EXPECT_EQ(marquee_ants_phase(), 2);
+  EXPECT_EQ(surface.pixel(8, 5) & 0xFFFFFF, 0x808080u);
+  EXPECT_NE(surface.pixel(16, 10) & 0xFFFFFF, 0x808080u);
 }
 
 TEST_F(MarqueeAntsTest, NothingIsDrawnWhileTheMarqueeIsHidden) {
