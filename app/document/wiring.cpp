@@ -50,10 +50,12 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MarqueeOutline.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
 #include "app/document/view/GridSnapping.h"
+#include "app/document/view/MarqueeAnts.h"
 #include "app/document/view/ReducedTiles.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewDraw.h"
@@ -129,6 +131,8 @@ void reset_document_for_tests() {
   free_thread_scratch();
   reset_document_seams_for_tests();
   reset_floater_kinds_for_tests();
+  reset_marquee_outline_for_tests();
+  reset_marquee_ants_for_tests();
   reset_shape_hit_test_for_tests();
   reset_picture_globals_for_tests();
   reset_current_floater_for_tests();

@@ -6,6 +6,10 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/selection/SelectionState.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/MarqueeAnts.h"
+#include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
@@ -82,6 +86,9 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
       }
     }
   }
+  // The marquee's dashes move while the front view's selection is active.
+  EditArea* area = current_edit_area();
+  if (area != nullptr && has_active_selection(area->document, nullptr)) animate_marquee(area, true);
   if (extras().idle_hook != nullptr) extras().idle_hook(state);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"
@@ -24,11 +25,8 @@ SelectionClick LassoClick(const DocEventContext& event) {
 }
 
 bool LassoInsideSelection(const DocEventContext& event) {
-  auto f = tool_selection_services().point_in_selection;
-  if (f == nullptr || event.document == nullptr) return false;
-  const QDPoint p = tool_event_picture_point(event);
-  bool floating = false;
-  return f(event.document, LongPoint{p.h, p.v}, &floating);
+  if (event.document == nullptr) return false;
+  return point_in_selection(event.document, tool_event_picture_point(event), nullptr);
 }
 
 bool LassoSamePoint(QDPoint a, QDPoint b) {

@@ -12,6 +12,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/tools/BrushStrokeMath.h"
@@ -55,11 +56,8 @@ int16_t SelToolSetting(int16_t (*read)()) {
 }
 
 bool SelToolInsideSelection(const DocEventContext& event) {
-  auto f = tool_selection_services().point_in_selection;
-  if (f == nullptr || event.document == nullptr) return false;
-  const QDPoint p = tools::tool_event_picture_point(event);
-  bool floating = false;
-  return f(event.document, LongPoint{p.h, p.v}, &floating);
+  if (event.document == nullptr) return false;
+  return point_in_selection(event.document, tools::tool_event_picture_point(event), nullptr);
 }
 
 void SelToolSample(const DocEventContext& event, bool from_clone_source) {

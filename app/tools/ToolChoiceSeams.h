@@ -37,9 +37,6 @@ struct ToolSelectionServices {
   int16_t (*layer_adjuster_click)(const DocEventContext* event, bool duplicate) = nullptr;
 
   // --- The rectangle, oval, lasso and polygon selections and the wand.
-  // Whether the 16.16 picture point lies in the document's selection (with
-  // `floating` set when in a floating one). Null: never.
-  bool (*point_in_selection)(canvas* document, LongPoint point, bool* floating) = nullptr;
   // The "Selection Mode" value, the combine setting of the rectangle, oval
   // and lasso tools, and the wand's own (2 new, 1 add, 0 subtract). Null: 2.
   int16_t (*selection_mode)() = nullptr;
@@ -64,9 +61,9 @@ struct ToolSelectionServices {
   void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
 };
 BW_SEAM_TABLE(ToolSelectionServices, reset_magic_wand, drag_layer_handle, hit_test_layer_handles,
-              hit_test_selection_handles, layer_adjuster_click, point_in_selection, selection_mode,
-              wand_selection_mode, drag_marquee, selection_adjust_click, magic_wand_select,
-              set_wand_sample, track_selection_click, draw_xor_line)
+              hit_test_selection_handles, layer_adjuster_click, selection_mode, wand_selection_mode,
+              drag_marquee, selection_adjust_click, magic_wand_select, set_wand_sample,
+              track_selection_click, draw_xor_line)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }

@@ -11,6 +11,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushTool.h"
@@ -39,6 +40,7 @@
 #include "app/tools/ToolChoicePopOut.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/tools/ToolInfo.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/ToolScriptCommands.h"
@@ -104,6 +106,9 @@ void install_tools_services() {
   bw::seams::install(tools);
   // The brush caution follows the current layer, the brush and the tool.
   brush_caution_changed.connect(&Quarn::Brushwerk::Tools::update_brush_caution_icon);
+  // The selection's rectangle reaches the Info display while a selection
+  // tool is current.
+  selection_info_changed.connect(&update_info_for_selection_tools);
 
   // The cursor lets the current tool take down its on-canvas feedback
   // before it changes.

@@ -9,6 +9,7 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/endian.h"
 
@@ -378,6 +379,7 @@ bool play_undo(const uint8_t* bytes, size_t, const ScriptPlayback&) {
 }  // namespace
 
 void register_document_script_commands() {
+  register_selection_script_commands();
   register_script_commands(kLayerCommands, {.parse = &parse_layer,
                                             .print = &print_layer_script_record,
                                             .describe = &describe_layer,

@@ -41,6 +41,7 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
@@ -155,8 +156,8 @@ void commit_content(cruiser* content, canvas* document, ImpastoMap* impasto) {
 }
 
 bool selection_is_rectangle(canvas* document) {
-  auto f = document_selection_services().selection_is_rectangle;
-  return f != nullptr && f(document);
+  bool is_rect = false;
+  return has_active_selection(document, &is_rect) && is_rect;
 }
 
 bool clear_fills_with_paper() {

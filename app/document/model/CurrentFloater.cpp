@@ -17,6 +17,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
@@ -242,9 +243,7 @@ void leave_current_floater(canvas* document) {
 
 void context_menu_floater_click(const void* event, LongPoint point, bool flag) {
   canvas* document = get_current_picture();
-  bool floating = false;
-  if (document != nullptr && document_selection_services().point_in_selection != nullptr &&
-      document_selection_services().point_in_selection(document, point, &floating) &&
+  if (point_in_selection(document, QDPoint{int16_t(point.y), int16_t(point.x)}, nullptr) &&
       document_selection_services().show_frisket_outlines != nullptr) {
     document_selection_services().show_frisket_outlines(current_edit_area(), false);
   }

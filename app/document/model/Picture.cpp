@@ -12,11 +12,11 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
@@ -243,8 +243,7 @@ canvas::~canvas() {
     delete_queue_entries(&redo_list);
     if (document_dialog_effect_services().free_mosaic_lists != nullptr)
       document_dialog_effect_services().free_mosaic_lists(this);
-    if (document_selection_services().free_marquee_outline != nullptr)
-      document_selection_services().free_marquee_outline(this);
+    free_marquee_outline(this);
     document_released(this);
     thumbnail_cache = nullptr;
     selection_object = nullptr;

@@ -86,11 +86,15 @@ class picture : public cruiser_group {
   // else decrements it.
   void release() override;
 
-  // On the canvas: the marquee bounds in picture coordinates.
+  // On the canvas: the bounds of the selection mask in picture coordinates
+  // (every mask byte other than 255), empty when there is none.
   QDRect marquee_rect{0, 0, 0, 0};
-  // The paint target rectangle in the picture's own coordinates.
+  // The rectangle the current operation paints relative to the origin of
+  // the layer it paints (the canvas's copy, and the pixel and wet layers'
+  // own, written by get_paint_target_area).
   QDRect paint_target_rect{0, 0, 0, 0};
-  // marquee_rect in view coordinates, clipped to the visible view.
+  // On the canvas: canvas::target_rect in view coordinates, clipped to the
+  // visible view.
   QDRect marquee_view_rect{0, 0, 0, 0};
   // Planes sized in whole tiles around the content with a 50-pixel margin.
   uint8_t margin_layer = 0;
@@ -130,7 +134,8 @@ class picture : public cruiser_group {
   // Canvas: rows written through the selection are blended by the mask;
   // layers: stored flag bit 11.
   uint8_t mask_rows = 0;
-  // Canvas: non-zero limits painting by the selection.
+  // Canvas: the frisket drawing mode: 0 draws anywhere, 1 outside and 2
+  // inside the selection; non-zero (draw_limited) limits painting by it.
   uint8_t selection_draw_mode = 0;
   // PictureAnnotation records, owned.
   ListLinks annotations;
@@ -194,6 +199,10 @@ class layer : public picture {
   picture* reference_picture = nullptr;
   ImagePyramid* pyramid = nullptr;
   layer_transform transform;
+  // A transform of the layer's pixels is under way (the flag set and the
+  // state 1 or more): painting does not take the layer as a whole area.
+  uint8_t transform_flag = 0;
+  int8_t transform_state = 0;
   int16_t reference_built = 0;
   int16_t interpolation = 0;  // 0 nearest, 1 bilinear
   uint8_t retain_mask = 0;
@@ -376,7 +385,30 @@ class canvas : public picture {
   // and redo_head are the lists new entries go to.
   ListLinks undo_list;
   ListLinks redo_list;
+  // The marquee is displayed (Show/Hide Marquee, command condition 19).
   uint8_t marquee_shown = 0;
+  // The selection's state (app/document/selection/SelectionState.h). The
+  // rectangle the current operation paints, in picture coordinates; with
+  // rect_selection also the rectangle selection itself.
+  QDRect target_rect{0, 0, 0, 0};
+  // Set (with has_marquee cleared) by what changes the selection without
+  // recomputing its outline; both are cleared together.
+  uint8_t marquee_drawn = 0;
+  // The selection mask has a non-empty outline.
+  uint8_t has_marquee = 0;
+  // In drawing mode 2 (1) a limited hit test counts the selected
+  // (unselected) side.
+  uint8_t draw_inside = 0;
+  // A selection exists and limits painting.
+  uint8_t selection_active = 0;
+  // The selection is exactly target_rect: no mask is consulted.
+  uint8_t rect_selection = 0;
+  // The marquee's segment blocks, free segments and outline
+  // (app/document/selection/MarqueeOutline.h); null links: never
+  // initialised.
+  ListLinks marquee_blocks{nullptr, nullptr};
+  ListLinks marquee_free{nullptr, nullptr};
+  ListLinks marquee_outline{nullptr, nullptr};
   // The current floater, null when the canvas itself is current.
   cruiser* current_floater = nullptr;
   // Cleared together with the current floater.

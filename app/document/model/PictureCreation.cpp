@@ -12,12 +12,12 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/RowBuffers.h"
 #include "app/document/model/UpwardCalls.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
@@ -189,8 +189,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
       release_cruiser(f);
     }
     free_channel_list(c);
-    if (document_selection_services().free_marquee_outline != nullptr)
-      document_selection_services().free_marquee_outline(c);
+    free_marquee_outline(c);
   }
   if (resized) {
     set_document_cursor(kBusyCursor);

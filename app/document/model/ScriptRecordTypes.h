@@ -22,6 +22,9 @@ inline constexpr int16_t kRecordStrokeStopPlayback = 70;   // playback mode off
 inline constexpr int16_t kRecordAutoPlayback = 72;         // strokes replayed at random places
 inline constexpr int16_t kRecordParameter = 6;
 inline constexpr int16_t kRecordTypeUndo = 35;
+// Type 30 with header flags 1 ends the document's selection; the same type
+// with flags 0 selects nothing of the layers.
+inline constexpr int16_t kRecordDeselect = 30;
 inline constexpr int16_t kRecordCut = 37;
 inline constexpr int16_t kRecordCopy = 38;
 inline constexpr int16_t kRecordPaste = 39;

@@ -23,38 +23,26 @@ struct DocumentSelectionServices {
   // The floater's bounds in the view's window coordinates; false when not
   // visible.
   bool (*picture_rect_to_view_bounds)(void* view, cruiser* floater, QDRect* result) = nullptr;
-  // Whether the 16.16 picture point lies in the selection (`floating` set
-  // when in a floating one).
-  bool (*point_in_selection)(canvas* picture, LongPoint point, bool* floating) = nullptr;
   void (*show_frisket_outlines)(void* view, bool shown) = nullptr;
   // The context menu's click on a floater.
   void (*floater_click)(const void* event, bool flag, bool option1, bool option2) = nullptr;
-  // The canvas's marquee outline freed.
-  void (*free_marquee_outline)(canvas* c) = nullptr;
   // Gives every outline frisket of the picture (frisket groups recursed) the
   // feather.
   void (*set_frisket_feather)(picture* p, int32_t feather) = nullptr;
   // Drops every floater of the picture into its canvas.
   void (*drop_floaters)(canvas* document, bool all) = nullptr;
-  // The current paint target's selection is a plain rectangle (a
-  // rectangular marquee). Null: shaped; the canvas mask then decides pixel
-  // by pixel, which gives a rectangle's result for a rectangle.
-  bool (*selection_is_rectangle)(canvas* document) = nullptr;
   // Merges the layer into the picture beneath it, with undo.
   void (*drop_layer)(canvas* document, cruiser* floater) = nullptr;
   // Removes a floater from the canvas with undo (selections).
   void (*remove_layer)(canvas* document, cruiser* floater) = nullptr;
 
   // --- Undo.
-  // The document's frisket draw mode set again after an exchange.
-  void (*apply_frisket_draw_mode)(canvas* document, int16_t mode, bool record) = nullptr;
   // A move record undone or redone: the object moved by (a, b).
   void (*move_object_by)(cruiser* object, int32_t a, int32_t b) = nullptr;
 };
 BW_SEAM_TABLE(DocumentSelectionServices, deselect_layer, select_layer, neighbour_for_removal,
-              picture_rect_to_view_bounds, point_in_selection, show_frisket_outlines, floater_click,
-              free_marquee_outline, set_frisket_feather, drop_floaters, selection_is_rectangle,
-              drop_layer, remove_layer, apply_frisket_draw_mode, move_object_by)
+              picture_rect_to_view_bounds, show_frisket_outlines, floater_click,
+              set_frisket_feather, drop_floaters, drop_layer, remove_layer, move_object_by)
 inline const DocumentSelectionServices& document_selection_services() {
   return bw::seams::current<DocumentSelectionServices>();
 }

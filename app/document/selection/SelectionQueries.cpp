@@ -6,15 +6,9 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
+#include "app/document/selection/SelectionState.h"
 
 namespace {
-
-bool query_any_selected(const ListLinks* list) {
-  if (list == nullptr || list->next == nullptr) return false;
-  for (const ListLinks* l = list->next; l != list; l = l->next)
-    if (frisket_in_selection(frisket_of(l))) return true;
-  return false;
-}
 
 int16_t query_clamp16(double v) {
   return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
@@ -42,15 +36,16 @@ bool frisket_in_selection(const frisket* f) {
 
 bool document_has_active_selection(const canvas* document, bool* floating) {
   if (floating != nullptr) *floating = false;
-  if (document == nullptr) return false;
-  return document->marquee_shown != 0 || query_any_selected(&document->friskets);
+  return has_active_selection(document, nullptr);
 }
 
 QDRect document_selection_bounds(canvas* document) {
   if (document == nullptr) return QDRect{0, 0, 0, 0};
   const QDRect whole{0, 0, document->height, document->width};
-  if (document->marquee_shown != 0) return query_clip(document->marquee_rect, document);
-  if (!query_any_selected(&document->friskets)) return whole;
+  bool is_rect = false;
+  if (!has_active_selection(document, &is_rect)) return whole;
+  if (is_rect) return query_clip(document->target_rect, document);
+  if (document->has_marquee != 0) return query_clip(document->marquee_rect, document);
   // The selected friskets' bounds (16.16 left, top, right, bottom), whole
   // pixels outwards.
   double left = 0, top = 0, right = 0, bottom = 0;

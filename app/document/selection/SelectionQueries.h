@@ -1,10 +1,11 @@
 // The document's selection as other areas ask about it: whether one is
 // active, and the rectangle it covers.
 //
-// A selection is active while the canvas shows its marquee (the selection
-// mask holds a selection) or one of its friskets is selected. This document
-// model keeps no floating selection apart from its layers, so the floating
-// answer is always no. Main thread only.
+// A selection is active by the rule of has_active_selection
+// (SelectionState.h): the canvas's selection_active with its rectangle, its
+// mask's outline or a selected frisket. This document model keeps no
+// floating selection apart from its layers, so the floating answer is
+// always no. Main thread only.
 #pragma once
 
 #include "platform/signals.h"
@@ -21,8 +22,9 @@ inline bw::signals::Signal<> selection_display_changed{"selection_display_change
 // is cleared.
 bool document_has_active_selection(const canvas* document, bool* floating);
 // The selection's bounds in canvas pixels, clipped to the canvas: the
-// marquee's rectangle while it is shown, else the selected friskets' bounds
-// rounded outwards; the whole canvas without a selection.
+// rectangle selection's rectangle, the mask's bounds while it has an
+// outline, else the selected friskets' bounds rounded outwards; the whole
+// canvas without an active selection.
 QDRect document_selection_bounds(canvas* document);
 // A document has a current layer when one of its layers is current (the
 // canvas itself is current otherwise).

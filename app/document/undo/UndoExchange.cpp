@@ -25,6 +25,7 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoInternal.h"
 #include "app/document/undo/UndoStack.h"
@@ -168,8 +169,7 @@ void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
   if (!entry_had) {
     doc->selection_draw_mode = 0;
     doc->marquee_shown = 0;
-    if (document_selection_services().apply_frisket_draw_mode != nullptr)
-      document_selection_services().apply_frisket_draw_mode(doc, 0, false);
+    apply_frisket_draw_mode(doc, 0);
     return;
   }
   if (!in_pixels && (e->layer_entry == 0 || e->force_tiles != 0)) {
@@ -180,8 +180,7 @@ void selection_exchange(undo_stack_entry* e, bool in_pixels, bool save_flags) {
   doc->selection_in_pixels = 0;
   if (old_mode == 0) {
     doc->selection_draw_mode = 0;
-    if (document_selection_services().apply_frisket_draw_mode != nullptr)
-      document_selection_services().apply_frisket_draw_mode(doc, 0, false);
+    apply_frisket_draw_mode(doc, 0);
   } else {
     selection_display_changed();
   }
@@ -217,12 +216,10 @@ void pixel_exchange(undo_stack_entry* e) {
       e->saved_value_3 = doc->selection_draw_mode;
       if (old_mode != 0) {
         doc->selection_draw_mode = 2;
-        if (document_selection_services().apply_frisket_draw_mode != nullptr)
-          document_selection_services().apply_frisket_draw_mode(doc, 2, false);
+        apply_frisket_draw_mode(doc, 2);
       } else {
         doc->selection_draw_mode = 0;
-        if (document_selection_services().apply_frisket_draw_mode != nullptr)
-          document_selection_services().apply_frisket_draw_mode(doc, 0, false);
+        apply_frisket_draw_mode(doc, 0);
       }
       int16_t shown = doc->marquee_shown;
       doc->marquee_shown = static_cast<uint8_t>(e->saved_value_2);

@@ -45,6 +45,8 @@ TEST_F(EditWetPaintTest, CopyAndPasteGiveTheirLayersRecordsOfTheirOwn) {
   }
   d->marquee_rect = QDRect{4, 2, 20, 30};
   d->marquee_shown = 1;
+  d->selection_active = 1;
+  d->has_marquee = 1;
   layer* l = new_layer(d->height, d->width, 0xff000000u);
   ASSERT_NE(l, nullptr);
   l->bounds = QDRect{0, 0, 40, 40};
@@ -64,6 +66,8 @@ TEST_F(EditWetPaintTest, CopyAndPasteGiveTheirLayersRecordsOfTheirOwn) {
   EXPECT_NE(copy->wet_paint_state, l->wet_paint_state);
 
   d->marquee_shown = 0;  // no selection any more
+
+  d->selection_active = 0;
   ASSERT_TRUE(paste_command(false, 0, 0));
   auto* pasted = dynamic_cast<picture*>(d->current_floater);
   ASSERT_NE(pasted, nullptr);

@@ -162,6 +162,8 @@ TEST_F(BrushStrokeRecording, APlayedStrokeFollowsTheReferenceRectangleOntoTheSel
   // The right half is selected: the stroke lands there, moved by 48.
   canvas* mapped = viewed();
   mapped->marquee_shown = 1;
+  mapped->selection_active = 1;
+  mapped->has_marquee = 1;
   mapped->marquee_rect = QDRect{0, 48, 48, 96};
   ASSERT_TRUE(play_script_stream(open_memory_record_stream(script), PlaybackKind::kLibraryScript));
   EXPECT_EQ(PaintedColumns(mapped), std::make_pair(painted.first + 48, painted.second + 48));

@@ -119,9 +119,12 @@ TEST_F(Recording, APreambleThenTheNameTheUserGave) {
 
 TEST_F(Recording, ASelectionIsTheReferenceRectangle) {
   auto* document = new canvas();
+  document->is_document = 1;
   document->width = 100;
   document->height = 80;
   document->marquee_shown = 1;
+  document->selection_active = 1;
+  document->has_marquee = 1;
   document->marquee_rect = QDRect{5, 6, 50, 70};
   set_current_picture(document);
   g_answers.names = {"Framed"};

@@ -138,6 +138,7 @@ TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
 
 TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
   auto* document = new canvas();
+  document->is_document = 1;
   document->width = 300;
   document->height = 200;
   set_current_picture(document);
@@ -151,6 +152,8 @@ TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
   };
   // Into a selection twice as wide: horizontal coordinates double.
   document->marquee_shown = 1;
+  document->selection_active = 1;
+  document->has_marquee = 1;
   document->marquee_rect = QDRect{10, 20, 110, 220};
   play_rectangle();
   int32_t h = 50 << 16, v = 50 << 16;
@@ -164,6 +167,7 @@ TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
   end_playback(true);
   // Without a selection the mapping is off.
   document->marquee_shown = 0;
+  document->selection_active = 0;
   play_rectangle();
   h = v = 50 << 16;
   map_playback_point(&h, &v);

@@ -26,13 +26,20 @@ constexpr uint32_t kShift = kModifierShift, kOpt = kModifierOption;
 struct LassoLog {
   std::vector<std::string> calls;
   int32_t mode = 2;
-  bool inside = false;
   // Where the recording loop lets go (view pixels); none: where it began.
   std::vector<DocEventPosition> releases;
 };
 LassoLog& lasso_log() {
   static LassoLog l;
   return l;
+}
+
+// A rectangle selection drawn into over the whole document, or none.
+void RectSelection(canvas* d, bool covering) {
+  d->selection_draw_mode = covering ? 2 : 0;
+  d->selection_active = covering ? 1 : 0;
+  d->rect_selection = covering ? 1 : 0;
+  d->target_rect = QDRect{0, 0, d->height, d->width};
 }
 
 class LassoToolsTest : public tooltest::ToolFixture {
@@ -65,7 +72,6 @@ class LassoToolsTest : public tooltest::ToolFixture {
       return true;
     };
     s.draw_xor_line = [](EditArea*, QDPoint, QDPoint) { lasso_log().calls.push_back("xor"); };
-    s.point_in_selection = [](canvas*, LongPoint, bool*) { return lasso_log().inside; };
     bw::seams::install(s);
     install_seam_member(
         &BrushToolColourServices::sample_colour_at_event,
@@ -123,7 +129,7 @@ TEST_F(LassoToolsTest, ClickClassificationPicksTheOperation) {
     SCOPED_TRACE(c.first);
     Calls().clear();
     lasso_log().mode = c.mode;
-    lasso_log().inside = c.inside;
+    RectSelection(document_, c.inside);
     tools::CLassoTool lasso;
     lasso.AdjustCursor(At(10, 10, c.mods));
     EXPECT_EQ(cursors().back(), c.cursor);

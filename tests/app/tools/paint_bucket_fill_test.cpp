@@ -256,6 +256,8 @@ TEST_F(PaintBucketFillTest, SelectionModeHalfInsideCountsAsOutside) {
   Set(doc, 12, 12, 0x80FFFFFF);                              // half selected
   doc->marquee_rect = {0, 0, 8, 8};
   doc->marquee_shown = 1;
+  doc->selection_active = 1;
+  doc->has_marquee = 1;
   Click(doc, {{12, 12}});
   EXPECT_EQ(tools::paint_bucket_state().what_to_fill, 1);
   EXPECT_EQ(At(doc, 2, 2) & 0xFFFFFF, kFillTestWhite);  // inside stays
@@ -270,6 +272,8 @@ TEST_F(PaintBucketFillTest, SelectionModeHalfInsideCountsAsOutside) {
     for (int x = 0; x < 8; ++x) Set(other, x, y, 0x00FFFFFF);
   other->marquee_rect = {0, 0, 8, 8};
   other->marquee_shown = 1;
+  other->selection_active = 1;
+  other->has_marquee = 1;
   Click(other, {{2, 2}});
   EXPECT_EQ(At(other, 2, 2) & 0xFFFFFF, kFillTestRed);
   EXPECT_EQ(At(other, 14, 2) & 0xFFFFFF, kFillTestWhite);

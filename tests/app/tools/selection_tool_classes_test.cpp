@@ -34,7 +34,6 @@ constexpr uint32_t kCmd = kModifierCommand, kShift = kModifierShift, kOpt = kMod
 struct SelLog {
   std::vector<std::string> calls;
   int16_t setting = 2;
-  bool inside = false;
   cruiser* wand_source = nullptr;
   QDRect wand_rect{0, 0, 0, 0};
   bool wand_use_rect = false;
@@ -50,6 +49,14 @@ bool SameRect(const QDRect& a, const QDRect& b) {
 SelLog& sel_log() {
   static SelLog l;
   return l;
+}
+
+// A rectangle selection drawn into over the whole document, or none.
+void RectSelection(canvas* d, bool covering) {
+  d->selection_draw_mode = covering ? 2 : 0;
+  d->selection_active = covering ? 1 : 0;
+  d->rect_selection = covering ? 1 : 0;
+  d->target_rect = QDRect{0, 0, d->height, d->width};
 }
 
 class SelectionToolClassesTest : public tooltest::ToolFixture {
@@ -78,8 +85,6 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
       sel_log().wand_use_rect = use;
     };
     bw::seams::install(s);
-    install_seam_member(&ToolSelectionServices::point_in_selection,
-                        [](canvas*, LongPoint, bool*) { return sel_log().inside; });
     install_seam_member(&DocumentSelectionServices::drop_layer,
                         [](canvas*, cruiser*) { ++sel_log().drops; });
     install_seam_member(&ToolSelectionServices::layer_adjuster_click,
@@ -139,7 +144,7 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
     SCOPED_TRACE(testing::Message() << "setting " << c.setting << " mods " << c.mods);
     sel_log().calls.clear();
     sel_log().setting = c.setting;
-    sel_log().inside = c.inside;
+    RectSelection(document_, c.inside);
     CSelRectTool rect;
     rect.MouseDown(Event(document_, 10, 10, c.mods));
     ASSERT_EQ(sel_log().calls.size(), 1u);
@@ -149,7 +154,7 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
   }
   sel_log().calls.clear();
   sel_log().setting = 2;
-  sel_log().inside = false;
+  RectSelection(document_, false);
   CSelOvalTool oval;
   oval.MouseDown(Event(document_, 10, 10, kShift));
   EXPECT_EQ(sel_log().calls, std::vector<std::string>{"oval 1"});
@@ -172,7 +177,7 @@ TEST_F(SelectionToolClassesTest, WandClicksReachTheWandWithTheirMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     sel_log().calls.clear();
-    sel_log().inside = c.inside;
+    RectSelection(document_, c.inside);
     CMagicWandTool wand;
     wand.MouseDown(Event(document_, 5, 5, c.mods));
     ASSERT_EQ(sel_log().calls.size(), 1u);

@@ -244,6 +244,8 @@ class EditCommandsTest : public doctest::PictureTest {
     }
     d->marquee_rect = QDRect{10, 10, 20, 30};
     d->marquee_shown = 1;
+    d->selection_active = 1;
+    d->has_marquee = 1;
     return d;
   }
 
@@ -569,7 +571,6 @@ struct EditSeen {
     return s;
   }
   std::vector<std::string> calls;
-  bool rectangle = false;
   cruiser* dropped = nullptr;
   canvas* window = nullptr;
   bool window_ok = true;
@@ -593,8 +594,6 @@ struct EditText : TextKind {
 
 void install_seam_fakes() {
   EditSeen::get() = EditSeen{};
-  install_seam_member(&DocumentSelectionServices::selection_is_rectangle,
-                      [](canvas*) { return EditSeen::get().rectangle; });
   install_seam_member(&DocumentSelectionServices::drop_layer,
                       [](canvas*, cruiser* f) { EditSeen::get().dropped = f; });
   install_seam_member(&DocumentWetMediaServices::copy_impasto_map, [](const ImpastoMap*) {
@@ -642,7 +641,8 @@ TEST_F(EditSeamTest, CopyTellsPlainFromShapedSelections) {
   l->feathered = 1;
   l->feather = 3 << 16;
   // A rectangular marquee: the layer's pixels as they are, no friskets.
-  EditSeen::get().rectangle = true;
+  d->selection_active = 1;
+  d->rect_selection = 1;
   ASSERT_TRUE(copy_command());
   auto* c = static_cast<layer*>(get_clipboard().content);
   EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x40abcdefu);
@@ -650,7 +650,7 @@ TEST_F(EditSeamTest, CopyTellsPlainFromShapedSelections) {
   EXPECT_TRUE(list_is_empty(&c->friskets));
   // Shaped: the mask raises transparency, and the selection's friskets come
   // along, moved onto the copy's corner, with the target's feather.
-  EditSeen::get().rectangle = false;
+  d->rect_selection = 0;
   ASSERT_TRUE(copy_command());
   c = static_cast<layer*>(get_clipboard().content);
   EXPECT_EQ(Pixel(c->colour_plane, 2, 0), 0x80abcdefu);
@@ -816,7 +816,8 @@ TEST_F(EditSeamTest, CutOfALayerSelectionMayFillWithPaper) {
   d->paper_colour = 0x00fefefe;
   layer* l = AddLayer(d, 0x00102030u);
   edit_options().clear_fills_with_paper = true;
-  EditSeen::get().rectangle = true;
+  d->selection_active = 1;
+  d->rect_selection = 1;
   ASSERT_TRUE(cut_command());
   EXPECT_EQ(Pixel(l->colour_plane, 15, 15), 0x00fefefeu);
   EXPECT_EQ(Pixel(l->colour_plane, 12, 15), 0x00fefefeu);  // a rectangle: every pixel in it

@@ -265,9 +265,6 @@ TEST_F(CurrentFloaterTest, ContextMenuClick) {
   Document d;
   std::vector<std::string> calls;
   g_calls = &calls;
-  static bool inside = false;
-  install_seam_member(&DocumentSelectionServices::point_in_selection,
-                      [](canvas*, LongPoint, bool*) { return inside; });
   install_seam_member(&DocumentSelectionServices::show_frisket_outlines,
                       [](void*, bool shown) { log_call(shown ? "show" : "hide"); });
   install_seam_member(
@@ -275,7 +272,10 @@ TEST_F(CurrentFloaterTest, ContextMenuClick) {
         log_call(std::string("click") + (flag ? "1" : "0") + (o1 && o2 ? "tt" : ""));
       });
   context_menu_floater_click(nullptr, {1, 1}, true);
-  inside = true;
+  // A rectangle selection drawn into holds the point.
+  d.doc->selection_draw_mode = 2;
+  d.doc->rect_selection = 1;
+  d.doc->target_rect = QDRect{0, 0, 4, 4};
   context_menu_floater_click(nullptr, {1, 1}, false);
   EXPECT_EQ(calls, (std::vector<std::string>{"click1tt", "hide", "click0tt"}));
   g_calls = nullptr;

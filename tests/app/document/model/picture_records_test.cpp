@@ -11,6 +11,7 @@
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MaterialSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/MarqueeOutline.h"
 #include "app/document/wiring.h"
 #include "rip/tile_test_support.h"
 
@@ -149,10 +150,8 @@ TEST_F(PictureRecordsTest, CloneSourceFallsBackToPattern) {
 }
 
 TEST_F(PictureRecordsTest, UncompletedCanvasLeavesDocumentStateAlone) {
-  static int outlines = 0, colour = 0;
-  outlines = colour = 0;
-  install_seam_member(&DocumentSelectionServices::free_marquee_outline,
-                      [](canvas*) { ++outlines; });
+  static int colour = 0;
+  colour = 0;
   install_seam_member(&DocumentColourServices::new_colour_management,
                       [](canvas*) { return reinterpret_cast<ColourManagement*>(uintptr_t(0x80)); });
   install_seam_member(&DocumentColourServices::release_colour_management,
@@ -162,7 +161,6 @@ TEST_F(PictureRecordsTest, UncompletedCanvasLeavesDocumentStateAlone) {
   EXPECT_EQ(c->change_marker.document, c);
   EXPECT_EQ(c->flattened_copy_dirty, 1);
   release_picture(c);
-  EXPECT_EQ(outlines, 0);
   EXPECT_EQ(colour, 1);
 
   auto* d = new canvas();
@@ -172,8 +170,13 @@ TEST_F(PictureRecordsTest, UncompletedCanvasLeavesDocumentStateAlone) {
   auto* copy = new counted_layer();
   d->flattened_copy = copy;
   ASSERT_NE(new_tool_overlay_record(d), nullptr);
+  // The marquee's segment block goes with the document (the leak check
+  // of the test run sees it otherwise).
+  d->height = d->width = 2;
+  d->colour_plane.Create(d, 2, 2, 0, kPixelARGB, 0, 0.0, 0.0);
+  compute_marquee_outline(d, QDRect{0, 0, 2, 2});
+  EXPECT_EQ(marquee_block_count(d), 1);
   release_picture(d);
-  EXPECT_EQ(outlines, 1);
   EXPECT_EQ(colour, 2);
   EXPECT_EQ(destroyed, 1);
 }

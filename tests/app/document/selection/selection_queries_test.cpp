@@ -24,7 +24,9 @@ TEST(SelectionQueries, TheMarqueeOrASelectedFrisketIsTheSelection) {
   EXPECT_FALSE(document_has_active_selection(nullptr, &floating));
 
   // A frisket that is not selected is no selection; a selected member of a
-  // group is, bounded by its points rounded outwards and held to the canvas.
+  // group is, bounded by its points rounded outwards and held to the canvas
+  // (while a selection is active, as every new selection makes it).
+  d.doc->selection_active = 1;
   append_frisket(&d.doc->friskets, square(10, 10, 5));
   EXPECT_FALSE(document_has_active_selection(d.doc, &floating));
   frisket* member = path({{-4, 20}, {30, 20}, {30, 41}, {-4, 41}}, kFrisketSelected);
@@ -34,8 +36,8 @@ TEST(SelectionQueries, TheMarqueeOrASelectedFrisketIsTheSelection) {
   EXPECT_FALSE(floating);
   EXPECT_TRUE(Same(document_selection_bounds(d.doc), QDRect{20, 0, 41, 31}));
 
-  // The shown marquee wins, clipped to the canvas.
-  d.doc->marquee_shown = 1;
+  // The mask's outline wins, clipped to the canvas.
+  d.doc->has_marquee = 1;
   d.doc->marquee_rect = QDRect{5, 60, 90, 140};
   EXPECT_TRUE(document_has_active_selection(d.doc, nullptr));
   EXPECT_TRUE(Same(document_selection_bounds(d.doc), QDRect{5, 60, 90, 100}));

@@ -11,6 +11,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/undo_fixture.h"
 #include "app/document/view/ViewState.h"
+#include "support/data_source_log.h"
 
 using namespace undotest;
 
@@ -232,11 +233,12 @@ TEST_F(UndoExchangeTest, ResizedLayerSwapsWholePlanes) {
 }
 
 TEST_F(UndoExchangeTest, SelectionEntryWithoutFrisketsClearsTheDrawMode) {
+  // The draw mode applied is published as the mask mode (data source 223).
   std::vector<int16_t> modes;
-  static std::vector<int16_t>* log = nullptr;
-  log = &modes;
-  install_seam_member(&DocumentSelectionServices::apply_frisket_draw_mode,
-                      [](canvas*, int16_t mode, bool) { log->push_back(mode); });
+  bwtest::DataSourceLog sources;
+  sources.on_call = [&](const bwtest::DataSourceLog::Call& c) {
+    if (c.kind == 'v' && c.id == 223) modes.push_back(int16_t(c.value));
+  };
   ASSERT_TRUE(save_selection_for_undo(doc_, 5));
   EXPECT_EQ(Top()->kind, kUndoSelection);
   doc_->selection_draw_mode = 2;

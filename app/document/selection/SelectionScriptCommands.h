@@ -1,0 +1,7 @@
+// The selection's script commands that the document plays: "deselect" and
+// "sel_none", both record type 30 told apart by bit 0 of the header's flags
+// (set for "sel_none", which deselect_document writes). Registered from the
+// document's install function. Main thread only.
+#pragma once
+
+void register_selection_script_commands();
