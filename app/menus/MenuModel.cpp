@@ -407,7 +407,7 @@ bool import_shortcut_text(const std::string& path, Status* status) {
     while (first < last && (*first == ' ' || *first == '\t')) ++first;
     if (first < last && *first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end == first) continue;
+    if (ec != std::errc() || end == first || value < 0 || value > int64_t{UINT32_MAX}) continue;
     if (line.find('\0') < comma) {
       if (status != nullptr) {
         *status = Status::alert(kMessageDamaged, kVXErrBadPosition, path);

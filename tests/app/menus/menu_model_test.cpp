@@ -209,7 +209,10 @@ TEST_F(MenuModelTest, ShortcutSetsGoThroughTheirTextForm) {
         << "MenuFile|Second_For_Code,79\r"
         << "MenuTonalControl|Posterize_Color_Set_Longer,80\r"
         << "no comma here\r"
-        << "MenuFile|Bad,abc\r";
+        << "MenuFile|Bad,abc\r"
+        // Codes are unsigned 32-bit: one outside is skipped, not wrapped.
+        << "MenuFile|Wraps_To_One,4294967297\r"
+        << "MenuFile|Negative,-1\r";
   }
   ASSERT_TRUE(import_shortcut_text(path));
   EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{79, "MenuFile|Open"}}));
