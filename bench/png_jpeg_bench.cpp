@@ -86,18 +86,28 @@ BENCHMARK(BM_PngWrite)
     ->Args({12, 1})
     ->Unit(benchmark::kMillisecond);
 
-void BM_PngRead(benchmark::State& state) {
-  int32_t w, h;
-  Size(state, &w, &h);
-  const std::string path = Folder() + "/bench_read.png";
-  canvas* c = MakeDocument(w, h, state.range(1) != 0, path);
+// The bytes of a PNG file of the benchmark's size, as the writer writes it;
+// false (the benchmark skipped) when it cannot be made.
+bool PngFileBytes(benchmark::State& state, const char* name, int32_t* w, int32_t* h,
+                  std::vector<char>* file) {
+  Size(state, w, h);
+  const std::string path = Folder() + "/" + name;
+  canvas* c = MakeDocument(*w, *h, state.range(1) != 0, path);
   if (c == nullptr || write_png_file(c, true, false) != 0) {
     state.SkipWithError("no file");
-    return;
+    return false;
   }
   release_picture(c);
   std::ifstream in(path, std::ios::binary);
-  std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
+  file->assign(std::istreambuf_iterator<char>(in), {});
+  return true;
+}
+
+void BM_PngRead(benchmark::State& state) {
+  int32_t w, h;
+  std::vector<char> file;
+  if (!PngFileBytes(state, "bench_read.png", &w, &h, &file)) return;
+  const std::string path = Folder() + "/bench_read.png";
   for (auto _ : state) {
     TVXstrstream s(file.data(), int32_t(file.size()), TVXiostream::kRead);
     canvas* back = read_png_file(s, path.c_str(), false, false, false, false);
@@ -117,16 +127,8 @@ BENCHMARK(BM_PngRead)
 // one open to the next.
 void BM_LibpngRead(benchmark::State& state) {
   int32_t w, h;
-  Size(state, &w, &h);
-  const std::string path = Folder() + "/bench_libpng.png";
-  canvas* c = MakeDocument(w, h, state.range(1) != 0, path);
-  if (c == nullptr || write_png_file(c, true, false) != 0) {
-    state.SkipWithError("no file");
-    return;
-  }
-  release_picture(c);
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), {});
+  std::vector<char> file;
+  if (!PngFileBytes(state, "bench_libpng.png", &w, &h, &file)) return;
   std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
   std::vector<png_bytep> rows(static_cast<size_t>(h));
   for (int32_t y = 0; y < h; ++y) rows[size_t(y)] = pixels.data() + size_t(y) * size_t(w) * 4;

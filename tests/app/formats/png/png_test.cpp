@@ -23,7 +23,8 @@ namespace {
 std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, int depth, int type,
                              const std::vector<std::vector<uint8_t>>& rows,
                              const std::vector<png_color>& plte = {},
-                             const std::vector<png_byte>& trns = {}, uint32_t ppm = 0) {
+                             const std::vector<png_byte>& trns = {}, uint32_t ppm = 0,
+                             int interlace = PNG_INTERLACE_NONE) {
   std::vector<uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -34,13 +35,16 @@ std::vector<uint8_t> MakePng(uint32_t w, uint32_t h, int depth, int type,
         v->insert(v->end(), d, d + n);
       },
       nullptr);
-  png_set_IHDR(png, info, w, h, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, w, h, depth, type, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (!plte.empty()) png_set_PLTE(png, info, plte.data(), int(plte.size()));
   if (!trns.empty()) png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
   if (ppm != 0) png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
   png_write_info(png, info);
-  for (const auto& r : rows) png_write_row(png, r.data());
+  // The whole image at once, so that an interlaced file gets its passes.
+  std::vector<png_bytep> pointers;
+  for (const auto& r : rows) pointers.push_back(const_cast<png_bytep>(r.data()));
+  png_write_image(png, pointers.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return out;
@@ -172,34 +176,13 @@ std::vector<uint8_t> MakeLargePng(uint32_t w, uint32_t h, int type, int interlac
   const size_t row_bytes = depth == 4 ? (w + 1) / 2 : size_t(w) * size_t(channels);
   // Noise, so that the file spans many data chunks.
   std::mt19937 gen(type);
-  std::vector<uint8_t> pixels(row_bytes * h);
-  for (uint8_t& b : pixels) b = uint8_t(gen() >> 24);
-  std::vector<png_bytep> rows(h);
-  for (uint32_t y = 0; y < h; ++y) rows[y] = pixels.data() + y * row_bytes;
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep d, png_size_t n) {
-        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        v->insert(v->end(), d, d + n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, w, h, depth, type, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  std::vector<std::vector<uint8_t>> rows(h, std::vector<uint8_t>(row_bytes));
+  for (auto& row : rows)
+    for (uint8_t& b : row) b = uint8_t(gen() >> 24);
+  if (type != PNG_COLOR_TYPE_PALETTE) return MakePng(w, h, depth, type, rows, {}, {}, 0, interlace);
   std::vector<png_color> plte(16);
   for (int i = 0; i < 16; ++i) plte[size_t(i)] = {uint8_t(i * 16), uint8_t(255 - i), uint8_t(i)};
-  const std::vector<png_byte> trns = {0, 40, 128, 255, 7};
-  if (type == PNG_COLOR_TYPE_PALETTE) {
-    png_set_PLTE(png, info, plte.data(), int(plte.size()));
-    png_set_tRNS(png, info, trns.data(), int(trns.size()), nullptr);
-  }
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return MakePng(w, h, depth, type, rows, plte, {0, 40, 128, 255, 7}, 0, interlace);
 }
 
 // Every word of the plane a file opened into: the layer's, when it has one.
