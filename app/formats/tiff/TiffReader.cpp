@@ -642,7 +642,7 @@ void TiffImageReader::State::PredictRow(const TiffImageInfo& in) {
       const uint32_t pixels = decoded_row_length / stride;
       uint32_t a = r[0], b = r[1], c = r[2], d = stride == 4 ? r[3] : 0u;
       for (uint32_t x = 1; x < pixels; ++x) {
-        uint8_t* px = r + x * stride;
+        uint8_t* px = r + size_t(x) * stride;
         px[0] = static_cast<uint8_t>(a += px[0]);
         px[1] = static_cast<uint8_t>(b += px[1]);
         px[2] = static_cast<uint8_t>(c += px[2]);
@@ -689,11 +689,11 @@ void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) 
     }
   } else if (in.extra_samples) {
     for (uint32_t x = 0; x < width; ++x) {
-      const uint32_t v = bytes_at(r + x * spp);
+      const uint32_t v = bytes_at(r + size_t(x) * spp);
       out[x] = v >> 8 | (255u - (v & 255u)) << 24;
     }
   } else if (in.photometric == kPhotometricRgb) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = bytes_at(r + 3 * x) >> 8 | fill;
+    for (uint32_t x = 0; x < width; ++x) out[x] = bytes_at(r + size_t{3} * x) >> 8 | fill;
   } else if (palette) {
     if (in.bits_per_sample == 8) {
       for (uint32_t x = 0; x < width; ++x) out[x] = colour_map[r[x]];
