@@ -385,6 +385,89 @@ bool Button::IsDragMove(int32_t dx, int32_t dy) {
   return std::abs(dx) >= kDragThreshold || std::abs(dy) >= kDragThreshold;
 }
 
+Button::Placement Button::FitInto(float aspect) {
+  const auto W = static_cast<float>(Width().Resolve());
+  const auto H = static_cast<float>(Height().Resolve());
+  Placement fitted;
+  if (aspect <= W / H) {
+    fitted.width = H * aspect;
+    fitted.height = H;
+  } else {
+    fitted.width = W;
+    fitted.height = W / aspect;
+  }
+  fitted.x = (W - fitted.width) * 0.5f;
+  fitted.y = (H - fitted.height) * 0.5f;
+  return fitted;
+}
+
+Button::Placement Button::ComputeImagePlacement(uint8_t code, float margin, float width,
+                                                float height, float scale,
+                                                const Utility::Size* mainSize) {
+  const auto W = static_cast<float>(Width().Resolve());
+  const auto H = static_cast<float>(Height().Resolve());
+  Placement p;
+  p.width = width;
+  p.height = height;
+  switch (code) {
+    case 2:
+      p = FitInto(width / height);
+      break;
+    case 3:
+      p = FitInto(width / height);
+      if (mainSize != nullptr && mainSize->x > 0 && mainSize->y > 0) {
+        const auto w = static_cast<float>(mainSize->x);
+        const auto h = static_cast<float>(mainSize->y);
+        p.shiftX = (width - w) * 0.5f * (W / w);
+        p.shiftY = (height - h) * 0.5f * (H / h);
+      }
+      break;
+    case 4:
+      p.y = (H - height) * 0.5f;
+      p.x = W - margin - width;
+      break;
+    case 5:
+      p.y = H - margin - height;
+      p.x = W - margin - width;
+      break;
+    case 6:
+      p.y = H - margin - height;
+      p.x = margin;
+      break;
+    case 7:
+    case 8: {
+      const Placement fitted = FitInto(width / height);
+      p.width = fitted.width * scale;
+      p.height = fitted.height * scale;
+      p.x = (W - p.width) * 0.5f;
+      p.y = code == 7 ? H - fitted.y - p.height : fitted.y;
+      break;
+    }
+    default:
+      p.y = (H - height) * 0.5f;
+      if (code == 0) p.x = (W - width) * 0.5f;
+      break;
+  }
+  auto* parent = dynamic_cast<Object*>(GetParent());
+  if (backgroundImagesOn_ && mainSize != nullptr && parent != nullptr && parent->IsRadialFlow()) {
+    p.shiftX -= p.width / 20;
+    p.shiftY -= p.width / 20;
+  }
+  return p;
+}
+
+void Button::InitDynamic(const Rect& bounds, uint8_t kind, const std::wstring* compareText,
+                         bool embed) {
+  X().Set(bounds.x);
+  Y().Set(bounds.y);
+  Width().Set(bounds.width == Utility::kUnsetLength ? GetPreferredWidth() : bounds.width);
+  Height().Set(bounds.height == Utility::kUnsetLength ? GetPreferredHeight() : bounds.height);
+  buttonKind_ = kind;
+  compareText_ = compareText;
+  embed_ = embed;
+  Create();
+}
+
 void Button::WriteValueToSource() {
   db::IDataSource* source = GetDataSource();
   if (source == nullptr) return;

@@ -88,6 +88,28 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   void OnNativeRelease();
   static bool IsDragMove(int32_t dx, int32_t dy);
 
+  // Where a picture goes inside the button, in floating point with y
+  // measured upwards from the bottom edge.
+  struct Placement {
+    float x = 0, y = 0, width = 0, height = 0, shiftX = 0, shiftY = 0;
+  };
+  // The largest rectangle of that aspect ratio (width / height) centred in
+  // the button.
+  Placement FitInto(float aspect);
+  // Placement codes 0 centred, 1 left, 2 size to fit, 3 centre-scale, 4
+  // right, 5 top right, 6 top left, 7 top centre, 8 bottom centre, for a
+  // picture of `width` x `height`. `mainSize` is the natural size of the
+  // main picture when there is one: centre-scale shifts by it, and in a
+  // parent that flows its children in a circle the shifts move with it.
+  Placement ComputeImagePlacement(uint8_t code, float margin, float width, float height,
+                                  float scale, const Utility::Size* mainSize);
+
+  // For buttons made from code: places and sizes the button (an unset width
+  // or height takes the preferred one), sets its kind, compare text and
+  // embed flag, then creates it.
+  virtual void InitDynamic(const Rect& bounds, uint8_t kind, const std::wstring* compareText,
+                           bool embed);
+
   virtual void WriteValueToSource();
   virtual const std::wstring* GetCompareText() { return compareText_; }
   virtual void SetCompareText(const std::wstring* text) { compareText_ = text; }

@@ -15,6 +15,7 @@
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
 namespace menus = Quarn::Brushwerk::Menus;
+namespace ut = Quarn::Brushwerk::Utility;
 
 namespace {
 
@@ -409,6 +410,67 @@ TEST_F(ButtonTest, ImageFileSourceIsMadeWhenAbsentAndNamesTheInactivePicture) {
   EXPECT_EQ(button.GetImageKind(), fw::Button::kImageTwoState);
   source->SetValue(TVXStringUTF8("Brush"));
   EXPECT_EQ(button.GetDisabledImageFile(), L"Toolbox/Brush-inactive.png");
+}
+
+TEST_F(ButtonTest, PlacesPicturesByTheirCode) {
+  struct Case {
+    uint8_t code;
+    float width, height;
+    fw::Button::Placement expected;
+  };
+  // A 40 x 40 button, margin 2, scale 0.5; y counts up from the bottom.
+  const Case cases[] = {
+      {0, 10, 20, {15, 10, 10, 20, 0, 0}},  {1, 10, 20, {0, 10, 10, 20, 0, 0}},
+      {2, 100, 50, {0, 10, 40, 20, 0, 0}},  {2, 50, 100, {10, 0, 20, 40, 0, 0}},
+      {4, 10, 20, {28, 10, 10, 20, 0, 0}},  {5, 10, 20, {28, 18, 10, 20, 0, 0}},
+      {6, 10, 20, {2, 18, 10, 20, 0, 0}},   {7, 100, 50, {10, 20, 20, 10, 0, 0}},
+      {8, 100, 50, {10, 10, 20, 10, 0, 0}},
+  };
+  TestButton& button = Make({}, 40);
+  button.Height().Set(40);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.code));
+    const auto p = button.ComputeImagePlacement(c.code, 2, c.width, c.height, 0.5f, nullptr);
+    EXPECT_FLOAT_EQ(p.x, c.expected.x);
+    EXPECT_FLOAT_EQ(p.y, c.expected.y);
+    EXPECT_FLOAT_EQ(p.width, c.expected.width);
+    EXPECT_FLOAT_EQ(p.height, c.expected.height);
+  }
+  // Centre-scale re-centres a 20 x 20 main picture given as 30 x 30.
+  const fw::Button::Placement shifted = button.ComputeImagePlacement(
+      3, 0, 30, 30, 1, std::make_unique<ut::Size>(ut::Size{20, 20}).get());
+  EXPECT_FLOAT_EQ(shifted.shiftX, 10);
+  EXPECT_FLOAT_EQ(shifted.shiftY, 10);
+}
+
+TEST_F(ButtonTest, DynamicButtonTakesItsBoundsAndCompareText) {
+  db::DataSource<TVXStringUTF8> selection("button-test-selection", TVXStringUTF8("key-b"), false);
+  const std::wstring key = L"key-b";
+  TestButton button(nullptr);
+  std::map<std::string, std::string> attributes{{"data-source", "button-test-selection"}};
+  button.ReadLayoutAttributes(attributes);
+  button.MakeRadioLike();
+  button.InitDynamic({3, 4, 24, 25}, fw::Button::kKindIconic, &key, true);
+  EXPECT_EQ(button.GetBounds(), (fw::IFrameworkObject::Rect{3, 4, 24, 25}));
+  EXPECT_TRUE(button.IsEmbedded());
+  EXPECT_TRUE(button.IsPushed());
+  selection.SetValue(TVXStringUTF8("key-c"));
+  EXPECT_FALSE(button.IsPushed());
+  // The entry writes its empty command text; its list sets the real key.
+  button.WriteValueToSource();
+  EXPECT_TRUE(selection.GetValue().ToWString().empty());
+}
+
+TEST_F(ButtonTest, DoubleClickWritesIdOrTextButLeavesABooleanAlone) {
+  db::DataSource<int16_t> id("button-test-double-id", 0, false);
+  db::DataSource<TVXStringUTF8> text("button-test-double-text", TVXStringUTF8(), false);
+  db::DataSource<bool> flag("button-test-double-flag", false, false);
+  Make({{"data-source", "button-test-double-id"}, {"command-id", "9"}}).HandleDoubleClick();
+  Make({{"data-source", "button-test-double-text"}, {"command", "Pen"}}).HandleDoubleClick();
+  Make({{"data-source", "button-test-double-flag"}, {"command-id", "1"}}).HandleDoubleClick();
+  EXPECT_EQ(id.GetValue(), 9);
+  EXPECT_EQ(text.GetValue().ToWString(), L"Pen");
+  EXPECT_FALSE(flag.GetValue());
 }
 
 }  // namespace
