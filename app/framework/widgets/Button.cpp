@@ -10,6 +10,7 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/KeyedValue.h"
 #include "app/databinding/SharedNames.h"
+#include "app/framework/DisplayRects.h"
 #include "app/framework/KeyedValues.h"
 #include "app/menus/CommandTable.h"
 #include "foundation/TextEncoding.h"
@@ -88,11 +89,11 @@ void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes
 
   const std::string& align = text("image-align");
   if (align == "left")
-    imageAlign_ = 1;
+    imageAlign_ = kAlignLeft;
   else if (align == "size-to-fit")
-    imageAlign_ = 2;
+    imageAlign_ = kAlignSizeToFit;
   else if (align == "center-scale")
-    imageAlign_ = 3;
+    imageAlign_ = kAlignCenterScale;
 
   ReadNumber(text("image-resolution"), imageResolution_);
   if (imageResolution_ < 1) imageResolution_ = Width().Resolve();
@@ -194,7 +195,7 @@ void Button::ReadImageFile(const std::string& text) {
   if (Keyed(text, "underlay:", value)) underlayFile_ = value;
   if (Keyed(text, "scale:", value)) {
     ReadNumber(value, imageScale_);
-    if (Keyed(text, "position:", value) && value == "top-center") imageAlign_ = 7;
+    if (Keyed(text, "position:", value) && value == "top-center") imageAlign_ = kAlignTopCenter;
   }
   // Told at once, so the images follow the source's current value.
   if (imageFileSource_ != nullptr) imageFileSource_->AddListener(&dynamicEntries_, true);
@@ -205,7 +206,8 @@ void Button::ReadOverlay(const std::string& text) {
   if (Keyed(text, "location:", value)) overlayLocation_ = value;
   if (Keyed(text, "scale:", value)) {
     ReadNumber(value, overlayScale_);
-    if (Keyed(text, "position:", value) && value == "bottom-center") overlayAlign_ = 8;
+    if (Keyed(text, "position:", value) && value == "bottom-center")
+      overlayAlign_ = kAlignBottomCenter;
   }
   overlayOn_ = true;
   if (Keyed(text, "colorize:", value)) overlayColorize_ = value != "false";
@@ -410,10 +412,10 @@ Button::Placement Button::ComputeImagePlacement(uint8_t code, float margin, floa
   p.width = width;
   p.height = height;
   switch (code) {
-    case 2:
+    case kAlignSizeToFit:
       p = FitInto(width / height);
       break;
-    case 3:
+    case kAlignCenterScale:
       p = FitInto(width / height);
       if (mainSize != nullptr && mainSize->x > 0 && mainSize->y > 0) {
         const auto w = static_cast<float>(mainSize->x);
@@ -422,30 +424,30 @@ Button::Placement Button::ComputeImagePlacement(uint8_t code, float margin, floa
         p.shiftY = (height - h) * 0.5f * (H / h);
       }
       break;
-    case 4:
+    case kAlignRight:
       p.y = (H - height) * 0.5f;
       p.x = W - margin - width;
       break;
-    case 5:
+    case kAlignTopRight:
       p.y = H - margin - height;
       p.x = W - margin - width;
       break;
-    case 6:
+    case kAlignTopLeft:
       p.y = H - margin - height;
       p.x = margin;
       break;
-    case 7:
-    case 8: {
+    case kAlignTopCenter:
+    case kAlignBottomCenter: {
       const Placement fitted = FitInto(width / height);
       p.width = fitted.width * scale;
       p.height = fitted.height * scale;
       p.x = (W - p.width) * 0.5f;
-      p.y = code == 7 ? H - fitted.y - p.height : fitted.y;
+      p.y = code == kAlignTopCenter ? H - fitted.y - p.height : fitted.y;
       break;
     }
     default:
       p.y = (H - height) * 0.5f;
-      if (code == 0) p.x = (W - width) * 0.5f;
+      if (code == kAlignCenter) p.x = (W - width) * 0.5f;
       break;
   }
   auto* parent = dynamic_cast<Object*>(GetParent());
@@ -454,6 +456,12 @@ Button::Placement Button::ComputeImagePlacement(uint8_t code, float margin, floa
     p.shiftY -= p.width / 20;
   }
   return p;
+}
+
+float Button::GetDisplayScale() {
+  Utility::Rect display;
+  Utility::GetMainDisplayRect(display);
+  return static_cast<float>(display.height) * 0.001f;
 }
 
 void Button::InitDynamic(const Rect& bounds, uint8_t kind, const std::wstring* compareText,

@@ -37,6 +37,18 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
     kImageColorizeStatic = 5
   };
   enum : uint8_t { kCropNone, kCropToCenter, kCropLargestSquare };
+  // Placement codes of the main picture and the overlay.
+  enum : uint8_t {
+    kAlignCenter,
+    kAlignLeft,
+    kAlignSizeToFit,
+    kAlignCenterScale,
+    kAlignRight,
+    kAlignTopRight,
+    kAlignTopLeft,
+    kAlignTopCenter,
+    kAlignBottomCenter
+  };
   // Background image files, by visual state; the fifth is never set by a
   // layout.
   static constexpr size_t kBackgroundSlots = 5;
@@ -103,6 +115,10 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   // parent that flows its children in a circle the shifts move with it.
   Placement ComputeImagePlacement(uint8_t code, float margin, float width, float height,
                                   float scale, const Utility::Size* mainSize);
+
+  // The main display's height / 1000, by which the peer scales the state
+  // pictures it composes.
+  static float GetDisplayScale();
 
   // For buttons made from code: places and sizes the button (an unset width
   // or height takes the preferred one), sets its kind, compare text and
@@ -213,8 +229,8 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   bool constrainSquare_ = false;
   bool retainFocus_ = false;
   const std::wstring* compareText_ = nullptr;
-  uint8_t imageAlign_ = 0;
-  uint8_t overlayAlign_ = 8;
+  uint8_t imageAlign_ = kAlignCenter;
+  uint8_t overlayAlign_ = kAlignBottomCenter;
   bool backgroundImagesOn_ = true;
   bool overlayOn_ = false;
   bool overlayBackground_ = false;

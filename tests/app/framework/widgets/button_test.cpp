@@ -11,6 +11,7 @@
 #include "app/framework/widgets/HoldTimer.h"
 #include "app/menus/CommandTable.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
@@ -441,6 +442,11 @@ TEST_F(ButtonTest, PlacesPicturesByTheirCode) {
       3, 0, 30, 30, 1, std::make_unique<ut::Size>(ut::Size{20, 20}).get());
   EXPECT_FLOAT_EQ(shifted.shiftX, 10);
   EXPECT_FLOAT_EQ(shifted.shiftY, 10);
+}
+
+TEST_F(ButtonTest, DisplayScaleFollowsTheScreensHeight) {
+  bw::platform::SetHeadlessScreen({0, 0, 1600, 1200}, 96);
+  EXPECT_FLOAT_EQ(fw::Button::GetDisplayScale(), 1.2f);
 }
 
 TEST_F(ButtonTest, DynamicButtonTakesItsBoundsAndCompareText) {
