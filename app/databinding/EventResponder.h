@@ -17,10 +17,19 @@
 #include <string>
 
 namespace Quarn::Brushwerk::Framework {
-// The framework's interfaces of the object that fires an event and of the
-// arguments of a firing; events pass them through without looking into them.
-class IEventSender;
-class IEventArguments;
+// The part of every widget that fires events: a responder shared by several
+// widgets compares the sender with the part of the one it made. Events pass
+// it through without looking into it.
+class IEventSender {
+ public:
+  virtual ~IEventSender() = default;
+};
+// The record of one firing, made by the widget that fires and destroyed
+// after it; its kinds belong to the widgets that use them.
+class IEventArguments {
+ public:
+  virtual ~IEventArguments() = default;
+};
 }  // namespace Quarn::Brushwerk::Framework
 
 namespace Quarn::Brushwerk::DataBinding {

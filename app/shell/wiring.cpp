@@ -7,6 +7,7 @@
 #include "app/document/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
+#include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/materials/paper/wiring.h"
 #include "app/menus/wiring.h"
@@ -64,6 +65,7 @@ void wire_application() {
   install_fileio_services();
   install_menus_services();
   install_framework_services();
+  install_widgets_services();
   install_printing_services();
   install_text_services();
   install_pluginhost_services();

@@ -12,16 +12,6 @@
 
 namespace db = Quarn::Brushwerk::DataBinding;
 
-// The framework's sender and arguments, as far as these tests need them.
-class Quarn::Brushwerk::Framework::IEventSender {
- public:
-  virtual ~IEventSender() = default;
-};
-class Quarn::Brushwerk::Framework::IEventArguments {
- public:
-  virtual ~IEventArguments() = default;
-};
-
 namespace {
 
 struct Heard {
