@@ -32,6 +32,7 @@
 #include "app/shell/WindowList.h"
 #include "app/text/wiring.h"
 #include "app/tools/wiring.h"
+#include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/seams.h"
@@ -64,6 +65,7 @@ void wire_application() {
   install_fileio_services();
   install_menus_services();
   install_framework_services();
+  install_views_services();
   install_printing_services();
   install_text_services();
   install_pluginhost_services();
