@@ -153,9 +153,9 @@ bool make_edited(Edited which) {
   if (c.edited == which) return true;
   c.edited = which;
   const bool background = which == Edited::kBackground;
-  notify_data_source_state(kIdCurrentColor, background, true);
-  notify_data_source_state(kIdHsvSquare, background, true);
-  notify_data_source_state(kIdBackgroundColor, false, true);
+  notify_data_source_flag(kIdCurrentColor, background);
+  notify_data_source_flag(kIdHsvSquare, background);
+  notify_data_source_flag(kIdBackgroundColor, false);
   notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), true);
   select_color_slot(0);
   return true;
@@ -170,9 +170,9 @@ bool pick(Edited which) {
   slot = {rgb_to_hls(chosen), chosen};
   c.edited = which;
   const bool background = which == Edited::kBackground;
-  notify_data_source_state(kIdCurrentColor, background, true);
-  notify_data_source_state(kIdHsvSquare, background, true);
-  notify_data_source_state(kIdBackgroundColor, false, true);
+  notify_data_source_flag(kIdCurrentColor, background);
+  notify_data_source_flag(kIdHsvSquare, background);
+  notify_data_source_flag(kIdBackgroundColor, false);
   notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), true);
   select_color_slot(0);
   return true;

@@ -130,6 +130,14 @@ TEST_F(Colours, TheSystemDialogTakesAndGivesSixteenBitChannels) {
   EXPECT_FALSE(pick_current_color()) << "cancelled: nothing changes";
   EXPECT_EQ(current_colour_slot().rgb, 0u);
   pf::SetColorPicker(nullptr);
+
+  // A confirmed new colour makes its slot the edited one and reaches its
+  // paint word.
+  pf::ScriptColorPickerAnswer(pf::RGBColor16{0, 0xffff, 0});
+  EXPECT_TRUE(pick_background_color());
+  EXPECT_EQ(background_colour_slot(), (ColourSlot{rgb_to_hls(0x0000ff00), 0x0000ff00}));
+  EXPECT_FALSE(current_slot_edited());
+  EXPECT_EQ(paint_words(), (std::pair<uint32_t, uint32_t>{0, 0x0000ff00}));
 }
 
 TEST_F(Colours, ReadOutsOfHueSaturationAndValue) {
