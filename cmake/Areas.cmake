@@ -17,7 +17,11 @@ function(bw_own_code target)
   endif()
 endfunction()
 
-# bw_area(<name> <dir> [RECURSE] [EXCLUDE files...] [USES areas...])
+# bw_area(<name> <dir> [RECURSE] [TABLES_PENDING] [EXCLUDE files...] [USES areas...])
+#
+# TABLES_PENDING: the area has code, but the seam tables it owns are not yet
+# all filled; until the word goes the wiring test lists their gaps instead of
+# failing on them.
 #
 # USES names every area whose headers the area's sources include (the areas
 # it calls), each defined by an earlier bw_area line, so the areas form a
@@ -25,7 +29,7 @@ endfunction()
 # tools/check_layers.py holds every #include to that list, and every entry of
 # the list to at least one #include.
 function(bw_area name dir)
-  cmake_parse_arguments(A "RECURSE" "" "EXCLUDE;USES" ${ARGN})
+  cmake_parse_arguments(A "RECURSE;TABLES_PENDING" "" "EXCLUDE;USES" ${ARGN})
   set(patterns "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.c")
   if(A_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
@@ -63,7 +67,7 @@ function(bw_area name dir)
   # it owns must be filled completely.
   set(code ${sources})
   list(FILTER code EXCLUDE REGEX "/wiring\\.cpp$")
-  if(code)
+  if(code AND NOT A_TABLES_PENDING)
     set(BW_BUILT_AREAS ${BW_BUILT_AREAS} ${name} CACHE INTERNAL "")
   endif()
 endfunction()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/display.h"
+
 namespace bw::platform {
 namespace {
 
@@ -11,11 +13,9 @@ struct WindowManager {
   std::vector<WindowRef> order;  // front to back
 };
 
-constexpr RegionRect kDefaultScreen{0, 0, 1024, 768};
 constexpr int32_t kDefaultPixelsPerInch = 72;
 
 struct Screen {
-  RegionRect bounds = kDefaultScreen;
   int32_t pixels_per_inch = kDefaultPixelsPerInch;
 };
 
@@ -125,8 +125,9 @@ const std::vector<WindowRef>& WindowOrder() {
 
 WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
   *window = nullptr;
-  const RegionRect& desk = screen().bounds;
-  if (v >= desk.top && v < desk.top + kMenuBarHeight) return kInMenuBar;
+  const RegionRect& bar = Displays()[MainDisplayIndex()].bounds;
+  if (h >= bar.left && h < bar.right && v >= bar.top && v < bar.top + MenuBarHeight())
+    return kInMenuBar;
   for (WindowRef w : manager().order) {
     if (!w->visible) continue;
     const RegionRect& b = w->bounds;
@@ -175,7 +176,9 @@ void EndUpdate(WindowRef window) {
 }
 
 RegionRect DesktopBounds() {
-  return screen().bounds;
+  Region all;
+  for (const DisplayInfo& d : Displays()) all.union_with(d.bounds);
+  return all.bounds();
 }
 
 int32_t ScreenPixelsPerInch() {
@@ -183,7 +186,10 @@ int32_t ScreenPixelsPerInch() {
 }
 
 void SetHeadlessScreen(const RegionRect& bounds, int32_t pixels_per_inch) {
-  screen().bounds = bounds;
+  DisplayInfo d;
+  d.bounds = bounds;
+  d.main = true;
+  SetHeadlessDisplays({d});
   screen().pixels_per_inch = pixels_per_inch > 0 ? pixels_per_inch : kDefaultPixelsPerInch;
 }
 
@@ -192,6 +198,7 @@ void reset_windows_for_tests() {
   m.order.clear();
   m.owned.clear();
   screen() = Screen{};
+  reset_displays_for_tests();
 }
 
 }  // namespace bw::platform

@@ -90,15 +90,15 @@ void InvalWindowRegion(WindowRef window, const Region& global);
 void BeginUpdate(WindowRef window);
 void EndUpdate(WindowRef window);
 
-// The desktop: the union of the screens (one headless screen, 1024 by 768
-// at 72 pixels per inch unless configured).
+// The bounds of every display together (platform/display.h; one display of
+// 1024 by 768 at 72 pixels per inch unless configured).
 RegionRect DesktopBounds();
 int32_t ScreenPixelsPerInch();
-// Configures the headless screen (its menu bar stays kMenuBarHeight high);
+// Configures one headless display (its menu bar stays kMenuBarHeight high);
 // a resolution of 0 or less keeps 72.
 void SetHeadlessScreen(const RegionRect& bounds, int32_t pixels_per_inch);
 
-// Tests: no windows, the default screen.
+// Tests: no windows, the default display.
 void reset_windows_for_tests();
 
 }  // namespace bw::platform

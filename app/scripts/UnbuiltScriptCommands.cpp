@@ -416,10 +416,17 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
   return true;
 }
 
-// The shell's File New records, which the shell registers with their
-// entries: a program without the shell keeps their places, its lines
-// refused and its records passed over.
-constexpr ScriptCommandDecl kShellCommands[] = {
+// The commands of the areas above the scripts, which those areas register
+// with their entries (the shell's File New records, the colour commands): a
+// program without them keeps their places, its lines refused and its
+// records passed over.
+constexpr ScriptCommandDecl kCommandsFromAbove[] = {
+    {.order = 6,
+     .name = "color",
+     .variant = true,
+     .second_name = "background_color",
+     .type = 7,
+     .flags = kRecordFlag1},
     {.order = 65,
      .name = "new",
      .type = 19,
@@ -438,6 +445,6 @@ void register_unbuilt_script_commands() {
   register_script_commands(kUnbuiltCommands, {});
   register_script_commands(kUnbuiltSwitches,
                            {.parse = &parse_unbuilt_switch, .print = &print_unbuilt_switch});
-  for (const ScriptCommandDecl& decl : kShellCommands)
+  for (const ScriptCommandDecl& decl : kCommandsFromAbove)
     if (script_command_decl_of_type(decl.type) == nullptr) register_script_command_decl(decl);
 }

@@ -9,6 +9,7 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/brushes/StartupBrushes.h"
+#include "app/colour/StartupColour.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/StartupDatabinding.h"
@@ -311,7 +312,7 @@ const StartupPhaseRow kPhases[] = {
     built(10, "fileio", kDialogFoldersPhase),
     built(11, "foundation", kTextTranslationPhase),
     built(12, "services", kAlertFilterPhase),
-    waiting(13, "colour", "colour palette listeners", 0, "colour"),
+    built(13, "colour", kColourResetPhase),
     waiting(14, "palettes", "legacy palette list", 0, "legacy palettes"),
     waiting(15, "palettes", "legacy text engine and default font", 1, "legacy palettes"),
     built(16, "document", kLayerWorkBuffersPhase),

@@ -2,6 +2,7 @@
 
 #include "BrushEngine/wiring.h"
 #include "app/brushes/wiring.h"
+#include "app/colour/wiring.h"
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/wiring.h"
@@ -33,6 +34,7 @@
 #include "app/shell/WindowList.h"
 #include "app/text/wiring.h"
 #include "app/tools/wiring.h"
+#include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/seams.h"
@@ -66,6 +68,8 @@ void wire_application() {
   install_menus_services();
   install_framework_services();
   install_widgets_services();
+  install_views_services();
+  install_colour_services();
   install_printing_services();
   install_text_services();
   install_pluginhost_services();

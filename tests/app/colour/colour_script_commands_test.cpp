@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "BrushEngine/host/EngineHost.h"
-#include "app/brushes/BrushScriptCommands.h"
-#include "app/brushes/ColourScriptCommands.h"
+#include "app/colour/ColourScriptCommands.h"
 #include "app/document/commands/ScriptFields.h"
 #include "app/document/model/ScriptCommands.h"
 #include "rip/PackedColour.h"
@@ -17,7 +16,7 @@ class ColourCommands : public ::testing::Test {
   void SetUp() override {
     reset_engine_host_for_tests();
     reset_script_command_specs_for_tests();
-    register_brush_script_commands();
+    register_colour_script_commands();
   }
   void TearDown() override {
     reset_script_command_specs_for_tests();

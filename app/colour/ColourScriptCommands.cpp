@@ -1,8 +1,7 @@
-#include "app/brushes/ColourScriptCommands.h"
+#include "app/colour/ColourScriptCommands.h"
 
-#include "BrushEngine/host/EngineHost.h"
+#include "app/colour/CurrentColours.h"
 #include "app/document/model/ScriptCommands.h"
-#include "app/document/seams/ScriptSeams.h"
 #include "platform/endian.h"
 
 namespace {
@@ -35,18 +34,7 @@ bool play_colour(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   const bool current = (LoadBE16(bytes + 2) & 1) != 0;
   const uint32_t rgb = LoadBE32(bytes + 8);
   if (rgb > 0x00FFFFFFu) return false;
-  uint32_t main = 0, background = 0;
-  current_colours(&main, &background);
-  if (current)
-    main = rgb;
-  else
-    background = rgb;
-  set_current_colours(main, background);
-  // Played while recording, the colour is recorded again.
-  if (auto write = document_script_services().write_script_field) {
-    const std::vector<uint8_t> record = encode_colour_record(current, rgb);
-    write(record.data(), int32_t(record.size()), 0);
-  }
+  play_colour_into_slot(current, rgb);
   return true;
 }
 

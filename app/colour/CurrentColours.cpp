@@ -1,0 +1,274 @@
+#include "app/colour/CurrentColours.h"
+
+#include "BrushEngine/host/EngineHost.h"
+#include "app/colour/ColourScriptCommands.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/GeneralPreferencesRecord.h"
+#include "app/tools/PaintBucket.h"
+#include "platform/dialogs.h"
+#include "rip/PackedColour.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The numbered data sources the older palettes follow.
+enum : int16_t {
+  kIdBackgroundColor = 4,
+  kIdColorBlue = 103,
+  kIdColorGreen = 104,
+  kIdColorHue = 105,
+  kIdColorRed = 107,
+  kIdColorSaturation = 108,
+  kIdColorValue = 110,
+  kIdCurrentColor = 136,
+  kIdFillPreview = 138,
+  kIdHsvSquare = 212,
+  kIdInfoTopLeft = 359,
+  kIdInfoBottomRight = 360,
+  kIdFillSelector = 365,
+};
+
+constexpr ColourSlot kInitialCurrent{0x55ff8000u, 0x00ff0000u};
+constexpr ColourSlot kInitialBackground{0x0000ff00u, 0x00ffffffu};
+
+enum class Edited { kNone, kCurrent, kBackground };
+
+struct Colours {
+  ColourSlot current = kInitialCurrent;
+  ColourSlot background = kInitialBackground;
+  Edited edited = Edited::kNone;
+};
+
+Colours& colours() {
+  static Colours c;
+  return c;
+}
+
+ColourSlot& edited_slot() {
+  Colours& c = colours();
+  return c.edited == Edited::kBackground ? c.background : c.current;
+}
+
+bool is_current() {
+  return colours().edited != Edited::kBackground;
+}
+
+// The paint words of the engine: word 0 the current colour, word 1 the
+// background colour. Writing one also tells the engine the colours changed.
+void set_paint_word(int index, uint32_t rgb) {
+  uint32_t main = 0, background = 0;
+  current_colours(&main, &background);
+  (index == 0 ? main : background) = rgb;
+  set_current_colours(main, background);
+}
+
+void push_out(uint32_t rgb, bool current) {
+  set_paint_word(current ? 0 : 1, rgb);
+}
+
+void record_edited() {
+  const Colours& c = colours();
+  if (is_current())
+    record_color_command(true, c.current.rgb);
+  else
+    record_color_command(false, c.background.rgb);
+}
+
+void apply(ColourSlot value, bool live) {
+  edited_slot() = value;
+  const bool current = is_current();
+  push_out(value.rgb, current);
+  update_color_picker_controls(current, live);
+  record_edited();
+  publish_color_readouts(live);
+  update_color_picker_controls(current, live);
+}
+
+}  // namespace
+
+ColourSlot current_colour_slot() {
+  return colours().current;
+}
+ColourSlot background_colour_slot() {
+  return colours().background;
+}
+bool colour_slot_edited() {
+  return colours().edited != Edited::kNone;
+}
+bool current_slot_edited() {
+  return colours().edited == Edited::kCurrent;
+}
+
+void set_current_color(uint32_t rgb, bool live) {
+  apply({rgb_to_hls(rgb), rgb}, live);
+}
+
+void set_current_color_hls(uint32_t hls, bool live) {
+  apply({hls, hls_to_rgb(hls)}, live);
+}
+
+void set_current_and_background_colors(uint32_t current_rgb, uint32_t background_rgb) {
+  Colours& c = colours();
+  const Edited before = c.edited;
+  c.edited = Edited::kBackground;
+  set_current_color(background_rgb, false);
+  c.edited = Edited::kCurrent;
+  set_current_color(current_rgb, false);
+  c.edited = before;
+}
+
+void select_color_slot(int32_t selector) {
+  ColourSlot& slot = edited_slot();
+  slot.hls = rgb_to_hls(slot.rgb);
+  const bool as_current = selector == 1 || (selector != 2 && is_current());
+  push_out(slot.rgb, as_current);
+  update_color_picker_controls(false, false);
+  update_color_picker_controls(true, false);
+  publish_color_readouts(false);
+}
+
+void swap_colors() {
+  Colours& c = colours();
+  uint32_t main = 0, background = 0;
+  current_colours(&main, &background);
+  // The exchanged words keep whatever clip they had: the swap exchanges
+  // them as they are.
+  set_current_colours(background, main);
+  std::swap(c.current, c.background);
+  notify_data_source_flag(kIdCurrentColor, true);
+  notify_data_source_flag(kIdHsvSquare, true);
+  notify_data_source_flag(kIdBackgroundColor, true);
+  publish_color_readouts(true);
+  record_color_command(true, c.current.rgb);
+  record_color_command(false, c.background.rgb);
+}
+
+namespace {
+
+bool make_edited(Edited which) {
+  Colours& c = colours();
+  if (c.edited == which) return true;
+  c.edited = which;
+  const bool background = which == Edited::kBackground;
+  notify_data_source_flag(kIdCurrentColor, background);
+  notify_data_source_flag(kIdHsvSquare, background);
+  notify_data_source_flag(kIdBackgroundColor, false);
+  notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), true);
+  select_color_slot(0);
+  return true;
+}
+
+bool pick(Edited which) {
+  Colours& c = colours();
+  ColourSlot& slot = which == Edited::kBackground ? c.background : c.current;
+  uint32_t chosen = 0;
+  if (!run_system_color_picker(slot.rgb, &chosen)) return false;
+  if (chosen == slot.rgb) return true;
+  slot = {rgb_to_hls(chosen), chosen};
+  c.edited = which;
+  const bool background = which == Edited::kBackground;
+  notify_data_source_flag(kIdCurrentColor, background);
+  notify_data_source_flag(kIdHsvSquare, background);
+  notify_data_source_flag(kIdBackgroundColor, false);
+  notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), true);
+  select_color_slot(0);
+  return true;
+}
+
+}  // namespace
+
+bool make_current_color_edited() {
+  return make_edited(Edited::kCurrent);
+}
+bool make_background_color_edited() {
+  return make_edited(Edited::kBackground);
+}
+bool pick_current_color() {
+  return pick(Edited::kCurrent);
+}
+bool pick_background_color() {
+  return pick(Edited::kBackground);
+}
+
+bool run_system_color_picker(uint32_t rgb, uint32_t* result, const std::string& prompt) {
+  bw::platform::RGBColor16 c;
+  c.red = uint16_t(((rgb >> 16) & 0xFF) * 257);
+  c.green = uint16_t(((rgb >> 8) & 0xFF) * 257);
+  c.blue = uint16_t((rgb & 0xFF) * 257);
+  if (bw::platform::PickColor(prompt, c) != bw::platform::PickerOutcome::kChosen) return false;
+  *result = uint32_t(c.red / 257) << 16 | uint32_t(c.green / 257) << 8 | uint32_t(c.blue / 257);
+  return true;
+}
+
+void publish_color_readouts(bool live) {
+  const ColourSlot& s = edited_slot();
+  set_data_source_value(kIdColorRed, int16_t((s.rgb >> 16) & 0xFF), live);
+  set_data_source_value(kIdColorGreen, int16_t((s.rgb >> 8) & 0xFF), live);
+  set_data_source_value(kIdColorBlue, int16_t(s.rgb & 0xFF), live);
+  set_data_source_value(kIdColorHue, int16_t(((s.hls >> 24) * 100) >> 8), live);
+  set_data_source_value(kIdColorSaturation, int16_t(((s.hls >> 16) & 0xFF) * 100 / 255), live);
+  set_data_source_value(kIdColorValue, int16_t(((s.hls >> 8) & 0xFF) * 100 / 255), live);
+  notify_data_source_flag(kIdInfoTopLeft, live);
+  notify_data_source_flag(kIdInfoBottomRight, live);
+}
+
+void update_color_picker_controls(bool current, bool live) {
+  if (current) {
+    notify_data_source_flag(kIdCurrentColor, live);
+    notify_data_source_flag(kIdHsvSquare, live);
+    notify_data_source_flag(kIdFillPreview, live);
+    notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), live);
+    if (Quarn::Brushwerk::Tools::get_fill_source() == 0)
+      notify_data_source_state(kIdFillSelector, false, live);
+  } else {
+    notify_data_source_flag(kIdCurrentColor, live);
+    notify_data_source_flag(kIdBackgroundColor, live);
+  }
+}
+
+void record_color_command(bool current, uint32_t rgb) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  const std::vector<uint8_t> record = encode_colour_record(current, rgb);
+  write(record.data(), int32_t(record.size()), 0);
+}
+
+void play_colour_into_slot(bool current, uint32_t rgb) {
+  Colours& c = colours();
+  (current ? c.current : c.background) = {rgb_to_hls(rgb), rgb};
+  set_paint_word(current ? 0 : 1, rgb);
+  record_color_command(current, rgb);
+  if (c.edited != Edited::kNone) select_color_slot(0);
+}
+
+void reset_colors() {
+  Colours& c = colours();
+  if (c.edited == Edited::kNone) c.edited = Edited::kCurrent;
+  edited_slot() = {0, 0};
+  // Early in start-up the engine is not made yet: the words are written
+  // without telling it, and nothing is published.
+  engine_host_variables& h = engine_host_store();
+  h.current_colour = 0;
+  h.current_colour_hls = 0;
+  h.background_colour = 0x00ffffff;
+  h.dab.dab_colour = 0;
+  h.dab.dab_second_colour = 0x00ffffff;
+}
+
+void init_colors() {
+  reset_colors();
+  select_color_slot(0);
+}
+
+void save_colors_to_settings() {
+  GeneralPreferences& prefs = general_preferences();
+  prefs.set_i32(gp::kMainColour, int32_t(colours().current.rgb));
+  prefs.set_i32(gp::kBackgroundColour, int32_t(colours().background.rgb));
+}
+
+void reset_current_colours_for_tests() {
+  colours() = Colours{};
+}

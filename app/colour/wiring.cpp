@@ -1,0 +1,28 @@
+#include "app/colour/wiring.h"
+
+#include "app/colour/ColourScriptCommands.h"
+#include "app/colour/CurrentColours.h"
+#include "app/document/seams/ColourSeams.h"
+#include "platform/seams.h"
+
+namespace {
+
+bool pick_colour(const TVXStringUTF8& prompt, uint32_t* colour) {
+  const char* text = prompt.UTF8CString();
+  return run_system_color_picker(*colour, colour, text != nullptr ? text : "");
+}
+
+}  // namespace
+
+void install_colour_services() {
+  register_colour_script_commands();
+  // The colour management, the layers' kernel choice and the paper fill
+  // come with the colour-management settings and the paper colour.
+  DocumentColourServices document;
+  document.pick_colour = &pick_colour;
+  bw::seams::install(document);
+}
+
+void reset_colour_for_tests() {
+  reset_current_colours_for_tests();
+}

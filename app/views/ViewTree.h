@@ -1,0 +1,130 @@
+// The tree of views a window is drawn as: the window at the root, below it
+// the edit area, the scroll bars and the small document controls. Every view
+// of a tree shares the window's content coordinates (a child is not relative
+// to its parent); a parent owns its children and deletes them with itself.
+//
+// A view is added to its parent once (AddChild, which calls Attached) and
+// changes place only through MoveBy and ResizeBy, which carry its children
+// along by their layout flags: followH means a child reacts when its
+// parent's width changes, stretchH that it then grows or shrinks rather
+// than moves; followV and stretchV likewise for the height.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+
+// {left, top, right, bottom}; a point lies inside when left <= h < right and
+// top <= v < bottom.
+struct LongRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const LongRect&) const = default;
+  bool contains(int32_t h, int32_t v) const {
+    return left <= h && h < right && top <= v && v < bottom;
+  }
+};
+
+// The 16-bit platform rectangle {top, left, bottom, right}.
+struct QDShortRect {
+  int16_t top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const QDShortRect&) const = default;
+};
+
+// Each coordinate truncated to 16 bits, as the older code did.
+QDShortRect long_rect_to_qd_rect(const LongRect& r);
+
+class BwrkWindow;
+
+class BwrkView {
+ public:
+  explicit BwrkView(const LongRect& bounds);
+  virtual ~BwrkView();
+  BwrkView(const BwrkView&) = delete;
+  BwrkView& operator=(const BwrkView&) = delete;
+
+  virtual void Attached() {}
+  virtual void Invalidate() {}
+  virtual void InvalidateRect(const LongRect&) {}
+  virtual void Show(bool visible);
+  virtual bool ResizeBy(int32_t dx, int32_t dy, bool right_edge, bool bottom_edge);
+  virtual void MoveBy(int32_t dx, int32_t dy);
+  virtual void BoundsChanged() {}
+  virtual int32_t GetHelpIndex() const { return help_index_; }
+  // Entry GetHelpIndex() of numbered string table 401; empty for index 0.
+  virtual std::wstring GetHelpText() const;
+  virtual void SetHelpIndex(int32_t index) { help_index_ = index; }
+
+  // Takes ownership of the child.
+  void AddChild(BwrkView* child);
+  // The first direct child whose bounds hold the point; null when none.
+  BwrkView* FindChildAt(int32_t h, int32_t v) const;
+  // The root of the tree when it is a window; null otherwise.
+  BwrkWindow* GetTopWindow() const;
+
+  const LongRect* GetBounds() const { return &bounds_; }
+  BwrkView* parent() const { return parent_; }
+  const std::vector<BwrkView*>& children() const { return children_; }
+
+  bool stretchH = false;
+  bool followH = false;
+  bool stretchV = false;
+  bool followV = false;
+
+ protected:
+  LongRect bounds_;
+
+ private:
+  BwrkView* parent_ = nullptr;
+  std::vector<BwrkView*> children_;
+  int32_t help_index_ = 0;
+};
+
+// The view of a platform window (not owned); its bounds are the window's
+// port rectangle, {0, 0, width, height}.
+class BwrkWindow : public BwrkView {
+ public:
+  explicit BwrkWindow(bw::platform::WindowRef window);
+  bw::platform::WindowRef window() const { return window_; }
+
+ private:
+  bw::platform::WindowRef window_;
+};
+
+// The root of a document window's tree: what GetDocWindow and
+// GetViewDocWindow climb to.
+class BwrkDocWindow : public BwrkWindow {
+ public:
+  using BwrkWindow::BwrkWindow;
+};
+
+// A view drawn as a control of its window. The headless toolbox has no
+// control objects of its own: the control is the view, and invalidating it
+// marks its bounds in the window for the next update.
+class BwrkControl : public BwrkView {
+ public:
+  using BwrkView::BwrkView;
+  void Invalidate() override;
+  void Show(bool visible) override;
+  bool visible() const { return visible_; }
+
+  virtual void Draw() {}
+
+ private:
+  bool visible_ = true;
+};
+
+// A control placed in a document window.
+class BwrkDocControl : public BwrkControl {
+ public:
+  using BwrkControl::BwrkControl;
+  // Null when the root of the tree is not a document window.
+  BwrkDocWindow* GetDocWindow() const;
+};
+
+// The document window at the root of the view's tree; a view outside a
+// document window is a programming error and throws std::bad_cast.
+BwrkDocWindow& GetViewDocWindow(const BwrkView& view);

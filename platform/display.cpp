@@ -1,0 +1,86 @@
+#include "platform/display.h"
+
+#include <algorithm>
+
+#include "platform/window.h"
+
+namespace bw::platform {
+namespace {
+
+std::vector<DisplayInfo> default_displays() {
+  DisplayInfo d;
+  d.bounds = {0, 0, 1024, 768};
+  d.main = true;
+  return {d};
+}
+
+struct Displays_ {
+  std::vector<DisplayInfo> list;
+  int32_t main_index = 0;
+};
+
+Displays_& state();
+
+void complete(Displays_& s) {
+  s.main_index = 0;
+  for (size_t i = 0; i < s.list.size(); ++i) {
+    if (s.list[i].main) {
+      s.main_index = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  for (size_t i = 0; i < s.list.size(); ++i) {
+    DisplayInfo& d = s.list[i];
+    d.main = static_cast<int32_t>(i) == s.main_index;
+    if (d.work_area.right > d.work_area.left && d.work_area.bottom > d.work_area.top) continue;
+    d.work_area = d.bounds;
+    if (d.main) d.work_area.top = std::min(d.bounds.top + kMenuBarHeight, d.bounds.bottom);
+  }
+}
+
+Displays_& state() {
+  static Displays_ s = [] {
+    Displays_ made;
+    made.list = default_displays();
+    complete(made);
+    return made;
+  }();
+  return s;
+}
+
+}  // namespace
+
+void SetHeadlessDisplays(std::vector<DisplayInfo> displays) {
+  Displays_& s = state();
+  s.list = displays.empty() ? default_displays() : std::move(displays);
+  complete(s);
+}
+
+const std::vector<DisplayInfo>& Displays() {
+  return state().list;
+}
+
+int32_t MainDisplayIndex() {
+  return state().main_index;
+}
+
+int32_t MenuBarHeight() {
+  return kMenuBarHeight;
+}
+
+Region DesktopRegion() {
+  Region desk;
+  const Displays_& s = state();
+  for (size_t i = 0; i < s.list.size(); ++i) {
+    RegionRect r = s.list[i].bounds;
+    if (static_cast<int32_t>(i) == s.main_index) r.top = std::min(r.top + kMenuBarHeight, r.bottom);
+    desk.union_with(Region(r));
+  }
+  return desk;
+}
+
+void reset_displays_for_tests() {
+  SetHeadlessDisplays({});
+}
+
+}  // namespace bw::platform
