@@ -21,7 +21,8 @@ int32_t ZeroWhenUnset(int32_t value) {
   return value == kUnset ? 0 : value;
 }
 
-[[maybe_unused]] bool Contains(const std::list<IFrameworkObject*>& list, const IFrameworkObject* object) {
+[[maybe_unused]] bool Contains(const std::list<IFrameworkObject*>& list,
+                               const IFrameworkObject* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
 }
 
