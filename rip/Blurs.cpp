@@ -359,10 +359,26 @@ void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, i
     }
     each_alone(0, x0);
     const size_t n = size_t(x1 - x0);
-    for (auto x = int32_t(x0); x < x1; ++x) {
-      int32_t sum[4];
-      for (int k = 0; k < kChannels; ++k) sum[k] = sums[size_t(k) * n + size_t(x - x0)];
-      finish(x, sum);
+    if (strength < 0) {
+      // A full pass in one straight run, as finish() computes it.
+      const int32_t* sum = sums.data();
+      const P* __restrict centre = in + x0;
+      P* __restrict to = out + x0;
+      for (size_t i = 0; i < n; ++i) {
+        int32_t c[4];
+        Kind<P>::Decode(centre[i], c);
+        for (int k = 0; k < kChannels; ++k) {
+          const int32_t s = sum[size_t(k) * n + i];
+          c[k] = sizeof(P) == 1 ? (s + 2 * c[k]) >> 2 : (c[k] + (s >> 1)) >> 1;
+        }
+        to[i] = Kind<P>::Encode(c);
+      }
+    } else {
+      for (auto x = int32_t(x0); x < x1; ++x) {
+        int32_t sum[4];
+        for (int k = 0; k < kChannels; ++k) sum[k] = sums[size_t(k) * n + size_t(x - x0)];
+        finish(x, sum);
+      }
     }
     each_alone(x1, w);
   }
