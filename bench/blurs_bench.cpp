@@ -2,8 +2,9 @@
 // radius (or length) 16: log2(16) = 4 full passes and a last pass, each
 // reading and writing the view twice (vertical into the scratch, horizontal
 // back), so the cost is about 2 x (log2 r + 1) sweeps of the view and grows
-// with the logarithm of the radius only. The directional blur samples eight
-// pixels per output pixel and is several times slower per pass.
+// with the logarithm of the radius only. The directional blur blends eight
+// decoded pixels per output pixel (each source row decoded once a pass) and
+// is several times slower per pass.
 #include "rip/Blurs.h"
 #include "rip/PixelView.h"
 

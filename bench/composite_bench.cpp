@@ -5,10 +5,11 @@
 //
 // Expectations: the integer kernels are compute-bound with no per-pixel flag
 // tests; normal, alpha and multiply should be the fastest. The
-// onto_transparent kernels divide per pixel in floating point and are
-// several times slower. The rows with a vector form (rip/CompositeKernelsSimd.h)
-// also run their scalar reference ("scalar/..."), and memcpy of the same row
-// is the limit.
+// onto_transparent kernels divide per pixel in floating point; in their
+// vector form they should stay within 3x the other variants of their row
+// (the scalar reference is 20-60x). The rows with a vector form
+// (rip/CompositeKernelsSimd.h) also run their scalar reference
+// ("scalar/..."), and memcpy of the same row is the limit.
 #include "platform/renderer.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -229,6 +232,68 @@ void StepVector(uint16_t step, int32_t angle, int32_t* dx, int32_t* dy) {
   *dy = static_cast<int32_t>(static_cast<uint32_t>(step * s));
 }
 
+// Decoded source rows of a directional pass, one plane per channel, kept
+// while the rows are needed: the pass reads rows y + fwd_y, y + fwd_y + 1,
+// y + bwd_y and y + bwd_y + 1 for row y, so each row is decoded once rather
+// than once for every output pixel that reads it.
+template <class P>
+class DecodedRows {
+ public:
+  static constexpr int kSlots = 6;
+  DecodedRows(const RasterBitmap& source, int32_t width)
+      : source_(source),
+        width_(width),
+        planes_(size_t(kSlots) * Kind<P>::kChannels * size_t(width)) {
+    for (int32_t& r : rows_) r = -1;
+  }
+  // The channel planes of row y, decoded if it is not held; `keep` holds the
+  // rows the caller still reads, which are not given up for it.
+  const int32_t* Row(int32_t y, const int32_t keep[4]) {
+    for (int i = 0; i < kSlots; ++i)
+      if (rows_[i] == y) return Slot(i);
+    // The lowest row not kept goes (the pass moves down the view); empty
+    // slots hold -1 and go first. Six slots, at most four kept: one goes.
+    int victim = -1;
+    for (int i = 0; i < kSlots; ++i) {
+      if (std::find(keep, keep + 4, rows_[i]) != keep + 4) continue;
+      if (victim < 0 || rows_[i] < rows_[victim]) victim = i;
+    }
+    rows_[victim] = y;
+    int32_t* planes = Slot(victim);
+    const P* in = pixel_view_row<P>(source_, y);
+    for (int32_t x = 0; x < width_; ++x) {
+      int32_t ch[4];
+      Kind<P>::Decode(in[x], ch);
+      for (int k = 0; k < Kind<P>::kChannels; ++k) planes[size_t(k) * size_t(width_) + x] = ch[k];
+    }
+    return planes;
+  }
+
+ private:
+  int32_t* Slot(int i) { return planes_.data() + size_t(i) * Kind<P>::kChannels * size_t(width_); }
+  const RasterBitmap& source_;
+  int32_t width_;
+  std::vector<int32_t> planes_;
+  int32_t rows_[kSlots];
+};
+
+// The crosswise-paired bilinear sums of one channel for the columns
+// [0, n) of a row whose windows lie wholly inside: f0, f1 the forward
+// sample's rows and b0, b1 the backward one's, each from its base column.
+// As MotionBlend, in 32 bits: the pair sums are at most 510 and the weights
+// at most 65536, so every product stays below 2^25.
+void MotionBlendRow(const int32_t* __restrict f0, const int32_t* __restrict f1,
+                    const int32_t* __restrict b0, const int32_t* __restrict b1, int32_t wx,
+                    int32_t wy, int64_t n, int32_t* __restrict sum) {
+  for (int64_t x = 0; x < n; ++x) {
+    const int32_t a0 = f0[x] + b1[x + 1], a1 = f1[x] + b0[x + 1];
+    const int32_t c0 = f0[x + 1] + b1[x], c1 = f1[x + 1] + b0[x];
+    const int32_t left = a0 + (((a1 - a0) * wy) >> 16);
+    const int32_t right = c0 + (((c1 - c0) * wy) >> 16);
+    sum[x] = left + (((right - left) * wx) >> 16);
+  }
+}
+
 // One directional pass; strength < 0 means a full pass.
 template <class P>
 void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, int32_t angle,
@@ -238,42 +303,84 @@ void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, i
   StepVector(step, angle, &dx, &dy);
   const MotionTaps t = MotionTapsOf(dx, dy);
   const int64_t w = source.width, h = source.height;
+  constexpr int kChannels = Kind<P>::kChannels;
   // The columns whose two 2 x 2 windows lie wholly inside a row: [x0, x1).
   const int64_t x0 = std::max<int64_t>({0, -t.fwd_x, -t.bwd_x});
   const int64_t x1 = std::min<int64_t>({w, w - 1 - t.fwd_x, w - 1 - t.bwd_x});
+  std::optional<DecodedRows<P>> rows;
+  std::vector<int32_t> sums;
+  if (x1 > x0) {
+    try {
+      rows.emplace(source, source.width);
+      sums.resize(size_t(kChannels) * size_t(x1 - x0));
+    } catch (const std::bad_alloc&) {
+      rows.reset();  // every pixel by itself, as at the borders
+    }
+  }
   for (int32_t y = 0; y < source.height; ++y) {
     const P* in = pixel_view_row<P>(source, y);
     P* out = pixel_view_row<P>(*dest, y);
     const int64_t fy = y + t.fwd_y, by = y + t.bwd_y;
-    const bool rows_inside = fy >= 0 && by >= 0 && fy + 1 < h && by + 1 < h;
-    const P* f0 = rows_inside ? pixel_view_row<P>(source, int32_t(fy)) : nullptr;
-    const P* f1 = rows_inside ? pixel_view_row<P>(source, int32_t(fy + 1)) : nullptr;
-    const P* b0 = rows_inside ? pixel_view_row<P>(source, int32_t(by)) : nullptr;
-    const P* b1 = rows_inside ? pixel_view_row<P>(source, int32_t(by + 1)) : nullptr;
-    for (int32_t x = 0; x < source.width; ++x) {
-      int64_t sum[4];
-      if (rows_inside && x >= x0 && x < x1) {
-        const int64_t fx = x + t.fwd_x, bx = x + t.bwd_x;
-        int32_t f[2][2][4], b[2][2][4];
-        for (int i = 0; i < 2; ++i) {
-          Kind<P>::Decode(f0[fx + i], f[i][0]);
-          Kind<P>::Decode(f1[fx + i], f[i][1]);
-          Kind<P>::Decode(b0[bx + i], b[i][0]);
-          Kind<P>::Decode(b1[bx + i], b[i][1]);
-        }
-        MotionBlend<P>(f, b, t.wx, t.wy, sum);
-      } else {
-        MotionSum<P>(source, x, y, dx, dy, sum);
+    const bool rows_inside = rows && fy >= 0 && by >= 0 && fy + 1 < h && by + 1 < h;
+    if (rows_inside) {
+      const int32_t keep[4] = {int32_t(fy), int32_t(fy + 1), int32_t(by), int32_t(by + 1)};
+      const int32_t* f0 = rows->Row(keep[0], keep);
+      const int32_t* f1 = rows->Row(keep[1], keep);
+      const int32_t* b0 = rows->Row(keep[2], keep);
+      const int32_t* b1 = rows->Row(keep[3], keep);
+      const int64_t fx = x0 + t.fwd_x, bx = x0 + t.bwd_x;
+      for (int k = 0; k < kChannels; ++k) {
+        const size_t plane = size_t(k) * size_t(w);
+        MotionBlendRow(f0 + plane + fx, f1 + plane + fx, b0 + plane + bx, b1 + plane + bx,
+                       int32_t(t.wx), int32_t(t.wy), x1 - x0,
+                       sums.data() + size_t(k) * size_t(x1 - x0));
       }
+    }
+    auto finish = [&](int32_t x, const auto& sum) {
       int32_t c[4];
       Kind<P>::Decode(in[x], c);
-      for (int k = 0; k < Kind<P>::kChannels; ++k) {
+      for (int k = 0; k < kChannels; ++k) {
         c[k] = sizeof(P) == 1 ? static_cast<int32_t>((sum[k] + 2 * c[k]) >> 2)
                               : static_cast<int32_t>((c[k] + (sum[k] >> 1)) >> 1);
       }
       const P filtered = Kind<P>::Encode(c);
       out[x] = strength < 0 ? filtered : MixByStrength<P>(in[x], filtered, strength);
+    };
+    auto each_alone = [&](int64_t from, int64_t to) {
+      for (auto x = int32_t(from); x < to; ++x) {
+        int64_t sum[4];
+        MotionSum<P>(source, x, y, dx, dy, sum);
+        finish(x, sum);
+      }
+    };
+    if (!rows_inside) {
+      each_alone(0, w);
+      continue;
     }
+    each_alone(0, x0);
+    const size_t n = size_t(x1 - x0);
+    if (strength < 0) {
+      // A full pass in one straight run, as finish() computes it.
+      const int32_t* sum = sums.data();
+      const P* __restrict centre = in + x0;
+      P* __restrict to = out + x0;
+      for (size_t i = 0; i < n; ++i) {
+        int32_t c[4];
+        Kind<P>::Decode(centre[i], c);
+        for (int k = 0; k < kChannels; ++k) {
+          const int32_t s = sum[size_t(k) * n + i];
+          c[k] = sizeof(P) == 1 ? (s + 2 * c[k]) >> 2 : (c[k] + (s >> 1)) >> 1;
+        }
+        to[i] = Kind<P>::Encode(c);
+      }
+    } else {
+      for (auto x = int32_t(x0); x < x1; ++x) {
+        int32_t sum[4];
+        for (int k = 0; k < kChannels; ++k) sum[k] = sums[size_t(k) * n + size_t(x - x0)];
+        finish(x, sum);
+      }
+    }
+    each_alone(x1, w);
   }
 }
 

@@ -390,10 +390,14 @@ constexpr CompositeArgsKernel ArgsEntry() {
   constexpr V v = static_cast<V>(variantIndex);
   constexpr bool full = row == R::normal_full_opacity;
   constexpr R base = full ? R::normal : row;
-  if constexpr (vector && composite_simd::HasVectorForm(row, v))
-    return &VectorKernel<row, v>;
+  // The full-opacity row has no kernel of its own onto a transparent
+  // destination: it is the normal row's, the same function.
+  if constexpr (v == V::onto_transparent && vector && composite_simd::HasVectorForm(base, v))
+    return &VectorKernel<base, v>;
   else if constexpr (v == V::onto_transparent)
     return &OntoTransparentKernel<base>;
+  else if constexpr (vector && composite_simd::HasVectorForm(row, v))
+    return &VectorKernel<row, v>;
   else
     return &IntegerKernel<base, v, full>;
 }

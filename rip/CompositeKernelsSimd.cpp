@@ -7,6 +7,7 @@
 
 #include <type_traits>
 
+#include "rip/CompositeHelpers.h"
 #include "rip/CompositeKernelsSimd.h"
 
 HWY_BEFORE_NAMESPACE();
@@ -18,12 +19,15 @@ using DU = hn::ScalableTag<uint32_t>;
 using DI = hn::RebindToSigned<DU>;
 using VU = hn::Vec<DU>;
 using VI = hn::Vec<DI>;
+using DF = hn::RebindToFloat<DU>;
+using VF = hn::Vec<DF>;
 
 // Variant numbers as in CompositeVariant.
 enum : int {
   kPlain = 0,
   kMasked = 1,
   kInverseMasked = 2,
+  kOntoTransparent = 3,
   kAlpha = 4,
   kAlphaMasked = 5,
   kAlphaInverseMasked = 6,
@@ -450,6 +454,197 @@ HWY_INLINE VU MixPixels(DU du, VU d, VU s, VU o) {
 
 #undef BW_NORMAL_IN_16_BIT_LANES
 
+// ---- onto a transparent destination -------------------------------------------
+//
+// The scalar kernel's single-precision arithmetic, operation for operation
+// and in its order (the build neither fuses nor reassociates), so each lane
+// rounds as the scalar code does. Its branches become selects between sides
+// that are all computed; the sides not taken are discarded. Division and
+// square root are correctly rounded in every form, and the square root the
+// scalar code takes in double precision and rounds to single equals the
+// single-precision root.
+
+struct PremulV {
+  VF a, r, g, b;
+};
+
+HWY_INLINE VF ByteAsFloat(DF df, VU p, int shift) {
+  const DI di;
+  return hn::ConvertTo(df, ByteAt(di, p, shift));
+}
+
+HWY_INLINE PremulV ToPremul(DF df, VU p) {
+  const DI di;
+  const VF inv = hn::Set(df, kInv255);
+  PremulV x;
+  x.a = hn::Sub(hn::Set(df, 1.0f),
+                hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<24>(p))), inv));
+  x.r = hn::Mul(hn::Mul(ByteAsFloat(df, p, 16), inv), x.a);
+  x.g = hn::Mul(hn::Mul(ByteAsFloat(df, p, 8), inv), x.a);
+  x.b = hn::Mul(hn::Mul(ByteAsFloat(df, p, 0), inv), x.a);
+  return x;
+}
+
+HWY_INLINE PremulV Scaled(DF df, const PremulV& x, float k) {
+  const VF kv = hn::Set(df, k);
+  return {hn::Mul(x.a, kv), hn::Mul(x.r, kv), hn::Mul(x.g, kv), hn::Mul(x.b, kv)};
+}
+
+// rip/CompositeHelpers.h premultiplied_to_pixel. The channel values stay
+// from 0 up, so truncation of the smaller of x and 255 is the scalar's
+// "255 from 255 up, else truncated"; likewise the top byte.
+HWY_INLINE VU ToPixel(DF df, VF a, VF r, VF g, VF b) {
+  const DU du;
+  const DI di;
+  const VF zero = hn::Zero(df), one = hn::Set(df, 1.0f), k255 = hn::Set(df, 255.0f);
+  const auto live = hn::Gt(a, zero);
+  const VF k = hn::Div(k255, hn::IfThenElse(live, a, one));
+  auto channel = [&](VF v) {
+    const VF x = hn::Mul(hn::Min(hn::Max(v, zero), one), k);
+    return hn::BitCast(du, hn::ConvertTo(di, hn::Min(x, k255)));
+  };
+  const VF top = hn::Sub(k255, hn::Mul(a, k255));
+  const VU t = hn::BitCast(du, hn::ConvertTo(di, hn::Max(top, zero)));
+  const VU out = hn::Or(hn::Or(hn::ShiftLeft<24>(t), hn::ShiftLeft<16>(channel(r))),
+                        hn::Or(hn::ShiftLeft<8>(channel(g)), channel(b)));
+  return hn::IfThenElse(hn::RebindMask(du, live), out, hn::Set(du, 0xFF000000u));
+}
+
+// One premultiplied result channel of a separable row; bc is the blended
+// colour of the colour-space rows.
+template <int kRow>
+HWY_INLINE VF OntoChannel(DF df, VF sc, VF dc, VF sa, VF da, VF bc) {
+  const VF one = hn::Set(df, 1.0f), two = hn::Set(df, 2.0f);
+  const VF keep_d = hn::Mul(dc, hn::Sub(one, sa));  // dc (1 - sa)
+  const VF keep_s = hn::Mul(sc, hn::Sub(one, da));  // sc (1 - da)
+  if constexpr (kRow == kNormal) {
+    (void)keep_s;
+    (void)two;
+    (void)bc;
+    return hn::Add(sc, keep_d);
+  } else if constexpr (kRow == kInvert) {
+    (void)two;
+    (void)bc;
+    return hn::Add(hn::Add(keep_s, hn::Mul(sa, hn::Sub(da, dc))), keep_d);
+  } else if constexpr (kRow == kMultiply) {
+    (void)two;
+    (void)bc;
+    return hn::Add(hn::Add(hn::Mul(sc, dc), keep_s), keep_d);
+  } else if constexpr (kRow == kScreen) {
+    (void)keep_s;
+    (void)keep_d;
+    (void)two;
+    (void)bc;
+    return hn::Sub(hn::Add(sc, dc), hn::Mul(sc, dc));
+  } else if constexpr (kRow == kOverlay || kRow == kHardLight) {
+    (void)bc;
+    const auto low = kRow == kOverlay ? hn::Gt(da, hn::Mul(two, dc)) : hn::Gt(sa, hn::Mul(two, sc));
+    const VF lo = hn::Add(hn::Add(hn::Mul(hn::Mul(two, sc), dc), keep_s), keep_d);
+    const VF hi = hn::Add(
+        hn::Add(hn::Sub(hn::Mul(sa, da), hn::Mul(hn::Mul(two, hn::Sub(da, dc)), hn::Sub(sa, sc))),
+                keep_s),
+        keep_d);
+    return hn::IfThenElse(low, lo, hi);
+  } else if constexpr (kRow == kSoftLight) {
+    (void)bc;
+    const VF zero = hn::Zero(df);
+    const auto covered = hn::Gt(da, zero);
+    const VF m = hn::IfThenElseZero(covered, hn::Div(dc, hn::IfThenElse(covered, da, one)));
+    const VF rest = hn::Add(keep_s, keep_d);
+    const VF lift = hn::Sub(hn::Mul(two, sc), sa);  // 2 sc - sa
+    const VF bend = hn::Mul(hn::Sub(one, m), lift);
+    const VF dark = hn::Add(hn::Mul(dc, hn::Sub(sa, bend)), rest);
+    const VF deep =
+        hn::Add(hn::Mul(dc, hn::Sub(sa, hn::Mul(bend, hn::Sub(hn::Set(df, 3.0f),
+                                                              hn::Mul(hn::Set(df, 8.0f), m))))),
+                rest);
+    const VF root = hn::Sqrt(m);
+    const VF light =
+        hn::Add(hn::Add(hn::Mul(dc, sa), hn::Mul(hn::Sub(hn::Mul(root, da), dc), lift)), rest);
+    const VF lighter = hn::IfThenElse(hn::Ge(da, hn::Mul(hn::Set(df, 8.0f), dc)), deep, light);
+    return hn::IfThenElse(hn::Gt(sa, hn::Mul(two, sc)), dark, lighter);
+  } else if constexpr (kRow == kDarken || kRow == kLighten) {
+    (void)two;
+    (void)bc;
+    const auto source = kRow == kDarken ? hn::Gt(hn::Mul(dc, sa), hn::Mul(sc, da))
+                                        : hn::Gt(hn::Mul(sc, da), hn::Mul(dc, sa));
+    return hn::IfThenElse(source, hn::Add(sc, keep_d), hn::Add(keep_s, dc));
+  } else if constexpr (kRow == kDifference) {
+    (void)keep_s;
+    (void)keep_d;
+    (void)bc;
+    const VF x = hn::Mul(sc, da), y = hn::Mul(dc, sa);
+    return hn::Sub(hn::Add(sc, dc), hn::Mul(two, hn::IfThenElse(hn::Lt(x, y), x, y)));
+  } else {
+    static_assert(IsColourSpaceRow(kRow), "no vector form onto a transparent layer");
+    (void)two;
+    return hn::Add(hn::Add(hn::Mul(hn::Mul(bc, sa), da), keep_s), keep_d);
+  }
+}
+
+template <int kRow>
+HWY_INLINE VU OntoPixels(DU du, VU d, VU s, float k) {
+  const DF df;
+  PremulV sp = ToPremul(df, s);
+  PremulV dp = ToPremul(df, d);
+  if constexpr (kRow == kLighterLuminance) {
+    // The brighter pixel goes on top (the destination on a tie), and the
+    // top pixel is the one taken at the opacity.
+    const DI di;
+    const auto source_on_top = hn::RebindMask(df, hn::Gt(Luminance(di, s), Luminance(di, d)));
+    auto pick = [&](VF a, VF b) { return hn::IfThenElse(source_on_top, a, b); };
+    const PremulV top =
+        Scaled(df, {pick(sp.a, dp.a), pick(sp.r, dp.r), pick(sp.g, dp.g), pick(sp.b, dp.b)}, k);
+    const PremulV bottom = {pick(dp.a, sp.a), pick(dp.r, sp.r), pick(dp.g, sp.g), pick(dp.b, sp.b)};
+    const VF ra = hn::Sub(hn::Add(top.a, bottom.a), hn::Mul(top.a, bottom.a));
+    const VF under = hn::Sub(hn::Set(df, 1.0f), top.a);
+    return ToPixel(df, ra, hn::Add(top.r, hn::Mul(bottom.r, under)),
+                   hn::Add(top.g, hn::Mul(bottom.g, under)),
+                   hn::Add(top.b, hn::Mul(bottom.b, under)));
+  } else {
+    sp = Scaled(df, sp, k);
+    const VF ra = hn::Sub(hn::Add(sp.a, dp.a), hn::Mul(sp.a, dp.a));
+    VF br = hn::Zero(df), bg = br, bb = br;
+    if constexpr (IsColourSpaceRow(kRow)) {
+      const VU m = MethodWord<kRow>(du, d, s);
+      const VF inv = hn::Set(df, kInv255);
+      br = hn::Mul(ByteAsFloat(df, m, 16), inv);
+      bg = hn::Mul(ByteAsFloat(df, m, 8), inv);
+      bb = hn::Mul(ByteAsFloat(df, m, 0), inv);
+    }
+    return ToPixel(df, ra, OntoChannel<kRow>(df, sp.r, dp.r, sp.a, dp.a, br),
+                   OntoChannel<kRow>(df, sp.g, dp.g, sp.a, dp.a, bg),
+                   OntoChannel<kRow>(df, sp.b, dp.b, sp.a, dp.a, bb));
+  }
+}
+
+template <int kRow>
+HWY_NOINLINE void OntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,
+                          uint32_t opacity) {
+  const DU du;
+  const size_t n = hn::Lanes(du);
+  // As the scalar kernel: the 16-bit opacity as a fraction of 65536.
+  const float k = static_cast<float>(static_cast<uint16_t>(opacity)) / 65536.0f;
+  size_t i = 0;
+  const size_t total = size_t(count);
+  for (; i + n <= total; i += n) {
+    const VU d = hn::LoadU(du, dst + i);
+    const VU s = hn::LoadU(du, src + i);
+    hn::StoreU(OntoPixels<kRow>(du, d, s, k), du, dst + i);
+  }
+  if (i < total) {
+    HWY_ALIGN uint32_t dbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
+    HWY_ALIGN uint32_t sbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
+    const size_t rest = total - i;
+    for (size_t j = 0; j < rest; ++j) {
+      dbuf[j] = dst[i + j];
+      sbuf[j] = src[i + j];
+    }
+    hn::Store(OntoPixels<kRow>(du, hn::Load(du, dbuf), hn::Load(du, sbuf), k), du, dbuf);
+    for (size_t j = 0; j < rest; ++j) dst[i + j] = dbuf[j];
+  }
+}
+
 template <int kRow, int kVariant, bool kFull>
 HWY_NOINLINE void Row(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,
                       uint32_t opacity) {
@@ -488,6 +683,8 @@ CompositeRowFunction RowOfVariant(int variant) {
       return &Row<kRow, kMasked, kFull>;
     case kInverseMasked:
       return &Row<kRow, kInverseMasked, kFull>;
+    case kOntoTransparent:
+      return &OntoRow<kRow>;
     case kAlpha:
       return &Row<kRow, kAlpha, kFull>;
     case kAlphaMasked:

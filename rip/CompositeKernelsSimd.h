@@ -1,4 +1,4 @@
-// Vector forms of the hot integer row kernels (rip/CompositeKernels.h).
+// Vector forms of the hot row kernels (rip/CompositeKernels.h).
 //
 // The rows below are written with Highway: one binary carries SSE4, AVX2 and
 // AVX-512 forms and picks the widest the processor has on the first call.
@@ -8,7 +8,10 @@
 // handled: normal (and its full-opacity row), multiply, screen, overlay,
 // soft light, hard light, darken, lighten, difference, lighter by luminance,
 // invert, and the HLS and HSV rows (colour, lightness to hue, hue,
-// saturation, value), each in every integer variant.
+// saturation, value), each in every integer variant and onto a transparent
+// destination. The onto_transparent forms repeat the scalar kernel's
+// single-precision operations in its order, lane by lane, so they round
+// alike. Dissolve and the dye rows stay scalar.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +20,9 @@
 
 namespace composite_simd {
 
-// Whether `row` and `variant` have a vector form here.
-constexpr bool HasVectorForm(CompositeRow row, CompositeVariant variant) {
-  if (variant == CompositeVariant::onto_transparent) return false;
+// Whether `row` and `variant` have a vector form here (for these rows every
+// variant has one).
+constexpr bool HasVectorForm(CompositeRow row, CompositeVariant /*variant*/) {
   switch (row) {
     case CompositeRow::normal:
     case CompositeRow::normal_full_opacity:

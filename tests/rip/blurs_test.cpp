@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using viewtest::Borrow;
@@ -156,38 +157,42 @@ TEST(Blurs, MotionPassAtAngleZeroBlursRowsOnly) {
 // documented mix of the pixel and its two samples, over steps and angles
 // that put the samples on and between pixels and outside the view.
 TEST(Blurs, MotionPassIsTheMixOfEachPixelAndItsSamples) {
-  const int w = 37, h = 29;
-  uint32_t seed = 7;
-  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-  std::vector<uint8_t> mask(w * h);
-  std::vector<uint32_t> argb(w * h);
-  for (auto& v : mask) v = static_cast<uint8_t>(next() >> 24);
-  for (auto& v : argb) v = next();
-  const RasterBitmap mv = Borrow(mask, w, h), av = Borrow(argb, w, h);
-  // Angles in 16.16 radians.
-  for (int32_t angle : {0, 0x6487, 0x12D97, 0x3243F, -0x1F000, 0x5A000}) {
-    for (uint16_t step : {uint16_t{1}, uint16_t{2}, uint16_t{8}, uint16_t{64}}) {
-      const float theta = static_cast<float>(angle) / 65536.0f;
-      const int32_t dx = static_cast<int32_t>(
-          static_cast<uint32_t>(step * double_to_fixed(std::cos(static_cast<double>(theta)))));
-      const int32_t dy = static_cast<int32_t>(
-          static_cast<uint32_t>(step * double_to_fixed(std::sin(static_cast<double>(theta)))));
-      std::vector<uint8_t> mout(w * h);
-      std::vector<uint32_t> aout(w * h);
-      RasterBitmap md = Borrow(mout, w, h), ad = Borrow(aout, w, h);
-      pixel_view_motion_pass<MaskPixel>(mv, &md, step, angle);
-      pixel_view_motion_pass<ArgbPixel>(av, &ad, step, angle);
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-          const size_t i = size_t(y) * w + x;
-          const uint32_t ms = pixel_view_motion_sample<MaskPixel>(mv, x, y, dx, dy);
-          ASSERT_EQ(mout[i], (ms + 2u * mask[i]) >> 2)
-              << angle << " " << step << " " << x << "," << y;
-          const uint32_t mean = pixel_view_motion_sample<ArgbPixel>(av, x, y, dx, dy);
-          uint32_t want = 0;
-          for (int sh = 0; sh < 32; sh += 8)
-            want |= ((((argb[i] >> sh) & 255u) + ((mean >> sh) & 255u)) >> 1) << sh;
-          ASSERT_EQ(aout[i], want) << angle << " " << step << " " << x << "," << y;
+  // A small view and one wide and tall enough for long runs of pixels
+  // whose samples lie wholly inside.
+  for (const auto& size : {std::pair{37, 29}, std::pair{203, 61}}) {
+    const int w = size.first, h = size.second;
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    std::vector<uint8_t> mask(w * h);
+    std::vector<uint32_t> argb(w * h);
+    for (auto& v : mask) v = static_cast<uint8_t>(next() >> 24);
+    for (auto& v : argb) v = next();
+    const RasterBitmap mv = Borrow(mask, w, h), av = Borrow(argb, w, h);
+    // Angles in 16.16 radians.
+    for (int32_t angle : {0, 0x6487, 0x12D97, 0x3243F, -0x1F000, 0x5A000}) {
+      for (uint16_t step : {uint16_t{1}, uint16_t{2}, uint16_t{8}, uint16_t{64}}) {
+        const float theta = static_cast<float>(angle) / 65536.0f;
+        const int32_t dx = static_cast<int32_t>(
+            static_cast<uint32_t>(step * double_to_fixed(std::cos(static_cast<double>(theta)))));
+        const int32_t dy = static_cast<int32_t>(
+            static_cast<uint32_t>(step * double_to_fixed(std::sin(static_cast<double>(theta)))));
+        std::vector<uint8_t> mout(w * h);
+        std::vector<uint32_t> aout(w * h);
+        RasterBitmap md = Borrow(mout, w, h), ad = Borrow(aout, w, h);
+        pixel_view_motion_pass<MaskPixel>(mv, &md, step, angle);
+        pixel_view_motion_pass<ArgbPixel>(av, &ad, step, angle);
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            const uint32_t ms = pixel_view_motion_sample<MaskPixel>(mv, x, y, dx, dy);
+            ASSERT_EQ(mout[i], (ms + 2u * mask[i]) >> 2)
+                << angle << " " << step << " " << x << "," << y;
+            const uint32_t mean = pixel_view_motion_sample<ArgbPixel>(av, x, y, dx, dy);
+            uint32_t want = 0;
+            for (int sh = 0; sh < 32; sh += 8)
+              want |= ((((argb[i] >> sh) & 255u) + ((mean >> sh) & 255u)) >> 1) << sh;
+            ASSERT_EQ(aout[i], want) << angle << " " << step << " " << x << "," << y;
+          }
         }
       }
     }

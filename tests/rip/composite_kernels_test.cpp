@@ -437,6 +437,47 @@ TEST_F(KernelTest, EveryKernelMatchesItsScalarReferenceByteForByte) {
   EXPECT_EQ(CompositeKernelFor(Row::multiply, V::alpha), &composite_multiply);
 }
 
+// The vector forms onto a transparent destination repeat the scalar float
+// arithmetic lane by lane. Random colours under top bytes weighted toward
+// the edges (fully transparent, opaque, the first and last steps), so the
+// zero result alpha, the soft-light branches and the clamps are all met,
+// in every row at opacities from none to full, through each vector form.
+TEST_F(KernelTest, OntoTransparentRowsMatchTheirScalarReferenceOnManyPixels) {
+  const uint8_t tops[] = {0, 0, 1, 2, 127, 128, 253, 254, 255, 255};
+  std::mt19937 gen(21);
+  std::vector<uint32_t> dst0(20000), src(20000);
+  auto pixel = [&] {
+    const uint32_t top = gen() % 3 == 0 ? gen() & 0xFFu : tops[gen() % 10];
+    uint32_t colour = gen() & 0xFFFFFFu;
+    if (gen() % 8 == 0) colour = (colour & 0xFFu) * 0x010101u;  // greys: ties, no saturation
+    return (top << 24) | colour;
+  };
+  for (auto& p : dst0) p = pixel();
+  for (auto& p : src) p = pixel();
+  const uint16_t opacities[] = {0, 1, 0x4000, 0x8000, 0xC351, 0xFFFF};
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (int r = 0; r < kCompositeRowCount; ++r) {
+      if (!composite_simd::HasVectorForm(Row(r), V::onto_transparent)) continue;
+      const CompositeKernel fast = CompositeKernelFor(Row(r), V::onto_transparent);
+      ASSERT_NE(fast, CompositeKernelScalar(Row(r), V::onto_transparent)) << r;
+      for (uint16_t o : opacities) {
+        SetCompositeOpacity(GetRIPGlobals(), o);
+        std::vector<uint32_t> a = dst0, b = dst0;
+        for (size_t at = 0; at < a.size(); at += 4000) {
+          fast(a.data() + at, src.data() + at, 4000);
+          CompositeKernelScalar(Row(r), V::onto_transparent)(b.data() + at, src.data() + at, 4000);
+        }
+        for (size_t i = 0; i < a.size(); ++i)
+          ASSERT_EQ(a[i], b[i]) << "row " << r << " opacity " << o << std::hex << " d=" << dst0[i]
+                                << " s=" << src[i];
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 // The normal rows mix every byte in 16-bit lanes: every pair of destination
 // and source channel values, under top bytes that give the weights their
 // edges (0, 1, 127, 128, 254, 255 and in between), in every variant at

@@ -253,6 +253,7 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
     if (is_grey || h->row_bytes != size_t(h->width) * 4) row.assign(h->row_bytes, 0);
     pixels.assign(h->width, 0u);
   } catch (const std::bad_alloc&) {
+    show_format_alert(kAlertOutOfMemory);
     return nullptr;
   }
   const auto height = static_cast<int32_t>(h->height), width = static_cast<int32_t>(h->width);

@@ -14,6 +14,8 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/jpeg/JpegCodec.h"
 #include "app/formats/jpeg/JpegFiles.h"
+#include "app/formats/support/failing_allocation.h"
+#include "app/services/Status.h"
 #include "foundation/TVXiostream.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -291,6 +293,24 @@ TEST_F(JpegFilesTest, DamagedFilesAreReported) {
   CloseJpegCompressor(h);
   EXPECT_EQ(decode_jpeg_file(Save("cmyk.jpg", cmyk).c_str(), false, false, false), nullptr);
   EXPECT_EQ(alerts(), std::vector<std::string>{Keyed("JPEG CMYK Not Supported", "")});
+}
+
+TEST_F(JpegFilesTest, RowBuffersOutOfMemoryAreReported) {
+  // Odd widths, so the pixel row (4 bytes a pixel) is the one allocation of
+  // its size; grey files also take a byte row.
+  for (bool grey : {false, true}) {
+    const uint32_t w = grey ? 1239 : 1237;
+    const std::vector<uint8_t> file = Encode(w, 3, grey, {});
+    JpegMemoryInput mem{file.data(), file.size()};
+    FailureScope scope;
+    {
+      bwtest::FailingAllocation fail(size_t(w) * 4);
+      EXPECT_EQ(decode_jpeg_input(mem.input(), "big.jpg", false, false, false), nullptr) << grey;
+      ASSERT_TRUE(fail.refused()) << grey;
+    }
+    ASSERT_TRUE(scope.failed()) << "the reader must say why it opened nothing";
+    EXPECT_EQ(scope.status().message, kAlertOutOfMemory);
+  }
 }
 
 TEST_F(JpegFilesTest, DocumentRoundTripTruncatesAndBrushWritersKeepTheOptions) {
