@@ -421,12 +421,17 @@ bool import_shortcut_text(const std::string& path, Status* status) {
   return true;
 }
 
-bool get_menu_text(const std::string& key, std::wstring& out) {
+StringTables& GetMenuStrings() {
   auto& s = model_state();
   if (!s.menu_strings) {
     s.menu_strings = std::make_unique<StringTables>();
     s.menu_strings->LoadFile("MenuStrings.xml", false, true);
   }
+  return *s.menu_strings;
+}
+
+bool get_menu_text(const std::string& key, std::wstring& out) {
+  const StringTables& strings = GetMenuStrings();
   const size_t bar = key.find('|');
   // Menu keys are ASCII.
   const std::wstring wide_key(key.begin(), key.end());
@@ -436,8 +441,8 @@ bool get_menu_text(const std::string& key, std::wstring& out) {
   }
   const std::wstring group(key.begin(), key.begin() + std::ptrdiff_t(bar));
   const std::wstring item(key.begin() + std::ptrdiff_t(bar) + 1, key.end());
-  out = s.menu_strings->Lookup(group, item);
-  return s.menu_strings->Contains(group, item) && !out.empty() && out != wide_key;
+  out = strings.Lookup(group, item);
+  return strings.Contains(group, item) && !out.empty() && out != wide_key;
 }
 
 void reset_menu_model_for_tests() {

@@ -27,6 +27,7 @@
 
 #include "platform/menus.h"
 
+class StringTables;
 struct Status;
 
 namespace Quarn::Brushwerk::Menus {
@@ -134,6 +135,11 @@ bool export_shortcut_set(const std::string& path);
 // false with the table unchanged when a key holds a NUL (which no export
 // can write back): `status`, when given, then names the file and the line.
 bool import_shortcut_text(const std::string& path, Status* status = nullptr);
+
+// The menu strings: "MenuStrings.xml" among the bundle resources (the
+// localisation folders first), read on first use; empty when the file is
+// missing. It lives as long as the menu model's state.
+StringTables& GetMenuStrings();
 
 // The display text of a menu key from the menu strings ("MenuStrings.xml"
 // among the bundle resources, read on first use): true when a text other

@@ -12,6 +12,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/Status.h"
+#include "app/services/StringTables.h"
 #include "platform/menus.h"
 #include "platform/save_file.h"
 
@@ -262,6 +263,13 @@ TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {
       std::wstring text;
       EXPECT_TRUE(get_menu_text(key, text)) << key;
     }
+  // The texts come from the one menu strings table, read once.
+  StringTables& strings = GetMenuStrings();
+  EXPECT_EQ(&strings, &GetMenuStrings());
+  std::wstring open;
+  ASSERT_TRUE(get_menu_text("MenuFile|Open", open));
+  EXPECT_EQ(strings.Lookup(L"MenuFile", L"Open"), open);
+  EXPECT_FALSE(get_menu_text("MenuFile|Not_A_Key", open));
 }
 
 }  // namespace
