@@ -89,6 +89,10 @@ struct MenuDataParse {
   char key_text[22] = {};
   int32_t key_text_length = 0;
   bool collecting_key_text = false;
+  // The first piece of a "key" element's text replaces the text before it;
+  // later pieces (Expat splits a text at entity references and at chunk
+  // ends) are appended.
+  bool key_text_started = false;
   CommandBar* bar = nullptr;  // owned here until its element ends
   ItemData* item = nullptr;
   std::unique_ptr<CommandBar> bar_owner;
@@ -168,6 +172,7 @@ void XMLCALL on_menu_data_start(void* user, const XML_Char* name, const XML_Char
       if (std::strcmp(a[0], "ctrl") == 0) p.ctrl = is_true(a[1]);
     }
     p.collecting_key_text = true;
+    p.key_text_started = false;
   }
 }
 
@@ -196,11 +201,12 @@ void XMLCALL on_menu_data_end(void* user, const XML_Char* name) {
 void XMLCALL on_menu_data_text(void* user, const XML_Char* text, int length) {
   auto& p = *static_cast<MenuDataParse*>(user);
   if (!p.collecting_key_text) return;
-  // Each piece of text replaces what the element collected before.
-  const int n = std::min(length, int(sizeof(p.key_text) - 1));
-  std::memcpy(p.key_text, text, size_t(n));
-  p.key_text[n] = '\0';
-  p.key_text_length = n;
+  if (!p.key_text_started) p.key_text_length = 0;
+  p.key_text_started = true;
+  const int n = std::min(length, int(sizeof(p.key_text) - 1) - p.key_text_length);
+  std::memcpy(p.key_text + p.key_text_length, text, size_t(n));
+  p.key_text_length += n;
+  p.key_text[p.key_text_length] = '\0';
 }
 
 // The key text of the last "key" element carries over to the next one
@@ -416,6 +422,11 @@ bool import_shortcut_text(const std::string& path, Status* status) {
       return false;
     }
     read.emplace(uint32_t(value), line.substr(0, comma));
+  }
+  // A file of which no line is a shortcut would leave the user with none.
+  if (read.empty()) {
+    if (status != nullptr) *status = Status::alert(kMessageDamaged, kVXErrBadPosition, path);
+    return false;
   }
   if (ShortcutTable* t = GetMenuModel().current_table) *t = std::move(read);
   return true;

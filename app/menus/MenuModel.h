@@ -132,8 +132,9 @@ bool export_shortcut_set(const std::string& path);
 // Empties the current table and registers every line that parses (key of
 // at most 36 characters, a comma, a decimal code); the first line for a
 // code wins. False when the path is empty or the file cannot be read, and
-// false with the table unchanged when a key holds a NUL (which no export
-// can write back): `status`, when given, then names the file and the line.
+// false with the table unchanged when no line parses or a key holds a NUL
+// (which no export can write back): `status`, when given, then names the
+// file (and the line of the NUL).
 bool import_shortcut_text(const std::string& path, Status* status = nullptr);
 
 // The menu strings: "MenuStrings.xml" among the bundle resources (the

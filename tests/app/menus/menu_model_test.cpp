@@ -79,6 +79,7 @@ TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
     <table tableID="Main">
       <keySequence itemRef="MenuFile|New"><key cmd="true" shift="true">N</key></keySequence>
       <keySequence itemRef="MenuFile|Help"><key>VK_F1</key></keySequence>
+      <keySequence itemRef="MenuFile|Split"><key cmd="true">VK_F&#49;0</key></keySequence>
       <keySequence itemRef="MenuFile|F13"><key alt="true" ctrl="true">VK_F13</key></keySequence>
       <keySequence itemRef="MenuFile|Again"><key cmd="true"/></keySequence>
       <keySequence itemRef="MenuFile|Second"><key cmd="true" shift="true">N</key></keySequence>
@@ -90,6 +91,8 @@ TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
   ASSERT_TRUE(select_shortcut_table("Main"));
   EXPECT_EQ(get_shortcut_for_key("MenuFile|New"), 0x4Eu | kCmd | kShift);
   EXPECT_EQ(get_shortcut_for_key("MenuFile|Help"), 0x7A10u);
+  // A text that reaches the reader in pieces is read whole.
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Split"), 0x6D10u | kCmd);
   EXPECT_EQ(get_shortcut_for_key("MenuFile|F13"), kShortcutOptionBit | kShortcutControlBit);
   // A key element without text reuses the text before it: F13's.
   EXPECT_EQ(get_shortcut_for_key("MenuFile|Again"), kCmd);
@@ -214,6 +217,17 @@ TEST_F(MenuModelTest, ShortcutSetsGoThroughTheirTextForm) {
   }
   ASSERT_TRUE(import_shortcut_text(path));
   EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{79, "MenuFile|Open"}}));
+  // A file without one shortcut line (an empty one too) leaves the set.
+  for (const char* text : {"no comma here\rMenuFile|Bad,abc\r", ""}) {
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << text;
+    }
+    Status why;
+    EXPECT_FALSE(import_shortcut_text(path, &why)) << text;
+    EXPECT_EQ(why.detail, path);
+    EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{79, "MenuFile|Open"}}));
+  }
   EXPECT_FALSE(import_shortcut_text(temp_path("no_such_shortcuts.txt")));
   EXPECT_FALSE(import_shortcut_text(""));
   std::remove(path.c_str());
