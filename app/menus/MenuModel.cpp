@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "app/menus/CommandTable.h"
+#include "app/services/Primitives.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
@@ -109,12 +110,6 @@ void set_key(MenuDataParse& p, const char* value) {
   p.key[n] = '\0';
 }
 
-// "os": the platform keys this build answers to. There is one platform
-// here, which stands for every system the keys name.
-bool platform_key_matches(const char* value) {
-  return std::strcmp(value, "mac") == 0 || std::strcmp(value, "mac-leopard") == 0;
-}
-
 uint32_t key_sequence_code(const MenuDataParse& p) {
   uint32_t code = 0;
   if (p.key_text_length > 1)
@@ -152,7 +147,7 @@ void XMLCALL on_menu_data_start(void* user, const XML_Char* name, const XML_Char
     p.read_only = p.indented = false;
     for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
       if (std::strcmp(a[0], "guidRef") == 0) set_key(p, a[1]);
-      if (std::strcmp(a[0], "os") == 0) p.platform_ok = platform_key_matches(a[1]);
+      if (std::strcmp(a[0], "os") == 0) p.platform_ok = matches_platform_key(a[1]);
       // User defaults are not kept by this build: a named default reads as
       // absent, which is false.
       if (std::strcmp(a[0], "enable-key") == 0) p.enable_key_ok = false;

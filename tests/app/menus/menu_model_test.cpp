@@ -15,6 +15,7 @@
 #include "app/services/StringTables.h"
 #include "platform/menus.h"
 #include "platform/save_file.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -69,6 +70,16 @@ TEST_F(MenuModelTest, ItemsJoinTheirBarByTheirFlags) {
   EXPECT_TRUE(find_command_bar("Empty")->items.empty());
   EXPECT_EQ(find_command_bar("Missing"), nullptr);
   EXPECT_EQ(GetMenuModel().command_bars.size(), 2u);
+
+  // Before 10.5 the "mac-leopard" items stay out; "mac" ones stay in.
+  pm::set_system_version_for_tests(0x1049);
+  ASSERT_TRUE(parse_menu_data_text(R"(<commandBarData guid="Old">
+      <item guidRef="MenuFile|Leopard" os="mac-leopard"/>
+      <item guidRef="MenuFile|Mac" os="mac"/>
+      <item guidRef="MenuFile|Blank" os=""/>
+    </commandBarData>)"));
+  pm::reset_system_for_tests();
+  EXPECT_EQ(find_command_bar("Old")->items, std::vector<std::string>{"MenuFile|Mac"});
 }
 
 TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
