@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/fileio/FileHelpers.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/ShortcutSets.h"
 #include "app/services/Primitives.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
@@ -387,7 +389,9 @@ bool export_shortcut_set(const std::string& path) {
   std::string text;
   if (const ShortcutTable* t = GetMenuModel().current_table)
     for (const auto& [code, key] : *t) text += key + ',' + std::to_string(code) + '\r';
-  return bw::platform::WriteFileAtomically(path, text.data(), text.size());
+  if (!bw::platform::WriteFileAtomically(path, text.data(), text.size())) return false;
+  bw::fileio::set_file_type_creator(path, kShortcutFileType, kShortcutFileCreator);
+  return true;
 }
 
 bool import_shortcut_text(const std::string& path, Status* status) {

@@ -126,8 +126,9 @@ void apply_menu_item_shortcut(bw::platform::MenuRef menu, uint16_t item, std::st
 uint16_t key_name_code(std::string_view name);
 
 // Text form of the current table: one "key,code" line per entry in code
-// order, each ended by a carriage return. Export of an empty table writes
-// an empty file. False when the file cannot be written.
+// order, each ended by a carriage return, in a file of type 'QBKS' and
+// creator 'QZPC'. Export of an empty table writes an empty file. False when
+// the file cannot be written.
 bool export_shortcut_set(const std::string& path);
 // Empties the current table and registers every line that parses (key of
 // at most 36 characters, a comma, a decimal code); the first line for a
