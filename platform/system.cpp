@@ -6,6 +6,7 @@ namespace {
 struct SystemState {
   uint32_t ui_mode = 0;
   uint32_t ui_options = 0;
+  int32_t version = kSystemVersion;
 };
 
 SystemState& system_state() {
@@ -19,7 +20,7 @@ constexpr int16_t kGestaltUndefSelectorErr = -5551;
 
 int16_t Gestalt(uint32_t selector, int32_t* response) {
   if (selector != kGestaltSystemVersion || response == nullptr) return kGestaltUndefSelectorErr;
-  *response = kSystemVersion;
+  *response = system_state().version;
   return 0;
 }
 
@@ -44,6 +45,10 @@ bool EventAvail(uint16_t /*mask*/) {
 
 void reset_system_for_tests() {
   system_state() = SystemState{};
+}
+
+void set_system_version_for_tests(int32_t version) {
+  system_state().version = version;
 }
 
 }  // namespace bw::platform

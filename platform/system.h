@@ -12,6 +12,7 @@ namespace bw::platform {
 
 // The system version answer: 0x1050 (10.5.0), so start-up's minimum-version
 // check passes and both the "mac" and "mac-leopard" platform keys match.
+// Tests may report another version (reset_system_for_tests puts it back).
 inline constexpr int32_t kSystemVersion = 0x1050;
 inline constexpr uint32_t kGestaltSystemVersion = 0x73797376;  // 'sysv'
 
@@ -29,7 +30,9 @@ uint32_t SystemUIOptions();
 void MoreMasters();
 bool EventAvail(uint16_t mask);
 
-// Tests: the presentation mode back to normal (0).
+// Tests: the presentation mode back to normal (0), the version back to
+// kSystemVersion.
 void reset_system_for_tests();
+void set_system_version_for_tests(int32_t version);
 
 }  // namespace bw::platform

@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/model/CurrentFloater.h"
 #include "app/menus/CommandIds.h"
+#include "app/menus/MenuModel.h"
 #include "app/services/Alerts.h"
 #include "platform/menus.h"
 
@@ -131,40 +133,123 @@ std::string command_key_for_id(int32_t command) {
   return r != nullptr ? r->key : std::string();
 }
 
+namespace {
+
+// The tool is asked about the record's command and suspended around the
+// handler; a tool that refuses keeps the command from running.
+bool run_under_tool_suspension(const CommandRecord& record, const CommandCall& call) {
+  ToolSuspendScope suspend;
+  if (!suspend.suspend_for_command(record.command)) return false;
+  record.handler(call);
+  return record.available;
+}
+
+CommandCall call_for(const CommandRecord& record, std::string_view name, palette_obj* object,
+                     int32_t menu_selection, int16_t value) {
+  return CommandCall{name, record.command, object, menu_selection, value};
+}
+
+}  // namespace
+
 bool execute_command_by_name(std::string_view name, palette_obj* object, int32_t menu_selection,
                              int16_t value) {
   const int32_t command = command_name_to_id(name);
   const CommandRecord* record = command != kNoCommand ? record_for_id(command) : nullptr;
-  if (record == nullptr || !record->available) {
-    if (const CommandRecord* by_key = find_command_record(name)) record = by_key;
-  }
+  if (record != nullptr && record->available)
+    return run_under_tool_suspension(*record,
+                                     call_for(*record, name, object, menu_selection, value));
+  // A name that is no command's (or names one nobody owns yet) is taken as
+  // a menu key, which passes the enabling test first.
+  if (find_command_record(name) != nullptr)
+    return ExecuteCommandByKey(name, menu_selection, value, object);
   if (record == nullptr) return false;
-  record->handler(CommandCall{name, record->command, object, menu_selection, value});
-  return record->available;
+  record->handler(call_for(*record, name, object, menu_selection, value));
+  return false;
+}
+
+bool ExecuteCommandByKey(std::string_view key, int32_t menu_selection, int16_t value,
+                         palette_obj* object) {
+  const CommandRecord* record = find_command_record(key);
+  if (record == nullptr) return false;
+  if (!table_state().flags.command_pick_mode && !is_command_enabled_by_handler(*record))
+    return false;
+  return run_under_tool_suspension(*record,
+                                   call_for(*record, record->key, object, menu_selection, value));
+}
+
+bool RunCommandById(int32_t command, int32_t menu_selection, int16_t value, palette_obj* object) {
+  const CommandRecord* record = find_command_record_by_id(command);
+  if (record == nullptr) return false;
+  return run_under_tool_suspension(*record,
+                                   call_for(*record, record->key, object, menu_selection, value));
+}
+
+bw::platform::Menu* scratch_menu() {
+  using namespace bw::platform;
+  // Looked up by id each time: the menu manager's reset may have freed it.
+  if (MenuRef menu = FindMenu(kScratchMenuId)) {
+    InsertMenu(menu, kInsertHierarchicalMenu);
+    return menu;
+  }
+  MenuRef menu = NewMenu(kScratchMenuId, " ");
+  AppendMenuItemText(menu, " ");
+  InsertMenu(menu, kInsertHierarchicalMenu);
+  return menu;
+}
+
+void UpdateMenuItemState(CommandEnableRecord& record) {
+  if (table_state().flags.menus_disabled) record.enable = false;
+  if (record.valid == 0 || record.item <= 0) return;
+  bw::platform::MenuRef menu = bw::platform::GetMenuHandle(record.menu_id);
+  if (menu == nullptr) return;
+  apply_menu_item_shortcut(menu, uint16_t(record.item), record.key);
+  if (record.enable)
+    bw::platform::EnableMenuItem(menu, uint16_t(record.item));
+  else
+    bw::platform::DisableMenuItem(menu, uint16_t(record.item));
 }
 
 bool run_command_enabler(CommandEnableRecord& record) {
   const CommandRecord* r = find_command_record(record.key);
   if (r == nullptr) return false;
   r->enabler(record);
-  // The modal lock disables every item, whatever its enabler said.
-  if (table_state().flags.menus_disabled) record.enable = false;
-  if (record.menu_id != 0 && record.item != 0) {
-    bw::platform::MenuRef menu = bw::platform::GetMenuHandle(record.menu_id);
-    if (record.enable)
-      bw::platform::EnableMenuItem(menu, uint16_t(record.item));
-    else
-      bw::platform::DisableMenuItem(menu, uint16_t(record.item));
-  }
+  UpdateMenuItemState(record);
   return true;
 }
 
+bool is_command_enabled_by_handler(const CommandRecord& record) {
+  bw::platform::MenuRef menu = scratch_menu();
+  if (!record.enabler) return true;
+  CommandEnableRecord scratch{true, kScratchMenuId, 1, record.key};
+  record.enabler(scratch);
+  UpdateMenuItemState(scratch);
+  return bw::platform::IsMenuItemEnabled(menu, 1);
+}
+
 bool IsCommandKeyEnabled(std::string_view key) {
-  // The enabler answers on a scratch record that names no menu item, so no
-  // menu changes.
-  CommandEnableRecord scratch;
-  scratch.key = std::string(key);
-  return run_command_enabler(scratch) && scratch.enable;
+  const CommandRecord* r = find_command_record(key);
+  return r != nullptr && is_command_enabled_by_handler(*r);
+}
+
+int32_t get_command_id_for_key(std::string_view key) {
+  const CommandRecord* r = find_command_record(key);
+  return r != nullptr ? r->command : 0;
+}
+
+std::string get_key_for_command_id(int32_t command) {
+  for (const CommandRecord* record : table_state().order)
+    if (record->command == command) return record->key;
+  return {};
+}
+
+const CommandHandler* get_do_handler_for_key(std::string_view key) {
+  const CommandRecord* r = find_command_record(key);
+  return r != nullptr ? &r->handler : nullptr;
+}
+
+const CommandHandler* get_do_handler_for_shortcut(uint32_t code) {
+  const std::string& key = get_key_for_shortcut(code);
+  return key.empty() ? nullptr : get_do_handler_for_key(key);
 }
 
 MenuFlags& menu_flags() {

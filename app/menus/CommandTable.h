@@ -55,6 +55,10 @@ struct CommandEnableRecord {
   int16_t menu_id = 0;
   int16_t item = 0;
   std::string key;
+  // 0 when the record addresses no item the enabler may act on (a shortcut
+  // typed while the Brush Creator has the keyboard): the default enabler
+  // then leaves the menus alone.
+  uint8_t valid = 1;
 };
 
 using CommandHandler = std::function<void(const CommandCall&)>;
@@ -116,9 +120,50 @@ bool execute_command_by_name(std::string_view name, palette_obj* object, int32_t
 // Whether the command of a menu key can run now: its enabler's answer, true
 // for a record without one, false for an unknown key.
 bool IsCommandKeyEnabled(std::string_view key);
-// Runs the enabler of `record.key` on the record (the menu item follows
-// when the record names one). False for an unknown key.
+// The enabling test: the record's enabler runs on item 1 of the scratch
+// menu, and the answer is whether that item ends enabled. True for a
+// record without an enabler.
+bool is_command_enabled_by_handler(const CommandRecord& record);
+// Runs the enabler of `record.key` on the record, then the default enabler
+// (UpdateMenuItemState). False for an unknown key.
 bool run_command_enabler(CommandEnableRecord& record);
+// The default enabler, the last step of every enabler: the modal lock
+// clears `enable`; then, for a valid record whose menu is in the bar (or is
+// the scratch menu), the item takes its key's shortcut from the current
+// table and is enabled or disabled by `enable`.
+void UpdateMenuItemState(CommandEnableRecord& record);
+
+// The menu the enabling test runs enablers against: id 4565, titled " ",
+// one item " ". Made on first use, inserted only as a hierarchical menu, so
+// no drawn menu bar ever shows it.
+inline constexpr int16_t kScratchMenuId = 4565;
+bw::platform::Menu* scratch_menu();
+
+// Runs the command of a menu key: nothing for an unknown key or, unless the
+// command picker is waiting for a choice, for a command its enabling test
+// disables. The handler runs only when the current tool lets the command
+// through (the tool is suspended around it). True when a handler that its
+// owner gave the record ran.
+bool ExecuteCommandByKey(std::string_view key, int32_t menu_selection = 0, int16_t value = 0,
+                         palette_obj* object = nullptr);
+// Runs the first record in table order that holds the id, without the
+// enabling test, under the same tool suspension; nothing for an id no
+// record holds (kNoCommandId included). True as for ExecuteCommandByKey.
+bool RunCommandById(int32_t command, int32_t menu_selection = 0, int16_t value = 0,
+                    palette_obj* object = nullptr);
+
+// Lookups. The id of a key, 0 when the key is unknown; the key of the first
+// record in table order that holds the id (kNoCommandId gives the first
+// record without one), empty when none does; the handler of a key, or of
+// the key a shortcut code of the current table stands for, null when there
+// is none.
+int32_t get_command_id_for_key(std::string_view key);
+inline int32_t get_command_id_for_shortcut_key(std::string_view key) {
+  return get_command_id_for_key(key);
+}
+std::string get_key_for_command_id(int32_t command);
+const CommandHandler* get_do_handler_for_key(std::string_view key);
+const CommandHandler* get_do_handler_for_shortcut(uint32_t code);
 
 // The shortcut tables live in the menu model (MenuModel.h).
 

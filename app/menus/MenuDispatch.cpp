@@ -78,14 +78,9 @@ bool run_property_item(int16_t menu_id, int16_t item, uint16_t modifiers) {
     capture(menu_id, item);
     return true;
   }
-  if (!IsMenuItemEnabled(menu, 0) || !IsMenuItemEnabled(menu, uint16_t(item)) ||
-      !IsCommandKeyEnabled(record->key))
-    return true;
+  if (!IsMenuItemEnabled(menu, 0) || !IsMenuItemEnabled(menu, uint16_t(item))) return true;
   const int32_t selection = int32_t(uint32_t(uint16_t(menu_id)) << 16 | uint16_t(item));
-  with_tool_suspended([&] {
-    record->handler(
-        CommandCall{record->key, record->command, nullptr, selection, int16_t(modifiers)});
-  });
+  ExecuteCommandByKey(record->key, selection, int16_t(modifiers));
   return true;
 }
 

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/fileio/FileHelpers.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/ShortcutSets.h"
+#include "app/services/Primitives.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
@@ -89,6 +92,10 @@ struct MenuDataParse {
   char key_text[22] = {};
   int32_t key_text_length = 0;
   bool collecting_key_text = false;
+  // The first piece of a "key" element's text replaces the text before it;
+  // later pieces (Expat splits a text at entity references and at chunk
+  // ends) are appended.
+  bool key_text_started = false;
   CommandBar* bar = nullptr;  // owned here until its element ends
   ItemData* item = nullptr;
   std::unique_ptr<CommandBar> bar_owner;
@@ -103,12 +110,6 @@ void set_key(MenuDataParse& p, const char* value) {
   const size_t n = std::min(std::strlen(value), kMenuKeyMaxLength);
   std::memcpy(p.key, value, n);
   p.key[n] = '\0';
-}
-
-// "os": the platform keys this build answers to. There is one platform
-// here, which stands for every system the keys name.
-bool platform_key_matches(const char* value) {
-  return std::strcmp(value, "mac") == 0 || std::strcmp(value, "mac-leopard") == 0;
 }
 
 uint32_t key_sequence_code(const MenuDataParse& p) {
@@ -148,7 +149,7 @@ void XMLCALL on_menu_data_start(void* user, const XML_Char* name, const XML_Char
     p.read_only = p.indented = false;
     for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
       if (std::strcmp(a[0], "guidRef") == 0) set_key(p, a[1]);
-      if (std::strcmp(a[0], "os") == 0) p.platform_ok = platform_key_matches(a[1]);
+      if (std::strcmp(a[0], "os") == 0) p.platform_ok = matches_platform_key(a[1]);
       // User defaults are not kept by this build: a named default reads as
       // absent, which is false.
       if (std::strcmp(a[0], "enable-key") == 0) p.enable_key_ok = false;
@@ -168,6 +169,7 @@ void XMLCALL on_menu_data_start(void* user, const XML_Char* name, const XML_Char
       if (std::strcmp(a[0], "ctrl") == 0) p.ctrl = is_true(a[1]);
     }
     p.collecting_key_text = true;
+    p.key_text_started = false;
   }
 }
 
@@ -196,11 +198,12 @@ void XMLCALL on_menu_data_end(void* user, const XML_Char* name) {
 void XMLCALL on_menu_data_text(void* user, const XML_Char* text, int length) {
   auto& p = *static_cast<MenuDataParse*>(user);
   if (!p.collecting_key_text) return;
-  // Each piece of text replaces what the element collected before.
-  const int n = std::min(length, int(sizeof(p.key_text) - 1));
-  std::memcpy(p.key_text, text, size_t(n));
-  p.key_text[n] = '\0';
-  p.key_text_length = n;
+  if (!p.key_text_started) p.key_text_length = 0;
+  p.key_text_started = true;
+  const int n = std::min(length, int(sizeof(p.key_text) - 1) - p.key_text_length);
+  std::memcpy(p.key_text + p.key_text_length, text, size_t(n));
+  p.key_text_length += n;
+  p.key_text[p.key_text_length] = '\0';
 }
 
 // The key text of the last "key" element carries over to the next one
@@ -386,7 +389,9 @@ bool export_shortcut_set(const std::string& path) {
   std::string text;
   if (const ShortcutTable* t = GetMenuModel().current_table)
     for (const auto& [code, key] : *t) text += key + ',' + std::to_string(code) + '\r';
-  return bw::platform::WriteFileAtomically(path, text.data(), text.size());
+  if (!bw::platform::WriteFileAtomically(path, text.data(), text.size())) return false;
+  bw::fileio::set_file_type_creator(path, kShortcutFileType, kShortcutFileCreator);
+  return true;
 }
 
 bool import_shortcut_text(const std::string& path, Status* status) {
@@ -417,16 +422,26 @@ bool import_shortcut_text(const std::string& path, Status* status) {
     }
     read.emplace(uint32_t(value), line.substr(0, comma));
   }
+  // A file of which no line is a shortcut would leave the user with none.
+  if (read.empty()) {
+    if (status != nullptr) *status = Status::alert(kMessageDamaged, kVXErrBadPosition, path);
+    return false;
+  }
   if (ShortcutTable* t = GetMenuModel().current_table) *t = std::move(read);
   return true;
 }
 
-bool get_menu_text(const std::string& key, std::wstring& out) {
+StringTables& GetMenuStrings() {
   auto& s = model_state();
   if (!s.menu_strings) {
     s.menu_strings = std::make_unique<StringTables>();
     s.menu_strings->LoadFile("MenuStrings.xml", false, true);
   }
+  return *s.menu_strings;
+}
+
+bool get_menu_text(const std::string& key, std::wstring& out) {
+  const StringTables& strings = GetMenuStrings();
   const size_t bar = key.find('|');
   // Menu keys are ASCII.
   const std::wstring wide_key(key.begin(), key.end());
@@ -436,8 +451,8 @@ bool get_menu_text(const std::string& key, std::wstring& out) {
   }
   const std::wstring group(key.begin(), key.begin() + std::ptrdiff_t(bar));
   const std::wstring item(key.begin() + std::ptrdiff_t(bar) + 1, key.end());
-  out = s.menu_strings->Lookup(group, item);
-  return s.menu_strings->Contains(group, item) && !out.empty() && out != wide_key;
+  out = strings.Lookup(group, item);
+  return strings.Contains(group, item) && !out.empty() && out != wide_key;
 }
 
 void reset_menu_model_for_tests() {

@@ -27,6 +27,7 @@
 
 #include "platform/menus.h"
 
+class StringTables;
 struct Status;
 
 namespace Quarn::Brushwerk::Menus {
@@ -125,15 +126,22 @@ void apply_menu_item_shortcut(bw::platform::MenuRef menu, uint16_t item, std::st
 uint16_t key_name_code(std::string_view name);
 
 // Text form of the current table: one "key,code" line per entry in code
-// order, each ended by a carriage return. Export of an empty table writes
-// an empty file. False when the file cannot be written.
+// order, each ended by a carriage return, in a file of type 'QBKS' and
+// creator 'QZPC'. Export of an empty table writes an empty file. False when
+// the file cannot be written.
 bool export_shortcut_set(const std::string& path);
 // Empties the current table and registers every line that parses (key of
 // at most 36 characters, a comma, a decimal code); the first line for a
 // code wins. False when the path is empty or the file cannot be read, and
-// false with the table unchanged when a key holds a NUL (which no export
-// can write back): `status`, when given, then names the file and the line.
+// false with the table unchanged when no line parses or a key holds a NUL
+// (which no export can write back): `status`, when given, then names the
+// file (and the line of the NUL).
 bool import_shortcut_text(const std::string& path, Status* status = nullptr);
+
+// The menu strings: "MenuStrings.xml" among the bundle resources (the
+// localisation folders first), read on first use; empty when the file is
+// missing. It lives as long as the menu model's state.
+StringTables& GetMenuStrings();
 
 // The display text of a menu key from the menu strings ("MenuStrings.xml"
 // among the bundle resources, read on first use): true when a text other

@@ -8,7 +8,9 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
+#include "app/menus/ShortcutSets.h"
 #include "app/services/StringTables.h"
+#include "app/shell/ContentsManager.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace {
@@ -133,6 +135,13 @@ void BuildMenuBars() {
 
 bool build_menus_at_startup() {
   const bool read = menus::reload_menu_data();
+  // The data files' shortcuts are kept as the factory set, and the user's
+  // current set replaces them, before any item shows a shortcut.
+  if (read && menus::select_shortcut_table("MainShortcutKeyTable")) {
+    const int16_t file = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
+    menus::save_factory_shortcuts(file);
+    menus::load_current_shortcut_set(file);
+  }
   BuildMenuBars();
   return read;
 }

@@ -46,6 +46,7 @@ class ToolSuspendScope {
   ToolSuspendScope(const ToolSuspendScope&) = delete;
   ToolSuspendScope& operator=(const ToolSuspendScope&) = delete;
   bool suspend_for_change() { return suspend_tool_for_change(&guard_); }
+  bool suspend_for_command(int32_t command) { return suspend_tool_for_command(&guard_, command); }
 
  private:
   ToolSuspendGuard guard_;

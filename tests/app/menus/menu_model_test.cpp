@@ -12,8 +12,10 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/Status.h"
+#include "app/services/StringTables.h"
 #include "platform/menus.h"
 #include "platform/save_file.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -68,6 +70,16 @@ TEST_F(MenuModelTest, ItemsJoinTheirBarByTheirFlags) {
   EXPECT_TRUE(find_command_bar("Empty")->items.empty());
   EXPECT_EQ(find_command_bar("Missing"), nullptr);
   EXPECT_EQ(GetMenuModel().command_bars.size(), 2u);
+
+  // Before 10.5 the "mac-leopard" items stay out; "mac" ones stay in.
+  pm::set_system_version_for_tests(0x1049);
+  ASSERT_TRUE(parse_menu_data_text(R"(<commandBarData guid="Old">
+      <item guidRef="MenuFile|Leopard" os="mac-leopard"/>
+      <item guidRef="MenuFile|Mac" os="mac"/>
+      <item guidRef="MenuFile|Blank" os=""/>
+    </commandBarData>)"));
+  pm::reset_system_for_tests();
+  EXPECT_EQ(find_command_bar("Old")->items, std::vector<std::string>{"MenuFile|Mac"});
 }
 
 TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
@@ -78,6 +90,7 @@ TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
     <table tableID="Main">
       <keySequence itemRef="MenuFile|New"><key cmd="true" shift="true">N</key></keySequence>
       <keySequence itemRef="MenuFile|Help"><key>VK_F1</key></keySequence>
+      <keySequence itemRef="MenuFile|Split"><key cmd="true">VK_F&#49;0</key></keySequence>
       <keySequence itemRef="MenuFile|F13"><key alt="true" ctrl="true">VK_F13</key></keySequence>
       <keySequence itemRef="MenuFile|Again"><key cmd="true"/></keySequence>
       <keySequence itemRef="MenuFile|Second"><key cmd="true" shift="true">N</key></keySequence>
@@ -89,6 +102,8 @@ TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
   ASSERT_TRUE(select_shortcut_table("Main"));
   EXPECT_EQ(get_shortcut_for_key("MenuFile|New"), 0x4Eu | kCmd | kShift);
   EXPECT_EQ(get_shortcut_for_key("MenuFile|Help"), 0x7A10u);
+  // A text that reaches the reader in pieces is read whole.
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|Split"), 0x6D10u | kCmd);
   EXPECT_EQ(get_shortcut_for_key("MenuFile|F13"), kShortcutOptionBit | kShortcutControlBit);
   // A key element without text reuses the text before it: F13's.
   EXPECT_EQ(get_shortcut_for_key("MenuFile|Again"), kCmd);
@@ -216,6 +231,17 @@ TEST_F(MenuModelTest, ShortcutSetsGoThroughTheirTextForm) {
   }
   ASSERT_TRUE(import_shortcut_text(path));
   EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{79, "MenuFile|Open"}}));
+  // A file without one shortcut line (an empty one too) leaves the set.
+  for (const char* text : {"no comma here\rMenuFile|Bad,abc\r", ""}) {
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << text;
+    }
+    Status why;
+    EXPECT_FALSE(import_shortcut_text(path, &why)) << text;
+    EXPECT_EQ(why.detail, path);
+    EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{79, "MenuFile|Open"}}));
+  }
   EXPECT_FALSE(import_shortcut_text(temp_path("no_such_shortcuts.txt")));
   EXPECT_FALSE(import_shortcut_text(""));
   std::remove(path.c_str());
@@ -265,6 +291,13 @@ TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {
       std::wstring text;
       EXPECT_TRUE(get_menu_text(key, text)) << key;
     }
+  // The texts come from the one menu strings table, read once.
+  StringTables& strings = GetMenuStrings();
+  EXPECT_EQ(&strings, &GetMenuStrings());
+  std::wstring open;
+  ASSERT_TRUE(get_menu_text("MenuFile|Open", open));
+  EXPECT_EQ(strings.Lookup(L"MenuFile", L"Open"), open);
+  EXPECT_FALSE(get_menu_text("MenuFile|Not_A_Key", open));
 }
 
 }  // namespace
