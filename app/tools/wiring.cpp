@@ -11,6 +11,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/ServiceSeams.h"
@@ -109,6 +110,8 @@ void install_tools_services() {
   // The selection's rectangle reaches the Info display while a selection
   // tool is current.
   selection_info_changed.connect(&update_info_for_selection_tools);
+  // The selected layers' bounds reach it while a layer or shape tool is.
+  layer_info_bounds_changed.connect(&update_info_for_shape_tools);
 
   // The cursor lets the current tool take down its on-canvas feedback
   // before it changes.

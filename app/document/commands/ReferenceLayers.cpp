@@ -16,12 +16,12 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SeamTypes.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -476,8 +476,7 @@ void place_reference(picture* placed, const layer_transform& t, bool retain_mask
   if (placed->colour_plane.IsValid())
     placed->colour_plane.GetPicture()->fill_value = kTransparentFill;
   placed->is_document = 1;
-  if (doc->current_floater != nullptr && document_selection_services().deselect_layer != nullptr)
-    document_selection_services().deselect_layer(doc, false);
+  deselect_layer(doc, false);
   layer* source = document_image_effect_services().layer_from_picture(placed);
   if (source == nullptr) {
     alert();

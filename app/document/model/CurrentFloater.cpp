@@ -16,6 +16,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
@@ -206,14 +207,14 @@ bool clear_selected_flags(cruiser* root) {
 void deselect_all_floaters() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  bool changed = false;
   if (document->current_floater != nullptr) {
-    if (document_selection_services().deselect_layer != nullptr)
-      document_selection_services().deselect_layer(document, false);
-    changed = true;
+    // Every selected byte first, so that the refresh deselect_layer ends
+    // with already shows none of them.
+    deselect_all_layers(document);
+    deselect_layer(document, false);
+    return;
   }
-  changed |= clear_selected_flags(document);
-  if (!changed) return;
+  if (!clear_selected_flags(document)) return;
   rebuild_channel_list();
   update_layer_commands(true);
 }
@@ -224,9 +225,7 @@ void drop_empty_text_layer(canvas* document) {
   if (current == nullptr || current->kind != kFloaterText) return;
   if (!text_kind().is_empty(static_cast<text_cruiser*>(current))) return;
   if (top_undo_entry_is(document, kUndoPrepared, kRecordTextOutput)) {
-    cruiser* next = document_selection_services().neighbour_for_removal != nullptr
-                        ? document_selection_services().neighbour_for_removal(current)
-                        : nullptr;
+    cruiser* next = layer_after_removal(current, layer_holder(document, current));
     undo_command(false);
     SetCurrentFloater(document, next);
   } else if (document_view_services().clear_current_selection != nullptr) {

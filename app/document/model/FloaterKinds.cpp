@@ -23,6 +23,7 @@ TVXStringUTF8* FloaterKind::second_text(cruiser*) {
 bool TextKind::is_empty(text_cruiser*) {
   return false;
 }
+void TextKind::offset_layout(text_cruiser*, LongPoint) {}
 TextLayerAttributes TextKind::attributes(const text_cruiser*) {
   return TextLayerAttributes{};
 }
@@ -75,6 +76,9 @@ bool ShapeKind::control_point_hit(void*, shape*) {
 }
 IntRect ShapeKind::outline_bounds(const shape*) {
   return IntRect{0, 0, 0, 0};
+}
+bool ShapeKind::translate_outline(shape*, int32_t, int32_t) {
+  return false;
 }
 bool ShapeKind::outline_hit(shape*, LongPoint, int32_t) {
   return false;

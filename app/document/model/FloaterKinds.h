@@ -88,6 +88,8 @@ class FloaterKind {
 class TextKind : public FloaterKind {
  public:
   virtual bool is_empty(text_cruiser* text);
+  // Moves the text's layout (and its path) by a 16.16 offset.
+  virtual void offset_layout(text_cruiser* text, LongPoint offset);
   virtual TextLayerAttributes attributes(const text_cruiser* text);
   // Rasterises the text into the destination picture.
   virtual bool render_for_output(text_cruiser* text, picture* destination);
@@ -157,6 +159,9 @@ class ShapeKind : public FloaterKind {
   virtual bool control_point_hit(void* view, shape* s);
   // The outline's bounds: 16.16 left, top, right, bottom.
   virtual IntRect outline_bounds(const shape* s);
+  // Moves every point of the outline by (dx, dy) in 16.16; false when the
+  // kind keeps no outline (the shape's bounds then move as they are).
+  virtual bool translate_outline(shape* s, int32_t dx, int32_t dy);
   // True when the point lies on the outline within the tolerance (16.16
   // picture units).
   virtual bool outline_hit(shape* s, LongPoint point, int32_t tolerance);

@@ -25,6 +25,8 @@ inline constexpr int16_t kRecordTypeUndo = 35;
 // Type 30 with header flags 1 ends the document's selection; the same type
 // with flags 0 selects nothing of the layers.
 inline constexpr int16_t kRecordDeselect = 30;
+// A layer deleted (no payload); also the undo command id of the delete.
+inline constexpr int16_t kRecordDeleteLayer = 33;
 inline constexpr int16_t kRecordCut = 37;
 inline constexpr int16_t kRecordCopy = 38;
 inline constexpr int16_t kRecordPaste = 39;

@@ -8,7 +8,7 @@
 #include "app/document/seams/FileSeams.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
@@ -47,27 +47,11 @@ void write_script_record_header(int16_t type, int16_t flags, int32_t length) {
   write(header, 8, 6);
 }
 
-// Without the selection commands a new layer still becomes current (and a
-// deselect still clears the current one): a played script that makes a wet
-// layer and paints had otherwise painted the canvas beneath it, and every
-// stroke of a wet variant had made yet another empty layer. What the
-// selection commands add (palette refresh, the recorded selection) waits
-// for them.
 void deselect_layers(canvas* document, bool report) {
-  if (auto deselect = document_selection_services().deselect_layer) {
-    deselect(document, report);
-    return;
-  }
-  if (document == nullptr || document->current_floater == nullptr) return;
-  document->current_floater->selected = 0;
-  SetCurrentFloater(document, nullptr);
+  deselect_layer(document, report);
 }
 void select_floater(canvas* document, cruiser* floater, bool flag1, bool flag2, bool record) {
-  if (auto select = document_selection_services().select_layer) {
-    select(document, floater, flag1, flag2, record);
-    return;
-  }
-  if (document != nullptr && floater != nullptr) SetCurrentFloater(document, floater);
+  select_layer(document, floater, flag1, flag2, record);
 }
 
 bool push_layer_undo_entry(canvas* document, int16_t kind, int16_t operation,

@@ -12,14 +12,7 @@
 #include "app/document/seams/SeamTypes.h"
 
 struct DocumentSelectionServices {
-  // --- Layer selection and the floaters.
-  // Deselects the document's selected layers (`report`: the change is
-  // reported); selects a floater (`record`: the selection is recorded).
-  void (*deselect_layer)(canvas* picture, bool report) = nullptr;
-  void (*select_layer)(canvas* document, cruiser* floater, bool flag1, bool flag2,
-                       bool record) = nullptr;
-  // The floater that becomes current when `floater` is removed.
-  cruiser* (*neighbour_for_removal)(cruiser* floater) = nullptr;
+  // --- The floaters.
   // The floater's bounds in the view's window coordinates; false when not
   // visible.
   bool (*picture_rect_to_view_bounds)(void* view, cruiser* floater, QDRect* result) = nullptr;
@@ -40,9 +33,9 @@ struct DocumentSelectionServices {
   // A move record undone or redone: the object moved by (a, b).
   void (*move_object_by)(cruiser* object, int32_t a, int32_t b) = nullptr;
 };
-BW_SEAM_TABLE(DocumentSelectionServices, deselect_layer, select_layer, neighbour_for_removal,
-              picture_rect_to_view_bounds, show_frisket_outlines, floater_click,
-              set_frisket_feather, drop_floaters, drop_layer, remove_layer, move_object_by)
+BW_SEAM_TABLE(DocumentSelectionServices, picture_rect_to_view_bounds, show_frisket_outlines,
+              floater_click, set_frisket_feather, drop_floaters, drop_layer, remove_layer,
+              move_object_by)
 inline const DocumentSelectionServices& document_selection_services() {
   return bw::seams::current<DocumentSelectionServices>();
 }

@@ -23,6 +23,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/selection/SelectionState.h"
@@ -53,8 +54,7 @@ void refresh_current(canvas* doc) {
 }
 
 void deselect_current_layer(canvas* doc) {
-  if (document_selection_services().deselect_layer != nullptr)
-    document_selection_services().deselect_layer(doc, false);
+  deselect_layer(doc, false);
 }
 
 void notify(int32_t id) {
@@ -884,11 +884,12 @@ void prepared_exchange(undo_stack_entry* e) {
       e->command_id == kRecordFlipHorizontal)
     list_reverse(&e->change_records);
   if (doc == nullptr) return;
+  // Taken before the deselect below, which leaves no floater current.
+  cruiser* was = doc->current_floater;
   canvas* current = get_current_picture();
   if (current == nullptr || current->current_floater == nullptr ||
       current->current_floater->kind != kFloaterText)
     deselect_all_floaters();
-  cruiser* was = doc->current_floater;
   cruiser* now = e->floater_link;
   doc->current_floater = now;
   e->floater_link = was;

@@ -15,7 +15,6 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/wetmedia/WaterColorCommands.h"
@@ -142,19 +141,15 @@ TEST_F(WaterColorTest, NewLayersHaveTheirPlanesAndGeometry) {
 
 TEST_F(WaterColorTest, NewWatercolourLayerIsLinkedNamedRecordedAndSelected) {
   static std::vector<int16_t> recorded;
-  static cruiser* selected = nullptr;
   recorded.clear();
-  selected = nullptr;
   install_seam_member(&DocumentScriptServices::record_simple_command,
                       [](int16_t type) { recorded.push_back(type); });
-  install_seam_member(&DocumentSelectionServices::select_layer,
-                      [](canvas*, cruiser* f, bool, bool, bool) { selected = f; });
   water_color_layer* first = new_watercolor_layer(true, false);
   ASSERT_NE(first, nullptr);
   water_color_layer* second = new_watercolor_layer(true, false);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first_child(doc_), first);
-  EXPECT_EQ(selected, second);
+  EXPECT_EQ(doc_->current_floater, second);
   EXPECT_NE(first->name, second->name);
   EXPECT_EQ(second->bounds.bottom, 150);
   EXPECT_EQ(second->width, 240);

@@ -161,10 +161,6 @@ void install_refresh_log(std::vector<std::string>* calls) {
   autopaint_availability_changed.connect([] { log_call("controls"); });
   layer_list_changed.connect([](bool) { log_call("list"); });
   command_states_changed.connect([] { log_call("menus"); });
-  install_seam_member(&DocumentSelectionServices::deselect_layer, [](canvas* p, bool) {
-    log_call("deselect_layer");
-    p->current_floater = nullptr;
-  });
 }
 
 TEST_F(CurrentFloaterTest, SelectionHelpers) {
@@ -195,7 +191,7 @@ TEST_F(CurrentFloaterTest, SelectionHelpers) {
   EXPECT_EQ(a->selected, 0);
   EXPECT_EQ(inner->selected, 0);
   EXPECT_EQ(d.doc->current_floater, nullptr);
-  EXPECT_EQ(calls, (std::vector<std::string>{"deselect_layer", "controls", "list"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"controls", "list"}));
   EXPECT_EQ(entry_for_mask(d.doc, inner->mask_entry), nullptr);
 
   calls.clear();
@@ -222,13 +218,10 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
     bool is_empty(text_cruiser*) override { return text_empty; }
   };
   register_text_kind(std::make_unique<Text>());
-  static cruiser* neighbour = nullptr;
-  install_seam_member(&DocumentSelectionServices::neighbour_for_removal,
-                      [](cruiser*) { return neighbour; });
   install_seam_member(&DocumentViewServices::clear_current_selection,
                       [](canvas*, bool del, bool) { log_call(del ? "clear+delete" : "clear"); });
+  // The layer below the text layer is its neighbour.
   layer* below = add_layer(d.doc, "below");
-  neighbour = below;
   text_cruiser* t = add_text(d.doc, "t");
   d.doc->current_floater = t;
 

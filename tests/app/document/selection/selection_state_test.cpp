@@ -427,10 +427,7 @@ TEST(SelectionScriptCommands, DeselectAndSelNoneShareTheirTypeByTheFlag) {
   const ScriptCommandDecl* decl = script_command_decl_of_type(30);
   ASSERT_NE(decl, nullptr);
   ASSERT_NE(decl->entries.play, nullptr);
-  static int layer_deselects = 0;
-  layer_deselects = 0;
-  install_seam_member(&DocumentSelectionServices::deselect_layer,
-                      [](canvas*, bool) { ++layer_deselects; });
+  layer* current = doctest::add_layer(d.doc, "current");
   struct Case {
     const char* line;
     int16_t variant;
@@ -447,7 +444,7 @@ TEST(SelectionScriptCommands, DeselectAndSelNoneShareTheirTypeByTheFlag) {
     SCOPED_TRACE(::testing::Message() << k.line << " v" << k.version);
     d.doc->selection_active = 1;
     d.doc->rect_selection = 1;
-    layer_deselects = 0;
+    d.doc->current_floater = current;
     ScriptLineContext line;
     line.line = k.line;
     line.cursor = 8;
@@ -461,7 +458,7 @@ TEST(SelectionScriptCommands, DeselectAndSelNoneShareTheirTypeByTheFlag) {
     playback.version = k.version;
     ASSERT_TRUE(decl->entries.play(record.data(), record.size(), playback));
     EXPECT_EQ(d.doc->selection_active == 0, k.document_ends);
-    EXPECT_EQ(layer_deselects == 1, k.layer_deselected);
+    EXPECT_EQ(d.doc->current_floater == nullptr, k.layer_deselected);
   }
   ScriptLineContext extra;
   extra.line = "sel_none now";
