@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 namespace bw::platform {
 
@@ -29,7 +31,18 @@ uint32_t SystemUIOptions();
 void MoreMasters();
 bool EventAvail(uint16_t mask);
 
-// Tests: the presentation mode back to normal (0).
+// Whether a layout or data element marked for the platform `key` applies
+// here. The data files are written for one platform family: "mac" always
+// matches, "mac-leopard" matches from system version 0x1050 on, any other
+// key never. `version` defaults to the one version the project reports.
+bool matches_platform_key(const std::string& key, int32_t version = kSystemVersion);
+
+// The application's user defaults: named booleans of the run. Nothing writes
+// them to disk yet, so a key not set during the run reads false.
+bool GetUserDefaultBool(const char* key);
+void SetUserDefaultBool(const std::string& key, bool value);
+
+// Tests: the presentation mode back to normal (0), no user defaults.
 void reset_system_for_tests();
 
 }  // namespace bw::platform

@@ -5,6 +5,7 @@
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"
+#include "app/framework/ExternObject.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/InterfaceState.h"
 
@@ -21,7 +22,8 @@ int32_t ZeroWhenUnset(int32_t value) {
   return value == kUnset ? 0 : value;
 }
 
-[[maybe_unused]] bool Contains(const std::list<IFrameworkObject*>& list, const IFrameworkObject* object) {
+[[maybe_unused]] bool Contains(const std::list<IFrameworkObject*>& list,
+                               const IFrameworkObject* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
 }
 
@@ -307,6 +309,10 @@ void Object::SetExtern(const std::string& source, const std::string& id, uint32_
   externSource_ = source;
   externId_ = id;
   externTriggers_ = triggers;
+}
+
+void Object::LoadExtern() {
+  if (ExternObject* target = FindExternObject(externId_)) target->SwitchSource(externSource_);
 }
 
 bool Object::EnabledByCommandKey() {

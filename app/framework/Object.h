@@ -118,9 +118,9 @@ class Object : public IFrameworkObject,
   virtual void PrepareRadialLayout() {}
   virtual void ResetState() {}
   virtual void OnDataSourceChanged(DataBinding::IDataSource*) {}
-  // Extern layouts are loaded by the item factory, which registers the
-  // objects that receive them; nothing is loaded before it exists.
-  virtual void LoadExtern() {}
+  // The extern object registered under this object's extern id switches
+  // to this object's extern source (nothing when no such extern exists).
+  virtual void LoadExtern();
   // Sets the bound visibility source (when there is one) to false.
   virtual void ClearVisibilitySource();
   virtual void Invalidate() {}
