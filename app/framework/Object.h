@@ -33,6 +33,11 @@ namespace Quarn::Brushwerk::Framework {
 
 using NotifyArguments = std::map<std::string, std::string>;
 
+// The size of a "spacing" or "indent" text: "default" or "true" give both
+// components the screen geometry's menu-bar height times `scale`
+// (truncated); an empty text gives (unset, unset); else the text as a size.
+Utility::Size ParseSpacingValue(const std::wstring& text, float scale);
+
 class Object : public IFrameworkObject,
                public DataBinding::IDataListener,
                public Utility::IDrawingClient,
@@ -194,12 +199,20 @@ class Object : public IFrameworkObject,
   bool IsInModalState() const { return inModal_; }
   bool IsMouseInWindow() const { return mouseInWindow_; }
   uint8_t GetStyle() const { return style_; }
+  int16_t GetStartAngle() const { return startAngle_; }
+  int16_t GetDivisions() const { return divisions_; }
+  double GetRadiusFactor() const { return radiusFactor_; }
+  const std::string& GetExternId() const { return externId_; }
+  const std::string& GetExternSource() const { return externSource_; }
+  uint32_t GetExternTriggers() const { return externTriggers_; }
+  bool IsRespectingModalState() const { return respectModal_; }
 
  private:
   using IFrameworkAttributeOwner = IFrameworkObject;
   template <typename T>
   using Declared = DataBinding::Attribute<T, IFrameworkAttributeOwner>;
   bool EnabledByCommandKey();
+  void ReadIndent(const std::wstring& text);
 
   std::list<IFrameworkObject*> children_;
   IFrameworkObject* parent_;
