@@ -328,6 +328,7 @@ Point Object::GetClientOrigin() {
 void Object::Relayout() {
   ApplyAnchor();
   ApplyDock();
+  if (dock_ != 0) SetBounds(x_.Resolve(), y_.Resolve(), width_.Resolve(), height_.Resolve());
   LayoutChildren();
 }
 

@@ -79,10 +79,14 @@ class Object : public IFrameworkObject,
   int32_t GetPreferredHeight() override;
   int32_t GetDefaultX() override { return 0; }
   int32_t GetDefaultY() override { return 0; }
-  // The flows are placed by the layout code built with the layout reader;
-  // until then children keep the bounds they were given.
-  void LayoutChildren() override {}
-  bool FlowChildren() override { return true; }
+  // Places the free flowable children by the flow kind: in a row (1, 9), a
+  // column (2), on a circle (3, 4), or grows this object until they fit
+  // (5, see FlowChildren); the other flows are FlowChildren's.
+  void LayoutChildren() override;
+  // Gives the flowable children of the fill (5, 8) and weighted (6, 7)
+  // flows their rectangles, then asks every child to flow its own. False
+  // when a child's content did not fit; the others are flowed all the same.
+  bool FlowChildren() override;
   int8_t GetFlow() override { return flow_; }
   float GetWeight() override { return weight_.GetValue(); }
   void SetWeight(float weight) override { weight_.SetValue(weight); }
@@ -101,9 +105,9 @@ class Object : public IFrameworkObject,
   bool IsVisible() override { return visible_; }
   bool IsVisibleAtStart() override { return visibleAtStart_; }
   bool WantsKeyboardFocus() override { return keyboardFocus_.GetValue(); }
-  // The caption's fitting belongs to the layout code; an object without
-  // content fits any rectangle.
-  bool FitIntoRect(Rect&) override { return true; }
+  // Adjusts `rect` to the caption by the text style; false when the caption
+  // needs more width than `rect` had. Without a caption any rectangle fits.
+  bool FitIntoRect(Rect& rect) override;
   Rect GetLocalBounds() override;
   Rect GetBounds() override;
   Point GetClientOrigin() override;
@@ -117,10 +121,17 @@ class Object : public IFrameworkObject,
   float GetDefaultSpacingScale() override { return 0.2f; }
 
   // --- Object's own operations ---
-  // Anchoring, docking and the radial flows come with the layout code.
-  virtual void ApplyAnchor() {}
-  virtual void ApplyDock() {}
-  virtual void PrepareRadialLayout() {}
+  // Places and stretches this object in its container (the parent's local
+  // bounds, or the main display without a parent) by its anchor flags and
+  // pads; nothing while its width or height is unset.
+  virtual void ApplyAnchor();
+  // The same against the container's edges by the dock flags: top before
+  // bottom, left before right; "fill" is the container less the pads.
+  virtual void ApplyDock();
+  // Radial flows: counts and numbers the free flowable children, hands them
+  // the radial numbers, widens the divisions to the count and sets the
+  // child extent.
+  virtual void PrepareRadialLayout();
   virtual void ResetState() {}
   virtual void OnDataSourceChanged(DataBinding::IDataSource*) {}
   // The extern object registered under this object's extern id switches
@@ -212,6 +223,9 @@ class Object : public IFrameworkObject,
   template <typename T>
   using Declared = DataBinding::Attribute<T, IFrameworkAttributeOwner>;
   bool EnabledByCommandKey();
+  void ContainerSize(int32_t& width, int32_t& height);
+  void LayoutRadially();
+  void GrowUntilChildrenFit();
   void ReadIndent(const std::wstring& text);
 
   std::list<IFrameworkObject*> children_;
