@@ -3,6 +3,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/Attributable.h"
 #include "app/databinding/DataSnapshot.h"
+#include "app/framework/ApplicationDefaults.h"
 #include "app/framework/ExternObject.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
@@ -70,4 +71,5 @@ void reset_framework_for_tests() {
   fw::SetFrameworkTreeOperations(fw::FrameworkTreeOperations{});
   fw::ReleaseObjectFactory();
   fw::ClearExternRegistry();
+  fw::ForgetApplicationDefaults();
 }
