@@ -36,11 +36,16 @@ constexpr std::pair<const char*, uint16_t> kDockWords[] = {{"top", Object::kDock
                                                            {"left", Object::kDockLeft},
                                                            {"right", Object::kDockRight},
                                                            {"bottom", Object::kDockBottom}};
-// Note that equal-vertical is 6 and equal-horizontal 7.
 constexpr std::pair<const char*, int8_t> kFlowNames[] = {
-    {"left-to-right", 1},    {"top-to-bottom", 2}, {"counter-clockwise", 3},
-    {"clockwise", 4},        {"auto", 5},          {"equal-vertical", 6},
-    {"equal-horizontal", 7}, {"fill", 8},          {"right-to-left", 9}};
+    {"left-to-right", Object::kFlowLeftToRight},
+    {"top-to-bottom", Object::kFlowTopToBottom},
+    {"counter-clockwise", Object::kFlowCounterClockwise},
+    {"clockwise", Object::kFlowClockwise},
+    {"auto", Object::kFlowAuto},
+    {"equal-vertical", Object::kFlowEqualVertical},
+    {"equal-horizontal", Object::kFlowEqualHorizontal},
+    {"fill", Object::kFlowFill},
+    {"right-to-left", Object::kFlowRightToLeft}};
 // Tested in this order: a text with "mini" and "normal" is normal.
 constexpr std::pair<const char*, uint8_t> kStyleNames[] = {{"normal", Object::kStyleNormal},
                                                            {"mini", Object::kStyleMini},

@@ -55,6 +55,19 @@ class Object : public IFrameworkObject,
     kAnchorVCenter = 0x20
   };
   enum : uint16_t { kDockTop = 0x1, kDockLeft = 0x2, kDockRight = 0x4, kDockBottom = 0x8 };
+  // Flow kinds of the children (note: equal-vertical is 6, equal-horizontal 7).
+  enum : int8_t {
+    kFlowNone,
+    kFlowLeftToRight,
+    kFlowTopToBottom,
+    kFlowCounterClockwise,
+    kFlowClockwise,
+    kFlowAuto,
+    kFlowEqualVertical,
+    kFlowEqualHorizontal,
+    kFlowFill,
+    kFlowRightToLeft
+  };
   enum : uint8_t { kStyleMini, kStyleSmall, kStyleNormal, kStyleSizeToFit, kStyleToolbox };
   // Extern trigger flags.
   enum : uint32_t { kExternActivate = 0x1, kExternLoad = 0x2 };
@@ -146,7 +159,7 @@ class Object : public IFrameworkObject,
   virtual void SetFlow(int8_t flow) { flow_ = flow; }
   virtual void ApplyBounds();
   virtual bool IsAutoSizeChildren() { return autoSizeChildren_.GetValue(); }
-  virtual bool IsRadialFlow() { return flow_ == 3 || flow_ == 4; }
+  virtual bool IsRadialFlow() { return flow_ == kFlowCounterClockwise || flow_ == kFlowClockwise; }
   virtual double GetRadialRadius() { return childExtent_; }
   virtual int32_t GetIndentX();
   virtual int32_t GetIndentY();

@@ -101,15 +101,15 @@ void Object::LayoutChildren() {
   const int32_t sx = GetSpacingX(), sy = GetSpacingY();
   const auto n = static_cast<int32_t>(children_.size());
   switch (flow_) {
-    case 1:
-    case 9: {
+    case kFlowLeftToRight:
+    case kFlowRightToLeft: {
       if (IsAutoSizeChildren() && n > 0) childExtent_ = ((w - 2 * ix) - (n - 1) * sx) / n;
-      int32_t pos = flow_ == 1 ? ix : local.x + w - ix;
+      int32_t pos = flow_ == kFlowLeftToRight ? ix : local.x + w - ix;
       for (IFrameworkObject* child : children_) {
         if (!IsFree(child)) continue;
         const Rect bounds = child->GetBounds();
         if (!child->IsFlowable()) continue;
-        if (flow_ == 1) {
+        if (flow_ == kFlowLeftToRight) {
           child->SetPosition(pos, (h - bounds.height) / 2);
           pos += bounds.width + sx;
         } else {
@@ -120,7 +120,7 @@ void Object::LayoutChildren() {
       }
       break;
     }
-    case 2: {
+    case kFlowTopToBottom: {
       // The square children of a column take its height share, but never
       // more than the column is wide.
       if (IsAutoSizeChildren() && n > 0)
@@ -134,11 +134,11 @@ void Object::LayoutChildren() {
       }
       break;
     }
-    case 3:
-    case 4:
+    case kFlowCounterClockwise:
+    case kFlowClockwise:
       LayoutRadially();
       break;
-    case 5:
+    case kFlowAuto:
       GrowUntilChildrenFit();
       break;
     default:
@@ -152,7 +152,7 @@ void Object::LayoutRadially() {
   const Rect local = GetLocalBounds();
   double step = 2 * std::numbers::pi / divisions_;
   double angle = -(startAngle_ * std::numbers::pi / 180);
-  if (flow_ == 3) step = -step;
+  if (flow_ == kFlowCounterClockwise) step = -step;
   const double radius = (local.width - childExtent_) * 0.5;
   const double cx = local.width * 0.5, cy = local.height * 0.5;
   for (IFrameworkObject* child : children_) {
@@ -231,15 +231,15 @@ bool Object::FlowChildren() {
   float total = 0;
   for (IFrameworkObject* child : flowable) total += child->GetWeight();
   switch (flow_) {
-    case 5:
-    case 8:
+    case kFlowAuto:
+    case kFlowFill:
       for (IFrameworkObject* child : flowable)
         place(child, Rect{ix + sx, iy + sy, TruncatedToPixels(availW - 2.0f * sx),
                           TruncatedToPixels(availH - 2.0f * sy)});
       break;
-    case 6:
-    case 7: {
-      const bool across = flow_ == 7;
+    case kFlowEqualVertical:
+    case kFlowEqualHorizontal: {
+      const bool across = flow_ == kFlowEqualHorizontal;
       // Weights summing to 0 share nothing out: each child keeps its size.
       const float unit = total > 0 ? (across ? availW : availH) / total : 0.0f;
       float pos = static_cast<float>(across ? ix : iy);
