@@ -7,6 +7,7 @@ struct SystemState {
   uint32_t ui_mode = 0;
   uint32_t ui_options = 0;
   int32_t version = kSystemVersion;
+  std::map<std::string, bool> user_defaults;
 };
 
 SystemState& system_state() {
@@ -41,6 +42,27 @@ void MoreMasters() {}
 
 bool EventAvail(uint16_t /*mask*/) {
   return false;
+}
+
+bool matches_platform_key(std::string_view key, int32_t version) {
+  if (key == "mac") return true;
+  if (key == "mac-leopard") return version >= 0x1050;
+  return false;
+}
+
+bool matches_platform_key(std::string_view key) {
+  return matches_platform_key(key, system_state().version);
+}
+
+bool GetUserDefaultBool(const char* key) {
+  if (key == nullptr) return false;
+  const auto& defaults = system_state().user_defaults;
+  const auto it = defaults.find(key);
+  return it != defaults.end() && it->second;
+}
+
+void SetUserDefaultBool(const std::string& key, bool value) {
+  system_state().user_defaults[key] = value;
 }
 
 void reset_system_for_tests() {

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
 
 namespace bw::platform {
 
@@ -30,8 +33,20 @@ uint32_t SystemUIOptions();
 void MoreMasters();
 bool EventAvail(uint16_t mask);
 
+// Whether a layout or data element marked for the platform `key` applies
+// here. The data files are written for one platform family: "mac" always
+// matches, "mac-leopard" matches from system version 0x1050 on, any other
+// key never; without `version`, the version the system reports (Gestalt).
+bool matches_platform_key(std::string_view key, int32_t version);
+bool matches_platform_key(std::string_view key);
+
+// The application's user defaults: named booleans of the run. Nothing writes
+// them to disk yet, so a key not set during the run reads false.
+bool GetUserDefaultBool(const char* key);
+void SetUserDefaultBool(const std::string& key, bool value);
+
 // Tests: the presentation mode back to normal (0), the version back to
-// kSystemVersion.
+// kSystemVersion, no user defaults.
 void reset_system_for_tests();
 void set_system_version_for_tests(int32_t version);
 

@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libsqlite3-dev
   libexpat1-dev libpugixml-dev libicu-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  liblcms2-dev libpoppler-cpp-dev libhwy-dev libpixman-1-dev
+  liblcms2-dev libpoppler-cpp-dev libhwy-dev libpixman-1-dev libcairo2-dev
   python3 clang-format clang-tidy
   clang libclang-rt-dev libomp-dev
   # Run time of printing: PostScript to PDF for PDF files and previews.

@@ -13,15 +13,8 @@ bool load_data_source_values() {
   return true;
 }
 
-bool run_general_initialisers() {
-  db::RunGeneralInitializers();
-  return true;
-}
-
 }  // namespace
 
-const bw::startup::Phase kGeneralInitialisersPhase{
-    "general initialisers", 0, &run_general_initialisers, "framework: interface layouts"};
 const bw::startup::Phase kDataSourceValuesPhase{"data source values", 0, &load_data_source_values};
 const bw::startup::Teardown kDataSourceDeclarationsTeardown{"data-source declarations",
                                                             &db::DestroyAutomaticDataSourceSet};

@@ -17,4 +17,8 @@ int32_t GetMenuBarHeight() {
   return bw::platform::kMenuBarHeight;
 }
 
+float GetScreenGeometryMenuBarHeight() {
+  return static_cast<float>(bw::platform::kMenuBarHeight) * 0.8f;
+}
+
 }  // namespace Quarn::Brushwerk::Utility

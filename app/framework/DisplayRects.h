@@ -10,5 +10,7 @@ void GetMainDisplayRect(Rect& rect);
 // Pixels per inch of display 0 and the menu-bar height in pixels.
 int32_t GetDisplayPixelsPerInch();
 int32_t GetMenuBarHeight();
+// The unit of "default" indents and spacings: the menu-bar height times 0.8.
+float GetScreenGeometryMenuBarHeight();
 
 }  // namespace Quarn::Brushwerk::Utility

@@ -27,6 +27,7 @@ NativePicturePromiseKeeper::~NativePicturePromiseKeeper() {
 void NativePicturePromiseKeeper::ReleaseAll() {
   for (auto& [key, entry] : cache_) delete entry.picture;
   cache_.clear();
+  ++generation_;
 }
 
 int32_t NativePicturePromiseKeeper::UseCount(const std::wstring& key) const {
@@ -51,20 +52,32 @@ NativePicturePromise::NativePicturePromise(const std::wstring& key,
 NativePicturePromise::NativePicturePromise(const NativePicturePromise& other)
     : key_(other.key_), keeper_(other.keeper_) {}
 
-NativePicturePromise& NativePicturePromise::operator=(const NativePicturePromise& other) {
-  if (keeper_ != nullptr && picture_ != nullptr) keeper_->Release(key_, picture_);
+bool NativePicturePromise::HoldsLivePicture() const {
+  return picture_ != nullptr && keeper_ != nullptr && keeper_->Generation() == generation_;
+}
+
+void NativePicturePromise::GiveBack() {
+  if (HoldsLivePicture()) keeper_->Release(key_, picture_);
   picture_ = nullptr;
+}
+
+NativePicturePromise& NativePicturePromise::operator=(const NativePicturePromise& other) {
+  GiveBack();
   key_ = other.key_;
   keeper_ = other.keeper_;
   return *this;
 }
 
 NativePicturePromise::~NativePicturePromise() {
-  if (keeper_ != nullptr) keeper_->Release(key_, picture_);
+  GiveBack();
 }
 
 NativePicture* NativePicturePromise::Get() {
-  if (picture_ == nullptr && keeper_ != nullptr) picture_ = keeper_->Acquire(key_);
+  if (!HoldsLivePicture()) picture_ = nullptr;
+  if (picture_ == nullptr && keeper_ != nullptr) {
+    picture_ = keeper_->Acquire(key_);
+    generation_ = keeper_->Generation();
+  }
   return picture_;
 }
 

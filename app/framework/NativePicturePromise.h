@@ -28,8 +28,11 @@ class NativePicturePromiseKeeper {
   virtual std::wstring GetName(const std::wstring& key) = 0;
   virtual ~NativePicturePromiseKeeper();
 
-  // Deletes every cached picture, whatever its uses.
+  // Deletes every cached picture, whatever its uses. Promises that held one
+  // notice by the generation and ask again.
   void ReleaseAll();
+  // Grows at every ReleaseAll.
+  uint64_t Generation() const { return generation_; }
 
   // Tests and keepers: the use count of a key (0 without an entry) and
   // whether it has an entry.
@@ -46,6 +49,7 @@ class NativePicturePromiseKeeper {
     int32_t uses = 0;
   };
   std::map<std::wstring, Entry> cache_;
+  uint64_t generation_ = 0;
 };
 
 // The keeper of promises that have nothing to show.
@@ -84,7 +88,12 @@ class NativePicturePromise {
   bool operator!=(const NativePicturePromise& other) const { return !(*this == other); }
 
  private:
+  // The picture and the keeper's generation it was acquired in; a picture
+  // of an older generation was deleted by ReleaseAll.
+  bool HoldsLivePicture() const;
+  void GiveBack();
   NativePicture* picture_ = nullptr;
+  uint64_t generation_ = 0;
   std::wstring key_;
   NativePicturePromiseKeeper* keeper_ = nullptr;
 };

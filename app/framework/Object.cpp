@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cassert>
+#include <locale>
+#include <sstream>
+#include <utility>
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"
+#include "app/framework/DisplayRects.h"
+#include "app/framework/ExternObject.h"
+#include "app/framework/KeyedValues.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/InterfaceState.h"
+#include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Framework {
 
@@ -21,12 +28,59 @@ int32_t ZeroWhenUnset(int32_t value) {
   return value == kUnset ? 0 : value;
 }
 
+constexpr std::pair<const char*, uint32_t> kAnchorWords[] = {
+    {"left", Object::kAnchorLeft},        {"top", Object::kAnchorTop},
+    {"right", Object::kAnchorRight},      {"bottom", Object::kAnchorBottom},
+    {"h-center", Object::kAnchorHCenter}, {"v-center", Object::kAnchorVCenter}};
+constexpr std::pair<const char*, uint16_t> kDockWords[] = {{"top", Object::kDockTop},
+                                                           {"left", Object::kDockLeft},
+                                                           {"right", Object::kDockRight},
+                                                           {"bottom", Object::kDockBottom}};
+constexpr std::pair<const char*, int8_t> kFlowNames[] = {
+    {"left-to-right", Object::kFlowLeftToRight},
+    {"top-to-bottom", Object::kFlowTopToBottom},
+    {"counter-clockwise", Object::kFlowCounterClockwise},
+    {"clockwise", Object::kFlowClockwise},
+    {"auto", Object::kFlowAuto},
+    {"equal-vertical", Object::kFlowEqualVertical},
+    {"equal-horizontal", Object::kFlowEqualHorizontal},
+    {"fill", Object::kFlowFill},
+    {"right-to-left", Object::kFlowRightToLeft}};
+// Tested in this order: a text with "mini" and "normal" is normal.
+constexpr std::pair<const char*, uint8_t> kStyleNames[] = {{"normal", Object::kStyleNormal},
+                                                           {"mini", Object::kStyleMini},
+                                                           {"small", Object::kStyleSmall},
+                                                           {"size-to-fit", Object::kStyleSizeToFit},
+                                                           {"toolbox", Object::kStyleToolbox}};
+
+// Stream extraction: a text that does not start with a number leaves the
+// value alone; reading stops at the first character that does not fit.
+template <typename T>
+void ReadNumber(const std::string& text, T& value) {
+  if (text.empty()) return;
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  T read{};
+  if (in >> read) value = read;
+}
+
 [[maybe_unused]] bool Contains(const std::list<IFrameworkObject*>& list,
                                const IFrameworkObject* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
 }
 
 }  // namespace
+
+ut::Size ParseSpacingValue(const std::wstring& text, float scale) {
+  ut::Size size{kUnset, kUnset};
+  if (text == L"default" || text == L"true") {
+    const auto length = static_cast<int32_t>(ut::GetScreenGeometryMenuBarHeight() * scale);
+    size = ut::Size{length, length};
+  } else if (!text.empty()) {
+    size = ut::SizeFromText(text);
+  }
+  return size;
+}
 
 Object::Object(IFrameworkObject* parent)
     : parent_(parent),
@@ -101,21 +155,121 @@ void Object::ApplyInitialState() {
 
 void Object::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
   ReadAttributes(attributes);
-  // The object's own flags; the lengths, flows and anchors of a layout are
-  // read by the layout reader that extends this step.
   const auto text = [&attributes](const char* name) -> const std::string& {
     return attributes[name];
   };
+  const auto wide = [&text](const char* name) { return SystemStringToWString(text(name)); };
+
+  Length* const lengths[] = {&x_, &y_, &width_, &height_};
+  const char* const lengthNames[] = {"x", "y", "width", "height"};
+  for (int i = 0; i < 4; ++i)
+    if (!text(lengthNames[i]).empty()) *lengths[i] = Length::FromText(wide(lengthNames[i]));
+
+  ReadIndent(wide("indent"));
+  spacing_ = ParseSpacingValue(wide("spacing"), GetDefaultSpacingScale());
+
+  const std::string& anchor = text("anchor");
+  if (!anchor.empty())
+    for (const auto& [word, flag] : kAnchorWords)
+      if (anchor.find(word) != std::string::npos) anchor_ |= flag;
+
+  const char* const padNames[] = {"pad-left", "pad-right", "pad-top", "pad-bottom"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string& pad = text(padNames[i]);
+    if (pad.empty())
+      pads_[i].Set(0);
+    else if (IsDataSourceReference(pad))
+      padBindings_[i].SetName(pad);
+    else
+      pads_[i] = Length::FromText(SystemStringToWString(pad));
+  }
+
+  const std::string& dock = text("dock");
+  if (!dock.empty()) {
+    for (const auto& [word, flag] : kDockWords)
+      if (dock.find(word) != std::string::npos) dock_ |= flag;
+    if (dock == "fill") dock_ = kDockTop | kDockLeft | kDockRight | kDockBottom;
+  }
+
+  const std::string& flow = text("flow");
+  for (const auto& [name, kind] : kFlowNames)
+    if (flow == name) flow_ = kind;
+  if (IsRadialFlow()) {
+    ReadNumber(text("start-angle"), startAngle_);
+    startAngle_ = static_cast<int16_t>(startAngle_ % 360);
+    ReadNumber(text("divisions"), divisions_);
+    ReadNumber(text("radius-factor"), radiusFactor_);
+    autoSizeChildren_.SetValue(true);
+  }
+
+  const std::string& style = text("style");
+  if (!style.empty())
+    for (const auto& [name, value] : kStyleNames)
+      if (style.find(name) != std::string::npos) {
+        style_ = value;
+        break;
+      }
+
   const std::string& visible = text("visible");
-  if (visible.find("data-source:") != std::string::npos) visibilityBinding_.SetName(visible);
-  visibleAtStart_ = visible != "false";
-  if (text("respect-modal-state") == "false") respectModal_ = false;
-  if (!text("id").empty()) id_ = text("id");
+  if (IsDataSourceReference(visible))
+    visibilityBinding_.SetName(visible);
+  else
+    visibleAtStart_ = visible != "false";
+
   const std::string& enabled = text("enabled");
-  if (enabled.find("data-source:") != std::string::npos)
+  if (IsDataSourceReference(enabled)) {
     enabledBinding_.SetName(enabled);
-  else if (enabled.find('|') != std::string::npos)
-    enablingCommandKey_ = enabled;
+  } else if (IsProxyDispatcherReference(enabled)) {
+    enabled_.SetValue(true);
+    std::wstring key;
+    if (GetKeyedValueWide(SystemStringToWString(enabled), L"proxy-dispatcher:", L';', key))
+      enablingCommandKey_ = WStringToSystemString(key);
+  } else {
+    enabled_.SetValue(enabled != "false");
+    if (!enabled.empty() && enabled != "true" && enabled != "false") enablingCommandKey_ = enabled;
+  }
+
+  if (!text("text-style").empty()) SetTextStyle(ut::TextAlignmentFromText(wide("text-style")));
+
+  if (!text("extern").empty()) {
+    const std::wstring value = wide("extern");
+    std::wstring part;
+    if (GetKeyedValueWide(value, L"id:", L';', part)) externId_ = WStringToSystemString(part);
+    if (GetKeyedValueWide(value, L"src:", L';', part)) externSource_ = WStringToSystemString(part);
+    if (GetKeyedValueWide(value, L"trigger:", L';', part)) {
+      if (part.find(L"load") != std::wstring::npos) externTriggers_ |= kExternLoad;
+      if (part.find(L"activate") != std::wstring::npos) externTriggers_ |= kExternActivate;
+    }
+  }
+
+  if (!text("id").empty()) id_ = text("id");
+  const std::string& modal = text("respect-modal-state");
+  if (!modal.empty()) respectModal_ = modal == "true";
+}
+
+void Object::ReadIndent(const std::wstring& text) {
+  if (text.find(L"%aw") == std::wstring::npos && text.find(L"%ah") == std::wstring::npos) {
+    const ut::Size indent = ParseSpacingValue(text, GetDefaultIndentScale());
+    indentX_.Set(indent.x);
+    indentY_.Set(indent.y);
+    return;
+  }
+  const size_t xpos = text.find(L"x:");
+  const size_t ypos = text.find(L"y:");
+  if (xpos == std::wstring::npos && ypos == std::wstring::npos) {
+    indentX_.SetText(text);
+    indentY_.SetText(text);
+    return;
+  }
+  const auto keyed = [&text](size_t pos) {
+    const size_t end = text.find(L';', pos + 2);
+    return Length::FromText(
+        text.substr(pos + 2, end == std::wstring::npos ? std::wstring::npos : end - pos - 2));
+  };
+  Length unset;
+  unset.Set(kUnset);
+  indentX_ = xpos != std::wstring::npos ? keyed(xpos) : unset;
+  indentY_ = ypos != std::wstring::npos ? keyed(ypos) : unset;
 }
 
 int32_t Object::GetPreferredWidth() {
@@ -179,6 +333,7 @@ Point Object::GetClientOrigin() {
 void Object::Relayout() {
   ApplyAnchor();
   ApplyDock();
+  if (dock_ != 0) SetBounds(x_.Resolve(), y_.Resolve(), width_.Resolve(), height_.Resolve());
   LayoutChildren();
 }
 
@@ -308,6 +463,10 @@ void Object::SetExtern(const std::string& source, const std::string& id, uint32_
   externSource_ = source;
   externId_ = id;
   externTriggers_ = triggers;
+}
+
+void Object::LoadExtern() {
+  if (ExternObject* target = FindExternObject(externId_)) target->SwitchSource(externSource_);
 }
 
 bool Object::EnabledByCommandKey() {

@@ -33,6 +33,11 @@ namespace Quarn::Brushwerk::Framework {
 
 using NotifyArguments = std::map<std::string, std::string>;
 
+// The size of a "spacing" or "indent" text: "default" or "true" give both
+// components the screen geometry's menu-bar height times `scale`
+// (truncated); an empty text gives (unset, unset); else the text as a size.
+Utility::Size ParseSpacingValue(const std::wstring& text, float scale);
+
 class Object : public IFrameworkObject,
                public DataBinding::IDataListener,
                public Utility::IDrawingClient,
@@ -50,6 +55,19 @@ class Object : public IFrameworkObject,
     kAnchorVCenter = 0x20
   };
   enum : uint16_t { kDockTop = 0x1, kDockLeft = 0x2, kDockRight = 0x4, kDockBottom = 0x8 };
+  // Flow kinds of the children (note: equal-vertical is 6, equal-horizontal 7).
+  enum : int8_t {
+    kFlowNone,
+    kFlowLeftToRight,
+    kFlowTopToBottom,
+    kFlowCounterClockwise,
+    kFlowClockwise,
+    kFlowAuto,
+    kFlowEqualVertical,
+    kFlowEqualHorizontal,
+    kFlowFill,
+    kFlowRightToLeft
+  };
   enum : uint8_t { kStyleMini, kStyleSmall, kStyleNormal, kStyleSizeToFit, kStyleToolbox };
   // Extern trigger flags.
   enum : uint32_t { kExternActivate = 0x1, kExternLoad = 0x2 };
@@ -74,10 +92,14 @@ class Object : public IFrameworkObject,
   int32_t GetPreferredHeight() override;
   int32_t GetDefaultX() override { return 0; }
   int32_t GetDefaultY() override { return 0; }
-  // The flows are placed by the layout code built with the layout reader;
-  // until then children keep the bounds they were given.
-  void LayoutChildren() override {}
-  bool FlowChildren() override { return true; }
+  // Places the free flowable children by the flow kind: in a row (1, 9), a
+  // column (2), on a circle (3, 4), or grows this object until they fit
+  // (5, see FlowChildren); the other flows are FlowChildren's.
+  void LayoutChildren() override;
+  // Gives the flowable children of the fill (5, 8) and weighted (6, 7)
+  // flows their rectangles, then asks every child to flow its own. False
+  // when a child's content did not fit; the others are flowed all the same.
+  bool FlowChildren() override;
   int8_t GetFlow() override { return flow_; }
   float GetWeight() override { return weight_.GetValue(); }
   void SetWeight(float weight) override { weight_.SetValue(weight); }
@@ -96,9 +118,9 @@ class Object : public IFrameworkObject,
   bool IsVisible() override { return visible_; }
   bool IsVisibleAtStart() override { return visibleAtStart_; }
   bool WantsKeyboardFocus() override { return keyboardFocus_.GetValue(); }
-  // The caption's fitting belongs to the layout code; an object without
-  // content fits any rectangle.
-  bool FitIntoRect(Rect&) override { return true; }
+  // Adjusts `rect` to the caption by the text style; false when the caption
+  // needs more width than `rect` had. Without a caption any rectangle fits.
+  bool FitIntoRect(Rect& rect) override;
   Rect GetLocalBounds() override;
   Rect GetBounds() override;
   Point GetClientOrigin() override;
@@ -112,15 +134,22 @@ class Object : public IFrameworkObject,
   float GetDefaultSpacingScale() override { return 0.2f; }
 
   // --- Object's own operations ---
-  // Anchoring, docking and the radial flows come with the layout code.
-  virtual void ApplyAnchor() {}
-  virtual void ApplyDock() {}
-  virtual void PrepareRadialLayout() {}
+  // Places and stretches this object in its container (the parent's local
+  // bounds, or the main display without a parent) by its anchor flags and
+  // pads; nothing while its width or height is unset.
+  virtual void ApplyAnchor();
+  // The same against the container's edges by the dock flags: top before
+  // bottom, left before right; "fill" is the container less the pads.
+  virtual void ApplyDock();
+  // Radial flows: counts and numbers the free flowable children, hands them
+  // the radial numbers, widens the divisions to the count and sets the
+  // child extent.
+  virtual void PrepareRadialLayout();
   virtual void ResetState() {}
   virtual void OnDataSourceChanged(DataBinding::IDataSource*) {}
-  // Extern layouts are loaded by the item factory, which registers the
-  // objects that receive them; nothing is loaded before it exists.
-  virtual void LoadExtern() {}
+  // The extern object registered under this object's extern id switches
+  // to this object's extern source (nothing when no such extern exists).
+  virtual void LoadExtern();
   // Sets the bound visibility source (when there is one) to false.
   virtual void ClearVisibilitySource();
   virtual void Invalidate() {}
@@ -130,7 +159,7 @@ class Object : public IFrameworkObject,
   virtual void SetFlow(int8_t flow) { flow_ = flow; }
   virtual void ApplyBounds();
   virtual bool IsAutoSizeChildren() { return autoSizeChildren_.GetValue(); }
-  virtual bool IsRadialFlow() { return flow_ == 3 || flow_ == 4; }
+  virtual bool IsRadialFlow() { return flow_ == kFlowCounterClockwise || flow_ == kFlowClockwise; }
   virtual double GetRadialRadius() { return childExtent_; }
   virtual int32_t GetIndentX();
   virtual int32_t GetIndentY();
@@ -194,12 +223,23 @@ class Object : public IFrameworkObject,
   bool IsInModalState() const { return inModal_; }
   bool IsMouseInWindow() const { return mouseInWindow_; }
   uint8_t GetStyle() const { return style_; }
+  int16_t GetStartAngle() const { return startAngle_; }
+  int16_t GetDivisions() const { return divisions_; }
+  double GetRadiusFactor() const { return radiusFactor_; }
+  const std::string& GetExternId() const { return externId_; }
+  const std::string& GetExternSource() const { return externSource_; }
+  uint32_t GetExternTriggers() const { return externTriggers_; }
+  bool IsRespectingModalState() const { return respectModal_; }
 
  private:
   using IFrameworkAttributeOwner = IFrameworkObject;
   template <typename T>
   using Declared = DataBinding::Attribute<T, IFrameworkAttributeOwner>;
   bool EnabledByCommandKey();
+  void ContainerSize(int32_t& width, int32_t& height);
+  void LayoutRadially();
+  void GrowUntilChildrenFit();
+  void ReadIndent(const std::wstring& text);
 
   std::list<IFrameworkObject*> children_;
   IFrameworkObject* parent_;

@@ -3,8 +3,11 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/Attributable.h"
 #include "app/databinding/DataSnapshot.h"
+#include "app/framework/ApplicationDefaults.h"
+#include "app/framework/ExternObject.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
+#include "app/framework/ObjectFactory.h"
 #include "app/framework/PixelHandle.h"
 #include "app/framework/XmlNode.h"
 #include "platform/seams.h"
@@ -45,6 +48,8 @@ Quarn::Brushwerk::DataBinding::IDataListener* as_data_listener(fw::IFrameworkObj
   return dynamic_cast<Quarn::Brushwerk::DataBinding::IDataListener*>(object);
 }
 
+fw::ObjectCreator<fw::ExternObject> extern_creator;
+
 constexpr Quarn::Brushwerk::DataBinding::SchemaNodeOperations kSchemaNodes{
     &create_schema_node, &set_schema_attribute, &add_schema_child};
 
@@ -58,9 +63,13 @@ void install_framework_services() {
   tree.getChildren = &children_of;
   tree.asDataListener = &as_data_listener;
   fw::SetFrameworkTreeOperations(tree);
+  fw::RegisterObjectCreator("extern", &extern_creator);
 }
 
 void reset_framework_for_tests() {
   Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(nullptr);
   fw::SetFrameworkTreeOperations(fw::FrameworkTreeOperations{});
+  fw::ReleaseObjectFactory();
+  fw::ClearExternRegistry();
+  fw::ForgetApplicationDefaults();
 }

@@ -14,6 +14,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/ShortcutSets.h"
 #include "app/services/Primitives.h"
+#include "platform/system.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
@@ -149,7 +150,7 @@ void XMLCALL on_menu_data_start(void* user, const XML_Char* name, const XML_Char
     p.read_only = p.indented = false;
     for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
       if (std::strcmp(a[0], "guidRef") == 0) set_key(p, a[1]);
-      if (std::strcmp(a[0], "os") == 0) p.platform_ok = matches_platform_key(a[1]);
+      if (std::strcmp(a[0], "os") == 0) p.platform_ok = bw::platform::matches_platform_key(a[1]);
       // User defaults are not kept by this build: a named default reads as
       // absent, which is false.
       if (std::strcmp(a[0], "enable-key") == 0) p.enable_key_ok = false;

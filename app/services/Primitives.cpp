@@ -110,14 +110,6 @@ bool modern_system() {
   return prim_state().modern;
 }
 
-bool matches_platform_key(std::string_view value) {
-  if (value == "mac") return true;
-  if (value != "mac-leopard") return false;
-  int32_t version = 0;
-  if (bw::platform::Gestalt(bw::platform::kGestaltSystemVersion, &version) != 0) version = 0;
-  return version >= 0x1050;
-}
-
 int32_t random_triangular_magnitude() {
   int32_t sum = 0;
   for (int i = 0; i < 3; ++i) sum += int32_t((uint32_t(random_next()) >> 15) & 0xFFFF);

@@ -58,9 +58,6 @@ bw::platform::RGBColor16 port_back_color();
 // True when the system version is 10.0 or later (also kept as the flag).
 bool detect_modern_system();
 bool modern_system();
-// The "os" value of a data-file element names this platform: "mac" always,
-// "mac-leopard" on system 10.5 (0x1050) or later, nothing else.
-bool matches_platform_key(std::string_view value);
 // 0 .. 65536, small values most likely: three draws of the global generator.
 int32_t random_triangular_magnitude();
 void fill_uint16(uint16_t* values, uint16_t count, uint16_t value);

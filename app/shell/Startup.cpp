@@ -18,6 +18,7 @@
 #include "app/document/undo/UndoSpaceHandler.h"
 #include "app/document/wiring.h"
 #include "app/fileio/StartupFileio.h"
+#include "app/framework/StartupFramework.h"
 #include "app/menus/MenuDataSources.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/StartupScripts.h"
@@ -294,7 +295,6 @@ constexpr StartupPhaseRow waiting(int16_t number, const char* owner, const char*
 constexpr const char* kWorkspaceManager = "app/workspace/WorkspaceManager.cpp";
 constexpr const char* kSplashScreen = "app/workspace/SplashScreen.cpp";
 constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
-constexpr const char* kObjectFactory = "app/framework/ObjectFactory.cpp";
 
 // The phases, in the order start-up runs them. Later phases use what earlier
 // ones made; an owner that lands replaces its waiting row by one that points
@@ -343,7 +343,7 @@ const StartupPhaseRow kPhases[] = {
     waiting(40, "fxclassic", "raster tables, global allocation tables", 0, "classic effects"),
     waiting(41, "views", "sketching interface brush source", 0, "views"),
     waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
-    built(43, "databinding", kGeneralInitialisersPhase),
+    built(43, "framework", kInterfaceLayoutsPhase),
     waiting(44, "pluginhost", "plug-ins and the Effects menu", 0, "plug-in host"),
     waiting(45, "workspace", "workspace interface state", kSilent, "workspaces", kWorkspaceManager),
     waiting(46, "views", "recent documents menu, splash closed", 0, "views"),
@@ -363,7 +363,7 @@ const StartupPhaseRow kPhases[] = {
     waiting(59, "workspace", "crash check", 0, "workspaces", "app/workspace/CrashCheck.cpp"),
     waiting(60, "workspace", "software update bridge", 0, "workspaces",
             "app/workspace/SoftwareUpdate.cpp"),
-    waiting(61, "framework", "application-loaded broadcast", 0, "framework", kObjectFactory),
+    built(61, "framework", kApplicationLoadedPhase),
     waiting(62, "shell", "documents queued at launch", 0, "File New",
             "app/shell/LaunchDocuments.cpp"),
 };
@@ -431,7 +431,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(18, "tools", kStrokeInputTeardown),
     waiting(19, "views", "framework palette states", "views"),
     waiting(20, "views", "e-mail dialog data", "views"),
-    waiting(21, "framework", "object factory", "framework", kObjectFactory),
+    built(21, "framework", kObjectFactoryTeardown),
     built(22, "services", kStringTablesTeardown),
     waiting(23, "sketchpad", "Sketch Pad book", "sketchpad"),
     built(24, "databinding", kDataSourceDeclarationsTeardown),

@@ -119,4 +119,21 @@ TEST(NativePicturePromise, ReleaseAllDropsEveryPicture) {
   EXPECT_FALSE(keeper.HasEntry(L"k"));
 }
 
+TEST(NativePicturePromise, APromiseAsksAgainAfterReleaseAll) {
+  Keeper keeper;
+  ut::NativePicturePromise a(L"k", &keeper);
+  ut::NativePicturePromise b(L"k", &keeper);
+  a.Get();
+  b.Get();
+  keeper.ReleaseAll();
+  // The remembered picture is gone: the next Get makes a new one (the leak
+  // and address checkers see a stale pointer), and the old uses are not
+  // given back to the new entry.
+  EXPECT_NE(a.Get(), nullptr);
+  EXPECT_EQ(keeper.made, 2);
+  EXPECT_EQ(keeper.UseCount(L"k"), 1);
+  b = ut::NativePicturePromise(L"other", &keeper);
+  EXPECT_EQ(keeper.UseCount(L"k"), 1);
+}
+
 }  // namespace
