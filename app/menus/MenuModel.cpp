@@ -14,11 +14,11 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/ShortcutSets.h"
 #include "app/services/Primitives.h"
-#include "platform/system.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/VXBundle.h"
 #include "platform/paths.h"
+#include "platform/system.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
