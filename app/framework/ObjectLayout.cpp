@@ -103,7 +103,9 @@ void Object::LayoutChildren() {
   switch (flow_) {
     case kFlowLeftToRight:
     case kFlowRightToLeft: {
-      if (IsAutoSizeChildren() && n > 0) childExtent_ = ((w - 2 * ix) - (n - 1) * sx) / n;
+      // A whole number of pixels: the division is of integers on purpose.
+      if (IsAutoSizeChildren() && n > 0)
+        childExtent_ = static_cast<double>(((w - 2 * ix) - (n - 1) * sx) / n);
       int32_t pos = flow_ == kFlowLeftToRight ? ix : local.x + w - ix;
       for (IFrameworkObject* child : children_) {
         if (!IsFree(child)) continue;

@@ -29,7 +29,8 @@ uint32_t Context::PixelAt(int32_t x, int32_t y) const {
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
   uint32_t pixel = 0;
-  const unsigned char* p = data + static_cast<ptrdiff_t>(y) * stride + x * 4;
+  const unsigned char* p =
+      data + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 4;
   pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
   const uint32_t a = pixel >> 24;
   if (a == 0) return 0;
