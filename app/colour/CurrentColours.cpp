@@ -148,16 +148,19 @@ void swap_colors() {
 
 namespace {
 
-bool make_edited(Edited which) {
-  Colours& c = colours();
-  if (c.edited == which) return true;
-  c.edited = which;
+// Makes `which` the edited slot and tells the colour controls.
+void announce_edited(Edited which) {
+  colours().edited = which;
   const bool background = which == Edited::kBackground;
   notify_data_source_flag(kIdCurrentColor, background);
   notify_data_source_flag(kIdHsvSquare, background);
   notify_data_source_flag(kIdBackgroundColor, false);
   notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), true);
   select_color_slot(0);
+}
+
+bool make_edited(Edited which) {
+  if (colours().edited != which) announce_edited(which);
   return true;
 }
 
@@ -168,13 +171,7 @@ bool pick(Edited which) {
   if (!run_system_color_picker(slot.rgb, &chosen)) return false;
   if (chosen == slot.rgb) return true;
   slot = {rgb_to_hls(chosen), chosen};
-  c.edited = which;
-  const bool background = which == Edited::kBackground;
-  notify_data_source_flag(kIdCurrentColor, background);
-  notify_data_source_flag(kIdHsvSquare, background);
-  notify_data_source_flag(kIdBackgroundColor, false);
-  notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), true);
-  select_color_slot(0);
+  announce_edited(which);
   return true;
 }
 

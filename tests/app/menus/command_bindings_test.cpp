@@ -11,6 +11,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
+#include "test_menus.h"
 
 namespace {
 
@@ -31,11 +32,8 @@ struct CommandBindingsTest : ::testing::Test {
     for (CommandBinding* b : condition_bindings(condition)) n += b != nullptr;
     return n;
   }
-  static pm::MenuRef menu(int16_t id, std::vector<std::string> texts) {
-    pm::MenuRef m = pm::NewMenu(id, "M");
-    for (const std::string& t : texts) pm::AppendMenuItemText(m, t);
-    pm::InsertMenu(m, 0);
-    return m;
+  static pm::MenuRef menu(int16_t id, const std::vector<std::string>& texts) {
+    return menutest::inserted_menu(id, texts);
   }
 };
 

@@ -16,6 +16,7 @@
 #include "app/tools/StrokeLibrary.h"
 #include "platform/menus.h"
 #include "platform/seams.h"
+#include "test_menus.h"
 
 namespace {
 
@@ -34,12 +35,8 @@ struct CommandConditionsTest : ::testing::Test {
     reset_menus_for_tests();
     pm::reset_menu_manager_for_tests();
   }
-  static pm::MenuRef bound_menu(int16_t id, std::vector<std::string> texts) {
-    pm::MenuRef m = pm::NewMenu(id, "M");
-    for (const std::string& t : texts) pm::AppendMenuItemText(m, t);
-    pm::InsertMenu(m, 0);
-    bind_menu_commands(m);
-    return m;
+  static pm::MenuRef bound_menu(int16_t id, const std::vector<std::string>& texts) {
+    return menutest::inserted_menu(id, texts, true);
   }
 };
 

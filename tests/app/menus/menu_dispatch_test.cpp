@@ -18,6 +18,7 @@
 #include "platform/menus.h"
 #include "platform/url.h"
 #include "rip/FixedMath.h"
+#include "test_menus.h"
 
 namespace {
 
@@ -47,11 +48,8 @@ struct MenuDispatchTest : ::testing::Test {
     reset_menus_for_tests();
     pm::reset_menu_manager_for_tests();
   }
-  static pm::MenuRef menu(int16_t id, std::vector<std::string> texts) {
-    pm::MenuRef m = pm::NewMenu(id, "M");
-    for (const std::string& t : texts) pm::AppendMenuItemText(m, t);
-    pm::InsertMenu(m, 0);
-    return m;
+  static pm::MenuRef menu(int16_t id, const std::vector<std::string>& texts) {
+    return menutest::inserted_menu(id, texts);
   }
   static void tag(pm::MenuRef m, uint16_t item, std::vector<uint8_t> bytes) {
     ASSERT_EQ(pm::SetMenuItemProperty(m, item, kCommandPropertyCreator, kCommandPropertyTag, bytes),

@@ -11,6 +11,7 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "platform/menus.h"
 #include "platform/signals.h"
+#include "test_menus.h"
 
 namespace {
 
@@ -34,12 +35,8 @@ struct MenuLockTest : ::testing::Test {
     pm::reset_menu_manager_for_tests();
   }
   static void heard(const std::string& event) { broadcasts.push_back(event); }
-  static pm::MenuRef bound_menu(int16_t id, std::vector<std::string> texts) {
-    pm::MenuRef m = pm::NewMenu(id, "M");
-    for (const std::string& t : texts) pm::AppendMenuItemText(m, t);
-    pm::InsertMenu(m, 0);
-    bind_menu_commands(m);
-    return m;
+  static pm::MenuRef bound_menu(int16_t id, const std::vector<std::string>& texts) {
+    return menutest::inserted_menu(id, texts, true);
   }
   static pm::MenuRef app_menu() {
     pm::MenuRef m = pm::NewMenu(kAppMenuId, "App");
