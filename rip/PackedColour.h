@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "rip/PackedDensity.h"
+
 // --- Interpolation ---------------------------------------------------------
 // t is a 16-bit fraction (t / 65536); the interpolation uses f = t >> 1 and
 // per channel a + ((b - a) * f + 0x3FFF) >> 15 with an arithmetic shift, so a
@@ -153,9 +155,4 @@ inline int32_t packed10_green(const uint32_t* word) {
 inline int32_t packed10_blue(const uint32_t* word) {
   return int32_t(*word & 0x3FF);
 }
-// The word of three densities, each held to 0..1023 (a value below 0 would
-// otherwise spill into its neighbour's bits).
-inline uint32_t pack_10bit_triple(int64_t red, int64_t green, int64_t blue) {
-  auto field = [](int64_t v) { return uint32_t(v < 0 ? 0 : (v > 1023 ? 1023 : v)); };
-  return (field(red) << 20) | (field(green) << 10) | field(blue);
-}
+// The word of three densities: pack_10bit_triple (rip/PackedDensity.h).

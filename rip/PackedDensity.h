@@ -19,7 +19,8 @@ inline int32_t density_blue(uint32_t word) {
   return int32_t(word & 0x3FF);
 }
 
-// Each value held to 0..1023 (a sum above 1023 stores as 1023).
+// Each value held to 0..1023: a sum above 1023 stores as 1023, and a value
+// below 0 as 0 rather than spilling into its neighbour's bits.
 inline uint32_t pack_10bit_triple(int64_t red, int64_t green, int64_t blue) {
   auto field = [](int64_t v) { return uint32_t(std::clamp<int64_t>(v, 0, kMaxDensity)); };
   return (field(red) << 20) | (field(green) << 10) | field(blue);
