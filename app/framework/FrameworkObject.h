@@ -42,19 +42,14 @@ namespace Quarn::Brushwerk::Framework {
 class IFrameworkObject;
 
 // An object's tool tip as the platform shows it. Only native peers show tool
-// tips, and none is built: installing records the text an object shows and
+// tips, and none is built: installing records the text the object shows and
 // shows nothing.
 class TooltipControl {
  public:
-  void Install(IFrameworkObject* object, const std::wstring& text) {
-    object_ = object;
-    text_ = text;
-  }
-  IFrameworkObject* InstalledFor() const { return object_; }
+  void Install(IFrameworkObject* /*object*/, const std::wstring& text) { text_ = text; }
   const std::wstring& Text() const { return text_; }
 
  private:
-  IFrameworkObject* object_ = nullptr;
   std::wstring text_;
 };
 

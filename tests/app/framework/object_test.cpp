@@ -194,7 +194,7 @@ TEST(Object, TreeSearchesTraitsAndDestruction) {
   b->SetToolTip(L"tip");
   EXPECT_EQ(root->FindByToolTip(L"tip"), a1) << "depth first";
   EXPECT_EQ(root->FindByToolTip(L"none"), nullptr);
-  EXPECT_EQ(b->GetToolTipControl().InstalledFor(), b);
+  EXPECT_EQ(b->GetToolTipControl().Text(), L"tip");
 
   int token = 0;
   root->traits = reinterpret_cast<ut::DrawingTraits*>(&token);
