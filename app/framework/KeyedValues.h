@@ -1,7 +1,9 @@
-// Keyed values in attribute texts of layout files: "key: value;" pieces such
-// as "data-source: current-brush;" or "minimum:200;".
+// Keyed values and numbers in attribute texts of layout files: "key: value;"
+// pieces such as "data-source: current-brush;" or "minimum:200;".
 #pragma once
 
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace Quarn::Brushwerk::Framework {
@@ -20,5 +22,17 @@ void TrimSpaces(std::wstring& text);
 // Plain substring tests for "data-source:" and "proxy-dispatcher:".
 bool IsDataSourceReference(const std::string& text);
 bool IsProxyDispatcherReference(const std::string& text);
+
+// A number attribute read by stream extraction in the "C" locale: leading
+// blanks skipped, text after the number ignored, and a text that does not
+// begin with a number leaves `out` unchanged.
+template <typename T>
+void ReadNumber(const std::string& text, T& out) {
+  if (text.empty()) return;
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  T value{};
+  if (in >> value) out = value;
+}
 
 }  // namespace Quarn::Brushwerk::Framework

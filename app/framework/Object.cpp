@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <locale>
-#include <sstream>
 #include <utility>
 
 #include "app/databinding/DataSourceRegistry.h"
@@ -52,17 +50,6 @@ constexpr std::pair<const char*, uint8_t> kStyleNames[] = {{"normal", Object::kS
                                                            {"small", Object::kStyleSmall},
                                                            {"size-to-fit", Object::kStyleSizeToFit},
                                                            {"toolbox", Object::kStyleToolbox}};
-
-// Stream extraction: a text that does not start with a number leaves the
-// value alone; reading stops at the first character that does not fit.
-template <typename T>
-void ReadNumber(const std::string& text, T& value) {
-  if (text.empty()) return;
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
-  T read{};
-  if (in >> read) value = read;
-}
 
 [[maybe_unused]] bool Contains(const std::list<IFrameworkObject*>& list,
                                const IFrameworkObject* object) {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <locale>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "app/databinding/DataSourceRegistry.h"
@@ -30,18 +28,6 @@ constexpr uint32_t kButtonTextStyle = 20;
 std::vector<std::unique_ptr<db::DataSource<TVXStringUTF8>>>& MadeSources() {
   static std::vector<std::unique_ptr<db::DataSource<TVXStringUTF8>>> sources;
   return sources;
-}
-
-// Stream extraction in the "C" locale: leading blanks skipped, text after
-// the number ignored, and a text that does not begin with a number leaves
-// `out` unchanged.
-template <typename T>
-void ReadNumber(const std::string& text, T& out) {
-  if (text.empty()) return;
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
-  T value{};
-  if (in >> value) out = value;
 }
 
 bool Has(const std::string& text, const char* word) {

@@ -41,4 +41,22 @@ TEST(KeyedValues, TrimAndReferences) {
   EXPECT_TRUE(fw::IsProxyDispatcherReference("a proxy-dispatcher:b"));
 }
 
+TEST(KeyedValues, ReadNumberTakesTheLeadingNumberOrLeavesTheValue) {
+  struct {
+    const char* text;
+    int32_t integer;
+    float real;
+  } cases[] = {
+      {" 12px", 12, 12.0f}, {"2.5 x", 2, 2.5f}, {"-3", -3, -3.0f}, {"abc", 7, 7.0f}, {"", 7, 7.0f},
+  };
+  for (const auto& c : cases) {
+    int32_t integer = 7;
+    float real = 7.0f;
+    fw::ReadNumber(c.text, integer);
+    fw::ReadNumber(c.text, real);
+    EXPECT_EQ(integer, c.integer) << c.text;
+    EXPECT_FLOAT_EQ(real, c.real) << c.text;
+  }
+}
+
 }  // namespace
