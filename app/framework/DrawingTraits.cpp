@@ -68,10 +68,7 @@ bool DrawingTraits::HasColor(ColorRole role) {
 
 void DrawingTraits::SetColor(ColorRole role, ColorARGB color) {
   if (role >= kRoleCount) return;
-  if (colors_[role])
-    *colors_[role] = color;
-  else
-    colors_[role] = std::make_unique<ColorARGB>(color);
+  colors_[role] = color;
 }
 
 void DrawingTraits::ParseColorScheme(const std::wstring& text) {

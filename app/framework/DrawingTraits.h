@@ -8,7 +8,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "app/framework/FrameworkObject.h"
@@ -73,7 +73,7 @@ class DrawingTraits {
   DrawingTraits* ParentTraits() const;
 
   IDrawingClient* parent_;
-  std::array<std::unique_ptr<ColorARGB>, kRoleCount> colors_;
+  std::array<std::optional<ColorARGB>, kRoleCount> colors_;
 };
 
 }  // namespace Quarn::Brushwerk::Utility
