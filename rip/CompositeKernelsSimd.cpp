@@ -618,48 +618,21 @@ HWY_INLINE VU OntoPixels(DU du, VU d, VU s, float k) {
   }
 }
 
-template <int kRow>
-HWY_NOINLINE void OntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,
-                          uint32_t opacity) {
+// A row through whole vectors, the last part through a whole vector of
+// scratch lanes; `pixels` makes the destination vector from (d, s).
+template <class Pixels>
+HWY_INLINE void EachVector(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,
+                           const Pixels& pixels) {
   const DU du;
   const size_t n = hn::Lanes(du);
-  // As the scalar kernel: the 16-bit opacity as a fraction of 65536.
-  const float k = static_cast<float>(static_cast<uint16_t>(opacity)) / 65536.0f;
   size_t i = 0;
   const size_t total = size_t(count);
   for (; i + n <= total; i += n) {
     const VU d = hn::LoadU(du, dst + i);
     const VU s = hn::LoadU(du, src + i);
-    hn::StoreU(OntoPixels<kRow>(du, d, s, k), du, dst + i);
+    hn::StoreU(pixels(d, s), du, dst + i);
   }
   if (i < total) {
-    HWY_ALIGN uint32_t dbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
-    HWY_ALIGN uint32_t sbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
-    const size_t rest = total - i;
-    for (size_t j = 0; j < rest; ++j) {
-      dbuf[j] = dst[i + j];
-      sbuf[j] = src[i + j];
-    }
-    hn::Store(OntoPixels<kRow>(du, hn::Load(du, dbuf), hn::Load(du, sbuf), k), du, dbuf);
-    for (size_t j = 0; j < rest; ++j) dst[i + j] = dbuf[j];
-  }
-}
-
-template <int kRow, int kVariant, bool kFull>
-HWY_NOINLINE void Row(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,
-                      uint32_t opacity) {
-  const DU du;
-  const size_t n = hn::Lanes(du);
-  const VU o = hn::Set(du, opacity);
-  size_t i = 0;
-  const size_t total = size_t(count);
-  for (; i + n <= total; i += n) {
-    const VU d = hn::LoadU(du, dst + i);
-    const VU s = hn::LoadU(du, src + i);
-    hn::StoreU(MixPixels<kRow, kVariant, kFull>(du, d, s, o), du, dst + i);
-  }
-  if (i < total) {
-    // The last part through a whole vector of scratch lanes.
     HWY_ALIGN uint32_t dbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
     HWY_ALIGN uint32_t sbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
     const size_t rest = total - i;
@@ -667,11 +640,40 @@ HWY_NOINLINE void Row(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT s
       dbuf[k] = dst[i + k];
       sbuf[k] = src[i + k];
     }
-    const VU d = hn::Load(du, dbuf);
-    const VU s = hn::Load(du, sbuf);
-    hn::Store(MixPixels<kRow, kVariant, kFull>(du, d, s, o), du, dbuf);
+    hn::Store(pixels(hn::Load(du, dbuf), hn::Load(du, sbuf)), du, dbuf);
     for (size_t k = 0; k < rest; ++k) dst[i + k] = dbuf[k];
   }
+}
+
+template <int kRow>
+struct OntoVectors {
+  float k;
+  HWY_INLINE VU operator()(VU d, VU s) const { return OntoPixels<kRow>(DU(), d, s, k); }
+};
+
+template <int kRow>
+HWY_NOINLINE void OntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,
+                          uint32_t opacity) {
+  // As the scalar kernel: the 16-bit opacity as a fraction of 65536.
+  const float k = static_cast<float>(static_cast<uint16_t>(opacity)) / 65536.0f;
+  EachVector(dst, src, count, OntoVectors<kRow>{k});
+}
+
+// The opacity, not its vector, is held: an object cannot hold a vector of a
+// scalable target.
+template <int kRow, int kVariant, bool kFull>
+struct MixVectors {
+  uint32_t opacity;
+  HWY_INLINE VU operator()(VU d, VU s) const {
+    const DU du;
+    return MixPixels<kRow, kVariant, kFull>(du, d, s, hn::Set(du, opacity));
+  }
+};
+
+template <int kRow, int kVariant, bool kFull>
+HWY_NOINLINE void Row(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src, int count,
+                      uint32_t opacity) {
+  EachVector(dst, src, count, MixVectors<kRow, kVariant, kFull>{opacity});
 }
 
 template <int kRow, bool kFull>

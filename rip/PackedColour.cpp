@@ -5,6 +5,7 @@
 namespace {
 
 using packed_colour_detail::EncodeWhite;
+using packed_colour_detail::PackChannels;
 using packed_colour_detail::ShownChannel;
 
 int32_t Red(uint32_t p) {
@@ -17,10 +18,6 @@ int32_t Blue(uint32_t p) {
   return int32_t(p & 0xFF);
 }
 
-uint32_t Pack(int32_t r, int32_t g, int32_t b) {
-  return (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) | uint32_t(b & 0xFF);
-}
-
 // One channel of the interpolation with a 15-bit fraction; >> on a negative
 // value is an arithmetic shift (rounding toward minus infinity).
 int32_t LerpChannel(int32_t a, int32_t b, int32_t f) {
@@ -28,8 +25,8 @@ int32_t LerpChannel(int32_t a, int32_t b, int32_t f) {
 }
 
 uint32_t LerpRgbFraction(uint32_t a, uint32_t b, int32_t f) {
-  return Pack(LerpChannel(Red(a), Red(b), f), LerpChannel(Green(a), Green(b), f),
-              LerpChannel(Blue(a), Blue(b), f));
+  return PackChannels(LerpChannel(Red(a), Red(b), f), LerpChannel(Green(a), Green(b), f),
+                      LerpChannel(Blue(a), Blue(b), f));
 }
 
 }  // namespace
@@ -70,7 +67,8 @@ uint32_t extrapolate_rgb(uint32_t a, uint32_t b, uint16_t t) {
   auto channel = [f](int32_t ca, int32_t cb) {
     return std::clamp(ca - (((cb - ca) * f) >> 15), 0, 255);
   };
-  return Pack(channel(Red(a), Red(b)), channel(Green(a), Green(b)), channel(Blue(a), Blue(b)));
+  return PackChannels(channel(Red(a), Red(b)), channel(Green(a), Green(b)),
+                      channel(Blue(a), Blue(b)));
 }
 
 // --- HLS -------------------------------------------------------------------
@@ -122,7 +120,7 @@ uint32_t hls_to_rgb(uint32_t word) {
   } else {
     r = m1, g = std::min(255, m1 + 6 * d - g6), b = m2;
   }
-  return ((word & 0xFF) << 24) | Pack(r, g, b);
+  return ((word & 0xFF) << 24) | PackChannels(r, g, b);
 }
 
 void rgb_to_hls_record(uint32_t p, hls_record* record) {
@@ -172,7 +170,7 @@ uint32_t hls_record_to_rgb(const hls_record* record) {
   } else {
     r = m1, g = m1 + (((4095 - h) * k) >> 12), b = m2;
   }
-  return Pack(r >> 4, g >> 4, b >> 4);
+  return PackChannels(r >> 4, g >> 4, b >> 4);
 }
 
 // --- White amounts ---------------------------------------------------------
@@ -202,7 +200,7 @@ uint32_t blend_pixel_with_coverage(uint32_t paint, uint32_t pixel, uint16_t cove
   const int32_t nb = mix(vb, Blue(paint));
 
   uint32_t result = (w2 != 0 && w2 != 255) ? EncodeWhite(w2, nr, ng, nb)
-                                           : (uint32_t(w2 & 0xFF) << 24) | Pack(nr, ng, nb);
+                                           : (uint32_t(w2 & 0xFF) << 24) | PackChannels(nr, ng, nb);
   if ((paint & 0x00FFFFFFu) == (pixel & 0x00FFFFFFu))
     result = (result & 0xFF000000u) | (pixel & 0x00FFFFFFu);
   return result;

@@ -8,6 +8,7 @@
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Picture.h"
+#include "rip/FixedMath.h"
 
 namespace {
 
@@ -38,16 +39,11 @@ void Write32(uint8_t* p, int32_t v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {
-  const int64_t q = a / b;
-  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 uint8_t Adjust(uint8_t v, int32_t contrast, int32_t brightness) {
-  const int64_t spread = FloorDiv((int64_t(v) - 128) * contrast, 256);
+  const int64_t spread = floor_div((int64_t(v) - 128) * contrast, int64_t{256});
   // Taken as a signed 16-bit value before the clamp, as stored papers were
   // made with.
-  const auto out = int16_t(FloorDiv(spread + brightness, 256));
+  const auto out = int16_t(floor_div(spread + brightness, int64_t{256}));
   return uint8_t(std::clamp<int32_t>(out, 0, 255));
 }
 
@@ -178,10 +174,8 @@ void get_grain_row(int16_t row, int16_t column, int16_t count, uint8_t* out) {
   const picture* painted = engine_stroke_layer();
   const int32_t oh = painted != nullptr ? painted->origin_h : 0;
   const int32_t ov = painted != nullptr ? painted->origin_v : 0;
-  int32_t r = (int32_t(row) - p.row_offset + ov) % p.rows;
-  int32_t c = (int32_t(column) - p.column_offset + oh) % p.columns;
-  if (r < 0) r += p.rows;
-  if (c < 0) c += p.columns;
+  const int32_t r = floor_mod(int32_t(row) - p.row_offset + ov, p.rows);
+  int32_t c = floor_mod(int32_t(column) - p.column_offset + oh, p.columns);
   const uint8_t* line = p.tile.data() + size_t(r) * size_t(p.stride);
   for (int32_t i = 0; i < count; ++i) {
     out[i] = line[c];
