@@ -49,6 +49,12 @@ std::string Folder() {
   return dir != nullptr ? dir : "/tmp";
 }
 
+// The painted-looking colour of pixel (x, y), top byte clear: every case
+// encodes the same picture.
+uint32_t PlaneColour(int32_t x, int32_t y) {
+  return uint32_t((x * 7 + y) & 255) << 16 | uint32_t((y * 3) & 255) << 8 | uint32_t((x ^ y) & 255);
+}
+
 // A document with a painted-looking colour plane, and a layer when asked.
 canvas* MakeDocument(int32_t w, int32_t h, bool layer, const std::string& path) {
   if (!StartRasterLibrary()) return nullptr;
@@ -56,9 +62,7 @@ canvas* MakeDocument(int32_t w, int32_t h, bool layer, const std::string& path) 
   if (c == nullptr) return nullptr;
   std::vector<uint32_t> row(static_cast<size_t>(w));
   for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x)
-      row[size_t(x)] = 0xFF000000u | uint32_t((x * 7 + y) & 255) << 16 |
-                       uint32_t((y * 3) & 255) << 8 | uint32_t((x ^ y) & 255);
+    for (int32_t x = 0; x < w; ++x) row[size_t(x)] = 0xFF000000u | PlaneColour(x, y);
     WritePictureRow(colour_plane_of(c), y, 0, w, row.data());
   }
   if (layer)
@@ -179,9 +183,7 @@ std::vector<uint8_t> EncodeJpeg(int32_t w, int32_t h, float quality,
       quality, 0.0f, 72, uint32_t(profile.size()), profile.empty() ? nullptr : profile.data());
   std::vector<uint32_t> row(static_cast<size_t>(w));
   for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x)
-      row[size_t(x)] = uint32_t((x * 7 + y) & 255) << 16 | uint32_t((y * 3) & 255) << 8 |
-                       uint32_t((x ^ y) & 255);
+    for (int32_t x = 0; x < w; ++x) row[size_t(x)] = PlaneColour(x, y);
     WriteJpegRow(hd, row.data());
   }
   CloseJpegCompressor(hd);
@@ -286,9 +288,7 @@ void BM_LibjpegEncode(benchmark::State& state) {
   std::vector<uint32_t> pixels(size_t(w) * size_t(h));
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
-      pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | uint32_t((x * 7 + y) & 255) << 16 |
-                                                  uint32_t((y * 3) & 255) << 8 |
-                                                  uint32_t((x ^ y) & 255);
+      pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | PlaneColour(x, y);
   for (auto _ : state) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};

@@ -217,12 +217,12 @@ constexpr int16_t kChannelLayerMask = -2;
 void merge_channel_row(int16_t id, uint16_t mode, const uint8_t* bytes, int32_t w, uint32_t* px,
                        std::vector<uint8_t>* cmyk_alpha) {
   const bool cmyk = mode == kModeCmyk;
+  if (id == kChannelTransparency && cmyk) cmyk_alpha->resize(size_t(w));
   for (int32_t x = 0; x < w; ++x) {
     const uint32_t v = bytes[x];
     uint32_t& d = px[x];
     if (id == kChannelTransparency) {
       if (cmyk) {
-        cmyk_alpha->resize(size_t(w));
         (*cmyk_alpha)[size_t(x)] = uint8_t(v);
       } else {
         d = (d & 0x00FFFFFFu) | (255u - v) << 24;

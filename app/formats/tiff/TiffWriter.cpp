@@ -2,7 +2,6 @@
 
 #include <omp.h>
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "platform/colour_profiles.h"
+#include "platform/endian.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -88,14 +88,6 @@ TiffLayout tiff_layout(int32_t width, int32_t height, int samples, size_t profil
   l.data_offset = l.tables_offset + 6u * static_cast<uint32_t>(l.strips);
   return l;
 }
-
-namespace {
-// The number's four bytes at p, highest first.
-void store_big_endian(uint8_t* p, uint32_t v) {
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
-  std::memcpy(p, &v, 4);
-}
-}  // namespace
 
 bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
   if (job.width < 1 || job.height < 1 || job.width > kMaxImageSide || job.height > kMaxImageSide ||
@@ -172,12 +164,12 @@ bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
     uint8_t* o = out.data();
     if (S == 4) {
       for (uint32_t p : row) {
-        store_big_endian(o, p << 8 | (255u - (p >> 24)));
+        bw::platform::StoreBE32(o, p << 8 | (255u - (p >> 24)));
         o += 4;
       }
     } else {
       for (uint32_t p : row) {
-        store_big_endian(o, p << 8);
+        bw::platform::StoreBE32(o, p << 8);
         o += 3;
       }
     }
