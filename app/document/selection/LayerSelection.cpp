@@ -1,6 +1,7 @@
 #include "app/document/selection/LayerSelection.h"
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
@@ -212,17 +213,6 @@ void invalidate_layer(canvas* document, cruiser* floater) {
   floater_invalidated(document, floater);
 }
 
-cruiser* layer_holder(cruiser* root, const cruiser* floater) {
-  ListLinks* head = root != nullptr ? child_list(root) : nullptr;
-  if (head == nullptr || floater == nullptr) return nullptr;
-  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
-    cruiser* f = floater_of(l);
-    if (f == floater) return root;
-    if (cruiser* below = layer_holder(f, floater)) return below;
-  }
-  return nullptr;
-}
-
 cruiser* layer_after_removal(cruiser* floater, cruiser* holder) {
   return removal_neighbour(floater, holder, true);
 }
@@ -243,7 +233,7 @@ cruiser* remove_layer(cruiser* floater) {
     globals.clone_source = nullptr;
     use_pattern_as_clone_source();
   }
-  cruiser* holder = layer_holder(document, floater);
+  cruiser* holder = find_layer_parent(document, floater);
   if (holder == nullptr) return layer_unchanged_marker();
   const bool was_current = document->current_floater == floater;
   cruiser* next = layer_after_removal(floater, holder);
@@ -272,7 +262,7 @@ void delete_layer(canvas* document, cruiser* floater, bool with_undo) {
   if (globals.stroke_picture != nullptr &&
       globals.stroke_picture == dynamic_cast<picture*>(floater))
     globals.stroke_picture = nullptr;
-  cruiser* holder = layer_holder(document, floater);
+  cruiser* holder = find_layer_parent(document, floater);
   if (holder == nullptr) return;
   const bool was_current = document->current_floater == floater;
   undo_stack_entry* entry = nullptr;
@@ -347,7 +337,7 @@ void offset_layer(cruiser* floater, int32_t dv, int32_t dh) {
 }
 
 void update_parent_group_bounds(cruiser* floater) {
-  cruiser* holder = layer_holder(get_current_picture(), floater);
+  cruiser* holder = find_layer_parent(get_current_picture(), floater);
   if (holder != nullptr && holder != floater && holder->kind == kFloaterGroup)
     update_group_bounds(holder);
 }

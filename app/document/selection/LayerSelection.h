@@ -46,9 +46,6 @@ void update_layer_info(bool live);
 // document itself), dynamic layers depending on it included.
 void invalidate_layer(canvas* document, cruiser* floater);
 
-// The floater's holder (the document or a group, or the pixel layer whose
-// piece it is) below `root`; null when it is not there.
-cruiser* layer_holder(cruiser* root, const cruiser* floater);
 // The layer that becomes current when the current layer of the current
 // document goes away: a neighbour in the holder's list (after: the one above
 // first; before: the one below first), else the holder unless it is the
