@@ -26,10 +26,6 @@ constexpr int32_t kSourceShapeFillFlag = 302;
 struct LayerSelectionState {
   // Set by the plug-in host around its own layer removals.
   bool undoable_removal = false;
-  // The union of the selected layers' bounds, picture and view.
-  bool first_layer = true;
-  QDRect picture_bounds{0, 0, 0, 0};
-  QDRect view_bounds{0, 0, 0, 0};
 };
 
 LayerSelectionState& layer_selection_state() {
@@ -162,9 +158,8 @@ bool any_layer_selected(const canvas* document) {
 void update_layer_info(bool live) {
   canvas* document = get_current_picture();
   if (document == nullptr || document->current_floater == nullptr) return;
-  LayerSelectionState& s = layer_selection_state();
-  s.first_layer = true;
-  bool view_first = true;
+  bool any = false;
+  QDRect bounds_union{0, 0, 0, 0};
   for_each_selected_layer(document, [&](cruiser* f) {
     QDRect bounds = f->bounds;
     if (f->kind == kFloaterWaterColour) {
@@ -177,26 +172,11 @@ void update_layer_info(bool live) {
         qd_rect_union_into(&bounds, &set, moved);
       }
     }
-    if (document->edit_area != nullptr) {
-      const QDRect saved = f->bounds;
-      f->bounds = bounds;
-      QDRect view_rect{0, 0, 0, 0};
-      if (picture_rect_to_view_bounds(document->edit_area, f, &view_rect)) {
-        bool set = !view_first;
-        qd_rect_union_into(&s.view_bounds, &set, view_rect);
-        view_first = false;
-      }
-      f->bounds = saved;
-    }
-    bool set = !s.first_layer;
-    qd_rect_union_into(&s.picture_bounds, &set, bounds);
-    s.first_layer = false;
+    qd_rect_union_into(&bounds_union, &any, bounds);
   });
   InfoRect info;
-  if (!s.first_layer) {
-    info = InfoRect{s.picture_bounds.top, s.picture_bounds.left, s.picture_bounds.bottom,
-                    s.picture_bounds.right};
-  }
+  if (any)
+    info = InfoRect{bounds_union.top, bounds_union.left, bounds_union.bottom, bounds_union.right};
   layer_info_bounds_changed(info, live);
 }
 

@@ -37,7 +37,8 @@ void deselect_all_layers(canvas* document);
 // A layer is selected (open groups searched, a pixel layer's pieces count).
 bool any_layer_selected(const canvas* document);
 
-// The union of the selected layers' view bounds ({0, 0, 0, 0} when none)
+// The union of the selected layers' picture bounds, a watercolour layer's
+// spreading wet area included ({0, 0, 0, 0} when none)
 // and `live`, for the Info display; the tools publish it.
 inline bw::signals::Signal<InfoRect, bool> layer_info_bounds_changed{"layer_info_bounds_changed"};
 void update_layer_info(bool live);
