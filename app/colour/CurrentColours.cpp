@@ -5,6 +5,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/Primitives.h"
 #include "app/tools/PaintBucket.h"
 #include "platform/dialogs.h"
 #include "rip/PackedColour.h"
@@ -191,10 +192,7 @@ bool pick_background_color() {
 }
 
 bool run_system_color_picker(uint32_t rgb, uint32_t* result, const std::string& prompt) {
-  bw::platform::RGBColor16 c;
-  c.red = uint16_t(((rgb >> 16) & 0xFF) * 257);
-  c.green = uint16_t(((rgb >> 8) & 0xFF) * 257);
-  c.blue = uint16_t((rgb & 0xFF) * 257);
+  bw::platform::RGBColor16 c = rgb_from_int(rgb);
   if (bw::platform::PickColor(prompt, c) != bw::platform::PickerOutcome::kChosen) return false;
   *result = uint32_t(c.red / 257) << 16 | uint32_t(c.green / 257) << 8 | uint32_t(c.blue / 257);
   return true;

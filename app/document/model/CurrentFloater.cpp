@@ -1,6 +1,7 @@
 #include "app/document/model/CurrentFloater.h"
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/DocumentChanged.h"
@@ -225,7 +226,7 @@ void drop_empty_text_layer(canvas* document) {
   if (current == nullptr || current->kind != kFloaterText) return;
   if (!text_kind().is_empty(static_cast<text_cruiser*>(current))) return;
   if (top_undo_entry_is(document, kUndoPrepared, kRecordTextOutput)) {
-    cruiser* next = layer_after_removal(current, layer_holder(document, current));
+    cruiser* next = layer_after_removal(current, find_layer_parent(document, current));
     undo_command(false);
     SetCurrentFloater(document, next);
   } else if (document_view_services().clear_current_selection != nullptr) {

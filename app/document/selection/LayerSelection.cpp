@@ -1,6 +1,7 @@
 #include "app/document/selection/LayerSelection.h"
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
@@ -25,10 +26,6 @@ constexpr int32_t kSourceShapeFillFlag = 302;
 struct LayerSelectionState {
   // Set by the plug-in host around its own layer removals.
   bool undoable_removal = false;
-  // The union of the selected layers' bounds, picture and view.
-  bool first_layer = true;
-  QDRect picture_bounds{0, 0, 0, 0};
-  QDRect view_bounds{0, 0, 0, 0};
 };
 
 LayerSelectionState& layer_selection_state() {
@@ -161,9 +158,8 @@ bool any_layer_selected(const canvas* document) {
 void update_layer_info(bool live) {
   canvas* document = get_current_picture();
   if (document == nullptr || document->current_floater == nullptr) return;
-  LayerSelectionState& s = layer_selection_state();
-  s.first_layer = true;
-  bool view_first = true;
+  bool any = false;
+  QDRect bounds_union{0, 0, 0, 0};
   for_each_selected_layer(document, [&](cruiser* f) {
     QDRect bounds = f->bounds;
     if (f->kind == kFloaterWaterColour) {
@@ -176,26 +172,11 @@ void update_layer_info(bool live) {
         qd_rect_union_into(&bounds, &set, moved);
       }
     }
-    if (document->edit_area != nullptr) {
-      const QDRect saved = f->bounds;
-      f->bounds = bounds;
-      QDRect view_rect{0, 0, 0, 0};
-      if (picture_rect_to_view_bounds(document->edit_area, f, &view_rect)) {
-        bool set = !view_first;
-        qd_rect_union_into(&s.view_bounds, &set, view_rect);
-        view_first = false;
-      }
-      f->bounds = saved;
-    }
-    bool set = !s.first_layer;
-    qd_rect_union_into(&s.picture_bounds, &set, bounds);
-    s.first_layer = false;
+    qd_rect_union_into(&bounds_union, &any, bounds);
   });
   InfoRect info;
-  if (!s.first_layer) {
-    info = InfoRect{s.picture_bounds.top, s.picture_bounds.left, s.picture_bounds.bottom,
-                    s.picture_bounds.right};
-  }
+  if (any)
+    info = InfoRect{bounds_union.top, bounds_union.left, bounds_union.bottom, bounds_union.right};
   layer_info_bounds_changed(info, live);
 }
 
@@ -210,17 +191,6 @@ void invalidate_layer(canvas* document, cruiser* floater) {
     get_layer_bounds(floater, &r);
   inval_picture_rect(document, r);
   floater_invalidated(document, floater);
-}
-
-cruiser* layer_holder(cruiser* root, const cruiser* floater) {
-  ListLinks* head = root != nullptr ? child_list(root) : nullptr;
-  if (head == nullptr || floater == nullptr) return nullptr;
-  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
-    cruiser* f = floater_of(l);
-    if (f == floater) return root;
-    if (cruiser* below = layer_holder(f, floater)) return below;
-  }
-  return nullptr;
 }
 
 cruiser* layer_after_removal(cruiser* floater, cruiser* holder) {
@@ -243,7 +213,7 @@ cruiser* remove_layer(cruiser* floater) {
     globals.clone_source = nullptr;
     use_pattern_as_clone_source();
   }
-  cruiser* holder = layer_holder(document, floater);
+  cruiser* holder = find_layer_parent(document, floater);
   if (holder == nullptr) return layer_unchanged_marker();
   const bool was_current = document->current_floater == floater;
   cruiser* next = layer_after_removal(floater, holder);
@@ -272,7 +242,7 @@ void delete_layer(canvas* document, cruiser* floater, bool with_undo) {
   if (globals.stroke_picture != nullptr &&
       globals.stroke_picture == dynamic_cast<picture*>(floater))
     globals.stroke_picture = nullptr;
-  cruiser* holder = layer_holder(document, floater);
+  cruiser* holder = find_layer_parent(document, floater);
   if (holder == nullptr) return;
   const bool was_current = document->current_floater == floater;
   undo_stack_entry* entry = nullptr;
@@ -347,7 +317,7 @@ void offset_layer(cruiser* floater, int32_t dv, int32_t dh) {
 }
 
 void update_parent_group_bounds(cruiser* floater) {
-  cruiser* holder = layer_holder(get_current_picture(), floater);
+  cruiser* holder = find_layer_parent(get_current_picture(), floater);
   if (holder != nullptr && holder != floater && holder->kind == kFloaterGroup)
     update_group_bounds(holder);
 }

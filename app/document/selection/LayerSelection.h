@@ -37,7 +37,8 @@ void deselect_all_layers(canvas* document);
 // A layer is selected (open groups searched, a pixel layer's pieces count).
 bool any_layer_selected(const canvas* document);
 
-// The union of the selected layers' view bounds ({0, 0, 0, 0} when none)
+// The union of the selected layers' picture bounds, a watercolour layer's
+// spreading wet area included ({0, 0, 0, 0} when none)
 // and `live`, for the Info display; the tools publish it.
 inline bw::signals::Signal<InfoRect, bool> layer_info_bounds_changed{"layer_info_bounds_changed"};
 void update_layer_info(bool live);
@@ -46,9 +47,6 @@ void update_layer_info(bool live);
 // document itself), dynamic layers depending on it included.
 void invalidate_layer(canvas* document, cruiser* floater);
 
-// The floater's holder (the document or a group, or the pixel layer whose
-// piece it is) below `root`; null when it is not there.
-cruiser* layer_holder(cruiser* root, const cruiser* floater);
 // The layer that becomes current when the current layer of the current
 // document goes away: a neighbour in the holder's list (after: the one above
 // first; before: the one below first), else the holder unless it is the

@@ -11,7 +11,7 @@ bool offset_selection_mask(canvas* document, int32_t dh, int32_t dv) {
   TilePicture* plane = colour_plane_of(document);
   if (plane == nullptr) return false;
   const int32_t w = document->width, h = document->height;
-  std::vector<uint32_t> row(size_t(std::max<int32_t>(w, 1)));
+  std::vector<uint32_t> row(size_t(std::max<int32_t>(w, 1))), source(row.size());
   bool ok = true;
   // Moving up reads rows below the one written, moving down rows above:
   // walk so that no row is read after it was overwritten.
@@ -21,7 +21,6 @@ bool offset_selection_mask(canvas* document, int32_t dh, int32_t dv) {
     const int32_t sy = y - dv;
     std::fill(row.begin(), row.end(), 0xFF000000u);
     if (sy >= 0 && sy < h) {
-      std::vector<uint32_t> source(static_cast<size_t>(w));
       ok &= GetPictureRow(plane, int16_t(sy), 0, int16_t(w), source.data());
       for (int32_t x = 0; x < w; ++x) {
         const int32_t sx = x - dh;
