@@ -256,6 +256,13 @@ MenuFlags& menu_flags() {
   return table_state().flags;
 }
 
+void draw_menu_bar_if_dirty() {
+  MenuFlags& f = table_state().flags;
+  if (!f.menu_bar_dirty) return;
+  f.menu_bar_dirty = false;
+  bw::platform::DrawMenuBar();
+}
+
 void set_command_capture(CommandCapture capture) {
   table_state().capture = capture;
 }
