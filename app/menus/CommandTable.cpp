@@ -62,11 +62,14 @@ CommandTableState& table_state() {
   return s;
 }
 
-const CommandRecord* record_for_id(int32_t command) {
-  if (command == kNoCommandId) return nullptr;
+const CommandRecord* first_record_with_id(int32_t command) {
   for (const CommandRecord* record : table_state().order)
     if (record->command == command) return record;
   return nullptr;
+}
+
+const CommandRecord* record_for_id(int32_t command) {
+  return command != kNoCommandId ? first_record_with_id(command) : nullptr;
 }
 
 }  // namespace
@@ -237,9 +240,8 @@ int32_t get_command_id_for_key(std::string_view key) {
 }
 
 std::string get_key_for_command_id(int32_t command) {
-  for (const CommandRecord* record : table_state().order)
-    if (record->command == command) return record->key;
-  return {};
+  const CommandRecord* r = first_record_with_id(command);
+  return r != nullptr ? r->key : std::string();
 }
 
 const CommandHandler* get_do_handler_for_key(std::string_view key) {
@@ -254,6 +256,13 @@ const CommandHandler* get_do_handler_for_shortcut(uint32_t code) {
 
 MenuFlags& menu_flags() {
   return table_state().flags;
+}
+
+void draw_menu_bar_if_dirty() {
+  MenuFlags& f = table_state().flags;
+  if (!f.menu_bar_dirty) return;
+  f.menu_bar_dirty = false;
+  bw::platform::DrawMenuBar();
 }
 
 void set_command_capture(CommandCapture capture) {

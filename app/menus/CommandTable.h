@@ -179,13 +179,15 @@ struct MenuFlags {
   // script-list dialog runs its modal loop: together they hold the update.
   bool quiet_layer_change = false;
   bool script_list_dialog = false;
-  // The menu bar must be redrawn: the main loop and the menu dispatch draw
-  // it and clear the flag.
+  // The menu bar must be redrawn (draw_menu_bar_if_dirty).
   bool menu_bar_dirty = false;
   // Nested modal locks (disable_menus): menus_disabled holds while above 0.
   int32_t modal_depth = 0;
 };
 MenuFlags& menu_flags();
+// Draws the menu bar once when menu_bar_dirty asks for it and clears the
+// flag; the main loop and the menu dispatch call it.
+void draw_menu_bar_if_dirty();
 
 // A command capture takes menu choices instead of running them (the
 // custom-palette command picker, the function-key assignment); null

@@ -205,10 +205,7 @@ void handle_menu_selection(int32_t choice, uint16_t modifiers, palette_obj* pale
   const int16_t item = int16_t(choice & 0xFFFF);
   dispatch(menu_id, item, modifiers, palette);
   bw::platform::HiliteMenu(0);
-  if (menu_flags().menu_bar_dirty) {
-    menu_flags().menu_bar_dirty = false;
-    bw::platform::DrawMenuBar();
-  }
+  draw_menu_bar_if_dirty();
   reserve_tile_memory();
 }
 

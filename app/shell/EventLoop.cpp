@@ -11,6 +11,7 @@
 #include "app/document/view/MarqueeAnts.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/shell/TileFileError.h"
@@ -370,10 +371,7 @@ void RunEventLoop(bool dispose_regions) {
   MainDispatcher& dispatcher = get_main_dispatcher();
   while (!g.quit_flag) {
     if (script_is_playing()) state.sleep = 0;
-    if (Quarn::Brushwerk::Menus::menu_flags().menu_bar_dirty) {
-      Quarn::Brushwerk::Menus::menu_flags().menu_bar_dirty = false;
-      pf::DrawMenuBar();
-    }
+    Quarn::Brushwerk::Menus::draw_menu_bar_if_dirty();
     if (!g.quit_in_progress && state.sleep > 0) ComputeCursorRegion(g.last_mouse_h, g.last_mouse_v);
     pf::EventRecord event;
     do {

@@ -2,7 +2,6 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
-#include "app/document/selection/SelectionState.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"
@@ -22,11 +21,6 @@ SelectionClick LassoClick(const DocEventContext& event) {
   const int32_t mode = s.selection_mode != nullptr ? s.selection_mode() : kLassoDefaultMode;
   const bool scratch = event.document != nullptr && is_scratch_document(event.document);
   return classify_selection_click(mode, event.modifiers, scratch);
-}
-
-bool LassoInsideSelection(const DocEventContext& event) {
-  if (event.document == nullptr) return false;
-  return point_in_selection(event.document, tool_event_picture_point(event), nullptr);
 }
 
 bool LassoSamePoint(QDPoint a, QDPoint b) {
@@ -78,7 +72,7 @@ void CLassoTool::MouseDown(const DocEventContext& event) {
         tracking = 1;
         break;
       case SelectionClick::kPlain:
-        if (LassoInsideSelection(event)) {
+        if (tool_event_in_selection(event)) {
           auto click = tool_selection_services().track_selection_click;
           if (click != nullptr && click(&event)) tracking = 1;
         } else {
@@ -191,7 +185,7 @@ void CLassoTool::AdjustCursor(const DocEventContext& event) {
       choose_layer_handle_cursor(this, event);
       return;
     case SelectionClick::kPlain:
-      if (LassoInsideSelection(event))
+      if (tool_event_in_selection(event))
         ChooseToolCursor(this, event, true);
       else
         set_document_cursor(int16_t(kCursorLassoPlain));

@@ -55,11 +55,6 @@ int16_t SelToolSetting(int16_t (*read)()) {
   return read != nullptr ? read() : 2;
 }
 
-bool SelToolInsideSelection(const DocEventContext& event) {
-  if (event.document == nullptr) return false;
-  return point_in_selection(event.document, tools::tool_event_picture_point(event), nullptr);
-}
-
 void SelToolSample(const DocEventContext& event, bool from_clone_source) {
   if (auto f = brush_tool_colour_services().sample_colour_at_event) f(&event, from_clone_source);
 }
@@ -96,6 +91,11 @@ QDPoint tool_event_picture_point(const DocEventContext& event) {
   const QDPoint view{int16_t(event.where.v), int16_t(event.where.h)};
   if (event.document == nullptr) return view;
   return view_int_to_picture_int(event.document->view_transform, view);
+}
+
+bool tool_event_in_selection(const DocEventContext& event) {
+  if (event.document == nullptr) return false;
+  return point_in_selection(event.document, tool_event_picture_point(event), nullptr);
 }
 
 bool engine_clone_colour_active() {
@@ -144,7 +144,7 @@ void CSelectionTool::MouseDown(const DocEventContext& event) {
     tracking = 1;
     return;
   }
-  if (SelToolInsideSelection(event)) {
+  if (tools::tool_event_in_selection(event)) {
     result =
         mode == tools::kCombineReplace ? SelToolAdjust(event, false) : DragMarquee(event, mode);
   } else {
@@ -175,7 +175,7 @@ void CSelectionTool::AdjustCursor(const DocEventContext& event) {
     default:
       break;
   }
-  if (SelToolInsideSelection(event))
+  if (tools::tool_event_in_selection(event))
     tools::ChooseToolCursor(this, event, false);
   else
     set_document_cursor(kSelToolArrowCursor);
@@ -200,7 +200,7 @@ void CMagicWandTool::MouseDown(const DocEventContext& event) {
       tracking = StartSampleRectangle(event) ? 1 : 0;
       break;
     default:
-      if (SelToolInsideSelection(event))
+      if (tools::tool_event_in_selection(event))
         tracking = SelToolAdjust(event, false) ? 1 : 0;
       else
         SelToolWand(event, tools::kCombineReplace, true);
@@ -227,7 +227,7 @@ void CMagicWandTool::AdjustCursor(const DocEventContext& event) {
     set_document_cursor(kWandSubtractCursor);
   } else if (mode == tools::kWandTemporary) {
     SelToolTemporaryCursor(this, event);
-  } else if (SelToolInsideSelection(event)) {
+  } else if (tools::tool_event_in_selection(event)) {
     tools::ChooseToolCursor(this, event, false);
   } else {
     set_document_cursor(kWandCursor);

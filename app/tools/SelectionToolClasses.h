@@ -35,6 +35,9 @@ namespace Quarn::Brushwerk::Tools {
 // The event's position in picture pixels: through the document's view
 // transform, the view position itself without a document.
 QDPoint tool_event_picture_point(const DocEventContext& event);
+// Whether that point lies in the event document's selection; false without
+// a document.
+bool tool_event_in_selection(const DocEventContext& event);
 // True when the current variant takes its colour from the clone source.
 bool engine_clone_colour_active();
 }  // namespace Quarn::Brushwerk::Tools
