@@ -1,12 +1,31 @@
 #include "app/framework/DisplayRects.h"
 
+#include "platform/display.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace Quarn::Brushwerk::Utility {
 
 void GetMainDisplayRect(Rect& rect) {
-  const bw::platform::RegionRect desk = bw::platform::DesktopBounds();
-  rect = Rect{desk.left, desk.top, desk.right - desk.left, desk.bottom - desk.top};
+  const auto& displays = bw::platform::Displays();
+  const bw::platform::RegionRect area =
+      displays[static_cast<size_t>(bw::platform::MainDisplayIndex())].work_area;
+  rect = Rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
+void GetUsableDisplayRect(Rect& rect) {
+  ClearRect(rect);
+  GetMainDisplayRect(rect);
+  if (bw::platform::GetUserDefaultBool("LegacyDocumentWindow")) {
+    rect.width -= 15;
+    rect.height -= 15;
+  }
+}
+
+QDRect RectToQDRect(const Rect& rect) {
+  return QDRect{static_cast<int16_t>(rect.y), static_cast<int16_t>(rect.x),
+                static_cast<int16_t>(rect.y + rect.height),
+                static_cast<int16_t>(rect.x + rect.width)};
 }
 
 int32_t GetDisplayPixelsPerInch() {

@@ -59,6 +59,11 @@ struct Point {
   bool operator==(const Point&) const = default;
 };
 
+inline void AddPoint(Point& point, const Point& offset) {
+  point.x += offset.x;
+  point.y += offset.y;
+}
+
 class IFrameworkObject {
  public:
   using Rect = Utility::Rect;

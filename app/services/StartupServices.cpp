@@ -22,4 +22,4 @@ const bw::startup::Phase kStringSubstitutionPhase{"string substitution", 0,
 const bw::startup::Phase kAlertFilterPhase{"alert dialog filter", 0, &use_alert_filter};
 const bw::startup::Teardown kStringSubstitutionTeardown{"string substitution",
                                                         &DeleteStringSubstitution};
-const bw::startup::Teardown kStringTablesTeardown{"string tables", &DeleteStringTables};
+const bw::startup::Teardown kStringTablesTeardown{"string tables", &ReleaseStringTables};

@@ -204,7 +204,7 @@ StringTables& GetStringTables() {
   return *s.tables;
 }
 
-void DeleteStringTables() {
+void ReleaseStringTables() {
   string_state().tables.reset();
 }
 

@@ -81,7 +81,7 @@ inline constexpr const char* kCopyrightYear = "2026";
 // The process's tables: created, and the four files read, on first use.
 StringTables& GetStringTables();
 // Deletes the tables; the next GetStringTables reads the files again.
-void DeleteStringTables();
+void ReleaseStringTables();
 
 // --- Numbered strings --------------------------------------------------------
 

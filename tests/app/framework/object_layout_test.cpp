@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/framework/Object.h"
+#include "platform/display.h"
 #include "platform/window.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
@@ -74,7 +75,9 @@ TEST(Placement, ParentlessObjectsUseTheDisplay) {
   fw::Object object(nullptr);
   Read(object, {{"dock", "fill"}});
   object.ApplyDock();
-  EXPECT_EQ(object.GetBounds(), (Rect{0, 0, 800, 600}));
+  // The size of the display's available area: without the menu bar.
+  const int32_t bar = bw::platform::MenuBarHeight();
+  EXPECT_EQ(object.GetBounds(), (Rect{0, 0, 800, 600 - bar}));
   bw::platform::reset_windows_for_tests();
 }
 

@@ -77,7 +77,7 @@ TEST_F(UnitTexts, NumbersAndUnits) {
       {L"2.5cm", 70},
       {L"2u", 44},
       {L"50%w", 640},
-      {L"50%h", 512},
+      {L"50%h", 501},  // of the height without the menu bar
       {L"1in %w", 72},
       {L"1e12", std::numeric_limits<int32_t>::max()},
       {L"-1e12", ut::kUnsetLength + 1},
@@ -103,7 +103,7 @@ TEST_F(UnitTexts, OnlyDynamicPartsFollowTheDisplay) {
   EXPECT_EQ(copy.Resolve(), 800) << "a copy keeps the text";
   Screen(300);
   EXPECT_EQ(bounded.Resolve(), 200);
-  EXPECT_EQ(ut::UnitValue<int32_t>::FromText(L"50%ah").Resolve(), 512);
+  EXPECT_EQ(ut::UnitValue<int32_t>::FromText(L"50%ah").Resolve(), 501);
 
   // A dynamic part is never changed in place; a dynamic text replaces a
   // fixed part.

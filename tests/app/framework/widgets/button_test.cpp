@@ -445,7 +445,8 @@ TEST_F(ButtonTest, PlacesPicturesByTheirCode) {
 }
 
 TEST_F(ButtonTest, DisplayScaleFollowsTheScreensHeight) {
-  bw::platform::SetHeadlessScreen({0, 0, 1600, 1200}, 96);
+  // The display's available height: the menu bar is not counted.
+  bw::platform::SetHeadlessScreen({0, 0, 1600, 1222}, 96);
   EXPECT_FLOAT_EQ(fw::Button::GetDisplayScale(), 1.2f);
 }
 
