@@ -8,6 +8,7 @@
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/ToolboxCommands.h"
 #include "app/tools/StrokeModes.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoCommands.h"
@@ -80,6 +81,7 @@ void add(const char* key, int32_t command, CommandHandler handler, CommandEnable
 
 void register_application_command_records() {
   register_shared_enablers();
+  register_toolbox_commands();
   register_stroke_mode_commands();
   add(
       "MenuLayers|Dry_Digital_Watercolor", 117,
