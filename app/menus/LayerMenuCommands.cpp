@@ -18,8 +18,12 @@
 namespace Quarn::Brushwerk::Menus {
 namespace {
 
-// The current pixel layer sits inside another pixel layer.
-constexpr int16_t kConditionLayerNested = 29;
+// Conditions the condition table does not name.
+constexpr int16_t kConditionLayerNested = 29;        // a pixel layer inside another
+constexpr int16_t kConditionLayerNotPlain = 40;      // not a plain, settled pixel layer
+constexpr int16_t kConditionPluginOption = 41;       // the plug-in layer's option bit 0
+constexpr int16_t kConditionCollapsible = 118;       // no watercolour, groups collapsible
+constexpr int16_t kConditionTextEffectActive = 108;  // the text layer has an effect
 
 struct LayerRule {
   const char* key;
@@ -50,6 +54,27 @@ const LayerRule kLayerRules[] = {
      {.needs = {kConditionPictureOpen, kConditionPictureHasLayers, kConditionNoLayerLocked},
       .not_ = {kConditionTransformTool}}},
     {"MenuLayers|Delete_Layer", kDelete},
+    {"MenuLayers|Duplicate_Layer",
+     {.needs = {kConditionCurrentLayer}, .not_ = {kConditionTransformTool}}},
+    {"MenuLayers|Deselect", {.needs = {kConditionCurrentLayer}, .not_ = {kConditionTransformTool}}},
+    {"MenuLayers|Collapse",
+     {.needs = {kConditionCurrentLayer, kConditionCollapsible, kConditionSelectedLayersUnlocked,
+                kConditionLayersGroupable}}},
+    {"MenuLayers|Layer_Attributes",
+     {.needs = {kConditionCurrentLayer, kConditionChannelEditable},
+      .not_ = {kConditionSeveralLayersSelected}}},
+    {"MenuLayers|Options",
+     {.needs = {kConditionPictureOpen, kConditionCurrentLayer, kConditionLayerHasOptions}}},
+    {"MenuLayers|Revert_to_Original",
+     {.needs = {kConditionPictureOpen, kConditionCurrentLayer, kConditionPluginFloaterListed,
+                kConditionPluginLayer, kConditionPluginOption}}},
+    {"MenuLayers|Convert_To_Default_Layer",
+     {.needs = {kConditionPictureOpen, kConditionChannelEditable, kConditionLayerNotPlain},
+      .not_ = {kConditionSeveralLayersSelected}}},
+    {"MenuLayers|Convert_Text_to_Shapes",
+     {.needs = {kConditionPictureOpen, kConditionChannelEditable, kConditionTextLayer},
+      .not_ = {kConditionSeveralLayersSelected},
+      .not1 = {kConditionTextEffectActive}}},
 };
 
 cruiser* lock_target_layer() {
@@ -57,7 +82,7 @@ cruiser* lock_target_layer() {
   return P != nullptr ? P->current_floater : nullptr;
 }
 
-void set_lock_item_text(const CommandEnableRecord& record, const std::wstring& text) {
+void set_layer_item_text(const CommandEnableRecord& record, const std::wstring& text) {
   // The enabling test's scratch item keeps its blank text.
   if (record.menu_id == kScratchMenuId || record.item <= 0) return;
   bw::platform::MenuRef menu = bw::platform::GetMenuHandle(record.menu_id);
@@ -101,7 +126,13 @@ void EnableLayerLock(CommandEnableRecord& record) {
   }
   const cruiser* layer = lock_target_layer();
   const bool locked = layer != nullptr && (layer->flags & kFloaterLocked) != 0;
-  set_lock_item_text(record, general_label(locked ? L"Unlock" : L"Lock"));
+  set_layer_item_text(record, general_label(locked ? L"Unlock" : L"Lock"));
+}
+
+void EnableLayerIndicatorsItem(CommandEnableRecord& record) {
+  if (!enabler_may_act(record)) return;
+  if (IsCommandAvailable(kConditionCurrentLayer) == kConditionFails) record.enable = false;
+  set_layer_item_text(record, layer_indicators_menu_title().ToWString());
 }
 
 void register_layer_menu_commands() {
@@ -113,9 +144,15 @@ void register_layer_menu_commands() {
     if (const EnableRule* rule = layer_menu_rule(c.key)) r.enabler = rule_enabler(*rule);
     register_command_record(std::move(r));
   }
-  // Drop's handler waits for the selection's drop; its rule is Drop and
-  // Select's.
-  register_command_record({"MenuLayers|Drop", 113, {}, rule_enabler(kDrop)});
+  // The records whose handlers wait for their owners get their rules now.
+  for (const LayerRule& r : kLayerRules)
+    if (find_command_record(r.key) != nullptr && !find_command_record(r.key)->available)
+      register_command_record({r.key, 0, {}, rule_enabler(r.rule)});
+  register_command_record({"MenuLayers|ShowHide_Layer_Indicators", 539,
+                           [](const CommandCall& call) {
+                             if (call.valid != 0) toggle_layer_indicators_command();
+                           },
+                           &EnableLayerIndicatorsItem});
   register_command_record({"MenuLayers|Lock", 555,
                            [](const CommandCall&) { toggle_current_layer_lock(); },
                            &EnableLayerLock});

@@ -23,6 +23,9 @@ inline constexpr int32_t kSourceFloaterLockState = 389;
 const EnableRule* layer_menu_rule(std::string_view key);
 void toggle_current_layer_lock();
 void EnableLayerLock(CommandEnableRecord& record);
+// Needs a current layer; the item says whether choosing it shows or hides
+// the layer indicators.
+void EnableLayerIndicatorsItem(CommandEnableRecord& record);
 void register_layer_menu_commands();
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -5,8 +5,10 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandTable.h"
@@ -47,8 +49,9 @@ TEST(LayerMenuRules, OpenGroupsLocksAndTheTransformToolDisable) {
       EXPECT_FALSE(rule_allows(*rule, &layer_answer)) << key << " with " << c << " = 0";
     }
   }
-  const char* not_transform[] = {"MenuLayers|Group", "MenuLayers|Drop",
-                                 "MenuLayers|Drop_and_Select", "MenuLayers|Drop_All"};
+  const char* not_transform[] = {"MenuLayers|Group",           "MenuLayers|Drop",
+                                 "MenuLayers|Drop_and_Select", "MenuLayers|Drop_All",
+                                 "MenuLayers|Duplicate_Layer", "MenuLayers|Deselect"};
   for (const char* key : not_transform) {
     all_clear();
     g_layer_answers[182] = 1;
@@ -60,6 +63,16 @@ TEST(LayerMenuRules, OpenGroupsLocksAndTheTransformToolDisable) {
   g_layer_answers[182] = 1;
   EXPECT_TRUE(rule_allows(*layer_menu_rule("MenuLayers|Move_to_Top"), &layer_answer));
   EXPECT_EQ(layer_menu_rule("MenuLayers|Lock"), nullptr);
+
+  // Text to shapes: an active text effect blocks, no answer does not.
+  const EnableRule* to_shapes = layer_menu_rule("MenuLayers|Convert_Text_to_Shapes");
+  ASSERT_NE(to_shapes, nullptr);
+  for (const auto& [effect, enabled] : {std::pair{0, true}, {2, true}, {1, false}}) {
+    all_clear();
+    g_layer_answers[17] = 0;
+    g_layer_answers[108] = int16_t(effect);
+    EXPECT_EQ(rule_allows(*to_shapes, &layer_answer), enabled) << "108 = " << effect;
+  }
 }
 
 class LayerLockTest : public ::testing::Test {
@@ -135,6 +148,21 @@ TEST_F(LayerLockTest, WithoutADocumentLockDoesNothingAndStaysDisabled) {
   const std::string before = pm::GetMenuItemText(menu_, 1);
   EXPECT_EQ(item_text(), before);
   EXPECT_FALSE(pm::IsMenuItemEnabled(menu_, 1));
+}
+
+TEST_F(LayerLockTest, TheIndicatorsItemActsOnlyOnARealChoiceAndSaysWhatItWillDo) {
+  reset_layer_switches_for_tests();
+  const CommandHandler* toggle = get_do_handler_for_key("MenuLayers|ShowHide_Layer_Indicators");
+  ASSERT_NE(toggle, nullptr);
+  (*toggle)(CommandCall{"MenuLayers|ShowHide_Layer_Indicators", 539, nullptr, 0, 0, 0});
+  EXPECT_EQ(layer_switches().show_layer_indicators, 0);
+  (*toggle)(CommandCall{"MenuLayers|ShowHide_Layer_Indicators", 539, nullptr, 0, 0, 1});
+  EXPECT_EQ(layer_switches().show_layer_indicators, 1);
+  CommandEnableRecord r{true, 40, 1, "MenuLayers|ShowHide_Layer_Indicators"};
+  run_command_enabler(r);
+  EXPECT_EQ(pm::GetMenuItemText(menu_, 1), general(L"Hide Layer Indicators"));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(menu_, 1));
+  reset_layer_switches_for_tests();
 }
 
 }  // namespace
