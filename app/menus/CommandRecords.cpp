@@ -1,14 +1,15 @@
 #include "app/menus/CommandRecords.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/model/ThumbnailSizes.h"
-#include "app/menus/CommandConditions.h"
+#include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/LayerMenuCommands.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/ToolboxCommands.h"
 #include "app/tools/StrokeModes.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoCommands.h"
@@ -16,16 +17,6 @@
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
-
-// An enabler that disables the item when one of the conditions the command
-// needs fails; a condition without an answer now leaves it enabled.
-CommandEnabler needs(std::initializer_list<int16_t> conditions) {
-  std::basic_string<int16_t> list(conditions);
-  return [list](CommandEnableRecord& record) {
-    for (int16_t c : list)
-      if (IsCommandAvailable(c) == kConditionFails) record.enable = false;
-  };
-}
 
 // The thumbnail-size items: the layer sizes (mask false) or the mask sizes
 // 0 none, 1 small, 2 medium, 3 large.
@@ -90,16 +81,20 @@ void add(const char* key, int32_t command, CommandHandler handler, CommandEnable
 }  // namespace
 
 void register_application_command_records() {
+  register_shared_enablers();
+  register_toolbox_commands();
+  register_layer_menu_commands();
   register_stroke_mode_commands();
   add(
       "MenuLayers|Dry_Digital_Watercolor", 117,
-      [](const CommandCall&) { dry_digital_watercolor(); }, needs({2, 81}));
+      [](const CommandCall&) { dry_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));
   add(
       "MenuLayers|Diffuse_Digital_WC", 719,
-      [](const CommandCall&) { diffuse_digital_watercolor(); }, needs({2, 81}));
+      [](const CommandCall&) { diffuse_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));
   register_thumbnail_items();
   add(
-      "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); }, needs({2, 83}));
+      "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); },
+      rule_enabler({.needs = {2, 83}}));
   add("MenuFile|Capture_Brush_Category", 284, [](const CommandCall&) { capture_brush_category(); });
   // The support pages: the bundle's copy first, else the online address.
   add("MenuHelp|TechSupport", kNoCommandId, [](const CommandCall&) {

@@ -46,6 +46,9 @@ struct CommandCall {
   palette_obj* object = nullptr;
   int32_t menu_selection = 0;  // menu id << 16 | item, 0 when not from a menu
   int16_t value = 0;
+  // Clear for a shortcut typed while the Brush Creator has the keyboard:
+  // handlers that act only on a real choice then do nothing.
+  uint8_t valid = 1;
 };
 
 // What an enabler is asked about: the item of a menu (either may be 0 when

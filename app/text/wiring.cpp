@@ -1,13 +1,43 @@
 #include "app/text/wiring.h"
 
+#include <utility>
+
+#include "app/menus/CommandTable.h"
+#include "app/menus/ToolboxCommands.h"
+#include "app/text/FontMenu.h"
 #include "app/text/FontOutlines.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
 
+namespace {
+
+namespace menus = Quarn::Brushwerk::Menus;
+
+void register_text_tool_command() {
+  const menus::ToolboxCommand* text = menus::find_toolbox_command("Toolbox|Text");
+  if (text == nullptr) return;
+  menus::CommandRecord r;
+  r.key = text->key;
+  r.command = menus::kNoCommandId;
+  r.handler = [text](const menus::CommandCall& call) {
+    if (text->needs_valid && call.valid == 0) return;
+    // The font menu follows the keyboard script, which may have changed
+    // since the text tool was last chosen.
+    Quarn::Brushwerk::Text::build_font_menu();
+    menus::run_toolbox_command(*text, call);
+  };
+  menus::register_command_record(std::move(r));
+}
+
+}  // namespace
+
 void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
+  register_text_tool_command();
   // The text layers' kind is registered with the document when the text
   // engine is built; until then the document's defaults answer for it.
 }
 
-void reset_text_for_tests() {}
+void reset_text_for_tests() {
+  Quarn::Brushwerk::Text::reset_font_menu_for_tests();
+}

@@ -118,14 +118,15 @@ TEST_F(CommandWiringTest, ThumbnailItemsCarryTheCheckMarkOfTheChosenSize) {
 
 TEST_F(CommandWiringTest, AnItemIsEnabledAsItsConditionsAnswer) {
   // Without a document the conditions the watercolour and impasto commands
-  // need fail; the brush-category capture has no condition.
+  // need fail; the support page has no condition. The brush-category
+  // capture takes the shared capture enabler, which needs a document.
   ASSERT_EQ(menus::IsCommandAvailable(2), menus::kConditionFails);
   pm::MenuRef menu =
       tagged_menu(42, {"MenuLayers|Dry_Digital_Watercolor", "MenuCanvas|Clear_Impasto",
-                       "MenuFile|Capture_Brush_Category"});
+                       "MenuHelp|TechSupport", "MenuFile|Capture_Brush_Category"});
   const char* keys[] = {"MenuLayers|Dry_Digital_Watercolor", "MenuCanvas|Clear_Impasto",
-                        "MenuFile|Capture_Brush_Category"};
-  for (int16_t item = 1; item <= 3; ++item) {
+                        "MenuHelp|TechSupport", "MenuFile|Capture_Brush_Category"};
+  for (int16_t item = 1; item <= 4; ++item) {
     menus::CommandEnableRecord r;
     r.key = keys[item - 1];
     r.menu_id = 42;
@@ -135,6 +136,7 @@ TEST_F(CommandWiringTest, AnItemIsEnabledAsItsConditionsAnswer) {
   EXPECT_FALSE(pm::IsMenuItemEnabled(menu, 1));
   EXPECT_FALSE(pm::IsMenuItemEnabled(menu, 2));
   EXPECT_TRUE(pm::IsMenuItemEnabled(menu, 3));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(menu, 4));
   // The data-source bridge asks the same enablers by length-prefixed key.
   auto enabled = bw::seams::current<ServicesMenuServices>().is_command_key_enabled;
   ASSERT_NE(enabled, nullptr);
@@ -147,7 +149,8 @@ TEST_F(CommandWiringTest, AnItemIsEnabledAsItsConditionsAnswer) {
     return enabled(reinterpret_cast<const unsigned char*>(p.data()));
   };
   EXPECT_FALSE(ask("MenuLayers|Dry_Digital_Watercolor"));
-  EXPECT_TRUE(ask("MenuFile|Capture_Brush_Category"));
+  EXPECT_TRUE(ask("MenuHelp|TechSupport"));
+  EXPECT_FALSE(ask("MenuFile|Capture_Brush_Category"));
   EXPECT_FALSE(ask("Menu|"));
 }
 

@@ -1,0 +1,161 @@
+#include "app/menus/LayerMenuCommands.h"
+
+#include <string>
+#include <utility>
+
+#include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerStacking.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/Picture.h"
+#include "app/menus/CommandConditionTable.h"
+#include "app/menus/MenuLabels.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
+#include "platform/menus.h"
+
+namespace Quarn::Brushwerk::Menus {
+namespace {
+
+// Conditions the condition table does not name.
+constexpr int16_t kConditionLayerNested = 29;        // a pixel layer inside another
+constexpr int16_t kConditionLayerNotPlain = 40;      // not a plain, settled pixel layer
+constexpr int16_t kConditionPluginOption = 41;       // the plug-in layer's option bit 0
+constexpr int16_t kConditionCollapsible = 118;       // no watercolour, groups collapsible
+constexpr int16_t kConditionTextEffectActive = 108;  // the text layer has an effect
+
+struct LayerRule {
+  const char* key;
+  EnableRule rule;
+};
+
+constexpr EnableRule kStacking{.needs = {kConditionCurrentLayer, kConditionSelectedLayersUnlocked}};
+constexpr EnableRule kDelete{
+    .needs = {kConditionCurrentLayer, kConditionNoGroupOpen, kConditionSelectedLayersUnlocked}};
+constexpr EnableRule kDrop{
+    .needs = {kConditionCurrentLayer, kConditionNoGroupOpen, kConditionSelectedLayersUnlocked},
+    .not_ = {kConditionTransformTool}};
+
+const LayerRule kLayerRules[] = {
+    {"MenuLayers|Move_to_Top", kStacking},
+    {"MenuLayers|Move_to_Bottom", kStacking},
+    {"MenuLayers|Move_Up_One_Layer", kStacking},
+    {"MenuLayers|Move_Down_One_Layer", kStacking},
+    {"MenuLayers|Group",
+     {.needs = {kConditionCurrentLayer, kConditionNoGroupOpen, kConditionSelectedLayersUnlocked},
+      .not_ = {kConditionLayerNested, kConditionTransformTool}}},
+    {"MenuLayers|Ungroup",
+     {.needs = {kConditionCurrentLayer, kConditionNoGroupOpen, kConditionGroupSelected,
+                kConditionSelectedLayersUnlocked}}},
+    {"MenuLayers|Drop", kDrop},
+    {"MenuLayers|Drop_and_Select", kDrop},
+    {"MenuLayers|Drop_All",
+     {.needs = {kConditionPictureOpen, kConditionPictureHasLayers, kConditionNoLayerLocked},
+      .not_ = {kConditionTransformTool}}},
+    {"MenuLayers|Delete_Layer", kDelete},
+    {"MenuLayers|Duplicate_Layer",
+     {.needs = {kConditionCurrentLayer}, .not_ = {kConditionTransformTool}}},
+    {"MenuLayers|Deselect", {.needs = {kConditionCurrentLayer}, .not_ = {kConditionTransformTool}}},
+    {"MenuLayers|Collapse",
+     {.needs = {kConditionCurrentLayer, kConditionCollapsible, kConditionSelectedLayersUnlocked,
+                kConditionLayersGroupable}}},
+    {"MenuLayers|Layer_Attributes",
+     {.needs = {kConditionCurrentLayer, kConditionChannelEditable},
+      .not_ = {kConditionSeveralLayersSelected}}},
+    {"MenuLayers|Options",
+     {.needs = {kConditionPictureOpen, kConditionCurrentLayer, kConditionLayerHasOptions}}},
+    {"MenuLayers|Revert_to_Original",
+     {.needs = {kConditionPictureOpen, kConditionCurrentLayer, kConditionPluginFloaterListed,
+                kConditionPluginLayer, kConditionPluginOption}}},
+    {"MenuLayers|Convert_To_Default_Layer",
+     {.needs = {kConditionPictureOpen, kConditionChannelEditable, kConditionLayerNotPlain},
+      .not_ = {kConditionSeveralLayersSelected}}},
+    {"MenuLayers|Convert_Text_to_Shapes",
+     {.needs = {kConditionPictureOpen, kConditionChannelEditable, kConditionTextLayer},
+      .not_ = {kConditionSeveralLayersSelected},
+      .not1 = {kConditionTextEffectActive}}},
+};
+
+cruiser* lock_target_layer() {
+  canvas* P = get_current_picture();
+  return P != nullptr ? P->current_floater : nullptr;
+}
+
+void set_layer_item_text(const CommandEnableRecord& record, const std::wstring& text) {
+  // The enabling test's scratch item keeps its blank text.
+  if (record.menu_id == kScratchMenuId || record.item <= 0) return;
+  bw::platform::MenuRef menu = bw::platform::GetMenuHandle(record.menu_id);
+  if (menu == nullptr) return;
+  unsigned char pascal[256];
+  wide_to_pascal_string(pascal, text);
+  bw::platform::SetMenuItemText(menu, uint16_t(record.item),
+                                std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
+}
+
+}  // namespace
+
+const EnableRule* layer_menu_rule(std::string_view key) {
+  for (const LayerRule& r : kLayerRules)
+    if (key == r.key) return &r.rule;
+  return nullptr;
+}
+
+void toggle_current_layer_lock() {
+  cruiser* layer = lock_target_layer();
+  if (layer == nullptr) return;
+  layer->flags ^= kFloaterLocked;
+  const bool locked = (layer->flags & kFloaterLocked) != 0;
+  notify_data_source_state(kSourceFloaterLockState, locked, false);
+  if (layer->kind == kFloaterGroup) {
+    for_each_layer_and_group(layer, [locked](cruiser* member) {
+      if (locked)
+        lock_floater(member);
+      else
+        unlock_floater(member);
+    });
+  }
+  notify_layers_changed();
+}
+
+void EnableLayerLock(CommandEnableRecord& record) {
+  if (!enabler_may_act(record)) return;
+  if (IsCommandAvailable(kConditionCurrentLayer) == kConditionFails) {
+    record.enable = false;
+    return;
+  }
+  const cruiser* layer = lock_target_layer();
+  const bool locked = layer != nullptr && (layer->flags & kFloaterLocked) != 0;
+  set_layer_item_text(record, general_label(locked ? L"Unlock" : L"Lock"));
+}
+
+void EnableLayerIndicatorsItem(CommandEnableRecord& record) {
+  if (!enabler_may_act(record)) return;
+  if (IsCommandAvailable(kConditionCurrentLayer) == kConditionFails) record.enable = false;
+  set_layer_item_text(record, layer_indicators_menu_title().ToWString());
+}
+
+void register_layer_menu_commands() {
+  for (const LayerMenuCommand& c : layer_menu_commands()) {
+    CommandRecord r;
+    r.key = c.key;
+    r.command = c.id;
+    r.handler = [run = c.run](const CommandCall&) { run(); };
+    if (const EnableRule* rule = layer_menu_rule(c.key)) r.enabler = rule_enabler(*rule);
+    register_command_record(std::move(r));
+  }
+  // The records whose handlers wait for their owners get their rules now.
+  for (const LayerRule& r : kLayerRules)
+    if (find_command_record(r.key) != nullptr && !find_command_record(r.key)->available)
+      register_command_record({r.key, 0, {}, rule_enabler(r.rule)});
+  register_command_record({"MenuLayers|ShowHide_Layer_Indicators", 539,
+                           [](const CommandCall& call) {
+                             if (call.valid != 0) toggle_layer_indicators_command();
+                           },
+                           &EnableLayerIndicatorsItem});
+  register_command_record({"MenuLayers|Lock", 555,
+                           [](const CommandCall&) { toggle_current_layer_lock(); },
+                           &EnableLayerLock});
+}
+
+}  // namespace Quarn::Brushwerk::Menus

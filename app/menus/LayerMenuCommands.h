@@ -1,0 +1,31 @@
+// The Layers menu's records: the stacking, grouping, dropping and deleting
+// commands the document provides (layer_menu_commands, LayerStacking.h),
+// each with its enabling rule, and the Lock command and its enabler.
+//
+// Lock flips the lock of the current layer; on a group it then gives every
+// layer and group inside it the group's new state, so a second Lock unlocks
+// also what was locked before. The state is published as data source 389.
+// Lock makes no undo entry and no script record. Its item reads "Unlock"
+// while the current layer is locked, else "Lock" (the "General" texts).
+//
+// Main thread only.
+#pragma once
+
+#include <string_view>
+
+#include "app/menus/CommandEnablers.h"
+
+namespace Quarn::Brushwerk::Menus {
+
+inline constexpr int32_t kSourceFloaterLockState = 389;
+
+// The enabling rule of a Layers record; null for a key without one here.
+const EnableRule* layer_menu_rule(std::string_view key);
+void toggle_current_layer_lock();
+void EnableLayerLock(CommandEnableRecord& record);
+// Needs a current layer; the item says whether choosing it shows or hides
+// the layer indicators.
+void EnableLayerIndicatorsItem(CommandEnableRecord& record);
+void register_layer_menu_commands();
+
+}  // namespace Quarn::Brushwerk::Menus

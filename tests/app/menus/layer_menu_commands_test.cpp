@@ -1,0 +1,168 @@
+// The Layers menu's records: their rules over condition answers, and Lock.
+#include "app/menus/LayerMenuCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/MenuLabels.h"
+#include "app/menus/wiring.h"
+#include "app/services/StringTables.h"
+#include "platform/menus.h"
+#include "support/data_source_log.h"
+
+namespace {
+
+using namespace Quarn::Brushwerk::Menus;
+namespace pm = bw::platform;
+
+std::array<int16_t, 185> g_layer_answers{};
+int16_t layer_answer(int16_t c) {
+  return g_layer_answers[size_t(c)];
+}
+
+// Every condition holds but the ones that must not (29, 182).
+void all_clear() {
+  g_layer_answers.fill(1);
+  g_layer_answers[29] = 0;
+  g_layer_answers[182] = 0;
+}
+
+TEST(LayerMenuRules, OpenGroupsLocksAndTheTransformToolDisable) {
+  const char* guarded[] = {"MenuLayers|Delete_Layer", "MenuLayers|Group", "MenuLayers|Ungroup",
+                           "MenuLayers|Drop", "MenuLayers|Drop_and_Select"};
+  for (const char* key : guarded) {
+    const EnableRule* rule = layer_menu_rule(key);
+    ASSERT_NE(rule, nullptr) << key;
+    all_clear();
+    EXPECT_TRUE(rule_allows(*rule, &layer_answer)) << key;
+    for (int16_t c : {120, 4}) {
+      all_clear();
+      g_layer_answers[size_t(c)] = 0;
+      EXPECT_FALSE(rule_allows(*rule, &layer_answer)) << key << " with " << c << " = 0";
+    }
+  }
+  const char* not_transform[] = {"MenuLayers|Group",           "MenuLayers|Drop",
+                                 "MenuLayers|Drop_and_Select", "MenuLayers|Drop_All",
+                                 "MenuLayers|Duplicate_Layer", "MenuLayers|Deselect"};
+  for (const char* key : not_transform) {
+    all_clear();
+    g_layer_answers[182] = 1;
+    EXPECT_FALSE(rule_allows(*layer_menu_rule(key), &layer_answer)) << key;
+  }
+  // Stacking only needs a current layer and no lock.
+  all_clear();
+  g_layer_answers[120] = 0;
+  g_layer_answers[182] = 1;
+  EXPECT_TRUE(rule_allows(*layer_menu_rule("MenuLayers|Move_to_Top"), &layer_answer));
+  EXPECT_EQ(layer_menu_rule("MenuLayers|Lock"), nullptr);
+
+  // Text to shapes: an active text effect blocks, no answer does not.
+  const EnableRule* to_shapes = layer_menu_rule("MenuLayers|Convert_Text_to_Shapes");
+  ASSERT_NE(to_shapes, nullptr);
+  for (const auto& [effect, enabled] : {std::pair{0, true}, {2, true}, {1, false}}) {
+    all_clear();
+    g_layer_answers[17] = 0;
+    g_layer_answers[108] = int16_t(effect);
+    EXPECT_EQ(rule_allows(*to_shapes, &layer_answer), enabled) << "108 = " << effect;
+  }
+}
+
+class LayerLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pm::reset_menu_manager_for_tests();
+    reset_menus_for_tests();
+    register_layer_menu_commands();
+    menu_ = pm::NewMenu(40, "Layers");
+    pm::AppendMenuItemText(menu_, "Lock");
+    pm::InsertMenu(menu_, 0);
+    group_ = new cruiser_group();
+    group_->kind = kFloaterGroup;
+    inner_ = new cruiser_group();
+    inner_->kind = kFloaterGroup;
+    for (cruiser*& l : layers_) l = new cruiser();
+    append_child(inner_, layers_[0]);
+    append_child(group_, inner_);
+    append_child(group_, layers_[1]);
+    append_child(&document_, group_);
+    append_child(&document_, layers_[2]);  // outside the group
+    document_.current_floater = group_;
+    set_current_picture(&document_);
+  }
+  void TearDown() override {
+    set_current_picture(nullptr);
+    reset_menus_for_tests();
+    pm::reset_menu_manager_for_tests();
+  }
+  std::string item_text() {
+    CommandEnableRecord r{true, 40, 1, "MenuLayers|Lock"};
+    run_command_enabler(r);
+    return pm::GetMenuItemText(menu_, 1);
+  }
+  static std::string general(const wchar_t* key) {
+    unsigned char p[256];
+    wide_to_pascal_string(p, general_label(key));
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+  }
+  // The group and everything inside it.
+  std::vector<const cruiser*> members() const { return {group_, inner_, layers_[0], layers_[1]}; }
+  static bool locked(const cruiser* f) { return (f->flags & kFloaterLocked) != 0; }
+
+  canvas document_;
+  cruiser_group* group_ = nullptr;
+  cruiser_group* inner_ = nullptr;
+  cruiser* layers_[3] = {};
+  pm::MenuRef menu_ = nullptr;
+};
+
+TEST_F(LayerLockTest, LockOnAGroupReachesEveryMemberAndUnlocksThemAllAgain) {
+  bwtest::DataSourceLog log;
+  layers_[1]->flags |= kFloaterLocked;  // locked before the group
+  EXPECT_EQ(item_text(), general(L"Lock"));
+
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Lock"));
+  for (const cruiser* f : members()) EXPECT_TRUE(locked(f));
+  EXPECT_FALSE(locked(layers_[2]));
+  EXPECT_TRUE(log.states[kSourceFloaterLockState]);
+  EXPECT_EQ(item_text(), general(L"Unlock"));
+
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Lock"));
+  for (const cruiser* f : members()) EXPECT_FALSE(locked(f));
+  EXPECT_FALSE(log.states[kSourceFloaterLockState]);
+  EXPECT_EQ(item_text(), general(L"Lock"));
+}
+
+TEST_F(LayerLockTest, WithoutADocumentLockDoesNothingAndStaysDisabled) {
+  set_current_picture(nullptr);
+  EXPECT_FALSE(ExecuteCommandByKey("MenuLayers|Lock"));
+  EXPECT_FALSE(locked(group_));
+  pm::EnableMenuItem(menu_, 1);
+  const std::string before = pm::GetMenuItemText(menu_, 1);
+  EXPECT_EQ(item_text(), before);
+  EXPECT_FALSE(pm::IsMenuItemEnabled(menu_, 1));
+}
+
+TEST_F(LayerLockTest, TheIndicatorsItemActsOnlyOnARealChoiceAndSaysWhatItWillDo) {
+  reset_layer_switches_for_tests();
+  const CommandHandler* toggle = get_do_handler_for_key("MenuLayers|ShowHide_Layer_Indicators");
+  ASSERT_NE(toggle, nullptr);
+  (*toggle)(CommandCall{"MenuLayers|ShowHide_Layer_Indicators", 539, nullptr, 0, 0, 0});
+  EXPECT_EQ(layer_switches().show_layer_indicators, 0);
+  (*toggle)(CommandCall{"MenuLayers|ShowHide_Layer_Indicators", 539, nullptr, 0, 0, 1});
+  EXPECT_EQ(layer_switches().show_layer_indicators, 1);
+  CommandEnableRecord r{true, 40, 1, "MenuLayers|ShowHide_Layer_Indicators"};
+  run_command_enabler(r);
+  EXPECT_EQ(pm::GetMenuItemText(menu_, 1), general(L"Hide Layer Indicators"));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(menu_, 1));
+  reset_layer_switches_for_tests();
+}
+
+}  // namespace
