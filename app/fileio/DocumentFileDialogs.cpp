@@ -69,6 +69,12 @@ void reset_document_file_dialogs_for_tests() {
   save_dialog_options() = SaveDialogOptions{};
 }
 
+bool OpenDialogClientData::AddType(uint32_t type) {
+  if (closed_ || count_ >= kMostTypes) return false;
+  types_[count_++] = type;
+  return true;
+}
+
 std::vector<uint32_t> open_file_types(bool image_hose, bool movies) {
   if (image_hose) return {0x52494646};
   std::vector<uint32_t> types;

@@ -178,7 +178,11 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   if (path->empty()) {
     OpenDialogSetup setup;
     setup.title = GetIndString(1, 8);
-    setup.types = open_file_types(options.image_hose, !options.choose_only);
+    OpenDialogClientData client;
+    for (uint32_t type : open_file_types(options.image_hose, !options.choose_only))
+      client.AddType(type);
+    client.CloseTypes();
+    setup.types = client.Types();
     setup.file_type = kAllFileTypes;
     setup.several = true;
     SavedSFState* saved = get_saved_sf_state();

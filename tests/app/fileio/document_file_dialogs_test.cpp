@@ -94,6 +94,22 @@ TEST_F(DocumentFileDialogs, OpenFilterUsesTheNameWhenTheTypeIsMissing) {
   EXPECT_FALSE(bf::open_dialog_shows(0, "notes.txt", bf::kAllFileTypes, list));
 }
 
+// The Open command's type list holds 15 types and nothing once closed.
+TEST(OpenDialogClientData, GathersTypesUntilFullOrClosed) {
+  bf::OpenDialogClientData client;
+  EXPECT_EQ(client.TypeCount(), 0);
+  EXPECT_FALSE(client.TypesClosed());
+  for (uint32_t t = 1; t <= 15; ++t) EXPECT_TRUE(client.AddType(t)) << t;
+  EXPECT_FALSE(client.AddType(16)) << "no room for a 16th";
+  ASSERT_EQ(client.Types().size(), 15u);
+  EXPECT_EQ(client.Types().back(), 15u);
+  bf::OpenDialogClientData closed;
+  closed.AddType(kPng);
+  closed.CloseTypes();
+  EXPECT_FALSE(closed.AddType(kTiff));
+  EXPECT_EQ(closed.Types(), std::vector<uint32_t>{kPng});
+}
+
 TEST_F(DocumentFileDialogs, SaveAsTakesTheChosenFileAndACancelPutsTheNameBack) {
   std::unique_ptr<canvas, void (*)(canvas*)> c(NewPicture(16, 16, nullptr, 0xFFFFFFFFu, false),
                                                [](canvas* p) {
