@@ -8,6 +8,7 @@ namespace {
 
 struct FileDialogState {
   FileDialogFunction dialog = nullptr;
+  FileDialogSheetFunction sheet = nullptr;
   std::deque<std::optional<FileDialogReply>> answers;
   FileDialogRequest last;
 };
@@ -35,6 +36,30 @@ FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogRepl
   if (!answer || answer->paths.empty()) return FileDialogOutcome::kCancelled;
   *reply = *answer;
   return FileDialogOutcome::kChosen;
+}
+
+void SetFileDialogSheet(FileDialogSheetFunction sheet) {
+  FileDialogs().sheet = sheet;
+}
+
+void RunFileDialogSheet(const FileDialogRequest& request, FileDialogSheetDone done) {
+  if (FileDialogs().sheet != nullptr) {
+    FileDialogs().sheet(request, std::move(done));
+    return;
+  }
+  FileDialogReply reply;
+  const FileDialogOutcome outcome = RunFileDialog(request, &reply);
+  if (done) done(outcome, reply);
+}
+
+int16_t ChosenItem(const FileDialogRequest& request, const FileDialogReply& reply, size_t index) {
+  if (index < reply.choices.size()) return reply.choices[index];
+  if (!reply.choices.empty() || index >= request.choices.size()) return -1;
+  // The short form answers the first pop-up of the chosen type.
+  const uint32_t chosen = reply.type != 0 ? reply.type : request.selected_type;
+  for (size_t i = 0; i < request.choices.size(); ++i)
+    if (request.choices[i].type == chosen) return i == index ? reply.choice : int16_t(-1);
+  return -1;
 }
 
 void ScriptFileDialogAnswer(std::optional<FileDialogReply> answer) {

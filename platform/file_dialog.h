@@ -1,19 +1,32 @@
-// The system's open and save file dialogs. A window system installs its
-// dialogs with SetFileDialog. Without one, the headless driver answers from
-// its script: each request takes the next scripted answer (chosen paths, or
-// a cancel). With neither, the dialog is unavailable.
+// The system's open, save and choose-folder dialogs. A window system
+// installs its dialogs with SetFileDialog (and its window-modal sheets with
+// SetFileDialogSheet). Without one, the headless driver answers from its
+// script: each request takes the next scripted answer (chosen paths, or a
+// cancel). With neither, the dialog is unavailable.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace bw::platform {
 
-enum class FileDialogKind { kOpen, kSave };
+enum class FileDialogKind { kOpen, kSave, kChooseFolder };
+
+// A pop-up of options shown in the save dialog while its format is chosen.
+struct FileDialogChoice {
+  uint32_t type = 0;
+  std::vector<std::string> titles;
+  // The item selected at start.
+  int16_t item = 0;
+  // The pop-up's place and width in the dialog's area of options.
+  int32_t left = 0;
+  int32_t width = 150;
+};
 
 struct FileDialogRequest {
   FileDialogKind kind = FileDialogKind::kOpen;
@@ -27,11 +40,18 @@ struct FileDialogRequest {
   uint32_t selected_type = 0;
   // Open: several files may be chosen.
   bool multiple = false;
-  // Save: a choice shown while `choice_type` is the chosen type (0: no
-  // choice), its items' titles and the item selected at start.
-  uint32_t choice_type = 0;
-  std::vector<std::string> choice_titles;
-  int16_t choice = 0;
+  // Save: the formats' names and extensions (each with its dot, the first
+  // the default), one entry per type; empty: the types alone.
+  std::vector<std::string> format_names;
+  std::vector<std::vector<std::string>> format_extensions;
+  // Save: called by the dialog when the user picks the format at index `to`
+  // while `typed` is the name being typed; answers the name to show. (A
+  // scripted answer's path is the final name: the script does not call it.)
+  std::function<std::string(const std::string& typed, size_t from, size_t to)> rename_for_format;
+  // Save: the option pop-ups, each shown while its type is the chosen one.
+  std::vector<FileDialogChoice> choices;
+  // Open: whether the dialog lists an item (null: every item).
+  bool (*filter)(const std::string& path, const std::vector<uint32_t>& types) = nullptr;
 };
 
 struct FileDialogReply {
@@ -39,8 +59,11 @@ struct FileDialogReply {
   std::vector<std::string> paths;
   // The file type chosen in the dialog's type menu (0: unchanged).
   uint32_t type = 0;
-  // The item chosen in the request's choice (-1: unchanged).
+  // The item chosen in the first pop-up of the chosen type (-1: unchanged);
+  // a script's short form, used when `choices` is empty.
   int16_t choice = -1;
+  // The item chosen in each of the request's pop-ups (-1: unchanged).
+  std::vector<int16_t> choices = {};
 };
 
 enum class FileDialogOutcome { kChosen, kCancelled, kUnavailable };
@@ -52,6 +75,20 @@ using FileDialogFunction = FileDialogOutcome (*)(const FileDialogRequest& reques
 void SetFileDialog(FileDialogFunction dialog);
 // Asks the installed dialogs, else the next scripted answer.
 FileDialogOutcome RunFileDialog(const FileDialogRequest& request, FileDialogReply* reply);
+
+// A window-modal dialog (a sheet): the call returns at once and `done`
+// runs, on the main thread, when the sheet ends. The headless driver ends
+// it inside the call with the next scripted answer; without a sheet or a
+// script `done` hears kUnavailable at once.
+using FileDialogSheetDone =
+    std::function<void(FileDialogOutcome outcome, const FileDialogReply& reply)>;
+using FileDialogSheetFunction = void (*)(const FileDialogRequest& request,
+                                         FileDialogSheetDone done);
+void SetFileDialogSheet(FileDialogSheetFunction sheet);
+void RunFileDialogSheet(const FileDialogRequest& request, FileDialogSheetDone done);
+
+// The item a reply chose in the request's pop-up `index` (-1: unchanged).
+int16_t ChosenItem(const FileDialogRequest& request, const FileDialogReply& reply, size_t index);
 
 // Headless driver: queues the answer of the next file dialog (nullopt
 // answers it with a cancel).

@@ -9,6 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/FileDialogSeams.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
@@ -16,7 +17,6 @@
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
-#include "platform/file_dialog.h"
 
 namespace bw::fileio {
 
@@ -67,6 +67,12 @@ SaveDialogOptions& save_dialog_options() {
 
 void reset_document_file_dialogs_for_tests() {
   save_dialog_options() = SaveDialogOptions{};
+}
+
+bool OpenDialogClientData::AddType(uint32_t type) {
+  if (closed_ || count_ >= kMostTypes) return false;
+  types_[count_++] = type;
+  return true;
 }
 
 std::vector<uint32_t> open_file_types(bool image_hose, bool movies) {
@@ -126,39 +132,40 @@ std::string fit_save_name(const std::string& name, int16_t format, bool append_e
 bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, int16_t* format) {
   if (document == nullptr || path == nullptr || format == nullptr) return false;
   const DocumentFileState& state = document_file_state(document);
-  bw::platform::FileDialogRequest request;
-  request.kind = bw::platform::FileDialogKind::kSave;
-  request.title = WStringToUTF8(GetStringTables().Lookup(L"SaveOpen Dialog", L"Save Image Title"));
-  request.name = fit_save_name(text_of(document->file_name), state.save_format,
-                               save_dialog_options().append_extension);
-  request.folder = text_of(document->folder);
+  SaveDialogSetup setup;
+  setup.title = WStringToUTF8(GetStringTables().Lookup(L"SaveOpen Dialog", L"Save Image Title"));
+  setup.name = fit_save_name(text_of(document->file_name), state.save_format,
+                             save_dialog_options().append_extension);
+  setup.folder = text_of(document->folder);
   SavedSFState* saved = get_saved_sf_state();
-  if (request.folder.empty()) request.folder = dialog_location_path(saved->slots[0]);
-  const SaveFormatList& list = save_format_list();
-  request.types = list.types;
-  request.selected_type = file_type_for_save_format(state.save_format);
-  // JPEG offers its quality.
-  request.choice_type = file_type_for_save_format(kSaveJpeg);
-  for (const wchar_t* key : {L"JPEG Best Quality", L"JPEG Better Quality", L"JPEG Good Quality",
-                             L"JPEG Average Quality", L"JPEG Low Quality"})
-    request.choice_titles.push_back(
-        WStringToUTF8(GetStringTables().Lookup(L"SaveOpen Dialog", key)));
-  request.choice = jpeg_quality_item();
-  bw::platform::FileDialogReply reply;
-  const bw::platform::FileDialogOutcome outcome = bw::platform::RunFileDialog(request, &reply);
+  if (setup.folder.empty()) setup.folder = dialog_location_path(saved->slots[0]);
+  setup.types = save_format_list().types;
+  setup.file_type = file_type_for_save_format(state.save_format);
+  // JPEG offers its quality, kept in its data source.
+  SaveDialogPopup quality;
+  quality.type = file_type_for_save_format(kSaveJpeg);
+  quality.data_source = kSourceJpegQuality;
+  for (const char* key : {"JPEG Best Quality", "JPEG Better Quality", "JPEG Good Quality",
+                          "JPEG Average Quality", "JPEG Low Quality"})
+    quality.item_keys.push_back(std::string("SaveOpen Dialog|") + key);
+  setup.popups.push_back(std::move(quality));
+  SaveDialogAnswer answer;
+  const auto run_dialog = fileio_window_services().run_save_dialog;
+  const bw::platform::FileDialogOutcome outcome =
+      run_dialog != nullptr ? run_dialog(setup, &answer)
+                            : bw::platform::FileDialogOutcome::kUnavailable;
   if (outcome == bw::platform::FileDialogOutcome::kUnavailable)
     // Told to whoever carries the failure on (a played save that failed
     // already said why, and this only repeats it), else shown.
     report_failure(Status::from_code(kVXErrNotSupported, "no save dialog can be shown"));
-  if (outcome != bw::platform::FileDialogOutcome::kChosen || reply.paths.empty()) return false;
-  *path = reply.paths.front();
+  if (outcome != bw::platform::FileDialogOutcome::kChosen || answer.path.empty()) return false;
+  *path = answer.path;
   *format = state.save_format;
-  if (reply.type != 0) {
-    const int16_t chosen = SaveFormatIndexForType(reply.type);
+  if (answer.type != 0) {
+    const int16_t chosen = SaveFormatIndexForType(answer.type);
     if (chosen > 0) *format = chosen;
   }
   if (*format == kSaveJpeg) {
-    set_jpeg_quality_item(reply.choice);
     const ImageFormat* jpeg = image_format_for_code(kSaveJpeg);
     if (jpeg != nullptr && jpeg->set_save_quality != nullptr)
       jpeg->set_save_quality(jpeg_quality_for_item(jpeg_quality_item()));

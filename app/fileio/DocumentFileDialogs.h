@@ -19,6 +19,25 @@ namespace bw::fileio {
 // format whose feature switch is on, with the movie types when movies may
 // be chosen.
 std::vector<uint32_t> open_file_types(bool image_hose, bool movies);
+// What the Open command hands its dialog: the types it accepts, gathered
+// until the command closes the list. The list has room for 15 types; a
+// type past that, or added once the list is closed, is refused.
+class OpenDialogClientData {
+ public:
+  static constexpr int16_t kMostTypes = 15;
+  bool AddType(uint32_t type);
+  void CloseTypes() { closed_ = true; }
+  bool TypesClosed() const { return closed_; }
+  // The first `TypeCount()` entries: what the filter and the type menu read.
+  std::vector<uint32_t> Types() const { return {types_, types_ + count_}; }
+  int16_t TypeCount() const { return count_; }
+
+ private:
+  uint32_t types_[kMostTypes] = {};
+  int16_t count_ = 0;
+  bool closed_ = false;
+};
+
 // All types in the dialog's type menu.
 inline constexpr uint32_t kAllFileTypes = 0x2A2A2A2A;  // '****'
 

@@ -17,6 +17,7 @@
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/FileDialogSeams.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
@@ -175,20 +176,26 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   *outcome = OpenOutcome::kNothing;
   if (path == nullptr) return nullptr;
   if (path->empty()) {
-    bw::platform::FileDialogRequest request;
-    request.kind = bw::platform::FileDialogKind::kOpen;
-    request.title = GetIndString(1, 8);
-    request.types = open_file_types(options.image_hose, !options.choose_only);
-    request.selected_type = kAllFileTypes;
-    request.multiple = true;
+    OpenDialogSetup setup;
+    setup.title = GetIndString(1, 8);
+    OpenDialogClientData client;
+    for (uint32_t type : open_file_types(options.image_hose, !options.choose_only))
+      client.AddType(type);
+    client.CloseTypes();
+    setup.types = client.Types();
+    setup.file_type = kAllFileTypes;
+    setup.several = true;
     SavedSFState* saved = get_saved_sf_state();
-    request.folder = dialog_location_path(saved->slots[0]);
-    bw::platform::FileDialogReply reply;
-    const bw::platform::FileDialogOutcome answer = bw::platform::RunFileDialog(request, &reply);
+    setup.folder = dialog_location_path(saved->slots[0]);
+    std::vector<std::string> chosen;
+    const auto run_open_dialog = fileio_window_services().run_open_dialog;
+    const bw::platform::FileDialogOutcome answer =
+        run_open_dialog != nullptr ? run_open_dialog(setup, &chosen)
+                                   : bw::platform::FileDialogOutcome::kUnavailable;
     if (answer == bw::platform::FileDialogOutcome::kUnavailable)
       report_failure(Status::from_code(kVXErrNotSupported, "no open dialog can be shown"));
-    if (answer != bw::platform::FileDialogOutcome::kChosen || reply.paths.empty()) return nullptr;
-    *path = reply.paths.front();
+    if (answer != bw::platform::FileDialogOutcome::kChosen || chosen.empty()) return nullptr;
+    *path = chosen.front();
     std::string chosen_folder, chosen_name;
     split_path(*path, &chosen_folder, &chosen_name);
     const DialogLocation folder = dialog_location_of(chosen_folder);
@@ -200,7 +207,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     }
     if (name_out != nullptr) name_out->clear();
     // Every further file chosen opens at once, in a window of its own.
-    for (size_t i = 1; i < reply.paths.size(); ++i) bw::views::open_file_in_window(reply.paths[i]);
+    for (size_t i = 1; i < chosen.size(); ++i) bw::views::open_file_in_window(chosen[i]);
   }
   // (Choose-only asks for a file and stops there; a given path is opened.)
   std::string folder, name;

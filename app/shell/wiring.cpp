@@ -36,6 +36,7 @@
 #include "app/tools/wiring.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
+#include "app/windows/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/seams.h"
 #include "platform/wiring.h"
@@ -68,6 +69,7 @@ void wire_application() {
   install_menus_services();
   install_framework_services();
   install_widgets_services();
+  install_windows_services();
   install_views_services();
   install_colour_services();
   install_printing_services();

@@ -22,6 +22,7 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/SavePanelModel.h"
 #include "app/fileio/wiring.h"
+#include "app/windows/wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
 #include "support/feature_rule.h"
@@ -46,6 +47,8 @@ class DocumentFileDialogs : public ::testing::Test {
     reset_fileio_for_tests();
     bp::reset_file_dialogs_for_tests();
     bw::seams::install(make_brushengine_document_services());
+    // Open and Save As ask through the framework's file dialogs.
+    install_windows_services();
     folder_ = fs::temp_directory_path() / "dialogs";
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -89,6 +92,22 @@ TEST_F(DocumentFileDialogs, OpenFilterUsesTheNameWhenTheTypeIsMissing) {
   EXPECT_FALSE(bf::open_dialog_shows(0, "scan.tif", kPng, list));
   EXPECT_TRUE(bf::open_dialog_shows(kPng, "scan.tif", kPng, list)) << "the Finder type first";
   EXPECT_FALSE(bf::open_dialog_shows(0, "notes.txt", bf::kAllFileTypes, list));
+}
+
+// The Open command's type list holds 15 types and nothing once closed.
+TEST(OpenDialogClientData, GathersTypesUntilFullOrClosed) {
+  bf::OpenDialogClientData client;
+  EXPECT_EQ(client.TypeCount(), 0);
+  EXPECT_FALSE(client.TypesClosed());
+  for (uint32_t t = 1; t <= 15; ++t) EXPECT_TRUE(client.AddType(t)) << t;
+  EXPECT_FALSE(client.AddType(16)) << "no room for a 16th";
+  ASSERT_EQ(client.Types().size(), 15u);
+  EXPECT_EQ(client.Types().back(), 15u);
+  bf::OpenDialogClientData closed;
+  closed.AddType(kPng);
+  closed.CloseTypes();
+  EXPECT_FALSE(closed.AddType(kTiff));
+  EXPECT_EQ(closed.Types(), std::vector<uint32_t>{kPng});
 }
 
 TEST_F(DocumentFileDialogs, SaveAsTakesTheChosenFileAndACancelPutsTheNameBack) {
@@ -148,9 +167,10 @@ TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
   bp::ScriptFileDialogAnswer(bp::FileDialogReply{{(folder_ / "a.jpg").string()}, kJpeg, 3});
   ASSERT_TRUE(bf::save_document(c.get(), false, 1, false));
   const bp::FileDialogRequest& asked = bp::LastScriptedFileDialog();
-  EXPECT_EQ(asked.choice_type, kJpeg);
-  EXPECT_EQ(asked.choice_titles.size(), 5u);
-  EXPECT_EQ(asked.choice, 0);
+  ASSERT_EQ(asked.choices.size(), 1u);
+  EXPECT_EQ(asked.choices[0].type, kJpeg);
+  EXPECT_EQ(asked.choices[0].titles.size(), 5u);
+  EXPECT_EQ(asked.choices[0].item, 0);
   EXPECT_EQ(bf::jpeg_quality_item(), 3);
   EXPECT_FLOAT_EQ(jpeg_quality_set(), 0.5f);
   EXPECT_EQ(bf::default_format_override(), bf::kSaveJpeg);
@@ -162,7 +182,8 @@ TEST_F(DocumentFileDialogs, JpegQualityAndTheNewDocumentFormat) {
   bp::ScriptFileDialogAnswer(std::nullopt);
   EXPECT_FALSE(bf::save_document(d.get(), false, 1, false));
   EXPECT_EQ(bp::LastScriptedFileDialog().selected_type, kJpeg);
-  EXPECT_EQ(bp::LastScriptedFileDialog().choice, 3);
+  ASSERT_EQ(bp::LastScriptedFileDialog().choices.size(), 1u);
+  EXPECT_EQ(bp::LastScriptedFileDialog().choices[0].item, 3);
   // The cancel puts the proposed format back.
   EXPECT_EQ(bf::document_file_state(d.get()).save_format, bf::kSaveNative);
   // A save in another format leaves the quality alone.

@@ -29,6 +29,7 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolShapeSeams.h"
 #include "app/tools/wiring.h"
+#include "app/windows/wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
 #include "support/test_env.h"
@@ -58,6 +59,8 @@ class FileCommands : public ::testing::Test {
     seen() = Seen{};
     reset_file_commands_for_tests();
     register_image_format(bw::fileio::native_image_format());
+    // Open, Place and Save As ask through the framework's file dialogs.
+    install_windows_services();
     folder_ = fs::canonical(bwtest::FreshDir("file_commands")).string() + "/";
     bp::SetFileDialog([](const bp::FileDialogRequest& request, bp::FileDialogReply* reply) {
       seen().dialogs.push_back(request.kind);

@@ -1,0 +1,9 @@
+// What the custom windows, dialogs and file dialogs provide to the areas
+// below them. The start-up wiring root (app/shell/wiring.h) calls it in layer
+// order.
+#pragma once
+
+void install_windows_services();
+
+// Puts the area's process-wide state back as it was at start (tests only).
+void reset_windows_for_tests();
