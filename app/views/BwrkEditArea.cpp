@@ -194,14 +194,20 @@ void BwrkEditArea::ScrollPixels(const QDRect& rect, int32_t dh, int32_t dv) {
   // What was waiting to be drawn travels with the content.
   w->update_region.offset(-dh, -dv);
   if (surface != nullptr) {
-    const int32_t width = r.right - r.left, height = r.bottom - r.top;
-    std::vector<uint32_t> copy(size_t(width) * size_t(height));
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < width; ++x)
-        copy[size_t(y) * size_t(width) + size_t(x)] = surface->pixel(r.left + x, r.top + y);
-    surface->SetClip(r.left, r.top, r.right, r.bottom);
-    surface->Blit(copy.data(), width * 4, r.left - dh, r.top - dv, width, height);
-    surface->ClearClip();
+    // The source is read whole before the blit writes over it.
+    const int32_t left = std::max<int32_t>(r.left, 0), top = std::max<int32_t>(r.top, 0);
+    const int32_t right = std::min<int32_t>(r.right, surface->width());
+    const int32_t bottom = std::min<int32_t>(r.bottom, surface->height());
+    if (left < right && top < bottom) {
+      const int32_t width = right - left, height = bottom - top;
+      std::vector<uint32_t> copy(size_t(width) * size_t(height));
+      for (int32_t y = 0; y < height; ++y)
+        std::copy_n(surface->pixels() + size_t(top + y) * size_t(surface->width()) + size_t(left),
+                    size_t(width), copy.data() + size_t(y) * size_t(width));
+      surface->SetClip(r.left, r.top, r.right, r.bottom);
+      surface->Blit(copy.data(), width * 4, left - dh, top - dv, width, height);
+      surface->ClearClip();
+    }
   }
   // The strip that opens: the rectangle less its moved copy.
   bp::Region exposed(global_rect(*this, r));
