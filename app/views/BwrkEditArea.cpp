@@ -371,6 +371,25 @@ void EditAreaRecompute(BwrkEditArea& area, bool invalidate) {
                               ? QDRect{0, 0, 0, 0}
                               : EditAreaPictureRectToVisibleView(area, &l.marked_rect);
 
+  // The hand tool's limits: the picture centres at which the visible
+  // rectangle stays in the scroll space. A rotated view is left unlimited,
+  // its scroll space being no axis-aligned box of picture points.
+  if (c.rotation == 0 && c.view_scale > 0) {
+    const auto picture_x = [&](int64_t h) {
+      return int32_t(((h - l.scroll_extents.right / 2) << 32) / c.view_scale +
+                     int64_t(c.width / 2) * kOne);
+    };
+    const auto picture_y = [&](int64_t v) {
+      return int32_t(((v - l.scroll_extents.bottom / 2) << 32) / c.view_scale +
+                     int64_t(c.height / 2) * kOne);
+    };
+    area.scroll_limits = IntRect{picture_x(vw / 2), picture_y(vh / 2),
+                                 picture_x(l.scroll_extents.right - vw + vw / 2),
+                                 picture_y(l.scroll_extents.bottom - vh + vh / 2)};
+  } else {
+    area.scroll_limits = IntRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  }
+
   // The document's record of the view follows.
   area.visible = view;
   area.drawing = view;

@@ -166,6 +166,29 @@ TEST_F(EditAreaTest, ScrollingMovesPixelsOrInvalidatesTheWholeView) {
   EXPECT_EQ(c.picture_centre.x, before.x);
 }
 
+// The hand tool scrolls the canvas's fields within the area's limits; they
+// stop it where the scroll bars end.
+TEST_F(EditAreaTest, TheHandToolsLimitsAreTheEndsOfTheScrollSpace) {
+  for (int32_t zoom : {kOne, 2 * kOne, kOne / 2}) {
+    BwrkEditArea& a = Area(1000, 800, 400, 300);
+    SetZoom(a, zoom);
+    canvas& c = *a.document;
+    const ViewLayout& l = c.view_layout;
+    scroll_canvas_view(&c, 3000, 3000, &a.scroll_limits);
+    EditAreaRecompute(a, false);
+    EXPECT_NEAR(l.visible_rect.right, l.scroll_extents.right, 1) << zoom;
+    EXPECT_NEAR(l.visible_rect.bottom, l.scroll_extents.bottom, 1) << zoom;
+    scroll_canvas_view(&c, -3000, -3000, &a.scroll_limits);
+    EditAreaRecompute(a, false);
+    EXPECT_EQ(l.visible_rect.left, 0) << zoom;
+    EXPECT_EQ(l.visible_rect.top, 0) << zoom;
+    // The transform draws the picture where the scroll bars say it is.
+    const QDRect drawn = EditAreaPictureRectToVisibleView(a, nullptr);
+    EXPECT_NEAR(drawn.left, l.picture_area.left, 1) << zoom;
+    EXPECT_NEAR(drawn.top, l.picture_area.top, 1) << zoom;
+  }
+}
+
 TEST_F(EditAreaTest, ScrollUnitsKeepScrollBarValuesIn16Bits) {
   BwrkEditArea& a = Area(4000, 100, 400, 300);
   SetZoom(a, 16 * kOne);
