@@ -66,6 +66,8 @@ bool add_window(canvas* document, const char* bounds) {
   auto& list = document_windows_state().documents;
   list.insert(list.begin(), OpenDocumentWindow{document, window});
   set_current_picture(document);
+  document_window_opened(document, window);
+  front_document_changed(document);
   return true;
 }
 
@@ -169,6 +171,7 @@ void make_current(canvas* document) {
   list.insert(list.begin(), entry);
   bp::SelectWindow(entry.window);
   set_current_picture(document);
+  front_document_changed(document);
 }
 
 bool close_document(canvas* document, bool ask) {
@@ -190,10 +193,14 @@ bool close_document(canvas* document, bool ask) {
   const bool was_current = get_current_picture() == document;
   const char* name = document->file_name.UTF8CString();
   const std::string closed_name = name != nullptr ? name : "";
+  document_window_closing(document, it->window);
   bp::DisposeWindow(it->window);
   list.erase(it);
   bw::fileio::forget_document_file_state(document);
-  if (was_current) set_current_picture(list.empty() ? nullptr : list.front().document);
+  if (was_current) {
+    set_current_picture(list.empty() ? nullptr : list.front().document);
+    front_document_changed(get_current_picture());
+  }
   release_picture(document);
   // A recording replays the close on the same document: by name when it
   // was not the current one.
@@ -243,11 +250,16 @@ bool close_current_document() {
 void replace_document(canvas* old, canvas* fresh) {
   auto it = find_entry(old);
   if (it == document_windows_state().documents.end() || fresh == nullptr) return;
+  document_window_closing(old, it->window);
   it->document = fresh;
   bp::SetWRefCon(it->window, reinterpret_cast<uintptr_t>(fresh));
   it->window->title = window_title(fresh);
+  document_window_opened(fresh, it->window);
   bw::fileio::forget_document_file_state(old);
-  if (get_current_picture() == old) set_current_picture(fresh);
+  if (get_current_picture() == old) {
+    set_current_picture(fresh);
+    front_document_changed(fresh);
+  }
   release_picture(old);
 }
 

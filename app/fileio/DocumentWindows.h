@@ -74,6 +74,15 @@ void reset_document_windows_for_tests();
 // shows it listens.
 inline bw::signals::Signal<> welcome_page_wanted{"welcome_page_wanted"};
 
+// A document's window was opened (or shows another document now), is about
+// to close, and the front document changed (null: none is left). The views
+// make and drop the window's edit area and follow the front one.
+inline bw::signals::Signal<canvas*, bw::platform::WindowRef> document_window_opened{
+    "document_window_opened"};
+inline bw::signals::Signal<canvas*, bw::platform::WindowRef> document_window_closing{
+    "document_window_closing"};
+inline bw::signals::Signal<canvas*> front_document_changed{"front_document_changed"};
+
 // The most entries the recent-documents list keeps.
 inline constexpr size_t kRecentLimit = 10;
 // Where a window goes when its bounds text gives none, and the step

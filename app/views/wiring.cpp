@@ -1,16 +1,75 @@
 #include "app/views/wiring.h"
 
+#include "app/document/model/Picture.h"
+#include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/tools/ToolHostSeams.h"
+#include "app/views/BwrkEditArea.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
+#include "platform/seams.h"
+
+namespace {
+
+// --- The edit areas of the document windows ---
+
+void make_edit_area(canvas* document, bw::platform::WindowRef window) {
+  if (document == nullptr || window == nullptr) return;
+  if (BwrkEditArea* old = AsBwrkEditArea(FindViewOfWindow(window))) delete old;
+  const LongRect port{0, 0, window->bounds.right - window->bounds.left,
+                      window->bounds.bottom - window->bounds.top};
+  auto* area = new BwrkEditArea(port, document, window, false);
+  UpdateDocWindowTitle(*area);
+}
+
+void drop_edit_area(canvas* /*document*/, bw::platform::WindowRef window) {
+  delete AsBwrkEditArea(FindViewOfWindow(window));
+}
+
+// A document released with its window still open takes its area along, so
+// no area is left reading a freed canvas.
+void drop_areas_of(canvas* document) {
+  if (document != nullptr) delete AsBwrkEditArea(document->edit_area);
+}
+
+void follow_front_document(canvas* document) {
+  SetCurrentEditArea(document != nullptr ? document->edit_area : nullptr);
+}
+
+void follow_view_fields(canvas* document) {
+  if (document == nullptr) return;
+  if (BwrkEditArea* area = AsBwrkEditArea(document->edit_area)) {
+    EditAreaUpdateTransform(*area);
+    UpdateDocWindowTitle(*area);
+  }
+}
+
+void zoom_at_event(const DocEventContext* event, bool zoom_in) {
+  if (event == nullptr) return;
+  if (BwrkEditArea* area = AsBwrkEditArea(event->view))
+    EditAreaZoomAt(*area, QDPoint{int16_t(event->where.v), int16_t(event->where.h)}, zoom_in);
+}
+
+}  // namespace
 
 void install_views_services() {
   // The view tree, the window registry and the screen geometry are plain
-  // calls. The tables the views own (the edit area's and the document
-  // window's services) come with the edit area and the document window.
+  // calls. The tables the views own wait for the document window, except
+  // the zoom the edit area does.
   GetScreenGeometry().Rebuild();
+
+  bw::views::document_window_opened.connect(&make_edit_area);
+  bw::views::document_window_closing.connect(&drop_edit_area);
+  bw::views::front_document_changed.connect(&follow_front_document);
+  canvas_view_changed.connect(&follow_view_fields);
+  document_released.connect(&drop_areas_of);
+  ToolViewServices tool_views;
+  tool_views.zoom_at_event = &zoom_at_event;
+  bw::seams::install(tool_views);
 }
 
 void reset_views_for_tests() {
+  reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
 }

@@ -365,6 +365,33 @@ struct ViewTransformPair {
   fixed_xform to_view{};
 };
 
+// What the edit area derives from the view fields and keeps in the canvas,
+// so that the edit area and the document window code share one storage: the
+// scroll space (the picture at its zoom between margins, top and left always
+// 0), the part of it shown, and where the picture lands in the view. The view
+// rectangle itself is canvas::view_bounds.
+struct ViewLayout {
+  // log10 of view_scale, 16.16: what the zoom slider shows.
+  int32_t zoom_slider_value = 0;
+  // Scroll-space pixels per step of a scroll bar (values fit 16 bits).
+  int16_t scroll_unit = 1;
+  int32_t margin_v = 0;
+  int32_t margin_h = 0;
+  IntRect scroll_extents{0, 0, 0, 0};
+  IntRect visible_rect{0, 0, 0, 0};
+  // The part of the view rectangle the picture covers (window coordinates).
+  QDRect picture_area{0, 0, 0, 0};
+  // Room is kept for the simplified interface's panels.
+  uint8_t panel_layout = 0;
+  // A picture rectangle the document keeps, and its mapping into the view
+  // clipped to the view rectangle.
+  QDRect marked_rect{0, 0, 0, 0};
+  QDRect marked_rect_in_view{0, 0, 0, 0};
+  // The ruler origin and the guides are drawn again after a scroll.
+  uint8_t redraw_ruler_origin = 0;
+  uint8_t redraw_guides = 0;
+};
+
 // A document's cache of layer thumbnails belongs to the palettes that show
 // them: they make it when they hear of the document (document_created,
 // PictureCreation.h) and delete it when it goes (document_released), after
@@ -427,6 +454,7 @@ class canvas : public picture {
   ViewTransformPair view_transform;
   // Radians x 65536; non-zero while the canvas is shown rotated.
   int32_t rotation = 0;
+  ViewLayout view_layout;
   uint8_t impasto_shown = 0;
   ImpastoMap* emap = nullptr;
   // Values of the native document header: 256 and 7 at creation.
