@@ -103,8 +103,17 @@ NativePicture::~NativePicture() {
 
 NativePicture& NativePicture::operator=(const NativePicture& other) {
   if (&other == this) return *this;
-  Clear();
-  if (other.image_ != nullptr) image_ = std::make_unique<cg::ArgbImage>(*other.image_);
+  if (other.image_ == nullptr) {
+    Clear();
+    return *this;
+  }
+  // The blocks of the old image and buffer are reused: lists reassign their
+  // entries' pictures at every redraw.
+  pixelDataSize_ = -1;
+  if (image_ != nullptr)
+    *image_ = *other.image_;
+  else
+    image_ = std::make_unique<cg::ArgbImage>(*other.image_);
   return *this;
 }
 
@@ -201,14 +210,21 @@ int32_t NativePicture::GetHeight() const {
 const uint8_t* NativePicture::GetPixels() {
   if (image_ == nullptr) return nullptr;
   if (pixelDataSize_ < 0) {
-    pixels_.assign(image_->pixels.size() * 4, 0);
-    for (size_t i = 0; i < image_->pixels.size(); ++i) {
-      const uint32_t p = image_->pixels[i];
+    pixels_.resize(image_->pixels.size() * 4);
+    uint8_t* out = pixels_.data();
+    for (const uint32_t p : image_->pixels) {
       const uint32_t a = p >> 24;
-      const auto over_black = [a](uint32_t c) { return uint8_t((c * a + 127) / 255); };
-      pixels_[i * 4] = over_black((p >> 16) & 0xFF);
-      pixels_[i * 4 + 1] = over_black((p >> 8) & 0xFF);
-      pixels_[i * 4 + 2] = over_black(p & 0xFF);
+      uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (a != 255) {
+        r = (r * a + 127) / 255;
+        g = (g * a + 127) / 255;
+        b = (b * a + 127) / 255;
+      }
+      out[0] = uint8_t(r);
+      out[1] = uint8_t(g);
+      out[2] = uint8_t(b);
+      out[3] = 0;
+      out += 4;
     }
     pixelDataSize_ = int32_t(pixels_.size());
   }
@@ -241,7 +257,6 @@ void NativePicture::CompositeCentered(const NativePicture* overlay, float scale,
   const double y = (double(GetHeight()) - h) * 0.5;
   cg::DrawArgbImageOver(*image_, *overlay->image_, x, y, w, h, alpha);
   // The buffer showed the image before the overlay.
-  pixels_.clear();
   pixelDataSize_ = -1;
 }
 

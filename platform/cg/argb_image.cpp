@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace bw::platform::cg {
 
@@ -79,25 +80,28 @@ std::vector<float> gaussian_taps(double sigma, int32_t reach) {
   return taps;
 }
 
-// One blur pass along x (step 1) or y (step width) of a padded plane.
+// One blur pass along x or y of a plane; the taps that would fall outside
+// it are left out (the plane is transparent there).
 void blur_pass(const std::vector<Rgba>& in, std::vector<Rgba>& out, int32_t width, int32_t height,
                const std::vector<float>& taps, bool along_x) {
   const int32_t reach = int32_t(taps.size() / 2);
+  const ptrdiff_t step = along_x ? 1 : width;
+  const int32_t length = along_x ? width : height;
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
-      Rgba sum;
-      for (int32_t k = -reach; k <= reach; ++k) {
-        const int32_t sx = along_x ? x + k : x;
-        const int32_t sy = along_x ? y : y + k;
-        if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-        const Rgba& p = in[size_t(sy) * size_t(width) + size_t(sx)];
-        const float t = taps[size_t(k + reach)];
-        sum.r += p.r * t;
-        sum.g += p.g * t;
-        sum.b += p.b * t;
-        sum.a += p.a * t;
+      const int32_t at = along_x ? x : y;
+      const int32_t first = std::max(-reach, -at);
+      const int32_t last = std::min(reach, length - 1 - at);
+      const Rgba* p = &in[size_t(y) * size_t(width) + size_t(x)] + first * step;
+      const float* t = &taps[size_t(first + reach)];
+      float r = 0, g = 0, b = 0, a = 0;
+      for (int32_t k = first; k <= last; ++k, p += step, ++t) {
+        r += p->r * *t;
+        g += p->g * *t;
+        b += p->b * *t;
+        a += p->a * *t;
       }
-      out[size_t(y) * size_t(width) + size_t(x)] = sum;
+      out[size_t(y) * size_t(width) + size_t(x)] = {r, g, b, a};
     }
   }
 }

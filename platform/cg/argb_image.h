@@ -10,6 +10,7 @@
 // effect of an empty image is empty. Any thread; no shared state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
