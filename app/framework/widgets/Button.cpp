@@ -10,6 +10,7 @@
 #include "app/databinding/SharedNames.h"
 #include "app/framework/DisplayRects.h"
 #include "app/framework/KeyedValues.h"
+#include "app/framework/ObjectFactory.h"
 #include "app/menus/CommandTable.h"
 #include "foundation/TextEncoding.h"
 
@@ -83,6 +84,8 @@ void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes
 
   ReadNumber(text("image-resolution"), imageResolution_);
   if (imageResolution_ < 1) imageResolution_ = Width().Resolve();
+  if (!underlayFile_.empty())
+    underlayPicture_.reset(LoadFrameworkPicture(SystemStringToWString(underlayFile_)));
 
   const std::string& crop = text("image-crop");
   if (Has(crop, "largest-square"))
@@ -205,11 +208,33 @@ void Button::DynamicEntriesListener::OnDataChanged(db::IDataSource* source) {
   const std::wstring name = names->GetValue().ToWString();
   if (name.empty()) return;
   const std::wstring base = SystemStringToWString(owner_->imageFileLocation_) + L"/" + name;
-  // The pictures of the other kinds need the framework's image lookup,
-  // which the picture code brings; the inactive name is only resolved when
-  // the disabled picture is loaded.
-  if (owner_->imageKind_ == kImageTwoState || owner_->imageKind_ == kImageFourState)
-    owner_->disabledImageFile_ = base + L"-inactive.png";
+  Button& button = *owner_;
+  const uint8_t kind = button.imageKind_;
+  if (kind == kImageColorize || kind == kImageColorizeStatic) {
+    if (!GetFrameworkImagePath(base + L".png").empty()) {
+      button.ReleaseBackgroundPictures();
+      button.SetImageFile(base + L".png");
+      button.ApplyImage();
+    }
+  }
+  if (kind == kImageFourState) {
+    const std::wstring normal = GetFrameworkImagePath(base + L"-normal.png");
+    if (!normal.empty()) {
+      button.ReleaseBackgroundPictures();
+      const std::wstring pressed = GetFrameworkImagePath(base + L"-pressed.png");
+      button.backgroundFiles_[kStateNormal] = normal;
+      button.backgroundFiles_[kStateHover] = GetFrameworkImagePath(base + L"-over.png");
+      button.backgroundFiles_[kStatePushed] = pressed;
+      button.backgroundFiles_[kStatePressed] = pressed;
+      button.ApplyImage();
+    }
+  }
+  // Resolved only when the disabled picture is loaded.
+  if (kind == kImageTwoState || kind == kImageFourState) {
+    button.disabledImageFile_ = base + L"-inactive.png";
+    button.disabledPicture_.reset();
+  }
+  if (kind == kImageOneState || kind == kImageTwoState) button.SetImageFile(base + L"-normal.png");
 }
 
 void Button::Create() {

@@ -15,10 +15,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/Event.h"
+#include "app/framework/DrawingTraits.h"
+#include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
 #include "app/framework/widgets/MouseResponder.h"
 #include "foundation/TVXStringUTF8.h"
@@ -189,6 +192,51 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   }
   DataBinding::DataSource<TVXStringUTF8>* GetImageFileSource() const { return imageFileSource_; }
 
+  // --- pictures ---
+  // The button owns every picture it holds or derives. Derived pictures
+  // (background glows, tints, the disabled look, the state overlays) are
+  // made on first use and kept until the picture they come from changes.
+  // Framework image names resolve below the resources' "Images" folder; a
+  // name that does not resolve or a file that does not load leaves null.
+  Utility::NativePicture* GetMainPicture() const { return mainPicture_.get(); }
+  Utility::NativePicture* GetOverlayImage() const { return overlayPicture_.get(); }
+  Utility::NativePicture* GetUnderlayPicture() const { return underlayPicture_.get(); }
+  // Binds the image-name source, or loads the image file.
+  void LoadMainImage();
+  // Loads the main picture (dropping the disabled one) and the overlay.
+  void ReloadMainImage();
+  void ReloadOverlayImage();
+  // Takes `name` when it resolves, then loads and shows it.
+  void SetImageFile(const std::wstring& name);
+  void SetImageOverlay(const std::wstring& name);
+  // The main picture becomes a copy of `picture` (none for null); nothing
+  // happens for the main picture itself.
+  void SetNativePicture(const Utility::NativePicture* picture);
+  void SetOverlayPicture(const Utility::NativePicture* picture);
+  // The background of a visual state (0..4): its file, or the default
+  // toolbox file, else a blue glow of the main picture for hover and an
+  // orange one for pushed and pressed.
+  Utility::NativePicture* GetBackgroundPicture(uint8_t state);
+  // The main picture tinted with the state's colour when colorize is on,
+  // else the main picture.
+  Utility::NativePicture* GetTintedPicture(uint8_t state);
+  // Colorize on: the main picture tinted with the disabled colour; else the
+  // disabled file; else the main picture at the disabled opacity.
+  Utility::NativePicture* GetDisabledPicture();
+  // The state's overlay from the overlay location; null without one.
+  Utility::NativePicture* GetOverlayPicture(uint8_t state);
+  // Colours 1, 2, 3, 3 of the drawing traits for states 0..3; none for 4.
+  Utility::ColorARGB GetStateTint(uint8_t state);
+  // Every held picture selects its size variant for `size` (by width when
+  // `exact`); the backgrounds and tints derived from them go.
+  virtual void SelectImageSize(int32_t size, bool exact);
+  void ReleaseBackgroundPictures();
+  // The peer composes its pressed, hover and normal pictures here.
+  virtual void BuildStatePictures() {}
+  // A size-to-fit button (unless its pictures fit the button) takes the
+  // size of its largest picture.
+  void ApplyBounds() override;
+
  private:
   // Listens to the text source that names the button's image files.
   class DynamicEntriesListener : public DataBinding::IDataListener {
@@ -250,6 +298,18 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   float imageScale_ = 1.0f;
   float overlayScale_ = 1.0f;
   DynamicEntriesListener dynamicEntries_;
+
+  using PictureSlot = std::unique_ptr<Utility::NativePicture>;
+  Utility::NativePicture* LoadFrameworkPicture(const std::wstring& name);
+  PictureSlot mainPicture_;
+  PictureSlot disabledPicture_;
+  PictureSlot underlayPicture_;
+  PictureSlot overlayPicture_;
+  std::array<PictureSlot, kBackgroundSlots> backgroundPictures_;
+  std::array<bool, kBackgroundSlots> backgroundTried_{};
+  std::array<PictureSlot, kBackgroundSlots> tintedPictures_;
+  std::array<PictureSlot, kBackgroundSlots> overlayPictures_;
+  bool overlayPicturesMade_ = false;
 };
 
 // Tests: forget the image-name sources the buttons made for names no source
