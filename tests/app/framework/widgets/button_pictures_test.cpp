@@ -8,6 +8,7 @@
 #include "app/framework/NativePicture.h"
 #include "app/framework/PictureCodecs.h"
 #include "app/framework/widgets/Button.h"
+#include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
@@ -186,4 +187,39 @@ TEST(ButtonPictures, SelectImageSizeSwitchesVariantsAndDropsDerivedPictures) {
   ut::NativePicture* again = button->GetBackgroundPicture(1);
   ASSERT_NE(again, nullptr);
   EXPECT_FALSE(again->Differs(before.get()));
+}
+
+TEST(ButtonPictures, ImageNameSourcePicksThePicturesOfItsKind) {
+  const auto resources = bwtest::FreshDir("resources");
+  const auto toolbox = resources / "Support" / "Images" / "Toolbox";
+  std::filesystem::create_directories(toolbox);
+  const auto write_png = [&](const char* name, int32_t side, uint32_t pixel) {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(ut::EncodePngBytes(*solid_picture(side, side, pixel)->GetImage(), &png));
+    bwtest::WriteFileBytes(toolbox / name, std::string(png.begin(), png.end()));
+  };
+  write_png("Brush-normal.png", 24, 0xFF0000FFu);
+  write_png("Brush-inactive.png", 24, 0xFF777777u);
+  write_png("Brush-over.png", 30, 0xFF00FF00u);
+  write_png("Brush-pressed.png", 28, 0xFFFF0000u);
+  bwtest::ContentFoldersForTest folders(resources, {{1003, 6, "Support"}});
+
+  auto twoState = make_button(
+      {{"image-file", "location:Toolbox;data-source:pictures-test-tool;type:2-State;"}});
+  twoState->GetImageFileSource()->SetValue(TVXStringUTF8("Brush"));
+  ASSERT_NE(twoState->GetMainPicture(), nullptr);
+  EXPECT_EQ(twoState->GetMainPicture()->GetImage()->At(0, 0), 0xFF0000FFu);
+  ASSERT_NE(twoState->GetDisabledPicture(), nullptr);
+  EXPECT_EQ(twoState->GetDisabledPicture()->GetImage()->At(0, 0), 0xFF777777u);
+  // A name without pictures leaves the ones shown.
+  twoState->GetImageFileSource()->SetValue(TVXStringUTF8("Eraser"));
+  EXPECT_EQ(twoState->GetMainPicture()->GetImage()->At(0, 0), 0xFF0000FFu);
+
+  auto fourState = make_button(
+      {{"image-file", "location:Toolbox;data-source:pictures-test-tool4;type:4-State;"}});
+  fourState->GetImageFileSource()->SetValue(TVXStringUTF8("Brush"));
+  EXPECT_EQ(fourState->GetBackgroundPicture(0)->GetWidth(), 24);
+  EXPECT_EQ(fourState->GetBackgroundPicture(1)->GetWidth(), 30);
+  EXPECT_EQ(fourState->GetBackgroundPicture(2)->GetWidth(), 28);
+  EXPECT_EQ(fourState->GetBackgroundPicture(3)->GetWidth(), 28);
 }
