@@ -17,6 +17,7 @@
 namespace Quarn::Brushwerk::Framework {
 
 namespace db = DataBinding;
+namespace ut = Utility;
 
 namespace {
 
@@ -84,8 +85,12 @@ void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes
 
   ReadNumber(text("image-resolution"), imageResolution_);
   if (imageResolution_ < 1) imageResolution_ = Width().Resolve();
-  if (!underlayFile_.empty())
-    underlayPicture_.reset(LoadFrameworkPicture(SystemStringToWString(underlayFile_)));
+  const std::string& background = text("bg-color");
+  if (IsDataSourceReference(background))
+    backgroundColorBinding_.Bind(background, nullptr, this,
+                                 &Button::OnBackgroundColorSourceChanged);
+  else if (!background.empty())
+    GetDrawingTraits()->SetColor(ut::DrawingTraits::kBackground, ut::ParseHexColor(background));
 
   const std::string& crop = text("image-crop");
   if (Has(crop, "largest-square"))
@@ -181,7 +186,12 @@ void Button::ReadImageFile(const std::string& text) {
       imageFile_ = SystemStringToWString(imageFileLocation_);
   }
   if (Keyed(text, "disabled:", value)) disabledImageFile_ = SystemStringToWString(value);
-  if (Keyed(text, "underlay:", value)) underlayFile_ = value;
+  if (Keyed(text, "underlay:", value)) {
+    underlayFile_ = value;
+    // At the resolution known now: 0 (the widest variant) unless code set
+    // one before the layout was read.
+    underlayPicture_.reset(LoadFrameworkPicture(SystemStringToWString(underlayFile_)));
+  }
   if (Keyed(text, "scale:", value)) {
     ReadNumber(value, imageScale_);
     if (Keyed(text, "position:", value) && value == "top-center") imageAlign_ = kAlignTopCenter;

@@ -20,6 +20,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/Event.h"
+#include "app/framework/Attribute.h"
 #include "app/framework/DrawingTraits.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
@@ -206,7 +207,8 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   // Loads the main picture (dropping the disabled one) and the overlay.
   void ReloadMainImage();
   void ReloadOverlayImage();
-  // Takes `name` when it resolves, then loads and shows it.
+  // Takes `name` when it resolves or names a picture source
+  // ("data-source: name;"), then loads or binds and shows it.
   void SetImageFile(const std::wstring& name);
   void SetImageOverlay(const std::wstring& name);
   // The main picture becomes a copy of `picture` (none for null); nothing
@@ -233,6 +235,17 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   void ReleaseBackgroundPictures();
   // The peer composes its pressed, hover and normal pictures here.
   virtual void BuildStatePictures() {}
+  // A picture source's picture becomes the main picture (null clears it).
+  void OnImageSourceChanged(DataBinding::IDataSource* source);
+  // A 32-bit unsigned source's ARGB colour becomes the background colour.
+  void OnBackgroundColorSourceChanged(DataBinding::IDataSource* source);
+  // The button's own colours; the roles it does not set come from the
+  // enclosing elements.
+  Utility::DrawingTraits* GetDrawingTraits() override;
+  // Takes over `other`'s placement flags, texts, visibility, source and
+  // responder names, image settings, main picture and colours, then
+  // redraws: a flyout shows its chosen entry this way.
+  virtual void CopyFrom(Button& other);
   // A size-to-fit button (unless its pictures fit the button) takes the
   // size of its largest picture.
   void ApplyBounds() override;
@@ -310,6 +323,10 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   std::array<PictureSlot, kBackgroundSlots> tintedPictures_;
   std::array<PictureSlot, kBackgroundSlots> overlayPictures_;
   bool overlayPicturesMade_ = false;
+  std::unique_ptr<Utility::DrawingTraits> traits_;
+  // Declared last, so they stop listening before the pictures go.
+  DataBinding::AttributeBinding<Utility::NativePicture*, Button> imageSourceBinding_;
+  DataBinding::AttributeBinding<uint32_t, Button> backgroundColorBinding_;
 };
 
 // Tests: forget the image-name sources the buttons made for names no source

@@ -5,6 +5,7 @@
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/KeyedValue.h"
+#include "app/databinding/TypedDataSource.h"
 #include "app/framework/KeyedValues.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
@@ -53,16 +54,9 @@ ut::NativePicture* Button::LoadFrameworkPicture(const std::wstring& name) {
 
 void Button::LoadMainImage() {
   if (imageFile_.empty()) return;
-  if (IsDataSourceReference(WStringToUTF8(imageFile_))) {
-    std::string name = WStringToUTF8(imageFile_);
-    std::string keyed;
-    if (DataBinding::GetKeyedValue(name, "data-source:", ';', keyed)) name = keyed;
-    auto* source = dynamic_cast<DataBinding::DataSource<TVXStringUTF8>*>(
-        DataBinding::FindOrCreateDataSource(DataBinding::GetDataSourceCollection(), name));
-    if (source != nullptr && source != imageFileSource_) {
-      imageFileSource_ = source;
-      source->AddListener(&dynamicEntries_, true);
-    }
+  const std::string narrow = WStringToUTF8(imageFile_);
+  if (IsDataSourceReference(narrow)) {
+    imageSourceBinding_.Bind(narrow, nullptr, this, &Button::OnImageSourceChanged);
     return;
   }
   ReloadMainImage();
@@ -81,7 +75,8 @@ void Button::ReloadOverlayImage() {
 }
 
 void Button::SetImageFile(const std::wstring& name) {
-  if (resolved_image_path(name).empty()) return;
+  // A picture source is taken as well, so code can bind one.
+  if (resolved_image_path(name).empty() && !IsDataSourceReference(WStringToUTF8(name))) return;
   imageFile_ = name;
   LoadMainImage();
   ApplyImage();
@@ -140,7 +135,6 @@ ut::ColorARGB Button::GetStateTint(uint8_t state) {
   using Traits = ut::DrawingTraits;
   if (state >= kStateKeep) return {};
   ut::DrawingTraits* traits = GetDrawingTraits();
-  if (traits == nullptr) return {};
   static constexpr Traits::ColorRole kRoles[] = {Traits::kForeground, Traits::kHotTrack,
                                                  Traits::kSelected, Traits::kSelected};
   return traits->GetColor(kRoles[state], ut::ColorARGB{});
@@ -159,10 +153,7 @@ ut::NativePicture* Button::GetTintedPicture(uint8_t state) {
 ut::NativePicture* Button::GetDisabledPicture() {
   if (disabledPicture_ != nullptr) return disabledPicture_.get();
   if (colorize_ && mainPicture_ != nullptr) {
-    ut::DrawingTraits* traits = GetDrawingTraits();
-    const ut::ColorARGB color =
-        traits != nullptr ? traits->GetColor(ut::DrawingTraits::kDisabled, {}) : ut::ColorARGB{};
-    const uint32_t rgb = rgb_of(color);
+    const uint32_t rgb = rgb_of(GetDrawingTraits()->GetColor(ut::DrawingTraits::kDisabled, {}));
     disabledPicture_.reset(mainPicture_->CreateTinted(rgb));
   } else if (!disabledImageFile_.empty()) {
     disabledPicture_.reset(LoadFrameworkPicture(disabledImageFile_));
@@ -195,6 +186,66 @@ ut::NativePicture* Button::GetOverlayPicture(uint8_t state) {
     }
   }
   return overlayPictures_[state].get();
+}
+
+void Button::OnImageSourceChanged(DataBinding::IDataSource* source) {
+  if (auto* pictures = dynamic_cast<DataBinding::TypedDataSource<ut::NativePicture*>*>(source))
+    SetNativePicture(pictures->GetValue());
+}
+
+void Button::OnBackgroundColorSourceChanged(DataBinding::IDataSource* source) {
+  auto* colour = dynamic_cast<DataBinding::TypedDataSource<uint32_t>*>(source);
+  if (colour == nullptr) return;
+  GetDrawingTraits()->SetColor(ut::DrawingTraits::kBackground,
+                               ut::ColorARGB::FromValue(colour->GetValue()));
+  ApplyImage();
+}
+
+ut::DrawingTraits* Button::GetDrawingTraits() {
+  if (traits_ == nullptr) traits_ = std::make_unique<ut::DrawingTraits>(GetParent());
+  return traits_.get();
+}
+
+void Button::CopyFrom(Button& other) {
+  SetAnchor(other.GetAnchor());
+  SetDock(other.GetDock());
+  SetCaption(other.GetCaption());
+  SetToolTip(other.GetToolTip());
+  if (other.IsVisible())
+    Show();
+  else
+    Hide();
+  SetVisibleAtStart(other.IsVisibleAtStart());
+  SetDataSourceName(other.GetDataSourceName());
+  clickResponderName_ = other.clickResponderName_;
+  backgroundFiles_ = other.backgroundFiles_;
+  toggle_ = other.toggle_;
+  sticky_ = other.sticky_;
+  buttonKind_ = other.buttonKind_;
+  pushed_ = other.pushed_;
+  commandId_ = other.commandId_;
+  commandText_ = other.commandText_;
+  defaultPushed_ = other.defaultPushed_;
+  menuCommandKey_ = other.menuCommandKey_;
+  SetNativePicture(other.GetMainPicture());
+  retainFocus_ = other.retainFocus_;
+  imageAlign_ = other.imageAlign_;
+  backgroundImagesOn_ = other.backgroundImagesOn_;
+  overlayBackground_ = other.overlayBackground_;
+  colorize_ = other.colorize_;
+  overlayColorize_ = other.overlayColorize_;
+  ut::DrawingTraits* mine = GetDrawingTraits();
+  ut::DrawingTraits* theirs = other.GetDrawingTraits();
+  for (int role = 0; role < ut::DrawingTraits::kRoleCount; ++role) {
+    const auto r = static_cast<ut::DrawingTraits::ColorRole>(role);
+    if (theirs->HasColor(r)) mine->SetColor(r, theirs->GetColor(r, {}));
+  }
+  showBorder_ = other.showBorder_;
+  constrainSquare_ = other.constrainSquare_;
+  // The copied backgrounds and colours change every derived picture.
+  ReleaseBackgroundPictures();
+  disabledPicture_.reset();
+  Refresh();
 }
 
 void Button::SelectImageSize(int32_t size, bool exact) {

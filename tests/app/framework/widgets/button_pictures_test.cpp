@@ -5,28 +5,27 @@
 #include <memory>
 #include <string>
 
+#include "app/databinding/DataSource.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/PictureCodecs.h"
 #include "app/framework/widgets/Button.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
+namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
 namespace ut = Quarn::Brushwerk::Utility;
 namespace cg = bw::platform::cg;
 
 namespace {
 
-// The peer of these tests: its own colours, and a count of redraws.
+// The peer of these tests counts its redraws.
 class PictureButton : public fw::Button {
  public:
-  PictureButton() : Button(nullptr), traits(nullptr) {}
+  PictureButton() : Button(nullptr) {}
   void StartHoldTimer() override {}
   void StopHoldTimer() override {}
   void ApplyImage() override { ++applied; }
-  ut::DrawingTraits* GetDrawingTraits() override { return &traits; }
-
-  ut::DrawingTraits traits;
   int applied = 0;
 };
 
@@ -104,7 +103,8 @@ TEST(ButtonPictures, DisabledLookIsFadedOrTintedWithTheDisabledColour) {
       make_button({{"image-button-type", "colorize"}, {"image-file", "x.png;disabled:d.png;"}});
   ASSERT_TRUE(tinted->IsColorized());
   EXPECT_FALSE(tinted->GetDisabledImageFile().empty());
-  tinted->traits.SetColor(ut::DrawingTraits::kDisabled, ut::ColorARGB::FromValue(0xFF101010u));
+  tinted->GetDrawingTraits()->SetColor(ut::DrawingTraits::kDisabled,
+                                       ut::ColorARGB::FromValue(0xFF101010u));
   tinted->SetNativePicture(icon.get());
   EXPECT_EQ(tinted->GetDisabledPicture()->GetImage()->At(0, 0), 0xFF305070u);
 }
@@ -122,9 +122,12 @@ TEST(ButtonPictures, TintsFollowTheStateColours) {
                {"colorize static", {0x00110000u, 0x00110000u, 0x00110000u, 0x00110000u}}};
   for (const Case& c : cases) {
     auto button = make_button({{"image-file", std::string("icon.png;type:") + c.type + ";"}});
-    button->traits.SetColor(ut::DrawingTraits::kForeground, ut::ColorARGB::FromValue(0xFF110000u));
-    button->traits.SetColor(ut::DrawingTraits::kHotTrack, ut::ColorARGB::FromValue(0xFF002200u));
-    button->traits.SetColor(ut::DrawingTraits::kSelected, ut::ColorARGB::FromValue(0xFF000033u));
+    button->GetDrawingTraits()->SetColor(ut::DrawingTraits::kForeground,
+                                         ut::ColorARGB::FromValue(0xFF110000u));
+    button->GetDrawingTraits()->SetColor(ut::DrawingTraits::kHotTrack,
+                                         ut::ColorARGB::FromValue(0xFF002200u));
+    button->GetDrawingTraits()->SetColor(ut::DrawingTraits::kSelected,
+                                         ut::ColorARGB::FromValue(0xFF000033u));
     button->SetNativePicture(icon.get());
     for (uint8_t state = 0; state < 4; ++state) {
       ut::NativePicture* tint = button->GetTintedPicture(state);
@@ -222,4 +225,56 @@ TEST(ButtonPictures, ImageNameSourcePicksThePicturesOfItsKind) {
   EXPECT_EQ(fourState->GetBackgroundPicture(1)->GetWidth(), 30);
   EXPECT_EQ(fourState->GetBackgroundPicture(2)->GetWidth(), 28);
   EXPECT_EQ(fourState->GetBackgroundPicture(3)->GetWidth(), 28);
+}
+
+TEST(ButtonPictures, PictureAndColourSourcesFeedTheButton) {
+  db::DataSource<ut::NativePicture*> pictures("pictures-test-picture", nullptr, false);
+  db::DataSource<uint32_t> colour("pictures-test-colour", 0xFF123456u, false);
+  const Owned first = solid_picture(6, 6, 0xFF010203u);
+  pictures.SetValue(first.get());
+
+  auto bound = make_button({{"bg-color", "data-source:pictures-test-colour;"}});
+  EXPECT_EQ(bound->GetDrawingTraits()->GetColor(ut::DrawingTraits::kBackground, {}).Value(),
+            0xFF123456u);
+  colour.SetValue(0x80FEDCBAu);
+  EXPECT_EQ(bound->GetDrawingTraits()->GetColor(ut::DrawingTraits::kBackground, {}).Value(),
+            0x80FEDCBAu);
+  bound->SetImageFile(L"data-source:pictures-test-picture;");
+  ASSERT_NE(bound->GetMainPicture(), nullptr);
+  EXPECT_FALSE(bound->GetMainPicture()->Differs(first.get()));
+  pictures.SetValue(nullptr);
+  EXPECT_EQ(bound->GetMainPicture(), nullptr);
+
+  auto fixed = make_button({{"bg-color", "FF00FF00"}});
+  EXPECT_EQ(fixed->GetDrawingTraits()->GetColor(ut::DrawingTraits::kBackground, {}).Value(),
+            0xFF00FF00u);
+  // A source of another type is ignored.
+  fixed->OnBackgroundColorSourceChanged(&pictures);
+  fixed->OnImageSourceChanged(&colour);
+  EXPECT_EQ(fixed->GetDrawingTraits()->GetColor(ut::DrawingTraits::kBackground, {}).Value(),
+            0xFF00FF00u);
+}
+
+TEST(ButtonPictures, CopyFromTakesTheOtherButtonsLook) {
+  auto source = make_button({{"command", "Brush"},
+                             {"behaviour", "toggle"},
+                             {"image-button-type", "iconic colorize"},
+                             {"image-align", "left"},
+                             {"bg-color", "FF332211"},
+                             {"tool-tip", "Brush tool"}});
+  const Owned icon = solid_picture(10, 10, 0xFF445566u);
+  source->SetNativePicture(icon.get());
+  auto target = make_button({});
+  target->CopyFrom(*source);
+  EXPECT_EQ(target->GetCommandText(), "Brush");
+  EXPECT_TRUE(target->IsToggle());
+  EXPECT_TRUE(target->IsColorized());
+  EXPECT_EQ(target->GetImageButtonKind(), fw::Button::kKindIconic);
+  EXPECT_EQ(target->GetImageAlign(), fw::Button::kAlignLeft);
+  EXPECT_EQ(target->GetToolTip(), L"Brush tool");
+  EXPECT_EQ(target->GetDrawingTraits()->GetColor(ut::DrawingTraits::kBackground, {}).Value(),
+            0xFF332211u);
+  ASSERT_NE(target->GetMainPicture(), nullptr);
+  EXPECT_NE(target->GetMainPicture(), source->GetMainPicture());
+  EXPECT_FALSE(target->GetMainPicture()->Differs(icon.get()));
 }
