@@ -29,6 +29,8 @@
 
 namespace Quarn::Brushwerk::Framework {
 
+class Badge;
+
 class Button : public Object, public DataBinding::IEventSender, public MouseResponder {
  public:
   enum : uint8_t { kStateNormal, kStateHover, kStatePushed, kStatePressed, kStateKeep };
@@ -249,6 +251,23 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   // A size-to-fit button (unless its pictures fit the button) takes the
   // size of its largest picture.
   void ApplyBounds() override;
+  // Makes a "badge" through the item factory as the button's child, hands
+  // it its pictures, look and responder, and its boolean source (which it
+  // reads at every layout of the button and ignores between them). Null when
+  // no "badge" creator is registered.
+  Badge* AttachBadge(const std::wstring& onName, const std::wstring& offName, uint8_t align,
+                     float sizePercent, int32_t offset, const std::string& responderName,
+                     DataBinding::IDataSource* source, const std::wstring* compareText);
+  Badge* GetBadge() const { return badge_; }
+
+ protected:
+  // A framework image name (or a path already resolved) loaded at the
+  // image resolution; null when it does not resolve or load.
+  Utility::NativePicture* LoadFrameworkPicture(const std::wstring& name);
+  void MakeSticky() {
+    toggle_ = true;
+    sticky_ = true;
+  }
 
  private:
   // Listens to the text source that names the button's image files.
@@ -312,8 +331,11 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   float overlayScale_ = 1.0f;
   DynamicEntriesListener dynamicEntries_;
 
+  void FitToPictures();
+  void LayOutBadge();
+
   using PictureSlot = std::unique_ptr<Utility::NativePicture>;
-  Utility::NativePicture* LoadFrameworkPicture(const std::wstring& name);
+  Badge* badge_ = nullptr;  // one of the children
   PictureSlot mainPicture_;
   PictureSlot disabledPicture_;
   PictureSlot underlayPicture_;

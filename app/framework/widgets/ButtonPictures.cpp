@@ -8,6 +8,7 @@
 #include "app/databinding/TypedDataSource.h"
 #include "app/framework/KeyedValues.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
 #include "foundation/TextEncoding.h"
 
@@ -270,6 +271,11 @@ void Button::ReleaseBackgroundPictures() {
 
 void Button::ApplyBounds() {
   Object::ApplyBounds();
+  FitToPictures();
+  LayOutBadge();
+}
+
+void Button::FitToPictures() {
   if (GetStyle() != kStyleSizeToFit || imageAlign_ == kAlignSizeToFit) return;
   int32_t width = Width().Resolve();
   int32_t height = Height().Resolve();
@@ -293,6 +299,45 @@ void Button::ApplyBounds() {
   Width().Set(width);
   Height().Set(height);
   Object::ApplyBounds();
+}
+
+Badge* Button::AttachBadge(const std::wstring& onName, const std::wstring& offName, uint8_t align,
+                           float sizePercent, int32_t offset, const std::string& responderName,
+                           DataBinding::IDataSource* source, const std::wstring* compareText) {
+  auto* badge = dynamic_cast<Badge*>(ItemFactory::CreateByTag("badge", this));
+  if (badge == nullptr) return nullptr;
+  badge_ = badge;
+  badge->Configure(onName, offName, align, sizePercent, offset, responderName, compareText);
+  // Listed with the source (the badge ignores its notifications), so a
+  // source that goes first leaves no pointer behind in the badge.
+  if (source != nullptr) source->AddListener(badge, false);
+  return badge;
+}
+
+void Button::LayOutBadge() {
+  if (badge_ == nullptr) return;
+  const Rect bounds = GetBounds();
+  const float percent = badge_->GetScalePercent();
+  const float width = float(bounds.width) * percent / 100.0f;
+  const float height = float(bounds.height) * percent / 100.0f;
+  const float offset = float(badge_->GetOffset());
+  const float x = float(bounds.x) + (float(bounds.width) - width) * 0.5f - offset;
+  const float y = float(bounds.y) + (float(bounds.height) - height) * 0.5f - offset;
+  // Its lengths too: the badge lays itself out again when its picture
+  // changes.
+  badge_->X().Set(int32_t(x));
+  badge_->Y().Set(int32_t(y));
+  badge_->Width().Set(int32_t(width));
+  badge_->Height().Set(int32_t(height));
+  badge_->SetBounds(int32_t(x), int32_t(y), int32_t(width), int32_t(height));
+  badge_->SelectImageSize(int32_t(width), true);
+  ut::NativePicture* picture = badge_->GetCurrentPicture();
+  if (picture == nullptr) {
+    badge_->SelectImageSize(int32_t(width), true);
+    badge_->ReloadMainImage();
+    picture = badge_->GetCurrentPicture();
+  }
+  if (picture != nullptr) badge_->SetNativePicture(picture);
 }
 
 }  // namespace Quarn::Brushwerk::Framework
