@@ -1,7 +1,7 @@
 // The interface's pictures: decoding a 256 x 256 PNG and JPEG (bound 3 ms
 // each), loading a folder of six size variants (15 ms), a glow of a 64 x 64
-// icon (1 ms), a centred overlay on 128 x 128 (0.5 ms) and building the
-// pixel buffers of two 256 x 256 pictures and comparing them (0.5 ms).
+// icon (1 ms; a 48 x 48 hover glow beside it, 0.3 ms), a centred overlay on 128 x 128 (0.5 ms) and
+// building the pixel buffers of two 256 x 256 pictures and comparing them (0.5 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -102,8 +102,9 @@ void BM_LoadVariantFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadVariantFolder)->Unit(benchmark::kMillisecond);
 
-void BM_Glow64(benchmark::State& state) {
-  std::unique_ptr<ut::NativePicture> icon(ut::NativePicture::FromImage(bench_image(64)));
+void BM_Glow(benchmark::State& state) {
+  std::unique_ptr<ut::NativePicture> icon(
+      ut::NativePicture::FromImage(bench_image(int32_t(state.range(1)))));
   const bool orange = state.range(0) != 0;
   for (auto _ : state) {
     std::unique_ptr<ut::NativePicture> glow(orange ? icon->CreateOrangeGlow()
@@ -111,7 +112,7 @@ void BM_Glow64(benchmark::State& state) {
     benchmark::DoNotOptimize(glow.get());
   }
 }
-BENCHMARK(BM_Glow64)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Glow)->Args({0, 64})->Args({1, 64})->Args({0, 48})->Unit(benchmark::kMicrosecond);
 
 void BM_CompositeCentered128(benchmark::State& state) {
   std::unique_ptr<ut::NativePicture> base(ut::NativePicture::FromImage(bench_image(128)));

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/framework/PictureCodecs.h"
+#include "platform/endian.h"
 #include "platform/paths.h"
 
 namespace Quarn::Brushwerk::Utility {
@@ -220,10 +221,8 @@ const uint8_t* NativePicture::GetPixels() {
         g = (g * a + 127) / 255;
         b = (b * a + 127) / 255;
       }
-      out[0] = uint8_t(r);
-      out[1] = uint8_t(g);
-      out[2] = uint8_t(b);
-      out[3] = 0;
+      // Bytes red, green, blue, 0 in memory: one little-endian word.
+      bw::platform::StoreLE32(out, r | g << 8 | b << 16);
       out += 4;
     }
     pixelDataSize_ = int32_t(pixels_.size());

@@ -22,7 +22,8 @@ Rgba premultiplied(uint32_t pixel) {
 }
 
 uint32_t to_byte(float v) {
-  return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  // Rounded half up; the value is never negative here.
+  return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 uint32_t unpremultiplied(const Rgba& p) {
@@ -80,28 +81,41 @@ std::vector<float> gaussian_taps(double sigma, int32_t reach) {
   return taps;
 }
 
-// One blur pass along x or y of a plane; the taps that would fall outside
-// it are left out (the plane is transparent there).
-void blur_pass(const std::vector<Rgba>& in, std::vector<Rgba>& out, int32_t width, int32_t height,
-               const std::vector<float>& taps, bool along_x) {
+// The glow's colour is one colour throughout, scaled by each pixel's
+// brightness, so the blur carries two channels: the premultiplied
+// brightness and the alpha.
+struct Glow2 {
+  float value = 0, a = 0;
+};
+
+// One blur pass along x or y of a plane over the rows [firstRow, lastRow);
+// the taps that would fall outside the plane are left out (it is
+// transparent there). Whole rows are summed tap by tap, so the sums of
+// neighbouring pixels run side by side.
+void blur_pass(const std::vector<Glow2>& in, std::vector<Glow2>& out, int32_t width, int32_t height,
+               const std::vector<float>& taps, bool along_x, int32_t firstRow, int32_t lastRow) {
   const int32_t reach = int32_t(taps.size() / 2);
-  const ptrdiff_t step = along_x ? 1 : width;
-  const int32_t length = along_x ? width : height;
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      const int32_t at = along_x ? x : y;
-      const int32_t first = std::max(-reach, -at);
-      const int32_t last = std::min(reach, length - 1 - at);
-      const Rgba* p = &in[size_t(y) * size_t(width) + size_t(x)] + first * step;
-      const float* t = &taps[size_t(first + reach)];
-      float r = 0, g = 0, b = 0, a = 0;
-      for (int32_t k = first; k <= last; ++k, p += step, ++t) {
-        r += p->r * *t;
-        g += p->g * *t;
-        b += p->b * *t;
-        a += p->a * *t;
+  std::fill(out.begin(), out.end(), Glow2{});
+  for (int32_t y = firstRow; y < lastRow; ++y) {
+    Glow2* row = &out[size_t(y) * size_t(width)];
+    for (int32_t k = -reach; k <= reach; ++k) {
+      const float t = taps[size_t(k + reach)];
+      if (along_x) {
+        const Glow2* from = &in[size_t(y) * size_t(width)];
+        const int32_t x0 = std::max(0, -k), x1 = std::min(width, width - k);
+        for (int32_t x = x0; x < x1; ++x) {
+          row[x].value += from[x + k].value * t;
+          row[x].a += from[x + k].a * t;
+        }
+      } else {
+        const int32_t sy = y + k;
+        if (sy < 0 || sy >= height) continue;
+        const Glow2* from = &in[size_t(sy) * size_t(width)];
+        for (int32_t x = 0; x < width; ++x) {
+          row[x].value += from[x].value * t;
+          row[x].a += from[x].a * t;
+        }
       }
-      out[size_t(y) * size_t(width) + size_t(x)] = {r, g, b, a};
     }
   }
 }
@@ -141,15 +155,15 @@ ArgbImage GlowImage(const ArgbImage& image, double red, double green, double blu
   const int32_t width = sw + 2 * reach;
   const int32_t height = sh + 2 * reach;
 
-  std::vector<Rgba> mono(image.pixels.size());
+  // Premultiplied luminance and alpha of the picture.
+  std::vector<Glow2> mono(image.pixels.size());
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     const Rgba p = premultiplied(image.pixels[i]);
-    const float lum = 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b;
-    mono[i] = {lum * float(red), lum * float(green), lum * float(blue), p.a};
+    mono[i] = {0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b, p.a};
   }
 
-  std::vector<Rgba> plane(size_t(width) * size_t(height));
-  const auto sample = [&](int32_t sx, int32_t sy) -> Rgba {
+  std::vector<Glow2> plane(size_t(width) * size_t(height));
+  const auto sample = [&](int32_t sx, int32_t sy) -> Glow2 {
     if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height) return {};
     return mono[size_t(sy) * size_t(image.width) + size_t(sx)];
   };
@@ -162,32 +176,36 @@ ArgbImage GlowImage(const ArgbImage& image, double red, double green, double blu
       const float u = (float(x) + 0.5f) * inv_scale - 0.5f;
       const int32_t x0 = int32_t(std::floor(u));
       const float fx = u - float(x0);
-      const Rgba a = sample(x0, y0), b = sample(x0 + 1, y0);
-      const Rgba c = sample(x0, y0 + 1), d = sample(x0 + 1, y0 + 1);
+      const Glow2 a = sample(x0, y0), b = sample(x0 + 1, y0);
+      const Glow2 c = sample(x0, y0 + 1), d = sample(x0 + 1, y0 + 1);
       const auto mix = [&](float pa, float pb, float pc, float pd) {
         return (pa * (1 - fx) + pb * fx) * (1 - fy) + (pc * (1 - fx) + pd * fx) * fy;
       };
-      Rgba s{mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g), mix(a.b, b.b, c.b, d.b),
-             mix(a.a, b.a, c.a, d.a)};
-      // The power works on the colour itself, not on the premultiplied form.
-      if (s.a > 0) {
-        s.r = std::sqrt(std::max(0.0f, s.r / s.a)) * s.a;
-        s.g = std::sqrt(std::max(0.0f, s.g / s.a)) * s.a;
-        s.b = std::sqrt(std::max(0.0f, s.b / s.a)) * s.a;
-      }
+      Glow2 s{mix(a.value, b.value, c.value, d.value), mix(a.a, b.a, c.a, d.a)};
+      // The power 0.5 works on the colour itself, not on the premultiplied
+      // form: sqrt(colour x luminance) = sqrt(colour) x sqrt(luminance).
+      s.value = s.a > 0 ? std::sqrt(std::max(0.0f, s.value / s.a)) * s.a : 0.0f;
       plane[size_t(y + reach) * size_t(width) + size_t(x + reach)] = s;
     }
   }
 
   if (reach > 0) {
     const std::vector<float> taps = gaussian_taps(radius, reach);
-    std::vector<Rgba> pass(plane.size());
-    blur_pass(plane, pass, width, height, taps, true);
-    blur_pass(pass, plane, width, height, taps, false);
+    std::vector<Glow2> pass(plane.size());
+    // Rows outside the shape are empty before the vertical pass.
+    blur_pass(plane, pass, width, height, taps, true, reach, reach + sh);
+    blur_pass(pass, plane, width, height, taps, false, 0, height);
   }
 
+  const float tint[3] = {std::sqrt(float(std::max(0.0, red))),
+                         std::sqrt(float(std::max(0.0, green))),
+                         std::sqrt(float(std::max(0.0, blue)))};
   ArgbImage glow = MakeArgbImage(width, height);
-  for (size_t i = 0; i < plane.size(); ++i) glow.pixels[i] = unpremultiplied(plane[i]);
+  for (size_t i = 0; i < plane.size(); ++i) {
+    const Glow2& g = plane[i];
+    glow.pixels[i] =
+        unpremultiplied({g.value * tint[0], g.value * tint[1], g.value * tint[2], g.a});
+  }
   return glow;
 }
 
