@@ -1,7 +1,8 @@
 // The interface's pictures: decoding a 256 x 256 PNG and JPEG (bound 3 ms
 // each), loading a folder of six size variants (15 ms), a glow of a 64 x 64
-// icon (1 ms; a 48 x 48 hover glow beside it, 0.3 ms), a centred overlay on 128 x 128 (0.5 ms) and
-// building the pixel buffers of two 256 x 256 pictures and comparing them (0.5 ms).
+// icon (1 ms) and the hover glow of a 48 x 48 one (0.3 ms), a centred
+// overlay on 128 x 128 (0.5 ms), and building the pixel buffers of two
+// 256 x 256 pictures and comparing them (0.5 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
