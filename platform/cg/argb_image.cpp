@@ -72,9 +72,10 @@ cairo_surface_t* cairo_surface_of(const ArgbImage& image) {
 std::vector<float> gaussian_taps(double sigma, int32_t reach) {
   std::vector<float> taps(size_t(2 * reach + 1));
   double sum = 0;
-  for (int32_t k = -reach; k <= reach; ++k) {
-    const double w = std::exp(-double(k) * double(k) / (2.0 * sigma * sigma));
-    taps[size_t(k + reach)] = float(w);
+  for (int32_t i = 0; i <= 2 * reach; ++i) {
+    const auto k = double(i - reach);
+    const double w = std::exp(-k * k / (2.0 * sigma * sigma));
+    taps[size_t(i)] = float(w);
     sum += w;
   }
   for (float& t : taps) t = float(double(t) / sum);
@@ -98,8 +99,9 @@ void blur_pass(const std::vector<Glow2>& in, std::vector<Glow2>& out, int32_t wi
   std::fill(out.begin(), out.end(), Glow2{});
   for (int32_t y = firstRow; y < lastRow; ++y) {
     Glow2* row = &out[size_t(y) * size_t(width)];
-    for (int32_t k = -reach; k <= reach; ++k) {
-      const float t = taps[size_t(k + reach)];
+    for (int32_t i = 0; i <= 2 * reach; ++i) {
+      const int32_t k = i - reach;
+      const float t = taps[size_t(i)];
       if (along_x) {
         const Glow2* from = &in[size_t(y) * size_t(width)];
         const int32_t x0 = std::max(0, -k), x1 = std::min(width, width - k);
