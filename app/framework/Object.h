@@ -187,6 +187,8 @@ class Object : public IFrameworkObject,
   virtual TooltipControl& GetToolTipControl() { return toolTipControl_; }
   virtual uint32_t GetAnchor() { return anchor_; }
   virtual void SetAnchor(uint32_t flags) { anchor_ = flags; }
+  virtual void SetDock(uint16_t flags) { dock_ = flags; }
+  virtual void SetDataSourceName(const std::string& name) { dataSourceName_.SetValue(name); }
   virtual uint8_t GetDock() { return static_cast<uint8_t>(dock_ & 0xFF); }
   virtual bool IsDockedTopOrBottom() { return GetDock() == kDockTop || GetDock() == kDockBottom; }
   virtual void OnLengthSourceChanged(DataBinding::IDataSource*) {}

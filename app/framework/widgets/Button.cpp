@@ -10,12 +10,14 @@
 #include "app/databinding/SharedNames.h"
 #include "app/framework/DisplayRects.h"
 #include "app/framework/KeyedValues.h"
+#include "app/framework/ObjectFactory.h"
 #include "app/menus/CommandTable.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Framework {
 
 namespace db = DataBinding;
+namespace ut = Utility;
 
 namespace {
 
@@ -83,6 +85,12 @@ void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes
 
   ReadNumber(text("image-resolution"), imageResolution_);
   if (imageResolution_ < 1) imageResolution_ = Width().Resolve();
+  const std::string& background = text("bg-color");
+  if (IsDataSourceReference(background))
+    backgroundColorBinding_.Bind(background, nullptr, this,
+                                 &Button::OnBackgroundColorSourceChanged);
+  else if (!background.empty())
+    GetDrawingTraits()->SetColor(ut::DrawingTraits::kBackground, ut::ParseHexColor(background));
 
   const std::string& crop = text("image-crop");
   if (Has(crop, "largest-square"))
@@ -178,7 +186,12 @@ void Button::ReadImageFile(const std::string& text) {
       imageFile_ = SystemStringToWString(imageFileLocation_);
   }
   if (Keyed(text, "disabled:", value)) disabledImageFile_ = SystemStringToWString(value);
-  if (Keyed(text, "underlay:", value)) underlayFile_ = value;
+  if (Keyed(text, "underlay:", value)) {
+    underlayFile_ = value;
+    // At the resolution known now: 0 (the widest variant) unless code set
+    // one before the layout was read.
+    underlayPicture_.reset(LoadFrameworkPicture(SystemStringToWString(underlayFile_)));
+  }
   if (Keyed(text, "scale:", value)) {
     ReadNumber(value, imageScale_);
     if (Keyed(text, "position:", value) && value == "top-center") imageAlign_ = kAlignTopCenter;
@@ -205,11 +218,33 @@ void Button::DynamicEntriesListener::OnDataChanged(db::IDataSource* source) {
   const std::wstring name = names->GetValue().ToWString();
   if (name.empty()) return;
   const std::wstring base = SystemStringToWString(owner_->imageFileLocation_) + L"/" + name;
-  // The pictures of the other kinds need the framework's image lookup,
-  // which the picture code brings; the inactive name is only resolved when
-  // the disabled picture is loaded.
-  if (owner_->imageKind_ == kImageTwoState || owner_->imageKind_ == kImageFourState)
-    owner_->disabledImageFile_ = base + L"-inactive.png";
+  Button& button = *owner_;
+  const uint8_t kind = button.imageKind_;
+  if (kind == kImageColorize || kind == kImageColorizeStatic) {
+    if (!GetFrameworkImagePath(base + L".png").empty()) {
+      button.ReleaseBackgroundPictures();
+      button.SetImageFile(base + L".png");
+      button.ApplyImage();
+    }
+  }
+  if (kind == kImageFourState) {
+    const std::wstring normal = GetFrameworkImagePath(base + L"-normal.png");
+    if (!normal.empty()) {
+      button.ReleaseBackgroundPictures();
+      const std::wstring pressed = GetFrameworkImagePath(base + L"-pressed.png");
+      button.backgroundFiles_[kStateNormal] = normal;
+      button.backgroundFiles_[kStateHover] = GetFrameworkImagePath(base + L"-over.png");
+      button.backgroundFiles_[kStatePushed] = pressed;
+      button.backgroundFiles_[kStatePressed] = pressed;
+      button.ApplyImage();
+    }
+  }
+  // Resolved only when the disabled picture is loaded.
+  if (kind == kImageTwoState || kind == kImageFourState) {
+    button.disabledImageFile_ = base + L"-inactive.png";
+    button.disabledPicture_.reset();
+  }
+  if (kind == kImageOneState || kind == kImageTwoState) button.SetImageFile(base + L"-normal.png");
 }
 
 void Button::Create() {

@@ -15,15 +15,21 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/Event.h"
+#include "app/framework/Attribute.h"
+#include "app/framework/DrawingTraits.h"
+#include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
 #include "app/framework/widgets/MouseResponder.h"
 #include "foundation/TVXStringUTF8.h"
 
 namespace Quarn::Brushwerk::Framework {
+
+class Badge;
 
 class Button : public Object, public DataBinding::IEventSender, public MouseResponder {
  public:
@@ -189,6 +195,80 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   }
   DataBinding::DataSource<TVXStringUTF8>* GetImageFileSource() const { return imageFileSource_; }
 
+  // --- pictures ---
+  // The button owns every picture it holds or derives. Derived pictures
+  // (background glows, tints, the disabled look, the state overlays) are
+  // made on first use and kept until the picture they come from changes.
+  // Framework image names resolve below the resources' "Images" folder; a
+  // name that does not resolve or a file that does not load leaves null.
+  Utility::NativePicture* GetMainPicture() const { return mainPicture_.get(); }
+  Utility::NativePicture* GetOverlayImage() const { return overlayPicture_.get(); }
+  Utility::NativePicture* GetUnderlayPicture() const { return underlayPicture_.get(); }
+  // Binds the image-name source, or loads the image file.
+  void LoadMainImage();
+  // Loads the main picture (dropping the disabled one) and the overlay.
+  void ReloadMainImage();
+  void ReloadOverlayImage();
+  // Takes `name` when it resolves or names a picture source
+  // ("data-source: name;"), then loads or binds and shows it.
+  void SetImageFile(const std::wstring& name);
+  void SetImageOverlay(const std::wstring& name);
+  // The main picture becomes a copy of `picture` (none for null); nothing
+  // happens for the main picture itself.
+  void SetNativePicture(const Utility::NativePicture* picture);
+  void SetOverlayPicture(const Utility::NativePicture* picture);
+  // The background of a visual state (0..4): its file, or the default
+  // toolbox file, else a blue glow of the main picture for hover and an
+  // orange one for pushed and pressed.
+  Utility::NativePicture* GetBackgroundPicture(uint8_t state);
+  // The main picture tinted with the state's colour when colorize is on,
+  // else the main picture.
+  Utility::NativePicture* GetTintedPicture(uint8_t state);
+  // Colorize on: the main picture tinted with the disabled colour; else the
+  // disabled file; else the main picture at the disabled opacity.
+  Utility::NativePicture* GetDisabledPicture();
+  // The state's overlay from the overlay location; null without one.
+  Utility::NativePicture* GetOverlayPicture(uint8_t state);
+  // Colours 1, 2, 3, 3 of the drawing traits for states 0..3; none for 4.
+  Utility::ColorARGB GetStateTint(uint8_t state);
+  // Every held picture selects its size variant for `size` (by width when
+  // `exact`); the backgrounds and tints derived from them go.
+  virtual void SelectImageSize(int32_t size, bool exact);
+  void ReleaseBackgroundPictures();
+  // The peer composes its pressed, hover and normal pictures here.
+  virtual void BuildStatePictures() {}
+  // A picture source's picture becomes the main picture (null clears it).
+  void OnImageSourceChanged(DataBinding::IDataSource* source);
+  // A 32-bit unsigned source's ARGB colour becomes the background colour.
+  void OnBackgroundColorSourceChanged(DataBinding::IDataSource* source);
+  // The button's own colours; the roles it does not set come from the
+  // enclosing elements.
+  Utility::DrawingTraits* GetDrawingTraits() override;
+  // Takes over `other`'s placement flags, texts, visibility, source and
+  // responder names, image settings, main picture and colours, then
+  // redraws: a flyout shows its chosen entry this way.
+  virtual void CopyFrom(Button& other);
+  // A size-to-fit button (unless its pictures fit the button) takes the
+  // size of its largest picture.
+  void ApplyBounds() override;
+  // Makes a "badge" through the item factory as the button's child, hands
+  // it its pictures, look and responder, and its boolean source (which it
+  // reads at every layout of the button and ignores between them). Null when
+  // no "badge" creator is registered.
+  Badge* AttachBadge(const std::wstring& onName, const std::wstring& offName, uint8_t align,
+                     float sizePercent, int32_t offset, const std::string& responderName,
+                     DataBinding::IDataSource* source, const std::wstring* compareText);
+  Badge* GetBadge() const { return badge_; }
+
+ protected:
+  // A framework image name (or a path already resolved) loaded at the
+  // image resolution; null when it does not resolve or load.
+  Utility::NativePicture* LoadFrameworkPicture(const std::wstring& name);
+  void MakeSticky() {
+    toggle_ = true;
+    sticky_ = true;
+  }
+
  private:
   // Listens to the text source that names the button's image files.
   class DynamicEntriesListener : public DataBinding::IDataListener {
@@ -250,6 +330,25 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   float imageScale_ = 1.0f;
   float overlayScale_ = 1.0f;
   DynamicEntriesListener dynamicEntries_;
+
+  void FitToPictures();
+  void LayOutBadge();
+
+  using PictureSlot = std::unique_ptr<Utility::NativePicture>;
+  Badge* badge_ = nullptr;  // one of the children
+  PictureSlot mainPicture_;
+  PictureSlot disabledPicture_;
+  PictureSlot underlayPicture_;
+  PictureSlot overlayPicture_;
+  std::array<PictureSlot, kBackgroundSlots> backgroundPictures_;
+  std::array<bool, kBackgroundSlots> backgroundTried_{};
+  std::array<PictureSlot, kBackgroundSlots> tintedPictures_;
+  std::array<PictureSlot, kBackgroundSlots> overlayPictures_;
+  bool overlayPicturesMade_ = false;
+  std::unique_ptr<Utility::DrawingTraits> traits_;
+  // Declared last, so they stop listening before the pictures go.
+  DataBinding::AttributeBinding<Utility::NativePicture*, Button> imageSourceBinding_;
+  DataBinding::AttributeBinding<uint32_t, Button> backgroundColorBinding_;
 };
 
 // Tests: forget the image-name sources the buttons made for names no source

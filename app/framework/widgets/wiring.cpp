@@ -1,10 +1,22 @@
 #include "app/framework/widgets/wiring.h"
 
+#include "app/framework/ObjectFactory.h"
+#include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
 
-// The widgets made by tag register their creators here once the item
-// factory reads layouts; the button itself is made through its peer.
-void install_widgets_services() {}
+namespace {
+
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Badge> badge_creator;
+
+}  // namespace
+
+// The widgets made by tag register their creators here, not by static
+// initialisers: the linker drops an object file of a static library that
+// nothing references, and its tag would silently stop working. The button
+// itself is made through its peer.
+void install_widgets_services() {
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("badge", &badge_creator);
+}
 
 void reset_widgets_for_tests() {
   Quarn::Brushwerk::Framework::release_button_sources_for_tests();
