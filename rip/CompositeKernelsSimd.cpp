@@ -685,7 +685,19 @@ HWY_NOINLINE void OntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRI
                           uint32_t opacity) {
   // As the scalar kernel: the 16-bit opacity as a fraction of 65536.
   const float k = static_cast<float>(static_cast<uint16_t>(opacity)) / 65536.0f;
-  EachVector(dst, src, count, OntoVectors<kRow>{k});
+  // Two vectors a step: each waits long on its division, and the second
+  // one's loads and conversions fill that wait.
+  const DU du;
+  const size_t n = hn::Lanes(du);
+  size_t i = 0;
+  const size_t total = size_t(count);
+  for (; i + 2 * n <= total; i += 2 * n) {
+    const VU d0 = hn::LoadU(du, dst + i), s0 = hn::LoadU(du, src + i);
+    const VU d1 = hn::LoadU(du, dst + i + n), s1 = hn::LoadU(du, src + i + n);
+    hn::StoreU(OntoPixels<kRow>(du, d0, s0, k), du, dst + i);
+    hn::StoreU(OntoPixels<kRow>(du, d1, s1, k), du, dst + i + n);
+  }
+  EachVector(dst + i, src + i, int(total - i), OntoVectors<kRow>{k});
 }
 
 // The opacity, not its vector, is held: an object cannot hold a vector of a
