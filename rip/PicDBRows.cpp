@@ -423,7 +423,8 @@ void TileRowWriter::FillUnwrittenRows(int32_t from_col) {
     unfilled_[c] = 0;
     const int32_t first = in_row_ && c >= from_col ? next_row_ - 1 : next_row_;
     if (Tile* t = tiles_[c])
-      std::fill(t->pixels + first * kTileSize, t->pixels + kTileWords, t->constant_value);
+      std::fill(t->pixels + ptrdiff_t{first} * kTileSize, t->pixels + kTileWords,
+                t->constant_value);
   }
 }
 
