@@ -2,6 +2,7 @@
 
 #include "app/databinding/FixedPoint.h"
 #include "rip/FixedMath.h"
+#include "rip/MotionBlendRow.h"
 #include "rip/PixelViewOps.h"
 
 #include <algorithm>
@@ -277,23 +278,6 @@ class DecodedRows {
   int32_t rows_[kSlots];
 };
 
-// The crosswise-paired bilinear sums of one channel for the columns
-// [0, n) of a row whose windows lie wholly inside: f0, f1 the forward
-// sample's rows and b0, b1 the backward one's, each from its base column.
-// As MotionBlend, in 32 bits: the pair sums are at most 510 and the weights
-// at most 65536, so every product stays below 2^25.
-void MotionBlendRow(const int32_t* __restrict f0, const int32_t* __restrict f1,
-                    const int32_t* __restrict b0, const int32_t* __restrict b1, int32_t wx,
-                    int32_t wy, int64_t n, int32_t* __restrict sum) {
-  for (int64_t x = 0; x < n; ++x) {
-    const int32_t a0 = f0[x] + b1[x + 1], a1 = f1[x] + b0[x + 1];
-    const int32_t c0 = f0[x + 1] + b1[x], c1 = f1[x + 1] + b0[x];
-    const int32_t left = a0 + (((a1 - a0) * wy) >> 16);
-    const int32_t right = c0 + (((c1 - c0) * wy) >> 16);
-    sum[x] = left + (((right - left) * wx) >> 16);
-  }
-}
-
 // One directional pass; strength < 0 means a full pass.
 template <class P>
 void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, int32_t angle,
@@ -331,9 +315,9 @@ void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, i
       const int64_t fx = x0 + t.fwd_x, bx = x0 + t.bwd_x;
       for (int k = 0; k < kChannels; ++k) {
         const size_t plane = size_t(k) * size_t(w);
-        MotionBlendRow(f0 + plane + fx, f1 + plane + fx, b0 + plane + bx, b1 + plane + bx,
-                       int32_t(t.wx), int32_t(t.wy), x1 - x0,
-                       sums.data() + size_t(k) * size_t(x1 - x0));
+        motion_blend::motion_blend_row(f0 + plane + fx, f1 + plane + fx, b0 + plane + bx,
+                                       b1 + plane + bx, int32_t(t.wx), int32_t(t.wy), x1 - x0,
+                                       sums.data() + size_t(k) * size_t(x1 - x0));
       }
     }
     auto finish = [&](int32_t x, const auto& sum) {

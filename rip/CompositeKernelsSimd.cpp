@@ -490,6 +490,35 @@ HWY_INLINE PremulV Scaled(DF df, const PremulV& x, float k) {
   return {hn::Mul(x.a, kv), hn::Mul(x.r, kv), hn::Mul(x.g, kv), hn::Mul(x.b, kv)};
 }
 
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+HWY_INLINE __m128i TruncateRaw(__m128 x) {
+  return _mm_cvttps_epi32(x);
+}
+#if HWY_TARGET <= HWY_AVX2
+HWY_INLINE __m256i TruncateRaw(__m256 x) {
+  return _mm256_cvttps_epi32(x);
+}
+#endif
+#if HWY_TARGET <= HWY_AVX3
+HWY_INLINE __m512i TruncateRaw(__m512 x) {
+  return _mm512_cvttps_epi32(x);
+}
+#endif
+#endif
+
+// Truncation of lanes from 0 to 255: ConvertTo's mending of lanes beyond
+// the 32-bit range (four more operations a conversion on x86) is never
+// needed for them, and was a sixth of the work of a pixel onto a
+// transparent destination.
+HWY_INLINE VI TruncateByte(DI di, VF v) {
+#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+  (void)di;
+  return VI{TruncateRaw(v.raw)};
+#else
+  return hn::ConvertTo(di, v);
+#endif
+}
+
 // rip/CompositeHelpers.h premultiplied_to_pixel. The channel values stay
 // from 0 up, so truncation of the smaller of x and 255 is the scalar's
 // "255 from 255 up, else truncated"; likewise the top byte.
@@ -501,10 +530,10 @@ HWY_INLINE VU ToPixel(DF df, VF a, VF r, VF g, VF b) {
   const VF k = hn::Div(k255, hn::IfThenElse(live, a, one));
   auto channel = [&](VF v) {
     const VF x = hn::Mul(hn::Min(hn::Max(v, zero), one), k);
-    return hn::BitCast(du, hn::ConvertTo(di, hn::Min(x, k255)));
+    return hn::BitCast(du, TruncateByte(di, hn::Min(x, k255)));
   };
   const VF top = hn::Sub(k255, hn::Mul(a, k255));
-  const VU t = hn::BitCast(du, hn::ConvertTo(di, hn::Max(top, zero)));
+  const VU t = hn::BitCast(du, TruncateByte(di, hn::Max(top, zero)));
   const VU out = hn::Or(hn::Or(hn::ShiftLeft<24>(t), hn::ShiftLeft<16>(channel(r))),
                         hn::Or(hn::ShiftLeft<8>(channel(g)), channel(b)));
   return hn::IfThenElse(hn::RebindMask(du, live), out, hn::Set(du, 0xFF000000u));
@@ -656,7 +685,19 @@ HWY_NOINLINE void OntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRI
                           uint32_t opacity) {
   // As the scalar kernel: the 16-bit opacity as a fraction of 65536.
   const float k = static_cast<float>(static_cast<uint16_t>(opacity)) / 65536.0f;
-  EachVector(dst, src, count, OntoVectors<kRow>{k});
+  // Two vectors a step: each waits long on its division, and the second
+  // one's loads and conversions fill that wait.
+  const DU du;
+  const size_t n = hn::Lanes(du);
+  size_t i = 0;
+  const size_t total = size_t(count);
+  for (; i + 2 * n <= total; i += 2 * n) {
+    const VU d0 = hn::LoadU(du, dst + i), s0 = hn::LoadU(du, src + i);
+    const VU d1 = hn::LoadU(du, dst + i + n), s1 = hn::LoadU(du, src + i + n);
+    hn::StoreU(OntoPixels<kRow>(du, d0, s0, k), du, dst + i);
+    hn::StoreU(OntoPixels<kRow>(du, d1, s1, k), du, dst + i + n);
+  }
+  EachVector(dst + i, src + i, int(total - i), OntoVectors<kRow>{k});
 }
 
 // The opacity, not its vector, is held: an object cannot hold a vector of a

@@ -268,9 +268,18 @@ bool WritePictureRect(TilePicture* p, const TileRect& rect, const uint32_t* buf)
 // tile that cannot be had while the band holds its others (a small budget)
 // is tried again after the band's pins are given up. One writer per picture
 // at a time; the pins go with Finish or the writer.
+//
+// A reader that writes every row from the top, each over the same columns,
+// says so with `whole_rows` (first column and count): a constant cell whose
+// tile lies within those columns is then taken without being filled with its
+// value first, as the rows will cover it. Rows that break the promise (out
+// of order, narrower) and the rows left at Finish are filled then, so the
+// picture holds what plain row writes would have left.
 class TileRowWriter {
  public:
   explicit TileRowWriter(TilePicture* p) : p_(p) {}
+  TileRowWriter(TilePicture* p, int32_t whole_rows_x, int32_t whole_rows_count)
+      : p_(p), whole_x_(whole_rows_x), whole_count_(whole_rows_count) {}
   ~TileRowWriter() { Finish(); }
   TileRowWriter(const TileRowWriter&) = delete;
   TileRowWriter& operator=(const TileRowWriter&) = delete;
@@ -283,10 +292,19 @@ class TileRowWriter {
 
  private:
   Tile* BandTile(int32_t c);
+  // Fills the rows from next_row_ down of the tiles taken unfilled (from the
+  // row being written for those from column `from_col` on, which it has not
+  // reached yet), and takes no more of them in this band.
+  void FillUnwrittenRows(int32_t from_col = INT32_MAX);
   TilePicture* p_;
   int32_t band_ = -1;
-  Tile** tiles_ = nullptr;  // one per cell of the band's row, null until pinned
+  Tile** tiles_ = nullptr;       // one per cell of the band's row, null until pinned
+  uint8_t* unfilled_ = nullptr;  // 1 for a tile taken unfilled
   int32_t across_ = 0;
+  int32_t whole_x_ = 0, whole_count_ = 0;  // the promised columns; none when 0
+  bool whole_band_ = false;                // the promise still holds in this band
+  int32_t next_row_ = 0;                   // the band's first row not written in order
+  bool in_row_ = false;                    // row next_row_ - 1 is being written
 };
 
 // Spans of a row pointing straight into locked tiles (see GetPictureRowSpans).

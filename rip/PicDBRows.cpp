@@ -415,20 +415,46 @@ bool WritePictureRow(TilePicture* p, int32_t y, int32_t x, int32_t count, const 
   return PutPictureRow(p, Narrow(y), Narrow(x), Narrow(count), buf);
 }
 
+void TileRowWriter::FillUnwrittenRows(int32_t from_col) {
+  whole_band_ = false;
+  if (unfilled_ == nullptr) return;
+  for (int32_t c = 0; c < across_; ++c) {
+    if (unfilled_[c] == 0) continue;
+    unfilled_[c] = 0;
+    const int32_t first = in_row_ && c >= from_col ? next_row_ - 1 : next_row_;
+    if (Tile* t = tiles_[c])
+      std::fill(t->pixels + ptrdiff_t{first} * kTileSize, t->pixels + kTileWords,
+                t->constant_value);
+  }
+}
+
 void TileRowWriter::Finish() {
+  FillUnwrittenRows();
   for (int32_t c = 0; c < across_; ++c)
     if (tiles_[c] != nullptr) UnlockTile(tiles_[c]);
   delete[] tiles_;
+  delete[] unfilled_;
   tiles_ = nullptr;
+  unfilled_ = nullptr;
   across_ = 0;
   band_ = -1;
 }
 
 Tile* TileRowWriter::BandTile(int32_t c) {
   if (Tile* t = tiles_[c]) return t;
-  Tile* t = load_tile(p_, int16_t(c), int16_t(band_), true, false);
+  bool skip_fill = false;
+  if (whole_band_ && in_row_ && next_row_ == 1 && c * kTileSize >= whole_x_ &&
+      (c + 1) * kTileSize <= whole_x_ + whole_count_) {
+    const TileSlot* slot = Cell(p_, c, band_);
+    skip_fill = slot != nullptr && slot->tile.load(std::memory_order_acquire) == nullptr &&
+                (slot->flags.load(std::memory_order_acquire) & kSlotConstant) != 0;
+  }
+  Tile* t = load_tile(p_, int16_t(c), int16_t(band_), true, skip_fill);
+  if (t != nullptr && skip_fill) unfilled_[c] = 1;
   if (!t) {
-    // The band's own pins may hold every tile the budget allows.
+    // The band's own pins may hold every tile the budget allows; the tiles
+    // taken unfilled are filled before they may be written back.
+    FillUnwrittenRows(c);
     for (int32_t k = 0; k < across_; ++k)
       if (tiles_[k] != nullptr) {
         UnlockTile(tiles_[k]);
@@ -451,9 +477,27 @@ bool TileRowWriter::Write(int32_t y, int32_t x, int32_t count, const uint32_t* b
   if (y / kTileSize != band_) {
     Finish();
     tiles_ = new (std::nothrow) Tile*[size_t(p->tiles_across)]();
-    if (!tiles_) return false;
+    unfilled_ = new (std::nothrow) uint8_t[size_t(p->tiles_across)]();
+    if (!tiles_ || !unfilled_) {
+      delete[] tiles_;
+      delete[] unfilled_;
+      tiles_ = nullptr;
+      unfilled_ = nullptr;
+      return false;
+    }
     across_ = p->tiles_across;
     band_ = y / kTileSize;
+    whole_band_ = whole_count_ > 0;
+    next_row_ = 0;
+  }
+  if (whole_band_) {
+    if (y % kTileSize == next_row_ && x <= whole_x_ &&
+        int64_t{x} + count >= int64_t{whole_x_} + whole_count_) {
+      ++next_row_;
+      in_row_ = true;
+    } else {
+      FillUnwrittenRows();
+    }
   }
   const int row = (y % kTileSize) * kTileSize;
   bool ok = true;
@@ -472,6 +516,7 @@ bool TileRowWriter::Write(int32_t y, int32_t x, int32_t count, const uint32_t* b
     }
     return true;
   });
+  in_row_ = false;
   return ok;
 }
 

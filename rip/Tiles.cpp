@@ -225,10 +225,17 @@ void FindCandidates(TileManager* m) {
   std::vector<Entry> all;
   all.reserve(m->tile_count.load(std::memory_order_relaxed));
   uint32_t place = 0;
+  size_t unused = 0;
   for (Tile* t = m->front; t; t = t->next, ++place)
-    if (t->pins.load(std::memory_order_acquire) == 0)
-      all.push_back({t->use_stamp.load(std::memory_order_relaxed), place, t});
-  const size_t keep = std::min(all.size(), std::max<size_t>(16, all.size() / 16));
+    if (t->pins.load(std::memory_order_acquire) == 0) {
+      const uint64_t stamp = t->use_stamp.load(std::memory_order_relaxed);
+      unused += stamp == 0 ? 1 : 0;
+      all.push_back({stamp, place, t});
+    }
+  // Every tile given up since its last use (stamp 0) is kept too: with only
+  // a sixteenth kept, a freed picture's other tiles stayed unseen while the
+  // store could still grow, and each open of a file paged in fresh memory.
+  const size_t keep = std::min(all.size(), std::max({size_t{16}, all.size() / 16, unused}));
   auto older = [](const Entry& a, const Entry& b) {
     return a.stamp != b.stamp ? a.stamp < b.stamp : a.place < b.place;
   };

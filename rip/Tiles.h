@@ -18,9 +18,10 @@
 // The samplers' in-place reads (rip/TileReadNote.h) stamp a tile when a run
 // of reads in it starts and again every 256 reads of the run.
 // get_free_tile does not walk the whole list on every call: a walk keeps the
-// oldest sixteenth of the unpinned tiles (at least 16), oldest first, and
-// later calls take from them, skipping a tile that has been touched or
-// pinned since; the list is walked again when they are used up, when a tile
+// oldest sixteenth of the unpinned tiles (at least 16, and every tile given
+// up since its last use, so that freed memory is reused before the store
+// grows), oldest first, and later calls take from them, skipping a tile that
+// has been touched or pinned since; the list is walked again when they are used up, when a tile
 // has been reset elsewhere (a tile with stamp 0 is taken first), and when no
 // tile may be made. So the tile taken is the least recently used of the last
 // walk that is still unused, an amortised O(1) choice.

@@ -371,3 +371,53 @@ TEST_F(TileStoreTest, RowWriterStoresWhatRowWritesStore) {
     }
   }
 }
+
+// A writer told that whole rows come from the top takes new tiles unfilled.
+// Whatever the rows leave (a stop part way, a row out of order or narrower,
+// a budget smaller than a band) must hold the plane's value, not what the
+// reused tile memory held before.
+TEST_F(TileStoreTest, WholeRowWriterLeavesWhatRowWritesLeave) {
+  constexpr int kW = 2500, kH = 500;
+  struct Case {
+    const char* name;
+    uint32_t budget;
+    int rows;     // rows written from the top
+    int swapped;  // row written after the next one; -1 for none
+    int narrow;   // row written over its first 1000 columns only; -1 for none
+  };
+  const Case cases[] = {
+      {"every row", 0, kH, -1, -1},     {"stops in a band", 0, 100, -1, -1},
+      {"out of order", 0, kH, 130, -1}, {"narrow row", 0, kH, -1, 50},
+      {"small budget", 8, kH, -1, -1},
+  };
+  auto value = [](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u) | 1u; };
+  for (const Case& k : cases) {
+    if (k.budget != 0) SetBudget(k.budget);
+    {
+      // Freed tiles whose memory still holds other pixels.
+      PicturePtr old(NewPlane(kW, kH, 0));
+      FillPattern(old, kW, kH, 9);
+    }
+    PicturePtr want(NewPlane(kW, kH, 0x11));
+    PicturePtr got(NewPlane(kW, kH, 0x11));
+    std::vector<uint32_t> line(kW);
+    {
+      TileRowWriter writer(got, 0, kW);
+      std::vector<int> order;
+      for (int y = 0; y < k.rows; ++y) order.push_back(y);
+      if (k.swapped >= 0) std::swap(order[size_t(k.swapped)], order[size_t(k.swapped + 1)]);
+      for (int y : order) {
+        const int n = y == k.narrow ? 1000 : kW;
+        for (int x = 0; x < kW; ++x) line[size_t(x)] = value(x, y);
+        ASSERT_TRUE(WritePictureRow(want, y, 0, n, line.data()));
+        ASSERT_TRUE(writer.Write(y, 0, n, line.data())) << k.name << " " << y;
+      }
+    }
+    std::vector<uint32_t> a(kW), b(kW);
+    for (int y = 0; y < kH; ++y) {
+      ASSERT_TRUE(ReadPictureRow(want, y, 0, kW, a.data()));
+      ASSERT_TRUE(ReadPictureRow(got, y, 0, kW, b.data()));
+      ASSERT_EQ(a, b) << k.name << " row " << y;
+    }
+  }
+}

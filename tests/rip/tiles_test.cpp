@@ -303,3 +303,23 @@ TEST_F(TileStoreTest, UseStampsAreWrittenOncePerRun) {
   DeleteTile(a);
   DeleteTile(b);
 }
+
+// A picture given up leaves its tiles free in the list: the next picture of
+// the same size takes every one of them back before the store grows, so
+// opening a file again reuses memory that is already paged in.
+TEST_F(TileStoreTest, FreedTilesAreReusedBeforeNewOnesAreMade) {
+  SetBudget(200);
+  constexpr int kAcross = 8, kDown = 5;  // 40 tiles, more than one walk keeps
+  {
+    PicturePtr p(NewPlane(kAcross * kTileSize, kDown * kTileSize));
+    FillPattern(p, kAcross * kTileSize, kDown * kTileSize);
+  }
+  const uint32_t after_first = m_->tile_count.load();
+  EXPECT_EQ(after_first, uint32_t(kAcross * kDown));
+  for (int round = 0; round < 3; ++round) {
+    PicturePtr p(NewPlane(kAcross * kTileSize, kDown * kTileSize));
+    FillPattern(p, kAcross * kTileSize, kDown * kTileSize, uint32_t(round + 1));
+    EXPECT_TRUE(RowMatches(p, kDown * kTileSize - 1, kAcross * kTileSize, uint32_t(round + 1)));
+    EXPECT_EQ(m_->tile_count.load(), after_first) << "round " << round;
+  }
+}

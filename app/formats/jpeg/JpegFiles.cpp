@@ -266,7 +266,7 @@ canvas* decode_jpeg_input(const JpegInput& input, const char* path, bool reuse_c
   // as the row goes into the tiles.
   const bool direct = !is_grey && h->row_bytes == size_t(width) * 4;
   void* decoded = direct ? static_cast<void*>(pixels.data()) : row.data();
-  TileRowWriter writer(colour_plane_of(c));
+  TileRowWriter writer(colour_plane_of(c), 0, width);
   for (int32_t y = 0; y < height; ++y) {
     progress_update(y, height);
     if (ReadJpegRow(h, decoded) != 0) {

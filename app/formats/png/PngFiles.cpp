@@ -409,7 +409,7 @@ canvas* read_png_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   if (whole_image) complete = read_png_rows(rs.png, rows.data());
   // Colour rows come out of the codec as the picture's words.
   const bool direct = !whole_image && colour && hd.row_bytes == size_t(w) * 4;
-  TileRowWriter writer(plane);
+  TileRowWriter writer(plane, dx, w);
   for (int32_t y = 0; y < h; ++y) {
     const png_bytep r = whole_image ? rows[size_t(y)]
                         : direct    ? reinterpret_cast<png_bytep>(out.data())
