@@ -16,6 +16,7 @@
 namespace Quarn::Brushwerk::Framework {
 
 namespace db = DataBinding;
+namespace ut = Utility;
 
 namespace {
 
@@ -40,7 +41,7 @@ bool Keyed(const std::string& text, const char* key, std::string& out) {
 
 }  // namespace
 
-Button::Button(IFrameworkObject* parent) : Object(parent), dynamicEntries_(this) {
+Button::Button(IFrameworkObject* parent) : Object(parent), dynamicEntries_(this), traits_(parent) {
   SetTextStyle(kButtonTextStyle);
 }
 
@@ -49,11 +50,21 @@ Button::~Button() {
     source->RemoveListener(&dynamicEntries_);
 }
 
+void Button::SetBackgroundColor(uint32_t pixel) {
+  traits_.SetColor(ut::DrawingTraits::kBackground,
+                   ut::ColorARGB{uint8_t(255 - (pixel >> 24)), uint8_t(pixel >> 16),
+                                 uint8_t(pixel >> 8), uint8_t(pixel)});
+}
+
 void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
   Object::ReadLayoutAttributes(attributes);
   const auto text = [&attributes](const char* name) -> const std::string& {
     return attributes[name];
   };
+  if (!text("color").empty())
+    traits_.SetColor(ut::DrawingTraits::kForeground, ut::ParseHexColor(text("color")));
+  if (!text("bg-color").empty())
+    traits_.SetColor(ut::DrawingTraits::kBackground, ut::ParseHexColor(text("bg-color")));
 
   commandText_ = text("command");
   if (commandText_.empty()) ReadNumber(text("command-id"), commandId_);
@@ -359,14 +370,14 @@ void Button::HandleHoldTimer() {
   clickAndHold_.Fire(this);
 }
 
-void Button::OnNativeRelease() {
+void Button::OnNativeRelease(bool click) {
   if (!retainFocus_) {
     auto* count = dynamic_cast<db::TypedDataSource<int32_t>*>(
         db::GetDataSourceCollection()->Find(db::kSourcePaintingFocusCount));
     if (count != nullptr) count->SetValue(count->GetValue() + 1);
   }
   HandleMouseUp();
-  HandleClick();
+  if (click) HandleClick();
 }
 
 bool Button::IsDragMove(int32_t dx, int32_t dy) {

@@ -19,6 +19,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/Event.h"
+#include "app/framework/DrawingTraits.h"
 #include "app/framework/Object.h"
 #include "app/framework/widgets/MouseResponder.h"
 #include "foundation/TVXStringUTF8.h"
@@ -68,6 +69,11 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   void OnDataSourceChanged(DataBinding::IDataSource* source) override;
   void OnEnabledSourceChanged(DataBinding::IDataSource* source) override;
   void OnDataChanged(DataBinding::IDataSource* source) override { OnDataSourceChanged(source); }
+  // The button's own colours ("color" foreground, "bg-color" background,
+  // ARGB hex texts), inheriting every other role from the parent.
+  Utility::DrawingTraits* GetDrawingTraits() override { return &traits_; }
+  // A pixel word (255 minus alpha in the top byte) as the background.
+  void SetBackgroundColor(uint32_t pixel);
   // A disabled button also ends a running hold timer: a held arrow that is
   // disabled under the pointer must stop repeating.
   void Disable() override;
@@ -96,8 +102,9 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   void OnMouseUp(MouseResponder* source) override;
 
   // A release that ends a press: counts the painting focus up unless the
-  // button retains focus, then mouse up and click.
-  void OnNativeRelease();
+  // button retains focus, then mouse up and, unless `click` is false (the
+  // hold timer fired during the press), click.
+  void OnNativeRelease(bool click = true);
   static bool IsDragMove(int32_t dx, int32_t dy);
 
   // Where a picture goes inside the button, in floating point with y
@@ -250,6 +257,7 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   float imageScale_ = 1.0f;
   float overlayScale_ = 1.0f;
   DynamicEntriesListener dynamicEntries_;
+  Utility::DrawingTraits traits_;
 };
 
 // Tests: forget the image-name sources the buttons made for names no source
