@@ -388,17 +388,17 @@ OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void
   SetEventParameter(click, kEventParamClickCount, typeUInt32, count);
   const OSStatus status = SendEventToEventTarget(click, GetControlEventTarget(control));
   ReleaseEvent(click);
-  if (status == kNoErr) return kNoErr;
+  const bool button =
+      control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
+  if (status == kNoErr || !button) return status;
   // Standard tracking of a button: the press ends where the mouse goes up; a
   // loop of the control's own handler may have seen the release already,
   // and then this ends at once.
-  const bool button =
-      control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
   while (StillDown()) {
   }
   QDPoint up{};
   GetWindowMouse(window, &up);
-  if (button && qd_rect_contains(control->bounds, up.h, up.v)) {
+  if (qd_rect_contains(control->bounds, up.h, up.v)) {
     if ((control->behaviour & kControlBehaviorSticky) != 0)
       SetControl32BitValue(control, control->value != 0 ? 0 : 1);
     EventRef hit_event = nullptr;
