@@ -21,7 +21,6 @@ struct QDRect {
   int16_t left;
   int16_t bottom;
   int16_t right;
-  friend bool operator==(const QDRect&, const QDRect&) = default;
 };
 
 namespace bw::platform {

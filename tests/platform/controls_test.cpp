@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@
 namespace controlstest {
 
 using namespace bw::platform;
+
+// Top, left, bottom, right, comparable.
+std::array<int, 4> Edges(const QDRect& r) {
+  return {r.top, r.left, r.bottom, r.right};
+}
 
 std::vector<std::string>* g_heard = nullptr;
 
@@ -164,9 +170,10 @@ TEST(Controls, AcceptNullEverywhere) {
 }
 
 TEST(QuickDrawRects, ClampInsteadOfWrapping) {
-  EXPECT_EQ(qd_rect(10, 20, 70, 20), (QDRect{20, 10, 40, 80}));
+  EXPECT_EQ(Edges(qd_rect(10, 20, 70, 20)), Edges(QDRect{20, 10, 40, 80}));
   // An unset length (INT32_MIN) or a far edge stays on its own side.
-  EXPECT_EQ(qd_rect(30000, INT32_MIN, 5000, 1), (QDRect{INT16_MIN, 30000, INT16_MIN, INT16_MAX}));
+  EXPECT_EQ(Edges(qd_rect(30000, INT32_MIN, 5000, 1)),
+            Edges(QDRect{INT16_MIN, 30000, INT16_MIN, INT16_MAX}));
 }
 
 void PostMouse(uint32_t kind, int32_t h, int32_t v) {

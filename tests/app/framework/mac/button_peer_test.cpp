@@ -116,9 +116,9 @@ TEST_F(ButtonPeer, KeepsItsControlSquareAndAnUnsetSizeOnlyMoves) {
   auto* b =
       Make<mac::Button>(&host, {{"constrain-square", "true"}, {"image-button-type", "iconic"}});
   b->SetBounds(0, 0, 40, 20);
-  EXPECT_EQ(b->GetControl()->bounds, (QDRect{0, 10, 20, 30}));
+  EXPECT_EQ(Edges(b->GetControl()->bounds), Edges(QDRect{0, 10, 20, 30}));
   b->SetBounds(5, 7, Quarn::Brushwerk::Utility::kUnsetLength, 20);
-  EXPECT_EQ(b->GetControl()->bounds, (QDRect{7, 15, 27, 35}));
+  EXPECT_EQ(Edges(b->GetControl()->bounds), Edges(QDRect{7, 15, 27, 35}));
 }
 
 TEST_F(ButtonPeer, WithoutANativeParentMakesNoControlAndKeepsWorking) {
@@ -169,6 +169,14 @@ TEST_F(ButtonPeer, TurnsUserPanePressesIntoClicksDragsAndDoubleClicks) {
     EXPECT_EQ(b->heard, c.heard);
     Destroy(b);
   }
+}
+
+TEST_F(ButtonPeer, AUserPaneHoversWhileTheMouseIsOverItsRectangle) {
+  auto* b = Make<mac::Button>(&host, Iconic());
+  bp::SendMouseEvent(bp::kEventMouseMoved, kContentLeft + 15, kContentTop + 25, 0, 0);
+  EXPECT_EQ(b->GetVisualState(), fw::Button::kStateHover);
+  bp::SendMouseEvent(bp::kEventMouseMoved, kContentLeft + 60, kContentTop + 25, 0, 0);
+  EXPECT_EQ(b->GetVisualState(), fw::Button::kStateNormal);
 }
 
 TEST_F(ButtonPeer, AReleaseAfterAPressElsewhereIsNoClick) {

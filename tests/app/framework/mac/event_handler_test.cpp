@@ -159,7 +159,7 @@ TEST(SharedHelpers, ConvertRectanglesWithoutWrapping) {
   const auto cg = fw::RectToCGRect({1, 2, 3, 4});
   EXPECT_EQ(cg.origin.x, 1);
   EXPECT_EQ(cg.size.height, 4);
-  EXPECT_EQ(fw::RectToQDRect({10, 20, 70, 20}), (QDRect{20, 10, 40, 80}));
+  EXPECT_EQ(Edges(fw::RectToQDRect({10, 20, 70, 20})), Edges(QDRect{20, 10, 40, 80}));
   const QDRect unset = fw::RectToQDRect({10, 20, INT32_MIN, INT32_MIN});
   EXPECT_EQ(unset.right, INT16_MIN);
   EXPECT_EQ(unset.left, 10);

@@ -2,6 +2,7 @@
 // as the custom windows will for the peers.
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -36,6 +37,11 @@ class Host : public fw::Object, public mac::IMacObject {
 };
 
 using Attributes = std::map<std::string, std::string>;
+
+// Top, left, bottom, right, comparable.
+inline std::array<int, 4> Edges(const QDRect& r) {
+  return {r.top, r.left, r.bottom, r.right};
+}
 
 // The life cycle of a layout element, for an object made by the test.
 template <typename T>
