@@ -345,7 +345,9 @@ void update_mouse_tracking_regions(int32_t h, int32_t v) {
     }
   }
   // Sent after the scan: a handler may release or make regions.
-  for (auto [window, region] : changed) {
+  for (const auto& change : changed) {
+    Window* window = change.first;
+    MouseTrackingRef region = change.second;
     const auto& regions = controls().regions;
     const auto it = std::find_if(regions.begin(), regions.end(),
                                  [region](const auto& r) { return r.get() == region; });

@@ -292,12 +292,16 @@ OSStatus SetEventParameter(EventRef event, uint32_t name, uint32_t type, size_t 
 OSStatus GetEventParameter(EventRef event, uint32_t name, uint32_t type, uint32_t* actual_type,
                            size_t size, size_t* actual_size, void* data);
 
+// A parameter of a pointer type (a control, a window, a context) carries the
+// pointer itself, so sizeof(T) of a pointer is meant.
 template <typename T>
 OSStatus SetEventParameter(EventRef event, uint32_t name, uint32_t type, const T& value) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
   return SetEventParameter(event, name, type, sizeof(T), &value);
 }
 template <typename T>
 OSStatus GetEventParameter(EventRef event, uint32_t name, uint32_t type, T* value) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
   return GetEventParameter(event, name, type, nullptr, sizeof(T), nullptr, value);
 }
 
