@@ -158,6 +158,11 @@ void LastMouseLocation(int32_t* h, int32_t* v) {
   *v = queue().v;
 }
 
+void set_last_mouse_location(int32_t h, int32_t v) {
+  queue().h = h;
+  queue().v = v;
+}
+
 uint16_t CurrentModifiers() {
   return queue().modifiers;
 }

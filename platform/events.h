@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/forks.h"
+#include "platform/qd.h"
 #include "platform/region.h"
 
 namespace bw::platform {
@@ -89,6 +90,8 @@ bool next_input_event(bool* space);
 
 // The mouse location and modifiers as the last pointer event left them.
 void LastMouseLocation(int32_t* h, int32_t* v);
+// Where the toolbox's nested loops and mouse events last saw the mouse.
+void set_last_mouse_location(int32_t h, int32_t v);
 uint16_t CurrentModifiers();
 
 // Tests: an empty queue, the mouse at (0, 0), no modifiers.
@@ -189,5 +192,172 @@ void InstallApplicationEventHandler(ApplicationEventHandler handler);
 ApplicationEventHandler CurrentApplicationEventHandler();
 // The handler's answer; kEventNotHandledErr without one.
 int32_t SendApplicationEvent(const ApplicationEvent& event);
+
+}  // namespace bw::platform
+
+// ---- Event targets and handler chains ---------------------------------------
+//
+// The event objects of the toolbox: a class, a kind and typed parameters,
+// sent to one target: the application, a window or a control. Each target
+// keeps a chain of handlers, each installed for a list of event types; the
+// last one installed runs first. A handler's noErr ends the chain,
+// kEventNotHandledErr hands the event on to the next handler and finally to
+// the target's standard handler (a window's hit-tests its controls). Any
+// other status ends the chain with that status. Handlers may install and
+// remove handlers, or dispose of a window or control, while an event runs:
+// the chain in progress skips what was removed.
+//
+// A window's and a control's target go with it (DisposeWindow,
+// DisposeControl), dropping the handlers still on it; removing such a
+// handler afterwards answers kParamErr and changes nothing. Main thread only.
+
+namespace bw::platform {
+
+struct Window;
+struct Control;
+
+// Statuses: kNoErr, and kParamErr (platform/forks.h) for a null or unknown
+// window, control, handler or event.
+using OSStatus = int32_t;
+// A parameter present with another type than the one asked for.
+inline constexpr OSStatus kEventParameterTypeErr = -1700;
+
+inline constexpr uint32_t kEventClassControl = 0x636E746C;   // 'cntl'
+inline constexpr uint32_t kEventClassWindow = 0x77696E64;    // 'wind'
+inline constexpr uint32_t kEventClassHIObject = 0x68696F62;  // 'hiob'
+inline constexpr uint32_t kEventClassCommand = 0x636D6473;   // 'cmds'
+
+inline constexpr uint32_t kEventControlDraw = 4;
+inline constexpr uint32_t kEventControlClick = 13;
+inline constexpr uint32_t kEventControlHit = 1;
+inline constexpr uint32_t kEventControlGetAutoToggleValue = 15;
+inline constexpr uint32_t kEventControlDragEnter = 18;
+inline constexpr uint32_t kEventControlDragWithin = 19;
+inline constexpr uint32_t kEventControlDragLeave = 20;
+inline constexpr uint32_t kEventControlDragReceive = 21;
+inline constexpr uint32_t kEventMouseDown = 1;
+inline constexpr uint32_t kEventMouseUp = 2;
+inline constexpr uint32_t kEventMouseMoved = 5;
+inline constexpr uint32_t kEventMouseDragged = 6;
+inline constexpr uint32_t kEventMouseEntered = 8;
+inline constexpr uint32_t kEventMouseExited = 9;
+inline constexpr uint32_t kEventHIObjectInitialize = 2;
+
+// Parameter names and types.
+inline constexpr uint32_t kEventParamDirectObject = 0x2D2D2D2D;         // '----'
+inline constexpr uint32_t kEventParamMouseLocation = 0x6D6C6F63;        // 'mloc'
+inline constexpr uint32_t kEventParamWindowMouseLocation = 0x776D6F75;  // 'wmou'
+inline constexpr uint32_t kEventParamClickCount = 0x63636E74;           // 'ccnt'
+inline constexpr uint32_t kEventParamKeyModifiers = 0x6B6D6F64;         // 'kmod'
+inline constexpr uint32_t kEventParamMouseTrackingRef = 0x6D747266;     // 'mtrf'
+inline constexpr uint32_t kEventParamCGContextRef = 0x636E7478;         // 'cntx'
+inline constexpr uint32_t typeControlRef = 0x6374726C;                  // 'ctrl'
+inline constexpr uint32_t typeWindowRef = 0x77696E64;                   // 'wind'
+inline constexpr uint32_t typeQDPoint = 0x51447074;                     // 'QDpt'
+inline constexpr uint32_t typeHIPoint = 0x68697074;                     // 'hipt'
+inline constexpr uint32_t typeUInt32 = 0x6D61676E;                      // 'magn'
+inline constexpr uint32_t typeMouseTrackingRef = 0x6D747266;            // 'mtrf'
+inline constexpr uint32_t typeCGContextRef = 0x636E7478;                // 'cntx'
+
+struct HIPoint {
+  float x = 0, y = 0;
+};
+
+struct Event;
+using EventRef = Event*;
+struct EventTarget;
+using EventTargetRef = EventTarget*;
+using EventHandlerRef = uint32_t;  // 0: none
+struct EventHandlerCall;
+using EventHandlerCallRef = EventHandlerCall*;
+using EventHandlerProcPtr = OSStatus (*)(EventHandlerCallRef call, EventRef event, void* user);
+using EventHandlerUPP = EventHandlerProcPtr;
+
+struct EventTypeSpec {
+  uint32_t eventClass = 0;
+  uint32_t eventKind = 0;
+};
+
+// A new event with no parameters, held once (ReleaseEvent frees it).
+OSStatus CreateEvent(uint32_t event_class, uint32_t kind, EventRef* out);
+EventRef RetainEvent(EventRef event);
+void ReleaseEvent(EventRef event);
+uint32_t GetEventClass(EventRef event);
+uint32_t GetEventKind(EventRef event);
+// Stores a copy of `size` bytes as the parameter `name` of `type`.
+OSStatus SetEventParameter(EventRef event, uint32_t name, uint32_t type, size_t size,
+                           const void* data);
+// Copies at most `size` bytes of the parameter; kEventParameterNotFoundErr
+// when absent, kEventParameterTypeErr when of another type.
+OSStatus GetEventParameter(EventRef event, uint32_t name, uint32_t type, uint32_t* actual_type,
+                           size_t size, size_t* actual_size, void* data);
+
+// A parameter of a pointer type (a control, a window, a context) carries the
+// pointer itself, so sizeof(T) of a pointer is meant.
+template <typename T>
+OSStatus SetEventParameter(EventRef event, uint32_t name, uint32_t type, const T& value) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
+  return SetEventParameter(event, name, type, sizeof(T), &value);
+}
+template <typename T>
+OSStatus GetEventParameter(EventRef event, uint32_t name, uint32_t type, T* value) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression)
+  return GetEventParameter(event, name, type, nullptr, sizeof(T), nullptr, value);
+}
+
+EventTargetRef GetApplicationEventTarget();
+// Null for a null window or control.
+EventTargetRef GetWindowEventTarget(Window* window);
+EventTargetRef GetControlEventTarget(Control* control);
+
+inline EventHandlerUPP NewEventHandlerUPP(EventHandlerProcPtr proc) {
+  return proc;
+}
+OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP proc, uint32_t count,
+                             const EventTypeSpec* types, void* user, EventHandlerRef* out);
+OSStatus AddEventTypesToHandler(EventHandlerRef handler, uint32_t count,
+                                const EventTypeSpec* types);
+OSStatus RemoveEventHandler(EventHandlerRef handler);
+// From inside a handler: the rest of the chain, the standard handler last.
+OSStatus CallNextEventHandler(EventHandlerCallRef call, EventRef event);
+OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
+// How many handlers the target holds and how many event types one serves.
+size_t event_handler_count(EventTargetRef target);
+size_t event_handler_type_count(EventHandlerRef handler);
+
+// Drops the target of a window or control and its handlers (the toolbox
+// calls it when disposing of them).
+void dispose_event_target(const void* owner);
+
+// ---- Mouse primitives --------------------------------------------------------
+//
+// Nested tracking loops read the pointer queue through these. None of them
+// takes the mouse-up out of the queue, so the up still reaches the window
+// that saw the down; and none waits: with no input pending the button counts
+// as released (headless input never arrives while a loop waits).
+
+// Takes the pending dragged events; false once a mouse-up is next or nothing
+// is pending.
+bool StillDown();
+// Takes the next pending dragged event: true when it left `start_global`;
+// false at a pending mouse-up or with nothing pending.
+bool WaitMouseMoved(QDPoint start_global);
+void GetGlobalMouse(QDPoint* where);
+// The mouse in the content coordinates of `window`.
+void GetWindowMouse(Window* window, QDPoint* where);
+uint32_t GetCurrentKeyModifiers();
+
+// Sends a mouse event of `kind` at a global point to the window under it
+// (the frontmost visible window whose content holds it) with its location in
+// global and in content coordinates, the click count and the modifiers; an
+// event the window leaves goes on to the application target. Mouse-tracking
+// regions see every location first (platform/controls.h). The window's
+// answer; kEventNotHandledErr when no window is there and the application
+// leaves it too.
+OSStatus SendMouseEvent(uint32_t kind, int32_t h, int32_t v, uint32_t click_count,
+                        uint32_t modifiers);
+
+// Tests: every target and handler gone.
+void reset_event_targets_for_tests();
 
 }  // namespace bw::platform

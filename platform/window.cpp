@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/controls.h"
 #include "platform/display.h"
 
 namespace bw::platform {
@@ -55,6 +56,7 @@ WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool vis
 }
 
 void DisposeWindow(WindowRef window) {
+  dispose_window_controls(window);
   WindowManager& m = manager();
   std::erase(m.order, window);
   std::erase_if(m.owned, [window](const auto& w) { return w.get() == window; });
@@ -194,6 +196,8 @@ void SetHeadlessScreen(const RegionRect& bounds, int32_t pixels_per_inch) {
 }
 
 void reset_windows_for_tests() {
+  reset_controls_for_tests();
+  reset_event_targets_for_tests();
   WindowManager& m = manager();
   m.order.clear();
   m.owned.clear();

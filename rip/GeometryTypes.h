@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/qd.h"  // QDPoint, QDRect
+
 // Four signed 32-bit values. As a rectangle it is half-open (x from left to
 // right - 1); as a bounding box right and bottom are inclusive. Either way it
 // is empty when right < left or bottom < top. The empty accumulator is
@@ -29,21 +31,6 @@ struct FloatRect {
   float top;
   float right;
   float bottom;
-};
-
-// The QuickDraw point: 16-bit values, vertical first.
-struct QDPoint {
-  int16_t v;
-  int16_t h;
-  friend bool operator==(const QDPoint&, const QDPoint&) = default;
-};
-
-// The QuickDraw rectangle: 16-bit values in the order top, left, bottom, right.
-struct QDRect {
-  int16_t top;
-  int16_t left;
-  int16_t bottom;
-  int16_t right;
 };
 
 // A 2-D affine map in 16.16: (x, y) -> (a x + c y + tx, b x + d y + ty).

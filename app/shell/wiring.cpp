@@ -8,6 +8,7 @@
 #include "app/document/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
+#include "app/framework/mac/wiring.h"
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/materials/paper/wiring.h"
@@ -69,6 +70,7 @@ void wire_application() {
   install_menus_services();
   install_framework_services();
   install_widgets_services();
+  install_macwidgets_services();
   install_windows_services();
   install_views_services();
   install_colour_services();

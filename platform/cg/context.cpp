@@ -41,10 +41,51 @@ uint32_t Context::PixelAt(int32_t x, int32_t y) const {
 }
 
 void Context::SaveState() {
+  saved_colours_.emplace_back(fill_, stroke_);
   if (IsValid()) cairo_save(cr_);
 }
 void Context::RestoreState() {
+  if (!saved_colours_.empty()) {
+    fill_ = saved_colours_.back().first;
+    stroke_ = saved_colours_.back().second;
+    saved_colours_.pop_back();
+  }
   if (IsValid()) cairo_restore(cr_);
+}
+void Context::SetRGBFillColor(double red, double green, double blue, double alpha) {
+  fill_ = {red, green, blue, alpha};
+}
+void Context::SetRGBStrokeColor(double red, double green, double blue, double alpha) {
+  stroke_ = {red, green, blue, alpha};
+}
+
+void Context::Record(RecordedOperation::Kind kind, double x, double y, double width, double height,
+                     const ColorComponents& color, double line_width) {
+  if (!recording_ || !IsValid()) return;
+  double x0 = x, y0 = y, x1 = x + width, y1 = y + height;
+  cairo_user_to_device(cr_, &x0, &y0);
+  cairo_user_to_device(cr_, &x1, &y1);
+  operations_.push_back({kind, std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0),
+                         std::abs(y1 - y0), color, line_width});
+}
+
+void Context::FillRect(double x, double y, double width, double height) {
+  if (!IsValid()) return;
+  Record(RecordedOperation::kFillRect, x, y, width, height, fill_, 0);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, x, y, width, height);
+  cairo_set_source_rgba(cr_, fill_.red, fill_.green, fill_.blue, fill_.alpha);
+  cairo_fill(cr_);
+}
+
+void Context::StrokeRect(double x, double y, double width, double height, double line_width) {
+  if (!IsValid()) return;
+  Record(RecordedOperation::kStrokeRect, x, y, width, height, stroke_, line_width);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, x, y, width, height);
+  cairo_set_source_rgba(cr_, stroke_.red, stroke_.green, stroke_.blue, stroke_.alpha);
+  cairo_set_line_width(cr_, line_width);
+  cairo_stroke(cr_);
 }
 void Context::Translate(double x, double y) {
   if (IsValid()) cairo_translate(cr_, x, y);

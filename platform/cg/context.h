@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -18,6 +19,15 @@ namespace bw::platform::cg {
 
 struct ColorComponents {
   double red = 0, green = 0, blue = 0, alpha = 0;
+};
+
+// One drawing operation as the recorder keeps it: the rectangle's device
+// space bounds (y down), the colour and the line width (strokes).
+struct RecordedOperation {
+  enum Kind { kFillRect, kStrokeRect } kind;
+  double x = 0, y = 0, width = 0, height = 0;
+  ColorComponents color;
+  double line_width = 0;
 };
 
 struct PathElement {
@@ -40,8 +50,20 @@ class Context {
   // 0 outside the image.
   uint32_t PixelAt(int32_t x, int32_t y) const;
 
+  // The state saved and restored holds the transform, the clip and the
+  // fill and stroke colours.
   void SaveState();
   void RestoreState();
+  void SetRGBFillColor(double red, double green, double blue, double alpha);
+  void SetRGBStrokeColor(double red, double green, double blue, double alpha);
+  ColorComponents FillColor() const { return fill_; }
+  ColorComponents StrokeColor() const { return stroke_; }
+  void FillRect(double x, double y, double width, double height);
+  void StrokeRect(double x, double y, double width, double height, double line_width);
+  // From now on FillRect and StrokeRect also append to Operations(), so
+  // tests can check geometry and colours without comparing pixels.
+  void RecordOperations(bool on) { recording_ = on; }
+  const std::vector<RecordedOperation>& Operations() const { return operations_; }
   void Translate(double x, double y);
   void Scale(double x, double y);
   void ClipToRect(double x, double y, double width, double height);
@@ -72,6 +94,14 @@ class Context {
   int32_t height_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
+  ColorComponents fill_{0, 0, 0, 1};
+  ColorComponents stroke_{0, 0, 0, 1};
+  std::vector<std::pair<ColorComponents, ColorComponents>> saved_colours_;
+  bool recording_ = false;
+  std::vector<RecordedOperation> operations_;
+
+  void Record(RecordedOperation::Kind kind, double x, double y, double width, double height,
+              const ColorComponents& color, double line_width);
 };
 
 }  // namespace bw::platform::cg

@@ -51,11 +51,21 @@ Button::~Button() {
     source->RemoveListener(&dynamicEntries_);
 }
 
+void Button::SetBackgroundColor(uint32_t pixel) {
+  GetDrawingTraits()->SetColor(ut::DrawingTraits::kBackground,
+                   ut::ColorARGB{uint8_t(255 - (pixel >> 24)), uint8_t(pixel >> 16),
+                                 uint8_t(pixel >> 8), uint8_t(pixel)});
+}
+
 void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
   Object::ReadLayoutAttributes(attributes);
   const auto text = [&attributes](const char* name) -> const std::string& {
     return attributes[name];
   };
+  if (!text("color").empty())
+    traits_.SetColor(ut::DrawingTraits::kForeground, ut::ParseHexColor(text("color")));
+  if (!text("bg-color").empty())
+    GetDrawingTraits()->SetColor(ut::DrawingTraits::kBackground, ut::ParseHexColor(text("bg-color")));
 
   commandText_ = text("command");
   if (commandText_.empty()) ReadNumber(text("command-id"), commandId_);
@@ -394,14 +404,14 @@ void Button::HandleHoldTimer() {
   clickAndHold_.Fire(this);
 }
 
-void Button::OnNativeRelease() {
+void Button::OnNativeRelease(bool click) {
   if (!retainFocus_) {
     auto* count = dynamic_cast<db::TypedDataSource<int32_t>*>(
         db::GetDataSourceCollection()->Find(db::kSourcePaintingFocusCount));
     if (count != nullptr) count->SetValue(count->GetValue() + 1);
   }
   HandleMouseUp();
-  HandleClick();
+  if (click) HandleClick();
 }
 
 bool Button::IsDragMove(int32_t dx, int32_t dy) {

@@ -74,6 +74,10 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   void OnDataSourceChanged(DataBinding::IDataSource* source) override;
   void OnEnabledSourceChanged(DataBinding::IDataSource* source) override;
   void OnDataChanged(DataBinding::IDataSource* source) override { OnDataSourceChanged(source); }
+  // The button's own colours ("color" foreground, "bg-color" background,
+  // ARGB hex texts), inheriting every other role from the parent.
+  // A pixel word (255 minus alpha in the top byte) as the background.
+  void SetBackgroundColor(uint32_t pixel);
   // A disabled button also ends a running hold timer: a held arrow that is
   // disabled under the pointer must stop repeating.
   void Disable() override;
@@ -102,8 +106,9 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   void OnMouseUp(MouseResponder* source) override;
 
   // A release that ends a press: counts the painting focus up unless the
-  // button retains focus, then mouse up and click.
-  void OnNativeRelease();
+  // button retains focus, then mouse up and, unless `click` is false (the
+  // hold timer fired during the press), click.
+  void OnNativeRelease(bool click = true);
   static bool IsDragMove(int32_t dx, int32_t dy);
 
   // Where a picture goes inside the button, in floating point with y

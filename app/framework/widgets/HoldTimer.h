@@ -21,6 +21,10 @@ class HoldSchedule {
   // True when a firing is due at `now`; it then counts as fired, and the
   // schedule moves to the next one (or stops after a single firing).
   bool TakeDue(uint32_t now);
+  // Ticks from `now` to the next firing (0 when due or stopped).
+  uint32_t TicksUntilNext(uint32_t now) const {
+    return running_ && static_cast<int32_t>(next_ - now) > 0 ? next_ - now : 0;
+  }
 
  private:
   bool running_ = false;

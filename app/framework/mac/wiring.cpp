@@ -1,0 +1,37 @@
+#include "app/framework/mac/wiring.h"
+
+#include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/Button.h"
+#include "app/framework/mac/Container.h"
+
+namespace Quarn::Brushwerk::Framework::Mac {
+
+namespace {
+
+// One creator per tag for the whole run; the factory does not own them.
+ObjectCreator<Button>& button_creator() {
+  static ObjectCreator<Button> creator;
+  return creator;
+}
+
+ObjectCreator<Container>& container_creator() {
+  static ObjectCreator<Container> creator;
+  return creator;
+}
+
+}  // namespace
+
+void RegisterNativePeers() {
+  RegisterObjectCreator("button", &button_creator());
+  RegisterObjectCreator("container", &container_creator());
+}
+
+}  // namespace Quarn::Brushwerk::Framework::Mac
+
+void install_macwidgets_services() {
+  Quarn::Brushwerk::Framework::Mac::RegisterNativePeers();
+}
+
+void reset_macwidgets_for_tests() {
+  Quarn::Brushwerk::Framework::Mac::reset_button_peers_for_tests();
+}

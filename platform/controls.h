@@ -1,0 +1,144 @@
+// Controls and views of the headless toolbox: one tree per window under its
+// root control, content-relative rectangles, visibility, enabling, a 32-bit
+// value with its range, a reference constant and the few kinds the native
+// peers make (push button, bevel button, user pane, plain view). Each
+// control is an event target (platform/events.h); a window's standard
+// handler hit-tests the tree and sends kEventControlClick to the control
+// under a press, then tracks it (push and bevel buttons: a hit when the
+// mouse is released inside).
+//
+// Z-order is creation order: a later child lies above an earlier one.
+// Every call accepts a null control or window and then does nothing
+// (kParamErr where a status is answered): a peer whose control could not be
+// made keeps calling with null. A window's controls go with DisposeWindow.
+//
+// Mouse-tracking regions: a rectangle of a window's content that sends
+// kEventMouseEntered and kEventMouseExited, with the region as
+// kEventParamMouseTrackingRef, to the window's target as the mouse crosses
+// its edge (SendMouseEvent feeds them). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/cg/geometry.h"
+#include "platform/events.h"
+#include "platform/qd.h"
+#include "platform/window.h"
+
+namespace bw::platform {
+
+enum class ControlKind : uint8_t { kRoot, kPushButton, kBevelButton, kUserPane, kView };
+
+inline constexpr int16_t kControlContentTextOnly = 0;
+inline constexpr int16_t kControlContentCGImageRef = 134;
+struct ControlButtonContentInfo {
+  int16_t contentType = kControlContentTextOnly;
+  const void* image = nullptr;  // not owned
+};
+
+inline constexpr uint16_t kControlBehaviorPushbutton = 0;
+inline constexpr uint16_t kControlBehaviorSticky = 0x200;
+inline constexpr int16_t kControlBevelButtonSmallBevel = 0;
+inline constexpr int16_t kControlBevelButtonAlignCenter = 0;
+inline constexpr uint32_t kControlSupportsEmbedding = 1u << 1;
+inline constexpr int16_t kControlButtonPart = 10;
+
+struct Control {
+  ControlKind kind = ControlKind::kView;
+  Window* owner = nullptr;
+  Control* parent = nullptr;
+  std::vector<Control*> children;  // back to front
+  QDRect bounds{0, 0, 0, 0};       // content coordinates of the owner
+  bool visible = false;
+  bool enabled = true;
+  int32_t value = 0, minimum = 0, maximum = 0;
+  uintptr_t reference = 0;
+  std::wstring title;
+  uint16_t behaviour = 0;
+  uint32_t features = 0;
+  ControlButtonContentInfo content;
+  int16_t graphic_alignment = 0;
+  uint32_t redraw_requests = 0;  // HIViewSetNeedsDisplay and value changes
+};
+using ControlRef = Control*;
+using HIViewRef = Control*;
+
+OSStatus GetRootControl(Window* window, ControlRef* out);
+// `window` may be null for a control that is embedded right after.
+OSStatus CreatePushButtonControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                                 ControlRef* out);
+OSStatus CreateBevelButtonControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                                  int16_t thickness, uint16_t behaviour,
+                                  const ControlButtonContentInfo* content, ControlRef* out);
+OSStatus CreateUserPaneControl(Window* window, const QDRect* bounds, uint32_t features,
+                               ControlRef* out);
+// Takes the control and its children away with their event targets.
+void DisposeControl(ControlRef control);
+OSStatus EmbedControl(ControlRef control, ControlRef container);
+
+void MoveControl(ControlRef control, int16_t h, int16_t v);
+void SizeControl(ControlRef control, int16_t width, int16_t height);
+QDRect* GetControlBounds(ControlRef control, QDRect* bounds);
+void SetControlBounds(ControlRef control, const QDRect* bounds);
+void SetControlVisibility(ControlRef control, bool visible, bool draw);
+void ShowControl(ControlRef control);
+void HideControl(ControlRef control);
+// Visible itself and every container up to the root.
+bool IsControlVisible(ControlRef control);
+void EnableControl(ControlRef control);
+void DisableControl(ControlRef control);
+bool IsControlEnabled(ControlRef control);
+// The value is kept within the control's minimum and maximum.
+void SetControl32BitValue(ControlRef control, int32_t value);
+int32_t GetControl32BitValue(ControlRef control);
+inline void SetControlValue(ControlRef control, int16_t value) {
+  SetControl32BitValue(control, value);
+}
+void SetControlReference(ControlRef control, uintptr_t reference);
+uintptr_t GetControlReference(ControlRef control);
+Window* GetControlOwner(ControlRef control);
+OSStatus SetBevelButtonGraphicAlignment(ControlRef control, int16_t alignment, int16_t h_offset,
+                                        int16_t v_offset);
+OSStatus SetBevelButtonContentInfo(ControlRef control, const ControlButtonContentInfo* content);
+
+// The deepest, topmost visible control at a content point (null: none).
+ControlRef FindControlAt(Window* window, int32_t h, int32_t v);
+
+// Views. HIObjectCreate knows the class "com.apple.hiview" only; the
+// initialisation event may be null.
+OSStatus HIObjectCreate(const std::string& class_id, EventRef init, HIViewRef* out);
+OSStatus HIViewAddSubview(HIViewRef parent, HIViewRef child);
+OSStatus HIViewSetFrame(HIViewRef view, const cg::CGRect& frame);
+OSStatus HIViewGetFrame(HIViewRef view, cg::CGRect* frame);
+OSStatus HIViewSetVisible(HIViewRef view, bool visible);
+OSStatus HIViewSetNeedsDisplay(HIViewRef view, bool needs_display);
+
+// Mouse-tracking regions.
+struct MouseTrackingRegionID {
+  uint32_t signature = 0;
+  int32_t id = 0;
+};
+struct MouseTrackingRegion;
+using MouseTrackingRef = MouseTrackingRegion*;
+OSStatus CreateMouseTrackingRegion(Window* window, const QDRect& area,
+                                   const MouseTrackingRegionID& id, MouseTrackingRef* out);
+OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef region);
+// Sends entered and exited to the windows whose regions the global point
+// moved into or out of.
+void update_mouse_tracking_regions(int32_t h, int32_t v);
+
+// One line per control of the window, depth first in z-order: kind, the
+// rectangle as left top right bottom in content coordinates, then value,
+// visible and enabled flags (tests and diagnostics).
+std::string dump_controls(Window* window);
+
+// The standard handler of every window target: hit-test and track.
+OSStatus standard_window_event_handler(EventHandlerCallRef call, EventRef event, void* window);
+// What DisposeWindow calls: the window's controls and regions go.
+void dispose_window_controls(Window* window);
+// Tests: no controls, views or regions.
+void reset_controls_for_tests();
+
+}  // namespace bw::platform

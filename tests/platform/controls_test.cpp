@@ -1,0 +1,264 @@
+#include "platform/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/tablet.h"
+#include "platform/window.h"
+
+namespace controlstest {
+
+using namespace bw::platform;
+
+// Top, left, bottom, right, comparable.
+std::array<int, 4> Edges(const QDRect& r) {
+  return {r.top, r.left, r.bottom, r.right};
+}
+
+std::vector<std::string>* g_heard = nullptr;
+
+struct Probe {
+  std::string name;
+  OSStatus answer = kEventNotHandledErr;
+  EventHandlerRef remove_on_call = 0;
+};
+
+OSStatus Record(EventHandlerCallRef, EventRef event, void* user) {
+  auto* probe = static_cast<Probe*>(user);
+  g_heard->push_back(probe->name + ":" + std::to_string(GetEventKind(event)));
+  if (probe->remove_on_call != 0) RemoveEventHandler(probe->remove_on_call);
+  return probe->answer;
+}
+
+class HandlerChains : public ::testing::Test {
+ protected:
+  void SetUp() override { g_heard = &heard; }
+  void TearDown() override { g_heard = nullptr; }
+  OSStatus Send(uint32_t kind, EventTargetRef target) {
+    EventRef e = nullptr;
+    CreateEvent(kEventClassControl, kind, &e);
+    const OSStatus status = SendEventToEventTarget(e, target);
+    ReleaseEvent(e);
+    return status;
+  }
+  std::vector<std::string> heard;
+};
+
+TEST_F(HandlerChains, RunLastInstalledFirstUntilOneHandlesTheEvent) {
+  EventTargetRef app = GetApplicationEventTarget();
+  const EventTypeSpec click{kEventClassControl, kEventControlClick};
+  Probe first{"first", kNoErr}, second{"second"}, third{"third", kEventNotHandledErr};
+  EventHandlerRef a = 0, b = 0, c = 0;
+  ASSERT_EQ(InstallEventHandler(app, Record, 1, &click, &first, &a), kNoErr);
+  InstallEventHandler(app, Record, 1, &click, &second, &b);
+  InstallEventHandler(app, Record, 1, &click, &third, &c);
+  EXPECT_EQ(Send(kEventControlClick, app), kNoErr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"third:13", "second:13", "first:13"}));
+  // A type nobody asked for reaches nobody.
+  heard.clear();
+  EXPECT_EQ(Send(kEventControlDraw, app), kEventNotHandledErr);
+  EXPECT_TRUE(heard.empty());
+  // Adding a type to a handler serves it there; a type added twice counts once.
+  const EventTypeSpec draw{kEventClassControl, kEventControlDraw};
+  ASSERT_EQ(AddEventTypesToHandler(a, 1, &draw), kNoErr);
+  AddEventTypesToHandler(a, 1, &draw);
+  EXPECT_EQ(event_handler_type_count(a), 2u);
+  EXPECT_EQ(Send(kEventControlDraw, app), kNoErr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first:4"}));
+  EXPECT_EQ(RemoveEventHandler(b), kNoErr);
+  EXPECT_EQ(RemoveEventHandler(b), kParamErr);
+  EXPECT_EQ(AddEventTypesToHandler(b, 1, &draw), kParamErr);
+}
+
+TEST_F(HandlerChains, SkipAHandlerThatAnEarlierOneRemoved) {
+  EventTargetRef app = GetApplicationEventTarget();
+  const EventTypeSpec click{kEventClassControl, kEventControlClick};
+  Probe lower{"lower"}, upper{"upper"};
+  EventHandlerRef low = 0;
+  InstallEventHandler(app, Record, 1, &click, &lower, &low);
+  upper.remove_on_call = low;
+  InstallEventHandler(app, Record, 1, &click, &upper, nullptr);
+  EXPECT_EQ(Send(kEventControlClick, app), kEventNotHandledErr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"upper:13"}));
+}
+
+TEST_F(HandlerChains, GoWithTheirWindowAndTolerateNullTargets) {
+  WindowRef w = NewWindow({0, 0, 100, 100}, "w", true, 0, true, false, 0);
+  ControlRef pane = nullptr;
+  const QDRect r{0, 0, 10, 10};
+  CreateUserPaneControl(w, &r, 0, &pane);
+  const EventTypeSpec click{kEventClassControl, kEventControlClick};
+  Probe probe{"p"};
+  EventHandlerRef on_window = 0, on_control = 0;
+  InstallEventHandler(GetWindowEventTarget(w), Record, 1, &click, &probe, &on_window);
+  InstallEventHandler(GetControlEventTarget(pane), Record, 1, &click, &probe, &on_control);
+  DisposeWindow(w);
+  EXPECT_EQ(RemoveEventHandler(on_window), kParamErr);
+  EXPECT_EQ(RemoveEventHandler(on_control), kParamErr);
+  EXPECT_EQ(GetWindowEventTarget(nullptr), nullptr);
+  EXPECT_EQ(GetControlEventTarget(nullptr), nullptr);
+  EXPECT_EQ(InstallEventHandler(nullptr, Record, 1, &click, &probe, nullptr), kParamErr);
+  EXPECT_EQ(SendEventToEventTarget(nullptr, GetApplicationEventTarget()), kParamErr);
+}
+
+TEST(EventParameters, AreTypedAndCopied) {
+  EventRef e = nullptr;
+  ASSERT_EQ(CreateEvent(kEventClassMouse, kEventMouseDown, &e), kNoErr);
+  QDPoint p{3, 4};
+  SetEventParameter(e, kEventParamWindowMouseLocation, typeQDPoint, p);
+  p.h = 99;
+  QDPoint back{};
+  EXPECT_EQ(GetEventParameter(e, kEventParamWindowMouseLocation, typeQDPoint, &back), kNoErr);
+  EXPECT_EQ(back, (QDPoint{3, 4}));
+  uint32_t count = 0;
+  EXPECT_EQ(GetEventParameter(e, kEventParamWindowMouseLocation, typeUInt32, &count),
+            kEventParameterTypeErr);
+  EXPECT_EQ(GetEventParameter(e, kEventParamClickCount, typeUInt32, &count),
+            kEventParameterNotFoundErr);
+  ReleaseEvent(e);
+}
+
+TEST(Controls, NestInZOrderAndHitTheDeepestTopmost) {
+  WindowRef w = NewWindow({50, 60, 250, 260}, "w", true, 0, true, false, 0);
+  ControlRef under = nullptr, over = nullptr, inner = nullptr;
+  const QDRect big{0, 0, 100, 100}, small{10, 10, 30, 30};
+  CreateUserPaneControl(w, &big, kControlSupportsEmbedding, &under);
+  CreatePushButtonControl(w, &big, nullptr, &over);
+  CreateBevelButtonControl(nullptr, &small, nullptr, kControlBevelButtonSmallBevel,
+                           kControlBehaviorSticky, nullptr, &inner);
+  ASSERT_EQ(EmbedControl(inner, under), kNoErr);
+  EXPECT_EQ(GetControlOwner(inner), w);
+  for (ControlRef c : {under, over, inner}) ShowControl(c);
+  EXPECT_EQ(FindControlAt(w, 20, 20), over);
+  HideControl(over);
+  EXPECT_EQ(FindControlAt(w, 20, 20), inner);
+  EXPECT_EQ(FindControlAt(w, 50, 50), under);
+  HideControl(under);
+  EXPECT_FALSE(IsControlVisible(inner));
+  EXPECT_EQ(FindControlAt(w, 20, 20), nullptr);
+  // A sticky bevel holds 0 or 1 only.
+  SetControl32BitValue(inner, 5);
+  EXPECT_EQ(GetControl32BitValue(inner), 1);
+  EXPECT_EQ(dump_controls(w),
+            "user-pane 0 0 100 100 value 0 hidden enabled\n"
+            "  bevel-button 10 10 30 30 value 1 visible enabled\n"
+            "push-button 0 0 100 100 value 0 hidden enabled\n");
+}
+
+TEST(Controls, AcceptNullEverywhere) {
+  QDRect r{1, 2, 3, 4};
+  MoveControl(nullptr, 1, 1);
+  SizeControl(nullptr, 1, 1);
+  SetControlBounds(nullptr, &r);
+  ShowControl(nullptr);
+  EnableControl(nullptr);
+  SetControl32BitValue(nullptr, 1);
+  SetControlReference(nullptr, 7);
+  DisposeControl(nullptr);
+  EXPECT_EQ(GetControlBounds(nullptr, &r)->right, 0);
+  EXPECT_FALSE(IsControlVisible(nullptr));
+  EXPECT_EQ(GetControlReference(nullptr), 0u);
+  EXPECT_EQ(GetControlOwner(nullptr), nullptr);
+  ControlRef root = nullptr;
+  EXPECT_EQ(GetRootControl(nullptr, &root), kParamErr);
+  EXPECT_EQ(EmbedControl(nullptr, nullptr), kParamErr);
+  EXPECT_EQ(HIViewSetFrame(nullptr, {}), kParamErr);
+  EXPECT_EQ(SetBevelButtonGraphicAlignment(nullptr, 0, 0, 0), kParamErr);
+}
+
+TEST(QuickDrawRects, ClampInsteadOfWrapping) {
+  EXPECT_EQ(Edges(qd_rect(10, 20, 70, 20)), Edges(QDRect{20, 10, 40, 80}));
+  // An unset length (INT32_MIN) or a far edge stays on its own side.
+  EXPECT_EQ(Edges(qd_rect(30000, INT32_MIN, 5000, 1)),
+            Edges(QDRect{INT16_MIN, 30000, INT16_MIN, INT16_MAX}));
+}
+
+void PostMouse(uint32_t kind, int32_t h, int32_t v) {
+  PointerEvent e;
+  e.kind = kind;
+  e.hasLocation = true;
+  e.h = h;
+  e.v = v;
+  PostPointerEvent(e);
+}
+
+TEST(MousePrimitives, FollowDragsButLeaveTheMouseUpQueued) {
+  SetMouseCoalescingEnabled(false);
+  PostMouse(kMouseDragged, 12, 10);
+  PostMouse(kMouseDragged, 20, 10);
+  PostMouse(kMouseUp, 21, 10);
+  EXPECT_TRUE(WaitMouseMoved(QDPoint{10, 10}));
+  QDPoint at{};
+  GetGlobalMouse(&at);
+  EXPECT_EQ(at, (QDPoint{10, 12}));
+  EXPECT_FALSE(StillDown());
+  GetGlobalMouse(&at);
+  EXPECT_EQ(at.h, 20);
+  EXPECT_FALSE(WaitMouseMoved(at));
+  EXPECT_EQ(PendingPointerEventCount(), 1u);
+  ASSERT_TRUE(TakePendingMouseEvent(kMouseUp).has_value());
+  // With nothing pending the button counts as released: nothing waits.
+  EXPECT_FALSE(StillDown());
+  EXPECT_FALSE(WaitMouseMoved(at));
+}
+
+OSStatus Answer(EventHandlerCallRef, EventRef event, void* user) {
+  QDPoint where{};
+  GetEventParameter(event, kEventParamWindowMouseLocation, typeQDPoint, &where);
+  static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(GetEventKind(event)) +
+                                                          "@" + std::to_string(where.h) + "," +
+                                                          std::to_string(where.v));
+  return kEventNotHandledErr;
+}
+
+TEST(MouseEvents, ReachTheWindowInContentCoordinatesAndCrossTrackingRegions) {
+  WindowRef w = NewWindow({100, 100, 300, 300}, "titled", true, 0, true, false, 0);
+  std::vector<std::string> seen;
+  const EventTypeSpec mouse[] = {{kEventClassMouse, kEventMouseDown},
+                                 {kEventClassMouse, kEventMouseEntered},
+                                 {kEventClassMouse, kEventMouseExited}};
+  InstallEventHandler(GetWindowEventTarget(w), Answer, 3, mouse, &seen, nullptr);
+  MouseTrackingRef region = nullptr;
+  CreateMouseTrackingRegion(w, QDRect{10, 10, 20, 20}, {0x51A0, 5}, &region);
+  SendMouseEvent(kEventMouseDown, 115, 115, 1, 0);
+  SendMouseEvent(kEventMouseMoved, 130, 130, 0, 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"8@15,15", "1@15,15", "9@30,30"}));
+  EXPECT_EQ(ReleaseMouseTrackingRegion(region), kNoErr);
+  EXPECT_EQ(ReleaseMouseTrackingRegion(region), kParamErr);
+}
+
+OSStatus CountClick(EventHandlerCallRef, EventRef event, void* user) {
+  if (GetEventKind(event) == kEventControlHit) ++static_cast<int*>(user)[1];
+  if (GetEventKind(event) == kEventControlClick) ++static_cast<int*>(user)[0];
+  return kEventNotHandledErr;
+}
+
+TEST(MouseEvents, StandardHandlerClicksAndHitsAButtonReleasedInside) {
+  // Below the menu bar, so the content starts at (0, 100).
+  WindowRef w = NewWindow({0, 100, 200, 300}, "w", true, 0, true, false, 0);
+  ControlRef button = nullptr;
+  const QDRect r{10, 10, 30, 60};
+  CreateBevelButtonControl(w, &r, nullptr, 0, kControlBehaviorSticky, nullptr, &button);
+  ShowControl(button);
+  int counts[2] = {0, 0};
+  const EventTypeSpec types[] = {{kEventClassControl, kEventControlClick},
+                                 {kEventClassControl, kEventControlHit}};
+  InstallEventHandler(GetControlEventTarget(button), CountClick, 2, types, counts, nullptr);
+  SendMouseEvent(kEventMouseDown, 20, 120, 1, 0);
+  EXPECT_EQ(counts[0], 1);
+  EXPECT_EQ(counts[1], 1);
+  EXPECT_EQ(GetControl32BitValue(button), 1);
+  // Released outside: clicked, but no hit.
+  SetMouseCoalescingEnabled(false);
+  PostMouse(kMouseDragged, 150, 150);
+  PostMouse(kMouseUp, 150, 150);
+  SendMouseEvent(kEventMouseDown, 20, 120, 1, 0);
+  EXPECT_EQ(counts[0], 2);
+  EXPECT_EQ(counts[1], 1);
+  EXPECT_EQ(GetControl32BitValue(button), 1);
+}
+
+}  // namespace controlstest
