@@ -53,8 +53,8 @@ Button::~Button() {
 
 void Button::SetBackgroundColor(uint32_t pixel) {
   GetDrawingTraits()->SetColor(ut::DrawingTraits::kBackground,
-                   ut::ColorARGB{uint8_t(255 - (pixel >> 24)), uint8_t(pixel >> 16),
-                                 uint8_t(pixel >> 8), uint8_t(pixel)});
+                               ut::ColorARGB{uint8_t(255 - (pixel >> 24)), uint8_t(pixel >> 16),
+                                             uint8_t(pixel >> 8), uint8_t(pixel)});
 }
 
 void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
@@ -63,9 +63,7 @@ void Button::ReadLayoutAttributes(std::map<std::string, std::string>& attributes
     return attributes[name];
   };
   if (!text("color").empty())
-    traits_.SetColor(ut::DrawingTraits::kForeground, ut::ParseHexColor(text("color")));
-  if (!text("bg-color").empty())
-    GetDrawingTraits()->SetColor(ut::DrawingTraits::kBackground, ut::ParseHexColor(text("bg-color")));
+    GetDrawingTraits()->SetColor(ut::DrawingTraits::kForeground, ut::ParseHexColor(text("color")));
 
   commandText_ = text("command");
   if (commandText_.empty()) ReadNumber(text("command-id"), commandId_);
