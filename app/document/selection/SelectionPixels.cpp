@@ -27,7 +27,7 @@ uint16_t byte_weight(uint32_t byte) {
 // Row buffers of n words each; false (nothing made) when memory is short
 // or a test refuses them.
 bool make_rows(int32_t n, std::initializer_list<std::vector<uint32_t>*> rows) {
-  if (selection_pixel_faults().refuse_row_buffers) return false;
+  if (!row_buffers_granted()) return false;
   try {
     for (std::vector<uint32_t>* r : rows) r->assign(size_t(std::max<int32_t>(n, 1)), 0);
   } catch (const std::bad_alloc&) {
@@ -115,6 +115,13 @@ void clear_extra_row(const ExtraPlanes& e, int16_t y, int16_t x, int32_t n, cons
 SelectionPixelFaults& selection_pixel_faults() {
   static SelectionPixelFaults faults;
   return faults;
+}
+
+bool row_buffers_granted() {
+  int32_t& left = selection_pixel_faults().row_buffers_before_refusal;
+  if (left == 0) return false;
+  if (left > 0) --left;
+  return true;
 }
 
 bool offset_selection_mask(canvas* document, int32_t dh, int32_t dv) {

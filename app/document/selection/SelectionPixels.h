@@ -60,10 +60,12 @@ void blend_row_argb_by_mask(int32_t n, uint32_t* d, const uint32_t* s, const uin
 void blend_row_argb_by_mask_keep_low(int32_t n, uint32_t* d, const uint32_t* s, const uint32_t* m);
 void blend_row_argb_by_low(int32_t n, uint32_t* d, const uint32_t* s);
 
-// Faults for tests: with refuse_row_buffers set, the clear, erase and fill
-// routines and the float and drop (FloatingSelection.h) cannot have their
-// row buffers, as when memory is short.
+// Faults for tests: with row_buffers_before_refusal at n >= 0, the clear and
+// fill routines and the float and drop (FloatingSelection.h) cannot have
+// their row buffers, as when memory is short, after n more requests succeed.
 struct SelectionPixelFaults {
-  bool refuse_row_buffers = false;
+  int32_t row_buffers_before_refusal = -1;
 };
+// One request for row buffers under those faults: false when refused.
+bool row_buffers_granted();
 SelectionPixelFaults& selection_pixel_faults();

@@ -171,7 +171,7 @@ TEST_F(ClearThroughSelectionTest, WetAndDepthPlanesClearInStep) {
 
 TEST_F(ClearThroughSelectionTest, NoRowBuffersChangeNothing) {
   layer* l = make_layer(kFloaterPixel, {0x10123456u});
-  selection_pixel_faults().refuse_row_buffers = true;
+  selection_pixel_faults().row_buffers_before_refusal = 0;
   EXPECT_FALSE(
       clear_area_through_selection(c, l, QDRect{0, 0, 1, 4}, kTransparentFill, true, false));
   EXPECT_EQ(plane_at(l->colour_plane, 0), 0x10123456u);
