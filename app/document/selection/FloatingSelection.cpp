@@ -13,6 +13,7 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -326,7 +327,7 @@ bool drop_layer(canvas* document, cruiser* floater, bool keep) {
   void* mark = current_undo_mark();
   undo_stack_entry* e = nullptr;
   if (with_undo) {
-    if (!push_floater_undo_entry(document, holder, false, kUndoIdDrop, nullptr)) {
+    if (!push_floater_undo_entry(document, holder, false, kUndoCommandDrop, nullptr)) {
       show_document_alert(kAlertUndoFailed);
       return false;
     }

@@ -23,21 +23,16 @@ class canvas;
 class cruiser;
 class picture;
 
-// The float record (type 31, 18 bytes): header {31, 0, 18}, byte use_rect,
-// byte copy, then the document's target_rect as four int16 (top, left,
-// bottom, right).
-inline constexpr int16_t kRecordFloatSelection = 31;
-inline constexpr int32_t kFloatRecordLength = 18;
-// The undo of a drop.
-inline constexpr int16_t kUndoIdDrop = 89;
-
 // Lifts the selected pixels of `source` (the document or one of its
 // layers) into a new pixel layer, which becomes current. With `use_rect`
 // and drawing not limited by the selection the area is target_rect and the
 // copy unmasked (opaque); otherwise the area is the marquee's bounds and
 // every pixel takes at least the transparency of the mask under it. `copy`
 // keeps the source pixels, otherwise they are cleared through the
-// selection (a cut). False, nothing changed and nothing recorded, for an
+// selection (a cut). Appends the float record (kRecordFloatSelection: header
+// {31, 0, 18}, byte use_rect, byte copy, the document's target_rect as four
+// int16 top, left, bottom, right). False, nothing changed and nothing
+// recorded, for an
 // empty area; alert 249 when the layer or the undo entry cannot be made,
 // alert 11 when the row buffers cannot be had, or when a cut cannot clear
 // its source (the float is then undone, so a cut never acts as a copy).

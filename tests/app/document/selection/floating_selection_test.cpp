@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptTextErrors.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/SelectionPixels.h"
+#include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
@@ -206,6 +210,50 @@ TEST_F(FloatingSelectionTest, DropAndSelectSelectsTheDroppedPixels) {
   EXPECT_EQ(at(c, 2, 2) >> 24, 255u);
   EXPECT_EQ(at(c, 5, 3) >> 24, 255u);
   EXPECT_NE(c->has_marquee, 0);
+}
+
+// The line reads into the float record, prints back the same, and plays a
+// float of its rectangle; bad lines name their fault.
+TEST_F(FloatingSelectionTest, TheScriptCommandReadsPrintsAndPlaysTheFloat) {
+  reset_script_command_specs_for_tests();
+  register_selection_script_commands();
+  const ScriptCommandDecl* decl = script_command_decl_named("float_selection");
+  ASSERT_NE(decl, nullptr);
+  const std::string text = "float_selection top 1 left 2 bottom 3 right 5 option";
+  ScriptLineContext line;
+  line.line = text + "\r";
+  line.cursor = 15;
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(decl->entries.parse(&line, 0, &record));
+  EXPECT_EQ(record, (std::vector<uint8_t>{0, 31, 0, 0, 0, 0, 0, 18, 0, 1, 0, 1, 0, 2, 0, 3, 0, 5}));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(decl->entries.print(record.data(), record.size(), &lines));
+  EXPECT_EQ(lines, std::vector<std::string>{text});
+  c->rect_selection = 1;
+  ASSERT_TRUE(decl->entries.play(record.data(), record.size(), ScriptPlayback{}));
+  auto* l = dynamic_cast<layer*>(c->current_floater);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(layer_at(l, 4, 2), uint32_t(4 * 16 + 2));
+  EXPECT_EQ(at(c, 4, 2), uint32_t(4 * 16 + 2));  // "option": a copy
+
+  struct Bad {
+    const char* line;
+    ScriptTextError error;
+  };
+  for (const Bad& k :
+       {Bad{"float_selection top 1 left 2", ScriptTextError::kLineEndedEarly},
+        Bad{"float_selection left 1", ScriptTextError::kOtherKeyword},
+        Bad{"float_selection top x", ScriptTextError::kNotANumber},
+        Bad{"float_selection top 40000", ScriptTextError::kOutOfRange},
+        Bad{"float_selection top 1 left 2 bottom 3 right 5 twice", ScriptTextError::kTextLeft}}) {
+    ScriptLineContext bad;
+    bad.line = k.line;
+    bad.cursor = 15;
+    std::vector<uint8_t> none;
+    EXPECT_FALSE(decl->entries.parse(&bad, 0, &none)) << k.line;
+    EXPECT_EQ(bad.error, int16_t(k.error)) << k.line;
+  }
+  reset_script_command_specs_for_tests();
 }
 
 }  // namespace floating_selection_test
