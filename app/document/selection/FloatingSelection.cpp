@@ -292,11 +292,8 @@ bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, 
       const int32_t b = int32_t(l->plane_rect.bottom) * 65536;
       const int32_t r = int32_t(l->plane_rect.right) * 65536;
       const LongPoint corners[5] = {{lf, t}, {r, t}, {r, b}, {lf, b}, {lf, t}};
-      TVXStringUTF8 outline;
-      localized_string(1, 289, &outline);
-      outline.AssignUTF8(
-          (std::string(outline.UTF8CString()) + std::to_string(next_outline_number())).c_str());
-      if (add_outline_frisket(l, corners, outline) != nullptr) l->has_bounds_frisket = 1;
+      if (add_outline_frisket(l, corners, next_outline_name()) != nullptr)
+        l->has_bounds_frisket = 1;
     }
     select_layer(document, l, false, false, false);
     if (source_layer != nullptr) update_layer_bounds(source_layer, false);
