@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/commands/LayerStacking.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
@@ -210,6 +211,19 @@ TEST_F(FloatingSelectionTest, DropAndSelectSelectsTheDroppedPixels) {
   EXPECT_EQ(at(c, 2, 2) >> 24, 255u);
   EXPECT_EQ(at(c, 5, 3) >> 24, 255u);
   EXPECT_NE(c->has_marquee, 0);
+}
+
+TEST_F(FloatingSelectionTest, DropAndSelectDropsTheCurrentPiece) {
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 6; ++y) put(c, x, y, 0xFF000000u);
+  layer* holder = pixel_layer(c, QDRect{0, 0, 6, 8}, kTransparentFill);
+  layer* piece = pixel_layer(holder, QDRect{1, 1, 2, 2}, 0x00445566u);
+  c->current_floater = piece;
+  drop_and_select_command();
+  EXPECT_TRUE(list_is_empty(&holder->children));
+  EXPECT_EQ(layer_at(holder, 1, 1), 0x00445566u);
+  EXPECT_EQ(at(c, 1, 1) >> 24, 0u);
+  EXPECT_EQ(layer_switches().drop_with_mask, 0);
 }
 
 // The line reads into the float record, prints back the same, and plays a
