@@ -17,6 +17,7 @@
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerSelection.h"
@@ -128,6 +129,18 @@ void set_layer_name(canvas* document, layer* l, bool from_canvas) {
   if (name.ToPascalString(counted)) make_unique_layer_name(document, counted, l->name);
 }
 
+// Unless a selection tool (2, 4, 5 or 6) is current, the rectangle
+// selection tool (4) is chosen.
+void ensure_selection_tool() {
+  const DocumentToolServices& tools = document_tool_services();
+  if (tools.choose_tool == nullptr) return;
+  const int16_t id = tools.current_tool != nullptr && tools.tool_id != nullptr
+                         ? tools.tool_id(tools.current_tool())
+                         : int16_t(-1);
+  if (id == 2 || id == 4 || id == 5 || id == 6) return;
+  tools.choose_tool(4);
+}
+
 void unlink_and_release(layer* l) {
   unlink_floater(l);
   release_cruiser(l);
@@ -136,7 +149,7 @@ void unlink_and_release(layer* l) {
 }  // namespace
 
 bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, bool copy,
-                              bool /*switch_tool*/, bool with_undo) {
+                              bool switch_tool, bool with_undo) {
   if (document == nullptr || source == nullptr) return false;
   with_undo = with_undo && document->undo_disabled == 0;
   layer* l = nullptr;
@@ -148,6 +161,7 @@ bool float_selection_to_layer(canvas* document, picture* source, bool use_rect, 
       deselect_layer(document, false);
     }
     masked = !use_rect || draw_limited(document);
+    if (masked && switch_tool) ensure_selection_tool();
     const QDRect wanted = masked ? document->marquee_rect : document->target_rect;
     // Clipped in the source's own coordinates, then back on the canvas.
     const int16_t oh = origin_h_of(document, source), ov = origin_v_of(document, source);

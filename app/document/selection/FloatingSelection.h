@@ -27,7 +27,8 @@ class picture;
 // layers) into a new pixel layer, which becomes current. With `use_rect`
 // and drawing not limited by the selection the area is target_rect and the
 // copy unmasked (opaque); otherwise the area is the marquee's bounds and
-// every pixel takes at least the transparency of the mask under it. `copy`
+// every pixel takes at least the transparency of the mask under it (and
+// `switch_tool` makes a selection tool current first). `copy`
 // keeps the source pixels, otherwise they are cleared through the
 // selection (a cut). Appends the float record (kRecordFloatSelection: header
 // {31, 0, 18}, byte use_rect, byte copy, the document's target_rect as four

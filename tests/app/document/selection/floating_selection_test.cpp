@@ -12,6 +12,7 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/SelectionPixels.h"
 #include "app/document/selection/SelectionScriptCommands.h"
@@ -149,6 +150,26 @@ TEST_F(FloatingSelectionTest, ACutThatCannotClearIsUndoneWithAlert11) {
   EXPECT_EQ(at(c, 2, 1), uint32_t(2 * 16 + 1));
   EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertOutOfMemory});
   EXPECT_TRUE(recorded().empty());
+}
+
+TEST_F(FloatingSelectionTest, AMaskedFloatChoosesASelectionToolUnlessOneIsCurrent) {
+  static int16_t current = 0;
+  static std::vector<int16_t> chosen;
+  chosen.clear();
+  DocumentToolServices tools;
+  tools.current_tool = [] { return static_cast<void*>(&current); };
+  tools.tool_id = [](void* t) { return *static_cast<int16_t*>(t); };
+  tools.choose_tool = [](int16_t id) { chosen.push_back(id); };
+  bw::seams::install(tools);
+  c->marquee_rect = QDRect{1, 2, 2, 5};
+  for (const int16_t id : {int16_t(1), int16_t(5)}) {
+    current = id;
+    ASSERT_TRUE(float_selection_to_layer(c, c, false, true, true, false));
+  }
+  c->target_rect = QDRect{1, 2, 2, 5};
+  current = 1;
+  ASSERT_TRUE(float_selection_to_layer(c, c, true, true, true, false));  // unmasked
+  EXPECT_EQ(chosen, std::vector<int16_t>{4});
 }
 
 TEST_F(FloatingSelectionTest, AFloatFromALayerMakesAPieceOrATopLevelLayer) {
