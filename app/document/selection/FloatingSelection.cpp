@@ -333,9 +333,23 @@ bool drop_layer(canvas* document, cruiser* floater, bool keep) {
   TilePicture* holder_plane = colour_plane_of(holder);
   if (piece_plane == nullptr || holder_plane == nullptr) return false;
 
+  // The piece's bounds in the holder's planes.
+  const int32_t dh = piece->origin_h - holder->origin_h, dv = piece->origin_v - holder->origin_v;
+  const int32_t top = std::clamp<int32_t>(piece->bounds.top - holder->origin_v, 0, holder->height);
+  const int32_t left = std::clamp<int32_t>(piece->bounds.left - holder->origin_h, 0, holder->width);
+  const int32_t bottom =
+      std::clamp<int32_t>(piece->bounds.bottom - holder->origin_v, 0, holder->height);
+  const int32_t right =
+      std::clamp<int32_t>(piece->bounds.right - holder->origin_h, 0, holder->width);
+  const QDRect area{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+  const int32_t n = std::max<int32_t>(right - left, 0);
+  // The rows are had before anything changes, so that a refusal leaves
+  // nothing to take back (the selection included).
+  std::vector<uint32_t> s, d, m;
+  if (!make_rows(n, {&s, &d, &m})) return false;
+
   invalidate_floater(document, piece);
   const bool with_undo = document->undo_disabled == 0;
-  void* mark = current_undo_mark();
   undo_stack_entry* e = nullptr;
   if (with_undo) {
     if (!push_floater_undo_entry(document, holder, false, kUndoCommandDrop, nullptr)) {
@@ -356,25 +370,7 @@ bool drop_layer(canvas* document, cruiser* floater, bool keep) {
     }
     clear_marquee_and_friskets(document);
   }
-  // The piece's bounds in the holder's planes.
-  const int32_t dh = piece->origin_h - holder->origin_h, dv = piece->origin_v - holder->origin_v;
-  const int32_t top = std::clamp<int32_t>(piece->bounds.top - holder->origin_v, 0, holder->height);
-  const int32_t left = std::clamp<int32_t>(piece->bounds.left - holder->origin_h, 0, holder->width);
-  const int32_t bottom =
-      std::clamp<int32_t>(piece->bounds.bottom - holder->origin_v, 0, holder->height);
-  const int32_t right =
-      std::clamp<int32_t>(piece->bounds.right - holder->origin_h, 0, holder->width);
-  const QDRect area{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
   if (e != nullptr) save_tiles_for_undo(document, holder, area, false);
-  const int32_t n = std::max<int32_t>(right - left, 0);
-  std::vector<uint32_t> s, d, m;
-  if (!make_rows(n, {&s, &d, &m})) {
-    if (e != nullptr) {
-      finish_undo_entry();
-      revert_to_undo_mark(mark);
-    }
-    return false;
-  }
   Renderer::depth_combine_setup(piece->depth_method);
   const uint32_t opacity = piece->layer_opacity;
   const PigmentColourSettings* tables = pigment_colour_settings;

@@ -216,6 +216,12 @@ TEST_F(FloatingSelectionTest, DropRefusesAPieceOfTheCanvas) {
   const uint32_t before = at(c, 0, 0);
   EXPECT_FALSE(drop_layer(c, nullptr, false));
   EXPECT_EQ(floater_of(c->children.next), top);
+  // A piece whose rows cannot be had stays, its holder unchanged.
+  layer* piece = pixel_layer(top, QDRect{0, 0, 1, 1}, 0x00445566u);
+  selection_pixel_faults().row_buffers_before_refusal = 0;
+  EXPECT_FALSE(drop_layer(c, piece, false));
+  EXPECT_EQ(floater_of(top->children.next), piece);
+  EXPECT_EQ(layer_at(top, 0, 0), 0x00112233u);
   EXPECT_EQ(at(c, 0, 0), before);
   EXPECT_TRUE(list_is_empty(&c->undo_list));
 }
