@@ -17,7 +17,7 @@ import os
 WIDTH, HEIGHT = 1200, 800
 PAPER = (244, 236, 220)
 LIBRARY = "Brushwerk Brushes"
-WET_LAYER_MARGIN = 50  # a watercolour layer's reach past the canvas, a side
+WET_LAYER_MARGIN = 50  # a watercolour or liquid-ink layer's reach past the canvas, a side
 SPACING = 3.0  # pixels between points: a tablet's report rate at a calm hand
 
 
@@ -138,8 +138,11 @@ def make():
     # Liquid-ink lines on their own layer, last; the layers are dropped so
     # that every file holds the same flat picture.
     s.variant("Liquid Ink", "Ink Round", (30, 40, 92))
-    s.stroke(line(180, 250, 420, 200, wave=18, waves=1.0), pressure=(0.2, 1.0, 0.1))
-    s.stroke(line(200, 270, 440, 230, wave=-14, waves=1.0), pressure=(0.2, 0.9, 0.1))
+    # Its layer reaches past the canvas by the same margin as the wet layer.
+    s.stroke(line(180, 250, 420, 200, wave=18, waves=1.0), pressure=(0.2, 1.0, 0.1),
+             shift=WET_LAYER_MARGIN)
+    s.stroke(line(200, 270, 440, 230, wave=-14, waves=1.0), pressure=(0.2, 0.9, 0.1),
+             shift=WET_LAYER_MARGIN)
     s.add("drop_all")
 
     for name, code in (("rif", 1), ("png", 3), ("tif", 2), ("jpg", 9)):

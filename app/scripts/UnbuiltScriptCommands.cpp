@@ -164,7 +164,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
      .name = "capture_gradation",
      .type = 120,
      .flags = kRecordNeedsDocument | kRecordNeedsSelectionOrLayer},
-    {.order = 119, .name = "float_selection", .type = 31, .flags = kRecordNeedsDocument},
     {.order = 120,
      .name = "drop_floating_selection",
      .type = 34,

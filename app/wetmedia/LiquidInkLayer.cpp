@@ -88,10 +88,25 @@ liquid_ink_layer_record* new_liquid_ink_layer_object(canvas* c, const QDRect* re
   return l;
 }
 
+liquid_ink_layer_record* new_liquid_ink_layer_for_canvas(canvas* c) {
+  if (c == nullptr) return nullptr;
+  const int32_t m = kLayerMargin;
+  const QDRect r{int16_t(-m), int16_t(-m), int16_t(c->height + m), int16_t(c->width + m)};
+  liquid_ink_layer_record* l = new_liquid_ink_layer_object(c, &r);
+  if (l == nullptr) return nullptr;
+  l->content_h = int16_t(m);
+  l->content_v = int16_t(m);
+  l->margin_layer = 1;
+  TilePicture* t = l->colour_plane.GetPicture();
+  l->height = int16_t(GetTilesDown(t) * kTileSize);
+  l->width = int16_t(GetTilesAcross(t) * kTileSize);
+  return l;
+}
+
 liquid_ink_layer_record* new_liquid_ink_layer(bool select, bool after_current) {
   canvas* document = get_current_picture();
   if (document == nullptr) return nullptr;
-  liquid_ink_layer_record* l = new_liquid_ink_layer_object(document, nullptr);
+  liquid_ink_layer_record* l = new_liquid_ink_layer_for_canvas(document);
   if (l == nullptr || !ensure_liquid_ink_buffers(l->width)) {
     if (l != nullptr) release_cruiser(l);
     show_document_alert(kAlertOutOfMemory);

@@ -31,8 +31,11 @@ inline constexpr float kNoInkHeight = -0.5f;
 // A new liquid-ink layer of the rectangle's size (the canvas's bounds when
 // null) at its position, its planes empty; null when it cannot be made.
 liquid_ink_layer_record* new_liquid_ink_layer_object(canvas* c, const QDRect* rect);
+// A new liquid-ink layer over the canvas and 50 pixels beyond every edge
+// (a margin layer, as a new watercolour layer is), its planes empty.
+liquid_ink_layer_record* new_liquid_ink_layer_for_canvas(canvas* c);
 // New Liquid Ink Layer ("create_new_liquid_ink_layer", record 308): a new
-// layer over the canvas linked as New Watercolour Layer links its layer;
+// margin layer over the canvas linked as New Watercolour Layer links its layer;
 // null without a current picture or when memory is short (alert 11).
 inline constexpr int16_t kRecordCreateLiquidInkLayer = 308;
 liquid_ink_layer_record* new_liquid_ink_layer(bool select, bool after_current);

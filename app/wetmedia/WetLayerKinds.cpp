@@ -6,6 +6,7 @@
 #include "app/document/model/Picture.h"
 #include "app/wetmedia/LiquidInkLayer.h"
 #include "app/wetmedia/WaterColorCommit.h"
+#include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorLayer.h"
 
 namespace {
@@ -28,6 +29,10 @@ class WetKind : public WetLayerKind {
     return set_liquid_ink_options(floater, threshold, amount);
   }
   void shade_rect(cruiser* floater, const QDRect* rect) override {
+    if (floater != nullptr && floater->kind == kFloaterWaterColour) {
+      update_watercolor_rect(dynamic_cast<water_color_layer*>(floater), rect, false);
+      return;
+    }
     shade_liquid_ink_rect(as_liquid_ink_layer(floater), rect);
   }
 

@@ -688,19 +688,19 @@ std::string StemPart(const std::string& name) {
 }
 
 // How far the layer a variant paints on is moved from the canvas: a
-// watercolour variant paints its own layer, which reaches 50 pixels past the
-// canvas on every side. Recorded points are in the target layer's
+// watercolour or liquid-ink variant paints its own layer, which reaches 50
+// pixels past the canvas on every side. Recorded points are in the target layer's
 // coordinates, so a stroke meant for the canvas's middle is recorded moved
 // by that much.
 int32_t TargetLayerShift(const ShippedVariant& v) {
-  constexpr int32_t kWatercolourMargin = 50;
+  constexpr int32_t kWatercolourMargin = 50;  // kLayerMargin
   const std::filesystem::path file = bwtest::SourceResources() / "Brushes" / "Brushwerk Brushes" /
                                      v.category / (v.variant + ".xml");
   brush_variant record;
   std::vector<int16_t> errors;
   if (!ParseVariantXml(&record, std::string_view(bwtest::ReadFileBytes(file)), v.variant, &errors))
     return 0;
-  return is_watercolor_dab_type(record) ? kWatercolourMargin : 0;
+  return is_watercolor_dab_type(record) || is_liquid_ink_dab_type(record) ? kWatercolourMargin : 0;
 }
 
 // The stroke a tablet gives: an S across the canvas, a point every two

@@ -36,6 +36,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
@@ -411,8 +412,7 @@ void link_pasted(canvas* document, cruiser* copy) {
   }
   insert_child_after(static_cast<cruiser_group*>(parent), current, copy);
   current->selected = 0;
-  if (nested && document_selection_services().drop_layer != nullptr)
-    document_selection_services().drop_layer(document, current);
+  if (nested) drop_layer(document, current, false);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/endian.h"
@@ -626,7 +627,11 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       rerecord(d);
       return true;
     case kRecordDropAndSelect:
-      // Dropping the selected layers waits for the selection commands.
+      // A floating piece drops into its holder; dropping the selected
+      // layers into the canvas waits for the Drop commands.
+      set_drop_with_mask(true);
+      drop_layer(get_current_picture(), nullptr, false);
+      set_drop_with_mask(false);
       rerecord(d);
       return true;
     case kRecordDropAll:

@@ -29,6 +29,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
@@ -415,7 +416,9 @@ void drop_and_select_command() {
   if (document == nullptr) return;
   if (!has_current_layer(document)) return;
   set_drop_with_mask(true);
-  // The drop itself waits for the selection commands.
+  // A floating piece drops into its holder; dropping layers into the
+  // canvas waits for the Drop commands.
+  drop_layer(document, nullptr, false);
   record_header(kRecordDropAndSelect, 0);
   set_drop_with_mask(false);
 }

@@ -203,8 +203,8 @@ class WetLayerKind : public FloaterKind {
   // Copies the kind's own settings from source to copy.
   virtual void copy_settings(layer* copy, const layer* source);
   // Liquid ink: the layer's threshold and amount (false when it takes
-  // none), and its shading redone over the rectangle (null: its whole
-  // area).
+  // none). Its shading (a watercolour layer: its display) redone over the
+  // rectangle (plane coordinates; null: its whole area).
   virtual bool set_options(cruiser* floater, float threshold, float amount);
   virtual void shade_rect(cruiser* floater, const QDRect* rect);
 };

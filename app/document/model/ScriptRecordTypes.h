@@ -25,6 +25,12 @@ inline constexpr int16_t kRecordTypeUndo = 35;
 // Type 30 with header flags 1 ends the document's selection; the same type
 // with flags 0 selects nothing of the layers.
 inline constexpr int16_t kRecordDeselect = 30;
+// The selection floated into a new layer (18 bytes: use_rect, copy and the
+// target rectangle); also the undo command id of the float.
+inline constexpr int16_t kRecordFloatSelection = 31;
+inline constexpr int32_t kFloatRecordLength = 18;
+// The undo command id of a drop (its record is type 34).
+inline constexpr int16_t kUndoCommandDrop = 89;
 // A layer deleted (no payload); also the undo command id of the delete.
 inline constexpr int16_t kRecordDeleteLayer = 33;
 inline constexpr int16_t kRecordCut = 37;

@@ -24,8 +24,6 @@ struct DocumentSelectionServices {
   void (*set_frisket_feather)(picture* p, int32_t feather) = nullptr;
   // Drops every floater of the picture into its canvas.
   void (*drop_floaters)(canvas* document, bool all) = nullptr;
-  // Merges the layer into the picture beneath it, with undo.
-  void (*drop_layer)(canvas* document, cruiser* floater) = nullptr;
   // Removes a floater from the canvas with undo (selections).
   void (*remove_layer)(canvas* document, cruiser* floater) = nullptr;
 
@@ -34,8 +32,7 @@ struct DocumentSelectionServices {
   void (*move_object_by)(cruiser* object, int32_t a, int32_t b) = nullptr;
 };
 BW_SEAM_TABLE(DocumentSelectionServices, picture_rect_to_view_bounds, show_frisket_outlines,
-              floater_click, set_frisket_feather, drop_floaters, drop_layer, remove_layer,
-              move_object_by)
+              floater_click, set_frisket_feather, drop_floaters, remove_layer, move_object_by)
 inline const DocumentSelectionServices& document_selection_services() {
   return bw::seams::current<DocumentSelectionServices>();
 }

@@ -221,10 +221,7 @@ frisket* make_layer_bounds_frisket(void* /*view*/, layer* l) {
   }
   const int32_t w = int32_t(l->width) * 65536, h = int32_t(l->height) * 65536;
   const LongPoint corners[5] = {{0, 0}, {w, 0}, {w, h}, {0, h}, {0, 0}};
-  TVXStringUTF8 name = localized_string_or(1, 289, "Outline ");
-  name.AssignUTF8(
-      (std::string(name.UTF8CString()) + std::to_string(next_outline_number())).c_str());
-  frisket* f = add_outline_frisket(l, corners, name);
+  frisket* f = add_outline_frisket(l, corners, next_outline_name());
   if (f == nullptr) return nullptr;
   render_friskets_to_mask(l, &l->friskets);
   l->has_bounds_frisket = 1;
@@ -233,6 +230,13 @@ frisket* make_layer_bounds_frisket(void* /*view*/, layer* l) {
 
 int32_t next_outline_number() {
   return geometry_state().outline_counter++;
+}
+
+TVXStringUTF8 next_outline_name() {
+  TVXStringUTF8 name = localized_string_or(1, 289, "Outline ");
+  name.AssignUTF8(
+      (std::string(name.UTF8CString()) + std::to_string(next_outline_number())).c_str());
+  return name;
 }
 
 bool has_selected_frisket_with_points(const picture* p) {

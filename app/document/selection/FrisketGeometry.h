@@ -91,6 +91,8 @@ frisket* make_layer_bounds_frisket(void* view, layer* l);
 
 // The default-name counter shared with freehand outlines.
 int32_t next_outline_number();
+// The default outline name with the next number of that counter.
+TVXStringUTF8 next_outline_name();
 void reset_frisket_geometry_for_tests();
 
 // Twice the signed area of the flattened outline in picture coordinates (y

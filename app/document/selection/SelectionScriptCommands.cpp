@@ -1,20 +1,27 @@
 #include "app/document/selection/SelectionScriptCommands.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerStacking.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
 #include "platform/endian.h"
 
 namespace {
 
 constexpr int32_t kDeselectOrder = 123;
+constexpr int32_t kFloatOrder = 119;
 constexpr uint32_t kHeaderBytes = 8;
 // From this script version on, "sel_none" ends the document's selection and
 // "deselect" deselects the current layer; older scripts do both for either.
@@ -52,9 +59,118 @@ bool play_deselect(const uint8_t* bytes, size_t size, const ScriptPlayback& play
   return true;
 }
 
+// The next word of the line from the cursor on (empty at its end).
+std::string next_word(ScriptLineContext* line) {
+  const std::string& t = line->line;
+  size_t i = line->cursor;
+  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+  while (i < t.size() && blank(t[i])) ++i;
+  const size_t start = i;
+  while (i < t.size() && !blank(t[i])) ++i;
+  line->cursor = i;
+  return t.substr(start, i - start);
+}
+
+bool fail(ScriptLineContext* line, ScriptTextError error) {
+  line->error = static_cast<int16_t>(error);
+  return false;
+}
+
+// "float_selection top T left L bottom B right R [rectangular] [option]".
+bool parse_float(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  int16_t rect[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    static const char* const kKeys[4] = {"top", "left", "bottom", "right"};
+    const std::string key = next_word(line);
+    if (key.empty()) return fail(line, ScriptTextError::kLineEndedEarly);
+    if (key != kKeys[i]) return fail(line, ScriptTextError::kOtherKeyword);
+    const std::string number = next_word(line);
+    if (number.empty()) return fail(line, ScriptTextError::kLineEndedEarly);
+    size_t used = 0;
+    long v = 0;
+    try {
+      v = std::stol(number, &used, 10);
+    } catch (const std::exception&) {
+      return fail(line, ScriptTextError::kNotANumber);
+    }
+    if (used != number.size()) return fail(line, ScriptTextError::kNotANumber);
+    if (v < -32767 || v > 32767) return fail(line, ScriptTextError::kOutOfRange);
+    rect[i] = int16_t(v);
+  }
+  uint8_t flags[2] = {0, 0};
+  std::string word = next_word(line);
+  if (word == "rectangular") {
+    flags[0] = 1;
+    word = next_word(line);
+  }
+  if (word == "option") {
+    flags[1] = 1;
+    word = next_word(line);
+  }
+  if (!word.empty()) return fail(line, ScriptTextError::kTextLeft);
+  uint8_t record[kFloatRecordLength];
+  bw::platform::StoreBE16(record, uint16_t(kRecordFloatSelection));
+  bw::platform::StoreBE16(record + 2, 0);
+  bw::platform::StoreBE32(record + 4, uint32_t(kFloatRecordLength));
+  record[8] = flags[0];
+  record[9] = flags[1];
+  for (int i = 0; i < 4; ++i) bw::platform::StoreBE16(record + 10 + 2 * i, uint16_t(rect[i]));
+  records->insert(records->end(), record, record + kFloatRecordLength);
+  return true;
+}
+
+bool print_float(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  if (size < size_t(kFloatRecordLength)) return false;
+  std::string text = "float_selection";
+  static const char* const kKeys[4] = {" top ", " left ", " bottom ", " right "};
+  for (int i = 0; i < 4; ++i)
+    text += kKeys[i] + std::to_string(int16_t(bw::platform::LoadBE16(bytes + 10 + 2 * i)));
+  if (bytes[8] != 0) text += " rectangular";
+  if (bytes[9] != 0) text += " option";
+  lines->push_back(text);
+  return true;
+}
+
+bool play_float(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
+  if (size < size_t(kFloatRecordLength)) return false;
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  QDRect r{int16_t(bw::platform::LoadBE16(bytes + 10)), int16_t(bw::platform::LoadBE16(bytes + 12)),
+           int16_t(bw::platform::LoadBE16(bytes + 14)),
+           int16_t(bw::platform::LoadBE16(bytes + 16))};
+  if (playback.map_coordinates) playback_transform_rect(&r);
+  if (!has_active_selection(document, nullptr)) {
+    if (!list_is_empty(&document->friskets)) {
+      document->selection_active = 1;
+      document->marquee_shown = 1;
+    } else {
+      document->target_rect = r;
+    }
+  }
+  picture* source = document;
+  if (auto* l = dynamic_cast<picture*>(document->current_floater);
+      l != nullptr && l->kind == kFloaterPixel)
+    source = l;
+  deselect_layer(document, false);
+  if (float_selection_to_layer(document, source, document->rect_selection != 0, bytes[9] != 0, true,
+                               true)) {
+    deselect_document(document);
+    scroll_layer_list_to_current(document);
+  } else {
+    rebuild_channel_list(document);
+  }
+  return true;
+}
+
 }  // namespace
 
 void register_selection_script_commands() {
+  ScriptCommandDecl float_selection{.order = kFloatOrder,
+                                    .name = "float_selection",
+                                    .type = kRecordFloatSelection,
+                                    .flags = kRecordNeedsDocument};
+  float_selection.entries = {.parse = &parse_float, .print = &print_float, .play = &play_float};
+  register_script_command_decl(float_selection);
   ScriptCommandDecl deselect{.order = kDeselectOrder,
                              .name = "deselect",
                              .second_name = "sel_none",

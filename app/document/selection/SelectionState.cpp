@@ -12,6 +12,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/MarqueeOutline.h"
@@ -77,17 +78,16 @@ bool marquee_selection(const canvas* c) {
 
 // A pixel layer's pieces are its children; the last one is the newest.
 bool drop_pending_piece(canvas* c, cruiser** target) {
-  auto drop = document_selection_services().drop_layer;
   cruiser* current = *target;
-  if (drop == nullptr || current->kind != kFloaterPixel) return false;
+  if (current->kind != kFloaterPixel) return false;
   auto* holder = dynamic_cast<cruiser_group*>(current);
   if (holder != nullptr && !list_is_empty(&holder->children)) {
-    drop(c, floater_of(holder->children.previous));
+    drop_layer(c, floater_of(holder->children.previous), false);
     return true;
   }
   cruiser* parent = find_layer_parent(c, current);
   if (parent == nullptr || parent == c || parent->kind != kFloaterPixel) return false;
-  drop(c, current);
+  drop_layer(c, current, false);
   // The drop made the holder current when it took the piece.
   if (c->current_floater == parent) *target = parent;
   return true;

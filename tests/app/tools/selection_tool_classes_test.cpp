@@ -37,7 +37,6 @@ struct SelLog {
   cruiser* wand_source = nullptr;
   QDRect wand_rect{0, 0, 0, 0};
   bool wand_use_rect = false;
-  int drops = 0;
   std::vector<DocEventPosition> track;
   size_t track_at = 0;
   std::vector<bool> samples;  // from the clone source
@@ -85,8 +84,6 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
       sel_log().wand_use_rect = use;
     };
     bw::seams::install(s);
-    install_seam_member(&DocumentSelectionServices::drop_layer,
-                        [](canvas*, cruiser*) { ++sel_log().drops; });
     install_seam_member(&ToolSelectionServices::layer_adjuster_click,
                         [](const DocEventContext*, bool) -> int16_t {
                           sel_log().calls.push_back("layer adjuster");
@@ -199,7 +196,7 @@ TEST_F(SelectionToolClassesTest, WandSampleRectangleOnAPlainLayerSamplesItWithou
   ASSERT_TRUE(wand.tracking);
   wand.MouseDrag(Event(document_, 40, 50, kShift | kOpt));
   wand.MouseUp(Event(document_, 40, 50, kShift | kOpt));
-  EXPECT_EQ(sel_log().drops, 0);
+  EXPECT_EQ(document_->current_floater, &layer);
   EXPECT_EQ(sel_log().wand_source, &layer);
   EXPECT_FALSE(sel_log().wand_use_rect);
   EXPECT_TRUE(SameRect(sel_log().wand_rect, QDRect{0, 0, 100, 100}));

@@ -158,7 +158,15 @@ TEST_F(LiquidInkTest, NewLiquidInkLayerIsLinkedAndRecorded) {
   liquid_ink_layer_record* l = new_liquid_ink_layer(true, false);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(first_child(doc_), l);
-  EXPECT_EQ(l->bounds.bottom, 20);
+  // Like a new watercolour layer: over the canvas and 50 pixels beyond it.
+  EXPECT_EQ(l->bounds.top, -50);
+  EXPECT_EQ(l->bounds.left, -50);
+  EXPECT_EQ(l->bounds.bottom, 20 + 50);
+  EXPECT_EQ(l->bounds.right, 24 + 50);
+  EXPECT_EQ(l->origin_h, -50);
+  EXPECT_EQ(l->content_v, 50);
+  EXPECT_NE(l->margin_layer, 0);
+  EXPECT_GE(l->width, 24 + 100);
   EXPECT_EQ(recorded, (std::vector<int16_t>{kRecordCreateLiquidInkLayer}));
   // Without the selection commands the new layer still becomes current, so
   // the stroke that made it paints on it; a second one replaces it there.

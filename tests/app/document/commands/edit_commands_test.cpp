@@ -571,7 +571,6 @@ struct EditSeen {
     return s;
   }
   std::vector<std::string> calls;
-  cruiser* dropped = nullptr;
   canvas* window = nullptr;
   bool window_ok = true;
   bool text_copies = false;
@@ -594,8 +593,6 @@ struct EditText : TextKind {
 
 void install_seam_fakes() {
   EditSeen::get() = EditSeen{};
-  install_seam_member(&DocumentSelectionServices::drop_layer,
-                      [](canvas*, cruiser* f) { EditSeen::get().dropped = f; });
   install_seam_member(&DocumentWetMediaServices::copy_impasto_map, [](const ImpastoMap*) {
     EditSeen::get().calls.push_back("impasto copied");
     return reinterpret_cast<ImpastoMap*>(&EditSeen::get().lighting);  // opaque: never deleted here
@@ -743,8 +740,10 @@ TEST_F(EditSeamTest, PasteOntoALayerInsideAPixelLayerGoesIntoIt) {
   cruiser* pasted = d->current_floater;
   ASSERT_NE(pasted, inner);
   EXPECT_STREQ(pasted->name.UTF8CString(), "Pasted Into");
-  EXPECT_EQ(next_floater(inner, child_list(outer)), pasted);
-  EXPECT_EQ(EditSeen::get().dropped, inner);
+  // The layer the paste went onto is merged into its holder: the paste
+  // takes its place there.
+  EXPECT_EQ(floater_of(child_list(outer)->next), pasted);
+  EXPECT_EQ(child_list(outer)->next->next, child_list(outer));
   EXPECT_EQ(inner->selected, 0);
 }
 

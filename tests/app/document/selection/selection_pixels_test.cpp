@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <initializer_list>
 #include <vector>
+
+#include "rip/PackedColour.h"
 
 #include "app/document/model/Picture.h"
 #include "app/document/selection/SelectionPixels.h"
@@ -75,6 +79,150 @@ TEST_F(SelectionPixelsTest, ErasingMakesSelectedLayerPixelsTransparent) {
     EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 0, int16_t(x)),
               (erased[x] << 24) | 0x123456u)
         << x;
+}
+
+// One layer row over canvas (2..5, 1) under masks 0, 100, 255, 200.
+class ClearThroughSelectionTest : public SelectionPixelsTest {
+ protected:
+  void SetUp() override {
+    SelectionPixelsTest::SetUp();
+    const uint32_t masks[4] = {0, 100, 255, 200};
+    for (int x = 0; x < 4; ++x) put(2 + x, 1, masks[x]);
+  }
+  layer* make_layer(int16_t kind, std::initializer_list<uint32_t> colour) {
+    layer* l = doctest::add_layer(c, "l");
+    l->kind = kind;
+    l->width = 4;
+    l->height = 1;
+    l->origin_h = 2;
+    l->origin_v = 1;
+    EXPECT_TRUE(l->colour_plane.Create(l, 4, 1, int32_t(kTransparentFill), kPixelARGB, 0, 0, 0));
+    int x = 0;
+    for (uint32_t v : colour) put_plane(l->colour_plane, x++, v);
+    return l;
+  }
+  void put_plane(TilePictureRef& plane, int x, uint32_t v) {
+    ASSERT_TRUE(PutPictureRow(plane.GetPicture(), 0, int16_t(x), 1, &v));
+  }
+  uint32_t plane_at(TilePictureRef& plane, int x) {
+    return GetPicturePixel(plane.GetPicture(), 0, int16_t(x));
+  }
+  void TearDown() override { selection_pixel_faults() = {}; }
+};
+
+TEST_F(ClearThroughSelectionTest, LayerPixelsTakeTheValueByTheMask) {
+  // Transparency t under mask m: m 0 or t 255 -> the value; 0 < m < 255 ->
+  // value_t + (m (t - value_t) + 128) >> 8 keeping the colour; m 255 untouched.
+  layer* l = make_layer(kFloaterPixel, {0x10123456u, 0xFF654321u, 0x20111111u, 0x40222222u});
+  ASSERT_TRUE(
+      clear_area_through_selection(c, l, QDRect{-5, -5, 9, 9}, kTransparentFill, true, false));
+  EXPECT_EQ(plane_at(l->colour_plane, 0), kTransparentFill);
+  EXPECT_EQ(plane_at(l->colour_plane, 1), kTransparentFill);
+  EXPECT_EQ(plane_at(l->colour_plane, 2), 0x20111111u);
+  EXPECT_EQ(plane_at(l->colour_plane, 3),
+            (uint32_t(255 + ((200 * (0x40 - 255) + 128) >> 8)) << 24) | 0x222222u);
+}
+
+TEST_F(ClearThroughSelectionTest, WetAndDepthPlanesClearInStep) {
+  layer* wc = make_layer(kFloaterWaterColour, {0, 0, 0, 0});
+  ASSERT_TRUE(wc->depth_plane.Create(wc, 4, 1, 0, kPixelARGB, 0, 0, 0));
+  ASSERT_TRUE(wc->wet_plane.Create(wc, 4, 1, 0, kPixelARGB, 0, 0, 0));
+  ASSERT_TRUE(wc->wet_paint_plane.Create(wc, 4, 1, 0, kPixelARGB, 0, 0, 0));
+  const uint32_t density = pack_10bit_triple(1000, 512, 3);
+  const float water = 0.8f;
+  for (int x = 0; x < 4; ++x) {
+    put_plane(wc->depth_plane, x, density);
+    put_plane(wc->wet_plane, x, density);
+    put_plane(wc->wet_paint_plane, x, std::bit_cast<uint32_t>(water));
+  }
+  ASSERT_TRUE(
+      clear_area_through_selection(c, wc, QDRect{0, 0, 1, 4}, kTransparentFill, true, false));
+  const uint32_t scaled = pack_10bit_triple(1000 * 100 >> 8, 512 * 100 >> 8, 3 * 100 >> 8);
+  for (TilePictureRef* plane : {&wc->depth_plane, &wc->wet_plane}) {
+    EXPECT_EQ(plane_at(*plane, 0), 0u);
+    EXPECT_EQ(plane_at(*plane, 1), scaled);
+    EXPECT_EQ(plane_at(*plane, 2), density);
+  }
+  EXPECT_EQ(std::bit_cast<float>(plane_at(wc->wet_paint_plane, 0)), 0.0f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(plane_at(wc->wet_paint_plane, 1)), water * 100 / 255);
+  EXPECT_EQ(std::bit_cast<float>(plane_at(wc->wet_paint_plane, 2)), water);
+
+  layer* ink = make_layer(kFloaterLiquidInk, {0, 0, 0, 0});
+  ASSERT_TRUE(ink->depth_plane.Create(ink, 4, 1, 0, kPixelARGB, 0, 0, 0));
+  for (int x = 0; x < 4; ++x) put_plane(ink->depth_plane, x, std::bit_cast<uint32_t>(1.5f));
+  ASSERT_TRUE(
+      clear_area_through_selection(c, ink, QDRect{0, 0, 1, 4}, kTransparentFill, true, false));
+  EXPECT_EQ(std::bit_cast<float>(plane_at(ink->depth_plane, 0)), -0.5f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(plane_at(ink->depth_plane, 1)),
+                  1.5f + (1.0f - 100.0f / 255.0f) * (-2.0f));
+  EXPECT_EQ(std::bit_cast<float>(plane_at(ink->depth_plane, 2)), 1.5f);
+
+  layer* impasto = make_layer(kFloaterPixel, {0, 0, 0, 0});
+  const uint32_t fill = 0x00000800u;
+  ASSERT_TRUE(impasto->depth_plane.Create(impasto, 4, 1, int32_t(fill), kPixelARGB, 0, 0, 0));
+  for (int x = 0; x < 4; ++x) put_plane(impasto->depth_plane, x, 0x12004800u);
+  ASSERT_TRUE(
+      clear_area_through_selection(c, impasto, QDRect{0, 0, 1, 4}, kTransparentFill, true, false));
+  EXPECT_EQ(plane_at(impasto->depth_plane, 0), fill);
+  EXPECT_EQ(plane_at(impasto->depth_plane, 1),
+            0x12000000u | uint32_t(0x800 + ((100 * 257 / 4 * (0x4800 - 0x800)) >> 14)));
+  EXPECT_EQ(plane_at(impasto->depth_plane, 2), 0x12004800u);
+}
+
+TEST_F(ClearThroughSelectionTest, NoRowBuffersChangeNothing) {
+  layer* l = make_layer(kFloaterPixel, {0x10123456u});
+  selection_pixel_faults().row_buffers_before_refusal = 0;
+  EXPECT_FALSE(
+      clear_area_through_selection(c, l, QDRect{0, 0, 1, 4}, kTransparentFill, true, false));
+  EXPECT_EQ(plane_at(l->colour_plane, 0), 0x10123456u);
+}
+
+TEST_F(ClearThroughSelectionTest, ColourFillsKeepOrClearTheTopByte) {
+  layer* l = make_layer(kFloaterPixel, {0x10123456u, 0xFF654321u});
+  c->current_floater = l;
+  const QDRect left_two{1, 2, 2, 4};  // canvas coordinates
+  ASSERT_TRUE(fill_layer_colour_keep_alpha(c, &left_two, 0xAB00FF00u));
+  EXPECT_EQ(plane_at(l->colour_plane, 0), 0x1000FF00u);
+  EXPECT_EQ(plane_at(l->colour_plane, 1), 0xFF00FF00u);
+  ASSERT_TRUE(make_layer_area_opaque(c, &left_two));
+  EXPECT_EQ(plane_at(l->colour_plane, 1), 0x0000FF00u);
+  EXPECT_EQ(plane_at(l->colour_plane, 2), kTransparentFill);
+}
+
+TEST(SelectionRowKernels, EachKernelTakesItsWeightAndKeptByte) {
+  const uint32_t d0 = 0x10204060u, s = 0x80A0C0E0u;
+  const uint32_t full = 0xFF000000u, none = 0x00000000u;
+  struct Case {
+    const char* name;
+    uint32_t mask;
+    uint32_t want;
+    void (*run)(uint32_t* d, const uint32_t* s, const uint32_t* m);
+  };
+  const Case cases[] = {
+      {"opaque", none, 0x00204060u,
+       [](uint32_t* d, const uint32_t*, const uint32_t*) { make_row_opaque(1, d); }},
+      {"by mask 0", none, 0x80204060u,
+       [](uint32_t* d, const uint32_t* s, const uint32_t* m) { blend_row_by_mask(1, d, s, m); }},
+      {"by mask 255", full, lerp_rgb(d0, s, 0xFFFF) | 0x80000000u,
+       [](uint32_t* d, const uint32_t* s, const uint32_t* m) { blend_row_by_mask(1, d, s, m); }},
+      {"by source alpha", none, (lerp_rgb(d0, s, 0x80 * 257) | 0x80000000u),
+       [](uint32_t* d, const uint32_t* s, const uint32_t*) { blend_row_by_src_alpha(1, d, s); }},
+      {"argb by mask", full, lerp_argb(d0, s, 0xFFFF),
+       [](uint32_t* d, const uint32_t* s, const uint32_t* m) {
+         blend_row_argb_by_mask(1, d, s, m);
+       }},
+      {"argb keep low", none, (d0 & ~0xFFu) | 0xE0u,
+       [](uint32_t* d, const uint32_t* s, const uint32_t* m) {
+         blend_row_argb_by_mask_keep_low(1, d, s, m);
+       }},
+      {"argb by low", none, (lerp_argb(d0, s, 0xE0 * 257) & ~0xFFu) | 0xE0u,
+       [](uint32_t* d, const uint32_t* s, const uint32_t*) { blend_row_argb_by_low(1, d, s); }},
+  };
+  for (const Case& k : cases) {
+    uint32_t d = d0;
+    k.run(&d, &s, &k.mask);
+    EXPECT_EQ(d, k.want) << k.name;
+  }
 }
 
 }  // namespace selection_pixels_test

@@ -210,35 +210,28 @@ TEST_F(SelectionStateTest, PaintTargetFollowsChannelLayerAndSelection) {
 }
 
 TEST_F(SelectionStateTest, APendingPieceIsDroppedUnlessKept) {
-  static std::vector<cruiser*> dropped;
-  static cruiser* made_current = nullptr;
-  dropped.clear();
-  made_current = nullptr;
-  install_seam_member(&DocumentSelectionServices::drop_layer,
-                      [](canvas*, cruiser* f) { dropped.push_back(f); });
-  layer* holder = add_pixel_layer(c, QDRect{0, 0, 40, 40});
-  add_pixel_layer(holder, QDRect{1, 1, 5, 5});
-  layer* newest = add_pixel_layer(holder, QDRect{2, 2, 6, 6});
+  auto with_planes = [](layer* l) {
+    l->width = int16_t(l->bounds.right - l->bounds.left);
+    l->height = int16_t(l->bounds.bottom - l->bounds.top);
+    EXPECT_TRUE(l->colour_plane.Create(l, l->width, l->height, int32_t(kTransparentFill),
+                                       kPixelARGB, 0, 0.0, 0.0));
+    return l;
+  };
+  layer* holder = with_planes(add_pixel_layer(c, QDRect{0, 0, 40, 40}));
+  layer* older = with_planes(add_pixel_layer(holder, QDRect{1, 1, 5, 5}));
+  layer* newest = with_planes(add_pixel_layer(holder, QDRect{2, 2, 6, 6}));
   c->current_floater = holder;
   get_paint_target_area(c, true);
-  EXPECT_TRUE(dropped.empty());
+  EXPECT_EQ(holder->children.previous, &newest->link);
   const PaintTarget t = get_paint_target_area(c, false);
   EXPECT_TRUE(t.on_layer);
-  EXPECT_EQ(dropped, (std::vector<cruiser*>{newest}));
+  EXPECT_EQ(holder->children.previous, &older->link);
   // A current piece is dropped into its holder, which the drop made
   // current and which is then the target.
-  dropped.clear();
-  unlink_floater(newest);
-  release_cruiser(newest);
-  cruiser* piece = floater_of(holder->children.next);
-  install_seam_member(&DocumentSelectionServices::drop_layer, [](canvas* doc, cruiser* f) {
-    dropped.push_back(f);
-    doc->current_floater = made_current;
-  });
-  made_current = holder;
-  c->current_floater = piece;
+  c->current_floater = older;
   const PaintTarget u = get_paint_target_area(c, false);
-  EXPECT_EQ(dropped, (std::vector<cruiser*>{piece}));
+  EXPECT_TRUE(list_is_empty(&holder->children));
+  EXPECT_EQ(c->current_floater, holder);
   EXPECT_TRUE(u.on_layer);
   EXPECT_EQ(Edges(c->target_rect), Edges(holder->bounds));
   c->current_floater = nullptr;
