@@ -3,6 +3,7 @@
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/services/Alerts.h"
+#include "app/services/ApplicationDefaults.h"
 #include "app/services/BundleLocalization.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/CursorManager.h"
@@ -47,6 +48,7 @@ void install_application_services() {
 }
 
 void reset_application_for_tests() {
+  Quarn::Brushwerk::reset_application_defaults_for_tests();
   reset_string_tables_for_tests();
   reset_number_format_for_tests();
   reset_interface_state_for_tests();
