@@ -171,7 +171,9 @@ void make_current(canvas* document) {
   set_current_picture(document);
 }
 
-bool close_document(canvas* document, bool ask) {
+namespace {
+
+bool close_document_window(canvas* document, bool ask, bool quitting) {
   auto& list = document_windows_state().documents;
   auto it = find_entry(document);
   if (it == list.end()) return false;
@@ -190,6 +192,8 @@ bool close_document(canvas* document, bool ask) {
   const bool was_current = get_current_picture() == document;
   const char* name = document->file_name.UTF8CString();
   const std::string closed_name = name != nullptr ? name : "";
+  update_recent_on_close(utf8(get_picture_full_path(document)), get_window_bounds_text(document),
+                         quitting);
   bp::DisposeWindow(it->window);
   list.erase(it);
   bw::fileio::forget_document_file_state(document);
@@ -201,10 +205,16 @@ bool close_document(canvas* document, bool ask) {
   return true;
 }
 
-bool close_all_documents() {
+}  // namespace
+
+bool close_document(canvas* document, bool ask) {
+  return close_document_window(document, ask, false);
+}
+
+bool close_all_documents(bool quitting) {
   auto& list = document_windows_state().documents;
   while (!list.empty())
-    if (!close_document(list.front().document, true)) return false;
+    if (!close_document_window(list.front().document, true, quitting)) return false;
   return true;
 }
 
@@ -320,36 +330,6 @@ int16_t show_alert_by_key(const char* key, int16_t style) {
     default:
       return 0;
   }
-}
-
-void add_recent(const std::string& path, const std::string& /*name*/, const std::string& bounds) {
-  if (path.empty()) return;
-  auto& recent = document_windows_state().recent;
-  remove_recent(path);
-  recent.insert(recent.begin(), RecentDocumentEntry{path, bounds, false});
-  if (recent.size() > kRecentLimit) recent.resize(kRecentLimit);
-}
-
-void remove_recent(const std::string& path) {
-  auto& recent = document_windows_state().recent;
-  recent.erase(std::remove_if(recent.begin(), recent.end(),
-                              [&path](const RecentDocumentEntry& e) { return e.path == path; }),
-               recent.end());
-}
-
-int16_t recent_count() {
-  return int16_t(document_windows_state().recent.size());
-}
-
-int16_t recent_first_item() {
-  return document_windows_state().recent_first_item;
-}
-
-bool recent_entry(int16_t index, RecentDocumentEntry* entry) {
-  const auto& recent = document_windows_state().recent;
-  if (index < 0 || size_t(index) >= recent.size() || entry == nullptr) return false;
-  *entry = recent[size_t(index)];
-  return true;
 }
 
 bool reopen_requested() {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/fileio/RecentDocuments.h"
+#include "platform/menus.h"
 #include "platform/signals.h"
 #include "platform/window.h"
 
@@ -31,11 +33,12 @@ struct NewDocumentSettings {
   bool movie = false;
 };
 
-// One entry of the recent-documents list.
+// One entry of the recent-documents list (app/fileio/RecentDocuments.h).
 struct RecentDocumentEntry {
   std::string path;
-  std::string bounds;  // "%d %d %d %d" of the window when recorded
-  bool reopen = false;
+  std::string bounds;   // "%d %d %d %d" of the window when recorded
+  bool reopen = false;  // open when the application last quit
+  std::string title;    // what its menu item shows
 };
 
 // Alert styles of show_alert_by_key: the captions and their answers.
@@ -62,8 +65,17 @@ struct DocumentWindowsState {
   std::vector<OpenDocumentWindow> documents;
   std::vector<RecentDocumentEntry> recent;
   bool reopen_request = false;
-  // The menu item before the first recent entry.
+  // The menu item before the first recent entry (the separator's once the
+  // File menu holds the list).
   int16_t recent_first_item = 0;
+  int16_t recent_maximum = 15;
+  // Where the list's items go: the Recent submenu, else the File menu from
+  // the item after recent_anchor (-1 until the first load).
+  bw::platform::MenuRef recent_menu = nullptr;
+  bool recent_in_submenu = false;
+  int16_t recent_anchor = -1;
+  uint32_t recent_command = 0;
+  int16_t recent_being_opened = -1;
 };
 DocumentWindowsState& document_windows_state();
 // Closes every window without asking (tests).
@@ -74,8 +86,6 @@ void reset_document_windows_for_tests();
 // shows it listens.
 inline bw::signals::Signal<> welcome_page_wanted{"welcome_page_wanted"};
 
-// The most entries the recent-documents list keeps.
-inline constexpr size_t kRecentLimit = 10;
 // Where a window goes when its bounds text gives none, and the step
 // between windows opened one after the other.
 inline constexpr int32_t kFirstWindowLeft = 40;
@@ -93,7 +103,9 @@ bool open_document_window(canvas* document, const char* bounds);
 // changed document is first asked about ("Message Boxes|Save Changes");
 // false when the answer kept it open.
 bool close_document(canvas* document, bool ask);
-bool close_all_documents();
+// With `quitting`, the recent entries of the documents closed stay marked
+// open, so that the next start can open them again.
+bool close_all_documents(bool quitting = false);
 int32_t open_document_count();
 canvas* document_at(int32_t index);
 // Makes the document current and brings its window to the front.
@@ -132,14 +144,6 @@ int16_t show_alert_by_key(const char* key, int16_t style);
 // The window title of the document shown again (after a rename or a save).
 void refresh_document_title(canvas* document);
 
-// The recent-documents list, newest first.
-void add_recent(const std::string& path, const std::string& name, const std::string& bounds);
-void remove_recent(const std::string& path);
-int16_t recent_count();
-// The menu item before the first recent entry.
-int16_t recent_first_item();
-// Entry `index`; false when there is none.
-bool recent_entry(int16_t index, RecentDocumentEntry* entry);
 // Whether the marked entries are to be opened again at start, and taking
 // that request back.
 bool reopen_requested();
