@@ -14,6 +14,7 @@
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "platform/modal_dialog.h"
@@ -87,26 +88,6 @@ std::vector<std::string> button_titles(int16_t button_set) {
     default:
       return {"Yes", "No", "Cancel"};
   }
-}
-
-// A caution alert with the buttons (numbered from 1 in order) over the
-// text; the number of the button answered.
-constexpr int16_t kFirstButton = 1;
-constexpr int16_t kSecondButton = 2;
-constexpr int16_t kThirdButton = 3;
-
-int16_t run_caution_alert(const std::vector<std::string>& buttons, const std::string& text) {
-  bp::Alert alert;
-  alert.kind = bp::AlertKind::kCaution;
-  alert.top = 80;
-  alert.left = 80;
-  alert.bottom = 220;
-  alert.right = 480;
-  int16_t number = 1;
-  for (const std::string& title : buttons)
-    alert.items.push_back(bp::AlertItem{number++, bp::kAlertButtonItem, title, false});
-  alert.items.push_back(bp::AlertItem{number, bp::kAlertStaticTextItem, text, false});
-  return bp::RunAlert(alert);
 }
 
 }  // namespace
@@ -287,48 +268,16 @@ int16_t ask_by_key(const char* key, int16_t button_set) {
     std::fprintf(stderr, "Alert: %s (answered with button %d)\n", text.c_str(), answer);
     return answer;
   }
-  const int16_t answer = run_caution_alert(buttons, text);
-  return answer >= 1 && answer <= int16_t(buttons.size()) ? answer : int16_t(buttons.size());
-}
-
-int16_t show_alert_by_key(const char* key, int16_t style) {
-  std::string k = key != nullptr ? key : "";
-  if (k.find('|') == std::string::npos) k = "Message Boxes|" + k;
-  const size_t bar = k.find('|');
-  std::wstring wide =
-      GetStringTables().Lookup(UTF8ToWString(k.substr(0, bar)), UTF8ToWString(k.substr(bar + 1)));
-  if (wide.empty()) wide = UTF8ToWString(k);
-  if (is_chromeless_mode()) {
-    log_alert_text(WStringToSystemString(wide).c_str());
-    return 1;
-  }
-  if (!bp::HasAlertRunner()) return 0;
-  std::vector<std::string> captions;
-  switch (style) {
-    case kAlertStyleYesNo:
-      captions = {"Yes", "No"};
-      break;
-    case kAlertStyleNoYes:
-      captions = {"No", "Yes"};
-      break;
-    case kAlertStyleYesNoCancel:
-    case kAlertStyleThreeChoices:
-      captions = {"Yes", "No", "Cancel"};
-      break;
-    default:
-      captions = {"OK", "Cancel"};
-      break;
-  }
-  // The first caption answers 1, the second 3, the third 2.
-  switch (run_caution_alert(captions, WStringToUTF8(wide))) {
-    case kFirstButton:
+  // Asked through the message boxes: Yes, No, Cancel answer 1, 2, 3 as
+  // they do here; OK, Cancel answer 1 and 3 there, 1 and 2 here.
+  switch (button_set) {
+    case kButtonSetOk:
+      ShowMessageBox(wide, kMessageBoxInfo);
       return 1;
-    case kSecondButton:
-      return 3;
-    case kThirdButton:
-      return captions.size() == 3 ? int16_t(2) : int16_t(0);
+    case kButtonSetOkCancel:
+      return ShowMessageBox(wide, kMessageBoxOkCancel) == 1 ? int16_t(1) : int16_t(2);
     default:
-      return 0;
+      return ShowMessageBox(wide, kMessageBoxYesNoCancel);
   }
 }
 

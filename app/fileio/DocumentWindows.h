@@ -41,13 +41,6 @@ struct RecentDocumentEntry {
   std::string title;    // what its menu item shows
 };
 
-// Alert styles of show_alert_by_key: the captions and their answers.
-inline constexpr int16_t kAlertStyleYesNo = 4;         // Yes, No
-inline constexpr int16_t kAlertStyleNoYes = 5;         // No, Yes
-inline constexpr int16_t kAlertStyleYesNoCancel = 6;   // Yes, No, Cancel
-inline constexpr int16_t kAlertStyleTwoChoices = 7;    // OK, Cancel
-inline constexpr int16_t kAlertStyleThreeChoices = 8;  // Yes, No, Cancel
-
 // Button sets of ask_by_key.
 inline constexpr int16_t kButtonSetOk = 1;           // OK
 inline constexpr int16_t kButtonSetOkCancel = 2;     // OK, Cancel
@@ -129,17 +122,12 @@ bool close_current_document();
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
 
 // Asks the question of string-table key "Section|Key" with the buttons of
-// the set (1 OK; 2 OK, Cancel; 3 Yes, No, Cancel); the button answered.
+// the set (1 OK; 2 OK, Cancel; 3 Yes, No, Cancel) in a message box
+// (app/services/MessageBoxes.h); the button answered, numbered in the
+// set's order.
 // Without a user the first button answers, except for questions whose first
 // button throws work away, which answer with the last.
 int16_t ask_by_key(const char* key, int16_t button_set);
-// The message box of a string-table key in an alert style (the keyed alert
-// service of the start-up questions): "Message Boxes|" is put in front of a
-// key without "|"; style 4 Yes/No, 5 No/Yes, 6 and 8 Yes/No/Cancel, any
-// other OK/Cancel. The answer is 1 for the first caption, 3 for the second
-// and 2 for the third. In chromeless mode the text is logged and 1 answers;
-// without a user otherwise nobody answers: 0.
-int16_t show_alert_by_key(const char* key, int16_t style);
 
 // The window title of the document shown again (after a rename or a save).
 void refresh_document_title(canvas* document);

@@ -11,6 +11,7 @@
 #include "app/services/DataSourceIds.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/MessageBoxes.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/Primitives.h"
 #include "app/services/Progress.h"
@@ -53,6 +54,7 @@ void reset_application_for_tests() {
   reset_number_format_for_tests();
   reset_interface_state_for_tests();
   reset_alerts_for_tests();
+  reset_message_boxes_for_tests();
   reset_status_for_tests();
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
