@@ -257,6 +257,12 @@ int32_t SetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint3
   return kMenuNoErr;
 }
 
+int32_t SetMenuItemCommandNumber(MenuRef menu, uint16_t item, uint32_t number) {
+  const uint8_t bytes[4] = {uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8),
+                            uint8_t(number)};
+  return SetMenuItemProperty(menu, item, kItemCommandCreator, kItemCommandTag, bytes);
+}
+
 int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint32_t tag,
                             std::span<uint8_t> buffer, uint32_t* actual) {
   if (actual != nullptr) *actual = 0;

@@ -125,6 +125,13 @@ int32_t SetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint3
 int32_t GetMenuItemProperty(MenuRef menu, uint16_t item, uint32_t creator, uint32_t tag,
                             std::span<uint8_t> buffer, uint32_t* actual);
 
+// The item property by which the application's menu handler knows an
+// item's command: the number of its command record, 4 bytes big-endian,
+// under creator 'QZPC' and tag 'GUID'.
+inline constexpr uint32_t kItemCommandCreator = 0x515A5043;
+inline constexpr uint32_t kItemCommandTag = 0x47554944;
+int32_t SetMenuItemCommandNumber(MenuRef menu, uint16_t item, uint32_t number);
+
 // Shows the menu bar as it now is. Headless, nothing is shown: each call
 // is counted, so callers can see when the bar was redrawn.
 void DrawMenuBar();

@@ -75,6 +75,49 @@ int16_t RunAlert(Alert& alert) {
   return runner(alert);
 }
 
+namespace {
+
+bool panel_key_filter(Alert& alert, const AlertKey& key, int16_t* item) {
+  const bool three = alert.Find(kAlertPanelAlternateItem) != nullptr &&
+                     alert.Find(kAlertPanelOtherItem) != nullptr;
+  if (!three || key.char_code != kControlDCharCode || item == nullptr) return false;
+  *item = kAlertPanelOtherItem;
+  return true;
+}
+
+}  // namespace
+
+AlertPanelAnswer RunAlertPanel(const AlertPanel& panel) {
+  Alert alert;
+  alert.kind = AlertKind::kCaution;
+  alert.top = 80;
+  alert.left = 80;
+  alert.bottom = 240;
+  alert.right = 500;
+  alert.items.push_back({kAlertPanelDefaultItem, kAlertButtonItem, panel.default_button, false});
+  if (!panel.alternate_button.empty())
+    alert.items.push_back(
+        {kAlertPanelAlternateItem, kAlertButtonItem, panel.alternate_button, false});
+  if (!panel.other_button.empty())
+    alert.items.push_back({kAlertPanelOtherItem, kAlertButtonItem, panel.other_button, false});
+  alert.items.push_back({4, kAlertStaticTextItem, panel.informative, false});
+  alert.headline = panel.headline;
+  alert.default_item = kAlertPanelDefaultItem;
+  alert.filter = &panel_key_filter;
+  const int16_t hit = RunAlert(alert);
+  if (alert.Find(hit) == nullptr) return AlertPanelAnswer::kNone;
+  switch (hit) {
+    case kAlertPanelDefaultItem:
+      return AlertPanelAnswer::kDefault;
+    case kAlertPanelAlternateItem:
+      return AlertPanelAnswer::kAlternate;
+    case kAlertPanelOtherItem:
+      return AlertPanelAnswer::kOther;
+    default:
+      return AlertPanelAnswer::kNone;
+  }
+}
+
 uint32_t ShownDialogCount() {
   return ShownCount();
 }

@@ -90,6 +90,7 @@ struct Alert {
   AlertKind kind = AlertKind::kNote;
   int16_t top = 0, left = 0, bottom = 0, right = 0;  // global pixels
   std::vector<AlertItem> items;
+  std::string headline;  // the panel's headline (the alert panel's only)
   int16_t default_item = 1;
   AlertKeyFilter filter = nullptr;
   AlertItem* Find(int16_t number);
@@ -102,6 +103,28 @@ void SetAlertRunner(AlertRunner runner);
 bool HasAlertRunner();
 // Runs the alert through the installed runner; 0 without one.
 int16_t RunAlert(Alert& alert);
+
+// --- The alert panel: a headline, an informative text and up to three
+// buttons, listed default, alternate, other. Built as an alert whose items
+// are 1 default, 2 alternate (only when it has a caption), 3 other (only
+// when it has one) and 4 the text, under the alert's headline, so a runner (the
+// headless driver's scripted answers, a test's) answers it by item. With
+// three buttons, Control-D (character code 4) presses the other button.
+struct AlertPanel {
+  std::string headline;
+  std::string informative;
+  std::string default_button;
+  std::string alternate_button;  // empty: none
+  std::string other_button;      // empty: none
+};
+enum class AlertPanelAnswer { kDefault, kAlternate, kOther, kNone };
+inline constexpr int16_t kAlertPanelDefaultItem = 1;
+inline constexpr int16_t kAlertPanelAlternateItem = 2;
+inline constexpr int16_t kAlertPanelOtherItem = 3;
+inline constexpr uint8_t kControlDCharCode = 4;
+// Runs the panel modally; kNone without a runner or for an answer that is
+// none of its buttons.
+AlertPanelAnswer RunAlertPanel(const AlertPanel& panel);
 
 // How many dialogs and alerts have been handed to a runner since start (or
 // the last reset): what was really shown.

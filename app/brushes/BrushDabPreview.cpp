@@ -159,9 +159,11 @@ void track_brush_size_drag(void* window, const EditArea* view, int32_t h, int32_
   if (view != nullptr && view->inverse_zoom > 0) inverse_zoom = view->inverse_zoom;
   const double k = inverse_zoom / 65536.0;
   const double s = d * k;
+  // A largest radius of 0 is a bundle without the default: no limit rather
+  // than every circle collapsing to one pixel.
   if (auto max_radius = engine_state().callbacks.max_brush_radius) {
     const double largest = max_radius();
-    if (s > largest) d = largest / k;
+    if (largest > 0.0 && s > largest) d = largest / k;
   }
   if (s < 1.0) d = 1.0 / k;
   const double radius = std::trunc(k * 65536.0 * d + 0.5);

@@ -22,6 +22,7 @@
 #include "app/brushes/VariantSaving.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/seams/BrushSeams.h"
+#include "app/services/ApplicationDefaults.h"
 #include "platform/seams.h"
 
 void install_brushes_services() {
@@ -58,6 +59,8 @@ void install_brushes_services() {
   // The method popup's category: 5 turns on the clone well and the source
   // rows of the dab path.
   engine.current_brush_mode_code = &current_brush_mode_code;
+  // The largest radius a brush may have is a default of the bundle.
+  engine.max_brush_radius = &Quarn::Brushwerk::GetMaxBrushRadius;
 
   // The current brush's data sources exist from start-up on.
   brush_data_sources();

@@ -513,8 +513,12 @@ canvas* open_document_for_command(const std::string& path, const DocumentOpenOpt
   options.add_to_recent = o.bytes[7];
   std::string chosen = path;
   std::string name_text = name != nullptr ? name : "";
-  canvas* document = DoOpenDocument(&chosen, options, &name_text, nullptr);
+  OpenOutcome outcome = OpenOutcome::kNothing;
+  canvas* document = DoOpenDocument(&chosen, options, &name_text, &outcome);
   if (chosen_path != nullptr) *chosen_path = chosen;
+  // A recent entry whose file could not be opened leaves the list.
+  if (document == nullptr && outcome == OpenOutcome::kNothing && !path.empty())
+    bw::views::remove_recent_being_opened();
   return document;
 }
 

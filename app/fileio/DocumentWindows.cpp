@@ -14,6 +14,7 @@
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "platform/modal_dialog.h"
@@ -91,26 +92,6 @@ std::vector<std::string> button_titles(int16_t button_set) {
   }
 }
 
-// A caution alert with the buttons (numbered from 1 in order) over the
-// text; the number of the button answered.
-constexpr int16_t kFirstButton = 1;
-constexpr int16_t kSecondButton = 2;
-constexpr int16_t kThirdButton = 3;
-
-int16_t run_caution_alert(const std::vector<std::string>& buttons, const std::string& text) {
-  bp::Alert alert;
-  alert.kind = bp::AlertKind::kCaution;
-  alert.top = 80;
-  alert.left = 80;
-  alert.bottom = 220;
-  alert.right = 480;
-  int16_t number = 1;
-  for (const std::string& title : buttons)
-    alert.items.push_back(bp::AlertItem{number++, bp::kAlertButtonItem, title, false});
-  alert.items.push_back(bp::AlertItem{number, bp::kAlertStaticTextItem, text, false});
-  return bp::RunAlert(alert);
-}
-
 }  // namespace
 
 DocumentWindowsState& document_windows_state() {
@@ -174,7 +155,9 @@ void make_current(canvas* document) {
   front_document_changed(document);
 }
 
-bool close_document(canvas* document, bool ask) {
+namespace {
+
+bool close_document_window(canvas* document, bool ask, bool quitting) {
   auto& list = document_windows_state().documents;
   auto it = find_entry(document);
   if (it == list.end()) return false;
@@ -194,6 +177,8 @@ bool close_document(canvas* document, bool ask) {
   const char* name = document->file_name.UTF8CString();
   const std::string closed_name = name != nullptr ? name : "";
   document_window_closing(document, it->window);
+  update_recent_on_close(utf8(get_picture_full_path(document)), get_window_bounds_text(document),
+                         quitting);
   bp::DisposeWindow(it->window);
   list.erase(it);
   bw::fileio::forget_document_file_state(document);
@@ -208,10 +193,16 @@ bool close_document(canvas* document, bool ask) {
   return true;
 }
 
-bool close_all_documents() {
+}  // namespace
+
+bool close_document(canvas* document, bool ask) {
+  return close_document_window(document, ask, false);
+}
+
+bool close_all_documents(bool quitting) {
   auto& list = document_windows_state().documents;
   while (!list.empty())
-    if (!close_document(list.front().document, true)) return false;
+    if (!close_document_window(list.front().document, true, quitting)) return false;
   return true;
 }
 
@@ -289,79 +280,17 @@ int16_t ask_by_key(const char* key, int16_t button_set) {
     std::fprintf(stderr, "Alert: %s (answered with button %d)\n", text.c_str(), answer);
     return answer;
   }
-  const int16_t answer = run_caution_alert(buttons, text);
-  return answer >= 1 && answer <= int16_t(buttons.size()) ? answer : int16_t(buttons.size());
-}
-
-int16_t show_alert_by_key(const char* key, int16_t style) {
-  std::string k = key != nullptr ? key : "";
-  if (k.find('|') == std::string::npos) k = "Message Boxes|" + k;
-  const size_t bar = k.find('|');
-  std::wstring wide =
-      GetStringTables().Lookup(UTF8ToWString(k.substr(0, bar)), UTF8ToWString(k.substr(bar + 1)));
-  if (wide.empty()) wide = UTF8ToWString(k);
-  if (is_chromeless_mode()) {
-    log_alert_text(WStringToSystemString(wide).c_str());
-    return 1;
-  }
-  if (!bp::HasAlertRunner()) return 0;
-  std::vector<std::string> captions;
-  switch (style) {
-    case kAlertStyleYesNo:
-      captions = {"Yes", "No"};
-      break;
-    case kAlertStyleNoYes:
-      captions = {"No", "Yes"};
-      break;
-    case kAlertStyleYesNoCancel:
-    case kAlertStyleThreeChoices:
-      captions = {"Yes", "No", "Cancel"};
-      break;
-    default:
-      captions = {"OK", "Cancel"};
-      break;
-  }
-  // The first caption answers 1, the second 3, the third 2.
-  switch (run_caution_alert(captions, WStringToUTF8(wide))) {
-    case kFirstButton:
+  // Asked through the message boxes: Yes, No, Cancel answer 1, 2, 3 as
+  // they do here; OK, Cancel answer 1 and 3 there, 1 and 2 here.
+  switch (button_set) {
+    case kButtonSetOk:
+      ShowMessageBox(wide, kMessageBoxInfo);
       return 1;
-    case kSecondButton:
-      return 3;
-    case kThirdButton:
-      return captions.size() == 3 ? int16_t(2) : int16_t(0);
+    case kButtonSetOkCancel:
+      return ShowMessageBox(wide, kMessageBoxOkCancel) == 1 ? int16_t(1) : int16_t(2);
     default:
-      return 0;
+      return ShowMessageBox(wide, kMessageBoxYesNoCancel);
   }
-}
-
-void add_recent(const std::string& path, const std::string& /*name*/, const std::string& bounds) {
-  if (path.empty()) return;
-  auto& recent = document_windows_state().recent;
-  remove_recent(path);
-  recent.insert(recent.begin(), RecentDocumentEntry{path, bounds, false});
-  if (recent.size() > kRecentLimit) recent.resize(kRecentLimit);
-}
-
-void remove_recent(const std::string& path) {
-  auto& recent = document_windows_state().recent;
-  recent.erase(std::remove_if(recent.begin(), recent.end(),
-                              [&path](const RecentDocumentEntry& e) { return e.path == path; }),
-               recent.end());
-}
-
-int16_t recent_count() {
-  return int16_t(document_windows_state().recent.size());
-}
-
-int16_t recent_first_item() {
-  return document_windows_state().recent_first_item;
-}
-
-bool recent_entry(int16_t index, RecentDocumentEntry* entry) {
-  const auto& recent = document_windows_state().recent;
-  if (index < 0 || size_t(index) >= recent.size() || entry == nullptr) return false;
-  *entry = recent[size_t(index)];
-  return true;
 }
 
 bool reopen_requested() {

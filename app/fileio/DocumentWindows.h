@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/fileio/RecentDocuments.h"
+#include "platform/menus.h"
 #include "platform/signals.h"
 #include "platform/window.h"
 
@@ -31,19 +33,13 @@ struct NewDocumentSettings {
   bool movie = false;
 };
 
-// One entry of the recent-documents list.
+// One entry of the recent-documents list (app/fileio/RecentDocuments.h).
 struct RecentDocumentEntry {
   std::string path;
-  std::string bounds;  // "%d %d %d %d" of the window when recorded
-  bool reopen = false;
+  std::string bounds;   // "%d %d %d %d" of the window when recorded
+  bool reopen = false;  // open when the application last quit
+  std::string title;    // what its menu item shows
 };
-
-// Alert styles of show_alert_by_key: the captions and their answers.
-inline constexpr int16_t kAlertStyleYesNo = 4;         // Yes, No
-inline constexpr int16_t kAlertStyleNoYes = 5;         // No, Yes
-inline constexpr int16_t kAlertStyleYesNoCancel = 6;   // Yes, No, Cancel
-inline constexpr int16_t kAlertStyleTwoChoices = 7;    // OK, Cancel
-inline constexpr int16_t kAlertStyleThreeChoices = 8;  // Yes, No, Cancel
 
 // Button sets of ask_by_key.
 inline constexpr int16_t kButtonSetOk = 1;           // OK
@@ -62,8 +58,17 @@ struct DocumentWindowsState {
   std::vector<OpenDocumentWindow> documents;
   std::vector<RecentDocumentEntry> recent;
   bool reopen_request = false;
-  // The menu item before the first recent entry.
+  // The menu item before the first recent entry (the separator's once the
+  // File menu holds the list).
   int16_t recent_first_item = 0;
+  int16_t recent_maximum = 15;
+  // Where the list's items go: the Recent submenu, else the File menu from
+  // the item after recent_anchor (-1 until the first load).
+  bw::platform::MenuRef recent_menu = nullptr;
+  bool recent_in_submenu = false;
+  int16_t recent_anchor = -1;
+  uint32_t recent_command = 0;
+  int16_t recent_being_opened = -1;
 };
 DocumentWindowsState& document_windows_state();
 // Closes every window without asking (tests).
@@ -82,9 +87,6 @@ inline bw::signals::Signal<canvas*, bw::platform::WindowRef> document_window_ope
 inline bw::signals::Signal<canvas*, bw::platform::WindowRef> document_window_closing{
     "document_window_closing"};
 inline bw::signals::Signal<canvas*> front_document_changed{"front_document_changed"};
-
-// The most entries the recent-documents list keeps.
-inline constexpr size_t kRecentLimit = 10;
 // Where a window goes when its bounds text gives none, and the step
 // between windows opened one after the other.
 inline constexpr int32_t kFirstWindowLeft = 40;
@@ -102,7 +104,9 @@ bool open_document_window(canvas* document, const char* bounds);
 // changed document is first asked about ("Message Boxes|Save Changes");
 // false when the answer kept it open.
 bool close_document(canvas* document, bool ask);
-bool close_all_documents();
+// With `quitting`, the recent entries of the documents closed stay marked
+// open, so that the next start can open them again.
+bool close_all_documents(bool quitting = false);
 int32_t open_document_count();
 canvas* document_at(int32_t index);
 // Makes the document current and brings its window to the front.
@@ -126,29 +130,16 @@ bool close_current_document();
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
 
 // Asks the question of string-table key "Section|Key" with the buttons of
-// the set (1 OK; 2 OK, Cancel; 3 Yes, No, Cancel); the button answered.
+// the set (1 OK; 2 OK, Cancel; 3 Yes, No, Cancel) in a message box
+// (app/services/MessageBoxes.h); the button answered, numbered in the
+// set's order.
 // Without a user the first button answers, except for questions whose first
 // button throws work away, which answer with the last.
 int16_t ask_by_key(const char* key, int16_t button_set);
-// The message box of a string-table key in an alert style (the keyed alert
-// service of the start-up questions): "Message Boxes|" is put in front of a
-// key without "|"; style 4 Yes/No, 5 No/Yes, 6 and 8 Yes/No/Cancel, any
-// other OK/Cancel. The answer is 1 for the first caption, 3 for the second
-// and 2 for the third. In chromeless mode the text is logged and 1 answers;
-// without a user otherwise nobody answers: 0.
-int16_t show_alert_by_key(const char* key, int16_t style);
 
 // The window title of the document shown again (after a rename or a save).
 void refresh_document_title(canvas* document);
 
-// The recent-documents list, newest first.
-void add_recent(const std::string& path, const std::string& name, const std::string& bounds);
-void remove_recent(const std::string& path);
-int16_t recent_count();
-// The menu item before the first recent entry.
-int16_t recent_first_item();
-// Entry `index`; false when there is none.
-bool recent_entry(int16_t index, RecentDocumentEntry* entry);
 // Whether the marked entries are to be opened again at start, and taking
 // that request back.
 bool reopen_requested();

@@ -2,8 +2,8 @@
 
 #include <cwctype>
 
-#include "app/framework/ApplicationDefaults.h"
 #include "app/framework/KeyedValues.h"
+#include "app/services/ApplicationDefaults.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Utility {
@@ -55,7 +55,7 @@ ColorARGB DrawingTraits::GetColor(ColorRole role, ColorARGB fallback) {
   if (colors_[role]) return *colors_[role];
   if (DrawingTraits* parent = ParentTraits(); parent != nullptr && parent != this)
     return parent->GetColor(role, fallback);
-  const std::string text = Framework::GetApplicationDefaultValue(kRoleKeys[role].application);
+  const std::string text = ApplicationDefaults::Instance().Get(kRoleKeys[role].application, "");
   return text.empty() ? fallback : ParseHexColor(text);
 }
 

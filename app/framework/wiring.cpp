@@ -3,7 +3,6 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/Attributable.h"
 #include "app/databinding/DataSnapshot.h"
-#include "app/framework/ApplicationDefaults.h"
 #include "app/framework/ExternObject.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
@@ -71,5 +70,4 @@ void reset_framework_for_tests() {
   fw::SetFrameworkTreeOperations(fw::FrameworkTreeOperations{});
   fw::ReleaseObjectFactory();
   fw::ClearExternRegistry();
-  fw::ForgetApplicationDefaults();
 }

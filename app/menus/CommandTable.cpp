@@ -125,10 +125,7 @@ const CommandRecord* find_command_record_by_id(int32_t command) {
 bool tag_menu_item_with_command(bw::platform::Menu* menu, uint16_t item, std::string_view key) {
   const CommandRecord* r = find_command_record(key);
   if (r == nullptr) return false;
-  const uint8_t bytes[4] = {uint8_t(r->number >> 24), uint8_t(r->number >> 16),
-                            uint8_t(r->number >> 8), uint8_t(r->number)};
-  return bw::platform::SetMenuItemProperty(menu, item, kCommandPropertyCreator, kCommandPropertyTag,
-                                           bytes) == bw::platform::kMenuNoErr;
+  return bw::platform::SetMenuItemCommandNumber(menu, item, r->number) == bw::platform::kMenuNoErr;
 }
 
 std::string command_key_for_id(int32_t command) {

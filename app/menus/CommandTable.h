@@ -28,12 +28,10 @@
 #include <string_view>
 
 #include "app/databinding/PaletteServices.h"
+#include "platform/menus.h"
 
 // A legacy palette control, by the face it shows the commands.
 using palette_obj = Quarn::Brushwerk::DataBinding::PaletteValueObject;
-namespace bw::platform {
-struct Menu;
-}
 
 namespace Quarn::Brushwerk::Menus {
 
@@ -96,8 +94,8 @@ std::span<const CommandRecord* const> command_records();
 
 // The creator and tag of the item property that names an item's command
 // record (its number, 4 bytes big-endian): 'QZPC' and 'GUID'.
-inline constexpr uint32_t kCommandPropertyCreator = 0x515A5043;
-inline constexpr uint32_t kCommandPropertyTag = 0x47554944;
+inline constexpr uint32_t kCommandPropertyCreator = bw::platform::kItemCommandCreator;
+inline constexpr uint32_t kCommandPropertyTag = bw::platform::kItemCommandTag;
 
 // Fills the handler and enabler of the record of `record.key` (a null one
 // keeps the record's); a key off the table gets a new record. The id and

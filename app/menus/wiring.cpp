@@ -122,6 +122,7 @@ void install_menus_services() {
 
   ServicesMenuServices services;
   services.is_command_key_enabled = &is_command_key_enabled;
+  services.disable_menus = &menus::disable_menus;
   bw::seams::install(services);
 
   BrushMenuServices brush;

@@ -30,13 +30,16 @@ inline const ServicesToolServices& services_tool_services() {
   return bw::seams::current<ServicesToolServices>();
 }
 
-// What the bridge needs of the menu commands.
+// What the bridge and the message boxes need of the menu commands.
 struct ServicesMenuServices {
   // Whether the command of a menu key (length-prefixed) is enabled now.
   // Null: the command buttons are left as they are.
   bool (*is_command_key_enabled)(const unsigned char* key) = nullptr;
+  // The modal lock of the message boxes (nests; true switches the command
+  // menus off). Null: no menus to switch.
+  void (*disable_menus)(bool off) = nullptr;
 };
-BW_SEAM_TABLE(ServicesMenuServices, is_command_key_enabled)
+BW_SEAM_TABLE(ServicesMenuServices, is_command_key_enabled, disable_menus)
 inline const ServicesMenuServices& services_menu_services() {
   return bw::seams::current<ServicesMenuServices>();
 }

@@ -3,6 +3,7 @@
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/services/Alerts.h"
+#include "app/services/ApplicationDefaults.h"
 #include "app/services/BundleLocalization.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/CursorManager.h"
@@ -10,6 +11,7 @@
 #include "app/services/DataSourceIds.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/MessageBoxes.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/Primitives.h"
 #include "app/services/Progress.h"
@@ -47,10 +49,12 @@ void install_application_services() {
 }
 
 void reset_application_for_tests() {
+  Quarn::Brushwerk::reset_application_defaults_for_tests();
   reset_string_tables_for_tests();
   reset_number_format_for_tests();
   reset_interface_state_for_tests();
   reset_alerts_for_tests();
+  reset_message_boxes_for_tests();
   reset_status_for_tests();
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();

@@ -5,8 +5,8 @@
 
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/PreferencesContents.h"
-#include "app/fileio/DocumentWindows.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "foundation/TextEncoding.h"
@@ -64,10 +64,11 @@ WorkspaceResetMode AskWorkspaceReset() {
   // on its own: never reset on that.
   if (is_chromeless_mode()) return kResetNone;
   const bool three = GetStringTables().Contains(L"Message Boxes", L"ResetCurrent");
-  // The alert answers with the 1-based button pressed.
+  // Yes (the first caption) resets all, No (the third) the current
+  // workspace; Cancel and no answer reset nothing.
   enum : int16_t { kFirstButton = 1, kSecondButton = 2 };
-  switch (bw::views::show_alert_by_key("Reset Workspace",
-                                       three ? kAlertStyleThreeChoices : kAlertStyleTwoChoices)) {
+  switch (
+      ShowAlertByKey("Reset Workspace", three ? kMessageBoxThreeChoices : kMessageBoxOkCancel)) {
     case kFirstButton:
       return kResetAll;
     case kSecondButton:

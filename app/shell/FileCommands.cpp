@@ -151,18 +151,19 @@ void do_file_open() {
 void do_open_recent(int16_t item, bool record) {
   FileCommandState& state = file_command_state();
   state.movie_open = false;
-  state.current_recent_index = int16_t(item - bw::views::recent_first_item() - 1);
+  const int16_t index = int16_t(item - bw::views::recent_first_item() - 1);
+  bw::views::set_recent_being_opened(index);
   RecentDocumentEntry entry;
   if (sketchbook()) {
     report_missing("Open Recent", "the Sketch Pad");
-  } else if (!bw::views::recent_entry(state.current_recent_index, &entry)) {
+  } else if (!bw::views::recent_entry(index, &entry)) {
     report_missing("Open Recent", "the recent-documents list");
   } else {
     const size_t slash = entry.path.rfind('/');
     const std::string name = slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
     open_document_with_options(entry.path, true, entry.bounds.c_str(), name.c_str(), 0, record);
   }
-  state.current_recent_index = -1;
+  bw::views::set_recent_being_opened(-1);
 }
 
 void reopen_documents_at_start() {

@@ -25,8 +25,6 @@ class picture;
 
 struct FileCommandState {
   NewDocumentSettings new_settings;
-  // The recent entry being opened while do_open_recent runs, -1 otherwise.
-  int16_t current_recent_index = -1;
   // Raised by the movie code while it opens a movie.
   bool movie_open = false;
 };

@@ -38,6 +38,7 @@
 #include "app/shell/wiring.h"
 #include "app/tools/StartupTools.h"
 #include "app/tools/StrokeInput.h"
+#include "app/views/RecentDocumentsMenu.h"
 #include "app/wetmedia/StartupWetmedia.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
@@ -259,6 +260,7 @@ const Phase kApplicationEventHandlerPhase{"application event handler", 0,
 const Phase kMemoryPurgePhase{"memory purge", 0, &purge_memory};
 const Phase kStrokeInputPhase{"stroke input, tablet", 0, &stroke_input};
 const Phase kPopupWindowPhase{"pop-up window", 0, &make_popup_window};
+const Phase kRecentDocumentsPhase{"recent documents menu", 0, &init_recent_documents_menu};
 
 void destroy_data_source_collection() {
   namespace db = Quarn::Brushwerk::DataBinding;
@@ -346,7 +348,7 @@ const StartupPhaseRow kPhases[] = {
     built(43, "framework", kInterfaceLayoutsPhase),
     waiting(44, "pluginhost", "plug-ins and the Effects menu", 0, "plug-in host"),
     waiting(45, "workspace", "workspace interface state", kSilent, "workspaces", kWorkspaceManager),
-    waiting(46, "views", "recent documents menu, splash closed", 0, "views"),
+    built(46, "views", kRecentDocumentsPhase),
     built(47, "shell", kMemoryPurgePhase),
     waiting(48, "fxdialogs", "mosaic work buffer", 0, "effects with dialogs"),
     waiting(49, "shapes", "shape work buffers", 10, "shapes"),

@@ -748,4 +748,12 @@ TEST_F(SizeDrag, ClampsAndMinimum) {
   EXPECT_EQ(seen().records.size(), 2u);
 }
 
+// A bundle without a largest radius answers 0: the drag is then not limited.
+TEST_F(SizeDrag, ALargestRadiusOfZeroLimitsNothing) {
+  engine_state().callbacks.max_brush_radius = [] { return 0.0f; };
+  Post(bw::platform::kMouseUp, 300, 100);
+  track_brush_size_drag(nullptr, nullptr, 100, 100);
+  EXPECT_NEAR(V().radius, 200.0f, 0.01f);
+}
+
 }  // namespace controlstest

@@ -1,7 +1,6 @@
 // The document windows the File commands work with: File New's document and
 // its window, the front-to-back order that decides the current document,
-// closing, the recent-documents list and the keyed questions of runs without
-// a user.
+// closing and the keyed questions of runs without a user.
 #include "app/fileio/DocumentWindows.h"
 
 #include <gtest/gtest.h>
@@ -145,22 +144,6 @@ TEST_F(DocumentWindowsTest, BoundsTextPlacesTheWindow) {
     }
     EXPECT_TRUE(bv::close_document(read, false));
   }
-}
-
-TEST_F(DocumentWindowsTest, RecentListIsNewestFirstWithoutDuplicates) {
-  for (int i = 0; i < 12; ++i)
-    bv::add_recent("/art/" + std::to_string(i) + ".rif", "", "0 0 10 10");
-  bv::add_recent("/art/5.rif", "", "1 2 3 4");
-  const auto& recent = bv::document_windows_state().recent;
-  ASSERT_EQ(recent.size(), bv::kRecentLimit);
-  EXPECT_EQ(recent[0].path, "/art/5.rif");
-  EXPECT_EQ(recent[0].bounds, "1 2 3 4");
-  EXPECT_EQ(recent[1].path, "/art/11.rif");
-  EXPECT_EQ(std::count_if(recent.begin(), recent.end(),
-                          [](const RecentDocumentEntry& e) { return e.path == "/art/5.rif"; }),
-            1);
-  bv::remove_recent("/art/5.rif");
-  EXPECT_EQ(recent[0].path, "/art/11.rif");
 }
 
 TEST_F(DocumentWindowsTest, QuestionsWithoutAUserKeepWhatExists) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/framework/ApplicationDefaults.h"
 #include "app/framework/Object.h"
+#include "app/services/ApplicationDefaults.h"
 #include "tests/support/test_env.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
@@ -64,14 +64,14 @@ class DefaultsTest : public testing::Test {
                            "<default key=\"background-color\" value=\"FF112233 trailing\"/>"
                            "</application-defaults>");
     setenv("BRUSHWERK_RESOURCES", dir.c_str(), 1);
-    fw::ForgetApplicationDefaults();
+    Quarn::Brushwerk::ApplicationDefaults::Release();
   }
   void TearDown() override {
     if (had_)
       setenv("BRUSHWERK_RESOURCES", saved_.c_str(), 1);
     else
       unsetenv("BRUSHWERK_RESOURCES");
-    fw::ForgetApplicationDefaults();
+    Quarn::Brushwerk::ApplicationDefaults::Release();
   }
   bool had_ = false;
   std::string saved_;
@@ -99,12 +99,12 @@ TEST(ApplicationDefaults, ShippedColoursAreEightHexDigits) {
   const char* old = std::getenv("BRUSHWERK_RESOURCES");
   const std::string saved = old != nullptr ? old : "";
   setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
-  fw::ForgetApplicationDefaults();
+  Quarn::Brushwerk::ApplicationDefaults::Release();
   for (const char* key :
        {"background-color", "foreground-color", "hot-track-color", "selected-color",
         "disabled-color", "thin-border-color", "thick-border-color", "gradient-color-one",
         "gradient-color-two", "frame-color"}) {
-    const std::string value = fw::GetApplicationDefaultValue(key);
+    const std::string value = Quarn::Brushwerk::ApplicationDefaults::Instance().Get(key, "");
     EXPECT_EQ(value.size(), 8u) << key;
     EXPECT_EQ(value.find_first_not_of("0123456789ABCDEFabcdef"), std::string::npos) << key;
   }
@@ -112,7 +112,7 @@ TEST(ApplicationDefaults, ShippedColoursAreEightHexDigits) {
     setenv("BRUSHWERK_RESOURCES", saved.c_str(), 1);
   else
     unsetenv("BRUSHWERK_RESOURCES");
-  fw::ForgetApplicationDefaults();
+  Quarn::Brushwerk::ApplicationDefaults::Release();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/MessageBoxes.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -233,11 +234,12 @@ KeyedAlertShown& keyed_alert_shown() {
 }
 
 TEST_F(CommandWiringTest, TheKeyedAlertAnswersByCaptionAsTheStartUpExpects) {
-  auto show = &bw::views::show_alert_by_key;
+  auto show = &ShowAlertByKey;
   set_silent_mode(false);
   pm::SetAlertRunner(nullptr);
-  // Nobody to answer: no answer, so no start-up question acts on it.
-  EXPECT_EQ(show("Reset Workspace", kAlertStyleThreeChoices), 0);
+  // Nobody to answer: the answer of no valid button, which no start-up
+  // question acts on.
+  EXPECT_EQ(show("Reset Workspace", kMessageBoxThreeChoices), 3);
 
   pm::SetAlertRunner([](pm::Alert& alert) -> int16_t {
     keyed_alert_shown().captions.clear();
@@ -249,25 +251,29 @@ TEST_F(CommandWiringTest, TheKeyedAlertAnswersByCaptionAsTheStartUpExpects) {
     return keyed_alert_shown().press;
   });
   struct Case {
-    int16_t style;
-    int16_t press;
+    uint8_t kind;
+    int16_t press;  // 1 default, 2 alternate, 3 other button
     int16_t answer;
-    std::vector<std::string> captions;
+    std::vector<std::string> captions;  // default, alternate, other
   };
   const Case cases[] = {
-      {kAlertStyleThreeChoices, 1, 1, {"Yes", "No", "Cancel"}},
-      {kAlertStyleThreeChoices, 2, 3, {"Yes", "No", "Cancel"}},
-      {kAlertStyleThreeChoices, 3, 2, {"Yes", "No", "Cancel"}},
-      // Two choices: the second caption is never the third's answer.
-      {kAlertStyleTwoChoices, 1, 1, {"OK", "Cancel"}},
-      {kAlertStyleTwoChoices, 2, 3, {"OK", "Cancel"}},
-      {kAlertStyleYesNo, 2, 3, {"Yes", "No"}},
-      {kAlertStyleNoYes, 1, 1, {"No", "Yes"}},
-      {kAlertStyleThreeChoices, 0, 0, {"Yes", "No", "Cancel"}},
+      {kMessageBoxThreeChoices, 1, 1, {"Yes", "No", "Cancel"}},
+      {kMessageBoxThreeChoices, 2, 2, {"Yes", "No", "Cancel"}},
+      {kMessageBoxThreeChoices, 3, 3, {"Yes", "No", "Cancel"}},
+      {kMessageBoxYesNoCancel, 2, 2, {"Yes", "No", "Cancel"}},
+      // Two buttons: the second caption answers 3; a box after a
+      // three-button one keeps nothing of it.
+      {kMessageBoxNoYes, 3, 3, {"No", "Yes"}},
+      {kMessageBoxNoYes, 1, 1, {"No", "Yes"}},
+      {kMessageBoxYesNo, 3, 3, {"Yes", "No"}},
+      {kMessageBoxOkCancel, 1, 1, {"OK", "Cancel"}},
+      {kMessageBoxInfo, 3, 3, {"OK", "Cancel"}},
+      {kMessageBoxInfo, 2, 3, {"OK", "Cancel"}},  // no alternate button
+      {kMessageBoxThreeChoices, 0, 3, {"Yes", "No", "Cancel"}},
   };
   for (const Case& c : cases) {
     keyed_alert_shown().press = c.press;
-    EXPECT_EQ(show("Reset Workspace", c.style), c.answer) << c.style << " " << c.press;
+    EXPECT_EQ(show("Reset Workspace", c.kind), c.answer) << int(c.kind) << " " << c.press;
     EXPECT_EQ(keyed_alert_shown().captions, c.captions);
   }
   // A key without a section is one of the message boxes.

@@ -174,15 +174,16 @@ TEST_F(Manager, ResetQuestionAnswers) {
   }
   EXPECT_EQ(captions, (std::vector<std::string>{"OK", "Cancel"}))
       << "no ResetCurrent message: two choices";
-  // With the message of the current workspace's reset: three choices, the
-  // third resetting only the current workspace.
+  // With the message of the current workspace's reset: three choices, No
+  // (the alternate button) resetting only the current workspace and Cancel
+  // nothing.
   ASSERT_TRUE(GetStringTables().ReadText(
       R"(<s><category key="Message Boxes"><string key="ResetCurrent" value="Current"/>)"
       R"(</category></s>)",
       false, false));
   for (const auto& c : {std::pair{int16_t(1), kResetAll},
-                        {int16_t(2), kResetNone},
-                        {int16_t(3), kResetCurrentWorkspace}}) {
+                        {int16_t(2), kResetCurrentWorkspace},
+                        {int16_t(3), kResetNone}}) {
     item = c.first;
     EXPECT_EQ(AskWorkspaceReset(), c.second) << c.first;
   }

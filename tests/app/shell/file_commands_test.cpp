@@ -75,7 +75,7 @@ class FileCommands : public ::testing::Test {
     bwtest::UseFeatureRule([](const char* key) {
       const std::string k = key;
       if (k == "SDIApplication")
-        seen().recent_index_during_open.push_back(file_command_state().current_recent_index);
+        seen().recent_index_during_open.push_back(bw::views::recent_being_opened());
       return k == "ft_RIFF";
     });
   }
@@ -185,7 +185,7 @@ TEST_F(FileCommands, OpenRecentOpensTheEntryAtItsBoundsAndReopeningOpensTheMarke
   std::vector<RecentDocumentEntry> recent;
   for (int i = 0; i < 4; ++i)
     recent.push_back({File("d" + std::to_string(i) + ".rif"), std::to_string(i * 10) + " 0 100 100",
-                      i == 0 || i == 3});
+                      i == 0 || i == 3, ""});
   bw::views::DocumentWindowsState& windows = bw::views::document_windows_state();
   windows.recent = recent;
   windows.recent_first_item = 5;
@@ -195,7 +195,7 @@ TEST_F(FileCommands, OpenRecentOpensTheEntryAtItsBoundsAndReopeningOpensTheMarke
   EXPECT_EQ(windows.documents[0].window->bounds.left, 20);
   EXPECT_EQ(windows.documents[0].window->bounds.right, 100);
   EXPECT_EQ(seen().recent_index_during_open, std::vector<int16_t>{2});
-  EXPECT_EQ(-1, file_command_state().current_recent_index);
+  EXPECT_EQ(-1, bw::views::recent_being_opened());
 
   bw::views::reset_document_windows_for_tests();
   windows.recent = recent;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/fileio/RecentDocuments.h"
+#include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/wiring.h"
@@ -66,6 +68,29 @@ TEST_F(MenuBars, StartUpBuildsTheBarsOfTheDefaultConfiguration) {
   ASSERT_NE(strokes, nullptr);
   EXPECT_TRUE(pm::IsMenuInserted(strokes));
   for (pm::MenuRef m : pm::MenuBarMenus()) EXPECT_NE(m, strokes);
+}
+
+// Start-up hangs the recent documents in the Open Recent submenu, each item
+// known to the menu handler as Open Recent.
+TEST_F(MenuBars, TheRecentDocumentsFillTheOpenRecentSubmenu) {
+  pm::MenuRef recent = menu_of("MenuFile|OpenRecent");
+  ASSERT_NE(recent, nullptr);
+  const uint16_t file_items = pm::CountMenuItems(menu_of("MenuFile|File"));
+  bw::views::add_recent("/art/sky.rif", "sky.rif", "");
+  ASSERT_EQ(pm::CountMenuItems(recent), 1);
+  EXPECT_EQ(pm::GetMenuItemText(recent, 1), "sky.rif");
+  EXPECT_EQ(pm::CountMenuItems(menu_of("MenuFile|File")), file_items);
+  uint8_t bytes[4] = {};
+  ASSERT_EQ(pm::GetMenuItemProperty(recent, 1, menus::kCommandPropertyCreator,
+                                    menus::kCommandPropertyTag, bytes, nullptr),
+            pm::kMenuNoErr);
+  const uint32_t number =
+      uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+  const menus::CommandRecord* record = menus::find_command_record_by_number(number);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->key, "MenuFile|OpenRecent");
+  bw::views::remove_recent("/art/sky.rif");
+  EXPECT_EQ(pm::CountMenuItems(recent), 0);
 }
 
 }  // namespace

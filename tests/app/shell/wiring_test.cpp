@@ -211,6 +211,8 @@ struct HostEntry {
   const char* left = nullptr;  // not answered yet although the owner is built
 };
 
+// One entry a line, so that an owner changes one line.
+// clang-format off
 constexpr HostEntry kHostCallbacks[] = {
     {0, "document"},
     {1, "document"},
@@ -287,7 +289,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {72, "views"},  // the stroke's display update
     {73, "tools"},
     {74, "tools"},
-    {75, "brushes", "the largest brush radius (app/brushes/BrushDabPreview.h)"},
+    {75, "brushes"},  // the largest brush radius, a default of the bundle
     {76, "wetmedia"},
     {77, "wetmedia"},
     {78, "wetmedia"},
@@ -297,6 +299,7 @@ constexpr HostEntry kHostCallbacks[] = {
     {82, "document"},
     {83, ""},
 };
+// clang-format on
 static_assert(std::size(kHostCallbacks) == kEngineHostCallbackCount);
 
 // The host variables of the slots live in the engine's host store; slots 0,
