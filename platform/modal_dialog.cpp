@@ -1,5 +1,7 @@
 #include "platform/modal_dialog.h"
 
+#include "platform/tablet.h"
+
 namespace bw::platform {
 
 namespace {
@@ -12,6 +14,16 @@ ModalDialogRunner& InstalledModalRunner() {
 AlertRunner& InstalledAlertRunner() {
   static AlertRunner runner = nullptr;
   return runner;
+}
+
+std::deque<uint32_t>& QueuedCommands() {
+  static std::deque<uint32_t> queued;
+  return queued;
+}
+
+uint32_t& LoopDepth() {
+  static uint32_t depth = 0;
+  return depth;
 }
 
 uint32_t& ShownCount() {
@@ -122,8 +134,68 @@ uint32_t ShownDialogCount() {
   return ShownCount();
 }
 
+uint32_t ModalKeyCommand(const ModalLoopSurface& surface, const EventRecord& event) {
+  if (event.what != kKeyDownEvent && event.what != kAutoKeyEvent) return 0;
+  const auto character = static_cast<uint8_t>(event.message & 0xFF);
+  constexpr uint8_t kReturn = 13, kEnter = 3, kEscape = 27;
+  if (character == kReturn || character == kEnter) return surface.default_command;
+  if (character == kEscape || (character == '.' && (event.modifiers & kModifierCommand) != 0))
+    return surface.cancel_command;
+  return 0;
+}
+
+void PostModalCommand(uint32_t command) {
+  QueuedCommands().push_back(command);
+}
+
+void QuitModalLoop(ModalLoopSurface& surface) {
+  surface.quit = true;
+}
+
+uint32_t ModalLoopDepth() {
+  return LoopDepth();
+}
+
+ModalLoopEnd RunModalLoopForWindow(ModalLoopSurface& surface) {
+  surface.quit = false;
+  ++LoopDepth();
+  const auto press = [&surface](uint32_t command) {
+    if (command != 0 && surface.handle_command) surface.handle_command(surface.data, command);
+  };
+  ModalLoopEnd end = ModalLoopEnd::kQuit;
+  while (!surface.quit) {
+    if (!QueuedCommands().empty()) {
+      const uint32_t command = QueuedCommands().front();
+      QueuedCommands().pop_front();
+      press(command);
+      continue;
+    }
+    EventRecord event;
+    if (!wait_next_event(kEveryEvent, 0, nullptr, &event)) {
+      if (PendingEventCount() == 0 && QueuedCommands().empty()) {
+        end = ModalLoopEnd::kStarved;
+        break;
+      }
+      continue;
+    }
+    if (const uint32_t command = ModalKeyCommand(surface, event)) {
+      press(command);
+      continue;
+    }
+    // Keys the surface does not map (Return without a default button) do
+    // nothing; the rest belongs to the other windows.
+    if (event.what == kKeyDownEvent || event.what == kAutoKeyEvent || event.what == kKeyUpEvent)
+      continue;
+    if (surface.handle_other_event) surface.handle_other_event(surface.data, event);
+  }
+  --LoopDepth();
+  return end;
+}
+
 void reset_modal_dialogs_for_tests() {
   ShownCount() = 0;
+  QueuedCommands().clear();
+  LoopDepth() = 0;
   InstalledAlertRunner() = nullptr;
 }
 

@@ -11,8 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
+
+#include "platform/events.h"
+#include "platform/window.h"
 
 namespace bw::platform {
 
@@ -125,6 +129,51 @@ inline constexpr uint8_t kControlDCharCode = 4;
 // Runs the panel modally; kNone without a runner or for an answer that is
 // none of its buttons.
 AlertPanelAnswer RunAlertPanel(const AlertPanel& panel);
+
+// --- A dialog window's own nested event loop. The dialog surface names the
+// commands of its default and cancel buttons; the loop presses the default
+// one on Return or Enter and the cancel one on Escape or Command-period
+// (Command is the window system's Ctrl, as everywhere in the event layer).
+// A pressed button's command goes to the surface's command handler, which
+// ends the loop with QuitModalLoop; every other event goes to the
+// surface's handler of other events (the application's routing of the
+// other windows), or is dropped without one.
+//
+// Button presses are command events queued with PostModalCommand; they come
+// before the posted events. Until a window system feeds the event queue
+// there is no user to wait for: a loop that finds neither a command nor an
+// event waiting ends as kStarved, so a headless run never hangs in a
+// dialog that its script does not answer.
+
+// Commands of the OK and Cancel buttons ('ok  ', 'not!').
+inline constexpr uint32_t kCommandOK = 0x6F6B2020;
+inline constexpr uint32_t kCommandCancel = 0x6E6F7421;
+
+struct ModalLoopSurface {
+  WindowRef window = nullptr;
+  uint32_t default_command = 0;  // 0: no default button
+  uint32_t cancel_command = 0;   // 0: no cancel button
+  // 0 when handled; kEventNotHandledErr passes the command on (dropped).
+  int32_t (*handle_command)(void* data, uint32_t command) = nullptr;
+  void (*handle_other_event)(void* data, const EventRecord& event) = nullptr;
+  void* data = nullptr;
+  bool quit = false;  // set by QuitModalLoop; cleared when a run starts
+};
+
+enum class ModalLoopEnd { kQuit, kStarved };
+
+// Runs until the surface's loop is quit or nothing waits any more. Loops
+// nest: an inner run takes the events until it ends.
+ModalLoopEnd RunModalLoopForWindow(ModalLoopSurface& surface);
+void QuitModalLoop(ModalLoopSurface& surface);
+// A button with that command was clicked (scripted runs queue their clicks
+// before the call that enters the loop).
+void PostModalCommand(uint32_t command);
+// The command a key event presses on the surface (the default or cancel
+// command), 0 for any other key or a surface without that button.
+uint32_t ModalKeyCommand(const ModalLoopSurface& surface, const EventRecord& event);
+// How many modal loops are running.
+uint32_t ModalLoopDepth();
 
 // How many dialogs and alerts have been handed to a runner since start (or
 // the last reset): what was really shown.

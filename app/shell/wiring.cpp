@@ -29,6 +29,7 @@
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/MenuBars.h"
+#include "app/shell/ModalDispatch.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
@@ -37,6 +38,7 @@
 #include "app/tools/wiring.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
+#include "app/windows/DialogSeams.h"
 #include "app/windows/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/seams.h"
@@ -48,6 +50,12 @@ void install_shell_services() {
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
+  // A framework dialog's loop hands the other windows' events to the same
+  // routing as the older dialogs.
+  bw::seams::install(WindowsShellServices{
+      [](const bw::platform::EventRecord& event, bw::platform::WindowRef dialog) {
+        handle_event_during_modal_dialog(event, dialog, false);
+      }});
 }
 
 void wire_application() {

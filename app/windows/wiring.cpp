@@ -3,7 +3,10 @@
 #include <map>
 
 #include "app/fileio/FileDialogSeams.h"
+#include "app/framework/ObjectFactory.h"
+#include "app/windows/DialogSeams.h"
 #include "app/windows/FileDialogs.h"
+#include "app/windows/mac/Dialog.h"
 #include "foundation/TextEncoding.h"
 
 namespace {
@@ -55,6 +58,11 @@ bp::FileDialogOutcome run_save_dialog(const bw::fileio::SaveDialogSetup& setup,
 }  // namespace
 
 void install_windows_services() {
+  bw::seams::register_table<WindowsShellServices>("WindowsShellServices", "shell");
+  // The layouts' dialogs are the toolbox surface's; each makes the push
+  // buttons of its row itself.
+  static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
+  fw::RegisterObjectCreator("dialog", &dialog_creator);
   FileioWindowServices files;
   files.run_open_dialog = &run_open_dialog;
   files.run_save_dialog = &run_save_dialog;

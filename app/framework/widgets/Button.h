@@ -168,6 +168,8 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   bool IsDragDrop() const { return dragDrop_; }
   bool IsEmbedded() const { return embed_; }
   bool IsDefaultPushed() const { return defaultPushed_; }
+  // The look of the window's default button (a dialog's marked button).
+  void SetDefaultPushed(bool on) { defaultPushed_ = on; }
   bool ConstrainsSquare() const { return constrainSquare_; }
   bool DrawsBackground() const { return backgroundImagesOn_; }
   bool IsColorized() const { return colorize_; }

@@ -3,10 +3,12 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
+#include "app/framework/widgets/Group.h"
 
 namespace {
 
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Badge> badge_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Group> group_creator;
 
 }  // namespace
 
@@ -16,6 +18,7 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Badge> b
 // itself is made through its peer.
 void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("badge", &badge_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("group", &group_creator);
 }
 
 void reset_widgets_for_tests() {
