@@ -5,6 +5,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocWindowEvents.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/seams.h"
@@ -18,7 +19,7 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   if (BwrkEditArea* old = AsBwrkEditArea(FindViewOfWindow(window))) delete old;
   const LongRect port{0, 0, window->bounds.right - window->bounds.left,
                       window->bounds.bottom - window->bounds.top};
-  auto* area = new BwrkEditArea(port, document, window, false);
+  auto* area = new BwrkPlatformEditArea(port, document, window, false);
   UpdateDocWindowTitle(*area);
 }
 
@@ -65,6 +66,8 @@ void install_views_services() {
   document_released.connect(&drop_areas_of);
   ToolViewServices tool_views;
   tool_views.zoom_at_event = &zoom_at_event;
+  tool_views.event_for_current_view = &DocWindowEventAt;
+  tool_views.track_mouse_location = &DocWindowNextDragPoint;
   bw::seams::install(tool_views);
 }
 
