@@ -5,6 +5,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocControls.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
@@ -72,6 +73,7 @@ void install_views_services() {
 }
 
 void reset_views_for_tests() {
+  reset_doc_controls_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
