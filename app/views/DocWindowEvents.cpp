@@ -100,7 +100,9 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
       tool->MouseDrag(context_at(window, track.h, track.v, track.modifiers));
     DocEventSetPoints(&context, DocEventPosition{track.v, track.h}, false);
     context.when = bp::TickCount();
-    context.modifiers = bp::CurrentModifiers() & kToolModifierMask;
+    // The tracked events' own modifiers: taking them from the queue leaves
+    // the toolbox's last-seen modifiers as they were at the press.
+    context.modifiers = track.modifiers & kToolModifierMask;
   }
   tool->MouseUp(context);
   tool->ResetClickState();

@@ -45,7 +45,9 @@ class RecordingTool : public CTool {
     Note("down", e);
   }
   void MouseDrag(const DocEventContext& e) override { Note("drag", e); }
-  void MouseUp(const DocEventContext& e) override { Note("up", e); }
+  void MouseUp(const DocEventContext& e) override {
+    Note((e.modifiers & kModifierShift) != 0 ? "up+shift" : "up", e);
+  }
   void KeyDown(const DocEventContext& e) override { Note("keydown", e); }
   void KeyUp(const DocEventContext& e) override { Note("keyup", e); }
   void AdjustCursor(const DocEventContext& e) override { Note("cursor", e); }
@@ -89,12 +91,13 @@ class DocWindowEventsTest : public ::testing::Test {
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(
         std::make_unique<ToolManager>(std::make_unique<RecordingTool>(&log_, tracks)));
   }
-  static void Pointer(uint32_t kind, int32_t h, int32_t v) {
+  static void Pointer(uint32_t kind, int32_t h, int32_t v, uint32_t modifiers = 0) {
     bp::PointerEvent p;
     p.kind = kind;
     p.hasLocation = true;
     p.h = h;
     p.v = v;
+    p.modifiers = modifiers;
     bp::PostPointerEvent(p);
   }
   static bp::EventRecord Down(int32_t h, int32_t v) {
@@ -198,11 +201,11 @@ TEST_F(DocWindowEventsTest, AClickIsTrackedToItsRelease) {
   bp::SetMouseCoalescingEnabled(false);
   Pointer(bp::kMouseDragged, 125, 65);
   Pointer(bp::kMouseDragged, 130, 66);
-  Pointer(bp::kMouseUp, 131, 67);
+  Pointer(bp::kMouseUp, 131, 67, kModifierShift);
   Pointer(bp::kMouseDown, 200, 100);  // the next click stays queued
   ASSERT_TRUE(DocWindowClick(window_, Down(120, 60)));
   EXPECT_EQ(log_, (std::vector<std::string>{"hide", "reset", "down 20,10", "drag 25,15",
-                                            "drag 30,16", "up 31,17", "reset"}));
+                                            "drag 30,16", "up+shift 31,17", "reset"}));
   EXPECT_EQ(bp::PendingPointerEventCount(), 1u);
 }
 
