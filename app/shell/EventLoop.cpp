@@ -17,6 +17,7 @@
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/tools/PenMemory.h"
+#include "app/views/DocWindowEvents.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
@@ -135,9 +136,11 @@ void route_key(const pf::EventRecord& event) {
     update_clipboard_commands_now();
   if (pf::IsWindowVisible(extras().popup)) {
     window_object* host = get_window_object(extras().popup);
-    if (host != nullptr && host->child != nullptr)
-      static_cast<PopupControl*>(host->child)->Key(event);
+    if (host != nullptr && host->child != nullptr &&
+        static_cast<PopupControl*>(host->child)->Key(event))
+      return;
   }
+  DocWindowKey(event);
 }
 
 void route_os_event(const pf::EventRecord& event, LoopState* state) {
@@ -258,6 +261,9 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
     case pf::kAutoKeyEvent:
       route_key(event);
       break;
+    case pf::kKeyUpEvent:
+      if (!script_is_playing()) DocWindowKey(event);
+      break;
     case pf::kUpdateEvent: {
       pf::WindowRef window = event_window(event);
       window_object* o = get_window_object(window);
@@ -312,6 +318,7 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
     default:
       break;
   }
+  if (part == pf::kInContent && DocWindowClick(window, event)) return;
   if (o == nullptr) return;
   switch (part) {
     case pf::kInContent: {
@@ -356,6 +363,8 @@ uint16_t idle_adjust_cursor(const pf::EventRecord& event) {
       pf::EventRecord local = event;
       pf::GlobalToLocal(window, &local.h, &local.v);
       o->adjust_cursor(o, local);
+    } else {
+      DocWindowAdjustCursor(window, event);
     }
   } else {
     set_arrow_cursor();

@@ -32,11 +32,12 @@ struct DocEventContext {
   canvas* document = nullptr;
   EditArea* view = nullptr;
   DocumentWindow* window = nullptr;
-  DocEventPosition where;         // in the view
-  DocEventPosition global_where;  // on the screen
-  DocEventPosition event_where;   // when the record is turned back into a system event
-  uint32_t modifiers = 0;         // kModifier... bits, masked with kToolModifierMask
-  uint32_t when = 0;              // ticks
+  DocEventPosition where;          // in the view
+  DocEventPosition global_where;   // on the screen
+  DocEventPosition event_where;    // when the record is turned back into a system event
+  DocEventPosition picture_where;  // in the picture; {0, 0} when not over a document
+  uint32_t modifiers = 0;          // kModifier... bits, masked with kToolModifierMask
+  uint32_t when = 0;               // ticks
   uint8_t flags = 0;
 };
 

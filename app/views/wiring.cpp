@@ -5,6 +5,8 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocControls.h"
+#include "app/views/DocWindowEvents.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/seams.h"
@@ -18,7 +20,7 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   if (BwrkEditArea* old = AsBwrkEditArea(FindViewOfWindow(window))) delete old;
   const LongRect port{0, 0, window->bounds.right - window->bounds.left,
                       window->bounds.bottom - window->bounds.top};
-  auto* area = new BwrkEditArea(port, document, window, false);
+  auto* area = new BwrkPlatformEditArea(port, document, window, false);
   UpdateDocWindowTitle(*area);
 }
 
@@ -65,10 +67,13 @@ void install_views_services() {
   document_released.connect(&drop_areas_of);
   ToolViewServices tool_views;
   tool_views.zoom_at_event = &zoom_at_event;
+  tool_views.event_for_current_view = &DocWindowEventAt;
+  tool_views.track_mouse_location = &DocWindowNextDragPoint;
   bw::seams::install(tool_views);
 }
 
 void reset_views_for_tests() {
+  reset_doc_controls_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();

@@ -1,0 +1,157 @@
+#include "app/views/DocWindowEvents.h"
+
+#include "app/document/model/DocumentCursor.h"
+#include "app/menus/CommandTable.h"
+#include "app/tools/Tool.h"
+#include "app/tools/ToolManager.h"
+#include "app/views/DocEventContexts.h"
+#include "app/views/WindowRegistry.h"
+#include "platform/clock.h"
+#include "platform/tablet.h"
+
+namespace bp = bw::platform;
+using Quarn::Brushwerk::Tools::CTool;
+using Quarn::Brushwerk::Tools::get_current_tool_object;
+
+namespace {
+
+BwrkEditArea* area_of(bp::WindowRef window) {
+  return window != nullptr ? AsBwrkEditArea(FindViewOfWindow(window)) : nullptr;
+}
+
+bool modal_operation_running() {
+  return Quarn::Brushwerk::Menus::menu_flags().menus_disabled;
+}
+
+bool complete(const DocEventContext& context) {
+  return context.document != nullptr && context.view != nullptr;
+}
+
+DocEventContext context_at(bp::WindowRef window, int32_t h, int32_t v, uint32_t modifiers) {
+  DocEventContext context;
+  DocEventInitFromWindow(&context, window, DocEventPosition{v, h}, false,
+                         modifiers & kToolModifierMask);
+  return context;
+}
+
+void idle_fired(void* data) {
+  static_cast<BwrkPlatformEditArea*>(data)->Idle();
+}
+
+}  // namespace
+
+BwrkPlatformEditArea::BwrkPlatformEditArea(const LongRect& bounds, canvas* document,
+                                           bp::WindowRef window, bool panel_layout)
+    : BwrkEditArea(bounds, document, window, panel_layout) {
+  ArmIdleTimer(kEditAreaIdleSeconds);
+}
+
+BwrkPlatformEditArea::~BwrkPlatformEditArea() {
+  bp::RemoveEventLoopTimer(idle_timer_);
+}
+
+void BwrkPlatformEditArea::ArmIdleTimer(double seconds) {
+  bp::RemoveEventLoopTimer(idle_timer_);
+  idle_timer_ = bp::InstallEventLoopTimer(seconds, &idle_fired, this);
+}
+
+void BwrkPlatformEditArea::RestartIdleTimer() {
+  ArmIdleTimer(kEditAreaIdleSeconds);
+}
+
+void BwrkPlatformEditArea::Idle() {
+  // The timer is gone once it fired; a re-arm below makes a new one.
+  idle_timer_ = 0;
+  CTool* tool = get_current_tool_object();
+  if (tool == nullptr || tool->tracking != 0) return;
+  if (drawing) {
+    ArmIdleTimer(kEditAreaIdleRetrySeconds);
+    return;
+  }
+  int32_t h = 0, v = 0;
+  bp::LastMouseLocation(&h, &v);
+  bp::WindowRef under = nullptr;
+  bp::FindWindow(h, v, &under);
+  if (under != platform_window() && area_of(under) == nullptr) {
+    set_document_cursor(kArrowCursor);
+    return;
+  }
+  const DocEventContext context = context_at(nullptr, h, v, bp::CurrentModifiers());
+  if (complete(context)) tool->AdjustCursor(context);
+}
+
+bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
+  BwrkEditArea* area = area_of(window);
+  if (area == nullptr) return false;
+  if (modal_operation_running()) return true;
+  CTool* tool = get_current_tool_object();
+  if (tool == nullptr) return true;
+  DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
+  context.when = event.when;
+  tool->HideFeedback(area, false);
+  tool->ResetClickState();
+  tool->MouseDown(context);
+  if (tool->tracking != 0) {
+    // Every tool is tracked to the release here: the brush tool samples
+    // only a tablet's packets on its own, so a mouse stroke needs each
+    // dragged event.
+    bp::MouseTrack track{event.h, event.v, context.modifiers, false};
+    while (tool->tracking != 0 && bp::track_mouse_location(&track) && !track.released)
+      tool->MouseDrag(context_at(window, track.h, track.v, track.modifiers));
+    DocEventSetPoints(&context, DocEventPosition{track.v, track.h}, false);
+    context.when = bp::TickCount();
+    // The tracked events' own modifiers: taking them from the queue leaves
+    // the toolbox's last-seen modifiers as they were at the press.
+    context.modifiers = track.modifiers & kToolModifierMask;
+  }
+  tool->MouseUp(context);
+  tool->ResetClickState();
+  area->RestartIdleTimer();
+  return true;
+}
+
+bool DocWindowKey(const bp::EventRecord& event) {
+  bp::WindowRef front = bp::FrontWindow();
+  if (area_of(front) == nullptr) return false;
+  CTool* tool = get_current_tool_object();
+  if (tool == nullptr) return true;
+  DocEventContext context = context_at(front, event.h, event.v, event.modifiers);
+  context.when = event.when;
+  if (!complete(context)) return true;
+  if (event.what == bp::kKeyUpEvent) {
+    tool->KeyUp(context);
+  } else {
+    tool->KeyDown(context);
+  }
+  return true;
+}
+
+bool DocWindowAdjustCursor(bp::WindowRef window, const bp::EventRecord& event) {
+  if (area_of(window) == nullptr) return false;
+  CTool* tool = get_current_tool_object();
+  // A stroke or drag in progress keeps its own cursor.
+  if (tool == nullptr || tool->tracking != 0) return true;
+  const DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
+  if (complete(context)) tool->AdjustCursor(context);
+  return true;
+}
+
+bool DocWindowEventAt(DocEventPosition where, DocEventContext* out) {
+  if (out == nullptr || AsBwrkEditArea(GetCurrentEditArea()) == nullptr) return false;
+  DocEventInitFromWindow(out, nullptr, where, true, bp::CurrentModifiers() & kToolModifierMask);
+  return out->view != nullptr;
+}
+
+bool DocWindowNextDragPoint(DocEventPosition* where) {
+  BwrkEditArea* area = AsBwrkEditArea(GetCurrentEditArea());
+  if (where == nullptr || area == nullptr) return false;
+  bp::MouseTrack track;
+  bp::LastMouseLocation(&track.h, &track.v);
+  const bool moved = bp::track_mouse_location(&track);
+  if (moved) {
+    int32_t h = track.h, v = track.v;
+    bp::GlobalToLocal(area->platform_window(), &h, &v);
+    *where = DocEventPosition{v, h};
+  }
+  return moved && !track.released;
+}

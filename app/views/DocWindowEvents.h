@@ -1,0 +1,58 @@
+// The road of toolbox events into a document window: the event loop hands
+// every click, key and cursor question over a window with an edit area to
+// these, and they call the current tool (app/tools/Tool.h) in the views'
+// click order. A click is tracked here to its release: the tool's MouseDrag
+// for every dragged pointer event the queue holds while the tool tracks,
+// then MouseUp where the button went up.
+//
+// While a modal operation holds the menus, a click reaches no tool: the
+// modal loop reads the same queue and sees the click itself.
+//
+// Main thread only.
+#pragma once
+
+#include "app/views/BwrkEditArea.h"
+#include "platform/events.h"
+#include "platform/window.h"
+
+// The edit area of a window on screen: it arms a one-shot idle timer when it
+// is made and again after every click and draw; when the timer fires the
+// current tool sets the cursor for the pointer's place.
+class BwrkPlatformEditArea : public BwrkEditArea {
+ public:
+  BwrkPlatformEditArea(const LongRect& bounds, canvas* document, bw::platform::WindowRef window,
+                       bool panel_layout);
+  ~BwrkPlatformEditArea() override;
+
+  void RestartIdleTimer() override;
+  void Idle();
+
+  bw::platform::EventLoopTimerRef idle_timer() const { return idle_timer_; }
+  // True while the area's window draws (an idle firing then waits).
+  bool drawing = false;
+
+ private:
+  void ArmIdleTimer(double seconds);
+  bw::platform::EventLoopTimerRef idle_timer_ = 0;
+};
+
+inline constexpr double kEditAreaIdleSeconds = 0.1;
+inline constexpr double kEditAreaIdleRetrySeconds = 0.05;
+
+// A mouse-down (global point) in the window's content. False when the
+// window shows no document: the caller's own handling runs.
+bool DocWindowClick(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
+// A key down, auto-key or key up to the front document window's tool. False
+// when the front window shows no document.
+bool DocWindowKey(const bw::platform::EventRecord& event);
+// The tool's cursor for a global point over the window. False when the
+// window shows no document.
+bool DocWindowAdjustCursor(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
+
+// The record of an event at a point of the current edit area's window;
+// false when no edit area is current.
+bool DocWindowEventAt(DocEventPosition where, DocEventContext* out);
+// A modal drag's next pointer position, in the current edit area's window;
+// false once the button is up (`where` is then where it went up) or when no
+// edit area is current.
+bool DocWindowNextDragPoint(DocEventPosition* where);

@@ -1,0 +1,117 @@
+// A brush stroke as the user makes it: pointer input over a headless
+// document window, read by the event loop and painted by the real engine
+// into the window's document.
+#include <gtest/gtest.h>
+
+#include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/pen_fixture.h"
+#include "BrushEngine/wiring.h"
+#include "app/brushes/BrushControls.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/shell/EventLoop.h"
+#include "app/tools/PaintStroke.h"
+#include "app/tools/tool_fixture.h"
+#include "app/views/wiring.h"
+#include "platform/events.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
+
+namespace doc_window_stroke_test {
+
+namespace bp = bw::platform;
+using namespace Quarn::Brushwerk::Tools;
+
+class DocWindowStrokeTest : public tooltest::ToolFixture {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    install_brushengine_services();
+    install_tools_services();
+    install_views_services();
+    GetToolManager().SelectTool(kBrushTool);
+    engine_host_variables& h = engine_host_store();
+    brush_variant& v = h.variant;
+    v.pen_type = kPenOpacity;
+    v.opacity = 1.0f;
+    v.grain = 1.0f;
+    v.max_grain = 1.0f;
+    v.resat = 1.0f;
+    v.thinness = 1.0f;
+    v.radius = 3.0f;
+    v.min_radius_fraction = 1.0f;
+    v.advance = 0.1f;
+    v.boost = 1.0f;
+    h.current_colour = 0x00FF0000;
+    h.dab.dab_colour = 0x00FF0000;
+    h.dab.z_drawing_mask = 1;
+    h.stroke_plane_flag = 1;
+    pens_.InstallIn(h);
+    ASSERT_TRUE(alloc_dab_thread_state());
+    take_dab_build_snapshot();
+  }
+  void TearDown() override {
+    reset_views_for_tests();
+    // The fixture releases its documents itself.
+    bw::views::document_windows_state().documents.clear();
+    bw::views::reset_document_windows_for_tests();
+    bp::reset_pointer_events_for_tests();
+    bp::reset_events_for_tests();
+    bp::reset_windows_for_tests();
+    reset_tool_manager_for_tests();
+    reset_dab_stamp_for_tests();
+    reset_brushengine_for_tests();
+    ToolFixture::TearDown();
+  }
+  static void Pointer(uint32_t kind, int32_t h, int32_t v) {
+    bp::PointerEvent p;
+    p.kind = kind;
+    p.hasLocation = true;
+    p.h = h;
+    p.v = v;
+    bp::PostPointerEvent(p);
+  }
+  // The loop's passes until the input is used up.
+  static void RunLoop() {
+    LoopState state;
+    for (int pass = 0; pass < 1000; ++pass) {
+      if (bp::PendingPointerEventCount() == 0 && bp::PendingEventCount() == 0) return;
+      bp::EventRecord event;
+      bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &event);
+      get_main_dispatcher().Dispatch(event, &state);
+    }
+    ADD_FAILURE() << "the loop never used up its input";
+  }
+
+  enginetest::OneRoundPenTable pens_;
+};
+
+TEST_F(DocWindowStrokeTest, PointerInputOverTheWindowPaintsTheDocument) {
+  canvas* document = Document(96, 48);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(bw::views::open_document_window(document, "100 100 300 200"));
+  const uint64_t blank = PixelHash(document);
+  // Live input arrives one event at a time; queued ahead, it must not be
+  // merged into one move.
+  bp::SetMouseCoalescingEnabled(false);
+  Pointer(bp::kMouseDown, 160, 140);
+  for (int32_t h = 162; h <= 230; h += 2) Pointer(bp::kMouseDragged, h, 140);
+  Pointer(bp::kMouseUp, 230, 140);
+  RunLoop();
+  EXPECT_NE(PixelHash(document), blank);
+  EXPECT_TRUE(paint_stroke_state().finished);
+  EXPECT_EQ(get_current_tool_object()->tracking, 0);
+
+  // A click outside every window paints nothing.
+  const uint64_t painted = PixelHash(document);
+  Pointer(bp::kMouseDown, 600, 600);
+  Pointer(bp::kMouseDragged, 620, 600);
+  Pointer(bp::kMouseUp, 620, 600);
+  RunLoop();
+  EXPECT_EQ(PixelHash(document), painted);
+}
+
+}  // namespace doc_window_stroke_test
