@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "app/framework/XmlNode.h"
 #include "foundation/VXBundle.h"
@@ -40,6 +41,19 @@ std::string GetApplicationDefaultValue(const std::string& key) {
   if (it == cache->end()) return {};
   const std::string& value = it->second;
   return value.substr(0, value.find_first_of(" \t\r\n"));
+}
+
+int get_application_default_int(const std::string& key, int fallback) {
+  auto& cache = Cache();
+  if (!cache) cache = ReadDefaults();
+  const auto it = cache->find(key);
+  if (it == cache->end()) return fallback;
+  // The classic locale, so a grouping locale never splits the digits.
+  std::istringstream in(it->second);
+  in.imbue(std::locale::classic());
+  int value = 0;
+  if (!(in >> value)) return fallback;
+  return value;
 }
 
 void ForgetApplicationDefaults() {

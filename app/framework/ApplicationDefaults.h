@@ -12,6 +12,12 @@ namespace Quarn::Brushwerk::Framework {
 // has no entry.
 std::string GetApplicationDefaultValue(const std::string& key);
 
+// The value stored for `key` read as a decimal integer (leading white space
+// skipped, reading stops at the first character that is not a digit);
+// `fallback` when the key has no entry or its value does not begin with an
+// integer that fits.
+int get_application_default_int(const std::string& key, int fallback);
+
 // Forgets what was read, so that the next lookup reads the file again.
 void ForgetApplicationDefaults();
 
