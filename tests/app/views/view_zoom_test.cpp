@@ -7,10 +7,14 @@
 #include <numbers>
 #include <vector>
 
+#include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/wiring.h"
 #include "platform/window.h"
@@ -229,6 +233,33 @@ TEST_F(ViewZoomTest, GesturesRotateWithSnappingMagnifyAndScroll) {
   bv::scroll_gesture(QDPoint{190, 303}, &a);
   EXPECT_EQ(c.picture_centre.x, before.x - 3 * kOne);
   EXPECT_EQ(c.picture_centre.y, before.y + 10 * kOne);
+}
+
+// A switch of the current document shows the new view's step and rotation.
+TEST_F(ViewZoomTest, SwitchingDocumentsPublishesTheirZoomStepAndRotation) {
+  bw::seams::install(make_brushengine_document_services());
+  install_views_services();
+  NewDocumentSettings s;
+  s.width = 120;
+  s.height = 80;
+  canvas* a = bv::create_document(s, 0xFFFFFFFFu, 0, "First");
+  canvas* b = bv::create_document(s, 0xFFFFFFFFu, 0, "Second");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  bv::set_view_scale(2 * kOne, AsBwrkEditArea(b->edit_area), false, nullptr, false);
+  bv::apply_view_rotation(AsBwrkEditArea(b->edit_area), 1.0);
+  EXPECT_EQ(log_->values[bv::kSourceZoomStep], 9);
+
+  bv::make_current(a);
+  EXPECT_EQ(log_->values[bv::kSourceZoomStep], 7);
+  EXPECT_EQ(log_->cells[bv::kSourceViewRotation], 0);
+  bv::make_current(b);
+  EXPECT_EQ(log_->values[bv::kSourceZoomStep], 9);
+  EXPECT_EQ(log_->cells[bv::kSourceViewRotation], b->rotation);
+
+  bv::reset_document_windows_for_tests();
+  bw::seams::install(DocumentBrushEngineServices{});
+  bw::seams::clear<ToolViewServices>();
 }
 
 }  // namespace
