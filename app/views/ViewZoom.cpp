@@ -84,7 +84,8 @@ int32_t zoom_step_scale(int32_t index) {
 
 void set_view_scale(int32_t scale, BwrkEditArea* view, bool /*notify_slider*/,
                     const QDPoint* centre, bool flag) {
-  if (view == nullptr || view->document == nullptr) return;
+  // A scale of no size has no logarithm and no view.
+  if (view == nullptr || view->document == nullptr || scale <= 0) return;
   canvas& c = *view->document;
   if (centre != nullptr)
     c.picture_centre = LongPoint{int32_t(centre->h) * kOne, int32_t(centre->v) * kOne};

@@ -28,7 +28,7 @@ int32_t zoom_step_scale(int32_t index);
 // as the new view centre), snaps 0x8001 .. 0x800F to 50 %, lays the view
 // out again and centres the picture when none of it would be in view, then
 // publishes the zoom step and sets the window title. `flag` is kept with the
-// view. Null view: nothing.
+// view. Null view or a scale of 0 or less: nothing.
 void set_view_scale(int32_t scale, BwrkEditArea* view, bool notify_slider, const QDPoint* centre,
                     bool flag);
 // The ladder step the current view's scale is on (within 0.0005), as

@@ -90,6 +90,8 @@ TEST_F(ViewZoomTest, ScalesSnapJustAbove50PercentAndPublishOnlyLadderSteps) {
     EXPECT_EQ(bv::zoom_step_index(), index) << "a scale between steps keeps the index";
   }
   EXPECT_TRUE(a.scale_flag);
+  bv::set_view_scale(0, &a, false, nullptr, false);
+  EXPECT_EQ(a.document->view_scale, kOne + 30) << "a scale of no size is ignored";
   EXPECT_EQ(bv::zoom_step_scale(-7), kOne / 20);
   EXPECT_EQ(bv::zoom_step_scale(-4), kOne / 3);
   EXPECT_EQ(bv::zoom_step_scale(10), kOne);
