@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
@@ -43,11 +44,14 @@ std::string window_title(canvas* document) {
 }
 
 // The bounds of the next window: the text's when it holds four numbers that
-// make a rectangle, else staggered from the first place by the windows open.
+// make a rectangle of at least kMinStoredWindowSide on each side (a smaller
+// one could not be grabbed again), else staggered from the first place by
+// the windows open.
 bp::RegionRect window_bounds(canvas* document, const char* bounds) {
   int left = 0, top = 0, right = 0, bottom = 0;
   if (bounds != nullptr && std::sscanf(bounds, "%d %d %d %d", &left, &top, &right, &bottom) == 4 &&
-      right > left && bottom > top)
+      int64_t(right) - left >= kMinStoredWindowSide &&
+      int64_t(bottom) - top >= kMinStoredWindowSide)
     return bp::RegionRect{left, top, right, bottom};
   const int32_t step = kWindowStagger * int32_t(document_windows_state().documents.size() % 10);
   const int32_t l = kFirstWindowLeft + step;
@@ -66,10 +70,18 @@ bool add_window(canvas* document, const char* bounds) {
   if (window == nullptr) return false;
   auto& list = document_windows_state().documents;
   list.insert(list.begin(), OpenDocumentWindow{document, window});
-  set_current_picture(document);
   document_window_opened(document, window);
-  front_document_changed(document);
+  // A tool that refuses the change keeps the old document current; the new
+  // window is open all the same. No "change_file" here: it would come
+  // before the record that makes the document, which a replay could not
+  // find yet.
+  switch_current_document(document, false);
   return true;
+}
+
+std::string document_name(const canvas* document) {
+  const char* name = document->file_name.UTF8CString();
+  return name != nullptr ? name : "";
 }
 
 bool unattended() {
@@ -143,16 +155,37 @@ canvas* document_at(int32_t index) {
   return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].document : nullptr;
 }
 
-void make_current(canvas* document) {
-  auto& list = document_windows_state().documents;
-  auto it = find_entry(document);
-  if (it == list.end()) return;
-  const OpenDocumentWindow entry = *it;
-  list.erase(it);
-  list.insert(list.begin(), entry);
-  bp::SelectWindow(entry.window);
+bool set_current_document(canvas* document) {
+  return switch_current_document(document, true);
+}
+
+bool switch_current_document(canvas* document, bool record) {
+  if (document == get_current_picture()) return true;
+  ToolSuspendScope guard;
+  if (!guard.suspend_for_change()) return false;
+  if (document != nullptr) {
+    auto& list = document_windows_state().documents;
+    auto it = find_entry(document);
+    if (it != list.end()) {
+      const OpenDocumentWindow entry = *it;
+      list.erase(it);
+      list.insert(list.begin(), entry);
+      bp::SelectWindow(entry.window);
+    }
+  }
   set_current_picture(document);
   front_document_changed(document);
+  // A recording replays what follows on this document, found by its name.
+  if (document != nullptr) {
+    if (record) record_change_file(document_name(document));
+    refresh_document_title(document);
+  }
+  return true;
+}
+
+void make_current(canvas* document) {
+  if (find_entry(document) == document_windows_state().documents.end()) return;
+  set_current_document(document);
 }
 
 namespace {

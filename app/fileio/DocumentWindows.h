@@ -92,6 +92,8 @@ inline bw::signals::Signal<canvas*> front_document_changed{"front_document_chang
 inline constexpr int32_t kFirstWindowLeft = 40;
 inline constexpr int32_t kFirstWindowTop = 60;
 inline constexpr int32_t kWindowStagger = 22;
+// A stored window rectangle narrower or lower than this is not used.
+inline constexpr int32_t kMinStoredWindowSide = 50;
 
 // A new document of the settings (sizes in pixels) on the paper colour,
 // with its window, made current; null after its alert (73).
@@ -109,7 +111,15 @@ bool close_document(canvas* document, bool ask);
 bool close_all_documents(bool quitting = false);
 int32_t open_document_count();
 canvas* document_at(int32_t index);
-// Makes the document current and brings its window to the front.
+// Makes the document current (null: none) and brings its window to the
+// front, under a tool-suspend guard: false when the current tool refuses to
+// be suspended, and then nothing changes. Making the current document
+// current again does nothing. A recording gets "change_file" with the
+// document's name.
+bool set_current_document(canvas* document);
+// The same, recording the switch only with `record`.
+bool switch_current_document(canvas* document, bool record);
+// The same for an open document; nothing for one without a window.
 void make_current(canvas* document);
 // Shows `fresh` in `old`'s window and releases `old`.
 void replace_document(canvas* old, canvas* fresh);

@@ -55,6 +55,14 @@ class ApplicationDefaults {
   std::map<std::string, std::string> values_;
 };
 
+// The value of `key` as a decimal integer (leading white space skipped,
+// reading stops at the first character that is not a digit); `fallback`
+// when the key is absent or its value does not begin with an integer that
+// fits.
+inline int32_t get_application_default_int(const std::string& key, int32_t fallback) {
+  return ApplicationDefaults::Instance().Get<int32_t>(key, fallback);
+}
+
 // "max-brush-radius" as a float, 0 when absent. Kept after the first read;
 // while the kept value is 0 every call asks the store again, so a defaults
 // file installed later still counts.

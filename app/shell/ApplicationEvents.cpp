@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/menus/CommandTable.h"
+#include "app/views/ViewZoom.h"
 #include "platform/menus.h"
 
 namespace Quarn::Brushwerk::Shell {
@@ -69,6 +70,8 @@ int32_t handle_wheel_event(const ApplicationEvent& event) {
   if (event.kind != kEventMouseWheelMoved) return kEventNotHandledErr;
   if (!event.has_modifiers) return kEventParameterNotFoundErr;
   if (!event.has_wheel_delta) return kEventParameterNotFoundErr;
+  bw::views::document_wheel(QDPoint{int16_t(event.v), int16_t(event.h)}, event.modifiers,
+                            event.wheel_delta);
   return kNoErr;
 }
 

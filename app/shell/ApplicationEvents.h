@@ -1,6 +1,7 @@
 // The application's own event handler: menus brought up to date as they
-// open, and the mouse wheel's events, consumed once their parameters are
-// read.
+// open, and the mouse wheel's events, which zoom, scroll or rotate the
+// current document's view (app/views/ViewZoom.h), consumed once their
+// parameters are read.
 //
 // install_application_event_handler (a start-up phase) installs
 // HandleApplicationEvent on the platform's application target once. Every

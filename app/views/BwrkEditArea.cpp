@@ -215,14 +215,20 @@ void BwrkEditArea::ScrollPixels(const QDRect& rect, int32_t dh, int32_t dv) {
   if (!exposed.empty()) bp::InvalWindowRegion(w, exposed);
 }
 
-const std::vector<int32_t>& BwrkEditArea::zoom_steps() {
-  if (zoom_steps_.empty()) {
+const std::vector<int32_t>& zoom_ladder() {
+  static const std::vector<int32_t> ladder = [] {
     static constexpr int32_t ratios[17][2] = {{1, 20}, {1, 10}, {1, 4},  {1, 3},  {1, 2}, {2, 3},
                                               {3, 4},  {1, 1},  {3, 2},  {2, 1},  {4, 1}, {5, 1},
                                               {6, 1},  {8, 1},  {10, 1}, {12, 1}, {16, 1}};
-    for (const auto& r : ratios) zoom_steps_.push_back(int32_t((int64_t(r[0]) << 16) / r[1]));
-  }
-  return zoom_steps_;
+    std::vector<int32_t> steps;
+    for (const auto& r : ratios) steps.push_back(int32_t((int64_t(r[0]) << 16) / r[1]));
+    return steps;
+  }();
+  return ladder;
+}
+
+const std::vector<int32_t>& BwrkEditArea::zoom_steps() {
+  return zoom_ladder();
 }
 
 BwrkEditArea* AsBwrkEditArea(EditArea* record) {

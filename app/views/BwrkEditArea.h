@@ -55,13 +55,19 @@ class BwrkEditArea : public BwrkView, public EditArea {
   bw::platform::WindowRef platform_window() const {
     return static_cast<bw::platform::WindowRef>(window);
   }
-  // The preset zoom factors (16.16), made on first use.
+  // The preset zoom factors (16.16): the zoom ladder.
   const std::vector<int32_t>& zoom_steps();
+
+  // The flag the last scale change was given with (ViewZoom.h).
+  bool scale_flag = false;
 
  private:
   void* event_delegate_ = nullptr;
-  std::vector<int32_t> zoom_steps_;
 };
+
+// The 17 preset zoom factors, 1/20 .. 16 (16.16, each from its exact
+// fraction truncated), made on first use.
+const std::vector<int32_t>& zoom_ladder();
 
 // The edit area that a document's record is, or null when the record was
 // not made by one (or is null).

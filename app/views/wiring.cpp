@@ -3,11 +3,13 @@
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/seams.h"
 
@@ -34,8 +36,12 @@ void drop_areas_of(canvas* document) {
   if (document != nullptr) delete AsBwrkEditArea(document->edit_area);
 }
 
+// The palettes show the new current view's zoom step and rotation.
 void follow_front_document(canvas* document) {
   SetCurrentEditArea(document != nullptr ? document->edit_area : nullptr);
+  bw::views::publish_zoom_step();
+  bw::views::publish_view_rotation(false);
+  notify_data_source_flag(bw::views::kSourceViewChanged, false);
 }
 
 void follow_view_fields(canvas* document) {
@@ -74,6 +80,7 @@ void install_views_services() {
 
 void reset_views_for_tests() {
   reset_doc_controls_for_tests();
+  bw::views::reset_view_zoom_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();

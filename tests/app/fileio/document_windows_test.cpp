@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/seams/ToolSeams.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
@@ -128,22 +131,94 @@ TEST_F(DocumentWindowsTest, BoundsTextPlacesTheWindow) {
   EXPECT_EQ(bv::open_document_count(), 1);
   // A read document opens at its stored bounds; unusable text leaves the
   // placement to the window code.
-  for (const char* text : {"10 20 300 200", "10 20 5 5", "left"}) {
-    SCOPED_TRACE(text);
+  // placement to the window code, and so does a rectangle under 50 pixels
+  // on a side.
+  const struct {
+    const char* text;
+    bool kept;
+  } cases[] = {{"10 20 300 200", true}, {"10 20 5 5", false},    {"left", false},
+               {"10 20 59 320", false}, {"10 20 310 69", false}, {"10 20 60 70", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     canvas* read = NewPicture(30, 40, nullptr, 0xFFFFFFFFu, false);
     ASSERT_NE(read, nullptr);
-    ASSERT_TRUE(bv::open_document_window(read, text));
+    ASSERT_TRUE(bv::open_document_window(read, c.text));
     const bw::platform::RegionRect b = bw::platform::FrontWindow()->bounds;
-    if (std::string(text) == "10 20 300 200") {
-      EXPECT_EQ(b.left, 10);
-      EXPECT_EQ(b.top, 20);
-      EXPECT_EQ(b.right, 300);
-      EXPECT_EQ(b.bottom, 200);
+    if (c.kept) {
+      int left = 0, top = 0, right = 0, bottom = 0;
+      ASSERT_EQ(std::sscanf(c.text, "%d %d %d %d", &left, &top, &right, &bottom), 4);
+      EXPECT_EQ(b.left, left);
+      EXPECT_EQ(b.top, top);
+      EXPECT_EQ(b.right, right);
+      EXPECT_EQ(b.bottom, bottom);
     } else {
       EXPECT_EQ(b.right - b.left, 40);
+      EXPECT_EQ(b.bottom - b.top, 30);
     }
     EXPECT_TRUE(bv::close_document(read, false));
   }
+}
+
+// The record types of a recording made while `run` runs.
+template <typename Run>
+std::vector<int16_t> recorded_types(Run run, std::vector<uint8_t>* bytes_out = nullptr) {
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamRecording;
+  run();
+  finish_record_stream(s);
+  const std::vector<uint8_t> bytes = record_stream_bytes(s);
+  close_record_stream(s);
+  delete s;
+  std::vector<int16_t> types;
+  for (size_t at = 0; at + 8 <= bytes.size(); at += bw::platform::LoadBE32(bytes.data() + at + 4))
+    types.push_back(int16_t(bw::platform::LoadBE16(bytes.data() + at)));
+  if (bytes_out != nullptr) *bytes_out = bytes;
+  return types;
+}
+
+int tool_token = 0;
+bool tool_refuses = false;
+int suspend_asks = 0;
+
+TEST_F(DocumentWindowsTest, SwitchingIsRecordedAndAToolThatRefusesKeepsTheOldDocument) {
+  canvas* a = bv::create_document(Size(40, 30), 0xFFFFFFFFu, 0, "First");
+  canvas* b = bv::create_document(Size(40, 30), 0xFFFFFFFFu, 0, "Second");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  set_picture_name(a, TVXStringUTF8("First"));
+
+  // Current again: no record, the order stays.
+  EXPECT_TRUE(recorded_types([&] { EXPECT_TRUE(bv::set_current_document(b)); }).empty());
+  EXPECT_EQ(bv::document_at(0), b);
+
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(recorded_types([&] { EXPECT_TRUE(bv::set_current_document(a)); }, &bytes),
+            (std::vector<int16_t>{kRecordChangeFile}));
+  ASSERT_GE(bytes.size(), 14u);
+  EXPECT_EQ(std::string(bytes.begin() + 9, bytes.begin() + 14), "First");
+  EXPECT_EQ(get_current_picture(), a);
+  EXPECT_EQ(bw::platform::FrontWindow()->refcon, reinterpret_cast<uintptr_t>(a));
+
+  DocumentToolServices tools;
+  tools.current_tool = [] { return static_cast<void*>(&tool_token); };
+  tools.concerns_command = [](void*, int32_t) { return true; };
+  tools.suspend = [](void*) {
+    ++suspend_asks;
+    return !tool_refuses;
+  };
+  bw::seams::install(tools);
+  tool_refuses = true;
+  suspend_asks = 0;
+  EXPECT_TRUE(recorded_types([&] { EXPECT_FALSE(bv::set_current_document(b)); }).empty());
+  EXPECT_EQ(suspend_asks, 1);
+  EXPECT_EQ(get_current_picture(), a);
+  EXPECT_EQ(bv::document_at(0), a);
+  EXPECT_EQ(tool_suspend_depth(), 0);
+  tool_refuses = false;
+  bv::make_current(b);
+  EXPECT_EQ(get_current_picture(), b);
+  EXPECT_EQ(suspend_asks, 2);
+  bw::seams::install(DocumentToolServices{});
 }
 
 TEST_F(DocumentWindowsTest, QuestionsWithoutAUserKeepWhatExists) {

@@ -109,4 +109,20 @@ TEST(ShippedApplicationDefaults, GiveABrushRadiusLimitAndARecentCountInRange) {
   qb::reset_application_defaults_for_tests();
 }
 
+TEST_F(AppDefaults, IntegersReadALeadingDecimalNumberElseTheFallback) {
+  Ship(R"(<default key="plain" value="12"/><default key="negative" value="-7"/>)"
+       R"(<default key="spaced" value="  42 frames"/><default key="suffix" value="30px"/>)"
+       R"(<default key="word" value="many"/><default key="empty" value=""/>)"
+       R"(<default key="huge" value="99999999999"/>)");
+  const struct {
+    const char* key;
+    int32_t expected;
+  } cases[] = {{"plain", 12}, {"negative", -7}, {"spaced", 42}, {"suffix", 30},
+               {"word", 5},   {"empty", 5},     {"huge", 5},    {"absent", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(qb::get_application_default_int(c.key, 5), c.expected);
+  }
+}
+
 }  // namespace

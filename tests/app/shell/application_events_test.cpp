@@ -8,12 +8,17 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/seams/MenuSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/shell/EventLoop.h"
+#include "app/views/BwrkEditArea.h"
 #include "platform/menus.h"
+#include "platform/window.h"
 #include "support/wired_process.h"
 
 namespace {
@@ -102,6 +107,24 @@ TEST_F(ApplicationEventsTest, WheelAndBoundsChanges) {
   pm::ApplicationEvent other;
   other.event_class = 0x77696E64;
   EXPECT_EQ(pm::SendApplicationEvent(other), pm::kEventNotHandledErr);
+
+  // Read in full, the wheel reaches the current view: no modifier zooms.
+  canvas* picture = NewPicture(300, 400, nullptr, 0xFFFFFFFFu, false);
+  ASSERT_NE(picture, nullptr);
+  pm::WindowRef window =
+      pm::NewWindow(pm::RegionRect{100, 50, 900, 650}, "", true, 0, true, true, 0);
+  {
+    BwrkEditArea area(LongRect{0, 0, 800, 600}, picture, window, false);
+    set_current_edit_area(&area);
+    wheel.has_wheel_delta = true;
+    wheel.modifiers = 0;
+    wheel.wheel_delta = 1;
+    EXPECT_EQ(pm::SendApplicationEvent(wheel), pm::kNoErr);
+    EXPECT_EQ(picture->view_scale, 0x10000 * 10 / 9);
+    set_current_edit_area(nullptr);
+  }
+  pm::DisposeWindow(window);
+  release_picture(picture);
 
   int32_t xywh[4];
   Shell::rect_to_xywh(xywh, 10, 20, 110, 220);
