@@ -305,6 +305,8 @@ def alert_resources():
          "The brush has changed since it was last built. Build it now?"),
         (31, ["Delete", "Cancel"],
          "Delete the variant '^1' of the category '^2'? ^3"),
+        (81, ["Turn Off", "Cancel"],
+         "Tracing paper is on. Turn it off and apply Brightness/Contrast?"),
         (83, ["Replace", "Cancel"], "A script of that name exists already. Replace it?"),
         (85, ["Restore", "Cancel"],
          "Put every variant back to the settings it was installed with?"),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/SharedNames.h"
@@ -562,17 +563,34 @@ LastEffects& last_effects() {
   return condition_state().last_effects;
 }
 
+namespace {
+
+// One memory for the effects remembered by item and those remembered by
+// key, so that the repeat items never show two different "last" effects.
+void remember_last_effect(MenuItemPair item, std::string key) {
+  LastEffects& e = last_effects();
+  if (e.last.menu_id == item.menu_id && e.last.item == item.item && e.last_key == key) return;
+  e.second_last = e.last;
+  e.second_last_key = std::move(e.last_key);
+  e.last = item;
+  e.last_key = std::move(key);
+  refresh_last_effect_states();
+}
+
+}  // namespace
+
 void set_last_effect(int16_t menu_id, int16_t item, std::string_view name) {
   if (menu_id == 0 && item == 0) {
     int16_t c = kNoCondition;
     bind_command_by_name(kQueryCondition, nullptr, 0, nullptr, name, &c);
     if (c != kNoCondition) find_bound_menu_item(c, name, &menu_id, &item);
   }
-  LastEffects& e = last_effects();
-  if (e.last.menu_id == menu_id && e.last.item == item) return;
-  e.second_last = e.last;
-  e.last = {menu_id, item};
-  refresh_last_effect_states();
+  remember_last_effect({menu_id, item}, {});
+}
+
+void RecordMenuCommand(std::string_view key) {
+  if (key.empty()) return;
+  remember_last_effect({0, 0}, std::string(key));
 }
 
 void refresh_last_effect_states() {

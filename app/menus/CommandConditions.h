@@ -58,7 +58,8 @@ void disable_menus(bool off);
 // Announces "show-modal" and "close-modal" to the interface objects.
 inline bw::signals::Signal<const std::string&> modal_state_broadcast{"modal_state_broadcast"};
 
-// The menu items of the effects run last and before it; menu id -1 is none.
+// The effects run last and before it: by menu item (menu id -1 is none),
+// or by menu key (empty when the effect was remembered by its item).
 struct MenuItemPair {
   int16_t menu_id = 0;
   int16_t item = 0;
@@ -66,6 +67,8 @@ struct MenuItemPair {
 struct LastEffects {
   MenuItemPair last;
   MenuItemPair second_last;
+  std::string last_key;
+  std::string second_last_key;
 };
 inline constexpr std::string_view kLastEffectText = "Last Effect";
 inline constexpr std::string_view kSecondLastEffectText = "2nd Last Effect";
@@ -76,6 +79,10 @@ LastEffects& last_effects();
 // from the command name among the items bound to its condition); the old
 // last effect becomes the second last unless the item is the same.
 void set_last_effect(int16_t menu_id, int16_t item, std::string_view name);
+// Remembers the menu key of an effect that has just run, applied or
+// cancelled; the same key again changes nothing, and an empty key is
+// ignored.
+void RecordMenuCommand(std::string_view key);
 // Enables conditions 115 and 116 for the recorded effects and updates the
 // menus.
 void refresh_last_effect_states();

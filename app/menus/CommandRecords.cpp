@@ -7,6 +7,7 @@
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/EffectCommands.h"
 #include "app/menus/LayerMenuCommands.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/ToolboxCommands.h"
@@ -84,6 +85,7 @@ void register_application_command_records() {
   register_shared_enablers();
   register_toolbox_commands();
   register_layer_menu_commands();
+  register_effect_commands();
   register_stroke_mode_commands();
   add(
       "MenuLayers|Dry_Digital_Watercolor", 117,

@@ -3,16 +3,21 @@
 #include <string>
 #include <utility>
 
+#include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
+#include "app/wetmedia/LiquidInkLayer.h"
+#include "app/wetmedia/WaterColorNewLayer.h"
 #include "platform/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
@@ -75,6 +80,25 @@ const LayerRule kLayerRules[] = {
      {.needs = {kConditionPictureOpen, kConditionChannelEditable, kConditionTextLayer},
       .not_ = {kConditionSeveralLayersSelected},
       .not1 = {kConditionTextEffectActive}}},
+};
+
+// The Layers records whose handlers are the document's and the wet
+// layers' own commands, beside those of layer_menu_commands().
+struct LayerRecordHandler {
+  const char* key;
+  bool guarded;  // does nothing on a call whose valid flag is clear
+  void (*run)();
+};
+const LayerRecordHandler kLayerRecordHandlers[] = {
+    {"MenuLayers|New_Layer", false, [] { new_floater_command(false, true, 0xFF000000u); }},
+    {"MenuLayers|New_Watercolor_Layer", false, [] { new_watercolor_layer(false, true); }},
+    {"MenuLayers|New_Liquid_Ink_Layer", false, [] { new_liquid_ink_layer(false, true); }},
+    {"MenuLayers|Collapse", true, [] { collapse_layers(0, 0, true, 0xFFFF, true); }},
+    {"MenuLayers|Deselect", false,
+     [] {
+       if (canvas* document = get_current_picture()) deselect_layer(document, true);
+     }},
+    {"MenuLayers|Convert_To_Default_Layer", false, &commit_current_layer},
 };
 
 cruiser* lock_target_layer() {
@@ -142,6 +166,16 @@ void register_layer_menu_commands() {
     r.command = c.id;
     r.handler = [run = c.run](const CommandCall&) { run(); };
     if (const EnableRule* rule = layer_menu_rule(c.key)) r.enabler = rule_enabler(*rule);
+    register_command_record(std::move(r));
+  }
+  for (const LayerRecordHandler& h : kLayerRecordHandlers) {
+    CommandRecord r;
+    r.key = h.key;
+    r.handler = [h](const CommandCall& call) {
+      if (h.guarded && call.valid == 0) return;
+      h.run();
+    };
+    if (const EnableRule* rule = layer_menu_rule(h.key)) r.enabler = rule_enabler(*rule);
     register_command_record(std::move(r));
   }
   // The records whose handlers wait for their owners get their rules now.

@@ -1,6 +1,8 @@
 // The Layers menu's records: the stacking, grouping, dropping and deleting
 // commands the document provides (layer_menu_commands, LayerStacking.h),
-// each with its enabling rule, and the Lock command and its enabler.
+// New Layer, the new watercolour and liquid-ink layers, Collapse (only on a
+// call whose valid flag is set), Deselect and Convert to Default Layer, each
+// with its enabling rule, and the Lock command and its enabler.
 //
 // Lock flips the lock of the current layer; on a group it then gives every
 // layer and group inside it the group's new state, so a second Lock unlocks

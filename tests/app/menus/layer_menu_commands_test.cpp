@@ -165,4 +165,21 @@ TEST_F(LayerLockTest, TheIndicatorsItemActsOnlyOnARealChoiceAndSaysWhatItWillDo)
   reset_layer_switches_for_tests();
 }
 
+TEST_F(LayerLockTest, TheDocumentsOwnCommandsRunFromTheirRecords) {
+  // Collapse acts only on a real choice: the group stays as it is.
+  const CommandHandler* collapse = get_do_handler_for_key("MenuLayers|Collapse");
+  ASSERT_NE(collapse, nullptr);
+  (*collapse)(CommandCall{"MenuLayers|Collapse", 66, nullptr, 0, 0, 0});
+  EXPECT_EQ(first_child(group_), inner_);
+  EXPECT_EQ(document_.current_floater, group_);
+
+  for (const char* key : {"MenuLayers|New_Layer", "MenuLayers|New_Watercolor_Layer",
+                          "MenuLayers|New_Liquid_Ink_Layer", "MenuLayers|Collapse",
+                          "MenuLayers|Deselect", "MenuLayers|Convert_To_Default_Layer"})
+    EXPECT_TRUE(find_command_record(key)->available) << key;
+  (*get_do_handler_for_key("MenuLayers|Deselect"))(
+      CommandCall{"MenuLayers|Deselect", 104, nullptr, 0, 0, 1});
+  EXPECT_EQ(document_.current_floater, nullptr);
+}
+
 }  // namespace

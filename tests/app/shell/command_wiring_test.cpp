@@ -4,6 +4,7 @@
 // manager.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/EffectCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
@@ -300,6 +302,21 @@ TEST_F(CommandWiringTest, TheImpastoDrawingTargetItemsFollowTheDabType) {
     EXPECT_EQ(pm::IsMenuItemEnabled(draw_to, 3), c.available) << c.dab_type;
   }
   v = saved;
+}
+
+TEST_F(CommandWiringTest, TheEffectRecordsAreWiredAndTheUnboundEntryPointsListed) {
+  for (const menus::EffectCommand& e : menus::effect_commands()) {
+    const menus::CommandRecord* r = menus::find_command_record(e.key);
+    ASSERT_NE(r, nullptr) << e.key;
+    EXPECT_TRUE(r->available) << e.key;
+  }
+  for (const char* key : {"MenuEffects|Last_Effect", "MenuEffects|2nd_Last_Effect"})
+    EXPECT_TRUE(menus::find_command_record(key)->available) << key;
+  // The effects no area has bound yet, for the record of the run.
+  std::string unbound;
+  for (const std::string& name : menus::unbound_effect_entry_points()) unbound += name + " ";
+  RecordProperty("unbound_effect_entry_points", unbound);
+  std::cout << "effect entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
 }
 
 }  // namespace
