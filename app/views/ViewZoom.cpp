@@ -79,7 +79,8 @@ void after_scroll(BwrkEditArea& area) {
 
 int32_t zoom_step_scale(int32_t index) {
   if (index < -7 || index > 9) return kOne;
-  return zoom_ladder()[size_t(index + 7)];
+  const int32_t slot = index + 7;
+  return zoom_ladder()[static_cast<size_t>(slot)];
 }
 
 void set_view_scale(int32_t scale, BwrkEditArea* view, bool /*notify_slider*/,

@@ -114,7 +114,7 @@ bool parse_float(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records
   bw::platform::StoreBE32(record + 4, uint32_t(kFloatRecordLength));
   record[8] = flags[0];
   record[9] = flags[1];
-  for (int i = 0; i < 4; ++i) bw::platform::StoreBE16(record + 10 + 2 * i, uint16_t(rect[i]));
+  for (size_t i = 0; i < 4; ++i) bw::platform::StoreBE16(record + 10 + 2 * i, uint16_t(rect[i]));
   records->insert(records->end(), record, record + kFloatRecordLength);
   return true;
 }
@@ -123,7 +123,7 @@ bool print_float(const uint8_t* bytes, size_t size, std::vector<std::string>* li
   if (size < size_t(kFloatRecordLength)) return false;
   std::string text = "float_selection";
   static const char* const kKeys[4] = {" top ", " left ", " bottom ", " right "};
-  for (int i = 0; i < 4; ++i)
+  for (size_t i = 0; i < 4; ++i)
     text += kKeys[i] + std::to_string(int16_t(bw::platform::LoadBE16(bytes + 10 + 2 * i)));
   if (bytes[8] != 0) text += " rectangular";
   if (bytes[9] != 0) text += " option";
