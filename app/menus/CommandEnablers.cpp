@@ -1,10 +1,14 @@
 #include "app/menus/CommandEnablers.h"
 
+#include <string>
 #include <utility>
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandConditionTable.h"
+#include "app/menus/CommandTable.h"
+#include "app/services/StringTables.h"
+#include "platform/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
@@ -156,6 +160,17 @@ void register_shared_enablers() {
     filled.enabler = s.enabler;
     register_command_record(std::move(filled));
   }
+}
+
+void set_record_item_text(const CommandEnableRecord& record, const std::wstring& text) {
+  // The enabling test's scratch item keeps its blank text.
+  if (record.menu_id == kScratchMenuId || record.item <= 0) return;
+  bw::platform::MenuRef menu = bw::platform::GetMenuHandle(record.menu_id);
+  if (menu == nullptr) return;
+  unsigned char pascal[256];
+  wide_to_pascal_string(pascal, text);
+  bw::platform::SetMenuItemText(menu, uint16_t(record.item),
+                                std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
 }
 
 }  // namespace Quarn::Brushwerk::Menus

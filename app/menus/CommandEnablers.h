@@ -24,6 +24,8 @@
 // Main thread only.
 #pragma once
 
+#include <string>
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -90,5 +92,8 @@ using SharedEnabler = void (*)(CommandEnableRecord&);
 SharedEnabler shared_enabler_for_class(int8_t enabler_class);
 // Gives the records of the shared classes (and Save) their enablers.
 void register_shared_enablers();
+// Sets the text of the record's menu item (in the system encoding); the
+// enabling test's scratch item keeps its blank text.
+void set_record_item_text(const CommandEnableRecord& record, const std::wstring& text);
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -87,17 +87,6 @@ void run_brightness_contrast(const EffectCommand& effect) {
   run_effect_and_remember(effect);
 }
 
-void set_effect_item_text(const CommandEnableRecord& record, const std::wstring& text) {
-  // The enabling test's scratch item keeps its blank text.
-  if (record.menu_id == kScratchMenuId || record.item <= 0) return;
-  bw::platform::MenuRef menu = bw::platform::GetMenuHandle(record.menu_id);
-  if (menu == nullptr) return;
-  unsigned char pascal[256];
-  wide_to_pascal_string(pascal, text);
-  bw::platform::SetMenuItemText(menu, uint16_t(record.item),
-                                std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
-}
-
 void enable_repeat_item(CommandEnableRecord& record, const std::string& key,
                         bool needs_model_item) {
   if (record.valid == 0 || key.empty()) return;
@@ -113,7 +102,7 @@ void enable_repeat_item(CommandEnableRecord& record, const std::string& key,
     remembered->enabler(as_remembered);
     record.enable = as_remembered.enable;
   }
-  set_effect_item_text(record, text);
+  set_record_item_text(record, text);
 }
 
 bool run_remembered(const std::string& key, const CommandCall& call) {

@@ -106,17 +106,6 @@ cruiser* lock_target_layer() {
   return P != nullptr ? P->current_floater : nullptr;
 }
 
-void set_layer_item_text(const CommandEnableRecord& record, const std::wstring& text) {
-  // The enabling test's scratch item keeps its blank text.
-  if (record.menu_id == kScratchMenuId || record.item <= 0) return;
-  bw::platform::MenuRef menu = bw::platform::GetMenuHandle(record.menu_id);
-  if (menu == nullptr) return;
-  unsigned char pascal[256];
-  wide_to_pascal_string(pascal, text);
-  bw::platform::SetMenuItemText(menu, uint16_t(record.item),
-                                std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
-}
-
 }  // namespace
 
 const EnableRule* layer_menu_rule(std::string_view key) {
@@ -150,13 +139,13 @@ void EnableLayerLock(CommandEnableRecord& record) {
   }
   const cruiser* layer = lock_target_layer();
   const bool locked = layer != nullptr && (layer->flags & kFloaterLocked) != 0;
-  set_layer_item_text(record, general_label(locked ? L"Unlock" : L"Lock"));
+  set_record_item_text(record, general_label(locked ? L"Unlock" : L"Lock"));
 }
 
 void EnableLayerIndicatorsItem(CommandEnableRecord& record) {
   if (!enabler_may_act(record)) return;
   if (IsCommandAvailable(kConditionCurrentLayer) == kConditionFails) record.enable = false;
-  set_layer_item_text(record, layer_indicators_menu_title().ToWString());
+  set_record_item_text(record, layer_indicators_menu_title().ToWString());
 }
 
 void register_layer_menu_commands() {

@@ -35,16 +35,6 @@ namespace {
 
 constexpr uint32_t kTop = 0xFF000000u;
 
-bool make_rows(int32_t n, std::initializer_list<std::vector<uint32_t>*> rows) {
-  if (!row_buffers_granted()) return false;
-  try {
-    for (std::vector<uint32_t>* r : rows) r->assign(size_t(std::max<int32_t>(n, 1)), 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
 // The canvas's own planes sit at the origin whatever its origin fields say.
 int16_t origin_h_of(const canvas* document, const picture* p) {
   return p == document ? int16_t(0) : p->origin_h;

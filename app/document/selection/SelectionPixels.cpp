@@ -24,18 +24,6 @@ uint16_t byte_weight(uint32_t byte) {
   return static_cast<uint16_t>((byte & 0xFFu) * 257u);
 }
 
-// Row buffers of n words each; false (nothing made) when memory is short
-// or a test refuses them.
-bool make_rows(int32_t n, std::initializer_list<std::vector<uint32_t>*> rows) {
-  if (!row_buffers_granted()) return false;
-  try {
-    for (std::vector<uint32_t>* r : rows) r->assign(size_t(std::max<int32_t>(n, 1)), 0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
 TilePicture* plane_or_null(TilePictureRef& plane) {
   return plane.IsValid() ? plane.GetPicture() : nullptr;
 }
@@ -111,6 +99,16 @@ void clear_extra_row(const ExtraPlanes& e, int16_t y, int16_t x, int32_t n, cons
 }
 
 }  // namespace
+
+bool make_rows(int32_t n, std::initializer_list<std::vector<uint32_t>*> rows) {
+  if (!row_buffers_granted()) return false;
+  try {
+    for (std::vector<uint32_t>* r : rows) r->assign(size_t(std::max<int32_t>(n, 1)), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 SelectionPixelFaults& selection_pixel_faults() {
   static SelectionPixelFaults faults;

@@ -6,6 +6,10 @@
 // up to then stays. Main thread only.
 #pragma once
 
+#include <vector>
+
+#include <initializer_list>
+
 #include <cstdint>
 
 #include "rip/GeometryTypes.h"
@@ -68,4 +72,7 @@ struct SelectionPixelFaults {
 };
 // One request for row buffers under those faults: false when refused.
 bool row_buffers_granted();
+// Row buffers of n words each (at least one); false (nothing made) when
+// memory is short or a test refuses them.
+bool make_rows(int32_t n, std::initializer_list<std::vector<uint32_t>*> rows);
 SelectionPixelFaults& selection_pixel_faults();
