@@ -17,6 +17,7 @@
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/tools/PenMemory.h"
+#include "app/views/DocRedraw.h"
 #include "app/views/DocWindowEvents.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
@@ -270,6 +271,9 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
       pf::BeginUpdate(window);
       if (o != nullptr && !g.quit_flag) o->update(o, event);
       pf::EndUpdate(window);
+      // A document window draws after the update region is emptied, so
+      // that what it defers to a later update stays invalid.
+      if (o == nullptr && !g.quit_flag) DocWindowUpdate(window);
       break;
     }
     case pf::kActivateEvent: {

@@ -3,10 +3,12 @@
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/menus/CommandTable.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
+#include "app/views/DocRedraw.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
@@ -58,6 +60,26 @@ void zoom_at_event(const DocEventContext* event, bool zoom_in) {
     EditAreaZoomAt(*area, QDPoint{int16_t(event->where.v), int16_t(event->where.h)}, zoom_in);
 }
 
+// --- The display switches of the document windows ---
+
+void register_display_switch_records() {
+  using Quarn::Brushwerk::Menus::CommandCall;
+  using Quarn::Brushwerk::Menus::register_command_record;
+  const auto tracing_paper = [](const CommandCall& call) {
+    if (call.valid != 0) toggle_tracing_paper(false);
+  };
+  register_command_record({"MenuCanvas|Tracing_Paper", 601, tracing_paper, {}});
+  register_command_record({"MenuOther|Toggle_Tracing_Paper", 593, tracing_paper, {}});
+  register_command_record({"MenuShapes|Show_Shape_Marquee",
+                           584,
+                           [](const CommandCall& call) {
+                             if (call.valid == 0) return;
+                             redraw_switches().shape_marquee = !redraw_switches().shape_marquee;
+                             inval_all_document_views();
+                           },
+                           {}});
+}
+
 }  // namespace
 
 void install_views_services() {
@@ -75,11 +97,14 @@ void install_views_services() {
   tool_views.zoom_at_event = &zoom_at_event;
   tool_views.event_for_current_view = &DocWindowEventAt;
   tool_views.track_mouse_location = &DocWindowNextDragPoint;
+  tool_views.set_brush_cursor = &set_brush_cursor;
   bw::seams::install(tool_views);
+  register_display_switch_records();
 }
 
 void reset_views_for_tests() {
   reset_doc_controls_for_tests();
+  reset_doc_redraw_for_tests();
   bw::views::reset_view_zoom_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();

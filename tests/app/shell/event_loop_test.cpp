@@ -7,6 +7,8 @@
 
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/EditCommands.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/view/ViewDraw.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/Alerts.h"
@@ -15,9 +17,11 @@
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
+#include "app/views/BwrkEditArea.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 #include "support/test_env.h"
@@ -148,6 +152,24 @@ TEST_F(Loop, UpdatesOfDocumentsDrawUntilQuitIsDecided) {
   get_main_dispatcher().Dispatch(update, nullptr);
   EXPECT_EQ(w->begin_update_count, 3u);
   doc.detach(&doc);
+}
+
+TEST_F(Loop, AnUpdateOfAWindowWithADocumentRedrawsTheDocument) {
+  canvas* picture = NewPicture(40, 60, nullptr, 0xFFFFFFFFu, false);
+  ASSERT_NE(picture, nullptr);
+  pf::WindowRef w = pf::NewWindow({0, 40, 200, 240}, "doc", true, 0, true, true, 0);
+  pf::Surface surface(200, 200);
+  {
+    BwrkEditArea area(LongRect{0, 0, 200, 200}, picture, w, false);
+    area.surface = &surface;
+    pf::EventRecord update;
+    update.what = pf::kUpdateEvent;
+    update.message = reinterpret_cast<uintptr_t>(w);
+    get_main_dispatcher().Dispatch(update, nullptr);
+    EXPECT_GT(surface.blit_count(), 0) << "the picture was drawn";
+  }
+  release_picture(picture);
+  reset_pending_view_updates_for_tests();
 }
 
 TEST_F(Loop, ARegionOfTwoIsTheWholeMouseRegion) {

@@ -1,0 +1,299 @@
+#include "app/views/DocRedraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "BrushEngine/host/BrushVariant.h"
+#include "app/brushes/BrushControls.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionState.h"
+#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewOverlays.h"
+#include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/menus/CommandConditionTable.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/EffectCommands.h"
+#include "app/services/ApplicationDefaults.h"
+#include "app/services/CursorManager.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/GeneralPreferencesRecord.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/VariantSwap.h"
+#include "app/views/WindowRegistry.h"
+#include "platform/surface.h"
+
+namespace bp = bw::platform;
+namespace tools = Quarn::Brushwerk::Tools;
+namespace menus = Quarn::Brushwerk::Menus;
+
+namespace {
+
+constexpr int32_t kSixteenOne = 0x10000;
+constexpr int16_t kRulerRoom = 15;
+// General preferences fields the cursor reads.
+constexpr size_t kPrefCursorShape = 2;
+constexpr size_t kPrefCursorColour = 692;
+// Data sources told about the tracing paper.
+constexpr int32_t kSourceTracingPaperShown = 474;
+constexpr int32_t kSourceCloneSourceChanged = 471;
+
+constexpr std::array<int32_t, kBrushCursorShapes> kInitialCursorIds = {128, 213, 132, 130, 135,
+                                                                       129, 134, 131, 133};
+
+struct RedrawState {
+  RedrawSwitches switches;
+  std::array<int32_t, kBrushCursorShapes> cursor_ids = kInitialCursorIds;
+  BrushSizeFeedback feedback;
+};
+
+RedrawState& state() {
+  static RedrawState s;
+  return s;
+}
+
+// Inverts one pixel of the area's surface, inside its visible rectangle
+// only, so the marks never spill onto the rulers or the scroll bars.
+void invert_pixel(BwrkEditArea& area, int32_t h, int32_t v) {
+  bp::Surface* s = area.surface;
+  if (s == nullptr) return;
+  const QDRect& clip = area.visible;
+  if (h < clip.left || h >= clip.right || v < clip.top || v >= clip.bottom) return;
+  if (h < 0 || v < 0 || h >= s->width() || v >= s->height()) return;
+  s->pixels()[size_t(v) * size_t(s->width()) + size_t(h)] ^= 0x00FFFFFFu;
+}
+
+void invert_hline(BwrkEditArea& area, int32_t left, int32_t right, int32_t v) {
+  for (int32_t h = left; h < right; ++h) invert_pixel(area, h, v);
+}
+
+void invert_vline(BwrkEditArea& area, int32_t h, int32_t top, int32_t bottom) {
+  for (int32_t v = top; v < bottom; ++v) invert_pixel(area, h, v);
+}
+
+bool is_shape_or_shape_group(cruiser* f) {
+  if (f->kind == kFloaterShape) return true;
+  if (f->kind != kFloaterGroup) return false;
+  ListLinks* head = child_list(f);
+  if (head == nullptr || head->next == head) return false;
+  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next)
+    if (!is_shape_or_shape_group(floater_of(l))) return false;
+  return true;
+}
+
+void mark_layer(BwrkEditArea& area, cruiser* f) {
+  if (f->selected == 0 || floater_hidden(f)) return;
+  const bool handles = f->kind == kFloaterText || is_shape_or_shape_group(f);
+  if (is_shape_or_shape_group(f)) {
+    if (!state().switches.shape_marquee) return;
+  } else if (layer_switches().show_layer_indicators == 0) {
+    return;
+  }
+  QDRect box = EditAreaPictureRectToVisibleView(area, &f->bounds);
+  if (!handles) {
+    draw_corner_brackets(area, box);
+    return;
+  }
+  // The top corners go up and the left corners left by a pixel, so the
+  // handles sit on the box's outline rather than inside it.
+  const int32_t top = box.top - 1, left = box.left - 1, bottom = box.bottom, right = box.right;
+  const int32_t mid_h = (left + right) / 2, mid_v = (top + bottom) / 2;
+  draw_handle(area, left, top);
+  draw_handle(area, right, top);
+  draw_handle(area, left, bottom);
+  draw_handle(area, right, bottom);
+  draw_handle(area, mid_h, top);
+  draw_handle(area, mid_h, bottom);
+  draw_handle(area, left, mid_v);
+  draw_handle(area, right, mid_v);
+}
+
+tools::CTool* current_tool() {
+  return tools::GetToolManager().GetCurrentTool();
+}
+
+int16_t current_tool_id() {
+  const tools::CTool* tool = current_tool();
+  return tool != nullptr ? tool->tool_id : int16_t(0);
+}
+
+}  // namespace
+
+RedrawSwitches& redraw_switches() {
+  return state().switches;
+}
+
+std::array<int32_t, kBrushCursorShapes>& brush_cursor_ids() {
+  return state().cursor_ids;
+}
+
+BrushSizeFeedback& brush_size_feedback() {
+  return state().feedback;
+}
+
+void reset_doc_redraw_for_tests() {
+  state() = RedrawState{};
+}
+
+QDRect get_edit_area_rect(const BwrkEditArea& area) {
+  QDRect r = area.visible;
+  const canvas* c = area.document;
+  if (c != nullptr && c->ruler_settings != nullptr && c->ruler_settings->shown != 0) {
+    r.top = int16_t(r.top + kRulerRoom);
+    r.left = int16_t(r.left + kRulerRoom);
+  }
+  return r;
+}
+
+void draw_handle(BwrkEditArea& area, int32_t h, int32_t v) {
+  // The frame of {v - 3, h - 3, v + 4, h + 4}: a 7-pixel square outline.
+  const int32_t top = v - 3, left = h - 3, bottom = v + 4, right = h + 4;
+  invert_hline(area, left, right, top);
+  invert_hline(area, left, right, bottom - 1);
+  invert_vline(area, left, top + 1, bottom - 1);
+  invert_vline(area, right - 1, top + 1, bottom - 1);
+}
+
+void draw_corner_brackets(BwrkEditArea& area, const QDRect& box) {
+  // Each L is 7 pixels each way, 2 pixels outside the box; its corner pixel
+  // is inverted once.
+  const int32_t top = box.top - 2, left = box.left - 2;
+  const int32_t bottom = box.bottom + 1, right = box.right + 1;
+  invert_hline(area, left, left + 7, top);
+  invert_vline(area, left, top + 1, top + 7);
+  invert_hline(area, right - 6, right + 1, top);
+  invert_vline(area, right, top + 1, top + 7);
+  invert_hline(area, left, left + 7, bottom);
+  invert_vline(area, left, bottom - 6, bottom);
+  invert_hline(area, right - 6, right + 1, bottom);
+  invert_vline(area, right, bottom - 6, bottom);
+}
+
+void draw_layer_boxes(BwrkEditArea& area, cruiser* parent) {
+  if (parent == nullptr) return;
+  ListLinks* head = child_list(parent);
+  if (head == nullptr) return;
+  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (f->kind == kFloaterGroup && f->expanded != 0) {
+      draw_layer_boxes(area, f);
+      continue;
+    }
+    if (is_pixel_kind(f) && is_container(f)) draw_layer_boxes(area, f);
+    mark_layer(area, f);
+  }
+}
+
+void draw_document_window(BwrkEditArea& area) {
+  canvas* d = area.document;
+  if (d == nullptr) return;
+  tools::CTool* tool = current_tool();
+  if (tool != nullptr && IsCurrentEditArea(&area)) tool->HideFeedback(&area, false);
+  area.DrawBackground();
+  if (tool == nullptr || tool->UsesRegionRedraw()) {
+    if (!state().switches.immediate) {
+      // While auto-painting batches the updates, what waits is drawn by a
+      // later update, and the overlays come with it.
+      const QDRect whole{0, 0, int16_t(d->height), int16_t(d->width)};
+      merge_view_update_rect(d, &whole, nullptr);
+      if (!pending_view_updates().rects.empty()) {
+        area.Invalidate();
+        return;
+      }
+    } else {
+      draw_picture_view(&area, nullptr, nullptr);
+    }
+  } else {
+    draw_picture_view(&area, nullptr, nullptr);
+  }
+  if (get_current_picture() == d) {
+    d->view_layout.marked_rect_in_view =
+        EditAreaPictureRectToVisibleView(area, &d->view_layout.marked_rect);
+    if (d->current_floater != nullptr && current_tool_id() == tools::kFloaterAdjusterTool)
+      draw_layer_boxes(area, d);
+    if (current_tool_id() == tools::kPathAdjusterTool && has_active_selection(d, nullptr)) {
+      if (auto show = document_selection_services().show_frisket_outlines) show(&area, true);
+    }
+  }
+}
+
+void redraw_document_window(BwrkEditArea& area) {
+  area.Invalidate();
+  const bool was = state().switches.immediate;
+  state().switches.immediate = true;
+  draw_document_window(area);
+  state().switches.immediate = was;
+}
+
+bool DocWindowUpdate(bp::WindowRef window) {
+  BwrkEditArea* area = AsBwrkEditArea(FindViewOfWindow(window));
+  if (area == nullptr || area->document == nullptr) return false;
+  draw_document_window(*area);
+  return true;
+}
+
+void inval_all_document_views() {
+  for (int32_t i = 0; i < bw::views::open_document_count(); ++i)
+    inval_picture_view(bw::views::document_at(i));
+}
+
+void toggle_tracing_paper(bool force) {
+  if (!force && picture_globals().clone_source == nullptr) return;
+  const bool on = !tracing_paper_shown();
+  set_tracing_paper_shown(on);
+  menus::UpdateCommandControls(menus::kConditionTracingPaperControls,
+                               on ? menus::kConditionHolds : menus::kConditionFails);
+  menus::UpdateCommandControls(menus::kConditionTracingPaper,
+                               on ? menus::kConditionHolds : menus::kConditionFails);
+  notify_data_source_state(kSourceTracingPaperShown, on, true);
+  notify_data_source_state(kSourceCloneSourceChanged, false, true);
+  GridSettings& grid = grid_settings();
+  if (on && grid.perspective != 0 && grid.shown != 0) {
+    grid.shown = 0;
+    menus::UpdateCommandControls(menus::kConditionGridLabel, menus::kConditionFails);
+    menus::UpdateCommandControls(menus::kConditionPerspectiveGridLabel, menus::kConditionFails);
+  }
+  inval_all_document_views();
+}
+
+void set_brush_cursor(EditArea* /*area*/) {
+  GeneralPreferences& prefs = general_preferences();
+  int16_t shape = prefs.i16(kPrefCursorShape);
+  if (shape < 0 || shape >= kBrushCursorShapes) {
+    shape = 0;
+    prefs.set_i16(kPrefCursorShape, 0);
+  }
+  if (prefs.u8(gp::kBrushGhost) != 0) {
+    SetCursorById(kBrushGhostCursor, true, nullptr);
+    return;
+  }
+  const uint32_t colour = uint32_t(prefs.i32(kPrefCursorColour)) & 0xFFFFFFu;
+  SetCursorById(state().cursor_ids[size_t(shape)], true, &colour);
+}
+
+void resize_brush_feedback() {
+  BrushSizeFeedback& fb = state().feedback;
+  BwrkEditArea* area = AsBwrkEditArea(GetCurrentEditArea());
+  tools::variant_swap_state& swap = tools::get_variant_swap();
+  brush_variant* variant = tools::variant_swap_variant_or_current(swap);
+  if (area == nullptr || variant == nullptr) return;
+  float size =
+      fb.radius_change * float(EditAreaInverseZoom(*area)) / float(kSixteenOne) + variant->radius;
+  // A missing largest radius (read as 0) is no limit: the clamp would set
+  // every dragged size to 0.
+  const float max = Quarn::Brushwerk::GetMaxBrushRadius();
+  if (max > 0.0f && size >= max)
+    size = Quarn::Brushwerk::GetMaxBrushRadiusClamp();
+  else
+    size = std::max(size, 1.0f);
+  const auto fixed = [](float v) { return int32_t(std::trunc(double(v) * kSixteenOne + 0.5)); };
+  set_variant_size(fixed(size), tools::variant_swap_effective_variant(swap) != nullptr);
+  record_brush_parameter32(kParameterMaxSizeSlider, fixed(current_brush_variant().radius));
+  build_brush_if_needed(false);
+  fb.shown = false;
+}

@@ -1,0 +1,81 @@
+// The redraw of a document window and the display switches its overlays
+// follow: the surround, the picture (app/document/view/ViewDraw.h draws it
+// and the guides), then what is drawn over it: the marquee's view copy, the
+// layer indicators, the frisket outlines. Also the tracing-paper switch, the
+// painting cursor and the brush-size circle's drag.
+//
+// The indicators are drawn by inverting the window's pixels, so drawing
+// them twice leaves the window as it was.
+//
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "app/views/BwrkEditArea.h"
+#include "platform/window.h"
+
+class cruiser;
+
+// The update of a window: draws its document when it shows one; false when
+// the window shows no document.
+bool DocWindowUpdate(bw::platform::WindowRef window);
+
+// The whole redraw of the area's window, overlays included (see the source
+// for the order).
+void draw_document_window(BwrkEditArea& area);
+// The area's whole view is invalidated and drawn at once.
+void redraw_document_window(BwrkEditArea& area);
+
+// Marks the selected layers under `parent` (the document for all): handles
+// for text layers, shapes and groups of shapes, corner brackets for the
+// others.
+void draw_layer_boxes(BwrkEditArea& area, cruiser* parent);
+// The handle around a view point and the four brackets of a box; both
+// invert pixels of the area's surface inside its visible rectangle.
+void draw_handle(BwrkEditArea& area, int32_t h, int32_t v);
+void draw_corner_brackets(BwrkEditArea& area, const QDRect& box);
+
+// The view's visible rectangle, 15 pixels in at the top and the left when
+// the document shows rulers.
+QDRect get_edit_area_rect(const BwrkEditArea& area);
+
+// The display switches of this file (the layer indicators are the layer
+// switches' own, app/document/commands/LayerSwitches.h).
+struct RedrawSwitches {
+  // Selected shapes are marked even with the indicators off.
+  bool shape_marquee = true;
+  // The picture is drawn at once, never deferred to a later update.
+  bool immediate = false;
+};
+RedrawSwitches& redraw_switches();
+
+// Tracing paper on or off. Without `force` nothing happens while no clone
+// source can be shown. Turning it on hides the perspective grid.
+void toggle_tracing_paper(bool force);
+// Every open document's whole view is invalidated.
+void inval_all_document_views();
+
+// The brush cursor ids by cursor shape (general preferences offset 2).
+inline constexpr int32_t kBrushCursorShapes = 9;
+inline constexpr int32_t kBrushGhostCursor = 155;
+std::array<int32_t, kBrushCursorShapes>& brush_cursor_ids();
+// Shows the brush cursor of the preferred shape (a shape out of range is
+// stored back as 0), or the ghost cursor when the brush ghost is on.
+void set_brush_cursor(EditArea* area);
+
+// The brush-size circle: its frame (view pixels), the radius change the
+// drag made (view pixels) and whether it shows.
+struct BrushSizeFeedback {
+  QDRect circle{0, 0, 0, 0};
+  float radius_change = 0.0f;
+  bool shown = false;
+};
+BrushSizeFeedback& brush_size_feedback();
+// Applies the drag to the size of the variant it acts on (see the source);
+// the new size is recorded as parameter command 105.
+inline constexpr int16_t kParameterMaxSizeSlider = 105;
+void resize_brush_feedback();
+
+void reset_doc_redraw_for_tests();

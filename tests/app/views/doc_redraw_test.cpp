@@ -1,0 +1,311 @@
+#include "app/views/DocRedraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/host/EngineState.h"
+#include "app/brushes/CurrentBrush.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewOverlays.h"
+#include "app/document/view/ViewState.h"
+#include "app/services/ApplicationDefaults.h"
+#include "app/services/GeneralPreferencesRecord.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/VariantSwap.h"
+#include "app/tools/ViewTools.h"
+#include "app/views/WindowRegistry.h"
+#include "app/views/wiring.h"
+#include "platform/cursor.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+#include "tests/support/test_env.h"
+
+namespace bp = bw::platform;
+namespace tools = Quarn::Brushwerk::Tools;
+namespace qb = Quarn::Brushwerk;
+
+namespace doc_redraw_test {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+class DocRedraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picture_ = NewPicture(200, 300, nullptr, kWhite, false);
+    ASSERT_NE(picture_, nullptr);
+    window_ = bp::NewWindow(bp::RegionRect{100, 50, 600, 450}, "", true, 0, true, true, 0);
+    area_ = std::make_unique<BwrkEditArea>(LongRect{0, 0, 500, 400}, picture_, window_, false);
+    surface_ = std::make_unique<bp::Surface>(500, 400);
+    area_->surface = surface_.get();
+  }
+  void TearDown() override {
+    for (cruiser* f : layers_) {
+      unlink_floater(f);
+      delete f;
+    }
+    area_.reset();
+    release_picture(picture_);
+    set_current_picture(nullptr);
+    set_current_edit_area(nullptr);
+    tools::reset_tool_manager_for_tests();
+    reset_pending_view_updates_for_tests();
+    reset_layer_switches_for_tests();
+    reset_grid_settings_for_tests();
+    reset_view_state_for_tests();
+    reset_picture_globals_for_tests();
+    reset_general_preferences_record_for_tests();
+    reset_views_for_tests();
+    bp::reset_windows_for_tests();
+    bp::reset_cursor_for_tests();
+  }
+  cruiser* Layer(int16_t kind, QDRect bounds, bool selected = true) {
+    cruiser* f = kind == kFloaterGroup ? new cruiser_group() : new cruiser();
+    f->kind = kind;
+    f->bounds = bounds;
+    f->selected = selected ? 1 : 0;
+    append_child(picture_, f);
+    layers_.push_back(f);
+    return f;
+  }
+  QDRect ViewBox(const cruiser* f) const {
+    return EditAreaPictureRectToVisibleView(*area_, &f->bounds);
+  }
+  uint32_t Pixel(int32_t h, int32_t v) const { return surface_->pixel(h, v); }
+  std::vector<uint32_t> Pixels() const {
+    const uint32_t* p = surface_->pixels();
+    return std::vector<uint32_t>(p, p + size_t(surface_->width()) * size_t(surface_->height()));
+  }
+
+  canvas* picture_ = nullptr;
+  bp::WindowRef window_ = nullptr;
+  std::unique_ptr<BwrkEditArea> area_;
+  std::unique_ptr<bp::Surface> surface_;
+  std::vector<cruiser*> layers_;
+};
+
+enum class Mark { kNone, kBrackets, kHandles };
+
+struct BoxCase {
+  const char* what;
+  int16_t kind;
+  bool hidden;
+  bool indicators;
+  bool shape_marquee;
+  Mark expected;
+};
+
+TEST_F(DocRedraw, SelectedLayersAreMarkedByTheirKindAndTheSwitches) {
+  const BoxCase cases[] = {
+      {"pixel layer, indicators off", kFloaterPixel, false, false, true, Mark::kNone},
+      {"text layer, indicators off", kFloaterText, false, false, true, Mark::kNone},
+      {"shape, indicators off, marquee on", kFloaterShape, false, false, true, Mark::kHandles},
+      {"shape, marquee off, indicators on", kFloaterShape, false, true, false, Mark::kNone},
+      {"pixel layer, indicators on", kFloaterPixel, false, true, true, Mark::kBrackets},
+      {"text layer, indicators on", kFloaterText, false, true, true, Mark::kHandles},
+      {"hidden pixel layer, indicators on", kFloaterPixel, true, true, true, Mark::kNone},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cruiser* f = Layer(c.kind, QDRect{40, 50, 120, 160});
+    if (c.hidden) f->flags |= kFloaterHidden;
+    layer_switches().show_layer_indicators = c.indicators ? 1 : 0;
+    redraw_switches().shape_marquee = c.shape_marquee;
+    const std::vector<uint32_t> before = Pixels();
+    const QDRect box = ViewBox(f);
+    draw_layer_boxes(*area_, picture_);
+    // A bracket's corner lies 2 pixels outside the box; a handle's frame
+    // corner 4 (the box grows by a pixel before the handle's 3).
+    const bool bracket = Pixel(box.left - 2, box.top - 2) != before[0];
+    const bool handle = Pixel(box.left - 4, box.top - 4) != before[0];
+    EXPECT_EQ(bracket, c.expected == Mark::kBrackets);
+    EXPECT_EQ(handle, c.expected == Mark::kHandles);
+    draw_layer_boxes(*area_, picture_);
+    EXPECT_EQ(Pixels(), before) << "a second drawing takes the marks away";
+    unlink_floater(f);
+    layers_.pop_back();
+    delete f;
+  }
+}
+
+TEST_F(DocRedraw, OpenGroupsAreEnteredAndClosedGroupsMarkedWhole) {
+  layer_switches().show_layer_indicators = 1;
+  auto* group = static_cast<cruiser_group*>(Layer(kFloaterGroup, QDRect{20, 20, 180, 280}, false));
+  auto* child = new cruiser();
+  child->bounds = QDRect{60, 60, 100, 100};
+  child->selected = 1;
+  append_child(group, child);
+  const QDRect child_box = EditAreaPictureRectToVisibleView(*area_, &child->bounds);
+  const uint32_t blank = Pixel(0, 0);
+
+  group->expanded = 1;
+  draw_layer_boxes(*area_, picture_);
+  EXPECT_NE(Pixel(child_box.left - 2, child_box.top - 2), blank) << "a child of an open group";
+  draw_layer_boxes(*area_, picture_);
+
+  group->expanded = 0;
+  draw_layer_boxes(*area_, picture_);
+  EXPECT_EQ(Pixel(child_box.left - 2, child_box.top - 2), blank) << "a closed group is one unit";
+  unlink_floater(child);
+  delete child;
+}
+
+TEST_F(DocRedraw, TheHandToolScrollingDrawsPictureAndOverlaysInOneCall) {
+  set_current_picture(picture_);
+  layer_switches().show_layer_indicators = 1;
+  cruiser* f = Layer(kFloaterPixel, QDRect{40, 50, 120, 160});
+  picture_->current_floater = f;
+  set_auto_painting_active(true);
+  const QDRect box = ViewBox(f);
+
+  // The layer adjuster allows a deferred redraw: auto-painting batches the
+  // picture and the overlays wait for the later update.
+  tools::GetToolManager().SelectTool(tools::kFloaterAdjusterTool);
+  const int32_t blits = surface_->blit_count();
+  const uint32_t blank = Pixel(box.left - 2, box.top - 2);
+  draw_document_window(*area_);
+  EXPECT_EQ(Pixel(box.left - 2, box.top - 2), blank) << "no indicator before the picture";
+  EXPECT_FALSE(window_->update_region.empty());
+  reset_pending_view_updates_for_tests();
+  set_auto_painting_active(true);
+
+  // The hand tool while it scrolls: the picture at once, nothing left for
+  // a later update.
+  tools::GetToolManager().SelectTool(32);
+  static_cast<CHandTool*>(tools::GetToolManager().GetCurrentTool())->dragging = 1;
+  draw_document_window(*area_);
+  EXPECT_GT(surface_->blit_count(), blits);
+  EXPECT_TRUE(pending_view_updates().rects.empty());
+}
+
+TEST_F(DocRedraw, TheLayerAdjusterMarksTheCurrentDocumentsLayersAfterThePicture) {
+  set_current_picture(picture_);
+  layer_switches().show_layer_indicators = 1;
+  cruiser* f = Layer(kFloaterPixel, QDRect{40, 50, 120, 160});
+  picture_->current_floater = f;
+  tools::GetToolManager().SelectTool(tools::kFloaterAdjusterTool);
+  const QDRect box = ViewBox(f);
+  const int32_t blits = surface_->blit_count();
+  draw_document_window(*area_);
+  EXPECT_GT(surface_->blit_count(), blits) << "the picture was drawn";
+  // The picture is white there, so the inverted bracket pixel is black.
+  EXPECT_EQ(Pixel(box.left - 2, box.top - 2) & 0xFFFFFFu, 0u);
+}
+
+TEST_F(DocRedraw, AnUpdateOfADocumentWindowDrawsIt) {
+  EXPECT_TRUE(DocWindowUpdate(window_));
+  EXPECT_GT(surface_->blit_count(), 0);
+  bp::WindowRef other = bp::NewWindow(bp::RegionRect{0, 0, 50, 50}, "", true, 0, true, true, 0);
+  EXPECT_FALSE(DocWindowUpdate(other)) << "a window without a document";
+}
+
+TEST_F(DocRedraw, TracingPaperNeedsACloneSourceUnlessForcedAndHidesThePerspectiveGrid) {
+  GridSettings& grid = grid_settings();
+  grid.shown = 1;
+  grid.perspective = 1;
+  toggle_tracing_paper(false);
+  EXPECT_FALSE(tracing_paper_shown()) << "no clone source";
+  EXPECT_EQ(grid.shown, 1);
+
+  toggle_tracing_paper(true);
+  EXPECT_TRUE(tracing_paper_shown());
+  EXPECT_EQ(grid.shown, 0) << "the perspective grid goes";
+  toggle_tracing_paper(true);
+  EXPECT_FALSE(tracing_paper_shown());
+
+  grid.shown = 1;
+  grid.perspective = 0;
+  toggle_tracing_paper(true);
+  EXPECT_EQ(grid.shown, 1) << "a plain grid stays";
+}
+
+TEST_F(DocRedraw, TheBrushCursorFollowsTheShapeAndTheGhost) {
+  GeneralPreferences& prefs = general_preferences();
+  struct Case {
+    int16_t shape;
+    uint8_t ghost;
+    int32_t cursor;
+    int16_t stored;
+  };
+  const Case cases[] = {{12, 0, 128, 0}, {-1, 0, 128, 0}, {1, 0, 213, 1},
+                        {3, 0, 130, 3},  {8, 0, 133, 8},  {3, 1, kBrushGhostCursor, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    prefs.set_i16(2, c.shape);
+    prefs.set_u8(gp::kBrushGhost, c.ghost);
+    set_brush_cursor(area_.get());
+    EXPECT_EQ(bp::CurrentCursorId(), c.cursor);
+    EXPECT_EQ(prefs.i16(2), c.stored);
+  }
+}
+
+class BrushSizeDrag : public DocRedraw {
+ protected:
+  void SetUp() override {
+    DocRedraw::SetUp();
+    if (const char* old = std::getenv("BRUSHWERK_RESOURCES")) saved_ = old;
+    dir_ = bwtest::FreshDir("redraw_defaults").string();
+    setenv("BRUSHWERK_RESOURCES", dir_.c_str(), 1);
+    qb::reset_application_defaults_for_tests();
+    current_brush_variant() = brush_variant{};
+    current_brush_variant().radius = 10.0f;
+    SetCurrentEditArea(area_.get());
+    // The engine reads the current variant through its host's slot.
+    variant_ = &current_brush_variant();
+    saved_slot_ = engine_state().globals.current_variant;
+    engine_state().globals.current_variant = &variant_;
+  }
+  void TearDown() override {
+    if (saved_)
+      setenv("BRUSHWERK_RESOURCES", saved_->c_str(), 1);
+    else
+      unsetenv("BRUSHWERK_RESOURCES");
+    qb::reset_application_defaults_for_tests();
+    engine_state().globals.current_variant = saved_slot_;
+    tools::reset_variant_swap_for_tests();
+    reset_current_brush_for_tests();
+    DocRedraw::TearDown();
+  }
+  float Drag(float change) {
+    brush_size_feedback().radius_change = change;
+    brush_size_feedback().shown = true;
+    resize_brush_feedback();
+    EXPECT_FALSE(brush_size_feedback().shown);
+    return current_brush_variant().radius;
+  }
+  std::string dir_;
+  std::optional<std::string> saved_;
+  brush_variant* variant_ = nullptr;
+  brush_variant** saved_slot_ = nullptr;
+};
+
+TEST_F(BrushSizeDrag, ASizeBelowOneBecomesOneAndNoMaximumMeansNoLimit) {
+  EXPECT_FLOAT_EQ(Drag(-50.0f), 1.0f);
+  current_brush_variant().radius = 10.0f;
+  // The variant keeps its radius at the precision of its stored form.
+  EXPECT_NEAR(Drag(5.0f), 15.0f, 0.05f) << "at 100 % a view pixel is a picture pixel";
+  current_brush_variant().radius = 10.0f;
+  EXPECT_NEAR(Drag(4000.0f), 4010.0f, 0.05f) << "missing defaults do not clamp to 0";
+}
+
+TEST_F(BrushSizeDrag, ReachingTheLargestRadiusSetsTheClamp) {
+  bwtest::WriteFileBytes(std::filesystem::path(dir_) / "ApplicationDefaults.xml",
+                         R"(<?xml version="1.0"?><r><default key="max-brush-radius" value="100"/>)"
+                         R"(<default key="max-brush-radius-clamp" value="90"/></r>)");
+  qb::reset_application_defaults_for_tests();
+  EXPECT_NEAR(Drag(50.0f), 60.0f, 0.05f);
+  EXPECT_NEAR(Drag(40.0f), 90.0f, 0.05f) << "100 reached";
+}
+
+}  // namespace
+}  // namespace doc_redraw_test
