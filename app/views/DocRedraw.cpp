@@ -26,6 +26,8 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
 #include "app/views/WindowRegistry.h"
+#include "app/wetmedia/ImpastoCommands.h"
+#include "app/wetmedia/ImpastoMap.h"
 #include "platform/surface.h"
 
 namespace bp = bw::platform;
@@ -259,6 +261,22 @@ void toggle_tracing_paper(bool force) {
     menus::UpdateCommandControls(menus::kConditionPerspectiveGridLabel, menus::kConditionFails);
   }
   inval_all_document_views();
+}
+
+bool toggle_impasto_display() {
+  BwrkEditArea* area = AsBwrkEditArea(GetCurrentEditArea());
+  canvas* d = area != nullptr ? area->document : nullptr;
+  if (d == nullptr) return false;
+  const bool existed = d->emap != nullptr;
+  if (!ensure_impasto_map(d)) return false;
+  const bool on = d->impasto_shown == 0;
+  d->impasto_shown = on ? 1 : 0;
+  write_impasto_toggle_record(on ? 1 : 0);
+  // A fresh map holds a flat depth, which shows nothing to draw again.
+  if (existed) inval_picture_view(d);
+  menus::UpdateCommandControls(menus::kConditionImpastoShown,
+                               on ? menus::kConditionFails : menus::kConditionHolds);
+  return true;
 }
 
 void set_brush_cursor(EditArea* /*area*/) {

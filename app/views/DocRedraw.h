@@ -57,6 +57,11 @@ void toggle_tracing_paper(bool force);
 // Every open document's whole view is invalidated.
 void inval_all_document_views();
 
+// Shows or hides the current document's impasto depth, making its impasto
+// map first when it has none; false without a current edit area or when
+// the map cannot be made. Recorded as "impasto_toggle".
+bool toggle_impasto_display();
+
 // The brush cursor ids by cursor shape (general preferences offset 2).
 inline constexpr int32_t kBrushCursorShapes = 9;
 inline constexpr int32_t kBrushGhostCursor = 155;

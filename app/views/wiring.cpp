@@ -70,6 +70,12 @@ void register_display_switch_records() {
   };
   register_command_record({"MenuCanvas|Tracing_Paper", 601, tracing_paper, {}});
   register_command_record({"MenuOther|Toggle_Tracing_Paper", 593, tracing_paper, {}});
+  register_command_record({"MenuOther|Toggle_Impasto",
+                           559,
+                           [](const CommandCall& call) {
+                             if (call.valid != 0) toggle_impasto_display();
+                           },
+                           {}});
   register_command_record({"MenuShapes|Show_Shape_Marquee",
                            584,
                            [](const CommandCall& call) {

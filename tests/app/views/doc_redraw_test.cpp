@@ -11,6 +11,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -18,6 +19,7 @@
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
+#include "app/menus/CommandTable.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/tools/ToolManager.h"
@@ -25,14 +27,17 @@
 #include "app/tools/ViewTools.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
+#include "app/wetmedia/ImpastoMap.h"
 #include "platform/cursor.h"
 #include "platform/surface.h"
 #include "platform/window.h"
+#include "tests/support/script_field_log.h"
 #include "tests/support/test_env.h"
 
 namespace bp = bw::platform;
 namespace tools = Quarn::Brushwerk::Tools;
 namespace qb = Quarn::Brushwerk;
+namespace qm = Quarn::Brushwerk::Menus;
 
 namespace doc_redraw_test {
 namespace {
@@ -55,6 +60,9 @@ class DocRedraw : public ::testing::Test {
       delete f;
     }
     area_.reset();
+    // The wet media's own release of the map is not installed here.
+    delete_impasto_map(picture_->emap);
+    picture_->emap = nullptr;
     release_picture(picture_);
     set_current_picture(nullptr);
     set_current_edit_area(nullptr);
@@ -229,6 +237,21 @@ TEST_F(DocRedraw, TracingPaperNeedsACloneSourceUnlessForcedAndHidesThePerspectiv
   EXPECT_EQ(grid.shown, 1) << "a plain grid stays";
 }
 
+TEST_F(DocRedraw, TheSwitchesCommandsRunTheirToggles) {
+  install_views_services();
+  picture_globals().clone_source = picture_;
+  ASSERT_TRUE(qm::execute_command_by_name("Canvas Toggle Tracing Paper", nullptr, 0, 0));
+  EXPECT_TRUE(tracing_paper_shown());
+  ASSERT_TRUE(qm::execute_command_by_name("Tracing Paper", nullptr, 0, 0));
+  EXPECT_FALSE(tracing_paper_shown());
+  ASSERT_TRUE(qm::execute_command_by_name("Toggle Shape Marquee", nullptr, 0, 0));
+  EXPECT_FALSE(redraw_switches().shape_marquee);
+  SetCurrentEditArea(area_.get());
+  set_current_picture(picture_);
+  ASSERT_TRUE(qm::execute_command_by_name("Canvas Toggle Impasto", nullptr, 0, 0));
+  EXPECT_EQ(picture_->impasto_shown, 1);
+}
+
 TEST_F(DocRedraw, TheBrushCursorFollowsTheShapeAndTheGhost) {
   GeneralPreferences& prefs = general_preferences();
   struct Case {
@@ -264,6 +287,7 @@ class BrushSizeDrag : public DocRedraw {
     variant_ = &current_brush_variant();
     saved_slot_ = engine_state().globals.current_variant;
     engine_state().globals.current_variant = &variant_;
+    bwtest::install_script_field_log(&records_, nullptr);
   }
   void TearDown() override {
     if (saved_)
@@ -272,6 +296,7 @@ class BrushSizeDrag : public DocRedraw {
       unsetenv("BRUSHWERK_RESOURCES");
     qb::reset_application_defaults_for_tests();
     engine_state().globals.current_variant = saved_slot_;
+    bw::seams::install(DocumentScriptServices{});
     tools::reset_variant_swap_for_tests();
     reset_current_brush_for_tests();
     DocRedraw::TearDown();
@@ -287,10 +312,14 @@ class BrushSizeDrag : public DocRedraw {
   std::optional<std::string> saved_;
   brush_variant* variant_ = nullptr;
   brush_variant** saved_slot_ = nullptr;
+  std::vector<bwtest::ScriptFieldRecord> records_;
 };
 
 TEST_F(BrushSizeDrag, ASizeBelowOneBecomesOneAndNoMaximumMeansNoLimit) {
   EXPECT_FLOAT_EQ(Drag(-50.0f), 1.0f);
+  ASSERT_FALSE(records_.empty());
+  EXPECT_EQ(records_[0], (bwtest::ScriptFieldRecord{5, kParameterMaxSizeSlider, 0x10000}))
+      << "the new size, 16.16";
   current_brush_variant().radius = 10.0f;
   // The variant keeps its radius at the precision of its stored form.
   EXPECT_NEAR(Drag(5.0f), 15.0f, 0.05f) << "at 100 % a view pixel is a picture pixel";
@@ -305,6 +334,19 @@ TEST_F(BrushSizeDrag, ReachingTheLargestRadiusSetsTheClamp) {
   qb::reset_application_defaults_for_tests();
   EXPECT_NEAR(Drag(50.0f), 60.0f, 0.05f);
   EXPECT_NEAR(Drag(40.0f), 90.0f, 0.05f) << "100 reached";
+}
+
+TEST_F(DocRedraw, ImpastoDisplayNeedsAnEditAreaAndMakesTheMapOnce) {
+  EXPECT_FALSE(toggle_impasto_display()) << "no current edit area";
+  SetCurrentEditArea(area_.get());
+  ASSERT_EQ(picture_->emap, nullptr);
+  EXPECT_TRUE(toggle_impasto_display());
+  EXPECT_EQ(picture_->impasto_shown, 1);
+  const auto* map = picture_->emap;
+  EXPECT_NE(map, nullptr);
+  EXPECT_TRUE(toggle_impasto_display());
+  EXPECT_EQ(picture_->impasto_shown, 0);
+  EXPECT_EQ(picture_->emap, map) << "the map is kept";
 }
 
 }  // namespace
