@@ -10,6 +10,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/SelectionState.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/scripts/DocumentFileScripts.h"
@@ -17,8 +20,12 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/ToolManager.h"
 #include "foundation/TextEncoding.h"
+#include "platform/display.h"
 #include "platform/modal_dialog.h"
+#include "platform/system.h"
 
 namespace bw::views {
 
@@ -47,29 +54,43 @@ std::string window_title(canvas* document) {
 // make a rectangle of at least kMinStoredWindowSide on each side (a smaller
 // one could not be grabbed again), else staggered from the first place by
 // the windows open.
-bp::RegionRect window_bounds(canvas* document, const char* bounds) {
+bp::RegionRect window_bounds(canvas* document, const char* bounds, bool brush_creator) {
   int left = 0, top = 0, right = 0, bottom = 0;
   if (bounds != nullptr && std::sscanf(bounds, "%d %d %d %d", &left, &top, &right, &bottom) == 4 &&
       int64_t(right) - left >= kMinStoredWindowSide &&
       int64_t(bottom) - top >= kMinStoredWindowSide)
     return bp::RegionRect{left, top, right, bottom};
+  if (brush_creator) {
+    const auto& displays = bp::Displays();
+    return default_document_window_rect(document, true,
+                                        displays[size_t(bp::MainDisplayIndex())].work_area, false);
+  }
+  // The legacy window style places a new window against the desk and sizes
+  // it by the size steps; the other style staggers it at the picture's size
+  // until the framework window fits it to its display.
+  if (bp::GetUserDefaultBool("LegacyDocumentWindow")) {
+    const auto& displays = bp::Displays();
+    return default_document_window_rect(document, false,
+                                        displays[size_t(bp::MainDisplayIndex())].work_area, true);
+  }
   const int32_t step = kWindowStagger * int32_t(document_windows_state().documents.size() % 10);
   const int32_t l = kFirstWindowLeft + step;
   const int32_t t = kFirstWindowTop + step;
   return bp::RegionRect{l, t, l + document->width, t + document->height};
 }
 
-bool add_window(canvas* document, const char* bounds) {
+bool add_window(canvas* document, const char* bounds, bool brush_creator) {
   if (document == nullptr) return false;
   if (find_entry(document) != document_windows_state().documents.end()) {
     make_current(document);
     return true;
   }
-  bp::WindowRef window = bp::NewWindow(window_bounds(document, bounds), window_title(document),
-                                       true, 0, true, true, reinterpret_cast<uintptr_t>(document));
+  bp::WindowRef window =
+      bp::NewWindow(window_bounds(document, bounds, brush_creator), window_title(document),
+                    !brush_creator, 0, true, true, reinterpret_cast<uintptr_t>(document));
   if (window == nullptr) return false;
   auto& list = document_windows_state().documents;
-  list.insert(list.begin(), OpenDocumentWindow{document, window});
+  list.insert(list.begin(), OpenDocumentWindow{document, window, brush_creator});
   document_window_opened(document, window);
   // A tool that refuses the change keeps the old document current; the new
   // window is open all the same. No "change_file" here: it would come
@@ -117,23 +138,44 @@ void reset_document_windows_for_tests() {
   state = DocumentWindowsState{};
 }
 
-canvas* create_document(const NewDocumentSettings& settings, uint32_t paper, int16_t /*quiet*/,
-                        const std::string& name) {
+std::string default_document_name() {
+  std::string text =
+      WStringToUTF8(GetStringTables().Lookup(L"File New Dialog", L"Default Document Name"));
+  if (text.empty()) text = "Untitled-{0}";
+  int16_t& counter = document_windows_state().next_default_name;
+  const std::string number = std::to_string(counter);
+  counter = int16_t(counter + 1);
+  for (size_t at = text.find("{0}"); at != std::string::npos;
+       at = text.find("{0}", at + number.size()))
+    text.replace(at, 3, number);
+  return text;
+}
+
+canvas* new_document(const NewDocumentSettings& settings, uint32_t paper, const std::string& name) {
   canvas* document = NewPicture(settings.height, settings.width, nullptr, paper, false);
-  if (document == nullptr) {
-    show_alert(bw::fileio::kAlertNativeNoDocument);
-    return nullptr;
-  }
+  if (document == nullptr) return nullptr;
   document->resolution = float(settings.resolution);
   document->resolution_settings[0] = settings.width_unit;
   document->resolution_settings[1] = settings.height_unit;
   document->resolution_settings[2] = settings.resolution_unit;
-  std::string title = name;
-  if (title.empty()) title = GetIndString(1, 6);
-  if (title.empty()) title = "Untitled";
-  set_picture_name(document, TVXStringUTF8(title.c_str()));
+  set_picture_name(document, TVXStringUTF8(name.c_str()));
+  return document;
+}
+
+canvas* new_document_with_window(const NewDocumentSettings& settings, uint32_t paper, int16_t kind,
+                                 const std::string& name) {
+  const bool brush_creator = kind >= 1;
+  std::string title = brush_creator ? GetIndString(800, 1) : name;
+  if (title.empty()) title = default_document_name();
+  canvas* document = new_document(settings, paper, title);
+  if (document == nullptr) {
+    show_alert(bw::fileio::kAlertNativeNoDocument);
+    return nullptr;
+  }
   bw::fileio::document_file_state(document).new_document = true;
-  if (!add_window(document, nullptr)) {
+  // A window that could not be opened leaves nothing behind: the document
+  // goes too, and the caller sees the failure.
+  if (!add_window(document, nullptr, brush_creator)) {
     bw::fileio::forget_document_file_state(document);
     release_picture(document);
     show_alert(bw::fileio::kAlertNativeNoDocument);
@@ -142,17 +184,54 @@ canvas* create_document(const NewDocumentSettings& settings, uint32_t paper, int
   return document;
 }
 
+canvas* create_document(const NewDocumentSettings& settings, uint32_t paper, int16_t /*quiet*/,
+                        const std::string& name) {
+  return new_document_with_window(settings, paper, 0, name);
+}
+
 bool open_document_window(canvas* document, const char* bounds) {
-  return add_window(document, bounds);
+  return add_window(document, bounds, false);
+}
+
+bp::RegionRect default_document_window_rect(const canvas* document, bool brush_creator,
+                                            const bp::RegionRect& area, bool legacy) {
+  bp::RegionRect r = area;
+  // A new window shows its picture at 100 %.
+  const int32_t width = document != nullptr ? document->width : 0;
+  const int32_t height = document != nullptr ? document->height : 0;
+  if (brush_creator) {
+    const DocumentMargins& m = kBrushCreatorMargins;
+    r.right = r.left + 15 + width + m.left + m.right;
+    r.bottom = r.top + 15 + height + m.top + m.bottom;
+    return r;
+  }
+  if (!legacy) return r;
+  static constexpr double kSizeSteps[] = {1.0,        2.0 / 3.0,  0.5,   1.0 / 3.0,
+                                          0.25,       1.0 / 6.0,  0.125, 1.0 / 12.0,
+                                          1.0 / 16.0, 1.0 / 20.0, 0.0425};
+  for (const double f : kSizeSteps) {
+    const int32_t w = std::max<int32_t>(100, int32_t(double(width) * f + 15.0));
+    const int32_t h = std::max<int32_t>(100, int32_t(double(height) * f + 15.0));
+    if (int64_t(r.left) + w <= r.right && int64_t(r.top) + h <= r.bottom) {
+      r.right = r.left + w;
+      r.bottom = r.top + h;
+      return r;
+    }
+  }
+  return r;
 }
 
 int32_t open_document_count() {
-  return int32_t(document_windows_state().documents.size());
+  const auto& list = document_windows_state().documents;
+  return int32_t(std::count_if(list.begin(), list.end(),
+                               [](const OpenDocumentWindow& e) { return !e.brush_creator; }));
 }
 
 canvas* document_at(int32_t index) {
-  const auto& list = document_windows_state().documents;
-  return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].document : nullptr;
+  if (index < 0) return nullptr;
+  for (const OpenDocumentWindow& e : document_windows_state().documents)
+    if (!e.brush_creator && index-- == 0) return e.document;
+  return nullptr;
 }
 
 bool set_current_document(canvas* document) {
@@ -175,11 +254,23 @@ bool switch_current_document(canvas* document, bool record) {
   }
   set_current_picture(document);
   front_document_changed(document);
-  // A recording replays what follows on this document, found by its name.
+  // The crop and the wand work on one document's selection: the document
+  // switched to starts without one.
   if (document != nullptr) {
-    if (record) record_change_file(document_name(document));
-    refresh_document_title(document);
+    namespace tools = Quarn::Brushwerk::Tools;
+    const int16_t tool = get_current_tool_id();
+    if (tool == tools::kCropTool || tool == tools::kMagicWandTool) {
+      deselect_document(document);
+      if (tool == tools::kCropTool)
+        deselect_layer(document, false);
+      else
+        tools::reset_magic_wand();
+    }
   }
+  // A recording replays what follows on this document, found by its name.
+  if (document != nullptr && record) record_change_file(document_name(document));
+  publish_undo_state();
+  if (document != nullptr) refresh_document_title(document);
   return true;
 }
 
@@ -206,6 +297,7 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
     }
   }
   it = find_entry(document);
+  if (it == list.end()) return false;
   const bool was_current = get_current_picture() == document;
   const char* name = document->file_name.UTF8CString();
   const std::string closed_name = name != nullptr ? name : "";
@@ -232,10 +324,13 @@ bool close_document(canvas* document, bool ask) {
   return close_document_window(document, ask, false);
 }
 
-bool close_all_documents(bool quitting) {
+bool close_all_documents(bool ask, bool quitting) {
   auto& list = document_windows_state().documents;
+  // Each round closes the front window or ends the loop: a window that
+  // stays open for any reason (kept by its answer, collapsed, not closable)
+  // reports false here instead of being tried again for ever.
   while (!list.empty())
-    if (!close_document_window(list.front().document, true, quitting)) return false;
+    if (!close_document_window(list.front().document, ask, quitting)) return false;
   return true;
 }
 

@@ -51,7 +51,19 @@ namespace bw::views {
 struct OpenDocumentWindow {
   canvas* document = nullptr;
   bw::platform::WindowRef window = nullptr;
+  // The Brush Creator's scratch document: kept with the others, but not
+  // counted among the document windows and not shown by opening it.
+  bool brush_creator = false;
 };
+
+// The space kept around the edit area inside a document window, {top,
+// left, bottom, right}: none for a document, the Brush Creator's panels
+// round its scratch document.
+struct DocumentMargins {
+  int16_t top = 0, left = 0, bottom = 0, right = 0;
+};
+inline constexpr DocumentMargins kDocumentMargins{};
+inline constexpr DocumentMargins kBrushCreatorMargins{34, 380, 34, 9};
 
 struct DocumentWindowsState {
   // Front to back; the front one is the current document.
@@ -69,6 +81,9 @@ struct DocumentWindowsState {
   int16_t recent_anchor = -1;
   uint32_t recent_command = 0;
   int16_t recent_being_opened = -1;
+  // The number the next default document name takes; it runs on for the
+  // whole run.
+  int16_t next_default_name = 1;
 };
 DocumentWindowsState& document_windows_state();
 // Closes every window without asking (tests).
@@ -95,20 +110,42 @@ inline constexpr int32_t kWindowStagger = 22;
 // A stored window rectangle narrower or lower than this is not used.
 inline constexpr int32_t kMinStoredWindowSide = 50;
 
+// The next default name: "File New Dialog|Default Document Name" with its
+// "{0}"s replaced by the running number (1 first).
+std::string default_document_name();
 // A new document of the settings (sizes in pixels) on the paper colour,
-// with its window, made current; null after its alert (73).
+// without a window; null when the picture cannot be made.
+canvas* new_document(const NewDocumentSettings& settings, uint32_t paper, const std::string& name);
+// File New's document: made with its window and made current. `kind` 0 is
+// a document named `name` (the default name when empty), 1 or more the
+// Brush Creator's scratch document. Null after its alert (73), also when
+// the window could not be opened (the document is released then).
+canvas* new_document_with_window(const NewDocumentSettings& settings, uint32_t paper, int16_t kind,
+                                 const std::string& name);
+// The same for a document (kind 0).
 canvas* create_document(const NewDocumentSettings& settings, uint32_t paper, int16_t quiet,
                         const std::string& name);
 // Opens the window of a document read from a file and makes it current; the
 // bounds text "left top right bottom" places it when it is usable.
 bool open_document_window(canvas* document, const char* bounds);
+// Where a new window of the document goes inside `area` (global pixels):
+// the Brush Creator's fits its picture (15 pixels for the scroll bars and
+// the margins); in the legacy style a document's takes the first size step
+// at which the picture fits (each side at least 100), else the whole area;
+// otherwise the whole area, and the window is fitted to its display.
+bw::platform::RegionRect default_document_window_rect(const canvas* document, bool brush_creator,
+                                                      const bw::platform::RegionRect& area,
+                                                      bool legacy);
 // Closes the document's window and releases the document. With `ask` a
 // changed document is first asked about ("Message Boxes|Save Changes");
 // false when the answer kept it open.
 bool close_document(canvas* document, bool ask);
-// With `quitting`, the recent entries of the documents closed stay marked
-// open, so that the next start can open them again.
-bool close_all_documents(bool quitting = false);
+// Closes every document window, front first, asking about changed
+// documents with `ask`; the first answer that keeps one open stops it with
+// false. With `quitting`, the recent entries of the documents closed stay
+// marked open, so that the next start can open them again.
+bool close_all_documents(bool ask = true, bool quitting = false);
+// The document windows, front to back (the Brush Creator's not counted).
 int32_t open_document_count();
 canvas* document_at(int32_t index);
 // Makes the document current (null: none) and brings its window to the

@@ -107,7 +107,7 @@ bool do_file_new(int16_t quiet, bool ask) {
   // One document at a time: the others are closed first, asking to save.
   if (sdi() && !bw::views::close_all_documents()) return false;
   bool made = false;
-  if (canvas* document = bw::views::create_document(state.new_settings, paper, quiet, name)) {
+  if (canvas* document = bw::views::new_document_with_window(state.new_settings, paper, 0, name)) {
     made = true;
     if (quiet == 0) record_new_document(document);
   }

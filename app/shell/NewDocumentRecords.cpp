@@ -276,7 +276,8 @@ bool play_new_record(bool new_3, NewDocumentRecord r) {
   FileCommandState& state = file_command_state();
   state.new_settings = r.settings;
   if (!new_3) state.new_settings.movie = false;
-  canvas* document = bw::views::create_document(state.new_settings, r.paper, 0, std::string());
+  canvas* document =
+      bw::views::new_document_with_window(state.new_settings, r.paper, 0, std::string());
   if (document != nullptr) {
     if (new_3) {
       uint8_t name[256] = {0};

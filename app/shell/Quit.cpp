@@ -112,7 +112,7 @@ bool request_quit() {
   }
   // Each document may ask to be saved; a cancel keeps the application (and
   // the documents not reached yet) as they are.
-  if (!bw::views::close_all_documents(true)) return false;
+  if (!bw::views::close_all_documents(true, true)) return false;
   if (!save_state_for_quit()) return false;
   shutdown_data_source_listeners();
   if (feature_switch_on("Scripting")) stop_script();

@@ -14,6 +14,7 @@
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/seams.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
                       window->bounds.bottom - window->bounds.top};
   auto* area = new BwrkPlatformEditArea(port, document, window, false);
   UpdateDocWindowTitle(*area);
+  // A legacy window was sized by a size step, so the view takes that step;
+  // the Brush Creator's window fits its picture already, and the staggered
+  // window of the other style shows the picture at 100 %.
+  if (!bw::platform::GetUserDefaultBool("LegacyDocumentWindow")) return;
+  for (const bw::views::OpenDocumentWindow& e : bw::views::document_windows_state().documents)
+    if (e.window == window && !e.brush_creator) bw::views::fit_view_to_window(area, false, true);
 }
 
 void drop_edit_area(canvas* /*document*/, bw::platform::WindowRef window) {

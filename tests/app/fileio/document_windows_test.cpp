@@ -21,8 +21,11 @@
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/services/InterfaceState.h"
+#include "app/tools/ToolManager.h"
 #include "platform/endian.h"
+#include "platform/modal_dialog.h"
 #include "platform/seams.h"
+#include "platform/system.h"
 #include "platform/window.h"
 
 namespace bv = bw::views;
@@ -226,6 +229,155 @@ TEST_F(DocumentWindowsTest, QuestionsWithoutAUserKeepWhatExists) {
   EXPECT_EQ(bv::ask_by_key("Str#|1_336", 2), 1);
   EXPECT_EQ(bv::ask_by_key("Message Boxes|Revert To Saved", 3), 3);
   set_silent_mode(false);
+}
+
+std::string name_of(const canvas* c) {
+  const char* s = c->file_name.UTF8CString();
+  return s != nullptr ? s : "";
+}
+
+TEST_F(DocumentWindowsTest, UnnamedDocumentsTakeTheRunningNumber) {
+  canvas* a = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(name_of(a), "Untitled-1");
+  // Closing does not give the number back.
+  EXPECT_TRUE(bv::close_document(a, false));
+  canvas* b = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(name_of(b), "Untitled-2");
+  canvas* named = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Study");
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(name_of(named), "Study");
+  EXPECT_EQ(bv::default_document_name(), "Untitled-3");
+}
+
+TEST_F(DocumentWindowsTest, DefaultWindowRectangles) {
+  const bw::platform::RegionRect area{0, 0, 1024, 768};
+  const bw::platform::RegionRect small{10, 20, 160, 140};
+  const struct {
+    int16_t width, height;
+    bool brush_creator, legacy;
+    bw::platform::RegionRect area, want;
+  } cases[] = {
+      // The first size step that fits (1/4): each side × step + 15.
+      {4000, 3000, false, true, area, {0, 0, 1015, 765}},
+      // Never under 100 on a side.
+      {40, 30, false, true, area, {0, 0, 100, 100}},
+      {900, 600, false, true, area, {0, 0, 915, 615}},
+      {900, 600, false, true, small, {10, 20, 137, 120}},  // step 1/8
+      // Too large for the smallest step: the whole area.
+      {4000, 3000, false, true, small, small},
+      // The framework style is fitted to its display later.
+      {40, 30, false, false, area, area},
+      // The picture, the scroll bars and the panels round it.
+      {200, 100, true, false, small, {10, 20, 10 + 200 + 15 + 380 + 9, 20 + 100 + 15 + 34 + 34}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " bc " << c.brush_creator
+                                    << " legacy " << c.legacy);
+    canvas* d = NewPicture(c.height, c.width, nullptr, 0xFFFFFFFFu, false);
+    ASSERT_NE(d, nullptr);
+    const bw::platform::RegionRect r =
+        bv::default_document_window_rect(d, c.brush_creator, c.area, c.legacy);
+    EXPECT_EQ(r.left, c.want.left);
+    EXPECT_EQ(r.top, c.want.top);
+    EXPECT_EQ(r.right, c.want.right);
+    EXPECT_EQ(r.bottom, c.want.bottom);
+    release_picture(d);
+  }
+}
+
+TEST_F(DocumentWindowsTest, LegacyWindowsAreSizedByTheSizeSteps) {
+  bw::platform::SetUserDefaultBool("LegacyDocumentWindow", true);
+  canvas* d = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Legacy");
+  bw::platform::SetUserDefaultBool("LegacyDocumentWindow", false);
+  ASSERT_NE(d, nullptr);
+  const bw::platform::RegionRect b = bw::platform::FrontWindow()->bounds;
+  EXPECT_EQ(b.right - b.left, 100);
+  EXPECT_EQ(b.bottom - b.top, 100);
+}
+
+TEST_F(DocumentWindowsTest, TheBrushCreatorDocumentIsNeitherShownNorListed) {
+  canvas* doc = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Doc");
+  ASSERT_NE(doc, nullptr);
+  canvas* bc = bv::new_document_with_window(Size(200, 100), 0xFFFFFFFFu, 1, "ignored");
+  ASSERT_NE(bc, nullptr);
+  EXPECT_NE(name_of(bc), "ignored");
+  EXPECT_EQ(get_current_picture(), bc);
+  EXPECT_EQ(bv::open_document_count(), 1);
+  EXPECT_EQ(bv::document_at(0), doc);
+  bw::platform::WindowRef window = nullptr;
+  for (const bv::OpenDocumentWindow& e : bv::document_windows_state().documents)
+    if (e.document == bc) window = e.window;
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->visible);
+  EXPECT_EQ(window->bounds.right - window->bounds.left, 200 + 15 + 380 + 9);
+  EXPECT_EQ(window->bounds.bottom - window->bounds.top, 100 + 15 + 34 + 34);
+  // Closing everything closes it too.
+  EXPECT_TRUE(bv::close_all_documents(false));
+  EXPECT_TRUE(bv::document_windows_state().documents.empty());
+}
+
+std::vector<std::string> answers;  // the captions to press, in turn
+int questions = 0;
+
+int16_t press_caption(bw::platform::Alert& alert) {
+  ++questions;
+  const std::string want = answers.empty() ? "Cancel" : answers.front();
+  if (!answers.empty()) answers.erase(answers.begin());
+  for (const bw::platform::AlertItem& item : alert.items)
+    if (item.type == bw::platform::kAlertButtonItem && item.text == want) return item.number;
+  return 0;
+}
+
+TEST_F(DocumentWindowsTest, ClosingAllStopsAtTheFirstCancel) {
+  canvas* docs[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    docs[i] = bv::new_document_with_window(Size(32, 32), 0xFFFFFFFFu, 0, "Changed");
+    ASSERT_NE(docs[i], nullptr);
+    docs[i]->change_marker.changed = 1;
+  }
+  bw::platform::SetAlertRunner(&press_caption);
+  answers = {"No", "Cancel"};
+  questions = 0;
+  EXPECT_FALSE(bv::close_all_documents(true));
+  EXPECT_EQ(questions, 2);
+  EXPECT_EQ(bv::open_document_count(), 2);
+  EXPECT_EQ(bv::document_at(0), docs[1]);
+  // Without asking, changed documents close all the same.
+  questions = 0;
+  EXPECT_TRUE(bv::close_all_documents(false));
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(bv::open_document_count(), 0);
+  bw::platform::SetAlertRunner(nullptr);
+}
+
+int16_t chosen_tool = 0;
+
+TEST_F(DocumentWindowsTest, SwitchingWithTheCropOrWandDropsTheNewDocumentsSelection) {
+  canvas* a = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "First");
+  canvas* b = bv::new_document_with_window(Size(40, 30), 0xFFFFFFFFu, 0, "Second");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  DocumentToolServices tools;
+  tools.current_tool = [] { return static_cast<void*>(&tool_token); };
+  tools.tool_id = [](void*) { return chosen_tool; };
+  bw::seams::install(tools);
+  namespace t = Quarn::Brushwerk::Tools;
+  const struct {
+    int16_t tool;
+    bool dropped;
+  } cases[] = {{t::kCropTool, true}, {t::kMagicWandTool, true}, {t::kBrushTool, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    chosen_tool = c.tool;
+    canvas* other = get_current_picture() == a ? b : a;
+    other->selection_active = 1;
+    other->rect_selection = 1;
+    ASSERT_TRUE(bv::set_current_document(other));
+    EXPECT_EQ(other->selection_active == 0, c.dropped);
+  }
+  bw::seams::install(DocumentToolServices{});
 }
 
 }  // namespace

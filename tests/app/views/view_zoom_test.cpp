@@ -17,6 +17,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/wiring.h"
+#include "platform/system.h"
 #include "platform/window.h"
 #include "tests/support/data_source_log.h"
 
@@ -258,6 +259,31 @@ TEST_F(ViewZoomTest, SwitchingDocumentsPublishesTheirZoomStepAndRotation) {
   bv::make_current(b);
   EXPECT_EQ(log_->values[bv::kSourceZoomStep], 9);
   EXPECT_EQ(log_->cells[bv::kSourceViewRotation], b->rotation);
+
+  bv::reset_document_windows_for_tests();
+  bw::seams::install(DocumentBrushEngineServices{});
+  bw::seams::clear<ToolViewServices>();
+}
+
+// A legacy window is sized by a size step, and its view opens at that step;
+// the staggered window shows the picture at 100 %.
+TEST_F(ViewZoomTest, ALegacyWindowOpensFittedToItsSizeStep) {
+  bw::seams::install(make_brushengine_document_services());
+  install_views_services();
+  NewDocumentSettings s;
+  s.width = 1200;
+  s.height = 1200;
+  canvas* plain = bv::create_document(s, 0xFFFFFFFFu, 0, "Plain");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->view_scale, kOne);
+  bw::platform::SetUserDefaultBool("LegacyDocumentWindow", true);
+  canvas* legacy = bv::create_document(s, 0xFFFFFFFFu, 0, "Legacy");
+  bw::platform::SetUserDefaultBool("LegacyDocumentWindow", false);
+  ASSERT_NE(legacy, nullptr);
+  // Step 1/2: 615 pixels on a side, 600 of them for the picture.
+  const bw::platform::RegionRect b = bw::platform::FrontWindow()->bounds;
+  EXPECT_EQ(b.right - b.left, 615);
+  EXPECT_EQ(legacy->view_scale, kOne / 2);
 
   bv::reset_document_windows_for_tests();
   bw::seams::install(DocumentBrushEngineServices{});
