@@ -1,6 +1,7 @@
 #include "platform/events.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -23,11 +24,18 @@ struct EventQueue {
   // Main thread only: where the pointer input left the mouse.
   int32_t h = 0, v = 0;
   uint16_t modifiers = 0;
+  std::bitset<128> keys_down;
 };
 
 EventQueue& queue() {
   static EventQueue q;
   return q;
+}
+
+void note_key_event(EventQueue& q, const EventRecord& event) {
+  const size_t code = (event.message >> 8) & 0x7F;
+  if (event.what == kKeyDownEvent || event.what == kAutoKeyEvent) q.keys_down.set(code);
+  if (event.what == kKeyUpEvent) q.keys_down.reset(code);
 }
 
 bool in_mask(uint16_t mask, uint16_t what) {
@@ -100,6 +108,7 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
         if (!in_mask(mask, it->what)) continue;
         *event = *it;
         q.events.erase(it);
+        note_key_event(q, *event);
         return true;
       }
     }
@@ -238,6 +247,19 @@ uint32_t ticks_until_next_event_loop_timer() {
   return next;
 }
 
+bool KeyIsDown(uint8_t key_code) {
+  EventQueue& q = queue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  return key_code < 128 && q.keys_down.test(key_code);
+}
+
+void set_key_down(uint8_t key_code, bool down) {
+  if (key_code >= 128) return;
+  EventQueue& q = queue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  q.keys_down.set(key_code, down);
+}
+
 void reset_events_for_tests() {
   EventQueue& q = queue();
   {
@@ -245,6 +267,7 @@ void reset_events_for_tests() {
     q.events.clear();
     q.h = q.v = 0;
     q.modifiers = 0;
+    q.keys_down.reset();
   }
   loop_timers() = LoopTimers{};
 }

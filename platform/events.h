@@ -94,7 +94,15 @@ void LastMouseLocation(int32_t* h, int32_t* v);
 void set_last_mouse_location(int32_t h, int32_t v);
 uint16_t CurrentModifiers();
 
-// Tests: an empty queue, the mouse at (0, 0), no modifiers.
+// The keyboard map by Mac virtual key code (0-127; 49 is the space bar).
+// Key-down and key-up events taken from the queue keep it; a driver that
+// sees a key change without an event reports it through set_key_down.
+inline constexpr uint8_t kSpaceBarKeyCode = 49;
+bool KeyIsDown(uint8_t key_code);
+void set_key_down(uint8_t key_code, bool down);
+
+// Tests: an empty queue, the mouse at (0, 0), no modifiers, no key
+// held.
 void reset_events_for_tests();
 
 // Event-loop timers: one-shot callbacks run from the event loop once their

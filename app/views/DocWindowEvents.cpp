@@ -5,6 +5,7 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
+#include "app/views/EditAreaMouse.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
@@ -84,27 +85,27 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   BwrkEditArea* area = area_of(window);
   if (area == nullptr) return false;
   if (modal_operation_running()) return true;
-  CTool* tool = get_current_tool_object();
-  if (tool == nullptr) return true;
   DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
   context.when = event.when;
-  tool->HideFeedback(area, false);
-  tool->ResetClickState();
-  tool->MouseDown(context);
+  if (bw::views::route_document_mouse_down(context) != bw::views::MouseDownRoute::kTool) {
+    area->RestartIdleTimer();
+    return true;
+  }
+  CTool* tool = get_current_tool_object();
   if (tool->tracking != 0) {
     // Every tool is tracked to the release here: the brush tool samples
     // only a tablet's packets on its own, so a mouse stroke needs each
     // dragged event.
     bp::MouseTrack track{event.h, event.v, context.modifiers, false};
     while (tool->tracking != 0 && bp::track_mouse_location(&track) && !track.released)
-      tool->MouseDrag(context_at(window, track.h, track.v, track.modifiers));
+      bw::views::document_mouse_drag(context_at(window, track.h, track.v, track.modifiers));
     DocEventSetPoints(&context, DocEventPosition{track.v, track.h}, false);
     context.when = bp::TickCount();
     // The tracked events' own modifiers: taking them from the queue leaves
     // the toolbox's last-seen modifiers as they were at the press.
     context.modifiers = track.modifiers & kToolModifierMask;
   }
-  tool->MouseUp(context);
+  bw::views::document_mouse_up(context);
   tool->ResetClickState();
   area->RestartIdleTimer();
   return true;
@@ -132,7 +133,7 @@ bool DocWindowAdjustCursor(bp::WindowRef window, const bp::EventRecord& event) {
   // A stroke or drag in progress keeps its own cursor.
   if (tool == nullptr || tool->tracking != 0) return true;
   const DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
-  if (complete(context)) tool->AdjustCursor(context);
+  if (complete(context)) bw::views::document_mouse_moved(context);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "app/views/DocControls.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/EditAreaMouse.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
@@ -110,6 +111,15 @@ void install_views_services() {
   tool_views.zoom_at_event = &zoom_at_event;
   tool_views.event_for_current_view = &DocWindowEventAt;
   tool_views.track_mouse_location = &DocWindowNextDragPoint;
+  tool_views.rotate_view_drag = [](const DocEventContext* event) {
+    if (event != nullptr) bw::views::track_rotate_drag(*event);
+  };
+  tool_views.temporary_tool_click = [](const DocEventContext* event) {
+    if (event != nullptr) bw::views::temporary_tool_click(*event);
+  };
+  tool_views.temporary_tool_cursor = [](const DocEventContext* event) {
+    if (event != nullptr) bw::views::temporary_tool_cursor(*event);
+  };
   tool_views.set_brush_cursor = &set_brush_cursor;
   bw::seams::install(tool_views);
   register_display_switch_records();
@@ -118,6 +128,7 @@ void install_views_services() {
 void reset_views_for_tests() {
   reset_doc_controls_for_tests();
   reset_doc_redraw_for_tests();
+  bw::views::reset_edit_area_mouse_for_tests();
   bw::views::reset_view_zoom_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();

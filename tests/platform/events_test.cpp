@@ -68,4 +68,29 @@ TEST(InterruptCheck, TakesOnlyTheSpaceBarOutOfTheQueue) {
   reset_events_for_tests();
 }
 
+TEST(KeyMap, FollowsTheKeyEventsTakenAndTheDriversReports) {
+  reset_events_for_tests();
+  EXPECT_FALSE(KeyIsDown(kSpaceBarKeyCode));
+  EventRecord key;
+  key.what = kKeyDownEvent;
+  key.message = (uintptr_t(kSpaceBarKeyCode) << 8) | ' ';
+  PostEvent(key);
+  // Posted is not yet pressed: the map follows what the application took.
+  EXPECT_FALSE(KeyIsDown(kSpaceBarKeyCode));
+  EventRecord taken;
+  ASSERT_TRUE(wait_next_event(kEveryEvent, 0, nullptr, &taken));
+  EXPECT_TRUE(KeyIsDown(kSpaceBarKeyCode));
+  EXPECT_FALSE(KeyIsDown(48));
+  key.what = kKeyUpEvent;
+  PostEvent(key);
+  ASSERT_TRUE(wait_next_event(kEveryEvent, 0, nullptr, &taken));
+  EXPECT_FALSE(KeyIsDown(kSpaceBarKeyCode));
+  set_key_down(18, true);
+  EXPECT_TRUE(KeyIsDown(18));
+  set_key_down(200, true);  // beyond the map: ignored
+  EXPECT_FALSE(KeyIsDown(200));
+  reset_events_for_tests();
+  EXPECT_FALSE(KeyIsDown(18));
+}
+
 }  // namespace eventstest
