@@ -532,6 +532,8 @@ void Button::OnDataSourceChanged(db::IDataSource* source) {
     matched = flag->GetValue() == (commandId_ != 0);
   }
   SetPushed(matched);
+  // A chosen button brings in the layout its extern names for activation.
+  if (matched && (GetExternTriggers() & kExternActivate) != 0) LoadExtern();
 }
 
 void release_button_sources_for_tests() {

@@ -31,6 +31,7 @@ class TestButton : public fw::Button {
   }
   void StopHoldTimer() override { timer.Stop(); }
   void ApplyImage() override { ++applied; }
+  void LoadExtern() override { ++externs_loaded; }
 
   // Moves the virtual clock on tick by tick, firing what falls due.
   void Hold(uint32_t ticks) {
@@ -46,6 +47,7 @@ class TestButton : public fw::Button {
   }
 
   fw::HoldSchedule timer;
+  int externs_loaded = 0;
   int applied = 0;
 };
 
@@ -357,6 +359,18 @@ TEST_F(ButtonTest, TogglesOnOneSourceActAsRadioButtons) {
   EXPECT_FALSE(radios[2]->IsPushed());
   choice.SetValue(7);
   for (TestButton* radio : radios) EXPECT_FALSE(radio->IsPushed());
+}
+
+TEST_F(ButtonTest, TheChosenButtonLoadsItsActivationExtern) {
+  db::DataSource<int16_t> choice("button-test-extern", 0, false);
+  TestButton& one = Make({{"data-source", "button-test-extern"}, {"command-id", "1"}});
+  TestButton& two = Make({{"data-source", "button-test-extern"}, {"command-id", "2"}});
+  one.SetExtern("panel.xml", "panel", fw::Object::kExternActivate);
+  two.SetExtern("other.xml", "other", fw::Object::kExternLoad);
+  choice.SetValue(1);
+  choice.SetValue(2);
+  EXPECT_EQ(one.externs_loaded, 1) << "only when chosen, only for the activate trigger";
+  EXPECT_EQ(two.externs_loaded, 0);
 }
 
 TEST_F(ButtonTest, BooleanAndTextSourcesCompareTheButtonsValue) {
