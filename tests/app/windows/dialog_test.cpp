@@ -92,6 +92,21 @@ TEST_F(DialogTest, LoadsByNameAndRefusesWhatCannotRun) {
     EXPECT_EQ(fw::LoadDialogLayout(name), nullptr) << name;
 }
 
+TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtons) {
+  const fs::path shipped = bwtest::SourceResources() / "Framework" / "Dialogs";
+  setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(shipped)) {
+    if (entry.path().extension() != ".xml") continue;
+    ++count;
+    const auto dialog = Load(entry.path().stem().string());
+    ASSERT_NE(dialog, nullptr) << entry.path();
+    EXPECT_TRUE(dialog->GetDefaultButton() != nullptr || dialog->GetCancelButton() != nullptr)
+        << entry.path();
+  }
+  EXPECT_GT(count, 0);
+}
+
 TEST_F(DialogTest, AttributesMakeTheButtonRow) {
   Write("One.xml", "<dialog ok-button=\"true\"/>");
   Write("Both.xml",
