@@ -16,6 +16,11 @@ AlertRunner& InstalledAlertRunner() {
   return runner;
 }
 
+ModalOtherEventRouter& InstalledOtherEventRouter() {
+  static ModalOtherEventRouter router = nullptr;
+  return router;
+}
+
 std::deque<uint32_t>& QueuedCommands() {
   static std::deque<uint32_t> queued;
   return queued;
@@ -148,6 +153,10 @@ void PostModalCommand(uint32_t command) {
   QueuedCommands().push_back(command);
 }
 
+void SetModalOtherEventRouter(ModalOtherEventRouter router) {
+  InstalledOtherEventRouter() = router;
+}
+
 void QuitModalLoop(ModalLoopSurface& surface) {
   surface.quit = true;
 }
@@ -186,7 +195,10 @@ ModalLoopEnd RunModalLoopForWindow(ModalLoopSurface& surface) {
     // nothing; the rest belongs to the other windows.
     if (event.what == kKeyDownEvent || event.what == kAutoKeyEvent || event.what == kKeyUpEvent)
       continue;
-    if (surface.handle_other_event) surface.handle_other_event(surface.data, event);
+    if (surface.handle_other_event)
+      surface.handle_other_event(surface.data, event);
+    else if (ModalOtherEventRouter route = InstalledOtherEventRouter())
+      route(event, surface.window);
   }
   --LoopDepth();
   return end;
@@ -197,6 +209,7 @@ void reset_modal_dialogs_for_tests() {
   QueuedCommands().clear();
   LoopDepth() = 0;
   InstalledAlertRunner() = nullptr;
+  InstalledOtherEventRouter() = nullptr;
 }
 
 }  // namespace bw::platform

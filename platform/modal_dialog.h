@@ -166,6 +166,12 @@ enum class ModalLoopEnd { kQuit, kStarved };
 // nest: an inner run takes the events until it ends.
 ModalLoopEnd RunModalLoopForWindow(ModalLoopSurface& surface);
 void QuitModalLoop(ModalLoopSurface& surface);
+// The application's routing of the other windows' events (their updates,
+// harmless clicks, suspend and resume) while a dialog's loop runs: a loop
+// whose surface names no handler of other events hands them to it, with
+// the surface's window. Set once by the application; null drops them.
+using ModalOtherEventRouter = void (*)(const EventRecord& event, WindowRef dialog);
+void SetModalOtherEventRouter(ModalOtherEventRouter router);
 // A button with that command was clicked (scripted runs queue their clicks
 // before the call that enters the loop).
 void PostModalCommand(uint32_t command);

@@ -9,7 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
-#include "app/fileio/FileDialogSeams.h"
+#include "app/fileio/FileDialogRequests.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
@@ -150,10 +150,7 @@ bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, i
     quality.item_keys.push_back(std::string("SaveOpen Dialog|") + key);
   setup.popups.push_back(std::move(quality));
   SaveDialogAnswer answer;
-  const auto run_dialog = fileio_window_services().run_save_dialog;
-  const bw::platform::FileDialogOutcome outcome =
-      run_dialog != nullptr ? run_dialog(setup, &answer)
-                            : bw::platform::FileDialogOutcome::kUnavailable;
+  const bw::platform::FileDialogOutcome outcome = run_save_dialog(setup, &answer);
   if (outcome == bw::platform::FileDialogOutcome::kUnavailable)
     // Told to whoever carries the failure on (a played save that failed
     // already said why, and this only repeats it), else shown.

@@ -17,7 +17,7 @@
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/DocumentWindows.h"
-#include "app/fileio/FileDialogSeams.h"
+#include "app/fileio/FileDialogRequests.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
@@ -188,10 +188,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     SavedSFState* saved = get_saved_sf_state();
     setup.folder = dialog_location_path(saved->slots[0]);
     std::vector<std::string> chosen;
-    const auto run_open_dialog = fileio_window_services().run_open_dialog;
-    const bw::platform::FileDialogOutcome answer =
-        run_open_dialog != nullptr ? run_open_dialog(setup, &chosen)
-                                   : bw::platform::FileDialogOutcome::kUnavailable;
+    const bw::platform::FileDialogOutcome answer = run_open_dialog(setup, &chosen);
     if (answer == bw::platform::FileDialogOutcome::kUnavailable)
       report_failure(Status::from_code(kVXErrNotSupported, "no open dialog can be shown"));
     if (answer != bw::platform::FileDialogOutcome::kChosen || chosen.empty()) return nullptr;

@@ -8,7 +8,6 @@
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentWindows.h"
-#include "app/fileio/FileDialogSeams.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
@@ -37,7 +36,6 @@ canvas* current_document() {
 }  // namespace
 
 void install_fileio_services() {
-  bw::seams::register_table<FileioWindowServices>("FileioWindowServices", "windows");
   // The native document is one of the formats the open and save paths walk;
   // the image formats register theirs from their own area. The native
   // codec's tables are claimed by each reader and writer.

@@ -1,21 +1,14 @@
-// Localised texts named in layout files: "Table|Entry" stands for that entry
-// of the string tables; a text without the separator is itself.
+// Localised texts named in layout files by position in their table. The
+// look-up of a "Table|Entry" key (`GetTableStringWide`, `GetTableString`)
+// is the string tables' own (app/services/StringTables.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class StringTables;
+#include "app/services/StringTables.h"
 
 namespace Quarn::Brushwerk::Utility {
-
-// The entry named by the text before and after the first `separator` (the
-// entry name may hold further separators); the text unchanged without one.
-// A missing entry gives the tables' placeholder.
-std::wstring GetTableStringWide(const StringTables& tables, const std::wstring& key,
-                                wchar_t separator);
-// A key in the system encoding, with '|'.
-std::wstring GetTableString(const StringTables& tables, const std::string& key);
 
 // By position: an entry's index is its place among the strings of its
 // category in the file that defined it, from 0. The first entry in key

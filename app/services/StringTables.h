@@ -83,6 +83,18 @@ StringTables& GetStringTables();
 // Deletes the tables; the next GetStringTables reads the files again.
 void ReleaseStringTables();
 
+namespace Quarn::Brushwerk::Utility {
+
+// The entry named by the text before and after the first `separator` (the
+// entry name may hold further separators); the text unchanged without one.
+// A missing entry gives the tables' placeholder.
+std::wstring GetTableStringWide(const StringTables& tables, const std::wstring& key,
+                                wchar_t separator);
+// A key in the system encoding, with '|'.
+std::wstring GetTableString(const StringTables& tables, const std::string& key);
+
+}  // namespace Quarn::Brushwerk::Utility
+
 // --- Numbered strings --------------------------------------------------------
 
 // "<table>_<index>" in decimal, minus signs kept: the key of a numbered string

@@ -9,6 +9,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
+#include "app/services/FileDialogs.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
@@ -62,4 +63,5 @@ void reset_application_for_tests() {
   reset_progress_for_tests();
   reset_content_folders_for_tests();
   reset_general_preferences_record_for_tests();
+  Quarn::Brushwerk::Framework::ForgetPendingSheetsForTests();
 }

@@ -38,7 +38,6 @@
 #include "app/tools/wiring.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
-#include "app/windows/DialogSeams.h"
 #include "app/windows/wiring.h"
 #include "foundation/wiring.h"
 #include "platform/seams.h"
@@ -52,10 +51,10 @@ void install_shell_services() {
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.
-  bw::seams::install(WindowsShellServices{
+  bw::platform::SetModalOtherEventRouter(
       [](const bw::platform::EventRecord& event, bw::platform::WindowRef dialog) {
         handle_event_during_modal_dialog(event, dialog, false);
-      }});
+      });
 }
 
 void wire_application() {

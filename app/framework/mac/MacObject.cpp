@@ -11,7 +11,7 @@ EventHandler::~EventHandler() {
 void EventHandler::RemoveHandlers() {
   // A handler that went with its control or window answers kParamErr here
   // and is not removed a second time.
-  for (bp::EventHandlerRef* slot : {&controlHandler_, &windowHandler_, &applicationHandler_}) {
+  for (bp::EventHandlerRef* slot : {&controlHandler_, &windowHandler_}) {
     if (*slot != 0) bp::RemoveEventHandler(*slot);
     *slot = 0;
   }
@@ -22,10 +22,6 @@ OSStatus EventHandler::HandleControlEvent(EventHandlerCallRef, EventRef) {
 }
 
 OSStatus EventHandler::HandleWindowEvent(EventHandlerCallRef, EventRef) {
-  return bp::kEventNotHandledErr;
-}
-
-OSStatus EventHandler::HandleApplicationEvent(EventHandlerCallRef, EventRef) {
   return bp::kEventNotHandledErr;
 }
 
@@ -53,11 +49,6 @@ OSStatus EventHandler::InstallControlHandler(uint32_t count, const EventTypeSpec
 OSStatus EventHandler::InstallWindowHandler(uint32_t count, const EventTypeSpec* types) {
   return install_into(windowHandler_, bp::GetWindowEventTarget(GetWindow()), WindowEventProc, count,
                       types, this);
-}
-
-OSStatus EventHandler::InstallApplicationHandler(uint32_t count, const EventTypeSpec* types) {
-  return install_into(applicationHandler_, bp::GetApplicationEventTarget(), ApplicationEventProc,
-                      count, types, this);
 }
 
 void EventHandler::InstallDrawHandler() {
@@ -97,10 +88,6 @@ OSStatus ControlEventProc(EventHandlerCallRef call, EventRef event, void* user) 
 
 OSStatus WindowEventProc(EventHandlerCallRef call, EventRef event, void* user) {
   return static_cast<EventHandler*>(user)->HandleWindowEvent(call, event);
-}
-
-OSStatus ApplicationEventProc(EventHandlerCallRef call, EventRef event, void* user) {
-  return static_cast<EventHandler*>(user)->HandleApplicationEvent(call, event);
 }
 
 IMacObject* GetParentMacObject(IFrameworkObject* object) {

@@ -2,9 +2,9 @@
 //
 // IMacObject: a framework object that stands for native views answers the
 // window that holds them, its own control, and whether children are
-// embedded into that control. EventHandler: an IMacObject with up to three
-// toolbox handlers (on its control, its window, the application); the
-// events that reach them become calls of four virtual operations, each of
+// embedded into that control. EventHandler: an IMacObject with up to two
+// toolbox handlers (on its control and its window); the events that reach
+// them become calls of three virtual operations, each of
 // which answers kEventNotHandledErr unless the peer overrides it, so the
 // toolbox's standard handling goes on.
 //
@@ -54,14 +54,12 @@ class EventHandler : public IMacObject {
   virtual HIViewRef GetHIView() { return view_; }
   virtual OSStatus HandleControlEvent(EventHandlerCallRef call, EventRef event);
   virtual OSStatus HandleWindowEvent(EventHandlerCallRef call, EventRef event);
-  virtual OSStatus HandleApplicationEvent(EventHandlerCallRef call, EventRef event);
   virtual OSStatus Draw(CGContextRef context);
 
   // On the target of GetControl (GetWindow); kParamErr and nothing
   // installed while there is none. Installing again adds the types.
   OSStatus InstallControlHandler(uint32_t count, const EventTypeSpec* types);
   OSStatus InstallWindowHandler(uint32_t count, const EventTypeSpec* types);
-  OSStatus InstallApplicationHandler(uint32_t count, const EventTypeSpec* types);
   void InstallDrawHandler();
   // A plain view at `bounds` in the window's root, visible, with the draw
   // handler installed on it; the first failing step's status ends it.
@@ -69,7 +67,6 @@ class EventHandler : public IMacObject {
 
   bw::platform::EventHandlerRef ControlHandler() const { return controlHandler_; }
   bw::platform::EventHandlerRef WindowHandler() const { return windowHandler_; }
-  bw::platform::EventHandlerRef ApplicationHandler() const { return applicationHandler_; }
 
  protected:
   // What the destructor does, for a peer that must remove its handlers
@@ -79,13 +76,11 @@ class EventHandler : public IMacObject {
  private:
   bw::platform::EventHandlerRef controlHandler_ = 0;
   bw::platform::EventHandlerRef windowHandler_ = 0;
-  bw::platform::EventHandlerRef applicationHandler_ = 0;
   HIViewRef view_ = nullptr;
 };
 
 OSStatus ControlEventProc(EventHandlerCallRef call, EventRef event, void* user);
 OSStatus WindowEventProc(EventHandlerCallRef call, EventRef event, void* user);
-OSStatus ApplicationEventProc(EventHandlerCallRef call, EventRef event, void* user);
 
 // The parent as a native object; null without a parent or when the parent
 // is no native object.

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "app/framework/widgets/Group.h"
-#include "app/windows/DialogSeams.h"
 #include "foundation/TextEncoding.h"
 #include "platform/events.h"
 
@@ -20,11 +19,6 @@ constexpr int16_t kMovableModalClass = 4;
 
 int32_t ModalCommand(void* data, uint32_t command) {
   return static_cast<Dialog*>(data)->HandleModalCommand(command);
-}
-
-void ModalOtherEvent(void* data, const bp::EventRecord& event) {
-  if (auto route = windows_shell_services().handle_event_during_modal)
-    route(event, static_cast<Dialog*>(data)->GetWindowRef());
 }
 
 }  // namespace
@@ -128,7 +122,6 @@ IFrameworkObject* Dialog::RunModalLoop() {
   if (auto* marked = dynamic_cast<DialogButton*>(GetMarkedDefaultButton()))
     surface.default_command = marked->GetCommand();
   surface.handle_command = &ModalCommand;
-  surface.handle_other_event = &ModalOtherEvent;
   surface.data = this;
   ClearPressedButton();
   surface_ = &surface;

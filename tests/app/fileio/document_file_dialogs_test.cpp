@@ -22,7 +22,6 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/SavePanelModel.h"
 #include "app/fileio/wiring.h"
-#include "app/windows/wiring.h"
 #include "platform/file_dialog.h"
 #include "platform/seams.h"
 #include "support/feature_rule.h"
@@ -48,7 +47,6 @@ class DocumentFileDialogs : public ::testing::Test {
     bp::reset_file_dialogs_for_tests();
     bw::seams::install(make_brushengine_document_services());
     // Open and Save As ask through the framework's file dialogs.
-    install_windows_services();
     folder_ = fs::temp_directory_path() / "dialogs";
     fs::remove_all(folder_);
     fs::create_directories(folder_);

@@ -18,7 +18,6 @@
 #include "app/framework/wiring.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/StringTables.h"
-#include "app/windows/DialogSeams.h"
 #include "app/windows/mac/Dialog.h"
 #include "app/windows/wiring.h"
 #include "platform/events.h"
@@ -196,7 +195,7 @@ class DialogRun : public DialogTest {
     bound_->a.AddListener(&bound_->ca, false);
     bound_->b.AddListener(&bound_->cb, false);
     bound_->c.AddListener(&bound_->cc, false);
-    bw::seams::install(WindowsShellServices{&UserEdits});
+    bp::SetModalOtherEventRouter(&UserEdits);
     Write("Edit.xml",
           "<dialog ok-button=\"true default\" cancel-button=\"true\">"
           "<group data-source=\"dialog-test-a\"/><group data-source=\"dialog-test-b\"/>"
@@ -208,7 +207,7 @@ class DialogRun : public DialogTest {
     dialog_.reset();
     g_bound = nullptr;
     bound_.reset();
-    bw::seams::install(WindowsShellServices{});
+    bp::SetModalOtherEventRouter(nullptr);
     DialogTest::TearDown();
   }
   void RunWithEdits(uint8_t key) {

@@ -86,7 +86,6 @@ TEST_F(EventPlumbing, APeerThatOverridesNothingLeavesEveryEventToTheToolbox) {
                                      {bp::kEventClassMouse, bp::kEventMouseDown}};
   bare.InstallControlHandler(1, types);
   bare.InstallWindowHandler(1, types + 1);
-  bare.InstallApplicationHandler(1, types + 1);
   bp::cg::Context context(4, 4);
   EXPECT_EQ(SendControl(pane, bp::kEventControlDraw, &context), bp::kEventNotHandledErr);
   EXPECT_EQ(SendControl(pane, bp::kEventControlClick, nullptr), bp::kEventNotHandledErr);

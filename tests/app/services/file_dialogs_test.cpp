@@ -1,6 +1,6 @@
 // The framework's open, choose-folder and save dialogs over the scripted
 // platform dialogs, and a window-system dialog that switches formats.
-#include "app/windows/FileDialogs.h"
+#include "app/services/FileDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,10 @@
-#include "app/windows/FileDialogs.h"
+#include "app/services/FileDialogs.h"
 
 #include <algorithm>
 #include <cwctype>
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/TypedDataSource.h"
-#include "app/framework/TableStrings.h"
 #include "app/services/FileDialogHelpers.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
@@ -65,7 +64,7 @@ std::wstring FileTypeTableKey(uint32_t type) {
 // ---- CommonFileDialog ----
 
 void CommonFileDialog::SetTitleKey(const std::string& key) {
-  title_ = Utility::GetTableString(GetStringTables(), key);
+  title_ = Quarn::Brushwerk::Utility::GetTableString(GetStringTables(), key);
 }
 
 bool CommonFileDialog::Run(Object* /*parent*/) {
@@ -241,7 +240,7 @@ void FileSaveDialog::BuildOptions(bp::FileDialogRequest* request) {
     for (int n = 0; n < kMostPopupItems; ++n) {
       const auto item = option.attributes->find("item_" + std::to_string(n));
       if (item == option.attributes->end() || item->second.empty()) break;
-      const std::wstring text = Utility::GetTableString(tables, item->second);
+      const std::wstring text = Quarn::Brushwerk::Utility::GetTableString(tables, item->second);
       widest = std::max(widest, ItemTextWidth(text));
       popup->titles.push_back(WStringToUTF8(text));
     }
