@@ -77,34 +77,58 @@ UnitType ParseUnitType(const std::wstring& text) {
   return kUnitPixels;
 }
 
-int32_t ParseLength(const std::wstring& text) {
-  if (text.empty()) return kUnsetLength;
+namespace {
+
+// The pixels of a length text before any rounding; false without a number.
+bool LengthPixels(const std::wstring& text, double& pixels) {
+  if (text.empty()) return false;
   const UnitType unit = ParseUnitType(text);
   float number = 0;
-  if (!ReadLeadingNumber(text, number)) return kUnsetLength;
+  if (!ReadLeadingNumber(text, number)) return false;
   const double n = number;
   Rect display;
   switch (unit) {
     case kUnitPixels:
-      return Truncate(n);
+      pixels = n;
+      return true;
     case kUnitMillimetres:
-      return Truncate(n * GetDisplayPixelsPerInch() * 0.0393700787);
+      pixels = n * GetDisplayPixelsPerInch() * 0.0393700787;
+      return true;
     case kUnitCentimetres:
-      return Truncate(n * GetDisplayPixelsPerInch() * 0.393700787);
+      pixels = n * GetDisplayPixelsPerInch() * 0.393700787;
+      return true;
     case kUnitInches:
-      return Truncate(n * GetDisplayPixelsPerInch());
+      pixels = n * GetDisplayPixelsPerInch();
+      return true;
     case kUnitMenuBarHeights:
-      return Truncate(n * GetMenuBarHeight());
+      pixels = n * GetMenuBarHeight();
+      return true;
     case kUnitWidthPercent:
     case kUnitDynamicWidthPercent:
       GetMainDisplayRect(display);
-      return Truncate(n * 0.01 * display.width);
+      pixels = n * 0.01 * display.width;
+      return true;
     case kUnitHeightPercent:
     case kUnitDynamicHeightPercent:
       GetMainDisplayRect(display);
-      return Truncate(n * 0.01 * display.height);
+      pixels = n * 0.01 * display.height;
+      return true;
   }
-  return Truncate(n);
+  pixels = n;
+  return true;
+}
+
+}  // namespace
+
+int32_t ParseLength(const std::wstring& text) {
+  double pixels = 0;
+  return LengthPixels(text, pixels) ? Truncate(pixels) : kUnsetLength;
+}
+
+float ParseRealLength(const std::wstring& text) {
+  double pixels = 0;
+  if (!LengthPixels(text, pixels)) return static_cast<float>(kUnsetLength);
+  return static_cast<float>(pixels);
 }
 
 }  // namespace Quarn::Brushwerk::Utility

@@ -11,6 +11,10 @@
 // length). Lengths never raise errors: a text without a readable number is
 // unset, a text without a known unit counts as pixels.
 //
+// Positions and sizes are UnitValue<int32_t>, whose parts truncate to whole
+// pixels; UnitValue<float> keeps the fractions (line widths, corner radii,
+// font sizes) and is unset at the integer sentinel as a float.
+//
 // Numbers use "." as the decimal point whatever the user's settings. Main
 // thread only (the display is the platform's screen of that moment).
 #pragma once
@@ -20,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "app/databinding/TypedDataSource.h"
 #include "app/framework/KeyedValues.h"
@@ -66,6 +71,18 @@ inline bool IsDynamicUnitType(UnitType type) {
 // an empty text or one without a number. Results beyond the 32-bit range
 // are clamped to it (the unset value itself is never produced by a number).
 int32_t ParseLength(const std::wstring& text);
+// The same without truncation, for real-valued lengths (line widths, radii,
+// font sizes): the unset value as a float for a text without a number.
+float ParseRealLength(const std::wstring& text);
+
+// The pixels of a length text in the type of the length.
+template <typename T>
+T LengthFromText(const std::wstring& text) {
+  if constexpr (std::is_floating_point_v<T>)
+    return static_cast<T>(ParseRealLength(text));
+  else
+    return static_cast<T>(ParseLength(text));
+}
 
 // A fixed part of a length: a number of pixels.
 template <typename T>
@@ -75,7 +92,7 @@ class UnitValueData {
   virtual ~UnitValueData() = default;
   virtual T Get() const { return value_; }
   virtual void Set(T value) { value_ = value; }
-  virtual void SetText(const std::wstring& text) { value_ = static_cast<T>(ParseLength(text)); }
+  virtual void SetText(const std::wstring& text) { value_ = LengthFromText<T>(text); }
   virtual void Add(T amount) { value_ = static_cast<T>(value_ + amount); }
   virtual std::unique_ptr<UnitValueData> Clone() const {
     return std::make_unique<UnitValueData>(value_);
@@ -93,7 +110,7 @@ template <typename T>
 class DynamicUnitValueData : public UnitValueData<T> {
  public:
   explicit DynamicUnitValueData(std::wstring text) : text_(std::move(text)) {}
-  T Get() const override { return static_cast<T>(ParseLength(text_)); }
+  T Get() const override { return LengthFromText<T>(text_); }
   std::unique_ptr<UnitValueData<T>> Clone() const override {
     return std::make_unique<DynamicUnitValueData>(text_);
   }
@@ -129,7 +146,8 @@ class UnitValue {
   void Set(T value) { SetPart(value_, value); }
   void SetMinimum(T value) { SetPart(minimum_, value); }
   // Sets the value (minimum) part from a length text: a dynamic text
-  // replaces a fixed part; a dynamic part, once made, keeps its text.
+  // replaces a fixed part; in an integer length a dynamic part, once made,
+  // keeps its text, in a real-valued one any text replaces it.
   void SetText(const std::wstring& text) { SetPartText(value_, text); }
   void SetMinimumText(const std::wstring& text) { SetPartText(minimum_, text); }
 
@@ -151,15 +169,22 @@ class UnitValue {
     else
       part = std::make_unique<UnitValueData<T>>(value);
   }
+  // A real-valued length takes every new text, whatever kind its part was;
+  // an integer length keeps a dynamic part once made.
+  static constexpr bool kRetextsDynamicParts = std::is_floating_point_v<T>;
+
   static void SetPartText(Part& part, const std::wstring& text) {
     if (IsDynamicUnitType(ParseUnitType(text))) {
-      if (!part || !part->IsDynamic()) part = std::make_unique<DynamicUnitValueData<T>>(text);
+      if (!part || !part->IsDynamic() || kRetextsDynamicParts)
+        part = std::make_unique<DynamicUnitValueData<T>>(text);
       return;
     }
-    if (part)
+    if (part && part->IsDynamic() && kRetextsDynamicParts)
+      part = std::make_unique<UnitValueData<T>>(LengthFromText<T>(text));
+    else if (part)
       part->SetText(text);
     else
-      part = std::make_unique<UnitValueData<T>>(static_cast<T>(ParseLength(text)));
+      part = std::make_unique<UnitValueData<T>>(LengthFromText<T>(text));
   }
 
   Part value_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <vector>
 
 #include "platform/window.h"
@@ -116,6 +117,61 @@ TEST_F(UnitTexts, OnlyDynamicPartsFollowTheDisplay) {
   ut::UnitValue<int32_t> plain(7);
   plain.SetText(L"3in");
   EXPECT_EQ(plain.Resolve(), 216);
+}
+
+// A decimal comma in the global C++ locale, as a user's settings would give.
+class CommaPoint : public std::numpunct<wchar_t> {
+ protected:
+  wchar_t do_decimal_point() const override { return L','; }
+};
+
+TEST_F(UnitTexts, RealLengthsKeepFractionsWhateverTheLocale) {
+  bw::platform::SetHeadlessScreen({0, 0, 1000, 800}, 96);
+  const std::locale previous = std::locale::global(std::locale(std::locale(), new CommaPoint));
+  const float unset = static_cast<float>(ut::kUnsetLength);
+  struct {
+    const wchar_t* text;
+    float pixels;
+  } cases[] = {
+      {L"3", 3.0f},
+      {L"3px", 3.0f},
+      {L"2.5", 2.5f},
+      {L"-0.75", -0.75f},
+      {L"1in", 96.0f},
+      {L"25.4mm", 96.0f},
+      {L"2.54cm", 96.0f},
+      {L"0.5u", 11.0f},
+      {L"minimum:20;", 20.0f},
+      {L"minimum:4;value:0.1%h;", 4.0f},
+      {L"", unset},
+      {L"2,5", 2.0f},
+      {L"x", unset},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(ut::UnitValue<float>::FromText(c.text).Resolve(), c.pixels, 1e-3) << c.text;
+  std::locale::global(previous);
+  EXPECT_EQ(ut::UnitValue<float>().Resolve(), unset);
+  EXPECT_EQ(ut::UnitValue<float>::FromText(L"minimum:20;").GetMinimum(), 20.0f);
+}
+
+TEST_F(UnitTexts, RealLengthsFollowOnlyTheAvailableDisplay) {
+  bw::platform::SetHeadlessScreen({0, 0, 1000, 800}, 96);
+  auto dynamic = ut::UnitValue<float>::FromText(L"10%aw");
+  auto fixed = ut::UnitValue<float>::FromText(L"10%w");
+  auto bounded = ut::UnitValue<float>::FromText(L"minimum:4;value:10%ah;");
+  ut::UnitValue<float> copy;
+  copy = dynamic;
+  EXPECT_FLOAT_EQ(dynamic.Resolve(), 100.0f);
+  Screen(1255);
+  EXPECT_FLOAT_EQ(dynamic.Resolve(), 125.5f);
+  EXPECT_FLOAT_EQ(copy.Resolve(), 125.5f);
+  EXPECT_FLOAT_EQ(fixed.Resolve(), 100.0f);
+  bw::platform::SetHeadlessScreen({0, 0, 1000, 30}, 96);
+  EXPECT_FLOAT_EQ(bounded.Resolve(), 4.0f) << "10% of what is left under the menu bar";
+  dynamic.SetText(L"20%aw");
+  EXPECT_FLOAT_EQ(dynamic.Resolve(), 200.0f);
+  dynamic.SetText(L"1.5mm");
+  EXPECT_NEAR(dynamic.Resolve(), 5.669f, 1e-3) << "a fixed text replaces a dynamic part";
 }
 
 TEST(FrameworkRect, ClearCopyInflate) {
