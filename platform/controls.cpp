@@ -85,6 +85,8 @@ const char* kind_name(ControlKind kind) {
       return "user-pane";
     case ControlKind::kView:
       return "view";
+    case ControlKind::kSlider:
+      return "slider";
   }
   return "?";
 }
@@ -390,6 +392,10 @@ OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void
   SetEventParameter(click, kEventParamClickCount, typeUInt32, count);
   const OSStatus status = SendEventToEventTarget(click, GetControlEventTarget(control));
   ReleaseEvent(click);
+  if (status != kNoErr && control->kind == ControlKind::kSlider) {
+    track_slider(window, control, where);
+    return kNoErr;
+  }
   const bool button =
       control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
   if (status == kNoErr || !button) return status;

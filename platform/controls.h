@@ -29,7 +29,7 @@
 
 namespace bw::platform {
 
-enum class ControlKind : uint8_t { kRoot, kPushButton, kBevelButton, kUserPane, kView };
+enum class ControlKind : uint8_t { kRoot, kPushButton, kBevelButton, kUserPane, kView, kSlider };
 
 inline constexpr int16_t kControlContentTextOnly = 0;
 inline constexpr int16_t kControlContentCGImageRef = 134;
@@ -44,6 +44,11 @@ inline constexpr int16_t kControlBevelButtonSmallBevel = 0;
 inline constexpr int16_t kControlBevelButtonAlignCenter = 0;
 inline constexpr uint32_t kControlSupportsEmbedding = 1u << 1;
 inline constexpr int16_t kControlButtonPart = 10;
+
+struct Control;
+// Called on every step while the mouse tracks a live control, with the part
+// under the mouse.
+using ControlActionProc = void (*)(Control* control, int16_t part);
 
 struct Control {
   ControlKind kind = ControlKind::kView;
@@ -61,6 +66,12 @@ struct Control {
   ControlButtonContentInfo content;
   int16_t graphic_alignment = 0;
   uint32_t redraw_requests = 0;  // HIViewSetNeedsDisplay and value changes
+  // Sliders (platform/controls_slider.cpp) and the size tag of any control.
+  uint16_t tick_marks = 0;
+  int16_t thumb = 0;
+  bool live_tracking = false;
+  ControlActionProc action = nullptr;
+  int16_t size = 0;
 };
 using ControlRef = Control*;
 using HIViewRef = Control*;
@@ -102,6 +113,46 @@ Window* GetControlOwner(ControlRef control);
 OSStatus SetBevelButtonGraphicAlignment(ControlRef control, int16_t alignment, int16_t h_offset,
                                         int16_t v_offset);
 OSStatus SetBevelButtonContentInfo(ControlRef control, const ControlButtonContentInfo* content);
+
+// ---- Sliders (platform/controls_slider.cpp) ----------------------------------
+//
+// A horizontal track with a thumb between the minimum and the maximum. A
+// press on the thumb drags it: the value follows the mouse, one step per
+// pending dragged event. A press elsewhere on the track pages the thumb
+// toward the mouse by a tenth of the range, once at the press and once more
+// per dragged event while the mouse stays beyond the thumb. With live
+// tracking the action procedure runs after every step. The mouse-up stays
+// in the queue for the window.
+inline constexpr int16_t kControlSliderDoesNotPoint = 0;
+inline constexpr int16_t kControlSliderPointsDownOrRight = 1;
+inline constexpr int16_t kControlSliderThumbPart = 129;
+inline constexpr int16_t kControlPageUpPart = 22;
+inline constexpr int16_t kControlPageDownPart = 23;
+inline constexpr int16_t kControlEntireControl = 0;
+inline constexpr uint32_t kControlSizeTag = 0x73697A65;  // 'size'
+inline constexpr int16_t kControlSizeNormal = 0;
+inline constexpr int16_t kControlSizeSmall = 1;
+inline constexpr int16_t kControlSizeMini = 3;
+// The thumb's width, and the best heights of a slider without and with
+// tick marks.
+inline constexpr int16_t kSliderThumbWidth = 11;
+inline constexpr int16_t kSliderBestHeight = 18;
+inline constexpr int16_t kSliderBestHeightWithTicks = 24;
+
+OSStatus CreateSliderControl(Window* window, const QDRect* bounds, int32_t value, int32_t minimum,
+                             int32_t maximum, int16_t orientation, uint16_t tick_marks,
+                             bool live_tracking, ControlActionProc action, ControlRef* out);
+// The control's rectangle at its best height (its width kept); the
+// baseline offset is 0.
+OSStatus GetBestControlRect(ControlRef control, QDRect* best, int16_t* baseline);
+// The size tag (2 bytes: normal, small or mini) of the entire control;
+// kParamErr for other parts, tags or sizes.
+OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
+                        const void* data);
+OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
+                        size_t* actual);
+// The standard tracking of a pressed slider (the window's standard handler).
+void track_slider(Window* window, ControlRef control, QDPoint where);
 
 // The deepest, topmost visible control at a content point (null: none).
 ControlRef FindControlAt(Window* window, int32_t h, int32_t v);

@@ -261,4 +261,63 @@ TEST(MouseEvents, StandardHandlerClicksAndHitsAButtonReleasedInside) {
   EXPECT_EQ(GetControl32BitValue(button), 1);
 }
 
+std::vector<int32_t>* g_steps = nullptr;
+void RecordStep(ControlRef control, int16_t) {
+  g_steps->push_back(GetControl32BitValue(control));
+}
+
+TEST(SliderControl, ThumbDragStepsLiveAndTrackPressesPage) {
+  // Content from (0, 100); a 111-pixel track from 0 to 1000, so every pixel
+  // the thumb moves is 10.
+  WindowRef w = NewWindow({0, 100, 300, 300}, "w", true, 0, true, false, 0);
+  const QDRect r{10, 0, 28, 111};
+  ControlRef slider = nullptr;
+  ASSERT_EQ(CreateSliderControl(w, &r, 2000, 0, 1000, kControlSliderPointsDownOrRight, 6, true,
+                                RecordStep, &slider),
+            kNoErr);
+  ShowControl(slider);
+  EXPECT_EQ(GetControl32BitValue(slider), 1000) << "kept within the range";
+  SetControl32BitValue(slider, 0);
+  QDRect best{};
+  GetBestControlRect(slider, &best, nullptr);
+  EXPECT_EQ(Edges(best), (std::array<int, 4>{10, 0, 34, 111}));
+  const int16_t small = kControlSizeSmall, bogus = 7;
+  EXPECT_EQ(SetControlData(slider, kControlEntireControl, kControlSizeTag, 2, &small), kNoErr);
+  EXPECT_EQ(SetControlData(slider, kControlEntireControl, kControlSizeTag, 2, &bogus), kParamErr);
+  int16_t size = -1;
+  GetControlData(slider, kControlEntireControl, kControlSizeTag, 2, &size, nullptr);
+  EXPECT_EQ(size, kControlSizeSmall);
+
+  std::vector<int32_t> steps;
+  g_steps = &steps;
+  SetMouseCoalescingEnabled(false);
+  // The thumb (0..10) grabbed at its centre, dragged right and then beyond.
+  PostMouse(kMouseDragged, 25, 120);
+  PostMouse(kMouseDragged, 55, 120);
+  PostMouse(kMouseDragged, 400, 120);
+  PostMouse(kMouseUp, 400, 120);
+  SendMouseEvent(kEventMouseDown, 5, 120, 1, 0);
+  EXPECT_EQ(steps, (std::vector<int32_t>{200, 500, 1000}));
+  ASSERT_TRUE(TakePendingMouseEvent(kMouseUp).has_value()) << "the up is the window's";
+
+  // A press left of the thumb pages down by a tenth, once per event held.
+  steps.clear();
+  PostMouse(kMouseDragged, 5, 120);
+  PostMouse(kMouseUp, 5, 120);
+  SendMouseEvent(kEventMouseDown, 5, 120, 1, 0);
+  EXPECT_EQ(steps, (std::vector<int32_t>{900, 800}));
+  TakePendingMouseEvent(kMouseUp);
+
+  // Without live tracking nothing is called.
+  steps.clear();
+  slider->live_tracking = false;
+  SendMouseEvent(kEventMouseDown, 5, 120, 1, 0);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(GetControl32BitValue(slider), 700);
+  g_steps = nullptr;
+  EXPECT_EQ(GetBestControlRect(nullptr, &best, nullptr), kParamErr);
+  EXPECT_EQ(SetControlData(nullptr, kControlEntireControl, kControlSizeTag, 2, &small), kParamErr);
+  DisposeWindow(w);
+}
+
 }  // namespace controlstest
