@@ -9,6 +9,9 @@ namespace bw::platform {
 
 namespace {
 
+// Whole pixels: the thumb's centre is its left edge plus this.
+constexpr int32_t kThumbHalf = kSliderThumbWidth / 2;
+
 int32_t track_span(const Control* control) {
   return std::max(1, control->bounds.right - control->bounds.left - kSliderThumbWidth);
 }
@@ -23,7 +26,7 @@ int32_t thumb_left(const Control* control) {
 
 // The value whose thumb centre lies at h (kept within the range).
 int32_t value_at(const Control* control, int32_t h) {
-  const double along = double(h) - control->bounds.left - kSliderThumbWidth / 2;
+  const double along = double(h - control->bounds.left - kThumbHalf);
   const double fraction = std::clamp(along / track_span(control), 0.0, 1.0);
   const double range = double(control->maximum) - control->minimum;
   return static_cast<int32_t>(std::llround(control->minimum + fraction * range));
@@ -116,7 +119,7 @@ void track_slider(Window* window, ControlRef control, QDPoint where) {
   const int32_t left = thumb_left(control);
   if (where.h >= left && where.h < left + kSliderThumbWidth) {
     // The thumb keeps its offset under the mouse.
-    const int32_t grip = where.h - (left + kSliderThumbWidth / 2);
+    const int32_t grip = where.h - (left + kThumbHalf);
     while (next_drag()) {
       QDPoint now{};
       GetWindowMouse(window, &now);
