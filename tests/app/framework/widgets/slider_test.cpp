@@ -165,10 +165,11 @@ TEST_F(SliderTest, ChildrenAreMadeOnlyForTheirTextsAndPlaced) {
   EXPECT_TRUE(edit->IsEnabled()) << "the field follows only later changes";
   EXPECT_EQ(slider->GetChildren().size(), 3u);
 
-  TestSlider* plain = Make({{"edit", "false"}, {"enabled", "data-source:slider-on;"}});
   db::DataSource<bool> on("slider-on", true, false);
-  plain->Disable();
-  plain->Enable();
+  TestSlider* plain = Make({{"edit", "false"}, {"enabled", "data-source:slider-on;"}});
+  on.SetValue(false);
+  EXPECT_FALSE(plain->IsEnabled());
+  on.SetValue(true);
   plain->SetEditValue(1.0f);
   EXPECT_EQ(plain->GetEdit(), nullptr);
   EXPECT_EQ(plain->GetOrCreateEdit(), nullptr);
