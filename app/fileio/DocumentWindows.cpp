@@ -285,16 +285,13 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   auto& list = document_windows_state().documents;
   auto it = find_entry(document);
   if (it == list.end()) return false;
-  if (ask && document->change_marker.changed != 0) {
-    const int16_t answer = ask_by_key("Message Boxes|Save Changes", 3);
-    if (answer == 3) {
-      make_current(document);
-      return false;
-    }
-    if (answer == 1 && !bw::fileio::save_document(document, false, 1, true)) {
-      make_current(document);
-      return false;
-    }
+  // The current tool stands aside for the whole close; one that refuses
+  // keeps the window open.
+  ToolSuspendScope guard;
+  if (!guard.suspend_for_change()) return false;
+  if (ask && !confirm_close_document(document)) {
+    make_current(document);
+    return false;
   }
   it = find_entry(document);
   if (it == list.end()) return false;
@@ -319,6 +316,33 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
 }
 
 }  // namespace
+
+int16_t confirm_save_box(const std::string& name) {
+  std::wstring text = GetStringTables().Lookup(L"Message Boxes", L"ConfirmSave");
+  if (text.empty()) text = L"Save changes to {0}?";
+  const std::wstring wide_name = UTF8ToWString(name);
+  for (size_t at = text.find(L"{0}"); at != std::wstring::npos;
+       at = text.find(L"{0}", at + wide_name.size()))
+    text.replace(at, 3, wide_name);
+  return ShowMessageBox(text, kMessageBoxYesNoCancel);
+}
+
+bool confirm_close_document(canvas* document) {
+  if (document == nullptr || document->change_marker.changed == 0 ||
+      document->view_layout.panel_layout != 0)
+    return true;
+  switch (confirm_save_box(document_name(document))) {
+    case 1:
+      if (!bw::fileio::save_document(document, false, 1, true)) return false;
+      add_recent(utf8(get_picture_full_path(document)), document_name(document),
+                 get_window_bounds_text(document));
+      return true;
+    case 3:
+      return false;
+    default:
+      return true;
+  }
+}
 
 bool close_document(canvas* document, bool ask) {
   return close_document_window(document, ask, false);

@@ -212,5 +212,42 @@ TEST_F(DocWindowTest, ActivationMakesTheDocumentCurrentAndDeactivationHidesFeedb
   EXPECT_FALSE(DocWindowClose(plain));
 }
 
+std::vector<std::string> answers;  // captions to press, in turn
+std::vector<std::string> asked;    // the questions' texts
+
+int16_t press(bp::Alert& alert) {
+  const std::string want = answers.empty() ? "Cancel" : answers.front();
+  if (!answers.empty()) answers.erase(answers.begin());
+  for (const bp::AlertItem& item : alert.items) {
+    if ((item.type & ~bp::kAlertItemDisabled) != bp::kAlertButtonItem) asked.push_back(item.text);
+  }
+  for (const bp::AlertItem& item : alert.items)
+    if (item.type == bp::kAlertButtonItem && item.text == want) return item.number;
+  return 0;
+}
+
+TEST_F(DocWindowTest, ClosingAsksToSaveAndCancelKeepsTheWindow) {
+  BwrkDocWindow& w = Open(60, 40, 0, 0, "Sketch");
+  canvas* c = w.editArea->document;
+  c->change_marker.changed = 1;
+  bp::SetAlertRunner(&press);
+  answers = {"Cancel"};
+  asked.clear();
+  EXPECT_FALSE(CloseDocWindow(w, true));
+  EXPECT_EQ(bv::open_document_count(), 1);
+  EXPECT_EQ(tool_suspend_depth(), 0) << "the tool suspension ended";
+  bool named = false;
+  for (const std::string& text : asked) named = named || text.find("Sketch") != std::string::npos;
+  EXPECT_TRUE(named) << "the question names the document";
+
+  // "No" closes without saving; the last window leaves no current document.
+  answers = {"No"};
+  EXPECT_TRUE(DocWindowClose(w.window()));
+  EXPECT_EQ(bv::open_document_count(), 0);
+  EXPECT_EQ(get_current_picture(), nullptr);
+  EXPECT_EQ(GetCurrentDocWindow(), nullptr);
+  EXPECT_EQ(tool_suspend_depth(), 0);
+}
+
 }  // namespace
 }  // namespace doc_window_test
