@@ -331,17 +331,13 @@ bool confirm_close_document(canvas* document) {
   if (document == nullptr || document->change_marker.changed == 0 ||
       document->view_layout.panel_layout != 0)
     return true;
-  switch (confirm_save_box(document_name(document))) {
-    case 1:
-      if (!bw::fileio::save_document(document, false, 1, true)) return false;
-      add_recent(utf8(get_picture_full_path(document)), document_name(document),
-                 get_window_bounds_text(document));
-      return true;
-    case 3:
-      return false;
-    default:
-      return true;
-  }
+  const int16_t answer = confirm_save_box(document_name(document));
+  if (answer == kConfirmSaveCancel) return false;
+  if (answer != kConfirmSaveYes) return true;
+  if (!bw::fileio::save_document(document, false, 1, true)) return false;
+  add_recent(utf8(get_picture_full_path(document)), document_name(document),
+             get_window_bounds_text(document));
+  return true;
 }
 
 bool close_document(canvas* document, bool ask) {

@@ -150,6 +150,9 @@ bool confirm_close_document(canvas* document);
 // message box of kind 6: 1 Yes (save), 2 No, 3 Cancel. In chromeless mode
 // the box answers 1 without a question, so an unattended close saves a
 // changed document over its file.
+inline constexpr int16_t kConfirmSaveYes = 1;
+inline constexpr int16_t kConfirmSaveNo = 2;
+inline constexpr int16_t kConfirmSaveCancel = 3;
 int16_t confirm_save_box(const std::string& name);
 // Closes every document window, front first, asking about changed
 // documents with `ask`; the first answer that keeps one open stops it with
