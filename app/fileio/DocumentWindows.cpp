@@ -296,6 +296,7 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   it = find_entry(document);
   if (it == list.end()) return false;
   const bool was_current = get_current_picture() == document;
+  const bool was_clone_source = picture_globals().clone_source == document;
   const char* name = document->file_name.UTF8CString();
   const std::string closed_name = name != nullptr ? name : "";
   document_window_closing(document, it->window);
@@ -309,6 +310,9 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
     front_document_changed(get_current_picture());
   }
   release_picture(document);
+  // The released document took itself out of the clone source; the current
+  // pattern, if any, stands in.
+  if (was_clone_source) use_pattern_as_clone_source();
   // A recording replays the close on the same document: by name when it
   // was not the current one.
   record_close(!was_current, closed_name);

@@ -12,6 +12,7 @@
 #include "BrushEngine/host/DocumentSeams.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ToolSeams.h"
@@ -247,6 +248,19 @@ TEST_F(DocWindowTest, ClosingAsksToSaveAndCancelKeepsTheWindow) {
   EXPECT_EQ(get_current_picture(), nullptr);
   EXPECT_EQ(GetCurrentDocWindow(), nullptr);
   EXPECT_EQ(tool_suspend_depth(), 0);
+}
+
+TEST_F(DocWindowTest, ClosingTheCloneSourceHandsItToTheCurrentPattern) {
+  BwrkDocWindow& w = Open(60, 40);
+  canvas* pattern = NewPicture(8, 8, nullptr, 0xFFFFFFFFu, false);
+  ASSERT_NE(pattern, nullptr);
+  picture_globals().clone_source = w.editArea->document;
+  picture_globals().current_pattern = pattern;
+  EXPECT_TRUE(CloseDocWindow(w, false));
+  EXPECT_EQ(picture_globals().clone_source, pattern);
+  picture_globals().clone_source = nullptr;
+  picture_globals().current_pattern = nullptr;
+  release_picture(pattern);
 }
 
 }  // namespace
