@@ -136,6 +136,77 @@ void DocScrollBarTrack(BwrkDocScrollBar& bar, int16_t part) {
   bar.lastValue = next;
 }
 
+namespace {
+
+constexpr int32_t kArrowLength = 16;
+constexpr int32_t kThumbLength = 16;
+
+struct BarAxis {
+  int32_t start, end;  // the bar's extent along its axis
+  int32_t track;       // where the thumb may start
+  int32_t travel;      // how far it may go from there
+};
+
+BarAxis axis_of(const BwrkDocScrollBar& bar) {
+  const LongRect& b = *bar.GetBounds();
+  BarAxis a{};
+  a.start = bar.isVertical ? b.top : b.left;
+  a.end = bar.isVertical ? b.bottom : b.right;
+  a.track = a.start + kArrowLength;
+  a.travel = a.end - kArrowLength - a.track - kThumbLength;
+  return a;
+}
+
+bool has_thumb(const BwrkDocScrollBar& bar, const BarAxis& a) {
+  return bar.maximum() > bar.minimum() && a.travel > 0;
+}
+
+int32_t thumb_at(const BwrkDocScrollBar& bar, const BarAxis& a) {
+  return a.track +
+         int32_t(int64_t(bar.value() - bar.minimum()) * a.travel / (bar.maximum() - bar.minimum()));
+}
+
+}  // namespace
+
+int16_t DocScrollBarPartAt(const BwrkDocScrollBar& bar, int32_t h, int32_t v) {
+  if (!bar.GetBounds()->contains(h, v)) return 0;
+  const BarAxis a = axis_of(bar);
+  const int32_t at = bar.isVertical ? v : h;
+  if (at < a.start + kArrowLength) return kScrollBarUpArrow;
+  if (at >= a.end - kArrowLength) return kScrollBarDownArrow;
+  if (!has_thumb(bar, a)) return 0;
+  const int32_t thumb = thumb_at(bar, a);
+  if (at < thumb) return kScrollBarPageUp;
+  if (at < thumb + kThumbLength) return kScrollBarThumb;
+  return kScrollBarPageDown;
+}
+
+void DocScrollBarClick(BwrkDocScrollBar& bar, const bp::EventRecord& event) {
+  BwrkWindow* top = bar.GetTopWindow();
+  if (top == nullptr || top->window() == nullptr) return;
+  int32_t h = event.h, v = event.v;
+  bp::GlobalToLocal(top->window(), &h, &v);
+  const int16_t part = DocScrollBarPartAt(bar, h, v);
+  if (part == 0) return;
+  const BarAxis a = axis_of(bar);
+  // Where in the thumb it was taken, so that it does not jump to the pointer.
+  const int32_t grip = (bar.isVertical ? v : h) - (has_thumb(bar, a) ? thumb_at(bar, a) : 0);
+  if (part != kScrollBarThumb) DocScrollBarTrack(bar, part);
+  bp::MouseTrack track{event.h, event.v, event.modifiers, false};
+  while (bp::track_mouse_location(&track) && !track.released) {
+    if (part != kScrollBarThumb) {
+      DocScrollBarTrack(bar, part);
+      continue;
+    }
+    int32_t th = track.h, tv = track.v;
+    bp::GlobalToLocal(top->window(), &th, &tv);
+    const int32_t offset = (bar.isVertical ? tv : th) - grip - a.track;
+    bar.SetValue(bar.minimum() + int32_t(int64_t(offset) * (bar.maximum() - bar.minimum()) /
+                                         std::max(1, a.travel)));
+    DocScrollBarTrack(bar, kScrollBarThumb);
+  }
+}
+
 // --- The window ----------------------------------------------------------------
 
 BwrkDocWindow::BwrkDocWindow(bp::WindowRef window) : BwrkWindow(window) {

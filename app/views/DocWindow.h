@@ -94,6 +94,16 @@ void UpdateScrollBar(BwrkDocScrollBar& bar);
 // bar and scrolls the edit area by as many units.
 void DocScrollBarTrack(BwrkDocScrollBar& bar, int16_t part);
 
+// The part of the bar at a window point. The toolbox draws no bar, so the
+// views keep its geometry: a 16-pixel arrow at each end, a 16-pixel thumb
+// placed by the value in the track between them (none while the range is
+// empty), and the rest of the track pages. 0 outside the bar.
+int16_t DocScrollBarPartAt(const BwrkDocScrollBar& bar, int32_t h, int32_t v);
+// A press on the bar (global point), held to its release: an arrow or a
+// page steps once on the press and once more for every pointer event while
+// held; the thumb follows the pointer and the view scrolls with it.
+void DocScrollBarClick(BwrkDocScrollBar& bar, const bw::platform::EventRecord& event);
+
 struct DocWindowSize {
   int32_t width = 0;
   int32_t height = 0;

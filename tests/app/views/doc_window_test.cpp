@@ -21,12 +21,15 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/views/DocWindowEvents.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
 #include "platform/display.h"
+#include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "platform/surface.h"
 #include "platform/system.h"
+#include "platform/tablet.h"
 #include "platform/window.h"
 
 namespace bp = bw::platform;
@@ -50,6 +53,8 @@ class DocWindowTest : public ::testing::Test {
   void TearDown() override {
     bp::SetUserDefaultBool("LegacyDocumentWindow", false);
     bp::SetAlertRunner(nullptr);
+    bp::reset_pointer_events_for_tests();
+    bp::reset_events_for_tests();
     bv::reset_document_windows_for_tests();
     reset_views_for_tests();
     Quarn::Brushwerk::Tools::reset_tool_manager_for_tests();
@@ -164,6 +169,61 @@ TEST_F(DocWindowTest, ScrollBarsStepByArrowAndPage) {
     EXPECT_EQ(c.view_layout.visible_rect.top, top + k.moved) << "the view scrolled with it";
     EXPECT_TRUE(bv::close_document(w.editArea->document, false));
   }
+}
+
+// Presses on a bar through the window's click road, with the pointer
+// events the toolbox queues while the button is held.
+TEST_F(DocWindowTest, PressesOnABarStepPageAndDragTheThumb) {
+  bp::SetUserDefaultBool("LegacyDocumentWindow", true);
+  // Held in place the pointer repeats itself; the toolbox must not merge
+  // the repeats.
+  bp::SetMouseCoalescingEnabled(false);
+  BwrkDocWindow& w = Open(300, 1000, 200, 415);
+  BwrkDocScrollBar& bar = *w.verticalScrollBar;
+  const bp::RegionRect& b = w.window()->bounds;
+  const LongRect& r = *bar.GetBounds();
+  const int32_t x = b.left + (r.left + r.right) / 2;
+  auto press = [&](int32_t local_v, std::vector<int32_t> drags) {
+    bp::EventRecord down;
+    down.what = bp::kMouseDownEvent;
+    down.h = x;
+    down.v = b.top + local_v;
+    for (const int32_t d : drags) {
+      bp::PointerEvent p;
+      p.kind = bp::kMouseDragged;
+      p.hasLocation = true;
+      p.h = x;
+      p.v = b.top + d;
+      bp::PostPointerEvent(p);
+    }
+    bp::PointerEvent up;
+    up.kind = bp::kMouseUp;
+    up.hasLocation = true;
+    up.h = x;
+    up.v = drags.empty() ? down.v : b.top + drags.back();
+    bp::PostPointerEvent(up);
+    EXPECT_TRUE(DocWindowClick(w.window(), down));
+  };
+  const int32_t start = bar.value();
+  const int32_t top = w.editArea->document->view_layout.visible_rect.top;
+  press(r.bottom - 4, {});  // the down arrow, once
+  EXPECT_EQ(bar.value(), start + 8);
+  press(r.bottom - 4, {r.bottom - 4, r.bottom - 4});  // held for two more steps
+  EXPECT_EQ(bar.value(), start + 32);
+  press(r.top + 4, {});  // the up arrow
+  EXPECT_EQ(bar.value(), start + 24);
+  EXPECT_EQ(w.editArea->document->view_layout.visible_rect.top, top + 24);
+  // Below the thumb pages down by half the view.
+  ASSERT_EQ(DocScrollBarPartAt(bar, (r.left + r.right) / 2, r.bottom - 20), kScrollBarPageDown);
+  press(r.bottom - 20, {});
+  EXPECT_EQ(bar.value(), start + 224);
+  // The thumb dragged to the top of its track takes the bar to 0.
+  const int32_t thumb =
+      r.top + 16 + int32_t(int64_t(bar.value()) * (r.bottom - r.top - 48) / bar.maximum());
+  ASSERT_EQ(DocScrollBarPartAt(bar, (r.left + r.right) / 2, thumb + 2), kScrollBarThumb);
+  press(thumb + 2, {thumb - 40, r.top + 18 - 100});
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_EQ(w.editArea->document->view_layout.visible_rect.top, 0);
 }
 
 TEST_F(DocWindowTest, ExtentsWithinTheVisibleRectangleGiveNoRange) {
