@@ -20,6 +20,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "foundation/TextEncoding.h"
@@ -297,6 +298,10 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   if (it == list.end()) return false;
   const bool was_current = get_current_picture() == document;
   const bool was_clone_source = picture_globals().clone_source == document;
+  // The current tool lets go of its pending work while the document's view
+  // still stands (the brush tool's anchor marker is drawn in it).
+  namespace tools = Quarn::Brushwerk::Tools;
+  if (tools::CTool* tool = tools::get_current_tool_object()) tool->CommitPending();
   const char* name = document->file_name.UTF8CString();
   const std::string closed_name = name != nullptr ? name : "";
   document_window_closing(document, it->window);
@@ -310,6 +315,8 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
     front_document_changed(get_current_picture());
   }
   release_picture(document);
+  // No paint operation may go on into the freed document.
+  tools::clear_stroke_target();
   // The released document took itself out of the clone source; the current
   // pattern, if any, stands in.
   if (was_clone_source) use_pattern_as_clone_source();

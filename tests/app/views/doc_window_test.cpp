@@ -18,6 +18,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -249,6 +250,33 @@ class NoteTool : public Quarn::Brushwerk::Tools::CTool {
  private:
   std::vector<std::string>* log_;
 };
+
+// A tool with pending work on the document: it must let go while the view
+// still stands.
+class PendingTool : public Quarn::Brushwerk::Tools::CTool {
+ public:
+  explicit PendingTool(std::vector<std::string>* log) : log_(log) {}
+  void CommitPending() override {
+    canvas* c = get_current_picture();
+    log_->push_back(c != nullptr && AsBwrkEditArea(c->edit_area) != nullptr ? "commit in view"
+                                                                            : "commit");
+  }
+
+ private:
+  std::vector<std::string>* log_;
+};
+
+TEST_F(DocWindowTest, ClosingCommitsTheToolsPendingWorkAndDropsTheStrokeTarget) {
+  BwrkDocWindow& w = Open(60, 40);
+  std::vector<std::string> log;
+  Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(
+      std::make_unique<Quarn::Brushwerk::Tools::ToolManager>(std::make_unique<PendingTool>(&log)));
+  ASSERT_TRUE(Quarn::Brushwerk::Tools::resolve_stroke_target());
+  ASSERT_EQ(Quarn::Brushwerk::Tools::paint_stroke_state().stroke_picture, w.editArea->document);
+  EXPECT_TRUE(CloseDocWindow(w, false));
+  EXPECT_EQ(log, (std::vector<std::string>{"commit in view"}));
+  EXPECT_EQ(Quarn::Brushwerk::Tools::paint_stroke_state().stroke_picture, nullptr);
+}
 
 TEST_F(DocWindowTest, ActivationMakesTheDocumentCurrentAndDeactivationHidesFeedback) {
   BwrkDocWindow& first = Open(60, 40, 0, 0, "First");
