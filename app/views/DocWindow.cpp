@@ -446,15 +446,17 @@ bool DocWindowActivate(bp::WindowRef window, const bp::EventRecord& event) {
 bool DocWindowGrow(bp::WindowRef window, const bp::EventRecord& event) {
   BwrkDocWindow* w = FindDocWindow(window);
   if (w == nullptr) return false;
-  // The corner follows the pointer from where it was pressed.
+  // The corner follows the pointer, live, from where it was pressed.
   const int32_t start_w = width_of(*w->GetBounds());
   const int32_t start_h = height_of(*w->GetBounds());
   bp::MouseTrack track;
   track.h = event.h;
   track.v = event.v;
-  while (bp::track_mouse_location(&track) && !track.released) {
+  bool more = true;
+  while (more) {
+    more = bp::track_mouse_location(&track) && !track.released;
+    ResizeDocWindow(*w, start_w + (track.h - event.h), start_h + (track.v - event.v));
   }
-  ResizeDocWindow(*w, start_w + (track.h - event.h), start_h + (track.v - event.v));
   return true;
 }
 
