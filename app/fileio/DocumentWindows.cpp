@@ -20,6 +20,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "foundation/TextEncoding.h"
@@ -285,20 +286,22 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   auto& list = document_windows_state().documents;
   auto it = find_entry(document);
   if (it == list.end()) return false;
-  if (ask && document->change_marker.changed != 0) {
-    const int16_t answer = ask_by_key("Message Boxes|Save Changes", 3);
-    if (answer == 3) {
-      make_current(document);
-      return false;
-    }
-    if (answer == 1 && !bw::fileio::save_document(document, false, 1, true)) {
-      make_current(document);
-      return false;
-    }
+  // The current tool stands aside for the whole close; one that refuses
+  // keeps the window open.
+  ToolSuspendScope guard;
+  if (!guard.suspend_for_change()) return false;
+  if (ask && !confirm_close_document(document)) {
+    make_current(document);
+    return false;
   }
   it = find_entry(document);
   if (it == list.end()) return false;
   const bool was_current = get_current_picture() == document;
+  const bool was_clone_source = picture_globals().clone_source == document;
+  // The current tool lets go of its pending work while the document's view
+  // still stands (the brush tool's anchor marker is drawn in it).
+  namespace tools = Quarn::Brushwerk::Tools;
+  if (tools::CTool* tool = tools::get_current_tool_object()) tool->CommitPending();
   const char* name = document->file_name.UTF8CString();
   const std::string closed_name = name != nullptr ? name : "";
   document_window_closing(document, it->window);
@@ -312,6 +315,11 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
     front_document_changed(get_current_picture());
   }
   release_picture(document);
+  // No paint operation may go on into the freed document.
+  tools::clear_stroke_target();
+  // The released document took itself out of the clone source; the current
+  // pattern, if any, stands in.
+  if (was_clone_source) use_pattern_as_clone_source();
   // A recording replays the close on the same document: by name when it
   // was not the current one.
   record_close(!was_current, closed_name);
@@ -319,6 +327,29 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
 }
 
 }  // namespace
+
+int16_t confirm_save_box(const std::string& name) {
+  std::wstring text = GetStringTables().Lookup(L"Message Boxes", L"ConfirmSave");
+  if (text.empty()) text = L"Save changes to {0}?";
+  const std::wstring wide_name = UTF8ToWString(name);
+  for (size_t at = text.find(L"{0}"); at != std::wstring::npos;
+       at = text.find(L"{0}", at + wide_name.size()))
+    text.replace(at, 3, wide_name);
+  return ShowMessageBox(text, kMessageBoxYesNoCancel);
+}
+
+bool confirm_close_document(canvas* document) {
+  if (document == nullptr || document->change_marker.changed == 0 ||
+      document->view_layout.panel_layout != 0)
+    return true;
+  const int16_t answer = confirm_save_box(document_name(document));
+  if (answer == kConfirmSaveCancel) return false;
+  if (answer != kConfirmSaveYes) return true;
+  if (!bw::fileio::save_document(document, false, 1, true)) return false;
+  add_recent(utf8(get_picture_full_path(document)), document_name(document),
+             get_window_bounds_text(document));
+  return true;
+}
 
 bool close_document(canvas* document, bool ask) {
   return close_document_window(document, ask, false);

@@ -136,10 +136,24 @@ bool open_document_window(canvas* document, const char* bounds);
 bw::platform::RegionRect default_document_window_rect(const canvas* document, bool brush_creator,
                                                       const bw::platform::RegionRect& area,
                                                       bool legacy);
-// Closes the document's window and releases the document. With `ask` a
-// changed document is first asked about ("Message Boxes|Save Changes");
+// Closes the document's window and releases the document, with the current
+// tool suspended for the change (a tool that refuses keeps it open). With
+// `ask` a changed document is first asked about (confirm_close_document);
 // false when the answer kept it open.
 bool close_document(canvas* document, bool ask);
+// Whether closing may go on: without asking for an unchanged document or
+// one in the panel layout; otherwise the save question answers: 1 saves
+// (false when the save fails; the saved document joins the recent list),
+// 2 closes without saving, 3 keeps it open.
+bool confirm_close_document(canvas* document);
+// "Message Boxes|ConfirmSave" with every "{0}" replaced by the name, as a
+// message box of kind 6: 1 Yes (save), 2 No, 3 Cancel. In chromeless mode
+// the box answers 1 without a question, so an unattended close saves a
+// changed document over its file.
+inline constexpr int16_t kConfirmSaveYes = 1;
+inline constexpr int16_t kConfirmSaveNo = 2;
+inline constexpr int16_t kConfirmSaveCancel = 3;
+int16_t confirm_save_box(const std::string& name);
 // Closes every document window, front first, asking about changed
 // documents with `ask`; the first answer that keeps one open stops it with
 // false. With `quitting`, the recent entries of the documents closed stay

@@ -18,6 +18,7 @@
 #include "app/shell/WindowList.h"
 #include "app/tools/PenMemory.h"
 #include "app/views/DocRedraw.h"
+#include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
@@ -277,7 +278,9 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
       break;
     }
     case pf::kActivateEvent: {
-      if (window_object* o = get_window_object(event_window(event))) o->activate(o, event);
+      pf::WindowRef window = event_window(event);
+      if (!DocWindowActivate(window, event))
+        if (window_object* o = get_window_object(window)) o->activate(o, event);
       Quarn::Brushwerk::Menus::update_menus();
       break;
     }
@@ -323,6 +326,11 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
       break;
   }
   if (part == pf::kInContent && DocWindowClick(window, event)) return;
+  if (part == pf::kInGrow && DocWindowGrow(window, event)) return;
+  if (part == pf::kInGoAway && DocWindowClose(window)) {
+    set_arrow_cursor();
+    return;
+  }
   if (o == nullptr) return;
   switch (part) {
     case pf::kInContent: {

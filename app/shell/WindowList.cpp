@@ -106,10 +106,9 @@ void window_drag(window_object* self, const EventRecord&) {
   move_behind_first(self);
 }
 
-void setup_window(window_object* o) {
-  setup_list(o);
-  o->attach = &window_attach;
-  o->detach = &window_detach;
+// The event slots every window kind starts from: nothing happens, and the
+// event loop may call any of them.
+void setup_window_events(window_object* o) {
   o->update = &window_update;
   o->activate = &nothing_event;
   o->click = &nothing_event;
@@ -120,6 +119,13 @@ void setup_window(window_object* o) {
   o->drag = &window_drag;
   o->grow = &nothing_event;
   o->zoom = &nothing_zoom;
+}
+
+void setup_window(window_object* o) {
+  setup_list(o);
+  setup_window_events(o);
+  o->attach = &window_attach;
+  o->detach = &window_detach;
   o->flags |= wk_window;
 }
 
@@ -199,8 +205,11 @@ void document_attach(window_object* self, WindowRef window) {
   self->insert_after(self, head->prev, self);
 }
 
+// A document's own handling is the views' (app/views/DocWindow.h), which
+// the event loop asks first; its object only answers the loop's calls.
 void setup_document(window_object* o) {
   setup_list(o);
+  setup_window_events(o);
   o->detach = &window_detach;
   o->attach = &document_attach;
   o->flags |= wk_document;

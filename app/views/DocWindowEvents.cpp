@@ -5,6 +5,7 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
+#include "app/views/DocWindow.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/clock.h"
@@ -85,6 +86,17 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   BwrkEditArea* area = area_of(window);
   if (area == nullptr) return false;
   if (modal_operation_running()) return true;
+  // The scroll bars take their own presses; the tools never see them.
+  if (BwrkDocWindow* doc_window = FindViewDocWindow(*area)) {
+    int32_t h = event.h, v = event.v;
+    bp::GlobalToLocal(window, &h, &v);
+    for (BwrkDocScrollBar* bar : {doc_window->verticalScrollBar, doc_window->horizontalScrollBar})
+      if (bar != nullptr && bar->visible() && bar->GetBounds()->contains(h, v)) {
+        DocScrollBarClick(*bar, event);
+        area->RestartIdleTimer();
+        return true;
+      }
+  }
   DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
   context.when = event.when;
   if (bw::views::route_document_mouse_down(context) != bw::views::MouseDownRoute::kTool) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct QDShortRect {
 QDShortRect long_rect_to_qd_rect(const LongRect& r);
 
 class BwrkWindow;
+class BwrkEditArea;
+class BwrkDocScrollBar;
+namespace bw::platform {
+class Surface;
+}  // namespace bw::platform
 
 class BwrkView {
  public:
@@ -95,10 +101,39 @@ class BwrkWindow : public BwrkView {
 };
 
 // The root of a document window's tree: what GetDocWindow and
-// GetViewDocWindow climb to.
+// GetViewDocWindow climb to. Its layout, activation, resizing and closing
+// are app/views/DocWindow.h.
 class BwrkDocWindow : public BwrkWindow {
  public:
-  using BwrkWindow::BwrkWindow;
+  explicit BwrkDocWindow(bw::platform::WindowRef window);
+  ~BwrkDocWindow() override;
+
+  // After the platform window was resized: the edit area laid out again,
+  // its view recomputed, the scroll bars updated and the surface made to
+  // the new size.
+  void BoundsChanged() override;
+  // Whether the window takes part in document activation.
+  void SetActivationFlag(bool on) { takes_activation = on; }
+
+  bw::platform::Surface* surface() const { return surface_.get(); }
+
+  bool closing = false;
+  bool takes_activation = true;
+  bool fittedToDisplay = false;
+  bool panelLayout = false;
+  BwrkDocScrollBar* verticalScrollBar = nullptr;
+  BwrkDocScrollBar* horizontalScrollBar = nullptr;
+  BwrkEditArea* editArea = nullptr;
+  // The controls other code addresses directly; null while not made (the
+  // zoom slider and the picture buttons are not built).
+  BwrkView* scaleSlider = nullptr;
+  BwrkView* frisketSelectButton = nullptr;
+  BwrkView* colorManagementButton = nullptr;
+  BwrkView* impastoButton = nullptr;
+
+ private:
+  void MatchSurface();
+  std::unique_ptr<bw::platform::Surface> surface_;
 };
 
 // A view drawn as a control of its window. The headless toolbox has no

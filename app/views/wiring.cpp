@@ -9,6 +9,7 @@
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
 #include "app/views/DocRedraw.h"
+#include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ScreenGeometry.h"
@@ -21,12 +22,24 @@ namespace {
 
 // --- The edit areas of the document windows ---
 
+// The window object and its tree (the edit area among them), or an area
+// made on its own.
+void drop_area(BwrkEditArea* area) {
+  if (area == nullptr) return;
+  if (BwrkDocWindow* w = FindViewDocWindow(*area))
+    delete w;
+  else
+    delete area;
+}
+
+// Each document window gets its window object, which makes the edit area
+// and the scroll bars and gives the area the window's surface.
 void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   if (document == nullptr || window == nullptr) return;
-  if (BwrkEditArea* old = AsBwrkEditArea(FindViewOfWindow(window))) delete old;
-  const LongRect port{0, 0, window->bounds.right - window->bounds.left,
-                      window->bounds.bottom - window->bounds.top};
-  auto* area = new BwrkPlatformEditArea(port, document, window, false);
+  drop_area(AsBwrkEditArea(FindViewOfWindow(window)));
+  auto* doc_window = new BwrkDocWindow(window);
+  CreateDocWindowViews(*doc_window, document, false);
+  BwrkEditArea* area = doc_window->editArea;
   UpdateDocWindowTitle(*area);
   // A legacy window was sized by a size step, so the view takes that step;
   // the Brush Creator's window fits its picture already, and the staggered
@@ -37,13 +50,13 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
 }
 
 void drop_edit_area(canvas* /*document*/, bw::platform::WindowRef window) {
-  delete AsBwrkEditArea(FindViewOfWindow(window));
+  drop_area(AsBwrkEditArea(FindViewOfWindow(window)));
 }
 
 // A document released with its window still open takes its area along, so
 // no area is left reading a freed canvas.
 void drop_areas_of(canvas* document) {
-  if (document != nullptr) delete AsBwrkEditArea(document->edit_area);
+  if (document != nullptr) drop_area(AsBwrkEditArea(document->edit_area));
 }
 
 // The palettes show the new current view's zoom step and rotation.
@@ -59,6 +72,7 @@ void follow_view_fields(canvas* document) {
   if (BwrkEditArea* area = AsBwrkEditArea(document->edit_area)) {
     EditAreaUpdateTransform(*area);
     UpdateDocWindowTitle(*area);
+    if (BwrkDocWindow* w = FindViewDocWindow(*area)) UpdateDocScrollBars(*w);
   }
 }
 
@@ -130,6 +144,7 @@ void reset_views_for_tests() {
   reset_doc_redraw_for_tests();
   bw::views::reset_edit_area_mouse_for_tests();
   bw::views::reset_view_zoom_for_tests();
+  reset_doc_windows_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();

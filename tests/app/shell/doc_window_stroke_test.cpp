@@ -15,8 +15,11 @@
 #include "app/shell/EventLoop.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/tool_fixture.h"
+#include "app/views/BwrkEditArea.h"
+#include "app/views/DocWindow.h"
 #include "app/views/wiring.h"
 #include "platform/events.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 
@@ -104,6 +107,23 @@ TEST_F(DocWindowStrokeTest, PointerInputOverTheWindowPaintsTheDocument) {
   EXPECT_NE(PixelHash(document), blank);
   EXPECT_TRUE(paint_stroke_state().finished);
   EXPECT_EQ(get_current_tool_object()->tracking, 0);
+
+  // The window's update draws the stroke into the pixels the window shows,
+  // and the surround round the picture.
+  bp::WindowRef window = bp::FrontWindow();
+  BwrkDocWindow* doc_window = FindDocWindow(window);
+  ASSERT_NE(doc_window, nullptr);
+  ASSERT_NE(doc_window->surface(), nullptr);
+  bp::EventRecord update;
+  update.what = bp::kUpdateEvent;
+  update.message = reinterpret_cast<uintptr_t>(window);
+  LoopState state;
+  get_main_dispatcher().Dispatch(update, &state);
+  const bp::Surface& shown = *doc_window->surface();
+  const int32_t h = 195 - window->bounds.left, v = 140 - window->bounds.top;
+  EXPECT_EQ(shown.pixel(h, v) & 0xFFFFFF, 0xFF0000u) << "the stroke is on screen";
+  EXPECT_EQ(shown.pixel(h, v + 10) & 0xFFFFFF, 0xFFFFFFu) << "the paper beside it";
+  EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, surround_colour());
 
   // A click outside every window paints nothing.
   const uint64_t painted = PixelHash(document);

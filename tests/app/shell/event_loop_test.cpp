@@ -5,10 +5,13 @@
 
 #include <vector>
 
+#include "BrushEngine/host/DocumentSeams.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/view/ViewDraw.h"
+#include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/Alerts.h"
@@ -18,10 +21,13 @@
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/wiring.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/surface.h"
+#include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 #include "support/test_env.h"
@@ -170,6 +176,101 @@ TEST_F(Loop, AnUpdateOfAWindowWithADocumentRedrawsTheDocument) {
   }
   release_picture(picture);
   reset_pending_view_updates_for_tests();
+}
+
+// A document's object answers every call the loop makes with nothing, so a
+// window that has one never reaches an empty slot.
+TEST_F(Loop, ADocumentsObjectAnswersEveryEventOfTheLoop) {
+  pf::WindowRef w = pf::NewWindow({0, 40, 100, 140}, "doc", true, 8, true, true, 0);
+  window_object doc;
+  init_window_kind(&doc, wk_document);
+  for (const auto* slot :
+       {reinterpret_cast<const void*>(doc.update), reinterpret_cast<const void*>(doc.activate),
+        reinterpret_cast<const void*>(doc.click), reinterpret_cast<const void*>(doc.mouse_up),
+        reinterpret_cast<const void*>(doc.adjust_cursor),
+        reinterpret_cast<const void*>(doc.cursor_region), reinterpret_cast<const void*>(doc.close),
+        reinterpret_cast<const void*>(doc.drag), reinterpret_cast<const void*>(doc.grow),
+        reinterpret_cast<const void*>(doc.zoom)})
+    EXPECT_NE(slot, nullptr);
+  doc.attach(&doc, w);
+  struct Case {
+    uint16_t what;
+    int32_t h, v;
+  };
+  // Update, activate, a click in the content, the grow box and the close
+  // box, and the release.
+  const Case cases[] = {{pf::kUpdateEvent, 0, 0},      {pf::kActivateEvent, 0, 0},
+                        {pf::kMouseDownEvent, 50, 90}, {pf::kMouseDownEvent, 95, 135},
+                        {pf::kMouseDownEvent, 5, 30},  {pf::kMouseUpEvent, 50, 90}};
+  for (const Case& c : cases) {
+    pf::EventRecord e;
+    e.what = c.what;
+    e.h = c.h;
+    e.v = c.v;
+    if (c.what == pf::kUpdateEvent || c.what == pf::kActivateEvent)
+      e.message = reinterpret_cast<uintptr_t>(w);
+    get_main_dispatcher().Dispatch(e, nullptr);
+  }
+  EXPECT_EQ(get_window_object(w), &doc);
+  doc.detach(&doc);
+  reset_window_list_for_tests();
+  pf::reset_windows_for_tests();
+}
+
+// The loop's activate, grow and close box events reach the document window.
+TEST_F(Loop, DocumentWindowsActivateResizeAndCloseThroughTheLoop) {
+  bw::seams::install(make_brushengine_document_services());
+  install_views_services();
+  NewDocumentSettings s;
+  s.width = 120;
+  s.height = 80;
+  canvas* back = bw::views::create_document(s, 0xFFFFFFFFu, 0, "Back");
+  canvas* front = bw::views::create_document(s, 0xFFFFFFFFu, 0, "Front");
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(front, nullptr);
+  pf::WindowRef back_window = AsBwrkEditArea(back->edit_area)->platform_window();
+  pf::EventRecord activate;
+  activate.what = pf::kActivateEvent;
+  activate.message = reinterpret_cast<uintptr_t>(back_window);
+  activate.modifiers = pf::kActiveFlag;
+  get_main_dispatcher().Dispatch(activate, nullptr);
+  EXPECT_EQ(get_current_picture(), back);
+  EXPECT_EQ(pf::FrontWindow(), back_window);
+
+  // The grow box dragged 40 pixels right and 30 down in the legacy layout,
+  // where the window may be made larger than it opened.
+  pf::SetUserDefaultBool("LegacyDocumentWindow", true);
+  const pf::RegionRect b = back_window->bounds;
+  pf::EventRecord grow;
+  grow.what = pf::kMouseDownEvent;
+  grow.h = b.right - 2;
+  grow.v = b.bottom - 2;
+  pf::PointerEvent up;
+  up.kind = pf::kMouseUp;
+  up.hasLocation = true;
+  up.h = grow.h + 40;
+  up.v = grow.v + 30;
+  pf::PostPointerEvent(up);
+  get_main_dispatcher().Dispatch(grow, nullptr);
+  pf::SetUserDefaultBool("LegacyDocumentWindow", false);
+  EXPECT_EQ(back_window->bounds.right, b.right + 40);
+  EXPECT_EQ(back_window->bounds.bottom, b.bottom + 30);
+  EXPECT_EQ(back->view_bounds.right, b.right + 40 - b.left - 15) << "the view follows";
+
+  pf::EventRecord close;
+  close.what = pf::kMouseDownEvent;
+  close.h = back_window->bounds.left + 3;
+  close.v = back_window->bounds.top - 5;
+  get_main_dispatcher().Dispatch(close, nullptr);
+  EXPECT_EQ(bw::views::open_document_count(), 1);
+  EXPECT_EQ(get_current_picture(), front);
+
+  bw::views::reset_document_windows_for_tests();
+  reset_views_for_tests();
+  pf::reset_pointer_events_for_tests();
+  pf::reset_events_for_tests();
+  pf::reset_windows_for_tests();
+  bw::seams::install(DocumentBrushEngineServices{});
 }
 
 TEST_F(Loop, ARegionOfTwoIsTheWholeMouseRegion) {

@@ -1,0 +1,474 @@
+#include "app/views/DocWindow.h"
+
+#include <algorithm>
+#include <set>
+#include <typeinfo>
+
+#include "app/document/model/Picture.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/tools/ToolManager.h"
+#include "app/views/DocControls.h"
+#include "app/views/DocWindowEvents.h"
+#include "app/views/WindowRegistry.h"
+#include "platform/display.h"
+#include "platform/system.h"
+
+namespace bp = bw::platform;
+
+namespace {
+
+constexpr int32_t kFixedOne = 0x10000;
+constexpr int32_t kBarRoom = 15;
+// {top, left, bottom, right} of the edit area without and with the
+// simplified panels.
+struct Insets {
+  int32_t top, left, bottom, right;
+};
+constexpr Insets kNoInsets{0, 0, 0, 0};
+constexpr Insets kPanelInsets{34, 380, 34, 9};
+// The legacy control rows: the column of buttons at the top right and the
+// row at the bottom left.
+constexpr int32_t kButtonSide = 14;
+constexpr int32_t kButtonColumnHeight = 59;
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kGrey = 0x7E7E7E;
+// The panel layout's ideal size adds the panels round the picture.
+constexpr int32_t kPanelExtraWidth = 389;
+constexpr int32_t kPanelExtraHeight = 68;
+constexpr DocWindowSize kLegacyMinimum{32, 32};
+constexpr DocWindowSize kLegacyPanelMinimum{737, 557};
+
+std::set<BwrkDocWindow*>& live_windows() {
+  static std::set<BwrkDocWindow*> windows;
+  return windows;
+}
+
+const Insets& insets_of(const BwrkDocWindow& w) {
+  return w.panelLayout ? kPanelInsets : kNoInsets;
+}
+
+bool legacy_layout() {
+  return bp::GetUserDefaultBool("LegacyDocumentWindow");
+}
+
+int16_t clamp_coordinate(int64_t v) {
+  return int16_t(std::clamp<int64_t>(v, -32767, 32767));
+}
+
+int32_t width_of(const LongRect& r) {
+  return r.right - r.left;
+}
+int32_t height_of(const LongRect& r) {
+  return r.bottom - r.top;
+}
+
+}  // namespace
+
+// --- The scroll bar ----------------------------------------------------------
+
+BwrkDocScrollBar::BwrkDocScrollBar(const LongRect& bounds)
+    : BwrkDocControl(bounds), isVertical(width_of(bounds) < height_of(bounds)) {}
+
+void BwrkDocScrollBar::SetValue(int32_t v) {
+  const int32_t kept = std::clamp(v, minimum_, std::max(minimum_, maximum_));
+  if (kept == value_) return;
+  value_ = kept;
+  Invalidate();
+}
+
+void BwrkDocScrollBar::SetMaximum(int32_t m) {
+  maximum_ = std::max(minimum_, m);
+  value_ = std::min(value_, maximum_);
+  Invalidate();
+}
+
+void UpdateScrollBar(BwrkDocScrollBar& bar) {
+  BwrkDocWindow* w = FindViewDocWindow(bar);
+  if (w == nullptr || w->editArea == nullptr || w->editArea->document == nullptr) return;
+  const ViewLayout& l = w->editArea->document->view_layout;
+  const int32_t unit = std::max<int32_t>(1, l.scroll_unit);
+  const int32_t start = bar.isVertical ? l.visible_rect.top : l.visible_rect.left;
+  const int32_t end = bar.isVertical ? l.visible_rect.bottom : l.visible_rect.right;
+  const int32_t extent = bar.isVertical ? l.scroll_extents.bottom : l.scroll_extents.right;
+  int32_t maximum = (extent + start - end) / unit;
+  if (maximum < 1) maximum = 0;
+  const int32_t value = start / unit;
+  if (maximum != bar.maximum()) {
+    bar.SetMaximum(maximum);
+    bar.SetValue(value);
+  } else if (value != bar.value()) {
+    bar.SetValue(value);
+  }
+  bar.lastValue = bar.value();
+}
+
+void DocScrollBarTrack(BwrkDocScrollBar& bar, int16_t part) {
+  BwrkDocWindow* w = FindViewDocWindow(bar);
+  if (w == nullptr || w->editArea == nullptr || w->editArea->document == nullptr) return;
+  const QDRect& view = w->editArea->document->view_bounds;
+  const int32_t half = bar.isVertical ? (view.bottom - view.top) / 2 : (view.right - view.left) / 2;
+  const int32_t page = std::max(kScrollMinimumPage, half);
+  int32_t next = bar.lastValue;
+  switch (part) {
+    case kScrollBarUpArrow:
+      next = bar.lastValue - kScrollArrowStep;
+      break;
+    case kScrollBarDownArrow:
+      next = bar.lastValue + kScrollArrowStep;
+      break;
+    case kScrollBarPageUp:
+      next = bar.lastValue - page;
+      break;
+    case kScrollBarPageDown:
+      next = bar.lastValue + page;
+      break;
+    case kScrollBarThumb:
+      next = bar.value();
+      break;
+    default:
+      break;
+  }
+  next = std::clamp(next, bar.minimum(), std::max(bar.minimum(), bar.maximum()));
+  if (next == bar.lastValue) return;
+  bar.SetValue(next);
+  const int32_t units = bar.lastValue - next;
+  EditAreaScrollByUnits(*w->editArea, bar.isVertical ? 0 : units, bar.isVertical ? units : 0);
+  bar.lastValue = next;
+}
+
+namespace {
+
+constexpr int32_t kArrowLength = 16;
+constexpr int32_t kThumbLength = 16;
+
+struct BarAxis {
+  int32_t start, end;  // the bar's extent along its axis
+  int32_t track;       // where the thumb may start
+  int32_t travel;      // how far it may go from there
+};
+
+BarAxis axis_of(const BwrkDocScrollBar& bar) {
+  const LongRect& b = *bar.GetBounds();
+  BarAxis a{};
+  a.start = bar.isVertical ? b.top : b.left;
+  a.end = bar.isVertical ? b.bottom : b.right;
+  a.track = a.start + kArrowLength;
+  a.travel = a.end - kArrowLength - a.track - kThumbLength;
+  return a;
+}
+
+bool has_thumb(const BwrkDocScrollBar& bar, const BarAxis& a) {
+  return bar.maximum() > bar.minimum() && a.travel > 0;
+}
+
+int32_t thumb_at(const BwrkDocScrollBar& bar, const BarAxis& a) {
+  return a.track +
+         int32_t(int64_t(bar.value() - bar.minimum()) * a.travel / (bar.maximum() - bar.minimum()));
+}
+
+}  // namespace
+
+int16_t DocScrollBarPartAt(const BwrkDocScrollBar& bar, int32_t h, int32_t v) {
+  if (!bar.GetBounds()->contains(h, v)) return 0;
+  const BarAxis a = axis_of(bar);
+  const int32_t at = bar.isVertical ? v : h;
+  if (at < a.start + kArrowLength) return kScrollBarUpArrow;
+  if (at >= a.end - kArrowLength) return kScrollBarDownArrow;
+  if (!has_thumb(bar, a)) return 0;
+  const int32_t thumb = thumb_at(bar, a);
+  if (at < thumb) return kScrollBarPageUp;
+  if (at < thumb + kThumbLength) return kScrollBarThumb;
+  return kScrollBarPageDown;
+}
+
+void DocScrollBarClick(BwrkDocScrollBar& bar, const bp::EventRecord& event) {
+  BwrkWindow* top = bar.GetTopWindow();
+  if (top == nullptr || top->window() == nullptr) return;
+  int32_t h = event.h, v = event.v;
+  bp::GlobalToLocal(top->window(), &h, &v);
+  const int16_t part = DocScrollBarPartAt(bar, h, v);
+  if (part == 0) return;
+  const BarAxis a = axis_of(bar);
+  // Where in the thumb it was taken, so that it does not jump to the pointer.
+  const int32_t grip = (bar.isVertical ? v : h) - (has_thumb(bar, a) ? thumb_at(bar, a) : 0);
+  if (part != kScrollBarThumb) DocScrollBarTrack(bar, part);
+  bp::MouseTrack track{event.h, event.v, event.modifiers, false};
+  while (bp::track_mouse_location(&track) && !track.released) {
+    if (part != kScrollBarThumb) {
+      DocScrollBarTrack(bar, part);
+      continue;
+    }
+    int32_t th = track.h, tv = track.v;
+    bp::GlobalToLocal(top->window(), &th, &tv);
+    const int32_t offset = (bar.isVertical ? tv : th) - grip - a.track;
+    bar.SetValue(bar.minimum() + int32_t(int64_t(offset) * (bar.maximum() - bar.minimum()) /
+                                         std::max(1, a.travel)));
+    DocScrollBarTrack(bar, kScrollBarThumb);
+  }
+}
+
+// --- The window ----------------------------------------------------------------
+
+BwrkDocWindow::BwrkDocWindow(bp::WindowRef window) : BwrkWindow(window) {
+  live_windows().insert(this);
+  MatchSurface();
+}
+
+BwrkDocWindow::~BwrkDocWindow() {
+  closing = true;
+  live_windows().erase(this);
+  // The children (the edit area among them) go after this body, with the
+  // view base; none of them may draw into the freed surface meanwhile.
+  if (editArea != nullptr) editArea->surface = nullptr;
+}
+
+void BwrkDocWindow::MatchSurface() {
+  const int32_t w = std::max(0, width_of(bounds_));
+  const int32_t h = std::max(0, height_of(bounds_));
+  if (window() == nullptr) return;
+  if (surface_ == nullptr || surface_->width() != w || surface_->height() != h)
+    surface_ = std::make_unique<bp::Surface>(w, h);
+  if (editArea != nullptr) editArea->surface = surface_.get();
+}
+
+void BwrkDocWindow::BoundsChanged() {
+  MatchSurface();
+  if (editArea == nullptr || editArea->document == nullptr) return;
+  LayoutDocWindowEditArea(*this);
+  EditAreaUpdateTransform(*editArea);
+  UpdateDocScrollBars(*this);
+}
+
+BwrkDocWindow* FindViewDocWindow(const BwrkView& view) {
+  const BwrkView* root = &view;
+  while (root->parent() != nullptr) root = root->parent();
+  return dynamic_cast<BwrkDocWindow*>(const_cast<BwrkView*>(root));
+}
+
+BwrkDocWindow& GetDocWindow(const DocEventContext& context) {
+  BwrkEditArea* area = AsBwrkEditArea(context.view);
+  if (area == nullptr) throw std::bad_cast();
+  return GetViewDocWindow(*area);
+}
+
+BwrkDocWindow* GetCurrentDocWindow() {
+  BwrkEditArea* area = AsBwrkEditArea(GetCurrentEditArea());
+  return area != nullptr ? FindViewDocWindow(*area) : nullptr;
+}
+
+BwrkDocWindow* FindDocWindow(bp::WindowRef window) {
+  if (window == nullptr) return nullptr;
+  for (BwrkDocWindow* w : live_windows())
+    if (w->window() == window && !w->closing) return w;
+  return nullptr;
+}
+
+bool& doc_window_shows_scroll_bars() {
+  static bool shown = true;
+  return shown;
+}
+
+// --- The tree and its layout ---------------------------------------------------
+
+void CreateDocWindowViews(BwrkDocWindow& w, canvas* document, bool panel_layout) {
+  w.panelLayout = panel_layout;
+  const LongRect b = *w.GetBounds();
+  const Insets& in = insets_of(w);
+  auto* area = new BwrkPlatformEditArea(
+      LongRect{in.left, in.top, b.right - in.right - kBarRoom, b.bottom - in.bottom - kBarRoom},
+      document, w.window(), panel_layout);
+  area->stretchH = area->followH = area->stretchV = area->followV = true;
+  w.editArea = area;
+  w.AddChild(area);
+  area->surface = w.surface();
+
+  auto* vertical =
+      new BwrkDocScrollBar(LongRect{b.right - in.right - kBarRoom, b.top + in.top,
+                                    b.right - in.right + 1, b.bottom - in.bottom - kBarRoom + 1});
+  vertical->followH = vertical->stretchV = vertical->followV = true;
+  w.verticalScrollBar = vertical;
+  w.AddChild(vertical);
+  auto* horizontal =
+      new BwrkDocScrollBar(LongRect{b.left + in.left, b.bottom - in.bottom - kBarRoom,
+                                    b.right - in.right - kBarRoom + 1, b.bottom - in.bottom + 1});
+  horizontal->stretchH = horizontal->followH = horizontal->followV = true;
+  w.horizontalScrollBar = horizontal;
+  w.AddChild(horizontal);
+
+  if (legacy_layout() && !panel_layout) {
+    // The button column at the top right: the separators below each of the
+    // four 14-pixel buttons' places, and the grey bar beside them. The
+    // picture buttons themselves are not built; their places stay free.
+    for (const int32_t y : {b.top + 14, b.top + 29, b.top + 44}) {
+      auto* line = new BwrkDocSeparator(LongRect{b.right - kButtonSide, y, b.right, y + 1}, kBlack);
+      line->followH = true;
+      w.AddChild(line);
+    }
+    auto* column = new BwrkDocSeparator(
+        LongRect{b.right - 15, b.top, b.right - 14, b.top + kButtonColumnHeight}, kGrey);
+    column->followH = true;
+    w.AddChild(column);
+    vertical->ResizeBy(0, kButtonColumnHeight, false, false);
+    // The row at the bottom left: the frisket and navigator buttons' places
+    // with their separators. The zoom slider is not built, so the row ends
+    // after the navigator, as it does in the fitted form.
+    const int32_t x0 = b.left + in.left;
+    for (const int32_t x : {x0 + 16, x0 + 33}) {
+      auto* line =
+          new BwrkDocSeparator(LongRect{x, b.bottom - kButtonSide, x + 1, b.bottom}, kBlack);
+      line->followV = true;
+      w.AddChild(line);
+    }
+    const int32_t row_end = x0 + 34;
+    auto* row = new BwrkDocSeparator(LongRect{x0, b.bottom - 15, row_end, b.bottom - 14}, kGrey);
+    row->followV = true;
+    w.AddChild(row);
+    horizontal->ResizeBy(row_end - b.left, 0, false, false);
+  }
+  LayoutDocWindowEditArea(w);
+  UpdateDocScrollBars(w);
+}
+
+void LayoutDocWindowEditArea(BwrkDocWindow& w) {
+  if (w.editArea == nullptr || w.editArea->document == nullptr) return;
+  canvas& c = *w.editArea->document;
+  const LongRect& b = *w.GetBounds();
+  const Insets& in = insets_of(w);
+  int32_t height = 0, width = 0;
+  if (!legacy_layout()) {
+    const int32_t room = doc_window_shows_scroll_bars() ? kBarRoom : 0;
+    height = b.bottom - room;
+    width = b.right - room;
+  } else if (w.fittedToDisplay) {
+    height = b.bottom - b.top;
+    width = b.right - b.left;
+  } else {
+    height = b.bottom - b.top - in.top - in.bottom - kBarRoom;
+    width = b.right - b.left - in.left - in.right - kBarRoom;
+  }
+  c.view_bounds = QDRect{clamp_coordinate(in.top), clamp_coordinate(in.left),
+                         clamp_coordinate(int64_t(in.top) + height),
+                         clamp_coordinate(int64_t(in.left) + width)};
+  // (2 x inset + size) / 2 in 16.16, rounded toward zero.
+  c.view_origin = LongPoint{int32_t((int64_t(2 * in.left + width) * kFixedOne) / 2),
+                            int32_t((int64_t(2 * in.top + height) * kFixedOne) / 2)};
+  EditAreaRecompute(*w.editArea, false);
+}
+
+void RelayoutDocWindowChildren(BwrkDocWindow& w, bool show_bars) {
+  if (w.editArea == nullptr) return;
+  for (BwrkView* child : w.children())
+    if (child != w.editArea) child->Show(show_bars);
+  const LongRect& b = *w.GetBounds();
+  const Insets& in = insets_of(w);
+  const int32_t room = show_bars ? kBarRoom : 0;
+  const LongRect target{b.left + in.left, b.top + in.top, b.right - in.right - room,
+                        b.bottom - in.bottom - room};
+  const LongRect& now = *w.editArea->GetBounds();
+  if (w.editArea->ResizeBy(width_of(target) - width_of(now), height_of(target) - height_of(now),
+                           true, true)) {
+    LayoutDocWindowEditArea(w);
+    EditAreaUpdateTransform(*w.editArea);
+  }
+}
+
+void UpdateDocScrollBars(BwrkDocWindow& w) {
+  if (w.verticalScrollBar != nullptr) UpdateScrollBar(*w.verticalScrollBar);
+  if (w.horizontalScrollBar != nullptr) UpdateScrollBar(*w.horizontalScrollBar);
+}
+
+// --- Sizes ---------------------------------------------------------------------
+
+DocWindowSize DocWindowIdealSize(const BwrkDocWindow& w) {
+  if (w.editArea == nullptr || w.editArea->document == nullptr) return {};
+  const canvas& c = *w.editArea->document;
+  DocWindowSize picture{int32_t((int64_t(c.width) * c.view_scale) / kFixedOne) + kBarRoom,
+                        int32_t((int64_t(c.height) * c.view_scale) / kFixedOne) + kBarRoom};
+  if (w.panelLayout) return {picture.width + kPanelExtraWidth, picture.height + kPanelExtraHeight};
+  // The area document windows are placed in: the main display's work area,
+  // less the document-window margins (none), inset by 1.
+  const auto& displays = bp::Displays();
+  if (displays.empty()) return picture;
+  const bp::RegionRect& area = displays[size_t(bp::MainDisplayIndex())].work_area;
+  const bw::views::DocumentMargins& m = bw::views::kDocumentMargins;
+  const int32_t room_w = (area.right - m.right - 1) - (area.left + m.left + 1);
+  const int32_t room_h = (area.bottom - m.bottom - 1) - (area.top + m.top + 1);
+  if (!legacy_layout()) return {room_w, room_h};
+  return {std::min(picture.width, room_w), std::min(picture.height, room_h)};
+}
+
+DocWindowSize DocWindowMinimumSize(const BwrkDocWindow& w) {
+  if (!legacy_layout()) return DocWindowIdealSize(w);
+  return w.panelLayout ? kLegacyPanelMinimum : kLegacyMinimum;
+}
+
+// --- Activation, resizing, closing -------------------------------------------
+
+void DocWindowActivated(BwrkDocWindow& w, bool active) {
+  if (w.editArea == nullptr) return;
+  if (active) {
+    w.editArea->RestartIdleTimer();
+    if (!IsCurrentEditArea(w.editArea)) bw::views::set_current_document(w.editArea->document);
+  } else if (Quarn::Brushwerk::Tools::CTool* tool =
+                 Quarn::Brushwerk::Tools::get_current_tool_object()) {
+    tool->HideFeedback(w.editArea, false);
+  }
+}
+
+void ResizeDocWindow(BwrkDocWindow& w, int32_t width, int32_t height) {
+  bp::WindowRef window = w.window();
+  if (window == nullptr) return;
+  const DocWindowSize least = DocWindowMinimumSize(w);
+  width = std::max(width, least.width);
+  height = std::max(height, least.height);
+  const int32_t dw = width - width_of(*w.GetBounds());
+  const int32_t dh = height - height_of(*w.GetBounds());
+  if (dw == 0 && dh == 0) return;
+  window->bounds.right = window->bounds.left + width;
+  window->bounds.bottom = window->bounds.top + height;
+  w.ResizeBy(dw, dh, true, true);
+}
+
+bool CloseDocWindow(BwrkDocWindow& w, bool ask_to_save) {
+  if (w.editArea == nullptr || w.editArea->document == nullptr) return false;
+  // The window object goes with the document's window (the views drop it
+  // when the window closes): nothing of `w` may be used after this call.
+  return bw::views::close_document(w.editArea->document, ask_to_save);
+}
+
+bool DocWindowActivate(bp::WindowRef window, const bp::EventRecord& event) {
+  BwrkDocWindow* w = FindDocWindow(window);
+  if (w == nullptr) return false;
+  if (w->takes_activation) DocWindowActivated(*w, (event.modifiers & bp::kActiveFlag) != 0);
+  return true;
+}
+
+bool DocWindowGrow(bp::WindowRef window, const bp::EventRecord& event) {
+  BwrkDocWindow* w = FindDocWindow(window);
+  if (w == nullptr) return false;
+  // The corner follows the pointer, live, from where it was pressed.
+  const int32_t start_w = width_of(*w->GetBounds());
+  const int32_t start_h = height_of(*w->GetBounds());
+  bp::MouseTrack track;
+  track.h = event.h;
+  track.v = event.v;
+  bool more = true;
+  while (more) {
+    more = bp::track_mouse_location(&track) && !track.released;
+    ResizeDocWindow(*w, start_w + (track.h - event.h), start_h + (track.v - event.v));
+  }
+  return true;
+}
+
+bool DocWindowClose(bp::WindowRef window) {
+  BwrkDocWindow* w = FindDocWindow(window);
+  if (w == nullptr) return false;
+  CloseDocWindow(*w, true);
+  return true;
+}
+
+void reset_doc_windows_for_tests() {
+  const std::set<BwrkDocWindow*> left = live_windows();
+  for (BwrkDocWindow* w : left) delete w;
+  doc_window_shows_scroll_bars() = true;
+}
