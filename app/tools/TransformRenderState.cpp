@@ -235,16 +235,21 @@ void TransformRenderState::LiftOriginal() {
     if (with_depth) src_depth.read(y, left, width, depth.data(), kFlatDepth);
     for (int32_t x = 0; x < width; ++x) {
       uint32_t& c = colour[size_t(x)];
+      // The canvas's top byte is its selection mask, not a transparency:
+      // the lift changes the colour under it and keeps the mask.
+      const uint32_t mask_byte = c & 0xFF000000u;
       if (!selection) {
-        c = canvas_source ? paper : kClear;
+        c = canvas_source ? (paper & 0x00FFFFFFu) | mask_byte : kClear;
         if (with_depth) depth[size_t(x)] = kFlatDepth;
         continue;
       }
       const uint32_t v = mask[size_t(x)] >> 24;
       if (v == 255) continue;
       if (canvas_source) {
-        c = composite_over((c & 0x00FFFFFFu) | ((255 - v) << 24),
-                           (paper & 0x00FFFFFFu) | (v << 24));
+        c = (composite_over((c & 0x00FFFFFFu) | ((255 - v) << 24),
+                            (paper & 0x00FFFFFFu) | (v << 24)) &
+             0x00FFFFFFu) |
+            mask_byte;
       } else {
         const uint32_t t = c >> 24;
         c = (c & 0x00FFFFFFu) | ((255 - (v > t ? v - t : 0)) << 24);

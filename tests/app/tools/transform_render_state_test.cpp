@@ -162,6 +162,38 @@ TEST_F(TransformRenderStateTest, BeginRefusesAnEmptyAreaAndKeepsNothing) {
   EXPECT_EQ(PixelHash(wide), before);
 }
 
+TEST_F(TransformRenderStateTest, FeatheredCanvasLiftLeavesTheComplementaryPart) {
+  canvas* c = Document(30, 10);
+  c->paper_colour = 0x00FFFFFFu;
+  // Red paint; the mask (top byte) fully selected, half and unselected.
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 30; ++x) {
+      const uint32_t v = x < 10 ? 0u : x < 20 ? 128u : 255u;
+      Put(c->colour_plane, y, x, v << 24 | 0x00FF0000u);
+    }
+  c->selection_active = 1;
+  c->rect_selection = 1;
+  TransformQuad q;
+  q.InitFromRect(0, 0, 10, 30);
+  q.SaveStart();
+  TransformRenderState s;
+  s.Init(&q);
+  ASSERT_TRUE(s.Begin(c, 0, 0, 10, 30, 0x10000).ok());
+  EXPECT_EQ(GetPicturePixel(s.source_copy, 0, 15), 0x80FF0000u);  // half carried
+  EXPECT_EQ(GetPicturePixel(s.source_copy, 0, 25) >> 24, 255u);
+  DragMove(&q, {0, 0, 0}, {0, 40, 0}, 0);
+  ASSERT_TRUE(s.UpdatePreview(true));
+  EXPECT_EQ(Pixel(c->colour_plane, 3, 5), 0x00FFFFFFu);  // paper, mask kept
+  EXPECT_EQ(Pixel(c->colour_plane, 3, 25), 0xFFFF0000u);
+  const uint32_t half = Pixel(c->colour_plane, 3, 15);
+  EXPECT_EQ(half >> 24, 128u);
+  EXPECT_EQ((half >> 16) & 0xFF, 255u);
+  EXPECT_GT(half & 0xFF, 40u);  // partly paper-coloured
+  EXPECT_LT(half & 0xFF, 200u);
+  s.RestoreOriginal();
+  EXPECT_EQ(Pixel(c->colour_plane, 3, 15), 0x80FF0000u);
+}
+
 TEST(TransformComposite, OverPaperGivesOpaqueMixes) {
   EXPECT_EQ(composite_over(0x00102030u, 0x00FFFFFFu), 0x00102030u);
   EXPECT_EQ(composite_over(0xFF102030u, 0x00FFFFFFu), 0x00FFFFFFu);
