@@ -9,6 +9,7 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "rip/PicDB.h"
@@ -164,6 +165,9 @@ Status TransformRenderState::Begin(canvas* doc, int16_t top, int16_t left, int16
   saved_depth = copies[4];
   preview_layer = preview;
   preview->flags &= ~kHiddenFlag;
+  // Linking the preview layer deselected the layers: the source stays the
+  // layer the tool works on.
+  if (current) select_layer(doc, current, false, false, false);
   source_rect[0] = top;
   source_rect[1] = left;
   source_rect[2] = bottom;

@@ -128,6 +128,8 @@ TEST_F(TransformRenderStateTest, HugeBoundsGiveACentredDestinationOfAtMostTheLim
   TransformRenderState s;
   s.Init(&q);
   ASSERT_TRUE(s.Begin(c, 10, 10, 40, 60, 0x10000).ok());
+  EXPECT_EQ(c->current_floater, l);
+  EXPECT_TRUE(l->selected);
   s.drawn_rect[1] = -10000;
   s.drawn_rect[3] = 10000;
   int32_t dx = 0, dy = 0;
