@@ -3,14 +3,20 @@
 // and 2 threads (targets: at most 1.2 s on one thread, at least 1.7 times
 // faster on two; the output is the same at any count, which the tests
 // check), and the previews at zoom 50 % (step 2) and 25 % (step 4), each with
-// the clearing of the canvas-plus-100 preview plane (at most 100 and 50 ms).
+// the clearing of the canvas-plus-100 preview plane (at most 100 and 50 ms);
+// and the render state's Begin with the first lift on a 2048 x 2048 canvas
+// with a feathered selection and a depth plane (at most 150 ms).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <cmath>
 #include <vector>
 
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/tools/TransformDistort.h"
+#include "app/tools/TransformRenderState.h"
+#include "app/wetmedia/ImpastoMap.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
 #include "rip/Tiles.h"
@@ -100,6 +106,36 @@ BENCHMARK(BM_PreviewDistort)
     ->Arg(2)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond);
+
+void BM_BeginAndLift(benchmark::State& state) {
+  GetTileManager()->max_tiles = std::max<uint32_t>(GetTileManager()->max_tiles, 1200);
+  canvas* doc = NewPicture(kSide, kSide, "transform bench", 0x00FFFFFFu, false);
+  set_current_picture(doc);
+  ensure_depth_plane(doc);
+  std::vector<uint32_t> row(static_cast<size_t>(kSide));
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x)
+      row[size_t(x)] = uint32_t((x + y) & 0xFF) << 24 | uint32_t(x * 2654435761u & 0xFFFFFF);
+    WritePictureRow(doc->colour_plane.GetPicture(), y, 0, kSide, row.data());
+  }
+  doc->selection_active = 1;
+  doc->rect_selection = 1;
+  TransformQuad q;
+  q.InitFromRect(0, 0, kSide, kSide);
+  for (auto _ : state) {
+    TransformRenderState s;
+    s.Init(&q);
+    benchmark::DoNotOptimize(s.Begin(doc, 0, 0, kSide, kSide, 0x10000).ok());
+    s.LiftOriginal();
+    state.PauseTiming();
+    s.RestoreOriginal();
+    s.Free();
+    state.ResumeTiming();
+  }
+  set_current_picture(nullptr);
+  release_picture(doc);
+}
+BENCHMARK(BM_BeginAndLift)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
