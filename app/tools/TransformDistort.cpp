@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <new>
 
 #include "platform/renderer.h"
@@ -83,7 +84,7 @@ class PinnedPlane {
     if (c >= across_ || r >= down_) return nullptr;
     Tile* t = tiles_[size_t(r) * size_t(across_) + size_t(c)];
     if (!t) return nullptr;
-    return t->pixels + (y % kTileSize) * kTileSize + (x % kTileSize);
+    return t->pixels + ptrdiff_t(y % kTileSize) * kTileSize + (x % kTileSize);
   }
   // Row y, columns 0..count-1, then the last word repeated once more.
   void read_row(int32_t y, int32_t count, uint32_t* out) const {
