@@ -23,6 +23,7 @@ declare -A FILTER=(
   [test_rip]='*Thread*:*Concurren*:TileStoreTest.*:TileBudget.*:TilePictureRecord.*'
   [test_brushengine]='*Thread*:*Concurren*:PenMakerTest.*:BristleRenderersTest.*:BristlePixelRules.*:LiquidInkTest.*:LiquidInkBlur.*:LockedTilesTest.*:DabStampTest.*:RowProcsTest.*'
   [test_document]='*Thread*:*Concurren*:CanvasCompositeTest.*:ReducedTilesTest.*'
+  [test_tools]='*Thread*:*Concurren*'
 )
 cmake --build build/tsan -j "$JOBS" --target "${!FILTER[@]}"
 
