@@ -18,6 +18,7 @@
 
 #include "platform/menus.h"
 #include "platform/signals.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 
 inline constexpr int16_t kToolboxPaletteId = 1;
@@ -48,6 +49,8 @@ struct legacy_palette {
   bw::platform::MenuRef menu = nullptr;
   uint16_t menu_item = 0;
   std::vector<int16_t> object_ids;
+  // What the window shows, its structure's size (draw_legacy_window).
+  std::unique_ptr<bw::platform::Surface> surface;
 };
 
 // Takes the record into the table at its id (1 or more); null, and the
