@@ -10,6 +10,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
+#include "app/shell/LegacyWindowDrawing.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -85,6 +86,13 @@ void refresh_palette_condition(int16_t id) {
 }
 
 // ---- The slots of wk_compiled_palette ---------------------------------------
+
+void compiled_palette_update(window_object* self, const EventRecord&) {
+  pf::BeginUpdate(self->window);
+  if (legacy_palette* p = compiled_palette_of(self))
+    draw_legacy_window(p, window_structure_bounds(self->window));
+  pf::EndUpdate(self->window);
+}
 
 void compiled_palette_click(window_object* self, const EventRecord&) {
   // The palette's objects take clicks through the palette code; the window
@@ -293,6 +301,7 @@ legacy_palette* new_compiled_palette(int16_t id, const pf::RegionRect& content, 
   auto object = std::make_unique<window_object>();
   init_window_kind(object.get(), wk_compiled_palette);
   object->attach(object.get(), window);
+  object->update = &compiled_palette_update;
   object->click = &compiled_palette_click;
   object->close = &compiled_palette_close;
   object->drag = &compiled_palette_drag;
