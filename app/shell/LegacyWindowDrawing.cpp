@@ -71,7 +71,7 @@ bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
       const QDRect box{pf::clamp_to_int16(content.bottom - kGrowBoxSize),
                        pf::clamp_to_int16(content.right - kGrowBoxSize),
                        pf::clamp_to_int16(content.bottom), pf::clamp_to_int16(content.right)};
-      draw_bevel_edge(s, box, 1, kPaletteFrameColour);
+      draw_bevel_edge(s, box, kBevelRight, kPaletteFrameColour);
     }
   }
   const pf::RegionRect clip = intersect(local, content);
@@ -88,19 +88,19 @@ bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
 void draw_bevel_edge(pf::Surface& s, const QDRect& r, int16_t type, uint32_t colour) {
   for (int32_t i = 0;; ++i) {
     switch (type) {
-      case 1:
-      case 2: {
+      case kBevelRight:
+      case kBevelLeft: {
         const int32_t top = r.top + i, bottom = r.bottom - i;
         if (bottom <= top || r.right - r.left <= i) return;
-        const int32_t x = type == 1 ? r.right - 1 - i : r.left + i;
+        const int32_t x = type == kBevelRight ? r.right - 1 - i : r.left + i;
         fill(s, x, top, x + 1, bottom, colour);
         break;
       }
-      case 3:
-      case 4: {
+      case kBevelBottom:
+      case kBevelTop: {
         const int32_t left = r.left + i, right = r.right - i;
         if (right <= left || r.bottom - r.top <= i) return;
-        const int32_t y = type == 3 ? r.bottom - 1 - i : r.top + i;
+        const int32_t y = type == kBevelBottom ? r.bottom - 1 - i : r.top + i;
         fill(s, left, y, right, y + 1, colour);
         break;
       }

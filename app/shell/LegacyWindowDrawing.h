@@ -27,6 +27,12 @@ inline constexpr int32_t kGrowBoxSize = 15;
 // off-screen buffer. A hidden window is left alone (false).
 bool draw_legacy_window(legacy_palette* palette, const bw::platform::RegionRect& update);
 
+// The side of a bevel triangle's base.
+inline constexpr int16_t kBevelRight = 1;
+inline constexpr int16_t kBevelLeft = 2;
+inline constexpr int16_t kBevelBottom = 3;
+inline constexpr int16_t kBevelTop = 4;
+
 // A triangle whose base is one side of `rect` (surface coordinates): type 1
 // the right side, 2 the left, 3 the bottom, 4 the top; each line one pixel
 // further in and one pixel shorter at both ends, until none is left. Other
