@@ -261,6 +261,34 @@ bool StillDown() {
   return next.has_value() && next->kind != kMouseUp;
 }
 
+bool DragWindow(Window* window, QDPoint start, const RegionRect& limit) {
+  if (window == nullptr) return false;
+  const RegionRect origin = window->bounds;
+  bool moved = false;
+  while (take_dragged()) {
+    QDPoint now{};
+    GetGlobalMouse(&now);
+    if (now.h < limit.left || now.h >= limit.right || now.v < limit.top || now.v >= limit.bottom)
+      continue;
+    const int32_t dh = now.h - start.h, dv = now.v - start.v;
+    QDRect proposed{clamp_to_int16(origin.top + dv), clamp_to_int16(origin.left + dh),
+                    clamp_to_int16(origin.bottom + dv), clamp_to_int16(origin.right + dh)};
+    EventRef event = nullptr;
+    CreateEvent(kEventClassWindow, kEventWindowBoundsChanging, &event);
+    SetEventParameter(event, kEventParamDirectObject, typeWindowRef, window);
+    SetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, proposed);
+    SendEventToEventTarget(event, GetWindowEventTarget(window));
+    GetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, &proposed);
+    ReleaseEvent(event);
+    const RegionRect next{proposed.left, proposed.top, proposed.right, proposed.bottom};
+    if (next != window->bounds) {
+      window->bounds = next;
+      moved = true;
+    }
+  }
+  return moved;
+}
+
 bool WaitMouseMoved(QDPoint start_global) {
   if (!take_dragged()) return false;
   QDPoint now{};

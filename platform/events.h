@@ -250,6 +250,9 @@ inline constexpr uint32_t kEventMouseDragged = 6;
 inline constexpr uint32_t kEventMouseEntered = 8;
 inline constexpr uint32_t kEventMouseExited = 9;
 inline constexpr uint32_t kEventHIObjectInitialize = 2;
+inline constexpr uint32_t kEventWindowUpdate = 1;
+inline constexpr uint32_t kEventWindowDrawContent = 2;
+inline constexpr uint32_t kEventWindowBoundsChanging = 26;
 
 // Parameter names and types.
 inline constexpr uint32_t kEventParamDirectObject = 0x2D2D2D2D;         // '----'
@@ -259,6 +262,7 @@ inline constexpr uint32_t kEventParamClickCount = 0x63636E74;           // 'ccnt
 inline constexpr uint32_t kEventParamKeyModifiers = 0x6B6D6F64;         // 'kmod'
 inline constexpr uint32_t kEventParamMouseTrackingRef = 0x6D747266;     // 'mtrf'
 inline constexpr uint32_t kEventParamCGContextRef = 0x636E7478;         // 'cntx'
+inline constexpr uint32_t kEventParamCurrentBounds = 0x63726374;        // 'crct'
 inline constexpr uint32_t typeControlRef = 0x6374726C;                  // 'ctrl'
 inline constexpr uint32_t typeWindowRef = 0x77696E64;                   // 'wind'
 inline constexpr uint32_t typeQDPoint = 0x51447074;                     // 'QDpt'
@@ -266,6 +270,7 @@ inline constexpr uint32_t typeHIPoint = 0x68697074;                     // 'hipt
 inline constexpr uint32_t typeUInt32 = 0x6D61676E;                      // 'magn'
 inline constexpr uint32_t typeMouseTrackingRef = 0x6D747266;            // 'mtrf'
 inline constexpr uint32_t typeCGContextRef = 0x636E7478;                // 'cntx'
+inline constexpr uint32_t typeQDRectangle = 0x71647274;                 // 'qdrt'
 
 struct HIPoint {
   float x = 0, y = 0;
@@ -354,6 +359,15 @@ void GetGlobalMouse(QDPoint* where);
 // The mouse in the content coordinates of `window`.
 void GetWindowMouse(Window* window, QDPoint* where);
 uint32_t GetCurrentKeyModifiers();
+
+// Drags a window with the pointer from `start` (global): each pending
+// dragged event proposes the content bounds moved by the pointer's offset,
+// sent first to the window's target as {'wind', 26} with the proposal as
+// 'crct' ('qdrt'), whose handlers may change it; the window then takes what
+// the parameter holds. A pointer outside `limit` moves nothing. Stops at a
+// pending mouse-up (which stays queued) or when nothing is pending; answers
+// whether the window moved.
+bool DragWindow(Window* window, QDPoint start, const RegionRect& limit);
 
 // Sends a mouse event of `kind` at a global point to the window under it
 // (the frontmost visible window whose content holds it) with its location in

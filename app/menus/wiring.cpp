@@ -20,6 +20,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
+#include "app/menus/PaletteProcedures.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/menus.h"
@@ -151,4 +152,5 @@ void reset_menus_for_tests() {
   reset_brush_size_keys_for_tests();
   reset_menu_model_for_tests();
   reset_menu_builder_for_tests();
+  reset_palette_procedures_for_tests();
 }

@@ -14,6 +14,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/shell/PaletteVisibility.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/tools/PenMemory.h"
@@ -152,12 +153,14 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
     if ((event.message & pf::kResumeFlag) != 0) {
       g.app_in_front = true;
       if ((event.message & pf::kConvertClipboardFlag) != 0) import_pasteboard();
+      show_floating_palettes(false);
       return;
     }
     // Contents promised to the system but not handed over yet keep the
     // application in front.
     if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) return;
     g.app_in_front = false;
+    hide_floating_palettes(false);
     return;
   }
   if (selector == pf::kMouseMovedMessage) {

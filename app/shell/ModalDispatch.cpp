@@ -5,6 +5,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/ModalRouting.h"
+#include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
 #include "foundation/VXResourceFiles.h"
@@ -134,12 +135,14 @@ void modal_os_event(const pf::EventRecord& event) {
   if ((event.message & pf::kResumeFlag) != 0) {
     g.app_in_front = true;
     if ((event.message & pf::kConvertClipboardFlag) != 0) import_pasteboard();
+    show_floating_palettes(false);
     return;
   }
   g.app_in_front = false;
   // Contents promised to the system but not handed over keep the
   // application in front.
   if (get_clipboard().own_content_promised && clipboard_conversion_allowed()) g.app_in_front = true;
+  if (!g.app_in_front) hide_floating_palettes(false);
 }
 
 }  // namespace

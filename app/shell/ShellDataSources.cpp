@@ -3,6 +3,10 @@
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"
 #include "app/services/StringTables.h"
+#include "app/shell/LegacyPalettes.h"
+#include "app/views/BwrkEditArea.h"
+#include "app/views/ViewZoom.h"
+#include "app/views/WindowRegistry.h"
 #include "foundation/TextEncoding.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -55,12 +59,20 @@ void PaletteModeVisibilityHandler::OnDataChanged(db::IDataSource*) {
   db::FindOrCreateDataSource(db::GetDataSourceCollection(), db::kSourceDockedPalettesWidth);
 }
 
+bool edit_area_fitted(EditArea* area) {
+  const BwrkEditArea* view = AsBwrkEditArea(area);
+  return view != nullptr && view->scale_flag;
+}
+
 void Absolutely_Random_ClassName_2689::OnDataChanged(db::IDataSource* source) {
   auto* shown = dynamic_cast<db::TypedDataSource<bool>*>(source);
   ShellSources& s = sources();
   if (shown == nullptr || s.show_hide_text == nullptr || s.show_hide_tooltip == nullptr) return;
+  layout_legacy_palettes();
   const char* key = shown->GetValue() ? "HidePanels" : "ShowPanels";
   s.show_hide_text->SetValue(TVXStringUTF8(key));
+  // A view fitted to its window fits the room the panels leave it.
+  if (edit_area_fitted(GetCurrentEditArea())) bw::views::zoom_current_view_to_fit(true, false);
   const std::wstring tip = GetStringTables().Lookup(L"PropertyBar", UTF8ToWString(key));
   s.show_hide_tooltip->SetValue(TVXStringUTF8(WStringToUTF8(tip).c_str()));
 }

@@ -43,9 +43,11 @@ class PaletteModeVisibilityHandler : public Quarn::Brushwerk::DataBinding::IData
   std::unique_ptr<Quarn::Brushwerk::DataBinding::DataSource<bool>> source_;
 };
 
-// On "show-hide-panels": the button's text ("HidePanels" / "ShowPanels")
-// and its tooltip, the string-table text of section "PropertyBar" under
-// that key.
+// On "show-hide-panels": the docked palettes laid out again
+// (layout_legacy_palettes), the button's text ("HidePanels" / "ShowPanels"),
+// a current view fitted to its window fitted again (enlarging allowed, the
+// fitted flag cleared), and the button's tooltip, the string-table text of
+// section "PropertyBar" under that key.
 class Absolutely_Random_ClassName_2689 : public Quarn::Brushwerk::DataBinding::IDataListener {
  public:
   void OnDataChanged(Quarn::Brushwerk::DataBinding::IDataSource* source) override;
@@ -56,6 +58,10 @@ class Absolutely_Random_ClassName_2707 : public Quarn::Brushwerk::DataBinding::I
  public:
   void OnDataChanged(Quarn::Brushwerk::DataBinding::IDataSource* source) override;
 };
+
+// The current view's fitted-to-window flag, which zooming to fit sets.
+struct EditArea;
+bool edit_area_fitted(EditArea* area);
 
 // Makes the eight sources and four listeners (after destroying an earlier
 // set, so start-up can run twice in one process).

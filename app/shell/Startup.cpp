@@ -31,7 +31,9 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
+#include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
+#include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
@@ -241,6 +243,17 @@ bool make_popup_window() {
   return true;
 }
 
+bool legacy_palettes() {
+  return load_compiled_palettes(shell_globals().interface_res_file);
+}
+
+// The auto-painting settings and the "current-brush" notification come with
+// the auto-painting; the palettes are hidden here already.
+bool hide_palettes_at_start() {
+  if (IsFeatureEnabled("HideLegacyPalettes")) hide_floating_palettes(true);
+  return true;
+}
+
 const Phase kEngineResourceFilesPhase{"engine host tables: the resource files", 0,
                                       &engine_resource_files};
 const Phase kResetQuestionPhase{"workspace reset question", 0, &ask_reset_question};
@@ -260,6 +273,9 @@ const Phase kApplicationEventHandlerPhase{"application event handler", 0,
 const Phase kMemoryPurgePhase{"memory purge", 0, &purge_memory};
 const Phase kStrokeInputPhase{"stroke input, tablet", 0, &stroke_input};
 const Phase kPopupWindowPhase{"pop-up window", 0, &make_popup_window};
+const Phase kLegacyPalettesPhase{"legacy palettes", 0, &legacy_palettes};
+const Phase kPalettesHiddenPhase{"auto-painting settings, palettes hidden", 0,
+                                 &hide_palettes_at_start, "auto-painting: its settings"};
 const Phase kRecentDocumentsPhase{"recent documents menu", 0, &init_recent_documents_menu};
 
 void destroy_data_source_collection() {
@@ -297,6 +313,9 @@ constexpr StartupPhaseRow waiting(int16_t number, const char* owner, const char*
 constexpr const char* kWorkspaceManager = "app/workspace/WorkspaceManager.cpp";
 constexpr const char* kSplashScreen = "app/workspace/SplashScreen.cpp";
 constexpr const char* kWelcomeDialog = "app/workspace/WelcomeDialog.cpp";
+// The palette code's part not built yet: the palettes and their objects
+// built from the interface resources.
+constexpr const char* kPaletteBuilder = "app/palettes/PaletteBuilder.cpp";
 
 // The phases, in the order start-up runs them. Later phases use what earlier
 // ones made; an owner that lands replaces its waiting row by one that points
@@ -315,8 +334,9 @@ const StartupPhaseRow kPhases[] = {
     built(11, "foundation", kTextTranslationPhase),
     built(12, "services", kAlertFilterPhase),
     built(13, "colour", kColourResetPhase),
-    waiting(14, "palettes", "legacy palette list", 0, "legacy palettes"),
-    waiting(15, "palettes", "legacy text engine and default font", 1, "legacy palettes"),
+    waiting(14, "palettes", "legacy palette list", 0, "legacy palettes", kPaletteBuilder),
+    waiting(15, "palettes", "legacy text engine and default font", 1, "legacy palettes",
+            "app/palettes/PaletteTextFont.cpp"),
     built(16, "document", kLayerWorkBuffersPhase),
     built(17, "databinding", kDataSourceValuesPhase),
     waiting(18, "workspace", "workspace content files", 2, "workspaces", kWorkspaceManager),
@@ -331,7 +351,7 @@ const StartupPhaseRow kPhases[] = {
     waiting(27, "selection", "magic wand defaults", 0, "selections"),
     built(28, "rip", kRasterLibraryPhase),
     waiting(29, "selection", "default shape attributes", 0, "selections"),
-    waiting(30, "palettes", "second legacy palette list", 0, "legacy palettes"),
+    waiting(30, "palettes", "second legacy palette list", 0, "legacy palettes", kPaletteBuilder),
     built(31, "shell", kGeneralPreferencesPhase),
     built(32, "shell", kLoopRegionsPhase),
     built(33, "shell", kMenuBarsPhase),
@@ -339,8 +359,9 @@ const StartupPhaseRow kPhases[] = {
     built(35, "rip", kCubicWeightsPhase),
     waiting(36, "fxdialogs", "lighting, print transfer, previews, bridge listeners", 0,
             "effects with dialogs"),
-    waiting(37, "palettes", "legacy palette bitmaps", 0, "legacy palettes"),
-    waiting(38, "palettes", "legacy palettes", 0, "legacy palettes"),
+    waiting(37, "palettes", "legacy palette bitmaps", 0, "legacy palettes",
+            "app/palettes/PaletteImages.cpp"),
+    built(38, "shell", kLegacyPalettesPhase),
     built(39, "rip", kPigmentTablesPhase),
     waiting(40, "fxclassic", "raster tables, global allocation tables", 0, "classic effects"),
     waiting(41, "views", "sketching interface brush source", 0, "views"),
@@ -355,10 +376,11 @@ const StartupPhaseRow kPhases[] = {
     built(50, "rip", kBlendBufferPhase),
     built(51, "shell", kStrokeInputPhase),
     built(52, "shell", kPopupWindowPhase),
-    waiting(53, "palettes", "legacy palettes drawn for the welcome screen", 0, "legacy palettes"),
+    waiting(53, "palettes", "legacy palettes drawn for the welcome screen", 0, "legacy palettes",
+            kPaletteBuilder),
     waiting(54, "workspace", "grid, layout and underpainting controls", 0, "workspaces",
             kWorkspaceManager),
-    waiting(55, "autopaint", "auto-painting settings, palettes hidden", 0, "auto-painting"),
+    built(55, "shell", kPalettesHiddenPhase),
     waiting(56, "workspace", "welcome dialog", 0, "workspaces", kWelcomeDialog),
     waiting(57, "workspace", "pending workspace switch", 0, "workspaces", kWorkspaceManager),
     waiting(58, "sketchpad", "Sketch Pad pages", 0, "sketchpad"),
@@ -420,7 +442,8 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(6, "materials", "pattern library selector", "art-material libraries"),
     waiting(7, "materials", "nozzle library selector", "art-material libraries"),
     waiting(8, "materials", "weave library", "art-material libraries"),
-    waiting(9, "palettes", "thumbnail list settings", "legacy palettes"),
+    waiting(9, "palettes", "thumbnail list settings", "legacy palettes",
+            "app/palettes/ThumbLists.cpp"),
     waiting(10, "brushes", "brush library manager", "brush library",
             "app/brushes/BrushLibraryManager.cpp"),
     built(11, "wetmedia", kWetRandomTableTeardown),

@@ -1,5 +1,7 @@
 #include "app/shell/WindowList.h"
 
+#include "app/menus/CommandTable.h"
+#include "app/shell/PaletteVisibility.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 
@@ -153,6 +155,9 @@ bool palette_toggle_open(window_object* self) {
     self->close(self);
     return true;
   }
+  // Opening one palette while all are hidden ends the hidden state; the
+  // others the hide-palettes command put away stay closed.
+  if (Quarn::Brushwerk::Menus::menu_flags().palettes_hidden) leave_palettes_hidden();
   bw::platform::SelectWindow(self->window);
   move_behind_first(self);
   bw::platform::ShowHide(self->window, true);

@@ -13,6 +13,8 @@
 #include "app/framework/wiring.h"
 #include "app/materials/paper/wiring.h"
 #include "app/menus/wiring.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/wiring.h"
 #include "app/plugins/host/wiring.h"
 #include "app/printing/wiring.h"
 #include "app/scripts/ScriptRegistry.h"
@@ -28,9 +30,11 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
+#include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/ModalDispatch.h"
 #include "app/shell/NewDocumentRecords.h"
+#include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -46,6 +50,8 @@
 
 void install_shell_services() {
   register_new_document_script_commands();
+  register_palette_commands();
+  palette_record_shown.connect(&follow_palette_record_shown);
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
@@ -83,6 +89,7 @@ void wire_application() {
   install_colour_services();
   install_printing_services();
   install_text_services();
+  install_palettes_services();
   install_pluginhost_services();
   install_shell_services();
   // The engine's tables are built once every area has registered its
@@ -94,6 +101,7 @@ void reset_shell_for_tests() {
   reset_contents_manager_for_tests();
   reset_startup_for_tests();
   reset_event_loop_for_tests();
+  reset_legacy_palettes_for_tests();
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();

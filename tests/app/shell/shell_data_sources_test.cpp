@@ -4,8 +4,13 @@
 
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/StringTables.h"
+#include "app/views/BwrkEditArea.h"
+#include "app/views/ViewZoom.h"
 #include "foundation/TextEncoding.h"
+#include "platform/window.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 
@@ -43,6 +48,32 @@ TEST(ShellDataSources, PanelToggleDrivesTheButtonTexts) {
   create_shell_data_sources();
   EXPECT_STREQ(source<TVXStringUTF8>(db::kSourceShowHidePanelsText)->GetValue().UTF8CString(),
                "HidePanels");
+  destroy_shell_data_sources();
+}
+
+// Showing or hiding the panels fits a view that was fitted to its window
+// again, enlarging it now; a view at a chosen scale keeps it.
+TEST(ShellDataSources, PanelToggleRefitsAFittedView) {
+  create_shell_data_sources();
+  auto* shown = source<bool>(db::kSourceShowHidePanels);
+  canvas* c = NewPicture(100, 100, nullptr, 0xFFFFFFFFu, false);
+  ASSERT_NE(c, nullptr);
+  bw::platform::WindowRef w =
+      bw::platform::NewWindow({100, 50, 1700, 1250}, "", true, 0, true, true, 0);
+  {
+    BwrkEditArea view(LongRect{0, 0, 1600, 1200}, c, w, false);
+    set_current_edit_area(&view);
+    bw::views::fit_view_to_window(&view, false, true);
+    ASSERT_EQ(c->view_scale, 0x10000);
+    shown->SetValue(false);
+    EXPECT_EQ(c->view_scale, int32_t(double(1185.0f / 100.0f) * 65536.0 + 0.5));
+    EXPECT_FALSE(edit_area_fitted(&view));
+    bw::views::set_view_scale(0x20000, &view, false, nullptr, false);
+    shown->SetValue(true);
+    EXPECT_EQ(c->view_scale, 0x20000);
+    set_current_edit_area(nullptr);
+  }
+  release_picture(c);
   destroy_shell_data_sources();
 }
 

@@ -279,12 +279,12 @@ constexpr HostEntry kHostCallbacks[] = {
     {62, "document"},
     {63, "colour"},  // the printable colours
     {64, "tools"},
-    {65, "palettes"},  // 65-70: the colour mixer
-    {66, "palettes"},
-    {67, "palettes"},
-    {68, "palettes"},
-    {69, "palettes"},
-    {70, "palettes"},
+    {65, "palettes", "the colour mixer palette"},  // 65-70: the colour mixer
+    {66, "palettes", "the colour mixer palette"},
+    {67, "palettes", "the colour mixer palette"},
+    {68, "palettes", "the colour mixer palette"},
+    {69, "palettes", "the colour mixer palette"},
+    {70, "palettes", "the colour mixer palette"},
     {71, "rip"},
     {72, "views"},  // the stroke's display update
     {73, "tools"},

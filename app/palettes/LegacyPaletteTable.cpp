@@ -1,0 +1,80 @@
+#include "app/palettes/LegacyPaletteTable.h"
+
+#include <algorithm>
+
+namespace pf = bw::platform;
+
+namespace {
+
+struct PaletteTable {
+  std::vector<std::unique_ptr<legacy_palette>> by_id;
+  std::vector<legacy_palette*> in_order;
+};
+
+PaletteTable& table() {
+  static PaletteTable t;
+  return t;
+}
+
+}  // namespace
+
+legacy_palette* add_legacy_palette(std::unique_ptr<legacy_palette> palette) {
+  if (palette == nullptr || palette->id <= 0) return nullptr;
+  PaletteTable& t = table();
+  const auto index = static_cast<size_t>(palette->id);
+  if (index < t.by_id.size() && t.by_id[index] != nullptr) return nullptr;
+  if (index >= t.by_id.size()) t.by_id.resize(index + 1);
+  t.by_id[index] = std::move(palette);
+  t.in_order.push_back(t.by_id[index].get());
+  return t.by_id[index].get();
+}
+
+legacy_palette* get_palette_record(int16_t id) {
+  const PaletteTable& t = table();
+  if (id <= 0 || static_cast<size_t>(id) >= t.by_id.size()) return nullptr;
+  return t.by_id[static_cast<size_t>(id)].get();
+}
+
+int16_t legacy_palette_table_size() {
+  return static_cast<int16_t>(table().by_id.size());
+}
+
+const std::vector<legacy_palette*>& legacy_palette_list() {
+  return table().in_order;
+}
+
+legacy_palette* palette_holding_object(int16_t object_id) {
+  for (legacy_palette* p : table().in_order) {
+    if (std::find(p->object_ids.begin(), p->object_ids.end(), object_id) != p->object_ids.end())
+      return p;
+  }
+  return nullptr;
+}
+
+void set_palette_record_visible(legacy_palette* palette, bool show, bool update_window_object,
+                                bool force) {
+  if (palette == nullptr || palette->window == nullptr) return;
+  if (!force && pf::IsWindowVisible(palette->window) == show) return;
+  pf::ShowHide(palette->window, show);
+  palette->visible = show;
+  if (update_window_object) palette_record_shown(palette, show);
+}
+
+void update_palette_menu_check(int16_t id) {
+  const legacy_palette* p = get_palette_record(id);
+  if (p == nullptr || p->menu == nullptr || p->menu_item == 0 || p->window == nullptr) return;
+  pf::CheckMenuItem(p->menu, p->menu_item, pf::IsWindowVisible(p->window));
+}
+
+void update_all_palette_menu_checks() {
+  for (const legacy_palette* p : table().in_order) update_palette_menu_check(p->id);
+}
+
+void dispose_legacy_palettes() {
+  PaletteTable& t = table();
+  for (legacy_palette* p : t.in_order) {
+    if (p->window != nullptr) pf::DisposeWindow(p->window);
+  }
+  t.in_order.clear();
+  t.by_id.clear();
+}

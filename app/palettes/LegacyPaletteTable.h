@@ -1,0 +1,83 @@
+// The table of the older palettes: one record per palette id, each with its
+// platform window, the kind and flags the window code reads, its collapsed
+// and expanded sizes, the Window menu item that shows its check, and the ids
+// of the palette objects it holds. The palette code fills it as it builds
+// its palettes; the shell's palette windows (app/shell/LegacyPalettes.h)
+// create the windows and hang their window objects on them.
+//
+// Ids 1, 2 and 3 have fixed roles: the toolbox, and the two bars that dock
+// at the top of the main display (3 the property bar, 2 beside it).
+//
+// The table owns its records; the list order (legacy_palette_list) is the
+// order in which they were added. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/menus.h"
+#include "platform/signals.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+inline constexpr int16_t kToolboxPaletteId = 1;
+inline constexpr int16_t kSideBarPaletteId = 2;
+inline constexpr int16_t kPropertyBarPaletteId = 3;
+
+// Flag bits of a palette.
+inline constexpr uint32_t kPaletteHasPanels = 1u << 0;
+inline constexpr uint32_t kPaletteHasGrowBox = 1u << 2;
+inline constexpr uint32_t kPaletteHasCollapsedSize = 1u << 3;
+// Set when built; cleared once the user has moved the palette.
+inline constexpr uint32_t kPaletteAtBuiltPlace = 1u << 5;
+
+struct legacy_palette {
+  int16_t id = 0;
+  uint32_t flags = 0;
+  int16_t kind = 0;
+  bw::platform::WindowRef window = nullptr;
+  bool collapsed = false;
+  // What set_palette_record_visible last made of the window.
+  bool visible = false;
+  // The state saved with the palette, applied when it is loaded.
+  bool saved_visible = false;
+  bool saved_open = false;
+  bool saved_collapsed = false;
+  int16_t collapsed_width = 0, collapsed_height = 0;
+  int16_t expanded_width = 0, expanded_height = 0;
+  bw::platform::MenuRef menu = nullptr;
+  uint16_t menu_item = 0;
+  std::vector<int16_t> object_ids;
+  // What the window shows, its structure's size (draw_legacy_window).
+  std::unique_ptr<bw::platform::Surface> surface;
+};
+
+// Takes the record into the table at its id (1 or more); null, and the
+// record dropped, for an id of 0 or less or one the table holds already.
+legacy_palette* add_legacy_palette(std::unique_ptr<legacy_palette> palette);
+// The record of an id; null for an id without one and past the table's end.
+legacy_palette* get_palette_record(int16_t id);
+// One more than the highest id the table holds (0 when empty).
+int16_t legacy_palette_table_size();
+// Every record, in the order added.
+const std::vector<legacy_palette*>& legacy_palette_list();
+// The palette that holds palette object `object_id`; null for none.
+legacy_palette* palette_holding_object(int16_t object_id);
+
+// When forced, or when the window's visibility differs from `show`: shows
+// or hides the window and records it; with `update_window_object` the
+// window's object follows (palette_record_shown).
+void set_palette_record_visible(legacy_palette* palette, bool show, bool update_window_object,
+                                bool force);
+// The palette's Window menu item is checked while its window is visible.
+void update_palette_menu_check(int16_t id);
+void update_all_palette_menu_checks();
+
+// Announced by set_palette_record_visible with an update of the window
+// object: the palette and what it now shows. The window objects are the
+// shell's; it listens.
+inline bw::signals::Signal<legacy_palette*, bool> palette_record_shown{"palette_record_shown"};
+
+// Disposes every record's window and empties the table.
+void dispose_legacy_palettes();

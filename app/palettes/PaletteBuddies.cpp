@@ -1,0 +1,78 @@
+#include "app/palettes/PaletteBuddies.h"
+
+#include <string>
+
+#include "app/services/DataSourceIds.h"
+
+namespace {
+
+struct Heights {
+  int16_t floater_list = 0;
+  int16_t mask_list = 0;
+};
+
+Heights& heights() {
+  static Heights h;
+  return h;
+}
+
+template <typename List, typename... Args>
+std::unique_ptr<CPalettedBuddy> make_list(Args... args) {
+  auto list = std::make_unique<List>(args...);
+  list->SetUp();
+  list->Refresh();
+  return list;
+}
+
+template <typename Selector>
+std::unique_ptr<CPalettedBuddy> make_selector() {
+  auto selector = std::make_unique<Selector>();
+  selector->RestoreSettings();
+  selector->LoadItems();
+  return selector;
+}
+
+int16_t content_height(const palette_rect_item* rect) {
+  return rect != nullptr ? static_cast<int16_t>(rect->rect.bottom - rect->rect.top) : int16_t{0};
+}
+
+}  // namespace
+
+std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
+                                                     std::string_view data_source) {
+  const int16_t id = ds_name_to_id(std::string(data_source).c_str());
+  if (id < 0) return nullptr;
+  const auto is = [id](const char* name) { return ds_name_to_id(name) == id; };
+  if (is("Color Set List")) return std::make_unique<CColorSetBuddy>(rect);
+  if (is("Current Color")) return std::make_unique<CMacColorWheelBuddy>(rect);
+  if (is("Mixer Palette Update")) return std::make_unique<CColorMixerBuddy>(rect);
+  if (is("Dynamic Swatch Draw Proc")) return std::make_unique<CColorSwatchBuddy>(rect);
+  if (is("Floater List")) {
+    heights().floater_list = content_height(rect);
+    return std::make_unique<CFloThumbList>();
+  }
+  if (is("Mask List")) {
+    heights().mask_list = content_height(rect);
+    return std::make_unique<CMaskThumbList>();
+  }
+  if (is("Selection List")) return make_list<CSelectionBuddy>(int16_t{1});
+  if (is("Image List")) return make_list<CImageListBuddy>(int16_t{1});
+  if (is("Tracker")) return make_list<BLTrackerBuddy>();
+  if (is("Color Bucket Tool")) return make_selector<CColorSelector>();
+  if (is("PB Text Color Selector")) return make_selector<CTextColorSelector>();
+  if (is("PB Shape Fill Color")) return make_selector<CShapeFillColorSelector>();
+  if (is("PB Shape Stroke Color")) return make_selector<CShapeStrokeColorSelector>();
+  if (is("PB Default Shape Fill Color")) return make_selector<CShapeDefaultFillColorSelector>();
+  if (is("PB Default Shape Stroke Color")) return make_selector<CShapeDefaultStrokeColorSelector>();
+  if (is("Grid Horizontal Color")) return make_selector<CGridHorizontalColorSelector>();
+  if (is("Grid Vertical Color")) return make_selector<CGridVerticalColorSelector>();
+  return nullptr;
+}
+
+int16_t& floater_list_height() {
+  return heights().floater_list;
+}
+
+int16_t& mask_list_height() {
+  return heights().mask_list;
+}

@@ -1,0 +1,103 @@
+// The buddies of the older palettes' drawn rectangles: objects of the newer
+// palette code that draw a rectangle's content and take its clicks (colour
+// selectors, the colour-set grid, the colour wheel, the mixer pad and its
+// swatches, the thumbnail and item lists). create_palette_buddy makes the
+// buddy a rectangle's data-source name asks for; a rectangle without one
+// draws and clicks through the procedure tables
+// (app/menus/PaletteProcedures.h).
+//
+// What each buddy shows and does is its feature's (the colour, the layer and
+// channel lists, the art-material selectors), none of which is built: until
+// then a buddy draws nothing and takes no click, and the selectors and lists
+// run their set-up through the hooks below, which do nothing in the bases.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "app/document/palettes/PaletteRectHooks.h"
+
+class CBuddyBase : public CPalettedBuddy {
+ public:
+  int32_t Click(void*, const QDRect&, LongPoint, uint32_t, uint16_t) override { return 0; }
+  void Draw(void*, const QDRect&) override {}
+};
+
+// Buddies that keep the rectangle hosting them.
+class CHostedBuddy : public CBuddyBase {
+ public:
+  explicit CHostedBuddy(palette_rect_item* host) : host_(host) {}
+  palette_rect_item* host() const { return host_; }
+
+ private:
+  palette_rect_item* host_;
+};
+
+class CColorSetBuddy : public CHostedBuddy {
+  using CHostedBuddy::CHostedBuddy;
+};
+class CMacColorWheelBuddy : public CHostedBuddy {
+  using CHostedBuddy::CHostedBuddy;
+};
+class CColorMixerBuddy : public CHostedBuddy {
+  using CHostedBuddy::CHostedBuddy;
+};
+class CColorSwatchBuddy : public CHostedBuddy {
+  using CHostedBuddy::CHostedBuddy;
+};
+
+class CThumbListBrushwerk : public CBuddyBase {};
+class CFloThumbList : public CThumbListBrushwerk {};
+class CMaskThumbList : public CThumbListBrushwerk {};
+
+// A list buddy runs its set-up and its first refresh once made.
+class CListBuddy : public CBuddyBase {
+ public:
+  explicit CListBuddy(int16_t flag) : flag_(flag) {}
+  virtual void SetUp() {}
+  virtual void Refresh() {}
+  int16_t flag() const { return flag_; }
+
+ private:
+  int16_t flag_;
+};
+class CSelectionBuddy : public CListBuddy {
+  using CListBuddy::CListBuddy;
+};
+class CImageListBuddy : public CListBuddy {
+  using CListBuddy::CListBuddy;
+};
+class BLTrackerBuddy : public CListBuddy {
+ public:
+  BLTrackerBuddy() : CListBuddy(0) {}
+};
+
+// A colour selector restores its saved settings and loads its items once
+// made; the subclasses differ in the colour they read and write.
+class CBaseColorSelector : public CBuddyBase {
+ public:
+  virtual void RestoreSettings() {}
+  virtual void LoadItems() {}
+};
+class CColorSelector : public CBaseColorSelector {};
+class CTextColorSelector : public CColorSelector {};
+class CShapeFillColorSelector : public CColorSelector {};
+class CShapeStrokeColorSelector : public CColorSelector {};
+class CShapeDefaultFillColorSelector : public CColorSelector {};
+class CShapeDefaultStrokeColorSelector : public CColorSelector {};
+class CGridHorizontalColorSelector : public CColorSelector {};
+class CGridVerticalColorSelector : public CColorSelector {};
+
+// The buddy the data-source name asks for (names of one id alike), null for
+// a name without one. The layer and channel lists' buddies record the
+// rectangle's height.
+std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
+                                                     std::string_view data_source);
+
+// The heights of the layer list and of the channel list, set when their
+// buddies are made; 0 before.
+int16_t& floater_list_height();
+int16_t& mask_list_height();

@@ -1,0 +1,14 @@
+#include "app/palettes/wiring.h"
+
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteBuddies.h"
+
+// The table is filled by the palette code as it builds palettes; nothing
+// to register.
+void install_palettes_services() {}
+
+void reset_palettes_for_tests() {
+  dispose_legacy_palettes();
+  floater_list_height() = 0;
+  mask_list_height() = 0;
+}

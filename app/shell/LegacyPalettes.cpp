@@ -1,0 +1,334 @@
+#include "app/shell/LegacyPalettes.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/framework/Object.h"
+#include "app/framework/ObjectFactory.h"
+#include "app/menus/CommandConditions.h"
+#include "app/services/Alerts.h"
+#include "app/services/CursorManager.h"
+#include "app/shell/LegacyWindowDrawing.h"
+#include "app/shell/PaletteVisibility.h"
+#include "app/shell/Startup.h"
+#include "app/shell/WindowList.h"
+#include "foundation/TVXResourceMap.h"
+#include "platform/display.h"
+
+namespace pf = bw::platform;
+namespace menus = Quarn::Brushwerk::Menus;
+
+namespace {
+
+// 'Z7PA': a compiled palette.
+constexpr uint32_t kCompiledPaletteType = 0x5A375041;
+// Event modifier: Shift held.
+constexpr uint16_t kShiftModifier = 0x200;
+// Conditions 59, 60 and 61 answer for palettes 1, 2 and 3.
+constexpr int16_t kFirstPaletteCondition = 59;
+
+struct CompiledPalettes {
+  std::vector<std::unique_ptr<window_object>> objects;
+  DeskMargins margins;
+};
+
+CompiledPalettes& compiled() {
+  static CompiledPalettes c;
+  return c;
+}
+
+const WindowFrameWidths& frame() {
+  return shell_globals().floating_frame;
+}
+
+bool overlaps(int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+  return a0 < b1 && b0 < a1;
+}
+
+// Keeps the closest pair of edges within the snap distance on one axis.
+void consider(int32_t edge, int32_t target, int32_t& best, int32_t& offset) {
+  const int32_t gap = std::abs(target - edge);
+  if (gap <= kSnapDistance && gap < best) {
+    best = gap;
+    offset = target - edge;
+  }
+}
+
+bool attached(const pf::RegionRect& a, const pf::RegionRect& b) {
+  const int32_t stack = frame().top + frame().bottom;
+  const int32_t side = frame().left + frame().right;
+  const bool same_side = a.left == b.left || a.right == b.right;
+  const bool same_row = a.top == b.top || a.bottom == b.bottom;
+  return (same_side && (b.top == a.bottom + stack || a.top == b.bottom + stack)) ||
+         (same_row && (b.left == a.right + side || a.left == b.right + side));
+}
+
+void offset_window(pf::WindowRef w, int32_t dh, int32_t dv) {
+  w->bounds.left += dh;
+  w->bounds.right += dh;
+  w->bounds.top += dv;
+  w->bounds.bottom += dv;
+}
+
+void size_window(pf::WindowRef w, int32_t width, int32_t height) {
+  w->bounds.right = w->bounds.left + width;
+  w->bounds.bottom = w->bounds.top + height;
+}
+
+void refresh_palette_condition(int16_t id) {
+  const int16_t condition =
+      (id >= kToolboxPaletteId && id <= kPropertyBarPaletteId)
+          ? static_cast<int16_t>(kFirstPaletteCondition + id - kToolboxPaletteId)
+          : int16_t{0};
+  menus::UpdateCommandControls(condition, menus::IsCommandAvailable(condition));
+}
+
+// ---- The slots of wk_compiled_palette ---------------------------------------
+
+void compiled_palette_update(window_object* self, const EventRecord&) {
+  pf::BeginUpdate(self->window);
+  if (legacy_palette* p = compiled_palette_of(self))
+    draw_legacy_window(p, window_structure_bounds(self->window));
+  pf::EndUpdate(self->window);
+}
+
+void compiled_palette_click(window_object* self, const EventRecord&) {
+  // The palette's objects take clicks through the palette code; the window
+  // comes forward either way.
+  bring_palette_forward(self->window);
+}
+
+void compiled_palette_close(window_object* self) {
+  set_arrow_cursor();
+  pf::HideWindow(self->window);
+  self->open = false;
+  self->shown = false;
+  if (legacy_palette* p = compiled_palette_of(self)) {
+    p->visible = false;
+    update_palette_menu_check(p->id);
+    refresh_palette_condition(p->id);
+  }
+}
+
+void compiled_palette_drag(window_object* self, const EventRecord& event) {
+  legacy_palette* p = compiled_palette_of(self);
+  const std::vector<legacy_palette*> group =
+      p != nullptr ? attached_palette_group(p) : std::vector<legacy_palette*>{};
+  set_arrow_cursor();
+  const pf::RegionRect before = self->window->bounds;
+  const IntRect& l = shell_globals().drag_limit_rect;
+  pf::DragWindow(self->window, QDPoint{pf::clamp_to_int16(event.v), pf::clamp_to_int16(event.h)},
+                 {l.left, l.top, l.right, l.bottom});
+  if (p != nullptr) p->flags &= ~kPaletteAtBuiltPlace;
+  bring_palette_forward(self->window);
+  const int32_t dh = self->window->bounds.left - before.left;
+  const int32_t dv = self->window->bounds.top - before.top;
+  if ((event.modifiers & kShiftModifier) != 0 && group.size() > 1 && (dh != 0 || dv != 0)) {
+    for (legacy_palette* member : group)
+      if (member != p) offset_window(member->window, dh, dv);
+  }
+  if (p != nullptr && (p->kind == kSideBarPaletteId || p->kind == kPropertyBarPaletteId))
+    layout_legacy_palettes();
+}
+
+void compiled_palette_zoom(window_object* self, bool) {
+  legacy_palette* p = compiled_palette_of(self);
+  if (p == nullptr) return;
+  if ((p->flags & kPaletteHasCollapsedSize) == 0) {
+    pf::InvalWindowRegion(self->window, pf::Region(self->window->bounds));
+    return;
+  }
+  p->collapsed = !p->collapsed;
+  if (p->collapsed)
+    size_window(self->window, p->collapsed_width, p->collapsed_height);
+  else
+    size_window(self->window, p->expanded_width, p->expanded_height);
+  bring_palette_forward(self->window);
+}
+
+void layout_docked_bars() {
+  legacy_palette* bar = get_palette_record(kPropertyBarPaletteId);
+  legacy_palette* side = get_palette_record(kSideBarPaletteId);
+  if (bar == nullptr || side == nullptr || bar->window == nullptr || side->window == nullptr)
+    return;
+  const pf::RegionRect d = main_display_rect();
+  const pf::RegionRect s3 = window_structure_bounds(bar->window);
+  const pf::RegionRect s2 = window_structure_bounds(side->window);
+  const bool bar_docked = pf::IsWindowVisible(bar->window) && std::abs(s3.top - d.top) <= 5 &&
+                          std::abs(s3.left - d.left) <= 2;
+  // The side bar counts as docked while it reaches at most 15 pixels past
+  // the display's right: flush against it once laid out.
+  const bool side_docked = bar_docked && std::abs(s2.top - d.top) <= 5 &&
+                           std::abs(s2.left - s3.right) <= 2 && s2.right <= d.right + 15;
+  const int32_t display_width = d.right - d.left;
+  const int32_t width = side_docked  ? display_width - (s2.right - s2.left)
+                        : bar_docked ? display_width
+                                     : kUndockedBarWidth;
+  const pf::RegionRect& c3 = bar->window->bounds;
+  if (c3.right - c3.left != width || c3.bottom - c3.top != kDockedBarHeight) {
+    bar->expanded_width = static_cast<int16_t>(width);
+    bar->expanded_height = static_cast<int16_t>(kDockedBarHeight);
+    size_window(bar->window, width, kDockedBarHeight);
+  }
+  if (bar_docked) move_window_structure(bar->window, d.left, d.top);
+  if (side_docked) move_window_structure(side->window, bar->window->bounds.right, d.top);
+}
+
+void layout_desk_margins() {
+  DeskMargins m;
+  namespace fw = Quarn::Brushwerk::Framework;
+  for (fw::IFrameworkObject* top : fw::ObjectFactory().TopObjects()) {
+    auto* o = dynamic_cast<fw::Object*>(top);
+    if (o == nullptr || !o->IsVisible()) continue;
+    const Quarn::Brushwerk::Utility::Rect b = o->GetBounds();
+    const uint8_t dock = o->GetDock();
+    if ((dock & fw::Object::kDockTop) != 0) m.top = std::max(m.top, b.height);
+    if ((dock & fw::Object::kDockLeft) != 0) m.left = std::max(m.left, b.width);
+    if ((dock & fw::Object::kDockRight) != 0) m.right = std::max(m.right, b.width);
+    if ((dock & fw::Object::kDockBottom) != 0) m.bottom = std::max(m.bottom, b.height);
+  }
+  compiled().margins = m;
+}
+
+}  // namespace
+
+pf::RegionRect window_structure_bounds(pf::WindowRef window) {
+  const pf::RegionRect& c = window->bounds;
+  return {c.left - frame().left, c.top - frame().top, c.right + frame().right,
+          c.bottom + frame().bottom};
+}
+
+void move_window_structure(pf::WindowRef window, int32_t h, int32_t v) {
+  const pf::RegionRect s = window_structure_bounds(window);
+  offset_window(window, h - s.left, v - s.top);
+}
+
+pf::RegionRect main_display_rect() {
+  const auto& displays = pf::Displays();
+  return displays[static_cast<size_t>(pf::MainDisplayIndex())].bounds;
+}
+
+bool snap_to_edges(pf::RegionRect& rect, pf::WindowRef moving) {
+  int32_t best_h = 0xFFFF, best_v = 0xFFFF, dh = 0, dv = 0;
+  for (const pf::DisplayInfo& d : pf::Displays()) {
+    const pf::RegionRect& b = d.bounds;
+    if (overlaps(rect.top, rect.bottom, b.top, b.bottom)) {
+      consider(rect.left, b.left, best_h, dh);
+      consider(rect.right, b.right, best_h, dh);
+    }
+    if (overlaps(rect.left, rect.right, b.left, b.right)) {
+      consider(rect.top, b.top, best_v, dv);
+      consider(rect.bottom, b.bottom, best_v, dv);
+    }
+  }
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next) {
+    if (!window_has_flags(o, wk_palette) || o->window == moving || !pf::IsWindowVisible(o->window))
+      continue;
+    const pf::RegionRect b = window_structure_bounds(o->window);
+    if (overlaps(rect.top, rect.bottom, b.top, b.bottom)) {
+      consider(rect.left, b.right, best_h, dh);
+      consider(rect.right, b.left, best_h, dh);
+    }
+    if (overlaps(rect.left, rect.right, b.left, b.right)) {
+      consider(rect.top, b.bottom, best_v, dv);
+      consider(rect.bottom, b.top, best_v, dv);
+    }
+  }
+  if (dh == 0 && dv == 0) return false;
+  rect.left += dh;
+  rect.right += dh;
+  rect.top += dv;
+  rect.bottom += dv;
+  return true;
+}
+
+std::vector<legacy_palette*> attached_palette_group(legacy_palette* palette) {
+  std::vector<legacy_palette*> group;
+  if (palette == nullptr || palette->window == nullptr) return group;
+  group.push_back(palette);
+  bool grew = true;
+  while (grew && group.size() < kMaxPaletteGroup) {
+    grew = false;
+    for (legacy_palette* p : legacy_palette_list()) {
+      if (group.size() >= kMaxPaletteGroup) break;
+      if (p->window == nullptr || std::find(group.begin(), group.end(), p) != group.end()) continue;
+      for (const legacy_palette* member : group) {
+        if (attached(member->window->bounds, p->window->bounds)) {
+          group.push_back(p);
+          grew = true;
+          break;
+        }
+      }
+    }
+  }
+  return group;
+}
+
+void layout_legacy_palettes() {
+  if (feature_switch_on("CompiledInterfaces"))
+    layout_docked_bars();
+  else if (feature_switch_on("Adjust-DeskWnd-To-Docked-Framework"))
+    layout_desk_margins();
+}
+
+const DeskMargins& desk_margins() {
+  return compiled().margins;
+}
+
+void apply_desk_margins(pf::RegionRect& rect) {
+  const DeskMargins& m = compiled().margins;
+  rect.top += m.top;
+  rect.left += m.left;
+  rect.bottom -= m.bottom;
+  rect.right -= m.right;
+}
+
+legacy_palette* new_compiled_palette(int16_t id, const pf::RegionRect& content, bool side_title) {
+  if (id <= 0 || get_palette_record(id) != nullptr) return nullptr;
+  pf::WindowRef window = new_palette_window(content, false, side_title);
+  if (window == nullptr) return nullptr;
+  auto record = std::make_unique<legacy_palette>();
+  record->id = id;
+  record->kind = id;
+  record->window = window;
+  record->flags |= kPaletteAtBuiltPlace;
+  record->expanded_width = static_cast<int16_t>(content.right - content.left);
+  record->expanded_height = static_cast<int16_t>(content.bottom - content.top);
+  legacy_palette* p = add_legacy_palette(std::move(record));
+  auto object = std::make_unique<window_object>();
+  init_window_kind(object.get(), wk_compiled_palette);
+  object->attach(object.get(), window);
+  object->update = &compiled_palette_update;
+  object->click = &compiled_palette_click;
+  object->close = &compiled_palette_close;
+  object->drag = &compiled_palette_drag;
+  object->zoom = &compiled_palette_zoom;
+  object->palette = p;
+  object->menu_item = 0;
+  object->menu = nullptr;
+  compiled().objects.push_back(std::move(object));
+  return p;
+}
+
+legacy_palette* compiled_palette_of(const window_object* object) {
+  if (!window_has_flags(object, wk_compiled_palette)) return nullptr;
+  return static_cast<legacy_palette*>(object->palette);
+}
+
+bool load_compiled_palettes(ResFileRefNum file) {
+  if (!feature_switch_on("CompiledInterfaces")) return true;
+  const TVXResourceMap* map = file != -1 ? ResourceMapOf(file) : nullptr;
+  if (map == nullptr || map->CountOf(kCompiledPaletteType) <= 0) return true;
+  // The compiled format is unpacked by the palette code, which is not
+  // built: the palettes are left out and the run goes on without them.
+  log_alert_text("compiled palettes are not read: their format has no reader");
+  return true;
+}
+
+void reset_legacy_palettes_for_tests() {
+  compiled().objects.clear();
+  compiled().margins = DeskMargins{};
+}

@@ -1,0 +1,82 @@
+// The window side of the older palettes: their windows' behaviour as window
+// objects of kind wk_compiled_palette (drawing, close, drag with edge
+// snapping and attached groups, collapse), the two bars that dock at the top
+// of the main display, and the margins that docked framework palettes take
+// from the document windows.
+//
+// The palettes come from compiled interface resources, which only the
+// feature "CompiledInterfaces" (off by default) uses; without it
+// load_compiled_palettes builds nothing and the palette table stays empty,
+// and layout_legacy_palettes computes the desk margins instead of the bars
+// when "Adjust-DeskWnd-To-Docked-Framework" is on.
+//
+// Rectangles are global. A window's structure is its content and, above it,
+// the platform's title bar (bw::platform::kTitleBarHeight).
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/palettes/LegacyPaletteTable.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/events.h"
+#include "platform/region.h"
+#include "platform/window.h"
+
+struct window_object;
+
+inline constexpr int32_t kSnapDistance = 16;
+inline constexpr size_t kMaxPaletteGroup = 25;
+inline constexpr int32_t kDockedBarHeight = 36;
+inline constexpr int32_t kUndockedBarWidth = 900;
+// The cursor shown over the toolbox while the brush is busy.
+inline constexpr int16_t kBusyCursorId = 154;
+
+bw::platform::RegionRect window_structure_bounds(bw::platform::WindowRef window);
+// Moves the window so that its structure's top-left corner is at (h, v).
+void move_window_structure(bw::platform::WindowRef window, int32_t h, int32_t v);
+// The main display's bounds.
+bw::platform::RegionRect main_display_rect();
+
+// Moves a structure rectangle so that an edge within kSnapDistance of a
+// display's edge or of the facing edge of another visible palette window
+// (`moving`, the window being dragged, is not one) lies flush with it; per
+// axis the closest pair wins, and edges count only where the two overlap
+// along the other axis. True when it moved the rectangle.
+bool snap_to_edges(bw::platform::RegionRect& rect, bw::platform::WindowRef moving = nullptr);
+
+// The palettes attached to `palette` (itself first): those whose windows
+// stack flush above or below, or beside, a member of the group, at most
+// kMaxPaletteGroup of them.
+std::vector<legacy_palette*> attached_palette_group(legacy_palette* palette);
+
+// The docked bars (with "CompiledInterfaces") or the desk margins (without,
+// with "Adjust-DeskWnd-To-Docked-Framework").
+void layout_legacy_palettes();
+
+struct DeskMargins {
+  int32_t top = 0, left = 0, bottom = 0, right = 0;
+};
+const DeskMargins& desk_margins();
+// rect less the margins the docked framework palettes take.
+void apply_desk_margins(bw::platform::RegionRect& rect);
+
+// A palette window of the table, its window object attached: `shown` and
+// `open` from the palette's saved state. Null when the window cannot be made
+// or the table holds the id already.
+legacy_palette* new_compiled_palette(int16_t id, const bw::platform::RegionRect& content,
+                                     bool side_title);
+// The palette of a compiled palette's window object; null for other kinds.
+legacy_palette* compiled_palette_of(const window_object* object);
+
+// The start-up phase of the compiled palettes: with "CompiledInterfaces"
+// off (the default) there is nothing to build. With it on, compiled palettes
+// in the file are logged as not read (their format has no
+// reader yet) and the run goes on without them. Never fails.
+bool load_compiled_palettes(ResFileRefNum file);
+
+// Tests: no margins; the window objects of the compiled palettes go with the
+// palette table (reset_palettes_for_tests).
+void reset_legacy_palettes_for_tests();

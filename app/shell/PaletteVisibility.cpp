@@ -1,0 +1,294 @@
+#include "app/shell/PaletteVisibility.h"
+
+#include <algorithm>
+
+#include "app/menus/CommandConditions.h"
+#include "app/menus/CommandTable.h"
+#include "app/shell/LegacyPalettes.h"
+#include "app/shell/WindowList.h"
+#include "platform/forks.h"
+
+namespace pf = bw::platform;
+namespace menus = Quarn::Brushwerk::Menus;
+
+namespace {
+
+// The floating palette windows' definitions.
+constexpr int16_t kSideTitleFloatingWindow = 1073;
+constexpr int16_t kFloatingWindow = 1057;
+// Conditions 59 to 61 drive only the Window menu's labels of palettes 1 to
+// 3; 69 the "Toggle Palettes" label.
+constexpr int16_t kPaletteLabelConditions[] = {59, 60, 61};
+constexpr int16_t kPalettesShownCondition = 69;
+
+void refresh_palette_labels() {
+  for (int16_t c : kPaletteLabelConditions) menus::UpdateCommandControls(c, 0);
+}
+
+bool& palettes_hidden() {
+  return menus::menu_flags().palettes_hidden;
+}
+
+window_object* color_set_object() {
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next)
+    if (window_has_flags(o, wk_color_set)) return o;
+  return nullptr;
+}
+
+void show_palette(legacy_palette* palette) {
+  set_palette_record_visible(palette, true, true, false);
+}
+
+}  // namespace
+
+legacy_palette* find_legacy_palette(int16_t id) {
+  for (legacy_palette* p : legacy_palette_list())
+    if (p->id == id) return p;
+  return nullptr;
+}
+
+bool legacy_palette_visible(const legacy_palette* palette) {
+  return palette != nullptr && palette->window != nullptr && pf::IsWindowVisible(palette->window);
+}
+
+window_object* palette_window_object(const legacy_palette* palette) {
+  if (palette == nullptr || palette->window == nullptr) return nullptr;
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next)
+    if (o->window == palette->window) return o;
+  return nullptr;
+}
+
+void hide_floating_palettes(bool remember) {
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next) {
+    if (!window_has_flags(o, wk_palette)) continue;
+    if (remember) o->open = o->shown;
+    if (o->shown) {
+      o->show_hide(o, false);
+      if (remember) o->shown = false;
+    }
+  }
+}
+
+void show_floating_palettes(bool restore) {
+  // Backwards, so that the front-most palette is shown last.
+  window_object* head = window_list();
+  for (window_object* o = head->prev; o != head; o = o->prev) {
+    if (!window_has_flags(o, wk_palette)) continue;
+    if (restore) {
+      if (o->open && o->reshow) {
+        o->show_hide(o, true);
+        o->shown = true;
+      }
+    } else if (o->shown) {
+      o->show_hide(o, true);
+    }
+  }
+}
+
+void hide_palettes() {
+  hide_floating_palettes(true);
+  palettes_hidden() = true;
+  update_all_palette_menu_checks();
+  refresh_palette_labels();
+}
+
+void show_palettes() {
+  show_floating_palettes(true);
+  palettes_hidden() = false;
+  update_all_palette_menu_checks();
+  refresh_palette_labels();
+}
+
+void toggle_palettes() {
+  if (palettes_hidden())
+    show_palettes();
+  else
+    hide_palettes();
+  menus::UpdateCommandControls(kPalettesShownCondition, palettes_hidden() ? 0 : 1);
+  layout_legacy_palettes();
+}
+
+void leave_palettes_hidden() {
+  palettes_hidden() = false;
+  menus::UpdateCommandControls(kPalettesShownCondition, 1);
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head;) {
+    // Closing may move nothing in the list, but take the next node first.
+    window_object* next = o->next;
+    if (window_has_flags(o, wk_palette) && o->open && !o->shown) o->close(o);
+    o = next;
+  }
+  if (window_object* colours = color_set_object()) {
+    pf::ShowHide(colours->window, true);
+    bring_palette_forward(colours->window);
+  }
+}
+
+void refresh_palettes_hidden() {
+  bool hidden = true;
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next)
+    if (window_has_flags(o, wk_palette) && o->shown) hidden = false;
+  palettes_hidden() = hidden;
+  menus::UpdateCommandControls(kPalettesShownCondition, hidden ? 0 : 1);
+}
+
+void toggle_legacy_palette(legacy_palette* palette) {
+  if (palette == nullptr) return;
+  if (window_object* o = get_window_object(palette->window)) {
+    o->toggle_open(o);
+    palette->visible = pf::IsWindowVisible(palette->window);
+    update_palette_menu_check(palette->id);
+  }
+  if (palette->id == kSideBarPaletteId || palette->id == kPropertyBarPaletteId)
+    layout_legacy_palettes();
+}
+
+void bring_palette_forward(pf::WindowRef window) {
+  if (window == nullptr) return;
+  pf::SelectWindow(window);
+  window_object* o = get_window_object(window);
+  if (o == nullptr) return;
+  window_object* head = window_list();
+  o->unlink(o, o);
+  o->insert_after(o, head->next == head ? head : head->next, o);
+}
+
+void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
+  // Saved layouts are applied by the layout code, which is not built.
+  if (n > 0) return;
+  const pf::RegionRect area = given != nullptr ? *given : main_display_rect();
+  legacy_palette* bar = get_palette_record(kPropertyBarPaletteId);
+  if (bar != nullptr && bar->window != nullptr) {
+    move_window_structure(bar->window, area.left, area.top);
+    show_palette(bar);
+  }
+  legacy_palette* side = get_palette_record(kSideBarPaletteId);
+  if (side != nullptr && side->window != nullptr) {
+    const pf::RegionRect s = window_structure_bounds(side->window);
+    move_window_structure(side->window, area.right - (s.right - s.left), area.top);
+    show_palette(side);
+  }
+  layout_legacy_palettes();
+  pf::RegionRect band{area.left, area.top, area.right, area.top + kDefaultBandHeight};
+  if (bar != nullptr && bar->window != nullptr) {
+    band = window_structure_bounds(bar->window);
+    band.right = area.right;
+  }
+  legacy_palette* toolbox = get_palette_record(kToolboxPaletteId);
+  if (toolbox != nullptr && toolbox->window != nullptr) {
+    move_window_structure(toolbox->window, area.left, band.bottom + 1);
+    show_palette(toolbox);
+  }
+  for (int16_t object : kHiddenByDefaultObjects)
+    set_palette_record_visible(palette_holding_object(object), false, true, true);
+  int32_t x = area.right, y = band.bottom + 1, w = 0;
+  bool first_column = true;
+  for (int16_t id = kFirstColumnPaletteId; id < legacy_palette_table_size(); ++id) {
+    legacy_palette* p = get_palette_record(id);
+    if (p == nullptr || p->window == nullptr) continue;
+    const pf::RegionRect s = window_structure_bounds(p->window);
+    const int32_t width = s.right - s.left, height = s.bottom - s.top;
+    if (y + height > area.bottom && first_column) {
+      x = x - w + 1;
+      y = band.bottom + 1;
+      w = 0;
+      first_column = false;
+    }
+    move_window_structure(p->window, x - width - 1, y);
+    y += height + 1;
+    if (first_column) w = std::max(w, width);
+  }
+  update_all_palette_menu_checks();
+  refresh_palettes_hidden();
+}
+
+pf::WindowRef new_palette_window(const pf::RegionRect& bounds, bool visible, bool side_title) {
+  pf::WindowRef window =
+      pf::NewWindow(bounds, std::string(), visible,
+                    side_title ? kSideTitleFloatingWindow : kFloatingWindow, true, true, 0);
+  if (window == nullptr) return nullptr;
+  static const pf::EventTypeSpec kTypes[] = {
+      {pf::kEventClassWindow, pf::kEventWindowUpdate},
+      {pf::kEventClassWindow, pf::kEventWindowDrawContent},
+      {pf::kEventClassWindow, pf::kEventWindowBoundsChanging},
+  };
+  pf::InstallEventHandler(pf::GetWindowEventTarget(window), &palette_window_event_handler,
+                          std::size(kTypes), kTypes, nullptr, nullptr);
+  return window;
+}
+
+pf::OSStatus palette_window_event_handler(pf::EventHandlerCallRef, pf::EventRef event, void*) {
+  if (pf::GetEventClass(event) != pf::kEventClassWindow) return pf::kEventNotHandledErr;
+  pf::WindowRef window = nullptr;
+  if (pf::GetEventParameter(event, pf::kEventParamDirectObject, pf::typeWindowRef, &window) !=
+          pf::kNoErr ||
+      window == nullptr)
+    return pf::kEventNotHandledErr;
+  const uint32_t kind = pf::GetEventKind(event);
+  if (kind == pf::kEventWindowDrawContent) {
+    window_object* o = get_window_object(window);
+    if (o == nullptr) return pf::kEventNotHandledErr;
+    o->update(o, EventRecord{});
+    return pf::kNoErr;
+  }
+  if (kind != pf::kEventWindowBoundsChanging) return pf::kEventNotHandledErr;
+  QDRect proposed{};
+  if (pf::GetEventParameter(event, pf::kEventParamCurrentBounds, pf::typeQDRectangle, &proposed) !=
+      pf::kNoErr)
+    return pf::kEventNotHandledErr;
+  const pf::RegionRect content = window->bounds;
+  if (proposed.right - proposed.left != content.right - content.left ||
+      proposed.bottom - proposed.top != content.bottom - content.top)
+    return pf::kEventNotHandledErr;
+  const pf::RegionRect structure = window_structure_bounds(window);
+  const int32_t top = content.top - structure.top, left = content.left - structure.left;
+  const int32_t bottom = content.bottom - structure.bottom;
+  const int32_t right = content.right - structure.right;
+  pf::RegionRect moved{proposed.left - left, proposed.top - top, proposed.right - right,
+                       proposed.bottom - bottom};
+  if (snap_to_edges(moved, window)) {
+    proposed =
+        QDRect{pf::clamp_to_int16(moved.top + top), pf::clamp_to_int16(moved.left + left),
+               pf::clamp_to_int16(moved.bottom + bottom), pf::clamp_to_int16(moved.right + right)};
+    pf::SetEventParameter(event, pf::kEventParamCurrentBounds, pf::typeQDRectangle, proposed);
+  }
+  return pf::kNoErr;
+}
+
+void follow_palette_record_shown(legacy_palette* palette, bool shown) {
+  window_object* o = palette != nullptr ? get_window_object(palette->window) : nullptr;
+  if (o == nullptr) return;
+  o->open = o->shown;
+  o->shown = shown;
+}
+
+void register_palette_commands() {
+  namespace m = Quarn::Brushwerk::Menus;
+  m::register_command_record(
+      {"MenuWindow|Hide_Palettes", 0, [](const m::CommandCall&) { toggle_palettes(); }, {}});
+  m::register_command_record({"MenuWindow|Default",
+                              0,
+                              [](const m::CommandCall&) { show_legacy_palettes(0, nullptr); },
+                              {}});
+  struct Toggle {
+    const char* key;
+    int16_t palette;
+  };
+  static constexpr Toggle kToggles[] = {
+      {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId},
+      {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId},
+      {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId},
+  };
+  for (const Toggle& t : kToggles) {
+    const int16_t id = t.palette;
+    m::register_command_record(
+        {t.key,
+         0,
+         [id](const m::CommandCall&) { toggle_legacy_palette(get_palette_record(id)); },
+         {}});
+  }
+}

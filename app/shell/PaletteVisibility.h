@@ -1,0 +1,97 @@
+// Which palette windows are visible: the `shown`, `open` and `reshow` flags
+// of the palettes' window objects (WindowList.h) and the palettes-hidden
+// flag (menu_flags().palettes_hidden, which the "Toggle Palettes" label
+// reads). Also the default arrangement of the older palettes, the making of
+// their windows with edge snapping while one is moved, and the Window
+// menu's toggles of one palette.
+//
+// A palette (reshow set) is in one of four states:
+//
+//   state                      shown  open  window
+//   closed                     false  false hidden   close, leave_palettes_hidden
+//   open                       true   any   visible  toggle_open, show_floating_palettes(true)
+//   put away by the command    false  true  hidden   hide_floating_palettes(true)
+//   hidden while suspended     true   any   hidden   hide_floating_palettes(false)
+//
+// So a suspend hides the windows and keeps `shown`, and the resume shows
+// exactly those again; the hide-palettes command turns `shown` into `open`,
+// and the show that follows brings back the palettes that were shown.
+//
+// The simplified interface ("Scriblo-UI", off by default) would hand these
+// operations to the framework's own palettes, which are not built: there
+// they act on the older palettes as well.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "app/palettes/LegacyPaletteTable.h"
+#include "platform/events.h"
+#include "platform/region.h"
+#include "platform/window.h"
+
+struct window_object;
+
+// The first palette placed in columns by the default arrangement.
+inline constexpr int16_t kFirstColumnPaletteId = 6;
+// The palette objects whose palettes the default arrangement hides.
+inline constexpr int16_t kHiddenByDefaultObjects[] = {12, 40, 44};
+// The band under the display's top that the bars take when palette 3 is
+// missing: the toolbox goes one pixel below it.
+inline constexpr int32_t kDefaultBandHeight = 51;
+
+// Lookups.
+legacy_palette* find_legacy_palette(int16_t id);
+bool legacy_palette_visible(const legacy_palette* palette);
+window_object* palette_window_object(const legacy_palette* palette);
+
+// The window-level operations: the suspend and resume pass false, the
+// hide-palettes command true (see the table above).
+void hide_floating_palettes(bool remember);
+void show_floating_palettes(bool restore);
+
+// All palettes off and on, as the command does; toggle_palettes is the
+// handler of "MenuWindow|Hide_Palettes".
+void hide_palettes();
+void show_palettes();
+void toggle_palettes();
+
+// Before one palette opens while the palettes are hidden: the flag clears
+// and the palettes the command put away stay closed.
+void leave_palettes_hidden();
+// The flag from the windows: hidden unless some palette is shown.
+void refresh_palettes_hidden();
+
+// Opens or closes one palette (the Window menu's palette items).
+void toggle_legacy_palette(legacy_palette* palette);
+// Brings the palette window to the front and its object to the second
+// place of the window list.
+void bring_palette_forward(bw::platform::WindowRef window);
+
+// With n > 0 a saved layout (not built: nothing happens); otherwise the
+// default arrangement inside `area` (the main display when null): the bars
+// at the top, the toolbox below them, palettes 6 onwards in one column down
+// the right edge and then one second column to its left, which runs on past
+// the display's bottom.
+void show_legacy_palettes(int16_t n, const bw::platform::RegionRect* area);
+
+// A floating palette window (definition 1073 with its title at the side,
+// else 1057), in front, with a close box and reference constant 0, whose
+// handler draws it through its window object and snaps it to edges while it
+// is moved (never while it is sized). Null when it cannot be made.
+bw::platform::WindowRef new_palette_window(const bw::platform::RegionRect& bounds, bool visible,
+                                           bool side_title);
+// The handler new_palette_window installs; answers kEventNotHandledErr for
+// what it leaves to the platform.
+bw::platform::OSStatus palette_window_event_handler(bw::platform::EventHandlerCallRef call,
+                                                    bw::platform::EventRef event, void* user);
+
+// The window object of a palette follows set_palette_record_visible (its
+// `open` takes the old `shown`); connected from the shell's wiring.
+void follow_palette_record_shown(legacy_palette* palette, bool shown);
+
+// "MenuWindow|Hide_Palettes", "MenuWindow|Default" and the Window menu's
+// toggles of the toolbox (palette 1), the brush selector bar (2) and the
+// property bar (3); from the shell's wiring.
+void register_palette_commands();

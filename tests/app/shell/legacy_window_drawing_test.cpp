@@ -1,0 +1,93 @@
+#include "app/shell/LegacyWindowDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/shell/LegacyPalettes.h"
+#include "app/shell/Startup.h"
+#include "app/shell/wiring.h"
+
+namespace {
+
+namespace pf = bw::platform;
+
+TEST(LegacyDrawingHelpers, FixedMulTruncatesTowardZero) {
+  EXPECT_EQ(fixed_mul(3, 0x8000), 1);
+  EXPECT_EQ(fixed_mul(-3, 0x8000), -1);
+}
+
+TEST(LegacyDrawingHelpers, IntegerSqrtIsWithinOneAndNeverOverflows) {
+  EXPECT_EQ(integer_sqrt(0), 0);
+  EXPECT_EQ(integer_sqrt(-5), 0);
+  const int32_t top = integer_sqrt(2147483647);
+  EXPECT_GT(top, 0);
+  EXPECT_NEAR(top, 46340, 1);
+  for (int64_t v = 1; v <= 2147483647; v = v * 3 + 1) {
+    const double root = std::sqrt(double(v));
+    EXPECT_NEAR(integer_sqrt(int32_t(v)), root, 1.0) << v;
+  }
+  for (int32_t v = 1; v < 5000; ++v) EXPECT_NEAR(integer_sqrt(v), std::sqrt(double(v)), 1.0) << v;
+}
+
+// Pixels of the colour inside `rect`.
+int count(const pf::Surface& s, uint32_t colour) {
+  int n = 0;
+  for (int32_t y = 0; y < s.height(); ++y)
+    for (int32_t x = 0; x < s.width(); ++x) n += s.pixel(x, y) == colour ? 1 : 0;
+  return n;
+}
+
+TEST(LegacyDrawingHelpers, BevelTrianglesShrinkTowardTheirApex) {
+  struct Case {
+    int16_t type;
+    int32_t x, y;  // a pixel of the base
+    int32_t apex_x, apex_y;
+  };
+  // A 10 x 6 rectangle: three lines of 6, 4 and 2 pixels (12 pixels).
+  const Case cases[] = {{1, 9, 0, 7, 2}, {2, 0, 5, 2, 3}};
+  for (const Case& c : cases) {
+    pf::Surface s(10, 6);
+    draw_bevel_edge(s, QDRect{0, 0, 6, 10}, c.type, 0xFF000000u);
+    EXPECT_EQ(count(s, 0xFF000000u), 12) << c.type;
+    EXPECT_EQ(s.pixel(c.x, c.y), 0xFF000000u) << c.type;
+    EXPECT_EQ(s.pixel(c.apex_x, c.apex_y), 0xFF000000u) << c.type;
+  }
+  pf::Surface s(6, 10);
+  draw_bevel_edge(s, QDRect{0, 0, 10, 6}, 3, 0xFF000000u);
+  EXPECT_EQ(count(s, 0xFF000000u), 12);
+  EXPECT_EQ(s.pixel(0, 9), 0xFF000000u);
+  EXPECT_NE(s.pixel(0, 8), 0xFF000000u);
+  for (int16_t type : {0, 5}) {
+    pf::Surface none(10, 10);
+    draw_bevel_edge(none, QDRect{0, 0, 10, 10}, type, 0xFF000000u);
+    EXPECT_EQ(count(none, 0xFF000000u), 0) << type;
+  }
+}
+
+TEST(LegacyDrawingHelpers, APaletteWindowDrawsItsFrameOnlyWhenTheUpdateReachesIt) {
+  wire_application();
+  measure_window_frames();
+  legacy_palette* p = new_compiled_palette(6, {100, 100, 200, 150}, false);
+  ASSERT_NE(p, nullptr);
+  EXPECT_FALSE(draw_legacy_window(p, window_structure_bounds(p->window)));
+  EXPECT_EQ(p->surface, nullptr);
+
+  set_palette_record_visible(p, true, true, false);
+  ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
+  const pf::Surface& s = *p->surface;
+  const int32_t frame = shell_globals().floating_frame.top;
+  EXPECT_EQ(s.width(), 100);
+  EXPECT_EQ(s.height(), 50 + frame);
+  EXPECT_EQ(s.pixel(5, 0) & 0xFFFFFF, kPaletteFrameColour & 0xFFFFFF);
+  EXPECT_EQ(s.pixel(5, frame + 5) & 0xFFFFFF, kPaletteContentColour & 0xFFFFFF);
+
+  // An update inside the content leaves the frame alone.
+  p->surface->pixels()[5] = 0xFF123456u;
+  p->surface->pixels()[(frame + 5) * 100 + 5] = 0xFF123456u;
+  ASSERT_TRUE(draw_legacy_window(p, {100, 100, 150, 150}));
+  EXPECT_EQ(p->surface->pixel(5, 0), 0xFF123456u);
+  EXPECT_EQ(p->surface->pixel(5, frame + 5) & 0xFFFFFF, kPaletteContentColour & 0xFFFFFF);
+}
+
+}  // namespace
