@@ -35,6 +35,7 @@
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/TiltMapper.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -567,6 +568,8 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
   }
   // A substituted tool paints with its own variant for the stroke.
   begin_variant_swap(get_variant_swap());
+  // The engine's threads read the tilt table: it follows the variant now.
+  follow_tilt_thresholds();
   if (!resolve_stroke_target()) {
     restore_swapped_variant();
     UndoLiquidInkEraserSwap();
