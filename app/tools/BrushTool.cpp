@@ -566,8 +566,14 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
     v->dab_type = kDabTypeLiquidInkEraser;
     select_current_brush();
   }
-  // A substituted tool paints with its own variant for the stroke.
-  begin_variant_swap(get_variant_swap());
+  // A substituted tool paints with its own variant for the stroke, never
+  // with the user's in its place.
+  if (!begin_variant_swap(get_variant_swap())) {
+    Alert(kAlertVariantSwapOutOfMemory);
+    UndoLiquidInkEraserSwap();
+    bw::platform::SetMouseCoalescingEnabled(true);
+    return false;
+  }
   // The engine's threads read the tilt table: it follows the variant now.
   follow_tilt_thresholds();
   if (!resolve_stroke_target()) {
