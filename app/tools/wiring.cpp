@@ -35,6 +35,7 @@
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/StrokeSelection.h"
+#include "app/tools/SubstitutedTools.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoice.h"
@@ -181,6 +182,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_stroke_modes_for_tests();
   Quarn::Brushwerk::Tools::reset_captured_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_variant_swap_for_tests();
+  Quarn::Brushwerk::Tools::reset_substituted_tools_for_tests();
   Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
   Quarn::Brushwerk::Tools::reset_view_tools_for_tests();
   Quarn::Brushwerk::Tools::reset_selection_tools_for_tests();
