@@ -2,6 +2,7 @@
 #include "app/databinding/FeatureSwitches.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
@@ -35,6 +36,7 @@
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/SubstitutedTools.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
@@ -764,6 +766,9 @@ void CBrushTool::AdjustCursor(const DocEventContext& event) {
 }
 
 void CBrushTool::Activate(int16_t previous_tool) {
+  // The brush tool itself (not a tool built on it) gives the user's
+  // category back from the cloner.
+  if (typeid(*this) == typeid(CBrushTool)) restore_brush_category();
   publish_current_variant();
   const brush_variant* v = engine_current_variant();
   if (v != nullptr && v->clone_sample != 0) {

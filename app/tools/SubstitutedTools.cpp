@@ -9,6 +9,7 @@
 
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushPublishing.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantXml.h"
 #include "app/services/StringTables.h"
@@ -187,8 +188,47 @@ void save_and_release_substituted_variant(CSubstitutedBrushTool& tool) {
   clear_swap_substitute(swap);
 }
 
+namespace {
+
+struct ClonerCategory {
+  bool selected_by_tool = false;
+  std::string remembered;
+};
+
+ClonerCategory& Cloner() {
+  static ClonerCategory state;
+  return state;
+}
+
+}  // namespace
+
+std::string cloner_category_name() {
+  TVXStringUTF8 name;
+  return LoadIndexedStringWide(name, 1004, 3) ? std::string(name.UTF8CString()) : std::string();
+}
+
+void select_cloner_category() {
+  ClonerCategory& c = Cloner();
+  if (c.selected_by_tool) return;
+  const std::string cloners = cloner_category_name();
+  if (cloners.empty()) return;
+  c.remembered = current_brush_category_name();
+  if (c.remembered != cloners && !select_category_by_name(cloners, false)) return;
+  c.selected_by_tool = true;
+  publish_current_variant();
+}
+
+void restore_brush_category() {
+  ClonerCategory& c = Cloner();
+  if (!c.selected_by_tool) return;
+  c.selected_by_tool = false;
+  if (c.remembered.empty() || current_brush_category_name() != cloner_category_name()) return;
+  select_category_by_name(c.remembered, false);
+}
+
 void reset_substituted_tools_for_tests() {
   set_substituted_variant_file(0);
+  Cloner() = ClonerCategory{};
 }
 
 }  // namespace Quarn::Brushwerk::Tools
@@ -259,6 +299,13 @@ std::string StringTableText(const char* section, const char* key) {
 }
 
 }  // namespace
+
+// ---- The cloner ----
+
+void CClonerTool::Activate(int16_t previous_tool) {
+  select_cloner_category();
+  CBrushTool::Activate(previous_tool);
+}
 
 // ---- Burn and dodge ----
 

@@ -51,6 +51,16 @@ void reset_substituted_variant_file(CSubstitutedBrushTool& tool, const std::stri
 // Stores the tool's variant where it came from and clears the substitute.
 void save_and_release_substituted_variant(CSubstitutedBrushTool& tool);
 
+// The cloner tool's category: made current by the cloner (the category
+// that was current remembered), nothing when it already made it current.
+void select_cloner_category();
+// When the cloner made its category current and it still is, the
+// remembered category becomes current again. The brush tool's activation
+// and the quit (before the brush state is saved) call it.
+void restore_brush_category();
+// The cloner category's name (numbered string 1004/3); empty without one.
+std::string cloner_category_name();
+
 void reset_substituted_tools_for_tests();
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -59,7 +59,12 @@ class CBurnTool : public CBurnOrDodgeTool {
 };
 class CGoldenTool : public CTool {};
 class CProportionalGridTool : public CTool {};
-class CClonerTool : public CBrushTool {};
+// The cloner: makes the brush library's cloner category current while it
+// is the tool (the brush tool brings the user's category back).
+class CClonerTool : public CBrushTool {
+ public:
+  void Activate(int16_t previous_tool) override;
+};
 
 namespace Quarn::Brushwerk::Tools {
 class CTransformTool : public CTool {};

@@ -8,8 +8,11 @@
 
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/wiring.h"
+#include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushPublishing.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantXml.h"
+#include "app/brushes/brush_tree.h"
 #include "app/tools/ToolClasses.h"
 #include "app/tools/VariantSwap.h"
 #include "foundation/TVXResourceMap.h"
@@ -188,6 +191,53 @@ TEST_F(SubstitutedToolsTest, EraserOptionAloneSwitchesBetweenHardAndSoft) {
   EXPECT_FALSE(eraser.option_mode);
   eraser.Deactivate(0);
   EXPECT_EQ(get_variant_swap().substitute, nullptr);
+}
+
+}  // namespace substitutedtoolstest
+
+namespace substitutedtoolstest {
+
+// The cloner's category over a library of two categories on disk.
+class ClonerCategoryTest : public brushtest::BrushTree {
+ protected:
+  void SetUp() override {
+    BrushTree::SetUp();
+    // The cloner category's name, as the shipped strings give it.
+    folders_.reset();
+    folders_ = std::make_unique<bwtest::ContentFoldersForTest>(
+        brushtest::record().app_base,
+        std::vector<bwtest::ContentFoldersForTest::NumberedString>{
+            {3, 75, "Brushes"}, {3, 1, "Default Brushes"}, {1004, 3, "Cloners"}});
+    write_variant(app / "Lib" / "Pens" / "Flat.xml");
+    write_variant(app / "Lib" / "Cloners" / "Soft Cloner.xml");
+    write_variant(app / "Lib" / "Washes" / "Wet.xml");
+    ASSERT_TRUE(open_brush_library_by_name("Lib", false, true));
+    ASSERT_TRUE(select_category_by_name("Pens", false));
+  }
+  void TearDown() override {
+    reset_substituted_tools_for_tests();
+    BrushTree::TearDown();
+  }
+};
+
+TEST_F(ClonerCategoryTest, ClonerChoosesItsCategoryAndTheBrushToolGivesTheUsersBack) {
+  ASSERT_EQ(cloner_category_name(), "Cloners");
+  CClonerTool cloner;
+  CBrushTool brush;
+  cloner.Activate(0);
+  EXPECT_EQ(current_brush_category_name(), "Cloners");
+  cloner.Activate(0);  // already chosen: the user's category stays remembered
+  brush.Activate(0);
+  EXPECT_EQ(current_brush_category_name(), "Pens");
+  // A category the user chose meanwhile stays.
+  cloner.Activate(0);
+  ASSERT_TRUE(select_category_by_name("Washes", false));
+  brush.Activate(0);
+  EXPECT_EQ(current_brush_category_name(), "Washes");
+  // The quit gives the category back the same way.
+  cloner.Activate(0);
+  restore_brush_category();
+  EXPECT_EQ(current_brush_category_name(), "Washes");
 }
 
 }  // namespace substitutedtoolstest
