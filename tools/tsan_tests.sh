@@ -7,7 +7,8 @@
 # Covered: the tests that compare one and several threads (names with
 # Thread or Concurren), the tile store (TileStore, TileBudget,
 # TilePictureRecord, LockedTiles), the canvas composite, the pen table, the
-# bristle and liquid-ink renderers, the dab stamper and the row procedures.
+# bristle and liquid-ink renderers, the dab stamper, the row procedures and
+# the tilt look-ups the engine's threads make.
 # The OpenMP runtime's own synchronisation is made visible to the sanitizer
 # by tools/tsan/omp_sync.cpp; tools/tsan/suppressions.txt only hides the
 # runtime's own internal accesses.
@@ -23,6 +24,7 @@ declare -A FILTER=(
   [test_rip]='*Thread*:*Concurren*:TileStoreTest.*:TileBudget.*:TilePictureRecord.*'
   [test_brushengine]='*Thread*:*Concurren*:PenMakerTest.*:BristleRenderersTest.*:BristlePixelRules.*:LiquidInkTest.*:LiquidInkBlur.*:LockedTilesTest.*:DabStampTest.*:RowProcsTest.*'
   [test_document]='*Thread*:*Concurren*:CanvasCompositeTest.*:ReducedTilesTest.*'
+  [test_tools]='*Thread*:*Concurren*'
 )
 cmake --build build/tsan -j "$JOBS" --target "${!FILTER[@]}"
 

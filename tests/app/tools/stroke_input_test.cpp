@@ -333,6 +333,27 @@ TEST_F(StrokeInputTest, TiltLookupsOnlyReadTheTable) {
   reset_brushengine_for_tests();
 }
 
+// The engine's painting threads map tilts while the variant's thresholds
+// differ from the table's: each look-up reads the table as the main thread
+// last built it (a rebuild there would be a data race).
+TEST_F(StrokeInputTest, TiltLookupsFromEngineThreadsOnlyRead) {
+  install_brushengine_services();
+  install_tools_services();
+  brush_variant& v = *engine_current_variant();
+  v.transition_start = 0.2f;
+  v.transition_finish = 1.3f;
+  follow_tilt_thresholds();
+  const std::vector<double> table = tilt_mapper().curve;
+  v.transition_start = 0.9f;  // not followed yet
+  constexpr int kLookups = 20000;
+  std::vector<double> got(kLookups);
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < kLookups; ++i) got[size_t(i)] = map_tilt(double(i % 91) / 90.0, 0.0);
+  for (int i = 0; i < kLookups; ++i) ASSERT_EQ(got[size_t(i)], table[size_t(i % 91)]) << i;
+  EXPECT_EQ(tilt_mapper().curve, table);
+  reset_brushengine_for_tests();
+}
+
 TEST_F(StrokeInputTest, StrokeServicesAreInstalled) {
   install_tools_services();
   // The layer switches re-resolve the target; the engine reaches the target,
