@@ -390,6 +390,11 @@ bool CEraserTool::EffectiveHard() const {
 }
 
 void CEraserTool::LoadEraserVariant() {
+  // A tool made before the string tables were read looks its paths up now.
+  if (hard_path.empty() && soft_path.empty()) {
+    hard_path = StringTableText("BrushDefaults", "HardEraserXMLPath");
+    soft_path = StringTableText("BrushDefaults", "SoftEraserXMLPath");
+  }
   load_substituted_variant_from_file(*this, EffectiveHard() ? hard_path : soft_path);
 }
 
