@@ -7,7 +7,8 @@
 # Covered: the tests that compare one and several threads (names with
 # Thread or Concurren), the tile store (TileStore, TileBudget,
 # TilePictureRecord, LockedTiles), the canvas composite, the pen table, the
-# bristle and liquid-ink renderers, the dab stamper and the row procedures.
+# bristle and liquid-ink renderers, the dab stamper, the row procedures and
+# the tilt look-ups the engine's threads make.
 # The OpenMP runtime's own synchronisation is made visible to the sanitizer
 # by tools/tsan/omp_sync.cpp; tools/tsan/suppressions.txt only hides the
 # runtime's own internal accesses.

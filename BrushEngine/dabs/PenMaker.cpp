@@ -1047,6 +1047,17 @@ void free_pen_table() {
   PublishTable(nullptr);
 }
 
+std::unique_ptr<PenTable> take_pen_table() {
+  std::unique_ptr<PenTable> table = std::move(g_pen_table);
+  PublishTable(nullptr);
+  return table;
+}
+
+void restore_pen_table(std::unique_ptr<PenTable> table) {
+  g_pen_table = std::move(table);
+  PublishTable(g_pen_table.get());
+}
+
 void reset_pen_maker_for_tests() {
   g_pen_table.reset();
   bw::seams::clear<pen_maker_host_services>();

@@ -350,6 +350,14 @@ const PenTable* current_pen_table();
 
 // Disposes of the pen table and clears the host's table handle and counts.
 void free_pen_table();
+// Hands the pen table over to the caller (null when there is none) and
+// clears the host's table handle and counts, as free_pen_table does; a
+// variant swapped in for a while builds its own, and the table taken goes
+// back with restore_pen_table without being built again.
+std::unique_ptr<PenTable> take_pen_table();
+// Disposes of the current table and makes `table` (may be null) the
+// engine's, publishing its handle and counts.
+void restore_pen_table(std::unique_ptr<PenTable> table);
 
 // Forgets the table, the services, the pattern and the ghost matrix (tests).
 void reset_pen_maker_for_tests();

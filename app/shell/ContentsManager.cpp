@@ -9,6 +9,7 @@
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
+#include "app/tools/SubstitutedTools.h"
 #include "foundation/TextEncoding.h"
 #include "platform/fonts.h"
 #include "platform/forks.h"
@@ -96,8 +97,10 @@ int16_t ContentsManager::SetUpFolders(int16_t resourceFile, WorkspaceResetMode m
   ActivateFonts();
   initialised_ = true;
   db::SetPreferencesContents(&PreferencesView());
-  // The stroke library keeps its strokes in the settings file.
+  // The stroke library keeps its strokes in the settings file, the
+  // substituted tools their variants in the primary file.
   set_stroke_settings_file(GetSettingsFile().GetRefNum());
+  set_substituted_variant_file(GetPrimaryResourceFile().GetRefNum());
   return status;
 }
 
@@ -149,6 +152,7 @@ void ContentsManager::ActivateFonts() {
 void ContentsManager::Reload() {
   for (int slot : {6, 5, 1, 2, 3, 4, 0}) library_[slot].Close();
   set_stroke_settings_file(GetSettingsFile().GetRefNum());
+  set_substituted_variant_file(GetPrimaryResourceFile().GetRefNum());
   SetUpFolders(resourceFile_, kResetNone);
 }
 
@@ -162,6 +166,7 @@ void DestroyContentsManager() {
   if (!Instance()) return;
   Instance().reset();
   set_stroke_settings_file(0);
+  set_substituted_variant_file(0);
   DestroyContentFolders();
   db::SetPreferencesContents(nullptr);
 }

@@ -18,6 +18,7 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/Startup.h"
+#include "app/tools/SubstitutedTools.h"
 #include "app/tools/ToolChoice.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -94,6 +95,8 @@ bool save_shell_settings() {
 bool save_state_for_quit() {
   // The colour sets, the mixer pad and the custom palettes have no owner in
   // this build, so nothing of theirs can be cancelled.
+  // The user's category comes back from the cloner before it is saved.
+  Quarn::Brushwerk::Tools::restore_brush_category();
   save_current_variant();
   GeneralPreferences& prefs = general_preferences();
   prefs.set_i32(gp::kMainColour, int32_t(engine_host_store().current_colour));

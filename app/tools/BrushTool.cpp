@@ -2,6 +2,7 @@
 #include "app/databinding/FeatureSwitches.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/DabMethodTable.h"
@@ -35,6 +36,8 @@
 #include "app/tools/StrokeModes.h"
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/SubstitutedTools.h"
+#include "app/tools/TiltMapper.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
@@ -565,8 +568,16 @@ bool CBrushTool::BeginFreehandStroke(const DocEventContext& event) {
     v->dab_type = kDabTypeLiquidInkEraser;
     select_current_brush();
   }
-  // A substituted tool paints with its own variant for the stroke.
-  begin_variant_swap(get_variant_swap());
+  // A substituted tool paints with its own variant for the stroke, never
+  // with the user's in its place.
+  if (!begin_variant_swap(get_variant_swap())) {
+    Alert(kAlertVariantSwapOutOfMemory);
+    UndoLiquidInkEraserSwap();
+    bw::platform::SetMouseCoalescingEnabled(true);
+    return false;
+  }
+  // The engine's threads read the tilt table: it follows the variant now.
+  follow_tilt_thresholds();
   if (!resolve_stroke_target()) {
     restore_swapped_variant();
     UndoLiquidInkEraserSwap();
@@ -755,6 +766,9 @@ void CBrushTool::AdjustCursor(const DocEventContext& event) {
 }
 
 void CBrushTool::Activate(int16_t previous_tool) {
+  // The brush tool itself (not a tool built on it) gives the user's
+  // category back from the cloner.
+  if (typeid(*this) == typeid(CBrushTool)) restore_brush_category();
   publish_current_variant();
   const brush_variant* v = engine_current_variant();
   if (v != nullptr && v->clone_sample != 0) {

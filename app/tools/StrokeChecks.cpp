@@ -16,6 +16,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeModes.h"
+#include "app/tools/TiltMapper.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -93,6 +94,8 @@ StrokeStart run_stroke_start_checks() {
     show_document_alert(kAlertPaintTargetLocked);
     return StrokeStart::kStop;
   }
+  // The engine's threads read the tilt table: it follows the variant now.
+  follow_tilt_thresholds();
   // 1. An out-of-date dab is built first.
   if (brush_needs_build()) {
     build_brush_if_needed(false);

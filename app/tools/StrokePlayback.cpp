@@ -51,7 +51,10 @@ bool play_stroke_record(const uint8_t* bytes, size_t size, StrokePlaybackContext
     }
     // A substituted tool's variant paints the stroke, as it did when it was
     // recorded.
-    begin_variant_swap(get_variant_swap());
+    if (!begin_variant_swap(get_variant_swap())) {
+      show_document_alert(kAlertVariantSwapOutOfMemory);
+      return false;
+    }
     const StrokeStart start = run_stroke_start_checks();
     if (start == StrokeStart::kStop) {
       restore_swapped_variant();

@@ -5,6 +5,7 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/services/DataSourceBridge.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -14,6 +15,9 @@ namespace {
 constexpr double kRightAngleScale = 0.636537237;
 constexpr double kE = 2.718281828459045;
 constexpr double kRebuildTolerance = 0.00001;
+// "Hard Media Transition Start" and "... Finish".
+constexpr int32_t kSourceTransitionStart = 486;
+constexpr int32_t kSourceTransitionFinish = 487;
 
 std::unique_ptr<CTiltMapper>& MapperStore() {
   static std::unique_ptr<CTiltMapper> mapper;
@@ -66,12 +70,15 @@ void CTiltMapper::Rebuild(double a, double b) {
   }
 }
 
-double CTiltMapper::Lookup(double t, const brush_variant* variant) {
-  if (variant != nullptr &&
-      (std::fabs(double(variant->transition_start) - transition_start) > kRebuildTolerance ||
-       std::fabs(double(variant->transition_finish) - transition_finish) > kRebuildTolerance)) {
-    Rebuild(variant->transition_start, variant->transition_finish);
-  }
+bool CTiltMapper::Follow(double start, double finish) {
+  if (std::fabs(start - transition_start) <= kRebuildTolerance &&
+      std::fabs(finish - transition_finish) <= kRebuildTolerance)
+    return false;
+  Rebuild(start, finish);
+  return true;
+}
+
+double CTiltMapper::Lookup(double t) const {
   // An undefined tilt reads the upright end.
   const double scaled = std::isnan(t) ? 0.0 : std::round(90.0 * t);
   const int32_t i = scaled <= 0.0 ? 0 : scaled >= 90.0 ? 90 : static_cast<int32_t>(scaled);
@@ -89,8 +96,35 @@ CTiltMapper& tilt_mapper() {
   return *m;
 }
 
+void follow_tilt_thresholds() {
+  if (const brush_variant* v = engine_current_variant())
+    tilt_mapper().Follow(v->transition_start, v->transition_finish);
+}
+
 double map_tilt(double tilt, double) {
-  return tilt_mapper().Lookup(tilt, engine_current_variant());
+  // Never made here: the engine's threads call this.
+  const CTiltMapper* m = MapperStore().get();
+  return m != nullptr ? m->Lookup(tilt) : tilt;
+}
+
+bool run_tilt_threshold_command(std::string_view name, int32_t value) {
+  const bool start = name == "Set Transition Start";
+  if (!start && name != "Set Transition Finish") return false;
+  brush_variant* v = engine_current_variant();
+  if (v == nullptr) return true;
+  const float threshold = float(value) / 65536.0f;
+  const int32_t own = start ? kSourceTransitionStart : kSourceTransitionFinish;
+  const int32_t other = start ? kSourceTransitionFinish : kSourceTransitionStart;
+  float& mine = start ? v->transition_start : v->transition_finish;
+  float& theirs = start ? v->transition_finish : v->transition_start;
+  mine = threshold;
+  notify_data_source(own, value, false);
+  if (start ? theirs < mine : theirs > mine) {
+    theirs = threshold;
+    notify_data_source(other, value, true);
+  }
+  follow_tilt_thresholds();
+  return true;
 }
 
 void reset_tilt_mapper_for_tests() {

@@ -35,3 +35,6 @@ inline constexpr int16_t kAlertWetPaintRefused = 29;
 inline constexpr int16_t kAlertStrokeUndoIncomplete = 249;
 // A plug-in brush on a layer-bound channel of an image or wet-media target.
 inline constexpr int16_t kAlertPluginBrushOnChannel = 588;
+// No memory to keep the user's variant while a substituted tool's variant
+// paints: the stroke is refused.
+inline constexpr int16_t kAlertVariantSwapOutOfMemory = 11;

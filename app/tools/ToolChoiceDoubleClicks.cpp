@@ -9,6 +9,7 @@
 #include "app/tools/PaintBucketOptions.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolManager.h"
 
 namespace Quarn::Brushwerk::Tools {
 

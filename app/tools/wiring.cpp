@@ -5,6 +5,7 @@
 #include "BrushEngine/host/EngineState.h"
 #include "app/brushes/BrushMediaControls.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/LayerControls.h"
@@ -34,6 +35,7 @@
 #include "app/tools/StrokePointFilter.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/StrokeSelection.h"
+#include "app/tools/SubstitutedTools.h"
 #include "app/tools/TiltMapper.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoice.h"
@@ -146,8 +148,12 @@ void install_tools_services() {
   };
   bw::seams::install(display);
 
-  // The engine maps the stylus tilt through the current variant's curve.
+  // The engine maps the stylus tilt through the current variant's curve;
+  // the table exists before any painting thread reads it and follows each
+  // variant made current.
+  Quarn::Brushwerk::Tools::tilt_mapper();
   engine_state().callbacks.map_tilt = &Quarn::Brushwerk::Tools::map_tilt;
+  current_variant_changed.connect(&Quarn::Brushwerk::Tools::follow_tilt_thresholds);
   // The stroke's target, undo entry and painted rectangles.
   Quarn::Brushwerk::Tools::install_paint_stroke_callbacks();
   // The substituted tools' mode switches exist from start-up on.
@@ -176,6 +182,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_stroke_modes_for_tests();
   Quarn::Brushwerk::Tools::reset_captured_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_variant_swap_for_tests();
+  Quarn::Brushwerk::Tools::reset_substituted_tools_for_tests();
   Quarn::Brushwerk::Tools::reset_pen_memory_for_tests();
   Quarn::Brushwerk::Tools::reset_view_tools_for_tests();
   Quarn::Brushwerk::Tools::reset_selection_tools_for_tests();

@@ -414,6 +414,9 @@ class canvas : public picture {
   ListLinks redo_list;
   // The marquee is displayed (Show/Hide Marquee, command condition 19).
   uint8_t marquee_shown = 0;
+  // While set, a substituted brush tool does not swap its own variant in
+  // over this document.
+  uint8_t tool_lock = 0;
   // The selection's state (app/document/selection/SelectionState.h). The
   // rectangle the current operation paints, in picture coordinates; with
   // rect_selection also the rectangle selection itself.

@@ -4,6 +4,7 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/wiring.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/seams/ToolSeams.h"
@@ -11,6 +12,7 @@
 #include "app/tools/TiltMapper.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/wiring.h"
+#include "support/data_source_log.h"
 
 namespace {
 
@@ -235,10 +237,10 @@ TEST_F(StrokeInputTest, TiltCurveWidthAndEnds) {
 
   CTiltMapper mapper(0.3, 1.2);
   EXPECT_EQ(mapper.count, 91);
-  EXPECT_EQ(mapper.Lookup(1.0, nullptr), mapper.curve[90]);
-  EXPECT_EQ(mapper.Lookup(1.0001, nullptr), mapper.curve[90]);
-  EXPECT_EQ(mapper.Lookup(-0.5, nullptr), mapper.curve[0]);
-  EXPECT_EQ(mapper.Lookup(0.5, nullptr), mapper.curve[45]);
+  EXPECT_EQ(mapper.Lookup(1.0), mapper.curve[90]);
+  EXPECT_EQ(mapper.Lookup(2.0), mapper.curve[90]);
+  EXPECT_EQ(mapper.Lookup(-1.0), mapper.curve[0]);
+  EXPECT_EQ(mapper.Lookup(0.5), mapper.curve[45]);
   for (int i = 1; i < 91; ++i) EXPECT_GE(mapper.curve[i], mapper.curve[i - 1]) << i;
   EXPECT_LT(mapper.curve[0], 0.05);
   EXPECT_GT(mapper.curve[90], 0.95);
@@ -251,11 +253,105 @@ TEST_F(StrokeInputTest, TiltCurveRebuildsOnlyForARealThresholdChange) {
   CTiltMapper mapper(variant.transition_start, variant.transition_finish);
   const double built_start = mapper.transition_start;
   variant.transition_start = 0.5f + 1e-6f;
-  mapper.Lookup(0.5, &variant);
+  EXPECT_FALSE(mapper.Follow(variant.transition_start, variant.transition_finish));
   EXPECT_EQ(mapper.transition_start, built_start);
   variant.transition_start = 0.5f + 2e-5f;
-  mapper.Lookup(0.5, &variant);
+  EXPECT_TRUE(mapper.Follow(variant.transition_start, variant.transition_finish));
   EXPECT_EQ(mapper.transition_start, double(variant.transition_start));
+}
+
+TEST_F(StrokeInputTest, ThresholdCommandsMoveThePassedThresholdAndTheTable) {
+  install_brushengine_services();
+  install_tools_services();
+  brush_variant& v = *engine_current_variant();
+  using Call = bwtest::DataSourceLog::Call;
+  struct Case {
+    const char* name;
+    float start, finish;  // before
+    int32_t value;
+    float want_start, want_finish;
+    std::vector<Call> heard;
+  };
+  const Case cases[] = {
+      // The finish below the start takes the start down with it, told at once.
+      {"Set Transition Finish",
+       1.0f,
+       1.5f,
+       0x8000,
+       0.5f,
+       0.5f,
+       {{'c', 487, 0x8000, false}, {'c', 486, 0x8000, true}}},
+      // The start above the finish raises the finish.
+      {"Set Transition Start",
+       0.2f,
+       0.5f,
+       0x10000,
+       1.0f,
+       1.0f,
+       {{'c', 486, 0x10000, false}, {'c', 487, 0x10000, true}}},
+      // Within the other's side nothing else moves.
+      {"Set Transition Start", 0.2f, 1.5f, 0x8000, 0.5f, 1.5f, {{'c', 486, 0x8000, false}}},
+  };
+  for (const Case& c : cases) {
+    v.transition_start = c.start;
+    v.transition_finish = c.finish;
+    follow_tilt_thresholds();
+    bwtest::DataSourceLog log;
+    ASSERT_TRUE(run_tilt_threshold_command(c.name, c.value)) << c.name;
+    EXPECT_EQ(v.transition_start, c.want_start) << c.name;
+    EXPECT_EQ(v.transition_finish, c.want_finish) << c.name;
+    EXPECT_EQ(log.of('c'), c.heard) << c.name;
+    // The table follows the command at once.
+    EXPECT_EQ(tilt_mapper().transition_start, double(c.want_start)) << c.name;
+    EXPECT_EQ(tilt_mapper().transition_finish, double(c.want_finish)) << c.name;
+  }
+  EXPECT_FALSE(run_tilt_threshold_command("Set Brush Size", 0x10000));
+  reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeInputTest, TiltLookupsOnlyReadTheTable) {
+  install_brushengine_services();
+  install_tools_services();
+  brush_variant& v = *engine_current_variant();
+  v.transition_start = 0.0f;
+  v.transition_finish = 1.5707964f;
+  follow_tilt_thresholds();
+  const std::vector<double> before = tilt_mapper().curve;
+  EXPECT_LT(before[0], 0.05);
+  EXPECT_GT(before[90], 0.95);
+  // A threshold changed behind the mapper's back is not picked up by a
+  // look-up (the engine's threads make them); the main thread's follow does.
+  v.transition_finish = 0.5f;
+  EXPECT_EQ(map_tilt(0.5, 0.0), before[45]);
+  EXPECT_EQ(tilt_mapper().curve, before);
+  follow_tilt_thresholds();
+  EXPECT_NE(tilt_mapper().curve, before);
+  EXPECT_EQ(map_tilt(0.5, 0.0), tilt_mapper().curve[45]);
+  // Before the mapper exists a tilt maps to itself, and a look-up makes none.
+  reset_tilt_mapper_for_tests();
+  EXPECT_EQ(map_tilt(0.25, 0.0), 0.25);
+  reset_brushengine_for_tests();
+}
+
+// The engine's painting threads map tilts while the variant's thresholds
+// differ from the table's: each look-up reads the table as the main thread
+// last built it (a rebuild there would be a data race).
+TEST_F(StrokeInputTest, TiltLookupsFromEngineThreadsOnlyRead) {
+  install_brushengine_services();
+  install_tools_services();
+  brush_variant& v = *engine_current_variant();
+  v.transition_start = 0.2f;
+  v.transition_finish = 1.3f;
+  follow_tilt_thresholds();
+  const std::vector<double> table = tilt_mapper().curve;
+  v.transition_start = 0.9f;  // not followed yet
+  constexpr int kLookups = 20000;
+  std::vector<double> got(kLookups);
+#pragma omp parallel for schedule(static)
+  for (int i = 0; i < kLookups; ++i) got[size_t(i)] = map_tilt(double(i % 91) / 90.0, 0.0);
+  for (int i = 0; i < kLookups; ++i) ASSERT_EQ(got[size_t(i)], table[size_t(i % 91)]) << i;
+  EXPECT_EQ(tilt_mapper().curve, table);
+  reset_brushengine_for_tests();
 }
 
 TEST_F(StrokeInputTest, StrokeServicesAreInstalled) {

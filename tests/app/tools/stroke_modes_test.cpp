@@ -10,7 +10,9 @@
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "BrushEngine/wiring.h"
+#include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushPluginRegistry.h"
+#include "app/brushes/BrushPublishing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CommandStateSignals.h"
@@ -19,16 +21,21 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/StrokeChecks.h"
+#include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
+#include "app/tools/TiltMapper.h"
 #include "app/tools/ToolAlerts.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/VariantSwap.h"
 #include "app/wetmedia/LiquidInkLayer.h"
+#include "rip/FixedMath.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
 #include "tool_fixture.h"
@@ -231,6 +238,151 @@ TEST_F(StrokeModesTest, VariantSwapPaintsWithTheToolsVariantAndKeepsItsEdits) {
   EXPECT_EQ(engine_current_variant()->radius, 10.0f);
   swap.substitute = nullptr;
   EXPECT_EQ(variant_swap_variant_or_current(swap), engine_current_variant());
+  reset_variant_swap_for_tests();
+  reset_brushengine_for_tests();
+}
+
+// A pen table standing for one the engine built: the swap must hand back
+// this very table, not build another.
+std::unique_ptr<PenTable> MarkedPenTable(int16_t size_count) {
+  auto table = std::make_unique<PenTable>();
+  table->size_count = size_count;
+  return table;
+}
+
+TEST_F(StrokeModesTest, VariantSwapSetsAsidePenAndHandsItBackUnbuilt) {
+  install_brushengine_services();
+  install_tools_services();
+  brush_variant& current = engine_host_store().variant;
+  current.dab_type = 5;  // brush models: no pen of their own
+  current.radius = 10.0f;
+  current.transition_finish = 0.5f;
+  brush_variant tool = current;
+  tool.radius = 3.0f;
+  tool.transition_finish = 1.2f;
+  restore_pen_table(MarkedPenTable(7));
+  const PenTable* users_pen = current_pen_table();
+
+  variant_swap_state& swap = get_variant_swap();
+  set_swap_substitute(swap, &tool);
+  ASSERT_TRUE(begin_variant_swap(swap));
+  ASSERT_TRUE(swap.swapped);
+  // A substitute that builds no pen paints with the user's.
+  EXPECT_EQ(current_pen_table(), users_pen);
+  EXPECT_EQ(engine_host_store().pen_size_count, 7);
+  // The tilt table follows the variant that paints.
+  EXPECT_EQ(tilt_mapper().transition_finish, double(1.2f));
+  restore_swapped_variant();
+  EXPECT_EQ(current_pen_table(), users_pen);
+  EXPECT_EQ(tilt_mapper().transition_finish, double(0.5f));
+
+  // A pen built for the substitute goes at the swap out; the user's comes
+  // back as it was.
+  ASSERT_TRUE(begin_variant_swap(swap));
+  ASSERT_EQ(swap.captured_pen, nullptr);  // handed back at the swap in
+  // As a build for the substitute leaves it: the user's pen aside, the
+  // substitute's in the engine.
+  swap.captured_pen = take_pen_table();
+  restore_pen_table(MarkedPenTable(2));
+  swap.substitute_pen_built = true;
+  restore_swapped_variant();
+  ASSERT_NE(current_pen_table(), nullptr);
+  EXPECT_EQ(current_pen_table()->size_count, 7);
+  EXPECT_EQ(engine_host_store().pen_size_count, 7);
+  clear_swap_substitute(swap);
+  free_pen_table();
+  reset_variant_swap_for_tests();
+  reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeModesTest, SubstituteSetAndClearPublishTheSizeAndNameTheVariant) {
+  install_brushengine_services();
+  install_tools_services();
+  brush_variant& current = engine_host_store().variant;
+  current.radius = 10.0f;
+  brush_variant tool;
+  tool.radius = 15.0f;
+  variant_swap_state& swap = get_variant_swap();
+  bwtest::DataSourceLog sources;
+  set_swap_substitute(swap, &tool);
+  EXPECT_EQ(substituted_variant(), &tool);
+  EXPECT_EQ(sources.of('c'),
+            (std::vector<bwtest::DataSourceLog::Call>{{'c', 80, fixed_log(15 * 65536), true}}));
+  // Set again while swapped in: the swap goes on with the record.
+  ASSERT_TRUE(begin_variant_swap(swap));
+  set_swap_substitute(swap, &tool);
+  EXPECT_TRUE(swap.swapped);
+  EXPECT_NEAR(engine_current_variant()->radius, 15.0f, 1e-3f);
+  sources.clear();
+  clear_swap_substitute(swap);
+  EXPECT_FALSE(swap.swapped);
+  EXPECT_EQ(swap.substitute, nullptr);
+  EXPECT_EQ(substituted_variant(), nullptr);
+  EXPECT_EQ(engine_current_variant()->radius, 10.0f);
+  EXPECT_EQ(brush_control_state().size, fixed_log(10 * 65536));
+  EXPECT_EQ(sources.of('c'),
+            (std::vector<bwtest::DataSourceLog::Call>{{'c', 80, fixed_log(10 * 65536), true}}));
+  reset_variant_swap_for_tests();
+  reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeModesTest, SwapWithoutRoomForTheUsersVariantRefusesTheStroke) {
+  install_brushengine_services();
+  install_tools_services();
+  canvas* document = Document(20, 20);
+  ASSERT_NE(document, nullptr);
+  brush_variant& current = engine_host_store().variant;
+  current.dab_type = 5;
+  current.radius = 10.0f;
+  brush_variant tool = current;
+  tool.radius = 3.0f;
+  variant_swap_state& swap = get_variant_swap();
+  fail_variant_swap_allocation_for_tests(true);
+  set_swap_substitute(swap, &tool);
+  EXPECT_FALSE(begin_variant_swap(swap));
+  EXPECT_FALSE(swap.swapped);
+  EXPECT_EQ(engine_current_variant()->radius, 10.0f);
+  // A played stroke does not start: the user's variant would paint.
+  uint8_t start[8] = {0, uint8_t(kRecordStrokeStart), 0, 0, 0, 0, 0, 8};
+  StrokePlaybackContext context;
+  record().alerts.clear();
+  EXPECT_FALSE(play_stroke_record(start, sizeof start, &context));
+  EXPECT_FALSE(context.stroke_open);
+  EXPECT_EQ(record().alerts, (std::vector<int16_t>{kAlertVariantSwapOutOfMemory}));
+  // With room again the stroke paints with the tool's variant.
+  fail_variant_swap_allocation_for_tests(false);
+  EXPECT_TRUE(play_stroke_record(start, sizeof start, &context));
+  EXPECT_EQ(engine_current_variant()->radius, 3.0f);
+  end_open_stroke(&context);
+  EXPECT_EQ(engine_current_variant()->radius, 10.0f);
+  clear_swap_substitute(swap);
+  reset_variant_swap_for_tests();
+  reset_brushengine_for_tests();
+}
+
+TEST_F(StrokeModesTest, ToolLockKeepsTheSubstituteOutOnlyWhenActivating) {
+  install_brushengine_services();
+  install_tools_services();
+  canvas* document = Document(20, 20);
+  ASSERT_NE(document, nullptr);
+  EditArea area;
+  area.document = document;
+  set_current_edit_area(&area);
+  brush_variant tool;
+  tool.radius = 3.0f;
+  variant_swap_state& swap = get_variant_swap();
+  set_swap_substitute(swap, &tool);
+  document->tool_lock = 1;
+  EXPECT_FALSE(variant_swap_allowed(swap, true));
+  EXPECT_TRUE(variant_swap_allowed(swap, false));
+  EXPECT_TRUE(begin_variant_swap(swap));  // nothing to refuse: nothing done
+  EXPECT_FALSE(swap.swapped);
+  document->tool_lock = 0;
+  EXPECT_TRUE(begin_variant_swap(swap));
+  EXPECT_TRUE(swap.swapped);
+  clear_swap_substitute(swap);
+  set_current_edit_area(nullptr);
+  EXPECT_TRUE(variant_swap_allowed(swap, true));
   reset_variant_swap_for_tests();
   reset_brushengine_for_tests();
 }
