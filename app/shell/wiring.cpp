@@ -24,6 +24,7 @@
 #include "app/services/wiring.h"
 #include "app/shapes/wiring.h"
 #include "app/shell/ApplicationEvents.h"
+#include "app/shell/ContentDigests.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
@@ -92,6 +93,7 @@ void wire_application() {
 
 void reset_shell_for_tests() {
   reset_contents_manager_for_tests();
+  reset_content_digests_for_tests();
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_window_list_for_tests();
