@@ -217,7 +217,9 @@ TVXResourceMap* primary_map() {
 
 bool check_variant_digest_in(TVXResourceMap* map, const std::string& path) {
   std::error_code ec;
-  if (!fs::exists(path, ec)) return true;
+  // Without the store (the primary resource file not open) nothing can be
+  // judged: the file is used as it is.
+  if (map == nullptr || !fs::exists(path, ec)) return true;
   if (digests_equal(DigestFile(path.c_str()), stored_digest(map, path))) return true;
   // The user's own file: kept aside rather than deleted.
   fs::rename(path, path + kRejectedSuffix, ec);

@@ -59,7 +59,8 @@ bool check_shipped_content_digests();
 class TVXResourceMap;
 inline constexpr uint32_t kVariantDigestType = 0x424B4559;  // 'BKEY'
 
-// True when no file is at `path` or its digest equals the stored one. A
+// True when there is no store (`map` null), no file at `path`, or its
+// digest equals the stored one. A
 // file that differs, or has none stored (saved with "Hashing" off, edited
 // by hand), is not deleted: it is moved aside to "<path>.rejected" (an
 // older one there is replaced), reported once through "Error Messages" /

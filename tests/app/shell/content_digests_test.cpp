@@ -175,6 +175,10 @@ TEST_F(VariantDigestsTest, StoredDigestPassesAndStoringTwiceKeepsOne) {
   EXPECT_TRUE(check_variant_digest_in(map_, variant_));
   EXPECT_TRUE(fs::exists(variant_));
   EXPECT_TRUE(check_variant_digest_in(map_, (dir_ / "absent.xml").string()));
+  // No store to ask: the file is used, and stays where it is.
+  bwtest::WriteFileBytes(variant_, "<variant edited='1'/>");
+  EXPECT_TRUE(check_variant_digest_in(nullptr, variant_));
+  EXPECT_TRUE(fs::exists(variant_));
 }
 
 TEST_F(VariantDigestsTest, MismatchSetsTheFileAsideAndReportsIt) {
