@@ -304,6 +304,26 @@ int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers) {
   return result;
 }
 
+int16_t TrackMouseLocationWithTimeout(int32_t* h, int32_t* v, uint16_t* modifiers,
+                                      uint32_t timeout_ticks) {
+  const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);
+  if (next && VirtualTickCountActive()) {
+    const uint32_t now = TickCount();
+    const double due_ticks = next->timeSeconds * 60.0;
+    const uint32_t due = due_ticks <= double(now) ? now : uint32_t(due_ticks + 0.5);
+    if (due - now > timeout_ticks) {
+      SetVirtualTickCount(now + timeout_ticks);
+      EventQueue& q = queue();
+      if (h != nullptr) *h = q.h;
+      if (v != nullptr) *v = q.v;
+      if (modifiers != nullptr) *modifiers = q.modifiers;
+      return kMouseTrackTimedOut;
+    }
+    SetVirtualTickCount(due);
+  }
+  return TrackMouseLocation(h, v, modifiers);
+}
+
 bool track_mouse_location(MouseTrack* track) {
   if (track == nullptr) return false;
   const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);

@@ -146,6 +146,16 @@ inline constexpr int16_t kMouseTrackDragged = 5;
 inline constexpr int16_t kMouseTrackModifiersChanged = 6;
 int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers);
 
+// TrackMouseLocation with a time limit in ticks: the next pending mouse
+// event that comes within `timeout_ticks`, else kMouseTrackTimedOut once the
+// time has passed (under the virtual clock a pending event's time, in
+// sixtieths of its timeSeconds, says when it comes, and waiting advances the
+// clock; with the real clock pending events have come already). With
+// nothing pending the button counts as released, as above.
+inline constexpr int16_t kMouseTrackTimedOut = 7;
+int16_t TrackMouseLocationWithTimeout(int32_t* h, int32_t* v, uint16_t* modifiers,
+                                      uint32_t timeout_ticks);
+
 }  // namespace bw::platform
 
 // ---- The application event target ------------------------------------------

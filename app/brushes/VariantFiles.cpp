@@ -15,6 +15,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantXml.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/Alerts.h"
 #include "platform/finderinfo.h"
@@ -44,12 +45,29 @@ bool read_small_file(const std::string& path, std::string* out) {
   return true;
 }
 
+bool hashing_on() {
+  return IsFeatureEnabled("Hashing");
+}
+
+// A saved file whose digest does not match is skipped, as if absent.
+bool saved_file_usable(const std::string& path) {
+  const auto check = brush_digest_services().check_variant_file_digest;
+  return check == nullptr || !hashing_on() || check(path);
+}
+
+void store_saved_digest(const std::string& path) {
+  const auto store = brush_digest_services().store_variant_file_digest;
+  if (store != nullptr && hashing_on()) store(path);
+}
+
 // Reads the first of the paths that opens into `record`: through a copy, so
-// a file that does not read completely leaves the record as it was.
-bool read_first_of(const std::string* paths, size_t count, const std::string& variant,
+// a file that does not read completely leaves the record as it was. The
+// first `saved` paths are the user's saved files, checked for their digest.
+bool read_first_of(const std::string* paths, size_t count, size_t saved, const std::string& variant,
                    brush_variant* record) {
   for (size_t i = 0; i < count; ++i) {
     if (paths[i].empty()) continue;
+    if (i < saved && !saved_file_usable(paths[i])) continue;
     std::string text;
     if (!read_small_file(paths[i], &text)) continue;
     brush_variant scratch;
@@ -99,7 +117,7 @@ bool ReadVariantXml(const std::string& variant, brush_variant* record) {
   changed_variant_path(current_library_folder_name(), category, variant, &paths[0]);
   variant_xml_path(category, variant, &paths[1], kUserLocation);
   variant_xml_path(category, variant, &paths[2], kApplicationLocation);
-  return read_first_of(paths, 3, variant, record);
+  return read_first_of(paths, 3, 2, variant, record);
 }
 
 bool open_and_parse_variant(const std::string& variant, brush_variant* record) {
@@ -108,7 +126,7 @@ bool open_and_parse_variant(const std::string& variant, brush_variant* record) {
   std::string paths[2];
   variant_xml_path(category, variant, &paths[0], kUserLocation);
   variant_xml_path(category, variant, &paths[1], kApplicationLocation);
-  return read_first_of(paths, 2, variant, record);
+  return read_first_of(paths, 2, 1, variant, record);
 }
 
 bool WriteVariantXml(brush_variant* record, const std::string& path) {
@@ -117,7 +135,9 @@ bool WriteVariantXml(brush_variant* record, const std::string& path) {
     current_colours(&record->foreground_color, &record->background_color);
   std::string text;
   FormatVariantXml(record, &text, false);
-  return write_variant_text_file(path, text);
+  if (!write_variant_text_file(path, text)) return false;
+  store_saved_digest(path);
+  return true;
 }
 
 bool write_category_data(const std::string& variant, const std::string& path) {

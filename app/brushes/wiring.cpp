@@ -35,6 +35,7 @@ void install_brushes_services() {
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
+  register_table<BrushDigestServices>("BrushDigestServices", "shell");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
   register_table<BrushQuickDrawServices>("BrushQuickDrawServices", "quickdraw");
   // Looks are played, written and printed by the script layer.

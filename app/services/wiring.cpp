@@ -12,6 +12,8 @@
 #include "app/services/FileDialogs.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/LanguageSelection.h"
+#include "app/services/LegacySlider.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/Primitives.h"
@@ -59,6 +61,8 @@ void reset_application_for_tests() {
   reset_status_for_tests();
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
+  reset_sliders_for_tests();
+  reset_language_selection_for_tests();
   reset_data_source_bridge_for_tests();
   reset_progress_for_tests();
   reset_content_folders_for_tests();

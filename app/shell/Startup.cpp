@@ -28,6 +28,7 @@
 #include "app/services/StringTables.h"
 #include "app/shell/AppleEventHandlers.h"
 #include "app/shell/ApplicationEvents.h"
+#include "app/shell/ContentDigests.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
@@ -200,8 +201,11 @@ bool menu_bars() {
 // The record of the user's settings is read when a workspace opens, the
 // first at start-up; until the workspace loader exists the shell reads it
 // here, at the loader's place, before the menus and the tools read it.
+// The shipped content is checked against its digest list while "Hashing"
+// is on; a mismatch has shown its alert and fails the phase silently.
 bool read_general_preferences() {
   load_general_preferences();
+  if (IsFeatureEnabled("Hashing") && !check_shipped_content_digests()) return false;
   return true;
 }
 

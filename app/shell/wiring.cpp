@@ -1,6 +1,7 @@
 #include "app/shell/wiring.h"
 
 #include "BrushEngine/wiring.h"
+#include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/wiring.h"
 #include "app/colour/wiring.h"
 #include "app/databinding/wiring.h"
@@ -26,6 +27,7 @@
 #include "app/services/wiring.h"
 #include "app/shapes/wiring.h"
 #include "app/shell/ApplicationEvents.h"
+#include "app/shell/ContentDigests.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
@@ -55,6 +57,16 @@ void install_shell_services() {
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
+  bw::seams::install(BrushDigestServices{[](const std::string& path) {
+                                           TVXStringUTF8 p;
+                                           p.AssignUTF8(path.c_str());
+                                           return check_variant_file_digest(p);
+                                         },
+                                         [](const std::string& path) {
+                                           TVXStringUTF8 p;
+                                           p.AssignUTF8(path.c_str());
+                                           store_variant_file_digest(p);
+                                         }});
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.
   bw::platform::SetModalOtherEventRouter(
@@ -99,6 +111,7 @@ void wire_application() {
 
 void reset_shell_for_tests() {
   reset_contents_manager_for_tests();
+  reset_content_digests_for_tests();
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_legacy_palettes_for_tests();

@@ -1,4 +1,5 @@
 #include "app/services/BundleLocalization.h"
+#include "app/services/LanguageSelection.h"
 #include "app/services/wiring.h"
 #include "foundation/VXBundle.h"
 #include "platform/bundle.h"
@@ -87,4 +88,64 @@ TEST_F(BundleEnv, InstalledHookPutsTheLocalizedFileFirst) {
   install_application_services();
   ASSERT_TRUE(FindBundleResourcePath(TVXStringUTF8("Help.html"), path));
   EXPECT_EQ(std::string(path.UTF8CString()), (root_ / "fr.lproj" / "Help.html").string());
+}
+
+namespace {
+
+void write_map(const fs::path& path, const std::string& body) {
+  std::ofstream(path) << "<?xml version=\"1.0\"?><map>" << body << "</map>";
+}
+
+}  // namespace
+
+TEST_F(BundleEnv, LanguageCodeFromTheMap) {
+  reset_language_selection_for_tests();
+  // No localisations, no map: the default folder is the code too.
+  EXPECT_EQ(current_lproj_folder_name(), "English.lproj");
+  EXPECT_EQ(language_code(), "English.lproj");
+
+  fs::create_directories(root_ / "fr.lproj");
+  setenv("LANG", "fr_FR.UTF-8", 1);
+  write_map(root_ / "LanguageMap.xml",
+            "<language lproj='fr.lproj'/>"  // no code: skipped
+            "<other lproj='FR.lproj' folder='no'/>"
+            "<language lproj='FR.LPROJ' folder='fr-fr'/>"
+            "<language lproj='fr.lproj' folder='second'/>");
+  reset_language_selection_for_tests();
+  EXPECT_EQ(current_lproj_folder_name(), "fr.lproj");
+  EXPECT_EQ(language_code(), "fr-fr");
+  // Kept for the run.
+  setenv("LANG", "C", 1);
+  EXPECT_EQ(language_code(), "fr-fr");
+
+  EXPECT_EQ(map_language_code("de.lproj", (root_ / "LanguageMap.xml").string()), "de.lproj");
+  write_map(root_ / "Broken.xml", "<language lproj='de.lproj' folder='de'");
+  EXPECT_EQ(map_language_code("de.lproj", (root_ / "Broken.xml").string()), "de.lproj");
+  reset_language_selection_for_tests();
+}
+
+TEST_F(BundleEnv, LanguageParameterAndToken) {
+  reset_language_selection_for_tests();
+  fs::create_directories(root_ / "de.lproj");
+  setenv("LANG", "de_DE.UTF-8", 1);
+  write_map(root_ / "LanguageMap.xml", "<language lproj='de.lproj' folder='de'/>");
+  struct Case {
+    const char* address;
+    bool use_map;
+    const char* want;
+  } cases[] = {
+      {"https://example.org/welcome", true, "https://example.org/welcome?lang=de"},
+      {"https://example.org/w?x=1", true, "https://example.org/w?x=1&lang=de"},
+      {"https://example.org/w?x=1", false, "https://example.org/w?x=1&lang=de.lproj"},
+      {"https://example.org/w?flang=it", true, "https://example.org/w?flang=it"},
+  };
+  for (const Case& c : cases) {
+    std::string address = c.address;
+    append_language_parameter(&address, c.use_map);
+    EXPECT_EQ(address, c.want) << c.address;
+  }
+  std::string tokens = "https://example.org/<LangCode>/help/<LangCode>.html";
+  substitute_language_code(&tokens);
+  EXPECT_EQ(tokens, "https://example.org/de/help/de.html");
+  reset_language_selection_for_tests();
 }

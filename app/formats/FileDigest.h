@@ -1,0 +1,29 @@
+// The MD5 message digest (RFC 1321) of a file or of a block of memory, by
+// our own routine. The content digests use it to notice content files that
+// were changed outside the application; it is no protection against a
+// deliberate forgery.
+//
+// A file of more than 524,288 bytes is fingerprinted by its first 1,024
+// bytes only, so its digest is not the MD5 of the whole file and a change
+// beyond its first 1,024 bytes goes unnoticed. The shipped digest lists are
+// made the same way, so the rule stays.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+using Digest16 = std::array<uint8_t, 16>;
+
+inline constexpr int64_t kDigestWholeFileLimit = 524288;
+inline constexpr size_t kDigestBlockBytes = 1024;
+
+// The digest of the file's bytes, read in 1,024-byte blocks; none when the
+// file cannot be opened for reading.
+std::optional<Digest16> DigestFile(const char* path);
+// The digest of exactly `length` bytes; none for a null pointer.
+std::optional<Digest16> DigestBuffer(const void* bytes, size_t length);
+// 32 lowercase hexadecimal digits, high nibble first.
+std::string digest_hex(const Digest16& digest);

@@ -1,0 +1,92 @@
+#include "app/services/LegacyPort.h"
+
+#include <algorithm>
+
+LegacyPort::LegacyPort(int32_t w, int32_t h)
+    : width(std::max(w, 0)),
+      height(std::max(h, 0)),
+      pixels(size_t(std::max(w, 0)) * size_t(std::max(h, 0)), 0xFFFFFFu) {}
+
+uint32_t LegacyPort::pixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+  return pixels[size_t(y) * size_t(width) + size_t(x)];
+}
+
+namespace {
+
+template <typename Op>
+void for_each_pixel(LegacyPort& port, const QDRect& r, Op op) {
+  int32_t top = std::max<int32_t>(r.top, 0);
+  int32_t left = std::max<int32_t>(r.left, 0);
+  int32_t bottom = std::min<int32_t>(r.bottom, port.height);
+  int32_t right = std::min<int32_t>(r.right, port.width);
+  if (port.clipped) {
+    top = std::max<int32_t>(top, port.clip.top);
+    left = std::max<int32_t>(left, port.clip.left);
+    bottom = std::min<int32_t>(bottom, port.clip.bottom);
+    right = std::min<int32_t>(right, port.clip.right);
+  }
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x)
+      op(port.pixels[size_t(y) * size_t(port.width) + size_t(x)]);
+}
+
+}  // namespace
+
+uint32_t port_rgb(const bw::platform::RGBColor16& c) {
+  return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
+}
+
+void port_paint_rect(LegacyPort& port, const QDRect& r, uint32_t rgb) {
+  for_each_pixel(port, r, [rgb](uint32_t& p) { p = rgb; });
+}
+
+void port_frame_rect(LegacyPort& port, const QDRect& r, uint32_t rgb) {
+  if (r.bottom <= r.top || r.right <= r.left) return;
+  port_paint_rect(port, QDRect{r.top, r.left, int16_t(r.top + 1), r.right}, rgb);
+  port_paint_rect(port, QDRect{int16_t(r.bottom - 1), r.left, r.bottom, r.right}, rgb);
+  port_paint_rect(port, QDRect{r.top, r.left, r.bottom, int16_t(r.left + 1)}, rgb);
+  port_paint_rect(port, QDRect{r.top, int16_t(r.right - 1), r.bottom, r.right}, rgb);
+}
+
+void port_invert_rect(LegacyPort& port, const QDRect& r) {
+  for_each_pixel(port, r, [](uint32_t& p) { p = ~p & 0xFFFFFFu; });
+}
+
+void port_erase_rect(LegacyPort& port, const QDRect& r) {
+  port_paint_rect(port, r, 0xFFFFFFu);
+}
+
+void port_line(LegacyPort& port, int32_t h0, int32_t v0, int32_t h1, int32_t v1, uint32_t rgb) {
+  const QDRect r{bw::platform::clamp_to_int16(std::min(v0, v1)),
+                 bw::platform::clamp_to_int16(std::min(h0, h1)),
+                 bw::platform::clamp_to_int16(int64_t(std::max(v0, v1)) + 1),
+                 bw::platform::clamp_to_int16(int64_t(std::max(h0, h1)) + 1)};
+  port_paint_rect(port, r, rgb);
+}
+
+void port_draw_text(LegacyPort& port, int16_t x, int16_t y, const unsigned char* pstring,
+                    uint32_t rgb) {
+  if (pstring == nullptr) return;
+  port.texts.push_back(LegacyPort::DrawnText{
+      x, y, std::string(reinterpret_cast<const char*>(pstring + 1), pstring[0]), rgb,
+      current_text_font()});
+}
+
+void port_invalidate(LegacyPort& port, const QDRect& r) {
+  port.invalid.push_back(r);
+}
+
+void port_set_clip(LegacyPort& port, const QDRect& r) {
+  port.clipped = true;
+  port.clip = r;
+}
+
+void port_clear_clip(LegacyPort& port) {
+  port.clipped = false;
+}
+
+QDRect outset_rect(const QDRect& r, int16_t d) {
+  return QDRect{int16_t(r.top - d), int16_t(r.left - d), int16_t(r.bottom + d),
+                int16_t(r.right + d)};
+}

@@ -1,0 +1,208 @@
+#include "app/shell/ContentDigests.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/formats/FileDigest.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXResourceFiles.h"
+#include "support/raw_resource_file.h"
+#include "support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A list file in the shipped layout.
+std::string list_bytes(const std::map<std::string, Digest16>& records, uint32_t count) {
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[size_t(i)] = char((count >> (8 * i)) & 0xFF);
+  for (const auto& [key, digest] : records) {
+    std::string name = key;
+    name.resize(kDigestListNameBytes, '\0');
+    out += name;
+    out.append(reinterpret_cast<const char*>(digest.data()), digest.size());
+  }
+  return out;
+}
+
+Digest16 digest_of(const std::string& bytes) {
+  return *DigestBuffer(bytes.data(), bytes.size());
+}
+
+TVXStringUTF8 utf8(const fs::path& path) {
+  TVXStringUTF8 t;
+  t.AssignUTF8(path.string().c_str());
+  return t;
+}
+
+class ContentDigestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_content_digests_for_tests();
+    root_ = bwtest::FreshDir("content-digests");
+    library_ = root_ / "Brushwerk Brushes";
+    fs::create_directories(library_ / "Oils");
+    fs::create_directories(library_ / "Pens" / "Nested");
+    Put(library_ / "Oils" / "Round.xml", "<variant a='1'/>");
+    Put(library_ / "Oils" / "Flat.XmL", "<variant a='2'/>");
+    Put(library_ / "Oils" / "notes.txt", "not listed");
+    Put(library_ / "Oils" / "README", "no extension");
+    Put(library_ / "Pens" / "Nib.xml", "<variant a='3'/>");
+    Put(library_ / "Pens" / "Nested" / "Deep.xml", "never walked");
+    Put(library_ / "Loose.xml", "never walked");
+    records_ = {{"Oils_Round.xml", digest_of("<variant a='1'/>")},
+                {"Oils_Flat.XmL", digest_of("<variant a='2'/>")},
+                {"Pens_Nib.xml", digest_of("<variant a='3'/>")}};
+  }
+  void TearDown() override { reset_content_digests_for_tests(); }
+
+  void Put(const fs::path& path, const std::string& bytes) { bwtest::WriteFileBytes(path, bytes); }
+  void Load(const std::map<std::string, Digest16>& records, uint32_t count) {
+    const fs::path list = root_ / "Brushwerk Keys.keys";
+    Put(list, list_bytes(records, count));
+    load_digest_list_from(list.string());
+  }
+
+  fs::path root_, library_;
+  std::map<std::string, Digest16> records_;
+};
+
+TEST_F(ContentDigestsTest, MatchingLibraryPasses) {
+  Load(records_, uint32_t(records_.size()));
+  EXPECT_TRUE(digest_brush_library(library_.string()));
+}
+
+TEST_F(ContentDigestsTest, OneEditedByteFails) {
+  Load(records_, uint32_t(records_.size()));
+  Put(library_ / "Pens" / "Nib.xml", "<variant a='4'/>");
+  EXPECT_FALSE(digest_brush_library(library_.string()));
+}
+
+TEST_F(ContentDigestsTest, KeysAreCaseSensitiveAndUnlistedFilesFail) {
+  auto records = records_;
+  records.erase("Oils_Round.xml");
+  records["oils_Round.xml"] = digest_of("<variant a='1'/>");
+  Load(records, uint32_t(records.size()));
+  EXPECT_FALSE(digest_brush_library(library_.string()));
+}
+
+TEST_F(ContentDigestsTest, EmptyOrNonXmlFoldersPass) {
+  Load({}, 0);
+  const fs::path empty = root_ / "Empty";
+  fs::create_directories(empty / "Category");
+  Put(empty / "Category" / "read me.txt", "x");
+  EXPECT_TRUE(digest_brush_library(empty.string()));
+  EXPECT_TRUE(digest_brush_library((root_ / "missing").string()));
+}
+
+TEST_F(ContentDigestsTest, ListCountBeyondTheRecordsKeepsThoseThere) {
+  // Claims 9 records, holds 3 and a cut-off fourth.
+  std::string bytes = list_bytes(records_, 9) + std::string(100, 'x');
+  EXPECT_EQ(parse_digest_list(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 3u);
+  EXPECT_TRUE(digest_brush_library(library_.string()));
+  EXPECT_EQ(parse_digest_list(reinterpret_cast<const uint8_t*>(bytes.data()), 3), 0u);
+}
+
+TEST_F(ContentDigestsTest, MissingListFailsEveryListedFile) {
+  load_digest_list_from((root_ / "no such list").string());
+  EXPECT_FALSE(digest_brush_library(library_.string()));
+  // Read once: a list that appears later is not read.
+  Load(records_, uint32_t(records_.size()));
+  EXPECT_FALSE(digest_brush_library(library_.string()));
+}
+
+TEST_F(ContentDigestsTest, FolderXmlFilesByName) {
+  const fs::path support = root_ / "Support";
+  fs::create_directories(support);
+  Put(support / "Panels.xml", "<panels/>");
+  Put(support / "README.txt", "x");
+  Load({{"Panels.xml", digest_of("<panels/>")}}, 1);
+  EXPECT_TRUE(check_folder_xml_digests(utf8(support)));
+  Put(support / "Extra.xml", "<extra/>");
+  EXPECT_FALSE(check_folder_xml_digests(utf8(support)));
+}
+
+// The list tools/make_digest_list.py wrote for the shipped content: a
+// content change without a new list fails here first.
+TEST(ShippedContentDigests, ShippedListMatchesTheShippedContent) {
+  reset_content_digests_for_tests();
+  const fs::path resources = bwtest::SourceResources();
+  load_digest_list_from((resources / "Brushwerk Keys.keys").string());
+  EXPECT_TRUE(digest_brush_library((resources / "Brushes" / "Brushwerk Brushes").string()))
+      << "run tools/make_digest_list.py";
+  EXPECT_TRUE(check_folder_xml_digests(utf8(resources / "Support")));
+  reset_content_digests_for_tests();
+}
+
+}  // namespace
+
+namespace {
+
+class VariantDigestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = bwtest::FreshDir("variant-digests");
+    const std::string rsrc = (dir_ / "Primary.rsrc").string();
+    bwtest::MakeRawResourceFile(rsrc, {{"TEXT", 128, std::string("keep")}});
+    TVXStringUTF8 p;
+    p.SetUTF8(rsrc.c_str());
+    file_ = OpenResFileAtPath(p, kResPermReadWrite, true);
+    ASSERT_GE(file_, 0);
+    map_ = ResourceMapOf(file_);
+    ASSERT_NE(map_, nullptr);
+    variant_ = (dir_ / "My Round.xml").string();
+    bwtest::WriteFileBytes(variant_, "<variant saved='1'/>");
+  }
+  void TearDown() override { CloseResFile(file_); }
+
+  int32_t StoredCount() const { return map_->CountOf(kVariantDigestType); }
+
+  fs::path dir_;
+  ResFileRefNum file_ = -1;
+  TVXResourceMap* map_ = nullptr;
+  std::string variant_;
+};
+
+TEST_F(VariantDigestsTest, StoredDigestPassesAndStoringTwiceKeepsOne) {
+  ASSERT_TRUE(store_variant_digest_in(map_, variant_));
+  bwtest::WriteFileBytes(variant_, "<variant saved='2'/>");
+  ASSERT_TRUE(store_variant_digest_in(map_, variant_));
+  EXPECT_EQ(StoredCount(), 1);
+  EXPECT_TRUE(check_variant_digest_in(map_, variant_));
+  EXPECT_TRUE(fs::exists(variant_));
+  EXPECT_TRUE(check_variant_digest_in(map_, (dir_ / "absent.xml").string()));
+  // No store to ask: the file is used, and stays where it is.
+  bwtest::WriteFileBytes(variant_, "<variant edited='1'/>");
+  EXPECT_TRUE(check_variant_digest_in(nullptr, variant_));
+  EXPECT_TRUE(fs::exists(variant_));
+}
+
+TEST_F(VariantDigestsTest, MismatchSetsTheFileAsideAndReportsIt) {
+  ASSERT_TRUE(store_variant_digest_in(map_, variant_));
+  bwtest::WriteFileBytes(variant_, "<variant edited='by hand'/>");
+  EXPECT_FALSE(check_variant_digest_in(map_, variant_));
+  EXPECT_FALSE(fs::exists(variant_));
+  EXPECT_EQ(bwtest::ReadFileBytes(variant_ + ".rejected"), "<variant edited='by hand'/>");
+}
+
+TEST_F(VariantDigestsTest, NeverStoredIsRejectedAndAFailedDigestKeepsTheOld) {
+  const std::string unsaved = (dir_ / "Hand Made.xml").string();
+  bwtest::WriteFileBytes(unsaved, "<variant/>");
+  EXPECT_FALSE(check_variant_digest_in(map_, unsaved));
+  EXPECT_TRUE(fs::exists(unsaved + ".rejected"));
+
+  ASSERT_TRUE(store_variant_digest_in(map_, variant_));
+  // The file cannot be read now: the digest stored before stays.
+  const std::string moved = variant_ + ".away";
+  fs::rename(variant_, moved);
+  EXPECT_FALSE(store_variant_digest_in(map_, variant_));
+  EXPECT_EQ(StoredCount(), 1);
+  fs::rename(moved, variant_);
+  EXPECT_TRUE(check_variant_digest_in(map_, variant_));
+}
+
+}  // namespace
