@@ -57,6 +57,7 @@ void detach(Control* control) {
 void dispose_tree(Control* control) {
   for (Control* child : std::vector<Control*>(control->children)) dispose_tree(child);
   detach(control);
+  dispose_view_tracking_areas(control);
   dispose_event_target(control);
   std::erase_if(controls().owned, [control](const auto& c) { return c.get() == control; });
 }
@@ -85,6 +86,8 @@ const char* kind_name(ControlKind kind) {
       return "user-pane";
     case ControlKind::kView:
       return "view";
+    case ControlKind::kStaticText:
+      return "static-text";
   }
   return "?";
 }
@@ -334,6 +337,7 @@ OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef region) {
 }
 
 void update_mouse_tracking_regions(int32_t h, int32_t v) {
+  update_view_tracking_areas(h, v);
   std::vector<std::pair<Window*, MouseTrackingRef>> changed;
   for (const auto& region : controls().regions) {
     int32_t lh = h, lv = v;
@@ -431,6 +435,7 @@ void dispose_window_controls(Window* window) {
 }
 
 void reset_controls_for_tests() {
+  reset_view_tracking_areas_for_tests();
   for (const auto& control : controls().owned) dispose_event_target(control.get());
   controls() = Controls{};
 }

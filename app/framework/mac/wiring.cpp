@@ -3,6 +3,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Button.h"
 #include "app/framework/mac/Container.h"
+#include "app/framework/mac/Label.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
@@ -19,11 +20,17 @@ ObjectCreator<Container>& container_creator() {
   return creator;
 }
 
+ObjectCreator<Label>& label_creator() {
+  static ObjectCreator<Label> creator;
+  return creator;
+}
+
 }  // namespace
 
 void RegisterNativePeers() {
   RegisterObjectCreator("button", &button_creator());
   RegisterObjectCreator("container", &container_creator());
+  RegisterObjectCreator("label", &label_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
