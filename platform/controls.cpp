@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/help.h"
+
 namespace bw::platform {
 
 struct MouseTrackingRegion {
@@ -58,6 +60,7 @@ void dispose_tree(Control* control) {
   for (Control* child : std::vector<Control*>(control->children)) dispose_tree(child);
   detach(control);
   dispose_view_tracking_areas(control);
+  dispose_help_content(control);
   dispose_event_target(control);
   std::erase_if(controls().owned, [control](const auto& c) { return c.get() == control; });
 }
@@ -338,6 +341,7 @@ OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef region) {
 
 void update_mouse_tracking_regions(int32_t h, int32_t v) {
   update_view_tracking_areas(h, v);
+  help_tag_pointer_moved(h, v);
   std::vector<std::pair<Window*, MouseTrackingRef>> changed;
   for (const auto& region : controls().regions) {
     int32_t lh = h, lv = v;
@@ -436,6 +440,7 @@ void dispose_window_controls(Window* window) {
 
 void reset_controls_for_tests() {
   reset_view_tracking_areas_for_tests();
+  reset_help_for_tests();
   for (const auto& control : controls().owned) dispose_event_target(control.get());
   controls() = Controls{};
 }
