@@ -89,7 +89,7 @@ OSStatus SetControlData(ControlRef control, int16_t, uint32_t tag, size_t size, 
   if (!is_text(control)) return kControlDataNotSupportedErr;
   if (tag == kControlStaticTextCFStringTag && size == sizeof(const std::wstring*)) {
     const std::wstring* text = nullptr;
-    std::memcpy(&text, data, sizeof text);
+    std::memcpy(&text, data, sizeof(const std::wstring*));
     control->title = text != nullptr ? *text : std::wstring();
   } else if (tag == kControlStaticTextIsMultilineTag && size == 1) {
     control->multiline = *static_cast<const uint8_t*>(data) != 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <type_traits>
 
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -45,7 +46,7 @@ ControlRef with_help(ControlRef control) {
 std::string utf8(const std::wstring& text) {
   std::string out;
   for (wchar_t wc : text) {
-    const auto c = static_cast<uint32_t>(wc);
+    const auto c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(wc));
     if (c < 0x80) {
       out += char(c);
     } else if (c < 0x800) {

@@ -191,8 +191,12 @@ void Label::SetCaption(const std::wstring& text) {
   Object::SetCaption(text);
   const std::wstring shown = GetCaption();
   const std::wstring* reference = &shown;
+  // The tag's data is the text's address (the control copies the text), so
+  // the size is that of the pointer.
+  constexpr size_t kReferenceSize =
+      sizeof(const std::wstring*);  // NOLINT(bugprone-sizeof-expression)
   bp::SetControlData(control_, bp::kControlEntireControl, bp::kControlStaticTextCFStringTag,
-                     sizeof reference, &reference);
+                     kReferenceSize, &reference);
   bp::DrawControls(GetWindow());
 }
 
