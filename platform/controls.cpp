@@ -6,6 +6,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/help.h"
+
 namespace bw::platform {
 
 struct MouseTrackingRegion {
@@ -57,6 +59,8 @@ void detach(Control* control) {
 void dispose_tree(Control* control) {
   for (Control* child : std::vector<Control*>(control->children)) dispose_tree(child);
   detach(control);
+  dispose_view_tracking_areas(control);
+  dispose_help_content(control);
   dispose_event_target(control);
   std::erase_if(controls().owned, [control](const auto& c) { return c.get() == control; });
 }
@@ -87,6 +91,8 @@ const char* kind_name(ControlKind kind) {
       return "view";
     case ControlKind::kSlider:
       return "slider";
+    case ControlKind::kStaticText:
+      return "static-text";
   }
   return "?";
 }
@@ -336,6 +342,8 @@ OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef region) {
 }
 
 void update_mouse_tracking_regions(int32_t h, int32_t v) {
+  update_view_tracking_areas(h, v);
+  help_tag_pointer_moved(h, v);
   std::vector<std::pair<Window*, MouseTrackingRef>> changed;
   for (const auto& region : controls().regions) {
     int32_t lh = h, lv = v;
@@ -437,6 +445,8 @@ void dispose_window_controls(Window* window) {
 }
 
 void reset_controls_for_tests() {
+  reset_view_tracking_areas_for_tests();
+  reset_help_for_tests();
   for (const auto& control : controls().owned) dispose_event_target(control.get());
   controls() = Controls{};
 }

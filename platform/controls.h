@@ -23,13 +23,22 @@
 #include <vector>
 
 #include "platform/cg/geometry.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/qd.h"
 #include "platform/window.h"
 
 namespace bw::platform {
 
-enum class ControlKind : uint8_t { kRoot, kPushButton, kBevelButton, kUserPane, kView, kSlider };
+enum class ControlKind : uint8_t {
+  kRoot,
+  kPushButton,
+  kBevelButton,
+  kUserPane,
+  kView,
+  kSlider,
+  kStaticText
+};
 
 inline constexpr int16_t kControlContentTextOnly = 0;
 inline constexpr int16_t kControlContentCGImageRef = 134;
@@ -49,6 +58,18 @@ struct Control;
 // Called on every step while the mouse tracks a live control, with the part
 // under the mouse.
 using ControlActionProc = void (*)(Control* control, int16_t part);
+// The font style record of a control (24 bytes, as the toolbox's): only
+// the fields whose flag is set count.
+inline constexpr int16_t kControlUseSizeMask = 0x4;
+inline constexpr int16_t kControlUseForeColorMask = 0x8;
+inline constexpr int16_t kControlUseJustMask = 0x40;
+inline constexpr int16_t teFlushDefault = 0, teCenter = 1, teFlushRight = -1, teFlushLeft = -2;
+struct ControlFontStyleRec {
+  int16_t flags = 0, font = 0, size = 0, style = 0, mode = 0, just = 0;
+  RGBColor16 foreColor, backColor;
+  bool operator==(const ControlFontStyleRec&) const = default;
+};
+static_assert(sizeof(ControlFontStyleRec) == 24);
 
 struct Control {
   ControlKind kind = ControlKind::kView;
@@ -72,6 +93,10 @@ struct Control {
   bool live_tracking = false;
   ControlActionProc action = nullptr;
   int16_t size = 0;
+  // Static text: the title is the text.
+  ControlFontStyleRec font_style;
+  bool multiline = false;
+  int16_t truncation = 0;
 };
 using ControlRef = Control*;
 using HIViewRef = Control*;
@@ -145,17 +170,71 @@ OSStatus CreateSliderControl(Window* window, const QDRect* bounds, int32_t value
 // The control's rectangle at its best height (its width kept); the
 // baseline offset is 0.
 OSStatus GetBestControlRect(ControlRef control, QDRect* best, int16_t* baseline);
-// The size tag (2 bytes: normal, small or mini) of the entire control;
-// kParamErr for other parts, tags or sizes.
-OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
-                        const void* data);
-OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
-                        size_t* actual);
 // The standard tracking of a pressed slider (the window's standard handler).
 void track_slider(Window* window, ControlRef control, QDPoint where);
 
 // The deepest, topmost visible control at a content point (null: none).
 ControlRef FindControlAt(Window* window, int32_t h, int32_t v);
+
+// ---- Static text and view tracking areas (platform/controls_text.cpp) ----
+// A static text control shows its title in its font style, on one line
+// truncated at its end (truncation 0) or wrapped over lines (multi-line,
+// truncation -1). Control data goes through tags, each with its exact size:
+// the text (a text object), the multi-line flag (1 byte), the truncation
+// (16 bits) and the font style record; another tag or size is
+// kControlDataNotSupportedErr (kParamErr for a null control or buffer).
+inline constexpr uint32_t kControlStaticTextCFStringTag = 0x63667374;     // 'cfst'
+inline constexpr uint32_t kControlStaticTextIsMultilineTag = 0x7374696D;  // 'stim'
+inline constexpr uint32_t kControlStaticTextTruncTag = 0x7472756E;        // 'trun'
+inline constexpr uint32_t kControlFontStyleTag = 0x666F6E74;              // 'font'
+inline constexpr int16_t truncEnd = 0;
+inline constexpr OSStatus kControlDataNotSupportedErr = -30583;
+// The theme's system font size, used where a style sets none.
+inline constexpr int16_t kThemeSystemFontSize = 13;
+OSStatus CreateStaticTextControl(Window* window, const QDRect* bounds, const std::wstring* text,
+                                 const ControlFontStyleRec* style, ControlRef* out);
+// Control data by tag. The size tag (2 bytes: normal, small or mini) of
+// the entire control, any control; kParamErr for another part or size.
+// The static text tags and the font style record as above.
+OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
+                        const void* data);
+OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
+                        size_t* actual);
+OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style);
+// Redraws every visible control of the window now.
+void DrawControls(Window* window);
+// The size of one line of `text` in the theme's font at `size` pixels (0:
+// the system size): the glyph advances and ascent + descent + leading.
+// kParamErr without a face.
+OSStatus GetThemeTextDimensions(const std::wstring& text, int16_t size, int32_t* width,
+                                int32_t* height);
+// The text one line of `width` pixels shows: the whole text when it fits,
+// else as many leading characters as fit before an ellipsis (U+2026).
+std::wstring TruncateThemeText(const std::wstring& text, int16_t size, int32_t width);
+// What a static text control shows of its title (truncated unless
+// multi-line).
+std::wstring static_text_shown(ControlRef control);
+
+// A tracking area covers its whole view and sends
+// kEventControlTrackingAreaEntered and ...Exited, with the area as
+// kEventParamControlTrackingAreaRef, to the view's target as the mouse
+// crosses the view's edge while the view is visible. An area goes with
+// its view.
+inline constexpr uint32_t kEventControlTrackingAreaEntered = 23;
+inline constexpr uint32_t kEventControlTrackingAreaExited = 24;
+inline constexpr uint32_t kEventParamControlTrackingAreaRef = 0x63747261;  // 'ctra'
+inline constexpr uint32_t typeHIViewTrackingAreaRef = 0x63747261;          // 'ctra'
+struct HIViewTrackingArea;
+using HIViewTrackingAreaRef = HIViewTrackingArea*;
+// `shape` must be null (the whole view).
+OSStatus HIViewNewTrackingArea(HIViewRef view, const void* shape, uint64_t id,
+                               HIViewTrackingAreaRef* out);
+OSStatus HIViewDisposeTrackingArea(HIViewTrackingAreaRef area);
+// Sends entered and exited for the global point (update_mouse_tracking_regions calls it).
+void update_view_tracking_areas(int32_t h, int32_t v);
+// The areas of a control that goes (dispose_tree calls it).
+void dispose_view_tracking_areas(ControlRef control);
+void reset_view_tracking_areas_for_tests();
 
 // Views. HIObjectCreate knows the class "com.apple.hiview" only; the
 // initialisation event may be null.

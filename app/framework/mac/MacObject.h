@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/framework/FrameworkObject.h"
+#include "app/framework/TooltipControl.h"
 #include "platform/cg/context.h"
 #include "platform/cg/geometry.h"
 #include "platform/controls.h"
@@ -36,11 +37,11 @@ using bw::platform::OSStatus;
 using bw::platform::WindowRef;
 using CGContextRef = bw::platform::cg::Context*;
 
-class IMacObject {
+// Its control also carries the object's help tag (TooltipControl).
+class IMacObject : public INativeControlOwner {
  public:
-  virtual ~IMacObject() = default;
   virtual WindowRef GetWindow() = 0;
-  virtual ControlRef GetControl() = 0;
+  ControlRef GetControl() override = 0;
   virtual bool EmbedsChildren() = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Button.h"
 #include "app/framework/mac/Container.h"
+#include "app/framework/mac/Label.h"
 #include "app/framework/mac/Slider.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -25,12 +26,18 @@ ObjectCreator<Slider>& slider_creator() {
   return creator;
 }
 
+ObjectCreator<Label>& label_creator() {
+  static ObjectCreator<Label> creator;
+  return creator;
+}
+
 }  // namespace
 
 void RegisterNativePeers() {
   RegisterObjectCreator("button", &button_creator());
   RegisterObjectCreator("container", &container_creator());
   RegisterObjectCreator("slider", &slider_creator());
+  RegisterObjectCreator("label", &label_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
