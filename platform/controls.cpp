@@ -85,6 +85,10 @@ const char* kind_name(ControlKind kind) {
       return "user-pane";
     case ControlKind::kView:
       return "view";
+    case ControlKind::kCheckBox:
+      return "check-box";
+    case ControlKind::kRadioButton:
+      return "radio-button";
   }
   return "?";
 }
@@ -392,7 +396,10 @@ OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void
   ReleaseEvent(click);
   const bool button =
       control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
-  if (status == kNoErr || !button) return status;
+  if (status == kNoErr) return status;
+  if (control->kind == ControlKind::kCheckBox || control->kind == ControlKind::kRadioButton)
+    return track_two_state_control(window, control);
+  if (!button) return status;
   // Standard tracking of a button: the press ends where the mouse goes up; a
   // loop of the control's own handler may have seen the release already,
   // and then this ends at once.

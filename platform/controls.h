@@ -23,13 +23,22 @@
 #include <vector>
 
 #include "platform/cg/geometry.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/qd.h"
 #include "platform/window.h"
 
 namespace bw::platform {
 
-enum class ControlKind : uint8_t { kRoot, kPushButton, kBevelButton, kUserPane, kView };
+enum class ControlKind : uint8_t {
+  kRoot,
+  kPushButton,
+  kBevelButton,
+  kUserPane,
+  kView,
+  kCheckBox,
+  kRadioButton
+};
 
 inline constexpr int16_t kControlContentTextOnly = 0;
 inline constexpr int16_t kControlContentCGImageRef = 134;
@@ -44,6 +53,43 @@ inline constexpr int16_t kControlBevelButtonSmallBevel = 0;
 inline constexpr int16_t kControlBevelButtonAlignCenter = 0;
 inline constexpr uint32_t kControlSupportsEmbedding = 1u << 1;
 inline constexpr int16_t kControlButtonPart = 10;
+
+// Check boxes and radio buttons (platform/controls_check.cpp): two-state
+// controls of value 0 or 1. The standard tracking of a press released
+// inside one asks the control for its auto-toggle value
+// (kEventControlGetAutoToggleValue); only when no handler takes it
+// (kEventNotHandledErr) does an auto-toggle control toggle itself: a check
+// box flips, a radio button turns on. Then it sends kEventControlHit. The
+// size tag and the font style are data the control keeps for its look.
+inline constexpr int16_t kControlEntireControl = 0;
+inline constexpr uint32_t kControlSizeTag = 0x73697A65;       // 'size'
+inline constexpr uint32_t kControlFontStyleTag = 0x666F6E74;  // 'font'
+inline constexpr int16_t kControlSizeNormal = 0;
+inline constexpr int16_t kControlSizeSmall = 1;
+inline constexpr int16_t kControlSizeMini = 3;
+inline constexpr int16_t kControlUseFontMask = 0x0001;
+inline constexpr int16_t kControlFontSmallSystemFont = -2;
+struct ControlFontStyleRec {
+  int16_t flags = 0, font = 0, size = 0, style = 0, mode = 0, just = 0;
+  RGBColor16 foreColor, backColor;
+};
+struct Control;
+OSStatus CreateCheckBoxControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                               int32_t initial_value, bool auto_toggle, Control** out);
+OSStatus CreateRadioButtonControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                                  int32_t initial_value, bool auto_toggle, Control** out);
+// Tags kControlSizeTag (2 bytes) and kControlFontStyleTag (the record);
+// kParamErr for a null control, another tag or a wrong size.
+OSStatus SetControlData(Control* control, int16_t part, uint32_t tag, size_t size,
+                        const void* data);
+OSStatus SetControlFontStyle(Control* control, const ControlFontStyleRec* style);
+OSStatus SetControlTitle(Control* control, const std::wstring& title);
+// The active state is the enabled state here.
+void ActivateControl(Control* control);
+void DeactivateControl(Control* control);
+// What the standard window handler runs for a press on a check box or a
+// radio button that its own click handler left alone.
+OSStatus track_two_state_control(Window* window, Control* control);
 
 struct Control {
   ControlKind kind = ControlKind::kView;
@@ -61,6 +107,10 @@ struct Control {
   ControlButtonContentInfo content;
   int16_t graphic_alignment = 0;
   uint32_t redraw_requests = 0;  // HIViewSetNeedsDisplay and value changes
+  // Check boxes and radio buttons (platform/controls_check.cpp).
+  bool auto_toggle = false;
+  int16_t size_tag = 0;
+  ControlFontStyleRec font_style;
 };
 using ControlRef = Control*;
 using HIViewRef = Control*;

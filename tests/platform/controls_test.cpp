@@ -261,4 +261,74 @@ TEST(MouseEvents, StandardHandlerClicksAndHitsAButtonReleasedInside) {
   EXPECT_EQ(GetControl32BitValue(button), 1);
 }
 
+OSStatus AnswerAutoToggle(EventHandlerCallRef, EventRef event, void* user) {
+  auto* answer = static_cast<OSStatus*>(user);
+  return GetEventKind(event) == kEventControlGetAutoToggleValue ? *answer : kEventNotHandledErr;
+}
+
+TEST(TwoStateControls, ToggleThemselvesOnlyWhenNoHandlerTakesTheAutoToggleValue) {
+  WindowRef w = NewWindow({0, 100, 200, 300}, "w", true, 0, true, false, 0);
+  const QDRect r{10, 10, 30, 60};
+  struct Case {
+    const char* what;
+    bool radio;
+    bool auto_toggle;
+    OSStatus answer;
+    std::vector<int32_t> values;  // after each of three clicks
+  } cases[] = {
+      {"a check box left alone flips", false, true, kEventNotHandledErr, {1, 0, 1}},
+      {"a check box whose handler took it stays", false, true, kNoErr, {0, 0, 0}},
+      {"a radio button left alone turns on", true, true, kEventNotHandledErr, {1, 1, 1}},
+      {"without auto-toggle nothing toggles", false, false, kEventNotHandledErr, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlRef control = nullptr;
+    const std::wstring title = L"Wet";
+    const auto create = c.radio ? CreateRadioButtonControl : CreateCheckBoxControl;
+    ASSERT_EQ(create(w, &r, &title, 0, c.auto_toggle, &control), kNoErr);
+    ShowControl(control);
+    OSStatus answer = c.answer;
+    const EventTypeSpec ask{kEventClassControl, kEventControlGetAutoToggleValue};
+    InstallEventHandler(GetControlEventTarget(control), AnswerAutoToggle, 1, &ask, &answer,
+                        nullptr);
+    int counts[2] = {0, 0};
+    const EventTypeSpec hit{kEventClassControl, kEventControlHit};
+    InstallEventHandler(GetControlEventTarget(control), CountClick, 1, &hit, counts, nullptr);
+    std::vector<int32_t> values;
+    for (int i = 0; i < 3; ++i) {
+      SendMouseEvent(kEventMouseDown, 20, 120, 1, 0);
+      values.push_back(GetControl32BitValue(control));
+    }
+    EXPECT_EQ(values, c.values);
+    EXPECT_EQ(counts[1], 3);
+    DisposeControl(control);
+  }
+  DisposeWindow(w);
+}
+
+TEST(TwoStateControls, KeepTheirSizeAndFontDataAndAcceptNull) {
+  ControlRef box = nullptr;
+  const QDRect r{0, 0, 20, 100};
+  CreateCheckBoxControl(nullptr, &r, nullptr, 1, true, &box);
+  EXPECT_EQ(GetControl32BitValue(box), 1);
+  const int16_t size = kControlSizeMini;
+  EXPECT_EQ(SetControlData(box, kControlEntireControl, kControlSizeTag, sizeof(size), &size),
+            kNoErr);
+  EXPECT_EQ(box->size_tag, kControlSizeMini);
+  EXPECT_EQ(SetControlData(box, kControlEntireControl, kControlSizeTag, 4, &size), kParamErr);
+  ControlFontStyleRec font;
+  font.flags = kControlUseFontMask;
+  font.font = kControlFontSmallSystemFont;
+  EXPECT_EQ(SetControlFontStyle(box, &font), kNoErr);
+  EXPECT_EQ(box->font_style.font, kControlFontSmallSystemFont);
+  DeactivateControl(box);
+  EXPECT_FALSE(IsControlEnabled(box));
+  DisposeControl(box);
+  EXPECT_EQ(SetControlData(nullptr, 0, kControlSizeTag, sizeof(size), &size), kParamErr);
+  EXPECT_EQ(SetControlTitle(nullptr, L"x"), kParamErr);
+  ActivateControl(nullptr);
+  EXPECT_EQ(CreateRadioButtonControl(nullptr, nullptr, nullptr, 0, true, &box), kParamErr);
+}
+
 }  // namespace controlstest

@@ -1,5 +1,9 @@
 #include "app/framework/mac/MacObject.h"
 
+#include <cmath>
+
+#include "platform/fonts.h"
+
 namespace bp = bw::platform;
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -109,3 +113,60 @@ QDRect RectToQDRect(const Utility::Rect& rect) {
 }
 
 }  // namespace Quarn::Brushwerk::Framework
+
+namespace Quarn::Brushwerk::Framework::Mac {
+
+namespace {
+
+constexpr float kThemeFontSize = 13.0f;
+
+class NoOutline : public bp::GlyphPathSink {
+ public:
+  void MoveTo(float, float) override {}
+  void LineTo(float, float) override {}
+  void QuadTo(float, float, float, float) override {}
+  void CubicTo(float, float, float, float, float, float) override {}
+  void Close() override {}
+};
+
+int32_t theme_face() {
+  return bp::MatchFontFace(bp::FontFamilyName(bp::SystemFontFamily()), false, false);
+}
+
+float text_width(int32_t face, const std::wstring& text) {
+  NoOutline sink;
+  float width = 0;
+  for (wchar_t c : text) {
+    bp::GlyphMetrics metrics;
+    if (bp::DecomposeFontGlyph(face, uint32_t(c), kThemeFontSize, sink, metrics))
+      width += metrics.advanceX;
+  }
+  return width;
+}
+
+}  // namespace
+
+Utility::Size GetThemeTextSize(const std::wstring& text) {
+  const int32_t face = theme_face();
+  bp::FontSizeMetrics metrics;
+  if (face < 0 || !bp::GetFontSizeMetrics(face, int32_t(kThemeFontSize), metrics)) return {0, 0};
+  return Utility::Size{int32_t(text_width(face, text)), metrics.ascent + metrics.descent};
+}
+
+std::wstring TruncateThemeText(const std::wstring& text, int32_t width) {
+  const int32_t face = theme_face();
+  if (text.empty() || face < 0 || text_width(face, text) <= float(width)) return text;
+  // Width grows with length, so the longest fitting head is found by
+  // halving rather than by measuring every shorter head.
+  size_t fits = 0, over = text.size();
+  while (over - fits > 1) {
+    const size_t middle = (fits + over) / 2;
+    if (text_width(face, text.substr(0, middle) + L'\u2026') <= float(width))
+      fits = middle;
+    else
+      over = middle;
+  }
+  return text.substr(0, fits) + L'\u2026';
+}
+
+}  // namespace Quarn::Brushwerk::Framework::Mac

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/framework/FrameworkObject.h"
+#include "app/framework/ValueConversions.h"
 #include "platform/cg/context.h"
 #include "platform/cg/geometry.h"
 #include "platform/controls.h"
@@ -85,6 +86,16 @@ OSStatus WindowEventProc(EventHandlerCallRef call, EventRef event, void* user);
 // The parent as a native object; null without a parent or when the parent
 // is no native object.
 IMacObject* GetParentMacObject(IFrameworkObject* object);
+
+// Theme text: the system theme font is the system font family at 13
+// pixels, measured unhinted from the face's advances, so sizes are the same
+// on every machine with that face. GetThemeTextSize answers the width of
+// one unwrapped line and the font's ascent plus descent, each truncated.
+Utility::Size GetThemeTextSize(const std::wstring& text);
+// The text cut at its end, with an ellipsis (U+2026), to fit `width`
+// pixels; the whole text when it fits, the ellipsis alone when nothing
+// else does, empty for an empty text.
+std::wstring TruncateThemeText(const std::wstring& text, int32_t width);
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
 

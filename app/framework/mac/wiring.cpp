@@ -2,6 +2,7 @@
 
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Button.h"
+#include "app/framework/mac/CheckBox.h"
 #include "app/framework/mac/Container.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -19,11 +20,23 @@ ObjectCreator<Container>& container_creator() {
   return creator;
 }
 
+ObjectCreator<CheckBox>& check_box_creator() {
+  static ObjectCreator<CheckBox> creator;
+  return creator;
+}
+
+ObjectCreator<RadioButton>& radio_button_creator() {
+  static ObjectCreator<RadioButton> creator;
+  return creator;
+}
+
 }  // namespace
 
 void RegisterNativePeers() {
   RegisterObjectCreator("button", &button_creator());
   RegisterObjectCreator("container", &container_creator());
+  RegisterObjectCreator("checkbox", &check_box_creator());
+  RegisterObjectCreator("radio", &radio_button_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
