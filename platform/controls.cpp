@@ -89,6 +89,8 @@ const char* kind_name(ControlKind kind) {
       return "check-box";
     case ControlKind::kRadioButton:
       return "radio-button";
+    case ControlKind::kEditText:
+      return "edit-text";
   }
   return "?";
 }

@@ -37,7 +37,8 @@ enum class ControlKind : uint8_t {
   kUserPane,
   kView,
   kCheckBox,
-  kRadioButton
+  kRadioButton,
+  kEditText
 };
 
 inline constexpr int16_t kControlContentTextOnly = 0;
@@ -91,6 +92,56 @@ void DeactivateControl(Control* control);
 // radio button that its own click handler left alone.
 OSStatus track_two_state_control(Window* window, Control* control);
 
+// One-line Unicode edit text (platform/controls_edit.cpp): text, a
+// selection (start == end is the caret), a key filter that sees every key
+// first, a locked flag that refuses edits, and keyboard focus per window.
+// HandleControlKey edits: printable characters replace the selection,
+// Backspace (8) and Delete (127) delete it or one character, the left (28)
+// and right (29) arrows move the caret (Shift extends), and with Command
+// "a" selects all and "c", "x", "v" copy, cut and paste UTF-8 text through
+// the clipboard. Every change of the text sends kEventTextDidChange to the
+// control. SetKeyboardFocus sends kEventControlSetFocusPart with part 0 to
+// the control losing the focus and with the caller's part to the one
+// taking it.
+inline constexpr uint32_t kControlEditTextCFStringTag = 0x63667374;   // 'cfst'
+inline constexpr uint32_t kControlEditTextKeyFilterTag = 0x666C7472;  // 'fltr'
+inline constexpr uint32_t kControlEditTextLockedTag = 0x6C6F636B;     // 'lock'
+inline constexpr int16_t kControlKeyFilterBlockKey = 0;
+inline constexpr int16_t kControlKeyFilterPassKey = 1;
+inline constexpr int16_t kControlFocusNoPart = 0;
+inline constexpr int16_t kControlFocusNextPart = -1;
+inline constexpr int16_t kControlFocusPrevPart = -2;
+inline constexpr int16_t kControlEditTextPart = 5;
+inline constexpr uint32_t kEventClassTextField = 0x74786664;  // 'txfd'
+inline constexpr uint32_t kEventTextDidChange = 3;
+inline constexpr uint32_t kEventControlSetFocusPart = 7;
+inline constexpr uint32_t kEventParamControlPart = 0x63707274;  // 'cprt'
+inline constexpr uint32_t typeControlPartCode = 0x63707263;     // 'cprc'
+using ControlKeyFilterUPP = int16_t (*)(Control* control, int16_t* key_code, uint16_t* char_code,
+                                        uint32_t* modifiers);
+OSStatus CreateEditUnicodeTextControl(Window* window, const QDRect* bounds,
+                                      const std::wstring* text, bool password,
+                                      const ControlFontStyleRec* style, Control** out);
+// Besides the two-state tags: kControlEditTextCFStringTag (a std::wstring),
+// kControlEditTextKeyFilterTag (a ControlKeyFilterUPP) and
+// kControlEditTextLockedTag (1 byte) of an edit text control.
+OSStatus GetControlData(Control* control, int16_t part, uint32_t tag, size_t size, void* out,
+                        size_t* actual);
+// What SetControlData does with the edit text tags.
+OSStatus set_edit_text_data(Control* control, uint32_t tag, size_t size, const void* data);
+// An edit text's natural rectangle: its width, the theme's edit-text height.
+OSStatus GetBestControlRect(Control* control, QDRect* best, int16_t* baseline);
+// The part the key went to (kControlEditTextPart), or 0 when the control
+// is no edit text or its filter blocked the key.
+int16_t HandleControlKey(Control* control, int16_t key_code, uint16_t char_code,
+                         uint32_t modifiers);
+OSStatus SetKeyboardFocus(Window* window, Control* control, int16_t part);
+OSStatus ClearKeyboardFocus(Window* window);
+OSStatus GetKeyboardFocus(Window* window, Control** out);
+// A key of the window goes to its focused control; 0 without one.
+int16_t handle_keyboard_focus_key(Window* window, int16_t key_code, uint16_t char_code,
+                                  uint32_t modifiers);
+
 struct Control {
   ControlKind kind = ControlKind::kView;
   Window* owner = nullptr;
@@ -111,6 +162,11 @@ struct Control {
   bool auto_toggle = false;
   int16_t size_tag = 0;
   ControlFontStyleRec font_style;
+  // Edit text (platform/controls_edit.cpp).
+  size_t selection_start = 0, selection_end = 0;
+  ControlKeyFilterUPP key_filter = nullptr;
+  bool locked = false;
+  int16_t focus_part = kControlFocusNoPart;
 };
 using ControlRef = Control*;
 using HIViewRef = Control*;

@@ -38,6 +38,9 @@ OSStatus CreateRadioButtonControl(Window* window, const QDRect* bounds, const st
 
 OSStatus SetControlData(Control* control, int16_t, uint32_t tag, size_t size, const void* data) {
   if (control == nullptr || data == nullptr) return kParamErr;
+  if (control->kind == ControlKind::kEditText && tag != kControlSizeTag &&
+      tag != kControlFontStyleTag)
+    return set_edit_text_data(control, tag, size, data);
   if (tag == kControlSizeTag && size == sizeof(int16_t)) {
     std::memcpy(&control->size_tag, data, size);
   } else if (tag == kControlFontStyleTag && size == sizeof(ControlFontStyleRec)) {
