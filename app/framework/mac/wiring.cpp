@@ -4,6 +4,7 @@
 #include "app/framework/mac/Button.h"
 #include "app/framework/mac/CheckBox.h"
 #include "app/framework/mac/Container.h"
+#include "app/framework/mac/MaskedEdit.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
@@ -30,6 +31,11 @@ ObjectCreator<RadioButton>& radio_button_creator() {
   return creator;
 }
 
+ObjectCreator<MaskedEdit>& masked_edit_creator() {
+  static ObjectCreator<MaskedEdit> creator;
+  return creator;
+}
+
 }  // namespace
 
 void RegisterNativePeers() {
@@ -37,6 +43,7 @@ void RegisterNativePeers() {
   RegisterObjectCreator("container", &container_creator());
   RegisterObjectCreator("checkbox", &check_box_creator());
   RegisterObjectCreator("radio", &radio_button_creator());
+  RegisterObjectCreator("masked-edit", &masked_edit_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac

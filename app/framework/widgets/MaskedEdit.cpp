@@ -70,7 +70,11 @@ void MaskedEdit::OnDataSourceChanged(db::IDataSource* source) {
     shownFromSource_ = Format(source, this);
     SetText(shownFromSource_);
   }
-  if (GetSourceText() != before) FireChanged(GetText());
+  // A numeric source has no text of its own, so the source text alone
+  // would announce every commit twice; only a text that really changed
+  // is news.
+  const std::wstring after = GetText();
+  if (GetSourceText() != before && after != before) FireChanged(after);
 }
 
 void MaskedEdit::CommitText() {
@@ -85,6 +89,13 @@ void MaskedEdit::CommitText() {
   // A clamped value equal to the stored one notifies nobody; the field
   // must still stop showing the refused text.
   if (source != nullptr && GetText() != Format(source, this)) OnDataSourceChanged(source);
+}
+
+void MaskedEdit::ShowSourceValue() {
+  if (db::IDataSource* source = GetDataSource()) {
+    shownFromSource_ = Format(source, this);
+    SetText(shownFromSource_);
+  }
 }
 
 void MaskedEdit::OnTextEdited() {

@@ -89,6 +89,9 @@ class MaskedEdit : public Object,
   KeyAction FilterKey(uint32_t code);
   // Every change of the text: commits when the field is live.
   void OnTextEdited();
+  // Shows the bound value again (a path shortened anew for a new width)
+  // without firing; nothing without a source.
+  void ShowSourceValue();
 
   // The bound source's text: a wide or foundation text source's value,
   // else empty. SetSourceText writes only those two kinds.
