@@ -122,6 +122,8 @@ using ControlKeyFilterUPP = int16_t (*)(Control* control, int16_t* key_code, uin
 OSStatus CreateEditUnicodeTextControl(Window* window, const QDRect* bounds,
                                       const std::wstring* text, bool password,
                                       const ControlFontStyleRec* style, Control** out);
+// The size of the kControlEditTextCFStringTag data: the string object.
+inline constexpr size_t kEditTextStringDataSize = sizeof(std::wstring);
 // Besides the two-state tags: kControlEditTextCFStringTag (a std::wstring),
 // kControlEditTextKeyFilterTag (a ControlKeyFilterUPP) and
 // kControlEditTextLockedTag (1 byte) of an edit text control.

@@ -17,7 +17,7 @@ constexpr uint16_t kBackspace = 8, kLeftArrow = 28, kRightArrow = 29, kDelete = 
 std::string to_utf8(const std::wstring& text) {
   std::string out;
   for (wchar_t wc : text) {
-    const auto c = static_cast<uint32_t>(wc);
+    const auto c = static_cast<uint32_t>(static_cast<char32_t>(wc));
     if (c < 0x80) {
       out += char(c);
     } else if (c < 0x800) {
@@ -140,7 +140,7 @@ OSStatus CreateEditUnicodeTextControl(Window* window, const QDRect* bounds,
 
 OSStatus set_edit_text_data(Control* control, uint32_t tag, size_t size, const void* data) {
   if (!is_edit(control) || data == nullptr) return kParamErr;
-  if (tag == kControlEditTextCFStringTag && size == sizeof(std::wstring)) {
+  if (tag == kControlEditTextCFStringTag && size == kEditTextStringDataSize) {
     // Setting the text is no edit: nobody hears of it.
     control->title = *static_cast<const std::wstring*>(data);
     set_caret(control, control->title.size());
@@ -164,7 +164,7 @@ OSStatus GetControlData(Control* control, int16_t, uint32_t tag, size_t size, vo
   } else if (tag == kControlFontStyleTag && size == sizeof(ControlFontStyleRec)) {
     std::memcpy(out, &control->font_style, length = size);
   } else if (is_edit(control) && tag == kControlEditTextCFStringTag &&
-             size == sizeof(std::wstring)) {
+             size == kEditTextStringDataSize) {
     *static_cast<std::wstring*>(out) = control->title;
     length = size;
   } else if (is_edit(control) && tag == kControlEditTextLockedTag && size == 1) {

@@ -176,7 +176,7 @@ WindowRef RadioButton::GetWindow() {
 }
 
 std::wstring RadioButton::MakeTitle() {
-  const std::wstring caption = GetCaption();
+  std::wstring caption = GetCaption();
   if (caption.empty()) return caption;
   int32_t button = 0;
   bp::GetThemeMetric(bp::kThemeMetricRadioButtonWidth, &button);

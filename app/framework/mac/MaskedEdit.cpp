@@ -124,13 +124,13 @@ Utility::Size MaskedEdit::GetCaptionSize() {
 
 void MaskedEdit::SetText(const std::wstring& text) {
   bp::SetControlData(field_, bp::kControlEntireControl, bp::kControlEditTextCFStringTag,
-                     sizeof(text), &text);
+                     bp::kEditTextStringDataSize, &text);
 }
 
 std::wstring MaskedEdit::GetText() {
   std::wstring text;
   if (bp::GetControlData(field_, bp::kControlEntireControl, bp::kControlEditTextCFStringTag,
-                         sizeof(text), &text, nullptr) != bp::kNoErr)
+                         bp::kEditTextStringDataSize, &text, nullptr) != bp::kNoErr)
     return {};
   return text;
 }
