@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
 
+#include "platform/controls_data.h"
 #include "platform/help.h"
 
 namespace bw::platform {
@@ -93,6 +95,12 @@ const char* kind_name(ControlKind kind) {
       return "slider";
     case ControlKind::kStaticText:
       return "static-text";
+    case ControlKind::kCheckBox:
+      return "check-box";
+    case ControlKind::kRadioButton:
+      return "radio-button";
+    case ControlKind::kEditText:
+      return "edit-text";
   }
   return "?";
 }
@@ -406,7 +414,10 @@ OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void
   }
   const bool button =
       control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
-  if (status == kNoErr || !button) return status;
+  if (status == kNoErr) return status;
+  if (control->kind == ControlKind::kCheckBox || control->kind == ControlKind::kRadioButton)
+    return track_two_state_control(window, control);
+  if (!button) return status;
   // Standard tracking of a button: the press ends where the mouse goes up; a
   // loop of the control's own handler may have seen the release already,
   // and then this ends at once.
@@ -449,6 +460,56 @@ void reset_controls_for_tests() {
   reset_help_for_tests();
   for (const auto& control : controls().owned) dispose_event_target(control.get());
   controls() = Controls{};
+}
+
+OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
+                        const void* data) {
+  if (control == nullptr || data == nullptr) return kParamErr;
+  if (tag == kControlSizeTag) {
+    const OSStatus status = set_control_size_data(control, part, size, data);
+    if (status == kNoErr) ++control->redraw_requests;
+    return status;
+  }
+  if (tag == kControlFontStyleTag) {
+    if (size != sizeof(ControlFontStyleRec)) return kControlDataNotSupportedErr;
+    return SetControlFontStyle(control, static_cast<const ControlFontStyleRec*>(data));
+  }
+  switch (control->kind) {
+    case ControlKind::kStaticText:
+      return set_static_text_data(control, tag, size, data);
+    case ControlKind::kEditText:
+      return set_edit_text_data(control, tag, size, data);
+    default:
+      return kControlDataNotSupportedErr;
+  }
+}
+
+OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
+                        size_t* actual) {
+  // The size tag alone answers its length to a null buffer.
+  if (tag == kControlSizeTag) return get_control_size_data(control, part, size, data, actual);
+  if (control == nullptr || data == nullptr) return kParamErr;
+  if (tag == kControlFontStyleTag) {
+    if (size != sizeof(ControlFontStyleRec)) return kControlDataNotSupportedErr;
+    std::memcpy(data, &control->font_style, size);
+    if (actual != nullptr) *actual = size;
+    return kNoErr;
+  }
+  switch (control->kind) {
+    case ControlKind::kStaticText:
+      return get_static_text_data(control, tag, size, data, actual);
+    case ControlKind::kEditText:
+      return get_edit_text_data(control, tag, size, data, actual);
+    default:
+      return kControlDataNotSupportedErr;
+  }
+}
+
+OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style) {
+  if (control == nullptr || style == nullptr) return kParamErr;
+  control->font_style = *style;
+  ++control->redraw_requests;
+  return kNoErr;
 }
 
 }  // namespace bw::platform

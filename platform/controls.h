@@ -37,7 +37,10 @@ enum class ControlKind : uint8_t {
   kUserPane,
   kView,
   kSlider,
-  kStaticText
+  kStaticText,
+  kCheckBox,
+  kRadioButton,
+  kEditText
 };
 
 inline constexpr int16_t kControlContentTextOnly = 0;
@@ -70,6 +73,74 @@ struct ControlFontStyleRec {
   bool operator==(const ControlFontStyleRec&) const = default;
 };
 static_assert(sizeof(ControlFontStyleRec) == 24);
+inline constexpr int16_t kControlUseFontMask = 0x0001;
+inline constexpr int16_t kControlFontSmallSystemFont = -2;
+
+// Check boxes and radio buttons (platform/controls_check.cpp): two-state
+// controls of value 0 or 1. The standard tracking of a press released
+// inside one asks the control for its auto-toggle value
+// (kEventControlGetAutoToggleValue); only when no handler takes it
+// (kEventNotHandledErr) does an auto-toggle control toggle itself: a check
+// box flips, a radio button turns on. Then it sends kEventControlHit.
+OSStatus CreateCheckBoxControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                               int32_t initial_value, bool auto_toggle, Control** out);
+OSStatus CreateRadioButtonControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                                  int32_t initial_value, bool auto_toggle, Control** out);
+OSStatus SetControlTitle(Control* control, const std::wstring& title);
+// The active state is the enabled state here.
+void ActivateControl(Control* control);
+void DeactivateControl(Control* control);
+// What the standard window handler runs for a press on a check box or a
+// radio button that its own click handler left alone.
+OSStatus track_two_state_control(Window* window, Control* control);
+
+// One-line Unicode edit text (platform/controls_edit.cpp): text, a
+// selection (start == end is the caret), a key filter that sees every key
+// first, a locked flag that refuses edits, and keyboard focus per window.
+// HandleControlKey edits: printable characters replace the selection,
+// Backspace (8) and Delete (127) delete it or one character, the left (28)
+// and right (29) arrows move the caret (Shift extends), and with Command
+// "a" selects all and "c", "x", "v" copy, cut and paste UTF-8 text through
+// the clipboard. Every change of the text sends kEventTextDidChange to the
+// control. SetKeyboardFocus sends kEventControlSetFocusPart with part 0 to
+// the control losing the focus and with the caller's part to the one
+// taking it.
+inline constexpr uint32_t kControlEditTextCFStringTag = 0x63667374;   // 'cfst'
+inline constexpr uint32_t kControlEditTextKeyFilterTag = 0x666C7472;  // 'fltr'
+inline constexpr uint32_t kControlEditTextLockedTag = 0x6C6F636B;     // 'lock'
+inline constexpr int16_t kControlKeyFilterBlockKey = 0;
+inline constexpr int16_t kControlKeyFilterPassKey = 1;
+inline constexpr int16_t kControlFocusNoPart = 0;
+inline constexpr int16_t kControlFocusNextPart = -1;
+inline constexpr int16_t kControlFocusPrevPart = -2;
+inline constexpr int16_t kControlEditTextPart = 5;
+inline constexpr uint32_t kEventClassTextField = 0x74786664;  // 'txfd'
+inline constexpr uint32_t kEventTextDidChange = 3;
+inline constexpr uint32_t kEventControlSetFocusPart = 7;
+inline constexpr uint32_t kEventParamControlPart = 0x63707274;  // 'cprt'
+inline constexpr uint32_t typeControlPartCode = 0x63707263;     // 'cprc'
+using ControlKeyFilterUPP = int16_t (*)(Control* control, int16_t* key_code, uint16_t* char_code,
+                                        uint32_t* modifiers);
+OSStatus CreateEditUnicodeTextControl(Window* window, const QDRect* bounds,
+                                      const std::wstring* text, bool password,
+                                      const ControlFontStyleRec* style, Control** out);
+// The size of the kControlEditTextCFStringTag data: the string object.
+inline constexpr size_t kEditTextStringDataSize = sizeof(std::wstring);
+// Control data of an edit text control (SetControlData, GetControlData):
+// kControlEditTextCFStringTag (the std::wstring object itself, not its
+// address), kControlEditTextKeyFilterTag (a ControlKeyFilterUPP) and
+// kControlEditTextLockedTag (1 byte). GetBestControlRect answers its width
+// and the theme's edit-text height.
+// The part the key went to (kControlEditTextPart), or 0 when the control
+// is no edit text or its filter blocked the key.
+int16_t HandleControlKey(Control* control, int16_t key_code, uint16_t char_code,
+                         uint32_t modifiers);
+OSStatus SetKeyboardFocus(Window* window, Control* control, int16_t part);
+OSStatus ClearKeyboardFocus(Window* window);
+OSStatus GetKeyboardFocus(Window* window, Control** out);
+// A key of the window goes to its focused control; 0 without one.
+int16_t handle_keyboard_focus_key(Window* window, int16_t key_code, uint16_t char_code,
+                                  uint32_t modifiers);
 
 struct Control {
   ControlKind kind = ControlKind::kView;
@@ -87,16 +158,24 @@ struct Control {
   ControlButtonContentInfo content;
   int16_t graphic_alignment = 0;
   uint32_t redraw_requests = 0;  // HIViewSetNeedsDisplay and value changes
-  // Sliders (platform/controls_slider.cpp) and the size tag of any control.
+  // Sliders (platform/controls_slider.cpp).
   uint16_t tick_marks = 0;
   int16_t thumb = 0;
   bool live_tracking = false;
   ControlActionProc action = nullptr;
+  // The size tag and the font style record of any control.
   int16_t size = 0;
-  // Static text: the title is the text.
   ControlFontStyleRec font_style;
+  // Static text: the title is the text.
   bool multiline = false;
   int16_t truncation = 0;
+  // Check boxes and radio buttons (platform/controls_check.cpp).
+  bool auto_toggle = false;
+  // Edit text (platform/controls_edit.cpp).
+  size_t selection_start = 0, selection_end = 0;
+  ControlKeyFilterUPP key_filter = nullptr;
+  bool locked = false;
+  int16_t focus_part = kControlFocusNoPart;
 };
 using ControlRef = Control*;
 using HIViewRef = Control*;
@@ -167,8 +246,9 @@ inline constexpr int16_t kSliderBestHeightWithTicks = 24;
 OSStatus CreateSliderControl(Window* window, const QDRect* bounds, int32_t value, int32_t minimum,
                              int32_t maximum, int16_t orientation, uint16_t tick_marks,
                              bool live_tracking, ControlActionProc action, ControlRef* out);
-// The control's rectangle at its best height (its width kept); the
-// baseline offset is 0.
+// The control's rectangle at its best height (its width kept): a slider's
+// by its tick marks, an edit text's the theme's edit-text height, any other
+// its bounds; the baseline offset is 0.
 OSStatus GetBestControlRect(ControlRef control, QDRect* best, int16_t* baseline);
 // The standard tracking of a pressed slider (the window's standard handler).
 void track_slider(Window* window, ControlRef control, QDPoint where);
@@ -193,9 +273,13 @@ inline constexpr OSStatus kControlDataNotSupportedErr = -30583;
 inline constexpr int16_t kThemeSystemFontSize = 13;
 OSStatus CreateStaticTextControl(Window* window, const QDRect* bounds, const std::wstring* text,
                                  const ControlFontStyleRec* style, ControlRef* out);
-// Control data by tag. The size tag (2 bytes: normal, small or mini) of
-// the entire control, any control; kParamErr for another part or size.
-// The static text tags and the font style record as above.
+// Control data by tag, each tag handed to its kind's part
+// (platform/controls_data.h). The size tag (2 bytes: normal, small or mini)
+// of the entire control and the font style record belong to any control;
+// kParamErr for another part or size of the size tag. The static text tags
+// as above, the edit text tags with the edit text. A tag the control's kind
+// does not know, or a wrong size, is kControlDataNotSupportedErr; kParamErr
+// for a null control or buffer.
 OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
                         const void* data);
 OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,

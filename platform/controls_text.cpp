@@ -83,13 +83,7 @@ OSStatus CreateStaticTextControl(Window* window, const QDRect* bounds, const std
   return kNoErr;
 }
 
-OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
-                        const void* data) {
-  if (tag == kControlSizeTag) return set_control_size_data(control, part, size, data);
-  if (control == nullptr || data == nullptr) return kParamErr;
-  if (tag == kControlFontStyleTag && size == sizeof(ControlFontStyleRec))
-    return SetControlFontStyle(control, static_cast<const ControlFontStyleRec*>(data));
-  if (!is_text(control)) return kControlDataNotSupportedErr;
+OSStatus set_static_text_data(ControlRef control, uint32_t tag, size_t size, const void* data) {
   if (tag == kControlStaticTextCFStringTag && size == sizeof(const std::wstring*)) {
     const std::wstring* text = nullptr;
     std::memcpy(&text, data, sizeof(const std::wstring*));
@@ -105,35 +99,17 @@ OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t s
   return kNoErr;
 }
 
-OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
-                        size_t* actual) {
-  if (tag == kControlSizeTag) return get_control_size_data(control, part, size, data, actual);
-  if (control == nullptr || data == nullptr) return kParamErr;
-  const void* from = nullptr;
-  size_t length = 0;
+OSStatus get_static_text_data(ControlRef control, uint32_t tag, size_t size, void* data,
+                              size_t* actual) {
   const uint8_t multiline = control->multiline ? 1 : 0;
-  if (tag == kControlFontStyleTag) {
-    from = &control->font_style;
-    length = sizeof(ControlFontStyleRec);
-  } else if (is_text(control) && tag == kControlStaticTextIsMultilineTag) {
-    from = &multiline;
-    length = 1;
-  } else if (is_text(control) && tag == kControlStaticTextTruncTag) {
-    from = &control->truncation;
-    length = sizeof(int16_t);
+  if (tag == kControlStaticTextIsMultilineTag && size == 1) {
+    std::memcpy(data, &multiline, 1);
+  } else if (tag == kControlStaticTextTruncTag && size == sizeof(int16_t)) {
+    std::memcpy(data, &control->truncation, sizeof(int16_t));
   } else {
     return kControlDataNotSupportedErr;
   }
-  if (size != length) return kControlDataNotSupportedErr;
-  std::memcpy(data, from, length);
-  if (actual != nullptr) *actual = length;
-  return kNoErr;
-}
-
-OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style) {
-  if (control == nullptr || style == nullptr) return kParamErr;
-  control->font_style = *style;
-  ++control->redraw_requests;
+  if (actual != nullptr) *actual = size;
   return kNoErr;
 }
 

@@ -1,59 +1,70 @@
 #include "app/framework/FormatterObject.h"
 
-#include <array>
+#include <cstdio>
 #include <sstream>
 
+#include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"
-#include "app/databinding/TypedDataSource.h"
+
+namespace db = Quarn::Brushwerk::DataBinding;
 
 namespace Quarn::Brushwerk::Framework {
 
-namespace db = DataBinding;
-
 namespace {
 
-const std::string& DefaultSourceFor(const std::string& format) {
-  struct Row {
-    const char* format;
-    const std::string* source;
-  };
-  static const std::array<Row, 6> kRows = {{{"percent", &db::kDefaultPercentFormatterSource},
-                                            {"log", &db::kDefaultExpFormatterSource},
-                                            {"float", &db::kDefaultFloatFormatterSource},
-                                            {"degrees", &db::kDefaultDegreeFormatterSource},
-                                            {"path", &db::kDefaultPathFormatterSource},
-                                            {"preset", &db::kDefaultPresetFormatterSource}}};
-  for (const Row& row : kRows)
-    if (format == row.format) return *row.source;
-  return db::kDefaultStringFormatterSource;
-}
+struct FormatKeyword {
+  const char* keyword;
+  const std::string* source;
+};
 
-// Standard stream extraction, as the limits were always read; a text that
-// does not start with a number gives nothing.
-bool ReadFloat(const std::string& text, float& out) {
-  if (text.empty()) return false;
+// The first match wins; anything else is the string formatter.
+const FormatKeyword kFormatKeywords[] = {
+    {"percent", &db::kDefaultPercentFormatterSource},
+    {"log", &db::kDefaultExpFormatterSource},
+    {"float", &db::kDefaultFloatFormatterSource},
+    {"degrees", &db::kDefaultDegreeFormatterSource},
+    {"path", &db::kDefaultPathFormatterSource},
+    {"preset", &db::kDefaultPresetFormatterSource},
+};
+
+// The whole text must be a number: "1,5" or " 1" is no limit at all.
+bool read_limit(const std::string& text, float& out) {
   std::istringstream in(text);
   in.imbue(std::locale::classic());
-  float value = 0;
-  in >> value;
-  if (in.fail()) return false;
-  out = value;
-  return true;
+  in >> std::noskipws >> out;
+  if (!in.fail() && in.peek() == std::char_traits<char>::eof()) return true;
+  std::fprintf(stderr, "brushwerk: formatter limit \"%s\" is not a number; ignored\n",
+               text.c_str());
+  return false;
 }
 
 }  // namespace
-
-// The change listener leaves its source as it goes.
-FormatterObject::~FormatterObject() = default;
 
 void FormatterObject::FormatterChangeListener::OnDataChanged(IDataSource*) {
   if (owner_ != nullptr) owner_->OnDataChanged(owner_->GetDataSource());
 }
 
+// The change listener leaves its source itself; a source that died first
+// has detached it already.
+FormatterObject::~FormatterObject() = default;
+
+// Through the listener: a source that goes clears the listener's pointer.
+IDataSource* FormatterObject::FormatSource() const {
+  return listener_ != nullptr ? listener_->GetDataSource() : nullptr;
+}
+
 void FormatterObject::ReadFormatterAttributes(std::map<std::string, std::string>& attributes) {
   sourceName_ = attributes["format-source"];
-  if (sourceName_.empty()) sourceName_ = DefaultSourceFor(attributes["format"]);
+  if (sourceName_.empty()) {
+    const std::string& format = attributes["format"];
+    sourceName_ = db::kDefaultStringFormatterSource;
+    for (const FormatKeyword& row : kFormatKeywords)
+      if (format == row.keyword) {
+        sourceName_ = *row.source;
+        break;
+      }
+  }
   minimum_ = attributes["min"];
   maximum_ = attributes["max"];
   step_ = attributes["step"];
@@ -63,26 +74,37 @@ void FormatterObject::ReadFormatterAttributes(std::map<std::string, std::string>
 void FormatterObject::ConnectFormatter(db::IDataListener* owner) {
   listener_ = std::make_unique<FormatterChangeListener>(owner);
   AttachFormatSource();
-  INumericalMaskDataFormatter* numeric = GetNumericalFormatter();
-  if (numeric == nullptr) return;
-  float value = 0;
-  if (ReadFloat(minimum_, value)) numeric->SetMinimum(value);
-  if (ReadFloat(maximum_, value)) numeric->SetMaximum(value);
-  if (ReadFloat(step_, value)) numeric->SetStep(value);
-  if (ReadFloat(precision_, value)) numeric->SetPrecision(static_cast<int16_t>(value));
+  HandLimitsOver();
+}
+
+void FormatterObject::SetFormatSource(const std::string& name) {
+  sourceName_ = name;
+  if (listener_ != nullptr) {
+    AttachFormatSource();
+    HandLimitsOver();
+  }
 }
 
 void FormatterObject::AttachFormatSource() {
-  if (IDataSource* old = listener_->GetDataSource()) old->RemoveListener(listener_.get());
+  if (IDataSource* previous = FormatSource()) previous->RemoveListener(listener_.get());
   if (IDataSource* source = db::FindOrCreateDataSource(db::GetDataSourceCollection(), sourceName_))
     source->AddListener(listener_.get(), true);
 }
 
+void FormatterObject::HandLimitsOver() {
+  INumericalMaskDataFormatter* numeric = GetNumericalFormatter();
+  if (numeric == nullptr) return;
+  float value = 0;
+  if (!minimum_.empty() && read_limit(minimum_, value)) numeric->SetMinimum(value);
+  if (!maximum_.empty() && read_limit(maximum_, value)) numeric->SetMaximum(value);
+  if (!step_.empty() && read_limit(step_, value)) numeric->SetStep(value);
+  if (!precision_.empty() && read_limit(precision_, value))
+    numeric->SetPrecision(static_cast<int16_t>(value));
+}
+
 IDataFormatter* FormatterObject::GetFormatter() const {
-  // Through the listener: a source that goes clears the listener's pointer.
-  if (listener_ == nullptr) return nullptr;
-  auto* typed = dynamic_cast<db::TypedDataSource<IDataFormatter*>*>(listener_->GetDataSource());
-  return typed != nullptr ? typed->GetValue() : nullptr;
+  auto* holder = dynamic_cast<db::TypedDataSource<IDataFormatter*>*>(FormatSource());
+  return holder != nullptr ? holder->GetValue() : nullptr;
 }
 
 INumericalMaskDataFormatter* FormatterObject::GetNumericalFormatter() const {

@@ -1,15 +1,17 @@
-// The formatter half of the widgets that show or edit a value as text (the
-// label, the combo box, the masked edit): it reads from the layout element
-// which value formatter to use ("format-source", else a shared default
-// chosen by "format"), finds it through its named formatter source (a
-// DataSource<IDataFormatter*>), hands the numeric limits "min", "max",
-// "step" and "precision" to a numeric formatter, and keeps listening to the
-// formatter source, so that a new formatter there makes the widget format
-// its own value again.
+// The second base of the widgets that show or edit a value as text (the
+// masked edit field, the label, the combo box): it reads which formatter to
+// use from the layout element ("format-source", else a "format" keyword
+// naming one of the default formatter sources), finds the formatter as the
+// value of that named source, hands "min", "max", "step" and "precision"
+// to a numeric formatter, and keeps listening to the source so that the
+// widget formats its value again when the formatter changes. Format and
+// Parse forward to the current formatter; without one the text is empty
+// and nothing is parsed.
 //
-// The formatter source belongs to the data-source collection; the change
-// listener is owned here and leaves that source when this object goes.
-// Main thread only.
+// A limit text that is not a number is skipped and logged, so one typo
+// costs that limit only, never the layout. The formatter source belongs to
+// the data-source collection; the change listener is owned here and leaves
+// that source when this object goes. Main thread only.
 #pragma once
 
 #include <map>
@@ -34,14 +36,18 @@ class FormatterObject : public IDataFormatter {
   void Parse(const std::wstring& text, IDataSource* source) override;
   virtual void ReadFormatterAttributes(std::map<std::string, std::string>& attributes);
 
-  // From the widget's Create: `owner` is the widget's listener part; each
-  // change of the formatter source notifies it with its own data source.
+  // From the owner's Create: listens to the formatter source (told at once)
+  // and hands the limits to a numeric formatter. `owner` is told of each
+  // formatter change as a change of its own data source.
   void ConnectFormatter(DataBinding::IDataListener* owner);
+  // Switches to the formatter of the named source and connects again.
+  void SetFormatSource(const std::string& name);
+
   // The formatter source's formatter; null before connecting or while the
   // source holds none.
   IDataFormatter* GetFormatter() const;
   INumericalMaskDataFormatter* GetNumericalFormatter() const;
-  const std::string& GetFormatterSourceName() const { return sourceName_; }
+  const std::string& GetFormatSourceName() const { return sourceName_; }
 
  private:
   class FormatterChangeListener : public DataBinding::IDataListener {
@@ -53,7 +59,9 @@ class FormatterObject : public IDataFormatter {
     DataBinding::IDataListener* owner_;
   };
 
+  IDataSource* FormatSource() const;
   void AttachFormatSource();
+  void HandLimitsOver();
 
   std::unique_ptr<FormatterChangeListener> listener_;
   std::string sourceName_;

@@ -35,7 +35,7 @@ TEST(FormatterObject, ChoosesItsSourceByFormatUnlessOneIsNamed) {
                {{{"format", "percent"}, {"format-source", "own"}}, "own"}};
   for (const Case& c : cases) {
     fw::FormatterObject object;
-    EXPECT_EQ(Read(object, c.attributes).GetFormatterSourceName(), c.source);
+    EXPECT_EQ(Read(object, c.attributes).GetFormatSourceName(), c.source);
   }
 }
 
