@@ -47,8 +47,14 @@ class Label : public Framework::Label, public EventHandler {
 
   // --- Object ---
   void Create() override;
-  void Show() override { bw::platform::ShowControl(control_); }
-  void Hide() override { bw::platform::HideControl(control_); }
+  void Show() override {
+    Framework::Label::Show();
+    bw::platform::ShowControl(control_);
+  }
+  void Hide() override {
+    Framework::Label::Hide();
+    bw::platform::HideControl(control_);
+  }
   void Enable() override;
   void Disable() override;
   void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) override;

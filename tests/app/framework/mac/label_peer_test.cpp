@@ -124,6 +124,9 @@ TEST_F(LabelPeer, AClickableLabelTracksThePointerAndConsumesTheRelease) {
   // A hidden view's tracking area lets the pointer go; no press or click.
   EXPECT_EQ(label->heard, (std::vector<std::string>{"leave"}));
   EXPECT_EQ(focus.GetValue(), 1);
+  EXPECT_FALSE(label->IsVisible()) << "the object's flag follows its control";
+  label->Show();
+  EXPECT_TRUE(label->IsVisible());
 
   // A plain label has no tracking area and keeps the focus count.
   auto* plain = Make<HeardLabel>(&host, At({{"y", "60"}}));
