@@ -131,6 +131,7 @@ inline constexpr size_t kEditTextStringDataSize = sizeof(std::wstring);
 // address), kControlEditTextKeyFilterTag (a ControlKeyFilterUPP) and
 // kControlEditTextLockedTag (1 byte). GetBestControlRect answers its width
 // and the theme's edit-text height.
+
 // The part the key went to (kControlEditTextPart), or 0 when the control
 // is no edit text or its filter blocked the key.
 int16_t HandleControlKey(Control* control, int16_t key_code, uint16_t char_code,
