@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sstream>
+
+#include "platform/controls_data.h"
+#include "platform/help.h"
 
 namespace bw::platform {
 
@@ -57,6 +61,8 @@ void detach(Control* control) {
 void dispose_tree(Control* control) {
   for (Control* child : std::vector<Control*>(control->children)) dispose_tree(child);
   detach(control);
+  dispose_view_tracking_areas(control);
+  dispose_help_content(control);
   dispose_event_target(control);
   std::erase_if(controls().owned, [control](const auto& c) { return c.get() == control; });
 }
@@ -87,6 +93,14 @@ const char* kind_name(ControlKind kind) {
       return "view";
     case ControlKind::kSlider:
       return "slider";
+    case ControlKind::kStaticText:
+      return "static-text";
+    case ControlKind::kCheckBox:
+      return "check-box";
+    case ControlKind::kRadioButton:
+      return "radio-button";
+    case ControlKind::kEditText:
+      return "edit-text";
   }
   return "?";
 }
@@ -336,6 +350,8 @@ OSStatus ReleaseMouseTrackingRegion(MouseTrackingRef region) {
 }
 
 void update_mouse_tracking_regions(int32_t h, int32_t v) {
+  update_view_tracking_areas(h, v);
+  help_tag_pointer_moved(h, v);
   std::vector<std::pair<Window*, MouseTrackingRef>> changed;
   for (const auto& region : controls().regions) {
     int32_t lh = h, lv = v;
@@ -398,7 +414,10 @@ OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void
   }
   const bool button =
       control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
-  if (status == kNoErr || !button) return status;
+  if (status == kNoErr) return status;
+  if (control->kind == ControlKind::kCheckBox || control->kind == ControlKind::kRadioButton)
+    return track_two_state_control(window, control);
+  if (!button) return status;
   // Standard tracking of a button: the press ends where the mouse goes up; a
   // loop of the control's own handler may have seen the release already,
   // and then this ends at once.
@@ -437,8 +456,60 @@ void dispose_window_controls(Window* window) {
 }
 
 void reset_controls_for_tests() {
+  reset_view_tracking_areas_for_tests();
+  reset_help_for_tests();
   for (const auto& control : controls().owned) dispose_event_target(control.get());
   controls() = Controls{};
+}
+
+OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
+                        const void* data) {
+  if (control == nullptr || data == nullptr) return kParamErr;
+  if (tag == kControlSizeTag) {
+    const OSStatus status = set_control_size_data(control, part, size, data);
+    if (status == kNoErr) ++control->redraw_requests;
+    return status;
+  }
+  if (tag == kControlFontStyleTag) {
+    if (size != sizeof(ControlFontStyleRec)) return kControlDataNotSupportedErr;
+    return SetControlFontStyle(control, static_cast<const ControlFontStyleRec*>(data));
+  }
+  switch (control->kind) {
+    case ControlKind::kStaticText:
+      return set_static_text_data(control, tag, size, data);
+    case ControlKind::kEditText:
+      return set_edit_text_data(control, tag, size, data);
+    default:
+      return kControlDataNotSupportedErr;
+  }
+}
+
+OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
+                        size_t* actual) {
+  // The size tag alone answers its length to a null buffer.
+  if (tag == kControlSizeTag) return get_control_size_data(control, part, size, data, actual);
+  if (control == nullptr || data == nullptr) return kParamErr;
+  if (tag == kControlFontStyleTag) {
+    if (size != sizeof(ControlFontStyleRec)) return kControlDataNotSupportedErr;
+    std::memcpy(data, &control->font_style, size);
+    if (actual != nullptr) *actual = size;
+    return kNoErr;
+  }
+  switch (control->kind) {
+    case ControlKind::kStaticText:
+      return get_static_text_data(control, tag, size, data, actual);
+    case ControlKind::kEditText:
+      return get_edit_text_data(control, tag, size, data, actual);
+    default:
+      return kControlDataNotSupportedErr;
+  }
+}
+
+OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style) {
+  if (control == nullptr || style == nullptr) return kParamErr;
+  control->font_style = *style;
+  ++control->redraw_requests;
+  return kNoErr;
 }
 
 }  // namespace bw::platform

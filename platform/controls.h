@@ -23,13 +23,25 @@
 #include <vector>
 
 #include "platform/cg/geometry.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/qd.h"
 #include "platform/window.h"
 
 namespace bw::platform {
 
-enum class ControlKind : uint8_t { kRoot, kPushButton, kBevelButton, kUserPane, kView, kSlider };
+enum class ControlKind : uint8_t {
+  kRoot,
+  kPushButton,
+  kBevelButton,
+  kUserPane,
+  kView,
+  kSlider,
+  kStaticText,
+  kCheckBox,
+  kRadioButton,
+  kEditText
+};
 
 inline constexpr int16_t kControlContentTextOnly = 0;
 inline constexpr int16_t kControlContentCGImageRef = 134;
@@ -49,6 +61,87 @@ struct Control;
 // Called on every step while the mouse tracks a live control, with the part
 // under the mouse.
 using ControlActionProc = void (*)(Control* control, int16_t part);
+// The font style record of a control (24 bytes, as the toolbox's): only
+// the fields whose flag is set count.
+inline constexpr int16_t kControlUseSizeMask = 0x4;
+inline constexpr int16_t kControlUseForeColorMask = 0x8;
+inline constexpr int16_t kControlUseJustMask = 0x40;
+inline constexpr int16_t teFlushDefault = 0, teCenter = 1, teFlushRight = -1, teFlushLeft = -2;
+struct ControlFontStyleRec {
+  int16_t flags = 0, font = 0, size = 0, style = 0, mode = 0, just = 0;
+  RGBColor16 foreColor, backColor;
+  bool operator==(const ControlFontStyleRec&) const = default;
+};
+static_assert(sizeof(ControlFontStyleRec) == 24);
+inline constexpr int16_t kControlUseFontMask = 0x0001;
+inline constexpr int16_t kControlFontSmallSystemFont = -2;
+
+// Check boxes and radio buttons (platform/controls_check.cpp): two-state
+// controls of value 0 or 1. The standard tracking of a press released
+// inside one asks the control for its auto-toggle value
+// (kEventControlGetAutoToggleValue); only when no handler takes it
+// (kEventNotHandledErr) does an auto-toggle control toggle itself: a check
+// box flips, a radio button turns on. Then it sends kEventControlHit.
+OSStatus CreateCheckBoxControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                               int32_t initial_value, bool auto_toggle, Control** out);
+OSStatus CreateRadioButtonControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                                  int32_t initial_value, bool auto_toggle, Control** out);
+OSStatus SetControlTitle(Control* control, const std::wstring& title);
+// The active state is the enabled state here.
+void ActivateControl(Control* control);
+void DeactivateControl(Control* control);
+// What the standard window handler runs for a press on a check box or a
+// radio button that its own click handler left alone.
+OSStatus track_two_state_control(Window* window, Control* control);
+
+// One-line Unicode edit text (platform/controls_edit.cpp): text, a
+// selection (start == end is the caret), a key filter that sees every key
+// first, a locked flag that refuses edits, and keyboard focus per window.
+// HandleControlKey edits: printable characters replace the selection,
+// Backspace (8) and Delete (127) delete it or one character, the left (28)
+// and right (29) arrows move the caret (Shift extends), and with Command
+// "a" selects all and "c", "x", "v" copy, cut and paste UTF-8 text through
+// the clipboard. Every change of the text sends kEventTextDidChange to the
+// control. SetKeyboardFocus sends kEventControlSetFocusPart with part 0 to
+// the control losing the focus and with the caller's part to the one
+// taking it.
+inline constexpr uint32_t kControlEditTextCFStringTag = 0x63667374;   // 'cfst'
+inline constexpr uint32_t kControlEditTextKeyFilterTag = 0x666C7472;  // 'fltr'
+inline constexpr uint32_t kControlEditTextLockedTag = 0x6C6F636B;     // 'lock'
+inline constexpr int16_t kControlKeyFilterBlockKey = 0;
+inline constexpr int16_t kControlKeyFilterPassKey = 1;
+inline constexpr int16_t kControlFocusNoPart = 0;
+inline constexpr int16_t kControlFocusNextPart = -1;
+inline constexpr int16_t kControlFocusPrevPart = -2;
+inline constexpr int16_t kControlEditTextPart = 5;
+inline constexpr uint32_t kEventClassTextField = 0x74786664;  // 'txfd'
+inline constexpr uint32_t kEventTextDidChange = 3;
+inline constexpr uint32_t kEventControlSetFocusPart = 7;
+inline constexpr uint32_t kEventParamControlPart = 0x63707274;  // 'cprt'
+inline constexpr uint32_t typeControlPartCode = 0x63707263;     // 'cprc'
+using ControlKeyFilterUPP = int16_t (*)(Control* control, int16_t* key_code, uint16_t* char_code,
+                                        uint32_t* modifiers);
+OSStatus CreateEditUnicodeTextControl(Window* window, const QDRect* bounds,
+                                      const std::wstring* text, bool password,
+                                      const ControlFontStyleRec* style, Control** out);
+// The size of the kControlEditTextCFStringTag data: the string object.
+inline constexpr size_t kEditTextStringDataSize = sizeof(std::wstring);
+// Control data of an edit text control (SetControlData, GetControlData):
+// kControlEditTextCFStringTag (the std::wstring object itself, not its
+// address), kControlEditTextKeyFilterTag (a ControlKeyFilterUPP) and
+// kControlEditTextLockedTag (1 byte). GetBestControlRect answers its width
+// and the theme's edit-text height.
+
+// The part the key went to (kControlEditTextPart), or 0 when the control
+// is no edit text or its filter blocked the key.
+int16_t HandleControlKey(Control* control, int16_t key_code, uint16_t char_code,
+                         uint32_t modifiers);
+OSStatus SetKeyboardFocus(Window* window, Control* control, int16_t part);
+OSStatus ClearKeyboardFocus(Window* window);
+OSStatus GetKeyboardFocus(Window* window, Control** out);
+// A key of the window goes to its focused control; 0 without one.
+int16_t handle_keyboard_focus_key(Window* window, int16_t key_code, uint16_t char_code,
+                                  uint32_t modifiers);
 
 struct Control {
   ControlKind kind = ControlKind::kView;
@@ -66,12 +159,24 @@ struct Control {
   ControlButtonContentInfo content;
   int16_t graphic_alignment = 0;
   uint32_t redraw_requests = 0;  // HIViewSetNeedsDisplay and value changes
-  // Sliders (platform/controls_slider.cpp) and the size tag of any control.
+  // Sliders (platform/controls_slider.cpp).
   uint16_t tick_marks = 0;
   int16_t thumb = 0;
   bool live_tracking = false;
   ControlActionProc action = nullptr;
+  // The size tag and the font style record of any control.
   int16_t size = 0;
+  ControlFontStyleRec font_style;
+  // Static text: the title is the text.
+  bool multiline = false;
+  int16_t truncation = 0;
+  // Check boxes and radio buttons (platform/controls_check.cpp).
+  bool auto_toggle = false;
+  // Edit text (platform/controls_edit.cpp).
+  size_t selection_start = 0, selection_end = 0;
+  ControlKeyFilterUPP key_filter = nullptr;
+  bool locked = false;
+  int16_t focus_part = kControlFocusNoPart;
 };
 using ControlRef = Control*;
 using HIViewRef = Control*;
@@ -142,20 +247,79 @@ inline constexpr int16_t kSliderBestHeightWithTicks = 24;
 OSStatus CreateSliderControl(Window* window, const QDRect* bounds, int32_t value, int32_t minimum,
                              int32_t maximum, int16_t orientation, uint16_t tick_marks,
                              bool live_tracking, ControlActionProc action, ControlRef* out);
-// The control's rectangle at its best height (its width kept); the
-// baseline offset is 0.
+// The control's rectangle at its best height (its width kept): a slider's
+// by its tick marks, an edit text's the theme's edit-text height, any other
+// its bounds; the baseline offset is 0.
 OSStatus GetBestControlRect(ControlRef control, QDRect* best, int16_t* baseline);
-// The size tag (2 bytes: normal, small or mini) of the entire control;
-// kParamErr for other parts, tags or sizes.
-OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
-                        const void* data);
-OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
-                        size_t* actual);
 // The standard tracking of a pressed slider (the window's standard handler).
 void track_slider(Window* window, ControlRef control, QDPoint where);
 
 // The deepest, topmost visible control at a content point (null: none).
 ControlRef FindControlAt(Window* window, int32_t h, int32_t v);
+
+// ---- Static text and view tracking areas (platform/controls_text.cpp) ----
+// A static text control shows its title in its font style, on one line
+// truncated at its end (truncation 0) or wrapped over lines (multi-line,
+// truncation -1). Control data goes through tags, each with its exact size:
+// the text (a text object), the multi-line flag (1 byte), the truncation
+// (16 bits) and the font style record; another tag or size is
+// kControlDataNotSupportedErr (kParamErr for a null control or buffer).
+inline constexpr uint32_t kControlStaticTextCFStringTag = 0x63667374;     // 'cfst'
+inline constexpr uint32_t kControlStaticTextIsMultilineTag = 0x7374696D;  // 'stim'
+inline constexpr uint32_t kControlStaticTextTruncTag = 0x7472756E;        // 'trun'
+inline constexpr uint32_t kControlFontStyleTag = 0x666F6E74;              // 'font'
+inline constexpr int16_t truncEnd = 0;
+inline constexpr OSStatus kControlDataNotSupportedErr = -30583;
+// The theme's system font size, used where a style sets none.
+inline constexpr int16_t kThemeSystemFontSize = 13;
+OSStatus CreateStaticTextControl(Window* window, const QDRect* bounds, const std::wstring* text,
+                                 const ControlFontStyleRec* style, ControlRef* out);
+// Control data by tag, each tag handed to its kind's part
+// (platform/controls_data.h). The size tag (2 bytes: normal, small or mini)
+// of the entire control and the font style record belong to any control;
+// kParamErr for another part or size of the size tag. The static text tags
+// as above, the edit text tags with the edit text. A tag the control's kind
+// does not know, or a wrong size, is kControlDataNotSupportedErr; kParamErr
+// for a null control or buffer.
+OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
+                        const void* data);
+OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
+                        size_t* actual);
+OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* style);
+// Redraws every visible control of the window now.
+void DrawControls(Window* window);
+// The size of one line of `text` in the theme's font at `size` pixels (0:
+// the system size): the glyph advances and ascent + descent + leading.
+// kParamErr without a face.
+OSStatus GetThemeTextDimensions(const std::wstring& text, int16_t size, int32_t* width,
+                                int32_t* height);
+// The text one line of `width` pixels shows: the whole text when it fits,
+// else as many leading characters as fit before an ellipsis (U+2026).
+std::wstring TruncateThemeText(const std::wstring& text, int16_t size, int32_t width);
+// What a static text control shows of its title (truncated unless
+// multi-line).
+std::wstring static_text_shown(ControlRef control);
+
+// A tracking area covers its whole view and sends
+// kEventControlTrackingAreaEntered and ...Exited, with the area as
+// kEventParamControlTrackingAreaRef, to the view's target as the mouse
+// crosses the view's edge while the view is visible. An area goes with
+// its view.
+inline constexpr uint32_t kEventControlTrackingAreaEntered = 23;
+inline constexpr uint32_t kEventControlTrackingAreaExited = 24;
+inline constexpr uint32_t kEventParamControlTrackingAreaRef = 0x63747261;  // 'ctra'
+inline constexpr uint32_t typeHIViewTrackingAreaRef = 0x63747261;          // 'ctra'
+struct HIViewTrackingArea;
+using HIViewTrackingAreaRef = HIViewTrackingArea*;
+// `shape` must be null (the whole view).
+OSStatus HIViewNewTrackingArea(HIViewRef view, const void* shape, uint64_t id,
+                               HIViewTrackingAreaRef* out);
+OSStatus HIViewDisposeTrackingArea(HIViewTrackingAreaRef area);
+// Sends entered and exited for the global point (update_mouse_tracking_regions calls it).
+void update_view_tracking_areas(int32_t h, int32_t v);
+// The areas of a control that goes (dispose_tree calls it).
+void dispose_view_tracking_areas(ControlRef control);
+void reset_view_tracking_areas_for_tests();
 
 // Views. HIObjectCreate knows the class "com.apple.hiview" only; the
 // initialisation event may be null.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/controls.h"
+#include "platform/controls_data.h"
 #include "platform/tablet.h"
 
 namespace bw::platform {
@@ -84,16 +85,16 @@ OSStatus GetBestControlRect(ControlRef control, QDRect* best, int16_t* baseline)
   if (control == nullptr || best == nullptr) return kParamErr;
   if (baseline != nullptr) *baseline = 0;
   *best = control->bounds;
+  if (control->kind == ControlKind::kEditText) edit_text_best_rect(control, best);
   if (control->kind == ControlKind::kSlider)
     best->bottom = static_cast<int16_t>(
         best->top + (control->tick_marks > 0 ? kSliderBestHeightWithTicks : kSliderBestHeight));
   return kNoErr;
 }
 
-OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size,
-                        const void* data) {
+OSStatus set_control_size_data(ControlRef control, int16_t part, size_t size, const void* data) {
   if (control == nullptr || data == nullptr || part != kControlEntireControl ||
-      tag != kControlSizeTag || size != sizeof(int16_t))
+      size != sizeof(int16_t))
     return kParamErr;
   int16_t value = 0;
   std::memcpy(&value, data, sizeof value);
@@ -103,10 +104,9 @@ OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t s
   return kNoErr;
 }
 
-OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t size, void* data,
-                        size_t* actual) {
-  if (control == nullptr || part != kControlEntireControl || tag != kControlSizeTag)
-    return kParamErr;
+OSStatus get_control_size_data(ControlRef control, int16_t part, size_t size, void* data,
+                               size_t* actual) {
+  if (control == nullptr || part != kControlEntireControl) return kParamErr;
   if (actual != nullptr) *actual = sizeof(int16_t);
   if (data == nullptr) return kNoErr;
   if (size < sizeof(int16_t)) return kParamErr;

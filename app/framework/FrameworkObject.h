@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "app/framework/TooltipControl.h"
 #include "app/framework/UnitValue.h"
 
 namespace Quarn::Brushwerk::Utility {
@@ -40,18 +41,6 @@ class IDrawingClient {
 namespace Quarn::Brushwerk::Framework {
 
 class IFrameworkObject;
-
-// An object's tool tip as the platform shows it. Only native peers show tool
-// tips, and none is built: installing records the text the object shows and
-// shows nothing.
-class TooltipControl {
- public:
-  void Install(IFrameworkObject* /*object*/, const std::wstring& text) { text_ = text; }
-  const std::wstring& Text() const { return text_; }
-
- private:
-  std::wstring text_;
-};
 
 struct Point {
   int32_t x = 0;

@@ -117,7 +117,8 @@ void Object::Create() {
     if (db::IDataSource* source = db::FindOrCreateDataSource(db::GetDataSourceCollection(), name))
       source->AddListener(this, true);
   }
-  if (!toolTip_.GetValue().empty()) toolTipControl_.Install(this, toolTip_.GetValue());
+  if (!toolTip_.GetValue().empty())
+    toolTipControl_.Attach(this, toolTip_.IsBound() ? toolTip_.GetValueSource() : nullptr);
   for (auto& binding : padBindings_)
     if (binding.HasName())
       binding.Bind(binding.GetName(), nullptr, this, &Object::OnLengthSourceChanged);
@@ -408,7 +409,8 @@ Point Object::GetPositionIn(IFrameworkObject* object) {
 
 void Object::SetToolTip(const std::wstring& text) {
   toolTip_.SetValue(text);
-  if (!text.empty()) toolTipControl_.Install(this, text);
+  if (!text.empty())
+    toolTipControl_.Attach(this, toolTip_.IsBound() ? toolTip_.GetValueSource() : nullptr);
 }
 
 void Object::OnVisibilitySourceChanged(db::IDataSource* source) {

@@ -320,4 +320,252 @@ TEST(SliderControl, ThumbDragStepsLiveAndTrackPressesPage) {
   DisposeWindow(w);
 }
 
+OSStatus AnswerAutoToggle(EventHandlerCallRef, EventRef event, void* user) {
+  auto* answer = static_cast<OSStatus*>(user);
+  return GetEventKind(event) == kEventControlGetAutoToggleValue ? *answer : kEventNotHandledErr;
+}
+
+TEST(TwoStateControls, ToggleThemselvesOnlyWhenNoHandlerTakesTheAutoToggleValue) {
+  WindowRef w = NewWindow({0, 100, 200, 300}, "w", true, 0, true, false, 0);
+  const QDRect r{10, 10, 30, 60};
+  struct Case {
+    const char* what;
+    bool radio;
+    bool auto_toggle;
+    OSStatus answer;
+    std::vector<int32_t> values;  // after each of three clicks
+  } cases[] = {
+      {"a check box left alone flips", false, true, kEventNotHandledErr, {1, 0, 1}},
+      {"a check box whose handler took it stays", false, true, kNoErr, {0, 0, 0}},
+      {"a radio button left alone turns on", true, true, kEventNotHandledErr, {1, 1, 1}},
+      {"without auto-toggle nothing toggles", false, false, kEventNotHandledErr, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlRef control = nullptr;
+    const std::wstring title = L"Wet";
+    const auto create = c.radio ? CreateRadioButtonControl : CreateCheckBoxControl;
+    ASSERT_EQ(create(w, &r, &title, 0, c.auto_toggle, &control), kNoErr);
+    ShowControl(control);
+    OSStatus answer = c.answer;
+    const EventTypeSpec ask{kEventClassControl, kEventControlGetAutoToggleValue};
+    InstallEventHandler(GetControlEventTarget(control), AnswerAutoToggle, 1, &ask, &answer,
+                        nullptr);
+    int counts[2] = {0, 0};
+    const EventTypeSpec hit{kEventClassControl, kEventControlHit};
+    InstallEventHandler(GetControlEventTarget(control), CountClick, 1, &hit, counts, nullptr);
+    std::vector<int32_t> values;
+    for (int i = 0; i < 3; ++i) {
+      SendMouseEvent(kEventMouseDown, 20, 120, 1, 0);
+      values.push_back(GetControl32BitValue(control));
+    }
+    EXPECT_EQ(values, c.values);
+    EXPECT_EQ(counts[1], 3);
+    DisposeControl(control);
+  }
+  DisposeWindow(w);
+}
+
+TEST(TwoStateControls, KeepTheirSizeAndFontDataAndAcceptNull) {
+  ControlRef box = nullptr;
+  const QDRect r{0, 0, 20, 100};
+  CreateCheckBoxControl(nullptr, &r, nullptr, 1, true, &box);
+  EXPECT_EQ(GetControl32BitValue(box), 1);
+  const int16_t size = kControlSizeMini;
+  EXPECT_EQ(SetControlData(box, kControlEntireControl, kControlSizeTag, sizeof(size), &size),
+            kNoErr);
+  EXPECT_EQ(box->size, kControlSizeMini);
+  EXPECT_EQ(SetControlData(box, kControlEntireControl, kControlSizeTag, 4, &size), kParamErr);
+  ControlFontStyleRec font;
+  font.flags = kControlUseFontMask;
+  font.font = kControlFontSmallSystemFont;
+  EXPECT_EQ(SetControlFontStyle(box, &font), kNoErr);
+  EXPECT_EQ(box->font_style.font, kControlFontSmallSystemFont);
+  DeactivateControl(box);
+  EXPECT_FALSE(IsControlEnabled(box));
+  DisposeControl(box);
+  EXPECT_EQ(SetControlData(nullptr, 0, kControlSizeTag, sizeof(size), &size), kParamErr);
+  EXPECT_EQ(SetControlTitle(nullptr, L"x"), kParamErr);
+  ActivateControl(nullptr);
+  EXPECT_EQ(CreateRadioButtonControl(nullptr, nullptr, nullptr, 0, true, &box), kParamErr);
+}
+
+struct EditLog {
+  std::vector<std::string> heard;
+};
+
+OSStatus LogEditEvent(EventHandlerCallRef, EventRef event, void* user) {
+  auto* log = static_cast<EditLog*>(user);
+  if (GetEventKind(event) == kEventControlSetFocusPart) {
+    int16_t part = 99;
+    GetEventParameter(event, kEventParamControlPart, typeControlPartCode, &part);
+    log->heard.push_back("focus " + std::to_string(part));
+  } else {
+    log->heard.push_back("changed");
+  }
+  return kEventNotHandledErr;
+}
+
+int16_t BlockDigits(Control*, int16_t*, uint16_t* char_code, uint32_t*) {
+  return *char_code >= '0' && *char_code <= '9' ? kControlKeyFilterBlockKey
+                                                : kControlKeyFilterPassKey;
+}
+
+std::wstring EditText(ControlRef field) {
+  std::wstring text;
+  GetControlData(field, 0, kControlEditTextCFStringTag, sizeof(text), &text, nullptr);
+  return text;
+}
+
+// One entry point for every kind: each tag reaches the part of the kind
+// that knows it, and a tag a kind does not know is refused, not swallowed.
+TEST(ControlData, EachTagReachesItsKindsPartOnly) {
+  const QDRect r{0, 0, 20, 100};
+  ControlRef box = nullptr, text = nullptr, edit = nullptr;
+  CreateCheckBoxControl(nullptr, &r, nullptr, 0, true, &box);
+  const std::wstring words = L"Grain";
+  CreateStaticTextControl(nullptr, &r, &words, nullptr, &text);
+  CreateEditUnicodeTextControl(nullptr, &r, &words, false, nullptr, &edit);
+  const uint8_t yes = 1;
+  const int16_t bad_size = 7;
+  const std::wstring* address = &words;
+  struct Case {
+    ControlRef control;
+    uint32_t tag;
+    size_t size;
+    const void* data;
+    OSStatus expected;
+  } cases[] = {
+      {box, kControlSizeTag, sizeof bad_size, &bad_size, kParamErr},
+      {box, kControlStaticTextIsMultilineTag, 1, &yes, kControlDataNotSupportedErr},
+      {box, kControlEditTextLockedTag, 1, &yes, kControlDataNotSupportedErr},
+      {text, kControlEditTextLockedTag, 1, &yes, kControlDataNotSupportedErr},
+      {text, kControlStaticTextCFStringTag, sizeof address, &address, kNoErr},
+      {edit, kControlStaticTextIsMultilineTag, 1, &yes, kControlDataNotSupportedErr},
+      {edit, kControlEditTextLockedTag, 1, &yes, kNoErr},
+      {edit, kControlFontStyleTag, 3, &yes, kControlDataNotSupportedErr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SetControlData(c.control, kControlEntireControl, c.tag, c.size, c.data), c.expected)
+        << c.tag;
+  EXPECT_TRUE(edit->locked);
+  EXPECT_FALSE(box->locked);
+
+  // The font style record and the size tag read back from any kind.
+  ControlFontStyleRec style;
+  style.flags = kControlUseSizeMask;
+  style.size = 9;
+  const int16_t small = kControlSizeSmall;
+  for (ControlRef control : {box, text, edit}) {
+    ASSERT_EQ(SetControlFontStyle(control, &style), kNoErr);
+    ASSERT_EQ(SetControlData(control, 0, kControlSizeTag, sizeof small, &small), kNoErr);
+    ControlFontStyleRec back;
+    int16_t size = 0;
+    size_t actual = 0;
+    EXPECT_EQ(GetControlData(control, 0, kControlFontStyleTag, sizeof back, &back, &actual),
+              kNoErr);
+    EXPECT_EQ(actual, sizeof back);
+    EXPECT_EQ(back.size, 9);
+    EXPECT_EQ(GetControlData(control, 0, kControlSizeTag, sizeof size, &size, nullptr), kNoErr);
+    EXPECT_EQ(size, kControlSizeSmall);
+  }
+  DisposeControl(box);
+  DisposeControl(text);
+  DisposeControl(edit);
+}
+
+TEST(EditText, TypesDeletesMovesSelectsAndTellsOfEachChange) {
+  WindowRef w = NewWindow({0, 100, 200, 300}, "w", true, 0, true, false, 0);
+  ControlRef field = nullptr;
+  const QDRect r{10, 10, 30, 110};
+  const std::wstring start = L"wet";
+  ASSERT_EQ(CreateEditUnicodeTextControl(w, &r, &start, false, nullptr, &field), kNoErr);
+  EditLog log;
+  const EventTypeSpec changed{kEventClassTextField, kEventTextDidChange};
+  InstallEventHandler(GetControlEventTarget(field), LogEditEvent, 1, &changed, &log, nullptr);
+  struct Step {
+    uint16_t code;
+    uint32_t modifiers;
+    const wchar_t* text;
+    size_t start, end;
+  } steps[] = {
+      {'!', 0, L"wet!", 4, 4},
+      {8, 0, L"wet", 3, 3},
+      {28, 0, L"wet", 2, 2},
+      {28, kModifierShift, L"wet", 2, 1},
+      {0x10D, 0, L"w\u010Dt", 2, 2},
+      {127, 0, L"w\u010D", 2, 2},
+      {29, 0, L"w\u010D", 2, 2},
+      {'a', kModifierCommand, L"w\u010D", 0, 2},
+      {27, 0, L"w\u010D", 0, 2},
+      {'x', kModifierCommand, L"", 0, 0},
+      {'v', kModifierCommand, L"w\u010D", 2, 2},
+      {'v', kModifierCommand, L"w\u010Dw\u010D", 4, 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.code);
+    EXPECT_EQ(HandleControlKey(field, 0, step.code, step.modifiers), kControlEditTextPart);
+    EXPECT_EQ(EditText(field), step.text);
+    EXPECT_EQ(field->selection_start, step.start);
+    EXPECT_EQ(field->selection_end, step.end);
+  }
+  // Seven steps changed the text.
+  EXPECT_EQ(log.heard.size(), 7u);
+
+  // Locked: no typing, no cut, no paste; setting the text is no edit.
+  const uint8_t locked = 1;
+  SetControlData(field, 0, kControlEditTextLockedTag, 1, &locked);
+  const size_t before = log.heard.size();
+  for (uint16_t code : {uint16_t('z'), uint16_t(8), uint16_t(127)})
+    HandleControlKey(field, 0, code, 0);
+  HandleControlKey(field, 0, 'v', kModifierCommand);
+  const std::wstring replaced = L"dry";
+  SetControlData(field, 0, kControlEditTextCFStringTag, sizeof(replaced), &replaced);
+  EXPECT_EQ(EditText(field), L"dry");
+  EXPECT_EQ(log.heard.size(), before);
+
+  // The key filter sees every key first.
+  const uint8_t unlocked = 0;
+  SetControlData(field, 0, kControlEditTextLockedTag, 1, &unlocked);
+  ControlKeyFilterUPP filter = BlockDigits;
+  SetControlData(field, 0, kControlEditTextKeyFilterTag, sizeof(filter), &filter);
+  EXPECT_EQ(HandleControlKey(field, 0, '5', 0), 0);
+  EXPECT_EQ(HandleControlKey(field, 0, 's', 0), kControlEditTextPart);
+  EXPECT_EQ(EditText(field), L"drys");
+  DisposeWindow(w);
+}
+
+TEST(EditText, KeyboardFocusIsPerWindowAndTellsBothControls) {
+  WindowRef w = NewWindow({0, 100, 200, 300}, "w", true, 0, true, false, 0);
+  WindowRef other = NewWindow({300, 100, 200, 300}, "o", true, 0, true, false, 0);
+  const QDRect r{10, 10, 30, 110};
+  ControlRef a = nullptr, b = nullptr;
+  CreateEditUnicodeTextControl(w, &r, nullptr, false, nullptr, &a);
+  CreateEditUnicodeTextControl(w, &r, nullptr, false, nullptr, &b);
+  EditLog la, lb;
+  const EventTypeSpec focus{kEventClassControl, kEventControlSetFocusPart};
+  InstallEventHandler(GetControlEventTarget(a), LogEditEvent, 1, &focus, &la, nullptr);
+  InstallEventHandler(GetControlEventTarget(b), LogEditEvent, 1, &focus, &lb, nullptr);
+  EXPECT_EQ(SetKeyboardFocus(w, a, kControlFocusNextPart), kNoErr);
+  EXPECT_EQ(SetKeyboardFocus(other, a, kControlFocusNextPart), kParamErr);
+  ControlRef focused = nullptr;
+  GetKeyboardFocus(other, &focused);
+  EXPECT_EQ(focused, nullptr);
+  handle_keyboard_focus_key(w, 0, 'q', 0);
+  EXPECT_EQ(EditText(a), L"q");
+  SetKeyboardFocus(w, b, kControlFocusPrevPart);
+  ClearKeyboardFocus(w);
+  GetKeyboardFocus(w, &focused);
+  EXPECT_EQ(focused, nullptr);
+  EXPECT_EQ(handle_keyboard_focus_key(w, 0, 'q', 0), 0);
+  EXPECT_EQ(la.heard, (std::vector<std::string>{"focus -1", "focus 0"}));
+  EXPECT_EQ(lb.heard, (std::vector<std::string>{"focus -2", "focus 0"}));
+  QDRect best{};
+  ASSERT_EQ(GetBestControlRect(a, &best, nullptr), kNoErr);
+  EXPECT_EQ(best.bottom - best.top, 22);
+  EXPECT_EQ(best.right - best.left, 100);
+  DisposeWindow(w);
+  DisposeWindow(other);
+}
+
 }  // namespace controlstest

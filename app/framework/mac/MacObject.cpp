@@ -109,3 +109,18 @@ QDRect RectToQDRect(const Utility::Rect& rect) {
 }
 
 }  // namespace Quarn::Brushwerk::Framework
+
+namespace Quarn::Brushwerk::Framework::Mac {
+
+Utility::Size GetThemeTextSize(const std::wstring& text) {
+  Utility::Size size{0, 0};
+  if (bp::GetThemeTextDimensions(text, 0, &size.x, &size.y) != bp::kNoErr) return {0, 0};
+  return size;
+}
+
+std::wstring TruncateThemeText(const std::wstring& text, int32_t width) {
+  if (text.empty()) return text;
+  return bp::TruncateThemeText(text, 0, width);
+}
+
+}  // namespace Quarn::Brushwerk::Framework::Mac

@@ -19,6 +19,8 @@
 #include <string>
 
 #include "app/framework/FrameworkObject.h"
+#include "app/framework/TooltipControl.h"
+#include "app/framework/ValueConversions.h"
 #include "platform/cg/context.h"
 #include "platform/cg/geometry.h"
 #include "platform/controls.h"
@@ -36,11 +38,11 @@ using bw::platform::OSStatus;
 using bw::platform::WindowRef;
 using CGContextRef = bw::platform::cg::Context*;
 
-class IMacObject {
+// Its control also carries the object's help tag (TooltipControl).
+class IMacObject : public INativeControlOwner {
  public:
-  virtual ~IMacObject() = default;
   virtual WindowRef GetWindow() = 0;
-  virtual ControlRef GetControl() = 0;
+  ControlRef GetControl() override = 0;
   virtual bool EmbedsChildren() = 0;
 };
 
@@ -85,6 +87,12 @@ OSStatus WindowEventProc(EventHandlerCallRef call, EventRef event, void* user);
 // The parent as a native object; null without a parent or when the parent
 // is no native object.
 IMacObject* GetParentMacObject(IFrameworkObject* object);
+
+// Theme text at the system size, as layouts want it: the measure of
+// bp::GetThemeTextDimensions (0 x 0 without a face) and the cut of
+// bp::TruncateThemeText (platform/controls.h); an empty text stays empty.
+Utility::Size GetThemeTextSize(const std::wstring& text);
+std::wstring TruncateThemeText(const std::wstring& text, int32_t width);
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
 

@@ -155,13 +155,14 @@ void Slider::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
     bp::SizeControl(control_, sized.right, sized.bottom);
   }
   place_satellite(GetCaptionLabel(), at, GetCaptionRect());
-  if (Object* start = GetStartTickCaptionLabel()) {
+  // The tick captions sit flush with the track's ends; their size stays.
+  if (Framework::Label* start = GetStartTickCaptionLabel()) {
     place_satellite(start, at, GetStartTickCaptionRect());
-    start->SetTextStyle(Utility::TextAlignment::kLeft);
+    start->SetFont(-1, Utility::TextAlignment::kLeft);
   }
-  if (Object* end = GetEndTickCaptionLabel()) {
+  if (Framework::Label* end = GetEndTickCaptionLabel()) {
     place_satellite(end, at, GetEndTickCaptionRect());
-    end->SetTextStyle(Utility::TextAlignment::kRight);
+    end->SetFont(-1, Utility::TextAlignment::kRight);
   }
   place_satellite(GetOrCreateEdit(), at, GetEditRect());
 }

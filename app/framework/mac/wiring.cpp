@@ -2,7 +2,10 @@
 
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Button.h"
+#include "app/framework/mac/CheckBox.h"
 #include "app/framework/mac/Container.h"
+#include "app/framework/mac/Label.h"
+#include "app/framework/mac/MaskedEdit.h"
 #include "app/framework/mac/Slider.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -25,12 +28,36 @@ ObjectCreator<Slider>& slider_creator() {
   return creator;
 }
 
+ObjectCreator<Label>& label_creator() {
+  static ObjectCreator<Label> creator;
+  return creator;
+}
+
+ObjectCreator<CheckBox>& check_box_creator() {
+  static ObjectCreator<CheckBox> creator;
+  return creator;
+}
+
+ObjectCreator<RadioButton>& radio_button_creator() {
+  static ObjectCreator<RadioButton> creator;
+  return creator;
+}
+
+ObjectCreator<MaskedEdit>& masked_edit_creator() {
+  static ObjectCreator<MaskedEdit> creator;
+  return creator;
+}
+
 }  // namespace
 
 void RegisterNativePeers() {
   RegisterObjectCreator("button", &button_creator());
   RegisterObjectCreator("container", &container_creator());
   RegisterObjectCreator("slider", &slider_creator());
+  RegisterObjectCreator("label", &label_creator());
+  RegisterObjectCreator("checkbox", &check_box_creator());
+  RegisterObjectCreator("radio", &radio_button_creator());
+  RegisterObjectCreator("masked-edit", &masked_edit_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac

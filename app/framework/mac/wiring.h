@@ -10,7 +10,7 @@ void reset_macwidgets_for_tests();
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
-// Registers the creator of every native peer tag ("button", "container")
+// Registers the creator of every native peer tag ("button", "container", "label")
 // in the global item factory; a later call registers them again. The peers
 // live in a static library, so their registration is this explicit call
 // rather than static initialisers that the linker would drop.

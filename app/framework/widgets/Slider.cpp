@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "app/databinding/FixedPoint.h"
 #include "app/framework/ObjectFactory.h"
@@ -48,12 +49,13 @@ void Slider::ReadLayoutAttributes(std::map<std::string, std::string>& attributes
     }
   }
   Object::ReadLayoutAttributes(attributes);
-  if (HasEdit()) GetOrCreateEdit();
+  if (!HasEdit()) return;
+  if (MaskedEdit* field = GetOrCreateEdit()) field->ReadFormatterAttributes(attributes);
 }
 
-Object* Slider::GetOrCreateEdit() {
+MaskedEdit* Slider::GetOrCreateEdit() {
   if (HasEdit() && editField_ == nullptr)
-    editField_ = dynamic_cast<Object*>(ItemFactory::CreateByTag("masked-edit", this));
+    editField_ = dynamic_cast<MaskedEdit*>(ItemFactory::CreateByTag("masked-edit", this));
   return editField_;
 }
 
@@ -178,13 +180,11 @@ void Slider::SetEditValue(float natural) {
   showingEditValue_ = false;
 }
 
-Object* Slider::MakeLabel(const std::wstring& text, const Rect& rect) {
-  auto* label = dynamic_cast<Object*>(ItemFactory::CreateByTag("label", this));
+Label* Slider::MakeLabel(const std::wstring& text, const Rect& rect) {
+  auto* label = dynamic_cast<Label*>(ItemFactory::CreateByTag("label", this));
   if (label == nullptr) return nullptr;
   if (!IsEnabled()) label->Disable();
-  label->SetCaption(text);
-  label->SetBounds(rect.x, rect.y, rect.width, rect.height);
-  label->Create();
+  label->CreateWithText(text, rect);
   return label;
 }
 
@@ -196,10 +196,9 @@ void Slider::CreateChildren() {
     endTickLabel_ = MakeLabel(endTickCaption_.GetValue(), GetEndTickCaptionRect());
   if (!HasEdit()) return;
   const Rect rect = GetEditRect();
-  Object* field = GetOrCreateEdit();
+  MaskedEdit* field = GetOrCreateEdit();
   if (field == nullptr) return;
-  field->SetBounds(rect.x, rect.y, rect.width, rect.height);
-  field->Create();
+  field->CreateWithBounds(std::wstring(), rect);
   showingEditValue_ = true;
   editValue_.AddListener(field, true);
   editValue_.AddListener(&editChanged_, true);
@@ -212,7 +211,8 @@ void Slider::OnEnabledSourceChanged(db::IDataSource* source) {
   if (flag == nullptr) return;
   const bool enable = flag->GetValue();
   // The slider itself went through Object's rule above (the modal state).
-  for (Object* child : {captionLabel_, startTickLabel_, endTickLabel_, GetOrCreateEdit()}) {
+  for (Object* child : std::initializer_list<Object*>{captionLabel_, startTickLabel_, endTickLabel_,
+                                                      GetOrCreateEdit()}) {
     if (child == nullptr) continue;
     if (enable)
       child->Enable();

@@ -32,6 +32,8 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/Object.h"
+#include "app/framework/widgets/Label.h"
+#include "app/framework/widgets/MaskedEdit.h"
 #include "app/framework/widgets/SliderValueTypes.h"
 
 namespace Quarn::Brushwerk::Framework {
@@ -58,8 +60,9 @@ class Slider : public Object {
 
   // --- Object ---
   // Object's reader, with a "min", "max" or "step" text that is no number
-  // logged and left at its default rather than failing the layout; then the
-  // number field is made (with "edit").
+  // logged and left at its default rather than failing the layout; then,
+  // with "edit", the number field is made and its formatter reads the
+  // slider's own element (the field has none).
   void ReadLayoutAttributes(std::map<std::string, std::string>& attributes) override;
   // The caption is the caption label's, so no caption area is reserved.
   bool HasCaption() override { return false; }
@@ -80,7 +83,7 @@ class Slider : public Object {
   virtual Rect GetEndTickCaptionRect() = 0;
 
   // The number field, made on first use while "edit" is on; null otherwise.
-  Object* GetOrCreateEdit();
+  MaskedEdit* GetOrCreateEdit();
 
   // The rectangles of a slider of this size by its attributes, for the
   // peer's rectangle operations.
@@ -117,10 +120,10 @@ class Slider : public Object {
   double GetMaximum() { return max_.GetValue(); }
   double GetStep() { return step_.GetValue(); }
   ThumbOrientation GetThumb() { return thumb_.GetValue(); }
-  Object* GetCaptionLabel() { return captionLabel_; }
-  Object* GetStartTickCaptionLabel() { return startTickLabel_; }
-  Object* GetEndTickCaptionLabel() { return endTickLabel_; }
-  Object* GetEdit() { return editField_; }
+  Label* GetCaptionLabel() { return captionLabel_; }
+  Label* GetStartTickCaptionLabel() { return startTickLabel_; }
+  Label* GetEndTickCaptionLabel() { return endTickLabel_; }
+  MaskedEdit* GetEdit() { return editField_; }
   DataBinding::DataSource<int32_t>& GetEditValueSource() { return editValue_; }
 
  private:
@@ -137,7 +140,7 @@ class Slider : public Object {
   using Declared = DataBinding::Attribute<T, IFrameworkObject>;
 
   bool HasTickCaption();
-  Object* MakeLabel(const std::wstring& text, const Rect& rect);
+  Label* MakeLabel(const std::wstring& text, const Rect& rect);
 
   Declared<bool> edit_;
   Declared<bool> live_;
@@ -149,10 +152,10 @@ class Slider : public Object {
   Declared<ThumbOrientation> thumb_;
   Declared<std::wstring> startTickCaption_;
   Declared<std::wstring> endTickCaption_;
-  Object* captionLabel_ = nullptr;
-  Object* startTickLabel_ = nullptr;
-  Object* endTickLabel_ = nullptr;
-  Object* editField_ = nullptr;
+  Label* captionLabel_ = nullptr;
+  Label* startTickLabel_ = nullptr;
+  Label* endTickLabel_ = nullptr;
+  MaskedEdit* editField_ = nullptr;
   DataBinding::DataSource<int32_t> editValue_;
   EditChangedHandler editChanged_;
   // Set while the slider itself writes the field's source, whose changes

@@ -18,15 +18,6 @@ namespace bp = bw::platform;
 namespace db = Quarn::Brushwerk::DataBinding;
 using Rect = fw::IFrameworkObject::Rect;
 
-// Stands for the label and number-field peers: keeps where it was put.
-class Satellite : public fw::Object {
- public:
-  using Object::Object;
-  Rect Placed() { return {X().Resolve(), Y().Resolve(), Width().Resolve(), Height().Resolve()}; }
-};
-
-fw::ObjectCreator<Satellite> satellite_creator;
-
 class Distinct : public db::IDataListener {
  public:
   void OnDataChanged(db::IDataSource* source) override {
@@ -37,11 +28,7 @@ class Distinct : public db::IDataListener {
 
 class SliderPeer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    install_macwidgets_services();
-    fw::RegisterObjectCreator("label", &satellite_creator);
-    fw::RegisterObjectCreator("masked-edit", &satellite_creator);
-  }
+  void SetUp() override { install_macwidgets_services(); }
   mac::Slider* Slider(Attributes attributes) { return Make<mac::Slider>(&host_, attributes); }
   Host host_;
 };
@@ -124,7 +111,10 @@ TEST_F(SliderPeer, BoundsPlaceControlAndSatellites) {
   const fw::Point o = host_.GetClientOrigin();
   const int32_t x = o.x + 10, y = o.y + 20;
   EXPECT_EQ(Edges(slider->GetControl()->bounds), (std::array<int, 4>{y + 18, x, y + 36, x + 160}));
-  auto placed = [](fw::Object* child) { return dynamic_cast<Satellite*>(child)->Placed(); };
+  auto placed = [](fw::Object* child) {
+    return Rect{child->X().Resolve(), child->Y().Resolve(), child->Width().Resolve(),
+                child->Height().Resolve()};
+  };
   EXPECT_EQ(placed(slider->GetCaptionLabel()), (Rect{x, y, 200, 18}));
   EXPECT_EQ(placed(slider->GetEdit()), (Rect{x + 168, y + 18, 32, 18}));
   EXPECT_EQ(placed(slider->GetStartTickCaptionLabel()), (Rect{x, y + 36, 168, 18}));

@@ -11,6 +11,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/XmlNode.h"
 #include "app/framework/widgets/SliderValueTypes.h"
@@ -57,25 +58,49 @@ class TestSlider : public fw::Slider {
   int32_t track = 0;
 };
 
-// Stands for the label and the number field, which have their own tests:
-// records where it was put and what it was shown.
-class Child : public fw::Object {
+// Test peers of the label and the number field, which have their own
+// tests: each records where it was put and what it was shown.
+template <class Base>
+class SliderChild : public Base {
  public:
-  using Object::Object;
+  using Base::Base;
   void Create() override {
     ++created;
-    Object::Create();
+    Base::Create();
   }
   void OnDataChanged(db::IDataSource* source) override {
     if (auto* typed = dynamic_cast<db::TypedDataSource<int32_t>*>(source))
       shown.push_back(typed->GetValue());
   }
-  Rect Placed() { return {X().Resolve(), Y().Resolve(), Width().Resolve(), Height().Resolve()}; }
+  Rect Placed() {
+    return {this->X().Resolve(), this->Y().Resolve(), this->Width().Resolve(),
+            this->Height().Resolve()};
+  }
   int created = 0;
   std::vector<int32_t> shown;
 };
 
-fw::ObjectCreator<Child> child_creator;
+class TestLabel : public SliderChild<fw::Label> {
+ public:
+  using SliderChild::SliderChild;
+  void SetFont(int32_t, uint16_t) override {}
+  void SetDisabledShade(float) override {}
+  void RefreshAppearance() override {}
+};
+
+class TestEdit : public SliderChild<fw::MaskedEdit> {
+ public:
+  using SliderChild::SliderChild;
+  void SetText(const std::wstring& text) override { text_ = text; }
+  std::wstring GetText() override { return text_; }
+  bool Fits(const std::wstring&) override { return true; }
+
+ private:
+  std::wstring text_;
+};
+
+fw::ObjectCreator<TestLabel> label_creator;
+fw::ObjectCreator<TestEdit> edit_creator;
 fw::ObjectCreator<TestSlider> slider_creator;
 
 class SliderTest : public ::testing::Test {
@@ -83,8 +108,8 @@ class SliderTest : public ::testing::Test {
   void SetUp() override {
     install_framework_services();
     install_widgets_services();
-    fw::RegisterObjectCreator("label", &child_creator);
-    fw::RegisterObjectCreator("masked-edit", &child_creator);
+    fw::RegisterObjectCreator("label", &label_creator);
+    fw::RegisterObjectCreator("masked-edit", &edit_creator);
     fw::RegisterObjectCreator("slider", &slider_creator);
   }
 
@@ -93,7 +118,8 @@ class SliderTest : public ::testing::Test {
     return dynamic_cast<TestSlider*>(
         fw::ObjectFactory().CreateChildObjects("slider", &root_, attributes));
   }
-  static Child* AsChild(fw::Object* object) { return dynamic_cast<Child*>(object); }
+  static TestLabel* AsLabel(fw::Label* label) { return dynamic_cast<TestLabel*>(label); }
+  static TestEdit* AsEdit(fw::MaskedEdit* edit) { return dynamic_cast<TestEdit*>(edit); }
 
   fw::Object root_{nullptr};
 };
@@ -152,9 +178,9 @@ TEST_F(SliderTest, ChildrenAreMadeOnlyForTheirTextsAndPlaced) {
                              {"enabled", "false"}});
   ASSERT_NE(slider, nullptr);
   EXPECT_EQ(slider->GetStartTickCaptionLabel(), nullptr);
-  Child* caption = AsChild(slider->GetCaptionLabel());
-  Child* end = AsChild(slider->GetEndTickCaptionLabel());
-  Child* edit = AsChild(slider->GetEdit());
+  TestLabel* caption = AsLabel(slider->GetCaptionLabel());
+  TestLabel* end = AsLabel(slider->GetEndTickCaptionLabel());
+  TestEdit* edit = AsEdit(slider->GetEdit());
   ASSERT_TRUE(caption && end && edit);
   EXPECT_EQ(caption->GetCaption(), L"Size");
   EXPECT_EQ(caption->Placed(), (Rect{0, 0, 200, 18}));
@@ -174,6 +200,15 @@ TEST_F(SliderTest, ChildrenAreMadeOnlyForTheirTextsAndPlaced) {
   EXPECT_EQ(plain->GetEdit(), nullptr);
   EXPECT_EQ(plain->GetOrCreateEdit(), nullptr);
   EXPECT_TRUE(plain->GetChildren().empty());
+}
+
+TEST_F(SliderTest, TheNumberFieldsFormatterReadsTheSlidersElement) {
+  TestSlider* named = Make({{"format-source", "slider-test-floats"}, {"step", "0.5"}});
+  ASSERT_NE(named->GetEdit(), nullptr);
+  EXPECT_EQ(named->GetEdit()->GetFormatSourceName(), "slider-test-floats");
+  TestSlider* keyword = Make({{"format", "percent"}});
+  EXPECT_EQ(keyword->GetEdit()->GetFormatSourceName(), db::kDefaultPercentFormatterSource);
+  EXPECT_EQ(AsLabel(keyword->GetCaptionLabel()), nullptr);
 }
 
 TEST_F(SliderTest, EnablingSourceReachesEveryChild) {
@@ -261,7 +296,7 @@ TEST_F(SliderTest, BoundValueShowsOnTrackAndInField) {
   slider->TrackTo(1500);
   EXPECT_EQ(value.GetValue(), 98304);
   EXPECT_EQ(slider->GetEditValueSource().GetValue(), 98304);
-  EXPECT_EQ(AsChild(slider->GetEdit())->shown.back(), 98304);
+  EXPECT_EQ(AsEdit(slider->GetEdit())->shown.back(), 98304);
 }
 
 TEST_F(SliderTest, DiscreteSnapsFromZeroAndWritesBack) {
