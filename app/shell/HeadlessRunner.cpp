@@ -133,6 +133,10 @@ void print_trace_line(const std::string& line) {
   std::fflush(stdout);
 }
 
+void print_input_line(const std::string& line) {
+  print_trace_line("input: " + line);
+}
+
 // Points the user's folders (XDG) below `home`, creating it.
 bool use_home(const std::string& home, std::string* error) {
   if (!bw::platform::MakeDirs(home)) {
@@ -268,7 +272,8 @@ bool parse_screen_size(const std::string& text, int32_t* width, int32_t* height)
 const char* runner_usage() {
   return "usage: brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature KEY]...\n"
          "                 [--trace-startup] [--script FILE] [--quit-when-idle]\n"
-         "                 [--screen WIDTHxHEIGHT] [--screenshot PNG] [FILE...]\n"
+         "                 [--screen WIDTHxHEIGHT] [--screenshot PNG] [--trace-input]\n"
+         "                 [FILE...]\n"
          "       (without --headless the desktop is shown on the X display DISPLAY names)\n"
          "       (FILE of --script: a text script, or a session data file whose first\n"
          "       script that is not an automatic session is played)\n"
@@ -292,6 +297,8 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
       options->headless = true;
     } else if (a == "--trace-startup") {
       options->trace_startup = true;
+    } else if (a == "--trace-input") {
+      options->trace_input = true;
     } else if (a == "--quit-when-idle") {
       options->quit_when_idle = true;
     } else if (a == "--version") {
@@ -338,6 +345,7 @@ int run_application(const RunnerOptions& options) {
     display.height = options.screen_height;
     const char* no_shm = std::getenv("BRUSHWERK_X11_NO_SHM");
     display.use_shm = no_shm == nullptr || std::strcmp(no_shm, "1") != 0;
+    if (options.trace_input) display.trace_input = &print_input_line;
     if (!pf::x11::open_x11_display(display, &error)) {
       std::fprintf(stderr, "brushwerk: %s; run it with --headless\n", error.c_str());
       return kExitUsage;

@@ -5,8 +5,9 @@
 //
 //   brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature K]...
 //             [--trace-startup] [--script FILE] [--quit-when-idle]
-//             [--screen WxH] [--screenshot PNG] [FILE...]
+//             [--screen WxH] [--screenshot PNG] [--trace-input] [FILE...]
 //
+// --trace-input prints a line for each input the X display posts.
 // --screen sets the desktop's size (default 1024x768 headless, the X
 // screen's size on a display). --screenshot writes the desktop as the first
 // idle moment of the run shows it, the same pixels on a display and
@@ -25,6 +26,7 @@
 struct RunnerOptions {
   bool headless = false;
   bool trace_startup = false;
+  bool trace_input = false;
   bool quit_when_idle = false;
   bool version = false;
   bool help = false;

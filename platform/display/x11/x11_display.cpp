@@ -64,6 +64,7 @@ struct Connection {
   std::vector<bool> keys_held = std::vector<bool>(256, false);
   Cursor cursor = 0;
   uint32_t cursor_change = ~0u;
+  void (*trace)(const std::string& line) = nullptr;
   X11DisplayCounts counts;
 };
 
@@ -86,6 +87,23 @@ int on_x_error(Display* display, XErrorEvent* e) {
 // exit.
 void on_io_exit(Display*, void*) {
   if (Connection* c = connection()) c->lost = true;
+}
+
+void trace(const Connection& c, const std::string& line) {
+  if (c.trace != nullptr) c.trace(line);
+}
+
+const char* pointer_kind_name(uint32_t kind) {
+  switch (kind) {
+    case pf::kMouseDown:
+      return "down";
+    case pf::kMouseUp:
+      return "up";
+    case pf::kMouseDragged:
+      return "drag";
+    default:
+      return "move";
+  }
 }
 
 void send_quit() {
@@ -336,6 +354,7 @@ void pointer_event(Connection& c, const XIDeviceEvent& e) {
     wheel.modifiers = modifiers;
     wheel.has_wheel_delta = true;
     wheel.wheel_delta = e.detail == 4 ? 1 : -1;
+    trace(c, "wheel " + std::to_string(wheel.wheel_delta));
     pf::SendApplicationEvent(wheel);
     return;
   }
@@ -369,6 +388,14 @@ void pointer_event(Connection& c, const XIDeviceEvent& e) {
     p.point.absX = int32_t(e.event_x);
     p.point.absY = int32_t(e.event_y);
     p.point.buttons = c.button_down ? 1 : 0;
+  }
+  if (c.trace != nullptr) {
+    std::string line = std::string("pointer ") + pointer_kind_name(p.kind) + " " +
+                       std::to_string(p.h) + " " + std::to_string(p.v);
+    if (p.hasPoint)
+      line += " pen pressure " + std::to_string(p.point.pressure) + " tilt " +
+              std::to_string(p.point.tiltX) + " " + std::to_string(p.point.tiltY);
+    c.trace(line);
   }
   pf::PostPointerEvent(p);
 }
@@ -432,6 +459,15 @@ void key_event(Connection& c, XKeyEvent& k) {
   e.h = k.x;
   e.v = k.y;
   e.modifiers = uint16_t(mac_modifiers(k.state));
+  if (c.trace != nullptr) {
+    char line[96];
+    std::snprintf(line, sizeof line, "key %s code %d char %d modifiers 0x%x",
+                  e.what == pf::kKeyUpEvent     ? "up"
+                  : e.what == pf::kAutoKeyEvent ? "auto"
+                                                : "down",
+                  key_code == kNoKeyCode ? 0 : key_code, char_code, unsigned(e.modifiers));
+    c.trace(line);
+  }
   pf::PostEvent(e);
 }
 
@@ -444,6 +480,7 @@ void focus_event(Connection& c, const XFocusChangeEvent& f) {
   pf::EventRecord e;
   e.what = pf::kOSEvent;
   e.message = pf::os_event_message(pf::kSuspendResumeMessage, active ? pf::kResumeFlag : 0);
+  trace(c, active ? "resume" : "suspend");
   pf::PostEvent(e);
 }
 
@@ -493,8 +530,10 @@ void handle_event(Connection& c, XEvent& e) {
       configure_event(c, e.xconfigure);
       break;
     case ClientMessage:
-      if (e.xclient.message_type == c.wm_protocols && Atom(e.xclient.data.l[0]) == c.wm_delete)
+      if (e.xclient.message_type == c.wm_protocols && Atom(e.xclient.data.l[0]) == c.wm_delete) {
+        trace(c, "close");
         send_quit();
+      }
       break;
     default:
       break;
@@ -594,6 +633,7 @@ bool open_x11_display(const X11DisplayOptions& options, std::string* error) {
     return false;
   }
   auto* c = new Connection;
+  c->trace = options.trace_input;
   c->display = XOpenDisplay(nullptr);
   if (c->display == nullptr) {
     *error = std::string("the X display '") + name + "' cannot be opened";

@@ -40,6 +40,10 @@ struct X11DisplayOptions {
   int32_t height = 0;
   bool use_shm = true;
   std::string title = "Brushwerk";
+  // When set, one line per input the display posts ("pointer down 60 80",
+  // "key down code 45 char 110 modifiers 0x100", "resume", "close" ...), for
+  // checking a session by hand or under Xvfb.
+  void (*trace_input)(const std::string& line) = nullptr;
 };
 
 // Opens the display DISPLAY names, makes the desktop the window's size,

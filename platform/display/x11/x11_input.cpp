@@ -179,6 +179,11 @@ uint8_t mac_key_code(uint32_t keysym) {
 uint8_t mac_char_code(uint32_t keysym, const std::string& utf8) {
   for (const KeyRow& k : kKeys)
     if (k.keysym == keysym && k.char_code != 0) return k.char_code;
+  // With Ctrl (command) held the input method types a control character;
+  // a command key names its key's own character, as the menus' key
+  // equivalents expect.
+  if (keysym >= 0x20 && keysym < 0x7F && (utf8.empty() || uint8_t(utf8[0]) < 0x20))
+    return uint8_t(keysym);
   if (utf8.size() == 1 && uint8_t(utf8[0]) < 0x80) return uint8_t(utf8[0]);
   return 0;
 }

@@ -103,6 +103,8 @@ TEST(KeyTranslation, KeysymsBecomeKeyCodesCharactersAndModifiers) {
       {0xFF52, "", 126, 30},
       {0xFFBE, "", 122, 16},
       {0x00E9, "\xc3\xa9", x::kNoKeyCode, 0},
+      // Ctrl-N types a control character; the command key names 'n'.
+      {'n', "\x0e", 45, 'n'},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(x::mac_key_code(c.keysym), c.key_code) << std::hex << c.keysym;
