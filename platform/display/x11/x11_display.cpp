@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/appleevents.h"
+#include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/desktop.h"
 #include "platform/display.h"
@@ -37,6 +38,9 @@ namespace pf = bw::platform;
 
 constexpr uint32_t kCoreClass = 0x61657674;  // 'aevt'
 constexpr uint32_t kQuitId = 0x71756974;     // 'quit'
+// Half a frame. A frame skipped for it is shown after the next slice of the
+// event wait at the latest.
+constexpr double kPresentInterval = 0.008;
 
 struct Connection {
   Display* display = nullptr;
@@ -65,6 +69,7 @@ struct Connection {
   Cursor cursor = 0;
   uint32_t cursor_change = ~0u;
   void (*trace)(const std::string& line) = nullptr;
+  double last_present = -1;
   X11DisplayCounts counts;
 };
 
@@ -255,6 +260,12 @@ void present() {
   Connection* cp = connection();
   if (cp == nullptr || cp->lost) return;
   Connection& c = *cp;
+  // The interrupt checks of long operations ask for the queue many times a
+  // frame: composing the desktop for each would slow them down, and the
+  // event wait shows it again before every slice of waiting.
+  const double now = pf::MonotonicSeconds();
+  if (!c.redraw_all && now - c.last_present < kPresentInterval) return;
+  c.last_present = now;
   update_cursor(c);
   if (!pf::compose_desktop_into(&c.frame)) return;  // a resize is on its way
   std::vector<pf::RegionRect> rects;
