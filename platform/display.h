@@ -41,9 +41,9 @@ Region DesktopRegion();
 
 // The window system's driver, when one shows the desktop (the headless
 // driver has none). The event loop reads the driver's input before it looks
-// at the queues, has it show the desktop before it waits, and waits on it
-// in slices short enough for events other threads post. Every member is
-// set.
+// at the queues, has it show the desktop once before it waits (or before it
+// answers a null event without waiting), and waits on it in slices short
+// enough for events other threads post. Every member is set.
 struct DisplayDriver {
   // Posts what the window system has sent, without waiting.
   void (*read_input)();

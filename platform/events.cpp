@@ -103,6 +103,9 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
   EventQueue& q = queue();
   const uint32_t start = TickCount();
   const DisplayDriver* driver = CurrentDisplayDriver();
+  // Only the application changes the desktop, and it does not run while
+  // this waits: one showing per wait is enough.
+  bool shown = false;
   for (;;) {
     if (driver != nullptr) driver->read_input();
     {
@@ -128,7 +131,8 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
     }
     if (driver != nullptr) {
       // The queue has drained: what it changed is shown before waiting.
-      driver->present();
+      if (!shown) driver->present();
+      shown = true;
       if (!driver->connected()) break;
       driver->wait_input(
           std::min<uint32_t>(uint32_t(uint64_t(rest) * 1000 / 60) + 1, kDisplayWaitSliceMs));
@@ -141,7 +145,7 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
       break;
   }
   // A loop that never waits still shows what it changed.
-  if (driver != nullptr) driver->present();
+  if (driver != nullptr && !shown) driver->present();
   *event = stamped(kNullEvent, 0);
   return false;
 }

@@ -118,11 +118,15 @@ TEST_F(DisplayDriverTest, TheEventWaitShowsTheDesktopThenWaitsOnTheDriver) {
   EXPECT_EQ(e.h, 7);
   EXPECT_GE(system.presents, 1) << "shown before the wait";
   EXPECT_EQ(system.waits, 1);
-  // With nothing to come the wait ends on time, in slices, and shows again.
-  const int presents = system.presents;
-  EXPECT_FALSE(pf::wait_next_event(pf::kEveryEvent, 3, nullptr, &e));
-  EXPECT_GT(system.presents, presents);
-  EXPECT_GE(system.waits, 2);
+  // With nothing to come the wait ends on time, in slices, and shows the
+  // desktop once: nothing changes it while the application waits.
+  const int presents = system.presents, waits = system.waits;
+  EXPECT_FALSE(pf::wait_next_event(pf::kEveryEvent, 6, nullptr, &e));
+  EXPECT_EQ(system.presents, presents + 1);
+  EXPECT_GE(system.waits, waits + 2);
+  // A null event answered without waiting shows it too.
+  EXPECT_FALSE(pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(system.presents, presents + 2);
   // A lost connection ends a long wait at once.
   system.alive = false;
   EXPECT_FALSE(pf::wait_next_event(pf::kEveryEvent, 600, nullptr, &e));
