@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/tablet.h"
 #include "platform/window.h"
 
 namespace bw::platform {
@@ -79,8 +80,34 @@ Region DesktopRegion() {
   return desk;
 }
 
+namespace {
+const DisplayDriver*& installed_driver() {
+  static const DisplayDriver* driver = nullptr;
+  return driver;
+}
+}  // namespace
+
+void SetDisplayDriver(const DisplayDriver* driver) {
+  installed_driver() = driver;
+}
+
+const DisplayDriver* CurrentDisplayDriver() {
+  return installed_driver();
+}
+
+void wait_for_display_pointer_input() {
+  const DisplayDriver* d = installed_driver();
+  if (d == nullptr) return;
+  d->read_input();
+  while (IsMouseButtonDown() && PendingPointerEventCount() == 0 && d->connected()) {
+    d->present();
+    d->wait_input(kDisplayWaitSliceMs);
+  }
+}
+
 void reset_displays_for_tests() {
   SetHeadlessDisplays({});
+  SetDisplayDriver(nullptr);
 }
 
 }  // namespace bw::platform

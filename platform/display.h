@@ -39,6 +39,35 @@ int32_t MenuBarHeight();
 // The desktop: every display's area less the menu bar on the main display.
 Region DesktopRegion();
 
+// The window system's driver, when one shows the desktop (the headless
+// driver has none). The event loop reads the driver's input before it looks
+// at the queues, has it show the desktop once before it waits (or before it
+// answers a null event without waiting), and waits on it in slices short
+// enough for events other threads post. Every member is set.
+struct DisplayDriver {
+  // Posts what the window system has sent, without waiting.
+  void (*read_input)();
+  // Waits at most `milliseconds` for the window system, then reads.
+  void (*wait_input)(uint32_t milliseconds);
+  // Shows the desktop as the windows now are.
+  void (*present)();
+  // False once the connection to the window system is lost.
+  bool (*connected)();
+};
+// Null returns to headless. The driver must outlive its installation.
+void SetDisplayDriver(const DisplayDriver* driver);
+const DisplayDriver* CurrentDisplayDriver();
+// The longest single wait on the driver, in milliseconds (one frame).
+inline constexpr uint32_t kDisplayWaitSliceMs = 16;
+
+// For the toolbox's tracking loops: while a driver is installed, the button
+// is down and no pointer event is pending, shows the desktop and waits on
+// the driver until one comes, the button goes up or the connection is
+// lost. Headless it returns at once, so a loop never waits on input that
+// cannot come.
+void wait_for_display_pointer_input();
+
+// Also removes the driver.
 void reset_displays_for_tests();
 
 }  // namespace bw::platform

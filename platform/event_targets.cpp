@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
@@ -255,10 +256,14 @@ bool take_dragged() {
 }  // namespace
 
 bool StillDown() {
+  wait_for_display_pointer_input();
   while (take_dragged()) {
   }
   const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);
-  return next.has_value() && next->kind != kMouseUp;
+  // On a display the drags just taken leave the button down until its
+  // release comes; headless, input that ran out counts as the release.
+  if (!next) return CurrentDisplayDriver() != nullptr && IsMouseButtonDown();
+  return next->kind != kMouseUp;
 }
 
 bool DragWindow(Window* window, QDPoint start, const RegionRect& limit) {

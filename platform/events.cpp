@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/tablet.h"
 
 namespace bw::platform {
@@ -101,7 +102,12 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
                      EventRecord* event) {
   EventQueue& q = queue();
   const uint32_t start = TickCount();
+  const DisplayDriver* driver = CurrentDisplayDriver();
+  // Only the application changes the desktop, and it does not run while
+  // this waits: one showing per wait is enough.
+  bool shown = false;
   for (;;) {
+    if (driver != nullptr) driver->read_input();
     {
       std::lock_guard<std::mutex> hold(q.lock);
       for (auto it = q.events.begin(); it != q.events.end(); ++it) {
@@ -123,12 +129,23 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
       SetVirtualTickCount(TickCount() + rest);
       break;
     }
+    if (driver != nullptr) {
+      // The queue has drained: what it changed is shown before waiting.
+      if (!shown) driver->present();
+      shown = true;
+      if (!driver->connected()) break;
+      driver->wait_input(
+          std::min<uint32_t>(uint32_t(uint64_t(rest) * 1000 / 60) + 1, kDisplayWaitSliceMs));
+      continue;
+    }
     std::unique_lock<std::mutex> hold(q.lock);
     if (q.events.empty())
       q.posted.wait_for(hold, std::chrono::microseconds(int64_t(rest) * 1000000 / 60));
     if (q.events.empty() && PendingPointerEventCount() == 0 && TickCount() - start >= sleep_ticks)
       break;
   }
+  // A loop that never waits still shows what it changed.
+  if (driver != nullptr && !shown) driver->present();
   *event = stamped(kNullEvent, 0);
   return false;
 }
@@ -275,6 +292,7 @@ void reset_events_for_tests() {
 int16_t TrackMouseLocation(int32_t* h, int32_t* v, uint16_t* modifiers) {
   EventQueue& q = queue();
   int16_t result = kMouseTrackReleased;
+  wait_for_display_pointer_input();
   for (;;) {
     const std::optional<PointerEvent> p = TakeNextPointerEvent();
     if (!p) break;
@@ -326,6 +344,7 @@ int16_t TrackMouseLocationWithTimeout(int32_t* h, int32_t* v, uint16_t* modifier
 
 bool track_mouse_location(MouseTrack* track) {
   if (track == nullptr) return false;
+  wait_for_display_pointer_input();
   const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);
   if (!next) {
     track->released = true;

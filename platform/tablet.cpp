@@ -53,9 +53,11 @@ void PostPointerEvent(const PointerEvent& event) {
   auto& s = PointerGlobals();
   if (IsMouse(event, kMouseDown)) s.buttonDown = true;
   if (IsMouse(event, kMouseUp)) s.buttonDown = false;
+  // A pen sample is never folded into another: its pressure and tilt are
+  // part of the stroke, where a hover position only says where the mouse is.
   if (s.coalescing && !s.pending.empty() &&
       (IsMouse(event, kMouseMoved) || IsMouse(event, kMouseDragged)) &&
-      IsMouse(s.pending.back(), event.kind)) {
+      IsMouse(s.pending.back(), event.kind) && !event.hasPoint && !s.pending.back().hasPoint) {
     s.pending.back() = event;
     return;
   }

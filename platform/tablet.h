@@ -8,7 +8,8 @@
 // paints, so that no drag sample waits for the next turn of the event loop.
 //
 // Coalescing: while on (the default), a moved or dragged event posted right
-// after a pending one of the same kind replaces it. The tablet switches it off
+// after a pending one of the same kind replaces it, unless either carries a
+// tablet point (pen samples are always kept). The tablet switches it off
 // for the length of a stroke so that every sample is kept.
 //
 // There is no tablet driver application to talk to on this platform: driver

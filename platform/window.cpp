@@ -36,6 +36,10 @@ bool has_title_bar(WindowRef w) {
 
 }  // namespace
 
+int32_t window_title_bar_height(WindowRef window) {
+  return window != nullptr && has_title_bar(window) ? kTitleBarHeight : 0;
+}
+
 WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool visible,
                     int16_t definition_id, bool in_front, bool has_close_box, uintptr_t refcon) {
   auto w = std::make_unique<Window>();

@@ -15,6 +15,8 @@
 
 namespace bw::platform {
 
+class Surface;
+
 struct Window {
   RegionRect bounds;  // content area, global coordinates
   std::string title;
@@ -28,6 +30,9 @@ struct Window {
   // How often its update was begun and ended (tests follow the drawing).
   uint32_t begin_update_count = 0;
   uint32_t end_update_count = 0;
+  // The content's pixels, when its owner keeps them (not owned; the owner
+  // clears it before the surface goes). The desktop shows white without.
+  Surface* surface = nullptr;
 };
 using WindowRef = Window*;
 
@@ -50,6 +55,10 @@ inline constexpr int32_t kTitleBarHeight = 22;
 inline constexpr int32_t kGrowBoxSize = 15;
 // The headless menu bar: the top band of the screen.
 inline constexpr int32_t kMenuBarHeight = 22;
+
+// The title bar's height above the window's content: kTitleBarHeight, or 0
+// for the plain window, which has no frame.
+int32_t window_title_bar_height(WindowRef window);
 
 // A new window, in front (or behind every other when `in_front` is false).
 WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool visible,

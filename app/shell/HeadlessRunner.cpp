@@ -32,10 +32,15 @@
 #include "app/shell/Startup.h"
 #include "foundation/VXFlippers.h"
 #include "platform/appleevents.h"
+#include "platform/desktop.h"
 #include "platform/events.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/tablet.h"
+#include "platform/window.h"
+#if BW_HAVE_X11
+#include "platform/display/x11/x11_display.h"
+#endif
 
 namespace {
 
@@ -58,6 +63,9 @@ struct RunState {
   bool quit_refused = false;
   // The script was imported from text: its records know their lines.
   bool script_from_text = false;
+  // Written at the first idle pass; empty once written or when none asked.
+  std::string screenshot;
+  bool screenshot_failed = false;
 };
 RunState& run_state() {
   static RunState s;
@@ -78,6 +86,14 @@ void runner_idle(LoopState*) {
   if (r.quit_posted) return;
   const bool idle =
       pf::PendingEventCount() == 0 && pf::PendingPointerEventCount() == 0 && !script_is_playing();
+  if (idle && !r.screenshot.empty()) {
+    if (!pf::compose_desktop().WritePng(r.screenshot)) {
+      std::fprintf(stderr, "brushwerk: %s: the screenshot cannot be written\n",
+                   r.screenshot.c_str());
+      r.screenshot_failed = true;
+    }
+    r.screenshot.clear();
+  }
   if (g_terminate_requested || (r.quit_when_idle && idle)) {
     r.quit_posted = true;
     // The work is done: the documents close without asking, then the quit.
@@ -115,6 +131,10 @@ void on_interrupt(int) {
 void print_trace_line(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
+}
+
+void print_input_line(const std::string& line) {
+  print_trace_line("input: " + line);
 }
 
 // Points the user's folders (XDG) below `home`, creating it.
@@ -229,11 +249,32 @@ bool start_script(const std::string& path, const std::string& home) {
   return true;
 }
 
+// "WIDTHxHEIGHT", each a whole number from 1 to 16384.
+bool parse_screen_size(const std::string& text, int32_t* width, int32_t* height) {
+  constexpr int32_t kLargest = 16384;
+  int32_t w = 0, h = 0;
+  size_t i = 0;
+  auto number = [&](int32_t* out) {
+    const size_t first = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && *out <= kLargest)
+      *out = *out * 10 + (text[i++] - '0');
+    return i > first && *out >= 1 && *out <= kLargest;
+  };
+  if (!number(&w) || i >= text.size() || text[i++] != 'x' || !number(&h) || i != text.size())
+    return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
 }  // namespace
 
 const char* runner_usage() {
-  return "usage: brushwerk --headless [--home DIR] [--alert-log PATH] [--feature KEY]...\n"
-         "                 [--trace-startup] [--script FILE] [--quit-when-idle] [FILE...]\n"
+  return "usage: brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature KEY]...\n"
+         "                 [--trace-startup] [--script FILE] [--quit-when-idle]\n"
+         "                 [--screen WIDTHxHEIGHT] [--screenshot PNG] [--trace-input]\n"
+         "                 [FILE...]\n"
+         "       (without --headless the desktop is shown on the X display DISPLAY names)\n"
          "       (FILE of --script: a text script, or a session data file whose first\n"
          "       script that is not an automatic session is played)\n"
          "       brushwerk --version | --help\n";
@@ -256,6 +297,8 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
       options->headless = true;
     } else if (a == "--trace-startup") {
       options->trace_startup = true;
+    } else if (a == "--trace-input") {
+      options->trace_input = true;
     } else if (a == "--quit-when-idle") {
       options->quit_when_idle = true;
     } else if (a == "--version") {
@@ -268,6 +311,15 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
       if (!value(&options->alert_log)) return false;
     } else if (a == "--script") {
       if (!value(&options->script)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(&options->screenshot)) return false;
+    } else if (a == "--screen") {
+      std::string size;
+      if (!value(&size)) return false;
+      if (!parse_screen_size(size, &options->screen_width, &options->screen_height)) {
+        *error = "option '--screen' needs WIDTHxHEIGHT (1 to 16384 each), not '" + size + "'";
+        return false;
+      }
     } else if (a == "--feature") {
       std::string key;
       if (!value(&key)) return false;
@@ -283,15 +335,33 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
 }
 
 int run_application(const RunnerOptions& options) {
+  if (options.screen_width > 0)
+    pf::SetHeadlessScreen({0, 0, options.screen_width, options.screen_height}, 0);
+  std::string error;
   if (!options.headless) {
+#if BW_HAVE_X11
+    pf::x11::X11DisplayOptions display;
+    display.width = options.screen_width;
+    display.height = options.screen_height;
+    const char* no_shm = std::getenv("BRUSHWERK_X11_NO_SHM");
+    display.use_shm = no_shm == nullptr || std::strcmp(no_shm, "1") != 0;
+    if (options.trace_input) display.trace_input = &print_input_line;
+    if (!pf::x11::open_x11_display(display, &error)) {
+      std::fprintf(stderr, "brushwerk: %s; run it with --headless\n", error.c_str());
+      return kExitUsage;
+    }
+#else
     std::fprintf(stderr,
                  "brushwerk: this build has no display back end; run it with --headless\n%s",
                  runner_usage());
     return kExitUsage;
+#endif
   }
-  std::string error;
   if (!options.home.empty() && !use_home(options.home, &error)) {
     std::fprintf(stderr, "brushwerk: %s\n", error.c_str());
+#if BW_HAVE_X11
+    pf::x11::close_x11_display();
+#endif
     return kExitUsage;
   }
   for (const std::string& key : options.features) Quarn::Brushwerk::enable_feature_for_run(key);
@@ -329,6 +399,7 @@ int run_application(const RunnerOptions& options) {
       pf::AEDispatch(open, nullptr);
     }
     run_state() = RunState{};
+    run_state().screenshot = options.screenshot;
     // A document named that cannot be opened ends the run before any
     // script could write a file; the open told why.
     if (apple_event_shell_state().documents_not_opened != not_opened_before)
@@ -357,6 +428,7 @@ int run_application(const RunnerOptions& options) {
     sigaction(SIGTERM, &old_term, nullptr);
     sigaction(SIGINT, &old_intr, nullptr);
     if (run_state().quit_refused) status = kExitQuitRefused;
+    if (run_state().screenshot_failed && status == kExitSuccess) status = kExitScreenshot;
     // A quit while the script still plays ends it unfinished.
     if (script_is_playing() || player_state().script_paused != 0) {
       stop_playback();
@@ -375,6 +447,17 @@ int run_application(const RunnerOptions& options) {
   }
   end_application(false);
   set_progress_text_stream(nullptr);
+#if BW_HAVE_X11
+  if (pf::x11::x11_display_open()) {
+    const pf::x11::X11DisplayCounts x = pf::x11::x11_display_counts();
+    if (options.trace_startup)
+      print_trace_line("x11 display: " + std::string(x.shm ? "MIT-SHM" : "XPutImage") +
+                       (x.xinput2 ? ", XInput2" : ", core pointer") + "; frames " +
+                       std::to_string(x.presents) + ", rectangles " + std::to_string(x.rectangles) +
+                       "; X errors " + std::to_string(x.x_errors));
+    pf::x11::close_x11_display();
+  }
+#endif
 
   const StartupReport& report = startup_report();
   std::printf(

@@ -1,26 +1,42 @@
-// The program's command line and its run without a display: the start-up,
-// the event loop fed by the in-process event queue, and the ordered end.
+// The program's command line and its run: the start-up, the event loop fed
+// by the in-process event queue, and the ordered end. Without --headless the
+// desktop is shown in an X window (DISPLAY names the server), whose size is
+// the desktop's; headless, the desktop is in memory only.
 //
-//   brushwerk --headless [--home DIR] [--alert-log PATH] [--feature K]...
-//             [--trace-startup] [--script FILE] [--quit-when-idle] [FILE...]
+//   brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature K]...
+//             [--trace-startup] [--script FILE] [--quit-when-idle]
+//             [--screen WxH] [--screenshot PNG] [--trace-input] [FILE...]
+//
+// --trace-input prints a line for each input the X display posts.
+// --screen sets the desktop's size (default 1024x768 headless, the X
+// screen's size on a display). --screenshot writes the desktop as the first
+// idle moment of the run shows it, the same pixels on a display and
+// headless.
 //
 // Exit status: 0 success; 10 + the failure code for a failed start-up (10
-// for a phase that fails silently); 2 a bad command line or a script that
-// cannot be played; 3 a refused quit; 4 a FILE that cannot be opened.
+// for a phase that fails silently); 2 a bad command line, a script that
+// cannot be played or a display that cannot be opened; 3 a refused quit; 4
+// a FILE that cannot be opened; 5 a screenshot that cannot be written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct RunnerOptions {
   bool headless = false;
   bool trace_startup = false;
+  bool trace_input = false;
   bool quit_when_idle = false;
   bool version = false;
   bool help = false;
   std::string home;
   std::string alert_log;
   std::string script;
+  std::string screenshot;
+  // 0 by 0: the default size.
+  int32_t screen_width = 0;
+  int32_t screen_height = 0;
   std::vector<std::string> features;
   std::vector<std::string> files;
 };
@@ -30,6 +46,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitScript = 2;
 inline constexpr int kExitQuitRefused = 3;
 inline constexpr int kExitNotOpened = 4;
+inline constexpr int kExitScreenshot = 5;
 inline constexpr int kExitStartupBase = 10;
 
 // Reads the arguments after the program name. False with `error` set for an

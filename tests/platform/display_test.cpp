@@ -59,3 +59,95 @@ TEST_F(Displays, AListWithoutAMainDisplayUsesItsFirstAndAnEmptyListTheDefault) {
 }
 
 }  // namespace
+
+#include "platform/events.h"
+#include "platform/tablet.h"
+
+namespace {
+
+// A window system that sends one scripted input per wait.
+struct FakeSystem {
+  int reads = 0, waits = 0, presents = 0;
+  std::vector<pf::PointerEvent> pending;
+  bool alive = true;
+};
+FakeSystem* g_system = nullptr;
+
+const pf::DisplayDriver kFakeDriver = {
+    [] { ++g_system->reads; },
+    [](uint32_t ms) {
+      EXPECT_LE(ms, pf::kDisplayWaitSliceMs);
+      ++g_system->waits;
+      if (g_system->pending.empty()) return;
+      pf::PostPointerEvent(g_system->pending.front());
+      g_system->pending.erase(g_system->pending.begin());
+    },
+    [] { ++g_system->presents; },
+    [] { return g_system->alive; },
+};
+
+pf::PointerEvent mouse(uint32_t kind, int32_t h) {
+  pf::PointerEvent e;
+  e.kind = kind;
+  e.hasLocation = true;
+  e.h = h;
+  e.v = 5;
+  return e;
+}
+
+class DisplayDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_system = &system;
+    pf::SetDisplayDriver(&kFakeDriver);
+  }
+  void TearDown() override {
+    pf::reset_displays_for_tests();
+    pf::reset_pointer_events_for_tests();
+    pf::reset_events_for_tests();
+    g_system = nullptr;
+  }
+  FakeSystem system;
+};
+
+TEST_F(DisplayDriverTest, TheEventWaitShowsTheDesktopThenWaitsOnTheDriver) {
+  system.pending = {mouse(pf::kMouseDown, 7)};
+  pf::EventRecord e;
+  ASSERT_TRUE(pf::wait_next_event(pf::kEveryEvent, 60, nullptr, &e));
+  EXPECT_EQ(e.what, pf::kMouseDownEvent);
+  EXPECT_EQ(e.h, 7);
+  EXPECT_GE(system.presents, 1) << "shown before the wait";
+  EXPECT_EQ(system.waits, 1);
+  // With nothing to come the wait ends on time, in slices, and shows the
+  // desktop once: nothing changes it while the application waits.
+  const int presents = system.presents, waits = system.waits;
+  EXPECT_FALSE(pf::wait_next_event(pf::kEveryEvent, 6, nullptr, &e));
+  EXPECT_EQ(system.presents, presents + 1);
+  EXPECT_GE(system.waits, waits + 2);
+  // A null event answered without waiting shows it too.
+  EXPECT_FALSE(pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(system.presents, presents + 2);
+  // A lost connection ends a long wait at once.
+  system.alive = false;
+  EXPECT_FALSE(pf::wait_next_event(pf::kEveryEvent, 600, nullptr, &e));
+}
+
+TEST_F(DisplayDriverTest, TrackingLoopsWaitForTheReleaseOnADisplay) {
+  pf::PostPointerEvent(mouse(pf::kMouseDown, 1));
+  ASSERT_TRUE(pf::DispatchNextPointerEvent());
+  ASSERT_TRUE(pf::IsMouseButtonDown());
+  system.pending = {mouse(pf::kMouseDragged, 2), mouse(pf::kMouseDragged, 3),
+                    mouse(pf::kMouseUp, 4)};
+  // The drags taken leave the button down until its release arrives.
+  EXPECT_TRUE(pf::StillDown());
+  pf::MouseTrack t;
+  ASSERT_TRUE(pf::track_mouse_location(&t));
+  EXPECT_EQ(t.h, 3);
+  EXPECT_FALSE(t.released);
+  ASSERT_TRUE(pf::track_mouse_location(&t));
+  EXPECT_TRUE(t.released);
+  EXPECT_EQ(t.h, 4);
+  EXPECT_FALSE(pf::StillDown());
+}
+
+}  // namespace

@@ -94,3 +94,32 @@ TEST(KeyMap, FollowsTheKeyEventsTakenAndTheDriversReports) {
 }
 
 }  // namespace eventstest
+
+namespace eventstest {
+
+// With coalescing on (the default), hover and plain drags fold into the
+// last pending one, while every pen sample stays in the queue.
+TEST(PointerCoalescing, FoldsMouseMotionAndKeepsEveryPenSample) {
+  reset_pointer_events_for_tests();
+  ASSERT_TRUE(IsMouseCoalescingEnabled());
+  Post(kMouseMoved, 1, 1);
+  Post(kMouseMoved, 2, 2);
+  EXPECT_EQ(PendingPointerEventCount(), 1u);
+  reset_pointer_events_for_tests();
+  PointerEvent pen;
+  pen.kind = kMouseDragged;
+  pen.hasLocation = true;
+  pen.hasPoint = true;
+  pen.tabletEventType = kTabletPoint;
+  for (int i = 0; i < 1000; ++i) {
+    pen.h = i;
+    pen.point.pressure = uint16_t(i * 60);
+    PostPointerEvent(pen);
+  }
+  // A plain drag after a pen sample does not replace it either.
+  Post(kMouseDragged, 5, 5);
+  EXPECT_EQ(PendingPointerEventCount(), 1001u);
+  reset_pointer_events_for_tests();
+}
+
+}  // namespace eventstest

@@ -28,6 +28,7 @@
 #include "app/shell/Quit.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/system.h"
+#include "platform/window.h"
 #include "support/test_env.h"
 #include "support/wired_process.h"
 
@@ -260,6 +261,12 @@ TEST(Runner, CommandLines) {
       {{"--feature", ""}, false},
       {{"--frobnicate"}, false},
       {{"--alert-log", "/tmp/log.txt", "--script", "s.txt"}, true},
+      {{"--screen", "1280x1024", "--screenshot", "d.png", "--trace-input"}, true},
+      {{"--screen", "0x768"}, false},
+      {{"--screen", "1280x"}, false},
+      {{"--screen", "16385x10"}, false},
+      {{"--screen", "12x10x3"}, false},
+      {{"--screenshot"}, false},
   };
   for (const Case& c : cases) {
     RunnerOptions options;
@@ -274,6 +281,36 @@ TEST(Runner, CommandLines) {
   EXPECT_EQ(options.home, "/tmp/h");
   EXPECT_EQ(options.features, (std::vector<std::string>{"ft_RIFF", "Scripting"}));
   EXPECT_EQ(options.files, (std::vector<std::string>{"a.png", "b.png"}));
+  ASSERT_TRUE(parse_runner_options(cases[5].args, &options, &error));
+  EXPECT_EQ(options.screen_width, 1280);
+  EXPECT_EQ(options.screen_height, 1024);
+  EXPECT_EQ(options.screenshot, "d.png");
+  EXPECT_TRUE(options.trace_input);
+}
+
+// The screenshot is the desktop of the size asked for, written at the first
+// idle moment; one that cannot be written fails the run.
+TEST(Runner, ScreenshotShowsTheDesktopOfTheScreenSize) {
+  RunnerOptions options;
+  options.headless = true;
+  options.quit_when_idle = true;
+  options.screen_width = 320;
+  options.screen_height = 200;
+  const std::filesystem::path shot = std::filesystem::path(std::getenv("TMPDIR")) / "desk.png";
+  options.screenshot = shot.string();
+  ASSERT_EQ(run_application(options), kExitSuccess);
+  std::ifstream in(shot, std::ios::binary);
+  std::vector<unsigned char> head(24);
+  ASSERT_TRUE(in.read(reinterpret_cast<char*>(head.data()), 24));
+  const auto be32 = [&](size_t at) {
+    return uint32_t(head[at]) << 24 | uint32_t(head[at + 1]) << 16 | uint32_t(head[at + 2]) << 8 |
+           head[at + 3];
+  };
+  EXPECT_EQ(be32(16), 320u);
+  EXPECT_EQ(be32(20), 200u);
+  options.screenshot = (std::filesystem::path(std::getenv("TMPDIR")) / "no/such/desk.png").string();
+  EXPECT_EQ(run_application(options), kExitScreenshot);
+  bw::platform::reset_windows_for_tests();
 }
 
 TEST(Runner, ExitStatusTellsWhatHappened) {
@@ -314,8 +351,14 @@ TEST(Runner, ExitStatusTellsWhatHappened) {
   std::filesystem::remove_all(dir);
   set_current_picture(earlier_document);
   options.script.clear();
+  // Without --headless and without an X display to open, the run does not
+  // start.
   options.headless = false;
+  const char* display = std::getenv("DISPLAY");
+  const std::string kept = display != nullptr ? display : "";
+  unsetenv("DISPLAY");
   EXPECT_EQ(run_application(options), kExitUsage);
+  if (display != nullptr) setenv("DISPLAY", kept.c_str(), 1);
 }
 
 }  // namespace

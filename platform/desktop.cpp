@@ -1,0 +1,118 @@
+#include "platform/desktop.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/display.h"
+#include "platform/window.h"
+
+namespace bw::platform {
+namespace {
+
+constexpr int32_t kCloseBoxSize = 12;
+// Rows closer than this are sent as one rectangle: fewer requests cost less
+// than the unchanged rows between them.
+constexpr int32_t kMergeGapRows = 4;
+
+struct Painter {
+  Surface* frame;
+  int32_t origin_h, origin_v;
+
+  void fill(RegionRect r, uint32_t rgb) const {
+    r.left = std::max(r.left - origin_h, 0);
+    r.top = std::max(r.top - origin_v, 0);
+    r.right = std::min(r.right - origin_h, frame->width());
+    r.bottom = std::min(r.bottom - origin_v, frame->height());
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      std::fill_n(frame->pixels() + size_t(y) * size_t(frame->width()) + size_t(r.left),
+                  std::max(0, r.right - r.left), rgb);
+  }
+  void outline(const RegionRect& r, uint32_t rgb) const {
+    fill({r.left, r.top, r.right, r.top + 1}, rgb);
+    fill({r.left, r.bottom - 1, r.right, r.bottom}, rgb);
+    fill({r.left, r.top, r.left + 1, r.bottom}, rgb);
+    fill({r.right - 1, r.top, r.right, r.bottom}, rgb);
+  }
+};
+
+void draw_window(const Painter& p, WindowRef w, bool front) {
+  const RegionRect& b = w->bounds;
+  const int32_t title = window_title_bar_height(w);
+  if (title > 0) {
+    p.outline({b.left - 1, b.top - title - 1, b.right + 1, b.bottom + 1}, kFrameBorderColour);
+    p.fill({b.left, b.top - title, b.right, b.top - 1},
+           front ? kFrontTitleBarColour : kTitleBarColour);
+    p.fill({b.left, b.top - 1, b.right, b.top}, kFrameBorderColour);
+    if (w->has_close_box) {
+      const int32_t top = b.top - title + (title - 1 - kCloseBoxSize) / 2;
+      p.fill({b.left + 5, top, b.left + 5 + kCloseBoxSize, top + kCloseBoxSize}, kCloseBoxColour);
+    }
+  }
+  p.fill(b, 0xFFFFFF);
+  const Surface* s = w->surface;
+  if (s == nullptr) return;
+  const int32_t width = std::min(s->width(), b.right - b.left);
+  const int32_t height = std::min(s->height(), b.bottom - b.top);
+  if (width <= 0 || height <= 0) return;
+  p.frame->Blit(s->pixels(), s->row_bytes(), b.left - p.origin_h, b.top - p.origin_v, width,
+                height);
+}
+
+}  // namespace
+
+Surface compose_desktop() {
+  const RegionRect d = DesktopBounds();
+  Surface frame(d.right - d.left, d.bottom - d.top);
+  compose_desktop_into(&frame);
+  return frame;
+}
+
+bool compose_desktop_into(Surface* frame) {
+  const RegionRect d = DesktopBounds();
+  if (frame == nullptr || frame->width() != d.right - d.left || frame->height() != d.bottom - d.top)
+    return false;
+  const Painter p{frame, d.left, d.top};
+  p.fill(d, kOffDisplayColour);
+  for (const DisplayInfo& display : Displays()) p.fill(display.bounds, kDesktopBackgroundColour);
+  const RegionRect& main = Displays()[MainDisplayIndex()].bounds;
+  const int32_t bar = MenuBarHeight();
+  p.fill({main.left, main.top, main.right, main.top + bar - 1}, kMenuBarColour);
+  p.fill({main.left, main.top + bar - 1, main.right, main.top + bar}, kFrameBorderColour);
+  const std::vector<WindowRef>& order = WindowOrder();
+  const WindowRef front = FrontWindow();
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if ((*it)->visible) draw_window(p, *it, *it == front);
+  return true;
+}
+
+std::vector<RegionRect> changed_rectangles(const Surface& previous, const Surface& next) {
+  std::vector<RegionRect> out;
+  const int32_t w = next.width(), h = next.height();
+  if (w == 0 || h == 0) return out;
+  if (previous.width() != w || previous.height() != h) return {{0, 0, w, h}};
+  RegionRect run{0, 0, 0, 0};
+  bool open = false;
+  int32_t last_row = -1;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint32_t* a = previous.pixels() + size_t(y) * size_t(w);
+    const uint32_t* b = next.pixels() + size_t(y) * size_t(w);
+    if (std::memcmp(a, b, size_t(w) * 4) == 0) continue;
+    int32_t left = 0, right = w;
+    while (a[left] == b[left]) ++left;
+    while (a[right - 1] == b[right - 1]) --right;
+    if (open && y - last_row <= kMergeGapRows) {
+      run.left = std::min(run.left, left);
+      run.right = std::max(run.right, right);
+      run.bottom = y + 1;
+    } else {
+      if (open) out.push_back(run);
+      run = {left, y, right, y + 1};
+      open = true;
+    }
+    last_row = y;
+  }
+  if (open) out.push_back(run);
+  return out;
+}
+
+}  // namespace bw::platform

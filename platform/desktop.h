@@ -1,0 +1,46 @@
+// The virtual desktop as one picture: what a display driver shows, and what
+// a headless run writes as its screenshot, so that both are the same pixels.
+//
+// The picture covers DesktopBounds(): its top-left pixel is the desktop's
+// top-left corner. Back to front it holds the desktop's background (black
+// outside every display), the menu bar of the main display, and each
+// visible window with its frame (a title bar with its close box, a one-pixel
+// border) and its content: the window's surface where it has one, white
+// where it has none. Windows have no shadows. Nothing here draws text, so
+// the picture does not depend on the fonts installed.
+//
+// Changed areas: a driver keeps the picture it showed last and sends only
+// the rectangles in which the new one differs (changed_rectangles), so no
+// caller has to report its damage.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/region.h"
+#include "platform/surface.h"
+
+namespace bw::platform {
+
+inline constexpr uint32_t kDesktopBackgroundColour = 0x5A6E82;
+inline constexpr uint32_t kOffDisplayColour = 0x000000;
+inline constexpr uint32_t kMenuBarColour = 0xF0F0F0;
+inline constexpr uint32_t kFrameBorderColour = 0x505050;
+inline constexpr uint32_t kTitleBarColour = 0xD8D8D8;
+inline constexpr uint32_t kFrontTitleBarColour = 0xB4C8E6;
+inline constexpr uint32_t kCloseBoxColour = 0xE0584C;
+
+// The desktop as the windows now are, in a surface of the desktop's size.
+Surface compose_desktop();
+// The same into `frame`, which must have the desktop's size (false, and
+// nothing drawn, when it has not).
+bool compose_desktop_into(Surface* frame);
+
+// Where `next` differs from `previous` (both of one size; the whole of
+// `next` otherwise): rectangles of whole rows, each as wide as the changes in
+// it, neighbouring rows merged. Empty when nothing changed.
+std::vector<RegionRect> changed_rectangles(const Surface& previous, const Surface& next);
+
+}  // namespace bw::platform

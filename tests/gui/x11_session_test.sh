@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# A session on an X display, checked the way a person would look at it: on a
+# 1280x1024 Xvfb screen, brushwerk opens a document; the root window must
+# show exactly the desktop a headless run of the same session writes as its
+# screenshot, before and after xdotool has moved, clicked and typed (each
+# input traced as the display posted it), through MIT-SHM and through
+# XPutImage. The window manager's close ends the run with status 0 and no X
+# error. Skipped (77) without xvfb-run or xdotool.
+#
+#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT
+set -euo pipefail
+
+if [[ "${1:-}" == "--inside" ]]; then
+  shift
+  brushwerk=$1 xprobe=$2 document=$3 work=$4
+  for mode in shm plain; do
+    out="$work/$mode"
+    mkdir -p "$out"
+    no_shm=0
+    [[ $mode == plain ]] && no_shm=1
+    BRUSHWERK_X11_NO_SHM=$no_shm "$brushwerk" --home "$work/home-$mode" --trace-startup \
+      --trace-input "$document" >"$out/stdout.txt" 2>"$out/stderr.txt" &
+    pid=$!
+    if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
+      echo "$mode: the window never appeared"
+      kill "$pid" 2>/dev/null || true
+      exit 1
+    fi
+    "$xprobe" capture "$out/opened.png"
+    xdotool mousemove 900 700 click 1
+    xdotool key a
+    xdotool mousemove 910 720
+    "$xprobe" capture "$out/after_input.png"
+    "$xprobe" close Brushwerk
+    status=0
+    timeout 30 tail --pid="$pid" -f /dev/null || status=$?
+    wait "$pid" || status=$?
+    if [[ $status -ne 0 ]]; then
+      echo "$mode: brushwerk exited with $status"
+      cat "$out/stderr.txt"
+      exit 1
+    fi
+    for shot in opened after_input; do
+      if ! cmp -s "$work/headless.png" "$out/$shot.png"; then
+        echo "$mode: the root window $shot differs from the headless screenshot"
+        exit 1
+      fi
+    done
+    presenter=MIT-SHM
+    [[ $mode == plain ]] && presenter=XPutImage
+    for line in "input: pointer down 900 700" "input: pointer up 900 700" \
+      "input: key down code 0 char 97 modifiers 0x0" "input: key up code 0 char 97" \
+      "input: pointer move 910 720" "input: close" \
+      "x11 display: $presenter, XInput2;" "; X errors 0" "documents opened 1"; do
+      if ! grep -qF -- "$line" "$out/stdout.txt"; then
+        echo "$mode: no line '$line' in the run's output"
+        cat "$out/stdout.txt" "$out/stderr.txt"
+        exit 1
+      fi
+    done
+    if grep -q "X error" "$out/stderr.txt"; then
+      cat "$out/stderr.txt"
+      exit 1
+    fi
+  done
+  exit 0
+fi
+
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "skipped: xvfb-run or xdotool is not installed (tools/setup.sh installs them)"
+  exit 77
+fi
+brushwerk=$(realpath "$1") xprobe=$(realpath "$2") document=$(realpath "$3")
+work=$(mktemp -d)
+keep="$PWD/gui-x11-failure"
+finish() {
+  local status=$?
+  # The pictures stay beside the build for a look when the test failed.
+  if [[ $status -ne 0 && $status -ne 77 ]]; then
+    rm -rf "$keep"
+    cp -r "$work" "$keep"
+    echo "the pictures and outputs are in $keep"
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+"$brushwerk" --headless --home "$work/home-headless" --screen 1280x1024 \
+  --screenshot "$work/headless.png" --quit-when-idle "$document" >"$work/headless.txt"
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  bash "$0" --inside "$brushwerk" "$xprobe" "$document" "$work"

@@ -1,0 +1,119 @@
+#include "platform/display/x11/x11_input.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/events.h"
+#include "platform/tablet.h"
+
+namespace x11inputtest {
+
+namespace x = bw::platform::x11;
+namespace pf = bw::platform;
+
+std::vector<x::ValuatorInfo> tablet_valuators() {
+  return {{0, "Abs X", 0, 44704},     {1, "Abs Y", 0, 27940},     {2, "Abs Pressure", 0, 2047},
+          {3, "Abs Tilt X", -64, 63}, {4, "Abs Tilt Y", -64, 63}, {5, "Abs Wheel", 0, 1023}};
+}
+
+// An XI2 device event's valuators as the server packs them (XISetMask's
+// bit order): a bit per valuator, values only for the bits set. The test
+// stays free of Xlib, whose names clash with the toolbox's in a batch.
+x::ValuatorSample sample_of(std::initializer_list<std::pair<int, double>> set) {
+  unsigned char mask[2] = {};
+  double values[16] = {};
+  int n = 0;
+  for (auto [number, value] : set) {
+    mask[number >> 3] |= uint8_t(1u << (number & 7));
+    values[n++] = value;
+  }
+  return x::unpack_valuators(mask, 2, values);
+}
+
+TEST(PenTranslation, ScalesThePensValuatorsToTheTabletRecords) {
+  x::PenDevice pen(11, "Wacom Intuos Pen stylus", tablet_valuators());
+  ASSERT_TRUE(pen.is_pen());
+  pf::TabletPointRecord p = pen.take_sample(sample_of({{0, 100}, {2, 2047}, {3, -64}, {4, 63}}));
+  EXPECT_EQ(p.pressure, 65535);
+  EXPECT_EQ(p.pressure >> 4, 4095) << "the stroke's own units";
+  EXPECT_EQ(p.tiltX, -64 * 512);
+  EXPECT_EQ(p.tiltY, 63 * 512);
+  // Only the pressure changes: the tilt keeps its last value.
+  p = pen.take_sample(sample_of({{2, 0}}));
+  EXPECT_EQ(p.pressure, 0);
+  EXPECT_EQ(p.tiltX >> 9, -64);
+  EXPECT_EQ(p.deviceID, 11);
+  // Every tilt of the common range comes back exactly through >> 9.
+  for (int t = -64; t <= 63; ++t) EXPECT_EQ(x::scale_tilt(t, -64, 63) >> 9, t);
+
+  const pf::TabletProximityRecord in = pen.proximity(true);
+  EXPECT_EQ(in.pointerType, 1);
+  EXPECT_EQ(in.vendorID, 0);
+  EXPECT_EQ(in.enterProximity, 1);
+  EXPECT_EQ(in.capabilityMask, 0x400u | 0x800u | 0x1000u);
+}
+
+TEST(PenTranslation, ScalingTableAndDevicesThatAreNoPens) {
+  struct Case {
+    const char* what;
+    int32_t got, expected;
+  };
+  const Case cases[] = {
+      {"pressure mid", x::scale_pressure(1023.5, 0, 2047), 32768},
+      {"pressure below", x::scale_pressure(-5, 0, 2047), 0},
+      {"pressure over", x::scale_pressure(9000, 0, 2047), 65535},
+      {"pressure empty range", x::scale_pressure(3, 5, 5), 0},
+      {"tilt other range low", x::scale_tilt(-90, -90, 90), -32767},
+      {"tilt other range middle", x::scale_tilt(0, -90, 90), 0},
+      {"tilt other range high", x::scale_tilt(90, -90, 90), 32767},
+      {"wheel bottom", x::scale_centred(0, 0, 1023), -32767},
+      {"wheel top", x::scale_centred(1023, 0, 1023), 32767},
+      {"rotation end", x::scale_rotation(1799, 0, 1799), 23040},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+
+  // The eraser end by its name, or by the tool type; capabilities from what
+  // the device has.
+  x::PenDevice eraser(12, "Wacom Intuos Pen eraser", {{2, "Abs Pressure", 0, 1023}});
+  EXPECT_EQ(eraser.proximity(true).pointerType, 3);
+  EXPECT_EQ(eraser.proximity(false).capabilityMask, 0x400u);
+  EXPECT_EQ(
+      x::PenDevice(13, "stylus", {{2, "Abs Pressure", 0, 1}}, true).proximity(true).pointerType, 3);
+  // The XTest pointer has no pressure: it is a mouse.
+  EXPECT_FALSE(x::PenDevice(4, "Virtual core XTEST pointer", {{0, "Rel X", -1, -1}}).is_pen());
+}
+
+TEST(KeyTranslation, KeysymsBecomeKeyCodesCharactersAndModifiers) {
+  struct Case {
+    uint32_t keysym;
+    const char* text;
+    uint8_t key_code, char_code;
+  };
+  const Case cases[] = {
+      {'a', "a", 0, 'a'},
+      {'Z', "Z", 6, 'Z'},
+      {'1', "1", 18, '1'},
+      {'!', "!", 18, '!'},
+      {0x20, " ", pf::kSpaceBarKeyCode, ' '},
+      {0xFF0D, "\r", 36, 13},
+      {0xFF8D, "\r", 76, 3},
+      {0xFF1B, "\x1b", 53, 27},
+      {0xFF08, "\b", 51, 8},
+      {0xFFFF, "\x7f", 117, 127},
+      {0xFF51, "", 123, 28},
+      {0xFF52, "", 126, 30},
+      {0xFFBE, "", 122, 16},
+      {0x00E9, "\xc3\xa9", x::kNoKeyCode, 0},
+      // Ctrl-N types a control character; the command key names 'n'.
+      {'n', "\x0e", 45, 'n'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(x::mac_key_code(c.keysym), c.key_code) << std::hex << c.keysym;
+    EXPECT_EQ(x::mac_char_code(c.keysym, c.text), c.char_code) << std::hex << c.keysym;
+  }
+  EXPECT_EQ(x::mac_modifiers(1 | 4), pf::kModifierShift | pf::kModifierCommand);
+  EXPECT_EQ(x::mac_modifiers(8 | 64 | 2),
+            pf::kModifierOption | pf::kModifierControl | pf::kModifierCapsLock);
+  EXPECT_EQ(x::mac_modifiers(16 | 256), 0u) << "num lock and the buttons are no modifiers";
+}
+
+}  // namespace x11inputtest
