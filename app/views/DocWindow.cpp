@@ -220,6 +220,12 @@ BwrkDocWindow::~BwrkDocWindow() {
   // The children (the edit area among them) go after this body, with the
   // view base; none of them may draw into the freed surface meanwhile.
   if (editArea != nullptr) editArea->surface = nullptr;
+  // The window may have gone first (the platform's reset); only a window
+  // still in the order is told its pixels go.
+  const std::vector<bp::WindowRef>& order = bp::WindowOrder();
+  if (window() != nullptr && std::find(order.begin(), order.end(), window()) != order.end() &&
+      window()->surface == surface_.get())
+    window()->surface = nullptr;
 }
 
 void BwrkDocWindow::MatchSurface() {
@@ -229,6 +235,8 @@ void BwrkDocWindow::MatchSurface() {
   if (surface_ == nullptr || surface_->width() != w || surface_->height() != h)
     surface_ = std::make_unique<bp::Surface>(w, h);
   if (editArea != nullptr) editArea->surface = surface_.get();
+  // The desktop shows the window's content from the same pixels.
+  window()->surface = surface_.get();
 }
 
 void BwrkDocWindow::BoundsChanged() {
