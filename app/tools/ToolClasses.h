@@ -13,6 +13,7 @@
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/ShapeTools.h"
 #include "app/tools/Tool.h"
+#include "app/tools/TransformTool.h"
 #include "app/tools/VanishingGridTool.h"
 #include "app/tools/ViewTools.h"
 
@@ -34,7 +35,6 @@ class CProportionalGridTool : public CTool {};
 class CClonerTool : public CBrushTool {};
 
 namespace Quarn::Brushwerk::Tools {
-class CTransformTool : public CTool {};
 class CRubberStampTool : public CSubstitutedBrushTool {};
 class CEraserTool : public CSubstitutedBrushTool {};
 }  // namespace Quarn::Brushwerk::Tools
