@@ -17,6 +17,7 @@
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/TransformScript.h"
 #include "platform/events.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -271,6 +272,7 @@ bool CTransformTool::ApplyTransform() {
   // named after the layer they came from.
   if (old != nullptr) destination->name = old->name;
   mark_document_changed(document_);
+  write_transform_record(quad_);
   end_undo_group(document_);
   concerns_commands_ = true;
   applied_ = true;

@@ -7,8 +7,11 @@
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/TransformScript.h"
+#include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "tool_fixture.h"
@@ -329,6 +332,136 @@ TEST_F(TransformToolTest, ACommandWhilePendingAsksToCommit) {
   t->AfterSuspend();
   EXPECT_EQ(tools::get_current_tool_object()->tool_id, tools::kFloaterAdjusterTool);
   EXPECT_EQ(UndoEntries(c), entries);  // the open group went with nothing kept
+}
+
+// What a commit records: every field with its kind.
+struct WrittenField {
+  std::vector<uint8_t> bytes;
+  int16_t kind;
+};
+std::vector<WrittenField> g_written;
+void write_field(const void* data, int32_t size, int16_t kind) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  g_written.push_back({std::vector<uint8_t>(p, p + size), kind});
+}
+
+TransformRecord SampleRecord(bool option) {
+  TransformRecord r;
+  r.reference = {51.25, -40.5, 0};
+  r.option = option;
+  const double xy[4][2] = {{-3, 2.125}, {120.5, 0}, {99.75, 127999.5}, {0, -127999.25}};
+  for (int k = 0; k < 4; ++k) r.corners[k] = {xy[k][0], xy[k][1], 0};
+  return r;
+}
+
+TEST(TransformScript, TheTextFormReadsBackToTheSameRecord) {
+  for (bool option : {false, true}) {
+    const TransformRecord r = SampleRecord(option);
+    const std::vector<uint8_t> stored = store_transform_record(r);
+    ASSERT_EQ(stored.size(), 130u);
+    EXPECT_EQ(bw::platform::LoadBE16(stored.data()), 346);
+    EXPECT_EQ(bw::platform::LoadBE32(stored.data() + 4), 130u);
+    const std::string line = print_transform_record(r);
+    EXPECT_EQ(line.find("option") != std::string::npos, option) << line;
+    std::vector<uint8_t> parsed;
+    int16_t error = 0;
+    ASSERT_TRUE(parse_transform_line(line.substr(0, line.size() - 1), &parsed, &error))
+        << line << " error " << error;
+    EXPECT_EQ(parsed, stored) << line;
+    TransformRecord back;
+    ASSERT_TRUE(load_transform_record(parsed.data(), parsed.size(), &back));
+    EXPECT_EQ(back.option, option);
+    EXPECT_EQ(back.corners[2].y, 127999.5);
+  }
+  std::vector<uint8_t> stored = store_transform_record(SampleRecord(false));
+  TransformRecord r;
+  EXPECT_FALSE(load_transform_record(stored.data(), stored.size() - 2, &r));
+}
+
+TEST(TransformScript, MalformedLinesAreRefused) {
+  const char* good_tail = " p0x 1 p0y 2 p1x 3 p1y 4 p2x 5 p2y 6 p3x 7 p3y 8";
+  const std::string lines[] = {
+      std::string("transform x 1 y 2") + good_tail,                          // no "center"
+      std::string("transform center x 1") + good_tail,                       // no y
+      std::string("transform center x one y 2") + good_tail,                 // not a number
+      "transform center x 1 y 2 p0x 1 p0y 2 p1x 3 p1y 4 p2x 5 p2y 6 p3x 7",  // no p3y
+      std::string("transform center x 1 y 2") + good_tail + " extra",        // text left
+      std::string("transform center x 1 y 2 option 1") + good_tail,          // option value
+  };
+  for (const std::string& line : lines) {
+    std::vector<uint8_t> record;
+    int16_t error = 0;
+    EXPECT_FALSE(parse_transform_line(line, &record, &error)) << line;
+    EXPECT_NE(error, 0) << line;
+    EXPECT_TRUE(record.empty()) << line;
+  }
+  std::vector<uint8_t> record;
+  int16_t error = 0;
+  ASSERT_TRUE(parse_transform_line(std::string("transform center x 1 y 2 option") + good_tail,
+                                   &record, &error));
+  TransformRecord r;
+  ASSERT_TRUE(load_transform_record(record.data(), record.size(), &r));
+  EXPECT_TRUE(r.option);
+  EXPECT_EQ(r.corners[3].y, 8);
+}
+
+TEST_F(TransformToolTest, ACommitRecordsTheQuadOnce) {
+  canvas* c = Shown();
+  g_written.clear();
+  install_seam_member(&DocumentScriptServices::write_script_field, &write_field);
+  tools::CTransformTool* t = Choose();
+  Drag(c, 40, 30, {{45, 50}});
+  const TransformQuad q = t->quad();
+  t->CommitEdit();
+  std::vector<WrittenField> record;
+  for (size_t i = 0; i < g_written.size(); ++i) {
+    const WrittenField& f = g_written[i];
+    if (f.kind == 6 && f.bytes.size() == 8 &&
+        *reinterpret_cast<const int16_t*>(f.bytes.data()) == 346)
+      record.assign(g_written.begin() + long(i),
+                    g_written.begin() + long(std::min(i + 12, g_written.size())));
+  }
+  ASSERT_EQ(record.size(), 12u);
+  int32_t length = 0;
+  std::memcpy(&length, record[0].bytes.data() + 4, 4);
+  EXPECT_EQ(length, 130);
+  auto real = [&](size_t i) {
+    double v = 0;
+    EXPECT_EQ(record[i].kind, 5);
+    std::memcpy(&v, record[i].bytes.data(), 8);
+    return v;
+  };
+  EXPECT_EQ(real(1), q.reference.x);
+  EXPECT_EQ(real(2), q.reference.y);
+  EXPECT_EQ(record[3].kind, 1);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(real(size_t(4 + 2 * k)), q.corners[k].x) << k;
+    EXPECT_EQ(real(size_t(5 + 2 * k)), q.corners[k].y) << k;
+  }
+}
+
+TEST_F(TransformToolTest, APlayedTransformLiftsTheAreaAndLeavesOneStep) {
+  canvas* c = Shown();
+  TilePicture* plane = colour_plane_of(c);
+  const uint32_t moved_pixel = GetPicturePixel(plane, 2, 2);
+  const int entries = UndoEntries(c);
+  Choose();
+  TransformRecord r;
+  const double xy[4][2] = {{10, 5}, {110, 5}, {110, 85}, {10, 85}};
+  for (int k = 0; k < 4; ++k) r.corners[k] = {xy[k][0], xy[k][1], 0};
+  ASSERT_TRUE(play_transform_record(r));
+  EXPECT_EQ(tools::get_current_tool_object()->tool_id, tools::kFloaterAdjusterTool);
+  EXPECT_EQ(UndoEntries(c), entries + 1);
+  // Where nothing landed the canvas shows its paper, not the old pixels.
+  EXPECT_EQ(GetPicturePixel(plane, 2, 2), c->paper_colour);
+  ASSERT_EQ(Children(c), 1);
+  layer* result = dynamic_cast<layer*>(first_child(c));
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(GetPicturePixel(result->colour_plane.GetPicture(), int16_t(7 - result->origin_v),
+                            int16_t(12 - result->origin_h)),
+            moved_pixel);
+  // With another tool current nothing plays.
+  EXPECT_FALSE(play_transform_record(r));
 }
 
 }  // namespace
