@@ -505,3 +505,49 @@ void transform_duplicate_command() {
   tools::choose_tool(tools::kTransformTool);
   tools::set_transform_duplicate_request(false);
 }
+
+void set_transform_mode_command(int16_t mode) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  if (tools::GetToolManager().GetCurrentTool()->tool_id != tools::kTransformTool)
+    tools::choose_tool(tools::kTransformTool);
+  auto* tool = dynamic_cast<tools::CTransformTool*>(tools::get_current_tool_object());
+  if (tool == nullptr) return;
+  tool->SetMode(mode);
+  set_data_source_value(kTransformationStateSource, mode, true);
+}
+
+namespace {
+
+template <int16_t Mode>
+void mode_command() {
+  set_transform_mode_command(Mode);
+}
+
+Quarn::Brushwerk::Tools::CTransformTool* current_transform_tool() {
+  return dynamic_cast<Quarn::Brushwerk::Tools::CTransformTool*>(
+      Quarn::Brushwerk::Tools::get_current_tool_object());
+}
+
+}  // namespace
+
+const std::vector<TransformMenuCommand>& transform_menu_commands() {
+  namespace tools = Quarn::Brushwerk::Tools;
+  static const std::vector<TransformMenuCommand> commands = {
+      {"MenuOrientation|Move", 848, &mode_command<kTransformMove>},
+      {"MenuOrientation|Scale", 295, &mode_command<kTransformScale>},
+      {"MenuOrientation|Rotate", 279, &mode_command<kTransformRotate>},
+      {"MenuOrientation|Skew", 849, &mode_command<kTransformSkew>},
+      {"MenuOrientation|Distort", 107, &mode_command<kTransformDistort>},
+      {"MenuOrientation|PersDistort", 850, &mode_command<kTransformPersDistort>},
+      {"MenuOrientation|Free_Transform", 141, [] { tools::choose_tool(tools::kTransformTool); }},
+      {"MenuOrientation|Commit", 841, [] { tools::get_current_tool_object()->CommitEdit(); }},
+      {"MenuOther|CancelTransformation", 842,
+       [] { tools::get_current_tool_object()->CancelEdit(); }},
+      {"MenuOrientation|ResetRef", 843,
+       [] {
+         if (auto* t = current_transform_tool()) t->ResetReferencePoint();
+       }},
+      {"MenuOther|TransformDuplicate", 847, &transform_duplicate_command},
+  };
+  return commands;
+}

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "app/tools/Tool.h"
 #include "app/tools/TransformQuad.h"
@@ -48,6 +49,18 @@ inline constexpr int16_t kCursorTransformMove = 400;
 // pending: 1 commit, 2 discard, anything else keeps it pending.
 inline constexpr const char* kCommitTransformationAlertKey =
     "Message Boxes|Commit Transformation Box";
+
+// The transform menu's commands, by menu key and command id: the six mode
+// commands (each chooses the tool when it is not current, sets its mode
+// and announces it on data source 488), the free transform, commit,
+// cancel, reference reset and duplicate commands.
+struct TransformMenuCommand {
+  const char* key;
+  int16_t id;
+  void (*run)();
+};
+const std::vector<TransformMenuCommand>& transform_menu_commands();
+void set_transform_mode_command(int16_t mode);
 
 // "MenuOther|TransformDuplicate": chooses the transform tool so that it
 // transforms a copy and leaves the target's pixels in place. Nothing while

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
+#include "support/data_source_log.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -186,6 +188,35 @@ TEST_F(TransformToolTest, ModifiersOverrideTheModeUntilEveryKeyIsReleased) {
                     (t->quad().corners[0].y - r.y) * (t->quad().corners[0].y - r.y);
   EXPECT_NEAR(d0, 50 * 50 + 40 * 40, 120);
   EXPECT_NE(t->quad().corners[0].x, 0);
+}
+
+TEST_F(TransformToolTest, ModeCommandsChooseTheToolAndAnnounceTheMode) {
+  Shown();
+  bwtest::DataSourceLog log;
+  tools::choose_tool(tools::kBrushTool);
+  struct Case {
+    const char* key;
+    int16_t mode;
+  };
+  const Case cases[] = {{"MenuOrientation|Rotate", kTransformRotate},
+                        {"MenuOrientation|PersDistort", kTransformPersDistort},
+                        {"MenuOrientation|Distort", kTransformDistort},
+                        {"MenuOrientation|Skew", kTransformSkew},
+                        {"MenuOrientation|Scale", kTransformScale},
+                        {"MenuOrientation|Move", kTransformMove}};
+  for (const Case& k : cases) {
+    const auto& all = transform_menu_commands();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const TransformMenuCommand& c) {
+      return std::string(c.key) == k.key;
+    });
+    ASSERT_NE(it, all.end()) << k.key;
+    it->run();
+    auto* t = dynamic_cast<tools::CTransformTool*>(tools::get_current_tool_object());
+    ASSERT_NE(t, nullptr) << k.key;
+    EXPECT_EQ(t->mode(), k.mode) << k.key;
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.back(), (bwtest::DataSourceLog::Call{'v', 488, k.mode, true})) << k.key;
+  }
 }
 
 TEST_F(TransformToolTest, CursorTableInScaleAndMoveModes) {
