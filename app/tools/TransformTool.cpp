@@ -180,7 +180,37 @@ void CTransformTool::Activate(int16_t previous_tool) {
   if (!StartCycle()) ClearTarget();
 }
 
+void CTransformTool::DrawOverlay(EditArea* area) {
+  if (!cycle_open_ || !CanTransformTarget() || !quad_.active || area == nullptr || area != view_)
+    return;
+  for (int k = 0; k < 4; ++k) {
+    const QDPoint v =
+        picture_int_to_view_int(document_->view_transform,
+                                QDPoint{int16_t(quad_.corners[k].y), int16_t(quad_.corners[k].x)});
+    overlay_geometry_.corners[k][0] = v.v;
+    overlay_geometry_.corners[k][1] = v.h;
+  }
+  const LongPoint r = picture_fixed_to_view(document_->view_transform,
+                                            LongPoint{int32_t(quad_.reference.x * 65536 + 0.5),
+                                                      int32_t(quad_.reference.y * 65536 + 0.5)});
+  overlay_geometry_.reference[0] = float(r.x / 65536.0);
+  overlay_geometry_.reference[1] = float(r.y / 65536.0);
+  if (overlay_ == nullptr) {
+    const int32_t width = area->visible.right - area->visible.left;
+    const int32_t height = area->visible.bottom - area->visible.top;
+    if (width <= 0 || height <= 0) return;
+    overlay_ = std::make_unique<bw::platform::cg::Context>(width, height);
+  }
+  draw_transform_overlay(*overlay_, overlay_geometry_);
+}
+
+void CTransformTool::ViewChanged(EditArea* view) {
+  DisposeOverlay();
+  CTool::ViewChanged(view);
+}
+
 void CTransformTool::Deactivate(int16_t next_tool) {
+  DisposeOverlay();
   if (cycle_open_) {
     if (!applied_) {
       render_.ClearPreview();
@@ -236,6 +266,7 @@ bool CTransformTool::Suspend() {
 void CTransformTool::AfterSuspend() {
   if (busy_ || preparing_undo_) return;
   if (cycle_open_ && CanTransformTarget()) {
+    DisposeOverlay();
     render_.Free();
     if (!applied_ && document_ != nullptr) {
       discard_undo_group(document_);

@@ -17,7 +17,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "app/tools/Tool.h"
+#include "app/tools/TransformOverlay.h"
 #include "app/tools/TransformQuad.h"
 #include "app/tools/TransformRenderState.h"
 
@@ -90,6 +93,13 @@ class CTransformTool : public CTool {
   bool HandleEscapeKey() override;
   void KeyDown(const DocEventContext& event) override;
   void KeyUp(const DocEventContext& event) override;
+  // The marks over the tool's own view while a cycle runs: the overlay is
+  // made the size of the view's visible content on the first call and
+  // redrawn on every later one.
+  void DrawOverlay(EditArea* area) override;
+  // The window moved, was resized or deactivated: the overlay goes, and the
+  // next DrawOverlay makes one with the new geometry.
+  void ViewChanged(EditArea* view) override;
   // Commit: renders the transformation into its destination and closes the
   // undo group; then (pending or not) the layer adjuster becomes current.
   void CommitEdit() override;
@@ -118,6 +128,10 @@ class CTransformTool : public CTool {
   const TransformQuad& quad() const { return quad_; }
   TransformQuad& quad() { return quad_; }
   TransformRenderState& render_state() { return render_; }
+  // Null while there is no overlay.
+  const bw::platform::cg::Context* overlay() const { return overlay_.get(); }
+  const TransformOverlayGeometry& overlay_geometry() const { return overlay_geometry_; }
+  void DisposeOverlay() { overlay_.reset(); }
 
  private:
   // Returns the tracking answer that ended the drag.
@@ -146,6 +160,8 @@ class CTransformTool : public CTool {
   bool applied_ = false;
   // The undo group and the render state were started for this cycle.
   bool cycle_open_ = false;
+  std::unique_ptr<bw::platform::cg::Context> overlay_;
+  TransformOverlayGeometry overlay_geometry_;
 };
 
 // Tests: the duplicate request of transform_duplicate_command.

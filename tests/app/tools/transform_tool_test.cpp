@@ -365,6 +365,56 @@ TEST_F(TransformToolTest, ACommandWhilePendingAsksToCommit) {
   EXPECT_EQ(UndoEntries(c), entries);  // the open group went with nothing kept
 }
 
+uint8_t Alpha(const bw::platform::cg::Context& c, int x, int y) {
+  return uint8_t(c.PixelAt(x, y) >> 24);
+}
+
+TEST_F(TransformToolTest, TheOverlayDrawsHandlesAndDashedEdgesOverItsOwnViewOnly) {
+  canvas* c = Shown();
+  edit_area_stand_in().visible = QDRect{0, 0, 120, 160};
+  tools::CTransformTool* t = Choose();
+  EditArea other;
+  t->DrawOverlay(&other);
+  EXPECT_EQ(t->overlay(), nullptr);
+  Drag(c, 40, 30, {{40, 50}});  // the quad now spans (10, 10) .. (110, 90)
+  t->DrawOverlay(&edit_area_stand_in());
+  const bw::platform::cg::Context* o = t->overlay();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->Width(), 160);
+  EXPECT_EQ(o->Height(), 120);
+  EXPECT_EQ(t->overlay_geometry().corners[2][0], 90);
+  EXPECT_EQ(t->overlay_geometry().corners[2][1], 110);
+  // Corner and midpoint handles, and the reference point's cross arm.
+  EXPECT_GT(Alpha(*o, 10, 6), 0);       // corner 0's ring
+  EXPECT_GT(Alpha(*o, 60, 10), 0);      // edge 0's midpoint square
+  EXPECT_GT(Alpha(*o, 60 + 7, 50), 0);  // the cross right of the reference point
+  // Along the top edge the dashes alternate dark and light: no gap, both
+  // tones; nothing away from every mark.
+  int dark = 0, light = 0;
+  for (int x = 20; x < 50; ++x) {
+    const uint32_t p = o->PixelAt(x, 10);
+    EXPECT_GT(p >> 24, 0u) << x;
+    ((p & 0xFF) < 128 ? dark : light)++;
+  }
+  EXPECT_GT(dark, 8);
+  EXPECT_GT(light, 8);
+  EXPECT_EQ(o->PixelAt(30, 30), 0u);
+  EXPECT_EQ(o->PixelAt(150, 110), 0u);
+  // Moving the window drops the overlay; the next draw makes it again.
+  t->ViewChanged(&edit_area_stand_in());
+  EXPECT_EQ(t->overlay(), nullptr);
+  t->DrawOverlay(&edit_area_stand_in());
+  EXPECT_NE(t->overlay(), nullptr);
+}
+
+TEST(TransformOverlay, AShortEdgeStillDrawsItsMidpointHandle) {
+  bw::platform::cg::Context c(40, 40);
+  draw_edge_with_midpoint_handle(c, 20, 20, 23, 21);
+  draw_edge_with_midpoint_handle(c, 5, 5, 5, 5);
+  EXPECT_GT(Alpha(c, 21, 16), 0);  // the square's ring above the midpoint
+  EXPECT_GT(Alpha(c, 5, 1), 0);
+}
+
 // What a commit records: every field with its kind.
 struct WrittenField {
   std::vector<uint8_t> bytes;
