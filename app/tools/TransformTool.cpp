@@ -17,6 +17,7 @@
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/TransformDialogs.h"
 #include "app/tools/TransformScript.h"
 #include "platform/events.h"
 
@@ -579,6 +580,8 @@ const std::vector<TransformMenuCommand>& transform_menu_commands() {
          if (auto* t = current_transform_tool()) t->ResetReferencePoint();
        }},
       {"MenuOther|TransformDuplicate", 847, &transform_duplicate_command},
+      {"MenuOrientation|RotateDlg", 854, &run_rotate_dialog},
+      {"MenuOrientation|ScaleDlg", 855, &run_scale_dialog},
   };
   return commands;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/TransformDialogs.h"
 #include "app/tools/TransformScript.h"
 #include "platform/endian.h"
 #include "platform/events.h"
@@ -413,6 +415,82 @@ TEST(TransformOverlay, AShortEdgeStillDrawsItsMidpointHandle) {
   draw_edge_with_midpoint_handle(c, 5, 5, 5, 5);
   EXPECT_GT(Alpha(c, 21, 16), 0);  // the square's ring above the midpoint
   EXPECT_GT(Alpha(c, 5, 1), 0);
+}
+
+TEST_F(TransformToolTest, TheRotationDialogPreviewsNormalisedAnglesAndCancelRestores) {
+  Shown();
+  tools::CTransformTool* t = Choose();
+  const TransformQuad start = t->quad();
+  TransformQuad expected = start;
+  RotateQuad(&expected, -std::numbers::pi / 2);
+  RotateDialogSession session;
+  session.Typed("270");
+  EXPECT_EQ(session.last(), -90);
+  EXPECT_TRUE(t->pending());
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(t->quad().corners[k].x, expected.corners[k].x) << k;
+    EXPECT_EQ(t->quad().corners[k].y, expected.corners[k].y) << k;
+  }
+  for (const char* ignored : {"540", "-361", "abc"}) {
+    session.Typed(ignored);
+    EXPECT_EQ(session.last(), -90) << ignored;
+    EXPECT_EQ(t->quad().corners[0].x, expected.corners[0].x) << ignored;
+  }
+  session.Typed("12.5");
+  session.Cancel();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(t->quad().corners[k].x, start.corners[k].x) << k;
+    EXPECT_EQ(t->quad().corners[k].y, start.corners[k].y) << k;
+  }
+}
+
+TEST_F(TransformToolTest, TheScaleDialogKeepsProportionsAndCancelRestores) {
+  Shown();
+  tools::CTransformTool* t = Choose();
+  const TransformQuad start = t->quad();
+  const QuadPoint r = start.reference;
+  ScaleDialogSession session;
+  std::string other;
+  session.Typed(3, "50", &other);
+  EXPECT_EQ(other, "50.0");
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(t->quad().corners[k].x, r.x + (start.corners[k].x - r.x) * 0.5) << k;
+    EXPECT_EQ(t->quad().corners[k].y, r.y + (start.corners[k].y - r.y) * 0.5) << k;
+  }
+  session.Typed(4, "0.05", &other);  // out of range: ignored
+  EXPECT_EQ(session.h(), 0.5);
+  session.ToggleProportional();
+  other.clear();
+  session.Typed(4, "200", &other);
+  EXPECT_TRUE(other.empty());
+  EXPECT_EQ(session.h(), 0.5);
+  EXPECT_EQ(session.v(), 2);
+  EXPECT_FALSE(session.Confirm("50", "2000"));
+  EXPECT_TRUE(session.Confirm("50", "200"));
+  session.Cancel();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(t->quad().corners[k].x, start.corners[k].x) << k;
+    EXPECT_EQ(t->quad().corners[k].y, start.corners[k].y) << k;
+  }
+}
+
+bp::ModalDialogResult type_270(bp::ModalDialog& d) {
+  d.Find(3)->text = "270";
+  return bp::ModalDialogResult::kConfirmed;
+}
+
+TEST_F(TransformToolTest, TheRotationDialogAppliesItsValueOnOk) {
+  Shown();
+  tools::CTransformTool* t = Choose();
+  TransformQuad expected = t->quad();
+  RotateQuad(&expected, -std::numbers::pi / 2);
+  bp::SetModalDialogRunner(&type_270);
+  run_rotate_dialog();
+  bp::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(t->mode(), kTransformRotate);
+  EXPECT_EQ(t->quad().corners[2].x, expected.corners[2].x);
+  EXPECT_EQ(t->quad().corners[2].y, expected.corners[2].y);
+  EXPECT_TRUE(t->pending());
 }
 
 // What a commit records: every field with its kind.
