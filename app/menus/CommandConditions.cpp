@@ -25,6 +25,7 @@
 #include "app/scripts/ScriptPlayer.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/TransformTool.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/clipboard.h"
 
@@ -424,9 +425,13 @@ int16_t application_condition(int16_t c) {
     case kConditionTransformTool:
       return yes_no(current_tool_id() == Quarn::Brushwerk::Tools::kTransformTool);
     case kConditionTransformPending:
-    case kConditionTransformReferencePlaced:
-      if (current_tool_id() != Quarn::Brushwerk::Tools::kTransformTool) return kConditionFails;
-      return provided(c);
+    case kConditionTransformReferencePlaced: {
+      const auto* tool = dynamic_cast<const Quarn::Brushwerk::Tools::CTransformTool*>(
+          Quarn::Brushwerk::Tools::get_current_tool_object());
+      if (tool == nullptr) return kConditionFails;
+      return yes_no(c == kConditionTransformPending ? tool->pending()
+                                                    : tool->quad().reference.flag != 0);
+    }
     default:
       return provided(c);
   }

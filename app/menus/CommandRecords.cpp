@@ -5,6 +5,7 @@
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/model/ThumbnailSizes.h"
+#include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
@@ -12,6 +13,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/ToolboxCommands.h"
 #include "app/tools/StrokeModes.h"
+#include "app/tools/TransformTool.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "platform/menus.h"
@@ -70,6 +72,23 @@ void register_stroke_mode_commands() {
   }
 }
 
+// The free transform item is off while the tool is current; the reference
+// reset needs a reference point the user placed. The others take the
+// table's shared classes.
+void register_transform_commands() {
+  for (const TransformMenuCommand& c : transform_menu_commands()) {
+    CommandRecord r;
+    r.key = c.key;
+    r.command = c.id;
+    r.handler = [run = c.run](const CommandCall&) { run(); };
+    if (c.id == 141) r.enabler = rule_enabler({.not1 = {kConditionTransformTool}});
+    if (c.id == 843)
+      r.enabler =
+          rule_enabler({.needs = {kConditionPictureOpen, kConditionTransformReferencePlaced}});
+    register_command_record(std::move(r));
+  }
+}
+
 void add(const char* key, int32_t command, CommandHandler handler, CommandEnabler enabler = {}) {
   CommandRecord r;
   r.key = key;
@@ -87,6 +106,7 @@ void register_application_command_records() {
   register_layer_menu_commands();
   register_effect_commands();
   register_stroke_mode_commands();
+  register_transform_commands();
   add(
       "MenuLayers|Dry_Digital_Watercolor", 117,
       [](const CommandCall&) { dry_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/extended_number.h"
+
 inline constexpr int16_t kScriptRecordTypeCount = 348;
 inline constexpr int16_t kScriptParameterCount = 194;
 inline constexpr int32_t kScriptRecordHeaderBytes = 8;
@@ -38,16 +40,13 @@ enum SwapKind : int16_t {
   kSwapExtendedBlock = 7,
 };
 
-inline constexpr int32_t kExtendedBytes = 12;
+using bw::platform::double_to_extended;
+using bw::platform::extended_to_double;
+using bw::platform::kExtendedBytes;
 inline constexpr int32_t kExtendedBlockBytes = 268;        // in memory
 inline constexpr int32_t kStoredExtendedBlockBytes = 400;  // in a stream
 
-// The 12-byte stored form of a double, and back. Every double (zeros,
-// denormals, infinities, NaNs with their top payload bits) round-trips
-// bit-identically; an extended value beyond a double's range reads as an
-// infinity, one below it as zero, and others round to nearest even.
-void double_to_extended(double value, uint8_t out[kExtendedBytes]);
-double extended_to_double(const uint8_t in[kExtendedBytes]);
+// The 12-byte stored form of a double is platform/extended_number.h's.
 
 // The stored size of a piece of `count` in-memory bytes of that kind
 // (kinds 5 and 7 change size); -1 for an unknown kind or a count the kind

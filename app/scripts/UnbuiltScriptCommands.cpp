@@ -367,11 +367,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 479, .name = "hmsqueeze_step", .parameter = 191, .wide = true},
     {.order = 480, .name = "transition_start", .parameter = 192, .wide = true},
     {.order = 481, .name = "transition_finish", .parameter = 193, .wide = true},
-    {.order = 482,
-     .name = "transform",
-     .type = 346,
-     .flags = kRecordFlag1,
-     .play_options = kPlayOption2},
 };
 
 // The switches of owners not built whose text form is the script engine's

@@ -14,6 +14,7 @@
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/ShapeTools.h"
 #include "app/tools/Tool.h"
+#include "app/tools/TransformTool.h"
 #include "app/tools/VanishingGridTool.h"
 #include "app/tools/ViewTools.h"
 
@@ -67,8 +68,6 @@ class CClonerTool : public CBrushTool {
 };
 
 namespace Quarn::Brushwerk::Tools {
-class CTransformTool : public CTool {};
-
 // The rubber stamp: resource 1 while "rubber-stamp-mode-source" is set,
 // else 2; a change of the mode stores one and loads the other.
 class CRubberStampTool : public CSubstitutedBrushTool,

@@ -11,6 +11,7 @@
 #include "app/tools/StrokePlayback.h"
 #include "app/tools/StrokeScriptRecords.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/TransformScript.h"
 
 namespace tools = Quarn::Brushwerk::Tools;
 
@@ -168,6 +169,7 @@ void register_tool_script_commands() {
                                                   .describe = &tools::describe_paint_bucket_record,
                                                   .play = &play_paint_bucket});
   register_script_commands(tools::paint_bucket_field_commands(), {.play = &play_paint_bucket});
+  register_transform_script_command();
 }
 
 void end_open_script_stroke() {

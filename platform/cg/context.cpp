@@ -178,6 +178,47 @@ void Context::FillPath(const ColorComponents& color) {
   cairo_fill(cr_);
 }
 
+void Context::Clear() {
+  if (!IsValid()) return;
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_new_path(cr_);
+}
+
+void Context::FillPathKeeping(const ColorComponents& color) {
+  if (!IsValid()) return;
+  cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+  cairo_fill_preserve(cr_);
+}
+
+void Context::AddEllipseInRect(double x, double y, double width, double height) {
+  if (!IsValid() || width <= 0 || height <= 0) return;
+  cairo_save(cr_);
+  cairo_translate(cr_, x + width / 2, y + height / 2);
+  cairo_scale(cr_, width / 2, height / 2);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+  cairo_close_path(cr_);
+  cairo_restore(cr_);
+}
+
+void Context::StrokePath(const ColorComponents& color, double line_width, bool keep) {
+  if (!IsValid()) return;
+  cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+  cairo_set_line_width(cr_, line_width);
+  if (keep)
+    cairo_stroke_preserve(cr_);
+  else
+    cairo_stroke(cr_);
+}
+
+void Context::SetLineDash(double phase, const std::vector<double>& lengths) {
+  if (!IsValid()) return;
+  cairo_set_dash(cr_, lengths.data(), int(lengths.size()), phase);
+}
+
 void Context::DrawLinearGradient(const ColorComponents& from, const ColorComponents& to, double x0,
                                  double y0, double x1, double y1) {
   if (!IsValid()) return;

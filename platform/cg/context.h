@@ -79,6 +79,17 @@ class Context {
   // The current path, flattened to nothing: curves stay curves.
   std::vector<PathElement> CopyPath() const;
   void FillPath(const ColorComponents& color);
+  // Every pixel transparent again; the path is emptied.
+  void Clear();
+  // The ellipse inscribed in the rectangle, as a closed sub-path.
+  void AddEllipseInRect(double x, double y, double width, double height);
+  // Strokes the current path, which is then empty; with `keep` it stays for
+  // a fill or another stroke.
+  void StrokePath(const ColorComponents& color, double line_width, bool keep = false);
+  void FillPathKeeping(const ColorComponents& color);
+  // Strokes dash along their lengths from `phase` on, alternately drawn and
+  // left out; no lengths: solid again.
+  void SetLineDash(double phase, const std::vector<double>& lengths);
 
   // Fills the clip area with the gradient from `from` at (x0, y0) to `to`
   // at (x1, y1); nothing beyond either end.

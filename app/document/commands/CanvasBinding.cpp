@@ -410,6 +410,18 @@ void close_undo_group(canvas* document, bool commit) {
   delete record;
 }
 
+void discard_undo_group(canvas* document) {
+  if (document == nullptr || document->undo_group_depth <= 0) return;
+  document->undo_group_depth = static_cast<int16_t>(document->undo_group_depth - 1);
+  if (document->undo_group_depth != 0) return;
+  auto* record = static_cast<UndoGroupRecord*>(document->undo_group);
+  document->undo_group = nullptr;
+  document->undo_head = &document->undo_list;
+  document->redo_head = &document->redo_list;
+  if (record != nullptr && record->group != nullptr) delete_undo_entry(record->group);
+  delete record;
+}
+
 ListLinks* current_undo_list(canvas* document) {
   auto* record = static_cast<UndoGroupRecord*>(document->undo_group);
   if (document->undo_group_depth > 0 && record != nullptr && record->group != nullptr)

@@ -79,6 +79,10 @@ int16_t open_numbered_undo_group(canvas* document, int16_t number);
 // group's name (the "section" / "key" text of the string tables, or entry `number` of numbered
 // table 17) when the name is shorter than 512 characters.
 void close_undo_group(canvas* document, bool commit);
+// Closes the group like an abandoned one, but drops it with whatever it
+// saved: for a caller that has put every change back itself, so that
+// nothing is left to undo.
+void discard_undo_group(canvas* document);
 ListLinks* current_undo_list(canvas* document);
 ListLinks* current_redo_list(canvas* document);
 // The newest undo (redo) entry, a group's newest member in its place; null
