@@ -27,6 +27,7 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
+#include "app/shell/FileMenuCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/ModalDispatch.h"
@@ -46,6 +47,7 @@
 
 void install_shell_services() {
   register_new_document_script_commands();
+  register_file_menu_commands();
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
