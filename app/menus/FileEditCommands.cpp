@@ -7,6 +7,7 @@
 #include "app/document/commands/GetInfo.h"
 #include "app/document/model/FrameStack.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/fileio/CloneCommands.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
@@ -71,6 +72,37 @@ const FileEditHandler kHandlers[] = {
     {"MenuEdit|Clear", [] { clear_command(true); }},
 };
 
+// The option key of the event that chose an item.
+constexpr int16_t kOptionKey = 0x0800;
+
+void register_clone_commands() {
+  namespace fileio = bw::fileio;
+  // Chosen with the option key, Clone opens a file as the destination; a
+  // shortcut carries no modifiers and always makes a clone.
+  register_command_record({"MenuFile|Clone",
+                           0,
+                           [](const CommandCall& call) {
+                             if ((call.value & kOptionKey) != 0)
+                               fileio::open_clone_destination(std::string(), true);
+                             else
+                               fileio::make_clone();
+                           },
+                           {}});
+  // UnderpaintingQuickClone shares this handler.
+  register_command_record({"MenuFile|Quick_Clone",
+                           0,
+                           [](const CommandCall&) {
+                             fileio::quick_clone(fileio::quick_clone_options_from_byte(
+                                 fileio::clone_state().quick_clone_bits));
+                           },
+                           {}});
+  register_command_record(
+      {"MenuOther|Clone_Forwarding",
+       0,
+       [](const CommandCall&) { fileio::open_clone_destination(std::string(), true); },
+       {}});
+}
+
 }  // namespace
 
 const EnableRule* file_edit_menu_rule(std::string_view key) {
@@ -101,6 +133,7 @@ void register_file_edit_commands() {
                              if (call.valid != 0) paste_in_place_command();
                            },
                            {}});
+  register_clone_commands();
 }
 
 }  // namespace Quarn::Brushwerk::Menus
