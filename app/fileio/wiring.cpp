@@ -4,6 +4,7 @@
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FileSeams.h"
+#include "app/fileio/CloneCommands.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
@@ -40,6 +41,7 @@ void install_fileio_services() {
   // the image formats register theirs from their own area. The native
   // codec's tables are claimed by each reader and writer.
   register_image_format(bw::fileio::native_image_format());
+  bw::fileio::register_clone_script_commands();
   // The document model duplicates documents through the native format.
   DocumentFileServices files;
   files.write_native_document = &bw::fileio::write_native_document_bytes;
@@ -93,4 +95,5 @@ void reset_fileio_for_tests() {
   bw::fileio::reset_document_files_for_tests();
   bw::fileio::reset_saved_sf_state_for_tests();
   bw::fileio::reset_document_file_dialogs_for_tests();
+  bw::fileio::reset_clone_commands_for_tests();
 }

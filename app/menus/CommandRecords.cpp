@@ -9,6 +9,7 @@
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
+#include "app/menus/FileEditCommands.h"
 #include "app/menus/LayerMenuCommands.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/ToolboxCommands.h"
@@ -104,6 +105,7 @@ void register_application_command_records() {
   register_shared_enablers();
   register_toolbox_commands();
   register_layer_menu_commands();
+  register_file_edit_commands();
   register_effect_commands();
   register_stroke_mode_commands();
   register_transform_commands();

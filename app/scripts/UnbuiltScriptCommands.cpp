@@ -69,16 +69,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 26, .name = "enforce_printables", .type = 10, .flags = kRecordNeedsDocument},
     {.order = 27, .name = "equalize", .type = 50, .flags = kRecordNeedsDocument},
     {.order = 28, .name = "fade", .type = 36, .flags = kRecordNeedsDocument | kRecordNeedsUndo},
-    {.order = 29,
-     .name = "clone_open",
-     .type = 56,
-     .flags = kRecordNeedsDocument | kRecordFlag200,
-     .play_options = kPlaySwitchesDocument},
-    {.order = 30,
-     .name = "clone",
-     .type = 58,
-     .flags = kRecordNeedsDocument,
-     .play_options = kPlaySwitchesDocument},
     {.order = 45,
      .name = "make_fractal_texture",
      .type = 146,
@@ -345,11 +335,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 446, .name = "reselect", .type = 328, .flags = kRecordNeedsDocument},
     {.order = 447, .name = "load_selection_from_layer", .type = 333, .flags = kRecordNeedsDocument},
     {.order = 448, .name = "mixer_brush_size_slider", .parameter = 165, .wide = true},
-    {.order = 452,
-     .name = "quick_clone",
-     .type = 336,
-     .flags = kRecordNeedsDocument,
-     .play_options = kPlaySwitchesDocument},
     {.order = 454, .name = "oil_load_slider", .parameter = 168, .wide = true},
     {.order = 455, .name = "oil_viscosity_slider", .parameter = 169, .wide = true},
     {.order = 456, .name = "oil_blend_slider", .parameter = 170, .wide = true},
@@ -411,7 +396,8 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 }
 
 // The commands of the areas above the scripts, which those areas register
-// with their entries (the shell's File New records, the colour commands): a
+// with their entries (the shell's File New records, the colour commands, the
+// document files' clone commands): a
 // program without them keeps their places, its lines refused and its
 // records passed over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
@@ -421,6 +407,16 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .second_name = "background_color",
      .type = 7,
      .flags = kRecordFlag1},
+    {.order = 29,
+     .name = "clone_open",
+     .type = 56,
+     .flags = kRecordNeedsDocument | kRecordFlag200,
+     .play_options = kPlaySwitchesDocument},
+    {.order = 30,
+     .name = "clone",
+     .type = 58,
+     .flags = kRecordNeedsDocument,
+     .play_options = kPlaySwitchesDocument},
     {.order = 65,
      .name = "new",
      .type = 19,
@@ -431,6 +427,11 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .type = 139,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    {.order = 452,
+     .name = "quick_clone",
+     .type = 336,
+     .flags = kRecordNeedsDocument,
+     .play_options = kPlaySwitchesDocument},
 };
 
 }  // namespace

@@ -417,7 +417,7 @@ bool user_cancel_pending() {
 
 void reset_event_loop_for_tests() {
   LoopGlobals& g = loop_globals();
-  g.quit_flag = g.quit_in_progress = g.loop_waiting = false;
+  g.quit_flag = g.quit_in_progress = g.loop_waiting = g.quit_from_menu = false;
   g.app_in_front = true;
   g.last_mouse_h = g.last_mouse_v = 0;
   dispose_loop_regions();

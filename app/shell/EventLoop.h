@@ -21,6 +21,8 @@
 struct LoopGlobals {
   bool quit_flag = false;
   bool quit_in_progress = false;
+  // Set by the File menu's Quit (and Exit) before it asks to quit.
+  bool quit_from_menu = false;
   bool loop_waiting = false;
   bool app_in_front = true;
   int32_t last_mouse_h = 0, last_mouse_v = 0;

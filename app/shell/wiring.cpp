@@ -31,6 +31,7 @@
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
+#include "app/shell/FileMenuCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
@@ -54,6 +55,7 @@ void install_shell_services() {
   register_new_document_script_commands();
   register_palette_commands();
   palette_record_shown.connect(&follow_palette_record_shown);
+  register_file_menu_commands();
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});

@@ -29,3 +29,6 @@ struct FrameStack {
   int16_t onion_skin_count = 0;
   picture* onion_skin_frames[4] = {nullptr, nullptr, nullptr, nullptr};
 };
+
+// Whether the current document is an open frame stack (it plays one).
+bool is_frame_stack_open();

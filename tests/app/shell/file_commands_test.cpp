@@ -19,9 +19,13 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/PlaceDialogWindow.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/wiring.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
+#include "app/shell/EventLoop.h"
+#include "app/shell/FileMenuCommands.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/tools/LassoTools.h"
 #include "app/tools/ToolChoice.h"
@@ -484,4 +488,33 @@ TEST(NewRecords, TheOlderNewRecordRoundTripsThroughItsHandler) {
     close_record_stream(s);
     delete s;
   }
+}
+
+TEST_F(FileCommands, TheMenuRecordsReachTheCommandsWithTheItemChosen) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  reset_menus_for_tests();
+  register_file_menu_commands();
+  bw::views::DocumentWindowsState& windows = bw::views::document_windows_state();
+  windows.recent = {{File("a.rif"), "", false, ""}, {File("b.rif"), "", false, ""}};
+  windows.recent_first_item = 2;
+  const menus::CommandRecord* recent = menus::find_command_record("MenuFile|OpenRecent");
+  ASSERT_TRUE(recent->available);
+  menus::CommandCall call;
+  call.menu_selection = int32_t(uint32_t(140) << 16 | 4);  // the second entry
+  recent->handler(call);
+  ASSERT_EQ(Windows(), 1u);
+  EXPECT_NE(Opened("b.rif"), nullptr);
+
+  // Quit and Exit are one handler: both say the menu asked. Outside the
+  // loop's wait the quit itself is refused.
+  for (const char* key : {"MenuFile|Quit", "MenuFile|Exit"}) {
+    loop_globals().quit_from_menu = false;
+    const menus::CommandRecord* quit = menus::find_command_record(key);
+    ASSERT_TRUE(quit->available) << key;
+    quit->handler(menus::CommandCall{});
+    EXPECT_TRUE(loop_globals().quit_from_menu) << key;
+    EXPECT_FALSE(loop_globals().quit_flag) << key;
+  }
+  loop_globals().quit_from_menu = false;
+  reset_menus_for_tests();
 }

@@ -1,0 +1,26 @@
+// The records of the File menu's document commands and of the Edit menu:
+// their enabling rules, and the handlers of the commands the areas below
+// the menus carry out (Close, Get Info, the online print page, Undo, Redo
+// and the clipboard commands). The shell gives New, Open, Open Recent,
+// Place, Save, Save As, Iterative Save, Revert and Quit their handlers
+// (app/shell/FileMenuCommands.h); Email, Fade and File Clear keep their
+// rules and stay unavailable until their owners land.
+//
+// Main thread only.
+#pragma once
+
+#include <string_view>
+
+#include "app/menus/CommandEnablers.h"
+
+namespace Quarn::Brushwerk::Menus {
+
+// The enabling rule of a File or Edit record with an enabler of its own;
+// null for a key without one here (the shared enablers serve the others).
+const EnableRule* file_edit_menu_rule(std::string_view key);
+// Iterative Save: disabled while a frame stack is open, otherwise as
+// EnableWhenDocumentChanged.
+void EnableIterativeSave(CommandEnableRecord& record);
+void register_file_edit_commands();
+
+}  // namespace Quarn::Brushwerk::Menus
