@@ -414,6 +414,9 @@ class canvas : public picture {
   ListLinks redo_list;
   // The marquee is displayed (Show/Hide Marquee, command condition 19).
   uint8_t marquee_shown = 0;
+  // The friskets are shown as outlines and not rendered into the mask; a
+  // mask refresh clears it (app/document/selection/FrisketDisplay.h).
+  uint8_t frisket_outlines_shown = 0;
   // The selection's state (app/document/selection/SelectionState.h). The
   // rectangle the current operation paints, in picture coordinates; with
   // rect_selection also the rectangle selection itself.
