@@ -3,7 +3,21 @@
 // (set for "sel_none", which deselect_document writes), and
 // "float_selection" (record 31, FloatingSelection.h), whose rectangle is
 // the target rectangle when the document has no selection. Registered from the
-// document's install function. Main thread only.
+// document's install function. "translate_selection dx D dy V" (record
+// 291, two 16-bit pixel offsets) moves the selection mask. Main thread only.
 #pragma once
 
+#include <cstdint>
+
+struct EditArea;
+
 void register_selection_script_commands();
+
+// Moves the view's document's selection mask by (dx, dy) pixels with undo
+// and records "translate_selection"; the marquee rectangle moves with it,
+// kept to the picture, and the friskets stay where they are. A move that
+// would take the marquee rectangle wholly off the picture does nothing and
+// records nothing. False when nothing moved.
+bool translate_selection_by(EditArea* view, int16_t dx, int16_t dy);
+// Appends "translate_selection" to the script being recorded.
+void record_translate_selection(int16_t dx, int16_t dy);
