@@ -70,9 +70,11 @@ QDRect clamp_rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
 
 // From a up to z, z left out: joined segments then invert every shared
 // vertex once, where drawing both ends would erase it again.
-void xor_segment(bw::platform::Surface* s, LongPoint a, LongPoint z) {
-  s->XorLine(a.x, a.y, z.x, z.y, bw::platform::kBlackPattern);
-  s->InvertRect(z.x, z.y, z.x + 1, z.y + 1);
+void xor_segment(bw::platform::Surface* s, LongPoint a, LongPoint z,
+                 const uint8_t (&pattern)[8] = bw::platform::kBlackPattern) {
+  if (a.x == z.x && a.y == z.y) return;
+  s->XorLine(a.x, a.y, z.x, z.y, pattern);
+  s->XorLine(z.x, z.y, z.x, z.y, pattern);
 }
 
 frisket* invert_handles(frisket* f, void* context) {
@@ -208,13 +210,18 @@ void draw_frisket_outlines_offset(EditArea* view, ListLinks* list, int32_t dx, i
 }
 
 void draw_rect_outline_offset(EditArea* view, const QDRect& rect, int32_t dx, int32_t dy) {
+  draw_rect_outline_offset(view, rect, dx, dy, bw::platform::kBlackPattern);
+}
+
+void draw_rect_outline_offset(EditArea* view, const QDRect& rect, int32_t dx, int32_t dy,
+                              const uint8_t (&pattern)[8]) {
   bw::platform::Surface* s = clipped_surface(view);
   if (s == nullptr) return;
   const int32_t l = int32_t(rect.left) * 65536 + dx, t = int32_t(rect.top) * 65536 + dy;
   const int32_t r = int32_t(rect.right) * 65536 + dx, b = int32_t(rect.bottom) * 65536 + dy;
   const LongPoint corners[5] = {to_view(view, {l, t}), to_view(view, {r, t}), to_view(view, {r, b}),
                                 to_view(view, {l, b}), to_view(view, {l, t})};
-  for (int i = 0; i < 4; ++i) xor_segment(s, corners[i], corners[i + 1]);
+  for (int i = 0; i < 4; ++i) xor_segment(s, corners[i], corners[i + 1], pattern);
   s->ClearClip();
 }
 

@@ -47,7 +47,10 @@ void draw_frisket_handles(EditArea* view);
 // closer than 5 view pixels to the last point drawn is skipped, except the
 // first and the closing point.
 void draw_frisket_outlines_offset(EditArea* view, ListLinks* list, int32_t dx, int32_t dy);
-// A picture rectangle moved by (dx, dy) 16.16 units, in exclusive-or.
+// A picture rectangle moved by (dx, dy) 16.16 units, in exclusive-or with
+// the pen pattern (every pixel unless told).
+void draw_rect_outline_offset(EditArea* view, const QDRect& rect, int32_t dx, int32_t dy,
+                              const uint8_t (&pattern)[8]);
 void draw_rect_outline_offset(EditArea* view, const QDRect& rect, int32_t dx, int32_t dy);
 
 // The frisket's bounds in view pixels, one more on the right and bottom and

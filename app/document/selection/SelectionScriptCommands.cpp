@@ -15,6 +15,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
@@ -24,6 +25,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "platform/endian.h"
+#include "platform/surface.h"
 
 namespace {
 
@@ -222,6 +224,38 @@ void record_translate_selection(int16_t dx, int16_t dy) {
   write_script_record_header(kRecordTranslateSelection, 0, kTranslateSelectionRecordLength);
   const int16_t offsets[2] = {dx, dy};
   write(offsets, 4, 1);
+}
+
+bool drag_marquee(EditArea* view, LongPoint press, const std::vector<LongPoint>& pointer) {
+  if (view == nullptr || view->document == nullptr || pointer.empty()) return false;
+  canvas* c = view->document;
+  const QDRect r = c->marquee_rect;
+  const LongPoint start = edit_area_view_to_picture_fx(*view, press);
+  // The picture offset of a pointer, in 16.16 units and in whole pixels.
+  auto offset_fx = [&](LongPoint at) {
+    const LongPoint p = edit_area_view_to_picture_fx(*view, at);
+    return LongPoint{p.x - start.x, p.y - start.y};
+  };
+  LongPoint shown{0, 0};
+  draw_rect_outline_offset(view, r, 0, 0, bw::platform::kGreyPattern);
+  for (size_t i = 0; i + 1 < pointer.size(); ++i) {
+    const LongPoint now = offset_fx(pointer[i]);
+    if (now.x == shown.x && now.y == shown.y) continue;
+    draw_rect_outline_offset(view, r, shown.x, shown.y, bw::platform::kGreyPattern);
+    draw_rect_outline_offset(view, r, now.x, now.y, bw::platform::kGreyPattern);
+    shown = now;
+    const int16_t dh = int16_t(now.x >> 16), dv = int16_t(now.y >> 16);
+    selection_info_changed(InfoRect{int16_t(r.top + dv), int16_t(r.left + dh),
+                                    int16_t(r.bottom + dv), int16_t(r.right + dh)},
+                           true);
+  }
+  draw_rect_outline_offset(view, r, shown.x, shown.y, bw::platform::kGreyPattern);
+  // Whole picture pixels of the press and the release, floored.
+  const LongPoint end = edit_area_view_to_picture_fx(*view, pointer.back());
+  const int32_t dh = (end.x >> 16) - (start.x >> 16), dv = (end.y >> 16) - (start.y >> 16);
+  if (dh == 0 && dv == 0) return false;
+  return translate_selection_by(view, int16_t(std::clamp(dh, -32767, 32767)),
+                                int16_t(std::clamp(dv, -32767, 32767)));
 }
 
 void register_selection_script_commands() {

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "rip/GeometryTypes.h"
 
 struct EditArea;
 
@@ -21,3 +24,12 @@ void register_selection_script_commands();
 bool translate_selection_by(EditArea* view, int16_t dx, int16_t dy);
 // Appends "translate_selection" to the script being recorded.
 void record_translate_selection(int16_t dx, int16_t dy);
+
+// The marquee dragged with the mouse (the path adjuster's press inside a
+// selection): the marquee rectangle follows the pointer as a 50 % grey
+// exclusive-or outline in the view, and at release, when the release lies
+// on another picture pixel than the press, the selection moves by the
+// difference (translate_selection_by). `pointer` holds the view points
+// while the button is down, the release last. True when the selection
+// moved.
+bool drag_marquee(EditArea* view, LongPoint press, const std::vector<LongPoint>& pointer);

@@ -18,6 +18,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
 #include "platform/endian.h"
+#include "platform/surface.h"
 #include "rip/PicDB.h"
 
 namespace selection_translate_test {
@@ -141,6 +142,29 @@ TEST_F(TranslateSelectionTest, TheRecordPlaysThroughTheCurrentEditArea) {
   EXPECT_FALSE(decl->entries.play(record, 8, ScriptPlayback{}));
   set_current_edit_area(nullptr);
   EXPECT_FALSE(decl->entries.play(record, sizeof record, ScriptPlayback{}));
+}
+
+TEST_F(TranslateSelectionTest, DraggingTheMarqueeMovesByTheWholePixelsBetweenPressAndRelease) {
+  bw::platform::Surface surface(64, 48);
+  view.surface = &surface;
+  view.drawing = view.visible;
+  auto untouched = [&] {
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (surface.pixel(x, y) != 0x00FFFFFFu) return false;
+    return true;
+  };
+  // Released on the pressed pixel: the outline is gone and nothing moved.
+  EXPECT_FALSE(drag_marquee(&view, {22, 12}, {{30, 20}, {22, 12}}));
+  EXPECT_TRUE(untouched());
+  EXPECT_TRUE(recorded().empty());
+  // Released 6 right and 2 up.
+  EXPECT_TRUE(drag_marquee(&view, {22, 12}, {{25, 12}, {25, 12}, {27, 11}, {28, 10}}));
+  EXPECT_TRUE(untouched());
+  EXPECT_EQ(mask_at(26, 8), 0u);
+  EXPECT_EQ(mask_at(25, 8), 255u);
+  EXPECT_EQ(c->marquee_rect.left, 26);
+  EXPECT_EQ(recorded().size(), 12u);
 }
 
 }  // namespace selection_translate_test
