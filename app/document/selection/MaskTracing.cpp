@@ -26,6 +26,27 @@ bool inside(int32_t v) {
   return v < kInside;
 }
 
+// The crossing points of a cell's edges, and the segments each corner code
+// (8 upper-left, 4 upper-right, 2 lower-left, 1 lower-right inside) joins.
+enum CellEdge : uint8_t { kT, kL, kR, kB };
+struct CellSegments {
+  int count;
+  CellEdge edges[2][2];
+};
+constexpr int kSaddleUpperRight = 6;  // upper-right and lower-left inside
+constexpr int kSaddleUpperLeft = 9;   // upper-left and lower-right inside
+constexpr CellSegments kCellSegments[16] = {
+    {0, {}},         {1, {{kR, kB}}},           {1, {{kL, kB}}},           {1, {{kL, kR}}},
+    {1, {{kT, kR}}}, {1, {{kT, kB}}},           {2, {{kT, kL}, {kR, kB}}}, {1, {{kT, kL}}},
+    {1, {{kT, kL}}}, {2, {{kT, kR}, {kL, kB}}}, {1, {{kT, kB}}},           {1, {{kT, kR}}},
+    {1, {{kL, kR}}}, {1, {{kL, kB}}},           {1, {{kR, kB}}},           {0, {}},
+};
+// The saddles with their other diagonal joined.
+constexpr CellSegments kSaddleApart[2] = {
+    {2, {{kT, kR}, {kL, kB}}},
+    {2, {{kT, kL}, {kR, kB}}},
+};
+
 using Chain = std::deque<LongPoint>;
 
 uint64_t key_of(LongPoint p) {
@@ -253,6 +274,8 @@ void sort_holes(frisket* group) {
 }  // namespace
 
 int32_t mask_crossing(int32_t a, int32_t b) {
+  // An edge whose samples agree has no crossing; its point is never used.
+  if (a == b) return 0;
   return int32_t((int64_t(kInside) - a) * kOne / (int64_t(b) - a));
 }
 
@@ -301,68 +324,19 @@ frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect) {
                          (inside(lr) ? 1 : 0);
         if (code == 0 || code == 15) continue;
         const int32_t sx = (left - 1 + i) * kOne + kHalfPixel;
-        auto t = [&] { return LongPoint{sx + mask_crossing(ul, ur), sy}; };
-        auto lft = [&] { return LongPoint{sx, sy + mask_crossing(ul, ll)}; };
-        auto r = [&] { return LongPoint{sx + kOne, sy + mask_crossing(ur, lr)}; };
-        auto b = [&] { return LongPoint{sx + mask_crossing(ll, lr), sy + kOne}; };
-        switch (code) {
-          case 1:
-            tracer.add_segment(r(), b());
-            break;
-          case 2:
-            tracer.add_segment(lft(), b());
-            break;
-          case 3:
-            tracer.add_segment(lft(), r());
-            break;
-          case 4:
-            tracer.add_segment(t(), r());
-            break;
-          case 5:
-            tracer.add_segment(t(), b());
-            break;
-          case 6:
-            if (std::abs(ur - ll) <= std::abs(ul - lr)) {
-              tracer.add_segment(t(), lft());
-              tracer.add_segment(r(), b());
-            } else {
-              tracer.add_segment(t(), r());
-              tracer.add_segment(lft(), b());
-            }
-            break;
-          case 7:
-            tracer.add_segment(t(), lft());
-            break;
-          case 8:
-            tracer.add_segment(t(), lft());
-            break;
-          case 9:
-            if (std::abs(ul - lr) <= std::abs(ur - ll)) {
-              tracer.add_segment(t(), r());
-              tracer.add_segment(lft(), b());
-            } else {
-              tracer.add_segment(t(), lft());
-              tracer.add_segment(r(), b());
-            }
-            break;
-          case 10:
-            tracer.add_segment(t(), b());
-            break;
-          case 11:
-            tracer.add_segment(t(), r());
-            break;
-          case 12:
-            tracer.add_segment(lft(), r());
-            break;
-          case 13:
-            tracer.add_segment(lft(), b());
-            break;
-          case 14:
-            tracer.add_segment(r(), b());
-            break;
-          default:
-            break;
-        }
+        const LongPoint at[4] = {{sx + mask_crossing(ul, ur), sy},
+                                 {sx, sy + mask_crossing(ul, ll)},
+                                 {sx + kOne, sy + mask_crossing(ur, lr)},
+                                 {sx + mask_crossing(ll, lr), sy + kOne}};
+        const CellSegments* segments = &kCellSegments[code];
+        // Saddles: the diagonal whose values differ less stays joined, the
+        // inside one on a tie.
+        if (code == kSaddleUpperRight && std::abs(ur - ll) > std::abs(ul - lr))
+          segments = &kSaddleApart[0];
+        if (code == kSaddleUpperLeft && std::abs(ul - lr) > std::abs(ur - ll))
+          segments = &kSaddleApart[1];
+        for (int k = 0; k < segments->count; ++k)
+          tracer.add_segment(at[segments->edges[k][0]], at[segments->edges[k][1]]);
       }
       upper.swap(lower);
     }
