@@ -204,7 +204,8 @@ class Tracer {
     compute_frisket_bounds(f);
     const int64_t w = int64_t(f->bounds[2]) - f->bounds[0];
     const int64_t h = int64_t(f->bounds[3]) - f->bounds[1];
-    if (w < 2 * kOne && h < 2 * kOne && w * h / kOne < kOne) {
+    const int64_t two_pixels = int64_t(kOne) * 2;
+    if (w < two_pixels && h < two_pixels && w * h / kOne < kOne) {
       free_frisket(f);
       return;
     }
