@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace bw::platform {
@@ -48,6 +49,51 @@ void Surface::SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom) 
 
 void Surface::ClearClip() {
   clipped_ = false;
+}
+
+bool Surface::Drawable(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+  return !clipped_ || (x >= clip_[0] && y >= clip_[1] && x < clip_[2] && y < clip_[3]);
+}
+
+void Surface::Invert(int32_t x, int32_t y) {
+  // Only the colour bits: the top byte is not shown and callers keep their
+  // own marks there.
+  pixels_[size_t(y) * size_t(width_) + size_t(x)] ^= 0x00FFFFFFu;
+}
+
+void Surface::InvertRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  int32_t x0 = std::max(left, 0), y0 = std::max(top, 0);
+  int32_t x1 = std::min(right, width_), y1 = std::min(bottom, height_);
+  if (clipped_) {
+    x0 = std::max(x0, clip_[0]);
+    y0 = std::max(y0, clip_[1]);
+    x1 = std::min(x1, clip_[2]);
+    y1 = std::min(y1, clip_[3]);
+  }
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) Invert(x, y);
+}
+
+void Surface::XorLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t (&pattern)[8]) {
+  // 64-bit steps: window coordinates of a far zoom can be far apart.
+  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = -std::llabs(int64_t(y1) - y0);
+  const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int64_t err = dx + dy;
+  int32_t x = x0, y = y0;
+  for (;;) {
+    if (Drawable(x, y) && (pattern[y & 7] & (0x80u >> (x & 7))) != 0) Invert(x, y);
+    if (x == x1 && y == y1) break;
+    const int64_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
 }
 
 void Surface::Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top,

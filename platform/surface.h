@@ -13,6 +13,10 @@
 
 namespace bw::platform {
 
+// Pen patterns: every pixel, and the 50 % grey checkerboard.
+inline constexpr uint8_t kBlackPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr uint8_t kGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+
 class Surface {
  public:
   // A surface of the size, cleared to white; sizes below 0 count as 0.
@@ -32,7 +36,18 @@ class Surface {
   // dropped.
   void Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top, int32_t width,
             int32_t height);
-  // Limits blits to {left, top, right, bottom}; ClearClip opens it wide.
+  // Inverts the colour bits of every pixel of {left, top, right, bottom}
+  // (half-open) inside the surface and the clip: doing it twice restores
+  // the pixels.
+  void InvertRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // A one-pixel line from (x0, y0) to (x1, y1), both ends included, drawn
+  // with the exclusive-or pen: each pixel of the line whose bit in the 8 x 8
+  // pattern is set (row y & 7, bit 7 - (x & 7) of that byte) is inverted.
+  // Successive pixels step along the major axis as Bresenham's line does,
+  // so drawing the same line twice restores the pixels.
+  void XorLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t (&pattern)[8]);
+  // Limits blits and drawing to {left, top, right, bottom}; ClearClip opens
+  // it wide.
   void SetClip(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void ClearClip();
   // Shows what was blitted; offscreen surfaces need nothing.
@@ -44,6 +59,9 @@ class Surface {
   bool WritePng(const std::string& path) const;
 
  private:
+  bool Drawable(int32_t x, int32_t y) const;
+  void Invert(int32_t x, int32_t y);
+
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t clip_[4] = {0, 0, 0, 0};

@@ -46,6 +46,7 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
@@ -158,6 +159,7 @@ void reset_document_for_tests() {
   reset_grid_settings_for_tests();
   reset_grid_snapping_for_tests();
   reset_drag_outlines_for_tests();
+  reset_frisket_display_for_tests();
   reset_view_state_for_tests();
   reset_rulers_for_tests();
   reset_composition_grids_for_tests();

@@ -305,7 +305,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 323, .name = "clone_move", .type = 286, .flags = kRecordNeedsDocument},
     {.order = 326, .name = "toggle_pattern", .type = 289, .flags = kRecordNeedsDocument},
     {.order = 327, .name = "mask_attributes", .type = 290, .flags = kRecordNeedsDocument},
-    {.order = 328, .name = "translate_selection", .type = 291, .flags = kRecordNeedsDocument},
     {.order = 329, .name = "commit_to_floater", .type = 284, .flags = kRecordNeedsDocument},
     {.order = 331, .name = "set_paper_color", .type = 294, .flags = kRecordNeedsDocument},
     {.order = 394, .name = "copy_mask_to_floater", .type = 274, .flags = kRecordNeedsDocument},

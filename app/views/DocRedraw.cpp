@@ -10,7 +10,7 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
@@ -219,7 +219,7 @@ void draw_document_window(BwrkEditArea& area) {
     if (d->current_floater != nullptr && current_tool_id() == tools::kFloaterAdjusterTool)
       draw_layer_boxes(area, d);
     if (current_tool_id() == tools::kPathAdjusterTool && has_active_selection(d, nullptr)) {
-      if (auto show = document_selection_services().show_frisket_outlines) show(&area, true);
+      show_frisket_outlines(&area, true);
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
@@ -243,10 +244,8 @@ void leave_current_floater(canvas* document) {
 
 void context_menu_floater_click(const void* event, LongPoint point, bool flag) {
   canvas* document = get_current_picture();
-  if (point_in_selection(document, QDPoint{int16_t(point.y), int16_t(point.x)}, nullptr) &&
-      document_selection_services().show_frisket_outlines != nullptr) {
-    document_selection_services().show_frisket_outlines(current_edit_area(), false);
-  }
+  if (point_in_selection(document, QDPoint{int16_t(point.y), int16_t(point.x)}, nullptr))
+    show_frisket_outlines(current_edit_area(), false);
   if (document_selection_services().floater_click != nullptr)
     document_selection_services().floater_click(event, flag, true, true);
 }

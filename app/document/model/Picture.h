@@ -417,6 +417,9 @@ class canvas : public picture {
   // While set, a substituted brush tool does not swap its own variant in
   // over this document.
   uint8_t tool_lock = 0;
+  // The friskets are shown as outlines and not rendered into the mask; a
+  // mask refresh clears it (app/document/selection/FrisketDisplay.h).
+  uint8_t frisket_outlines_shown = 0;
   // The selection's state (app/document/selection/SelectionState.h). The
   // rectangle the current operation paints, in picture coordinates; with
   // rect_selection also the rectangle selection itself.

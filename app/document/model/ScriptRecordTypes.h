@@ -29,6 +29,9 @@ inline constexpr int16_t kRecordDeselect = 30;
 // target rectangle); also the undo command id of the float.
 inline constexpr int16_t kRecordFloatSelection = 31;
 inline constexpr int32_t kFloatRecordLength = 18;
+// The selection mask moved by whole pixels (12 bytes: 16-bit dx and dy).
+inline constexpr int16_t kRecordTranslateSelection = 291;
+inline constexpr int32_t kTranslateSelectionRecordLength = 12;
 // The undo command id of a drop (its record is type 34).
 inline constexpr int16_t kUndoCommandDrop = 89;
 // A layer deleted (no payload); also the undo command id of the delete.

@@ -16,7 +16,6 @@ struct DocumentSelectionServices {
   // The floater's bounds in the view's window coordinates; false when not
   // visible.
   bool (*picture_rect_to_view_bounds)(void* view, cruiser* floater, QDRect* result) = nullptr;
-  void (*show_frisket_outlines)(void* view, bool shown) = nullptr;
   // The context menu's click on a floater.
   void (*floater_click)(const void* event, bool flag, bool option1, bool option2) = nullptr;
   // Gives every outline frisket of the picture (frisket groups recursed) the
@@ -31,8 +30,8 @@ struct DocumentSelectionServices {
   // A move record undone or redone: the object moved by (a, b).
   void (*move_object_by)(cruiser* object, int32_t a, int32_t b) = nullptr;
 };
-BW_SEAM_TABLE(DocumentSelectionServices, picture_rect_to_view_bounds, show_frisket_outlines,
-              floater_click, set_frisket_feather, drop_floaters, remove_layer, move_object_by)
+BW_SEAM_TABLE(DocumentSelectionServices, picture_rect_to_view_bounds, floater_click,
+              set_frisket_feather, drop_floaters, remove_layer, move_object_by)
 inline const DocumentSelectionServices& document_selection_services() {
   return bw::seams::current<DocumentSelectionServices>();
 }

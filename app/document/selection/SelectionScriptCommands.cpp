@@ -1,5 +1,6 @@
 #include "app/document/selection/SelectionScriptCommands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -11,17 +12,28 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionPixels.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "platform/endian.h"
+#include "platform/surface.h"
 
 namespace {
 
 constexpr int32_t kDeselectOrder = 123;
 constexpr int32_t kFloatOrder = 119;
+constexpr int32_t kTranslateOrder = 328;
+// The undo entry's name (its command id).
+constexpr int16_t kUndoTranslateSelection = 249;
 constexpr uint32_t kHeaderBytes = 8;
 // From this script version on, "sel_none" ends the document's selection and
 // "deselect" deselects the current layer; older scripts do both for either.
@@ -162,9 +174,98 @@ bool play_float(const uint8_t* bytes, size_t size, const ScriptPlayback& playbac
   return true;
 }
 
+constexpr ScriptField kTranslateFields[] = {
+    {.name = "dx", .label = 154, .shown = ScriptFieldShown::kUnranged},
+    {.name = "dy", .label = 155, .shown = ScriptFieldShown::kUnranged},
+};
+
+bool play_translate(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  if (size < size_t(kTranslateSelectionRecordLength)) return false;
+  EditArea* view = current_edit_area();
+  if (view == nullptr || view->document == nullptr) return false;
+  translate_selection_by(view, int16_t(bw::platform::LoadBE16(bytes + 8)),
+                         int16_t(bw::platform::LoadBE16(bytes + 10)));
+  return true;
+}
+
 }  // namespace
 
+bool translate_selection_by(EditArea* view, int16_t dx, int16_t dy) {
+  if (view == nullptr || view->document == nullptr) return false;
+  canvas* c = view->document;
+  const QDRect old = c->marquee_rect;
+  // 32-bit sums: a marquee near the 16-bit limits must not wrap back onto
+  // the picture.
+  const int32_t top = old.top + dy, bottom = old.bottom + dy;
+  const int32_t left = old.left + dx, right = old.right + dx;
+  if (top >= c->height || bottom < 0 || left >= c->width || right < 0) return false;
+  const QDRect moved{int16_t(std::max(top, 0)), int16_t(std::max(left, 0)),
+                     int16_t(std::min(bottom, int32_t(c->height))),
+                     int16_t(std::min(right, int32_t(c->width)))};
+  set_marquee_visible(view, false);
+  release_marquee_outline(c);
+  if (prepare_undo(kUndoTranslateSelection, c) != nullptr) {
+    const QDRect changed = qd_rect_empty(old) ? moved : qd_rect_union(old, moved);
+    save_rect_for_undo_ex(c, qd_rect_intersect(changed, QDRect{0, 0, c->height, c->width}), true,
+                          kUndoTranslateSelection);
+  }
+  offset_selection_mask(c, dx, dy);
+  c->marquee_rect = moved;
+  update_marquee_bounds(c, &moved);
+  mark_document_changed(c);
+  set_marquee_visible(view, true);
+  record_translate_selection(dx, dy);
+  return true;
+}
+
+void record_translate_selection(int16_t dx, int16_t dy) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordTranslateSelection, 0, kTranslateSelectionRecordLength);
+  const int16_t offsets[2] = {dx, dy};
+  write(offsets, 4, 1);
+}
+
+bool drag_marquee(EditArea* view, LongPoint press, const std::vector<LongPoint>& pointer) {
+  if (view == nullptr || view->document == nullptr || pointer.empty()) return false;
+  canvas* c = view->document;
+  const QDRect r = c->marquee_rect;
+  const LongPoint start = edit_area_view_to_picture_fx(*view, press);
+  // The picture offset of a pointer, in 16.16 units and in whole pixels.
+  auto offset_fx = [&](LongPoint at) {
+    const LongPoint p = edit_area_view_to_picture_fx(*view, at);
+    return LongPoint{p.x - start.x, p.y - start.y};
+  };
+  LongPoint shown{0, 0};
+  draw_rect_outline_offset(view, r, 0, 0, bw::platform::kGreyPattern);
+  for (size_t i = 0; i + 1 < pointer.size(); ++i) {
+    const LongPoint now = offset_fx(pointer[i]);
+    if (now.x == shown.x && now.y == shown.y) continue;
+    draw_rect_outline_offset(view, r, shown.x, shown.y, bw::platform::kGreyPattern);
+    draw_rect_outline_offset(view, r, now.x, now.y, bw::platform::kGreyPattern);
+    shown = now;
+    const int16_t dh = int16_t(now.x >> 16), dv = int16_t(now.y >> 16);
+    selection_info_changed(InfoRect{int16_t(r.top + dv), int16_t(r.left + dh),
+                                    int16_t(r.bottom + dv), int16_t(r.right + dh)},
+                           true);
+  }
+  draw_rect_outline_offset(view, r, shown.x, shown.y, bw::platform::kGreyPattern);
+  // Whole picture pixels of the press and the release, floored.
+  const LongPoint end = edit_area_view_to_picture_fx(*view, pointer.back());
+  const int32_t dh = (end.x >> 16) - (start.x >> 16), dv = (end.y >> 16) - (start.y >> 16);
+  if (dh == 0 && dv == 0) return false;
+  return translate_selection_by(view, int16_t(std::clamp(dh, -32767, 32767)),
+                                int16_t(std::clamp(dv, -32767, 32767)));
+}
+
 void register_selection_script_commands() {
+  ScriptCommandDecl translate{.order = kTranslateOrder,
+                              .name = "translate_selection",
+                              .type = kRecordTranslateSelection,
+                              .flags = kRecordNeedsDocument,
+                              .fields = kTranslateFields};
+  translate.entries = {.play = &play_translate};
+  register_script_command_decl(translate);
   ScriptCommandDecl float_selection{.order = kFloatOrder,
                                     .name = "float_selection",
                                     .type = kRecordFloatSelection,

@@ -11,9 +11,9 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
@@ -212,18 +212,16 @@ void set_marquee_visible(EditArea* view, bool shown) {
   c->marquee_shown = shown ? 1 : 0;
   command_switch_changed(kShowMarqueeCondition, shown ? 1 : 0);
   if (was == shown) return;
-  auto outlines = document_selection_services().show_frisket_outlines;
   if (shown) {
     if (c->marquee_outline.next == nullptr && c->marquee_outline.previous == nullptr) {
       init_marquee_lists(c);
       update_marquee_bounds(c, nullptr);
     }
-    if (get_current_tool_id() == kPathAdjusterTool && c->selection_active != 0 &&
-        outlines != nullptr)
-      outlines(view, true);
+    if (get_current_tool_id() == kPathAdjusterTool && c->selection_active != 0)
+      show_frisket_outlines(view, true);
     return;
   }
-  if (outlines != nullptr) outlines(view, false);
+  show_frisket_outlines(view, false);
   invalidate_view_rect(c, c->marquee_rect, 6);
 }
 
@@ -273,8 +271,7 @@ void deselect_document(picture* p) {
   c->selection_active = 0;
   if (c->edit_area != nullptr) {
     set_marquee_visible(c->edit_area, false);
-    if (auto outlines = document_selection_services().show_frisket_outlines)
-      outlines(c->edit_area, false);
+    show_frisket_outlines(c->edit_area, false);
   }
   apply_frisket_draw_mode(c, 0);
   update_document_menus();

@@ -589,6 +589,7 @@ TEST_F(ScriptEngine, DocumentCommandsPrintWhatParsesBackToTheSameRecords) {
       "paste left 3 top 4",
       "trim",
       "floating_opacity 0.5",
+      "translate_selection dx -4 dy 7",
   };
   std::vector<uint8_t> bytes;
   ASSERT_EQ(ParseLines(script, &bytes), 0);

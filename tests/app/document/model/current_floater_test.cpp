@@ -16,6 +16,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
@@ -258,20 +259,23 @@ TEST_F(CurrentFloaterTest, ContextMenuClick) {
   Document d;
   std::vector<std::string> calls;
   g_calls = &calls;
-  install_seam_member(&DocumentSelectionServices::show_frisket_outlines,
-                      [](void*, bool shown) { log_call(shown ? "show" : "hide"); });
+  reset_frisket_display_for_tests();
+  show_frisket_outlines(nullptr, true);
   install_seam_member(
       &DocumentSelectionServices::floater_click, [](const void*, bool flag, bool o1, bool o2) {
         log_call(std::string("click") + (flag ? "1" : "0") + (o1 && o2 ? "tt" : ""));
       });
   context_menu_floater_click(nullptr, {1, 1}, true);
-  // A rectangle selection drawn into holds the point.
+  EXPECT_TRUE(frisket_handles_shown());  // outside a selection the handles stay
+  // A rectangle selection drawn into holds the point: the handles go.
   d.doc->selection_draw_mode = 2;
   d.doc->rect_selection = 1;
   d.doc->target_rect = QDRect{0, 0, 4, 4};
   context_menu_floater_click(nullptr, {1, 1}, false);
-  EXPECT_EQ(calls, (std::vector<std::string>{"click1tt", "hide", "click0tt"}));
+  EXPECT_FALSE(frisket_handles_shown());
+  EXPECT_EQ(calls, (std::vector<std::string>{"click1tt", "click0tt"}));
   g_calls = nullptr;
+  reset_frisket_display_for_tests();
 }
 
 }  // namespace
