@@ -47,7 +47,7 @@ void double_to_extended(double value, uint8_t out[kExtendedBytes]) {
   const uint16_t head = static_cast<uint16_t>(sign | stored_exponent);
   StoreLE16(out, head);
   StoreLE16(out + 2, head);
-  for (int i = 0; i < 4; ++i)
+  for (size_t i = 0; i < 4; ++i)
     StoreLE16(out + 4 + 2 * i, static_cast<uint16_t>(mantissa >> (48 - 16 * i)));
 }
 
@@ -56,7 +56,7 @@ double extended_to_double(const uint8_t in[kExtendedBytes]) {
   const uint64_t sign = (head & 0x8000) != 0 ? kTopBit : 0;
   const int exponent = head & 0x7FFF;
   uint64_t mantissa = 0;
-  for (int i = 0; i < 4; ++i) mantissa = (mantissa << 16) | LoadLE16(in + 4 + 2 * i);
+  for (size_t i = 0; i < 4; ++i) mantissa = (mantissa << 16) | LoadLE16(in + 4 + 2 * i);
   if (exponent == 0x7FFF) {
     const uint64_t fraction = (mantissa & ~kTopBit) >> 11;
     if ((mantissa & ~kTopBit) == 0) return std::bit_cast<double>(sign | (uint64_t{0x7FF} << 52));

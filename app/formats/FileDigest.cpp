@@ -28,7 +28,7 @@ class Md5 {
     Update(length, 8);
     Digest16 out{};
     for (int i = 0; i < 4; ++i)
-      for (int b = 0; b < 4; ++b) out[size_t(i * 4 + b)] = uint8_t(state_[i] >> (8 * b));
+      for (int b = 0; b < 4; ++b) out[size_t(i) * 4 + size_t(b)] = uint8_t(state_[i] >> (8 * b));
     *this = Md5();
     return out;
   }
@@ -53,7 +53,7 @@ class Md5 {
                                     4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
                                     6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
     uint32_t m[16];
-    for (int i = 0; i < 16; ++i)
+    for (size_t i = 0; i < 16; ++i)
       m[i] = uint32_t(block[i * 4]) | (uint32_t(block[i * 4 + 1]) << 8) |
              (uint32_t(block[i * 4 + 2]) << 16) | (uint32_t(block[i * 4 + 3]) << 24);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];

@@ -40,7 +40,7 @@ std::string map_language_code(const std::string& lproj, const std::string& map_p
   const pugi::xml_node root = doc.document_element();
   for (const pugi::xml_node language : root.children("language")) {
     const std::string folder_name = language.attribute("lproj").value();
-    const std::string code = language.attribute("folder").value();
+    std::string code = language.attribute("folder").value();
     if (folder_name.empty() || code.empty()) continue;
     if (strcasecmp(folder_name.c_str(), lproj.c_str()) == 0) return code;
   }

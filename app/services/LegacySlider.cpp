@@ -64,7 +64,7 @@ enum ThumbLook { kThumbAqua = 0, kThumbGraphite = 1, kThumbDimmed = 2 };
 PixMap* thumb_pixmap(ThumbLook look) {
   static PixMap* maps[3] = {nullptr, nullptr, nullptr};
   if (maps[look] != nullptr) return maps[look];
-  auto* pixels = new (std::nothrow) uint32_t[kThumbWidth * kThumbHeight];
+  auto* pixels = new (std::nothrow) uint32_t[size_t(kThumbWidth) * kThumbHeight];
   PixMap* map = new_argb_pixmap();
   if (pixels == nullptr || map == nullptr) {
     delete[] pixels;

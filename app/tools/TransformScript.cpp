@@ -102,7 +102,7 @@ std::vector<uint8_t> store_transform_record(const TransformRecord& r) {
   bw::platform::double_to_extended(r.reference.x, p + 8);
   bw::platform::double_to_extended(r.reference.y, p + 8 + kExtendedBytes);
   bw::platform::StoreBE16(p + kOptionOffset, r.option ? 1 : 0);
-  for (int k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < 4; ++k) {
     bw::platform::double_to_extended(r.corners[k].x, p + kCornersOffset + 2 * k * kExtendedBytes);
     bw::platform::double_to_extended(r.corners[k].y,
                                      p + kCornersOffset + (2 * k + 1) * kExtendedBytes);
@@ -117,7 +117,7 @@ bool load_transform_record(const uint8_t* bytes, size_t size, TransformRecord* r
   r->reference.x = load_extended(bytes + 8);
   r->reference.y = load_extended(bytes + 8 + kExtendedBytes);
   r->option = bw::platform::LoadBE16(bytes + kOptionOffset) != 0;
-  for (int k = 0; k < 4; ++k) {
+  for (size_t k = 0; k < 4; ++k) {
     r->corners[k].x = load_extended(bytes + kCornersOffset + 2 * k * kExtendedBytes);
     r->corners[k].y = load_extended(bytes + kCornersOffset + (2 * k + 1) * kExtendedBytes);
   }
@@ -139,8 +139,7 @@ void write_transform_record(const TransformQuad& quad) {
 }
 
 bool parse_transform_line(const std::string& line, std::vector<uint8_t>* record, int16_t* error) {
-  std::string text = line;
-  const char* cursor = text.c_str();
+  const char* cursor = line.c_str();
   char name[kScriptWordMax + 1];
   script_parse_state().error = 0;
   skip_blanks(&cursor);
