@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -51,6 +52,9 @@ constexpr int16_t kWords32 = 2;
 constexpr size_t kBlockPiece = 32000;
 constexpr double kMostFeather = 50.0;
 constexpr const char* kEndLine = "frisket_selection_end";
+// The feather's label in the script editor and its display (two decimals).
+constexpr int16_t kFeatherLabel = 120;
+constexpr int16_t kTwoDecimals = 2;
 
 bool blank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
@@ -231,6 +235,27 @@ bool print_frisket_selection(const uint8_t* bytes, size_t size, std::vector<std:
   return true;
 }
 
+// The feather is offered to the script editor; the block is only checked.
+bool describe_frisket_selection(const uint8_t* bytes, size_t size, int32_t base_position) {
+  if (size < kFrisketSelectionHead) return false;
+  uint32_t magic = 0;
+  if (!block_after(bytes, size, kFrisketSelectionHead).word(0, &magic) || magic != kQzktMagic)
+    return false;
+  if (const auto describe = document_script_services().describe_field) {
+    ScriptFieldDescription f;
+    f.kind = kFieldFixedStep;
+    f.label = kFeatherLabel;
+    f.position = base_position + 16;
+    f.size = 4;
+    f.minimum = 0;
+    f.maximum = 1000 * 65536;
+    f.step = 32768;
+    f.display_code = kTwoDecimals;
+    describe(f);
+  }
+  return true;
+}
+
 void map_frisket_points(frisket* f) {
   for (LongPoint& p : f->points) playback_transform_point(&p.x, &p.y);
   for (ListLinks* l = f->children.next; l != &f->children; l = l->next)
@@ -344,6 +369,10 @@ bool parse_incremental(ScriptLineContext* line, int16_t, std::vector<uint8_t>* r
 bool one_frisket_block(const QzktBlock& block) {
   uint32_t magic = 0, count = 0;
   return block.word(0, &magic) && magic == kQzktMagic && block.word(4, &count) && count == 1;
+}
+
+bool describe_incremental(const uint8_t* bytes, size_t size, int32_t) {
+  return size >= kIncrementalHead && one_frisket_block(block_after(bytes, size, kIncrementalHead));
 }
 
 bool print_incremental(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
@@ -471,6 +500,7 @@ void register_frisket_script_commands() {
                           .flags = kRecordNeedsDocument};
   whole.entries = {.parse = &frisket_commands::parse_frisket_selection,
                    .print = &frisket_commands::print_frisket_selection,
+                   .describe = &frisket_commands::describe_frisket_selection,
                    .play = &frisket_commands::play_frisket_selection};
   register_script_command_decl(whole);
   ScriptCommandDecl incremental{.order = frisket_commands::kIncrementalOrder,
@@ -479,6 +509,7 @@ void register_frisket_script_commands() {
                                 .flags = kRecordNeedsDocument};
   incremental.entries = {.parse = &frisket_commands::parse_incremental,
                          .print = &frisket_commands::print_incremental,
+                         .describe = &frisket_commands::describe_incremental,
                          .play = &frisket_commands::play_incremental};
   register_script_command_decl(incremental);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -253,6 +254,31 @@ TEST_F(FrisketScriptCommandsTest, BadLinesAreRefusedWithTheirReason) {
     EXPECT_TRUE(p.records.empty());
   }
   EXPECT_EQ(parse(joined({{head + "count 7999 feather 0"}, one})).lines_read, 0u);
+}
+
+TEST_F(FrisketScriptCommandsTest, DescribingOffersTheFeatherAndChecksTheBlock) {
+  static std::vector<ScriptFieldDescription> described;
+  described.clear();
+  install_seam_member(&DocumentScriptServices::describe_field,
+                      [](const ScriptFieldDescription& f) { described.push_back(f); });
+  const Parsed p = parse(joined({{"frisket_selection top 0 left 0 bottom 9 right 9 count 1 "
+                                  "feather 1.5"},
+                                 text_of(seltest::square(1, 1, 5)),
+                                 {"frisket_selection_end"}}));
+  ASSERT_TRUE(p.ok);
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordFrisketSelection);
+  ASSERT_TRUE(decl->entries.describe(p.records.data(), p.records.size(), 100));
+  ASSERT_EQ(described.size(), 1u);
+  EXPECT_EQ(described[0].label, 120);
+  EXPECT_EQ(described[0].position, 116);
+  EXPECT_EQ(described[0].maximum, 1000 * 65536);
+  EXPECT_EQ(described[0].step, 32768);
+  std::vector<uint8_t> damaged = p.records;
+  damaged[21] ^= 1;
+  EXPECT_FALSE(decl->entries.describe(damaged.data(), damaged.size(), 100));
+  std::vector<std::string> none;
+  EXPECT_FALSE(decl->entries.print(damaged.data(), damaged.size(), &none));
+  EXPECT_TRUE(none.empty());
 }
 
 TEST_F(FrisketScriptCommandsTest, PlayingReplacesTheSelectionAndFeatherZeroTurnsFeatheringOff) {
