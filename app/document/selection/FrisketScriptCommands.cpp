@@ -287,11 +287,12 @@ bool play_frisket_selection(const uint8_t* bytes, size_t size, const ScriptPlayb
   QDRect rect{int16_t(LoadBE16(bytes + 8)), int16_t(LoadBE16(bytes + 10)),
               int16_t(LoadBE16(bytes + 12)), int16_t(LoadBE16(bytes + 14))};
   const int32_t feather = int32_t(LoadBE32(bytes + 16));
-  c->feather = feather;
-  c->feathered = feather > 0 ? 1 : 0;
   const QzktBlock block = block_after(bytes, size, kFrisketSelectionHead);
   uint32_t magic = 0;
+  // A refused record leaves the document's feather as it was.
   if (!block.word(0, &magic) || magic != kQzktMagic) return false;
+  c->feather = feather;
+  c->feathered = feather > 0 ? 1 : 0;
   const bool create_undo = (LoadBE16(bytes + 2) & kFrisketRecordCreateUndo) != 0;
   if (create_undo) prepare_selection_undo(c, kUndoFrisketSelection, rect);
   const bool versioned = playback.version != 0;

@@ -303,7 +303,11 @@ TEST_F(FrisketScriptCommandsTest, PlayingReplacesTheSelectionAndFeatherZeroTurns
 
   std::vector<uint8_t> damaged = p.records;
   damaged[20] = 'X';
+  c->feathered = 1;
+  c->feather = 5 * 65536;
   EXPECT_FALSE(play(damaged, 7));
+  EXPECT_EQ(c->feather, 5 * 65536);
+  EXPECT_EQ(list_count(&c->friskets), 1);
   set_current_edit_area(nullptr);
   EXPECT_FALSE(play(p.records, 7));
 }
