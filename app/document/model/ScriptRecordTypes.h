@@ -29,6 +29,11 @@ inline constexpr int16_t kRecordDeselect = 30;
 // target rectangle); also the undo command id of the float.
 inline constexpr int16_t kRecordFloatSelection = 31;
 inline constexpr int32_t kFloatRecordLength = 18;
+// The document's friskets and selection replaced by a packed set (rectangle,
+// feather and the block), and one packed frisket added, subtracted or put
+// in place of them (op, antialias and the block).
+inline constexpr int16_t kRecordFrisketSelection = 26;
+inline constexpr int16_t kRecordIncrementalFrisketSelection = 293;
 // The selection mask moved by whole pixels (12 bytes: 16-bit dx and dy).
 inline constexpr int16_t kRecordTranslateSelection = 291;
 inline constexpr int32_t kTranslateSelectionRecordLength = 12;

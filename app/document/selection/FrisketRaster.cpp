@@ -40,6 +40,18 @@ bool antialias_on() {
   return true;
 }
 
+}  // namespace
+
+void set_selection_antialias(bool on) {
+  if (db::DataSourceRegistry* r = db::ExistingDataSourceCollection()) {
+    if (auto* source =
+            dynamic_cast<db::TypedDataSource<bool>*>(r->Find(kSelectionAntiAliasSetting)))
+      source->SetValue(on);
+  }
+}
+
+namespace {
+
 struct Edge {
   int32_t next = -1;
   uint32_t x = 0;       // 16.16 sub-pixel columns

@@ -51,6 +51,9 @@ QDRect restore_friskets_into_selection(picture* p);
 // The same for a floater that is a picture; nothing for others.
 void restore_friskets_into_selection(cruiser* floater);
 
+// Chooses anti-aliased coverage (the setting, when it is registered).
+void set_selection_antialias(bool on);
+
 // Test hooks: the anti-aliasing choice without the data source (-1 reads the
 // setting again), and the rectangle and oval interior shortcut turned off so
 // that tests can compare it with the general path.

@@ -16,6 +16,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/FrisketDisplay.h"
+#include "app/document/selection/FrisketScriptCommands.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
@@ -259,6 +260,7 @@ bool drag_marquee(EditArea* view, LongPoint press, const std::vector<LongPoint>&
 }
 
 void register_selection_script_commands() {
+  register_frisket_script_commands();
   ScriptCommandDecl translate{.order = kTranslateOrder,
                               .name = "translate_selection",
                               .type = kRecordTranslateSelection,
