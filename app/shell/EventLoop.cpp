@@ -143,6 +143,17 @@ void route_key(const pf::EventRecord& event) {
         static_cast<PopupControl*>(host->child)->Key(event))
       return;
   }
+  // A held key repeats to the tool only: one press, one command.
+  if (event.what == pf::kKeyDownEvent && (event.modifiers & pf::kModifierCommand) != 0) {
+    // The items' enabled states must be those of this moment, as when the
+    // menu is pulled down.
+    Quarn::Brushwerk::Menus::update_menus();
+    if (const int32_t choice = pf::MenuKey(uint8_t(event.message & 0xFF), event.modifiers);
+        choice != 0) {
+      Quarn::Brushwerk::Menus::handle_menu_selection(choice, event.modifiers);
+      return;
+    }
+  }
   DocWindowKey(event);
 }
 
