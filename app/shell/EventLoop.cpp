@@ -341,6 +341,7 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
   }
   if (part == pf::kInContent && DocWindowClick(window, event)) return;
   if (part == pf::kInGrow && DocWindowGrow(window, event)) return;
+  if (part == pf::kInDrag && DocWindowDrag(window, event)) return;
   if (part == pf::kInGoAway && DocWindowClose(window)) {
     set_arrow_cursor();
     return;
