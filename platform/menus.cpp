@@ -1,6 +1,9 @@
 #include "platform/menus.h"
 
+#include "platform/tablet.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <deque>
 
@@ -316,6 +319,28 @@ int32_t MenuSelect(int32_t, int32_t) {
   const int32_t choice = q.front();
   q.pop_front();
   return choice;
+}
+
+int32_t MenuKey(uint8_t character, uint32_t modifiers) {
+  if (character == 0) return 0;
+  const uint8_t wanted = uint8_t(std::toupper(character));
+  uint8_t held = 0;
+  if ((modifiers & kModifierShift) != 0) held |= kMenuShiftModifier;
+  if ((modifiers & kModifierOption) != 0) held |= kMenuOptionModifier;
+  if ((modifiers & kModifierControl) != 0) held |= kMenuControlModifier;
+  if ((modifiers & kModifierCommand) == 0) held |= kMenuNoCommandModifier;
+  for (const std::vector<MenuRef>* list : {&state().bar, &state().hierarchical}) {
+    for (MenuRef menu : *list) {
+      if (!menu->enabled) continue;
+      for (size_t i = 0; i < menu->items.size(); ++i) {
+        const MenuItem& item = menu->items[i];
+        if (item.command_key == 0 || uint8_t(std::toupper(item.command_key)) != wanted) continue;
+        if (item.modifiers != held || !item.enabled) continue;
+        return int32_t(menu->id) << 16 | int32_t(i + 1);
+      }
+    }
+  }
+  return 0;
 }
 
 void reset_menu_manager_for_tests() {

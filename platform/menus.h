@@ -150,6 +150,13 @@ MenuRef HelpMenu();
 // The choice of the next menu tracking: menu id << 16 | item, 0 for none.
 void queue_menu_choice(int32_t choice);
 int32_t MenuSelect(int32_t h, int32_t v);
+// The item a key press chooses by its key equivalent: menu id << 16 | item,
+// 0 for none. `modifiers` are the event's kModifier... bits (tablet.h);
+// shift, option and control must be the item's own, command must be held
+// unless the item says kMenuNoCommandModifier, and caps lock is ignored.
+// Letters match in either case. A disabled item or menu chooses nothing;
+// the bar's menus are searched before the hierarchical ones.
+int32_t MenuKey(uint8_t character, uint32_t modifiers);
 
 // Tests: no menus, nothing queued.
 void reset_menu_manager_for_tests();

@@ -143,6 +143,17 @@ void route_key(const pf::EventRecord& event) {
         static_cast<PopupControl*>(host->child)->Key(event))
       return;
   }
+  // A held key repeats to the tool only: one press, one command.
+  if (event.what == pf::kKeyDownEvent && (event.modifiers & pf::kModifierCommand) != 0) {
+    // The items' enabled states must be those of this moment, as when the
+    // menu is pulled down.
+    Quarn::Brushwerk::Menus::update_menus();
+    if (const int32_t choice = pf::MenuKey(uint8_t(event.message & 0xFF), event.modifiers);
+        choice != 0) {
+      Quarn::Brushwerk::Menus::handle_menu_selection(choice, event.modifiers);
+      return;
+    }
+  }
   DocWindowKey(event);
 }
 
@@ -330,6 +341,7 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
   }
   if (part == pf::kInContent && DocWindowClick(window, event)) return;
   if (part == pf::kInGrow && DocWindowGrow(window, event)) return;
+  if (part == pf::kInDrag && DocWindowDrag(window, event)) return;
   if (part == pf::kInGoAway && DocWindowClose(window)) {
     set_arrow_cursor();
     return;

@@ -468,6 +468,26 @@ bool DocWindowGrow(bp::WindowRef window, const bp::EventRecord& event) {
   return true;
 }
 
+bool DocWindowDrag(bp::WindowRef window, const bp::EventRecord& event) {
+  if (FindDocWindow(window) == nullptr) return false;
+  // The window follows the pointer, live; its title bar stays below the
+  // menu bar, where it can be taken again.
+  const bp::RegionRect start = window->bounds;
+  const int32_t least_top = std::min(start.top, bp::DesktopBounds().top + bp::MenuBarHeight() +
+                                                    bp::window_title_bar_height(window));
+  bp::MouseTrack track;
+  track.h = event.h;
+  track.v = event.v;
+  bool more = true;
+  while (more) {
+    more = bp::track_mouse_location(&track) && !track.released;
+    const int32_t dh = track.h - event.h;
+    const int32_t dv = std::max(track.v - event.v, least_top - start.top);
+    window->bounds = {start.left + dh, start.top + dv, start.right + dh, start.bottom + dv};
+  }
+  return true;
+}
+
 bool DocWindowClose(bp::WindowRef window) {
   BwrkDocWindow* w = FindDocWindow(window);
   if (w == nullptr) return false;

@@ -133,6 +133,9 @@ bool CloseDocWindow(BwrkDocWindow& window, bool ask_to_save);
 bool DocWindowActivate(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 // A press in the grow box: the window follows the pointer to its release.
 bool DocWindowGrow(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
+// A press in the title bar: the window moves with the pointer to its
+// release.
+bool DocWindowDrag(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 // A press in the close box.
 bool DocWindowClose(bw::platform::WindowRef window);
 

@@ -4,7 +4,7 @@
 # show exactly the desktop a headless run of the same session writes as its
 # screenshot, before and after xdotool has moved, clicked and typed (each
 # input traced as the display posted it), through MIT-SHM and through
-# XPutImage. The window manager's close ends the run with status 0 and no X
+# XPutImage. Command-N typed through X then shows a new document window. The window manager's close ends the run with status 0 and no X
 # error. Skipped (77) without xvfb-run or xdotool.
 #
 #   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT
@@ -31,6 +31,9 @@ if [[ "${1:-}" == "--inside" ]]; then
     xdotool key a
     xdotool mousemove 910 720
     "$xprobe" capture "$out/after_input.png"
+    # Command-N (Ctrl) opens a new document window in front.
+    xdotool key ctrl+n
+    "$xprobe" capture "$out/new_window.png"
     "$xprobe" close Brushwerk
     status=0
     timeout 30 tail --pid="$pid" -f /dev/null || status=$?
@@ -38,6 +41,10 @@ if [[ "${1:-}" == "--inside" ]]; then
     if [[ $status -ne 0 ]]; then
       echo "$mode: brushwerk exited with $status"
       cat "$out/stderr.txt"
+      exit 1
+    fi
+    if cmp -s "$work/headless.png" "$out/new_window.png"; then
+      echo "$mode: Command-N showed no new document window"
       exit 1
     fi
     for shot in opened after_input; do

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/endian.h"
+#include "platform/tablet.h"
 
 namespace {
 
@@ -84,6 +85,53 @@ TEST(PlatformMenus, BarHierarchicalAndChoices) {
   queue_menu_choice(2 << 16 | 3);
   EXPECT_EQ(MenuSelect(0, 0), 2 << 16 | 3);
   EXPECT_EQ(MenuSelect(0, 0), 0);
+}
+
+TEST(PlatformMenus, KeyEquivalentsChooseByKeyAndModifiers) {
+  reset_menu_manager_for_tests();
+  MenuRef edit = NewMenu(30, "Edit");
+  AppendMenuItemText(edit, "Undo");
+  AppendMenuItemText(edit, "Redo");
+  AppendMenuItemText(edit, "Fill");
+  AppendMenuItemText(edit, "Off");
+  SetItemCmd(edit, 1, 'Z');
+  SetItemCmd(edit, 2, 'Z');
+  SetMenuItemModifiers(edit, 2, kMenuShiftModifier);
+  SetItemCmd(edit, 3, 'F');
+  SetMenuItemModifiers(edit, 3, kMenuOptionModifier | kMenuNoCommandModifier);
+  SetItemCmd(edit, 4, 'K');
+  DisableMenuItem(edit, 4);
+  InsertMenu(edit, 0);
+  MenuRef sub = NewMenu(207, "Sub");
+  AppendMenuItemText(sub, "Deep");
+  SetItemCmd(sub, 1, 'D');
+  InsertMenu(sub, kInsertHierarchicalMenu);
+  MenuRef loose = NewMenu(31, "Not inserted");
+  AppendMenuItemText(loose, "Lost");
+  SetItemCmd(loose, 1, 'L');
+  struct Case {
+    uint8_t character;
+    uint32_t modifiers;
+    int32_t choice;
+  };
+  const Case cases[] = {
+      {'z', kModifierCommand, 30 << 16 | 1},
+      {'Z', kModifierCommand | kModifierCapsLock, 30 << 16 | 1},
+      {'Z', kModifierCommand | kModifierShift, 30 << 16 | 2},
+      {'z', 0, 0},
+      {'z', kModifierCommand | kModifierOption, 0},
+      {'f', kModifierOption, 30 << 16 | 3},
+      {'f', kModifierOption | kModifierCommand, 0},
+      {'k', kModifierCommand, 0},
+      {'d', kModifierCommand, 207 << 16 | 1},
+      {'l', kModifierCommand, 0},
+      {0, kModifierCommand, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MenuKey(c.character, c.modifiers), c.choice) << c.character << " " << c.modifiers;
+  DisableMenuItem(edit, 0);
+  EXPECT_EQ(MenuKey('z', kModifierCommand), 0);
+  reset_menu_manager_for_tests();
 }
 
 TEST(PlatformMenus, MenuResourceBytes) {

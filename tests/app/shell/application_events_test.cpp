@@ -17,7 +17,9 @@
 #include "app/menus/CommandTable.h"
 #include "app/shell/EventLoop.h"
 #include "app/views/BwrkEditArea.h"
+#include "platform/events.h"
 #include "platform/menus.h"
+#include "platform/tablet.h"
 #include "platform/window.h"
 #include "support/wired_process.h"
 
@@ -159,6 +161,41 @@ TEST_F(ApplicationEventsTest, StartUpInstallsTheMenuHooks) {
   EXPECT_TRUE(command_states_changed.connected(&Menus::update_menus));
   EXPECT_NE(document_menu_services().command_availability, nullptr);
   EXPECT_NE(pm::CurrentApplicationEventHandler(), nullptr);
+}
+
+// A Command key typed in the loop chooses the item whose key equivalent it
+// is, as a click on it would; a repeat of the held key, other modifiers or
+// an item its condition disables at the press (Close with no document)
+// choose nothing.
+TEST_F(ApplicationEventsTest, CommandKeysChooseTheirMenuItems) {
+  static std::vector<int32_t> chosen;
+  chosen.clear();
+  const auto note = [](const Menus::CommandCall& c) { chosen.push_back(c.menu_selection); };
+  Menus::register_command_record({"MenuFile|Close", 63, note, nullptr});
+  Menus::register_command_record(
+      {"MenuFile|Knock", -1, note, [](Menus::CommandEnableRecord& r) { r.enable = true; }});
+  pm::MenuRef m = pm::NewMenu(88, "File");
+  pm::AppendMenuItemText(m, "Close");
+  pm::AppendMenuItemText(m, "Knock|MenuFile|Knock");
+  pm::InsertMenu(m, 0);
+  Menus::bind_menu_commands(m);
+  pm::SetItemCmd(m, 1, 'W');
+  pm::SetItemCmd(m, 2, 'K');
+  auto key = [](char c, uint16_t what, uint16_t modifiers) {
+    pm::EventRecord e;
+    e.what = what;
+    e.message = uint8_t(c);
+    e.modifiers = modifiers;
+    get_main_dispatcher().Dispatch(e, nullptr);
+  };
+  key('k', pm::kKeyDownEvent, pm::kModifierCommand);
+  EXPECT_EQ(chosen, (std::vector<int32_t>{88 << 16 | 2}));
+  key('k', pm::kAutoKeyEvent, pm::kModifierCommand);
+  key('k', pm::kKeyDownEvent, 0);
+  key('k', pm::kKeyDownEvent, pm::kModifierCommand | pm::kModifierShift);
+  key('w', pm::kKeyDownEvent, pm::kModifierCommand);
+  EXPECT_EQ(chosen.size(), 1u);
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "BrushEngine/host/DocumentSeams.h"
@@ -217,7 +218,7 @@ TEST_F(Loop, ADocumentsObjectAnswersEveryEventOfTheLoop) {
   pf::reset_windows_for_tests();
 }
 
-// The loop's activate, grow and close box events reach the document window.
+// The loop's activate, grow, title bar and close box events reach the document window.
 TEST_F(Loop, DocumentWindowsActivateResizeAndCloseThroughTheLoop) {
   bw::seams::install(make_brushengine_document_services());
   install_views_services();
@@ -256,6 +257,28 @@ TEST_F(Loop, DocumentWindowsActivateResizeAndCloseThroughTheLoop) {
   EXPECT_EQ(back_window->bounds.right, b.right + 40);
   EXPECT_EQ(back_window->bounds.bottom, b.bottom + 30);
   EXPECT_EQ(back->view_bounds.right, b.right + 40 - b.left - 15) << "the view follows";
+
+  // The title bar dragged 25 pixels right and far up: the window moves
+  // with it, live, and its title bar stops below the menu bar.
+  const pf::RegionRect sized = back_window->bounds;
+  pf::EventRecord drag;
+  drag.what = pf::kMouseDownEvent;
+  drag.h = sized.left + 40;
+  drag.v = sized.top - 5;
+  pf::PointerEvent moved;
+  moved.kind = pf::kMouseDragged;
+  moved.hasLocation = true;
+  moved.h = drag.h + 10;
+  moved.v = drag.v + 7;
+  pf::PostPointerEvent(moved);
+  up.h = drag.h + 25;
+  up.v = drag.v - 1000;
+  pf::PostPointerEvent(up);
+  get_main_dispatcher().Dispatch(drag, nullptr);
+  const int32_t top = std::min(sized.top, pf::kMenuBarHeight + pf::kTitleBarHeight);
+  EXPECT_EQ(back_window->bounds, (pf::RegionRect{sized.left + 25, top, sized.right + 25,
+                                                 sized.bottom + top - sized.top}));
+  EXPECT_EQ(back->view_bounds.right, sized.right - sized.left - 15) << "the view keeps its size";
 
   pf::EventRecord close;
   close.what = pf::kMouseDownEvent;
