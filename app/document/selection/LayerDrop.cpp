@@ -107,7 +107,10 @@ bool merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t
   }
   LayerMask* mask = enabled_mask(mask_owner);
   const bool select = layer_switches().drop_with_mask != 0;
-  const bool with_depth = document->depth_plane.IsValid() && l->depth_plane.IsValid();
+  // A watercolour or liquid-ink layer's depth plane holds its wet media,
+  // not impasto depth.
+  const bool with_depth = document->depth_plane.IsValid() && l->depth_plane.IsValid() &&
+                          l->kind != kFloaterWaterColour && l->kind != kFloaterLiquidInk;
   select_layer_composite_kernel(l, false);
   CompositeKernel kernel = GetCompositeKernel(GetRIPGlobals());
   if (with_depth) Renderer::depth_combine_setup(l->depth_method);
@@ -125,8 +128,17 @@ bool merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t
       }
     }
     ReadPictureRow(canvas_plane, y, area.left, n, dst.data());
+    // The canvas's top bytes are its selection mask, not transparency: the
+    // kernel sees an opaque canvas, as the flattened display does, and the
+    // mask comes back afterwards.
+    for (int32_t i = 0; i < n; ++i) {
+      depth[size_t(i)] = dst[size_t(i)] & kMaskBits;
+      dst[size_t(i)] |= kMaskBits;
+    }
     CallCompositePrologue(GetRIPGlobals(), area.left, y);
     if (kernel != nullptr) kernel(dst.data(), src.data(), int16_t(n));
+    for (int32_t i = 0; i < n; ++i)
+      dst[size_t(i)] = (dst[size_t(i)] & ~kMaskBits) | depth[size_t(i)];
     if (select) {
       for (int32_t i = 0; i < n; ++i) {
         const uint32_t t = src[size_t(i)] >> 24;

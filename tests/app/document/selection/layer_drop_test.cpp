@@ -72,6 +72,7 @@ TEST_F(LayerDropTest, DropMergesTheSelectedLayersAndUndoPutsThemBack) {
   drop_selected_layers(c, true);
   EXPECT_EQ(at(c, 2, 1) & 0xFFFFFFu, 0x336699u);
   EXPECT_EQ(at(c, 4, 2) & 0xFFFFFFu, 0x336699u);
+  EXPECT_EQ(at(c, 2, 1) >> 24, 255u);  // the selection mask is kept
   EXPECT_EQ(at(c, 5, 2), kGrey);
   EXPECT_EQ(at(c, 0, 0), kGrey);  // not selected: not merged
   EXPECT_EQ(children(c), std::vector<cruiser*>{kept});
