@@ -9,6 +9,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
@@ -299,10 +300,12 @@ bool CTransformTool::ApplyTransform() {
   concerns_commands_ = false;
   const bool rendered = render_.RenderFinal(destination, dx, dy, render_.had_selection);
   update_layer_bounds(destination, false);
-  // The tree has no merge of two sibling layers and no drop of a layer
-  // into the canvas yet: the transformed pixels stay in their own layer,
-  // named after the layer they came from.
+  // The tree has no merge of two sibling layers: pixels transformed from a
+  // layer stay in their own layer, named after it; pixels transformed from
+  // the canvas drop back into it.
   if (old != nullptr) destination->name = old->name;
+  if (render_.source == document_)
+    drop_layer_into_canvas(document_, destination, document_->undo_disabled == 0);
   mark_document_changed(document_);
   write_transform_record(quad_);
   end_undo_group(document_);

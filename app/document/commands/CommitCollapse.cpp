@@ -20,9 +20,9 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
@@ -180,8 +180,7 @@ bool can_drop_all_layers() {
 void drop_all_layers() {
   if (!can_drop_all_layers()) return;
   canvas* document = get_current_picture();
-  if (document_selection_services().drop_floaters)
-    document_selection_services().drop_floaters(document, true);
+  drop_all_layers(document, document->undo_disabled == 0);
   rebuild_channel_list();
   update_layer_commands(true);
   update_document_menus();

@@ -18,6 +18,7 @@
 #include "app/document/seams/ImageEffectSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
@@ -110,8 +111,7 @@ std::string quick_clone_name(const std::string& name, const std::string& suffix)
 bool quick_clone_canvas(canvas* document) {
   if (document == nullptr) return false;
   open_undo_group(document, "Canvas", "Source Image");
-  if (document_selection_services().drop_floaters != nullptr)
-    document_selection_services().drop_floaters(document, true);
+  drop_all_layers(document, document->undo_disabled == 0);
   if (document->wet_paint_state != nullptr &&
       document_wet_media_services().dry_wet_paint != nullptr)
     document_wet_media_services().dry_wet_paint(document);

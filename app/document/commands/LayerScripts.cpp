@@ -19,6 +19,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/endian.h"
@@ -627,10 +628,9 @@ bool play(const Decoded& d, const LayerScriptPlayback& state) {
       rerecord(d);
       return true;
     case kRecordDropAndSelect:
-      // A floating piece drops into its holder; dropping the selected
-      // layers into the canvas waits for the Drop commands.
       set_drop_with_mask(true);
-      drop_layer(get_current_picture(), nullptr, false);
+      if (get_current_picture() != nullptr)
+        drop_selected_layers(get_current_picture(), get_current_picture()->undo_disabled == 0);
       set_drop_with_mask(false);
       rerecord(d);
       return true;

@@ -30,6 +30,7 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
@@ -416,9 +417,7 @@ void drop_and_select_command() {
   if (document == nullptr) return;
   if (!has_current_layer(document)) return;
   set_drop_with_mask(true);
-  // A floating piece drops into its holder; dropping layers into the
-  // canvas waits for the Drop commands.
-  drop_layer(document, nullptr, false);
+  drop_selected_layers(document, document->undo_disabled == 0);
   record_header(kRecordDropAndSelect, 0);
   set_drop_with_mask(false);
 }

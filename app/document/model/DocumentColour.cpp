@@ -6,8 +6,8 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/FileSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/LayerDrop.h"
 #include "rip/PicDB.h"
 
 using bw::platform::ColourTransform;
@@ -84,8 +84,7 @@ bool convert_picture_colours(canvas* c, const bw::platform::ColourProfile& targe
   std::unique_ptr<ColourTransform> t =
       source != nullptr ? ColourTransform::Create(*source, target, intent) : nullptr;
   if (t == nullptr) return false;
-  auto drop = document_selection_services().drop_floaters;
-  if (drop_floaters && drop != nullptr) drop(c, true);
+  if (drop_floaters) drop_all_layers(c, c->undo_disabled == 0);
   convert_children(c, *t);
   convert_floater_colours(c, *t);
   MarkDocumentChanged(c, true);

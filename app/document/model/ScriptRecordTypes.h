@@ -39,6 +39,8 @@ inline constexpr int16_t kRecordTranslateSelection = 291;
 inline constexpr int32_t kTranslateSelectionRecordLength = 12;
 // The undo command id of a drop (its record is type 34).
 inline constexpr int16_t kUndoCommandDrop = 89;
+// The undo command id of Drop All.
+inline constexpr int16_t kUndoDropAll = 100;
 // A layer deleted (no payload); also the undo command id of the delete.
 inline constexpr int16_t kRecordDeleteLayer = 33;
 inline constexpr int16_t kRecordCut = 37;

@@ -21,8 +21,6 @@ struct DocumentSelectionServices {
   // Gives every outline frisket of the picture (frisket groups recursed) the
   // feather.
   void (*set_frisket_feather)(picture* p, int32_t feather) = nullptr;
-  // Drops every floater of the picture into its canvas.
-  void (*drop_floaters)(canvas* document, bool all) = nullptr;
   // Removes a floater from the canvas with undo (selections).
   void (*remove_layer)(canvas* document, cruiser* floater) = nullptr;
 
@@ -31,7 +29,7 @@ struct DocumentSelectionServices {
   void (*move_object_by)(cruiser* object, int32_t a, int32_t b) = nullptr;
 };
 BW_SEAM_TABLE(DocumentSelectionServices, picture_rect_to_view_bounds, floater_click,
-              set_frisket_feather, drop_floaters, remove_layer, move_object_by)
+              set_frisket_feather, remove_layer, move_object_by)
 inline const DocumentSelectionServices& document_selection_services() {
   return bw::seams::current<DocumentSelectionServices>();
 }

@@ -10,6 +10,7 @@
 
 #include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
@@ -30,13 +31,6 @@ constexpr int16_t kRecordNewLayerMaskFromTransparency = 332;
 QDRect unite(const QDRect& a, const QDRect& b) {
   return QDRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
                 std::max(a.right, b.right)};
-}
-
-int16_t rect_width(const QDRect& r) {
-  return int16_t(r.right - r.left);
-}
-int16_t rect_height(const QDRect& r) {
-  return int16_t(r.bottom - r.top);
 }
 
 LayerMask* mask_of(const cruiser* f) {

@@ -303,14 +303,17 @@ TEST_F(TransformToolTest, CommitLandsTheMovedPixelsAsOneUndoStep) {
   t->CommitEdit();
   EXPECT_EQ(tools::get_current_tool_object()->tool_id, tools::kFloaterAdjusterTool);
   EXPECT_EQ(UndoEntries(c), entries + 1);
-  ASSERT_EQ(Children(c), 1);        // the transformed pixels
+  // The transformed pixels drop back into the canvas.
+  EXPECT_EQ(Children(c), 0);
   EXPECT_NE(PixelHash(c), pixels);  // lifted: no untransformed pixels left
+  undo_command(false);
+  EXPECT_EQ(PixelHash(c), pixels);
 }
 
 TEST_F(TransformToolTest, DuplicateLeavesTheTargetPixelsInPlace) {
   for (bool by_option : {true, false}) {
     canvas* c = Shown();
-    const uint64_t pixels = PixelHash(c);
+    const uint32_t kept = GetPicturePixel(colour_plane_of(c), 2, 2);
     tools::CTransformTool* t = nullptr;
     if (by_option) {
       Post(bp::kMouseMoved, 0, 0, kModifierOption);
@@ -323,8 +326,9 @@ TEST_F(TransformToolTest, DuplicateLeavesTheTargetPixelsInPlace) {
     ASSERT_NE(t, nullptr);
     Drag(c, 40, 30, {{45, 50}});
     t->CommitEdit();
-    EXPECT_EQ(PixelHash(c), pixels) << by_option;
-    EXPECT_EQ(Children(c), 1) << by_option;
+    // The copy drops into the canvas, beside the pixels it came from.
+    EXPECT_EQ(GetPicturePixel(colour_plane_of(c), 2, 2), kept) << by_option;
+    EXPECT_EQ(Children(c), 0) << by_option;
     tools::reset_tool_manager_for_tests();
     bp::reset_events_for_tests();
   }
@@ -613,12 +617,8 @@ TEST_F(TransformToolTest, APlayedTransformLiftsTheAreaAndLeavesOneStep) {
   EXPECT_EQ(UndoEntries(c), entries + 1);
   // Where nothing landed the canvas shows its paper, not the old pixels.
   EXPECT_EQ(GetPicturePixel(plane, 2, 2), c->paper_colour);
-  ASSERT_EQ(Children(c), 1);
-  layer* result = dynamic_cast<layer*>(first_child(c));
-  ASSERT_NE(result, nullptr);
-  EXPECT_EQ(GetPicturePixel(result->colour_plane.GetPicture(), int16_t(7 - result->origin_v),
-                            int16_t(12 - result->origin_h)),
-            moved_pixel);
+  EXPECT_EQ(Children(c), 0);  // dropped back into the canvas
+  EXPECT_EQ(GetPicturePixel(plane, 7, 12), moved_pixel);
   // With another tool current nothing plays.
   EXPECT_FALSE(play_transform_record(r));
 }

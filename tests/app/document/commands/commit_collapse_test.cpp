@@ -1,7 +1,6 @@
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ImageEffectSeams.h"
-#include "app/document/seams/SelectionSeams.h"
 #include "app/services/Alerts.h"
 
 #include <gtest/gtest.h>
@@ -88,19 +87,16 @@ TEST(MoveFloaterAfter, NoUndoEntryChangesNothing) {
 TEST(DropAllLayers, LockedMemberAtAnyLevelBlocksDropping) {
   Document d;
   CollapseFakes::install();
-  static int drops = 0;
-  drops = 0;
-  install_seam_member(&DocumentSelectionServices::drop_floaters, [](canvas*, bool) { ++drops; });
   cruiser_group* g = add_group(d.doc, "g", false);
   layer* m = add_layer(g, "m");
   EXPECT_TRUE(can_drop_all_layers());
   m->flags |= kFloaterLocked;
   EXPECT_FALSE(can_drop_all_layers());
   drop_all_layers();
-  EXPECT_EQ(drops, 0);
+  EXPECT_EQ(names(children(d.doc)), "g");
   m->flags &= ~kFloaterLocked;
   drop_all_layers();
-  EXPECT_EQ(drops, 1);
+  EXPECT_TRUE(children(d.doc).empty());
 }
 
 TEST(FloaterRecords, StoredFormsAreBigEndianWithTheirLengths) {

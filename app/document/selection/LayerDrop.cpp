@@ -1,0 +1,440 @@
+#include "app/document/selection/LayerDrop.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/compositing/CompositeKernelChoice.h"
+#include "app/document/compositing/WetDepthRows.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UndoKinds.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionState.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
+#include "platform/renderer.h"
+#include "rip/CompositeMethods.h"
+#include "rip/PicDB.h"
+#include "rip/RIPGlobals.h"
+#include "rip/Tiles.h"
+
+namespace {
+
+constexpr int32_t kProgressOne = 0x10000;
+constexpr uint32_t kMaskBits = 0xFF000000u;
+
+void show_progress(int32_t at) {
+  update_progress_fixed(uint16_t(std::clamp<int32_t>(at, 0, 0xFFFF)));
+}
+
+// Script recording stays suspended for the whole operation and comes back
+// on every way out.
+struct RecordingPause {
+  RecordingPause() {
+    if (document_script_services().suspend_recording)
+      document_script_services().suspend_recording(true);
+  }
+  ~RecordingPause() {
+    if (document_script_services().suspend_recording)
+      document_script_services().suspend_recording(false);
+  }
+  RecordingPause(const RecordingPause&) = delete;
+  RecordingPause& operator=(const RecordingPause&) = delete;
+};
+
+LayerMask* enabled_mask(const cruiser* f) {
+  if (f == nullptr || f->mask_entry == nullptr || f->mask_enabled == 0) return nullptr;
+  return f->mask_entry;
+}
+
+QDRect clip_to_canvas(const canvas* document, const QDRect& r) {
+  return QDRect{int16_t(std::max<int32_t>(r.top, 0)), int16_t(std::max<int32_t>(r.left, 0)),
+                int16_t(std::min<int32_t>(r.bottom, document->height)),
+                int16_t(std::min<int32_t>(r.right, document->width))};
+}
+
+bool is_empty_rect(const QDRect& r) {
+  return r.bottom <= r.top || r.right <= r.left;
+}
+
+void add_to_union(QDRect* u, bool* first, const QDRect& r) {
+  if (*first) {
+    *u = r;
+    *first = false;
+    return;
+  }
+  u->top = std::min(u->top, r.top);
+  u->left = std::min(u->left, r.left);
+  u->bottom = std::max(u->bottom, r.bottom);
+  u->right = std::max(u->right, r.right);
+}
+
+// The pixels of one layer into the canvas: the layer's kernel (and its
+// prologue), `mask_owner`'s enabled layer mask, the drop-and-select mask
+// bytes and the depth.
+bool merge_pixels(canvas* document, layer* l, const cruiser* mask_owner, int32_t start,
+                  int32_t end) {
+  TilePicture* canvas_plane = document->colour_plane.GetPicture();
+  if (!l->colour_plane.IsValid() || canvas_plane == nullptr) return true;
+  const QDRect area = clip_to_canvas(document, l->bounds);
+  if (is_empty_rect(area)) return true;
+  const int32_t n = area.right - area.left, h = area.bottom - area.top;
+  std::vector<uint32_t> src, dst, depth;
+  try {
+    src.resize(size_t(n));
+    dst.resize(size_t(n));
+    depth.resize(size_t(n));
+  } catch (const std::bad_alloc&) {
+    show_document_alert(kAlertOutOfMemory);
+    return false;
+  }
+  LayerMask* mask = enabled_mask(mask_owner);
+  const bool select = layer_switches().drop_with_mask != 0;
+  // A watercolour or liquid-ink layer's depth plane holds its wet media,
+  // not impasto depth.
+  const bool with_depth = document->depth_plane.IsValid() && l->depth_plane.IsValid() &&
+                          l->kind != kFloaterWaterColour && l->kind != kFloaterLiquidInk;
+  select_layer_composite_kernel(l, false);
+  CompositeKernel kernel = GetCompositeKernel(GetRIPGlobals());
+  if (with_depth) Renderer::depth_combine_setup(l->depth_method);
+  const int32_t share = (end - start) / h;
+  for (int32_t y = area.top; y < area.bottom; ++y) {
+    const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(area.left - l->origin_h);
+    get_layer_row_wet(l, ly, lx, int16_t(n), src.data());
+    if (mask != nullptr) {
+      for (int32_t i = 0; i < n; ++i) {
+        uint32_t& p = src[size_t(i)];
+        const uint32_t t = p >> 24;
+        if (t == 255) continue;
+        const uint32_t m = layer_mask_value(mask, area.left + i, y);
+        p = ((255u - ((m * (255u - t)) >> 8)) << 24) | (p & ~kMaskBits);
+      }
+    }
+    ReadPictureRow(canvas_plane, y, area.left, n, dst.data());
+    // The canvas's top bytes are its selection mask, not transparency: the
+    // kernel sees an opaque canvas, as the flattened display does, and the
+    // mask comes back afterwards.
+    for (int32_t i = 0; i < n; ++i) {
+      depth[size_t(i)] = dst[size_t(i)] & kMaskBits;
+      dst[size_t(i)] |= kMaskBits;
+    }
+    CallCompositePrologue(GetRIPGlobals(), area.left, y);
+    if (kernel != nullptr) kernel(dst.data(), src.data(), int16_t(n));
+    for (int32_t i = 0; i < n; ++i)
+      dst[size_t(i)] = (dst[size_t(i)] & ~kMaskBits) | depth[size_t(i)];
+    if (select) {
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t t = src[size_t(i)] >> 24;
+        uint32_t& d = dst[size_t(i)];
+        if (t < (d >> 24)) d = (t << 24) | (d & ~kMaskBits);
+      }
+    }
+    WritePictureRow(canvas_plane, y, area.left, n, dst.data());
+    if (with_depth) {
+      TilePicture* canvas_depth = document->depth_plane.GetPicture();
+      ReadPictureRow(l->depth_plane.GetPicture(), ly, lx, n, src.data());
+      ReadPictureRow(l->colour_plane.GetPicture(), ly, lx, n, dst.data());
+      ReadPictureRow(canvas_depth, y, area.left, n, depth.data());
+      Renderer::call_depth_combine_proc(depth.data(), src.data(), dst.data(), 0, int(n));
+      for (int32_t i = 0; i < n; ++i) {
+        const uint32_t v = depth[size_t(i)];
+        depth[size_t(i)] = (v & kMaskBits) | std::min<uint32_t>(v & 0xFFFFFFu, 0xFFFFu);
+      }
+      WritePictureRow(canvas_depth, y, area.left, n, depth.data());
+    }
+    start += share;
+    show_progress(start);
+  }
+  show_progress(end);
+  return true;
+}
+
+// Rendered layers (a shape's fill and stroke, a text and its shadow) merge
+// over the two halves of the share and are released.
+bool merge_rendered(canvas* document, layer* first, layer* second, const cruiser* owner,
+                    int32_t start, int32_t end) {
+  const int32_t middle = start + (end - start) / 2;
+  if (first != nullptr) merge_pixels(document, first, owner, start, middle);
+  if (second != nullptr) merge_pixels(document, second, owner, middle, end);
+  release_layer(first);
+  release_layer(second);
+  return true;
+}
+
+bool tile_memory_available() {
+  if (EnsureTileMemory(GetTileManager(), get_tile_reserve())) return true;
+  show_document_alert(kAlertOutOfMemory);
+  return false;
+}
+
+bool shape_draws_something(const shape* s) {
+  const bool filled = (s->flags & kFloaterShapeFilled) != 0;
+  const bool stroked = (s->flags & kFloaterShapeStroked) != 0 && s->stroke_width >= 1;
+  return (filled || stroked) && s->point_count > 1;
+}
+
+// A layer that left the document: kept by the undo entry (with the place
+// it had) or released.
+struct Removal {
+  undo_stack_entry* entry = nullptr;
+  std::vector<cruiser*> released;
+
+  void take(canvas* document, cruiser* f) {
+    if (entry != nullptr) {
+      cruiser* parent = find_layer_parent(document, f);
+      auto* record = new (std::nothrow) FloaterMoveRecord{{nullptr, nullptr}, f, nullptr};
+      if (record != nullptr) {
+        ListLinks* head = child_list(parent);
+        ListLinks* before = f->link.previous;
+        record->previous = before != head ? floater_of(before) : nullptr;
+        record->parent = parent == document ? nullptr : parent;
+        // Newest first: undo puts the floaters back in the reverse order of
+        // their removal, so a group is back before its members and a
+        // neighbour before the floater that followed it.
+        list_insert_after(&entry->floater_moves, &record->link);
+      }
+      invalidate_floater(document, f);
+      unlink_floater(f);
+      list_insert_after(entry->held_floaters.previous, &f->link);
+      return;
+    }
+    invalidate_floater(document, f);
+    unlink_floater(f);
+    released.push_back(f);
+  }
+  // Pieces are unlinked from their holders before this, so releasing a
+  // holder never frees a floater still to be released.
+  void release_all() {
+    for (auto it = released.rbegin(); it != released.rend(); ++it) release_cruiser(*it);
+    released.clear();
+  }
+};
+
+undo_stack_entry* push_drop_entry(canvas* document, int16_t command, const QDRect& area) {
+  if (!push_undo_entry(document, kUndoLifted, command, false)) {
+    show_document_alert(kAlertUndoFailed);
+    return nullptr;
+  }
+  undo_stack_entry* e = top_undo_entry(document);
+  if (e == nullptr) return nullptr;
+  e->floater_link = document->current_floater;
+  if (layer_switches().drop_with_mask != 0) {
+    e->mask_mode = 1;
+    e->saved_marquee = document->marquee_rect;
+  }
+  if (!is_empty_rect(area)) save_tiles_for_undo(document, document, area, false);
+  return e;
+}
+
+void begin_drop_progress(int16_t index, const char* fallback) {
+  TVXStringUTF8 caption;
+  if (!localized_string(1, index, &caption)) caption = fallback;
+  begin_progress(caption);
+}
+
+}  // namespace
+
+bool merge_layer_into_canvas(canvas* document, cruiser* f, int32_t start, int32_t end) {
+  if (document == nullptr || f == nullptr) return false;
+  switch (f->kind) {
+    case kFloaterGroup: {
+      std::vector<cruiser*> members;
+      ListLinks* head = child_list(f);
+      for (cruiser* c = first_child(f); c != nullptr; c = next_floater(c, head))
+        members.push_back(c);
+      if (members.empty()) return true;
+      const int32_t count = int32_t(members.size());
+      const int32_t share = ((end - start) + count / 2) / count;
+      bool all = true;
+      for (size_t i = 0; i < members.size(); ++i) {
+        const int32_t from = start + int32_t(i) * share;
+        const int32_t to = i + 1 == members.size() ? end : from + share;
+        all = merge_layer_into_canvas(document, members[i], from, to) && all;
+      }
+      return all;
+    }
+    case kFloaterShape: {
+      auto* s = static_cast<shape*>(f);
+      if (!tile_memory_available()) return false;
+      if (!shape_draws_something(s)) return true;
+      layer* fill = nullptr;
+      layer* stroke = nullptr;
+      if (!shape_kind().render_layers(s, &fill, &stroke)) {
+        show_document_alert(kAlertOutOfMemory);
+        return false;
+      }
+      return merge_rendered(document, fill, stroke, s, start, end);
+    }
+    case kFloaterText: {
+      auto* t = static_cast<text_cruiser*>(f);
+      if (text_kind().is_empty(t)) return true;
+      const TextLayerAttributes a = text_layer_attributes(t);
+      if (!(a.opacity > 0.0f) && !(a.shadow_kind != 0 && a.shadow_opacity > 0.0f)) return true;
+      invalidate_floater(document, t);
+      if (!tile_memory_available()) return false;
+      layer* text = nullptr;
+      layer* shadow = nullptr;
+      bool shadow_first = false;
+      if (!text_kind().rasterize_into_layers(t, &text, &shadow, &shadow_first)) {
+        show_document_alert(kAlertOutOfMemory);
+        return false;
+      }
+      return shadow_first ? merge_rendered(document, shadow, text, t, start, end)
+                          : merge_rendered(document, text, shadow, t, start, end);
+    }
+    default:
+      break;
+  }
+  auto* l = dynamic_cast<layer*>(f);
+  if (l == nullptr) return true;
+  layer* source = l;
+  const cruiser* mask_owner = l;
+  // The rendered image of a masked liquid-ink layer has its mask in it.
+  if (l->kind == kFloaterLiquidInk && enabled_mask(l) != nullptr) {
+    if (auto* cache = dynamic_cast<layer*>(get_layer_render_cache(l))) {
+      source = cache;
+      mask_owner = nullptr;
+    }
+  }
+  return merge_pixels(document, source, mask_owner, start, end);
+}
+
+namespace {
+
+// Drops the chosen layers in order (bottom up) as one step.
+void drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool with_undo) {
+  RecordingPause pause;
+  QDRect bounds{0, 0, 0, 0};
+  bool first = true;
+  for (cruiser* f : chosen) add_to_union(&bounds, &first, f->bounds);
+  const QDRect area = clip_to_canvas(document, bounds);
+  const bool select = layer_switches().drop_with_mask != 0;
+  Removal removal;
+  if (with_undo) {
+    removal.entry = push_drop_entry(document, kUndoCommandDrop, area);
+    if (removal.entry == nullptr) {
+      update_document_menus();
+      return;
+    }
+  }
+  if (select) clear_marquee_and_friskets(document);
+  const int32_t step = chosen.empty() ? 0 : kProgressOne / int32_t(chosen.size());
+  begin_drop_progress(345, "Dropping layers");
+  int32_t at = 0;
+  for (cruiser* f : chosen) {
+    if (merge_layer_into_canvas(document, f, at, at + step)) {
+      MarkDocumentChanged(document, true);
+      removal.take(document, f);
+    }
+    at += step;
+  }
+  end_progress();
+  if (with_undo) finish_undo_entry();
+  removal.release_all();
+  rebuild_channel_list(document);
+  update_layer_commands(true);
+  deselect_layer(document, false);
+  if (select) {
+    document->has_marquee = 1;
+    update_marquee_bounds(document, is_empty_rect(area) ? nullptr : &area);
+    apply_frisket_draw_mode(document, 2);
+  }
+  update_document_menus();
+}
+
+}  // namespace
+
+void drop_selected_layers(canvas* document, bool with_undo) {
+  if (document == nullptr) return;
+  if (drop_layer(document, nullptr, false)) return;
+  std::vector<cruiser*> chosen;
+  walk_selected_layers(document, false, [&](cruiser* f) { chosen.push_back(f); });
+  drop_layers(document, chosen, with_undo);
+}
+
+void drop_layer_into_canvas(canvas* document, cruiser* floater, bool with_undo) {
+  if (document == nullptr || floater == nullptr) return;
+  drop_layers(document, {floater}, with_undo);
+}
+
+void drop_all_layers(canvas* document, bool with_undo) {
+  if (document == nullptr) return;
+  RecordingPause pause;
+  deselect_layer(document, false);
+  std::vector<cruiser*> leaves;
+  QDRect bounds{0, 0, 0, 0};
+  bool first = true;
+  for_each_leaf_layer(document, [&](cruiser* f) {
+    leaves.push_back(f);
+    add_to_union(&bounds, &first, f->bounds);
+  });
+  const QDRect area = clip_to_canvas(document, bounds);
+  Removal removal;
+  if (with_undo) {
+    removal.entry = push_drop_entry(document, kUndoDropAll, area);
+    if (removal.entry == nullptr) {
+      update_document_menus();
+      return;
+    }
+  }
+  // A tree of groups alone has nothing to count: no step rather than a
+  // division by zero.
+  const int32_t step = leaves.empty() ? 0 : kProgressOne / int32_t(leaves.size());
+  begin_drop_progress(346, "Dropping all layers");
+  int32_t at = 0;
+  for (cruiser* f : leaves) {
+    if (floater_hidden(f)) {
+      removal.take(document, f);
+    } else if (f->kind == kFloaterShape && !shape_draws_something(static_cast<shape*>(f))) {
+      removal.take(document, f);
+    } else if (f->kind == kFloaterShape) {
+      // A shape that could not be rendered stays in the document: it is
+      // neither merged nor lost.
+      layer* fill = nullptr;
+      layer* stroke = nullptr;
+      if (shape_kind().render_layers(static_cast<shape*>(f), &fill, &stroke)) {
+        merge_rendered(document, fill, stroke, f, at, at + step);
+        MarkDocumentChanged(document, true);
+        removal.take(document, f);
+      } else {
+        show_document_alert(kAlertConversionFailed);
+      }
+    } else if (merge_layer_into_canvas(document, f, at, at + step)) {
+      MarkDocumentChanged(document, true);
+      removal.take(document, f);
+    }
+    at += step;
+    show_progress(at);
+  }
+  end_progress();
+  deselect_layer(document, false);
+  // The groups go too, unless a layer that could not be merged is in one.
+  std::vector<cruiser*> groups;
+  for_each_layer_and_group(document, [&](cruiser* f) {
+    if (f->kind == kFloaterGroup) groups.push_back(f);
+  });
+  for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+    if (list_is_empty(child_list(*it))) removal.take(document, *it);
+  if (with_undo) finish_undo_entry();
+  removal.release_all();
+  rebuild_channel_list(document);
+  update_layer_commands(true);
+  update_document_menus();
+}

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/commands/LayerStacking.h"
+#include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/selection/LayerDrop.h"
+#include "app/document/selection/LayerMasks.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/services/Alerts.h"
+#include "rip/CompositeKernels.h"
+#include "rip/PicDB.h"
+
+namespace layer_drop_test {
+
+std::vector<int16_t>& alerts() {
+  static std::vector<int16_t> shown;
+  return shown;
+}
+
+// An 8 x 6 canvas of grey 0x808080, nothing selected (mask bytes 255).
+class LayerDropTest : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kGrey = 0xFF808080u;
+  void SetUp() override {
+    c = d.doc;
+    c->width = 8;
+    c->height = 6;
+    c->bounds = QDRect{0, 0, 6, 8};
+    ASSERT_TRUE(c->colour_plane.Create(c, 8, 6, 0, kPixelARGB, 0, 0.0, 0.0));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) put(c, x, y, kGrey);
+    alerts().clear();
+    set_shown_message_watcher([](int16_t n) { alerts().push_back(n); });
+  }
+  void TearDown() override {
+    layer_switches() = {};
+    set_shown_message_watcher(nullptr);
+  }
+  static void put(picture* p, int x, int y, uint32_t v) {
+    ASSERT_TRUE(PutPictureRow(p->colour_plane.GetPicture(), int16_t(y), int16_t(x), 1, &v));
+  }
+  static uint32_t at(picture* p, int x, int y) {
+    return GetPicturePixel(p->colour_plane.GetPicture(), int16_t(y), int16_t(x));
+  }
+  layer* pixel_layer(cruiser_group* holder, const QDRect& r, uint32_t fill, bool selected) {
+    layer* l = new_layer_for_rect(c, r, fill);
+    l->bounds = r;
+    l->selected = selected ? 1 : 0;
+    append_child(holder, l);
+    return l;
+  }
+  std::vector<uint32_t> canvas_pixels() {
+    std::vector<uint32_t> v;
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) v.push_back(at(c, x, y));
+    return v;
+  }
+  doctest::Document d;
+  canvas* c = nullptr;
+};
+
+TEST_F(LayerDropTest, DropMergesTheSelectedLayersAndUndoPutsThemBack) {
+  layer* kept = pixel_layer(c, QDRect{0, 0, 1, 1}, 0x00112233u, false);
+  layer* dropped = pixel_layer(c, QDRect{1, 2, 3, 5}, 0x00336699u, true);
+  const std::vector<uint32_t> before = canvas_pixels();
+  drop_selected_layers(c, true);
+  EXPECT_EQ(at(c, 2, 1) & 0xFFFFFFu, 0x336699u);
+  EXPECT_EQ(at(c, 4, 2) & 0xFFFFFFu, 0x336699u);
+  EXPECT_EQ(at(c, 2, 1) >> 24, 255u);  // the selection mask is kept
+  EXPECT_EQ(at(c, 5, 2), kGrey);
+  EXPECT_EQ(at(c, 0, 0), kGrey);  // not selected: not merged
+  EXPECT_EQ(children(c), std::vector<cruiser*>{kept});
+  undo_command(false);
+  EXPECT_EQ(canvas_pixels(), before);
+  ASSERT_EQ(children(c).size(), 2u);
+  EXPECT_EQ(children(c)[1], dropped);
+  redo_command();
+  EXPECT_EQ(at(c, 2, 1) & 0xFFFFFFu, 0x336699u);
+  EXPECT_EQ(children(c).size(), 1u);
+}
+
+TEST_F(LayerDropTest, DropWithAFloatingPieceMergesOnlyIntoItsHolder) {
+  layer* holder = pixel_layer(c, QDRect{0, 0, 6, 8}, kTransparentFill, true);
+  layer* piece = pixel_layer(holder, QDRect{1, 1, 2, 2}, 0x00445566u, true);
+  c->current_floater = piece;
+  const std::vector<uint32_t> before = canvas_pixels();
+  drop_selected_layers(c, true);
+  EXPECT_EQ(canvas_pixels(), before);
+  EXPECT_TRUE(list_is_empty(&holder->children));
+  EXPECT_EQ(at(holder, 1 - holder->origin_h, 1 - holder->origin_v), 0x00445566u);
+  EXPECT_EQ(floater_of(c->children.next), holder);
+}
+
+TEST_F(LayerDropTest, DropWithNothingSelectedPushesAnEntryAndMergesNothing) {
+  pixel_layer(c, QDRect{0, 0, 6, 8}, 0x00000000u, false);
+  const std::vector<uint32_t> before = canvas_pixels();
+  drop_selected_layers(c, true);
+  EXPECT_EQ(canvas_pixels(), before);
+  EXPECT_EQ(children(c).size(), 1u);
+  EXPECT_EQ(undo_entries(c).size(), 1u);
+}
+
+TEST_F(LayerDropTest, DropAndSelectSelectsExactlyTheOpaqueLayersArea) {
+  c->current_floater = pixel_layer(c, QDRect{2, 3, 4, 5}, 0x00445566u, true);
+  drop_and_select_command();
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = y >= 2 && y < 4 && x >= 3 && x < 5;
+      EXPECT_EQ(at(c, x, y) >> 24, inside ? 0u : 255u) << x << "," << y;
+    }
+  EXPECT_NE(c->has_marquee, 0);
+  EXPECT_EQ(layer_switches().drop_with_mask, 0);
+}
+
+// A switched-off mask merges as none; an enabled one hides where it is 0.
+TEST_F(LayerDropTest, AnEnabledLayerMaskHidesAndASwitchedOffOneDoesNot) {
+  for (const bool enabled : {false, true}) {
+    SCOPED_TRACE(enabled);
+    for (int x = 0; x < 8; ++x) put(c, x, 0, kGrey);
+    layer* l = pixel_layer(c, QDRect{0, 0, 1, 8}, 0x00FF0000u, true);
+    ASSERT_TRUE(create_layer_mask(l, l->bounds, l->bounds, 0));
+    l->mask_enabled = enabled ? 1 : 0;
+    drop_selected_layers(c, false);
+    EXPECT_EQ(at(c, 3, 0), enabled ? kGrey : 0xFFFF0000u);
+    EXPECT_TRUE(list_is_empty(&c->children));
+  }
+}
+
+TEST_F(LayerDropTest, ANonNormalCompositeMethodGivesItsKernelsResult) {
+  layer* l = pixel_layer(c, QDRect{0, 0, 1, 1}, 0x00808080u, true);
+  l->composite_method = 4;  // multiply
+  drop_selected_layers(c, false);
+  uint32_t want = kGrey;
+  const uint32_t source = 0x00808080u;
+  composite_multiply(&want, &source, 1);
+  EXPECT_NE(want, 0xFF808080u);
+  EXPECT_EQ(at(c, 0, 0), want);
+}
+
+TEST_F(LayerDropTest, DropAllRemovesHiddenLayersAndGroupsWithoutMerging) {
+  cruiser_group* g = add_group(c, "g", true);
+  cruiser_group* inner = add_group(g, "inner", true);
+  (void)inner;
+  layer* hidden = pixel_layer(g, QDRect{0, 0, 6, 8}, 0x00FF00FFu, false);
+  hidden->flags |= kFloaterHidden;
+  const std::vector<uint32_t> before = canvas_pixels();
+  drop_all_layers(c, true);
+  EXPECT_EQ(canvas_pixels(), before);
+  EXPECT_TRUE(list_is_empty(&c->children));
+  undo_command(false);
+  EXPECT_EQ(names(children(c)), "g");
+  EXPECT_EQ(children(g).size(), 2u);
+  // Groups alone: nothing to count, nothing to divide by.
+  drop_all_layers(c, false);
+  EXPECT_EQ(canvas_pixels(), before);
+}
+
+// Shapes: one that draws nothing merges nothing and goes; one whose
+// rendering fails stays in the document, unmerged.
+TEST_F(LayerDropTest, DropAllKeepsAShapeThatCouldNotBeRendered) {
+  shape* nothing = add_shape(c, "unstroked");
+  nothing->flags |= kFloaterShapeStroked;
+  nothing->stroke_width = 0;
+  nothing->point_count = 4;
+  shape* failing = add_shape(c, "filled");
+  failing->flags |= kFloaterShapeFilled;
+  failing->point_count = 4;
+  pixel_layer(c, QDRect{0, 0, 1, 1}, 0x00010203u, false);
+  drop_all_layers(c, false);
+  EXPECT_EQ(names(children(c)), "filled");
+  EXPECT_EQ(alerts(), std::vector<int16_t>{kAlertConversionFailed});
+  EXPECT_EQ(at(c, 0, 0) & 0xFFFFFFu, 0x010203u);
+  EXPECT_EQ(at(c, 1, 0), kGrey);
+}
+
+}  // namespace layer_drop_test
