@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cg/context.h"
 #include "platform/cg/geometry.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -296,6 +297,13 @@ OSStatus GetThemeTextDimensions(const std::wstring& text, int16_t size, int32_t*
 // The text one line of `width` pixels shows: the whole text when it fits,
 // else as many leading characters as fit before an ellipsis (U+2026).
 std::wstring TruncateThemeText(const std::wstring& text, int16_t size, int32_t width);
+// Fills one line of `text` in the theme's font at `size` pixels (0: the
+// system size) in `colour`, its top-left at (left, top) of the context:
+// unhinted outlines, greyscale antialiasing, so the pixels are the same on
+// every machine with the theme's font file. kParamErr without a face or
+// context.
+OSStatus draw_theme_text_line(cg::Context* context, const std::wstring& text, int16_t size,
+                              double left, double top, const cg::ColorComponents& colour);
 // What a static text control shows of its title (truncated unless
 // multi-line).
 std::wstring static_text_shown(ControlRef control);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cg/context.h"
+#include "platform/controls.h"
 #include "platform/display.h"
+#include "platform/help.h"
 #include "platform/window.h"
 
 namespace bw::platform {
@@ -58,6 +61,50 @@ void draw_window(const Painter& p, WindowRef w, bool front) {
                 height);
 }
 
+// The showing tag as a framed box under its control's left edge, above
+// the control where the box would leave the control's display, and kept on
+// that display sideways. A text wider than the display is cut with an
+// ellipsis.
+void draw_help_tag(const Painter& p, const ShownHelpTag& tag) {
+  WindowRef window = GetControlOwner(tag.control);
+  if (window == nullptr) return;
+  int32_t left = tag.control->bounds.left, top = tag.control->bounds.top;
+  int32_t right = tag.control->bounds.right, bottom = tag.control->bounds.bottom;
+  LocalToGlobal(window, &left, &top);
+  LocalToGlobal(window, &right, &bottom);
+  RegionRect screen = DesktopBounds();
+  for (const DisplayInfo& display : Displays()) {
+    const RegionRect& d = display.bounds;
+    if (tag.h >= d.left && tag.h < d.right && tag.v >= d.top && tag.v < d.bottom) screen = d;
+  }
+  const int32_t room = screen.right - screen.left - 2 * kHelpTagPaddingH - 2;
+  const std::wstring text = TruncateThemeText(tag.text, kHelpTagTextSize, room);
+  int32_t width = 0, height = 0;
+  if (GetThemeTextDimensions(text, kHelpTagTextSize, &width, &height) != kNoErr) return;
+  const int32_t box_w = width + 2 * kHelpTagPaddingH + 2;
+  const int32_t box_h = height + 2 * kHelpTagPaddingV + 2;
+  int32_t box_top = bottom + kHelpTagGap;
+  if (box_top + box_h > screen.bottom) box_top = top - kHelpTagGap - box_h;
+  const int32_t box_left = std::max(screen.left, std::min(left, screen.right - box_w));
+  cg::Context box(box_w, box_h);
+  if (!box.IsValid()) return;
+  const auto colour = [](uint32_t rgb) {
+    return cg::ColorComponents{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                               (rgb & 0xFF) / 255.0, 1.0};
+  };
+  const cg::ColorComponents fill = colour(kHelpTagColour);
+  box.SetRGBFillColor(fill.red, fill.green, fill.blue, 1.0);
+  box.FillRect(0, 0, box_w, box_h);
+  draw_theme_text_line(&box, text, kHelpTagTextSize, 1 + kHelpTagPaddingH, 1 + kHelpTagPaddingV,
+                       colour(kHelpTagTextColour));
+  const int32_t x0 = box_left - p.origin_h, y0 = box_top - p.origin_v;
+  for (int32_t y = std::max(0, -y0); y < box_h && y0 + y < p.frame->height(); ++y)
+    for (int32_t x = std::max(0, -x0); x < box_w && x0 + x < p.frame->width(); ++x)
+      p.frame->pixels()[size_t(y0 + y) * size_t(p.frame->width()) + size_t(x0 + x)] =
+          box.PixelAt(x, y) & 0xFFFFFF;
+  p.outline({box_left, box_top, box_left + box_w, box_top + box_h}, kFrameBorderColour);
+}
+
 }  // namespace
 
 Surface compose_desktop() {
@@ -82,6 +129,8 @@ bool compose_desktop_into(Surface* frame) {
   const WindowRef front = FrontWindow();
   for (auto it = order.rbegin(); it != order.rend(); ++it)
     if ((*it)->visible) draw_window(p, *it, *it == front);
+  ShownHelpTag tag;
+  if (help_tag_showing(&tag)) draw_help_tag(p, tag);
   return true;
 }
 

@@ -6,7 +6,10 @@
 // outside every display), the menu bar of the main display, and each
 // visible window with its frame (a title bar with its close box, a one-pixel
 // border) and its content: the window's surface where it has one, white
-// where it has none. Windows have no shadows. Nothing here draws text, so
+// where it has none. Windows have no shadows. In front of everything the
+// help tag showing (platform/help.h), if any: a framed box with its text
+// in the theme's font (unhinted, greyscale antialiasing), below its
+// control. The tag is the only text drawn here, so without a showing tag
 // the picture does not depend on the fonts installed.
 //
 // Changed areas: a driver keeps the picture it showed last and sends only
@@ -31,6 +34,12 @@ inline constexpr uint32_t kFrameBorderColour = 0x505050;
 inline constexpr uint32_t kTitleBarColour = 0xD8D8D8;
 inline constexpr uint32_t kFrontTitleBarColour = 0xB4C8E6;
 inline constexpr uint32_t kCloseBoxColour = 0xE0584C;
+inline constexpr uint32_t kHelpTagColour = 0xFFFFD2;
+inline constexpr uint32_t kHelpTagTextColour = 0x000000;
+// The tag's text size in pixels, the room between its frame and its text,
+// and its distance from the control.
+inline constexpr int16_t kHelpTagTextSize = 11;
+inline constexpr int32_t kHelpTagPaddingH = 4, kHelpTagPaddingV = 2, kHelpTagGap = 2;
 
 // The desktop as the windows now are, in a surface of the desktop's size.
 Surface compose_desktop();

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/tablet.h"
+#include "platform/text.h"
 
 namespace bw::platform {
 namespace {
@@ -191,6 +192,25 @@ void set_last_mouse_location(int32_t h, int32_t v) {
 
 uint16_t CurrentModifiers() {
   return queue().modifiers;
+}
+
+uint16_t key_character(const EventRecord& event) {
+  if (event.unicode != 0) return event.unicode;
+  const char byte = char(event.message & 0xFF);
+  if (uint8_t(byte) < 0x80) return uint8_t(byte);
+  PlatformString text;
+  if (!SystemToUnicode(&byte, 1, text) || text.length() != 1) return 0;
+  return uint16_t(text.charAt(0));
+}
+
+uint16_t typed_key_character(std::string_view utf8, uint8_t char_code) {
+  PlatformString text;
+  if (!UTF8ToUnicode(utf8.data(), utf8.size(), text) || text.length() != 1) return char_code;
+  const char16_t c = text.charAt(0);
+  // The C1 controls are no typed text. A character beyond the Basic
+  // Multilingual Plane takes two units and so falls back above.
+  if (c < 0xA0) return char_code;
+  return uint16_t(c);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/forks.h"
 #include "platform/qd.h"
@@ -50,7 +51,22 @@ struct EventRecord {
   uint32_t when = 0;       // TickCount
   int32_t h = 0, v = 0;    // global mouse location
   uint16_t modifiers = 0;  // kModifier... bits of tablet.h, kActiveFlag
+  // Key events: the 16-bit Unicode character typed, for the text controls.
+  // 0 where the poster gave only the byte of `message`, which the older
+  // core keeps reading.
+  uint16_t unicode = 0;
 };
+
+// The 16-bit character of a key event: its Unicode character, else its
+// message byte read in the system encoding (0 when that byte is no
+// character there).
+uint16_t key_character(const EventRecord& event);
+// What a display driver puts in `unicode` for a key whose character byte
+// is `char_code` and that typed `utf8`: the typed character when it is one
+// character beyond ASCII in the Basic Multilingual Plane, else `char_code`
+// (a control key, a Command key naming its key's own character, nothing
+// typed, or several characters at once).
+uint16_t typed_key_character(std::string_view utf8, uint8_t char_code);
 
 inline constexpr uintptr_t os_event_message(uint8_t selector, uint32_t flags) {
   return (uintptr_t(selector) << 24) | (flags & 0xFFFFFF);

@@ -1,5 +1,6 @@
 #include "platform/modal_dialog.h"
 
+#include "platform/controls.h"
 #include "platform/tablet.h"
 
 namespace bw::platform {
@@ -191,10 +192,15 @@ ModalLoopEnd RunModalLoopForWindow(ModalLoopSurface& surface) {
       press(command);
       continue;
     }
-    // Keys the surface does not map (Return without a default button) do
-    // nothing; the rest belongs to the other windows.
-    if (event.what == kKeyDownEvent || event.what == kAutoKeyEvent || event.what == kKeyUpEvent)
+    // Keys the surface does not map go to the dialog's focused field, if
+    // any (Return without a default button does nothing); they never reach
+    // the other windows.
+    if (event.what == kKeyDownEvent || event.what == kAutoKeyEvent) {
+      handle_keyboard_focus_key(surface.window, int16_t((event.message >> 8) & 0xFF),
+                                key_character(event), event.modifiers);
       continue;
+    }
+    if (event.what == kKeyUpEvent) continue;
     if (surface.handle_other_event)
       surface.handle_other_event(surface.data, event);
     else if (ModalOtherEventRouter route = InstalledOtherEventRouter())

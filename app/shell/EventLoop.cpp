@@ -24,6 +24,7 @@
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/menus.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
@@ -120,6 +121,21 @@ int idle_part_a(const pf::EventRecord& event, LoopState* state) {
   return 0;
 }
 
+// A key goes to the front window's focused control (an edit field of a
+// palette or dialog) before any window's own key handling; a document
+// window keeps its own road to the current tool.
+bool route_key_to_focus(const pf::EventRecord& event) {
+  pf::WindowRef front = pf::FrontWindow();
+  if (front == nullptr || FindDocWindow(front) != nullptr) return false;
+  pf::ControlRef focus = nullptr;
+  if (pf::GetKeyboardFocus(front, &focus) != pf::kNoErr || focus == nullptr) return false;
+  // The control's key filter may block the key after acting on it (a
+  // commit on Return): the key was the control's either way.
+  pf::HandleControlKey(focus, int16_t((event.message >> 8) & 0xFF), pf::key_character(event),
+                       event.modifiers);
+  return true;
+}
+
 void route_key(const pf::EventRecord& event) {
   if (script_is_playing()) {
     if (is_command_period(event)) {
@@ -154,6 +170,7 @@ void route_key(const pf::EventRecord& event) {
       return;
     }
   }
+  if (route_key_to_focus(event)) return;
   DocWindowKey(event);
 }
 

@@ -106,6 +106,9 @@ void Context::MoveTo(double x, double y) {
 void Context::LineTo(double x, double y) {
   if (IsValid()) cairo_line_to(cr_, x, y);
 }
+void Context::CurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+  if (IsValid()) cairo_curve_to(cr_, c1x, c1y, c2x, c2y, x, y);
+}
 void Context::AddRect(double x, double y, double width, double height) {
   if (IsValid()) cairo_rectangle(cr_, x, y, width, height);
 }

@@ -70,6 +70,8 @@ class Context {
 
   void MoveTo(double x, double y);
   void LineTo(double x, double y);
+  // A cubic Bezier curve from the current point to (x, y).
+  void CurveTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
   void AddRect(double x, double y, double width, double height);
   // An arc of `radius` tangent to the line from the current point to
   // (x1, y1) and to the line from there to (x2, y2), joined to the current

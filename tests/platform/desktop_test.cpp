@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/display.h"
+#include "platform/help.h"
 #include "platform/window.h"
 
 namespace pf = bw::platform;
@@ -11,7 +14,10 @@ namespace {
 
 class Desktop : public ::testing::Test {
  protected:
-  void TearDown() override { pf::reset_windows_for_tests(); }
+  void TearDown() override {
+    pf::reset_help_for_tests();
+    pf::reset_windows_for_tests();
+  }
   static uint32_t at(const pf::Surface& s, int32_t h, int32_t v) {
     return s.pixel(h, v) & 0xFFFFFF;
   }
@@ -68,6 +74,62 @@ TEST_F(Desktop, LeavesWhatNoDisplayCoversBlackAndRefusesAFrameOfAnotherSize) {
   pf::Surface wrong(10, 10);
   EXPECT_FALSE(pf::compose_desktop_into(&wrong));
   EXPECT_EQ(at(wrong, 0, 0), 0xFFFFFFu);
+}
+
+// The showing help tag is drawn over the windows, framed, below its
+// control, with its text inside the frame; it goes when the tag ends, and a
+// control at the display's bottom gets its tag above it.
+TEST_F(Desktop, DrawsTheShowingHelpTagNearItsControl) {
+  pf::SetHeadlessScreen({0, 0, 300, 200}, 0);
+  pf::WindowRef w = pf::NewWindow({20, 40, 280, 195}, "tags", true, 0, true, false, 0);
+  const QDRect near_top = pf::qd_rect(10, 10, 40, 20);       // global (30, 50)-(70, 70)
+  const QDRect near_bottom = pf::qd_rect(200, 140, 40, 15);  // global (220, 180)-(260, 195)
+  pf::ControlRef upper = nullptr, lower = nullptr;
+  pf::CreateUserPaneControl(w, &near_top, 0, &upper);
+  pf::CreateUserPaneControl(w, &near_bottom, 0, &lower);
+  pf::HMHelpContentRec content;
+  content.content[0] = {pf::kHMCFStringContent, L"Brush size"};
+  for (pf::ControlRef c : {upper, lower}) {
+    pf::SetControlVisibility(c, true, false);
+    pf::HMSetControlHelpContent(c, &content);
+  }
+  pf::HMSetTagDelay(0);
+  const pf::Surface without = pf::compose_desktop();
+  int32_t text_w = 0, text_h = 0;
+  ASSERT_EQ(pf::GetThemeTextDimensions(L"Brush size", pf::kHelpTagTextSize, &text_w, &text_h),
+            pf::kNoErr);
+  const int32_t box_w = text_w + 2 * pf::kHelpTagPaddingH + 2;
+  const int32_t box_h = text_h + 2 * pf::kHelpTagPaddingV + 2;
+
+  pf::help_tag_pointer_moved(40, 60);
+  const pf::Surface tagged = pf::compose_desktop();
+  const int32_t left = 30, top = 70 + pf::kHelpTagGap;
+  EXPECT_EQ(at(tagged, left, top), pf::kFrameBorderColour);
+  EXPECT_EQ(at(tagged, left + box_w - 1, top + box_h - 1), pf::kFrameBorderColour);
+  EXPECT_EQ(at(tagged, left + box_w, top + box_h), 0xFFFFFFu) << "the window beyond the box";
+  EXPECT_EQ(at(tagged, left + 1, top + 1), pf::kHelpTagColour);
+  int dark = 0;
+  for (int32_t v = top + 1; v < top + box_h - 1; ++v)
+    for (int32_t h = left + 1; h < left + box_w - 1; ++h) {
+      const uint32_t p = at(tagged, h, v);
+      if ((p & 0xFF) < 0x60) ++dark;
+      const bool padding = h <= left + pf::kHelpTagPaddingH || v <= top + pf::kHelpTagPaddingV;
+      if (padding) {
+        EXPECT_EQ(p, pf::kHelpTagColour) << h << "," << v;
+      }
+    }
+  EXPECT_GT(dark, 20) << "the text is drawn";
+  // Outside the box nothing changed.
+  EXPECT_EQ(at(tagged, left, top - 1), at(without, left, top - 1));
+  const pf::Surface again = pf::compose_desktop();
+  EXPECT_TRUE(std::equal(again.pixels(), again.pixels() + 300 * 200, tagged.pixels()));
+
+  pf::help_tag_pointer_moved(230, 185);
+  const pf::Surface above = pf::compose_desktop();
+  EXPECT_EQ(at(above, 40, 80), at(without, 40, 80)) << "the first tag has gone";
+  EXPECT_EQ(at(above, 300 - box_w, 180 - pf::kHelpTagGap - 1), pf::kFrameBorderColour)
+      << "above its control, kept on the display";
+  EXPECT_EQ(at(above, 300 - box_w, 180 - pf::kHelpTagGap - box_h), pf::kFrameBorderColour);
 }
 
 TEST_F(Desktop, ChangedRectanglesCoverEveryChangeAndMergeNearRows) {

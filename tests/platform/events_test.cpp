@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tablet.h"
+#include "platform/text.h"
 
 namespace eventstest {
 
@@ -99,6 +100,43 @@ namespace eventstest {
 
 // With coalescing on (the default), hover and plain drags fold into the
 // last pending one, while every pen sample stays in the queue.
+// A driver's typed text gives a key its 16-bit character; the Unicode
+// character wins over the message byte, which is read in the system
+// encoding when nothing better was posted.
+TEST(KeyCharacters, TypedTextBeyondAsciiAndTheByteOtherwise) {
+  const struct {
+    const char* utf8;
+    uint8_t char_code;
+    uint16_t expected;
+  } typed[] = {
+      {"\xC3\xA9", 0, 0x00E9},      // é
+      {"\xC4\x8D", 0, 0x010D},      // č: its low byte is Return's
+      {"\xE2\x80\xA6", 0, 0x2026},  // …
+      {"\r", '\r', '\r'},           // Return keeps the key's code
+      {"\x01", 'a', 'a'},           // Command-A: the key's own character
+      {"", 28, 28},                 // an arrow types nothing
+      {"\xC2\x85", 0, 0},           // a C1 control is no text
+      {"\xF0\x9F\x96\x8C", 0, 0},   // beyond the Basic Multilingual Plane
+      {"\xC3\xA9\xC3\xA9", 0, 0},   // several characters at once
+      {"\xE9", 0, 0},               // not UTF-8
+  };
+  for (const auto& t : typed)
+    EXPECT_EQ(typed_key_character(t.utf8, t.char_code), t.expected) << t.utf8;
+
+  EventRecord e;
+  e.what = kKeyDownEvent;
+  e.message = 'k' | (40 << 8);
+  EXPECT_EQ(key_character(e), 'k');
+  e.unicode = 0x010D;
+  EXPECT_EQ(key_character(e), 0x010D);
+  e.unicode = 0;
+  e.message = 0x8E;  // é in the default system encoding
+  EXPECT_EQ(key_character(e), 0x00E9);
+  ASSERT_TRUE(SetSystemEncoding("SHIFT_JIS"));
+  EXPECT_EQ(key_character(e), 0);  // a lead byte alone is no character
+  ASSERT_TRUE(SetSystemEncoding("MACINTOSH"));
+}
+
 TEST(PointerCoalescing, FoldsMouseMotionAndKeepsEveryPenSample) {
   reset_pointer_events_for_tests();
   ASSERT_TRUE(IsMouseCoalescingEnabled());

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "platform/tablet.h"
@@ -90,6 +91,30 @@ TEST_F(ModalLoop, UnmappedKeysPressNothingAndOtherEventsAreHandedOn) {
   EXPECT_EQ(bp::RunModalLoopForWindow(recorder.surface), bp::ModalLoopEnd::kQuit);
   EXPECT_EQ(recorder.commands, std::vector<uint32_t>{bp::kCommandCancel});
   EXPECT_EQ(recorder.others, std::vector<uint16_t>{bp::kUpdateEvent});
+}
+
+// Keys the dialog does not map type into its focused field, with their
+// 16-bit characters; the mapped ones still press their buttons.
+TEST_F(ModalLoop, UnmappedKeysTypeIntoTheDialogsFocusedField) {
+  bp::WindowRef dialog = bp::NewWindow({50, 50, 250, 150}, "dialog", true, 0, true, false, 0);
+  const QDRect r = bp::qd_rect(10, 10, 120, 20);
+  const std::wstring empty;
+  bp::ControlRef field = nullptr;
+  ASSERT_EQ(bp::CreateEditUnicodeTextControl(dialog, &r, &empty, false, nullptr, &field),
+            bp::kNoErr);
+  bp::SetKeyboardFocus(dialog, field, bp::kControlFocusNextPart);
+  recorder.surface.window = dialog;
+  PostKey('a');
+  bp::EventRecord typed;
+  typed.what = bp::kKeyDownEvent;
+  typed.unicode = 0x010D;
+  bp::PostEvent(typed);
+  PostKey(27);
+  EXPECT_EQ(bp::RunModalLoopForWindow(recorder.surface), bp::ModalLoopEnd::kQuit);
+  EXPECT_EQ(field->title, L"a\u010D");
+  EXPECT_EQ(recorder.commands, std::vector<uint32_t>{bp::kCommandCancel});
+  EXPECT_TRUE(recorder.others.empty());
+  bp::DisposeWindow(dialog);
 }
 
 TEST_F(ModalLoop, QueuedClicksComeFirstAndAnUnansweredLoopEnds) {

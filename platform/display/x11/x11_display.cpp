@@ -455,7 +455,8 @@ void key_event(Connection& c, XKeyEvent& k) {
   const std::string typed(text, size_t(std::max(0, length)));
   const uint8_t key_code = mac_key_code(uint32_t(keysym));
   const uint8_t char_code = mac_char_code(uint32_t(keysym), typed);
-  if (key_code == kNoKeyCode && char_code == 0) return;
+  const uint16_t unicode = pf::typed_key_character(typed, char_code);
+  if (key_code == kNoKeyCode && unicode == 0) return;
   pf::EventRecord e;
   const bool held = c.keys_held[k.keycode & 0xFF];
   if (k.type == KeyPress) {
@@ -467,6 +468,7 @@ void key_event(Connection& c, XKeyEvent& k) {
     c.keys_held[k.keycode & 0xFF] = false;
   }
   e.message = uintptr_t(char_code) | (uintptr_t(key_code == kNoKeyCode ? 0 : key_code) << 8);
+  e.unicode = unicode;
   e.h = k.x;
   e.v = k.y;
   e.modifiers = uint16_t(mac_modifiers(k.state));

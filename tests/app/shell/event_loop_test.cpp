@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "BrushEngine/host/DocumentSeams.h"
+#include "app/databinding/DataSource.h"
+#include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/framework/mac/MaskedEdit.h"
+#include "app/framework/mac/peer_test_host.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/services/Alerts.h"
@@ -26,6 +30,7 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/system.h"
@@ -36,6 +41,8 @@
 namespace {
 
 namespace pf = bw::platform;
+namespace db = Quarn::Brushwerk::DataBinding;
+namespace fw = Quarn::Brushwerk::Framework;
 
 struct Record {
   int idle_passes = 0;
@@ -138,6 +145,44 @@ TEST_F(Loop, KeysDuringPlaybackBeepOrAbort) {
   get_main_dispatcher().Dispatch(click, nullptr);
   EXPECT_EQ(clicks, 1);
   o.detach(&o);
+}
+
+// Typed keys travel the queue to the front window's focused field with
+// their 16-bit characters; once Return has committed and left the field,
+// keys take the window road again and the field keeps its text.
+TEST_F(Loop, QueuedKeysReachTheFocusedFieldOfTheFrontWindow) {
+  fw::RegisterDefaultFormatterSources();
+  db::DataSource<std::wstring> name("loop-test-name", L"", false);
+  peertest::Host host;
+  auto* field = peertest::Make<fw::Mac::MaskedEdit>(
+      &host, {{"keyboard-focus", "true"}, {"data-source", "loop-test-name"}});
+  ASSERT_NE(field->GetControl(), nullptr);
+  ASSERT_EQ(pf::FrontWindow(), host.window);
+  const auto typed = [](uintptr_t message, uint16_t unicode) {
+    pf::EventRecord e = key(0);
+    e.message = message;
+    e.unicode = unicode;
+    return e;
+  };
+  const auto drain = [] {
+    pf::EventRecord e;
+    while (pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &e))
+      get_main_dispatcher().Dispatch(e, nullptr);
+  };
+  pf::PostEvent(key('o'));
+  pf::PostEvent(typed(0, 0x010D));  // no byte: only the Unicode character says what was typed
+  pf::PostEvent(typed('l' | (37 << 8), 'l'));
+  drain();
+  EXPECT_EQ(field->GetText(), L"o\u010Dl");
+  EXPECT_EQ(name.GetValue(), L"");
+  pf::PostEvent(typed('\r' | (36 << 8), '\r'));
+  pf::PostEvent(key('x'));
+  drain();
+  EXPECT_EQ(name.GetValue(), L"o\u010Dl");
+  EXPECT_EQ(field->GetText(), L"o\u010Dl");
+  pf::ControlRef focus = field->GetControl();
+  pf::GetKeyboardFocus(host.window, &focus);
+  EXPECT_EQ(focus, nullptr);
 }
 
 TEST_F(Loop, UpdatesOfDocumentsDrawUntilQuitIsDecided) {
