@@ -19,6 +19,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
+#include "app/tools/GridPresets.h"
 #include "app/tools/LassoTools.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
@@ -176,6 +177,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_paint_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
+  Quarn::Brushwerk::Tools::reset_grid_presets_for_tests();
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
   Quarn::Brushwerk::Tools::reset_path_alignment_for_tests();
