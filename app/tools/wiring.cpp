@@ -14,12 +14,14 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/GridPresets.h"
+#include "app/tools/GridTools.h"
 #include "app/tools/LassoTools.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
@@ -115,6 +117,9 @@ void install_tools_services() {
   selection_info_changed.connect(&update_info_for_selection_tools);
   // The selected layers' bounds reach it while a layer or shape tool is.
   layer_info_bounds_changed.connect(&update_info_for_shape_tools);
+  // The composition grids are drawn over the views by their tools.
+  golden_grid_drawing.connect(&Quarn::Brushwerk::Tools::draw_golden_grid);
+  layout_grid_drawing.connect(&Quarn::Brushwerk::Tools::draw_layout_grid);
 
   // The cursor lets the current tool take down its on-canvas feedback
   // before it changes.
