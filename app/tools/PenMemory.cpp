@@ -6,6 +6,7 @@
 #include "app/brushes/BrushDabPreview.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/services/StringTables.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/StrokeInput.h"

@@ -10,6 +10,7 @@
 #include "app/databinding/DataListener.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/FillTool.h"
+#include "app/tools/GridTools.h"
 #include "app/tools/LassoTools.h"
 #include "app/tools/SelectionToolClasses.h"
 #include "app/tools/ShapeTools.h"
@@ -58,8 +59,6 @@ class CBurnTool : public CBurnOrDodgeTool {
  public:
   CBurnTool() : CBurnOrDodgeTool(6) {}
 };
-class CGoldenTool : public CTool {};
-class CProportionalGridTool : public CTool {};
 // The cloner: makes the brush library's cloner category current while it
 // is the tool (the brush tool brings the user's category back).
 class CClonerTool : public CBrushTool {

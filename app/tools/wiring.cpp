@@ -14,11 +14,14 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
+#include "app/tools/GridPresets.h"
+#include "app/tools/GridTools.h"
 #include "app/tools/LassoTools.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/PaintBucket.h"
@@ -114,6 +117,9 @@ void install_tools_services() {
   selection_info_changed.connect(&update_info_for_selection_tools);
   // The selected layers' bounds reach it while a layer or shape tool is.
   layer_info_bounds_changed.connect(&update_info_for_shape_tools);
+  // The composition grids are drawn over the views by their tools.
+  golden_grid_drawing.connect(&Quarn::Brushwerk::Tools::draw_golden_grid);
+  layout_grid_drawing.connect(&Quarn::Brushwerk::Tools::draw_layout_grid);
 
   // The cursor lets the current tool take down its on-canvas feedback
   // before it changes.
@@ -176,6 +182,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_paint_stroke_for_tests();
   Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
+  Quarn::Brushwerk::Tools::reset_grid_presets_for_tests();
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
   Quarn::Brushwerk::Tools::reset_path_alignment_for_tests();

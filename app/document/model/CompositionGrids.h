@@ -17,21 +17,23 @@
 
 // The layout grid's settings. The canvas record keeps only the enabled
 // flag (layout_grid_settings.enabled); the rest is held here per canvas.
+// A grid made for a canvas has the defaults: hidden, thirds of the whole
+// picture at full opacity.
 struct LayoutGrid {
-  uint8_t byte_0 = 0;
-  int16_t word_0 = 0;
-  int16_t word_1 = 0;
-  uint8_t linked = 0;
-  double cell_v = 0;  // fraction of the canvas height
-  double cell_h = 0;  // fraction of the canvas width
+  uint8_t byte_0 = 0;   // the horizontal count follows the vertical one
+  int16_t word_0 = 3;   // vertical lines' divisions
+  int16_t word_1 = 3;   // horizontal lines' divisions
+  uint8_t linked = 0;   // the horizontal size follows the vertical one
+  double cell_v = 100;  // percent of the canvas height
+  double cell_h = 100;  // percent of the canvas width
   double centre_h = 0;
   double centre_v = 0;
   double angle = 0;
-  uint8_t byte_1 = 0;
-  int32_t long_0 = 0;
-  uint8_t byte_2 = 0;
-  int32_t long_1 = 0;
-  int16_t word_2 = 0;
+  uint8_t byte_1 = 1;  // vertical lines shown
+  int32_t long_0 = 0x0045398C;
+  uint8_t byte_2 = 1;  // horizontal lines shown
+  int32_t long_1 = 0x00016F3E;
+  int16_t word_2 = 100;  // opacity, percent
 };
 // The canvas's layout grid (made on first use); forget drops it when the
 // canvas goes.

@@ -296,15 +296,18 @@ class text_cruiser : public cruiser {
 };
 
 // The golden-ratio grid settings of a canvas.
+// A new canvas gets the grid's defaults: hidden, a landscape golden
+// rectangle cut on the left, border, spiral and axes in their colours, 75 %
+// opacity, 15 levels.
 struct GoldenGridSettings {
-  int8_t orientation = 0;  // 0..7
-  double size = 0;
+  int8_t orientation = 2;  // 0..7
+  double size = 100;       // percent
   double angle = 0;
-  uint8_t byte_settings[3] = {0, 0, 0};
-  int32_t long_settings[3] = {0, 0, 0};
+  uint8_t byte_settings[3] = {1, 1, 1};  // grid, spiral, axis shown
+  int32_t long_settings[3] = {0x000176BC, 0x0002993C, 0x00E11E2E};
   double centre_h = 0;  // 0 the middle, -0.5 / +0.5 the edges
   double centre_v = 0;
-  int16_t words[2] = {0, 0};
+  int16_t words[2] = {75, 15};  // opacity (percent), levels
   uint8_t enabled = 0;
 };
 

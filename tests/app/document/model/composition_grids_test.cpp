@@ -26,7 +26,8 @@ class CompositionGridsTest : public ::testing::Test {
 };
 
 TEST_F(CompositionGridsTest, ResizeKeepsTheGridOnThePicture) {
-  c_->width = 500;  // 100 added on the left
+  c_->grid_settings.size = 0;  // a new canvas's grid has 100
+  c_->width = 500;             // 100 added on the left
   golden_grid_canvas_resized(c_, 0, 100, 0, 0);
   EXPECT_NEAR(c_->grid_settings.centre_h, 0.1, 1e-12);
   EXPECT_NEAR(c_->grid_settings.size, 0, 1e-12);

@@ -1,0 +1,177 @@
+#include "app/tools/GridPresets.h"
+
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
+#include "app/tools/StrokeLibrary.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXMemMgr.h"
+#include "foundation/VXResourceFiles.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+namespace {
+
+std::map<int16_t, PresetMenu>& Menus() {
+  static std::map<int16_t, PresetMenu> menus;
+  return menus;
+}
+
+TVXResourceMap* SettingsMap() {
+  const int16_t file = stroke_settings_file();
+  return file > 0 ? ResourceMapOf(file) : nullptr;
+}
+
+TVXString255 StoredName(const std::string& utf8) {
+  TVXStringUTF8 text;
+  text.AssignUTF8(utf8.c_str());
+  TVXString255 name;
+  text.ToVXString(name);
+  return name;
+}
+
+TVXResource* FindPreset(TVXResourceMap* map, uint32_t type, const std::string& name, bool load) {
+  TVXResource* r = nullptr;
+  if (map->GetByName(type, StoredName(name), &r, load) != kVXNoErr) return nullptr;
+  return r;
+}
+
+// The block goes to disk in stored order; false when it could not be added
+// and written.
+bool AddPreset(TVXResourceMap* map, uint32_t type, std::vector<uint8_t> data,
+               const std::string& name) {
+  const int16_t id = map->UniqueId(type);
+  RunResourceFlipper(type, id, data.data(), static_cast<uint32_t>(data.size()), true);
+  void* block = VXMemMgr::NewPtr(static_cast<uint32_t>(data.size()));
+  if (block == nullptr) return false;
+  std::memcpy(block, data.data(), data.size());
+  auto* r = new (std::nothrow)
+      TVXResource(block, static_cast<uint32_t>(data.size()), id, type, StoredName(name));
+  if (r == nullptr) {
+    VXMemMgr::DisposePtr(block);
+    return false;
+  }
+  VXStatus st = map->Add(r);
+  if (st == kVXNoErr) st = map->WriteResource(r);
+  if (st == kVXNoErr) st = map->Update();
+  if (st == kVXNoErr) st = map->Detach(r);
+  r->Release();
+  return st == kVXNoErr;
+}
+
+void Publish(int16_t popup_id, int16_t value) {
+  set_data_source_value(popup_id, value, false);
+}
+
+}  // namespace
+
+const PresetMenu& preset_menu(int16_t popup_id) {
+  return Menus()[popup_id];
+}
+
+void rebuild_preset_menu(int16_t popup_id, uint32_t type, const std::string* select) {
+  PresetMenu& menu = Menus()[popup_id];
+  menu.type = type;
+  menu.items.clear();
+  menu.selection = -1;
+  if (TVXResourceMap* map = SettingsMap()) {
+    const int32_t n = map->CountOf(type);
+    for (int32_t i = 1; i <= n; ++i) {
+      TVXResource* r = nullptr;
+      if (map->GetByIndex(type, i, &r, false) != kVXNoErr || r == nullptr) continue;
+      menu.items.emplace_back(TVXStringUTF8(r->Name()).UTF8CString());
+      r->Release();
+      if (select != nullptr && menu.selection < 0 && menu.items.back() == *select)
+        menu.selection = static_cast<int16_t>(menu.items.size() - 1);
+    }
+  }
+  Publish(popup_id, menu.selection < 0 ? 0 : menu.selection);
+}
+
+void choose_preset_item(int16_t popup_id, int16_t index) {
+  PresetMenu& menu = Menus()[popup_id];
+  menu.selection = index >= 0 && size_t(index) < menu.items.size() ? index : -1;
+  Publish(popup_id, index);
+}
+
+int16_t selected_preset_index(int16_t popup_id) {
+  const auto it = Menus().find(popup_id);
+  return it == Menus().end() ? -1 : it->second.selection;
+}
+
+void clear_preset_choice(int16_t popup_id) {
+  Menus()[popup_id].selection = -1;
+  Publish(popup_id, -1);
+}
+
+bool save_named_preset(int16_t popup_id, uint32_t type, size_t size, PresetFill fill,
+                       std::string* out_name) {
+  TVXResourceMap* map = SettingsMap();
+  if (map == nullptr || fill == nullptr || size == 0) return false;
+  std::string name = localized_system_string(kPresetNameTable, kPresetNameEntry);
+  if (!ask_preset_name(kPresetNameDialog, &name)) return false;
+  TVXResource* old = FindPreset(map, type, name, false);
+  if (old != nullptr && run_caution_alert(kAlertReplacePreset) == 2) {
+    old->Release();
+    return false;
+  }
+  std::vector<uint8_t> data(size, 0);
+  fill(data.data(), size);
+  // The old preset goes only once the new one is written: a failed write
+  // keeps it.
+  if (!AddPreset(map, type, std::move(data), name)) {
+    if (old != nullptr) old->Release();
+    return false;
+  }
+  if (old != nullptr) {
+    map->Remove(old);
+    old->Release();
+    map->Update();
+  }
+  rebuild_preset_menu(popup_id, type, &name);
+  if (out_name != nullptr) *out_name = name;
+  return true;
+}
+
+bool delete_named_preset(int16_t popup_id, uint32_t type) {
+  TVXResourceMap* map = SettingsMap();
+  const auto it = Menus().find(popup_id);
+  if (map == nullptr || it == Menus().end()) return false;
+  const PresetMenu& menu = it->second;
+  if (menu.selection < 0 || size_t(menu.selection) >= menu.items.size()) return false;
+  TVXResource* r = FindPreset(map, type, menu.items[size_t(menu.selection)], false);
+  if (r == nullptr) return false;
+  const bool removed = map->Remove(r) == kVXNoErr && map->Update() == kVXNoErr;
+  r->Release();
+  if (removed) rebuild_preset_menu(popup_id, type, nullptr);
+  return removed;
+}
+
+bool load_named_preset(uint32_t type, const std::string& name, size_t size, PresetApply apply) {
+  TVXResourceMap* map = SettingsMap();
+  if (map == nullptr || apply == nullptr) return false;
+  TVXResource* r = FindPreset(map, type, name, true);
+  if (r == nullptr) return false;
+  const auto* stored = static_cast<const uint8_t*>(r->Data());
+  std::vector<uint8_t> data(stored, stored + (stored != nullptr ? r->Size() : 0));
+  const int16_t id = r->Id();
+  r->Release();
+  // A preset of another size is not this record's: the record is left alone.
+  if (data.size() != size) return false;
+  RunResourceFlipper(type, id, data.data(), static_cast<uint32_t>(data.size()), false);
+  apply(data.data(), data.size());
+  return true;
+}
+
+void reset_grid_presets_for_tests() {
+  Menus().clear();
+}
+
+}  // namespace Quarn::Brushwerk::Tools
