@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/controls_data.h"
 #include "platform/tablet.h"
+#include "platform/text.h"
 #include "platform/theme.h"
 
 namespace bw::platform {
@@ -14,29 +15,6 @@ namespace bw::platform {
 namespace {
 
 constexpr uint16_t kBackspace = 8, kLeftArrow = 28, kRightArrow = 29, kDelete = 127;
-
-std::string to_utf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t wc : text) {
-    const auto c = static_cast<uint32_t>(static_cast<char32_t>(wc));
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 // Malformed bytes are skipped: a paste never inserts half a character.
 std::wstring from_utf8(const std::vector<uint8_t>& bytes) {
@@ -103,7 +81,7 @@ bool replace_selection(Control* c, const std::wstring& text) {
 void copy_selection(const Control* c) {
   const size_t low = selection_low(c), high = selection_high(c);
   if (low == high) return;
-  const std::string bytes = to_utf8(c->title.substr(low, high - low));
+  const std::string bytes = WideToUTF8(c->title.substr(low, high - low));
   ClearClipboard();
   PutClipboardFlavor(kFlavorUTF8Text, bytes.data(), bytes.size());
 }

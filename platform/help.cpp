@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <type_traits>
 
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "platform/window.h"
 
 namespace bw::platform {
@@ -41,29 +41,6 @@ ControlRef with_help(ControlRef control) {
     if (it != help_state().entries.end()) return c;
   }
   return nullptr;
-}
-
-std::string utf8(const std::wstring& text) {
-  std::string out;
-  for (wchar_t wc : text) {
-    const auto c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(wc));
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xF0 | (c >> 18));
-      out += char(0x80 | ((c >> 12) & 0x3F));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -149,7 +126,7 @@ bool help_tag_showing(ShownHelpTag* tag) {
 std::string dump_help_tag() {
   ShownHelpTag tag;
   if (!help_tag_showing(&tag)) return "";
-  return "help-tag " + utf8(tag.text) + "\n";
+  return "help-tag " + WideToUTF8(tag.text) + "\n";
 }
 
 void dispose_help_content(ControlRef control) {

@@ -71,6 +71,10 @@ bool UnicodeToUTF8(const PlatformString& text, std::string& out);
 // UTF-16 units in host order as UTF-8, lenient: an unpaired surrogate
 // becomes U+FFFD.
 std::string UTF16ToUTF8Lenient(const char16_t* units, size_t count);
+// Wide characters (UTF-32 on this platform) as UTF-8, each unit encoded as
+// it stands: no check for surrogates or values past U+10FFFF, so a caller's
+// text always comes back whole.
+std::string WideToUTF8(const std::wstring& text);
 
 // --- Unicode comparison and case ---------------------------------------------
 

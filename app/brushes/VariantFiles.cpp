@@ -13,7 +13,7 @@
 #include "app/brushes/BrushAlerts.h"
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/CurrentBrush.h"
-#include "app/brushes/VariantFileSeams.h"
+#include "app/brushes/VariantDigests.h"
 #include "app/brushes/VariantXml.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/formats/jpeg/JpegFiles.h"
@@ -51,13 +51,11 @@ bool hashing_on() {
 
 // A saved file whose digest does not match is skipped, as if absent.
 bool saved_file_usable(const std::string& path) {
-  const auto check = brush_digest_services().check_variant_file_digest;
-  return check == nullptr || !hashing_on() || check(path);
+  return !hashing_on() || check_variant_file_digest(path);
 }
 
 void store_saved_digest(const std::string& path) {
-  const auto store = brush_digest_services().store_variant_file_digest;
-  if (store != nullptr && hashing_on()) store(path);
+  if (hashing_on()) store_variant_file_digest(path);
 }
 
 // Reads the first of the paths that opens into `record`: through a copy, so

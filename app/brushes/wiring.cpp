@@ -17,6 +17,7 @@
 #include "app/brushes/LookText.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/brushes/MethodPopups.h"
+#include "app/brushes/VariantDigests.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantSaving.h"
@@ -35,7 +36,6 @@ void install_brushes_services() {
   register_table<BrushCloneServices>("BrushCloneServices", "fxdialogs");
   register_table<BrushMenuServices>("BrushMenuServices", "menus");
   register_table<BrushPlaybackServices>("BrushPlaybackServices", "scripts");
-  register_table<BrushDigestServices>("BrushDigestServices", "shell");
   register_table<BrushCaptureServices>("BrushCaptureServices", "fximage");
   register_table<BrushQuickDrawServices>("BrushQuickDrawServices", "quickdraw");
   // Looks are played, written and printed by the script layer.
@@ -81,4 +81,5 @@ void reset_brushes_for_tests() {
   reset_brush_library_folders_for_tests();
   reset_brush_plugin_registry_for_tests();
   reset_brush_script_commands_for_tests();
+  set_variant_digest_file(0);
 }

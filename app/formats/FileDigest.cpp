@@ -127,3 +127,7 @@ std::string digest_hex(const Digest16& digest) {
   }
   return out;
 }
+
+bool digests_equal(const std::optional<Digest16>& computed, const std::optional<Digest16>& listed) {
+  return computed.value_or(Digest16{}) == listed.value_or(Digest16{});
+}

@@ -27,3 +27,7 @@ std::optional<Digest16> DigestFile(const char* path);
 std::optional<Digest16> DigestBuffer(const void* bytes, size_t length);
 // 32 lowercase hexadecimal digits, high nibble first.
 std::string digest_hex(const Digest16& digest);
+// The comparison every digest check shares: a missing digest counts as
+// sixteen zero bytes on either side, so a file that cannot be digested
+// matches only a missing entry.
+bool digests_equal(const std::optional<Digest16>& computed, const std::optional<Digest16>& listed);

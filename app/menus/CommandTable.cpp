@@ -52,7 +52,7 @@ struct CommandTableState {
       auto [it, added] = records.emplace(r.key, std::move(r));
       if (!added) continue;
       order.push_back(&it->second);
-      slots[e.handler_slot].push_back(&it->second);
+      if (e.handler_slot != kNoHandlerSlot) slots[e.handler_slot].push_back(&it->second);
     }
   }
 };

@@ -75,7 +75,8 @@ struct CommandRecord {
   // property.
   uint32_t number = 0;
   // The table's enabler class (kDefaultEnabler, kOwnEnabler or a shared
-  // class 1..28) and handler slot; kNoHandlerSlot off the table.
+  // class 1..28) and handler slot; kNoHandlerSlot off the table and for a
+  // table key that shares no handler.
   int8_t enabler_class = 0;
   uint16_t handler_slot = 0xFFFF;
   // Whether an owner has given the command its handler.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,10 +17,6 @@
 #include "app/services/MessageBoxes.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
-#include "foundation/TVXResourceMap.h"
-#include "foundation/TVXString.h"
-#include "foundation/VXMemMgr.h"
-#include "foundation/VXResourceFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -30,8 +25,6 @@ namespace {
 constexpr const char* kLibraryFolderName = "Brushwerk Brushes";
 constexpr const char* kDialogsFolderName = "Dialogs";
 constexpr const char* kMismatchKey = "Error Messages|Hashing Mismatch";
-constexpr const char* kVariantMismatchKey = "Error Messages|Variant Digest Mismatch";
-constexpr const char* kRejectedSuffix = ".rejected";
 
 struct DigestListState {
   bool loaded = false;
@@ -41,14 +34,6 @@ struct DigestListState {
 DigestListState& digest_list_state() {
   static DigestListState s;
   return s;
-}
-
-// The comparison every check shares: a missing digest counts as sixteen
-// zero bytes on either side.
-bool digests_equal(const std::optional<Digest16>& computed, const std::optional<Digest16>& listed) {
-  const Digest16 a = computed.value_or(Digest16{});
-  const Digest16 b = listed.value_or(Digest16{});
-  return a == b;
 }
 
 std::optional<Digest16> lookup_listed_digest(const std::string& key) {
@@ -180,85 +165,6 @@ bool check_shipped_content_digests() {
       Quarn::Brushwerk::Utility::GetTableString(GetStringTables(), kMismatchKey);
   ShowAlertText(text, TVXStringUTF8());
   return false;
-}
-
-namespace {
-
-TVXString255 resource_name_of(const std::string& path) {
-  const std::string name = fs::path(path).filename().string();
-  TVXString255 s;
-  s.Assign(name.data(), uint32_t(std::min(name.size(), size_t(255))));
-  return s;
-}
-
-std::optional<Digest16> stored_digest(TVXResourceMap* map, const std::string& path) {
-  if (map == nullptr) return std::nullopt;
-  TVXResource* r = nullptr;
-  if (map->GetByName(kVariantDigestType, resource_name_of(path), &r, true) != kVXNoErr ||
-      r == nullptr)
-    return std::nullopt;
-  std::optional<Digest16> out;
-  if (r->Data() != nullptr && r->Size() >= 16) {
-    Digest16 d{};
-    std::memcpy(d.data(), r->Data(), d.size());
-    out = d;
-  }
-  r->Release();
-  return out;
-}
-
-TVXResourceMap* primary_map() {
-  ContentsManager& manager = GetContentsManager();
-  if (!manager.IsInitialised()) return nullptr;
-  return ResourceMapOf(manager.GetPrimaryResourceFile().GetRefNum());
-}
-
-}  // namespace
-
-bool check_variant_digest_in(TVXResourceMap* map, const std::string& path) {
-  std::error_code ec;
-  // Without the store (the primary resource file not open) nothing can be
-  // judged: the file is used as it is.
-  if (map == nullptr || !fs::exists(path, ec)) return true;
-  if (digests_equal(DigestFile(path.c_str()), stored_digest(map, path))) return true;
-  // The user's own file: kept aside rather than deleted.
-  fs::rename(path, path + kRejectedSuffix, ec);
-  const std::wstring text =
-      Quarn::Brushwerk::Utility::GetTableString(GetStringTables(), kVariantMismatchKey);
-  TVXStringUTF8 name;
-  name.AssignUTF8(fs::path(path).filename().string().c_str());
-  ShowAlertText(text, name);
-  return false;
-}
-
-bool store_variant_digest_in(TVXResourceMap* map, const std::string& path) {
-  if (map == nullptr) return false;
-  const std::optional<Digest16> digest = DigestFile(path.c_str());
-  if (!digest) return false;
-  const TVXString255 name = resource_name_of(path);
-  TVXResource* old = nullptr;
-  while (map->GetByName(kVariantDigestType, name, &old, false) == kVXNoErr && old != nullptr) {
-    map->Remove(old);
-    old->Release();
-    old = nullptr;
-  }
-  void* data = VXMemMgr::NewPtr(uint32_t(digest->size()));
-  if (data == nullptr) return false;
-  std::memcpy(data, digest->data(), digest->size());
-  auto* r = new TVXResource(data, uint32_t(digest->size()), map->UniqueId(kVariantDigestType),
-                            kVariantDigestType, name);
-  const bool added = map->Add(r) == kVXNoErr;
-  if (added) map->WriteResource(r);
-  r->Release();
-  return added && map->Update() == kVXNoErr;
-}
-
-bool check_variant_file_digest(const TVXStringUTF8& path) {
-  return check_variant_digest_in(primary_map(), path.ToStdString());
-}
-
-void store_variant_file_digest(const TVXStringUTF8& path) {
-  store_variant_digest_in(primary_map(), path.ToStdString());
 }
 
 void reset_content_digests_for_tests() {

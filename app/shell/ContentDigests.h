@@ -52,27 +52,5 @@ bool check_resource_xml_digests();
 // after showing "Error Messages" / "Hashing Mismatch" when one fails.
 bool check_shipped_content_digests();
 
-// ---- Saved variant files ----------------------------------------------------
-// The digest of each variant file the user saves is kept as a 'BKEY'
-// resource named by the file's name (16 bytes) in a resource map, the
-// primary resource file's for the *_variant_file_digest calls.
-class TVXResourceMap;
-inline constexpr uint32_t kVariantDigestType = 0x424B4559;  // 'BKEY'
-
-// True when there is no store (`map` null), no file at `path`, or its
-// digest equals the stored one. A
-// file that differs, or has none stored (saved with "Hashing" off, edited
-// by hand), is not deleted: it is moved aside to "<path>.rejected" (an
-// older one there is replaced), reported once through "Error Messages" /
-// "Variant Digest Mismatch", and the answer is false, so the reader skips
-// it.
-bool check_variant_digest_in(TVXResourceMap* map, const std::string& path);
-// Replaces the stored digest of the file just written; a file that cannot
-// be digested keeps the digest stored before. False when nothing was
-// stored.
-bool store_variant_digest_in(TVXResourceMap* map, const std::string& path);
-bool check_variant_file_digest(const TVXStringUTF8& path);
-void store_variant_file_digest(const TVXStringUTF8& path);
-
 // Tests: an empty digest list, to be loaded again.
 void reset_content_digests_for_tests();

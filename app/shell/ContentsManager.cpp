@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/brushes/VariantDigests.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/PreferencesContents.h"
 #include "app/services/InterfaceState.h"
@@ -98,9 +99,11 @@ int16_t ContentsManager::SetUpFolders(int16_t resourceFile, WorkspaceResetMode m
   initialised_ = true;
   db::SetPreferencesContents(&PreferencesView());
   // The stroke library keeps its strokes in the settings file, the
-  // substituted tools their variants in the primary file.
+  // substituted tools their variants and the brush library the digests of
+  // saved variant files in the primary file.
   set_stroke_settings_file(GetSettingsFile().GetRefNum());
   set_substituted_variant_file(GetPrimaryResourceFile().GetRefNum());
+  set_variant_digest_file(GetPrimaryResourceFile().GetRefNum());
   return status;
 }
 
@@ -153,6 +156,7 @@ void ContentsManager::Reload() {
   for (int slot : {6, 5, 1, 2, 3, 4, 0}) library_[slot].Close();
   set_stroke_settings_file(GetSettingsFile().GetRefNum());
   set_substituted_variant_file(GetPrimaryResourceFile().GetRefNum());
+  set_variant_digest_file(GetPrimaryResourceFile().GetRefNum());
   SetUpFolders(resourceFile_, kResetNone);
 }
 
@@ -167,6 +171,7 @@ void DestroyContentsManager() {
   Instance().reset();
   set_stroke_settings_file(0);
   set_substituted_variant_file(0);
+  set_variant_digest_file(0);
   DestroyContentFolders();
   db::SetPreferencesContents(nullptr);
 }

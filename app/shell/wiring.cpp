@@ -1,7 +1,6 @@
 #include "app/shell/wiring.h"
 
 #include "BrushEngine/wiring.h"
-#include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/wiring.h"
 #include "app/colour/wiring.h"
 #include "app/databinding/wiring.h"
@@ -59,16 +58,6 @@ void install_shell_services() {
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
-  bw::seams::install(BrushDigestServices{[](const std::string& path) {
-                                           TVXStringUTF8 p;
-                                           p.AssignUTF8(path.c_str());
-                                           return check_variant_file_digest(p);
-                                         },
-                                         [](const std::string& path) {
-                                           TVXStringUTF8 p;
-                                           p.AssignUTF8(path.c_str());
-                                           store_variant_file_digest(p);
-                                         }});
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.
   bw::platform::SetModalOtherEventRouter(

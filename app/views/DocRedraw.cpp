@@ -214,6 +214,10 @@ void draw_document_window(BwrkEditArea& area) {
     draw_picture_view(&area, nullptr, nullptr);
   }
   if (get_current_picture() == d) {
+    // The handles are drawn only on the current document's view, and the
+    // whole picture just drawn covers them; left counted as shown, the
+    // show below would do nothing and they would stay away.
+    forget_frisket_handles_shown();
     d->view_layout.marked_rect_in_view =
         EditAreaPictureRectToVisibleView(area, &d->view_layout.marked_rect);
     if (d->current_floater != nullptr && current_tool_id() == tools::kFloaterAdjusterTool)

@@ -83,6 +83,20 @@ TEST_F(PlatformTextShiftJIS, LeadBytesComeFromTheEncoding) {
   EXPECT_FALSE(SystemToUnicode("a\x88", 2, s));  // lone lead byte
 }
 
+TEST(PlatformText, WideTextToUTF8AtEveryLengthBoundary) {
+  const struct {
+    std::wstring wide;
+    std::string utf8;
+  } cases[] = {
+      {L"", ""},
+      {L"A\x7F", "A\x7F"},
+      {L"\x80\x7FF", "\xC2\x80\xDF\xBF"},
+      {L"\x800\xFFFF", "\xE0\xA0\x80\xEF\xBF\xBF"},
+      {L"\x10000\x1F58C", "\xF0\x90\x80\x80\xF0\x9F\x96\x8C"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(bw::platform::WideToUTF8(c.wide), c.utf8) << c.utf8;
+}
+
 TEST(PlatformText, CanonicalEquivalenceAndCase) {
   EXPECT_TRUE(CanonicallyEqual(U(u"\u00E9"), U(u"e\u0301")));
   EXPECT_FALSE(CanonicallyEqual(U(u"A"), U(u"a")));

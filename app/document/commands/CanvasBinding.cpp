@@ -383,14 +383,27 @@ int16_t open_numbered_undo_group(canvas* document, int16_t number) {
   return open_group(document, std::string(), std::string(), number);
 }
 
-void close_undo_group(canvas* document, bool commit) {
-  if (document == nullptr || document->undo_group_depth <= 0) return;
+namespace {
+
+// Closes one level of the open group; the outermost close (true) takes the
+// group's record off the document and points undo and redo back at the
+// document's own lists.
+bool end_group_level(canvas* document, UndoGroupRecord** record) {
+  if (document == nullptr || document->undo_group_depth <= 0) return false;
   document->undo_group_depth = static_cast<int16_t>(document->undo_group_depth - 1);
-  if (document->undo_group_depth != 0) return;
-  auto* record = static_cast<UndoGroupRecord*>(document->undo_group);
+  if (document->undo_group_depth != 0) return false;
+  *record = static_cast<UndoGroupRecord*>(document->undo_group);
   document->undo_group = nullptr;
   document->undo_head = &document->undo_list;
   document->redo_head = &document->redo_list;
+  return true;
+}
+
+}  // namespace
+
+void close_undo_group(canvas* document, bool commit) {
+  UndoGroupRecord* record = nullptr;
+  if (!end_group_level(document, &record)) return;
   if (record != nullptr && record->group != nullptr) {
     if (commit) {
       list_insert_after(&document->undo_list, &record->group->link);
@@ -411,13 +424,8 @@ void close_undo_group(canvas* document, bool commit) {
 }
 
 void discard_undo_group(canvas* document) {
-  if (document == nullptr || document->undo_group_depth <= 0) return;
-  document->undo_group_depth = static_cast<int16_t>(document->undo_group_depth - 1);
-  if (document->undo_group_depth != 0) return;
-  auto* record = static_cast<UndoGroupRecord*>(document->undo_group);
-  document->undo_group = nullptr;
-  document->undo_head = &document->undo_list;
-  document->redo_head = &document->redo_list;
+  UndoGroupRecord* record = nullptr;
+  if (!end_group_level(document, &record)) return;
   if (record != nullptr && record->group != nullptr) delete_undo_entry(record->group);
   delete record;
 }

@@ -196,6 +196,10 @@ bool frisket_handles_shown() {
   return display_state().handles_shown;
 }
 
+void forget_frisket_handles_shown() {
+  display_state().handles_shown = false;
+}
+
 void draw_frisket_handles(EditArea* view) {
   if (clipped_surface(view) == nullptr) return;
   for_each_frisket(&invert_handles, true, view);

@@ -38,6 +38,9 @@ void frisket_handle_points(const IntRect& box, QDPoint (&points)[8]);
 // group counts as one frisket with its own bounds.
 void show_frisket_outlines(EditArea* view, bool shown);
 bool frisket_handles_shown();
+// The view's picture is about to be drawn again over the handles: they
+// count as hidden, so the next show draws them rather than erasing.
+void forget_frisket_handles_shown();
 // Inverts the handle squares (x - 2, y - 2) .. (x + 3, y + 3) of every
 // active frisket; only show_frisket_outlines calls it.
 void draw_frisket_handles(EditArea* view);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/framework/ValueConversions.h"
+#include "app/framework/mac/CheckBox.h"
 
 namespace bp = bw::platform;
 
@@ -14,17 +15,6 @@ bool g_told_without_native_parent = false;
 
 int32_t length_or_zero(int32_t length) {
   return length == Utility::kUnsetLength ? 0 : length;
-}
-
-int16_t slider_control_size(uint8_t style) {
-  switch (style) {
-    case Object::kStyleMini:
-      return bp::kControlSizeMini;
-    case Object::kStyleSmall:
-      return bp::kControlSizeSmall;
-    default:
-      return bp::kControlSizeNormal;
-  }
 }
 
 void place_satellite(Object* child, Point at, const Object::Rect& r) {
@@ -90,7 +80,7 @@ void Slider::Create() {
   bp::CreateSliderControl(parent->GetWindow(), &bounds, 0, TrackMinimum(), TrackMaximum(), thumb,
                           ticks, true, &Slider::LiveTrackingAction, &control_);
   bp::SetControlReference(control_, reinterpret_cast<uintptr_t>(this));
-  const int16_t size = slider_control_size(GetStyle());
+  const int16_t size = ControlSizeForStyle(GetStyle());
   bp::SetControlData(control_, bp::kControlEntireControl, bp::kControlSizeTag, sizeof size, &size);
   if (parent->EmbedsChildren()) bp::EmbedControl(control_, parent->GetControl());
   bp::SetControlVisibility(control_, true, true);

@@ -48,7 +48,8 @@ TEST_F(CommandTableTest, CensusOfTheTable) {
   EXPECT_EQ(longest, 36u);
   EXPECT_EQ(without_id, 156u);
   EXPECT_EQ(ids.size(), 412u);
-  EXPECT_EQ(handlers.size(), 558u);
+  // 557 shared or own slots, and kNoHandlerSlot for Hide_Brush_Creator.
+  EXPECT_EQ(handlers.size(), 558u + 1u);
   EXPECT_EQ(enablers[kDefaultEnabler], 199);
   EXPECT_EQ(enablers[kOwnEnabler], 193);
   const int shared[29] = {0, 57, 17, 15, 13, 9, 8, 7, 4, 4, 4, 4, 3, 3, 3,
@@ -105,6 +106,15 @@ TEST_F(CommandTableTest, RegistrationFillsTheRecordAndItsHandlerPartners) {
   EXPECT_TRUE(quit->enabler);
   EXPECT_TRUE(execute_command_by_name("MenuFile|Exit", nullptr, 0, 0));
   EXPECT_EQ(ran, 1);
+
+  // Hide_Brush_Creator shares Close's id but not its handler.
+  register_command_record({"MenuFile|Close", 1, [&](const CommandCall&) { ++ran; }, nullptr});
+  EXPECT_FALSE(find_command_record("MenuFile|Hide_Brush_Creator")->available);
+  EXPECT_FALSE(execute_command_by_name("MenuFile|Hide_Brush_Creator", nullptr, 0, 0));
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(find_command_record("MenuFile|Hide_Brush_Creator")->number, 405u);
+  EXPECT_TRUE(execute_command_by_name("MenuFile|Close", nullptr, 0, 0));
+  EXPECT_EQ(ran, 2);
 
   register_command_record({"MenuTest|Extra", 900, nullptr, nullptr});
   const CommandRecord* extra = find_command_record("MenuTest|Extra");

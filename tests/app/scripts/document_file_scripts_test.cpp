@@ -17,6 +17,7 @@
 #include "platform/seams.h"
 #include "support/app_alerts.h"
 #include "support/script_engine.h"
+#include "support/script_text_bytes.h"
 
 namespace document_file_test {
 namespace {
@@ -65,29 +66,12 @@ class DocumentFileRecords : public ::testing::Test {
     bw::seams::install(DocumentWindowScriptServices{});
     bw::seams::install(DocumentScriptServices{});
   }
-  static std::vector<uint8_t> Import(const std::string& text, bool* ok) {
-    record_stream* s = create_record_stream(StreamMedium::kMemory);
-    *ok = import_text_script_bytes(s, std::vector<uint8_t>(text.begin(), text.end()));
-    finish_record_stream(s);
-    std::vector<uint8_t> bytes = record_stream_bytes(s);
-    close_record_stream(s);
-    delete s;
-    return bytes;
-  }
-  static std::string Export(const std::vector<uint8_t>& bytes) {
-    record_stream* s = open_memory_record_stream(bytes);
-    std::string text;
-    export_script_as_text(s, &text, false);
-    close_record_stream(s);
-    delete s;
-    return text;
-  }
   fs::path dir_;
 };
 
 TEST_F(DocumentFileRecords, OpenStoresThePathAsWrittenAndPrintsTheLongForm) {
   bool ok = false;
-  const std::vector<uint8_t> r = Import("open \"HD:a:b.rif\"\n", &ok);
+  const std::vector<uint8_t> r = bwtest::ImportScriptText("open \"HD:a:b.rif\"\n", &ok);
   ASSERT_TRUE(ok);
   ASSERT_EQ(r.size(), 10u + 12u);  // length byte + 10 characters, padded by one
   EXPECT_EQ(LoadBE16(r.data()), 55);
@@ -97,7 +81,7 @@ TEST_F(DocumentFileRecords, OpenStoresThePathAsWrittenAndPrintsTheLongForm) {
   EXPECT_EQ(r[10], 10);
   EXPECT_EQ(std::string(r.begin() + 11, r.begin() + 21), "HD:a:b.rif");
   EXPECT_EQ(r[21], 0);
-  EXPECT_EQ(Export(r), "brushwerk5_open convert_paths 0 \"HD:a:b.rif\"\n");
+  EXPECT_EQ(bwtest::ExportScriptText(r), "brushwerk5_open convert_paths 0 \"HD:a:b.rif\"\n");
 }
 
 TEST_F(DocumentFileRecords, TextFormsRoundTripAndBadLinesAreRefused) {
@@ -125,7 +109,7 @@ TEST_F(DocumentFileRecords, TextFormsRoundTripAndBadLinesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     bool ok = false;
-    const std::vector<uint8_t> r = Import(c.line, &ok);
+    const std::vector<uint8_t> r = bwtest::ImportScriptText(c.line, &ok);
     EXPECT_EQ(ok, c.error == 0);
     if (c.error != 0) {
       EXPECT_EQ(last_script_import_error().code, c.error);
@@ -134,7 +118,7 @@ TEST_F(DocumentFileRecords, TextFormsRoundTripAndBadLinesAreRefused) {
     }
     EXPECT_EQ(r.size() % 2, 0u);
     EXPECT_EQ(LoadBE32(r.data() + 4), r.size());
-    EXPECT_EQ(Export(r), c.line);
+    EXPECT_EQ(bwtest::ExportScriptText(r), c.line);
   }
 }
 
@@ -157,7 +141,7 @@ TEST_F(DocumentFileRecords, RecordersWriteToTheRecording) {
     types.push_back(static_cast<int16_t>(LoadBE16(bytes.data() + at)));
   // Closing a document that is not the current one selects it by name first.
   EXPECT_EQ(types, (std::vector<int16_t>{55, kRecordChangeFile, 57, 57, 141, 140, 230}));
-  EXPECT_EQ(Export(bytes),
+  EXPECT_EQ(bwtest::ExportScriptText(bytes),
             "brushwerk5_open convert_paths 2 \":home:u:a b.rif\"\nchange_file \"Untitled-1\"\n"
             "close\nclose\nsave_as \":tmp:x.png\" type 3 flags 1\nsave\nrevert\n");
 }
@@ -199,9 +183,9 @@ TEST_F(DocumentFileRecords, PlayingChangeFileSelectsByNameAndRecordsItAgain) {
   };
   bw::seams::install(files);
   bool ok = false;
-  const std::vector<uint8_t> sky = Import("change_file \"Sky\"\n", &ok);
+  const std::vector<uint8_t> sky = bwtest::ImportScriptText("change_file \"Sky\"\n", &ok);
   ASSERT_TRUE(ok);
-  const std::vector<uint8_t> none = Import("change_file \"Sea\"\n", &ok);
+  const std::vector<uint8_t> none = bwtest::ImportScriptText("change_file \"Sea\"\n", &ok);
   ASSERT_TRUE(ok);
   record_stream* s = create_record_stream(StreamMedium::kMemory);
   s->flags |= kStreamRecording;
@@ -213,19 +197,19 @@ TEST_F(DocumentFileRecords, PlayingChangeFileSelectsByNameAndRecordsItAgain) {
   close_record_stream(s);
   delete s;
   EXPECT_EQ(g_calls.opened, (std::vector<std::string>{"current Sky", "current Sea"}));
-  EXPECT_EQ(Export(recorded), "change_file \"Sky\"\nchange_file \"Sea\"\n");
+  EXPECT_EQ(bwtest::ExportScriptText(recorded), "change_file \"Sky\"\nchange_file \"Sea\"\n");
   // A played revert is recorded again once it worked.
   DocumentWindowScriptServices windows = bw::seams::current<DocumentWindowScriptServices>();
   windows.revert_current_document = [] { return g_calls.save_result; };
   bw::seams::install(windows);
-  std::vector<uint8_t> revert = Import("revert\n", &ok);
+  std::vector<uint8_t> revert = bwtest::ImportScriptText("revert\n", &ok);
   s = create_record_stream(StreamMedium::kMemory);
   s->flags |= kStreamRecording;
   EXPECT_TRUE(play_document_file_record(revert.data(), revert.size()));
   g_calls.save_result = false;
   EXPECT_FALSE(play_document_file_record(revert.data(), revert.size()));
   finish_record_stream(s);
-  EXPECT_EQ(Export(record_stream_bytes(s)), "revert\n");
+  EXPECT_EQ(bwtest::ExportScriptText(record_stream_bytes(s)), "revert\n");
   close_record_stream(s);
   delete s;
   // Without the document list the record fails.
@@ -241,7 +225,7 @@ TEST_F(DocumentFileRecords, PlayingOpenPrefersTheStoredPathWhenOnlyItExists) {
   // ':' into '/', which names nothing, so the stored form is used.
   std::vector<uint8_t> r;
   bool ok = false;
-  r = Import("open \"" + colon.string() + "\"\n", &ok);
+  r = bwtest::ImportScriptText("open \"" + colon.string() + "\"\n", &ok);
   ASSERT_TRUE(ok);
   EXPECT_TRUE(play_document_file_record(r.data(), r.size()));
   ASSERT_EQ(g_calls.opened.size(), 1u);
@@ -249,7 +233,7 @@ TEST_F(DocumentFileRecords, PlayingOpenPrefersTheStoredPathWhenOnlyItExists) {
   // A relative path is taken from the working folder.
   const fs::path saved = fs::current_path();
   fs::current_path(dir_);
-  r = Import("open \"sub:c.rif\"\n", &ok);
+  r = bwtest::ImportScriptText("open \"sub:c.rif\"\n", &ok);
   ASSERT_TRUE(ok);
   EXPECT_TRUE(play_document_file_record(r.data(), r.size()));
   fs::current_path(saved);

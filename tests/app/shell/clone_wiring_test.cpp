@@ -16,6 +16,7 @@
 #include "app/scripts/ScriptText.h"
 #include "platform/file_dialog.h"
 #include "platform/menus.h"
+#include "support/script_text_bytes.h"
 #include "support/wired_process.h"
 
 namespace clone_wiring_test {
@@ -44,23 +45,6 @@ class CloneWiringTest : public ::testing::Test {
     reset_fileio_for_tests();
     picture_globals().clone_source = nullptr;
     bp::reset_menu_manager_for_tests();
-  }
-  static std::vector<uint8_t> Import(const std::string& text, bool* ok) {
-    record_stream* s = create_record_stream(StreamMedium::kMemory);
-    *ok = import_text_script_bytes(s, std::vector<uint8_t>(text.begin(), text.end()));
-    finish_record_stream(s);
-    std::vector<uint8_t> bytes = record_stream_bytes(s);
-    close_record_stream(s);
-    delete s;
-    return bytes;
-  }
-  static std::string Export(const std::vector<uint8_t>& bytes) {
-    record_stream* s = open_memory_record_stream(bytes);
-    std::string text;
-    export_script_as_text(s, &text, false);
-    close_record_stream(s);
-    delete s;
-    return text;
   }
 };
 
@@ -100,7 +84,7 @@ TEST_F(CloneWiringTest, TheScriptCommandsReadAndWriteTheirLines) {
       "quick_clone clear_image 0 tracing_paper 1 switch_brush 1 clone_color 1\n"
       "clone_open \"Study 2.rif\"\n";
   bool ok = false;
-  const std::vector<uint8_t> bytes = Import(text, &ok);
+  const std::vector<uint8_t> bytes = bwtest::ImportScriptText(text, &ok);
   ASSERT_TRUE(ok);
   const std::vector<uint8_t> expected = {
       0,   58,  0,   0, 0, 0, 0, 8,                                         // clone
@@ -109,10 +93,10 @@ TEST_F(CloneWiringTest, TheScriptCommandsReadAndWriteTheirLines) {
       'r', 'i', 'f', 0,  // clone_open, even
   };
   EXPECT_EQ(bytes, expected);
-  EXPECT_EQ(Export(bytes), text);
+  EXPECT_EQ(bwtest::ExportScriptText(bytes), text);
   // Nothing may follow "clone"; "clone_open" takes a quoted name.
   for (const char* bad : {"clone now\n", "clone_open Study\n", "clone_open\n"}) {
-    Import(bad, &ok);
+    bwtest::ImportScriptText(bad, &ok);
     EXPECT_FALSE(ok) << bad;
   }
 }

@@ -91,7 +91,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"DocumentQuickDrawServices", "quickdraw"},
       {"BrushQuickDrawServices", "quickdraw"},
       {"DocumentWindowScriptServices", "fileio"},
-      {"BrushDigestServices", "shell"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {

@@ -16,6 +16,8 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/Frisket.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
@@ -208,6 +210,34 @@ TEST_F(DocRedraw, TheLayerAdjusterMarksTheCurrentDocumentsLayersAfterThePicture)
   EXPECT_GT(surface_->blit_count(), blits) << "the picture was drawn";
   // The picture is white there, so the inverted bracket pixel is black.
   EXPECT_EQ(Pixel(box.left - 2, box.top - 2) & 0xFFFFFFu, 0u);
+}
+
+// The whole picture drawn again covers the exclusive-or handles; every
+// full redraw with the path adjuster must bring them back, not leave them
+// counted as shown and gone.
+TEST_F(DocRedraw, PathAdjusterHandlesComeBackAfterEveryFullRedraw) {
+  set_current_picture(picture_);
+  frisket* f = frisket_init();
+  for (LongPoint p : {LongPoint{40, 40}, LongPoint{100, 40}, LongPoint{100, 90}, LongPoint{40, 90},
+                      LongPoint{40, 40}})
+    f->points.push_back({p.x * 65536, p.y * 65536});
+  f->point_count = 4;
+  f->flags = kFrisketActive | kFrisketSelected;
+  f->opacity = kFrisketFullOpacity;
+  compute_frisket_bounds(f);
+  append_frisket(&picture_->friskets, f);
+  picture_->selection_active = 1;
+  tools::GetToolManager().SelectTool(tools::kPathAdjusterTool);
+  const QDRect top_left{40, 40, 41, 41};
+  const QDRect corner = EditAreaPictureRectToVisibleView(*area_, &top_left);
+
+  for (int pass = 0; pass < 3; ++pass) {
+    redraw_document_window(*area_);
+    EXPECT_TRUE(frisket_handles_shown()) << pass;
+    // The picture is white there, so the inverted handle pixel is black.
+    EXPECT_EQ(Pixel(corner.left, corner.top) & 0xFFFFFFu, 0u) << "pass " << pass;
+  }
+  reset_frisket_display_for_tests();
 }
 
 TEST_F(DocRedraw, AnUpdateOfADocumentWindowDrawsIt) {
