@@ -59,3 +59,19 @@ const ScriptCommandDecl* script_command_decl_of_parameter(int16_t index) {
 void reset_script_command_specs_for_tests() {
   decls().clear();
 }
+
+std::string next_line_word(ScriptLineContext* line) {
+  const std::string& t = line->line;
+  size_t i = line->cursor;
+  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+  while (i < t.size() && blank(t[i])) ++i;
+  const size_t start = i;
+  while (i < t.size() && !blank(t[i])) ++i;
+  line->cursor = i;
+  return t.substr(start, i - start);
+}
+
+bool fail_script_line(ScriptLineContext* line, ScriptTextError error) {
+  line->error = static_cast<int16_t>(error);
+  return false;
+}

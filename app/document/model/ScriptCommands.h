@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/ScriptTextErrors.h"
+
 // Requirement flags of a record type, tested by the player before it plays
 // a record.
 enum : uint16_t {
@@ -60,6 +62,12 @@ struct ScriptLineContext {
   std::function<bool(std::string* line)> next_line;
   int16_t error = 0;
 };
+
+// The next word of the line from the cursor on (empty at its end); words
+// are split by blanks, tabs and line ends.
+std::string next_line_word(ScriptLineContext* line);
+// Sets the line's error and answers false, for a parse's early returns.
+bool fail_script_line(ScriptLineContext* line, ScriptTextError error);
 
 // What the script being played tells a record's player.
 struct ScriptPlayback {

@@ -60,59 +60,45 @@ bool blank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
-std::string next_word(ScriptLineContext* line) {
-  const std::string& t = line->line;
-  size_t i = line->cursor;
-  while (i < t.size() && blank(t[i])) ++i;
-  const size_t start = i;
-  while (i < t.size() && !blank(t[i])) ++i;
-  line->cursor = i;
-  return t.substr(start, i - start);
-}
-
-bool fail(ScriptLineContext* line, ScriptTextError error) {
-  line->error = static_cast<int16_t>(error);
-  return false;
-}
 
 // The value after the keyword `key` (already read as `word` when given).
 bool read_whole(ScriptLineContext* line, const char* key, long lowest, long highest, long* out) {
-  const std::string word = next_word(line);
-  if (word.empty()) return fail(line, ScriptTextError::kLineEndedEarly);
-  if (word != key) return fail(line, ScriptTextError::kOtherKeyword);
-  const std::string number = next_word(line);
-  if (number.empty()) return fail(line, ScriptTextError::kLineEndedEarly);
+  const std::string word = next_line_word(line);
+  if (word.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
+  if (word != key) return fail_script_line(line, ScriptTextError::kOtherKeyword);
+  const std::string number = next_line_word(line);
+  if (number.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
   size_t used = 0;
   try {
     *out = std::stol(number, &used, 10);
   } catch (const std::exception&) {
-    return fail(line, ScriptTextError::kNotANumber);
+    return fail_script_line(line, ScriptTextError::kNotANumber);
   }
-  if (used != number.size()) return fail(line, ScriptTextError::kNotANumber);
-  if (*out < lowest || *out > highest) return fail(line, ScriptTextError::kOutOfRange);
+  if (used != number.size()) return fail_script_line(line, ScriptTextError::kNotANumber);
+  if (*out < lowest || *out > highest) return fail_script_line(line, ScriptTextError::kOutOfRange);
   return true;
 }
 
 bool read_real(ScriptLineContext* line, const char* key, double lowest, double highest,
                double* out) {
-  const std::string word = next_word(line);
-  if (word.empty()) return fail(line, ScriptTextError::kLineEndedEarly);
-  if (word != key) return fail(line, ScriptTextError::kOtherKeyword);
-  const std::string number = next_word(line);
-  if (number.empty()) return fail(line, ScriptTextError::kLineEndedEarly);
+  const std::string word = next_line_word(line);
+  if (word.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
+  if (word != key) return fail_script_line(line, ScriptTextError::kOtherKeyword);
+  const std::string number = next_line_word(line);
+  if (number.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
   size_t used = 0;
   try {
     *out = std::stod(number, &used);
   } catch (const std::exception&) {
-    return fail(line, ScriptTextError::kNotANumber);
+    return fail_script_line(line, ScriptTextError::kNotANumber);
   }
-  if (used != number.size()) return fail(line, ScriptTextError::kNotANumber);
-  if (!(*out >= lowest && *out <= highest)) return fail(line, ScriptTextError::kOutOfRange);
+  if (used != number.size()) return fail_script_line(line, ScriptTextError::kNotANumber);
+  if (!(*out >= lowest && *out <= highest)) return fail_script_line(line, ScriptTextError::kOutOfRange);
   return true;
 }
 
 bool at_line_end(ScriptLineContext* line) {
-  if (!next_word(line).empty()) return fail(line, ScriptTextError::kTextLeft);
+  if (!next_line_word(line).empty()) return fail_script_line(line, ScriptTextError::kTextLeft);
   return true;
 }
 
@@ -127,26 +113,26 @@ std::string trimmed(const std::string& s) {
 // and the frisket's lines after it into the block at its current end.
 bool read_frisket_lines(ScriptLineContext* line, QzktBlock* block, int64_t* offset) {
   std::string text;
-  if (!line->next_line || !line->next_line(&text)) return fail(line, ScriptTextError::kScriptEnded);
+  if (!line->next_line || !line->next_line(&text)) return fail_script_line(line, ScriptTextError::kScriptEnded);
   size_t i = 0;
   while (i < text.size() && blank(text[i])) ++i;
   size_t end = i;
   while (end < text.size() && !blank(text[end])) ++end;
-  if (end == i) return fail(line, ScriptTextError::kNoWord);
-  if (text.compare(i, end - i, "frisket") != 0) return fail(line, ScriptTextError::kWrongKeyword);
+  if (end == i) return fail_script_line(line, ScriptTextError::kNoWord);
+  if (text.compare(i, end - i, "frisket") != 0) return fail_script_line(line, ScriptTextError::kWrongKeyword);
   *offset = int64_t(block->size());
   FrisketTextError error;
   if (ReadFrisketText(text.substr(end), line->next_line, block, *offset, &error) < 0)
-    return fail(line, ScriptTextError::kBadRecord);
+    return fail_script_line(line, ScriptTextError::kBadRecord);
   return true;
 }
 
 bool read_end_line(ScriptLineContext* line) {
   std::string text;
-  if (!line->next_line || !line->next_line(&text)) return fail(line, ScriptTextError::kScriptEnded);
+  if (!line->next_line || !line->next_line(&text)) return fail_script_line(line, ScriptTextError::kScriptEnded);
   const std::string t = trimmed(text);
-  if (t.rfind(kEndLine, 0) != 0) return fail(line, ScriptTextError::kWrongKeyword);
-  if (t.size() != std::string(kEndLine).size()) return fail(line, ScriptTextError::kTextLeft);
+  if (t.rfind(kEndLine, 0) != 0) return fail_script_line(line, ScriptTextError::kWrongKeyword);
+  if (t.size() != std::string(kEndLine).size()) return fail_script_line(line, ScriptTextError::kTextLeft);
   return true;
 }
 
@@ -163,7 +149,7 @@ void put_header(std::vector<uint8_t>* out, int16_t type, bool create_undo, size_
 bool parse_frisket_selection(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
   const size_t start = line->cursor;
   bool create_undo = false;
-  if (next_word(line) == "create_undo")
+  if (next_line_word(line) == "create_undo")
     create_undo = true;
   else
     line->cursor = start;
@@ -175,7 +161,7 @@ bool parse_frisket_selection(ScriptLineContext* line, int16_t, std::vector<uint8
   if (!read_whole(line, "count", 0, 32767, &count)) return false;
   // The block's head is written before any frisket and must fit the first
   // 32,000 bytes; a larger count used to write past them.
-  if (count > kFrisketSelectionMostCount) return fail(line, ScriptTextError::kOutOfRange);
+  if (count > kFrisketSelectionMostCount) return fail_script_line(line, ScriptTextError::kOutOfRange);
   double feather = 0;
   if (!read_real(line, "feather", 0, kMostFeather, &feather)) return false;
   if (!at_line_end(line)) return false;
@@ -336,11 +322,11 @@ bool parse_incremental(ScriptLineContext* line, int16_t, std::vector<uint8_t>* r
   if (!read_whole(line, "op", 0, 7, &op)) return false;
   bool create_undo = false;
   size_t before = line->cursor;
-  std::string word = next_word(line);
+  std::string word = next_line_word(line);
   if (word == "create_undo") {
     create_undo = true;
     before = line->cursor;
-    word = next_word(line);
+    word = next_line_word(line);
   }
   if (word == "antialias") {
     line->cursor = before;

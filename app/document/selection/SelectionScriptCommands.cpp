@@ -72,55 +72,39 @@ bool play_deselect(const uint8_t* bytes, size_t size, const ScriptPlayback& play
   return true;
 }
 
-// The next word of the line from the cursor on (empty at its end).
-std::string next_word(ScriptLineContext* line) {
-  const std::string& t = line->line;
-  size_t i = line->cursor;
-  auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
-  while (i < t.size() && blank(t[i])) ++i;
-  const size_t start = i;
-  while (i < t.size() && !blank(t[i])) ++i;
-  line->cursor = i;
-  return t.substr(start, i - start);
-}
-
-bool fail(ScriptLineContext* line, ScriptTextError error) {
-  line->error = static_cast<int16_t>(error);
-  return false;
-}
 
 // "float_selection top T left L bottom B right R [rectangular] [option]".
 bool parse_float(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
   int16_t rect[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
     static const char* const kKeys[4] = {"top", "left", "bottom", "right"};
-    const std::string key = next_word(line);
-    if (key.empty()) return fail(line, ScriptTextError::kLineEndedEarly);
-    if (key != kKeys[i]) return fail(line, ScriptTextError::kOtherKeyword);
-    const std::string number = next_word(line);
-    if (number.empty()) return fail(line, ScriptTextError::kLineEndedEarly);
+    const std::string key = next_line_word(line);
+    if (key.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
+    if (key != kKeys[i]) return fail_script_line(line, ScriptTextError::kOtherKeyword);
+    const std::string number = next_line_word(line);
+    if (number.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
     size_t used = 0;
     long v = 0;
     try {
       v = std::stol(number, &used, 10);
     } catch (const std::exception&) {
-      return fail(line, ScriptTextError::kNotANumber);
+      return fail_script_line(line, ScriptTextError::kNotANumber);
     }
-    if (used != number.size()) return fail(line, ScriptTextError::kNotANumber);
-    if (v < -32767 || v > 32767) return fail(line, ScriptTextError::kOutOfRange);
+    if (used != number.size()) return fail_script_line(line, ScriptTextError::kNotANumber);
+    if (v < -32767 || v > 32767) return fail_script_line(line, ScriptTextError::kOutOfRange);
     rect[i] = int16_t(v);
   }
   uint8_t flags[2] = {0, 0};
-  std::string word = next_word(line);
+  std::string word = next_line_word(line);
   if (word == "rectangular") {
     flags[0] = 1;
-    word = next_word(line);
+    word = next_line_word(line);
   }
   if (word == "option") {
     flags[1] = 1;
-    word = next_word(line);
+    word = next_line_word(line);
   }
-  if (!word.empty()) return fail(line, ScriptTextError::kTextLeft);
+  if (!word.empty()) return fail_script_line(line, ScriptTextError::kTextLeft);
   uint8_t record[kFloatRecordLength];
   bw::platform::StoreBE16(record, uint16_t(kRecordFloatSelection));
   bw::platform::StoreBE16(record + 2, 0);
