@@ -76,7 +76,7 @@ bool store_piece(const void* piece, int32_t count, int16_t kind, uint8_t* out) {
     }
     case kSwapExtendedBlock:
       StoreBE32(out, 0);
-      for (int i = 0; i < 33; ++i) {
+      for (size_t i = 0; i < 33; ++i) {
         double v;
         std::memcpy(&v, p + 4 + 8 * i, 8);
         double_to_extended(v, out + 4 + kExtendedBytes * i);
@@ -123,7 +123,7 @@ bool load_piece(const uint8_t* stored, int32_t count, int16_t kind, void* piece)
     }
     case kSwapExtendedBlock:
       std::memset(p, 0, 4);
-      for (int i = 0; i < 33; ++i) {
+      for (size_t i = 0; i < 33; ++i) {
         const double v = extended_to_double(stored + 4 + kExtendedBytes * i);
         std::memcpy(p + 4 + 8 * i, &v, 8);
       }

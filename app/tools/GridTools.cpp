@@ -161,10 +161,13 @@ void golden_grid_segments(const GoldenGridParam& p, int16_t width, int16_t heigh
   bottom = scaled(bottom);
   right = scaled(right);
   const int32_t sw = right - left, sh = bottom - top;
-  const int32_t L = int32_t(W / 2 + W * p.offsetX - sw / 2);
-  const int32_t T = int32_t(H / 2 + H * p.offsetY - sh / 2);
+  // The halves are whole pixels, as the grid was always placed.
+  const int32_t half_w = W / 2, half_h = H / 2, half_sw = sw / 2, half_sh = sh / 2;
+  const int32_t L = int32_t(half_w + W * p.offsetX - half_sw);
+  const int32_t T = int32_t(half_h + H * p.offsetY - half_sh);
   const int32_t R = L + sw, B = T + sh;
-  const GridRotation rot{double((L + R) / 2), double((T + B) / 2), std::cos(p.angle),
+  const int32_t centre_x = (L + R) / 2, centre_y = (T + B) / 2;
+  const GridRotation rot{double(centre_x), double(centre_y), std::cos(p.angle),
                          std::sin(p.angle)};
   const auto line = [&](double x1, double y1, double x2, double y2, uint32_t colour) {
     sink(rot(x1, y1), rot(x2, y2), colour);

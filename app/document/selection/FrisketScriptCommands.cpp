@@ -180,7 +180,7 @@ bool parse_frisket_selection(ScriptLineContext* line, int16_t, std::vector<uint8
   const std::vector<uint8_t>& stored = block.stored();
   put_header(records, kRecordFrisketSelection, create_undo, kFrisketSelectionHead + stored.size());
   uint8_t head[12];
-  for (int i = 0; i < 4; ++i) StoreBE16(head + 2 * i, uint16_t(int16_t(rect[i])));
+  for (size_t i = 0; i < 4; ++i) StoreBE16(head + 2 * i, uint16_t(int16_t(rect[i])));
   StoreBE32(head + 8, uint32_t(int32_t(feather * 65536.0 + 0.5)));
   records->insert(records->end(), head, head + sizeof head);
   records->insert(records->end(), stored.begin(), stored.end());

@@ -400,9 +400,8 @@ void drop_all_layers(canvas* document, bool with_undo) {
   begin_drop_progress(346, "Dropping all layers");
   int32_t at = 0;
   for (cruiser* f : leaves) {
-    if (floater_hidden(f)) {
-      removal.take(document, f);
-    } else if (f->kind == kFloaterShape && !shape_draws_something(static_cast<shape*>(f))) {
+    if (floater_hidden(f) ||
+        (f->kind == kFloaterShape && !shape_draws_something(static_cast<shape*>(f)))) {
       removal.take(document, f);
     } else if (f->kind == kFloaterShape) {
       // A shape that could not be rendered stays in the document: it is
