@@ -167,8 +167,7 @@ void golden_grid_segments(const GoldenGridParam& p, int16_t width, int16_t heigh
   const int32_t T = int32_t(half_h + H * p.offsetY - half_sh);
   const int32_t R = L + sw, B = T + sh;
   const int32_t centre_x = (L + R) / 2, centre_y = (T + B) / 2;
-  const GridRotation rot{double(centre_x), double(centre_y), std::cos(p.angle),
-                         std::sin(p.angle)};
+  const GridRotation rot{double(centre_x), double(centre_y), std::cos(p.angle), std::sin(p.angle)};
   const auto line = [&](double x1, double y1, double x2, double y2, uint32_t colour) {
     sink(rot(x1, y1), rot(x2, y2), colour);
   };

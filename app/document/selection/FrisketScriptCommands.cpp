@@ -60,7 +60,6 @@ bool blank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
-
 // The value after the keyword `key` (already read as `word` when given).
 bool read_whole(ScriptLineContext* line, const char* key, long lowest, long highest, long* out) {
   const std::string word = next_line_word(line);
@@ -93,7 +92,8 @@ bool read_real(ScriptLineContext* line, const char* key, double lowest, double h
     return fail_script_line(line, ScriptTextError::kNotANumber);
   }
   if (used != number.size()) return fail_script_line(line, ScriptTextError::kNotANumber);
-  if (!(*out >= lowest && *out <= highest)) return fail_script_line(line, ScriptTextError::kOutOfRange);
+  if (!(*out >= lowest && *out <= highest))
+    return fail_script_line(line, ScriptTextError::kOutOfRange);
   return true;
 }
 
@@ -113,13 +113,15 @@ std::string trimmed(const std::string& s) {
 // and the frisket's lines after it into the block at its current end.
 bool read_frisket_lines(ScriptLineContext* line, QzktBlock* block, int64_t* offset) {
   std::string text;
-  if (!line->next_line || !line->next_line(&text)) return fail_script_line(line, ScriptTextError::kScriptEnded);
+  if (!line->next_line || !line->next_line(&text))
+    return fail_script_line(line, ScriptTextError::kScriptEnded);
   size_t i = 0;
   while (i < text.size() && blank(text[i])) ++i;
   size_t end = i;
   while (end < text.size() && !blank(text[end])) ++end;
   if (end == i) return fail_script_line(line, ScriptTextError::kNoWord);
-  if (text.compare(i, end - i, "frisket") != 0) return fail_script_line(line, ScriptTextError::kWrongKeyword);
+  if (text.compare(i, end - i, "frisket") != 0)
+    return fail_script_line(line, ScriptTextError::kWrongKeyword);
   *offset = int64_t(block->size());
   FrisketTextError error;
   if (ReadFrisketText(text.substr(end), line->next_line, block, *offset, &error) < 0)
@@ -129,10 +131,12 @@ bool read_frisket_lines(ScriptLineContext* line, QzktBlock* block, int64_t* offs
 
 bool read_end_line(ScriptLineContext* line) {
   std::string text;
-  if (!line->next_line || !line->next_line(&text)) return fail_script_line(line, ScriptTextError::kScriptEnded);
+  if (!line->next_line || !line->next_line(&text))
+    return fail_script_line(line, ScriptTextError::kScriptEnded);
   const std::string t = trimmed(text);
   if (t.rfind(kEndLine, 0) != 0) return fail_script_line(line, ScriptTextError::kWrongKeyword);
-  if (t.size() != std::string(kEndLine).size()) return fail_script_line(line, ScriptTextError::kTextLeft);
+  if (t.size() != std::string(kEndLine).size())
+    return fail_script_line(line, ScriptTextError::kTextLeft);
   return true;
 }
 
@@ -161,7 +165,8 @@ bool parse_frisket_selection(ScriptLineContext* line, int16_t, std::vector<uint8
   if (!read_whole(line, "count", 0, 32767, &count)) return false;
   // The block's head is written before any frisket and must fit the first
   // 32,000 bytes; a larger count used to write past them.
-  if (count > kFrisketSelectionMostCount) return fail_script_line(line, ScriptTextError::kOutOfRange);
+  if (count > kFrisketSelectionMostCount)
+    return fail_script_line(line, ScriptTextError::kOutOfRange);
   double feather = 0;
   if (!read_real(line, "feather", 0, kMostFeather, &feather)) return false;
   if (!at_line_end(line)) return false;

@@ -72,7 +72,6 @@ bool play_deselect(const uint8_t* bytes, size_t size, const ScriptPlayback& play
   return true;
 }
 
-
 // "float_selection top T left L bottom B right R [rectangular] [option]".
 bool parse_float(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
   int16_t rect[4] = {0, 0, 0, 0};
