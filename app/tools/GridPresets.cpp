@@ -24,22 +24,9 @@ std::map<int16_t, PresetMenu>& Menus() {
   return menus;
 }
 
-TVXResourceMap* SettingsMap() {
-  const int16_t file = stroke_settings_file();
-  return file > 0 ? ResourceMapOf(file) : nullptr;
-}
-
-TVXString255 StoredName(const std::string& utf8) {
-  TVXStringUTF8 text;
-  text.AssignUTF8(utf8.c_str());
-  TVXString255 name;
-  text.ToVXString(name);
-  return name;
-}
-
 TVXResource* FindPreset(TVXResourceMap* map, uint32_t type, const std::string& name, bool load) {
   TVXResource* r = nullptr;
-  if (map->GetByName(type, StoredName(name), &r, load) != kVXNoErr) return nullptr;
+  if (map->GetByName(type, stored_resource_name(name), &r, load) != kVXNoErr) return nullptr;
   return r;
 }
 
@@ -53,7 +40,7 @@ bool AddPreset(TVXResourceMap* map, uint32_t type, std::vector<uint8_t> data,
   if (block == nullptr) return false;
   std::memcpy(block, data.data(), data.size());
   auto* r = new (std::nothrow)
-      TVXResource(block, static_cast<uint32_t>(data.size()), id, type, StoredName(name));
+      TVXResource(block, static_cast<uint32_t>(data.size()), id, type, stored_resource_name(name));
   if (r == nullptr) {
     VXMemMgr::DisposePtr(block);
     return false;
@@ -81,7 +68,7 @@ void rebuild_preset_menu(int16_t popup_id, uint32_t type, const std::string* sel
   menu.type = type;
   menu.items.clear();
   menu.selection = -1;
-  if (TVXResourceMap* map = SettingsMap()) {
+  if (TVXResourceMap* map = stroke_settings_map()) {
     const int32_t n = map->CountOf(type);
     for (int32_t i = 1; i <= n; ++i) {
       TVXResource* r = nullptr;
@@ -113,7 +100,7 @@ void clear_preset_choice(int16_t popup_id) {
 
 bool save_named_preset(int16_t popup_id, uint32_t type, size_t size, PresetFill fill,
                        std::string* out_name) {
-  TVXResourceMap* map = SettingsMap();
+  TVXResourceMap* map = stroke_settings_map();
   if (map == nullptr || fill == nullptr || size == 0) return false;
   std::string name = localized_system_string(kPresetNameTable, kPresetNameEntry);
   if (!ask_preset_name(kPresetNameDialog, &name)) return false;
@@ -141,7 +128,7 @@ bool save_named_preset(int16_t popup_id, uint32_t type, size_t size, PresetFill 
 }
 
 bool delete_named_preset(int16_t popup_id, uint32_t type) {
-  TVXResourceMap* map = SettingsMap();
+  TVXResourceMap* map = stroke_settings_map();
   const auto it = Menus().find(popup_id);
   if (map == nullptr || it == Menus().end()) return false;
   const PresetMenu& menu = it->second;
@@ -155,7 +142,7 @@ bool delete_named_preset(int16_t popup_id, uint32_t type) {
 }
 
 bool load_named_preset(uint32_t type, const std::string& name, size_t size, PresetApply apply) {
-  TVXResourceMap* map = SettingsMap();
+  TVXResourceMap* map = stroke_settings_map();
   if (map == nullptr || apply == nullptr) return false;
   TVXResource* r = FindPreset(map, type, name, true);
   if (r == nullptr) return false;

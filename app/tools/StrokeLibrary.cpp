@@ -31,6 +31,20 @@ void set_stroke_settings_file(int16_t ref_num) {
   g_settings_file = ref_num;
 }
 
+TVXResourceMap* stroke_settings_map() {
+  const int16_t file = stroke_settings_file();
+  return file > 0 ? ResourceMapOf(file) : nullptr;
+}
+
+// Resource names are stored in the system encoding.
+TVXString255 stored_resource_name(const std::string& utf8) {
+  TVXStringUTF8 text;
+  text.AssignUTF8(utf8.c_str());
+  TVXString255 name;
+  text.ToVXString(name);
+  return name;
+}
+
 namespace Quarn::Brushwerk::Tools {
 
 namespace {
@@ -64,20 +78,6 @@ int16_t LibraryCaution(int16_t id) {
   return run_caution_alert(id);
 }
 
-TVXResourceMap* SettingsMap() {
-  const int16_t file = stroke_settings_file();
-  return file > 0 ? ResourceMapOf(file) : nullptr;
-}
-
-// Resource names are stored in the system encoding.
-TVXString255 StoredName(const std::string& utf8) {
-  TVXStringUTF8 text;
-  text.AssignUTF8(utf8.c_str());
-  TVXString255 name;
-  text.ToVXString(name);
-  return name;
-}
-
 std::string DisplayName(const TVXString& stored) {
   const TVXStringUTF8 text(stored);
   return std::string(text.UTF8CString());
@@ -97,7 +97,7 @@ std::string CutToCharacters(const std::string& text, int32_t limit) {
 // releases it.
 TVXResource* FindStroke(TVXResourceMap* map, const std::string& name, bool load) {
   TVXResource* r = nullptr;
-  if (map->GetByName(kStrokeType, StoredName(name), &r, load) != kVXNoErr) return nullptr;
+  if (map->GetByName(kStrokeType, stored_resource_name(name), &r, load) != kVXNoErr) return nullptr;
   return r;
 }
 
@@ -106,9 +106,9 @@ bool AddStroke(TVXResourceMap* map, const std::vector<uint8_t>& data, const std:
   void* block = VXMemMgr::NewPtr(static_cast<uint32_t>(data.size()));
   if (block == nullptr) return false;
   std::memcpy(block, data.data(), data.size());
-  auto* r =
-      new (std::nothrow) TVXResource(block, static_cast<uint32_t>(data.size()),
-                                     map->UniqueId(kStrokeType), kStrokeType, StoredName(name));
+  auto* r = new (std::nothrow)
+      TVXResource(block, static_cast<uint32_t>(data.size()), map->UniqueId(kStrokeType),
+                  kStrokeType, stored_resource_name(name));
   if (r == nullptr) {
     VXMemMgr::DisposePtr(block);
     return false;
@@ -199,7 +199,7 @@ bool ask_preset_name(int16_t dialog_id, std::string* name) {
 bool save_stroke() {
   CapturedPointList& list = ListStore();
   if (list.count <= 0 || list.points.size() < size_t(list.count)) return false;
-  TVXResourceMap* map = SettingsMap();
+  TVXResourceMap* map = stroke_settings_map();
   if (map == nullptr) return false;
   const std::vector<uint8_t> data = stroke_resource_data(list.points.data(), list.count);
   StrokeLibraryState& s = LibraryStore();
@@ -229,7 +229,7 @@ bool save_stroke() {
 }
 
 bool load_stroke_named(const std::string& name) {
-  TVXResourceMap* map = SettingsMap();
+  TVXResourceMap* map = stroke_settings_map();
   CapturedPointList& list = ListStore();
   if (map == nullptr || list.points.empty()) return false;
   TVXResource* r = FindStroke(map, name, true);
@@ -260,7 +260,7 @@ bool select_stroke_item(int16_t item, bool mark) {
 }
 
 bool delete_stroke_named(const std::string& name) {
-  TVXResourceMap* map = SettingsMap();
+  TVXResourceMap* map = stroke_settings_map();
   if (map == nullptr) return false;
   // The question names the stroke: the table's text with the name put in
   // place of its "%s" (the name is never read as a format).
@@ -282,7 +282,7 @@ bool delete_stroke_named(const std::string& name) {
 void rebuild_strokes_menu() {
   StrokeLibraryState& s = LibraryStore();
   s.items.clear();
-  if (TVXResourceMap* map = SettingsMap()) {
+  if (TVXResourceMap* map = stroke_settings_map()) {
     const int32_t n = map->CountOf(kStrokeType);
     for (int32_t i = 1; i <= n; ++i) {
       TVXResource* r = nullptr;

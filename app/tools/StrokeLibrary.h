@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/tools/StrokeInput.h"
+#include "foundation/TVXString.h"
 #include "platform/seams.h"
 
 // The reference number of the open settings resource file, an item of the
@@ -33,6 +34,13 @@
 // loaded or listed), as before the contents manager has run.
 int16_t stroke_settings_file();
 void set_stroke_settings_file(int16_t ref_num);
+
+class TVXResourceMap;
+// The open settings file's resource map (null while there is none), where
+// the stroke library and the grid presets keep their named resources.
+TVXResourceMap* stroke_settings_map();
+// A resource name as stored: the UTF-8 text in the system encoding.
+TVXString255 stored_resource_name(const std::string& utf8);
 
 // The strokes menu "MenuBrushPalette|Strokes" (owner: menus).
 struct StrokeMenuServices {

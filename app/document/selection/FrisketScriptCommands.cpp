@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -60,8 +61,10 @@ bool blank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
 }
 
-// The value after the keyword `key` (already read as `word` when given).
-bool read_whole(ScriptLineContext* line, const char* key, long lowest, long highest, long* out) {
+// The number after the keyword `key`, whole (base 10) or real, within
+// [lowest, highest]; a real that is no number is out of range.
+template <typename T>
+bool read_keyed_number(ScriptLineContext* line, const char* key, T lowest, T highest, T* out) {
   const std::string word = next_line_word(line);
   if (word.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
   if (word != key) return fail_script_line(line, ScriptTextError::kOtherKeyword);
@@ -69,25 +72,10 @@ bool read_whole(ScriptLineContext* line, const char* key, long lowest, long high
   if (number.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
   size_t used = 0;
   try {
-    *out = std::stol(number, &used, 10);
-  } catch (const std::exception&) {
-    return fail_script_line(line, ScriptTextError::kNotANumber);
-  }
-  if (used != number.size()) return fail_script_line(line, ScriptTextError::kNotANumber);
-  if (*out < lowest || *out > highest) return fail_script_line(line, ScriptTextError::kOutOfRange);
-  return true;
-}
-
-bool read_real(ScriptLineContext* line, const char* key, double lowest, double highest,
-               double* out) {
-  const std::string word = next_line_word(line);
-  if (word.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
-  if (word != key) return fail_script_line(line, ScriptTextError::kOtherKeyword);
-  const std::string number = next_line_word(line);
-  if (number.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
-  size_t used = 0;
-  try {
-    *out = std::stod(number, &used);
+    if constexpr (std::is_floating_point_v<T>)
+      *out = std::stod(number, &used);
+    else
+      *out = std::stol(number, &used, 10);
   } catch (const std::exception&) {
     return fail_script_line(line, ScriptTextError::kNotANumber);
   }
@@ -95,6 +83,15 @@ bool read_real(ScriptLineContext* line, const char* key, double lowest, double h
   if (!(*out >= lowest && *out <= highest))
     return fail_script_line(line, ScriptTextError::kOutOfRange);
   return true;
+}
+
+bool read_whole(ScriptLineContext* line, const char* key, long lowest, long highest, long* out) {
+  return read_keyed_number(line, key, lowest, highest, out);
+}
+
+bool read_real(ScriptLineContext* line, const char* key, double lowest, double highest,
+               double* out) {
+  return read_keyed_number(line, key, lowest, highest, out);
 }
 
 bool at_line_end(ScriptLineContext* line) {

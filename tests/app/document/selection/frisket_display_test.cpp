@@ -23,8 +23,6 @@ using seltest::group;
 using seltest::kPx;
 using seltest::square;
 
-constexpr int32_t kIdentity[4] = {65536, 0, 0, 65536};
-
 std::vector<QDRect>& invalidated() {
   static std::vector<QDRect> rects;
   return rects;
@@ -41,14 +39,9 @@ class FrisketDisplayTest : public ::testing::Test {
     reset_frisket_walks_for_tests();
     set_frisket_antialias_for_tests(0);
     c = d.doc;
-    c->height = 48;
-    c->width = 64;
-    ASSERT_TRUE(c->colour_plane.Create(c, 64, 48, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0));
-    set_view_transform(&c->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kIdentity);
-    view.document = c;
+    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
     view.surface = &surface;
-    view.visible = view.drawing = QDRect{0, 0, 48, 64};
-    c->edit_area = &view;
+    view.drawing = view.visible;
     invalidated().clear();
     view_invalidated.connect(&note_invalidated);
   }

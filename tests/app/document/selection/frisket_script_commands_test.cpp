@@ -29,8 +29,6 @@
 
 namespace frisket_script_commands_test {
 
-constexpr int32_t kIdentity[4] = {65536, 0, 0, 65536};
-
 // What the recording received: the stored bytes and the sizes of its
 // 32-bit word pieces.
 struct Recording {
@@ -137,13 +135,7 @@ class FrisketScriptCommandsTest : public ::testing::Test {
   void SetUp() override {
     reset_marquee_outline_for_tests();
     c = d.doc;
-    c->height = 48;
-    c->width = 64;
-    ASSERT_TRUE(c->colour_plane.Create(c, 64, 48, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0));
-    set_view_transform(&c->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kIdentity);
-    view.document = c;
-    view.visible = QDRect{0, 0, 48, 64};
-    c->edit_area = &view;
+    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
     set_current_edit_area(&view);
     register_selection_script_commands();
     recording() = {};

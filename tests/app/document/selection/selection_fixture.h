@@ -3,9 +3,12 @@
 
 #include <initializer_list>
 
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/view/EditArea.h"
+#include "rip/PicDB.h"
 
 namespace seltest {
 
@@ -67,6 +70,21 @@ inline channel_entry* select_channel_kind(canvas* document, int16_t kind) {
   if (shown != nullptr) shown->visible = 1;
   if (e != nullptr) select_channel(document, e);
   return e;
+}
+
+// A 64 x 48 opaque black document at 100 %, shown in `view` through its
+// `visible` rectangle; false when its colour plane cannot be made.
+inline bool show_small_document(canvas* c, EditArea* view, QDRect visible) {
+  static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+  c->height = 48;
+  c->width = 64;
+  if (!c->colour_plane.Create(c, 64, 48, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0))
+    return false;
+  set_view_transform(&c->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+  view->document = c;
+  view->visible = visible;
+  c->edit_area = view;
+  return true;
 }
 
 }  // namespace seltest

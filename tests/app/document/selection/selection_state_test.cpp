@@ -25,21 +25,13 @@ std::tuple<int16_t, int16_t, int16_t, int16_t> Edges(const QDRect& r) {
   return {r.top, r.left, r.bottom, r.right};
 }
 
-constexpr int32_t kIdentity[4] = {65536, 0, 0, 65536};
-
 // A 64 x 48 document shown at 100 % in an edit area, its mask unselected.
 class SelectionStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_marquee_outline_for_tests();
     c = d.doc;
-    c->height = 48;
-    c->width = 64;
-    ASSERT_TRUE(c->colour_plane.Create(c, 64, 48, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0));
-    set_view_transform(&c->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kIdentity);
-    view.document = c;
-    view.visible = QDRect{0, 0, 30, 40};
-    c->edit_area = &view;
+    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 30, 40}));
   }
   void TearDown() override {
     c->edit_area = nullptr;

@@ -23,8 +23,6 @@
 
 namespace selection_translate_test {
 
-constexpr int32_t kIdentity[4] = {65536, 0, 0, 65536};
-
 std::vector<uint8_t>& recorded() {
   static std::vector<uint8_t> bytes;
   return bytes;
@@ -37,13 +35,7 @@ class TranslateSelectionTest : public ::testing::Test {
   void SetUp() override {
     reset_marquee_outline_for_tests();
     c = d.doc;
-    c->height = 48;
-    c->width = 64;
-    ASSERT_TRUE(c->colour_plane.Create(c, 64, 48, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0));
-    set_view_transform(&c->view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kIdentity);
-    view.document = c;
-    view.visible = QDRect{0, 0, 48, 64};
-    c->edit_area = &view;
+    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
     for (int y = 10; y < 20; ++y)
       for (int x = 20; x < 30; ++x) {
         const uint32_t pixel = 0;
