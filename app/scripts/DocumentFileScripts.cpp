@@ -10,6 +10,7 @@
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRecord.h"
+#include "app/services/Alerts.h"
 #include "app/services/Status.h"
 #include "platform/endian.h"
 
@@ -257,24 +258,21 @@ bool parse_document_file_line(const std::string& line, int16_t variant,
 bool print_document_file_record(const uint8_t* bytes, size_t size, std::string* text) {
   FileRecord r;
   if (!decode(bytes, size, &r)) return false;
-  char line[400];
   switch (r.type) {
     case kRecordOpenDocument:
-      std::snprintf(line, sizeof line, "brushwerk5_open convert_paths %d \"%s\"", r.answer,
-                    r.path.c_str());
-      break;
+      *text = "brushwerk5_open convert_paths " + std::to_string(r.answer) + " " +
+              quote_script_string(r.path);
+      return true;
     case kRecordSaveDocumentAs:
-      std::snprintf(line, sizeof line, "save_as \"%s\" type %d flags %d", r.path.c_str(), r.format,
-                    r.save_flags);
-      break;
+      *text = "save_as " + quote_script_string(r.path) + " type " + std::to_string(r.format) +
+              " flags " + std::to_string(r.save_flags);
+      return true;
     case kRecordSaveDocument:
-      std::snprintf(line, sizeof line, "save");
-      break;
+      *text = "save";
+      return true;
     default:
       return false;
   }
-  *text = line;
-  return true;
 }
 
 bool describe_document_file_record(const uint8_t* bytes, size_t size, int32_t base) {
@@ -308,10 +306,14 @@ bool play_document_file_record(const uint8_t* bytes, size_t size) {
       return true;
     }
     case kRecordChangeFile:
-      // A name no open document has changes nothing; the step is recorded
+      // A name no open document has changes nothing and the script goes on,
+      // but it is logged: the steps after it would otherwise paint into
+      // whichever document was current without a word. The step is recorded
       // again either way.
       if (files.make_document_current == nullptr) return false;
-      files.make_document_current(r.path);
+      if (!files.make_document_current(r.path))
+        log_alert_text(
+            ("change_file: no open document is named " + quote_script_string(r.path)).c_str());
       record_change_file(r.path);
       return true;
     case kRecordRevertDocument:

@@ -16,6 +16,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FloatingSelection.h"
@@ -504,16 +505,6 @@ std::string format(const char* f, double v) {
   return b;
 }
 
-// A name between quotes, a quote inside it written twice.
-std::string quote(const std::string& name) {
-  std::string out = "\"";
-  for (char ch : name) {
-    out.push_back(ch);
-    if (ch == '"') out.push_back('"');
-  }
-  return out + "\"";
-}
-
 // A liquid-ink value: five decimals when they read back to the same float,
 // else the shortest text that does.
 std::string float_text(float v) {
@@ -934,10 +925,10 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
       lines->push_back(name + " " + format("%10.5f", d.fixed / 65536.0));
       break;
     case Shape::kSelect:
-      lines->push_back("floating_select " + quote(d.name));
+      lines->push_back("floating_select " + quote_script_string(d.name));
       break;
     case Shape::kNameOptions:
-      lines->push_back("floating_name_and_options " + quote(d.name) + " top " +
+      lines->push_back("floating_name_and_options " + quote_script_string(d.name) + " top " +
                        std::to_string(d.values[0]) + " left " + std::to_string(d.values[1]) +
                        " algorithm " + std::to_string(d.values[2]));
       break;

@@ -9,6 +9,7 @@
 #include "app/databinding/FixedPoint.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/ReferenceLayers.h"
+#include "app/document/model/ScriptTextReaders.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "platform/endian.h"
@@ -206,16 +207,6 @@ std::string exact_fixed(const char* f, int32_t v) {
   return fmt("%.5f", v / 65536.0);
 }
 
-// A path between quotes, a quote inside it written twice.
-std::string quoted_path(const std::string& text) {
-  std::string out = "\"";
-  for (char ch : text) {
-    out.push_back(ch);
-    if (ch == '"') out.push_back('"');
-  }
-  return out + "\"";
-}
-
 // The twelve words of a transform over three lines of six, four and four
 // values after the line's own leading keys.
 void print_words(std::ostringstream& os, const layer_transform& t, int first, int count) {
@@ -359,7 +350,7 @@ ScriptLineError parse_set_transform(const std::vector<std::string>& lines,
 
 std::string print_place(const PlaceRecord& r) {
   std::ostringstream os;
-  os << "place " << quoted_path(r.path) << " retain_mask " << r.retain_mask << " pyramid "
+  os << "place " << quote_script_string(r.path) << " retain_mask " << r.retain_mask << " pyramid "
      << r.pyramid;
   print_words(os, r.transform, 0, 4);
   os << "\nplace2";

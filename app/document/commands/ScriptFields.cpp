@@ -400,9 +400,9 @@ bool print_field(const ScriptField& f, const uint8_t* at, std::string* out) {
     }
     case Type::kString: {
       const std::string text(reinterpret_cast<const char*>(at) + 1, at[0]);
-      if (text.find_first_of("\"\r\n") != std::string::npos || text.find('\0') != std::string::npos)
+      if (text.find_first_of("\r\n") != std::string::npos || text.find('\0') != std::string::npos)
         return false;
-      *out += " \"" + text + "\"";
+      *out += " " + quote_script_string(text);
       return true;
     }
     case Type::kCheck:

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -143,14 +145,27 @@ bool scan_quoted_string(const char** cursor, std::string* out) {
   const char* p = *cursor;
   if (*p != '"') return false;
   ++p;
-  const char* start = p;
-  while (*p != '"') {
+  std::string text;
+  for (;; ++p) {
     if (*p == '\0' || *p == kTextCR) return false;
-    ++p;
+    if (*p == '"') {
+      if (p[1] != '"') break;
+      ++p;
+    }
+    text.push_back(*p);
   }
-  out->assign(start, p);
+  *out = std::move(text);
   *cursor = p + 1;
   return true;
+}
+
+std::string quote_script_string(const std::string& text) {
+  std::string out = "\"";
+  for (char ch : text) {
+    out.push_back(ch);
+    if (ch == '"') out.push_back('"');
+  }
+  return out + "\"";
 }
 
 ScanResult scan_short(const char** cursor, int16_t* out) {

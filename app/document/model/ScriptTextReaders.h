@@ -89,9 +89,13 @@ bool at_line_end(const char* cursor);
 // stores a to z as upper case. False, cursor unchanged, when no letter
 // starts the word.
 bool scan_word(const char** cursor, char word[kScriptWordMax + 1], bool upper = false);
-// A double-quoted string on the line; false at CR or NUL before the closing
-// quote.
+// A double-quoted string on the line, a quote inside it written twice;
+// false at CR or NUL before the closing quote. Older scripts never wrote two
+// quotes together inside a string, so they read as before.
 bool scan_quoted_string(const char** cursor, std::string* out);
+// The text between double quotes as scan_quoted_string reads it back: each
+// quote inside written twice.
+std::string quote_script_string(const std::string& text);
 // Numbers; false (cursor unchanged) when no digit starts one. A 16-bit or
 // 32-bit value that does not fit is out of range (kOutOfRange).
 enum class ScanResult : uint8_t { kOk, kNoNumber, kOutOfRange };

@@ -417,9 +417,17 @@ TEST(ScriptFields, EachTypeReadsAndPrintsAsTheScriptTextWritesIt) {
   std::vector<uint8_t> cut(r.begin(), r.end() - 2);
   bw::platform::StoreBE32(cut.data() + 4, static_cast<uint32_t>(cut.size()));
   EXPECT_FALSE(print_script_fields(kEveryTypeDecl, cut.data(), cut.size(), &line));
+  std::vector<uint8_t> broken = r;
+  broken[8 + 22 + 1] = '\r';
+  EXPECT_FALSE(print_script_fields(kEveryTypeDecl, broken.data(), broken.size(), &line));
+  // A quote inside a string is written twice and reads back as one.
   std::vector<uint8_t> quoted = r;
   quoted[8 + 22 + 1] = '"';
-  EXPECT_FALSE(print_script_fields(kEveryTypeDecl, quoted.data(), quoted.size(), &line));
+  ASSERT_TRUE(print_script_fields(kEveryTypeDecl, quoted.data(), quoted.size(), &line));
+  EXPECT_NE(line.find("title \"\"\"il 2\""), std::string::npos) << line;
+  again.clear();
+  ASSERT_EQ(parse_script_fields(kEveryTypeDecl, line, &again), ScriptTextError::kNone);
+  EXPECT_EQ(again, quoted);
 }
 
 TEST(ScriptFields, ALineFailsWithTheCodeOfWhatItLacks) {

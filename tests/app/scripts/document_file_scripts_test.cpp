@@ -98,6 +98,13 @@ TEST_F(DocumentFileRecords, TextFormsRoundTripAndBadLinesAreRefused) {
       {"save\n", 0},
       {"change_file \"Sky.rif\"\n", 0},
       {"change_file \"\"\n", 0},
+      // A quote inside a name or path is written twice and reads back as one.
+      {"change_file \"My \"\"Doc\"\"\"\n", 0},
+      {"change_file \"\"\"\"\n", 0},
+      {"save_as \"a\"\"b.rif\" type 1 flags 0\n", 0},
+      {"brushwerk5_open convert_paths 0 \"\"\"x\"\"\"\n", 0},
+      {"change_file \"My \"Doc\"\n", 12},
+      {"change_file \"open\"\"\n", 9},
       {"brushwerk5_open convert_paths 3 \"x.rif\"\n", 13},
       {"change_file Sky\n", 9},
       {"change_file \"Sky\" now\n", 12},
@@ -198,6 +205,10 @@ TEST_F(DocumentFileRecords, PlayingChangeFileSelectsByNameAndRecordsItAgain) {
   delete s;
   EXPECT_EQ(g_calls.opened, (std::vector<std::string>{"current Sky", "current Sea"}));
   EXPECT_EQ(bwtest::ExportScriptText(recorded), "change_file \"Sky\"\nchange_file \"Sea\"\n");
+  // The name nobody has is logged once; the one found is not.
+  const std::vector<std::string> logged = log_.Lines();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("\"Sea\""), std::string::npos) << logged[0];
   // A played revert is recorded again once it worked.
   DocumentWindowScriptServices windows = bw::seams::current<DocumentWindowScriptServices>();
   windows.revert_current_document = [] { return g_calls.save_result; };
