@@ -9,6 +9,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
+#include "app/services/EffectPreview.h"
 #include "app/services/FileDialogs.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
@@ -62,6 +63,7 @@ void reset_application_for_tests() {
   reset_cursor_cache_for_tests();
   reset_primitives_for_tests();
   reset_sliders_for_tests();
+  reset_effect_preview();
   reset_language_selection_for_tests();
   reset_data_source_bridge_for_tests();
   reset_progress_for_tests();

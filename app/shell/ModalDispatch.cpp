@@ -3,6 +3,7 @@
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/services/EffectPreview.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/ModalRouting.h"
 #include "app/shell/PaletteVisibility.h"
@@ -31,6 +32,7 @@ ModalTarget target_of(pf::WindowRef window, pf::WindowRef dialog, window_object*
   t.has_object = *object != nullptr;
   t.document = window_has_flags(*object, wk_document);
   t.frame_stack = window_has_flags(*object, wk_frame_stack);
+  t.preview_open = t.dialog_window && preview_window() == dialog;
   return t;
 }
 
@@ -57,7 +59,9 @@ void modal_null_event(const pf::EventRecord& event, pf::WindowRef dialog) {
       in_modal([&] { o->adjust_cursor(o, local); });
       break;
     }
-    case ModalCursor::kPreviewCursor:  // no effect preview in this build
+    case ModalCursor::kPreviewCursor:
+      preview_adjust_cursor(event);
+      break;
     case ModalCursor::kArrow:
       set_document_cursor(kArrowCursor);
       break;
@@ -70,9 +74,11 @@ void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
   window_object* o = nullptr;
   const ModalTarget target = target_of(window, dialog, &o);
   switch (modal_mouse_down_action(ModalWindowPart(part), target)) {
+    case ModalAction::kPreviewClick:
+      preview_track_click(event);
+      break;
     case ModalAction::kNothing:
-    case ModalAction::kPreviewClick:  // no effect preview in this build
-    case ModalAction::kDragDialog:    // the headless dialog stays where it is
+    case ModalAction::kDragDialog:  // the headless dialog stays where it is
       break;
     case ModalAction::kBeep:
       Beep(1);
@@ -97,6 +103,8 @@ void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
       pf::GlobalToLocal(window, &local.h, &local.v);
       current_click_object() = o;
       in_modal([&] { o->click(o, local); });
+      // A click elsewhere may have changed what the effect works on.
+      invalidate_preview();
       break;
     }
     case ModalAction::kObjectDrag:

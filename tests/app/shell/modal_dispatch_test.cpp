@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/document/model/DocumentCursor.h"
 #include "app/menus/CommandTable.h"
+#include "app/services/EffectPreview.h"
 #include "app/shell/WindowList.h"
 #include "foundation/VXToolbox.h"
 #include "platform/cursor.h"
@@ -146,6 +148,45 @@ TEST_F(ModalDispatch, UpdatePumpStopsAtTheSameWindowTwice) {
   pump_update_events();
   EXPECT_EQ(modal_rec().calls, std::vector<std::string>{"doc update"});
   EXPECT_EQ(document_->end_update_count, 1u);
+}
+
+// A picture of one colour for the preview of the dialog.
+class FlatPicture : public PreviewPicture {
+ public:
+  QDPoint layer_position() const override { return {0, 0}; }
+  bool mask_channel_current() const override { return false; }
+  void read_pixels(int16_t, int16_t, int16_t n, uint32_t* out) override { std::fill_n(out, n, 7u); }
+  void read_canvas(int16_t, int16_t, int16_t n, uint32_t* out) override { std::fill_n(out, n, 7u); }
+  void read_mask(int16_t, int16_t, int16_t n, uint8_t* out) override { std::fill_n(out, n, 7); }
+  void read_display_composite(int16_t, int16_t, int16_t n, uint32_t* out) override {
+    std::fill_n(out, n, 7u);
+  }
+  void composite_layer(int16_t, int16_t, int16_t n, const uint32_t* in, uint8_t,
+                       uint32_t* out) override {
+    std::copy_n(in, n, out);
+  }
+};
+
+TEST_F(ModalDispatch, AnOpenPreviewTakesTheDialogsClicksAndCursor) {
+  LegacyPort port(200, 100);
+  LegacyDialog dialog;
+  dialog.window = dialog_;
+  dialog.port = &port;
+  FlatPicture picture;
+  // The preview covers the whole content of the dialog.
+  ASSERT_TRUE(init_preview(&dialog, &picture, {0, 0, 300, 300}, {0, 0, 100, 200}, 0, 0, false));
+  Handle(At(pf::kNullEvent, 750, 150));
+  EXPECT_EQ(modal_rec().cursor, kPreviewDragCursorId);
+  const uint32_t beeps = BeepCount();
+  Handle(At(pf::kMouseDownEvent, 750, 150));
+  EXPECT_EQ(BeepCount(), beeps);
+  // The drag ended at once (no mouse events pending) and asked for the
+  // effect again.
+  EXPECT_EQ(port.invalid.size(), 1u);
+  EXPECT_EQ(modal_rec().cursor, kArrowCursorId);
+  reset_effect_preview();
+  Handle(At(pf::kNullEvent, 750, 150));
+  EXPECT_EQ(modal_rec().cursor, kArrowCursorId);
 }
 
 }  // namespace
