@@ -17,6 +17,8 @@
 #include "app/services/LegacySlider.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/NumberFormat.h"
+#include "app/services/OffscreenDevice.h"
+#include "app/services/PoofAnimation.h"
 #include "app/services/Primitives.h"
 #include "app/services/Progress.h"
 #include "app/services/ResourceFileHelpers.h"
@@ -33,6 +35,7 @@ void install_application_services() {
   register_table<ServicesShellServices>("ServicesShellServices", "shell");
   register_table<ServicesToolServices>("ServicesToolServices", "tools");
   register_table<ServicesMenuServices>("ServicesMenuServices", "menus");
+  register_table<ServicesPictureServices>("ServicesPictureServices", "framework");
 
   bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
 
@@ -64,6 +67,8 @@ void reset_application_for_tests() {
   reset_primitives_for_tests();
   reset_sliders_for_tests();
   reset_effect_preview();
+  reset_offscreen_device_for_tests();
+  set_poof_frame_watcher(nullptr);
   reset_language_selection_for_tests();
   reset_data_source_bridge_for_tests();
   reset_progress_for_tests();

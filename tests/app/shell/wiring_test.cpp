@@ -86,6 +86,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"pen_maker_host_services", "brushes"},
       {"ToolViewServices", "views"},
       {"ServicesToolServices", "tools"},
+      {"ServicesPictureServices", "framework"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
       {"DocumentQuickDrawServices", "quickdraw"},
