@@ -317,6 +317,7 @@ def alert_resources():
         (129, ["OK"], "The script could not be read: error ^0 on line ^1."),
         (136, ["Load", "Cancel"],
          "The image hose has no nozzle to paint with. Load a nozzle file now?"),
+        (140, ["OK"], "The rectangle must lie inside the picture."),
         (319, ["Replace", "Cancel"], "A stroke of that name exists already. Replace it?"),
         (584, ["OK"],
          "The file has more extra channels than can be opened; only the first is kept."),

@@ -35,6 +35,7 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteVisibility.h"
+#include "app/shell/ShapeDefaults.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
@@ -198,13 +199,15 @@ bool menu_bars() {
   return Quarn::Brushwerk::Shell::build_menus_at_startup();
 }
 
-// The record of the user's settings is read when a workspace opens, the
-// first at start-up; until the workspace loader exists the shell reads it
-// here, at the loader's place, before the menus and the tools read it.
+// The record of the user's settings and the shape settings beside it are
+// read when a workspace opens, the first at start-up; until the workspace
+// loader exists the shell reads them here, at the loader's place, before the
+// menus and the tools read them.
 // The shipped content is checked against its digest list while "Hashing"
 // is on; a mismatch has shown its alert and fails the phase silently.
 bool read_general_preferences() {
   load_general_preferences();
+  load_shape_defaults();
   if (IsFeatureEnabled("Hashing") && !check_shipped_content_digests()) return false;
   return true;
 }

@@ -37,6 +37,7 @@
 #include "app/shell/ModalDispatch.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/shell/PaletteVisibility.h"
+#include "app/shell/ShapeDefaults.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -111,4 +112,5 @@ void reset_shell_for_tests() {
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
   destroy_shell_data_sources();
   reset_general_preferences_for_tests();
+  reset_shape_defaults_for_tests();
 }
