@@ -130,7 +130,9 @@ bool init_preview(LegacyDialog* dialog, PreviewPicture* picture, const QDRect& s
   EffectPreview& p = state();
   // A preview left open by a dialog that did not dispose it.
   dispose_preview_buffers();
-  if (keep_reference) p.reference = picture;
+  // A reference left by an earlier dialog would name a picture that may be
+  // gone: it is kept only when asked for again.
+  p.reference = keep_reference ? picture : nullptr;
   p.preview_rect = preview;
   p.dialog = dialog;
   p.picture = picture;

@@ -127,6 +127,10 @@ TEST_F(EffectPreviewTest, StartsCentredAndClampsTheVisiblePart) {
   EXPECT_TRUE(same(visible, QDRect{0, 49, 40, 100}));
   EXPECT_EQ(effect_preview().offset_h, 49);
   EXPECT_EQ(effect_preview().offset_v, 0);
+  // The next preview that does not ask for it forgets the reference.
+  ASSERT_TRUE(init_preview(&dialog_, &picture_, {0, 0, 40, 100}, kPreview, 0, 0, false));
+  preview_source_rect(&from, &visible, true);
+  EXPECT_EQ(from, nullptr);
 }
 
 TEST_F(EffectPreviewTest, FillsFromTheLayerAndWhitensBeyondASmallSource) {
