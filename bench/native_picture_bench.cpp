@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/framework/NativePicture.h"
-#include "app/framework/PictureCodecs.h"
+#include "platform/cg/picture_codecs.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::vector<uint8_t> bench_jpeg(int32_t side) {
 
 void BM_DecodePng256(benchmark::State& state) {
   std::vector<uint8_t> png;
-  ut::EncodePngBytes(bench_image(256), &png);
+  cg::EncodePngBytes(bench_image(256), &png);
   for (auto _ : state) {
     std::unique_ptr<ut::NativePicture> p(
         ut::NativePicture::FromData(png.data(), png.size(), 0, 0, 0, true, false));
@@ -91,7 +91,7 @@ void BM_LoadVariantFolder(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   for (int32_t side : {16, 24, 32, 48, 64, 128}) {
     std::vector<uint8_t> png;
-    ut::EncodePngBytes(bench_image(side), &png);
+    cg::EncodePngBytes(bench_image(side), &png);
     std::ofstream(folder / ("icon" + std::to_string(side) + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   }

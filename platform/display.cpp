@@ -20,7 +20,7 @@ struct Displays_ {
   int32_t main_index = 0;
 };
 
-Displays_& state();
+Displays_& displays_state();
 
 void complete(Displays_& s) {
   s.main_index = 0;
@@ -39,7 +39,7 @@ void complete(Displays_& s) {
   }
 }
 
-Displays_& state() {
+Displays_& displays_state() {
   static Displays_ s = [] {
     Displays_ made;
     made.list = default_displays();
@@ -52,17 +52,17 @@ Displays_& state() {
 }  // namespace
 
 void SetHeadlessDisplays(std::vector<DisplayInfo> displays) {
-  Displays_& s = state();
+  Displays_& s = displays_state();
   s.list = displays.empty() ? default_displays() : std::move(displays);
   complete(s);
 }
 
 const std::vector<DisplayInfo>& Displays() {
-  return state().list;
+  return displays_state().list;
 }
 
 int32_t MainDisplayIndex() {
-  return state().main_index;
+  return displays_state().main_index;
 }
 
 int32_t MenuBarHeight() {
@@ -71,7 +71,7 @@ int32_t MenuBarHeight() {
 
 Region DesktopRegion() {
   Region desk;
-  const Displays_& s = state();
+  const Displays_& s = displays_state();
   for (size_t i = 0; i < s.list.size(); ++i) {
     RegionRect r = s.list[i].bounds;
     if (static_cast<int32_t>(i) == s.main_index) r.top = std::min(r.top + kMenuBarHeight, r.bottom);

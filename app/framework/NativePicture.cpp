@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/framework/PictureCodecs.h"
+#include "platform/cg/picture_codecs.h"
 #include "platform/endian.h"
 #include "platform/paths.h"
 
@@ -25,15 +25,17 @@ constexpr GlowLook kOrangeGlow{1.0, 0.5826, 0.0221, 1.1, 3.0};
 constexpr GlowLook kBlueGlow{0.0629, 0.3551, 0.9377, 1.08, 4.0};
 
 cg::ArgbImage decode_bytes(const uint8_t* data, size_t size, bool pngFirst) {
-  cg::ArgbImage image = pngFirst ? DecodePngBytes(data, size) : DecodeJpegBytes(data, size);
-  if (image.IsEmpty()) image = pngFirst ? DecodeJpegBytes(data, size) : DecodePngBytes(data, size);
+  cg::ArgbImage image = pngFirst ? cg::DecodePngBytes(data, size) : cg::DecodeJpegBytes(data, size);
+  if (image.IsEmpty())
+    image = pngFirst ? cg::DecodeJpegBytes(data, size) : cg::DecodePngBytes(data, size);
   return image;
 }
 
 // True when `length` bytes hold `height` rows `rowPixels` apart of `width`
 // pixels each: the last row needs only its own pixels.
 bool raw_rows_fit(size_t length, int32_t width, int32_t height, int32_t rowPixels) {
-  if (rowPixels < width || uint32_t(width) > kMaxPictureSide || uint32_t(height) > kMaxPictureSide)
+  if (rowPixels < width || uint32_t(width) > cg::kMaxPictureSide ||
+      uint32_t(height) > cg::kMaxPictureSide)
     return false;
   const uint64_t needed = (uint64_t(height - 1) * uint64_t(rowPixels) + uint64_t(width)) * 4;
   return uint64_t(length) >= needed;
@@ -265,7 +267,7 @@ bool NativePicture::SaveAsPNG(const std::string& path, std::string* error) const
     return false;
   }
   std::vector<uint8_t> bytes;
-  if (!EncodePngBytes(*image_, &bytes)) {
+  if (!cg::EncodePngBytes(*image_, &bytes)) {
     if (error != nullptr) *error = "cannot encode the picture as PNG";
     return false;
   }

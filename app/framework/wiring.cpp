@@ -7,7 +7,6 @@
 #include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/PictureCodecs.h"
 #include "app/framework/PixelHandle.h"
 #include "app/framework/XmlNode.h"
 #include "app/services/ServiceSeams.h"
@@ -59,7 +58,6 @@ constexpr Quarn::Brushwerk::DataBinding::SchemaNodeOperations kSchemaNodes{
 void install_framework_services() {
   bw::seams::install(BrushFrameworkServices{&picture_from_pixels, &delete_picture,
                                             &blend_color_into_pixel_handle});
-  bw::seams::install(ServicesPictureServices{&ut::DecodePngBytes});
   Quarn::Brushwerk::DataBinding::SetSchemaNodeOperations(&kSchemaNodes);
   fw::FrameworkTreeOperations tree;
   tree.getChildren = &children_of;

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <vector>
 
-#include "app/services/ServiceSeams.h"
 #include "foundation/VXBundle.h"
 #include "platform/cg/argb_image.h"
+#include "platform/cg/picture_codecs.h"
 #include "platform/events.h"
 
 namespace {
@@ -21,14 +21,13 @@ PoofFrameWatcher& frame_watcher() {
 }
 
 cg::ArgbImage load_poof_picture() {
-  const auto decode = services_picture_services().decode_png;
   TVXStringUTF8 path;
-  if (decode == nullptr || !FindBundleResourcePath(TVXStringUTF8("poof.png"), path)) return {};
+  if (!FindBundleResourcePath(TVXStringUTF8("poof.png"), path)) return {};
   std::ifstream in(path.UTF8CString(), std::ios::binary);
   if (!in) return {};
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>()};
-  return decode(bytes.data(), bytes.size());
+  return cg::DecodePngBytes(bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -47,7 +46,10 @@ void poof_frame_size(int32_t width, int32_t height, float size_limit, int32_t* f
 }
 
 bool show_poof_animation(int32_t h, int32_t v, float size_limit) {
-  const cg::ArgbImage strip = load_poof_picture();
+  return play_poof_strip(load_poof_picture(), h, v, size_limit);
+}
+
+bool play_poof_strip(const cg::ArgbImage& strip, int32_t h, int32_t v, float size_limit) {
   if (strip.IsEmpty()) return false;
   int32_t width = 0;
   int32_t height = 0;

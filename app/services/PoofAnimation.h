@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/cg/argb_image.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 
@@ -26,6 +27,9 @@ void poof_frame_size(int32_t width, int32_t height, float size_limit, int32_t* f
 // Plays the animation centred on the global point (h, v); false, showing
 // nothing, when the picture cannot be loaded.
 bool show_poof_animation(int32_t h, int32_t v, float size_limit);
+// The same with the strip already decoded; false for an empty strip.
+bool play_poof_strip(const bw::platform::cg::ArgbImage& strip, int32_t h, int32_t v,
+                     float size_limit);
 
 // Told each frame as it is flushed: the window and its pixels. For tests and
 // the display back end; null: nobody.

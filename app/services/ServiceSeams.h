@@ -46,14 +46,3 @@ BW_SEAM_TABLE(ServicesMenuServices, is_command_key_enabled, disable_menus)
 inline const ServicesMenuServices& services_menu_services() {
   return bw::seams::current<ServicesMenuServices>();
 }
-
-// What the poof animation needs of the interface pictures (the framework).
-struct ServicesPictureServices {
-  // The picture of PNG bytes; an empty image for bytes that do not decode.
-  // Null: no pictures, so the animation shows nothing.
-  bw::platform::cg::ArgbImage (*decode_png)(const uint8_t* bytes, size_t size) = nullptr;
-};
-BW_SEAM_TABLE(ServicesPictureServices, decode_png)
-inline const ServicesPictureServices& services_picture_services() {
-  return bw::seams::current<ServicesPictureServices>();
-}

@@ -35,7 +35,6 @@ void install_application_services() {
   register_table<ServicesShellServices>("ServicesShellServices", "shell");
   register_table<ServicesToolServices>("ServicesToolServices", "tools");
   register_table<ServicesMenuServices>("ServicesMenuServices", "menus");
-  register_table<ServicesPictureServices>("ServicesPictureServices", "framework");
 
   bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/PictureCodecs.h"
+#include "platform/cg/picture_codecs.h"
 #include "tests/support/test_env.h"
 
 namespace ut = Quarn::Brushwerk::Utility;
@@ -40,7 +40,7 @@ cg::ArgbImage ramp_image(int32_t width, int32_t height) {
 
 std::vector<uint8_t> png_bytes_of(const cg::ArgbImage& image) {
   std::vector<uint8_t> bytes;
-  EXPECT_TRUE(ut::EncodePngBytes(image, &bytes));
+  EXPECT_TRUE(cg::EncodePngBytes(image, &bytes));
   return bytes;
 }
 

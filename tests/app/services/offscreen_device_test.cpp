@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "app/services/PoofAnimation.h"
-#include "app/services/ServiceSeams.h"
 #include "app/services/wiring.h"
 #include "platform/clock.h"
-#include "platform/seams.h"
 
 namespace offscreen_device_test {
 namespace {
@@ -22,7 +20,6 @@ class OffscreenDeviceTest : public ::testing::Test {
   void SetUp() override { reset_application_for_tests(); }
   void TearDown() override {
     reset_application_for_tests();
-    bw::seams::install(ServicesPictureServices{});
     pf::ClearVirtualTickCount();
     pf::reset_windows_for_tests();
   }
@@ -82,7 +79,7 @@ TEST(PoofAnimation, FrameSizes) {
 
 // A strip 10 wide of five frames of 10 rows and 3 rows more, frame i in grey
 // level 40 * (i + 1), opaque.
-cg::ArgbImage strip_of_grey_frames(const uint8_t*, size_t) {
+cg::ArgbImage strip_of_grey_frames() {
   cg::ArgbImage strip = cg::MakeArgbImage(10, 53);
   for (int32_t y = 0; y < strip.height; ++y)
     for (int32_t x = 0; x < strip.width; ++x) {
@@ -108,14 +105,13 @@ void note_frame(int32_t, pf::WindowRef window, const pf::Surface& pixels) {
 }
 
 TEST_F(OffscreenDeviceTest, PoofPlaysFiveFramesCentredOnThePoint) {
-  // Without a picture decoder there is nothing to show.
-  EXPECT_FALSE(show_poof_animation(100, 100, 0));
-  bw::seams::install(ServicesPictureServices{&strip_of_grey_frames});
+  // An empty strip shows nothing.
+  EXPECT_FALSE(play_poof_strip(cg::ArgbImage{}, 100, 100, 0));
   g_shown = Shown{};
   set_poof_frame_watcher(&note_frame);
   pf::SetVirtualTickCount(1000);
   const size_t windows = pf::WindowOrder().size();
-  ASSERT_TRUE(show_poof_animation(100, 200, 0));
+  ASSERT_TRUE(play_poof_strip(strip_of_grey_frames(), 100, 200, 0));
   EXPECT_EQ(g_shown.centre_pixels,
             (std::vector<uint32_t>{0x282828, 0x505050, 0x787878, 0xA0A0A0, 0xC8C8C8}));
   EXPECT_EQ(g_shown.ticks, (std::vector<uint32_t>{1000, 1004, 1008, 1012, 1016}));
@@ -123,6 +119,28 @@ TEST_F(OffscreenDeviceTest, PoofPlaysFiveFramesCentredOnThePoint) {
   EXPECT_TRUE(g_shown.visible);
   // The window is gone afterwards.
   EXPECT_EQ(pf::WindowOrder().size(), windows);
+}
+
+int32_t g_poof_frames = 0;
+uint8_t g_poof_centre_alpha = 0;
+
+// The shipped cloud: five frames of its own size, each with some cloud in its
+// middle.
+TEST_F(OffscreenDeviceTest, ThePoofPlaysTheShippedPicture) {
+  g_poof_frames = 0;
+  set_poof_frame_watcher(
+      [](int32_t, bw::platform::WindowRef window, const bw::platform::Surface& pixels) {
+        ++g_poof_frames;
+        EXPECT_EQ(window->bounds.right - window->bounds.left, 96);
+        EXPECT_EQ(window->bounds.bottom - window->bounds.top, 96);
+        g_poof_centre_alpha = uint8_t(pixels.pixel(48, 48) >> 24);
+      });
+  bw::platform::SetVirtualTickCount(0);
+  EXPECT_TRUE(show_poof_animation(300, 300, 0));
+  bw::platform::ClearVirtualTickCount();
+  set_poof_frame_watcher(nullptr);
+  EXPECT_EQ(g_poof_frames, 5);
+  EXPECT_GT(g_poof_centre_alpha, 0);
 }
 
 }  // namespace

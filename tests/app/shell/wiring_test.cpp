@@ -86,7 +86,6 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"pen_maker_host_services", "brushes"},
       {"ToolViewServices", "views"},
       {"ServicesToolServices", "tools"},
-      {"ServicesPictureServices", "framework"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
       {"DocumentQuickDrawServices", "quickdraw"},

@@ -11,8 +11,8 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/EventResponder.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/PictureCodecs.h"
 #include "app/framework/widgets/wiring.h"
+#include "platform/cg/picture_codecs.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
@@ -42,7 +42,7 @@ void write_badge_png(const std::filesystem::path& path, uint32_t pixel) {
   cg::ArgbImage image = cg::MakeArgbImage(8, 8);
   std::fill(image.pixels.begin(), image.pixels.end(), pixel);
   std::vector<uint8_t> png;
-  ASSERT_TRUE(ut::EncodePngBytes(image, &png));
+  ASSERT_TRUE(cg::EncodePngBytes(image, &png));
   bwtest::WriteFileBytes(path, std::string(png.begin(), png.end()));
 }
 

@@ -7,8 +7,8 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/NativePicture.h"
-#include "app/framework/PictureCodecs.h"
 #include "app/framework/widgets/Button.h"
+#include "platform/cg/picture_codecs.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
@@ -171,7 +171,7 @@ TEST(ButtonPictures, SelectImageSizeSwitchesVariantsAndDropsDerivedPictures) {
   const auto folder = bwtest::FreshDir("overlay-variants");
   for (int32_t side : {16, 32}) {
     std::vector<uint8_t> png;
-    ASSERT_TRUE(ut::EncodePngBytes(solid_picture(side, side, 0xFF336699u)->GetImage()[0], &png));
+    ASSERT_TRUE(cg::EncodePngBytes(solid_picture(side, side, 0xFF336699u)->GetImage()[0], &png));
     bwtest::WriteFileBytes(folder / ("o" + std::to_string(side) + ".png"),
                            std::string(png.begin(), png.end()));
   }
@@ -198,7 +198,7 @@ TEST(ButtonPictures, ImageNameSourcePicksThePicturesOfItsKind) {
   std::filesystem::create_directories(toolbox);
   const auto write_png = [&](const char* name, int32_t side, uint32_t pixel) {
     std::vector<uint8_t> png;
-    ASSERT_TRUE(ut::EncodePngBytes(*solid_picture(side, side, pixel)->GetImage(), &png));
+    ASSERT_TRUE(cg::EncodePngBytes(*solid_picture(side, side, pixel)->GetImage(), &png));
     bwtest::WriteFileBytes(toolbox / name, std::string(png.begin(), png.end()));
   };
   write_png("Brush-normal.png", 24, 0xFF0000FFu);

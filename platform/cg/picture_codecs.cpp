@@ -1,4 +1,4 @@
-#include "app/framework/PictureCodecs.h"
+#include "platform/cg/picture_codecs.h"
 
 #include <png.h>
 
@@ -10,11 +10,9 @@
 #include <csetjmp>
 #include <memory>
 
-namespace Quarn::Brushwerk::Utility {
+namespace bw::platform::cg {
 
 namespace {
-
-using bw::platform::cg::ArgbImage;
 
 struct JpegFailure {
   jpeg_error_mgr manager;
@@ -55,7 +53,7 @@ ArgbImage DecodePngBytes(const uint8_t* data, size_t size) {
     png_image_free(&png);
     return {};
   }
-  ArgbImage image = bw::platform::cg::MakeArgbImage(int32_t(png.width), int32_t(png.height));
+  ArgbImage image = MakeArgbImage(int32_t(png.width), int32_t(png.height));
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     const uint8_t* p = &bytes[i * 4];
     image.pixels[i] = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -86,8 +84,7 @@ ArgbImage DecodeJpegBytes(const uint8_t* data, size_t size) {
     jpeg_destroy_decompress(info);
     return {};
   }
-  work->image =
-      bw::platform::cg::MakeArgbImage(int32_t(info->output_width), int32_t(info->output_height));
+  work->image = MakeArgbImage(int32_t(info->output_width), int32_t(info->output_height));
   work->row.resize(size_t(info->output_width) * 3);
   while (info->output_scanline < info->output_height) {
     const size_t y = info->output_scanline;
@@ -133,4 +130,4 @@ bool EncodePngBytes(const ArgbImage& image, std::vector<uint8_t>* out) {
   return true;
 }
 
-}  // namespace Quarn::Brushwerk::Utility
+}  // namespace bw::platform::cg

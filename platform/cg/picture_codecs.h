@@ -12,17 +12,17 @@
 
 #include "platform/cg/argb_image.h"
 
-namespace Quarn::Brushwerk::Utility {
+namespace bw::platform::cg {
 
 // Sides above this are refused: no interface picture comes near it, and a
 // forged header must not make the decoder ask for gigabytes.
 inline constexpr uint32_t kMaxPictureSide = 16384;
 
-bw::platform::cg::ArgbImage DecodePngBytes(const uint8_t* data, size_t size);
-bw::platform::cg::ArgbImage DecodeJpegBytes(const uint8_t* data, size_t size);
+ArgbImage DecodePngBytes(const uint8_t* data, size_t size);
+ArgbImage DecodeJpegBytes(const uint8_t* data, size_t size);
 
 // The PNG file of `image` (8-bit RGBA, not interlaced); false for an empty
 // image or a failed encoding.
-bool EncodePngBytes(const bw::platform::cg::ArgbImage& image, std::vector<uint8_t>* out);
+bool EncodePngBytes(const ArgbImage& image, std::vector<uint8_t>* out);
 
-}  // namespace Quarn::Brushwerk::Utility
+}  // namespace bw::platform::cg
