@@ -9,6 +9,7 @@
 
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
@@ -353,6 +354,28 @@ bool paste_script_list_items() {
   clear_marks(&bytes);
   bytes.insert(bytes.begin() + long(at), s.clipboard.begin(), s.clipboard.end());
   return rewrite_shown_script(bytes);
+}
+
+bool follow_playback() {
+  const PlaybackState* playback = player_state().current_playback;
+  if (playback == nullptr || playback->stream == nullptr || playback->stream->session == nullptr)
+    return false;
+  const SessionEntryStream* entry = playback->stream->session.get();
+  ScriptListState& s = script_list_state();
+  if (s.file != entry->file || s.list_script != entry->entry)
+    show_script_in_list(entry->file, entry->entry);
+  const int32_t at = record_stream_tell(playback->stream);
+  std::vector<ScriptListRow> rows;
+  script_list_rows(&rows);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].is_record() || rows[i].item.position < at) continue;
+    if (!select_script_list_row(int32_t(i), false)) return false;
+    s.selected_row = int32_t(i);
+    if (s.selected_row < s.top_row || s.selected_row >= s.top_row + s.visible_rows)
+      s.top_row = std::max(0, s.selected_row - s.visible_rows / 2);
+    return true;
+  }
+  return false;
 }
 
 namespace {

@@ -57,6 +57,11 @@ struct ScriptListState {
   // automatic session's entry as far as it was recorded when shown.
   int32_t row_limit = 0;
   bool has_selection = false;
+  // The row last selected by following playback (-1 none), the first row
+  // in view and how many rows the palette shows.
+  int32_t selected_row = -1;
+  int32_t top_row = 0;
+  int32_t visible_rows = 0;
   std::vector<uint8_t> clipboard;
   int16_t last_message = 0;  // the last message shown, 0 none
 };
@@ -93,6 +98,12 @@ bool cut_script_list_items();
 // Inserts the clipboard before the one selected record, or at the start of
 // an empty script; with no or several rows selected it does nothing.
 bool paste_script_list_items();
+
+// When a paused playback plays a session script: shows that script, selects
+// the first record row at or after the playback's position (the next record
+// to play) and scrolls it into view, centred when it was out of view. False
+// when there is no such playback or row.
+bool follow_playback();
 
 // Editing a value row from its text: whole numbers (kinds 3, 4, 5, 8, 11),
 // fixed point (6, 10 as 16.16, 12 as 2.30), reals (7, 9, 13, 14), booleans

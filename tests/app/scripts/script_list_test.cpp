@@ -11,6 +11,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
@@ -208,6 +209,36 @@ TEST_F(ScriptList, ValuesAreDescribedAndEditedWithinTheirRange) {
   EXPECT_EQ(set_script_list_value(1, "42"), ScriptValueEdit::kStored);
   EXPECT_EQ(LoadBE16(&Bytes()[8]), 42);
   EXPECT_EQ(set_script_list_value(0, "1"), ScriptValueEdit::kNotEditable);
+}
+
+// A pause shows the playing script and selects the next record to play,
+// scrolled into the middle of the view.
+TEST_F(ScriptList, APausedPlaybackSelectsItsNextRecord) {
+  std::vector<std::vector<uint8_t>> records;
+  for (int i = 0; i < 20; ++i) records.push_back(Rec(g_valued, 2, uint8_t(i)));
+  Show(records);
+  const int16_t playing = entry_;
+  Show({Rec(g_valued, 2)});
+  PlaybackState playback;
+  playback.stream = open_session_record_stream(file_, playing);
+  ASSERT_NE(playback.stream, nullptr);
+  ASSERT_TRUE(seek_record_stream(playback.stream, 12 * 10 + 4));  // inside record 12
+  player_state().current_playback = &playback;
+  script_list_state().visible_rows = 6;
+  const bool followed = follow_playback();
+  player_state().current_playback = nullptr;
+  close_record_stream(playback.stream);
+  delete playback.stream;
+  ASSERT_TRUE(followed);
+  EXPECT_EQ(script_list_state().list_script, playing);
+  EXPECT_EQ(script_list_state().selected_row, 13);
+  EXPECT_EQ(script_list_state().top_row, 10);
+  entry_ = playing;
+  std::vector<int32_t> selected;
+  const std::vector<ScriptListRow> rows = Rows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].selected()) selected.push_back(int32_t(i));
+  EXPECT_EQ(selected, (std::vector<int32_t>{13}));
 }
 
 TEST_F(ScriptList, ARecordWithoutAHandlerEndsTheWalk) {
