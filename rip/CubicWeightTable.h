@@ -8,9 +8,18 @@
 // library (rip/SubpixelSampling.h), which read it on any thread.
 #pragma once
 
+#include <cstdint>
+
 // Builds the table unless it exists and installs it; false (the table stays
 // null and the cubic samplers answer 0) when it cannot be allocated.
 bool build_cubic_weight_table();
 
 // The table, or null before it is built.
 const float* cubic_weight_table();
+
+// The fixed-point cubic weights of the same taps for x = entry / 256: 256
+// entries of four int16 weights (w0, w1, w2, w3), the first three truncated
+// toward zero and w3 = 8192 - w1 - (w2 + w0), so that every entry sums to
+// 8192 exactly. Built on first use; read-only afterwards, any thread.
+constexpr int kCubicWeightsFixedEntries = 256;
+const int16_t* cubic_weights_fixed();

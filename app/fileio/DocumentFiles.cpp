@@ -18,9 +18,11 @@
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/FileDialogRequests.h"
+#include "app/fileio/ImageMaps.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/services/Alerts.h"
@@ -349,6 +351,14 @@ int16_t save_document_file_to(canvas* document, int16_t format, int16_t alpha_op
   if (finish_document_save(document, file_name, keep_backup) != 0) {
     ::unlink(temporary.c_str());
     return kSaveFailed;
+  }
+  // The maps name the image, so they follow it once it has its final name;
+  // the picture is saved whether or not a map could be written.
+  if (format == kSaveJpeg) {
+    const JpegSaveOptions& o = jpeg_save_options();
+    const Status maps =
+        write_chosen_image_maps(document, o.ncsa_map, o.cern_map, o.client_side_map);
+    if (!maps.ok() && maps.message != 0) report_failure(maps);
   }
   state.new_document = false;
   ++document_files_state().documents_saved;

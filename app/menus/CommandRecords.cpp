@@ -13,6 +13,7 @@
 #include "app/menus/LayerMenuCommands.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/ToolboxCommands.h"
+#include "app/scripts/ScriptList.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/TransformTool.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
@@ -116,6 +117,20 @@ void register_application_command_records() {
       "MenuLayers|Diffuse_Digital_WC", 719,
       [](const CommandCall&) { diffuse_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));
   register_thumbnail_items();
+  // The script list's commands answer whether they did something; a menu
+  // choice has nobody to tell.
+  add("MenuScriptsPal|Close_Script", 65, [](const CommandCall&) { close_script_list(); });
+  add("MenuScriptsPal|Cut", 91, [](const CommandCall&) { cut_script_list_items(); });
+  add("MenuScriptsPal|Copy", 81, [](const CommandCall&) { copy_script_list_items(); });
+  add("MenuScriptsPal|Clear", 60, [](const CommandCall&) { clear_script_list_items(); });
+  add("MenuScriptsPal|Select_All", 300, [](const CommandCall&) { select_all_script_list_items(); });
+  add("MenuScriptsPal|Deselect", 105, [](const CommandCall&) { deselect_script_list_items(); });
+  add(
+      "MenuScriptsPal|Paste", 246, [](const CommandCall&) { paste_script_list_items(); },
+      [](CommandEnableRecord& record) {
+        const ScriptListState& s = script_list_state();
+        record.enable = s.list_script >= 0 && !s.clipboard.empty();
+      });
   add(
       "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); },
       rule_enabler({.needs = {2, 83}}));

@@ -16,6 +16,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/InterfaceState.h"
@@ -394,6 +395,7 @@ void pause_playback(bool pressed) {
     p.script_playing = 0;
     p.script_single_step = 0;
     playing_source().SetValue(false);
+    follow_playback();
     return;
   }
   if (p.script_paused == 0) return;

@@ -718,6 +718,32 @@ bool write_session_preview(SessionDataFile* file, int16_t index, const SessionPr
 
 // --- Entry streams ---
 
+bool replace_session_entry_data(SessionDataFile* file, int16_t index, const uint8_t* bytes,
+                                int32_t count) {
+  if (!file->writable) return session_message(kSessionMessageReadOnly);
+  if (!valid_session_entry(file, index) || !session_slot_in_use(file, index))
+    return session_message(kSessionMessageBadEntry);
+  SessionEntryStream scratch;
+  if (!create_session_entry_stream(file, &scratch)) return false;
+  const int16_t copy = scratch.entry;
+  bool written = count <= 0 || session_write(&scratch, bytes, count);
+  written = written && flush_session_stream(&scratch);
+  close_session_entry_stream(&scratch);
+  if (!written) {
+    delete_session_entry(file, copy);
+    flush_session_head(file);
+    return false;
+  }
+  // The two entries trade chains and lengths; the scratch entry then frees
+  // the old chain.
+  uint8_t* a = file->head.data() + session_entry_at(file, index);
+  uint8_t* b = file->head.data() + session_entry_at(file, copy);
+  std::swap_ranges(a + kEntryHeadLink, a + kEntryLength + 4, b + kEntryHeadLink);
+  delete_session_entry(file, copy);
+  file->dirty = true;
+  return flush_session_head(file);
+}
+
 bool create_session_entry_stream(SessionDataFile* file, SessionEntryStream* stream) {
   if (!file->writable) return session_message(kSessionMessageReadOnly);
   const int16_t index = new_session_entry(file);

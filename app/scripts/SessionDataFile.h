@@ -125,6 +125,14 @@ bool set_session_entry_flags(SessionDataFile* file, int16_t index, uint16_t mask
 bool clear_session_entry_flags(SessionDataFile* file, int16_t index, uint16_t mask);
 // Frees the entry's blocks, links and preview slot, and its directory slot.
 bool delete_session_entry(SessionDataFile* file, int16_t index);
+// Gives the entry `count` new bytes of data, all or nothing: they are
+// written into blocks of a scratch entry first, and only when every block is
+// on disk does the entry take that chain (one write of the head) and the old
+// chain go. The entry keeps its slot, name, flags and preview. False, with
+// the entry as it was, when the file is read-only, the directory or blocks
+// are full or a write fails.
+bool replace_session_entry_data(SessionDataFile* file, int16_t index, const uint8_t* bytes,
+                                int32_t count);
 // False (the preview unchanged) when the entry has none or it cannot be read.
 bool read_session_preview(SessionDataFile* file, int16_t index, SessionPreview* out);
 // Gives the entry a preview slot when it has none and writes the preview.

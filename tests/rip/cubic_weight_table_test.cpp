@@ -31,4 +31,23 @@ TEST(CubicWeightTable, LagrangeWeightsInstalledForTheSamplers) {
   EXPECT_EQ(cubic_weight_table(), w);
 }
 
+TEST(CubicWeightTable, FixedWeightsTruncateAndSumToOne) {
+  const int16_t* w = cubic_weights_fixed();
+  struct Entry {
+    int index;
+    int16_t w0, w1, w2, w3;
+  };
+  for (const Entry& e : {Entry{0, 0, 8192, 0, 0}, Entry{1, -10, 8175, 32, -5},
+                         Entry{64, -448, 6720, 2240, -320}, Entry{128, -512, 4608, 4608, -512},
+                         Entry{192, -320, 2240, 6720, -448}, Entry{255, -5, 32, 8175, -10}}) {
+    const int16_t* t = w + 4 * e.index;
+    EXPECT_EQ(t[0], e.w0) << e.index;
+    EXPECT_EQ(t[1], e.w1) << e.index;
+    EXPECT_EQ(t[2], e.w2) << e.index;
+    EXPECT_EQ(t[3], e.w3) << e.index;
+  }
+  for (int i = 0; i < kCubicWeightsFixedEntries; ++i)
+    EXPECT_EQ(w[4 * i] + w[4 * i + 1] + w[4 * i + 2] + w[4 * i + 3], 8192) << i;
+}
+
 }  // namespace

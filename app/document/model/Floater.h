@@ -78,7 +78,14 @@ enum : int16_t {
 constexpr uint32_t kFloaterShapeFilled = 0x2;
 constexpr uint32_t kFloaterShapeStroked = 0x4;
 constexpr uint32_t kFloaterHidden = 0x40;
-constexpr uint32_t kFloaterAsPixels = 0x100;      // composite as pixels / raster current
+constexpr uint32_t kFloaterAsPixels = 0x100;  // composite as pixels / raster current
+// The image-map area of a layer with a link: taking part at all, then its
+// shape (the first bit set wins, in this order). On the canvas 0x800 with a
+// link is the map's default link.
+constexpr uint32_t kFloaterInImageMap = 0x400;
+constexpr uint32_t kFloaterMapRectangle = 0x800;
+constexpr uint32_t kFloaterMapOval = 0x1000;
+constexpr uint32_t kFloaterMapPolygon = 0x2000;
 constexpr uint32_t kFloaterCloneSource = 0x4000;  // clone-source image
 constexpr uint32_t kFloaterLocked = 0x40000;
 constexpr int kShapeMethodShift = 20;  // shape composite method, bits 20-25
@@ -115,6 +122,8 @@ class cruiser : public queue {
   // Decimal text of a number unique among live objects; never changed.
   TVXStringUTF8 id_text;
   TVXStringUTF8 note;
+  // The link of the layer's image-map area; empty: none.
+  TVXStringUTF8 url;
   LayerMask* mask_entry = nullptr;  // owned
   uint8_t mask_enabled = 0;
   uint8_t mask_only_view = 0;

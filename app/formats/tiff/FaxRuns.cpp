@@ -184,8 +184,23 @@ const Decoder& decoder(bool black) {
 // damaged input cannot count forever.
 constexpr int32_t kLongestRun = 1 << 20;
 
+// No code begins with more than seven 0 bits, so eleven of them can only
+// be the end-of-line code, which ends in the first 1 after them (any more 0
+// bits before it are fill).
+constexpr int kEndOfLineZeros = 11;
+
+// Reads the rest of an end-of-line code whose eleven 0 bits are read.
+bool skip_end_of_line(FaxBitReader read_bit, void* context) {
+  for (;;) {
+    const int bit = read_bit(context);
+    if (bit < 0) return false;
+    if (bit != 0) return true;
+  }
+}
+
 int32_t decode_run(const Decoder& d, FaxBitReader read_bit, void* context) {
   int32_t total = 0;
+  bool started = false;
   for (;;) {
     uint32_t code = 0;
     int bits = 0;
@@ -196,8 +211,19 @@ int32_t decode_run(const Decoder& d, FaxBitReader read_bit, void* context) {
       if (bit < 0) return -1;
       code = (code << 1) | static_cast<uint32_t>(bit & 1);
       ++bits;
+      if (code == 0 && bits == kEndOfLineZeros) {
+        // An end of line stands between rows, never inside a run: it is
+        // skipped before a run and leaves the length alone (counting it as
+        // a pixel less would shift every later run of the row); after a
+        // make-up code it means the data is damaged.
+        if (started || !skip_end_of_line(read_bit, context)) return -1;
+        code = 0;
+        bits = 0;
+        continue;
+      }
       found = d.lookup[static_cast<size_t>(bits)][code];
     }
+    started = true;
     const int32_t run = found - 1;
     total += run;
     if (total > kLongestRun) return -1;

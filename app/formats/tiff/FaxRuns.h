@@ -4,6 +4,8 @@
 //
 // A run is any number of make-up codes followed by one terminating code; the
 // decoders read exactly that many bits and answer the run length in pixels.
+// End-of-line codes (eleven or more 0 bits and a 1) before a run are read
+// and skipped; one after a make-up code is damage.
 #pragma once
 
 #include <cstdint>

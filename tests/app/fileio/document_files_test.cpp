@@ -27,6 +27,7 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/TypedOutputFile.h"
+#include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "platform/modal_dialog.h"
@@ -224,6 +225,25 @@ TEST_F(DocumentFilesTest, AWriterFailureLeavesTheFileAndTheName) {
       bf::save_document_to_path(c.get(), (folder_ / "Other.png").string(), bf::kSavePng, 0));
   EXPECT_EQ(Utf8(c->file_name), "Sky.png");
   EXPECT_FALSE(fs::exists(folder_ / "Other.png"));
+}
+
+// The image maps chosen with the JPEG options follow the saved picture,
+// named after its final name; other formats write none.
+TEST_F(DocumentFilesTest, AJpegSaveWritesTheChosenImageMapsBesideIt) {
+  reset_jpeg_files_for_tests();
+  jpeg_save_options().cern_map = true;
+  jpeg_save_options().client_side_map = true;
+  CanvasPtr c = Document(folder_ / "Web.jpg", bf::kSaveJpeg);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(bf::save_document_file(c.get(), 0, false, false, false), bf::kSaveOk);
+  EXPECT_EQ(Names(folder_),
+            (std::vector<std::string>{"Web.jpg", "Web.jpg.CERN.map", "Web.jpg.CS.htm"}));
+  EXPECT_NE(Slurp(folder_ / "Web.jpg.CS.htm").find("<img src=\"Web.jpg\""), std::string::npos);
+  CanvasPtr png = Document(folder_ / "Sky.png", bf::kSavePng);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(bf::save_document_file(png.get(), 0, false, false, false), bf::kSaveOk);
+  EXPECT_FALSE(fs::exists(folder_ / "Sky.png.CS.htm"));
+  reset_jpeg_files_for_tests();
 }
 
 // A save to a given path asks before it replaces a file there: only the

@@ -14,6 +14,7 @@
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
+#include "app/scripts/ScriptList.h"
 #include "app/services/Alerts.h"
 #include "platform/menus.h"
 #include "platform/url.h"
@@ -166,6 +167,26 @@ TEST_F(MenuDispatchTest, SupportPagesFallBackToTheirOnlineAddress) {
                                      "https://brushwerk.example/getting-started",
                                      "https://brushwerk.example/tutorials",
                                  }));
+}
+
+// The script list's palette commands have their handlers; Paste is offered
+// only with a script shown and something to paste.
+TEST_F(MenuDispatchTest, ScriptListCommandsAreOwned) {
+  register_application_command_records();
+  for (const char* key : {"MenuScriptsPal|Close_Script", "MenuScriptsPal|Cut",
+                          "MenuScriptsPal|Copy", "MenuScriptsPal|Paste", "MenuScriptsPal|Clear",
+                          "MenuScriptsPal|Select_All", "MenuScriptsPal|Deselect"})
+    EXPECT_TRUE(find_command_record(key)->available) << key;
+  const CommandRecord* paste = find_command_record("MenuScriptsPal|Paste");
+  CommandEnableRecord record;
+  script_list_state().clipboard = {1, 2};
+  paste->enabler(record);
+  EXPECT_FALSE(record.enable) << "no script shown";
+  script_list_state().list_script = 0;
+  record.enable = true;
+  paste->enabler(record);
+  EXPECT_TRUE(record.enable);
+  reset_script_list_for_tests();
 }
 
 TEST_F(MenuDispatchTest, UrlsHaveTheirBlanksEscaped) {

@@ -85,6 +85,55 @@ TEST_F(SessionFile, SamePathInAnotherCaseIsTheSamePooledFile) {
   EXPECT_EQ(session_file_pool().size(), 1u);
 }
 
+// New data for an entry takes a fresh chain; the entry keeps its slot, name
+// and flags, the old blocks are freed, and its stream still appends at the
+// end after the file is read again.
+TEST_F(SessionFile, ReplacedDataTakesANewChainWhole) {
+  auto in_use = [](const SessionDataFile* file) {
+    int n = 0;
+    for (int32_t b = 0; b < session_block_count(file); ++b) n += session_block_in_use(file, b);
+    return n;
+  };
+  SessionDataFile* f = open_session_data_file(path_, SessionAccess::kReadWrite);
+  ASSERT_NE(f, nullptr);
+  SessionEntryStream w;
+  ASSERT_TRUE(create_session_entry_stream(f, &w));
+  const int16_t entry = w.entry;
+  const std::vector<uint8_t> old = Pattern(3 * 65536 + 10, 1);
+  ASSERT_TRUE(session_write(&w, old.data(), int32_t(old.size())));
+  close_session_entry_stream(&w);
+  const uint8_t name[] = "\x04Tree";
+  ASSERT_TRUE(rename_session_entry(f, entry, name));
+  EXPECT_EQ(in_use(f), 5);
+  const std::vector<uint8_t> data = Pattern(65536 + 6, 2);
+  ASSERT_TRUE(replace_session_entry_data(f, entry, data.data(), int32_t(data.size())));
+  EXPECT_EQ(in_use(f), 3);
+  EXPECT_EQ(session_entry_count(f), entry + 1) << "no scratch entry left";
+  EXPECT_EQ(get_session_entry_flags(f, entry), kSessionEntryRecording);
+  close_session_data_file(f);
+
+  f = open_session_data_file(path_, SessionAccess::kReadWrite);
+  ASSERT_NE(f, nullptr) << last_session_file_message();
+  uint8_t stored[32] = {};
+  ASSERT_TRUE(get_session_entry_name(f, entry, stored));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(stored) + 1, stored[0]), "Tree");
+  SessionEntryStream a;
+  ASSERT_TRUE(open_session_entry_stream(f, &a, entry));
+  ASSERT_TRUE(seek_session_stream(&a, int32_t(data.size())));
+  ASSERT_TRUE(session_write(&a, "ok", 2));
+  close_session_entry_stream(&a);
+  SessionEntryStream r;
+  ASSERT_TRUE(open_session_entry_stream(f, &r, entry));
+  std::vector<uint8_t> back(data.size() + 2);
+  ASSERT_TRUE(session_read_bytes(&r, back.data(), int32_t(back.size())));
+  close_session_entry_stream(&r);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+  EXPECT_EQ(back[data.size()], 'o');
+  // Empty data is an empty entry.
+  ASSERT_TRUE(replace_session_entry_data(f, entry, nullptr, 0));
+  EXPECT_EQ(get_session_entry_length(f, entry), 0);
+}
+
 TEST_F(SessionFile, DataFillsBlocksExactlyAndReadsBack) {
   SessionDataFile* f = open_session_data_file(path_, SessionAccess::kReadWrite);
   ASSERT_NE(f, nullptr);

@@ -1,0 +1,258 @@
+// The script list over a real session data file: rows with stroke grouping
+// and described values, the marks kept in the record headers, and the
+// clipboard commands' all-or-nothing edits.
+#include "app/scripts/ScriptList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/scripts/FieldDescriptions.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptRegistry.h"
+#include "app/scripts/SessionDataFile.h"
+#include "app/scripts/wiring.h"
+#include "platform/endian.h"
+#include "support/test_env.h"
+
+namespace script_list_test {
+namespace {
+
+using bw::platform::LoadBE16;
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+
+int16_t g_valued = -1;  // a record type whose handler describes one int16 of 0..100
+
+bool valued_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void*, int16_t) {
+  if (op == kScriptDescribe) describe_integer16(1, record_stream_tell(stream), 0, 100);
+  if (op >= kScriptPrint) return skip_record_payload(stream, *header);
+  return true;
+}
+
+// A record: header and `payload` bytes of `fill`.
+std::vector<uint8_t> Rec(int16_t type, int32_t payload, uint8_t fill = 0, uint16_t flags = 0) {
+  std::vector<uint8_t> r(size_t(8 + payload), fill);
+  StoreBE16(&r[0], uint16_t(type));
+  StoreBE16(&r[2], flags);
+  StoreBE32(&r[4], uint32_t(8 + payload));
+  return r;
+}
+
+class ScriptList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_scripts_for_tests();
+    ASSERT_TRUE(init_empty_script_registry_for_tests());
+    for (int16_t t = 7; t < kScriptRecordTypeCount && g_valued < 0; ++t) {
+      const RecordTypeEntry* e = record_type_entry(t);
+      if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0) g_valued = t;
+    }
+    ASSERT_TRUE(register_session_record_type(g_valued, valued_handler, 0));
+    path_ = (bwtest::FreshDir("script_list") / "Sessions.dat").string();
+    ASSERT_TRUE(create_session_data_file(path_));
+    file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
+    ASSERT_NE(file_, nullptr);
+  }
+  void TearDown() override {
+    reset_scripts_for_tests();
+    g_valued = -1;
+  }
+
+  // Shows a new entry holding the records given.
+  void Show(const std::vector<std::vector<uint8_t>>& records) {
+    std::vector<uint8_t> bytes;
+    for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
+    SessionEntryStream w;
+    ASSERT_TRUE(create_session_entry_stream(file_, &w));
+    entry_ = w.entry;
+    if (!bytes.empty()) {
+      ASSERT_TRUE(session_write(&w, bytes.data(), int32_t(bytes.size())));
+    }
+    close_session_entry_stream(&w);
+    show_script_in_list(file_, entry_);
+  }
+  std::vector<uint8_t> Bytes() {
+    SessionEntryStream r;
+    EXPECT_TRUE(open_session_entry_stream(file_, &r, entry_));
+    std::vector<uint8_t> b(size_t(get_session_entry_length(file_, entry_)));
+    if (!b.empty()) {
+      EXPECT_TRUE(session_read_bytes(&r, b.data(), int32_t(b.size())));
+    }
+    close_session_entry_stream(&r);
+    return b;
+  }
+  std::vector<ScriptListRow> Rows() {
+    std::vector<ScriptListRow> rows;
+    EXPECT_TRUE(script_list_rows(&rows));
+    return rows;
+  }
+  // The record types of the script, in order.
+  std::vector<int16_t> Types() {
+    const std::vector<uint8_t> b = Bytes();
+    std::vector<int16_t> types;
+    for (size_t at = 0; at + 8 <= b.size(); at += LoadBE32(&b[at + 4]))
+      types.push_back(int16_t(LoadBE16(&b[at])));
+    return types;
+  }
+
+  std::string path_;
+  SessionDataFile* file_ = nullptr;
+  int16_t entry_ = -1;
+};
+
+TEST_F(ScriptList, AStrokeIsOneRowUntilExpandedAndItsMarksStayInTheFile) {
+  std::vector<std::vector<uint8_t>> records = {Rec(g_valued, 2)};
+  records.push_back(Rec(kRecordStrokeStart, 4));
+  for (int i = 0; i < 5; ++i) records.push_back(Rec(kRecordStrokePoint, 10, uint8_t(i)));
+  records.push_back(Rec(kRecordStrokeEnd, 0));
+  records.push_back(Rec(g_valued, 2));
+  Show(records);
+  std::vector<ScriptListRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].item.position, 10);
+  EXPECT_EQ(rows[1].item.size, 12 + 5 * 18 + 8);
+
+  // Copying the collapsed stroke copies all seven records.
+  ASSERT_TRUE(select_script_list_row(1, false));
+  ASSERT_TRUE(copy_script_list_items());
+  EXPECT_EQ(script_list_state().clipboard.size(), size_t(12 + 5 * 18 + 8));
+  EXPECT_EQ(LoadBE16(&script_list_state().clipboard[2]) & kRecordSelected, 0)
+      << "the copy carries no selection mark";
+
+  // Expanded: its start, then five points and the end one level deeper.
+  ASSERT_TRUE(toggle_script_list_expanded(1));
+  EXPECT_NE(LoadBE16(&Bytes()[12]) & kRecordExpanded, 0) << "kept in the header";
+  rows = Rows();
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(rows[1].item.depth, 0);
+  for (int i = 2; i <= 7; ++i) EXPECT_EQ(rows[size_t(i)].item.depth, 1) << i;
+  EXPECT_EQ(rows[8].item.depth, 0);
+
+  // Shown again later, the list still has the stroke open.
+  close_script_list();
+  show_script_in_list(file_, entry_);
+  EXPECT_EQ(Rows().size(), 9u);
+  EXPECT_TRUE(script_list_state().has_selection);
+}
+
+TEST_F(ScriptList, CopyNeedsRecordsThatFollowOneAnother) {
+  Show({Rec(g_valued, 2, 1, kRecordSelected), Rec(g_valued, 2, 2),
+        Rec(g_valued, 2, 3, kRecordSelected)});
+  script_list_state().clipboard = {9, 9};
+  EXPECT_FALSE(copy_script_list_items());
+  EXPECT_EQ(script_list_state().last_message, kScriptListMessageNotContiguous);
+  EXPECT_EQ(script_list_state().clipboard, (std::vector<uint8_t>{9, 9}));
+  // A shift-click fills the gap; then the three copy as one run.
+  ASSERT_TRUE(select_script_list_row(1, true));
+  EXPECT_TRUE(copy_script_list_items());
+  EXPECT_EQ(script_list_state().clipboard.size(), 30u);
+  // A plain click leaves only its own row selected.
+  ASSERT_TRUE(select_script_list_row(2, false));
+  std::vector<bool> selected;
+  for (const ScriptListRow& r : Rows()) selected.push_back(r.selected());
+  EXPECT_EQ(selected, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(ScriptList, ClearAndPasteRewriteTheScriptWhole) {
+  const int16_t v = g_valued, end = kRecordStrokeEnd;
+  Show({Rec(v, 2, 1, kRecordSelected), Rec(end, 0), Rec(v, 4, 2, kRecordSelected), Rec(end, 0),
+        Rec(v, 6, 3, kRecordSelected)});
+  const int32_t before = get_session_entry_length(file_, entry_);
+  ASSERT_TRUE(clear_script_list_items());
+  EXPECT_EQ(get_session_entry_length(file_, entry_), before - (10 + 12 + 14));
+  EXPECT_EQ(Types(), (std::vector<int16_t>{end, end}));
+  EXPECT_FALSE(script_list_state().has_selection);
+
+  // Nothing selected, or two rows: paste does nothing.
+  script_list_state().clipboard = Rec(v, 2, 7);
+  EXPECT_FALSE(paste_script_list_items());
+  ASSERT_TRUE(select_all_script_list_items());
+  EXPECT_FALSE(paste_script_list_items());
+  // One row: the clipboard goes before it, and the marks go.
+  ASSERT_TRUE(select_script_list_row(1, false));
+  ASSERT_TRUE(paste_script_list_items());
+  EXPECT_EQ(Types(), (std::vector<int16_t>{end, v, end}));
+  for (const ScriptListRow& r : Rows()) EXPECT_FALSE(r.selected());
+
+  // An empty script takes the clipboard without a selection.
+  Show({});
+  ASSERT_TRUE(paste_script_list_items());
+  EXPECT_EQ(Types(), (std::vector<int16_t>{v}));
+}
+
+TEST_F(ScriptList, AFailedRewriteLeavesTheScriptAsItWas) {
+  Show({Rec(g_valued, 2, 1, kRecordSelected), Rec(kRecordStrokeEnd, 0)});
+  const std::vector<uint8_t> before = Bytes();
+  // A full directory leaves no scratch entry for the new bytes.
+  while (new_session_entry(file_) >= 0) {
+  }
+  EXPECT_FALSE(clear_script_list_items());
+  EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(ScriptList, ValuesAreDescribedAndEditedWithinTheirRange) {
+  Show({Rec(g_valued, 2, 0, kRecordExpanded)});
+  std::vector<ScriptListRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].item.kind, kFieldKindInteger16);
+  EXPECT_EQ(rows[1].item.position, 8);
+  EXPECT_EQ(rows[1].item.depth, 1);
+  EXPECT_EQ(set_script_list_value(1, "70000"), ScriptValueEdit::kRejected);
+  EXPECT_EQ(set_script_list_value(1, "101"), ScriptValueEdit::kRejected);
+  EXPECT_EQ(set_script_list_value(1, "4x"), ScriptValueEdit::kRejected);
+  EXPECT_EQ(LoadBE16(&Bytes()[8]), 0);
+  EXPECT_EQ(set_script_list_value(1, "42"), ScriptValueEdit::kStored);
+  EXPECT_EQ(LoadBE16(&Bytes()[8]), 42);
+  EXPECT_EQ(set_script_list_value(0, "1"), ScriptValueEdit::kNotEditable);
+}
+
+// A pause shows the playing script and selects the next record to play,
+// scrolled into the middle of the view.
+TEST_F(ScriptList, APausedPlaybackSelectsItsNextRecord) {
+  std::vector<std::vector<uint8_t>> records;
+  for (int i = 0; i < 20; ++i) records.push_back(Rec(g_valued, 2, uint8_t(i)));
+  Show(records);
+  const int16_t playing = entry_;
+  Show({Rec(g_valued, 2)});
+  PlaybackState playback;
+  playback.stream = open_session_record_stream(file_, playing);
+  ASSERT_NE(playback.stream, nullptr);
+  ASSERT_TRUE(seek_record_stream(playback.stream, 12 * 10 + 4));  // inside record 12
+  player_state().current_playback = &playback;
+  script_list_state().visible_rows = 6;
+  const bool followed = follow_playback();
+  player_state().current_playback = nullptr;
+  close_record_stream(playback.stream);
+  delete playback.stream;
+  ASSERT_TRUE(followed);
+  EXPECT_EQ(script_list_state().list_script, playing);
+  EXPECT_EQ(script_list_state().selected_row, 13);
+  EXPECT_EQ(script_list_state().top_row, 10);
+  entry_ = playing;
+  std::vector<int32_t> selected;
+  const std::vector<ScriptListRow> rows = Rows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].selected()) selected.push_back(int32_t(i));
+  EXPECT_EQ(selected, (std::vector<int32_t>{13}));
+}
+
+TEST_F(ScriptList, ARecordWithoutAHandlerEndsTheWalk) {
+  int16_t unhandled = -1;
+  for (int16_t t = 7; t < kScriptRecordTypeCount && unhandled < 0; ++t) {
+    const RecordTypeEntry* e = record_type_entry(t);
+    if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0) unhandled = t;
+  }
+  Show({Rec(g_valued, 2), Rec(unhandled, 0, 0, kRecordExpanded), Rec(g_valued, 2)});
+  std::vector<ScriptListRow> rows;
+  EXPECT_FALSE(script_list_rows(&rows));
+  EXPECT_EQ(rows.size(), 2u);
+  EXPECT_EQ(script_list_state().last_message, kScriptListMessageNoHandler);
+}
+
+}  // namespace
+}  // namespace script_list_test
