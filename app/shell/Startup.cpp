@@ -247,8 +247,11 @@ bool make_popup_window() {
   return true;
 }
 
+// The compiled palettes come from the interface file where one is shipped,
+// else from the application's own resources.
 bool legacy_palettes() {
-  return load_compiled_palettes(shell_globals().interface_res_file);
+  const ShellGlobals& g = shell_globals();
+  return load_compiled_palettes(g.interface_res_file != -1 ? g.interface_res_file : g.app_res_file);
 }
 
 // The auto-painting settings and the "current-brush" notification come with
