@@ -2,6 +2,7 @@
 
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteImages.h"
 
 // The table is filled by the palette code as it builds palettes; nothing
 // to register.
@@ -9,6 +10,7 @@ void install_palettes_services() {}
 
 void reset_palettes_for_tests() {
   dispose_legacy_palettes();
+  free_palette_images();
   floater_list_height() = 0;
   mask_list_height() = 0;
 }

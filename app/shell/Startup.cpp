@@ -20,6 +20,7 @@
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
 #include "app/menus/MenuDataSources.h"
+#include "app/palettes/PaletteImages.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/StartupScripts.h"
 #include "app/services/Alerts.h"
@@ -366,8 +367,7 @@ const StartupPhaseRow kPhases[] = {
     built(35, "rip", kCubicWeightsPhase),
     waiting(36, "fxdialogs", "lighting, print transfer, previews, bridge listeners", 0,
             "effects with dialogs"),
-    waiting(37, "palettes", "legacy palette bitmaps", 0, "legacy palettes",
-            "app/palettes/PaletteImages.cpp"),
+    built(37, "palettes", kPaletteImagesPhase),
     built(38, "shell", kLegacyPalettesPhase),
     built(39, "rip", kPigmentTablesPhase),
     waiting(40, "fxclassic", "raster tables, global allocation tables", 0, "classic effects"),
