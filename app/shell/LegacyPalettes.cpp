@@ -11,6 +11,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
+#include "app/services/InterfaceState.h"
 #include "app/shell/LegacyWindowDrawing.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
@@ -36,6 +37,9 @@ struct CompiledPalettes {
   DeskMargins margins;
   bool brush_busy = false;
   palette_obj_base* active_field = nullptr;
+  // The keyboard script before a text field took the keyboard; 0 for none
+  // saved.
+  int16_t saved_script = 0;
 };
 
 CompiledPalettes& compiled() {
@@ -426,9 +430,10 @@ void note_brush_click_busy(bool busy) {
 }
 
 void activate_legacy_text_field(palette_obj_base* object) {
-  // The keyboard script is always Roman here: there is no script to save
-  // and switch back.
   compiled().active_field = object;
+  int16_t previous = 0;
+  if (object != nullptr && object->is_text_field() && force_roman_keyboard(&previous))
+    compiled().saved_script = previous;
 }
 
 palette_obj_base* active_legacy_text_field() {
@@ -447,6 +452,10 @@ void commit_active_edit_field() {
     field->end_text_editing(true);
   }
   field->redraw(false);
+  if (compiled().saved_script != 0) {
+    restore_keyboard_script(compiled().saved_script);
+    compiled().saved_script = 0;
+  }
 }
 
 void draw_palette_rect_now(legacy_palette* palette, QDRect rect) {
@@ -461,5 +470,6 @@ void reset_legacy_palettes_for_tests() {
   compiled().objects.clear();
   compiled().brush_busy = false;
   compiled().active_field = nullptr;
+  compiled().saved_script = 0;
   compiled().margins = DeskMargins{};
 }
