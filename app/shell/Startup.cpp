@@ -21,6 +21,7 @@
 #include "app/framework/StartupFramework.h"
 #include "app/menus/MenuDataSources.h"
 #include "app/palettes/PaletteImages.h"
+#include "app/palettes/PaletteTextFont.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/StartupScripts.h"
 #include "app/services/Alerts.h"
@@ -343,8 +344,7 @@ const StartupPhaseRow kPhases[] = {
     built(12, "services", kAlertFilterPhase),
     built(13, "colour", kColourResetPhase),
     waiting(14, "palettes", "legacy palette list", 0, "legacy palettes", kPaletteBuilder),
-    waiting(15, "palettes", "legacy text engine and default font", 1, "legacy palettes",
-            "app/palettes/PaletteTextFont.cpp"),
+    built(15, "palettes", kPaletteTextFontPhase),
     built(16, "document", kLayerWorkBuffersPhase),
     built(17, "databinding", kDataSourceValuesPhase),
     waiting(18, "workspace", "workspace content files", 2, "workspaces", kWorkspaceManager),
