@@ -184,3 +184,21 @@ void attach_compiled_palette(compiled_palette& content, legacy_palette* palette)
   for (auto& s : content.states)
     for (auto& o : s->objects) o->attach(palette);
 }
+
+void set_panel_collapsed(compiled_palette_state& panel, bool collapsed) {
+  panel.record.flag_116 = collapsed ? 1 : 0;
+}
+
+bool panel_has_collapsed_size(const compiled_palette_state& panel) {
+  return panel.record.field_106 > 0;
+}
+
+QDPoint panel_content_size(const compiled_palette_state& panel) {
+  const palette_section_record& r = panel.record;
+  int16_t second_width = 0;
+  std::memcpy(&second_width, r.kept_102, sizeof second_width);
+  const bool alternative = panel_collapsed(panel);
+  const int16_t width = alternative && second_width > 0 ? second_width : r.field_104;
+  const int16_t height = alternative && r.field_106 > 0 ? r.field_106 : r.field_108;
+  return QDPoint{height, width};
+}

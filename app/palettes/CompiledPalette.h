@@ -69,5 +69,17 @@ Result<std::unique_ptr<compiled_palette>> read_compiled_palette(std::span<const 
 // the lists, pointers and heads written as 0.
 std::vector<uint8_t> pack_compiled_palette(const compiled_palette& palette);
 
+// A panel (state) is collapsed while its record's use-alternative flag is
+// set; it then has its second size where that is positive. The second width
+// keeps the writer's byte order, like every unswapped word.
+inline bool panel_collapsed(const compiled_palette_state& panel) {
+  return panel.record.flag_116 != 0;
+}
+void set_panel_collapsed(compiled_palette_state& panel, bool collapsed);
+// Whether the panel has a second height to collapse to.
+bool panel_has_collapsed_size(const compiled_palette_state& panel);
+// The panel's content size as it is now: {width, height}.
+QDPoint panel_content_size(const compiled_palette_state& panel);
+
 // Hands every object of the palette and its states to `palette`.
 void attach_compiled_palette(compiled_palette& content, legacy_palette* palette);

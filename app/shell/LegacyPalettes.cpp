@@ -193,6 +193,20 @@ void compiled_palette_drag(window_object* self, const EventRecord& event) {
 void compiled_palette_zoom(window_object* self, bool) {
   legacy_palette* p = compiled_palette_of(self);
   if (p == nullptr) return;
+  compiled_palette_state* panel = (p->flags & kPaletteHasPanels) != 0 && p->content != nullptr
+                                      ? p->content->current_state
+                                      : nullptr;
+  if (panel != nullptr) {
+    if (!panel_has_collapsed_size(*panel)) {
+      pf::InvalWindowRegion(self->window, pf::Region(self->window->bounds));
+      return;
+    }
+    set_panel_collapsed(*panel, !panel_collapsed(*panel));
+    const QDPoint size = panel_content_size(*panel);
+    size_window(self->window, size.h, size.v);
+    bring_palette_forward(self->window);
+    return;
+  }
   if ((p->flags & kPaletteHasCollapsedSize) == 0) {
     pf::InvalWindowRegion(self->window, pf::Region(self->window->bounds));
     return;

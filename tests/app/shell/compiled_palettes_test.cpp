@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
@@ -194,6 +196,33 @@ TEST_F(CompiledPalettes, AClickEndsTheActiveTextFieldsEditing) {
   commit_active_edit_field();
   EXPECT_TRUE(menus::menu_flags().palettes_hidden);
   EXPECT_EQ(slider->ended, 1);
+}
+
+TEST_F(CompiledPalettes, CollapsingAPanelledPaletteSizesItToItsPanel) {
+  legacy_palette* p = palette(6);
+  compiled_palette_state& panel = *p->content->current_state;
+  panel.record.field_104 = 100;
+  panel.record.field_108 = 80;
+  window_object* o = get_window_object(p->window);
+  auto size = [&] {
+    const pf::RegionRect& b = p->window->bounds;
+    return std::pair<int32_t, int32_t>{b.right - b.left, b.bottom - b.top};
+  };
+  // Without a second height the panel only redraws.
+  const auto before = size();
+  o->zoom(o, false);
+  EXPECT_EQ(size(), before);
+  EXPECT_FALSE(panel_collapsed(panel));
+
+  panel.record.field_106 = 20;
+  const int16_t second_width = 60;
+  std::memcpy(panel.record.kept_102, &second_width, sizeof second_width);
+  o->zoom(o, false);
+  EXPECT_TRUE(panel_collapsed(panel));
+  EXPECT_EQ(size(), (std::pair<int32_t, int32_t>{60, 20}));
+  EXPECT_FALSE(p->collapsed);  // the panel collapsed, not the palette
+  o->zoom(o, false);
+  EXPECT_EQ(size(), (std::pair<int32_t, int32_t>{100, 80}));
 }
 
 TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
