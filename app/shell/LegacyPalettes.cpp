@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/framework/Object.h"
@@ -434,7 +435,11 @@ bool load_compiled_palettes(ResFileRefNum file) {
       report_failure(read.status());
       continue;
     }
-    add_compiled_palette(std::move(read.value()));
+    const int16_t id = read.value()->header.id;
+    if (add_compiled_palette(std::move(read.value())) == nullptr)
+      report_failure(Status::from_code(
+          kVXErrBadPosition, "compiled palette " + std::to_string(id) +
+                                 ": its id is not a palette's, or another palette has it"));
   }
   return true;
 }

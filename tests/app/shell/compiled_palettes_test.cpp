@@ -8,6 +8,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/CompiledPalette.h"
+#include "app/services/Status.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -268,6 +269,15 @@ TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
   EXPECT_FALSE(hide->pressed);
   click(toolbox, 10, 10);
   EXPECT_TRUE(menus::menu_flags().palettes_hidden);
+
+  // Loaded again, the palette's id is taken: said, and the first one kept.
+  {
+    FailureScope scope;
+    EXPECT_TRUE(load_compiled_palettes(file));
+    ASSERT_TRUE(scope.failed());
+    EXPECT_NE(scope.status().detail.find("compiled palette 1"), std::string::npos);
+  }
+  EXPECT_EQ(get_palette_record(kToolboxPaletteId), toolbox);
   CloseResFile(file);
 }
 
