@@ -79,13 +79,14 @@ void load_palette_images() {
   for (palette_image& b : i.bars) b = palette_image{};
   for (palette_image& s : i.sliders) s = palette_image{};
   for (int16_t n = 0; n < 4; ++n)
-    if (!load_pixel_handle(kBarImageType, static_cast<int16_t>(kFirstBarImage + n), 4, i.bars[n]))
+    if (!load_pixel_handle(kBarImageType, static_cast<int16_t>(kFirstBarImage + n), 4,
+                           i.bars[static_cast<size_t>(n)]))
       break;
   // The slider pictures' pixels are read by their controls; only their
   // rectangles are checked here.
   for (int16_t n = 0; n < 3; ++n)
     if (!load_pixel_handle(kSliderImageType, static_cast<int16_t>(kFirstSliderImage + n), 0,
-                           i.sliders[n]))
+                           i.sliders[static_cast<size_t>(n)]))
       break;
 }
 

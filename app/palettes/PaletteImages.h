@@ -18,6 +18,7 @@
 // (EnsureTileMemory); otherwise it stays empty. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -30,9 +31,9 @@ struct palette_image {
 };
 
 struct PaletteImages {
-  palette_image bars[4];     // 'Z7BB' 1-4
-  palette_image sliders[3];  // 'Z7BS' 4-6
-  palette_image background;  // 'P3BP'
+  std::array<palette_image, 4> bars;     // 'Z7BB' 1-4
+  std::array<palette_image, 3> sliders;  // 'Z7BS' 4-6
+  palette_image background;              // 'P3BP'
   // The background's two header values.
   int32_t background_values[2] = {0, 0};
 };
