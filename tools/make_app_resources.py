@@ -49,6 +49,20 @@ rebuilt byte for byte:
             paint with entry 1, which the application tints with the current
             colour; entry 2 (the last, never tinted) is the black outline. The
             progress cursors 300-307 are the frames of a turning wheel.
+  'Z7PA' 1  the toolbox as a compiled palette, read only with the feature
+            "CompiledInterfaces": a 146-byte header (id at 8, object count at
+            34, state count at 44, radio group count at 54, current state id
+            at 56, length-prefixed name at 66, width at 132, height at 136,
+            -1 at 144), the palette's objects, then each state: a 120-byte
+            record (id at 8, radio group count at 18, object count at 32,
+            name at 38), its 154-byte radio groups (value, first member id,
+            count, flags at 8; the command run on a change at 26) and its
+            objects. An object is a 76-byte header (id, kind, flags, state
+            id, group word, four rectangles top-left-bottom-right, the
+            length-prefixed name at 44) and its kind's record: the push
+            button's (kind 12) holds its disabled byte at 5 and the command
+            it runs at 78; the panel host's (kind 20) 258 bytes and the
+            divider (kind 4) none.
 
 Usage: tools/make_app_resources.py [output path]
 """
@@ -352,6 +366,56 @@ def menu_resources():
     return out
 
 
+def counted(text, size):
+    data = text.encode("utf-8")
+    return bytes([len(data)]) + data + b"\0" * (size - 1 - len(data))
+
+
+TAKES_CLICKS = 0x8000000
+STAYS_PUT = 0x800 | 0x200
+
+
+def palette_object(oid, kind, flags, rect, name, record=b"", state_id=0):
+    top, left, bottom, right = rect
+    head = struct.pack(">hhIhh", oid, kind, flags, state_id, 0)
+    head += struct.pack(">4h", *rect) * 2 + b"\0" * 16 + counted(name, 32)
+    return head + record
+
+
+def push_button(oid, rect, name, command, disabled=False):
+    record = struct.pack(">hhBBBBhhh", -1, -1, 0, 1 if disabled else 0, 0, 0, -1, -1, 9)
+    record += counted("", 64) + counted(command, 64) + counted("", 64)
+    return palette_object(oid, 12, TAKES_CLICKS | STAYS_PUT, rect, name, record)
+
+
+def toolbox_palette():
+    """Palette 1: two buttons above a panel of a divider and a list host."""
+    objects = [push_button(1, (4, 4, 24, 76), "Hide", "MenuWindow|Hide_Palettes"),
+               push_button(2, (28, 4, 48, 76), "Default", "MenuWindow|Default", disabled=True)]
+    state_objects = [palette_object(3, 4, STAYS_PUT, (52, 40, 120, 41), "", state_id=1),
+                     palette_object(4, 20, TAKES_CLICKS | STAYS_PUT, (52, 4, 120, 38), "List",
+                                    b"\0" * 258, state_id=1)]
+    group = struct.pack(">iihhhHiIh", 0, 0, -1, 3, 2, 1, 0, 0, 0)
+    group += counted("", 64) + counted("", 64)
+    header = bytearray(146)
+    struct.pack_into(">h", header, 8, 1)
+    struct.pack_into(">h", header, 34, len(objects))
+    struct.pack_into(">h", header, 44, 1)
+    struct.pack_into(">h", header, 56, 1)
+    header[66:66 + 60] = counted("Toolbox", 60)
+    struct.pack_into(">hhh", header, 132, 80, 124, 124)
+    struct.pack_into(">h", header, 144, -1)
+    state = bytearray(120)
+    struct.pack_into(">h", state, 8, 1)
+    struct.pack_into(">h", state, 18, 1)
+    struct.pack_into(">h", state, 32, len(state_objects))
+    state[38:38 + 64] = counted("Tools", 64)
+    struct.pack_into(">hh", state, 106, 0, 68)
+    struct.pack_into(">h", state, 104, 80)
+    return [(b"Z7PA", 1, bytes(header) + b"".join(objects) + bytes(state) + group +
+             b"".join(state_objects))]
+
+
 def resource_file(resources):
     """resources: list of (type bytes, id, data)."""
     data_offset = 256
@@ -383,7 +447,8 @@ def main():
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "Brushwerk.rsrc")
     blob = resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
                          new_picture_resources() + postscript_resources(root) +
-                         alert_resources() + cursor_resources() + menu_resources())
+                         alert_resources() + cursor_resources() + menu_resources() +
+                         toolbox_palette())
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(blob)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/palettes/CompiledPalette.h"
 #include "platform/menus.h"
 #include "platform/signals.h"
 #include "platform/surface.h"
@@ -49,6 +50,9 @@ struct legacy_palette {
   bw::platform::MenuRef menu = nullptr;
   uint16_t menu_item = 0;
   std::vector<int16_t> object_ids;
+  // The objects, radio groups and states read from its compiled resource;
+  // null for a palette built without one.
+  std::unique_ptr<compiled_palette> content;
   // What the window shows, its structure's size (draw_legacy_window).
   std::unique_ptr<bw::platform::Surface> surface;
 };

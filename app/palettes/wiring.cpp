@@ -2,6 +2,8 @@
 
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteImages.h"
+#include "app/palettes/PaletteTextFont.h"
 
 // The table is filled by the palette code as it builds palettes; nothing
 // to register.
@@ -9,6 +11,8 @@ void install_palettes_services() {}
 
 void reset_palettes_for_tests() {
   dispose_legacy_palettes();
+  free_palette_images();
+  reset_palette_text_font_for_tests();
   floater_list_height() = 0;
   mask_list_height() = 0;
 }

@@ -14,6 +14,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
@@ -347,6 +348,8 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
     case pf::kInMenuBar:
       set_arrow_cursor();
       update_clipboard_commands_now();
+      // A palette field's text is the value a menu command may read.
+      commit_active_edit_field();
       if (const int32_t choice = pf::MenuSelect(event.h, event.v); choice != 0)
         Quarn::Brushwerk::Menus::handle_menu_selection(choice, event.modifiers);
       return;

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/framework/Object.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/CommandTable.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
+#include "app/services/InterfaceState.h"
 #include "app/shell/LegacyWindowDrawing.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
@@ -22,16 +25,22 @@ namespace menus = Quarn::Brushwerk::Menus;
 
 namespace {
 
-// 'Z7PA': a compiled palette.
-constexpr uint32_t kCompiledPaletteType = 0x5A375041;
-// Event modifier: Shift held.
+// Event modifiers: Shift and Option held.
 constexpr uint16_t kShiftModifier = 0x200;
+constexpr uint16_t kOptionModifier = 0x800;
+// Palette 4 starts collapsed and hidden.
+constexpr int16_t kHiddenAtStartPaletteId = 4;
 // Conditions 59, 60 and 61 answer for palettes 1, 2 and 3.
 constexpr int16_t kFirstPaletteCondition = 59;
 
 struct CompiledPalettes {
   std::vector<std::unique_ptr<window_object>> objects;
   DeskMargins margins;
+  bool brush_busy = false;
+  palette_obj_base* active_field = nullptr;
+  // The keyboard script before a text field took the keyboard; 0 for none
+  // saved.
+  int16_t saved_script = 0;
 };
 
 CompiledPalettes& compiled() {
@@ -94,10 +103,59 @@ void compiled_palette_update(window_object* self, const EventRecord&) {
   pf::EndUpdate(self->window);
 }
 
-void compiled_palette_click(window_object* self, const EventRecord&) {
-  // The palette's objects take clicks through the palette code; the window
-  // comes forward either way.
+// Last object first: the topmost takes the click. While the brush is busy
+// only the toolbox's panels (kind 20) take one.
+bool click_objects(std::vector<std::unique_ptr<palette_obj_base>>& objects, bool panels_only,
+                   const EventRecord& event, int32_t h, int32_t v) {
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    palette_obj_base& o = **it;
+    if ((o.flags() & kObjectTakesClicks) == 0 || (panels_only && o.kind != kPanelHostKind))
+      continue;
+    if (o.hit_test(h, v) && o.click(event, h, v)) return true;
+  }
+  return false;
+}
+
+void compiled_palette_click(window_object* self, const EventRecord& event) {
   bring_palette_forward(self->window);
+  legacy_palette* p = compiled_palette_of(self);
+  if (p == nullptr || p->content == nullptr) return;
+  int32_t h = event.h, v = event.v;
+  pf::GlobalToLocal(self->window, &h, &v);
+  const bool panels_only = p->id == kToolboxPaletteId && compiled().brush_busy;
+  palette_obj_base* field = compiled().active_field;
+  const bool option_to_field = (event.modifiers & kOptionModifier) != 0 &&
+                               (p->flags & kPaletteHasPanels) != 0 && field != nullptr &&
+                               field->claims_option_click(event);
+  if (!option_to_field) {
+    compiled_palette& c = *p->content;
+    if (!click_objects(c.objects, panels_only, event, h, v) && c.current_state != nullptr)
+      click_objects(c.current_state->objects, panels_only, event, h, v);
+  }
+  commit_active_edit_field();
+}
+
+void compiled_palette_adjust_cursor(window_object* self, const EventRecord& event) {
+  legacy_palette* p = compiled_palette_of(self);
+  if (p != nullptr && p->id == kToolboxPaletteId && compiled().brush_busy) {
+    SetCursorById(kBusyCursorId, false, nullptr);
+    return;
+  }
+  if (p != nullptr && p->content != nullptr) {
+    int32_t h = event.h, v = event.v;
+    pf::GlobalToLocal(self->window, &h, &v);
+    compiled_palette& c = *p->content;
+    auto& objects = c.current_state != nullptr ? c.current_state->objects : c.objects;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+      palette_obj_base* o = (*it)->object_at(h, v);
+      const int16_t id = o != nullptr ? o->cursor_id(event) : int16_t{-1};
+      if (id != -1) {
+        SetCursorById(id, false, nullptr);
+        return;
+      }
+    }
+  }
+  set_arrow_cursor();
 }
 
 void compiled_palette_close(window_object* self) {
@@ -136,6 +194,20 @@ void compiled_palette_drag(window_object* self, const EventRecord& event) {
 void compiled_palette_zoom(window_object* self, bool) {
   legacy_palette* p = compiled_palette_of(self);
   if (p == nullptr) return;
+  compiled_palette_state* panel = (p->flags & kPaletteHasPanels) != 0 && p->content != nullptr
+                                      ? p->content->current_state
+                                      : nullptr;
+  if (panel != nullptr) {
+    if (!panel_has_collapsed_size(*panel)) {
+      pf::InvalWindowRegion(self->window, pf::Region(self->window->bounds));
+      return;
+    }
+    set_panel_collapsed(*panel, !panel_collapsed(*panel));
+    const QDPoint size = panel_content_size(*panel);
+    size_window(self->window, size.h, size.v);
+    bring_palette_forward(self->window);
+    return;
+  }
   if ((p->flags & kPaletteHasCollapsedSize) == 0) {
     pf::InvalWindowRegion(self->window, pf::Region(self->window->bounds));
     return;
@@ -303,6 +375,7 @@ legacy_palette* new_compiled_palette(int16_t id, const pf::RegionRect& content, 
   object->attach(object.get(), window);
   object->update = &compiled_palette_update;
   object->click = &compiled_palette_click;
+  object->adjust_cursor = &compiled_palette_adjust_cursor;
   object->close = &compiled_palette_close;
   object->drag = &compiled_palette_drag;
   object->zoom = &compiled_palette_zoom;
@@ -318,17 +391,104 @@ legacy_palette* compiled_palette_of(const window_object* object) {
   return static_cast<legacy_palette*>(object->palette);
 }
 
+legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content) {
+  if (content == nullptr) return nullptr;
+  const int16_t id = content->header.id;
+  const pf::RegionRect d = main_display_rect();
+  const int32_t left = d.left + frame().left;
+  const int32_t top = d.top + pf::kMenuBarHeight + frame().top;
+  const pf::RegionRect rect{left, top, left + content->header.width, top + content->header.height};
+  legacy_palette* p =
+      new_compiled_palette(id, rect, id == kSideBarPaletteId || id == kPropertyBarPaletteId);
+  if (p == nullptr) return nullptr;
+  if (!content->states.empty()) p->flags |= kPaletteHasPanels;
+  p->content = std::move(content);
+  attach_compiled_palette(*p->content, p);
+  if (id == kHiddenAtStartPaletteId) {
+    p->saved_collapsed = true;
+    p->saved_visible = false;
+    p->saved_open = false;
+  }
+  p->collapsed = p->saved_collapsed;
+  if (window_object* o = get_window_object(p->window)) {
+    o->shown = p->saved_visible;
+    o->open = p->saved_open;
+  }
+  if (id >= kToolboxPaletteId && id <= kPropertyBarPaletteId) refresh_palette_condition(id);
+  return p;
+}
+
 bool load_compiled_palettes(ResFileRefNum file) {
   if (!feature_switch_on("CompiledInterfaces")) return true;
-  const TVXResourceMap* map = file != -1 ? ResourceMapOf(file) : nullptr;
-  if (map == nullptr || map->CountOf(kCompiledPaletteType) <= 0) return true;
-  // The compiled format is unpacked by the palette code, which is not
-  // built: the palettes are left out and the run goes on without them.
-  log_alert_text("compiled palettes are not read: their format has no reader");
+  TVXResourceMap* map = file != -1 ? ResourceMapOf(file) : nullptr;
+  if (map == nullptr || !map->HasMap()) return true;
+  const int32_t count = map->CountOf(kCompiledPaletteType);
+  for (int32_t index = 1; index <= count; ++index) {
+    TVXResource* r = nullptr;
+    if (map->GetByIndex(kCompiledPaletteType, index, &r, true) != kVXNoErr || r == nullptr)
+      continue;
+    Result<std::unique_ptr<compiled_palette>> read = read_compiled_palette(
+        {static_cast<const uint8_t*>(r->Data()), static_cast<size_t>(r->Size())});
+    r->Release();
+    // A palette that cannot be read is left out; the others still come.
+    if (!read.ok()) {
+      report_failure(read.status());
+      continue;
+    }
+    const int16_t id = read.value()->header.id;
+    if (add_compiled_palette(std::move(read.value())) == nullptr)
+      report_failure(Status::from_code(
+          kVXErrBadPosition, "compiled palette " + std::to_string(id) +
+                                 ": its id is not a palette's, or another palette has it"));
+  }
   return true;
+}
+
+void note_brush_click_busy(bool busy) {
+  compiled().brush_busy = busy;
+}
+
+void activate_legacy_text_field(palette_obj_base* object) {
+  compiled().active_field = object;
+  int16_t previous = 0;
+  if (object != nullptr && object->is_text_field() && force_roman_keyboard(&previous))
+    compiled().saved_script = previous;
+}
+
+palette_obj_base* active_legacy_text_field() {
+  return compiled().active_field;
+}
+
+void commit_active_edit_field() {
+  palette_obj_base* field = compiled().active_field;
+  if (field == nullptr) return;
+  compiled().active_field = nullptr;
+  if (field->kind == kEditTextKind) {
+    field->end_text_editing(true);
+  } else {
+    const std::string command = field->CommandName();
+    if (!command.empty()) menus::execute_command_by_name(command, field, 0, 0);
+    field->end_text_editing(true);
+  }
+  field->redraw(false);
+  if (compiled().saved_script != 0) {
+    restore_keyboard_script(compiled().saved_script);
+    compiled().saved_script = 0;
+  }
+}
+
+void draw_palette_rect_now(legacy_palette* palette, QDRect rect) {
+  if (palette == nullptr || palette->window == nullptr) return;
+  int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+  pf::LocalToGlobal(palette->window, &left, &top);
+  pf::LocalToGlobal(palette->window, &right, &bottom);
+  draw_legacy_window(palette, {left, top, right, bottom});
 }
 
 void reset_legacy_palettes_for_tests() {
   compiled().objects.clear();
+  compiled().brush_busy = false;
+  compiled().active_field = nullptr;
+  compiled().saved_script = 0;
   compiled().margins = DeskMargins{};
 }

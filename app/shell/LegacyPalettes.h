@@ -17,9 +17,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "app/palettes/CompiledPalette.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteObject.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/events.h"
 #include "platform/region.h"
@@ -71,11 +74,37 @@ legacy_palette* new_compiled_palette(int16_t id, const bw::platform::RegionRect&
 // The palette of a compiled palette's window object; null for other kinds.
 legacy_palette* compiled_palette_of(const window_object* object);
 
+// The window of a compiled palette: placed at the main display's top left
+// below the menu bar with the palette's size, its objects attached, its
+// window object's `shown` and `open` from the saved state (palette 4 starts
+// collapsed and hidden). Null when the table holds the id already.
+legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content);
+
 // The start-up phase of the compiled palettes: with "CompiledInterfaces"
-// off (the default) there is nothing to build. With it on, compiled palettes
-// in the file are logged as not read (their format has no
-// reader yet) and the run goes on without them. Never fails.
+// off (the default) there is nothing to build. With it on, every 'Z7PA'
+// resource of the file becomes a palette window; one that cannot be read is
+// reported (report_failure) and left out, and the others still come. Never
+// fails.
 bool load_compiled_palettes(ResFileRefNum file);
+
+// Clicks in a compiled palette go to its objects, then to those of its
+// current panel, the topmost (last) first, each only when it takes clicks
+// and its hit test holds, until one takes it; while the brush is busy the
+// toolbox's panels alone take clicks and its cursor is kBusyCursorId.
+// Connected to the brush tool's brush_click_busy from the shell's wiring.
+void note_brush_click_busy(bool busy);
+
+// The palette text field that has the keyboard; one at most.
+void activate_legacy_text_field(palette_obj_base* object);
+palette_obj_base* active_legacy_text_field();
+// Ends the active field's editing: an edit field (kind 27) keeps its text,
+// another runs its command by name; then it is redrawn and none is active.
+// A click in a compiled palette ends with it.
+void commit_active_edit_field();
+
+// Draws the part of a palette window under `rect` (window coordinates) at
+// once; connected to palette_object_draw_now from the shell's wiring.
+void draw_palette_rect_now(legacy_palette* palette, QDRect rect);
 
 // Tests: no margins; the window objects of the compiled palettes go with the
 // palette table (reset_palettes_for_tests).

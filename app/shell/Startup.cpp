@@ -20,6 +20,8 @@
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
 #include "app/menus/MenuDataSources.h"
+#include "app/palettes/PaletteImages.h"
+#include "app/palettes/PaletteTextFont.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/StartupScripts.h"
 #include "app/services/Alerts.h"
@@ -250,8 +252,11 @@ bool make_popup_window() {
   return true;
 }
 
+// The compiled palettes come from the interface file where one is shipped,
+// else from the application's own resources.
 bool legacy_palettes() {
-  return load_compiled_palettes(shell_globals().interface_res_file);
+  const ShellGlobals& g = shell_globals();
+  return load_compiled_palettes(g.interface_res_file != -1 ? g.interface_res_file : g.app_res_file);
 }
 
 // The auto-painting settings and the "current-brush" notification come with
@@ -342,8 +347,7 @@ const StartupPhaseRow kPhases[] = {
     built(12, "services", kAlertFilterPhase),
     built(13, "colour", kColourResetPhase),
     waiting(14, "palettes", "legacy palette list", 0, "legacy palettes", kPaletteBuilder),
-    waiting(15, "palettes", "legacy text engine and default font", 1, "legacy palettes",
-            "app/palettes/PaletteTextFont.cpp"),
+    built(15, "palettes", kPaletteTextFontPhase),
     built(16, "document", kLayerWorkBuffersPhase),
     built(17, "databinding", kDataSourceValuesPhase),
     waiting(18, "workspace", "workspace content files", 2, "workspaces", kWorkspaceManager),
@@ -366,8 +370,7 @@ const StartupPhaseRow kPhases[] = {
     built(35, "rip", kCubicWeightsPhase),
     waiting(36, "fxdialogs", "lighting, print transfer, previews, bridge listeners", 0,
             "effects with dialogs"),
-    waiting(37, "palettes", "legacy palette bitmaps", 0, "legacy palettes",
-            "app/palettes/PaletteImages.cpp"),
+    built(37, "palettes", kPaletteImagesPhase),
     built(38, "shell", kLegacyPalettesPhase),
     built(39, "rip", kPigmentTablesPhase),
     waiting(40, "fxclassic", "raster tables, global allocation tables", 0, "classic effects"),

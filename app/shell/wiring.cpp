@@ -14,6 +14,7 @@
 #include "app/materials/paper/wiring.h"
 #include "app/menus/wiring.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteObject.h"
 #include "app/palettes/wiring.h"
 #include "app/plugins/host/wiring.h"
 #include "app/printing/wiring.h"
@@ -42,6 +43,7 @@
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
 #include "app/text/wiring.h"
+#include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
@@ -55,6 +57,8 @@ void install_shell_services() {
   register_new_document_script_commands();
   register_palette_commands();
   palette_record_shown.connect(&follow_palette_record_shown);
+  palette_object_draw_now.connect(&draw_palette_rect_now);
+  Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);

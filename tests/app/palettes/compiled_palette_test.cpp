@@ -1,0 +1,198 @@
+#include "app/palettes/CompiledPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <typeinfo>
+
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/endian.h"
+#include "support/test_env.h"
+
+namespace {
+
+namespace pf = bw::platform;
+
+std::vector<uint8_t> shipped_toolbox() {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  EXPECT_GT(file, 0);
+  TVXResourceMap* map = ResourceMapOf(file);
+  TVXResource* r = nullptr;
+  if (map == nullptr || map->Get(kCompiledPaletteType, 1, &r, true) != kVXNoErr || r == nullptr)
+    return {};
+  const auto* data = static_cast<const uint8_t*>(r->Data());
+  std::vector<uint8_t> bytes(data, data + r->Size());
+  r->Release();
+  CloseResFile(file);
+  return bytes;
+}
+
+// A stored object header of a kind with the flags, at (top, left) 10 x 10.
+std::vector<uint8_t> object_bytes(int16_t kind, uint32_t flags, int32_t record_size,
+                                  const char* name = "") {
+  std::vector<uint8_t> b(kPaletteObjectHeaderSize + static_cast<size_t>(record_size));
+  pf::StoreBE16(b.data() + 2, static_cast<uint16_t>(kind));
+  pf::StoreBE32(b.data() + 4, flags);
+  for (int i = 0; i < 2; ++i) {
+    pf::StoreBE16(b.data() + 12 + 8 * i, 10);
+    pf::StoreBE16(b.data() + 14 + 8 * i, 10);
+    pf::StoreBE16(b.data() + 16 + 8 * i, 20);
+    pf::StoreBE16(b.data() + 18 + 8 * i, 20);
+  }
+  b[44] = static_cast<uint8_t>(std::strlen(name));
+  std::memcpy(b.data() + 45, name, std::strlen(name));
+  return b;
+}
+
+// A palette of objects (header counts filled in) and no states.
+std::vector<uint8_t> palette_bytes(const std::vector<std::vector<uint8_t>>& objects) {
+  std::vector<uint8_t> b(kPaletteRecordSize);
+  pf::StoreBE16(b.data() + 8, 7);
+  pf::StoreBE16(b.data() + 34, static_cast<uint16_t>(objects.size()));
+  for (const auto& o : objects) b.insert(b.end(), o.begin(), o.end());
+  return b;
+}
+
+TEST(CompiledPalette, TheShippedToolboxReadsAndPacksBackByteForByte) {
+  const std::vector<uint8_t> stored = shipped_toolbox();
+  ASSERT_FALSE(stored.empty());
+  Result<std::unique_ptr<compiled_palette>> read = read_compiled_palette(stored);
+  ASSERT_TRUE(read.ok()) << read.status().detail;
+  const compiled_palette& p = *read.value();
+  EXPECT_EQ(p.header.id, 1);
+  EXPECT_EQ(counted_text(p.header.name, sizeof p.header.name), "Toolbox");
+  ASSERT_EQ(p.objects.size(), 2u);
+  const auto* hide = dynamic_cast<const push_btn_object*>(p.objects[0].get());
+  const auto* dflt = dynamic_cast<const push_btn_object*>(p.objects[1].get());
+  ASSERT_TRUE(hide != nullptr && dflt != nullptr);
+  EXPECT_EQ(hide->CommandName(), "MenuWindow|Hide_Palettes");
+  EXPECT_FALSE(hide->disabled);
+  EXPECT_TRUE(dflt->disabled);
+  EXPECT_EQ(hide->word_c, 9);
+  ASSERT_EQ(p.states.size(), 1u);
+  ASSERT_EQ(p.current_state, p.states[0].get());
+  ASSERT_EQ(p.current_state->objects.size(), 2u);
+  EXPECT_EQ(p.current_state->objects[1]->kind, kPanelHostKind);
+  EXPECT_EQ(p.current_state->objects[1]->record_size(), 258);
+  EXPECT_EQ(p.current_state->objects[1]->state, p.current_state);
+  ASSERT_EQ(p.current_state->groups.size(), 1u);
+  EXPECT_EQ(p.current_state->groups[0].first_id, 3);
+  EXPECT_EQ(p.current_state->groups[0].count, 2);
+  EXPECT_EQ(pack_compiled_palette(p), stored);
+}
+
+TEST(CompiledPalette, PackedSizesFollowTheContent) {
+  compiled_palette empty;
+  EXPECT_EQ(pack_compiled_palette(empty).size(), kPaletteRecordSize);
+
+  Result<std::unique_ptr<compiled_palette>> two = read_compiled_palette(
+      palette_bytes({object_bytes(4, 0, 0), object_bytes(kSliderKind, 0, 222)}));
+  ASSERT_TRUE(two.ok()) << two.status().detail;
+  auto state = std::make_unique<compiled_palette_state>();
+  state->groups.emplace_back();
+  two.value()->states.push_back(std::move(state));
+  const std::vector<uint8_t> packed = pack_compiled_palette(*two.value());
+  EXPECT_EQ(packed.size(), 146u + 76 + 76 + 222 + 120 + 154);
+  Result<std::unique_ptr<compiled_palette>> again = read_compiled_palette(packed);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again.value()->states.size(), 1u);
+  EXPECT_EQ(again.value()->states[0]->groups.size(), 1u);
+}
+
+TEST(CompiledPalette, BadDataIsRefusedWithItsReason) {
+  // A slider in its edit form packs the edit field's 200 bytes, not 222.
+  EXPECT_TRUE(
+      read_compiled_palette(palette_bytes({object_bytes(kSliderKind, kObjectEditForm, 200)})).ok());
+  EXPECT_FALSE(read_compiled_palette(palette_bytes({object_bytes(kSliderKind, 0, 200)})).ok());
+
+  for (int16_t kind : {int16_t{0}, int16_t{10}, int16_t{14}, int16_t{15}, int16_t{16},
+                       kScoreCardKind, int16_t{32}, int16_t{-1}}) {
+    Result<std::unique_ptr<compiled_palette>> r =
+        read_compiled_palette(palette_bytes({object_bytes(kind, 0, 0)}));
+    ASSERT_FALSE(r.ok()) << kind;
+    EXPECT_EQ(r.status().message, 11) << kind;
+  }
+
+  const std::vector<uint8_t> whole = shipped_toolbox();
+  ASSERT_FALSE(whole.empty());
+  // Cut inside the header, an object's header, its record and the state.
+  for (size_t cut :
+       {size_t{0}, size_t{145}, size_t{146 + 40}, size_t{146 + 76 + 100}, whole.size() - 1}) {
+    Result<std::unique_ptr<compiled_palette>> r =
+        read_compiled_palette(std::span<const uint8_t>(whole.data(), cut));
+    ASSERT_FALSE(r.ok()) << cut;
+    EXPECT_EQ(r.status().code, kVXErrBadPosition) << cut;
+    EXPECT_NE(r.status().detail.find("runs past the end"), std::string::npos) << cut;
+  }
+}
+
+TEST(PaletteObject, TheHeaderSetsNameAnchorsAndRectangles) {
+  std::vector<uint8_t> cr = object_bytes(4, 0, 0, "\r");
+  packed_palette_object o(0);
+  o.read_header(cr.data());
+  EXPECT_EQ(o.name[0], 0);  // a lone CR reads as no name
+  EXPECT_EQ(o.flags(), kObjectLeftFixed | kObjectTopFixed);
+  o.grow(30, 40);
+  EXPECT_EQ(o.bounds().left, 10);
+  EXPECT_EQ(o.bounds().bottom, 20);
+
+  struct Case {
+    uint32_t flags;
+    int16_t left, right, top, bottom;
+  };
+  const Case cases[] = {
+      {kObjectRightFollows | kObjectLeftFixed | kObjectTopFixed, 10, 25, 10, 20},   // widens
+      {kObjectRightFollows | kObjectTopFixed, 15, 25, 10, 20},                      // moves right
+      {kObjectBottomFollows | kObjectTopFixed | kObjectLeftFixed, 10, 20, 10, 27},  // grows down
+      {kObjectBottomFollows | kObjectLeftFixed, 10, 20, 17, 27},                    // moves down
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> b = object_bytes(4, c.flags, 0);
+    o.read_header(b.data());
+    o.label_rect = {30, 30, 40, 40};
+    o.grow(5, 7);
+    EXPECT_EQ(o.bounds().left, c.left) << c.flags;
+    EXPECT_EQ(o.bounds().right, c.right) << c.flags;
+    EXPECT_EQ(o.bounds().top, c.top) << c.flags;
+    EXPECT_EQ(o.bounds().bottom, c.bottom) << c.flags;
+    EXPECT_EQ(o.frame.right, c.right) << c.flags;
+    EXPECT_EQ(o.label_rect.left, 30) << "grow leaves the label alone";
+  }
+  o.offset(1, 2);
+  EXPECT_EQ(o.label_rect.left, 31);
+  EXPECT_EQ(o.label_rect.top, 32);
+  EXPECT_EQ(o.extra_rect.left, 1);
+
+  // A 31-character name stays whole; the length byte never runs past it.
+  std::vector<uint8_t> long_name = object_bytes(4, 0, 0, "0123456789012345678901234567890");
+  o.read_header(long_name.data());
+  EXPECT_EQ(counted_text(o.name, sizeof o.name).size(), 31u);
+  long_name[44] = 200;
+  o.read_header(long_name.data());
+  EXPECT_EQ(o.name[0], 31);
+}
+
+TEST(PaletteObject, HitsAndTheBaseAnswers) {
+  std::vector<uint8_t> b = object_bytes(4, 0, 0);
+  packed_palette_object o(0);
+  o.read_header(b.data());
+  o.label_rect = {30, 30, 40, 40};
+  EXPECT_TRUE(o.hit_test(10, 10));
+  EXPECT_TRUE(o.hit_test(19, 19));
+  EXPECT_FALSE(o.hit_test(20, 15));  // bottom and right edges are outside
+  EXPECT_FALSE(o.hit_test(15, 20));
+  EXPECT_FALSE(o.hit_test(35, 35));  // the base's label takes no hits
+  EXPECT_EQ(o.object_at(35, 35), nullptr);
+
+  EXPECT_FALSE(o.HasFixedValue() || o.HasShortValue() || o.HasBoolValue() || o.HasStringValue());
+  EXPECT_EQ(o.GetFixedValue(), -65536);
+  EXPECT_EQ(o.GetShortValue(), -1);
+  EXPECT_EQ(o.cursor_id(pf::EventRecord{}), -1);
+  EXPECT_FALSE(o.click(pf::EventRecord{}, 15, 15));
+  // Not in a palette: nothing to redraw, also at once.
+  EXPECT_FALSE(o.redraw(true));
+}
+
+}  // namespace

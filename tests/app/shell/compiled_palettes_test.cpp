@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/menus/CommandTable.h"
+#include "app/palettes/CompiledPalette.h"
+#include "app/services/Status.h"
+#include "app/shell/LegacyPalettes.h"
+#include "app/shell/Startup.h"
+#include "app/shell/WindowList.h"
+#include "app/shell/wiring.h"
+#include "app/tools/BrushTool.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/cursor.h"
+#include "platform/display.h"
+#include "support/test_env.h"
+
+namespace {
+
+namespace pf = bw::platform;
+namespace menus = Quarn::Brushwerk::Menus;
+
+// Counts the clicks it gets and takes them when told to.
+class ClickCounter : public palette_obj_base {
+ public:
+  ClickCounter(int16_t kind, uint32_t flags, QDRect rect, bool takes, int16_t cursor = -1)
+      : takes_(takes), cursor_(cursor) {
+    this->kind = kind;
+    flags_ = flags;
+    bounds_ = frame = rect;
+  }
+  bool click(const pf::EventRecord&, int32_t, int32_t) override {
+    ++clicks;
+    return takes_;
+  }
+  int16_t cursor_id(const pf::EventRecord&) const override { return cursor_; }
+  std::string CommandName() const override { return command; }
+  void end_text_editing(bool commit) override { ended += commit ? 1 : 0; }
+
+  int clicks = 0;
+  int ended = 0;
+  std::string command;
+
+ private:
+  bool takes_;
+  int16_t cursor_;
+};
+
+class CompiledPalettes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wire_application();
+    measure_window_frames();
+    pf::SetHeadlessDisplays({{{0, 0, 1280, 1024}, {}, 0, 0, 1.0f, true}});
+  }
+
+  // A palette of `id` at its place with a state 1 (current or not).
+  legacy_palette* palette(int16_t id, bool state_current = true) {
+    auto content = std::make_unique<compiled_palette>();
+    content->header.id = id;
+    content->header.width = 100;
+    content->header.height = 100;
+    auto state = std::make_unique<compiled_palette_state>();
+    state->record.id = 1;
+    content->header.current_section_id = state_current ? 1 : 0;
+    if (state_current) content->current_state = state.get();
+    content->states.push_back(std::move(state));
+    legacy_palette* p = add_compiled_palette(std::move(content));
+    EXPECT_NE(p, nullptr);
+    pf::ShowWindow(p->window);
+    return p;
+  }
+  static ClickCounter* add(std::vector<std::unique_ptr<palette_obj_base>>& list,
+                           std::unique_ptr<ClickCounter> o) {
+    ClickCounter* raw = o.get();
+    list.push_back(std::move(o));
+    return raw;
+  }
+  // A mouse-down at the window point (h, v), its release already queued
+  // at the same point.
+  static void click(legacy_palette* p, int32_t h, int32_t v, uint16_t modifiers = 0) {
+    int32_t gh = h, gv = v;
+    pf::LocalToGlobal(p->window, &gh, &gv);
+    pf::PointerEvent up;
+    up.kind = pf::kMouseUp;
+    up.hasLocation = true;
+    up.h = gh;
+    up.v = gv;
+    pf::PostPointerEvent(up);
+    pf::EventRecord down;
+    down.what = pf::kMouseDownEvent;
+    down.h = gh;
+    down.v = gv;
+    down.modifiers = modifiers;
+    window_object* o = get_window_object(p->window);
+    o->click(o, down);
+    pf::TakePendingMouseEvent(pf::kMouseUp);
+  }
+  static int16_t cursor_at(legacy_palette* p, int32_t h, int32_t v) {
+    pf::EventRecord e;
+    e.h = h;
+    e.v = v;
+    pf::LocalToGlobal(p->window, &e.h, &e.v);
+    window_object* o = get_window_object(p->window);
+    o->adjust_cursor(o, e);
+    return static_cast<int16_t>(pf::CurrentCursorId());
+  }
+};
+
+constexpr uint32_t kTakes = kObjectTakesClicks;
+
+TEST_F(CompiledPalettes, ClicksGoToTheTopmostObjectThatTakesThem) {
+  legacy_palette* p = palette(6);
+  compiled_palette& c = *p->content;
+  ClickCounter* under =
+      add(c.objects, std::make_unique<ClickCounter>(4, kTakes, QDRect{0, 0, 50, 50}, true));
+  // Above it, one without the flag: the click falls through it.
+  ClickCounter* disabled =
+      add(c.objects, std::make_unique<ClickCounter>(4, 0, QDRect{0, 0, 50, 50}, true));
+  // Above both, one that declines.
+  ClickCounter* declines =
+      add(c.objects, std::make_unique<ClickCounter>(4, kTakes, QDRect{0, 0, 50, 50}, false));
+  ClickCounter* panel = add(c.current_state->objects,
+                            std::make_unique<ClickCounter>(4, kTakes, QDRect{0, 0, 80, 80}, true));
+  click(p, 10, 10);
+  EXPECT_EQ(declines->clicks, 1);
+  EXPECT_EQ(disabled->clicks, 0);
+  EXPECT_EQ(under->clicks, 1);
+  EXPECT_EQ(panel->clicks, 0);
+  // Outside the palette's objects the current panel's take it.
+  click(p, 60, 60);
+  EXPECT_EQ(panel->clicks, 1);
+  EXPECT_EQ(under->clicks, 1);
+
+  // The objects of a panel that is not shown never get clicks.
+  legacy_palette* q = palette(7, false);
+  ClickCounter* hidden_panel =
+      add(q->content->states[0]->objects,
+          std::make_unique<ClickCounter>(4, kTakes, QDRect{0, 0, 80, 80}, true));
+  click(q, 10, 10);
+  EXPECT_EQ(hidden_panel->clicks, 0);
+}
+
+TEST_F(CompiledPalettes, WhileTheBrushIsBusyTheToolboxTakesOnlyPanelClicks) {
+  legacy_palette* toolbox = palette(kToolboxPaletteId);
+  compiled_palette& c = *toolbox->content;
+  ClickCounter* button =
+      add(c.objects, std::make_unique<ClickCounter>(12, kTakes, QDRect{0, 0, 20, 20}, true, 205));
+  ClickCounter* host = add(c.objects, std::make_unique<ClickCounter>(kPanelHostKind, kTakes,
+                                                                     QDRect{30, 0, 60, 60}, true));
+  legacy_palette* other = palette(6);
+  ClickCounter* elsewhere =
+      add(other->content->objects,
+          std::make_unique<ClickCounter>(12, kTakes, QDRect{0, 0, 20, 20}, true));
+
+  Quarn::Brushwerk::Tools::brush_click_busy(true);
+  click(toolbox, 5, 5);
+  click(toolbox, 10, 40);
+  click(other, 5, 5);
+  EXPECT_EQ(button->clicks, 0);
+  EXPECT_EQ(host->clicks, 1);
+  EXPECT_EQ(elsewhere->clicks, 1);
+  EXPECT_EQ(cursor_at(toolbox, 5, 5), kBusyCursorId);
+
+  Quarn::Brushwerk::Tools::brush_click_busy(false);
+  click(toolbox, 5, 5);
+  EXPECT_EQ(button->clicks, 1);
+  // The cursor is asked of the shown panel's objects.
+  EXPECT_EQ(cursor_at(toolbox, 5, 5), -1);
+  add(c.current_state->objects,
+      std::make_unique<ClickCounter>(4, 0, QDRect{0, 0, 20, 20}, false, 205));
+  EXPECT_EQ(cursor_at(toolbox, 5, 5), 205);
+  EXPECT_EQ(cursor_at(toolbox, 90, 90), -1);
+}
+
+TEST_F(CompiledPalettes, AClickEndsTheActiveTextFieldsEditing) {
+  legacy_palette* p = palette(6);
+  ClickCounter* edit =
+      add(p->content->objects,
+          std::make_unique<ClickCounter>(kEditTextKind, kTakes, QDRect{0, 0, 20, 90}, false));
+  ClickCounter* slider =
+      add(p->content->objects,
+          std::make_unique<ClickCounter>(kSliderKind, kTakes, QDRect{30, 0, 50, 90}, false));
+  slider->command = "MenuWindow|Hide_Palettes";
+  activate_legacy_text_field(edit);
+  EXPECT_EQ(active_legacy_text_field(), edit);
+  click(p, 60, 90);
+  EXPECT_EQ(edit->ended, 1);
+  EXPECT_EQ(active_legacy_text_field(), nullptr);
+  // Another kind of field runs its command when its editing ends.
+  ASSERT_FALSE(menus::menu_flags().palettes_hidden);
+  activate_legacy_text_field(slider);
+  commit_active_edit_field();
+  EXPECT_TRUE(menus::menu_flags().palettes_hidden);
+  EXPECT_EQ(slider->ended, 1);
+}
+
+TEST_F(CompiledPalettes, CollapsingAPanelledPaletteSizesItToItsPanel) {
+  legacy_palette* p = palette(6);
+  compiled_palette_state& panel = *p->content->current_state;
+  panel.record.field_104 = 100;
+  panel.record.field_108 = 80;
+  window_object* o = get_window_object(p->window);
+  auto size = [&] {
+    const pf::RegionRect& b = p->window->bounds;
+    return std::pair<int32_t, int32_t>{b.right - b.left, b.bottom - b.top};
+  };
+  // Without a second height the panel only redraws.
+  const auto before = size();
+  o->zoom(o, false);
+  EXPECT_EQ(size(), before);
+  EXPECT_FALSE(panel_collapsed(panel));
+
+  panel.record.field_106 = 20;
+  const int16_t second_width = 60;
+  std::memcpy(panel.record.kept_102, &second_width, sizeof second_width);
+  o->zoom(o, false);
+  EXPECT_TRUE(panel_collapsed(panel));
+  EXPECT_EQ(size(), (std::pair<int32_t, int32_t>{60, 20}));
+  EXPECT_FALSE(p->collapsed);  // the panel collapsed, not the palette
+  o->zoom(o, false);
+  EXPECT_EQ(size(), (std::pair<int32_t, int32_t>{100, 80}));
+}
+
+TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum file = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(file, 0);
+  // Without the feature nothing is built.
+  EXPECT_TRUE(load_compiled_palettes(file));
+  EXPECT_EQ(get_palette_record(kToolboxPaletteId), nullptr);
+
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  EXPECT_TRUE(load_compiled_palettes(file));
+  legacy_palette* toolbox = get_palette_record(kToolboxPaletteId);
+  ASSERT_NE(toolbox, nullptr);
+  ASSERT_NE(toolbox->content, nullptr);
+  EXPECT_EQ(toolbox->window->bounds.right - toolbox->window->bounds.left, 80);
+  EXPECT_NE(toolbox->flags & kPaletteHasPanels, 0u);
+  pf::ShowWindow(toolbox->window);
+
+  // The disabled "Default" button takes the click and runs nothing; a press
+  // on "Hide" released outside it runs nothing either.
+  click(toolbox, 10, 40);
+  EXPECT_FALSE(menus::menu_flags().palettes_hidden);
+  {
+    int32_t gh = 70, gv = 70;
+    pf::LocalToGlobal(toolbox->window, &gh, &gv);
+    pf::PointerEvent up;
+    up.kind = pf::kMouseUp;
+    up.hasLocation = true;
+    up.h = gh;
+    up.v = gv;
+    pf::PostPointerEvent(up);
+    pf::EventRecord down;
+    down.what = pf::kMouseDownEvent;
+    down.h = toolbox->window->bounds.left + 10;
+    down.v = toolbox->window->bounds.top + 10;
+    window_object* o = get_window_object(toolbox->window);
+    o->click(o, down);
+  }
+  EXPECT_FALSE(menus::menu_flags().palettes_hidden);
+  const auto* hide = dynamic_cast<push_btn_object*>(toolbox->content->objects[0].get());
+  ASSERT_NE(hide, nullptr);
+  EXPECT_FALSE(hide->pressed);
+  click(toolbox, 10, 10);
+  EXPECT_TRUE(menus::menu_flags().palettes_hidden);
+
+  // Loaded again, the palette's id is taken: said, and the first one kept.
+  {
+    FailureScope scope;
+    EXPECT_TRUE(load_compiled_palettes(file));
+    ASSERT_TRUE(scope.failed());
+    EXPECT_NE(scope.status().detail.find("compiled palette 1"), std::string::npos);
+  }
+  EXPECT_EQ(get_palette_record(kToolboxPaletteId), toolbox);
+  CloseResFile(file);
+}
+
+}  // namespace
