@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/services/InterfaceState.h"
+#include "platform/dialogs.h"
 #include "platform/qd.h"
 #include "platform/window.h"
 
