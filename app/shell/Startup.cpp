@@ -34,6 +34,7 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
+#include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/TileFileError.h"
@@ -248,6 +249,7 @@ bool make_popup_window() {
 }
 
 bool legacy_palettes() {
+  read_default_palette_layout();
   return load_compiled_palettes(shell_globals().interface_res_file);
 }
 

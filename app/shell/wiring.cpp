@@ -36,6 +36,7 @@
 #include "app/shell/MenuBars.h"
 #include "app/shell/ModalDispatch.h"
 #include "app/shell/NewDocumentRecords.h"
+#include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
@@ -106,6 +107,7 @@ void reset_shell_for_tests() {
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_legacy_palettes_for_tests();
+  reset_palette_layouts_for_tests();
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
