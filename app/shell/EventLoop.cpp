@@ -14,6 +14,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
@@ -413,6 +414,8 @@ uint16_t idle_adjust_cursor(const pf::EventRecord& event) {
   } else {
     set_arrow_cursor();
   }
+  if (tooltips_enabled() && (window == nullptr || window != x.window_under_mouse))
+    dispose_tooltip_window();
   x.window_under_mouse = window;
   return allowed;
 }

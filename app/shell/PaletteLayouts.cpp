@@ -35,7 +35,7 @@ struct LayoutState {
   bool built = false;
 };
 
-LayoutState& state() {
+LayoutState& layout_state() {
   static LayoutState s;
   return s;
 }
@@ -231,7 +231,7 @@ std::vector<uint8_t> read_palette_layout(ResFileRefNum file, uint32_t type, int1
 }
 
 bool read_default_palette_layout_from(ResFileRefNum file) {
-  LayoutState& s = state();
+  LayoutState& s = layout_state();
   s.kept = file > 0 ? read_palette_layout(file, kDefaultLayoutType, kDefaultLayoutId)
                     : std::vector<uint8_t>();
   s.built = false;
@@ -248,15 +248,15 @@ bool read_default_palette_layout() {
 }
 
 const std::vector<uint8_t>& default_palette_layout() {
-  return state().kept;
+  return layout_state().kept;
 }
 
 bool default_palette_layout_was_built() {
-  return state().built;
+  return layout_state().built;
 }
 
 bool default_layout_colour_set(bp::RegionRect* bounds, bool* shown) {
-  const auto& l = state().kept;
+  const auto& l = layout_state().kept;
   if (l.empty()) return false;
   if (bounds != nullptr) *bounds = get_rect(l, layout_header::kColourSetBounds);
   if (shown != nullptr) *shown = layout_i16(l, layout_header::kColourSetShown) != 0;
@@ -264,14 +264,14 @@ bool default_layout_colour_set(bp::RegionRect* bounds, bool* shown) {
 }
 
 bool default_layout_frame_stack(bp::RegionRect* rect) {
-  const auto& l = state().kept;
+  const auto& l = layout_state().kept;
   if (l.empty()) return false;
   if (rect != nullptr) *rect = get_rect(l, layout_header::kFrameStackRect);
   return true;
 }
 
 bool default_layout_palette_record(int16_t id, PaletteLayoutRecord* out) {
-  const auto& l = state().kept;
+  const auto& l = layout_state().kept;
   if (l.empty()) return false;
   const int16_t count = layout_i16(l, layout_header::kCount);
   for (int16_t i = 0; i < count; ++i) {
@@ -320,5 +320,5 @@ bool apply_palette_layout_resource(uint32_t type, int16_t id) {
 }
 
 void reset_palette_layouts_for_tests() {
-  state() = LayoutState();
+  layout_state() = LayoutState();
 }

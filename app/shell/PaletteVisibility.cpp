@@ -5,6 +5,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/shell/LegacyPalettes.h"
+#include "app/shell/PaletteTooltips.h"
 #include "app/shell/WindowList.h"
 #include "platform/forks.h"
 
@@ -70,6 +71,7 @@ void hide_floating_palettes(bool remember) {
       if (remember) o->shown = false;
     }
   }
+  dispose_tooltip_window();
 }
 
 void show_floating_palettes(bool restore) {

@@ -37,6 +37,7 @@
 #include "app/shell/ModalDispatch.h"
 #include "app/shell/NewDocumentRecords.h"
 #include "app/shell/PaletteLayouts.h"
+#include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
@@ -54,6 +55,7 @@
 void install_shell_services() {
   register_new_document_script_commands();
   register_palette_commands();
+  register_tooltip_commands();
   palette_record_shown.connect(&follow_palette_record_shown);
   register_file_menu_commands();
   // Reference layers reopen their placed files as Place opens them.
@@ -108,6 +110,7 @@ void reset_shell_for_tests() {
   reset_event_loop_for_tests();
   reset_legacy_palettes_for_tests();
   reset_palette_layouts_for_tests();
+  reset_tooltips_for_tests();
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
