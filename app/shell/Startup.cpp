@@ -34,6 +34,7 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
+#include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShellDataSources.h"
@@ -196,7 +197,11 @@ bool loop_regions_and_patterns() {
 // The menu data are read here until the workspace loader reads them; a
 // partial read still builds what was read, and the phase reports it.
 bool menu_bars() {
-  return Quarn::Brushwerk::Shell::build_menus_at_startup();
+  const bool built = Quarn::Brushwerk::Shell::build_menus_at_startup();
+  // The workspace loader lists the saved layouts after it loads; until it
+  // exists they are listed once the menus are there.
+  rebuild_arrange_palettes_menu();
+  return built;
 }
 
 // The record of the user's settings is read when a workspace opens, the

@@ -36,6 +36,7 @@
 #include "app/shell/MenuBars.h"
 #include "app/shell/ModalDispatch.h"
 #include "app/shell/NewDocumentRecords.h"
+#include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
@@ -56,6 +57,7 @@ void install_shell_services() {
   register_new_document_script_commands();
   register_palette_commands();
   register_tooltip_commands();
+  register_layout_commands();
   palette_record_shown.connect(&follow_palette_record_shown);
   register_file_menu_commands();
   // Reference layers reopen their placed files as Place opens them.
@@ -111,6 +113,7 @@ void reset_shell_for_tests() {
   reset_legacy_palettes_for_tests();
   reset_palette_layouts_for_tests();
   reset_tooltips_for_tests();
+  reset_layout_menu_for_tests();
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();

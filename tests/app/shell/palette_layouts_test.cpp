@@ -121,7 +121,8 @@ TEST_F(PaletteLayouts, WithoutMemoryTheStoredLayoutStays) {
   ASSERT_TRUE(
       save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
   const std::vector<uint8_t> before = stored_raw(kDefaultLayoutType, kDefaultLayoutId);
-  palette(7, pf::RegionRect{300, 100, 400, 200});
+  // Large enough a record that no pool serves it.
+  for (int16_t id = 7; id < 20; ++id) palette(id, pf::RegionRect{300, 100, 400, 200});
   VXMemMgr::SetTemporaryMemoryFallback(false);
   VXMemMgr::SetAllocationFilter(&refuse_everything, 0);
   const bool saved =
