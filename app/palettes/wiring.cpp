@@ -2,6 +2,7 @@
 
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteSections.h"
 
 // The table is filled by the palette code as it builds palettes; nothing
 // to register.
@@ -11,4 +12,5 @@ void reset_palettes_for_tests() {
   dispose_legacy_palettes();
   floater_list_height() = 0;
   mask_list_height() = 0;
+  reset_palette_sections_for_tests();
 }
