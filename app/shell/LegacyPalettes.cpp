@@ -11,6 +11,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/shell/LegacyWindowDrawing.h"
+#include "app/shell/PaletteResize.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -305,6 +306,7 @@ legacy_palette* new_compiled_palette(int16_t id, const pf::RegionRect& content, 
   object->click = &compiled_palette_click;
   object->close = &compiled_palette_close;
   object->drag = &compiled_palette_drag;
+  object->grow = &compiled_palette_grow;
   object->zoom = &compiled_palette_zoom;
   object->palette = p;
   object->menu_item = 0;
