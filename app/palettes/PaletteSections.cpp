@@ -7,7 +7,7 @@ constexpr int32_t kFirstCustomPaletteId = 47;
 constexpr int32_t kClassThreeIds[] = {1, 2, 8};
 constexpr int32_t kClassTwoIds[] = {9, 30, 31, 32, 33, 34, 37};
 
-std::vector<palette_object*>& entries() {
+std::vector<palette_object*>& section_entries() {
   static std::vector<palette_object*> table;
   return table;
 }
@@ -15,7 +15,7 @@ std::vector<palette_object*>& entries() {
 }  // namespace
 
 palette_object* set_legacy_palette_entry(uint32_t n, palette_object* section) {
-  std::vector<palette_object*>& table = entries();
+  std::vector<palette_object*>& table = section_entries();
   if (n >= table.size()) table.resize(size_t(n) + 1, nullptr);
   palette_object* previous = table[n];
   table[n] = section;
@@ -23,12 +23,12 @@ palette_object* set_legacy_palette_entry(uint32_t n, palette_object* section) {
 }
 
 palette_object* legacy_palette_entry(int32_t id) {
-  const std::vector<palette_object*>& table = entries();
+  const std::vector<palette_object*>& table = section_entries();
   return id >= 0 && size_t(id) < table.size() ? table[size_t(id)] : nullptr;
 }
 
 const std::vector<palette_object*>& legacy_palette_entries() {
-  return entries();
+  return section_entries();
 }
 
 int16_t palette_layout_class(int32_t id) {
@@ -45,5 +45,5 @@ bool palette_id_has_layout_class(int32_t id) {
 }
 
 void reset_palette_sections_for_tests() {
-  entries().clear();
+  section_entries().clear();
 }

@@ -50,7 +50,7 @@ MenuState& menu_state() {
   return s;
 }
 
-ResFileRefNum primary_file() {
+ResFileRefNum menu_primary_file() {
   return GetContentsManager().GetPrimaryResourceFile().GetRefNum();
 }
 
@@ -67,11 +67,11 @@ class LayoutFileScope {
   ResFileRefNum previous_;
 };
 
-std::string pstring(const unsigned char* p) {
+std::string layout_pstring(const unsigned char* p) {
   return p != nullptr ? std::string(reinterpret_cast<const char*>(p + 1), p[0]) : std::string();
 }
 
-void to_pstring(const std::string& s, unsigned char out[256]) {
+void to_layout_pstring(const std::string& s, unsigned char out[256]) {
   const size_t length = std::min<size_t>(s.size(), 255);
   out[0] = uint8_t(length);
   std::copy_n(s.begin(), length, out + 1);
@@ -117,7 +117,7 @@ const SavedLayout* find_by_name(const std::vector<SavedLayout>& list, const std:
   return nullptr;
 }
 
-LegacyDialog make_dialog(int16_t resource_id, std::vector<LegacyDialogItem> items) {
+LegacyDialog make_layout_dialog(int16_t resource_id, std::vector<LegacyDialogItem> items) {
   LegacyDialog d;
   d.window = bp::NewWindow(bp::RegionRect{200, 150, 560, 290}, "", true, 0, true, false,
                            uintptr_t(resource_id));
@@ -125,7 +125,7 @@ LegacyDialog make_dialog(int16_t resource_id, std::vector<LegacyDialogItem> item
   return d;
 }
 
-LegacyDialogItem item(LegacyItemKind kind, QDRect rect, std::string text = {}) {
+LegacyDialogItem layout_item(LegacyItemKind kind, QDRect rect, std::string text = {}) {
   LegacyDialogItem i;
   i.kind = kind;
   i.rect = rect;
@@ -134,14 +134,14 @@ LegacyDialogItem item(LegacyItemKind kind, QDRect rect, std::string text = {}) {
 }
 
 // The next event of a dialog's loop; false when none is left to wait for.
-bool next_dialog_event(bp::EventRecord* event) {
+bool next_layout_dialog_event(bp::EventRecord* event) {
   while (!modal_wait_next_event(bp::kEveryEvent, event, kNameSleepTicks)) {
     if (bp::PendingEventCount() == 0) return false;
   }
   return true;
 }
 
-void select_all(LegacyDialog& d, int16_t number) {
+void select_all_of(LegacyDialog& d, int16_t number) {
   d.text_edit.item = number;
   d.text_edit.selection_start = 0;
   d.text_edit.selection_end = int32_t(d.items[size_t(number - 1)].text.size());
@@ -181,28 +181,28 @@ void rebuild_arrange_palettes_menu_in(ResFileRefNum file) {
 }
 
 void rebuild_arrange_palettes_menu() {
-  rebuild_arrange_palettes_menu_in(primary_file());
+  rebuild_arrange_palettes_menu_in(menu_primary_file());
 }
 
 bool ask_layout_name(unsigned char name[256], int16_t mode) {
   const int16_t title = mode == 0 ? 89 : 91;
   const size_t maximum = mode == 0 ? 31 : 63;
   const std::string default_name = localized_system_string(kDefaultNameTable, kDefaultNameIndex);
-  const std::string start = name[0] != 0 ? pstring(name) : default_name;
+  const std::string start = name[0] != 0 ? layout_pstring(name) : default_name;
   std::vector<LegacyDialogItem> items{
-      item(LegacyItemKind::kPushButton, QDRect{100, 270, 120, 340}, "OK"),
-      item(LegacyItemKind::kPushButton, QDRect{100, 180, 120, 250}, "Cancel"),
-      item(LegacyItemKind::kEditText, QDRect{50, 20, 66, 340}, start),
-      item(LegacyItemKind::kStaticText, QDRect{15, 20, 40, 340},
-           localized_system_string(kDialogStrings, int16_t(title + 1))),
+      layout_item(LegacyItemKind::kPushButton, QDRect{100, 270, 120, 340}, "OK"),
+      layout_item(LegacyItemKind::kPushButton, QDRect{100, 180, 120, 250}, "Cancel"),
+      layout_item(LegacyItemKind::kEditText, QDRect{50, 20, 66, 340}, start),
+      layout_item(LegacyItemKind::kStaticText, QDRect{15, 20, 40, 340},
+                  localized_system_string(kDialogStrings, int16_t(title + 1))),
   };
-  LegacyDialog d = make_dialog(kLayoutNameDialog, std::move(items));
+  LegacyDialog d = make_layout_dialog(kLayoutNameDialog, std::move(items));
   if (d.window == nullptr) return false;
   d.window->title = localized_system_string(kDialogStrings, title);
-  select_all(d, kNameItem);
+  select_all_of(d, kNameItem);
   menu_state().dialog = &d;
   bool confirmed = false;
-  for (bp::EventRecord e; next_dialog_event(&e);) {
+  for (bp::EventRecord e; next_layout_dialog_event(&e);) {
     if (e.what == bp::kUpdateEvent || e.what == bp::kOSEvent) {
       handle_event_during_modal_dialog(e, d.window, true);
       continue;
@@ -216,7 +216,7 @@ bool ask_layout_name(unsigned char name[256], int16_t mode) {
     }
     if (hit == kOkItem) {
       if (field.text.size() <= maximum) {
-        to_pstring(field.text, name);
+        to_layout_pstring(field.text, name);
         confirmed = true;
         break;
       }
@@ -225,14 +225,14 @@ bool ask_layout_name(unsigned char name[256], int16_t mode) {
       if (const size_t at = text.find("%d"); at != std::string::npos)
         text.replace(at, 2, std::to_string(maximum));
       unsigned char message[256];
-      to_pstring(text, message);
+      to_layout_pstring(text, message);
       show_table_message(kDefaultNameTable, kNameTooLongMessage, message);
       field.text = default_name;
-      select_all(d, kNameItem);
+      select_all_of(d, kNameItem);
     } else if (hit == kCancelItem) {
       break;
     } else if (hit == kPromptItem) {
-      select_all(d, kNameItem);
+      select_all_of(d, kNameItem);
     }
   }
   menu_state().dialog = nullptr;
@@ -255,7 +255,7 @@ bool save_named_palette_layout_in(ResFileRefNum file, const unsigned char* given
   } else if (!ask_layout_name(name, 1)) {
     return false;
   }
-  if (pstring(name) == localized_system_string(kDialogStrings, kReservedNameIndex)) {
+  if (layout_pstring(name) == localized_system_string(kDialogStrings, kReservedNameIndex)) {
     show_alert(kReservedLayoutNameMessage);
     return false;
   }
@@ -263,7 +263,7 @@ bool save_named_palette_layout_in(ResFileRefNum file, const unsigned char* given
   if (map == nullptr) return false;
   const LayoutFileScope current(file);
   const std::vector<SavedLayout> all = all_layouts(file);
-  if (const SavedLayout* same = find_by_name(all, pstring(name))) {
+  if (const SavedLayout* same = find_by_name(all, layout_pstring(name))) {
     if (run_caution_alert(kReplaceLayoutAlert) == 2) return false;
     const int16_t id = same->id;
     remove_layout(map, id);
@@ -303,12 +303,12 @@ void run_delete_layout_dialog_in(ResFileRefNum file) {
   if (menu_state().count == 0) return;
   const LayoutFileScope current(file);
   std::vector<LegacyDialogItem> items{
-      item(LegacyItemKind::kPushButton, QDRect{170, 270, 190, 340}, "Delete"),
-      item(LegacyItemKind::kPushButton, QDRect{170, 180, 190, 250}, "Cancel"),
-      item(LegacyItemKind::kStaticText, QDRect{10, 20, 26, 340}),
-      item(LegacyItemKind::kUserItem, QDRect{30, 20, 158, 340}),
+      layout_item(LegacyItemKind::kPushButton, QDRect{170, 270, 190, 340}, "Delete"),
+      layout_item(LegacyItemKind::kPushButton, QDRect{170, 180, 190, 250}, "Cancel"),
+      layout_item(LegacyItemKind::kStaticText, QDRect{10, 20, 26, 340}),
+      layout_item(LegacyItemKind::kUserItem, QDRect{30, 20, 158, 340}),
   };
-  LegacyDialog d = make_dialog(kDeleteLayoutDialog, std::move(items));
+  LegacyDialog d = make_layout_dialog(kDeleteLayoutDialog, std::move(items));
   if (d.window == nullptr) return;
   const QDRect& r = d.items[size_t(kListItem - 1)].rect;
   bp::ListBox list = bp::list_new(
@@ -320,7 +320,7 @@ void run_delete_layout_dialog_in(ResFileRefNum file) {
   remove.hilite = kInactiveHilite;
   Quarn::Brushwerk::Menus::disable_menus(true);
   menu_state().dialog = &d;
-  for (bp::EventRecord e; next_dialog_event(&e);) {
+  for (bp::EventRecord e; next_layout_dialog_event(&e);) {
     if (e.what == bp::kNullEvent) {
       if (!list.drawing) bp::list_set_drawing(list, true);
       handle_event_during_modal_dialog(e, d.window, true);
@@ -390,12 +390,12 @@ void register_layout_commands() {
   m::register_command_record(
       {"MenuWindow|Save_Layout",
        0,
-       [](const m::CommandCall&) { save_named_palette_layout_in(primary_file(), nullptr); },
+       [](const m::CommandCall&) { save_named_palette_layout_in(menu_primary_file(), nullptr); },
        {}});
   m::register_command_record(
       {"MenuWindow|Delete_Layout",
        0,
-       [](const m::CommandCall&) { run_delete_layout_dialog_in(primary_file()); },
+       [](const m::CommandCall&) { run_delete_layout_dialog_in(menu_primary_file()); },
        {}});
 }
 

@@ -73,7 +73,7 @@ bool usable(const std::vector<uint8_t>& l) {
   return count >= 0 && l.size() >= record_at(size_t(count));
 }
 
-ResFileRefNum primary_file() {
+ResFileRefNum layouts_primary_file() {
   return GetContentsManager().GetPrimaryResourceFile().GetRefNum();
 }
 
@@ -209,7 +209,7 @@ bool save_palette_layout_to(ResFileRefNum file, int16_t id, const unsigned char*
 }
 
 bool save_palette_layout(int16_t id, const unsigned char* name, uint32_t type) {
-  const ResFileRefNum file = primary_file();
+  const ResFileRefNum file = layouts_primary_file();
   return file > 0 && save_palette_layout_to(file, id, name, type);
 }
 
@@ -244,7 +244,7 @@ bool read_default_palette_layout_from(ResFileRefNum file) {
 }
 
 bool read_default_palette_layout() {
-  return read_default_palette_layout_from(primary_file());
+  return read_default_palette_layout_from(layouts_primary_file());
 }
 
 const std::vector<uint8_t>& default_palette_layout() {
@@ -316,7 +316,7 @@ bool apply_palette_layout_resource_in(ResFileRefNum file, uint32_t type, int16_t
 }
 
 bool apply_palette_layout_resource(uint32_t type, int16_t id) {
-  return apply_palette_layout_resource_in(primary_file(), type, id);
+  return apply_palette_layout_resource_in(layouts_primary_file(), type, id);
 }
 
 void reset_palette_layouts_for_tests() {
