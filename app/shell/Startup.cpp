@@ -31,6 +31,7 @@
 #include "app/shell/ContentDigests.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/FunctionKeys.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
@@ -255,6 +256,7 @@ bool make_popup_window() {
 
 bool legacy_palettes() {
   read_default_palette_layout();
+  load_function_keys();
   return load_compiled_palettes(shell_globals().interface_res_file);
 }
 

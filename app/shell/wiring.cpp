@@ -31,6 +31,7 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/FileMenuCommands.h"
+#include "app/shell/FunctionKeys.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
@@ -114,6 +115,7 @@ void reset_shell_for_tests() {
   reset_palette_layouts_for_tests();
   reset_tooltips_for_tests();
   reset_layout_menu_for_tests();
+  reset_function_keys_for_tests();
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
