@@ -15,6 +15,7 @@ struct MenuState {
   std::vector<MenuRef> bar;
   std::vector<MenuRef> hierarchical;
   std::deque<int32_t> choices;
+  std::vector<PopUpRecord> popups;
   uint32_t draw_count = 0;
   uint32_t hilite_count = 0;
   int16_t hilited = 0;
@@ -321,6 +322,16 @@ int32_t MenuSelect(int32_t, int32_t) {
   return choice;
 }
 
+int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item) {
+  if (!known(menu)) return 0;
+  state().popups.push_back(PopUpRecord{menu->id, top, left, item});
+  return MenuSelect(left, top);
+}
+
+const std::vector<PopUpRecord>& popped_up_menus() {
+  return state().popups;
+}
+
 int32_t MenuKey(uint8_t character, uint32_t modifiers) {
   if (character == 0) return 0;
   const uint8_t wanted = uint8_t(std::toupper(character));
@@ -349,6 +360,7 @@ void reset_menu_manager_for_tests() {
   s.hierarchical.clear();
   s.menus.clear();
   s.choices.clear();
+  s.popups.clear();
   s.hilited = 0;
 }
 

@@ -150,6 +150,18 @@ MenuRef HelpMenu();
 // The choice of the next menu tracking: menu id << 16 | item, 0 for none.
 void queue_menu_choice(int32_t choice);
 int32_t MenuSelect(int32_t h, int32_t v);
+// Pops the menu up with its top-left corner at (left, top), global, and
+// `item` under the mouse; answers as MenuSelect, from the same queue.
+// Headless, where and how it popped is kept for the caller's tests.
+struct PopUpRecord {
+  int16_t menu_id = 0;
+  int32_t top = 0;
+  int32_t left = 0;
+  int16_t item = 0;
+};
+int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item);
+// The pop-ups shown since the reset, oldest first.
+const std::vector<PopUpRecord>& popped_up_menus();
 // The item a key press chooses by its key equivalent: menu id << 16 | item,
 // 0 for none. `modifiers` are the event's kModifier... bits (tablet.h);
 // shift, option and control must be the item's own, command must be held

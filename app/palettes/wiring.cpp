@@ -4,6 +4,7 @@
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteTextFont.h"
+#include "app/palettes/PaletteSections.h"
 
 // The table is filled by the palette code as it builds palettes; nothing
 // to register.
@@ -15,4 +16,5 @@ void reset_palettes_for_tests() {
   reset_palette_text_font_for_tests();
   floater_list_height() = 0;
   mask_list_height() = 0;
+  reset_palette_sections_for_tests();
 }

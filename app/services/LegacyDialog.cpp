@@ -189,7 +189,10 @@ void draw_legacy_dialog(LegacyDialog& dialog) {
       port_frame_rect(port, outset_rect(item.rect, item.kind == LegacyItemKind::kEditText ? 3 : 0),
                       ink);
     }
-    if (item.kind == LegacyItemKind::kUserItem) continue;
+    if (item.kind == LegacyItemKind::kUserItem) {
+      if (item.user_proc != nullptr) item.user_proc(&dialog, int16_t(i + 1));
+      continue;
+    }
     unsigned char text[256];
     const size_t length = std::min<size_t>(item.text.size(), 255);
     text[0] = uint8_t(length);

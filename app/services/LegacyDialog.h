@@ -16,6 +16,7 @@
 
 #include "app/services/LegacyPort.h"
 #include "platform/events.h"
+#include "platform/menus.h"
 #include "platform/qd.h"
 #include "platform/window.h"
 
@@ -31,12 +32,24 @@ enum class LegacyItemKind {
 
 inline constexpr uint8_t kInactiveHilite = 255;
 
+struct LegacyDialog;
+// Draws a user item; installed as the item's procedure.
+using UserItemProc = void (*)(LegacyDialog* dialog, int16_t item);
+
 struct LegacyDialogItem {
   LegacyItemKind kind = LegacyItemKind::kStaticText;
   QDRect rect{0, 0, 0, 0};
   bool enabled = true;
   uint8_t hilite = 0;
   std::string text;
+  // A control of its own kind that pops a menu up: its value, its maximum,
+  // the menu it shows and that menu's id (null and 0: none).
+  int16_t control_value = 0;
+  int16_t control_maximum = 0;
+  bw::platform::MenuRef control_menu = nullptr;
+  int16_t control_menu_id = 0;
+  uint32_t control_draw_count = 0;   // how often the control was redrawn
+  UserItemProc user_proc = nullptr;  // user items: draws it; null draws nothing
 };
 
 // The focused field's text editing: which item (1-based; 0 none), the

@@ -15,6 +15,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/shell/LegacyPalettes.h"
+#include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
@@ -416,6 +417,8 @@ uint16_t idle_adjust_cursor(const pf::EventRecord& event) {
   } else {
     set_arrow_cursor();
   }
+  if (tooltips_enabled() && (window == nullptr || window != x.window_under_mouse))
+    dispose_tooltip_window();
   x.window_under_mouse = window;
   return allowed;
 }

@@ -14,6 +14,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/LegacyWindowDrawing.h"
+#include "app/shell/PaletteResize.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -378,6 +379,7 @@ legacy_palette* new_compiled_palette(int16_t id, const pf::RegionRect& content, 
   object->adjust_cursor = &compiled_palette_adjust_cursor;
   object->close = &compiled_palette_close;
   object->drag = &compiled_palette_drag;
+  object->grow = &compiled_palette_grow;
   object->zoom = &compiled_palette_zoom;
   object->palette = p;
   object->menu_item = 0;

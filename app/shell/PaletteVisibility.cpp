@@ -4,7 +4,11 @@
 
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/shell/ContentsManager.h"
 #include "app/shell/LegacyPalettes.h"
+#include "app/shell/MenuBars.h"
+#include "app/shell/PaletteLayoutMenu.h"
+#include "app/shell/PaletteTooltips.h"
 #include "app/shell/WindowList.h"
 #include "platform/forks.h"
 
@@ -70,6 +74,7 @@ void hide_floating_palettes(bool remember) {
       if (remember) o->shown = false;
     }
   }
+  dispose_tooltip_window();
 }
 
 void show_floating_palettes(bool restore) {
@@ -158,8 +163,10 @@ void bring_palette_forward(pf::WindowRef window) {
 }
 
 void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
-  // Saved layouts are applied by the layout code, which is not built.
-  if (n > 0) return;
+  if (n > 0) {
+    apply_named_palette_layout_in(GetContentsManager().GetPrimaryResourceFile().GetRefNum(), n);
+    return;
+  }
   const pf::RegionRect area = given != nullptr ? *given : main_display_rect();
   legacy_palette* bar = get_palette_record(kPropertyBarPaletteId);
   if (bar != nullptr && bar->window != nullptr) {
@@ -266,13 +273,27 @@ void follow_palette_record_shown(legacy_palette* palette, bool shown) {
   o->shown = shown;
 }
 
+int16_t layout_item_number(int32_t menu_selection) {
+  const auto& g = Quarn::Brushwerk::Shell::menu_bar_globals();
+  if (g.arrange_palettes_menu == nullptr || menu_selection == 0) return 0;
+  if ((menu_selection >> 16) != pf::GetMenuID(g.arrange_palettes_menu)) return 0;
+  const int32_t item = menu_selection & 0xFFFF;
+  return item >= g.arrange_palettes_first_item ? int16_t(item - g.arrange_palettes_first_item + 1)
+                                               : 0;
+}
+
 void register_palette_commands() {
   namespace m = Quarn::Brushwerk::Menus;
   m::register_command_record(
       {"MenuWindow|Hide_Palettes", 0, [](const m::CommandCall&) { toggle_palettes(); }, {}});
+  // The Arrange Palettes menu's layout items run this command too: their
+  // number chooses the layout.
   m::register_command_record({"MenuWindow|Default",
                               0,
-                              [](const m::CommandCall&) { show_legacy_palettes(0, nullptr); },
+                              [](const m::CommandCall& call) {
+                                show_legacy_palettes(layout_item_number(call.menu_selection),
+                                                     nullptr);
+                              },
                               {}});
   struct Toggle {
     const char* key;

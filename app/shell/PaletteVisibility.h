@@ -69,7 +69,8 @@ void toggle_legacy_palette(legacy_palette* palette);
 // place of the window list.
 void bring_palette_forward(bw::platform::WindowRef window);
 
-// With n > 0 a saved layout (not built: nothing happens); otherwise the
+// With n > 0 the saved layout of the Arrange Palettes menu's n-th layout
+// item (app/shell/PaletteLayoutMenu.h); otherwise the
 // default arrangement inside `area` (the main display when null): the bars
 // at the top, the toolbox below them, palettes 6 onwards in one column down
 // the right edge and then one second column to its left, which runs on past
@@ -90,6 +91,10 @@ bw::platform::OSStatus palette_window_event_handler(bw::platform::EventHandlerCa
 // The window object of a palette follows set_palette_record_visible (its
 // `open` takes the old `shown`); connected from the shell's wiring.
 void follow_palette_record_shown(legacy_palette* palette, bool shown);
+
+// The layout item (1-based) that a menu selection (menu id << 16 | item)
+// chose in the Arrange Palettes menu; 0 for any other.
+int16_t layout_item_number(int32_t menu_selection);
 
 // "MenuWindow|Hide_Palettes", "MenuWindow|Default" and the Window menu's
 // toggles of the toolbox (palette 1), the brush selector bar (2) and the

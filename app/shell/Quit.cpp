@@ -12,11 +12,13 @@
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/palettes/LegacyPaletteTable.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
+#include "app/shell/PaletteLayouts.h"
 #include "app/shell/Startup.h"
 #include "app/tools/SubstitutedTools.h"
 #include "app/tools/ToolChoice.h"
@@ -69,11 +71,14 @@ bool put_quit_setting(TVXResourceMap* map, uint32_t type, int16_t id, const char
 }  // namespace
 
 bool save_shell_settings_to(int16_t file) {
-  // 'PLOC' 2, the legacy palettes' layout, and the file dialogs' saved state
-  // belong to areas not in this build; the grid goes with the grids' owner.
+  // The file dialogs' saved state belongs to an area not in this build; the
+  // grid goes with the grids' owner.
   TVXResourceMap* map = ResourceMapOf(file);
   if (map == nullptr) return false;
   bool ok = true;
+  // Without legacy palettes there is no layout to keep.
+  if (!legacy_palette_list().empty())
+    ok &= save_palette_layout(kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType);
   const uint8_t undo_max = uint8_t(undo_levels());
   ok &= put_quit_setting(map, kUndoLevelsResourceType, 0, "Undo Max Level", &undo_max, 1);
   ok &= map->Update() == kVXNoErr;

@@ -33,9 +33,12 @@
 #include "app/shell/ContentDigests.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/FunctionKeys.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
+#include "app/shell/PaletteLayoutMenu.h"
+#include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShapeDefaults.h"
 #include "app/shell/ShellDataSources.h"
@@ -198,7 +201,11 @@ bool loop_regions_and_patterns() {
 // The menu data are read here until the workspace loader reads them; a
 // partial read still builds what was read, and the phase reports it.
 bool menu_bars() {
-  return Quarn::Brushwerk::Shell::build_menus_at_startup();
+  const bool built = Quarn::Brushwerk::Shell::build_menus_at_startup();
+  // The workspace loader lists the saved layouts after it loads; until it
+  // exists they are listed once the menus are there.
+  rebuild_arrange_palettes_menu();
+  return built;
 }
 
 // The record of the user's settings and the shape settings beside it are
@@ -255,6 +262,8 @@ bool make_popup_window() {
 // The compiled palettes come from the interface file where one is shipped,
 // else from the application's own resources.
 bool legacy_palettes() {
+  read_default_palette_layout();
+  load_function_keys();
   const ShellGlobals& g = shell_globals();
   return load_compiled_palettes(g.interface_res_file != -1 ? g.interface_res_file : g.app_res_file);
 }

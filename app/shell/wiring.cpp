@@ -32,11 +32,15 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/FileMenuCommands.h"
+#include "app/shell/FunctionKeys.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/ModalDispatch.h"
 #include "app/shell/NewDocumentRecords.h"
+#include "app/shell/PaletteLayoutMenu.h"
+#include "app/shell/PaletteLayouts.h"
+#include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShapeDefaults.h"
 #include "app/shell/ShellDataSources.h"
@@ -56,6 +60,8 @@
 void install_shell_services() {
   register_new_document_script_commands();
   register_palette_commands();
+  register_tooltip_commands();
+  register_layout_commands();
   palette_record_shown.connect(&follow_palette_record_shown);
   palette_object_draw_now.connect(&draw_palette_rect_now);
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
@@ -111,6 +117,10 @@ void reset_shell_for_tests() {
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_legacy_palettes_for_tests();
+  reset_palette_layouts_for_tests();
+  reset_tooltips_for_tests();
+  reset_layout_menu_for_tests();
+  reset_function_keys_for_tests();
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();

@@ -55,7 +55,7 @@ TEST_F(MenuBars, StartUpBuildsTheBarsOfTheDefaultConfiguration) {
   EXPECT_EQ(g.window_menu_first_document, pm::CountMenuItems(menu_of("MenuWindow|Window")) + 2);
   EXPECT_EQ(g.custom_palette_menu, menu_of("MenuWindow|Custom_Palette"));
   EXPECT_EQ(g.custom_palette_first_item, 2);
-  EXPECT_EQ(g.arrange_palettes_first_item, 1);
+  EXPECT_EQ(g.arrange_palettes_first_item, 4);  // after Default, Save and Delete Layout
   // The menu data have no "MenuLayers|Dynamic_Plugins" item.
   EXPECT_EQ(g.dynamic_plugins_item, -1);
 

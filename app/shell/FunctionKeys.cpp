@@ -1,0 +1,131 @@
+#include "app/shell/FunctionKeys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "app/menus/CommandTable.h"
+#include "app/shell/ContentsManager.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/VXMemMgr.h"
+
+namespace {
+
+constexpr int16_t kCommandString = 2;
+constexpr int16_t kShiftedCommandString = 3;
+
+FunctionKeyTable& function_key_table() {
+  static FunctionKeyTable t{};
+  return t;
+}
+
+bool valid_key(int16_t n, int16_t s) {
+  return n >= 1 && n <= kFunctionKeyCount && s >= 0 && s < 4;
+}
+
+// The records have no multi-byte fields: what is in memory is what is
+// stored.
+bool write_function_key_record(TVXResourceMap* map, int16_t id, const FunctionKeyRecord& record) {
+  TVXResource* old = nullptr;
+  if (map->Get(kFunctionKeyType, id, &old, true) != kVXNoErr) old = nullptr;
+  if (old != nullptr && old->Size() == kFunctionKeyRecordSize && old->Data() != nullptr) {
+    std::memcpy(old->Data(), record.data(), kFunctionKeyRecordSize);
+    const VXStatus status = map->MarkChanged(old);
+    old->Release();
+    return status == kVXNoErr;
+  }
+  void* block = VXMemMgr::NewPtr(uint32_t(kFunctionKeyRecordSize));
+  auto* fresh = block != nullptr ? new (std::nothrow)
+                                       TVXResource(block, uint32_t(kFunctionKeyRecordSize), id,
+                                                   kFunctionKeyType, TVXString255())
+                                 : nullptr;
+  if (fresh == nullptr) {
+    if (block != nullptr) VXMemMgr::DisposePtr(block);
+    if (old != nullptr) old->Release();
+    return false;
+  }
+  std::memcpy(block, record.data(), kFunctionKeyRecordSize);
+  if (old != nullptr) {
+    map->Remove(old);
+    old->Release();
+  }
+  VXStatus status = map->Add(fresh);
+  if (status == kVXNoErr) status = map->WriteResource(fresh);
+  if (status == kVXNoErr) map->Detach(fresh);
+  fresh->Release();
+  return status == kVXNoErr;
+}
+
+}  // namespace
+
+const FunctionKeyTable& function_keys() {
+  return function_key_table();
+}
+
+std::string function_key_string(int16_t n, int16_t s) {
+  if (!valid_key(n, s)) return {};
+  const uint8_t* p =
+      function_key_table()[size_t(n - 1)].data() + kFunctionKeyStringSize * size_t(s);
+  return std::string(reinterpret_cast<const char*>(p + 1),
+                     std::min<size_t>(p[0], kFunctionKeyStringSize - 1));
+}
+
+void set_function_key_string(FunctionKeyTable& t, int16_t n, int16_t s, const std::string& text) {
+  if (!valid_key(n, s)) return;
+  uint8_t* p = t[size_t(n - 1)].data() + kFunctionKeyStringSize * size_t(s);
+  std::memset(p, 0, kFunctionKeyStringSize);
+  const size_t length = std::min(text.size(), kFunctionKeyStringSize - 1);
+  p[0] = uint8_t(length);
+  std::memcpy(p + 1, text.data(), length);
+}
+
+bool save_function_keys_to(ResFileRefNum file, const FunctionKeyTable& t) {
+  function_key_table() = t;
+  TVXResourceMap* map = ResourceMapOf(file);
+  if (map == nullptr) return false;
+  bool ok = true;
+  for (int16_t n = 1; n <= kFunctionKeyCount; ++n)
+    ok &= write_function_key_record(map, n, t[size_t(n - 1)]);
+  ok &= map->Update() == kVXNoErr;
+  return ok;
+}
+
+void load_function_keys_from(ResFileRefNum file) {
+  TVXResourceMap* map = ResourceMapOf(file);
+  if (map == nullptr) return;
+  for (int16_t n = 1; n <= kFunctionKeyCount; ++n) {
+    TVXResource* r = nullptr;
+    if (map->Get(kFunctionKeyType, n, &r, true) != kVXNoErr || r == nullptr) continue;
+    if (r->Size() >= kFunctionKeyRecordSize && r->Data() != nullptr)
+      std::memcpy(function_key_table()[size_t(n - 1)].data(), r->Data(), kFunctionKeyRecordSize);
+    r->Release();
+  }
+}
+
+void load_function_keys() {
+  load_function_keys_from(GetContentsManager().GetPrimaryResourceFile().GetRefNum());
+}
+
+void clear_function_keys() {
+  function_key_table() = FunctionKeyTable{};
+}
+
+void export_function_keys(uint8_t out[(kFunctionKeyCount + 1) * kFunctionKeyRecordSize]) {
+  for (size_t n = 0; n < size_t(kFunctionKeyCount); ++n)
+    std::memcpy(out + n * kFunctionKeyRecordSize, function_key_table()[n].data(),
+                kFunctionKeyRecordSize);
+  out[size_t(kFunctionKeyCount) * kFunctionKeyRecordSize] = 1;
+}
+
+bool run_function_key(int16_t n, bool shifted) {
+  namespace m = Quarn::Brushwerk::Menus;
+  const std::string name = function_key_string(n, shifted ? kShiftedCommandString : kCommandString);
+  if (name.empty() || m::find_command_record(name) == nullptr || !m::IsCommandKeyEnabled(name))
+    return false;
+  return m::execute_command_by_name(name, nullptr, 0, 0);
+}
+
+void reset_function_keys_for_tests() {
+  clear_function_keys();
+}

@@ -1,0 +1,55 @@
+// Resizing an older palette by dragging its bottom-right corner: the size
+// range from the palette's flags, the live tracking, and the content
+// rectangle of a palette window.
+//
+// Limits: a palette with flag bit 1 is at least 31 x 226 (the scroll
+// bars' 15 plus 16 high, plus 211 wide); another at least its objects'
+// union (none yet: the palette code's objects carry no rectangles here),
+// plus 12 each way without panels. At most the palette's width and expanded
+// height without panels; with panels 270 wide (285 with flag bit 1) and its
+// current height. The size follows the mouse unclamped and is clamped at
+// every step, so moving back and forth past a limit does not drift.
+//
+// Sections taking part in a resize (their own limits, constraint and
+// resized notification) belong to the palette objects' code and are not
+// consulted.
+//
+// Main thread only; track_palette_resize holds it until the button is up.
+#pragma once
+
+#include <cstdint>
+
+#include "app/palettes/LegacyPaletteTable.h"
+#include "platform/events.h"
+#include "platform/region.h"
+
+// Flag bits of a palette beside those of the table.
+inline constexpr uint32_t kPaletteFixedExtents = 1u << 1;
+inline constexpr uint32_t kPaletteHorizontalScrollBar = 1u << 4;
+
+inline constexpr int32_t kScrollBarSize = 15;
+inline constexpr int32_t kPanelledMaxWidth = 270;
+inline constexpr int32_t kMaxPaletteExtent = 16000;
+
+// Sizes (top and left 0, the size in bottom and right).
+bw::platform::RegionRect palette_min_extent(const legacy_palette* palette);
+bw::platform::RegionRect palette_max_extent(const legacy_palette* palette);
+
+// The window's content in its local coordinates: less the vertical scroll
+// bar and one pixel at the top for a palette with panels, less the
+// horizontal scroll bar with flag bit 4. Empty for no palette or window.
+bw::platform::RegionRect legacy_window_content_rect(const legacy_palette* palette);
+
+// Grows the palette's width and expanded height by the deltas and sizes its
+// window to them.
+void grow_palette_window(legacy_palette* palette, int32_t height_delta, int32_t width_delta);
+
+// Follows the mouse from `h`, `v` (local to the palette's window) until the
+// button is released, resizing the palette within its limits. Nothing for
+// a palette without the grow box (flag bit 2).
+void track_palette_resize(legacy_palette* palette, int32_t h, int32_t v);
+
+struct window_object;
+// The grow slot of a compiled palette's window object: a mouse-down
+// (global) in the grow box starts the resize.
+void compiled_palette_grow(window_object* object, const bw::platform::EventRecord& event);

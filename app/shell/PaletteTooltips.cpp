@@ -1,0 +1,192 @@
+#include "app/shell/PaletteTooltips.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/menus/CommandTable.h"
+#include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/InterfaceState.h"
+#include "app/shell/ContentsManager.h"
+#include "app/shell/GeneralPreferences.h"
+#include "app/views/ScreenGeometry.h"
+
+namespace bp = bw::platform;
+
+namespace {
+
+constexpr char kReturn = 13;
+constexpr uint8_t kOptionsSetBit = 0x04;
+constexpr uint8_t kOptionsClearedBit = 0x80;
+
+struct HelpWindow {
+  bp::WindowRef window = nullptr;
+  std::unique_ptr<LegacyPort> port;
+};
+
+struct TooltipState {
+  bp::WindowRef tooltip = nullptr;
+  std::vector<HelpWindow> help_windows;
+};
+
+TooltipState& tooltip_state() {
+  static TooltipState s;
+  return s;
+}
+
+std::vector<HelpWindow>::iterator find_help(bp::WindowRef window) {
+  auto& list = tooltip_state().help_windows;
+  return std::find_if(list.begin(), list.end(),
+                      [window](const HelpWindow& h) { return h.window == window; });
+}
+
+int32_t line_width(const std::string& line) {
+  unsigned char p[256];
+  const size_t length = std::min<size_t>(line.size(), 255);
+  p[0] = uint8_t(length);
+  std::copy_n(line.begin(), length, p + 1);
+  const InterfaceFont font = current_text_font();
+  return pstring_width_in_font(p, font.font, font.size);
+}
+
+}  // namespace
+
+bp::WindowRef set_tooltip_window(bp::WindowRef window) {
+  TooltipState& s = tooltip_state();
+  if (s.tooltip != nullptr) return nullptr;
+  s.tooltip = window;
+  return window;
+}
+
+bp::WindowRef tooltip_window() {
+  return tooltip_state().tooltip;
+}
+
+void dispose_tooltip_window() {
+  TooltipState& s = tooltip_state();
+  if (s.tooltip == nullptr) return;
+  bp::WindowRef window = s.tooltip;
+  s.tooltip = nullptr;
+  if (find_help(window) != s.help_windows.end())
+    dispose_help_window(window);
+  else
+    bp::DisposeWindow(window);
+}
+
+int32_t tooltip_line_count(const std::string& text) {
+  return int32_t(std::count(text.begin(), text.end(), kReturn)) + 1;
+}
+
+std::string tooltip_line(const std::string& text, int32_t n) {
+  size_t start = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const size_t cr = text.find(kReturn, start);
+    if (cr == std::string::npos) return {};
+    start = cr + 1;
+  }
+  const size_t end = text.find(kReturn, start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int32_t tooltip_text_width(const std::string& text, int32_t lines) {
+  int32_t widest = 0;
+  for (int32_t i = 1; i <= lines; ++i) widest = std::max(widest, line_width(tooltip_line(text, i)));
+  return widest;
+}
+
+bp::WindowRef new_help_window(const bp::RegionRect* bounds) {
+  if (bounds == nullptr) return nullptr;
+  bp::WindowRef w = bp::NewWindow(*bounds, "", false, kHelpWindowDefinition, true, false, 0);
+  if (w == nullptr) return nullptr;
+  bp::SetWindowClass(w, kHelpWindowClass);
+  bp::ShowWindow(w);
+  HelpWindow help;
+  help.window = w;
+  help.port =
+      std::make_unique<LegacyPort>(bounds->right - bounds->left, bounds->bottom - bounds->top);
+  help.port->window = w;
+  tooltip_state().help_windows.push_back(std::move(help));
+  return w;
+}
+
+LegacyPort* help_window_port(bp::WindowRef window) {
+  auto it = find_help(window);
+  return it != tooltip_state().help_windows.end() ? it->port.get() : nullptr;
+}
+
+void dispose_help_window(bp::WindowRef window) {
+  auto it = find_help(window);
+  if (it == tooltip_state().help_windows.end()) return;
+  if (tooltip_state().tooltip == window) tooltip_state().tooltip = nullptr;
+  tooltip_state().help_windows.erase(it);
+  bp::DisposeWindow(window);
+}
+
+bp::WindowRef show_tooltip_text(const TVXStringUTF8& text, bp::WindowRef window, int32_t h,
+                                int32_t v) {
+  std::string bytes = text.ToStdString();
+  if (bytes.size() > 255) bytes.resize(255);
+  if (Quarn::Brushwerk::Menus::menu_flags().menus_disabled) return nullptr;
+  const InterfaceFont saved = current_text_font();
+  use_dialog_font();
+  const int32_t lines = tooltip_line_count(bytes);
+  const int32_t width = tooltip_text_width(bytes, lines);
+  int32_t top = v + kTooltipOffsetDown, left = h + kTooltipOffsetRight;
+  if (window != nullptr) bp::LocalToGlobal(window, &left, &top);
+  QDShortRect r{int16_t(top), int16_t(left), int16_t(top + kTooltipLineHeight * lines),
+                int16_t(left + width + kTooltipExtraWidth)};
+  GetScreenGeometry().ConstrainRect(&r);
+  const bp::RegionRect bounds{r.left, r.top, r.right, r.bottom};
+  bp::WindowRef help = new_help_window(&bounds);
+  if (help != nullptr) {
+    LegacyPort& port = *help_window_port(help);
+    port_erase_rect(port, QDRect{0, 0, int16_t(port.height), int16_t(port.width)});
+    for (int32_t i = 1; i <= lines; ++i) {
+      const std::string line = tooltip_line(bytes, i);
+      unsigned char p[256];
+      p[0] = uint8_t(line.size());
+      std::copy(line.begin(), line.end(), p + 1);
+      port_draw_text(port, int16_t(kTooltipTextLeft),
+                     int16_t(kTooltipFirstBaseline + kTooltipLineHeight * (i - 1)), p, 0);
+    }
+  }
+  set_current_text_font(saved);
+  return help;
+}
+
+bool take_help_text(std::string& text, const std::string& field) {
+  if (field.empty()) return false;
+  text = field == "(none)" ? std::string() : field;
+  return true;
+}
+
+bool tooltips_enabled() {
+  return general_preferences().u8(gp::kTooltips) != 0;
+}
+
+void set_tooltips_enabled_in(ResFileRefNum file, bool on) {
+  GeneralPreferences& r = general_preferences();
+  const uint8_t options = r.u8(gp::kOptions);
+  r.set_u8(gp::kOptions, uint8_t((options & ~kOptionsClearedBit) | kOptionsSetBit));
+  r.set_u8(gp::kTooltips, on ? 1 : 0);
+  if (file > 0) save_general_preferences_to(file, kGeneralPreferencesType, r);
+}
+
+void set_tooltips_enabled(bool on) {
+  set_tooltips_enabled_in(GetContentsManager().GetPrimaryResourceFile().GetRefNum(), on);
+}
+
+void toggle_tooltips() {
+  set_tooltips_enabled(!tooltips_enabled());
+}
+
+void register_tooltip_commands() {
+  namespace m = Quarn::Brushwerk::Menus;
+  for (const char* key : {"MenuHelp|Show_Tooltips", "MenuHelp|Hide_Tooltips"})
+    m::register_command_record({key, 0, [](const m::CommandCall&) { toggle_tooltips(); }, {}});
+}
+
+void reset_tooltips_for_tests() {
+  // The windows are the window manager's, which tests reset on their own.
+  tooltip_state() = TooltipState();
+}

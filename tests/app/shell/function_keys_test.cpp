@@ -1,0 +1,80 @@
+#include "app/shell/FunctionKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/menus/CommandTable.h"
+#include "app/shell/wiring.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXBundle.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+namespace menus = Quarn::Brushwerk::Menus;
+
+namespace {
+
+int g_runs = 0;
+bool g_enabled = true;
+
+class FunctionKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wire_application();
+    const fs::path folder = fs::canonical(bwtest::FreshDir("function_keys"));
+    FSRef ref;
+    ASSERT_EQ(PathToFSRef(TVXStringUTF8(folder.c_str()), &ref), 0);
+    ASSERT_EQ(CreateResourceFileInFolder(ref, TVXStringUTF8("Settings"), 0, 0, true), 0);
+    file = OpenResourceFileForPath(TVXStringUTF8((folder / "Settings").c_str()), true, true, false);
+    ASSERT_GT(file, 0);
+    g_runs = 0;
+    g_enabled = true;
+  }
+  void TearDown() override {
+    if (file > 0) CloseResFile(file);
+    reset_shell_for_tests();
+  }
+  ResFileRefNum file = -1;
+};
+
+TEST_F(FunctionKeys, StoredWholeAndReadBack) {
+  FunctionKeyTable t{};
+  set_function_key_string(t, 1, 2, "MenuFile|Save");
+  set_function_key_string(t, 12, 3, std::string(80, 'x'));  // cut to 63
+  ASSERT_TRUE(save_function_keys_to(file, t));
+  EXPECT_EQ(ResourceMapOf(file)->CountOf(kFunctionKeyType), 12);
+  clear_function_keys();
+  EXPECT_EQ(function_key_string(1, 2), "");
+  load_function_keys_from(file);
+  EXPECT_EQ(function_key_string(1, 2), "MenuFile|Save");
+  EXPECT_EQ(function_key_string(12, 3), std::string(63, 'x'));
+  EXPECT_EQ(function_key_string(13, 2), "");
+
+  uint8_t out[13 * 256] = {};
+  export_function_keys(out);
+  EXPECT_EQ(out[12 * 256], 1);
+  EXPECT_EQ(out[2 * 64], 13);  // key 1, string 2's length
+}
+
+TEST_F(FunctionKeys, ShiftRunsStringThreeOnlyWhenEnabled) {
+  menus::register_command_record({"Test|Plain", 0, [](const menus::CommandCall&) { g_runs += 1; },
+                                  [](menus::CommandEnableRecord& r) { r.enable = g_enabled; }});
+  menus::register_command_record({"Test|Shifted", 0,
+                                  [](const menus::CommandCall&) { g_runs += 10; },
+                                  [](menus::CommandEnableRecord& r) { r.enable = g_enabled; }});
+  FunctionKeyTable t{};
+  set_function_key_string(t, 3, 2, "Test|Plain");
+  set_function_key_string(t, 3, 3, "Test|Shifted");
+  save_function_keys_to(file, t);
+  EXPECT_TRUE(run_function_key(3, true));
+  EXPECT_EQ(g_runs, 10);
+  EXPECT_TRUE(run_function_key(3, false));
+  EXPECT_EQ(g_runs, 11);
+  g_enabled = false;
+  EXPECT_FALSE(run_function_key(3, false));
+  EXPECT_FALSE(run_function_key(4, false));  // no command
+  EXPECT_EQ(g_runs, 11);
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "app/shell/PaletteLayouts.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/menus/CommandTable.h"
+#include "app/shell/LegacyPalettes.h"
+#include "app/shell/PaletteVisibility.h"
+#include "app/shell/WindowList.h"
+#include "app/shell/wiring.h"
+#include "app/views/ScreenGeometry.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
+#include "foundation/VXBundle.h"
+#include "foundation/VXFlippers.h"
+#include "foundation/VXMemMgr.h"
+#include "platform/display.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+namespace pf = bw::platform;
+
+namespace {
+
+class PaletteLayouts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wire_application();
+    InstallResourceFlippers();
+    const fs::path folder = fs::canonical(bwtest::FreshDir("layouts"));
+    FSRef ref;
+    ASSERT_EQ(PathToFSRef(TVXStringUTF8(folder.c_str()), &ref), 0);
+    ASSERT_EQ(CreateResourceFileInFolder(ref, TVXStringUTF8("Settings"), 0, 0, true), 0);
+    file = OpenResourceFileForPath(TVXStringUTF8((folder / "Settings").c_str()), true, true, false);
+    ASSERT_GT(file, 0);
+    display(1280);
+  }
+  void TearDown() override {
+    if (file > 0) CloseResFile(file);
+    dispose_legacy_palettes();
+    reset_shell_for_tests();
+    reset_feature_set_for_tests();
+    pf::SetHeadlessDisplays({});
+    GetScreenGeometry().Rebuild();
+  }
+
+  static void display(int32_t width) {
+    pf::DisplayInfo d;
+    d.bounds = pf::RegionRect{0, 0, width, 1024};
+    d.main = true;
+    pf::SetHeadlessDisplays({d});
+    GetScreenGeometry().Rebuild();
+  }
+
+  static legacy_palette* palette(int16_t id, pf::RegionRect content) {
+    legacy_palette* p = new_compiled_palette(id, content, false);
+    EXPECT_NE(p, nullptr);
+    set_palette_record_visible(p, true, true, false);
+    return p;
+  }
+
+  // The stored bytes, as on disk; empty when there is none.
+  std::vector<uint8_t> stored_raw(uint32_t type, int16_t id) {
+    TVXResource* r = nullptr;
+    if (ResourceMapOf(file)->Get(type, id, &r, true) != kVXNoErr || r == nullptr) return {};
+    const auto* data = static_cast<const uint8_t*>(r->Data());
+    std::vector<uint8_t> out(data, data + r->Size());
+    r->Release();
+    return out;
+  }
+
+  void store_raw(uint32_t type, int16_t id, const std::vector<uint8_t>& bytes) {
+    TVXResourceMap* map = ResourceMapOf(file);
+    void* block = VXMemMgr::NewPtr(uint32_t(bytes.size()));
+    std::memcpy(block, bytes.data(), bytes.size());
+    auto* r = new TVXResource(block, uint32_t(bytes.size()), id, type, TVXString255());
+    ASSERT_EQ(map->Add(r), kVXNoErr);
+    map->WriteResource(r);
+    map->Update();
+    map->Detach(r);
+    r->Release();
+  }
+
+  ResFileRefNum file = -1;
+};
+
+TEST_F(PaletteLayouts, FivePalettesStoreBigEndianAndReadBack) {
+  for (int16_t id = 6; id <= 10; ++id)
+    palette(id, pf::RegionRect{100 + 20 * id, 200, 200 + 20 * id, 300});
+  set_palette_record_visible(get_palette_record(8), false, true, false);
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  const std::vector<uint8_t> raw = stored_raw(kDefaultLayoutType, kDefaultLayoutId);
+  ASSERT_EQ(raw.size(), 2494u);
+  EXPECT_EQ(raw[0] << 8 | raw[1], 7);
+  EXPECT_EQ(raw[2] << 8 | raw[3], 5);
+
+  const std::vector<uint8_t> l = read_palette_layout(file, kDefaultLayoutType, kDefaultLayoutId);
+  ASSERT_EQ(l.size(), 2494u);
+  const size_t third = kLayoutHeaderSize + 2 * kLayoutRecordSize;
+  EXPECT_EQ(layout_i16(l, third + layout_record::kId), 8);
+  EXPECT_EQ(l[third + layout_record::kVisible], 0);
+  EXPECT_EQ(layout_i16(l, third + layout_record::kBounds + 2), 260);  // left
+  EXPECT_EQ(layout_i16(l, third + layout_record::kBounds + 6), 360);  // right
+
+  // Saving again over a resource of the same size keeps one resource.
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  EXPECT_EQ(ResourceMapOf(file)->CountOf(kDefaultLayoutType), 1);
+}
+
+uint8_t refuse_everything(void*, uint32_t, uintptr_t) {
+  return 2;
+}
+
+TEST_F(PaletteLayouts, WithoutMemoryTheStoredLayoutStays) {
+  palette(6, pf::RegionRect{100, 100, 200, 200});
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  const std::vector<uint8_t> before = stored_raw(kDefaultLayoutType, kDefaultLayoutId);
+  // Large enough a record that no pool serves it.
+  for (int16_t id = 7; id < 20; ++id) palette(id, pf::RegionRect{300, 100, 400, 200});
+  VXMemMgr::SetTemporaryMemoryFallback(false);
+  VXMemMgr::SetAllocationFilter(&refuse_everything, 0);
+  const bool saved =
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType);
+  VXMemMgr::reset_for_tests();
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(stored_raw(kDefaultLayoutType, kDefaultLayoutId), before);
+}
+
+TEST_F(PaletteLayouts, EdgesWithinTwoPixelsFollowTheDisplay) {
+  legacy_palette* flush = palette(6, pf::RegionRect{1180, 300, 1280, 400});
+  legacy_palette* near = palette(7, pf::RegionRect{1177 - 100, 500, 1277, 600});
+  legacy_palette* left = palette(9, pf::RegionRect{2, 650, 102, 750});
+  const std::vector<uint8_t> l = make_palette_layout();
+  EXPECT_EQ(layout_i16(l, kLayoutHeaderSize + layout_record::kEdgeFlags), kEdgeRight);
+  EXPECT_EQ(layout_i16(l, kLayoutHeaderSize + kLayoutRecordSize + layout_record::kEdgeFlags), 0);
+
+  display(1600);
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(flush->window->bounds.right, 1600);
+  EXPECT_EQ(flush->window->bounds.left, 1500);
+  EXPECT_EQ(near->window->bounds.right, 1277);
+  EXPECT_EQ(left->window->bounds.left, 0);
+}
+
+TEST_F(PaletteLayouts, ApplyRestoresPlaceAndVisibility) {
+  legacy_palette* p = palette(6, pf::RegionRect{300, 300, 400, 420});
+  const std::vector<uint8_t> l = make_palette_layout();
+  p->window->bounds = pf::RegionRect{500, 100, 560, 150};
+  set_palette_record_visible(p, false, true, false);
+  Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = true;
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(p->window->bounds.left, 300);
+  EXPECT_EQ(p->window->bounds.bottom, 420);
+  EXPECT_TRUE(pf::IsWindowVisible(p->window));
+  EXPECT_FALSE(Quarn::Brushwerk::Menus::menu_flags().palettes_hidden);
+}
+
+TEST_F(PaletteLayouts, AnotherVersionIsIgnoredAndKept) {
+  legacy_palette* p = palette(6, pf::RegionRect{300, 300, 400, 400});
+  ASSERT_TRUE(save_palette_layout_to(file, 10000, reinterpret_cast<const unsigned char*>("\x03One"),
+                                     kNamedLayoutType));
+  std::vector<uint8_t> raw = stored_raw(kNamedLayoutType, 10000);
+  raw[1] = 6;  // version 6, stored big-endian
+  TVXResource* old = nullptr;
+  ASSERT_EQ(ResourceMapOf(file)->Get(kNamedLayoutType, 10000, &old, true), kVXNoErr);
+  std::memcpy(old->Data(), raw.data(), raw.size());
+  ResourceMapOf(file)->MarkChanged(old);
+  old->Release();
+  ResourceMapOf(file)->Update();
+
+  p->window->bounds = pf::RegionRect{50, 60, 150, 160};
+  EXPECT_FALSE(apply_palette_layout_resource_in(file, kNamedLayoutType, 10000));
+  EXPECT_EQ(p->window->bounds.left, 50);
+  EXPECT_EQ(stored_raw(kNamedLayoutType, 10000).size(), raw.size());
+
+  // The default layout likewise: kept in the file, and a default built.
+  std::vector<uint8_t> v6(kLayoutHeaderSize, 0);
+  v6[1] = 6;
+  store_raw(kDefaultLayoutType, kDefaultLayoutId, v6);
+  enable_feature_for_run("CompiledInterfaces");
+  EXPECT_FALSE(read_default_palette_layout_from(file));
+  EXPECT_TRUE(default_palette_layout_was_built());
+  EXPECT_EQ(stored_raw(kDefaultLayoutType, kDefaultLayoutId), v6);
+  PaletteLayoutRecord record{};
+  ASSERT_TRUE(default_layout_palette_record(6, &record));
+  EXPECT_FALSE(default_layout_palette_record(7, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "app/shell/PaletteResize.h"
+
+#include <gtest/gtest.h>
+
+#include "app/shell/LegacyPalettes.h"
+#include "app/shell/wiring.h"
+#include "platform/events.h"
+#include "platform/tablet.h"
+
+namespace pf = bw::platform;
+
+namespace {
+
+class PaletteResize : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wire_application();
+    pf::reset_pointer_events_for_tests();
+    pf::reset_events_for_tests();
+    pf::SetMouseCoalescingEnabled(false);
+  }
+  void TearDown() override {
+    pf::SetMouseCoalescingEnabled(true);
+    dispose_legacy_palettes();
+    reset_shell_for_tests();
+    pf::reset_pointer_events_for_tests();
+  }
+
+  static legacy_palette* make(int16_t id, uint32_t flags, int32_t w, int32_t h) {
+    legacy_palette* p = new_compiled_palette(id, pf::RegionRect{100, 100, 100 + w, 100 + h}, false);
+    EXPECT_NE(p, nullptr);
+    p->flags |= flags;
+    return p;
+  }
+  // Drags from the bottom-right corner through the offsets, then releases.
+  static void drag(legacy_palette* p, std::initializer_list<std::pair<int32_t, int32_t>> moves) {
+    const pf::RegionRect b = p->window->bounds;
+    for (const auto& [dh, dv] : moves) post(pf::kMouseDragged, b.right - 1 + dh, b.bottom - 1 + dv);
+    post(pf::kMouseUp, 0, 0);
+    track_palette_resize(p, b.right - b.left - 1, b.bottom - b.top - 1);
+  }
+  static void post(uint32_t kind, int32_t h, int32_t v) {
+    pf::PointerEvent e;
+    e.kind = kind;
+    e.hasLocation = kind != pf::kMouseUp;
+    e.h = h;
+    e.v = v;
+    pf::PostPointerEvent(e);
+  }
+  static int32_t width(const legacy_palette* p) {
+    return p->window->bounds.right - p->window->bounds.left;
+  }
+  static int32_t height(const legacy_palette* p) {
+    return p->window->bounds.bottom - p->window->bounds.top;
+  }
+};
+
+TEST_F(PaletteResize, WithoutTheGrowBoxNothingMoves) {
+  legacy_palette* p = make(6, 0, 200, 100);
+  drag(p, {{-50, -20}});
+  EXPECT_EQ(width(p), 200);
+  EXPECT_EQ(height(p), 100);
+}
+
+TEST_F(PaletteResize, PanelledPalettesStopAtTheirWidth) {
+  struct Case {
+    uint32_t flags;
+    int32_t widest;
+  };
+  for (const Case c : {Case{0, 270}, Case{kPaletteFixedExtents, 285}}) {
+    legacy_palette* p = make(6, kPaletteHasGrowBox | kPaletteHasPanels | c.flags, 240, 100);
+    drag(p, {{100, 0}});
+    EXPECT_EQ(width(p), c.widest) << c.flags;
+    dispose_legacy_palettes();
+    reset_shell_for_tests();
+  }
+}
+
+TEST_F(PaletteResize, FixedExtentsKeepTheSmallestSizeWithoutDrift) {
+  legacy_palette* p = make(6, kPaletteHasGrowBox | kPaletteFixedExtents, 240, 60);
+  // Far past the minimum, then back by less than the overshoot: the size
+  // stays at the limit, as the unclamped size is still below it.
+  drag(p, {{-100, -100}, {-80, -80}});
+  EXPECT_EQ(width(p), 226);
+  EXPECT_EQ(height(p), 31);
+  drag(p, {{-100, -100}, {-100 + 40, -100 + 50}});
+  EXPECT_EQ(width(p), 226);
+  EXPECT_EQ(height(p), 31);
+}
+
+TEST_F(PaletteResize, ContentLeavesRoomForTheScrollBars) {
+  legacy_palette* p = make(6, kPaletteHasPanels | kPaletteHorizontalScrollBar, 200, 100);
+  EXPECT_EQ(legacy_window_content_rect(p), (pf::RegionRect{0, 1, 184, 85}));
+  EXPECT_EQ(legacy_window_content_rect(nullptr), pf::RegionRect{});
+}
+
+}  // namespace

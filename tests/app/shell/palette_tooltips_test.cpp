@@ -1,0 +1,120 @@
+#include "app/shell/PaletteTooltips.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/menus/CommandTable.h"
+#include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/InterfaceState.h"
+#include "app/shell/GeneralPreferences.h"
+#include "app/shell/wiring.h"
+#include "app/views/ScreenGeometry.h"
+#include "foundation/TVXResourceMap.h"
+#include "foundation/VXBundle.h"
+#include "foundation/VXFlippers.h"
+#include "platform/display.h"
+#include "support/test_env.h"
+
+namespace pf = bw::platform;
+
+namespace {
+
+int32_t seven_per_character(const unsigned char*, int32_t length, InterfaceFont) {
+  return 7 * length;
+}
+
+class Tooltips : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wire_application();
+    set_text_width_function(&seven_per_character);
+    pf::SetHeadlessDisplays({});
+    GetScreenGeometry().Rebuild();
+  }
+  void TearDown() override {
+    reset_shell_for_tests();
+    reset_interface_state_for_tests();
+    pf::reset_windows_for_tests();
+  }
+};
+
+TEST_F(Tooltips, TwoLinesGiveTheWindowItsSizeAndPlace) {
+  pf::WindowRef owner =
+      pf::NewWindow(pf::RegionRect{100, 200, 300, 400}, "Palette", true, 0, true, false, 0);
+  pf::WindowRef tip = show_tooltip_text(TVXStringUTF8("ab\rcdef"), owner, 10, 30);
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->bounds.top, 200 + 30 + 20);
+  EXPECT_EQ(tip->bounds.left, 100 + 10 + 5);
+  EXPECT_EQ(tip->bounds.bottom - tip->bounds.top, 26);
+  EXPECT_EQ(tip->bounds.right - tip->bounds.left, 4 * 7 + 4);
+  EXPECT_EQ(tip->window_class, kHelpWindowClass);
+  const LegacyPort* port = help_window_port(tip);
+  ASSERT_NE(port, nullptr);
+  ASSERT_EQ(port->texts.size(), 2u);
+  EXPECT_EQ(port->texts[1].text, "cdef");
+  EXPECT_EQ(port->texts[1].y, 24);
+  EXPECT_EQ(port->texts[1].x, 2);
+
+  EXPECT_EQ(set_tooltip_window(tip), tip);
+  pf::WindowRef second = show_tooltip_text(TVXStringUTF8("x"), owner, 0, 0);
+  EXPECT_EQ(set_tooltip_window(second), nullptr);
+  dispose_help_window(second);
+  dispose_tooltip_window();
+  EXPECT_EQ(tooltip_window(), nullptr);
+  EXPECT_EQ(help_window_port(tip), nullptr);
+}
+
+TEST_F(Tooltips, LinesAndHelpFields) {
+  EXPECT_EQ(tooltip_line_count(""), 1);
+  EXPECT_EQ(tooltip_line_count("a\r"), 2);
+  EXPECT_EQ(tooltip_line("a\rbc\r", 2), "bc");
+  EXPECT_EQ(tooltip_line("a\rbc\r", 3), "");
+  EXPECT_EQ(tooltip_line("a", 2), "");
+
+  std::string text = "Name";
+  EXPECT_FALSE(take_help_text(text, ""));
+  EXPECT_EQ(text, "Name");
+  EXPECT_TRUE(take_help_text(text, "(none)"));
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(take_help_text(text, "Help"));
+  EXPECT_EQ(text, "Help");
+}
+
+TEST_F(Tooltips, NoneWhileMenusAreDisabled) {
+  Quarn::Brushwerk::Menus::menu_flags().menus_disabled = true;
+  EXPECT_EQ(show_tooltip_text(TVXStringUTF8("tip"), nullptr, 50, 50), nullptr);
+  Quarn::Brushwerk::Menus::menu_flags().menus_disabled = false;
+}
+
+TEST_F(Tooltips, TheSwitchIsStoredAtOnceAndKeepsTheOtherOptions) {
+  namespace fs = std::filesystem;
+  InstallResourceFlippers();
+  const fs::path folder = fs::canonical(bwtest::FreshDir("tooltips"));
+  FSRef ref;
+  ASSERT_EQ(PathToFSRef(TVXStringUTF8(folder.c_str()), &ref), 0);
+  ASSERT_EQ(CreateResourceFileInFolder(ref, TVXStringUTF8("Prefs"), 0, 0, true), 0);
+  const ResFileRefNum file =
+      OpenResourceFileForPath(TVXStringUTF8((folder / "Prefs").c_str()), true, true, false);
+  ASSERT_GT(file, 0);
+  GeneralPreferences& r = general_preferences();
+  build_default_general_preferences(r);
+  r.set_u8(gp::kOptions, 0x02 | 0x20 | 0x80 | 0x01);
+
+  // The menu command flips the switch; bits 1 and 5 stay, 7 clears, 2 sets.
+  Quarn::Brushwerk::Menus::find_command_record("MenuHelp|Show_Tooltips")->handler({});
+  EXPECT_FALSE(tooltips_enabled());
+  EXPECT_EQ(r.u8(gp::kOptions), 0x02 | 0x20 | 0x04 | 0x01);
+  r.set_u8(gp::kOptions, 0x40 | 0x02);
+  set_tooltips_enabled_in(file, false);
+  uint8_t stored[kGeneralPreferencesSize];
+  TVXResource* res = nullptr;
+  ASSERT_EQ(ResourceMapOf(file)->Get(kGeneralPreferencesType, 2, &res, true), kVXNoErr);
+  std::memcpy(stored, res->Data(), sizeof stored);
+  res->Release();
+  EXPECT_EQ(stored[gp::kTooltips], 0);
+  EXPECT_EQ(stored[gp::kOptions], 0x46);
+  CloseResFile(file);
+}
+
+}  // namespace
