@@ -13,6 +13,7 @@
 #include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/shell/EventLoop.h"
@@ -91,6 +92,17 @@ class DocWindowStrokeTest : public tooltest::ToolFixture {
       get_main_dispatcher().Dispatch(event, &state);
     }
     ADD_FAILURE() << "the loop never used up its input";
+  }
+
+  // The loop's passes until nothing waits, updates included.
+  static void RunUpdates() {
+    LoopState state;
+    for (int pass = 0; pass < 100; ++pass) {
+      bp::EventRecord event;
+      if (!bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &event)) return;
+      get_main_dispatcher().Dispatch(event, &state);
+    }
+    ADD_FAILURE() << "an update never emptied its window's update region";
   }
 
   enginetest::OneRoundPenTable pens_;
@@ -172,6 +184,17 @@ TEST_F(DocWindowStrokeTest, AStrokeShowsWhileDrawnAndRedrawsOnlyWhatItChanged) {
       << "the paper away from the stroke was not drawn again";
   EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, kMarked) << "nor the surround";
   EXPECT_TRUE(window->update_region.empty()) << "what the stroke invalidated was drawn";
+
+  // Undo and Redo invalidate the picture; the loop's next pass draws it.
+  const auto shown_at_stroke = [&] { return shown.pixel(195 - left, 140 - top) & 0xFFFFFF; };
+  undo_command(false);
+  EXPECT_FALSE(window->update_region.empty());
+  RunUpdates();
+  EXPECT_EQ(shown_at_stroke(), 0xFFFFFFu) << "the paper is back on screen";
+  EXPECT_TRUE(window->update_region.empty());
+  redo_command();
+  RunUpdates();
+  EXPECT_EQ(shown_at_stroke(), 0xFF0000u) << "the stroke is back on screen";
 }
 
 TEST_F(DocWindowStrokeTest, ChangeSignalsInvalidateTheViewRectangleOfTheWindow) {
