@@ -73,15 +73,18 @@ if [[ "${1:-}" == "--inside" ]]; then
   done
 
   # A stroke dragged through X shows in the window, without any other input
-  # to redraw it. The captures are taken once two in a row agree, since the
-  # sanitized build paints slower than xdotool drags.
+  # to redraw it. The sanitized build on a busy machine paints slower than
+  # xdotool drags: a capture is taken once two in a row agree and, after
+  # the drag, once the root window has changed at all (or 20 s have gone).
   settle() {
     local last="" sum i
-    for i in $(seq 1 40); do
+    for i in $(seq 1 100); do
       "$xprobe" capture "$1.next.png"
       sum=$(md5sum <"$1.next.png")
-      [[ "$sum" == "$last" ]] && break
-      last=$sum
+      if [[ -z "${2:-}" ]] || ! cmp -s "$2" "$1.next.png"; then
+        [[ "$sum" == "$last" ]] && break
+        last=$sum
+      fi
       sleep 0.2
     done
     mv "$1.next.png" "$1.png"
@@ -102,7 +105,7 @@ if [[ "${1:-}" == "--inside" ]]; then
   xdotool mousemove 50 75 mousedown 1
   for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 75; done
   xdotool mouseup 1
-  settle "$out/stroke"
+  settle "$out/stroke" "$out/before.png"
   "$xprobe" close Brushwerk
   status=0
   timeout 30 tail --pid="$pid" -f /dev/null || status=$?
