@@ -99,6 +99,9 @@ void wait_for_display_pointer_input() {
   const DisplayDriver* d = installed_driver();
   if (d == nullptr) return;
   d->read_input();
+  // A stroke slower than its input never finds the queue empty: what it
+  // drew is shown once a frame all the same (the driver keeps the rate).
+  d->present();
   while (IsMouseButtonDown() && PendingPointerEventCount() == 0 && d->connected()) {
     d->present();
     d->wait_input(kDisplayWaitSliceMs);

@@ -60,11 +60,12 @@ const DisplayDriver* CurrentDisplayDriver();
 // The longest single wait on the driver, in milliseconds (one frame).
 inline constexpr uint32_t kDisplayWaitSliceMs = 16;
 
-// For the toolbox's tracking loops: while a driver is installed, the button
-// is down and no pointer event is pending, shows the desktop and waits on
-// the driver until one comes, the button goes up or the connection is
-// lost. Headless it returns at once, so a loop never waits on input that
-// cannot come.
+// For the toolbox's tracking loops: while a driver is installed, shows the
+// desktop (the driver keeps it to its frame rate, so a loop whose input
+// never runs dry is seen as it draws), then while the button is down and
+// no pointer event is pending, shows it and waits on the driver until one
+// comes, the button goes up or the connection is lost. Headless it
+// returns at once, so a loop never waits on input that cannot come.
 void wait_for_display_pointer_input();
 
 // Also removes the driver.

@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/tablet.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 namespace bw::platform {
 namespace {
@@ -42,6 +43,15 @@ void note_key_event(EventQueue& q, const EventRecord& event) {
 
 bool in_mask(uint16_t mask, uint16_t what) {
   return what < 16 ? (mask & (1u << what)) != 0 : mask == kEveryEvent;
+}
+
+// The frontmost visible window with something to draw again. Its update
+// comes after every other input, and again until the update empties the
+// region (EndUpdate), as invalidation asks of every window.
+WindowRef window_needing_update() {
+  for (WindowRef w : WindowOrder())
+    if (w->visible && !w->update_region.empty()) return w;
+  return nullptr;
 }
 
 EventRecord stamped(uint16_t what, uintptr_t message) {
@@ -122,6 +132,10 @@ bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_re
     bool took = false;
     if (take_pointer_event(mask, mouse_region, event, &took)) return true;
     if (took) continue;
+    if (WindowRef w = in_mask(mask, kUpdateEvent) ? window_needing_update() : nullptr) {
+      *event = stamped(kUpdateEvent, reinterpret_cast<uintptr_t>(w));
+      return true;
+    }
     const uint32_t waited = TickCount() - start;
     if (waited >= sleep_ticks) break;
     const uint32_t rest = sleep_ticks - waited;

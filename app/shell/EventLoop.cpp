@@ -302,12 +302,13 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
     case pf::kUpdateEvent: {
       pf::WindowRef window = event_window(event);
       window_object* o = get_window_object(window);
+      const pf::Region invalid = window != nullptr ? window->update_region : pf::Region();
       pf::BeginUpdate(window);
       if (o != nullptr && !g.quit_flag) o->update(o, event);
       pf::EndUpdate(window);
       // A document window draws after the update region is emptied, so
       // that what it defers to a later update stays invalid.
-      if (o == nullptr && !g.quit_flag) DocWindowUpdate(window);
+      if (o == nullptr && !g.quit_flag) DocWindowUpdate(window, invalid);
       break;
     }
     case pf::kActivateEvent: {

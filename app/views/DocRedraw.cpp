@@ -23,12 +23,14 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
 #include "app/views/WindowRegistry.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "platform/surface.h"
+#include "platform/window.h"
 
 namespace bp = bw::platform;
 namespace tools = Quarn::Brushwerk::Tools;
@@ -57,6 +59,15 @@ struct RedrawState {
 RedrawState& state() {
   static RedrawState s;
   return s;
+}
+
+int16_t clamp_view(int32_t v) {
+  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
+bool rect_holds(const QDRect& outer, const QDRect& inner) {
+  return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
+         inner.right <= outer.right;
 }
 
 // Inverts one pixel of the area's surface, inside its visible rectangle
@@ -237,10 +248,63 @@ void redraw_document_window(BwrkEditArea& area) {
 }
 
 bool DocWindowUpdate(bp::WindowRef window) {
+  return DocWindowUpdate(window, bp::Region());
+}
+
+bool DocWindowUpdate(bp::WindowRef window, const bp::Region& invalid) {
   BwrkEditArea* area = AsBwrkEditArea(FindViewOfWindow(window));
   if (area == nullptr || area->document == nullptr) return false;
-  draw_document_window(*area);
+  if (invalid.empty() || window == nullptr) {
+    draw_document_window(*area);
+    return true;
+  }
+  const bp::RegionRect b = invalid.bounds();
+  const QDRect local{
+      clamp_view(b.top - window->bounds.top), clamp_view(b.left - window->bounds.left),
+      clamp_view(b.bottom - window->bounds.top), clamp_view(b.right - window->bounds.left)};
+  const QDRect shown = EditAreaPictureRectToVisibleView(*area, nullptr);
+  if (!rect_holds(shown, local)) {
+    draw_document_window(*area);
+    return true;
+  }
+  const QDRect picture_rect = EditAreaViewRectToPicture(*area, local);
+  merge_view_update_rect(area->document, &picture_rect, nullptr);
   return true;
+}
+
+void update_document_window_now(BwrkEditArea& area) {
+  bp::WindowRef w = area.platform_window();
+  if (w == nullptr || w->update_region.empty()) return;
+  const bp::Region invalid = w->update_region;
+  bp::BeginUpdate(w);
+  bp::EndUpdate(w);
+  DocWindowUpdate(w, invalid);
+}
+
+void invalidate_picture_in_views(canvas* document, const QDRect& picture_rect) {
+  if (document == nullptr) return;
+  BwrkEditArea* area = AsBwrkEditArea(document->edit_area);
+  if (area == nullptr || qd_rect_empty(picture_rect)) return;
+  InvalidateViewRect(*area, EditAreaPictureRectToVisibleView(*area, &picture_rect));
+}
+
+void invalidate_view(EditArea* record, const QDRect* view_rect, bool now) {
+  BwrkEditArea* area = AsBwrkEditArea(record);
+  if (area == nullptr) return;
+  if (view_rect != nullptr)
+    InvalidateViewRect(*area, *view_rect);
+  else
+    area->Invalidate();
+  if (now) update_document_window_now(*area);
+}
+
+void show_stroke_rect(const QDRect* picture_rect) {
+  canvas* document = tools::paint_stroke_state().stroke_picture;
+  if (picture_rect == nullptr || document == nullptr) return;
+  BwrkEditArea* area = AsBwrkEditArea(document->edit_area);
+  if (area == nullptr) return;
+  invalidate_picture_in_views(document, *picture_rect);
+  update_document_window_now(*area);
 }
 
 void inval_all_document_views() {

@@ -19,8 +19,27 @@
 class cruiser;
 
 // The update of a window: draws its document when it shows one; false when
-// the window shows no document.
+// the window shows no document. With the update region the window had
+// (global coordinates) only the picture under it is drawn again when it
+// lies inside the picture's area; an empty region (an exposure) or one that
+// reaches the surround draws the whole window.
 bool DocWindowUpdate(bw::platform::WindowRef window);
+bool DocWindowUpdate(bw::platform::WindowRef window, const bw::platform::Region& invalid);
+
+// The views' answers to the document's change signals (installed by the
+// views' wiring):
+// - a changed picture rectangle invalidates the view rectangle it covers in
+//   the document's window (not the whole window), drawn by the next update;
+// - a view rectangle (null: the whole area) is invalidated, and the
+//   window's update drawn at once when `now`;
+// - a stroke's painted rectangle (the stroke's own bounded refresh) is
+//   invalidated and drawn at once: while the pen is down the tool tracks it
+//   and no update event comes before it is lifted.
+void invalidate_picture_in_views(canvas* document, const QDRect& picture_rect);
+void invalidate_view(EditArea* area, const QDRect* view_rect, bool now);
+void show_stroke_rect(const QDRect* picture_rect);
+// Draws the window's pending update region now and empties it.
+void update_document_window_now(BwrkEditArea& area);
 
 // The whole redraw of the area's window, overlays included (see the source
 // for the order).

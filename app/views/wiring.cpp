@@ -5,6 +5,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/tools/PaintStroke.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
@@ -121,6 +122,9 @@ void install_views_services() {
   bw::views::front_document_changed.connect(&follow_front_document);
   canvas_view_changed.connect(&follow_view_fields);
   document_released.connect(&drop_areas_of);
+  picture_rect_invalidated.connect(&invalidate_picture_in_views);
+  view_invalidated.connect(&invalidate_view);
+  stroke_rect_painted.connect(&show_stroke_rect);
   ToolViewServices tool_views;
   tool_views.zoom_at_event = &zoom_at_event;
   tool_views.event_for_current_view = &DocWindowEventAt;

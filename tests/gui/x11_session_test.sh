@@ -5,7 +5,8 @@
 # screenshot, before and after xdotool has moved, clicked and typed (each
 # input traced as the display posted it), through MIT-SHM and through
 # XPutImage. Command-N typed through X then shows a new document window. The window manager's close ends the run with status 0 and no X
-# error. Skipped (77) without xvfb-run or xdotool.
+# error. A stroke dragged with the brush then shows in the window by
+# itself. Skipped (77) without xvfb-run or xdotool.
 #
 #   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT
 set -euo pipefail
@@ -67,6 +68,61 @@ if [[ "${1:-}" == "--inside" ]]; then
     done
     if grep -q "X error" "$out/stderr.txt"; then
       cat "$out/stderr.txt"
+      exit 1
+    fi
+  done
+
+  # A stroke dragged through X shows in the window, without any other input
+  # to redraw it. The sanitized build on a busy machine paints slower than
+  # xdotool drags: a capture is taken once two in a row agree and, after
+  # the drag, once the root window has changed at all (or 20 s have gone).
+  settle() {
+    local last="" sum i
+    for i in $(seq 1 100); do
+      "$xprobe" capture "$1.next.png"
+      sum=$(md5sum <"$1.next.png")
+      if [[ -z "${2:-}" ]] || ! cmp -s "$2" "$1.next.png"; then
+        [[ "$sum" == "$last" ]] && break
+        last=$sum
+      fi
+      sleep 0.2
+    done
+    mv "$1.next.png" "$1.png"
+  }
+  out="$work/stroke"
+  mkdir -p "$out"
+  printf '%s\n' 'new_tool 1' 'variant "Brushwerk Brushes" "Acrylics" "Flat Acrylic"' \
+    'color red 30 green 30 blue 200' >"$out/brush.txt"
+  (cd "$out" && "$brushwerk" --home "$work/home-stroke" --trace-startup --trace-input --script brush.txt \
+    "$document" >stdout.txt 2>stderr.txt) &
+  pid=$!
+  if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
+    echo "stroke: the window never appeared"
+    kill "$pid" 2>/dev/null || true
+    exit 1
+  fi
+  settle "$out/before"
+  xdotool mousemove 50 75 mousedown 1
+  for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 75; done
+  xdotool mouseup 1
+  settle "$out/stroke" "$out/before.png"
+  "$xprobe" close Brushwerk
+  status=0
+  timeout 30 tail --pid="$pid" -f /dev/null || status=$?
+  wait "$pid" || status=$?
+  if [[ $status -ne 0 ]]; then
+    echo "stroke: brushwerk exited with $status"
+    cat "$out/stderr.txt"
+    exit 1
+  fi
+  if cmp -s "$out/before.png" "$out/stroke.png"; then
+    echo "stroke: the stroke dragged through X does not show in the window"
+    exit 1
+  fi
+  for line in "input: pointer down 50 75" "input: pointer up 80 75" "; X errors 0"; do
+    if ! grep -qF -- "$line" "$out/stdout.txt"; then
+      echo "stroke: no line '$line' in the run's output"
+      cat "$out/stdout.txt" "$out/stderr.txt"
       exit 1
     fi
   done

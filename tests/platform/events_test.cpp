@@ -4,6 +4,7 @@
 
 #include "platform/tablet.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 namespace eventstest {
 
@@ -158,6 +159,38 @@ TEST(PointerCoalescing, FoldsMouseMotionAndKeepsEveryPenSample) {
   Post(kMouseDragged, 5, 5);
   EXPECT_EQ(PendingPointerEventCount(), 1001u);
   reset_pointer_events_for_tests();
+}
+
+TEST(UpdateEvents, ComeAfterOtherInputFrontWindowFirstUntilTheUpdateEmptiesTheRegion) {
+  reset_events_for_tests();
+  reset_windows_for_tests();
+  WindowRef back = NewWindow({10, 40, 110, 140}, "back", true, 0, true, true, 0);
+  WindowRef front = NewWindow({20, 50, 120, 150}, "front", true, 0, true, true, 0);
+  WindowRef hidden = NewWindow({30, 60, 90, 90}, "hidden", false, 0, true, true, 0);
+  for (WindowRef w : {back, front, hidden}) InvalWindowRegion(w, Region(w->bounds));
+  EventRecord key;
+  key.what = kKeyDownEvent;
+  PostEvent(key);
+
+  EventRecord e;
+  ASSERT_TRUE(wait_next_event(kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(e.what, kKeyDownEvent);
+  ASSERT_TRUE(wait_next_event(kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(e.what, kUpdateEvent);
+  EXPECT_EQ(e.message, reinterpret_cast<uintptr_t>(front));
+  // Not drawn: asked again.
+  ASSERT_TRUE(wait_next_event(kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(e.message, reinterpret_cast<uintptr_t>(front));
+  BeginUpdate(front);
+  EndUpdate(front);
+  ASSERT_TRUE(wait_next_event(kEveryEvent, 0, nullptr, &e));
+  EXPECT_EQ(e.message, reinterpret_cast<uintptr_t>(back));
+  // A mask without updates leaves them waiting.
+  EXPECT_FALSE(wait_next_event(uint16_t(1u << kKeyDownEvent), 0, nullptr, &e));
+  BeginUpdate(back);
+  EndUpdate(back);
+  EXPECT_FALSE(wait_next_event(kEveryEvent, 0, nullptr, &e)) << "a hidden window waits";
+  reset_windows_for_tests();
 }
 
 }  // namespace eventstest

@@ -70,6 +70,8 @@ struct Connection {
   uint32_t cursor_change = ~0u;
   void (*trace)(const std::string& line) = nullptr;
   double last_present = -1;
+  // A frame skipped for the interval, which the wait shows when it is over.
+  bool present_deferred = false;
   X11DisplayCounts counts;
 };
 
@@ -264,7 +266,11 @@ void present() {
   // frame: composing the desktop for each would slow them down, and the
   // event wait shows it again before every slice of waiting.
   const double now = pf::MonotonicSeconds();
-  if (!c.redraw_all && now - c.last_present < kPresentInterval) return;
+  if (!c.redraw_all && now - c.last_present < kPresentInterval) {
+    c.present_deferred = true;
+    return;
+  }
+  c.present_deferred = false;
   c.last_present = now;
   update_cursor(c);
   if (!pf::compose_desktop_into(&c.frame)) return;  // a resize is on its way
@@ -567,6 +573,14 @@ void read_input() {
 void wait_input(uint32_t milliseconds) {
   Connection* c = connection();
   if (c == nullptr || c->lost) return;
+  // The event wait shows the desktop once before it waits, so a frame
+  // skipped then (the last segment of a stroke, drawn just after a frame)
+  // would wait for the next input: the wait ends with the interval and
+  // shows it.
+  if (c->present_deferred) {
+    const double left = kPresentInterval - (pf::MonotonicSeconds() - c->last_present);
+    milliseconds = std::min<uint32_t>(milliseconds, uint32_t(std::max(0.0, left * 1000.0)) + 1);
+  }
   if (XPending(c->display) == 0) {
     pollfd fd{ConnectionNumber(c->display), POLLIN, 0};
     if (poll(&fd, 1, int(milliseconds)) > 0 && (fd.revents & (POLLHUP | POLLERR)) != 0) {
@@ -576,7 +590,11 @@ void wait_input(uint32_t milliseconds) {
     }
   }
   read_input();
-  if (c->lost) send_quit();
+  if (c->lost) {
+    send_quit();
+    return;
+  }
+  if (c->present_deferred) present();
 }
 
 bool connected() {

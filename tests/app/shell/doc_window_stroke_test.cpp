@@ -3,6 +3,8 @@
 // into the window's document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
@@ -11,11 +13,14 @@
 #include "BrushEngine/pen_fixture.h"
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/shell/EventLoop.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/tool_fixture.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/wiring.h"
 #include "platform/events.h"
@@ -89,6 +94,17 @@ class DocWindowStrokeTest : public tooltest::ToolFixture {
     ADD_FAILURE() << "the loop never used up its input";
   }
 
+  // The loop's passes until nothing waits, updates included.
+  static void RunUpdates() {
+    LoopState state;
+    for (int pass = 0; pass < 100; ++pass) {
+      bp::EventRecord event;
+      if (!bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &event)) return;
+      get_main_dispatcher().Dispatch(event, &state);
+    }
+    ADD_FAILURE() << "an update never emptied its window's update region";
+  }
+
   enginetest::OneRoundPenTable pens_;
 };
 
@@ -132,6 +148,94 @@ TEST_F(DocWindowStrokeTest, PointerInputOverTheWindowPaintsTheDocument) {
   Pointer(bp::kMouseUp, 620, 600);
   RunLoop();
   EXPECT_EQ(PixelHash(document), painted);
+}
+
+// The pixels the window shows, all set to a colour no drawing makes, so that
+// what a later drawing did not reach is seen.
+void MarkSurface(bp::Surface& surface) {
+  std::fill_n(surface.pixels(), size_t(surface.width()) * size_t(surface.height()), 0x000000FFu);
+}
+constexpr uint32_t kMarked = 0x0000FFu;
+
+TEST_F(DocWindowStrokeTest, AStrokeShowsWhileDrawnAndRedrawsOnlyWhatItChanged) {
+  canvas* document = Document(96, 48);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(bw::views::open_document_window(document, "100 100 300 200"));
+  bp::WindowRef window = bp::FrontWindow();
+  BwrkDocWindow* doc_window = FindDocWindow(window);
+  ASSERT_NE(doc_window, nullptr);
+  ASSERT_NE(doc_window->surface(), nullptr);
+  bp::Surface& shown = *doc_window->surface();
+  MarkSurface(shown);
+  window->update_region.set_empty();
+
+  bp::SetMouseCoalescingEnabled(false);
+  Pointer(bp::kMouseDown, 160, 140);
+  for (int32_t h = 162; h <= 230; h += 2) Pointer(bp::kMouseDragged, h, 140);
+  Pointer(bp::kMouseUp, 230, 140);
+  RunLoop();
+  ASSERT_TRUE(paint_stroke_state().finished);
+
+  // No update event was dispatched: the stroke drew itself as it went.
+  const int32_t top = window->bounds.top, left = window->bounds.left;
+  EXPECT_EQ(shown.pixel(195 - left, 140 - top) & 0xFFFFFF, 0xFF0000u) << "the stroke is on screen";
+  EXPECT_EQ(shown.pixel(165 - left, 140 - top) & 0xFFFFFF, 0xFF0000u) << "its first segments too";
+  EXPECT_EQ(shown.pixel(195 - left, 140 - top - 20) & 0xFFFFFF, kMarked)
+      << "the paper away from the stroke was not drawn again";
+  EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, kMarked) << "nor the surround";
+  EXPECT_TRUE(window->update_region.empty()) << "what the stroke invalidated was drawn";
+
+  // Undo and Redo invalidate the picture; the loop's next pass draws it.
+  const auto shown_at_stroke = [&] { return shown.pixel(195 - left, 140 - top) & 0xFFFFFF; };
+  undo_command(false);
+  EXPECT_FALSE(window->update_region.empty());
+  RunUpdates();
+  EXPECT_EQ(shown_at_stroke(), 0xFFFFFFu) << "the paper is back on screen";
+  EXPECT_TRUE(window->update_region.empty());
+  redo_command();
+  RunUpdates();
+  EXPECT_EQ(shown_at_stroke(), 0xFF0000u) << "the stroke is back on screen";
+}
+
+TEST_F(DocWindowStrokeTest, ChangeSignalsInvalidateTheViewRectangleOfTheWindow) {
+  canvas* document = Document(96, 48);
+  ASSERT_NE(document, nullptr);
+  ASSERT_TRUE(bw::views::open_document_window(document, "100 100 300 200"));
+  bp::WindowRef window = bp::FrontWindow();
+  BwrkEditArea* area = AsBwrkEditArea(document->edit_area);
+  ASSERT_NE(area, nullptr);
+  bp::Surface& shown = *FindDocWindow(window)->surface();
+  const int32_t top = window->bounds.top, left = window->bounds.left;
+
+  // A picture rectangle: its view rectangle, in global coordinates.
+  window->update_region.set_empty();
+  const QDRect changed{10, 20, 18, 40};
+  picture_rect_invalidated(document, changed);
+  const QDRect view = EditAreaPictureRectToView(*area, changed);
+  EXPECT_EQ(window->update_region.bounds(), (bp::RegionRect{left + view.left, top + view.top,
+                                                            left + view.right, top + view.bottom}));
+
+  // Its update draws the picture there and nothing else.
+  MarkSurface(shown);
+  const bp::Region invalid = window->update_region;
+  ASSERT_TRUE(DocWindowUpdate(window, invalid));
+  EXPECT_EQ(shown.pixel(view.left + 2, view.top + 2) & 0xFFFFFF, 0xFFFFFFu) << "the paper";
+  EXPECT_EQ(shown.pixel(view.right + 4, view.top + 2) & 0xFFFFFF, kMarked);
+  EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, kMarked);
+
+  // A view rectangle now is drawn at once; the whole area (null) reaches
+  // the surround, which the update draws with the picture.
+  MarkSurface(shown);
+  window->update_region.set_empty();
+  const QDRect view_rect{int16_t(view.top), int16_t(view.left), int16_t(view.top + 4),
+                         int16_t(view.left + 4)};
+  view_invalidated(document->edit_area, &view_rect, true);
+  EXPECT_TRUE(window->update_region.empty());
+  EXPECT_EQ(shown.pixel(view.left + 1, view.top + 1) & 0xFFFFFF, 0xFFFFFFu);
+  view_invalidated(document->edit_area, nullptr, false);
+  EXPECT_FALSE(window->update_region.empty());
+  ASSERT_TRUE(DocWindowUpdate(window, window->update_region));
+  EXPECT_EQ(shown.pixel(1, 1) & 0xFFFFFF, surround_colour());
 }
 
 }  // namespace doc_window_stroke_test
