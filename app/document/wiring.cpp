@@ -51,6 +51,7 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
+#include "app/document/selection/FrisketWidening.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/undo/UndoStack.h"
@@ -173,6 +174,7 @@ void reset_document_for_tests() {
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();
   reset_freehand_outline_for_tests();
+  reset_frisket_widening_for_tests();
   reset_script_command_specs_for_tests();
 }
 

@@ -150,15 +150,6 @@ bool smooth_points(frisket* f) {
   return true;
 }
 
-bool has_active_at_any_depth(const ListLinks* list) {
-  for (const ListLinks* l = list->next; l != list; l = l->next) {
-    const frisket* f = frisket_of(l);
-    if ((f->flags & kFrisketActive) != 0) return true;
-    if (f->group != 0 && has_active_at_any_depth(&f->children)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::vector<LongPoint> smoothing_samples(const frisket* f) {
@@ -187,7 +178,7 @@ frisket* smooth_frisket(frisket* f, void*) {
 void smooth_friskets(EditArea* view) {
   if (view == nullptr || view->document == nullptr) return;
   canvas* c = view->document;
-  if (!has_active_at_any_depth(&c->friskets)) return;
+  if (!has_active_frisket_at_any_depth(&c->friskets)) return;
   set_document_cursor(kBusyCursor);
   const bool adjusting = get_current_tool_id() == kSmoothingPathAdjuster;
   if (adjusting) show_frisket_outlines(view, false);
