@@ -54,6 +54,7 @@
 #include "app/document/selection/FrisketWidening.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MarqueeOutline.h"
+#include "app/document/selection/MaskTracing.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
@@ -175,6 +176,7 @@ void reset_document_for_tests() {
   reset_frisket_raster_for_tests();
   reset_freehand_outline_for_tests();
   reset_frisket_widening_for_tests();
+  reset_mask_tracing_for_tests();
   reset_script_command_specs_for_tests();
 }
 
