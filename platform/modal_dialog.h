@@ -42,6 +42,7 @@ struct DialogChoice {
 
 struct ModalDialog {
   int16_t resource_id = 0;
+  std::string title;  // UTF-8; empty: the resource's own
   std::vector<DialogItem> items;
   std::vector<DialogChoice> choices;
   // The item with that number, or null.

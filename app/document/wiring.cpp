@@ -46,12 +46,15 @@
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
+#include "app/document/selection/FreehandOutline.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
+#include "app/document/selection/FrisketWidening.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MarqueeOutline.h"
+#include "app/document/selection/MaskTracing.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
@@ -171,6 +174,9 @@ void reset_document_for_tests() {
   reset_frisket_walks_for_tests();
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();
+  reset_freehand_outline_for_tests();
+  reset_frisket_widening_for_tests();
+  reset_mask_tracing_for_tests();
   reset_script_command_specs_for_tests();
 }
 
@@ -180,8 +186,13 @@ bool allocate_layer_work_buffers() {
   return alloc_composite_buffers() != 0;
 }
 
+bool init_frisket_machinery() {
+  return create_freehand_outline();
+}
+
 }  // namespace
 
 const bw::startup::Phase kLayerWorkBuffersPhase{"layer work buffers", 3,
                                                 &allocate_layer_work_buffers};
+const bw::startup::Phase kFrisketMachineryPhase{"frisket machinery", 7, &init_frisket_machinery};
 const bw::startup::Phase kThreadPixmapsPhase{"per-thread pixel buffers", 6, &init_thread_pixmaps};

@@ -55,6 +55,7 @@ void install_scripts_services() {
     map_playback_rect(&r->left, &r->top, &r->right, &r->bottom);
   };
   document.script_playing = &script_is_playing;
+  document.request_playback_stop = &request_playback_stop;
   bw::seams::install(document);
   // While a script plays, leaving a variant writes nothing.
   bw::seams::install(BrushPlaybackServices{&script_is_playing});

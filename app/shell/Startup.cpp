@@ -365,7 +365,7 @@ const StartupPhaseRow kPhases[] = {
     built(21, "fileio", kDocumentListPhase),
     built(22, "fileio", kNativeCodecTablesPhase),
     built(23, "document", kThreadPixmapsPhase),
-    waiting(24, "selection", "frisket machinery", 7, "selections"),
+    built(24, "document", kFrisketMachineryPhase),
     built(25, "tools", kBrushEnginePhase),
     built(26, "scripts", kScriptEnginePhase),
     waiting(27, "selection", "magic wand defaults", 0, "selections"),

@@ -190,6 +190,26 @@ seed("scripts", "paste.rec", b"\1" + struct.pack(">hhhhh", 0, 0, 12, 3, 4))
 seed("scripts", "multi_line.txt", b"\0cut\r\npaste left 3 top 4\nstroke_start\npnt x 1 y 2 time 3\n"
      b"stroke_end\nfloating_select \"Sky\"\nundo")
 
+# --- Vector selection commands: the reader byte (bit 0 a record, bit 1 the
+# incremental command), then the text after the command's name or the
+# record after its 8-byte header --------------------------------------------
+
+SQUARE = (b"frisket points 5 holes 1 opacity 65535 name \"a\"\nfrisket_start_points\n"
+          b"  fpnt x 20.00 y 10.00\n  fpnt x 30.00 y 10.00\n  fpnt x 30.00 y 20.00\n"
+          b"  fpnt x 20.00 y 20.00\n  fpnt x 20.00 y 10.00\nfrisket_end_points\n"
+          b"frisket_hole 0\nfrisket points 4 holes 0 inverted\nfrisket_start_points\n"
+          b"  fpnt x 22.00 y 12.00\n  fpnt x 24.00 y 12.00\n  fpnt x 22.00 y 14.00\n"
+          b"  fpnt x 22.00 y 12.00\nfrisket_end_points\nend_frisket\nfrisket_end_hole 0\n"
+          b"end_frisket\n")
+seed("frisket_records", "selection.txt", b"\0 create_undo top 10 left 20 bottom 20 right 30 "
+     b"count 1 feather 2.5\n" + SQUARE + b"frisket_selection_end")
+seed("frisket_records", "incremental.txt", b"\2 op 2 antialias 0\n" + SQUARE +
+     b"frisket_selection_end")
+seed("frisket_records", "selection_empty.rec", b"\1" + struct.pack(">hhhhhi", 0, 10, 20, 20, 30, 0)
+     + b"QZKT" + struct.pack(">i", 0))
+seed("frisket_records", "incremental_short.rec", b"\3" + struct.pack(">hh", 1, 1) + b"QZKT"
+     + struct.pack(">ii", 1, 12))
+
 # --- Session data files -------------------------------------------------------
 
 def session_file(entry_length=0, preview=False):

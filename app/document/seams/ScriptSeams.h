@@ -27,10 +27,13 @@ struct DocumentScriptServices {
   // True while a script plays (the layer-mask commands then ask nothing).
   // Null: none plays.
   bool (*script_playing)() = nullptr;
+  // Asks the running playback to stop before its next record (a record
+  // that cannot have the memory it needs). Null: nothing plays.
+  void (*request_playback_stop)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentScriptServices, write_script_field, suspend_recording, record_simple_command,
               describe_field, clear_refused_record, map_playback_point, map_playback_rect,
-              script_playing)
+              script_playing, request_playback_stop)
 // The installed table; while a ScriptRecordingHold lives, without its
 // write_script_field, so that nothing is recorded.
 const DocumentScriptServices& document_script_services();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -27,6 +28,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "platform/endian.h"
+#include "rip/Tiles.h"
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
@@ -56,6 +58,9 @@ constexpr const char* kEndLine = "frisket_selection_end";
 // The feather's label in the script editor and its display (two decimals).
 constexpr int16_t kFeatherLabel = 120;
 constexpr int16_t kTwoDecimals = 2;
+// Room the tile store must have beyond a played block, so that rendering the
+// selection that follows does not run it dry.
+constexpr int64_t kBlockTileHeadroom = 128000;
 
 bool blank(char ch) {
   return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
@@ -267,8 +272,19 @@ void show_rendered_selection(canvas* c) {
   invalidate_picture_rect(c, c->marquee_rect);
 }
 
+// Whether the tile store has room for the block and the headroom; when not,
+// alert 11 is shown and the playback asked to stop.
+bool block_memory_available(size_t size, uint32_t head) {
+  if (EnsureTileMemory(GetTileManager(), int64_t(size - head) + kBlockTileHeadroom)) return true;
+  show_document_alert(kAlertOutOfMemory);
+  if (auto stop = document_script_services().request_playback_stop) stop();
+  return false;
+}
+
 bool play_frisket_selection(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
   if (size < kFrisketSelectionHead) return false;
+  // A shortage has been reported and the playback stops: no second message.
+  if (!block_memory_available(size, kFrisketSelectionHead)) return true;
   EditArea* view = current_edit_area();
   if (view == nullptr || view->document == nullptr) return false;
   canvas* c = view->document;
@@ -382,6 +398,7 @@ bool print_incremental(const uint8_t* bytes, size_t size, std::vector<std::strin
 
 bool play_incremental(const uint8_t* bytes, size_t size, const ScriptPlayback& playback) {
   if (size < kIncrementalHead) return false;
+  if (!block_memory_available(size, kIncrementalHead)) return true;
   EditArea* view = current_edit_area();
   if (view == nullptr || view->document == nullptr) return false;
   canvas* c = view->document;

@@ -193,3 +193,12 @@ void clear_document_shapes(picture* p) {
 void reset_frisket_walks_for_tests() {
   walk_state() = RowWalkState{};
 }
+
+bool has_active_frisket_at_any_depth(const ListLinks* list) {
+  for (const ListLinks* l = list->next; l != list; l = l->next) {
+    const frisket* f = frisket_of(l);
+    if ((f->flags & kFrisketActive) != 0) return true;
+    if (f->group != 0 && has_active_frisket_at_any_depth(&f->children)) return true;
+  }
+  return false;
+}

@@ -49,6 +49,10 @@ void for_each_frisket(FrisketRoutine routine, bool closed_groups_as_units, void*
 void for_each_frisket_in(ListLinks* list, FrisketRoutine routine, bool closed_groups_as_units,
                          void* context = nullptr);
 
+// True when a frisket of the list, or of a group in it at any depth, is
+// active.
+bool has_active_frisket_at_any_depth(const ListLinks* list);
+
 // On a layer every selected path becomes active (so that it can be
 // reselected); on the canvas every path just loses the selected flag.
 void deselect_all_friskets(picture* p);

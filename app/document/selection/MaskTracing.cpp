@@ -4,16 +4,50 @@
 #include <cstdlib>
 #include <deque>
 #include <list>
+#include <new>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketOutline.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "rip/PicDB.h"
 
 namespace {
+
+constexpr int16_t kTraceStrings = 1;
+constexpr int16_t kTraceProgressEntry = 295;
+constexpr int16_t kTracedOutlineEntry = 297;
+constexpr int16_t kTracedGroupEntry = 302;
+constexpr int16_t kAlertTraceIncomplete = 296;
+
+struct TraceNames {
+  // 16-bit as stored before; shared by the groups and outlines it names.
+  uint16_t counter = 1;
+};
+
+TraceNames& trace_names() {
+  static TraceNames names;
+  return names;
+}
+
+// The entry's text with every "%d" replaced by the counter, which then
+// counts on.
+TVXStringUTF8 traced_name(int16_t entry, const char* fallback) {
+  std::string text = localized_string_or(kTraceStrings, entry, fallback).ToStdString();
+  const std::string number = std::to_string(trace_names().counter++);
+  for (size_t at = text.find("%d"); at != std::string::npos; at = text.find("%d", at)) {
+    text.replace(at, 2, number);
+    at += number.size();
+  }
+  return TVXStringUTF8(text);
+}
 
 constexpr int32_t kInside = 128;
 constexpr int32_t kOne = 65536;
@@ -209,6 +243,7 @@ class Tracer {
       free_frisket(f);
       return;
     }
+    f->name = traced_name(kTracedOutlineEntry, "Outline %d");
     append_frisket(&group_->children, f);
   }
 
@@ -298,8 +333,22 @@ frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect) {
   frisket* group = frisket_init();
   group->group = 1;
   group->opacity = kFrisketFullOpacity;
+  group->name = traced_name(kTracedGroupEntry, "Group %d");
+  bool incomplete = false;
+  begin_progress(localized_string_or(kTraceStrings, kTraceProgressEntry, "Tracing the selection"));
   {
     Tracer tracer(group);
+    // A segment whose chain cannot be had is dropped; the outlines closed so
+    // far stay, and the shortage is reported once here and once at the end.
+    auto add = [&](LongPoint p, LongPoint q) {
+      try {
+        tracer.add_segment(p, q);
+      } catch (const std::bad_alloc&) {
+        if (!incomplete) show_document_alert(kAlertOutOfMemory);
+        incomplete = true;
+      }
+    };
+    const float rows = float(std::max<int32_t>(int32_t(rect.bottom) - rect.top, 1));
     // Sample rows with a ring of outside samples around them: index 0 and
     // width + 1 are the virtual columns.
     std::vector<int32_t> upper(size_t(width) + 2, 255), lower(size_t(width) + 2, 255);
@@ -337,17 +386,24 @@ frisket* trace_mask_to_friskets(canvas* document, const QDRect& rect) {
         if (code == kSaddleUpperLeft && std::abs(ul - lr) > std::abs(ur - ll))
           segments = &kSaddleApart[1];
         for (int k = 0; k < segments->count; ++k)
-          tracer.add_segment(at[segments->edges[k][0]], at[segments->edges[k][1]]);
+          add(at[segments->edges[k][0]], at[segments->edges[k][1]]);
       }
       upper.swap(lower);
+      update_progress(float(y + 1 - top) / rows, false);
     }
   }
+  end_progress();
   document->marquee_rect = QDRect{0, 0, document->height, document->width};
   if (list_is_empty(&group->children)) {
     free_frisket(group);
     return nullptr;
   }
+  if (incomplete) show_document_alert(kAlertTraceIncomplete);
   compute_frisket_bounds(group);
   sort_holes(group);
   return group;
+}
+
+void reset_mask_tracing_for_tests() {
+  trace_names() = TraceNames{};
 }

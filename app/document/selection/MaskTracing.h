@@ -30,3 +30,5 @@ void discard_in_mask_friskets(canvas* document);
 // The crossing of the value 128 between two samples a and b one pixel
 // apart, in 16.16 units from a: (128 - a) x 65536 / (b - a), truncated.
 int32_t mask_crossing(int32_t a, int32_t b);
+
+void reset_mask_tracing_for_tests();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -24,8 +25,10 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 namespace frisket_script_commands_test {
 
@@ -384,6 +387,46 @@ TEST_F(FrisketScriptCommandsTest, ABlockOverThirtyTwoThousandBytesIsRecordedInPi
   recording() = {};
   write_frisket_selection_record(exact, QDRect{0, 0, 48, 64}, false, true, 65536);
   EXPECT_EQ(recording().word_pieces, (std::vector<int32_t>{4, 32000}));
+}
+
+// Both records need room in the tile store for their block and 128,000
+// bytes more: without it alert 11 shows, the playback is asked to stop and
+// the selection stays as it was.
+TEST_F(FrisketScriptCommandsTest, PlayingWithoutTileRoomStopsThePlaybackAndKeepsTheSelection) {
+  const Parsed whole = parse(joined({{"frisket_selection top 10 left 20 bottom 20 right 30 count 1 "
+                                      "feather 0"},
+                                     text_of(seltest::square(20, 10, 10)),
+                                     {"frisket_selection_end"}}));
+  const Parsed one = parse(joined({{"incremental_frisket_selection op 1"},
+                                   text_of(seltest::square(2, 2, 4)),
+                                   {"frisket_selection_end"}}));
+  ASSERT_TRUE(whole.ok && one.ok);
+  static int stops = 0;
+  static std::vector<int16_t> alerts;
+  stops = 0;
+  alerts.clear();
+  install_seam_member(
+      &DocumentScriptServices::request_playback_stop, +[] { ++stops; });
+  set_shown_message_watcher([](int16_t n) { alerts.push_back(n); });
+  append_frisket(&c->friskets, seltest::square(40, 30, 5, kFrisketSelected));
+
+  // Every tile the store may hold is pinned.
+  TileManager* m = GetTileManager();
+  const uint32_t budget = m->max_tiles;
+  Tile* held = FetchTile(c->colour_plane.GetPicture(), 0, 0, true, false);
+  ASSERT_NE(held, nullptr);
+  m->max_tiles = m->tile_count.load();
+  const bool played[2] = {play(whole.records, 7), play(one.records, 7)};
+  m->max_tiles = budget;
+  UnlockTile(held);
+  set_shown_message_watcher(nullptr);
+
+  EXPECT_TRUE(played[0] && played[1]);
+  EXPECT_EQ(stops, 2);
+  EXPECT_EQ(alerts, (std::vector<int16_t>{kAlertOutOfMemory, kAlertOutOfMemory}));
+  ASSERT_EQ(list_count(&c->friskets), 1);
+  EXPECT_EQ(frisket_of(c->friskets.next)->bounds[0], 40 * 65536);
+  EXPECT_TRUE(recording().bytes.empty());
 }
 
 }  // namespace frisket_script_commands_test

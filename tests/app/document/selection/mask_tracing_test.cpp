@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <set>
+#include <string>
 
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MaskTracing.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/services/Progress.h"
 #include "rip/PicDB.h"
 
 namespace mask_tracing_test {
@@ -32,6 +35,30 @@ class MaskTracingTest : public ::testing::Test {
   seltest::SelectionDocument d;
   canvas* c = nullptr;
 };
+
+// The group and the kept outlines take numbers of one counter for the whole
+// run; a speck too small to keep takes none. Each trace shows one progress.
+TEST_F(MaskTracingTest, NamesCountOnFromTraceToTraceAndAProgressShows) {
+  fill(QDRect{0, 0, 32, 32}, 255);
+  fill(QDRect{2, 2, 6, 6}, 0);
+  fill(QDRect{20, 20, 24, 24}, 0);
+  fill(QDRect{12, 12, 13, 13}, 100);
+  const uint32_t begun = progress_begin_count();
+  frisket* g = trace();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(progress_begin_count(), begun + 1);
+  EXPECT_EQ(progress_depth(), 0);
+  EXPECT_EQ(g->name.ToStdString(), "Traced Group 1");
+  std::set<std::string> names;
+  for (ListLinks* l = g->children.next; l != &g->children; l = l->next)
+    names.insert(frisket_of(l)->name.ToStdString());
+  EXPECT_EQ(names, (std::set<std::string>{"Traced Outline 2", "Traced Outline 3"}));
+  free_frisket(g);
+  g = trace();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->name.ToStdString(), "Traced Group 4");
+  free_frisket(g);
+}
 
 TEST_F(MaskTracingTest, CrossingsLieBetweenTheSamplesAt128) {
   EXPECT_EQ(mask_crossing(0, 255), 32896);
