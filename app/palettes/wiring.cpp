@@ -3,8 +3,8 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteImages.h"
-#include "app/palettes/PaletteTextFont.h"
 #include "app/palettes/PaletteSections.h"
+#include "app/palettes/PaletteTextFont.h"
 
 // The table is filled by the palette code as it builds palettes; nothing
 // to register.
