@@ -52,6 +52,7 @@
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MarqueeOutline.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
@@ -171,6 +172,7 @@ void reset_document_for_tests() {
   reset_document_data_sources_for_tests();
   reset_frisket_walks_for_tests();
   reset_selection_library_for_tests();
+  reset_selection_draw_modes_for_tests();
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();
   reset_script_command_specs_for_tests();

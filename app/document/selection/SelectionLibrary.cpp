@@ -56,13 +56,13 @@ struct LibraryState {
   std::string chosen_name;
 };
 
-LibraryState& state() {
+LibraryState& library_state() {
   static LibraryState s;
   return s;
 }
 
 TVXResourceMap* open_map() {
-  return state().file > 0 ? ResourceMapOf(state().file) : nullptr;
+  return library_state().file > 0 ? ResourceMapOf(library_state().file) : nullptr;
 }
 
 std::string name_of(const TVXResource* r) {
@@ -190,17 +190,17 @@ void fill_preview(const std::vector<std::vector<LongPoint>>& rings, uint32_t* pi
 using namespace selection_library;
 
 const std::string& get_selection_library_path() {
-  return state().path;
+  return library_state().path;
 }
 
 int16_t get_selection_library_resfile() {
-  return state().file > 0 ? state().file : int16_t(-1);
+  return library_state().file > 0 ? library_state().file : int16_t(-1);
 }
 
 void close_selection_library() {
-  if (state().file > 0) CloseResFile(state().file);
-  state().file = -1;
-  state().path.clear();
+  if (library_state().file > 0) CloseResFile(library_state().file);
+  library_state().file = -1;
+  library_state().path.clear();
 }
 
 bool open_selection_library(const std::string& path) {
@@ -211,13 +211,13 @@ bool open_selection_library(const std::string& path) {
   if (file <= 0) file = OpenResFileAtPath(p, kResPermRead, true);
   if (before > 0) UseResFile(before);
   if (file <= 0) {
-    if (state().file > 0) return false;
+    if (library_state().file > 0) return false;
     report_failure(Status::alert(kAlertLibraryNotOpened, kVXErrGeneral, file_part(path)));
     return false;
   }
-  if (state().file > 0 && state().file != file) CloseResFile(state().file);
-  state().file = file;
-  state().path = path;
+  if (library_state().file > 0 && library_state().file != file) CloseResFile(library_state().file);
+  library_state().file = file;
+  library_state().path = path;
   sync_selection_previews();
   return true;
 }
@@ -322,7 +322,7 @@ bool build_selection_preview(int16_t id) {
   const std::vector<uint8_t> data = data_of(e);
   e->Release();
   remove_resource(map, find_id(map, kPreviewType, id, false));
-  return write_preview_of(map, state().file, id, name, data);
+  return write_preview_of(map, library_state().file, id, name, data);
 }
 
 bool library_entry_by_id(int16_t id, std::vector<uint8_t>* data, std::string* name) {
@@ -442,24 +442,24 @@ bool store_selection_in_library(const std::string& name) {
     remove_resource(map, old);
   }
   const int16_t id = map->UniqueId(kEntryType);
-  if (!write_entry(map, state().file, name, block->stored(), id)) return false;
-  write_preview_of(map, state().file, id, name, block->stored());
+  if (!write_entry(map, library_state().file, name, block->stored(), id)) return false;
+  write_preview_of(map, library_state().file, id, name, block->stored());
   return map->Update() == kVXNoErr;
 }
 
 void choose_library_entry(int16_t id) {
   std::string name;
   if (!library_entry_by_id(id, nullptr, &name)) return;
-  state().chosen_id = id;
-  state().chosen_name = name;
+  library_state().chosen_id = id;
+  library_state().chosen_name = name;
 }
 
 int16_t chosen_library_entry_id() {
-  return state().chosen_id;
+  return library_state().chosen_id;
 }
 
 const std::string& chosen_library_entry_name() {
-  return state().chosen_name;
+  return library_state().chosen_name;
 }
 
 bool place_library_selection(EditArea* view, LongPoint offset, int16_t id) {
@@ -522,9 +522,9 @@ void activate_placed_selection(EditArea* view) {
 }
 
 bool place_chosen_library_selection(EditArea* view, LongPoint offset) {
-  const std::string name = state().chosen_name;
+  const std::string name = library_state().chosen_name;
   if (!record_path_body(name)) return false;
-  if (!place_library_selection(view, offset, state().chosen_id)) return false;
+  if (!place_library_selection(view, offset, library_state().chosen_id)) return false;
   activate_placed_selection(view);
   update_selection_info(false);
   record_place_path(offset, name);
@@ -538,8 +538,8 @@ bool add_library_entry(bool lookup_only, const std::string& library_path, const 
   const std::string path = folder_part(library_path) + file_name;
   int16_t file = -1;
   bool opened_here = false;
-  if (state().file > 0 && path == state().path) {
-    file = state().file;
+  if (library_state().file > 0 && path == library_state().path) {
+    file = library_state().file;
   } else {
     const ResFileRefNum before = CurResFile();
     TVXStringUTF8 p;
@@ -574,5 +574,5 @@ bool add_library_entry(bool lookup_only, const std::string& library_path, const 
 
 void reset_selection_library_for_tests() {
   close_selection_library();
-  state() = LibraryState{};
+  library_state() = LibraryState{};
 }

@@ -17,6 +17,7 @@
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/Status.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
