@@ -236,16 +236,16 @@ int32_t selection_list_scroll_value(int16_t part, int32_t value, int32_t maximum
                                     int32_t visible_rows) {
   const int32_t page = std::max(2, std::min(visible_rows, maximum / 2));
   switch (part) {
-    case 20:
+    case kScrollUpArrow:
       --value;
       break;
-    case 21:
+    case kScrollDownArrow:
       ++value;
       break;
-    case 22:
+    case kScrollPageUp:
       value -= page;
       break;
-    case 23:
+    case kScrollPageDown:
       value += page;
       break;
     default:

@@ -58,9 +58,16 @@ void set_frisket_feather_amount(int32_t amount);
 uint32_t mask_colour();
 void set_mask_colour(uint32_t colour);
 
+// The parts of a scroll bar a click tracks.
+enum : int16_t {
+  kScrollUpArrow = 20,
+  kScrollDownArrow = 21,
+  kScrollPageUp = 22,
+  kScrollPageDown = 23,
+};
 // The selections palette's list: the value a click in its scroll bar's part
-// (20 up arrow, 21 down arrow, 22 page up, 23 page down) gives, clamped to
-// 0..maximum; a page is the visible rows, at most maximum / 2 and at least 2.
+// gives, clamped to 0..maximum; a page is the visible rows, at most
+// maximum / 2 and at least 2.
 int32_t selection_list_scroll_value(int16_t part, int32_t value, int32_t maximum,
                                     int32_t visible_rows);
 
