@@ -317,6 +317,8 @@ def alert_resources():
     own = [
         (3, ["Build", "Not Now"],
          "The brush has changed since it was last built. Build it now?"),
+        (25, ["Replace", "Cancel"],
+         "The selection library holds a selection of that name already. Replace it?"),
         (31, ["Delete", "Cancel"],
          "Delete the variant '^1' of the category '^2'? ^3"),
         (81, ["Turn Off", "Cancel"],

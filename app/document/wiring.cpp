@@ -55,6 +55,8 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskTracing.h"
+#include "app/document/selection/SelectionDrawModes.h"
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
@@ -172,6 +174,8 @@ void reset_document_for_tests() {
   reset_dynamic_layer_confirm_for_tests();
   reset_document_data_sources_for_tests();
   reset_frisket_walks_for_tests();
+  reset_selection_library_for_tests();
+  reset_selection_draw_modes_for_tests();
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();
   reset_freehand_outline_for_tests();

@@ -282,3 +282,21 @@ seed("legacy_variant", "large_radius.bin",
 seed("legacy_variant", "stroke_type_7.bin",
      legacy_record(6, [(">h", 116, 2), (">h", 54, 3), (">H", 224, 7)]))
 seed("legacy_variant", "method_past_plugins.bin", legacy_record(6, [(">h", 116, 300)]))
+
+
+# --- Selection library entries (a packed frisket block, or bare points) -----
+
+def frisket_block(points):
+    """One closed outline of whole-pixel points, unnamed, without children."""
+    ring = list(points) + [points[0]]
+    record = struct.pack(">III", len(ring), 12 + 12 + 16, 0) + struct.pack(">hhIII", 0, 0, 0xFFFF, 0, 0)
+    record += b"".join(struct.pack(">ii", x << 16, y << 16) for x, y in ring)
+    return struct.pack(">III", 0x515A4B54, 1, 12) + record
+
+
+seed("selection_entry", "square.bin", frisket_block([(0, 0), (10, 0), (10, 10), (0, 10)]))
+seed("selection_entry", "tall.bin", frisket_block([(5, 0), (7, 0), (7, 20), (5, 20)]))
+seed("selection_entry", "flat.bin", frisket_block([(0, 5), (10, 5)]))
+seed("selection_entry", "old_points.bin",
+     b"".join(struct.pack(">ii", x << 16, y << 16) for x, y in [(2, 2), (12, 2), (12, 12), (2, 2)]))
+seed("selection_entry", "short.bin", b"QZK")

@@ -19,6 +19,7 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketRaster.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/DataSourceBridge.h"
@@ -292,8 +293,7 @@ bool set_floater_feather(cruiser* floater, int32_t feather, bool with_undo) {
   }
   p->feathered = 1;
   p->feather = feather;
-  if (document_selection_services().set_frisket_feather)
-    document_selection_services().set_frisket_feather(p, feather);
+  set_frisket_feather(p, feather);
   render_friskets_to_mask(floater);
   set_document_cursor(kArrowCursor);
   invalidate_floater(document, floater);

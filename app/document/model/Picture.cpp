@@ -18,6 +18,7 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/ShapeCreation.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "platform/endian.h"
@@ -219,6 +220,7 @@ canvas::canvas() {
 
 canvas::~canvas() {
   if (get_current_picture() == this) set_current_picture(nullptr);
+  forget_document_shape_counter(this);
   if (auto_paint_object != nullptr &&
       document_auto_paint_services().delete_auto_paint_object != nullptr)
     document_auto_paint_services().delete_auto_paint_object(auto_paint_object);

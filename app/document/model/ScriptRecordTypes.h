@@ -37,6 +37,12 @@ inline constexpr int16_t kRecordIncrementalFrisketSelection = 293;
 // The selection mask moved by whole pixels (12 bytes: 16-bit dx and dy).
 inline constexpr int16_t kRecordTranslateSelection = 291;
 inline constexpr int32_t kTranslateSelectionRecordLength = 12;
+// The selection library: the open library switched (its file name), an
+// entry placed (16.16 offset and its name), and an entry's whole data carried
+// before it is placed (library and entry names, then the block).
+inline constexpr int16_t kRecordPathLibraryChange = 238;
+inline constexpr int16_t kRecordPlacePath = 233;
+inline constexpr int16_t kRecordPathBody = 236;
 // The undo command id of a drop (its record is type 34).
 inline constexpr int16_t kUndoCommandDrop = 89;
 // The undo command id of Drop All.

@@ -18,9 +18,6 @@ struct DocumentSelectionServices {
   bool (*picture_rect_to_view_bounds)(void* view, cruiser* floater, QDRect* result) = nullptr;
   // The context menu's click on a floater.
   void (*floater_click)(const void* event, bool flag, bool option1, bool option2) = nullptr;
-  // Gives every outline frisket of the picture (frisket groups recursed) the
-  // feather.
-  void (*set_frisket_feather)(picture* p, int32_t feather) = nullptr;
   // Removes a floater from the canvas with undo (selections).
   void (*remove_layer)(canvas* document, cruiser* floater) = nullptr;
 
@@ -28,8 +25,8 @@ struct DocumentSelectionServices {
   // A move record undone or redone: the object moved by (a, b).
   void (*move_object_by)(cruiser* object, int32_t a, int32_t b) = nullptr;
 };
-BW_SEAM_TABLE(DocumentSelectionServices, picture_rect_to_view_bounds, floater_click,
-              set_frisket_feather, remove_layer, move_object_by)
+BW_SEAM_TABLE(DocumentSelectionServices, picture_rect_to_view_bounds, floater_click, remove_layer,
+              move_object_by)
 inline const DocumentSelectionServices& document_selection_services() {
   return bw::seams::current<DocumentSelectionServices>();
 }

@@ -1,4 +1,6 @@
 #include "app/document/selection/SelectionScriptCommands.h"
+#include "app/document/selection/SelectionDrawModes.h"
+#include "app/document/selection/SelectionLibrary.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -244,6 +246,8 @@ bool drag_marquee(EditArea* view, LongPoint press, const std::vector<LongPoint>&
 
 void register_selection_script_commands() {
   register_frisket_script_commands();
+  register_selection_library_commands();
+  register_draw_mode_commands();
   ScriptCommandDecl translate{.order = kTranslateOrder,
                               .name = "translate_selection",
                               .type = kRecordTranslateSelection,

@@ -11,6 +11,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -160,13 +161,20 @@ bool draw_limited(const canvas* c) {
 
 void apply_frisket_draw_mode(canvas* c, int16_t mode) {
   if (c == nullptr) return;
-  c->selection_draw_mode = uint8_t(mode);
-  if (mode == 1 || mode == 2) {
-    c->selection_active = 1;
-    c->draw_inside = mode == 2 ? 1 : 0;
-    if (c->edit_area != nullptr) set_marquee_visible(c->edit_area, true);
+  if (mode >= 0 && mode <= 2) {
+    c->selection_draw_mode = uint8_t(mode);
+    if (mode == 1 || mode == 2) {
+      c->selection_active = 1;
+      c->draw_inside = mode == 2 ? 1 : 0;
+      if (c->edit_area != nullptr) set_marquee_visible(c->edit_area, true);
+    }
+    // The stroke set-up reads the limit when the plotting procedures are
+    // chosen, so they are chosen again for the new one.
+    if (const auto select = document_brush_engine_services().select_dab_method) select();
+    if (c->edit_area != nullptr) view_invalidated(c->edit_area, nullptr, false);
   }
-  set_layer_data_source(kMaskModeSource, mode);
+  const int16_t shown = c->selection_draw_mode == 0 ? 0 : c->draw_inside != 0 ? 2 : 1;
+  set_layer_data_source(kMaskModeSource, shown);
 }
 
 bool has_selected_frisket(const picture* p) {

@@ -209,19 +209,17 @@ TEST_F(StackingUndoTest, UndoOfUngroupBringsBackTheGroupInOrder) {
 TEST_F(StackingUndoTest, UndoOfAFeatherChangeRendersTheOldFeather) {
   Document d;
   install_document_services();
-  static std::vector<int32_t> rendered;  // the feather each render used
-  rendered.clear();
-  install_seam_member(&DocumentSelectionServices::set_frisket_feather,
-                      [](picture* p, int32_t) { rendered.push_back(p->feather); });
   layer* l = add_layer(d.doc, "l", true);
-  append_frisket(&l->friskets, frisket_init());
+  frisket* f = frisket_init();
+  append_frisket(&l->friskets, f);
   l->feather = 3 << 16;
   d.doc->current_floater = l;
   ASSERT_TRUE(set_floater_feather(l, 10 << 16, true));
+  EXPECT_EQ(f->feather_radius, 10 << 16);  // the frisket rendered with it
   EXPECT_EQ(list_count(&d.doc->undo_list), 1);
   undo_command(false);
   EXPECT_EQ(l->feather, 3 << 16);
-  EXPECT_EQ(rendered, (std::vector<int32_t>{10 << 16, 3 << 16}));
+  EXPECT_EQ(f->feather_radius, 3 << 16);
   EXPECT_EQ(list_count(&d.doc->undo_list), 0);
   EXPECT_EQ(list_count(&d.doc->redo_list), 1);
   reset_undo_state_for_tests();

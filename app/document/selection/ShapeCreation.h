@@ -1,0 +1,54 @@
+// Rectangle and oval shape layers made by dragging a rectangle: the
+// rectangle a drag spans, the outline points of a rectangle or an oval, and
+// the new shape object with the default attributes.
+//
+// Outline points are 40 bytes each (flags, the anchor, the segment's two
+// control points, three zero words; 16.16 pixels); a shape made here has 4
+// points and a fifth repeating the first. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "rip/GeometryTypes.h"
+
+class canvas;
+class shape;
+
+inline constexpr int16_t kShapeKindGeneric = 100;
+inline constexpr int16_t kShapeKindRectangle = 101;
+inline constexpr int16_t kShapeKindOval = 102;
+// The shape names of string table 25 (entry 1 generic, 2 rectangle, 3 oval).
+inline constexpr int16_t kShapeNameTable = 25;
+
+struct ShapeOutlinePoint {
+  int32_t flags = 0;
+  int32_t x = 0, y = 0;
+  int32_t c1x = 0, c1y = 0;
+  int32_t c2x = 0, c2y = 0;
+  int32_t reserved[3] = {0, 0, 0};
+};
+static_assert(sizeof(ShapeOutlinePoint) == 40);
+
+// The five outline points of a rectangle (kind 101: straight segments from
+// top-left down, round and back) or an oval (102: from the bottom middle
+// through the right, top and left middles, control points 36162 / 65536 of
+// the way to the corners).
+std::array<ShapeOutlinePoint, 5> shape_outline_points(const QDRect& rect, int16_t kind);
+
+// The rectangle a drag from `start` to `current` (whole picture pixels)
+// spans, square with `constrain` (within the picture), its bottom and right
+// grown by the picture pixels one screen pixel covers.
+QDRect shape_drag_rect(QDPoint start, QDPoint current, bool constrain,
+                       int32_t pixels_per_screen_pixel, int16_t width, int16_t height);
+
+// A new shape of the kind over the rectangle with the default attributes,
+// named from string table 25 with the document's raised shape counter;
+// `flags` (unless -1) replaces the default flags, whose fill and stroke bits
+// (2, 4, 8) are kept. Null when memory runs out. The caller owns it.
+shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int16_t point_count,
+                         int32_t flags);
+// The document's shape counter, and forgetting it (a document closed; the
+// tests).
+int32_t document_shape_counter(const canvas* document);
+void forget_document_shape_counter(const canvas* document);
