@@ -350,7 +350,7 @@ void register_channel_script_commands() {
   decl(303, "new_layer_mask", kRecordNewLayerMask, {}, {.play = &play_new_layer_mask});
   decl(304, "delete_layer_mask", kRecordDeleteLayerMask, {}, {.play = &play_delete_layer_mask});
   decl(305, "apply_layer_mask", kRecordApplyLayerMask, {}, {.play = &play_apply_layer_mask});
-  decl(306, "new_layer_mask_from_trans", kRecordNewLayerMaskFromTrans, {},
+  decl(306, "new_layer_mask_from_trans", kRecordNewLayerMaskFromTransparency, {},
        {.play = &play_mask_from_trans});
   decl(307, "load_selection", kRecordLoadSelection, kLoadFields, {.play = &play_load});
   decl(
@@ -371,13 +371,8 @@ void register_channel_script_commands() {
 // --- Recording and the palette's clicks ---
 
 void record_select_mask(canvas* document, const channel_entry* entry) {
-  auto write = document_script_services().write_script_field;
-  if (write == nullptr || entry == nullptr || document != get_current_picture()) return;
-  const int32_t index = channel_index_in_kind(document, entry);
-  if (index < 0) return;
-  write_script_record_header(kRecordSelectMask, 0, 12);
-  const int16_t fields[2] = {int16_t(entry->kind), int16_t(index)};
-  write(fields, 4, kSwapInt16Field);
+  if (document != get_current_picture()) return;
+  record_channel_entry_command(document, kRecordSelectMask, entry);
 }
 
 void record_mask_attributes(canvas* document, const channel_entry* entry) {
@@ -399,6 +394,8 @@ void record_mask_attributes(canvas* document, const channel_entry* entry) {
     opacity = int16_t(m->opacity);
     enabled = m->enabled;
   }
+  // The line holds red, green and blue only.
+  colour &= 0xFFFFFFu;
   const std::string name = entry->name.ToStdString().substr(0, 255);
   const int32_t string_bytes = int32_t((name.size() + 2) & ~size_t(1));
   write_script_record_header(kRecordMaskAttributes, 0, 24 + string_bytes);
@@ -434,4 +431,34 @@ void channel_row_clicked(canvas* document, channel_entry* entry, bool on_eye) {
   }
   select_channel(document, entry);
   record_select_mask(document, entry);
+}
+
+void record_channel_command(int16_t type) {
+  if (document_script_services().write_script_field == nullptr) return;
+  write_script_record_header(type, 0, int32_t(kRecordHeader));
+}
+
+void record_channel_entry_command(canvas* document, int16_t type, const channel_entry* entry) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr || entry == nullptr) return;
+  const int32_t index = channel_index_in_kind(document, entry);
+  if (index < 0) return;
+  write_script_record_header(type, 0, 12);
+  const int16_t fields[2] = {int16_t(entry->kind), int16_t(index)};
+  write(fields, 4, kSwapInt16Field);
+}
+
+void record_copy_mask(canvas* document, const channel_entry* source,
+                      const channel_entry* destination) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr || source == nullptr) return;
+  const int32_t from = channel_index_in_kind(document, source);
+  const int32_t to = destination != nullptr ? channel_index_in_kind(document, destination) : 0;
+  if (from < 0 || to < 0) return;
+  write_script_record_header(kRecordCopyMask, 0, 16);
+  const int16_t fields[4] = {
+      int16_t(source->kind), int16_t(from),
+      int16_t(destination != nullptr ? int16_t(destination->kind) : int16_t(kChannelMask)),
+      int16_t(to)};
+  write(fields, 8, kSwapInt16Field);
 }

@@ -14,13 +14,6 @@
 class canvas;
 struct channel_entry;
 
-inline constexpr int16_t kRecordSelectMask = 282;
-inline constexpr int16_t kRecordMaskAttributes = 290;
-inline constexpr int16_t kRecordNewLayerMask = 329;
-inline constexpr int16_t kRecordDeleteLayerMask = 330;
-inline constexpr int16_t kRecordApplyLayerMask = 331;
-inline constexpr int16_t kRecordNewLayerMaskFromTrans = 332;
-
 void register_channel_script_commands();
 
 // Appends select_mask or mask_attributes for the entry to the script being
@@ -30,6 +23,14 @@ void register_channel_script_commands();
 // 0, -1 and 1 otherwise.
 void record_select_mask(canvas* document, const channel_entry* entry);
 void record_mask_attributes(canvas* document, const channel_entry* entry);
+// What the channel operations record once they have succeeded: a header-only
+// record (the layer-mask commands, copy_mask_to_floater), new_mask or
+// delete_mask for the entry, and copy_mask (a null destination: a new
+// channel, index 0).
+void record_channel_command(int16_t type);
+void record_channel_entry_command(canvas* document, int16_t type, const channel_entry* entry);
+void record_copy_mask(canvas* document, const channel_entry* source,
+                      const channel_entry* destination);
 
 // A row of the Channels palette clicked: on the eye the entry's visibility
 // flips; elsewhere an entry not yet selected is shown (a hidden document

@@ -8,6 +8,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"

@@ -30,11 +30,6 @@ enum : int16_t {
   kCombineIntersect = 3,
 };
 
-// Script record types of the loads and saves (also their undo labels).
-inline constexpr int16_t kRecordLoadSelection = 271;
-inline constexpr int16_t kRecordSaveSelection = 272;
-inline constexpr int16_t kRecordLoadSelectionFromLayer = 333;
-
 // One combine routine: a channel tile's bytes (rows of 960 bytes, already at
 // the picture tile's column), a picture tile's pixels (rows of 240 words),
 // the rectangle to process in tile pixels and the channel's view_masked.

@@ -2,12 +2,14 @@
 // playing on a small document.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/document/commands/ScriptFields.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/ScriptCommands.h"
+#include "app/document/selection/ChannelCopies.h"
 #include "app/document/selection/ChannelScriptCommands.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
@@ -217,6 +219,91 @@ TEST_F(ChannelScriptCommands, ClickingAHiddenChannelShowsItAlone) {
   channel_row_clicked(c, eb, true);
   EXPECT_TRUE(channel_entry_visible(c, eb));
   EXPECT_TRUE(composite->selected);
+}
+
+}  // namespace channel_script_commands_test
+
+namespace channel_script_commands_test {
+
+std::vector<std::string>& printed() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The records the operations write, gathered and printed one by one.
+std::vector<uint8_t>& pending() {
+  static std::vector<uint8_t> bytes;
+  return bytes;
+}
+
+void gather(const void* data, int32_t size, int16_t kind) {
+  const auto* b = static_cast<const uint8_t*>(data);
+  std::vector<uint8_t>& out = pending();
+  if (kind == 6) {
+    if (!out.empty()) printed().push_back(print(out));
+    out.clear();
+    uint16_t type, flags;
+    uint32_t length;
+    std::memcpy(&type, b, 2);
+    std::memcpy(&flags, b + 2, 2);
+    std::memcpy(&length, b + 4, 4);
+    uint8_t h[8];
+    bw::platform::StoreBE16(h, type);
+    bw::platform::StoreBE16(h + 2, flags);
+    bw::platform::StoreBE32(h + 4, length);
+    out.insert(out.end(), h, h + 8);
+    return;
+  }
+  const int step = kind == 1 ? 2 : kind == 2 ? 4 : 1;
+  for (int32_t i = 0; i + step <= size; i += step) {
+    uint8_t o[4];
+    if (step == 2) {
+      uint16_t w;
+      std::memcpy(&w, b + i, 2);
+      bw::platform::StoreBE16(o, w);
+    } else if (step == 4) {
+      uint32_t w;
+      std::memcpy(&w, b + i, 4);
+      bw::platform::StoreBE32(o, w);
+    } else {
+      o[0] = b[i];
+    }
+    out.insert(out.end(), o, o + step);
+  }
+}
+
+TEST_F(ChannelScriptCommands, OperationsRecordWhatPlaysThemAgain) {
+  printed().clear();
+  pending().clear();
+  install_seam_member(&DocumentScriptServices::write_script_field, &gather);
+  auto* l = doctest::add_layer(c, "layer", true);
+  l->kind = kFloaterPixel;
+  doctest::set_bounds(l, 0, 0, 48, 64);
+  ASSERT_TRUE(l->colour_plane.Create(l, 64, 48, 0, kPixelARGB, 0, 0.0, 0.0));
+  mask_channel* m = new_mask_channel_command(c);
+  ASSERT_NE(m, nullptr);
+  ASSERT_TRUE(duplicate_channel(c, true, nullptr));
+  // The list is made again after each command.
+  channel_entry* e = entry_for_mask(c, m);
+  channel_row_clicked(c, e, false);  // already selected: nothing
+  channel_row_clicked(c, find_channel_entry(c, kChannelMask, 2), false);
+  channel_row_clicked(c, e, true);
+  c->current_floater = l;
+  ASSERT_TRUE(new_layer_mask_command(c));
+  ASSERT_TRUE(delete_current_layer_mask(c));
+  ASSERT_TRUE(delete_channel(c, find_channel_entry(c, kChannelMask, 2)));
+  printed().push_back(print(pending()));
+  const std::vector<std::string> want = {
+      "new_mask mask_type 2 index 1",
+      "copy_mask src_mask_type 2 index 1 dest_mask_type 2 index 0",
+      "select_mask mask_type 2 index 2",
+      "mask_attributes \"Mask 1\" mask_type 2 index 1 red 255 green 0 blue 0 opacity -32768 "
+      "visibility 0 viewMasked 0 enabled 1",
+      "new_layer_mask",
+      "delete_layer_mask",
+      "delete_mask mask_type 2 index 2",
+  };
+  EXPECT_EQ(printed(), want);
 }
 
 }  // namespace channel_script_commands_test
