@@ -5,6 +5,8 @@
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/model/ThumbnailSizes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/SelectionChannels.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
@@ -116,6 +118,14 @@ void register_application_command_records() {
       "MenuLayers|Diffuse_Digital_WC", 719,
       [](const CommandCall&) { diffuse_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));
   register_thumbnail_items();
+  add(
+      "MenuSelect|Load_Selection", 183,
+      [](const CommandCall&) { run_load_selection_dialog(get_current_picture()); },
+      rule_enabler({.needs = {kConditionPictureOpen}}));
+  add(
+      "MenuSelect|Save_Selection", 290,
+      [](const CommandCall&) { run_save_selection_dialog(get_current_picture()); },
+      rule_enabler({.needs = {kConditionPictureOpen}}));
   add(
       "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); },
       rule_enabler({.needs = {2, 83}}));

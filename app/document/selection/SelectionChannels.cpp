@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
@@ -22,6 +24,8 @@
 #include "app/document/view/ViewDraw.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/StringTables.h"
+#include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -502,4 +506,127 @@ void record_save_selection(int16_t kind, int16_t index, int16_t operation, const
   s[0] = uint8_t(length);
   std::memcpy(s.data() + 1, name, length);
   write(s.data(), string_bytes, kChannelsFieldRaw);
+}
+
+// --- The dialogs ---
+
+namespace {
+
+constexpr int16_t kLoadSelectionDialog = 157;
+constexpr int16_t kSaveSelectionDialog = 525;
+constexpr int16_t kChannelStringTable = 400;
+constexpr int16_t kChannelPopupItem = 4;
+constexpr int16_t kFirstOperationItem = 5;
+constexpr int16_t kNameItem = 11;
+constexpr size_t kLongestChannelName = 31;
+
+bool channels_offered(const channel_entry* e) {
+  return e->kind == kChannelLayerMask || e->kind == kChannelLayerBound2 || e->kind == kChannelMask;
+}
+
+// The offered entries with their list positions (for get_channel_by_index).
+std::vector<std::pair<channel_entry*, int32_t>> channels_choices(canvas* document) {
+  std::vector<std::pair<channel_entry*, int32_t>> out;
+  for (int32_t i = 0; channel_entry* e = get_channel_entry_at(document, i); ++i)
+    if (channels_offered(e)) out.emplace_back(e, i);
+  return out;
+}
+
+void channels_add_operations(bw::platform::ModalDialog* d) {
+  using bw::platform::DialogItemKind;
+  for (int16_t i = 0; i < 4; ++i)
+    d->items.push_back({int16_t(kFirstOperationItem + i), DialogItemKind::kCheckBox, "", i == 0});
+}
+
+int16_t channels_chosen_operation(const bw::platform::ModalDialog& d) {
+  for (int16_t i = 0; i < 4; ++i)
+    if (const auto* item = d.Find(int16_t(kFirstOperationItem + i)); item && item->checked)
+      return i;
+  return kCombineReplace;
+}
+
+size_t channels_name_length(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char ch : utf8)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+bool run_load_selection_dialog(canvas* document) {
+  using namespace bw::platform;
+  if (document == nullptr) return false;
+  rebuild_channel_list(document);
+  layer* l = channels_current_layer(document);
+  const bool transparency =
+      l != nullptr &&
+      (l->kind == kFloaterPixel || l->kind == kFloaterWaterColour || l->kind == kFloaterLiquidInk);
+  const auto entries = channels_choices(document);
+  ModalDialog d;
+  d.resource_id = kLoadSelectionDialog;
+  DialogChoice popup;
+  popup.number = kChannelPopupItem;
+  if (transparency) {
+    std::string text =
+        localized_string_or(kChannelStringTable, 196, "^0 Transparency").ToStdString();
+    if (const size_t at = text.find("^0"); at != std::string::npos)
+      text.replace(at, 2, l->name.ToStdString());
+    popup.texts.push_back(text);
+  }
+  for (const auto& [e, index] : entries) popup.texts.push_back(e->name.ToStdString());
+  if (popup.texts.empty()) return false;
+  popup.chosen = 0;
+  d.choices.push_back(popup);
+  channels_add_operations(&d);
+  if (RunModalDialog(d) != ModalDialogResult::kConfirmed) return false;
+  const int32_t chosen = d.FindChoice(kChannelPopupItem)->chosen;
+  const int16_t operation = channels_chosen_operation(d);
+  bool ok = false;
+  if (transparency && chosen == 0) {
+    ok = load_selection_from_layer_transparency(document, l, operation);
+  } else {
+    const int32_t n = chosen - (transparency ? 1 : 0);
+    if (n < 0 || n >= int32_t(entries.size())) return false;
+    ok = load_selection_from_channel(document, entries[size_t(n)].first, operation);
+  }
+  if (ok) mark_document_changed(document);
+  return ok;
+}
+
+bool run_save_selection_dialog(canvas* document) {
+  using namespace bw::platform;
+  if (document == nullptr) return false;
+  rebuild_channel_list(document);
+  const auto entries = channels_choices(document);
+  ModalDialog d;
+  d.resource_id = kSaveSelectionDialog;
+  DialogChoice popup;
+  popup.number = kChannelPopupItem;
+  popup.texts.push_back(localized_string_or(kChannelStringTable, 197, "New").ToStdString());
+  popup.texts.emplace_back("(-");
+  popup.enabled = {true, false};
+  for (const auto& [e, index] : entries) {
+    popup.texts.push_back(e->name.ToStdString());
+    popup.enabled.push_back(true);
+  }
+  popup.chosen = 0;
+  d.choices.push_back(popup);
+  channels_add_operations(&d);
+  d.items.push_back({kNameItem, DialogItemKind::kEditText, ""});
+  for (;;) {
+    if (RunModalDialog(d) != ModalDialogResult::kConfirmed) return false;
+    const std::string name = d.Find(kNameItem)->text;
+    const int32_t chosen = d.FindChoice(kChannelPopupItem)->chosen;
+    if (chosen == 0 && channels_name_length(name) > kLongestChannelName) {
+      show_document_alert(kAlertNameTooLong);
+      continue;
+    }
+    if (chosen == 0)
+      return save_selection_to_channel(document, nullptr, kCombineReplace,
+                                       name.empty() ? nullptr : name.c_str());
+    if (chosen < 2 || chosen - 2 >= int32_t(entries.size())) return false;
+    return save_selection_to_channel(document, entries[size_t(chosen - 2)].first,
+                                     channels_chosen_operation(d), nullptr);
+  }
 }

@@ -84,3 +84,15 @@ bool save_selection_to_channel(canvas* document, channel_entry* entry, int16_t o
 void record_load_selection(canvas* document, const channel_entry* entry, int16_t operation);
 void record_load_selection_from_layer(int16_t operation);
 void record_save_selection(int16_t kind, int16_t index, int16_t operation, const char* name);
+
+// Load Selection (dialog 157): a pop-up (item 4) of the current pixel,
+// watercolour or liquid-ink layer's transparency, then every entry of kind
+// 4, 3 and 2 in list order, and the operation's radio buttons (items 5 to
+// 8). Nothing happens when the pop-up would be empty. True when a load ran.
+bool run_load_selection_dialog(canvas* document);
+// Save Selection (dialog 525): a pop-up (item 4) of a new channel, a
+// separator and the entries of kind 4, 3 and 2, the operation (items 5 to
+// 8; a new channel is always replaced into) and the new channel's name
+// (item 11). A name of 32 characters or more shows message 335 and the
+// dialog again. True when a save ran.
+bool run_save_selection_dialog(canvas* document);

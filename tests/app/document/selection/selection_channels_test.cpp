@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/document/model/DocumentAlerts.h"
@@ -17,6 +19,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
+#include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
 
 namespace selection_channels_test {
@@ -323,6 +326,91 @@ TEST_F(SelectionChannels, UndoingALoadGivesTheSelectionBack) {
   EXPECT_EQ(s_at(300, 1), uint8_t((300 * 7 + 31) & 255));
   undo_command(false);
   EXPECT_EQ(selection(), std::vector<uint8_t>(size_t(kW) * kH, 255));
+}
+
+}  // namespace selection_channels_test
+
+namespace selection_channels_test {
+
+// The dialogs answered by a scripted runner: each run sees the dialog and
+// sets its answer.
+std::vector<bw::platform::ModalDialog>& dialogs_seen() {
+  static std::vector<bw::platform::ModalDialog> seen;
+  return seen;
+}
+std::function<void(bw::platform::ModalDialog&)>& answer() {
+  static std::function<void(bw::platform::ModalDialog&)> f;
+  return f;
+}
+bw::platform::ModalDialogResult scripted(bw::platform::ModalDialog& d) {
+  dialogs_seen().push_back(d);
+  answer()(d);
+  return bw::platform::ModalDialogResult::kConfirmed;
+}
+
+class SelectionChannelDialogs : public SelectionChannels {
+ protected:
+  void SetUp() override {
+    SelectionChannels::SetUp();
+    dialogs_seen().clear();
+    bw::platform::SetModalDialogRunner(&scripted);
+  }
+  void TearDown() override {
+    bw::platform::SetModalDialogRunner(nullptr);
+    SelectionChannels::TearDown();
+  }
+};
+
+TEST_F(SelectionChannelDialogs, LoadOffersTheLayerThenTheChannelsAndNothingWhenEmpty) {
+  EXPECT_FALSE(run_load_selection_dialog(c));
+  EXPECT_TRUE(dialogs_seen().empty());
+  fill_selection();
+  ASSERT_NE(new_channel("kept"), nullptr);
+  auto* l = doctest::add_layer(c, "Paint", true);
+  l->kind = kFloaterPixel;
+  doctest::set_bounds(l, 0, 0, kH, 10);
+  ASSERT_TRUE(l->colour_plane.Create(l, 10, kH, 0, kPixelARGB, 0, 0.0, 0.0));
+  c->current_floater = l;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) set_s(x, y, 255);
+  // The channel, intersected with nothing selected: still nothing.
+  answer() = [](bw::platform::ModalDialog& d) {
+    d.FindChoice(4)->chosen = 1;
+    d.Find(5)->checked = false;
+    d.Find(8)->checked = true;
+  };
+  ASSERT_TRUE(run_load_selection_dialog(c));
+  ASSERT_EQ(dialogs_seen().size(), 1u);
+  EXPECT_EQ(dialogs_seen()[0].resource_id, 157);
+  EXPECT_EQ(dialogs_seen()[0].FindChoice(4)->texts,
+            (std::vector<std::string>{"Paint Transparency", "kept"}));
+  EXPECT_EQ(s_at(300, 1), 255);
+  // Replace with the channel gives the saved selection back.
+  answer() = [](bw::platform::ModalDialog& d) { d.FindChoice(4)->chosen = 1; };
+  ASSERT_TRUE(run_load_selection_dialog(c));
+  EXPECT_EQ(s_at(300, 1), uint8_t((300 * 7 + 31) & 255));
+  // The layer's transparency: its opaque pixels selected.
+  answer() = [](bw::platform::ModalDialog& d) { d.FindChoice(4)->chosen = 0; };
+  ASSERT_TRUE(run_load_selection_dialog(c));
+  EXPECT_EQ(s_at(5, 1), 0);
+  EXPECT_EQ(s_at(300, 1), 255);
+}
+
+TEST_F(SelectionChannelDialogs, SaveRefusesANameOfThirtyTwoAndAsksAgain) {
+  answer() = [](bw::platform::ModalDialog& d) {
+    d.Find(11)->text = std::string(dialogs_seen().size() == 1 ? 32 : 31, 'n');
+  };
+  ASSERT_TRUE(run_save_selection_dialog(c));
+  EXPECT_EQ(dialogs_seen().size(), 2u);
+  EXPECT_EQ(g_alerts, std::vector<int16_t>{kAlertNameTooLong});
+  channel_entry* e = find_channel_entry(c, kChannelMask, 1);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->name.ToStdString(), std::string(31, 'n'));
+  // The existing channel comes after the new-channel item and the separator.
+  answer() = [](bw::platform::ModalDialog& d) { d.FindChoice(4)->chosen = 2; };
+  ASSERT_TRUE(run_save_selection_dialog(c));
+  EXPECT_EQ(dialogs_seen().back().FindChoice(4)->texts.size(), 3u);
+  EXPECT_EQ(mask_channel_count(c), 1);
 }
 
 }  // namespace selection_channels_test
