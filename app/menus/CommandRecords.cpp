@@ -6,6 +6,7 @@
 #include "app/brushes/VariantSaving.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/ChannelList.h"
 #include "app/document/selection/SelectionChannels.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandEnablers.h"
@@ -126,6 +127,12 @@ void register_application_command_records() {
       "MenuSelect|Save_Selection", 290,
       [](const CommandCall&) { run_save_selection_dialog(get_current_picture()); },
       rule_enabler({.needs = {kConditionPictureOpen}}));
+  add(
+      "MenuMasksPal|Channel_Attributes", 196,
+      [](const CommandCall&) { channel_attributes_command(get_current_picture()); },
+      rule_enabler({.needs = {kConditionPictureOpen}}));
+  add("MenuUnknown|FloaterLayerMaskAttr", kNoCommandId,
+      [](const CommandCall&) { layer_mask_attributes_command(get_current_picture()); });
   add(
       "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); },
       rule_enabler({.needs = {2, 83}}));

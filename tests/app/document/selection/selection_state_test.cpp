@@ -323,7 +323,7 @@ TEST_F(SelectionStateTest, ShowingTheMarqueeComputesTheOutlineOnce) {
 
 TEST_F(SelectionStateTest, DeselectEndsTheSelectionAndRecordsIt) {
   std::vector<uint8_t> bytes;
-  record_script_into(&bytes);
+  doctest::record_script_into(&bytes);
   static std::vector<InfoRect> info;
   info.clear();
   selection_info_changed.connect([](InfoRect r, bool live) {
