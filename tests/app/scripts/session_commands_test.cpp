@@ -134,6 +134,21 @@ TEST_F(SessionCommands, PlayingSetsTheVersionAndTheRandomSeed) {
   EXPECT_TRUE(g_alerts.empty());
 }
 
+TEST_F(SessionCommands, ACallPastTheNestingLimitIsRefused) {
+  // Twelve playbacks running: the outer one and eleven it called. Starting
+  // one more (the twelfth nested) raises 557; one fewer is passed over
+  // quietly when no library holds the name.
+  std::vector<uint8_t> call;
+  encode_string_record(kRecordPlaybackSession, "self", &call);
+  player_state().depth = kMaxPlaybackDepth - 1;
+  EXPECT_TRUE(play_session_command_record(call.data(), call.size()));
+  EXPECT_TRUE(g_alerts.empty());
+  player_state().depth = kMaxPlaybackDepth;
+  EXPECT_FALSE(play_session_command_record(call.data(), call.size()));
+  EXPECT_EQ(g_alerts, std::vector<int16_t>{557});
+  player_state().depth = 0;
+}
+
 TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
   // Whatever the generators held before (as the tick count leaves them at
   // start-up), playing the same start_random gives the same values.
