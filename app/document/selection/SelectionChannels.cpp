@@ -295,7 +295,7 @@ bool channels_walk_tiles(picture* p, mask_channel* channel, const QDRect& rect,
                         int16_t(std::max<int32_t>(r.left - x0, 0)),
                         int16_t(std::min<int32_t>(r.bottom - y0, kTileSize)),
                         int16_t(std::min<int32_t>(r.right - x0, kTileSize))};
-      auto* m = reinterpret_cast<uint8_t*>(GetTilePixels(mt)) + (col % 4) * kTileSize;
+      auto* m = reinterpret_cast<uint8_t*>(GetTilePixels(mt)) + size_t(col % 4) * kTileSize;
       kernel(m, GetTilePixels(pt), area, channel->view_masked != 0 ? 1 : 0);
       UnlockTile(pt);
       UnlockTile(mt);
