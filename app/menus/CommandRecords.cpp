@@ -5,6 +5,9 @@
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/model/ThumbnailSizes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/ChannelList.h"
+#include "app/document/selection/SelectionChannels.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
@@ -131,6 +134,20 @@ void register_application_command_records() {
         const ScriptListState& s = script_list_state();
         record.enable = s.list_script >= 0 && !s.clipboard.empty();
       });
+  add(
+      "MenuSelect|Load_Selection", 183,
+      [](const CommandCall&) { run_load_selection_dialog(get_current_picture()); },
+      rule_enabler({.needs = {kConditionPictureOpen}}));
+  add(
+      "MenuSelect|Save_Selection", 290,
+      [](const CommandCall&) { run_save_selection_dialog(get_current_picture()); },
+      rule_enabler({.needs = {kConditionPictureOpen}}));
+  add(
+      "MenuMasksPal|Channel_Attributes", 196,
+      [](const CommandCall&) { channel_attributes_command(get_current_picture()); },
+      rule_enabler({.needs = {kConditionPictureOpen}}));
+  add("MenuUnknown|FloaterLayerMaskAttr", kNoCommandId,
+      [](const CommandCall&) { layer_mask_attributes_command(get_current_picture()); });
   add(
       "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); },
       rule_enabler({.needs = {2, 83}}));

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "app/document/model/Picture.h"
+#include "app/document/selection/ChannelList.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/services/DataSourceIds.h"
 
 namespace {
@@ -75,4 +78,20 @@ int16_t& floater_list_height() {
 
 int16_t& mask_list_height() {
   return heights().mask_list;
+}
+
+int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32_t when,
+                              uint16_t modifiers) {
+  canvas* document = get_current_picture();
+  ChannelSelection* s = channel_state(document);
+  if (s == nullptr) return 0;
+  const int16_t size = channel_thumbnail_size();
+  const QDPoint at{int16_t(where.y), int16_t(where.x)};
+  const int32_t row = s->scroll_row + (at.v - rect.top) / channel_list_row_height(size);
+  const bool repeat = row == last_row_ && when - last_when_ <= kDoubleClickTicks;
+  last_row_ = row;
+  last_when_ = when;
+  const ChannelListClick answer =
+      channel_list_click(document, rect, at, modifiers, repeat, size, nullptr);
+  return answer == ChannelListClick::kClicked || answer == ChannelListClick::kAttributes ? 1 : 0;
 }

@@ -51,7 +51,20 @@ class CColorSwatchBuddy : public CHostedBuddy {
 
 class CThumbListBrushwerk : public CBuddyBase {};
 class CFloThumbList : public CThumbListBrushwerk {};
-class CMaskThumbList : public CThumbListBrushwerk {};
+// The Channels palette's list: clicks go to the current document's channel
+// list (app/document/selection/ChannelList.h); a second click on the same
+// row within kDoubleClickTicks of the first (event time stamps) is a double
+// click. The row drawing waits for the palette drawing primitives.
+class CMaskThumbList : public CThumbListBrushwerk {
+ public:
+  static constexpr uint32_t kDoubleClickTicks = 30;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+
+ private:
+  int32_t last_row_ = -1;
+  uint32_t last_when_ = 0;
+};
 
 // A list buddy runs its set-up and its first refresh once made.
 class CListBuddy : public CBuddyBase {

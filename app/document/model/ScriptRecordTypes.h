@@ -76,6 +76,17 @@ inline constexpr int16_t kRecordNewMask = 269;
 inline constexpr int16_t kRecordDeleteMask = 270;
 inline constexpr int16_t kRecordCopyMask = 273;
 inline constexpr int16_t kRecordCopyMaskToFloater = 274;
+inline constexpr int16_t kRecordLoadSelection = 271;
+inline constexpr int16_t kRecordSaveSelection = 272;
+inline constexpr int16_t kRecordSelectMask = 282;
+inline constexpr int16_t kRecordMaskAttributes = 290;
+// Layer masks (also their undo command ids), header only, and the current
+// layer's transparency loaded as the selection (one 16-bit operation).
+inline constexpr int16_t kRecordNewLayerMask = 329;
+inline constexpr int16_t kRecordDeleteLayerMask = 330;
+inline constexpr int16_t kRecordApplyLayerMask = 331;
+inline constexpr int16_t kRecordNewLayerMaskFromTransparency = 332;
+inline constexpr int16_t kRecordLoadSelectionFromLayer = 333;
 inline constexpr int16_t kRecordDropAll = 100;
 inline constexpr int16_t kRecordRestoreFrisket = 101;
 inline constexpr int16_t kRecordAutoSelectLayer = 126;        // a parameter

@@ -9,6 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/ChannelScriptCommands.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
@@ -178,6 +179,7 @@ bool duplicate_channel(canvas* document, bool make_new, channel_entry* destinati
   to.channel->visible = from.channel->visible;
   to.channel->opacity = from.channel->opacity;
   to.channel->colour = from.channel->colour;
+  record_copy_mask(document, source, make_new ? nullptr : destination);
   copies_finish(document);
   return true;
 }
@@ -229,6 +231,7 @@ bool copy_channel_to_layer_transparency(canvas* document) {
     WritePictureRow(plane, y, rect.left, n, pixels.data());
   }
   inval_picture_rect(document, l->bounds);
+  record_channel_command(kRecordCopyMaskToFloater);
   mark_document_changed(document);
   update_document_menus();
   if (document->undo_disabled == 0) finish_undo_entry();

@@ -16,17 +16,13 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
+#include "app/document/selection/ChannelScriptCommands.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewDraw.h"
 #include "rip/PicDB.h"
 
 namespace {
-
-constexpr int16_t kRecordNewLayerMask = 329;
-constexpr int16_t kRecordDeleteLayerMask = 330;
-constexpr int16_t kRecordApplyLayerMask = 331;
-constexpr int16_t kRecordNewLayerMaskFromTransparency = 332;
 
 QDRect unite(const QDRect& a, const QDRect& b) {
   return QDRect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
@@ -602,6 +598,7 @@ bool new_layer_mask_command(canvas* document) {
     if (undo_stack_entry* u = top_undo_entry(document)) u->held_floater = l;
   }
   finish_mask_command(document, l);
+  record_channel_command(kRecordNewLayerMask);
   if (document->undo_disabled == 0) finish_undo_entry();
   return true;
 }
@@ -623,6 +620,7 @@ bool new_layer_mask_from_transparency(canvas* document, layer* l) {
   const bool ok =
       layer_mask_from_transparency(l, l, QDRect{0, 0, document->height, document->width}, true);
   finish_mask_command(document, l);
+  if (ok) record_channel_command(kRecordNewLayerMaskFromTransparency);
   if (document->undo_disabled == 0) finish_undo_entry();
   return ok;
 }
@@ -652,6 +650,7 @@ bool apply_current_layer_mask(canvas* document) {
   if (document->undo_disabled != 0) delete_layer_mask_object(mask_of(l));
   l->mask_entry = nullptr;  // the undo entry holds it
   finish_mask_command(document, l);
+  record_channel_command(kRecordApplyLayerMask);
   if (document->undo_disabled == 0) finish_undo_entry();
   return true;
 }
@@ -673,6 +672,7 @@ bool delete_current_layer_mask(canvas* document) {
   }
   l->mask_entry = nullptr;
   finish_mask_command(document, l);
+  record_channel_command(kRecordDeleteLayerMask);
   if (document->undo_disabled == 0) finish_undo_entry();
   return true;
 }

@@ -9,6 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/ChannelScriptCommands.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -614,6 +615,7 @@ mask_channel* new_mask_channel_command(canvas* document) {
   select_channel(document, e);
   set_channel_visible(document, e, true);
   rebuild_channel_list(document);
+  record_channel_entry_command(document, kRecordNewMask, selected_channel_entry(document));
   mark_document_changed(document);
   update_document_menus();
   if (document->undo_disabled == 0) finish_undo_entry();
@@ -630,6 +632,7 @@ bool delete_channel(canvas* document, channel_entry* entry) {
     show_document_alert(kAlertUndoFailed);
     return false;
   }
+  record_channel_entry_command(document, kRecordDeleteMask, entry);
   ChannelSelection* s = channel_state(document);
   if (s != nullptr && s->cached_channel == c) s->cached_channel = nullptr;
   ListLinks* before = c->previous;

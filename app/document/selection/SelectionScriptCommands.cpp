@@ -16,6 +16,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/ChannelScriptCommands.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketScriptCommands.h"
@@ -248,6 +249,7 @@ void register_selection_script_commands() {
   register_frisket_script_commands();
   register_selection_library_commands();
   register_draw_mode_commands();
+  register_channel_script_commands();
   ScriptCommandDecl translate{.order = kTranslateOrder,
                               .name = "translate_selection",
                               .type = kRecordTranslateSelection,

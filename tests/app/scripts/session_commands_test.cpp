@@ -118,7 +118,35 @@ TEST_F(SessionCommands, PlayingSetsTheVersionAndTheRandomSeed) {
   ASSERT_TRUE(play_next_record(player_state().current_playback, false));
   EXPECT_EQ(current_script_version(), 5);
   end_playback(true);
+  // The records that only describe the recording play through (the view
+  // angle's needs a document).
+  auto* document = new canvas();
+  document->is_document = 1;
+  set_current_picture(document);
+  EXPECT_TRUE(PlayText("instruction_string \"Paint the sky\"\nview_rot_angle 102944\n"));
+  set_current_picture(nullptr);
+  release_picture(document);
+  // Reading a start_random line leaves the live generator alone.
+  std::vector<uint8_t> record;
+  int16_t error = 0;
+  ASSERT_TRUE(parse_session_command_line("start_random 99 5\r", &record, &error)) << error;
+  EXPECT_EQ(random_state_a.state, 4242);
   EXPECT_TRUE(g_alerts.empty());
+}
+
+TEST_F(SessionCommands, ACallPastTheNestingLimitIsRefused) {
+  // Twelve playbacks running: the outer one and eleven it called. Starting
+  // one more (the twelfth nested) raises 557; one fewer is passed over
+  // quietly when no library holds the name.
+  std::vector<uint8_t> call;
+  encode_string_record(kRecordPlaybackSession, "self", &call);
+  player_state().depth = kMaxPlaybackDepth - 1;
+  EXPECT_TRUE(play_session_command_record(call.data(), call.size()));
+  EXPECT_TRUE(g_alerts.empty());
+  player_state().depth = kMaxPlaybackDepth;
+  EXPECT_FALSE(play_session_command_record(call.data(), call.size()));
+  EXPECT_EQ(g_alerts, std::vector<int16_t>{557});
+  player_state().depth = 0;
 }
 
 TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
@@ -165,6 +193,14 @@ TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {
   EXPECT_EQ((std::vector<int16_t>{top, left, bottom, right}),
             (std::vector<int16_t>{10, 20, 110, 220}));
   end_playback(true);
+  // A recorded rectangle without width maps nothing (no division by it).
+  encode_reference_rectangle(0, 0, 100, 0, &rectangle);
+  play_rectangle();
+  h = v = 50 << 16;
+  map_playback_point(&h, &v);
+  EXPECT_EQ(h, 50 << 16);
+  end_playback(true);
+  encode_reference_rectangle(0, 0, 100, 100, &rectangle);
   // Without a selection the mapping is off.
   document->marquee_shown = 0;
   document->selection_active = 0;
