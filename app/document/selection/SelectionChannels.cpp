@@ -513,7 +513,7 @@ void record_save_selection(int16_t kind, int16_t index, int16_t operation, const
 namespace {
 
 constexpr int16_t kLoadSelectionDialog = 157;
-constexpr int16_t kSaveSelectionDialog = 525;
+constexpr int16_t kSaveSelectionToChannelDialog = 525;
 constexpr int16_t kChannelStringTable = 400;
 constexpr int16_t kChannelPopupItem = 4;
 constexpr int16_t kFirstOperationItem = 5;
@@ -600,7 +600,7 @@ bool run_save_selection_dialog(canvas* document) {
   rebuild_channel_list(document);
   const auto entries = channels_choices(document);
   ModalDialog d;
-  d.resource_id = kSaveSelectionDialog;
+  d.resource_id = kSaveSelectionToChannelDialog;
   DialogChoice popup;
   popup.number = kChannelPopupItem;
   popup.texts.push_back(localized_string_or(kChannelStringTable, 197, "New").ToStdString());
