@@ -200,7 +200,7 @@ bool parse_clone_open(ScriptLineContext* line, int16_t, std::vector<uint8_t>* re
 bool print_clone_open(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
   std::string name;
   if (!stored_clone_open_name(bytes, size, &name)) return false;
-  lines->push_back("clone_open \"" + name + "\"");
+  lines->push_back("clone_open " + quote_script_string(name));
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextErrors.h"
+#include "app/document/model/ScriptTextReaders.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/shell/FileCommands.h"
@@ -48,11 +49,9 @@ struct Words {
   }
   bool quoted(std::string* out) {
     skip_space();
-    if (at >= text.size() || text[at] != '"') return false;
-    const size_t close = text.find('"', at + 1);
-    if (close == std::string::npos) return false;
-    *out = text.substr(at + 1, close - at - 1);
-    at = close + 1;
+    const char* cursor = text.c_str() + at;
+    if (!scan_quoted_string(&cursor, out)) return false;
+    at = size_t(cursor - text.c_str());
     return true;
   }
 };
@@ -181,17 +180,17 @@ std::string print_new_line(bool new_3, const NewDocumentRecord& r) {
   char buffer[700];
   if (new_3) {
     std::snprintf(buffer, sizeof buffer,
-                  "new_3 \"%s\" width %d height %d resolution %10.5f width_unit %d height_unit %d "
+                  " width %d height %d resolution %10.5f width_unit %d height_unit %d "
                   "resolution_unit %d paper_color red %d green %d blue %d movie %d frames %d\n",
-                  r.name.c_str(), s.width, s.height, s.resolution, s.width_unit, s.height_unit,
-                  s.resolution_unit, red, green, blue, s.movie ? 1 : 0, s.frames);
-  } else {
-    std::snprintf(buffer, sizeof buffer,
-                  "new width %d height %d resolution %10.5f width_unit %d height_unit %d "
-                  "resolution_unit %d paper_color red %d green %d blue %d\n",
                   s.width, s.height, s.resolution, s.width_unit, s.height_unit, s.resolution_unit,
-                  red, green, blue);
+                  red, green, blue, s.movie ? 1 : 0, s.frames);
+    return "new_3 " + quote_script_string(r.name) + buffer;
   }
+  std::snprintf(buffer, sizeof buffer,
+                "new width %d height %d resolution %10.5f width_unit %d height_unit %d "
+                "resolution_unit %d paper_color red %d green %d blue %d\n",
+                s.width, s.height, s.resolution, s.width_unit, s.height_unit, s.resolution_unit,
+                red, green, blue);
   return buffer;
 }
 

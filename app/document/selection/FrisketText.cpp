@@ -82,7 +82,7 @@ bool write_record(const QzktBlock& block, int64_t base, int depth,
     if (r.level != 0) head += format(" grouplevel %d", r.level);
     if (r.opacity != 0xFFFF) head += format(" opacity %d", r.opacity);
     if (r.feather != 0) head += format(" feather_radius %d", r.feather);
-    if (r.flags & kQzktNamed) head += " name \"" + r.name + "\"";
+    if (r.flags & kQzktNamed) head += " name " + quote_script_string(r.name);
   }
   const struct {
     uint32_t bit;

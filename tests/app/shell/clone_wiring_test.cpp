@@ -94,6 +94,10 @@ TEST_F(CloneWiringTest, TheScriptCommandsReadAndWriteTheirLines) {
   };
   EXPECT_EQ(bytes, expected);
   EXPECT_EQ(bwtest::ExportScriptText(bytes), text);
+  // A quote in the name is written twice and read back as one.
+  const std::string quoted = "clone_open \"Study \"\"2\"\"\"\n";
+  EXPECT_EQ(bwtest::ExportScriptText(bwtest::ImportScriptText(quoted, &ok)), quoted);
+  EXPECT_TRUE(ok);
   // Nothing may follow "clone"; "clone_open" takes a quoted name.
   for (const char* bad : {"clone now\n", "clone_open Study\n", "clone_open\n"}) {
     bwtest::ImportScriptText(bad, &ok);

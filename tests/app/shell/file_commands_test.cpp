@@ -327,6 +327,12 @@ TEST(NewRecords, ParsePrintAndTheStoredName) {
   EXPECT_EQ(line, print_new_line(true, r));
   EXPECT_EQ(0x00FFFAF0u, r.paper);
   EXPECT_FALSE(parse_new_line(true, line.substr(6, line.size() - 7) + " extra", &r, &error));
+  // A quote in the name is written twice and read back as one.
+  const std::string quoted = "new_3 \"A \"\"b\"\"\"" + line.substr(10);
+  NewDocumentRecord with_quote;
+  ASSERT_TRUE(parse_new_line(true, quoted.substr(6), &with_quote, &error)) << error;
+  EXPECT_EQ(with_quote.name, "A \"b\"");
+  EXPECT_EQ(quoted, print_new_line(true, with_quote));
 
   // "Ab" is stored as length byte, two characters and one zero.
   EXPECT_EQ(std::string("\x02"

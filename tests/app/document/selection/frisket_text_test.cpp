@@ -43,7 +43,7 @@ TEST(FrisketText, PointsFormRoundTripsToAHundredthOfAPixel) {
   list_init(&list);
   frisket* f = path({{1, 2}, {30, 2}, {30, 40}}, kFrisketInverted | kFrisketWinding);
   f->points[1].x += 3277;  // 30.05 pixels
-  f->name.AssignUTF8("Outline 3");
+  f->name.AssignUTF8("Outline \"3\"");
   f->feather_radius = kPx;
   append_frisket(&f->children, square(5, 5, 2, kFrisketInverted));
   append_frisket(&list, f);
@@ -51,7 +51,8 @@ TEST(FrisketText, PointsFormRoundTripsToAHundredthOfAPixel) {
   const std::vector<std::string> lines = text_of(block, 12);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0],
-            "frisket points 4 holes 1 feather_radius 65536 name \"Outline 3\" inverted winding\n");
+            "frisket points 4 holes 1 feather_radius 65536 name \"Outline \"\"3\"\"\" inverted "
+            "winding\n");
   EXPECT_EQ(lines[2], "  fpnt x    1.00 y    2.00\n");
   EXPECT_EQ(lines[3], "  fpnt x   30.05 y    2.00\n");
   EXPECT_EQ(lines.back(), "end_frisket\n");
@@ -65,7 +66,7 @@ TEST(FrisketText, PointsFormRoundTripsToAHundredthOfAPixel) {
   ASSERT_TRUE(read_qzkt_paths(&back, again, false, nullptr));
   frisket* g = frisket_of(back.next);
   EXPECT_NEAR(g->points[1].x, f->points[1].x, 655);
-  EXPECT_STREQ(g->name.UTF8CString(), "Outline 3");
+  EXPECT_STREQ(g->name.UTF8CString(), "Outline \"3\"");
   EXPECT_EQ(list_count(&g->children), 1);
   free_frisket_list(&back);
   free_frisket_list(&list);
