@@ -90,7 +90,7 @@ void list_set_drawing(ListBox& list, bool on) {
 void list_update(const ListBox& list, ListCellPainter paint, void* user) {
   if (!list.drawing || paint == nullptr) return;
   const int32_t shown = list_visible_rows(list);
-  for (int32_t i = 0; i < shown && size_t(list.top_row + i) < list.rows.size(); ++i) {
+  for (int32_t i = 0; i < shown && size_t(list.top_row) + size_t(i) < list.rows.size(); ++i) {
     const int32_t row = list.top_row + i;
     const int32_t top = list.view.top + i * list.cell_height;
     paint(user, RegionRect{list.view.left, top, list.view.right, top + list.cell_height},

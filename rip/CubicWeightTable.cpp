@@ -33,17 +33,17 @@ const float* cubic_weight_table() {
 }
 
 const int16_t* cubic_weights_fixed() {
-  static const std::array<int16_t, kCubicWeightsFixedEntries* 4> table = [] {
-    std::array<int16_t, kCubicWeightsFixedEntries * 4> t{};
+  static const std::array<int16_t, size_t(kCubicWeightsFixedEntries)* 4> table = [] {
+    std::array<int16_t, size_t(kCubicWeightsFixedEntries) * 4> t{};
     for (int i = 0; i < kCubicWeightsFixedEntries; ++i) {
       const double x = double(i) / kCubicWeightsFixedEntries;
       const int32_t w0 = int32_t(-(8192.0 / 6) * x * (x - 1) * (x - 2));
       const int32_t w1 = int32_t(4096 * (1 + x) * (x - 1) * (x - 2));
       const int32_t w2 = int32_t((1 + x) * -4096 * x * (x - 2));
-      t[size_t(4 * i + 0)] = int16_t(w0);
-      t[size_t(4 * i + 1)] = int16_t(w1);
-      t[size_t(4 * i + 2)] = int16_t(w2);
-      t[size_t(4 * i + 3)] = int16_t(8192 - w1 - (w2 + w0));
+      t[4 * size_t(i) + 0] = int16_t(w0);
+      t[4 * size_t(i) + 1] = int16_t(w1);
+      t[4 * size_t(i) + 2] = int16_t(w2);
+      t[4 * size_t(i) + 3] = int16_t(8192 - w1 - (w2 + w0));
     }
     return t;
   }();

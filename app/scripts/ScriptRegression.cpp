@@ -143,7 +143,9 @@ std::vector<ScriptTestItem> list_script_test_items(const std::string& folder) {
   for (const std::string& name : names) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || upper(name.substr(dot + 1)) != "SCRIPTS") continue;
-    const std::string path = folder + "/" + name;
+    std::string path = folder;
+    path += '/';
+    path += name;
     if (is_folder(path)) continue;
     SessionDataFile* file = open_session_data_file(path, SessionAccess::kRead);
     if (file == nullptr) continue;

@@ -1,6 +1,7 @@
 #include "app/services/EffectPreview.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -56,7 +57,7 @@ void whiten_beyond(uint32_t* buffer, int16_t width, int16_t height, const QDRect
   const int16_t w = rect_width(visible);
   const int16_t h = rect_height(visible);
   for (int16_t y = 0; y < height; ++y) {
-    uint32_t* row = buffer + int32_t(y) * width;
+    uint32_t* row = buffer + ptrdiff_t(y) * width;
     std::fill(row + (y < h ? w : 0), row + width, kPreviewWhite);
   }
 }
@@ -74,7 +75,7 @@ void fill_display_unprocessed(EffectPreview& p) {
   const bool grey_mask = p.composite_mode == 0 && picture->mask_channel_current();
   std::vector<uint8_t> mask(size_t(std::max<int16_t>(w, 0)));
   for (int16_t y = 0; y < rect_height(visible); ++y) {
-    uint32_t* row = display + int32_t(y) * width;
+    uint32_t* row = display + ptrdiff_t(y) * width;
     const int16_t at_y = int16_t(visible.top + y);
     if (grey_mask) {
       picture->read_mask(at_y, visible.left, w, mask.data());
@@ -187,7 +188,7 @@ uint32_t* preview_fill_source() {
   std::vector<uint8_t> values(size_t(std::max<int16_t>(w, 0)));
   const int lane_shift = std::clamp<int16_t>(p.mask_lane, 0, 3) * 8;
   for (int16_t y = 0; y < rect_height(visible); ++y) {
-    uint32_t* row = work + int32_t(y) * p.row_width;
+    uint32_t* row = work + ptrdiff_t(y) * p.row_width;
     if (p.composite_mode != 0) {
       picture->read_display_composite(int16_t(visible.top + y), visible.left, w, row);
     } else if (mask) {
@@ -207,7 +208,7 @@ int16_t preview_pad_row(int16_t row, int16_t first_column) {
   EffectPreview& p = state();
   uint32_t* work = pixels_of(p.work);
   if (work != nullptr && row >= 0 && row < buffer_height(p) && first_column < p.row_width) {
-    uint32_t* line = work + int32_t(row) * p.row_width;
+    uint32_t* line = work + ptrdiff_t(row) * p.row_width;
     std::fill(line + std::max<int16_t>(first_column, 0), line + p.row_width, kPreviewWhite);
   }
   return p.row_width;
@@ -221,8 +222,8 @@ void preview_blank_remaining_rows(int16_t next_row, int16_t /*rows_done*/) {
   const int16_t width = buffer_width(p);
   const int16_t height = buffer_height(p);
   if (next_row < height)
-    std::fill(work + int32_t(std::max<int16_t>(next_row, 0)) * width,
-              work + int32_t(height) * width, kPreviewWhite);
+    std::fill(work + ptrdiff_t(std::max<int16_t>(next_row, 0)) * width,
+              work + ptrdiff_t(height) * width, kPreviewWhite);
   std::memcpy(display, work, size_t(width) * size_t(height) * 4);
   if (p.composite_mode != 0 || p.picture->mask_channel_current()) return;
   PreviewPicture* picture = nullptr;
@@ -232,8 +233,8 @@ void preview_blank_remaining_rows(int16_t next_row, int16_t /*rows_done*/) {
   // coordinates and the layer's pixels in the layer's own.
   const int16_t w = rect_width(visible);
   for (int16_t y = 0; y < rect_height(visible); ++y)
-    picture->composite_layer(int16_t(visible.top + y), visible.left, w, work + int32_t(y) * width,
-                             p.layer_composite_option, display + int32_t(y) * width);
+    picture->composite_layer(int16_t(visible.top + y), visible.left, w, work + ptrdiff_t(y) * width,
+                             p.layer_composite_option, display + ptrdiff_t(y) * width);
 }
 
 void draw_preview() {

@@ -179,7 +179,7 @@ void fill_preview(const std::vector<std::vector<LongPoint>>& rings, uint32_t* pi
       const int64_t x0 = std::max<int64_t>(0, (xs[i] + 0x8000) >> 16);
       const int64_t x1 = std::min<int64_t>(kSelectionPreviewSide, (xs[i + 1] + 0x8000) >> 16);
       for (int64_t x = x0; x < x1; ++x)
-        pixels[y * kSelectionPreviewSide + x] = kSelectionPreviewBlack;
+        pixels[y * int64_t(kSelectionPreviewSide) + x] = kSelectionPreviewBlack;
     }
   }
 }
