@@ -331,6 +331,30 @@ std::string WideToUTF8(const std::wstring& text) {
   return out;
 }
 
+std::string EscapeMarkupText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 std::string UTF16ToUTF8Lenient(const char16_t* units, size_t count) {
   std::string out;
   if (count == 0) return out;

@@ -75,6 +75,9 @@ std::string UTF16ToUTF8Lenient(const char16_t* units, size_t count);
 // it stands: no check for surrogates or values past U+10FFFF, so a caller's
 // text always comes back whole.
 std::string WideToUTF8(const std::wstring& text);
+// The text with &, <, > and " written as their character entities, for an
+// HTML or XML text or attribute value; every other byte as it stands.
+std::string EscapeMarkupText(const std::string& text);
 
 // --- Unicode comparison and case ---------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "app/formats/TypedOutputFile.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -25,29 +26,6 @@ constexpr int16_t kAlertWriteFailed = 20;
 std::string utf8(const TVXStringUTF8& text) {
   const char* s = text.UTF8CString();
   return s != nullptr ? s : "";
-}
-
-std::string html_escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 // A link on a server map's line: a space or control character would end or
@@ -217,7 +195,7 @@ void cern_area(MapText* m, cruiser* f) {
 }
 
 void client_area(MapText* m, cruiser* f) {
-  const std::string url = html_escaped(utf8(f->url));
+  const std::string url = bw::platform::EscapeMarkupText(utf8(f->url));
   const QDRect& b = f->bounds;
   auto rectangle = [&] {
     m->linef("<area shape=\"rect\" href=\"%s\" coords=\"%d,%d,%d,%d\">", url.c_str(), b.left, b.top,
@@ -302,7 +280,7 @@ std::string image_map_text(canvas* document, ImageMapKind kind) {
       m.line("");
       break;
     case ImageMapKind::kClientSide: {
-      const std::string html = html_escaped(name);
+      const std::string html = bw::platform::EscapeMarkupText(name);
       m.line("<!--");
       m.line(" WWW Client Side Image Map file for '" + html + "'");
       for (const char* l : {"", " Created by Brushwerk!", "", "-->"}) m.line(l);
@@ -313,7 +291,8 @@ std::string image_map_text(canvas* document, ImageMapKind kind) {
       for (cruiser* f : layers)
         if (linked(f)) client_area(&m, f);
       if (has_default)
-        m.line("<area shape=\"default\" href=\"" + html_escaped(utf8(document->url)) + "\">");
+        m.line("<area shape=\"default\" href=\"" +
+               bw::platform::EscapeMarkupText(utf8(document->url)) + "\">");
       m.line("</map>");
       m.line("");
       m.linef("<!-- %d total floaters, %d have URLs -->", total, with_links);

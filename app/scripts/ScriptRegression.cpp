@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "platform/seams.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -42,29 +43,6 @@ bool exists(const std::string& path) {
 std::string upper(std::string s) {
   for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string xml_escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 template <class... Args>
@@ -118,8 +96,9 @@ std::string results_header() {
 
 std::string result_element(const CScriptProcedure& p, float time, float deviation, float original,
                            float spread) {
-  return "\t<script category=\"" + xml_escaped(p.GetCategory()) + "\" variant=\"" +
-         xml_escaped(p.GetName()) + "\"\r\n" + format("\t\ttime=\"%.0f\"\r\n", double(time)) +
+  return "\t<script category=\"" + bw::platform::EscapeMarkupText(p.GetCategory()) +
+         "\" variant=\"" + bw::platform::EscapeMarkupText(p.GetName()) + "\"\r\n" +
+         format("\t\ttime=\"%.0f\"\r\n", double(time)) +
          format("\t\tpixel-deviation=\"%.4f\"\r\n", double(deviation)) +
          format("\t\toriginal-time=\"%.0f\"\r\n", double(original)) +
          format("\t\tstandard-deviation=\"%.4f\"\r\n", double(spread)) + "\t\t/>\r\n";

@@ -57,6 +57,40 @@ TVXResource* find_in_file(TVXResourceMap* map, uint32_t type, bool by_name, cons
 
 }  // namespace
 
+bool put_resource_bytes(TVXResourceMap* map, uint32_t type, int16_t id, const TVXString255& name,
+                        const void* bytes, uint32_t size) {
+  if (map == nullptr || (size > 0 && bytes == nullptr)) return false;
+  TVXResource* old = nullptr;
+  if (map->Get(type, id, &old, true) != kVXNoErr) old = nullptr;
+  VXStatus status = kVXNoErr;
+  if (old != nullptr && size > 0 && old->Size() == size && old->Data() != nullptr) {
+    std::memcpy(old->Data(), bytes, size);
+    status = map->MarkChanged(old);
+    if (status == kVXNoErr) status = map->WriteResource(old);
+    old->Release();
+    return status == kVXNoErr;
+  }
+  void* block = size > 0 ? VXMemMgr::NewPtr(size) : nullptr;
+  auto* fresh = (block != nullptr || size == 0) ? new (std::nothrow)
+                                                      TVXResource(block, size, id, type, name)
+                                                : nullptr;
+  if (fresh == nullptr) {
+    if (block != nullptr) VXMemMgr::DisposePtr(block);
+    if (old != nullptr) old->Release();
+    return false;
+  }
+  if (size > 0) std::memcpy(block, bytes, size);
+  if (old != nullptr) {
+    map->Remove(old);
+    old->Release();
+  }
+  status = map->Add(fresh);
+  if (status == kVXNoErr) status = map->WriteResource(fresh);
+  if (status == kVXNoErr) map->Detach(fresh);
+  fresh->Release();
+  return status == kVXNoErr;
+}
+
 bool write_resource_bytes(int16_t file, uint32_t size, const void* bytes, uint32_t type,
                           int16_t* id, const std::string& name, bool replace) {
   // The map of the file is worked on directly, so the current resource file
@@ -65,30 +99,12 @@ bool write_resource_bytes(int16_t file, uint32_t size, const void* bytes, uint32
   if (map == nullptr || id == nullptr || (size > 0 && bytes == nullptr)) return false;
   if (*id < 0) *id = map->UniqueId(type);
   if (TVXResource* old = find_in_file(map, type, false, std::string(), *id, false)) {
-    if (!replace) {
-      old->Release();
-      return false;
-    }
-    map->Remove(old);
     old->Release();
+    if (!replace) return false;
   }
-  void* block = VXMemMgr::NewPtr(size);
   TVXString255 title;
   title = name;
-  auto* fresh = (block != nullptr || size == 0) ? new (std::nothrow)
-                                                      TVXResource(block, size, *id, type, title)
-                                                : nullptr;
-  if (fresh == nullptr) {
-    if (block != nullptr) VXMemMgr::DisposePtr(block);
-    return false;
-  }
-  if (size > 0) std::memcpy(block, bytes, size);
-  VXStatus status = map->Add(fresh);
-  if (status == kVXNoErr) status = map->WriteResource(fresh);
-  if (status == kVXNoErr) map->Detach(fresh);
-  fresh->Release();
-  if (status == kVXNoErr) status = map->Update();
-  return status == kVXNoErr;
+  return put_resource_bytes(map, type, *id, title, bytes, size) && map->Update() == kVXNoErr;
 }
 
 bool write_resource(int16_t file, bp::Handle* handle, uint32_t type, int16_t* id,

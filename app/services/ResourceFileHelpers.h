@@ -11,8 +11,11 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/memory.h"
+
+class TVXResourceMap;
 
 inline constexpr int8_t kResourceReadOnly = 1;
 inline constexpr int8_t kResourceReadWrite = 3;
@@ -37,6 +40,12 @@ bool write_resource(int16_t file, bw::platform::Handle* handle, uint32_t type, i
                     const std::string& name, bool replace);
 bool write_resource_bytes(int16_t file, uint32_t size, const void* bytes, uint32_t type,
                           int16_t* id, const std::string& name, bool replace);
+// Puts `size` bytes as (type, id) named `name` into `map` and writes them
+// through: over the stored resource when it has that size, else as a new
+// resource made before the old one goes, so that without memory the stored
+// one stays as it was. The caller updates the map's file.
+bool put_resource_bytes(TVXResourceMap* map, uint32_t type, int16_t id, const TVXString255& name,
+                        const void* bytes, uint32_t size);
 // Copies up to `size` bytes of the resource (by name, else by id) found in
 // `file` alone into `destination`. A resource shorter than `size` is copied
 // whole and the rest of the destination zero-filled, and the answer is

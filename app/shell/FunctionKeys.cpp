@@ -5,6 +5,7 @@
 #include <new>
 
 #include "app/menus/CommandTable.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/shell/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -27,34 +28,8 @@ bool valid_key(int16_t n, int16_t s) {
 // The records have no multi-byte fields: what is in memory is what is
 // stored.
 bool write_function_key_record(TVXResourceMap* map, int16_t id, const FunctionKeyRecord& record) {
-  TVXResource* old = nullptr;
-  if (map->Get(kFunctionKeyType, id, &old, true) != kVXNoErr) old = nullptr;
-  if (old != nullptr && old->Size() == kFunctionKeyRecordSize && old->Data() != nullptr) {
-    std::memcpy(old->Data(), record.data(), kFunctionKeyRecordSize);
-    const VXStatus status = map->MarkChanged(old);
-    old->Release();
-    return status == kVXNoErr;
-  }
-  void* block = VXMemMgr::NewPtr(uint32_t(kFunctionKeyRecordSize));
-  auto* fresh = block != nullptr ? new (std::nothrow)
-                                       TVXResource(block, uint32_t(kFunctionKeyRecordSize), id,
-                                                   kFunctionKeyType, TVXString255())
-                                 : nullptr;
-  if (fresh == nullptr) {
-    if (block != nullptr) VXMemMgr::DisposePtr(block);
-    if (old != nullptr) old->Release();
-    return false;
-  }
-  std::memcpy(block, record.data(), kFunctionKeyRecordSize);
-  if (old != nullptr) {
-    map->Remove(old);
-    old->Release();
-  }
-  VXStatus status = map->Add(fresh);
-  if (status == kVXNoErr) status = map->WriteResource(fresh);
-  if (status == kVXNoErr) map->Detach(fresh);
-  fresh->Release();
-  return status == kVXNoErr;
+  return put_resource_bytes(map, kFunctionKeyType, id, TVXString255(), record.data(),
+                            uint32_t(kFunctionKeyRecordSize));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
@@ -140,39 +141,10 @@ bool save_general_preferences_to(ResFileRefNum file, uint32_t type, const Genera
   std::memcpy(disk, r.bytes(), sizeof disk);
   RunResourceFlipper(type, kGeneralPreferencesId, disk, sizeof disk, true);
 
-  TVXResource* old = nullptr;
-  if (map->Get(type, kGeneralPreferencesId, &old, true) != kVXNoErr) old = nullptr;
-  VXStatus status = kVXNoErr;
-  if (old != nullptr && old->Size() == kGeneralPreferencesSize && old->Data() != nullptr) {
-    std::memcpy(old->Data(), disk, sizeof disk);
-    status = map->MarkChanged(old);
-    old->Release();
-  } else {
-    // The new resource is made before the old one goes: without memory the
-    // stored settings stay as they were.
-    void* block = VXMemMgr::NewPtr(uint32_t(kGeneralPreferencesSize));
-    auto* fresh = block != nullptr ? new (std::nothrow)
-                                         TVXResource(block, uint32_t(kGeneralPreferencesSize),
-                                                     kGeneralPreferencesId, type, TVXString255())
-                                   : nullptr;
-    if (fresh == nullptr) {
-      if (block != nullptr) VXMemMgr::DisposePtr(block);
-      if (old != nullptr) old->Release();
-      map->Update();
-      return false;
-    }
-    std::memcpy(block, disk, sizeof disk);
-    if (old != nullptr) {
-      map->Remove(old);
-      old->Release();
-    }
-    status = map->Add(fresh);
-    if (status == kVXNoErr) status = map->WriteResource(fresh);
-    if (status == kVXNoErr) map->Detach(fresh);
-    fresh->Release();
-  }
+  const bool put = put_resource_bytes(map, type, kGeneralPreferencesId, TVXString255(), disk,
+                                      uint32_t(sizeof disk));
   const VXStatus updated = map->Update();
-  return status == kVXNoErr && updated == kVXNoErr;
+  return put && updated == kVXNoErr;
 }
 
 bool save_general_preferences(uint32_t type, const GeneralPreferences& r) {

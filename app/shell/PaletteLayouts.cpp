@@ -8,6 +8,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteVisibility.h"
@@ -175,37 +176,11 @@ bool save_palette_layout_to(ResFileRefNum file, int16_t id, const unsigned char*
   const auto size = uint32_t(disk.size());
   RunResourceFlipper(type, id, disk.data(), size, true);
 
-  TVXResource* old = nullptr;
-  if (map->Get(type, id, &old, true) != kVXNoErr) old = nullptr;
-  VXStatus status = kVXNoErr;
-  if (old != nullptr && old->Size() == size && old->Data() != nullptr) {
-    std::memcpy(old->Data(), disk.data(), size);
-    status = map->MarkChanged(old);
-    old->Release();
-  } else {
-    // The new resource is made before the old one goes: without memory the
-    // stored layout stays as it was.
-    void* block = VXMemMgr::NewPtr(size);
-    auto* fresh = block != nullptr ? new (std::nothrow)
-                                         TVXResource(block, size, id, type, resource_name(name))
-                                   : nullptr;
-    if (fresh == nullptr) {
-      if (block != nullptr) VXMemMgr::DisposePtr(block);
-      if (old != nullptr) old->Release();
-      return false;
-    }
-    std::memcpy(block, disk.data(), size);
-    if (old != nullptr) {
-      map->Remove(old);
-      old->Release();
-    }
-    status = map->Add(fresh);
-    if (status == kVXNoErr) status = map->WriteResource(fresh);
-    if (status == kVXNoErr) map->Detach(fresh);
-    fresh->Release();
-  }
+  // The new resource is made before the old one goes: without memory the
+  // stored layout stays as it was.
+  const bool put = put_resource_bytes(map, type, id, resource_name(name), disk.data(), size);
   const VXStatus updated = map->Update();
-  return status == kVXNoErr && updated == kVXNoErr;
+  return put && updated == kVXNoErr;
 }
 
 bool save_palette_layout(int16_t id, const unsigned char* name, uint32_t type) {

@@ -15,6 +15,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
@@ -31,41 +32,11 @@ namespace {
 
 constexpr int16_t kHandTool = 32;
 
-// Writes `size` bytes as (type, id) named `name` into the map: in place when
-// the stored resource has that size, else a new resource made before the old
-// one goes, so a failure leaves the stored one as it was.
 bool put_quit_setting(TVXResourceMap* map, uint32_t type, int16_t id, const char* name,
                       const void* bytes, uint32_t size) {
-  TVXResource* old = nullptr;
-  if (map->Get(type, id, &old, true) != kVXNoErr) old = nullptr;
-  VXStatus status = kVXNoErr;
-  if (old != nullptr && old->Size() == size && old->Data() != nullptr) {
-    std::memcpy(old->Data(), bytes, size);
-    status = map->MarkChanged(old);
-    if (status == kVXNoErr) status = map->WriteResource(old);
-    old->Release();
-    return status == kVXNoErr;
-  }
-  void* block = VXMemMgr::NewPtr(size);
   TVXString255 title;
   title = name;
-  auto* fresh =
-      block != nullptr ? new (std::nothrow) TVXResource(block, size, id, type, title) : nullptr;
-  if (fresh == nullptr) {
-    if (block != nullptr) VXMemMgr::DisposePtr(block);
-    if (old != nullptr) old->Release();
-    return false;
-  }
-  std::memcpy(block, bytes, size);
-  if (old != nullptr) {
-    map->Remove(old);
-    old->Release();
-  }
-  status = map->Add(fresh);
-  if (status == kVXNoErr) status = map->WriteResource(fresh);
-  if (status == kVXNoErr) map->Detach(fresh);
-  fresh->Release();
-  return status == kVXNoErr;
+  return put_resource_bytes(map, type, id, title, bytes, size);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/services/ResourceFileHelpers.h"
 #include "app/shell/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -41,26 +42,14 @@ void apply_to_attributes(const ShapeSettings& r) {
 }
 
 // The defaults in disk form as 'SHPF' 1 of the map, in place of whatever
-// was there.
-void store_defaults(TVXResourceMap* map, TVXResource* old, const ShapeSettings& r) {
-  void* block = VXMemMgr::NewPtr(uint32_t(kShapeSettingsSize));
-  auto* fresh = block != nullptr
-                    ? new (std::nothrow)
-                          TVXResource(block, uint32_t(kShapeSettingsSize), kShapeSettingsId,
-                                      kShapeSettingsType, TVXString255())
-                    : nullptr;
-  if (fresh == nullptr) {
-    // Without memory the stored record stays as it was.
-    if (block != nullptr) VXMemMgr::DisposePtr(block);
-    return;
-  }
-  std::memcpy(block, r.bytes(), kShapeSettingsSize);
-  RunResourceFlipper(kShapeSettingsType, kShapeSettingsId, block, uint32_t(kShapeSettingsSize),
+// was there; without memory the stored record stays as it was.
+void store_defaults(TVXResourceMap* map, const ShapeSettings& r) {
+  uint8_t disk[kShapeSettingsSize];
+  std::memcpy(disk, r.bytes(), kShapeSettingsSize);
+  RunResourceFlipper(kShapeSettingsType, kShapeSettingsId, disk, uint32_t(kShapeSettingsSize),
                      true);
-  if (old != nullptr) map->Remove(old);
-  if (map->Add(fresh) == kVXNoErr && map->WriteResource(fresh) == kVXNoErr) map->Detach(fresh);
-  fresh->Release();
-  map->Update();
+  put_resource_bytes(map, kShapeSettingsType, kShapeSettingsId, TVXString255(), disk,
+                     uint32_t(kShapeSettingsSize));
 }
 
 }  // namespace
@@ -113,11 +102,7 @@ void load_shape_defaults_from(ResFileRefNum file) {
   }
   if (h != nullptr) ReleaseResource(h);
   build_default_shape_settings(r);
-  if (map == nullptr) return;
-  TVXResource* old = nullptr;
-  if (map->Get(kShapeSettingsType, kShapeSettingsId, &old, false) != kVXNoErr) old = nullptr;
-  store_defaults(map, old, r);
-  if (old != nullptr) old->Release();
+  if (map != nullptr) store_defaults(map, r);
 }
 
 void load_shape_defaults() {

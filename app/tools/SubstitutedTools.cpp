@@ -12,6 +12,7 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantXml.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/ToolClasses.h"
@@ -126,28 +127,10 @@ bool store_substituted_variant(CSubstitutedBrushTool& tool, int16_t id) {
   FormatVariantXml(&tool.variant, &text, false);
   // The new resource is made before the old one goes: without memory the
   // stored variant stays as it was.
-  void* block = VXMemMgr::NewPtr(uint32_t(text.size()));
-  auto* fresh = block != nullptr ? new (std::nothrow)
-                                       TVXResource(block, uint32_t(text.size()), id,
-                                                   kStoredSubstituteType, TVXString255())
-                                 : nullptr;
-  if (fresh == nullptr) {
-    if (block != nullptr) VXMemMgr::DisposePtr(block);
-    return false;
-  }
-  std::memcpy(block, text.data(), text.size());
-  TVXResource* old = nullptr;
-  if (map->Get(kStoredSubstituteType, id, &old, false) != kVXNoErr) old = nullptr;
-  if (old != nullptr) {
-    map->Remove(old);
-    old->Release();
-  }
-  VXStatus status = map->Add(fresh);
-  if (status == kVXNoErr) status = map->WriteResource(fresh);
-  if (status == kVXNoErr) map->Detach(fresh);
-  fresh->Release();
+  const bool put = put_resource_bytes(map, kStoredSubstituteType, id, TVXString255(), text.data(),
+                                      uint32_t(text.size()));
   const VXStatus updated = map->Update();
-  return status == kVXNoErr && updated == kVXNoErr;
+  return put && updated == kVXNoErr;
 }
 
 bool write_substituted_variant_file(CSubstitutedBrushTool& tool, const std::string& relative) {

@@ -1,4 +1,5 @@
 #include "app/services/ResourceFileHelpers.h"
+#include "foundation/VXMemMgr.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/memory.h"
 #include "support/test_env.h"
@@ -90,6 +91,27 @@ TEST_F(ResourceFileHelpers, WritingPicksIdsRefusesOrReplacesAndKeepsTheCurrentFi
   file_ = open_resource_file(TVXStringUTF8(path_.c_str()), false);
   EXPECT_TRUE(read_named_resource(file_, 3, out, kType, "first"));
   EXPECT_EQ(std::string(out, 3), "new");
+}
+
+uint8_t refuse_everything(void*, uint32_t, uintptr_t) {
+  return 2;
+}
+
+// The new resource is made before the old one goes: a replacement that
+// cannot have its memory leaves the stored one as it was.
+TEST_F(ResourceFileHelpers, AReplacementWithoutMemoryKeepsTheStoredResource) {
+  int16_t id = -1;
+  ASSERT_TRUE(write_resource_bytes(file_, 4, "abcd", kType, &id, "kept", false));
+  const std::string large(200000, 'z');
+  VXMemMgr::SetTemporaryMemoryFallback(false);
+  VXMemMgr::SetAllocationFilter(&refuse_everything, 0);
+  const bool replaced =
+      write_resource_bytes(file_, uint32_t(large.size()), large.data(), kType, &id, "kept", true);
+  VXMemMgr::reset_for_tests();
+  EXPECT_FALSE(replaced);
+  char out[4] = {};
+  ASSERT_TRUE(read_resource_by_id(file_, 4, out, kType, id));
+  EXPECT_EQ(std::string(out, 4), "abcd");
 }
 
 TEST(PathAndStringHelpers, ParentsPascalStringsAndSignedOrder) {
