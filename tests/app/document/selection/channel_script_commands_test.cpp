@@ -19,6 +19,7 @@
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+#include "support/stored_script_piece.h"
 
 namespace channel_script_commands_test {
 
@@ -237,39 +238,12 @@ std::vector<uint8_t>& pending() {
 }
 
 void gather(const void* data, int32_t size, int16_t kind) {
-  const auto* b = static_cast<const uint8_t*>(data);
   std::vector<uint8_t>& out = pending();
   if (kind == 6) {
     if (!out.empty()) printed().push_back(print(out));
     out.clear();
-    uint16_t type, flags;
-    uint32_t length;
-    std::memcpy(&type, b, 2);
-    std::memcpy(&flags, b + 2, 2);
-    std::memcpy(&length, b + 4, 4);
-    uint8_t h[8];
-    bw::platform::StoreBE16(h, type);
-    bw::platform::StoreBE16(h + 2, flags);
-    bw::platform::StoreBE32(h + 4, length);
-    out.insert(out.end(), h, h + 8);
-    return;
   }
-  const int step = kind == 1 ? 2 : kind == 2 ? 4 : 1;
-  for (int32_t i = 0; i + step <= size; i += step) {
-    uint8_t o[4];
-    if (step == 2) {
-      uint16_t w;
-      std::memcpy(&w, b + i, 2);
-      bw::platform::StoreBE16(o, w);
-    } else if (step == 4) {
-      uint32_t w;
-      std::memcpy(&w, b + i, 4);
-      bw::platform::StoreBE32(o, w);
-    } else {
-      o[0] = b[i];
-    }
-    out.insert(out.end(), o, o + step);
-  }
+  bwtest::AppendStoredScriptPiece(&out, data, size, kind);
 }
 
 TEST_F(ChannelScriptCommands, OperationsRecordWhatPlaysThemAgain) {

@@ -29,6 +29,7 @@
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "support/stored_script_piece.h"
 
 namespace frisket_script_commands_test {
 
@@ -44,36 +45,8 @@ Recording& recording() {
 }
 
 void record_piece(const void* data, int32_t size, int16_t kind) {
-  const auto* b = static_cast<const uint8_t*>(data);
-  auto& out = recording().bytes;
-  if (kind == 6) {
-    uint16_t type, flags;
-    uint32_t length;
-    std::memcpy(&type, b, 2);
-    std::memcpy(&flags, b + 2, 2);
-    std::memcpy(&length, b + 4, 4);
-    uint8_t h[8];
-    bw::platform::StoreBE16(h, type);
-    bw::platform::StoreBE16(h + 2, flags);
-    bw::platform::StoreBE32(h + 4, length);
-    out.insert(out.end(), h, h + 8);
-    return;
-  }
-  const int32_t word = kind == 2 ? 4 : 2;
   if (kind == 2) recording().word_pieces.push_back(size);
-  for (int32_t i = 0; i + word <= size; i += word) {
-    uint8_t o[4];
-    if (word == 4) {
-      uint32_t w;
-      std::memcpy(&w, b + i, 4);
-      bw::platform::StoreBE32(o, w);
-    } else {
-      uint16_t w;
-      std::memcpy(&w, b + i, 2);
-      bw::platform::StoreBE16(o, w);
-    }
-    out.insert(out.end(), o, o + word);
-  }
+  bwtest::AppendStoredScriptPiece(&recording().bytes, data, size, kind);
 }
 
 // The text lines of one frisket.

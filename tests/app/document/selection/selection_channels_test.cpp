@@ -21,6 +21,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
+#include "support/stored_script_piece.h"
 
 namespace selection_channels_test {
 
@@ -99,30 +100,7 @@ std::vector<uint8_t>& recorded() {
 // Records captured in their stored form: kind 6 the header, kind 1 16-bit
 // words, kind 0 raw bytes.
 void capture(const void* data, int32_t size, int16_t kind) {
-  const auto* b = static_cast<const uint8_t*>(data);
-  std::vector<uint8_t>& out = recorded();
-  if (kind == 6) {
-    uint16_t type, flags;
-    uint32_t length;
-    std::memcpy(&type, b, 2);
-    std::memcpy(&flags, b + 2, 2);
-    std::memcpy(&length, b + 4, 4);
-    uint8_t h[8];
-    bw::platform::StoreBE16(h, type);
-    bw::platform::StoreBE16(h + 2, flags);
-    bw::platform::StoreBE32(h + 4, length);
-    out.insert(out.end(), h, h + 8);
-  } else if (kind == 1) {
-    for (int32_t i = 0; i + 1 < size; i += 2) {
-      uint16_t w;
-      std::memcpy(&w, b + i, 2);
-      uint8_t o[2];
-      bw::platform::StoreBE16(o, w);
-      out.insert(out.end(), o, o + 2);
-    }
-  } else {
-    out.insert(out.end(), b, b + size);
-  }
+  bwtest::AppendStoredScriptPiece(&recorded(), data, size, kind);
 }
 
 // A document three tiles wide (so that channel tiles hold four picture tile

@@ -23,6 +23,7 @@
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
+#include "support/stored_script_piece.h"
 
 namespace selection_draw_modes_test {
 
@@ -41,36 +42,7 @@ std::vector<uint8_t>& recorded() {
   return bytes;
 }
 void record_piece(const void* data, int32_t size, int16_t kind) {
-  const auto* b = static_cast<const uint8_t*>(data);
-  uint8_t o[4];
-  auto put16 = [&](uint16_t v) {
-    bw::platform::StoreBE16(o, v);
-    recorded().insert(recorded().end(), o, o + 2);
-  };
-  auto put32 = [&](uint32_t v) {
-    bw::platform::StoreBE32(o, v);
-    recorded().insert(recorded().end(), o, o + 4);
-  };
-  if (kind == 6) {
-    uint16_t type, flags;
-    uint32_t length;
-    std::memcpy(&type, b, 2);
-    std::memcpy(&flags, b + 2, 2);
-    std::memcpy(&length, b + 4, 4);
-    put16(type), put16(flags), put32(length);
-  } else if (kind == 1) {
-    for (int32_t i = 0; i + 2 <= size; i += 2) {
-      uint16_t v;
-      std::memcpy(&v, b + i, 2);
-      put16(v);
-    }
-  } else if (kind == 2) {
-    for (int32_t i = 0; i + 4 <= size; i += 4) {
-      uint32_t v;
-      std::memcpy(&v, b + i, 4);
-      put32(v);
-    }
-  }
+  bwtest::AppendStoredScriptPiece(&recorded(), data, size, kind);
 }
 void record_simple(int16_t type) {
   const uint8_t h[8] = {uint8_t(type >> 8), uint8_t(type), 0, 0, 0, 0, 0, 8};

@@ -26,6 +26,7 @@
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
+#include "support/stored_script_piece.h"
 #include "support/test_env.h"
 
 namespace selection_library_test {
@@ -63,36 +64,7 @@ std::vector<uint8_t>& recorded() {
   return bytes;
 }
 void record_piece(const void* data, int32_t size, int16_t kind) {
-  const auto* b = static_cast<const uint8_t*>(data);
-  uint8_t o[4];
-  if (kind == 6) {
-    uint16_t type, flags;
-    uint32_t length;
-    std::memcpy(&type, b, 2);
-    std::memcpy(&flags, b + 2, 2);
-    std::memcpy(&length, b + 4, 4);
-    bw::platform::StoreBE16(o, type);
-    bw::platform::StoreBE16(o + 2, flags);
-    recorded().insert(recorded().end(), o, o + 4);
-    bw::platform::StoreBE32(o, length);
-    recorded().insert(recorded().end(), o, o + 4);
-    return;
-  }
-  const int32_t word = kind == 2 ? 4 : kind == 1 ? 2 : 1;
-  for (int32_t i = 0; i + word <= size; i += word) {
-    if (word == 4) {
-      uint32_t w;
-      std::memcpy(&w, b + i, 4);
-      bw::platform::StoreBE32(o, w);
-    } else if (word == 2) {
-      uint16_t w;
-      std::memcpy(&w, b + i, 2);
-      bw::platform::StoreBE16(o, w);
-    } else {
-      o[0] = b[i];
-    }
-    recorded().insert(recorded().end(), o, o + word);
-  }
+  bwtest::AppendStoredScriptPiece(&recorded(), data, size, kind);
 }
 
 // The records of the recording, one vector each.

@@ -20,6 +20,7 @@
 #include "platform/endian.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"
+#include "support/stored_script_piece.h"
 
 namespace selection_translate_test {
 
@@ -48,29 +49,7 @@ class TranslateSelectionTest : public ::testing::Test {
     recorded().clear();
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t size, int16_t kind) {
-                          // Kinds 1 and 6 are 16-bit words and the header, in
-                          // host order; the record stores them big-endian.
-                          const auto* b = static_cast<const uint8_t*>(data);
-                          if (kind == 6) {
-                            uint16_t type, flags;
-                            uint32_t length;
-                            std::memcpy(&type, b, 2);
-                            std::memcpy(&flags, b + 2, 2);
-                            std::memcpy(&length, b + 4, 4);
-                            uint8_t h[8];
-                            bw::platform::StoreBE16(h, type);
-                            bw::platform::StoreBE16(h + 2, flags);
-                            bw::platform::StoreBE32(h + 4, length);
-                            recorded().insert(recorded().end(), h, h + 8);
-                            return;
-                          }
-                          for (int32_t i = 0; i + 1 < size; i += 2) {
-                            uint16_t w;
-                            std::memcpy(&w, b + i, 2);
-                            uint8_t o[2];
-                            bw::platform::StoreBE16(o, w);
-                            recorded().insert(recorded().end(), o, o + 2);
-                          }
+                          bwtest::AppendStoredScriptPiece(&recorded(), data, size, kind);
                         });
   }
   void TearDown() override {
