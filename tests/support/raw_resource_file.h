@@ -13,6 +13,7 @@
 #include "foundation/TVXString.h"
 #include "foundation/VXFile.h"
 #include "foundation/VXMemMgr.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 
 namespace bwtest {
@@ -47,6 +48,34 @@ inline void MakeRawResourceFile(const std::string& path, const std::vector<RawRe
   }
   ASSERT_EQ(map->Close(), kVXNoErr);
   delete map;
+}
+
+// Adds `bytes` as (type, id), unnamed, to the open resource file `file`
+// exactly as given (no byte-order flipping) and writes it.
+inline void StoreRawResource(ResFileRefNum file, uint32_t type, int16_t id,
+                             const std::vector<uint8_t>& bytes) {
+  TVXResourceMap* map = ResourceMapOf(file);
+  ASSERT_NE(map, nullptr);
+  void* block = VXMemMgr::NewPtr(static_cast<uint32_t>(bytes.size()));
+  std::memcpy(block, bytes.data(), bytes.size());
+  auto* r = new TVXResource(block, static_cast<uint32_t>(bytes.size()), id, type, TVXString255());
+  ASSERT_EQ(map->Add(r), kVXNoErr);
+  map->WriteResource(r);
+  map->Update();
+  map->Detach(r);
+  r->Release();
+}
+
+// The stored bytes of (type, id) in the open resource file `file`, as on
+// disk; empty when there is none.
+inline std::vector<uint8_t> StoredRawResource(ResFileRefNum file, uint32_t type, int16_t id) {
+  TVXResourceMap* map = ResourceMapOf(file);
+  TVXResource* r = nullptr;
+  if (map == nullptr || map->Get(type, id, &r, true) != kVXNoErr || r == nullptr) return {};
+  const auto* data = static_cast<const uint8_t*>(r->Data());
+  std::vector<uint8_t> out(data, data + r->Size());
+  r->Release();
+  return out;
 }
 
 }  // namespace bwtest

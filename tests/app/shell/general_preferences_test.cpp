@@ -13,6 +13,7 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
 #include "rip/Tiles.h"
+#include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -39,26 +40,11 @@ class Preferences : public ::testing::Test {
 
   // Stores `bytes` raw as 'PTRP' 2.
   void store_raw(const std::vector<uint8_t>& bytes) {
-    TVXResourceMap* map = ResourceMapOf(file);
-    void* block = VXMemMgr::NewPtr(uint32_t(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    auto* r =
-        new TVXResource(block, uint32_t(bytes.size()), 2, kGeneralPreferencesType, TVXString255());
-    ASSERT_EQ(map->Add(r), kVXNoErr);
-    map->WriteResource(r);
-    map->Update();
-    map->Detach(r);
-    r->Release();
+    bwtest::StoreRawResource(file, kGeneralPreferencesType, 2, bytes);
   }
   // The stored 'PTRP' 2 as it is on disk; empty when there is none.
   std::vector<uint8_t> stored_raw() {
-    TVXResourceMap* map = ResourceMapOf(file);
-    TVXResource* r = nullptr;
-    if (map->Get(kGeneralPreferencesType, 2, &r, true) != kVXNoErr || r == nullptr) return {};
-    const auto* data = static_cast<const uint8_t*>(r->Data());
-    std::vector<uint8_t> out(data, data + r->Size());
-    r->Release();
-    return out;
+    return bwtest::StoredRawResource(file, kGeneralPreferencesType, 2);
   }
   // A record of version `version` in disk form.
   static std::vector<uint8_t> disk_record(uint8_t version) {

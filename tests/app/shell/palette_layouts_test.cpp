@@ -18,6 +18,7 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
 #include "platform/display.h"
+#include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -64,24 +65,11 @@ class PaletteLayouts : public ::testing::Test {
 
   // The stored bytes, as on disk; empty when there is none.
   std::vector<uint8_t> stored_raw(uint32_t type, int16_t id) {
-    TVXResource* r = nullptr;
-    if (ResourceMapOf(file)->Get(type, id, &r, true) != kVXNoErr || r == nullptr) return {};
-    const auto* data = static_cast<const uint8_t*>(r->Data());
-    std::vector<uint8_t> out(data, data + r->Size());
-    r->Release();
-    return out;
+    return bwtest::StoredRawResource(file, type, id);
   }
 
   void store_raw(uint32_t type, int16_t id, const std::vector<uint8_t>& bytes) {
-    TVXResourceMap* map = ResourceMapOf(file);
-    void* block = VXMemMgr::NewPtr(uint32_t(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    auto* r = new TVXResource(block, uint32_t(bytes.size()), id, type, TVXString255());
-    ASSERT_EQ(map->Add(r), kVXNoErr);
-    map->WriteResource(r);
-    map->Update();
-    map->Detach(r);
-    r->Release();
+    bwtest::StoreRawResource(file, type, id, bytes);
   }
 
   ResFileRefNum file = -1;

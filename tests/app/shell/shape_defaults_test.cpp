@@ -12,6 +12,7 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXMemMgr.h"
 #include "platform/endian.h"
+#include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
 namespace shape_defaults_test {
@@ -36,24 +37,10 @@ class ShapeDefaults : public ::testing::Test {
     reset_shape_defaults_for_tests();
   }
   void store_raw(uint32_t type, int16_t id, const std::vector<uint8_t>& bytes) {
-    TVXResourceMap* map = ResourceMapOf(file);
-    void* block = VXMemMgr::NewPtr(uint32_t(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    auto* r = new TVXResource(block, uint32_t(bytes.size()), id, type, TVXString255());
-    ASSERT_EQ(map->Add(r), kVXNoErr);
-    map->WriteResource(r);
-    map->Update();
-    map->Detach(r);
-    r->Release();
+    bwtest::StoreRawResource(file, type, id, bytes);
   }
   std::vector<uint8_t> stored_raw() {
-    TVXResourceMap* map = ResourceMapOf(file);
-    TVXResource* r = nullptr;
-    if (map->Get(kShapeSettingsType, 1, &r, true) != kVXNoErr || r == nullptr) return {};
-    const auto* data = static_cast<const uint8_t*>(r->Data());
-    std::vector<uint8_t> out(data, data + r->Size());
-    r->Release();
-    return out;
+    return bwtest::StoredRawResource(file, kShapeSettingsType, 1);
   }
   ResFileRefNum file = -1;
 };
