@@ -25,18 +25,6 @@ const ScriptCommandDecl* Decl(int16_t type) {
   return script_command_decl_of_type(type);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return lines;
-}
-
 // The records the lines read to; false when the command refuses them.
 bool Parse(const ScriptCommandDecl* decl, const std::vector<std::string>& lines,
            std::vector<uint8_t>* records) {
@@ -58,7 +46,7 @@ bool Print(const ScriptCommandDecl* decl, const std::vector<uint8_t>& record,
 }
 
 void Text(const ScriptCommandDecl* decl, const std::string& text) {
-  std::vector<std::string> lines = Lines(std::string(decl->name) + text);
+  std::vector<std::string> lines = bwfuzz::Lines(std::string(decl->name) + text);
   std::vector<uint8_t> record;
   if (!Parse(decl, lines, &record)) return;
   std::vector<std::string> printed;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace bwfuzz {
 
@@ -29,6 +30,10 @@ inline void Check(bool ok, const char* what) {
 // A private folder for targets that read through files, made once per
 // process below TMPDIR (or /tmp).
 const std::string& ScratchFolder();
+
+// The text cut at each '\n' (the newlines dropped; a last line without one
+// kept, an empty one after a final newline too).
+std::vector<std::string> Lines(const std::string& text);
 
 // Writes `size` bytes to `path`, replacing it; false when it cannot.
 bool WriteBytes(const std::string& path, const uint8_t* data, size_t size);

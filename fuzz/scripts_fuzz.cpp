@@ -22,21 +22,9 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\n') {
-      lines.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return lines;
-}
-
 // The printed text of a record as its lines, a last newline dropped.
 std::vector<std::string> PrintedLines(const std::string& printed) {
-  std::vector<std::string> lines = Lines(printed);
+  std::vector<std::string> lines = bwfuzz::Lines(printed);
   if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
   return lines;
 }
@@ -66,7 +54,7 @@ LayerScriptError ParseLayer(const std::vector<std::string>& lines, std::vector<u
 }
 
 void TextLines(const std::string& text) {
-  const std::vector<std::string> lines = Lines(text);
+  const std::vector<std::string> lines = bwfuzz::Lines(text);
   const std::string& first = lines.front();
   EditRecord edit;
   (void)parse_edit_line(first, &edit);
