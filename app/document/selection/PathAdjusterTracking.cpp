@@ -11,6 +11,7 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/PathAdjuster.h"
+#include "app/document/selection/PressTracking.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
@@ -22,50 +23,6 @@ namespace path_adjuster_tracking {
 namespace {
 
 namespace bp = bw::platform;
-
-// The pointer's view positions while the button is down, one pending drag
-// at a time so that the feedback follows every step.
-class PointerTrack {
- public:
-  explicit PointerTrack(const AdjusterPress& press)
-      : last_(press.global_point),
-        offset_{press.global_point.x - press.view_point.x,
-                press.global_point.y - press.view_point.y},
-        release_(press.view_point) {}
-
-  // The next view position; false at the release (release() holds it).
-  bool next(LongPoint* view_point) {
-    for (;;) {
-      const QDPoint before{int16_t(last_.y), int16_t(last_.x)};
-      if (bp::WaitMouseMoved(before)) return take(view_point);
-      const std::optional<bp::PointerEvent> ev =
-          bp::PeekPendingMouseEvent(bp::kMouseDragged, bp::kMouseUp);
-      if (ev && ev->kind == bp::kMouseDragged) continue;  // a drag in place
-      if (ev) {
-        if (ev->hasLocation) release_ = {ev->h - offset_.x, ev->v - offset_.y};
-        return false;
-      }
-      // Nothing pending: on a display the button may still be down.
-      if (!bp::StillDown()) return false;
-      return take(view_point);
-    }
-  }
-  LongPoint release() const { return release_; }
-
- private:
-  bool take(LongPoint* view_point) {
-    QDPoint now{};
-    bp::GetGlobalMouse(&now);
-    last_ = {now.h, now.v};
-    release_ = {now.h - offset_.x, now.v - offset_.y};
-    *view_point = release_;
-    return true;
-  }
-
-  LongPoint last_;
-  LongPoint offset_;
-  LongPoint release_;
-};
 
 LongPoint to_picture(EditArea* view, LongPoint view_point) {
   return edit_area_view_to_picture_fx(*view, view_point);
