@@ -7,6 +7,8 @@
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/ChannelList.h"
+#include "app/document/selection/FrisketSmoothing.h"
+#include "app/document/selection/FrisketWidening.h"
 #include "app/document/selection/SelectionChannels.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandEnablers.h"
@@ -142,6 +144,22 @@ void register_application_command_records() {
       "MenuSelect|Save_Selection", 290,
       [](const CommandCall&) { run_save_selection_dialog(get_current_picture()); },
       rule_enabler({.needs = {kConditionPictureOpen}}));
+  // The outline modifiers need a selected frisket (condition 20) and stay
+  // off while the transform tool holds the selection.
+  const EnableRule modify_rule{.needs = {kConditionPictureOpen, 20},
+                               .not_ = {kConditionTransformTool}};
+  add(
+      "MenuModify|Widen", 617, [](const CommandCall&) { modify_selection(WidenMode::kWiden); },
+      rule_enabler(modify_rule));
+  add(
+      "MenuModify|Contract", 73, [](const CommandCall&) { modify_selection(WidenMode::kShrink); },
+      rule_enabler(modify_rule));
+  add(
+      "MenuModify|Border", 31, [](const CommandCall&) { modify_selection(WidenMode::kBorder); },
+      rule_enabler(modify_rule));
+  add(
+      "MenuModify|Smooth", 508, [](const CommandCall&) { smooth_selection(); },
+      rule_enabler(modify_rule));
   add(
       "MenuMasksPal|Channel_Attributes", 196,
       [](const CommandCall&) { channel_attributes_command(get_current_picture()); },

@@ -199,7 +199,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 230, .name = "pen_point", .type = 189, .flags = kRecordNeedsDocument},
     {.order = 231, .name = "full_selection_path", .type = 217, .flags = kRecordNeedsDocument},
     {.order = 232, .name = "control_point_move", .type = 196, .flags = kRecordNeedsDocument},
-    {.order = 233, .name = "make_shape", .type = 176, .flags = kRecordNeedsDocument},
     {.order = 234, .name = "control_point_wing_change", .type = 191, .flags = kRecordNeedsDocument},
     {.order = 235, .name = "item_selection_path", .type = 218, .flags = kRecordNeedsDocument},
     {.order = 236, .name = "join", .type = 201, .flags = kRecordNeedsDocument},

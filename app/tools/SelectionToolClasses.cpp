@@ -12,6 +12,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -73,9 +74,15 @@ void SelToolTemporaryCursor(CTool* tool, const DocEventContext& event) {
   tools::choose_layer_handle_cursor(tool, event);
 }
 
+// The click on the selection: moves it, and with `handles` resizes, rotates
+// or skews the active outlines by a handle, tracked to the release.
 bool SelToolAdjust(const DocEventContext& event, bool handles) {
-  auto f = tool_selection_services().selection_adjust_click;
-  return f != nullptr && f(&event, handles);
+  if (event.view == nullptr) return false;
+  AdjusterPress press;
+  press.view_point = {event.where.h, event.where.v};
+  press.global_point = {event.global_where.h, event.global_where.v};
+  press.modifiers = event.modifiers;
+  return path_adjuster_press(event.view, press, handles);
 }
 
 bool SelToolWand(const DocEventContext& event, int16_t mode, bool from_click) {

@@ -3,6 +3,8 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/seams/ShapeSeams.h"
+#include "app/document/selection/PathAdjusterTracking.h"
+#include "app/document/selection/ShapeCreation.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolShapeSeams.h"
@@ -75,7 +77,14 @@ void CShapeRectTool::MouseDown(const DocEventContext& event) {
     ShapeCall(s.direct_selection_click, event);
     return;
   }
-  if (s.drag_new_shape != nullptr && s.drag_new_shape(&event, ShapeKind())) tracking = 1;
+  if (event.view == nullptr) return;
+  AdjusterPress press;
+  press.view_point = {event.where.h, event.where.v};
+  press.global_point = {event.global_where.h, event.global_where.v};
+  press.modifiers = event.modifiers;
+  const int16_t kind = ShapeKind() == kShapeOvalToolId ? kShapeKindOval : kShapeKindRectangle;
+  if (drag_shape_layer(event.view, press, kind, (event.modifiers & kModifierShift) != 0))
+    tracking = 1;
 }
 
 void CTextTool::MouseDown(const DocEventContext& event) {

@@ -20,8 +20,6 @@ struct ToolShapeServices {
   void (*pen_click)(const DocEventContext* event) = nullptr;
   // The quick curve: a freehand path begun at the pointer.
   void (*quick_curve_begin)(const DocEventContext* event) = nullptr;
-  // Drags a new rectangle (13) or oval (14) shape; true when one was made.
-  bool (*drag_new_shape)(const DocEventContext* event, int16_t kind) = nullptr;
   void (*scissors_click)(const DocEventContext* event) = nullptr;
   void (*add_point_click)(const DocEventContext* event) = nullptr;
   void (*remove_point_click)(const DocEventContext* event) = nullptr;
@@ -58,11 +56,10 @@ struct ToolShapeServices {
   void (*abandon_freehand_outline)() = nullptr;
 };
 BW_SEAM_TABLE(ToolShapeServices, direct_selection_click, group_selection_click, pen_click,
-              quick_curve_begin, drag_new_shape, scissors_click, add_point_click,
-              remove_point_click, corner_point_click, shape_pen_cursor, path_under_point,
-              path_in_document, path_hit, path_anchors, snap_tolerance, set_outline_combine_op,
-              begin_freehand_outline, record_freehand_outline, finish_freehand_outline,
-              abandon_freehand_outline)
+              quick_curve_begin, scissors_click, add_point_click, remove_point_click,
+              corner_point_click, shape_pen_cursor, path_under_point, path_in_document, path_hit,
+              path_anchors, snap_tolerance, set_outline_combine_op, begin_freehand_outline,
+              record_freehand_outline, finish_freehand_outline, abandon_freehand_outline)
 inline const ToolShapeServices& tool_shape_services() {
   return bw::seams::current<ToolShapeServices>();
 }

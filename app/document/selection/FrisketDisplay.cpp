@@ -229,6 +229,15 @@ void draw_rect_outline_offset(EditArea* view, const QDRect& rect, int32_t dx, in
   s->ClearClip();
 }
 
+void draw_polygon_outline(EditArea* view, const LongPoint* points, int32_t count) {
+  bw::platform::Surface* s = clipped_surface(view);
+  if (s == nullptr || count < 2) return;
+  for (int32_t i = 0; i < count; ++i)
+    xor_segment(s, to_view(view, points[i]), to_view(view, points[(i + 1) % count]),
+                bw::platform::kGreyPattern);
+  s->ClearClip();
+}
+
 bool frisket_view_rect(const EditArea* view, frisket* f, QDRect* out) {
   if (!shows_canvas(view) || f == nullptr) return false;
   if (compute_frisket_bounds(f)) return false;

@@ -55,6 +55,9 @@ void draw_frisket_outlines_offset(EditArea* view, ListLinks* list, int32_t dx, i
 void draw_rect_outline_offset(EditArea* view, const QDRect& rect, int32_t dx, int32_t dy,
                               const uint8_t (&pattern)[8]);
 void draw_rect_outline_offset(EditArea* view, const QDRect& rect, int32_t dx, int32_t dy);
+// A closed polygon of 16.16 picture points, in exclusive-or with the 50 %
+// grey pattern (the transform gestures' box).
+void draw_polygon_outline(EditArea* view, const LongPoint* points, int32_t count);
 
 // The frisket's bounds in view pixels, one more on the right and bottom and
 // grown by 5 on every side; false when it has nothing to bound or the view

@@ -14,7 +14,9 @@
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketScriptCommands.h"
 #include "app/document/selection/FrisketWalks.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 constexpr int32_t kSmoothR = kSmoothingRadius;
 constexpr int16_t kSmoothingPathAdjuster = 10;
+constexpr int16_t kSmoothUndoName = 232;
 // pi as the 16.16 factor the weights were tuned with.
 constexpr int64_t kSmoothingPi = 205888;  // 3.1416015625 x 65536
 
@@ -188,4 +191,12 @@ void smooth_friskets(EditArea* view) {
   update_mask_from_friskets(c);
   record_frisket_selection(true);
   update_document_menus();
+}
+
+void smooth_selection() {
+  EditArea* view = current_edit_area();
+  if (view == nullptr || view->document == nullptr) return;
+  if (!has_active_frisket_at_any_depth(&view->document->friskets)) return;
+  save_selection_for_undo(view->document, kSmoothUndoName);
+  smooth_friskets(view);
 }

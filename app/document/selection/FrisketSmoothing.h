@@ -29,3 +29,6 @@ frisket* smooth_frisket(frisket* f, void* context = nullptr);
 // The command: smooths the active friskets of the view's document, shows
 // the new selection and records it. Nothing without an active frisket.
 void smooth_friskets(EditArea* view);
+// The Select menu's Smooth: the selection is saved for undo (232) and the
+// current view's friskets are smoothed.
+void smooth_selection();

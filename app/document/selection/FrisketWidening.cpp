@@ -13,7 +13,9 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/FrisketScriptCommands.h"
 #include "app/document/selection/FrisketWalks.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -383,6 +385,14 @@ bool widen_friskets(WidenMode mode, bool interactive) {
   const bool out_of_memory = widen_active_friskets(&c->friskets, mode);
   if (interactive && out_of_memory) show_document_alert(kAlertOutOfMemory);
   return true;
+}
+
+void modify_selection(WidenMode mode) {
+  if (!widen_friskets(mode, true)) return;
+  canvas* c = current_edit_area()->document;
+  update_mask_from_friskets(c);
+  record_frisket_selection(true);
+  reset_draw_mode_if_no_selection(true);
 }
 
 int32_t widen_distance(WidenMode mode) {

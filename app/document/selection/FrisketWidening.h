@@ -47,6 +47,11 @@ bool widen_active_friskets(ListLinks* list, WidenMode mode);
 // friskets were offset (the caller refreshes the mask and records it);
 // false when there was nothing to do or the dialog was cancelled.
 bool widen_friskets(WidenMode mode, bool interactive);
+// The Select menu's Widen, Contract and Border: widen_friskets with its
+// dialog, then the mask is rendered again from the friskets, the new
+// selection recorded, and a document left without friskets drops its
+// drawing mode and marquee.
+void modify_selection(WidenMode mode);
 
 // The mode's stored distance, 16.16 pixels.
 int32_t widen_distance(WidenMode mode);

@@ -4,14 +4,19 @@
 #include <cmath>
 #include <vector>
 
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketOutline.h"
 #include "app/document/selection/FrisketScriptCommands.h"
+#include "app/document/selection/FrisketWalks.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "platform/trig.h"
 
 namespace path_adjuster {
@@ -385,4 +390,90 @@ bool rotate_active_friskets(canvas* document, LongPoint start, LongPoint pointer
   r.m01 = FracSin(a) >> 14;
   r.m10 = -r.m01;
   return apply_to_active(document, kUndoRotateFriskets, &rotate_point, &r);
+}
+
+namespace path_adjuster {
+namespace {
+
+constexpr int16_t kAdjusterToolId = 10;
+
+bool adjuster_shows_handles(canvas* document) {
+  const EditArea* view = current_edit_area();
+  return document != nullptr && view != nullptr && view->document == document &&
+         get_current_tool_id() == kAdjusterToolId;
+}
+
+// Unlinks and frees the active friskets of the list, and the groups they
+// leave empty; true when one of them was selected.
+bool delete_active_in(ListLinks* list) {
+  bool selected = false;
+  for (ListLinks* l = list->next; l != list;) {
+    ListLinks* next = l->next;
+    frisket* f = frisket_of(l);
+    if ((f->flags & kFrisketActive) != 0) {
+      invalidate_frisket_area(f);
+      selected = selected || frisket_in_selection(f);
+      list_remove(l);
+      free_frisket(f);
+    } else if (f->group != 0) {
+      selected = delete_active_in(&f->children) || selected;
+      if (list_is_empty(&f->children)) {
+        list_remove(l);
+        free_frisket(f);
+      } else {
+        compute_frisket_bounds(f);
+      }
+    }
+    l = next;
+  }
+  return selected;
+}
+
+}  // namespace
+}  // namespace path_adjuster
+
+int16_t hit_frisket_handle(EditArea* view, LongPoint point) {
+  if (view == nullptr || view->document == nullptr) return -1;
+  std::vector<frisket*> rows;
+  active_rows(&view->document->friskets, &rows);
+  const int64_t z = view->inverse_zoom;
+  for (frisket* f : rows) {
+    if (compute_frisket_bounds(f)) continue;
+    const int64_t left = f->bounds[0], top = f->bounds[1], right = f->bounds[2],
+                  bottom = f->bounds[3];
+    const int64_t middle = (top + bottom) / 2, centre = (left + right) / 2;
+    const int64_t xy[8][2] = {{left, top},     {left, middle},  {left, bottom}, {centre, bottom},
+                              {right, bottom}, {right, middle}, {right, top},   {centre, top}};
+    for (int16_t h = 0; h < 8; ++h)
+      if (point.x > xy[h][0] - 2 * z && point.x < xy[h][0] + 3 * z && point.y > xy[h][1] - 2 * z &&
+          point.y < xy[h][1] + 3 * z)
+        return h;
+  }
+  return -1;
+}
+
+void delete_active_friskets(canvas* document) {
+  if (document == nullptr) return;
+  EditArea* view = document->edit_area;
+  const bool adjusting = adjuster_shows_handles(document);
+  if (adjusting) show_frisket_outlines(view, false);
+  const bool selected = delete_active_in(&document->friskets);
+  clear_active(&document->friskets);
+  record_frisket_selection(false);
+  if (selected) update_mask_from_friskets(document);
+  if (!has_selected_frisket(document)) apply_frisket_draw_mode(document, 0);
+  mark_document_changed(document);
+  update_document_menus();
+}
+
+void activate_all_friskets(EditArea* view, canvas* document) {
+  if (document == nullptr && view != nullptr) document = view->document;
+  if (document == nullptr) return;
+  const bool adjusting = adjuster_shows_handles(document);
+  if (adjusting) show_frisket_outlines(view, false);
+  for (ListLinks* l = document->friskets.next; l != &document->friskets; l = l->next)
+    set_active(frisket_of(l), true);
+  if (adjusting) show_frisket_outlines(view, true);
+  if (!has_selected_frisket(document)) apply_frisket_draw_mode(document, 0);
+  update_document_menus();
 }

@@ -13,6 +13,7 @@
 #include "rip/GeometryTypes.h"
 
 class canvas;
+struct EditArea;
 
 inline constexpr int16_t kUndoMoveFriskets = 240;
 inline constexpr int16_t kUndoRotateFriskets = 248;
@@ -71,3 +72,20 @@ bool scale_active_friskets(canvas* document, int16_t handle, LongPoint start, Lo
                            bool uniform);
 bool skew_active_friskets(canvas* document, int16_t handle, LongPoint start, LongPoint pointer);
 bool rotate_active_friskets(canvas* document, LongPoint start, LongPoint pointer);
+
+// The handle of an active frisket under a 16.16 picture point: the active
+// friskets are tried from the list's tail (open groups entered, a closed
+// group as one box), handles 0 to 7 in order; the hit box of a handle is
+// the drawn 5 x 5 square, from 2 view pixels before it to 3 after. -1 when
+// none is there.
+int16_t hit_frisket_handle(EditArea* view, LongPoint point);
+
+// The Clear command for friskets: every active frisket is unlinked and
+// freed (groups left empty with it), the selection recorded and, when a
+// selected one went, the mask rendered again. Not undoable.
+void delete_active_friskets(canvas* document);
+
+// Every top-level frisket of the document (the view's when null) becomes
+// active; the handles are hidden and shown again around it when the
+// document is current and the path adjuster is the current tool.
+void activate_all_friskets(EditArea* view, canvas* document);

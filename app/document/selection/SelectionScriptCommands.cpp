@@ -1,6 +1,8 @@
 #include "app/document/selection/SelectionScriptCommands.h"
+
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
+#include "app/document/selection/ShapeCreation.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -247,6 +249,7 @@ bool drag_marquee(EditArea* view, LongPoint press, const std::vector<LongPoint>&
 
 void register_selection_script_commands() {
   register_frisket_script_commands();
+  register_shape_creation_commands();
   register_selection_library_commands();
   register_draw_mode_commands();
   register_channel_script_commands();

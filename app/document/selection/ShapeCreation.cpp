@@ -9,8 +9,26 @@
 #include <new>
 #include <string>
 
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentCursor.h"
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/UndoKinds.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/PressTracking.h"
+#include "app/document/selection/SelectionState.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/DragOutlines.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/StringTables.h"
+#include "platform/endian.h"
 #include "platform/memory.h"
 
 namespace shape_creation {
@@ -135,4 +153,134 @@ shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int
   s->point_count = point_count;
   s->bounds = rect;
   return s;
+}
+
+shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
+                          int16_t record_flags) {
+  if (document == nullptr) return nullptr;
+  shape* s = make_shape_object(document, rect, kind, 4, -1);
+  if (s == nullptr) {
+    update_document_menus();
+    show_document_alert(kAlertShapeNotMade);
+    return nullptr;
+  }
+  record_make_shape(kind, rect, record_flags);
+  cruiser* current = document->current_floater;
+  cruiser* parent = current != nullptr ? find_layer_parent(document, current) : nullptr;
+  if (parent == nullptr || current == nullptr)
+    append_child(document, s);
+  else
+    insert_child_after(static_cast<cruiser_group*>(parent), current, s);
+  if (current != nullptr) current->selected = 0;
+  s->selected = 1;
+  SetCurrentFloater(document, s);
+  // The entry takes the new layer back out on undo.
+  if (push_undo_entry(document, kUndoFloaterAdded, kRecordMakeShape, false)) {
+    if (undo_stack_entry* entry = top_undo_entry(document)) {
+      entry->held_floater = nullptr;
+      entry->floater_link = s;
+    }
+  }
+  mark_document_changed(document);
+  update_document_menus();
+  invalidate_layer(document, s);
+  set_document_cursor(kArrowCursor);
+  return s;
+}
+
+namespace {
+constexpr int16_t kShapeDragCursor = 2;
+}  // namespace
+
+bool drag_shape_layer(EditArea* view, const AdjusterPress& press, int16_t kind, bool constrain) {
+  if (view == nullptr || view->document == nullptr) return false;
+  canvas* c = view->document;
+  set_document_cursor(kShapeDragCursor);
+  // Picture pixels per screen pixel: more than one only when zoomed out.
+  const int32_t per_pixel =
+      view->inverse_zoom > 0x10000 ? std::max((view->inverse_zoom + 0x8000) >> 16, 1) : 1;
+  // A point kept inside the picture, with room for one screen pixel.
+  auto pixel = [&](LongPoint view_point) {
+    const LongPoint p = edit_area_view_to_picture_fx(*view, view_point);
+    const int32_t h = std::clamp(p.x >> 16, 0, std::max(c->width - per_pixel, 0));
+    const int32_t v = std::clamp(p.y >> 16, 0, std::max(c->height - per_pixel, 0));
+    return QDPoint{int16_t(v), int16_t(h)};
+  };
+  const int16_t outline = kind == kShapeKindOval ? kOutlineViewOval : kOutlineViewRect;
+  const QDPoint start = pixel(press.view_point);
+  QDPoint last = start;
+  QDRect rect{0, 0, 0, 0};
+  bool shown = false;
+  auto follow = [&](LongPoint view_point) {
+    const QDPoint now = pixel(view_point);
+    if (now == last) return;
+    last = now;
+    rect = shape_drag_rect(start, now, constrain, per_pixel, c->width, c->height);
+    draw_drag_outline(view, rect, false, outline);
+    shown = true;
+  };
+  PointerTrack track(press);
+  LongPoint now{};
+  while (track.next(&now)) follow(now);
+  follow(track.release());
+  draw_drag_outline(view, rect, true, outline);
+  set_document_cursor(kArrowCursor);
+  if (!shown || (rect.bottom - rect.top <= 1 && rect.right - rect.left <= 1)) {
+    deselect_layers(c, true);
+    return false;
+  }
+  deselect_document(c);
+  deselect_layers(c, false);
+  return create_shape_layer(c, rect, kind) != nullptr;
+}
+
+void record_make_shape(int16_t kind, const QDRect& rect, int16_t flags) {
+  const auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  const int16_t values[6] = {kind, rect.top, rect.left, rect.bottom, rect.right, flags};
+  write_script_record_header(kRecordMakeShape, 0, 20);
+  write(values, 12, 1);
+}
+
+namespace shape_creation {
+namespace {
+
+constexpr int32_t kMakeShapeOrder = 233;
+
+constexpr ScriptField kMakeShapeFields[] = {
+    {.name = "type",
+     .minimum = kShapeKindRectangle,
+     .maximum = kShapeKindOval,
+     .label = 351,
+     .shown = ScriptFieldShown::kChoices,
+     .choices = 2},
+    {.name = "top", .minimum = -32768, .maximum = 32767, .label = 82},
+    {.name = "left", .minimum = -32768, .maximum = 32767, .label = 83},
+    {.name = "bottom", .minimum = -32768, .maximum = 32767, .label = 84},
+    {.name = "right", .minimum = -32768, .maximum = 32767, .label = 85},
+    {.name = "flags", .minimum = -32768, .maximum = 32767, .label = 95},
+};
+
+bool play_make_shape(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  if (size < 20) return false;
+  int16_t v[6];
+  for (size_t i = 0; i < 6; ++i) v[i] = int16_t(bw::platform::LoadBE16(bytes + 8 + 2 * i));
+  EditArea* view = current_edit_area();
+  canvas* c = view != nullptr ? view->document : nullptr;
+  if (c == nullptr) return false;
+  const int16_t kind = std::clamp<int16_t>(v[0], kShapeKindRectangle, kShapeKindOval);
+  return create_shape_layer(c, QDRect{v[1], v[2], v[3], v[4]}, kind, v[5]) != nullptr;
+}
+
+}  // namespace
+}  // namespace shape_creation
+
+void register_shape_creation_commands() {
+  ScriptCommandDecl d{.order = shape_creation::kMakeShapeOrder,
+                      .name = "make_shape",
+                      .type = kRecordMakeShape,
+                      .flags = kRecordNeedsDocument,
+                      .fields = shape_creation::kMakeShapeFields};
+  d.entries.play = &shape_creation::play_make_shape;
+  register_script_command_decl(d);
 }

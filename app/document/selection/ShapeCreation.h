@@ -14,6 +14,8 @@
 
 class canvas;
 class shape;
+struct AdjusterPress;
+struct EditArea;
 
 inline constexpr int16_t kShapeKindGeneric = 100;
 inline constexpr int16_t kShapeKindRectangle = 101;
@@ -48,6 +50,26 @@ QDRect shape_drag_rect(QDPoint start, QDPoint current, bool constrain,
 // (2, 4, 8) are kept. Null when memory runs out. The caller owns it.
 shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int16_t point_count,
                          int32_t flags);
+// The shape tools' layer: the shape of the kind over the rectangle becomes
+// the document's current layer (right above the current one, else on
+// top), one undo entry (176) puts it back out, and "make_shape" is
+// recorded with `record_flags`. Null, the menus refreshed and alert 249
+// shown, when memory runs out.
+inline constexpr int16_t kRecordMakeShape = 176;
+inline constexpr int16_t kAlertShapeNotMade = 249;
+shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
+                          int16_t record_flags = 0);
+// The shape tools' drag from a press in the view: the outline of the kind
+// (101 rectangle, 102 oval; `constrain` squares it) follows the pointer to
+// the release, and a rectangle more than one pixel high or wide becomes a
+// shape layer of the deselected document. True when a layer was made.
+bool drag_shape_layer(EditArea* view, const AdjusterPress& press, int16_t kind, bool constrain);
+// "make_shape" (type, top, left, bottom, right, flags) into the script
+// being recorded.
+void record_make_shape(int16_t kind, const QDRect& rect, int16_t flags);
+// Registers "make_shape": played back it makes the layer again.
+void register_shape_creation_commands();
+
 // The document's shape counter, and forgetting it (a document closed; the
 // tests).
 int32_t document_shape_counter(const canvas* document);

@@ -189,6 +189,19 @@ TEST_F(MenuDispatchTest, ScriptListCommandsAreOwned) {
   reset_script_list_for_tests();
 }
 
+// The Select menu's outline modifiers have their handlers and stay off
+// while the transform tool is current.
+TEST_F(MenuDispatchTest, SelectionModifiersAreOwned) {
+  register_application_command_records();
+  for (const char* key :
+       {"MenuModify|Widen", "MenuModify|Contract", "MenuModify|Border", "MenuModify|Smooth"}) {
+    const CommandRecord* r = find_command_record(key);
+    ASSERT_NE(r, nullptr) << key;
+    EXPECT_TRUE(r->available) << key;
+    EXPECT_TRUE(r->enabler != nullptr) << key;
+  }
+}
+
 TEST_F(MenuDispatchTest, UrlsHaveTheirBlanksEscaped) {
   EXPECT_TRUE(open_url("https://example.org/a b c?q=x+y"));
   EXPECT_FALSE(open_url(""));

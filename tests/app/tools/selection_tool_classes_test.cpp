@@ -13,6 +13,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/Frisket.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
@@ -68,10 +69,6 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
     s.wand_selection_mode = [] { return sel_log().setting; };
     s.drag_marquee = [](const DocEventContext*, bool oval, int16_t mode) {
       sel_log().calls.push_back(std::string(oval ? "oval " : "rect ") + std::to_string(mode));
-      return true;
-    };
-    s.selection_adjust_click = [](const DocEventContext*, bool handles) {
-      sel_log().calls.push_back(handles ? "adjust handles" : "adjust");
       return true;
     };
     s.magic_wand_select = [](const DocEventContext*, int16_t mode, bool from_click) {
@@ -132,7 +129,7 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
       {0, kShift, false, "rect 1", 156},         // shift adds
       {2, kOpt, false, "rect 2", 157},           // option subtracts
       {2, 0, false, "rect 0", 2},                // a new selection
-      {2, 0, true, "adjust", 216},               // a plain click on the selection moves it
+      {2, 0, true, nullptr, 216},                // a plain click on the selection moves it
       {1, 0, true, "rect 1", 156},               // adding over the selection drags
       {2, kShift | kOpt, false, "sample", 204},  // colour sample
       {2, kCmd, false, "layer adjuster", 224},   // the one-click layer adjuster
@@ -144,8 +141,13 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
     RectSelection(document_, c.inside);
     CSelRectTool rect;
     rect.MouseDown(Event(document_, 10, 10, c.mods));
-    ASSERT_EQ(sel_log().calls.size(), 1u);
-    EXPECT_EQ(sel_log().calls[0], c.call);
+    // The adjusting click is the selection's own: no service is asked.
+    if (c.call == nullptr) {
+      EXPECT_TRUE(sel_log().calls.empty());
+    } else {
+      ASSERT_EQ(sel_log().calls.size(), 1u);
+      EXPECT_EQ(sel_log().calls[0], c.call);
+    }
     rect.AdjustCursor(Event(document_, 10, 10, c.mods));
     EXPECT_EQ(LastCursor(), c.cursor);
   }
@@ -168,15 +170,19 @@ TEST_F(SelectionToolClassesTest, WandClicksReachTheWandWithTheirMode) {
       {0, false, "wand 0 click"},
       {kShift, false, "wand 1 click"},
       {kOpt, false, "wand 2 click"},
-      {0, true, "adjust"},
+      {0, true, nullptr},
       {kCmd | kOpt, false, "layer adjuster"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.call);
+    SCOPED_TRACE(c.call != nullptr ? c.call : "adjust");
     sel_log().calls.clear();
     RectSelection(document_, c.inside);
     CMagicWandTool wand;
     wand.MouseDown(Event(document_, 5, 5, c.mods));
+    if (c.call == nullptr) {
+      EXPECT_TRUE(sel_log().calls.empty());
+      continue;
+    }
     ASSERT_EQ(sel_log().calls.size(), 1u);
     EXPECT_EQ(sel_log().calls[0], c.call);
   }
@@ -326,8 +332,28 @@ TEST_F(SelectionToolClassesTest, SelectionAdjusterTakesCommandClicksOffTheHandle
                       [](const DocEventContext*) { return kHandleTopLeft; });
   adjuster.MouseDown(Event(document_, 5, 5, kCmd));
   install_seam_member(&ToolSelectionServices::hit_test_selection_handles, nullptr);
-  EXPECT_EQ(sel_log().calls,
-            (std::vector<std::string>{"adjust handles", "layer adjuster", "adjust handles"}));
+  EXPECT_EQ(sel_log().calls, (std::vector<std::string>{"layer adjuster"}));
+}
+
+// The adjuster's click reaches the outlines: the frisket under it is
+// picked, and the click tracks.
+TEST_F(SelectionToolClassesTest, PathAdjusterClickPicksTheOutlineUnderIt) {
+  EditArea& area = edit_area_stand_in();
+  area.document = document_;
+  document_->edit_area = &area;
+  frisket* inside = seltest::square(10, 10, 40);
+  frisket* other = seltest::square(100, 10, 20, kFrisketActive);
+  append_frisket(&document_->friskets, inside);
+  append_frisket(&document_->friskets, other);
+  DocEventContext e = Event(document_, 30, 30);
+  e.view = &area;
+  CPathAdjusterTool adjuster;
+  adjuster.MouseDown(e);
+  EXPECT_NE(inside->flags & kFrisketActive, 0);
+  EXPECT_EQ(other->flags & kFrisketActive, 0);
+  EXPECT_EQ(adjuster.tracking, 1);
+  document_->edit_area = nullptr;
+  area.document = nullptr;
 }
 
 TEST_F(SelectionToolClassesTest, LayerAdjusterClickIsCompleteWhenMouseDownReturns) {

@@ -45,10 +45,6 @@ class ShapeToolsTest : public ::testing::Test {
     };
     shapes.pen_click = [](const DocEventContext*) { shape_log().clicks.push_back('p'); };
     shapes.quick_curve_begin = [](const DocEventContext*) { shape_log().clicks.push_back('q'); };
-    shapes.drag_new_shape = [](const DocEventContext*, int16_t kind) {
-      shape_log().clicks.push_back(kind == kShapeOvalToolId ? 'o' : 'r');
-      return true;
-    };
     shapes.scissors_click = [](const DocEventContext*) { shape_log().clicks.push_back('s'); };
     shapes.add_point_click = [](const DocEventContext*) { shape_log().clicks.push_back('+'); };
     shapes.remove_point_click = [](const DocEventContext*) { shape_log().clicks.push_back('-'); };
@@ -105,7 +101,8 @@ TEST_F(ShapeToolsTest, CommandSwitchesToGroupSelectionAndBackWithoutAClick) {
 
 // Each tool's click and cursor for a plain click, option (samples the
 // colour, nothing else) and command (the selection of shapes where the tool
-// has one).
+// has one). The rectangle and oval tools' plain click is their own drag
+// (0: no service is asked).
 TEST_F(ShapeToolsTest, PathShapeAndTextToolsPickTheirClickAndCursor) {
   struct Case {
     int16_t id;
@@ -113,8 +110,8 @@ TEST_F(ShapeToolsTest, PathShapeAndTextToolsPickTheirClickAndCursor) {
     int16_t plain_cursor, command_cursor;  // 7: the shape cursor
   };
   const Case cases[] = {
-      {11, 'p', '$', 'p', 7, 7},   {12, 'q', '$', 'd', 7, 7},   {13, 'r', '$', 'd', 7, 7},
-      {14, 'o', '$', 'd', 7, 7},   {15, 't', '$', 't', 7, 7},   {17, 's', '$', 's', 7, 7},
+      {11, 'p', '$', 'p', 7, 7},   {12, 'q', '$', 'd', 7, 7},   {13, 0, '$', 'd', 7, 7},
+      {14, 0, '$', 'd', 7, 7},     {15, 't', '$', 't', 7, 7},   {17, 's', '$', 's', 7, 7},
       {18, '+', '$', '+', 161, 7}, {19, '-', '$', '-', 162, 7}, {20, 'c', '$', 'c', 7, 7},
   };
   for (const Case& c : cases) {
@@ -126,7 +123,9 @@ TEST_F(ShapeToolsTest, PathShapeAndTextToolsPickTheirClickAndCursor) {
     Current()->MouseDown(Event(0));
     Current()->MouseDown(Event(kModifierOption));
     Current()->MouseDown(Event(kModifierCommand));
-    EXPECT_EQ(shape_log().clicks, (std::vector<char>{c.plain, c.option, c.command}));
+    std::vector<char> expected{c.plain, c.option, c.command};
+    if (c.plain == 0) expected.erase(expected.begin());
+    EXPECT_EQ(shape_log().clicks, expected);
     Current()->AdjustCursor(Event(0));
     Current()->AdjustCursor(Event(kModifierOption));
     Current()->AdjustCursor(Event(kModifierCommand));

@@ -9,7 +9,9 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketSmoothing.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "platform/surface.h"
 
 namespace freehand_smoothing_test {
@@ -180,6 +182,21 @@ TEST_F(FreehandTest, SmoothingCommandChangesOnlyActiveOutlines) {
   const int16_t count = active->point_count;
   smooth_friskets(&view);
   EXPECT_EQ(active->point_count, count);
+}
+
+// The menu command saves the selection for undo first, and only when it
+// has something to smooth.
+TEST_F(FreehandTest, SmoothSelectionMakesAnUndoEntry) {
+  frisket* f = square(4, 4, 40, kFrisketSelected);
+  append_frisket(&c->friskets, f);
+  set_current_edit_area(&view);
+  smooth_selection();
+  EXPECT_TRUE(list_is_empty(&c->undo_list));
+  f->flags |= kFrisketActive;
+  smooth_selection();
+  EXPECT_GT(f->point_count, 4);
+  EXPECT_TRUE(top_undo_entry_is(c, kUndoSelection, 232));
+  set_current_edit_area(nullptr);
 }
 
 }  // namespace freehand_smoothing_test

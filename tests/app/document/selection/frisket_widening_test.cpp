@@ -11,9 +11,12 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketWidening.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "platform/modal_dialog.h"
+#include "rip/PicDB.h"
 
 namespace frisket_widening_test {
 
@@ -185,6 +188,38 @@ TEST_F(WidenCommandTest, TheDialogKeepsAskingUntilAWholeNumberFits) {
   EXPECT_FALSE(widen_friskets(WidenMode::kWiden, true));
   EXPECT_EQ(friskets()[0]->bounds[0], 4 * kPx);
   EXPECT_EQ(widen_distance(WidenMode::kWiden), 6 * kPx);
+}
+
+// The menu command: the mask follows the offset outline and the change
+// can be undone; a cancelled dialog leaves mask and undo list alone.
+TEST_F(WidenCommandTest, ModifyRendersTheMaskAndCanBeUndone) {
+  append_frisket(&c->friskets, square(10, 10, 20, kFrisketActive | kFrisketSelected));
+  update_mask_from_friskets(c);
+  auto mask = [&](int x, int y) {
+    return GetPicturePixel(c->colour_plane.GetPicture(), int16_t(y), int16_t(x)) >> 24;
+  };
+  ASSERT_EQ(mask(8, 20), 255u);
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    if (dialog.resource_id != 124) return bw::platform::ModalDialogResult::kCancelled;
+    dialog.Find(3)->text = "4";
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  modify_selection(WidenMode::kWiden);
+  EXPECT_EQ(friskets()[0]->bounds[0], 6 * kPx);
+  EXPECT_EQ(mask(8, 20), 0u);
+  EXPECT_EQ(mask(4, 20), 255u);
+  EXPECT_TRUE(top_undo_entry_is(c, kUndoSelection, 231));
+
+  undo_command(false);
+  ASSERT_EQ(friskets().size(), 1u);
+  EXPECT_EQ(friskets()[0]->bounds[0], 10 * kPx);
+
+  bw::platform::SetModalDialogRunner(
+      [](bw::platform::ModalDialog&) { return bw::platform::ModalDialogResult::kCancelled; });
+  const ListLinks* before = c->undo_list.next;
+  modify_selection(WidenMode::kShrink);
+  EXPECT_EQ(c->undo_list.next, before);
+  EXPECT_EQ(friskets()[0]->bounds[0], 10 * kPx);
 }
 
 }  // namespace frisket_widening_test

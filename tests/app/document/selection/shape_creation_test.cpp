@@ -4,9 +4,23 @@
 
 #include <cstring>
 
+#include <vector>
+
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/ShapeCreation.h"
+#include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "platform/endian.h"
+#include "platform/tablet.h"
 
 namespace shape_creation_test {
 
@@ -73,6 +87,110 @@ TEST(ShapeCreation, ShapesAreNumberedPerDocumentAndCarryTheirOutline) {
   release_cruiser(first);
   release_cruiser(second);
   forget_document_shape_counter(d.doc);
+}
+
+// What the recording received: record types and their 16-bit words.
+struct Recorded {
+  std::vector<uint16_t> types;
+  std::vector<int16_t> words;
+};
+Recorded& recorded() {
+  static Recorded r;
+  return r;
+}
+void record_piece(const void* data, int32_t size, int16_t kind) {
+  if (kind == 6) {
+    uint16_t type;
+    std::memcpy(&type, data, 2);
+    recorded().types.push_back(type);
+  } else if (kind == 1) {
+    const auto* w = static_cast<const int16_t*>(data);
+    recorded().words.insert(recorded().words.end(), w, w + size / 2);
+  }
+}
+
+class ShapeLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c = d.doc;
+    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
+    set_current_edit_area(&view);
+    bw::platform::SetMouseCoalescingEnabled(false);
+    recorded() = {};
+    install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
+  }
+  void TearDown() override {
+    while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp) ||
+           bw::platform::TakePendingMouseEvent(bw::platform::kMouseDragged)) {
+    }
+    bw::platform::SetMouseCoalescingEnabled(true);
+    set_current_edit_area(nullptr);
+    c->edit_area = nullptr;
+    reset_document_seams_for_tests();
+  }
+  // A press at (x, y) of the view (the picture at 100 %), dragged to each
+  // point and released at the last.
+  bool drag(LongPoint from, std::vector<LongPoint> path, int16_t kind, bool constrain = false) {
+    for (const LongPoint& p : path) post(bw::platform::kMouseDragged, p);
+    post(bw::platform::kMouseUp, path.empty() ? from : path.back());
+    AdjusterPress press;
+    press.view_point = from;
+    press.global_point = {from.x + 100, from.y + 200};
+    const bool made = drag_shape_layer(&view, press, kind, constrain);
+    // The release stays queued for the view.
+    EXPECT_TRUE(bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp).has_value());
+    return made;
+  }
+  static void post(uint32_t kind, LongPoint at) {
+    bw::platform::PointerEvent e;
+    e.kind = kind;
+    e.hasLocation = true;
+    e.h = at.x + 100;
+    e.v = at.y + 200;
+    bw::platform::PostPointerEvent(e);
+  }
+
+  seltest::SelectionDocument d;
+  canvas* c = nullptr;
+  EditArea view;
+};
+
+TEST_F(ShapeLayerTest, ADragMakesTheCurrentShapeLayerUndoably) {
+  EXPECT_FALSE(drag({10, 10}, {}, kShapeKindRectangle)) << "a click makes nothing";
+  EXPECT_EQ(c->current_floater, nullptr);
+
+  ASSERT_TRUE(drag({10, 10}, {{15, 20}, {20, 30}}, kShapeKindRectangle));
+  auto* s = dynamic_cast<shape*>(c->current_floater);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(
+      (std::array<int16_t, 4>{s->bounds.top, s->bounds.left, s->bounds.bottom, s->bounds.right}),
+      (std::array<int16_t, 4>{10, 10, 31, 21}));
+  EXPECT_EQ(find_layer_parent(c, s), c);
+  EXPECT_EQ(current_undo_entry(c)->command_id, kRecordMakeShape);
+  EXPECT_EQ(recorded().types, std::vector<uint16_t>{uint16_t(kRecordMakeShape)});
+  EXPECT_EQ(recorded().words, (std::vector<int16_t>{kShapeKindRectangle, 10, 10, 31, 21, 0}));
+
+  undo_command(false);
+  EXPECT_EQ(find_layer_parent(c, s), nullptr);
+}
+
+TEST_F(ShapeLayerTest, PlayingMakeShapeMakesTheLayerAndRecordsItAgain) {
+  register_shape_creation_commands();
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordMakeShape);
+  ASSERT_NE(decl, nullptr);
+  ASSERT_NE(decl->entries.play, nullptr);
+  uint8_t bytes[20] = {};
+  bw::platform::StoreBE16(bytes, uint16_t(kRecordMakeShape));
+  bw::platform::StoreBE32(bytes + 4, 20);
+  const int16_t values[6] = {105, 5, 6, 25, 36, 8};  // a kind beyond the oval plays as one
+  for (size_t i = 0; i < 6; ++i) bw::platform::StoreBE16(bytes + 8 + 2 * i, uint16_t(values[i]));
+  ScriptPlayback playback;
+  ASSERT_TRUE(decl->entries.play(bytes, sizeof bytes, playback));
+  auto* s = dynamic_cast<shape*>(c->current_floater);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->bounds.right, 36);
+  EXPECT_EQ(recorded().words, (std::vector<int16_t>{kShapeKindOval, 5, 6, 25, 36, 8}));
+  EXPECT_FALSE(decl->entries.play(bytes, 12, playback)) << "a short record";
 }
 
 }  // namespace shape_creation_test

@@ -1,0 +1,213 @@
+// The path adjuster's press tracked through pending drags to the release:
+// handles scale (Command: rotate), outline clicks pick and move, Option
+// moves copies, a press on nothing drags a rubber band, and without
+// friskets the marquee moves; plus the handle hit test, deleting and
+// activating every frisket.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/UndoKinds.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/FrisketDisplay.h"
+#include "app/document/selection/PathAdjuster.h"
+#include "app/document/selection/PathAdjusterTracking.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "platform/surface.h"
+#include "platform/tablet.h"
+#include "rip/PicDB.h"
+
+namespace path_adjuster_tracking_test {
+
+namespace bp = bw::platform;
+using seltest::kPx;
+
+int& records() {
+  static int n = 0;
+  return n;
+}
+void count_record(const void*, int32_t, int16_t kind) {
+  if (kind == 6) ++records();
+}
+
+class PathAdjusterTrackingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c = d.doc;
+    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
+    view.surface = &surface;
+    view.drawing = view.visible;
+    set_current_edit_area(&view);
+    bp::SetMouseCoalescingEnabled(false);
+    records() = 0;
+    install_seam_member(&DocumentScriptServices::write_script_field, &count_record);
+  }
+  void TearDown() override {
+    while (bp::TakePendingMouseEvent(bp::kMouseUp) ||
+           bp::TakePendingMouseEvent(bp::kMouseDragged)) {
+    }
+    bp::SetMouseCoalescingEnabled(true);
+    reset_frisket_display_for_tests();
+    set_current_edit_area(nullptr);
+    c->edit_area = nullptr;
+    reset_document_seams_for_tests();
+  }
+  frisket* add(frisket* f) {
+    append_frisket(&c->friskets, f);
+    return f;
+  }
+  static void post(uint32_t kind, int32_t x, int32_t y) {
+    bp::PointerEvent e;
+    e.kind = kind;
+    e.hasLocation = true;
+    e.h = x;
+    e.v = y;
+    bp::PostPointerEvent(e);
+  }
+  // A press at `from` (view = picture pixels at 100 %; the screen is the
+  // view moved by (100, 200)), drags through `path`, released at its end.
+  bool press(LongPoint from, std::vector<LongPoint> path, uint32_t modifiers = 0,
+             bool handles = true) {
+    for (const LongPoint& p : path) post(bp::kMouseDragged, p.x + 100, p.y + 200);
+    const LongPoint end = path.empty() ? from : path.back();
+    post(bp::kMouseUp, end.x + 100, end.y + 200);
+    AdjusterPress p;
+    p.view_point = from;
+    p.global_point = {from.x + 100, from.y + 200};
+    p.modifiers = modifiers;
+    const bool did = path_adjuster_press(&view, p, handles);
+    // The release stays queued for the view.
+    EXPECT_TRUE(bp::TakePendingMouseEvent(bp::kMouseUp).has_value());
+    return did;
+  }
+  static bool active(const frisket* f) { return (f->flags & kFrisketActive) != 0; }
+  std::vector<frisket*> list() const {
+    std::vector<frisket*> out;
+    for (ListLinks* l = c->friskets.next; l != &c->friskets; l = l->next)
+      out.push_back(frisket_of(l));
+    return out;
+  }
+
+  seltest::SelectionDocument d;
+  canvas* c = nullptr;
+  bp::Surface surface{64, 48};
+  EditArea view;
+};
+
+TEST_F(PathAdjusterTrackingTest, HandlesAreHitInsideTheirDrawnSquare) {
+  add(seltest::square(10, 10, 20, kFrisketActive));
+  add(seltest::square(40, 30, 4));  // inactive: no handles
+  struct Case {
+    double x, y;
+    int16_t handle;
+  };
+  const Case cases[] = {
+      {10, 10, 0}, {8.5, 20, 1}, {12.5, 30, 2}, {20, 31, 3},  {30, 30, 4},  {30, 20, 5},
+      {30, 10, 6}, {20, 10, 7},  {7.5, 10, -1}, {13, 10, -1}, {20, 20, -1}, {40, 30, -1},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(hit_frisket_handle(&view, {int32_t(k.x * kPx), int32_t(k.y * kPx)}), k.handle)
+        << k.x << ", " << k.y;
+}
+
+TEST_F(PathAdjusterTrackingTest, AHandleDragScalesAndCommandOnACornerRotates) {
+  frisket* f = add(seltest::square(10, 10, 20, kFrisketActive | kFrisketSelected));
+  show_frisket_outlines(&view, true);
+  ASSERT_TRUE(press({30, 30}, {{35, 33}, {40, 40}}));
+  EXPECT_EQ(f->bounds[0], 10 * kPx);
+  EXPECT_EQ(f->bounds[2], 40 * kPx);
+  EXPECT_EQ(f->bounds[3], 40 * kPx);
+  EXPECT_TRUE(current_undo_entry(c)->command_id == kUndoScaleFriskets);
+  EXPECT_EQ(records(), 1);
+  EXPECT_TRUE(frisket_handles_shown());
+
+  // Command on the top-left corner turns it about the centre (25, 25).
+  ASSERT_TRUE(press({10, 10}, {{20, 2}, {25, 4}}, bp::kModifierCommand));
+  EXPECT_TRUE(current_undo_entry(c)->command_id == kUndoRotateFriskets);
+  EXPECT_NE(f->bounds[0], 10 * kPx);
+}
+
+TEST_F(PathAdjusterTrackingTest, ClickingAnOutlinePicksAndDragsIt) {
+  frisket* a = add(seltest::square(5, 5, 10));
+  frisket* b = add(seltest::square(30, 5, 10, kFrisketActive));
+  // A click without a move picks and moves nothing: no undo, no record.
+  ASSERT_TRUE(press({10, 10}, {}));
+  EXPECT_TRUE(active(a));
+  EXPECT_FALSE(active(b));
+  EXPECT_TRUE(list_is_empty(&c->undo_list));
+  EXPECT_EQ(records(), 0);
+
+  ASSERT_TRUE(press({10, 10}, {{12, 11}, {14, 13}}));
+  EXPECT_EQ(a->bounds[0], 9 * kPx);
+  EXPECT_EQ(a->bounds[1], 8 * kPx);
+  EXPECT_EQ(b->bounds[0], 30 * kPx);
+  EXPECT_TRUE(current_undo_entry(c)->command_id == kUndoMoveFriskets);
+  EXPECT_EQ(records(), 1);
+
+  // Option: the original stays, inactive; its active copy moves.
+  ASSERT_TRUE(active(a));
+  ASSERT_TRUE(press({14, 14}, {{14, 24}}, bp::kModifierOption));
+  const std::vector<frisket*> all = list();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1], a);
+  EXPECT_FALSE(active(a));
+  EXPECT_EQ(a->bounds[1], 8 * kPx);
+  EXPECT_TRUE(active(all[0]));
+  EXPECT_EQ(all[0]->bounds[1], 18 * kPx);
+}
+
+TEST_F(PathAdjusterTrackingTest, APressOnNothingDragsARubberBand) {
+  frisket* a = add(seltest::square(5, 5, 10, kFrisketActive));
+  frisket* b = add(seltest::square(30, 5, 10));
+  show_frisket_outlines(&view, false);
+  const std::vector<uint32_t> before(surface.pixels(), surface.pixels() + 64 * 48);
+  // Too small a band: the click alone drops the picking.
+  EXPECT_TRUE(press({25, 30}, {{26, 31}}));
+  EXPECT_FALSE(active(a));
+  EXPECT_FALSE(active(b));
+  EXPECT_EQ(std::vector<uint32_t>(surface.pixels(), surface.pixels() + 64 * 48), before)
+      << "the band's outline is erased";
+
+  EXPECT_TRUE(press({25, 30}, {{35, 20}, {45, 12}}));
+  EXPECT_FALSE(active(a));
+  EXPECT_TRUE(active(b));
+}
+
+TEST_F(PathAdjusterTrackingTest, WithoutFrisketsAPressInTheSelectionMovesTheMarquee) {
+  c->selection_active = 1;
+  c->selection_draw_mode = 2;
+  c->rect_selection = 1;
+  c->target_rect = QDRect{10, 10, 20, 20};
+  c->marquee_rect = c->target_rect;
+  EXPECT_FALSE(press({40, 40}, {{45, 45}}));
+  EXPECT_EQ(c->marquee_rect.left, 10);
+  EXPECT_TRUE(press({15, 15}, {{18, 16}, {20, 17}}));
+  EXPECT_EQ(c->marquee_rect.left, 15);
+  EXPECT_EQ(c->marquee_rect.top, 12);
+}
+
+TEST_F(PathAdjusterTrackingTest, DeleteAndActivateAllWorkOnTheActiveRows) {
+  frisket* keep = add(seltest::square(5, 5, 10));
+  add(seltest::square(20, 5, 10, kFrisketActive | kFrisketSelected));
+  add(seltest::group({seltest::square(40, 5, 4, kFrisketActive)}, true));
+  c->marquee_rect = QDRect{0, 0, 48, 64};
+  update_mask_from_friskets(c);
+  ASSERT_EQ(GetPicturePixel(c->colour_plane.GetPicture(), 10, 25) >> 24, 0u);
+  delete_active_friskets(c);
+  ASSERT_EQ(list().size(), 1u);  // the emptied open group went with its member
+  EXPECT_EQ(list()[0], keep);
+  EXPECT_EQ(records(), 1);
+  EXPECT_EQ(GetPicturePixel(c->colour_plane.GetPicture(), 10, 25) >> 24, 255u)
+      << "the deleted selected square left the mask";
+
+  add(seltest::square(30, 30, 5));
+  activate_all_friskets(&view, nullptr);
+  for (frisket* f : list()) EXPECT_TRUE(active(f));
+}
+
+}  // namespace path_adjuster_tracking_test
