@@ -26,6 +26,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
 #include "app/services/Alerts.h"
+#include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
@@ -153,12 +154,13 @@ class FrisketScriptCommandsTest : public ::testing::Test {
   uint32_t mask_at(int x, int y) {
     return GetPicturePixel(c->colour_plane.GetPicture(), int16_t(y), int16_t(x)) >> 24;
   }
-  bool play(const std::vector<uint8_t>& record, int32_t version) {
+  bool play(const std::vector<uint8_t>& record, int32_t version, int16_t next_type = -1) {
     const int16_t type = int16_t(bw::platform::LoadBE16(record.data()));
     const ScriptCommandDecl* decl = script_command_decl_of_type(type);
     if (decl == nullptr || decl->entries.play == nullptr) return false;
     ScriptPlayback playback;
     playback.version = version;
+    playback.next_type = next_type;
     return decl->entries.play(record.data(), record.size(), playback);
   }
   std::vector<uint16_t> frisket_flags() {
@@ -305,6 +307,33 @@ TEST_F(FrisketScriptCommandsTest, PlayingReplacesTheSelectionAndFeatherZeroTurns
   EXPECT_EQ(list_count(&c->friskets), 1);
   set_current_edit_area(nullptr);
   EXPECT_FALSE(play(p.records, 7));
+}
+
+// Of two selections in a row only the second applies; a cancel between
+// them stops the playback.
+TEST_F(FrisketScriptCommandsTest, ASelectionFollowedByAnotherIsPassedOver) {
+  auto selection = [](int left) {
+    return parse(joined({{"frisket_selection top 10 left " + std::to_string(left) +
+                          " bottom 20 right " + std::to_string(left + 10) + " count 1 feather 0"},
+                         text_of(seltest::square(left, 10, 10)),
+                         {"frisket_selection_end"}}));
+  };
+  const Parsed first = selection(5), second = selection(40);
+  ASSERT_TRUE(first.ok && second.ok);
+  ASSERT_TRUE(play(first.records, 7, kRecordFrisketSelection));
+  EXPECT_TRUE(list_is_empty(&c->friskets));
+  EXPECT_EQ(mask_at(10, 15), 255u);
+  EXPECT_TRUE(recording().bytes.empty());
+  ASSERT_TRUE(play(second.records, 7, kRecordTranslateSelection));
+  EXPECT_EQ(list_count(&c->friskets), 1);
+  EXPECT_EQ(mask_at(10, 15), 255u);
+  EXPECT_EQ(mask_at(45, 15), 0u);
+  EXPECT_EQ(recording().bytes, second.records);
+
+  post_user_cancel();
+  EXPECT_FALSE(play(first.records, 7, kRecordFrisketSelection));
+  clear_user_cancelled();
+  EXPECT_EQ(mask_at(45, 15), 0u);
 }
 
 TEST_F(FrisketScriptCommandsTest, AnOlderScriptRendersOrdinaryFrisketsFirstAndRecordsTheResult) {
