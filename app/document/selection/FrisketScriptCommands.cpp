@@ -23,6 +23,7 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketText.h"
 #include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
@@ -298,6 +299,7 @@ bool play_frisket_selection(const uint8_t* bytes, size_t size, const ScriptPlayb
   if (!block.word(0, &magic) || magic != kQzktMagic) return false;
   c->feather = feather;
   c->feathered = feather > 0 ? 1 : 0;
+  if (feather != frisket_feather_amount()) refresh_selection_state();
   // Of a run of these records only the last is applied: one that another
   // follows is passed over, unless the user cancels between them.
   if (playback.next_type == kRecordFrisketSelection) return !user_cancelled();

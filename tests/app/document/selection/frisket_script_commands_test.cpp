@@ -15,11 +15,13 @@
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketScriptCommands.h"
 #include "app/document/selection/FrisketText.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
@@ -30,6 +32,7 @@
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "support/data_source_log.h"
 
 namespace frisket_script_commands_test {
 
@@ -334,6 +337,32 @@ TEST_F(FrisketScriptCommandsTest, ASelectionFollowedByAnotherIsPassedOver) {
   EXPECT_FALSE(play(first.records, 7, kRecordFrisketSelection));
   clear_user_cancelled();
   EXPECT_EQ(mask_at(45, 15), 0u);
+}
+
+// A played feather other than the amount the palette shows refreshes the
+// shown selection state: the plotting procedures are chosen again and the
+// amount and drawing mode published; the same feather leaves it alone.
+TEST_F(FrisketScriptCommandsTest, APlayedFeatherOtherThanTheShownAmountRefreshesTheState) {
+  static int choices = 0;
+  choices = 0;
+  install_seam_member(&DocumentBrushEngineServices::select_dab_method, [] { ++choices; });
+  auto selection = [](const char* feather) {
+    return parse(joined({{std::string("frisket_selection top 10 left 20 bottom 20 right 30 "
+                                      "count 1 feather ") +
+                          feather},
+                         text_of(seltest::square(20, 10, 10)),
+                         {"frisket_selection_end"}}));
+  };
+  const Parsed same = selection("0"), other = selection("2");
+  ASSERT_TRUE(same.ok && other.ok);
+  ASSERT_EQ(frisket_feather_amount(), 0);
+  ASSERT_TRUE(play(same.records, 7));
+  EXPECT_EQ(choices, 0);
+  bwtest::DataSourceLog log;
+  ASSERT_TRUE(play(other.records, 7));
+  EXPECT_EQ(choices, 1);
+  EXPECT_EQ(log.values[kFeatherAmountDataSource], 0);
+  EXPECT_EQ(log.values.count(kDrawModeDataSource), 1u);
 }
 
 TEST_F(FrisketScriptCommandsTest, AnOlderScriptRendersOrdinaryFrisketsFirstAndRecordsTheResult) {
