@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-inline constexpr uint8_t kMaskNone = 1;       // no mask: the coverage alone
-inline constexpr uint8_t kMaskSelection = 2;  // T is a selection: paint inside, by T / 255
-// T is a transparency, or the selection inverted (paint outside): by (255 - T) / 255.
+inline constexpr uint8_t kMaskNone = 1;  // no mask: the coverage alone
+// By T / 255: where T is the canvas's selection mask (0 fully selected),
+// this paints the outside of the selection (drawing mode 1).
+inline constexpr uint8_t kMaskSelection = 2;
+// By (255 - T) / 255: a layer's opacity, or the inside of the canvas's
+// selection (drawing mode 2).
 inline constexpr uint8_t kMaskInverted = 3;
 
 // True for the two modes that read the top bytes under the dab.

@@ -10,6 +10,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionState.h"
 #include "rip/CompositeKernels.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PackedColour.h"
@@ -231,9 +232,16 @@ void merge_nozzle_row(picture* target, EnginePixel* target_row, const EnginePixe
                       int16_t count, uint8_t opacity) {
   if (target_row == nullptr || element_row == nullptr || count <= 0) return;
   CompositeVariant variant = CompositeVariant::alpha;
-  if (target != nullptr && target->selection_draw_mode != 0)
+  if (const canvas* c = dynamic_cast<const canvas*>(target)) {
+    // The canvas's top byte is its selection mask, 0 where selected.
+    const SelectionPaintSide side = selection_paint_side(c);
+    if (side != SelectionPaintSide::anywhere)
+      variant = side == SelectionPaintSide::inside ? CompositeVariant::alpha_inverse_masked
+                                                   : CompositeVariant::alpha_masked;
+  } else if (target != nullptr && target->selection_draw_mode != 0) {
     variant = target->mask_inverted ? CompositeVariant::alpha_inverse_masked
                                     : CompositeVariant::alpha_masked;
+  }
   const CompositeRow row = opacity ? CompositeRow::normal : CompositeRow::normal_full_opacity;
   CompositeKernelFor(row, variant)(target_row, element_row, count);
 }

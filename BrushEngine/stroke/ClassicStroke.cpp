@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
+#include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
@@ -18,6 +19,7 @@
 #include "BrushEngine/stroke/RakeStrokes.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/SelectionState.h"
 #include "platform/clock.h"
 #include "platform/trig.h"
 #include "rip/FixedMath.h"
@@ -117,12 +119,23 @@ void PrepareWetPlanes(picture* target) {
 void FillDabState(const brush_variant& v, canvas* c, picture* target, int8_t channel_kind) {
   dab_state* dab = engine_state().dab;
   if (dab == nullptr) return;
-  uint8_t mode = 1;
-  if (c != nullptr && c->selection_draw_mode != 0) mode = c->mask_inverted ? 3 : 2;
+  // The canvas mask byte is 0 where selected, so the inside is the engine's
+  // inverted weight.
+  uint8_t mode = kMaskNone;
+  switch (selection_paint_side(c)) {
+    case SelectionPaintSide::anywhere:
+      break;
+    case SelectionPaintSide::outside:
+      mode = kMaskSelection;
+      break;
+    case SelectionPaintSide::inside:
+      mode = kMaskInverted;
+      break;
+  }
   dab->mask_mode = mode;
   const bool paints_canvas_pixels =
       target == static_cast<picture*>(c) && !IsMaskChannelKind(channel_kind);
-  dab->uses_mask_buffer = mode != 1 && !paints_canvas_pixels ? 1 : 0;
+  dab->uses_mask_buffer = mode != kMaskNone && !paints_canvas_pixels ? 1 : 0;
   dab->z_drawing_type = uint8_t(v.z_drawing_type);
   dab->z_drawing_mask = uint8_t(v.z_drawing_mask);
   if (IsMaskChannelKind(channel_kind)) dab->z_drawing_mask = 1;

@@ -90,6 +90,16 @@ const ScriptCommandDecl* decl_of_record(const ScriptRecordHeader& h) {
   return script_command_decl_of_type(h.type);
 }
 
+// The type of the record that follows, read without moving on; -1 at the
+// end of the data or before a header that cannot be a record.
+int16_t next_record_type(record_stream* stream) {
+  const int32_t at = record_stream_tell(stream);
+  ScriptRecordHeader next{};
+  const bool read = session_get_bytes(stream, &next, kScriptRecordHeaderBytes, kSwapHeader) == 0;
+  seek_record_stream(stream, at);
+  return read && script_header_valid(next) ? next.type : int16_t(-1);
+}
+
 ScriptPlayback current_playback() {
   ScriptPlayback p;
   p.version = current_script_version();
@@ -145,7 +155,11 @@ bool run_script_command(int16_t op, record_stream* stream, ScriptRecordHeader* h
     add_lines(context, lines);
     return true;
   }
-  if (op == kScriptPlay) return e.play(bytes.data(), bytes.size(), current_playback());
+  if (op == kScriptPlay) {
+    ScriptPlayback playback = current_playback();
+    playback.next_type = next_record_type(stream);
+    return e.play(bytes.data(), bytes.size(), playback);
+  }
   if (e.describe != nullptr) return e.describe(bytes.data(), bytes.size(), start);
   return decl->fields.empty() || describe_script_fields(*decl, bytes.data(), bytes.size(), start);
 }

@@ -10,6 +10,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/renderer.h"
 #include "rip/CompositeMethods.h"
@@ -340,8 +341,11 @@ uint32_t get_brush_source_color(picture* l, int16_t selector, int16_t x, int16_t
   // With the layer as target and the document's selection in use, a point
   // counts only where the selection lets paint through; the centre counts
   // when nothing else did.
-  const bool masked = r.is_target && r.doc && r.doc->selection_draw_mode != 0;
-  const uint32_t e = (r.doc && r.doc->mask_inverted) ? 255 : 0;
+  const SelectionPaintSide side = selection_paint_side(r.doc);
+  const bool masked = r.is_target && side != SelectionPaintSide::anywhere;
+  // The mask byte that shuts paint out: 255 (unselected) when painting
+  // inside, 0 (fully selected) when painting outside.
+  const uint32_t e = side == SelectionPaintSide::inside ? 255 : 0;
   const SampleLayer dv = sample_layer_of(r.doc);
   int32_t sum[3] = {0, 0, 0}, count = 0;
   for (int i = 0; i < 5; ++i) {

@@ -9,6 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/RowBuffers.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "rip/PackedColour.h"
@@ -95,7 +96,8 @@ bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count, uin
   if (p == nullptr || count <= 0) return true;
   canvas* c = get_current_picture();
   TilePicture* canvas_plane = colour_plane_of(c);
-  if (p == c || c == nullptr || c->selection_draw_mode == 0 || canvas_plane == nullptr) {
+  const SelectionPaintSide side = selection_paint_side(c);
+  if (p == c || side == SelectionPaintSide::anywhere || canvas_plane == nullptr) {
     for (int i = 0; i < count; ++i) n[i] = blend_keep_top(n[i], o[i], o[i]);
     return true;
   }
@@ -103,6 +105,10 @@ bool blend_row_in_selection(picture* p, int16_t y, int16_t x, int16_t count, uin
   uint32_t* m = row_buffer_a();
   ReadPictureRowClipped(canvas_plane, static_cast<int16_t>(y + p->origin_v),
                         static_cast<int16_t>(x + p->origin_h), count, m);
+  // The mask byte weights the old pixel: drawing outside keeps the selected
+  // pixels, so it weights by the byte's complement.
+  if (side == SelectionPaintSide::outside)
+    for (int i = 0; i < count; ++i) m[i] ^= kTop;
   for (int i = 0; i < count; ++i)
     n[i] = whole_pixels ? lerp_argb(n[i], o[i], weight(m[i])) : blend_keep_top(n[i], o[i], m[i]);
   return true;

@@ -74,6 +74,7 @@ struct ScriptPlayback {
   int32_t version = 0;           // the script's version number, 0 without one
   bool map_coordinates = false;  // the playback maps into a scaled destination
   int32_t scale_h = 0x10000;     // its horizontal scale, 16.16 (1 without a playback)
+  int16_t next_type = -1;        // the type of the record after this one, -1 at the end
 };
 
 // How a command is read, printed, described and played. The record entries

@@ -7,6 +7,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
@@ -271,6 +272,15 @@ void invalidate_fixed_rect(EditArea* view, const IntRect& picture_fx) {
   const QDRect r = clamp_rect(int64_t(v.left) - 1, int64_t(v.top) - 1, int64_t(v.right) + 1,
                               int64_t(v.bottom) + 1);
   view_invalidated(view, &r, false);
+  // Dynamic layers render from the pixels under them, so they draw again
+  // over every picture pixel the rectangle touches.
+  if (const auto dynamic = document_plugin_host_services().invalidate_dynamic_layers_in_rect) {
+    constexpr int64_t kPixel = 65536;
+    const auto floor_px = [](int32_t v) { return int64_t(v) >> 16; };
+    const auto ceil_px = [](int32_t v) { return (int64_t(v) + kPixel - 1) >> 16; };
+    dynamic(view->document, clamp_rect(floor_px(picture_fx.left), floor_px(picture_fx.top),
+                                       ceil_px(picture_fx.right), ceil_px(picture_fx.bottom)));
+  }
 }
 
 int16_t frisket_draw_mode_cell(int32_t x) {

@@ -23,10 +23,12 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketText.h"
 #include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "rip/Tiles.h"
 
@@ -297,6 +299,10 @@ bool play_frisket_selection(const uint8_t* bytes, size_t size, const ScriptPlayb
   if (!block.word(0, &magic) || magic != kQzktMagic) return false;
   c->feather = feather;
   c->feathered = feather > 0 ? 1 : 0;
+  if (feather != frisket_feather_amount()) refresh_selection_state();
+  // Of a run of these records only the last is applied: one that another
+  // follows is passed over, unless the user cancels between them.
+  if (playback.next_type == kRecordFrisketSelection) return !user_cancelled();
   const bool create_undo = (LoadBE16(bytes + 2) & kFrisketRecordCreateUndo) != 0;
   if (create_undo) prepare_selection_undo(c, kUndoFrisketSelection, rect);
   const bool versioned = playback.version != 0;

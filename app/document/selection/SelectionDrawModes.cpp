@@ -7,6 +7,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -214,6 +215,15 @@ void set_frisket_feather_amount(int32_t amount) {
   }
   walk_frisket_rows(c, &feather_active_row, 0, &draw_mode_state().feather);
   update_mask_from_friskets(c);
+}
+
+void refresh_selection_state() {
+  if (script_playing()) return;
+  reset_draw_mode_if_no_selection(true);
+  update_document_menus();
+  set_layer_data_source(kFeatherAmountDataSource, draw_mode_state().feather);
+  set_layer_data_source(kDrawModeDataSource, current_frisket_draw_mode());
+  if (const auto select = document_brush_engine_services().select_dab_method) select();
 }
 
 uint32_t mask_colour() {

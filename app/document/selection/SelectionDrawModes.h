@@ -52,6 +52,10 @@ void set_frisket_feather(picture* p, int32_t feather);
 // frisket that is not a group takes it and the mask is rendered again.
 int32_t frisket_feather_amount();
 void set_frisket_feather_amount(int32_t amount);
+// Outside playback: resets the drawing mode, refreshes the menus'
+// selection commands, publishes the feather amount and the drawing mode
+// and chooses the brush engine's plotting procedures again.
+void refresh_selection_state();
 
 // The mask's display colour (0x00RRGGBB); setting it publishes it, redraws
 // the current document and records parameter 64.

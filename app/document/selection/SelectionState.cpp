@@ -159,6 +159,11 @@ bool draw_limited(const canvas* c) {
   return c != nullptr && c->selection_draw_mode != 0;
 }
 
+SelectionPaintSide selection_paint_side(const canvas* c) {
+  if (!draw_limited(c)) return SelectionPaintSide::anywhere;
+  return c->draw_inside != 0 ? SelectionPaintSide::inside : SelectionPaintSide::outside;
+}
+
 void apply_frisket_draw_mode(canvas* c, int16_t mode) {
   if (c == nullptr) return;
   if (mode >= 0 && mode <= 2) {

@@ -63,6 +63,12 @@ PaintTarget get_paint_target_area(picture* p, bool keep_pieces);
 
 // The frisket drawing mode's limit (modes 1 and 2).
 bool draw_limited(const canvas* c);
+// The side of the selection that paint on the canvas reaches, from its
+// limit and draw_inside: anywhere (mode 0), the outside (mode 1, paint
+// weighted by the mask byte m / 255) or the inside (mode 2, by
+// (255 - m) / 255, since 0 is fully selected).
+enum class SelectionPaintSide : uint8_t { anywhere, outside, inside };
+SelectionPaintSide selection_paint_side(const canvas* c);
 // Mode 0 draws anywhere; modes 1 and 2 limit drawing to the outside (1) or
 // the inside (2) of the selection, make it active and show the marquee.
 // The mode is published as data source 223. Not recorded.

@@ -970,7 +970,9 @@ void undo_stack_entry::exchange() {
       if (current != nullptr && current->mask_rows == 0 &&
           (current->selection_in_pixels != 0 || current->selection_from_mask != 0)) {
         if (current->marquee_shown != 0) current->marquee_rect = current->plane_rect;
+        // Mode 2 paints inside: the brush engine reads draw_inside with it.
         current->selection_draw_mode = 2;
+        current->draw_inside = 1;
       }
       break;
     }

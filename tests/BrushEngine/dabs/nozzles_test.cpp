@@ -364,5 +364,33 @@ TEST_F(NozzleTest, PlotDabPlacesAnElementAndReturnsItsRectangle) {
   EXPECT_EQ(reported, 0);
 }
 
+// Over the canvas the plain row compositing follows its drawing mode; the
+// canvas's top byte is its selection mask, 0 where selected.
+TEST(NozzleRow, CanvasRowFollowsTheDrawingMode) {
+  canvas* c = new canvas();
+  const EnginePixel element[3] = {0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
+  struct Case {
+    uint8_t mode, inside;
+    int selected, half, unselected;  // 0 untouched, 1 half painted, 2 painted
+  };
+  const Case cases[] = {{0, 0, 2, 2, 2}, {1, 0, 0, 1, 2}, {2, 1, 2, 1, 0}};
+  // The masked weights reach 255 x 255, a shade below the full weight.
+  auto painted = [](EnginePixel p) {
+    const uint32_t v = p & 0xFF;
+    return v == 0 ? 0 : v >= 0xFC ? 2 : (v > 0x60 && v < 0xA0) ? 1 : -1;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.mode));
+    c->selection_draw_mode = k.mode;
+    c->draw_inside = k.inside;
+    EnginePixel row[3] = {0x00000000u, 0x80000000u, 0xFF000000u};
+    merge_nozzle_row(c, row, element, 3, 0);
+    EXPECT_EQ(painted(row[0]), k.selected);
+    EXPECT_EQ(painted(row[1]), k.half);
+    EXPECT_EQ(painted(row[2]), k.unselected);
+  }
+  release_picture(c);
+}
+
 }  // namespace
 }  // namespace enginetest

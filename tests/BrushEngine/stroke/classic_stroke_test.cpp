@@ -234,17 +234,17 @@ TEST_F(ClassicStrokeTest, DabStateFromTheVariantAndTheCanvas) {
   v.behavior_flags = 0x10;
   layer* l = new layer();
   struct Case {
-    uint8_t draw_mode, inverted;
+    uint8_t draw_mode, inside;
     picture* target;
     uint8_t mask_mode, separate;
   };
   const Case cases[] = {
-      {0, 0, canvas_, 1, 0}, {1, 0, canvas_, 2, 0}, {1, 1, canvas_, 3, 0},
+      {0, 0, canvas_, 1, 0}, {1, 0, canvas_, 2, 0}, {2, 1, canvas_, 3, 0},
       {1, 0, l, 2, 1},       {0, 0, l, 1, 0},
   };
   for (const Case& c : cases) {
     canvas_->selection_draw_mode = c.draw_mode;
-    canvas_->mask_inverted = c.inverted;
+    canvas_->draw_inside = c.inside;
     engine_host_store().stroke_layer = c.target;
     Stroke({WalkSample(1, 1)});
     const dab_state& d = engine_host_store().dab;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
@@ -10,6 +12,10 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextReaders.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/FrisketText.h"
+#include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/view/ViewState.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/ScriptText.h"
@@ -492,6 +498,44 @@ TEST_F(CommandDecls, AnUnbuiltSwitchKeepsItsLinesAndIsPassedOverInPlay) {
   ASSERT_EQ(session_get_bytes(r, &h, kScriptRecordHeaderBytes, kSwapHeader), 0);
   EXPECT_EQ(h.flags & 0xFF, 151);
   delete r;
+}
+
+// Two frisket selections in a row play as one: the first, seen to be
+// followed by the second, is passed over and prepares no undo of its own.
+TEST_F(CommandDecls, OfTwoFrisketSelectionsInARowOnlyTheSecondPlays) {
+  seltest::SelectionDocument d;
+  EditArea view;
+  ASSERT_TRUE(seltest::show_small_document(d.doc, &view, QDRect{0, 0, 48, 64}));
+  set_current_edit_area(&view);
+  frisket* f = seltest::square(20, 10, 10);
+  std::optional<QzktBlock> block = pack_single_frisket(f, false);
+  free_frisket(f);
+  ASSERT_TRUE(block.has_value());
+  std::string text;
+  const std::string head =
+      "frisket_selection create_undo top 10 left 20 bottom 20 right 30 count 1 feather 0\n";
+  for (int i = 0; i < 2; ++i) {
+    text += head;
+    ASSERT_TRUE(WriteFrisketText(*block, 12, [&](const std::string& l) { text += l; }));
+    text += "frisket_selection_end\n";
+  }
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(Parse(text, &bytes));
+  record_stream* r = open_memory_record_stream(bytes);
+  ScriptRecordHeader h;
+  // After each record: the undo entries and friskets it left.
+  std::vector<std::pair<int, int>> after;
+  while (session_get_bytes(r, &h, kScriptRecordHeaderBytes, kSwapHeader) == 0) {
+    EXPECT_TRUE(handler_for_record(h)(kScriptPlay, r, &h, nullptr, 0));
+    after.emplace_back(list_count(&d.doc->undo_list), list_count(&d.doc->friskets));
+  }
+  delete r;
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0], std::make_pair(0, 0));
+  EXPECT_GT(after[1].first, 0);
+  EXPECT_EQ(after[1].second, 1);
+  set_current_edit_area(nullptr);
+  d.doc->edit_area = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/tools/PaintStroke.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <bit>
 #include <cmath>
@@ -24,6 +25,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/ServiceSeams.h"
@@ -435,6 +437,55 @@ TEST_F(PaintedStrokeTest, StrokeSelectionPaintsTheSelectedPathsUnderItsUndoKind)
   free_frisket_list(&document->friskets);
   EXPECT_FALSE(stroke_selection_command());
   EXPECT_TRUE(run_stroke_mode_menu_command("MenuSelect|Stroke_Selection"));
+}
+
+// The selection drawing modes through strokes over a selection mask of
+// three bands: fully selected (byte 0), half (128) and not selected (255).
+// Mode 0 paints everywhere, mode 1 only outside (by m / 255), mode 2 only
+// inside (by (255 - m) / 255); at any thread count alike. A stroke across
+// the bands builds up to full colour wherever its weight is not 0; a single
+// dab on the half band shows the weight.
+TEST_F(PaintedStrokeTest, DrawingModesLimitTheStrokeToTheirSideOfTheSelection) {
+  engine_state().merge_proc = paint_opacity;
+  struct Case {
+    int16_t mode;
+    int selected, half, unselected;  // 0 untouched, 1 half painted, 2 painted
+  };
+  const Case cases[] = {{0, 2, 2, 2}, {1, 0, 1, 2}, {2, 2, 1, 0}};
+  auto paint = [&](int16_t mode, int threads, bool one_dab) {
+    canvas* document = Document(80, 40);
+    std::vector<uint32_t> row(80);
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 80; ++x)
+        row[size_t(x)] = (x < 30 ? 0x00u : x < 40 ? 0x80000000u : 0xFF000000u) | 0xFFFFFFu;
+      WritePictureRow(document->colour_plane.GetPicture(), int16_t(y), 0, 80, row.data());
+    }
+    apply_frisket_draw_mode(document, mode);
+    omp_set_num_threads(threads);
+    EXPECT_TRUE(play_first_point(At(one_dab ? 35 : 10, 20, 0)));
+    for (int i = 1; i <= 6 && !one_dab; ++i) {
+      bw::platform::SetVirtualTickCount(uint32_t(i));
+      play_next_point(At(10 + 10 * i, 20, i));
+    }
+    finish_paint_stroke();
+    return document;
+  };
+  auto painted = [](canvas* document, int x) {
+    const uint32_t p = GetPicturePixel(document->colour_plane.GetPicture(), 20, int16_t(x));
+    const uint32_t green = (p >> 8) & 0xFF;
+    EXPECT_EQ((p >> 16) & 0xFF, 0xFFu) << x;
+    return green == 0xFF ? 0 : green == 0 ? 2 : (green > 0x60 && green < 0xA0) ? 1 : -1;
+  };
+  const int saved = omp_get_max_threads();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << k.mode);
+    canvas* one = paint(k.mode, 1, false);
+    EXPECT_EQ(painted(one, 20), k.selected);
+    EXPECT_EQ(painted(one, 60), k.unselected);
+    EXPECT_EQ(PixelHash(paint(k.mode, 4, false)), PixelHash(one));
+    EXPECT_EQ(painted(paint(k.mode, 1, true), 35), k.half);
+  }
+  omp_set_num_threads(saved);
 }
 
 }  // namespace

@@ -115,6 +115,14 @@ TEST_F(PointCompositingTest, BrushSourceColour) {
   // The centre and one more point let through: their mean.
   Put(doc_ref().doc->colour_plane, 2, 0, {0x01FFFFFF});
   EXPECT_NE(get_brush_source_color(l, kPlaneColour, 2, 2, 0x30000), 0x00102030u);
+  // Drawing inside shuts out the unselected points (byte 255) instead.
+  doc_ref().doc->selection_draw_mode = 2;
+  doc_ref().doc->draw_inside = 1;
+  EXPECT_NE(get_brush_source_color(l, kPlaneColour, 2, 2, 0x30000), 0x00102030u);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) Put(doc_ref().doc->colour_plane, y, x, {0xFFFFFFFF});
+  EXPECT_EQ(get_brush_source_color(l, kPlaneColour, 2, 2, 0x30000), 0x00102030u);
+  doc_ref().doc->draw_inside = 0;
   doc_ref().doc->selection_draw_mode = 0;
   set_paint_target(nullptr);
 }

@@ -78,7 +78,8 @@ TEST_F(SelectionRowsTest, BlendThroughSelection) {
   EXPECT_EQ(n[0], 0xFF112233u);
   EXPECT_EQ(n[1], 0x00AABBCCu);
 
-  c->selection_draw_mode = 1;
+  c->selection_draw_mode = 2;
+  c->draw_inside = 1;
   Put(c->colour_plane, 0, 1, 0x00000000u);
   uint32_t m[2] = {0x00AABBCCu, 0x00AABBCCu};
   uint32_t o2[2] = {0x80112233u, 0x80112233u};
@@ -88,6 +89,14 @@ TEST_F(SelectionRowsTest, BlendThroughSelection) {
   uint32_t k[2] = {0x00AABBCCu, 0x00AABBCCu};
   ASSERT_TRUE(blend_row_in_selection(l, 0, 0, 2, k, o2, false));
   EXPECT_EQ(k[1], 0x80AABBCCu);
+  // Drawing outside: the selected pixel keeps its old colour, the
+  // unselected one takes the new.
+  c->draw_inside = 0;
+  c->selection_draw_mode = 1;
+  uint32_t out[2] = {0x00AABBCCu, 0x00AABBCCu};
+  ASSERT_TRUE(blend_row_in_selection(l, 0, 0, 2, out, o2, true));
+  EXPECT_EQ(out[0], 0x00AABBCCu);
+  EXPECT_EQ(out[1], 0x80112233u);
   release_picture(l);
 }
 

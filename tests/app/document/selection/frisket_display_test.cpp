@@ -3,10 +3,13 @@
 // drawing-mode chooser.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
@@ -181,6 +184,21 @@ TEST_F(FrisketDisplayTest, ViewRectanglesAreTheBoundsGrownByFive) {
   EXPECT_EQ(invalidated()[0].top, 2);
   EXPECT_EQ(invalidated()[0].right, 5);
   EXPECT_EQ(invalidated()[0].bottom, 6);
+
+  // The dynamic layers over the picture pixels a fractional rectangle
+  // touches draw again too.
+  static std::vector<std::pair<picture*, QDRect>> dynamic;
+  dynamic.clear();
+  install_seam_member(&DocumentPluginHostServices::invalidate_dynamic_layers_in_rect,
+                      [](picture* p, const QDRect& r) { dynamic.emplace_back(p, r); });
+  invalidate_fixed_rect(&view, IntRect{2 * kPx + 1, 3 * kPx, 4 * kPx + kPx / 2, 5 * kPx});
+  ASSERT_EQ(dynamic.size(), 1u);
+  EXPECT_EQ(dynamic[0].first, c);
+  EXPECT_EQ(dynamic[0].second.left, 2);
+  EXPECT_EQ(dynamic[0].second.top, 3);
+  EXPECT_EQ(dynamic[0].second.right, 5);
+  EXPECT_EQ(dynamic[0].second.bottom, 5);
+  install_seam_member(&DocumentPluginHostServices::invalidate_dynamic_layers_in_rect, nullptr);
 }
 
 TEST_F(FrisketDisplayTest, MaskIsRenderedAgainFromTheFriskets) {

@@ -15,20 +15,24 @@
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/FrisketScriptCommands.h"
 #include "app/document/selection/FrisketText.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/document/wiring.h"
 #include "app/services/Alerts.h"
+#include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "support/data_source_log.h"
 #include "support/stored_script_piece.h"
 
 namespace frisket_script_commands_test {
@@ -126,12 +130,13 @@ class FrisketScriptCommandsTest : public ::testing::Test {
   uint32_t mask_at(int x, int y) {
     return GetPicturePixel(c->colour_plane.GetPicture(), int16_t(y), int16_t(x)) >> 24;
   }
-  bool play(const std::vector<uint8_t>& record, int32_t version) {
+  bool play(const std::vector<uint8_t>& record, int32_t version, int16_t next_type = -1) {
     const int16_t type = int16_t(bw::platform::LoadBE16(record.data()));
     const ScriptCommandDecl* decl = script_command_decl_of_type(type);
     if (decl == nullptr || decl->entries.play == nullptr) return false;
     ScriptPlayback playback;
     playback.version = version;
+    playback.next_type = next_type;
     return decl->entries.play(record.data(), record.size(), playback);
   }
   std::vector<uint16_t> frisket_flags() {
@@ -278,6 +283,59 @@ TEST_F(FrisketScriptCommandsTest, PlayingReplacesTheSelectionAndFeatherZeroTurns
   EXPECT_EQ(list_count(&c->friskets), 1);
   set_current_edit_area(nullptr);
   EXPECT_FALSE(play(p.records, 7));
+}
+
+// Of two selections in a row only the second applies; a cancel between
+// them stops the playback.
+TEST_F(FrisketScriptCommandsTest, ASelectionFollowedByAnotherIsPassedOver) {
+  auto selection = [](int left) {
+    return parse(joined({{"frisket_selection top 10 left " + std::to_string(left) +
+                          " bottom 20 right " + std::to_string(left + 10) + " count 1 feather 0"},
+                         text_of(seltest::square(left, 10, 10)),
+                         {"frisket_selection_end"}}));
+  };
+  const Parsed first = selection(5), second = selection(40);
+  ASSERT_TRUE(first.ok && second.ok);
+  ASSERT_TRUE(play(first.records, 7, kRecordFrisketSelection));
+  EXPECT_TRUE(list_is_empty(&c->friskets));
+  EXPECT_EQ(mask_at(10, 15), 255u);
+  EXPECT_TRUE(recording().bytes.empty());
+  ASSERT_TRUE(play(second.records, 7, kRecordTranslateSelection));
+  EXPECT_EQ(list_count(&c->friskets), 1);
+  EXPECT_EQ(mask_at(10, 15), 255u);
+  EXPECT_EQ(mask_at(45, 15), 0u);
+  EXPECT_EQ(recording().bytes, second.records);
+
+  post_user_cancel();
+  EXPECT_FALSE(play(first.records, 7, kRecordFrisketSelection));
+  clear_user_cancelled();
+  EXPECT_EQ(mask_at(45, 15), 0u);
+}
+
+// A played feather other than the amount the palette shows refreshes the
+// shown selection state: the plotting procedures are chosen again and the
+// amount and drawing mode published; the same feather leaves it alone.
+TEST_F(FrisketScriptCommandsTest, APlayedFeatherOtherThanTheShownAmountRefreshesTheState) {
+  static int choices = 0;
+  choices = 0;
+  install_seam_member(&DocumentBrushEngineServices::select_dab_method, [] { ++choices; });
+  auto selection = [](const char* feather) {
+    return parse(joined({{std::string("frisket_selection top 10 left 20 bottom 20 right 30 "
+                                      "count 1 feather ") +
+                          feather},
+                         text_of(seltest::square(20, 10, 10)),
+                         {"frisket_selection_end"}}));
+  };
+  const Parsed same = selection("0"), other = selection("2");
+  ASSERT_TRUE(same.ok && other.ok);
+  ASSERT_EQ(frisket_feather_amount(), 0);
+  ASSERT_TRUE(play(same.records, 7));
+  EXPECT_EQ(choices, 0);
+  bwtest::DataSourceLog log;
+  ASSERT_TRUE(play(other.records, 7));
+  EXPECT_EQ(choices, 1);
+  EXPECT_EQ(log.values[kFeatherAmountDataSource], 0);
+  EXPECT_EQ(log.values.count(kDrawModeDataSource), 1u);
 }
 
 TEST_F(FrisketScriptCommandsTest, AnOlderScriptRendersOrdinaryFrisketsFirstAndRecordsTheResult) {
