@@ -7,6 +7,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteSections.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/LegacyPalettes.h"
@@ -170,7 +171,12 @@ bool save_palette_layout_to(ResFileRefNum file, int16_t id, const unsigned char*
                             uint32_t type) {
   TVXResourceMap* map = ResourceMapOf(file);
   if (map == nullptr) return false;
+  // A layout is always written with the colour sections in their standard
+  // places, so that applying it swaps from a known arrangement.
+  const bool swapped = colour_sections_swapped();
+  if (swapped) swap_small_colors_section(false);
   std::vector<uint8_t> disk = make_palette_layout();
+  if (swapped) swap_small_colors_section(false);
   if (disk.empty()) return false;
   const auto size = uint32_t(disk.size());
   RunResourceFlipper(type, id, disk.data(), size, true);
@@ -304,6 +310,15 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
       toggle_legacy_palette(p);
     if (window_object* object = palette_window_object(p))
       object->open = l[at + layout_record::kOpen] != 0;
+  }
+  // Either bit means swapped, so the two states are compared rather than
+  // the bits; and the state follows only a swap that happened, so that it
+  // never claims an arrangement the screen does not show.
+  const bool want_swapped = l[layout_header::kColourSectionFlags] != 0;
+  if (want_swapped != colour_sections_swapped() && swap_small_colors_section(false)) {
+    GeneralPreferences& prefs = general_preferences();
+    const auto others = uint8_t(prefs.u8(gp::kOptions) & ~kColourSectionBits);
+    prefs.set_u8(gp::kOptions, uint8_t(others | (want_swapped ? kColoursSwapped : 0)));
   }
   layout_legacy_palettes();
   Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = l[layout_header::kPalettesHidden] != 0;

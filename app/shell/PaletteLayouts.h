@@ -20,6 +20,10 @@
 // when the layout was written; applying the layout puts the palette back
 // against those edges of the display it lands on.
 //
+// The colour sections (app/palettes/PaletteSections.h) are always written
+// in their standard places; applying a layout brings them in line with its
+// colour-section byte.
+//
 // A stored layout of another version is ignored wherever it is read or
 // chosen and stays in the file: an older run's layout is the user's data,
 // and applying or replacing the default in memory is enough.

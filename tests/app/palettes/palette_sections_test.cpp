@@ -2,9 +2,172 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "app/menus/CommandTable.h"
 #include "app/palettes/wiring.h"
+#include "app/services/GeneralPreferencesRecord.h"
+#include "platform/window.h"
+
+namespace pf = bw::platform;
 
 namespace {
+
+// Two colour palette windows: window 40 holds sections 5 and 1 (standard
+// colours, open), window 41 holds sections 9 and 7 (small colours, hidden
+// and collapsed). Each section has one child.
+class SectionSwap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_palettes_for_tests();
+    reset_general_preferences_record_for_tests();
+    first = window(40, 100);
+    second = window(41, 400);
+    other_a = section(first, 5, 30, false);
+    standard = section(first, 1, 60, false);
+    other_b = section(second, 9, 20, false);
+    small = section(second, 7, 40, true);
+    ASSERT_TRUE(relayout_palette_window(first, true));
+    ASSERT_TRUE(relayout_palette_window(second, true));
+  }
+  void TearDown() override {
+    reset_palettes_for_tests();
+    reset_general_preferences_record_for_tests();
+  }
+
+  static legacy_palette* window(int16_t id, int32_t left) {
+    auto p = std::make_unique<legacy_palette>();
+    p->id = id;
+    p->content = std::make_unique<compiled_palette>();
+    p->window =
+        pf::NewWindow(pf::RegionRect{left, 50, left + 200, 60}, "", true, 0, true, false, 0);
+    return add_legacy_palette(std::move(p));
+  }
+
+  static score_card_object* section(legacy_palette* p, int16_t place, int16_t body, bool away) {
+    auto card = std::make_unique<score_card_object>();
+    score_card_object* raw = card.get();
+    raw->card_id = place;
+    raw->window_id = p->id;
+    raw->body_height = body;
+    raw->hidden = away;
+    raw->collapsed = away;
+    raw->frame = QDRect{0, 0, kSectionTitleHeight, 200};
+    auto child = std::make_unique<packed_palette_object>(0);
+    child->attach(p);
+    raw->children.push_back(std::move(child));
+    raw->attach(p);
+    set_legacy_palette_entry(uint32_t(place), raw);
+    p->content->objects.push_back(std::move(card));
+    return raw;
+  }
+
+  static std::vector<palette_obj_base*> order(legacy_palette* p) {
+    std::vector<palette_obj_base*> out;
+    for (const auto& o : p->content->objects) out.push_back(o.get());
+    return out;
+  }
+
+  static int32_t height(legacy_palette* p) {
+    return p->window->bounds.bottom - p->window->bounds.top;
+  }
+
+  legacy_palette* first = nullptr;
+  legacy_palette* second = nullptr;
+  score_card_object *other_a = nullptr, *standard = nullptr, *other_b = nullptr, *small = nullptr;
+};
+
+TEST_F(SectionSwap, TradesWindowsPlacesAndTableEntries) {
+  EXPECT_EQ(height(first), 17 + 30 + 17 + 60);
+  EXPECT_EQ(height(second), 17 + 20);
+  ASSERT_TRUE(swap_small_colors_section(true));
+
+  EXPECT_EQ(order(first), (std::vector<palette_obj_base*>{other_a, small}));
+  EXPECT_EQ(order(second), (std::vector<palette_obj_base*>{standard, other_b}));
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+  EXPECT_EQ(get_palette_object_by_id(7), standard);
+  EXPECT_EQ(small->card_id, 1);
+  EXPECT_EQ(small->window_id, 40);
+  EXPECT_EQ(small->palette(), first);
+  EXPECT_EQ(small->children[0]->palette(), first);
+  EXPECT_EQ(standard->palette(), second);
+  EXPECT_EQ(standard->children[0]->palette(), second);
+  EXPECT_FALSE(small->hidden || small->collapsed);
+  EXPECT_TRUE(standard->hidden && standard->collapsed);
+  // The small section is stacked below the other one, child and all.
+  EXPECT_EQ(small->frame.top, 17 + 30);
+  EXPECT_EQ(small->children[0]->frame.top, 17 + 30);
+  EXPECT_EQ(height(first), 17 + 30 + 17 + 40);
+  EXPECT_EQ(height(second), 17 + 20);
+
+  ASSERT_TRUE(swap_small_colors_section(true));
+  EXPECT_EQ(order(first), (std::vector<palette_obj_base*>{other_a, standard}));
+  // The second section comes back at the front of its window.
+  EXPECT_EQ(order(second), (std::vector<palette_obj_base*>{small, other_b}));
+  EXPECT_EQ(get_palette_object_by_id(1), standard);
+  EXPECT_EQ(get_palette_object_by_id(7), small);
+  EXPECT_EQ(standard->card_id, 1);
+  EXPECT_EQ(small->card_id, 7);
+  EXPECT_EQ(standard->window_id, 40);
+  EXPECT_EQ(small->window_id, 41);
+  EXPECT_EQ(height(first), 17 + 30 + 17 + 60);
+}
+
+TEST_F(SectionSwap, SecondWindowKeepsItsSizeWithoutFit) {
+  second->window->bounds.bottom += 100;
+  const int32_t before = height(second);
+  ASSERT_TRUE(swap_small_colors_section(false));
+  EXPECT_EQ(height(second), before);
+  // The first window takes its new height regardless.
+  EXPECT_EQ(height(first), 17 + 30 + 17 + 40);
+}
+
+TEST_F(SectionSwap, MissingSectionChangesNothing) {
+  set_legacy_palette_entry(7, nullptr);
+  EXPECT_FALSE(swap_small_colors_section(true));
+  EXPECT_FALSE(show_small_colors());
+  EXPECT_EQ(general_preferences().u8(gp::kOptions), 0);
+  EXPECT_EQ(order(first), (std::vector<palette_obj_base*>{other_a, standard}));
+  EXPECT_EQ(get_palette_object_by_id(1), standard);
+}
+
+TEST_F(SectionSwap, BothSectionsInOneWindowOnlyHideTheFirst) {
+  ASSERT_TRUE(swap_palette_sections(5, 1, true));
+  EXPECT_EQ(order(first), (std::vector<palette_obj_base*>{other_a, standard}));
+  EXPECT_EQ(get_palette_object_by_id(5), standard);
+  EXPECT_EQ(get_palette_object_by_id(1), other_a);
+  EXPECT_TRUE(other_a->hidden && other_a->collapsed);
+  EXPECT_FALSE(standard->hidden);
+}
+
+TEST_F(SectionSwap, ColourCommandsFollowAndGuardTheState) {
+  general_preferences().set_u8(gp::kOptions, 0x82);
+  EXPECT_FALSE(show_standard_colors());
+  ASSERT_TRUE(show_small_colors());
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+  // Bits outside the colour-section pair are kept.
+  EXPECT_EQ(general_preferences().u8(gp::kOptions), 0x82 | 0x20);
+  EXPECT_FALSE(show_small_colors());
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+
+  general_preferences().set_u8(gp::kOptions, 0x82 | 0x40);
+  EXPECT_FALSE(show_small_colors());
+  ASSERT_TRUE(show_standard_colors());
+  EXPECT_EQ(general_preferences().u8(gp::kOptions), 0x82);
+  EXPECT_EQ(get_palette_object_by_id(1), standard);
+}
+
+TEST_F(SectionSwap, MenuCommandsRunTheSwap) {
+  install_palettes_services();
+  namespace m = Quarn::Brushwerk::Menus;
+  const m::CommandRecord* small_cmd = m::find_command_record("MenuColorsPal|Small_Colors");
+  ASSERT_NE(small_cmd, nullptr);
+  small_cmd->handler(m::CommandCall{});
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+  m::find_command_record("MenuColorsPal|Standard_Colors")->handler(m::CommandCall{});
+  EXPECT_EQ(get_palette_object_by_id(1), standard);
+}
 
 TEST(PaletteSections, TableGrowsWithNullEntries) {
   reset_palettes_for_tests();

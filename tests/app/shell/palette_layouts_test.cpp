@@ -7,6 +7,8 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
+#include "app/palettes/PaletteSections.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/WindowList.h"
@@ -159,6 +161,60 @@ TEST_F(PaletteLayouts, ApplyRestoresPlaceAndVisibility) {
   EXPECT_EQ(p->window->bounds.bottom, 420);
   EXPECT_TRUE(pf::IsWindowVisible(p->window));
   EXPECT_FALSE(Quarn::Brushwerk::Menus::menu_flags().palettes_hidden);
+}
+
+// The section of `place` in palette `p`: open with a body of `body`, or
+// hidden and collapsed.
+score_card_object* colour_section(legacy_palette* p, int16_t place, int16_t body, bool away) {
+  if (p->content == nullptr) p->content = std::make_unique<compiled_palette>();
+  auto card = std::make_unique<score_card_object>();
+  score_card_object* raw = card.get();
+  raw->card_id = place;
+  raw->window_id = p->id;
+  raw->body_height = body;
+  raw->hidden = raw->collapsed = away;
+  raw->attach(p);
+  set_legacy_palette_entry(uint32_t(place), raw);
+  p->content->objects.push_back(std::move(card));
+  relayout_palette_window(p, true);
+  return raw;
+}
+
+TEST_F(PaletteLayouts, ColourSectionsAreWrittenStandardAndFollowAnAppliedLayout) {
+  legacy_palette* colours = palette(6, pf::RegionRect{300, 100, 500, 200});
+  legacy_palette* spare = palette(7, pf::RegionRect{600, 100, 800, 200});
+  score_card_object* standard = colour_section(colours, 1, 60, false);
+  score_card_object* small = colour_section(spare, 7, 40, true);
+  ASSERT_TRUE(show_small_colors());
+  ASSERT_EQ(colours->window->bounds.bottom, 100 + 17 + 40);
+
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  std::vector<uint8_t> l = read_palette_layout(file, kDefaultLayoutType, kDefaultLayoutId);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l[layout_header::kColourSectionFlags], 0x20);
+  EXPECT_EQ(layout_i16(l, kLayoutHeaderSize + layout_record::kBounds + 4), 100 + 17 + 60);
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+
+  l[layout_header::kColourSectionFlags] = 0;
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(get_palette_object_by_id(1), standard);
+  EXPECT_EQ(general_preferences().u8(gp::kOptions) & 0x60, 0);
+  // Either bit means swapped: a layout with 0x40 swaps and records 0x20.
+  l[layout_header::kColourSectionFlags] = 0x40;
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+  EXPECT_EQ(general_preferences().u8(gp::kOptions) & 0x60, 0x20);
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+}
+
+TEST_F(PaletteLayouts, WithoutSectionsTheColourStateStays) {
+  palette(6, pf::RegionRect{300, 100, 500, 200});
+  std::vector<uint8_t> l = make_palette_layout();
+  l[layout_header::kColourSectionFlags] = 0x20;
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(general_preferences().u8(gp::kOptions) & 0x60, 0);
 }
 
 TEST_F(PaletteLayouts, AnotherVersionIsIgnoredAndKept) {
