@@ -1,6 +1,7 @@
 #include "app/palettes/PaletteSections.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "app/menus/CommandTable.h"
@@ -225,6 +226,96 @@ void register_section_commands() {
                               {}});
   m::register_command_record(
       {"MenuColorsPal|Small_Colors", 72, [](const m::CommandCall&) { show_small_colors(); }, {}});
+}
+
+namespace {
+
+compiled_palette_state* find_palette_state(legacy_palette* palette, int16_t state_id) {
+  if (palette == nullptr || palette->content == nullptr) return nullptr;
+  for (const auto& state : palette->content->states)
+    if (state->record.id == state_id) return state.get();
+  return nullptr;
+}
+
+// Moves the state's objects into the card, placed under its title strip.
+void take_state_contents(legacy_palette* source, compiled_palette_state* state,
+                         legacy_palette* drawer, score_card_object* card) {
+  const int16_t source_height = source->content->header.height;
+  const QDRect b = card->frame;
+  const auto dh = b.left;
+  const auto dv = int16_t(card->collapsed ? -source_height : b.bottom - source_height);
+  for (auto& object : state->objects) {
+    if (source->id >= 1) object->offset(dh, dv);
+    object->state = nullptr;
+    object->state_id = card->collapsed ? 1 : 0;
+    object->attach(drawer);
+    card->children.push_back(std::move(object));
+  }
+  state->objects.clear();
+  card->body_height = int16_t(std::max(0, panel_content_size(*state).v - source_height));
+}
+
+bool make_card(legacy_palette* drawer, const card_description& d, int16_t& next_top) {
+  score_card_object* card = get_palette_object_by_id(d.card_id);
+  if (card != nullptr) {
+    legacy_palette* from = card->palette();
+    object_list* list = window_objects(from);
+    if (list == nullptr || find_in(*list, card) == list->end()) return false;
+    std::unique_ptr<palette_obj_base> held = unlink(*list, card);
+    drawer->content->objects.push_back(std::move(held));
+    if (from != drawer) {
+      card->palette_obj_base::attach(drawer);
+      card->window_id = drawer->id;
+      for (const auto& child : card->children) child->attach(drawer);
+      relayout_palette_window(from, false);
+    }
+  } else {
+    legacy_palette* source = get_palette_record(d.source_id);
+    compiled_palette_state* state = find_palette_state(source, d.card_id);
+    if (state == nullptr) return false;
+    auto made = std::make_unique<score_card_object>();
+    card = made.get();
+    card->id = int16_t(drawer->content->objects.size());
+    card->frame = card->bounds_ = QDRect{next_top, 0, int16_t(next_top + kSectionTitleHeight), 200};
+    std::memcpy(card->name, state->record.block_38, sizeof card->name);
+    card->name[0] = std::min<uint8_t>(card->name[0], sizeof card->name - 1);
+    card->card_id = d.card_id;
+    card->window_id = drawer->id;
+    card->user_word = d.init_value;
+    card->collapsed = !d.open;
+    card->hidden = !d.shown;
+    card->palette_obj_base::attach(drawer);
+    drawer->content->objects.push_back(std::move(made));
+    take_state_contents(source, state, drawer, card);
+  }
+  card->collapsed = !d.open;
+  card->hidden = !d.shown;
+  if (d.body_height > 0) card->body_height = d.body_height;
+  next_top = int16_t(next_top + card->stacked_height());
+  set_legacy_palette_entry(uint32_t(d.card_id), card);
+  return true;
+}
+
+}  // namespace
+
+bool card_can_be_made(const card_description& d) {
+  return get_palette_object_by_id(d.card_id) != nullptr ||
+         find_palette_state(get_palette_record(d.source_id), d.card_id) != nullptr;
+}
+
+int32_t fill_drawer_palette(legacy_palette* drawer, const std::vector<card_description>& cards) {
+  if (drawer == nullptr) return 0;
+  if (drawer->content == nullptr) {
+    drawer->content = std::make_unique<compiled_palette>();
+    drawer->content->header.id = drawer->id;
+  }
+  drawer->flags |= kPaletteHasPanels;
+  int32_t placed = 0;
+  int16_t next_top = 0;
+  for (const card_description& d : cards)
+    if (make_card(drawer, d, next_top)) ++placed;
+  relayout_palette_window(drawer, true);
+  return placed;
 }
 
 void clear_legacy_palette_entries() {

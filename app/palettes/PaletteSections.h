@@ -92,6 +92,28 @@ const std::vector<palette_object*>& legacy_palette_entries();
 int16_t palette_layout_class(int32_t id);
 bool palette_id_has_layout_class(int32_t id);
 
+// What a drawer palette's card is made from: the state (panel) `card_id`
+// of palette `source_id` becomes the card's body, or the card of that id
+// that exists already moves in.
+struct card_description {
+  int16_t source_id = 0;
+  int16_t card_id = 0;
+  int16_t init_value = -1;
+  int16_t menu_id = -1;
+  bool open = false;
+  bool shown = false;
+  // The body height wanted; 0 keeps the state's.
+  int16_t body_height = 0;
+};
+
+// Fills a palette (its window made by the caller) with one card per
+// description, stacked from its top in order, and lays it out; the
+// palette then has panels. A description whose card neither exists nor
+// has a source state makes nothing. The number of cards placed.
+// Whether a card of the description exists or its source state does.
+bool card_can_be_made(const card_description& card);
+int32_t fill_drawer_palette(legacy_palette* drawer, const std::vector<card_description>& cards);
+
 // Empties the table; the sections go with their windows' palettes
 // (dispose_legacy_palettes).
 void clear_legacy_palette_entries();

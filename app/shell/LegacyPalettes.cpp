@@ -14,6 +14,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/LegacyWindowDrawing.h"
+#include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteResize.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
@@ -443,6 +444,9 @@ bool load_compiled_palettes(ResFileRefNum file) {
           kVXErrBadPosition, "compiled palette " + std::to_string(id) +
                                  ": its id is not a palette's, or another palette has it"));
   }
+  // The panels' states are in the palettes just read; the palettes with
+  // panels of the kept layout take them now.
+  build_panelled_palettes();
   return true;
 }
 

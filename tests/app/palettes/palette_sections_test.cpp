@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/menus/CommandTable.h"
@@ -194,6 +195,84 @@ TEST(PaletteSections, LayoutClassesById) {
     EXPECT_EQ(palette_layout_class(c.id), c.layout_class) << c.id;
     EXPECT_EQ(palette_id_has_layout_class(c.id), c.layout_class != 4) << c.id;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Palette 4 holds panel states 1 and 7 (content height 20, panels 80 and
+// 50 high), each with one object 30 pixels below the content.
+legacy_palette* panel_source() {
+  auto p = std::make_unique<legacy_palette>();
+  p->id = 4;
+  p->content = std::make_unique<compiled_palette>();
+  p->content->header.height = 20;
+  for (const auto& [id, height] : {std::pair<int16_t, int16_t>{1, 80}, {7, 50}}) {
+    auto state = std::make_unique<compiled_palette_state>();
+    state->record.id = id;
+    state->record.field_108 = height;
+    state->record.block_38[0] = 1;
+    state->record.block_38[1] = uint8_t('A' + id);
+    auto object = std::make_unique<packed_palette_object>(0);
+    object->frame = QDRect{30, 5, 40, 50};
+    state->objects.push_back(std::move(object));
+    p->content->states.push_back(std::move(state));
+  }
+  return add_legacy_palette(std::move(p));
+}
+
+TEST(DrawerPalette, CardsTakeTheirStatesAndStack) {
+  reset_palettes_for_tests();
+  legacy_palette* source = panel_source();
+  auto made = std::make_unique<legacy_palette>();
+  made->id = 50;
+  made->window = pf::NewWindow(pf::RegionRect{10, 40, 230, 60}, "", true, 0, true, false, 0);
+  legacy_palette* drawer = add_legacy_palette(std::move(made));
+
+  card_description open_card;
+  open_card.source_id = 4;
+  open_card.card_id = 1;
+  open_card.open = open_card.shown = true;
+  card_description closed_card = open_card;
+  closed_card.card_id = 7;
+  closed_card.open = false;
+  card_description no_state = open_card;
+  no_state.card_id = 30;
+  EXPECT_FALSE(card_can_be_made(no_state));
+  ASSERT_EQ(fill_drawer_palette(drawer, {open_card, no_state, closed_card}), 2);
+
+  score_card_object* first = get_palette_object_by_id(1);
+  score_card_object* second = get_palette_object_by_id(7);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(get_palette_object_by_id(30), nullptr);
+  EXPECT_NE(drawer->flags & kPaletteHasPanels, 0u);
+  EXPECT_EQ(first->palette(), drawer);
+  EXPECT_EQ(first->window_id, 50);
+  EXPECT_EQ(first->name[1], 'B');
+  EXPECT_EQ(first->body_height, 60);
+  EXPECT_TRUE(second->collapsed);
+  EXPECT_EQ(second->frame.top, 17 + 60);
+  EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 60 + 17);
+  // The state's object moved into the open card, under its title strip.
+  EXPECT_TRUE(source->content->states[0]->objects.empty());
+  ASSERT_EQ(first->children.size(), 1u);
+  EXPECT_EQ(first->children[0]->palette(), drawer);
+  EXPECT_EQ(first->children[0]->frame.top, 30 - 20 + 17);
+
+  // A card that exists moves into the next drawer rather than being made
+  // again.
+  auto other = std::make_unique<legacy_palette>();
+  other->id = 51;
+  legacy_palette* next = add_legacy_palette(std::move(other));
+  closed_card.open = true;
+  ASSERT_EQ(fill_drawer_palette(next, {closed_card}), 1);
+  EXPECT_EQ(get_palette_object_by_id(7), second);
+  EXPECT_EQ(second->palette(), next);
+  EXPECT_FALSE(second->collapsed);
+  EXPECT_EQ(drawer->content->objects.size(), 1u);
+  reset_palettes_for_tests();
 }
 
 }  // namespace

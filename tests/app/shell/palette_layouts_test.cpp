@@ -209,6 +209,68 @@ TEST_F(PaletteLayouts, ColourSectionsAreWrittenStandardAndFollowAnAppliedLayout)
   EXPECT_EQ(get_palette_object_by_id(1), small);
 }
 
+// Palette 4 with panel states 1 and 7, each 60 pixels of body.
+void panel_source() {
+  legacy_palette* p = new_compiled_palette(4, pf::RegionRect{20, 600, 220, 620}, false);
+  p->content = std::make_unique<compiled_palette>();
+  p->content->header.height = 20;
+  for (int16_t id : {1, 7}) {
+    auto state = std::make_unique<compiled_palette_state>();
+    state->record.id = id;
+    state->record.field_108 = 80;
+    p->content->states.push_back(std::move(state));
+  }
+}
+
+// A layout with drawer 50 holding card 1 (open) and card 7 (closed).
+std::vector<uint8_t> drawer_layout() {
+  panel_source();
+  legacy_palette* drawer = new_compiled_palette(50, pf::RegionRect{700, 100, 902, 200}, false);
+  card_description d;
+  d.source_id = 4;
+  d.card_id = 1;
+  d.open = d.shown = true;
+  card_description closed = d;
+  closed.card_id = 7;
+  closed.open = false;
+  EXPECT_EQ(fill_drawer_palette(drawer, {d, closed}), 2);
+  return make_palette_layout();
+}
+
+void expect_drawer_rebuilt() {
+  legacy_palette* drawer = get_palette_record(50);
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_NE(get_palette_object_by_id(1), nullptr);
+  ASSERT_NE(get_palette_object_by_id(7), nullptr);
+  EXPECT_EQ(get_palette_object_by_id(1)->palette(), drawer);
+  EXPECT_FALSE(get_palette_object_by_id(1)->collapsed);
+  EXPECT_TRUE(get_palette_object_by_id(7)->collapsed);
+  EXPECT_EQ(drawer->window->bounds.left, 700);
+  EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 60 + 17);
+}
+
+TEST_F(PaletteLayouts, AppliedLayoutMakesAMissingDrawer) {
+  const std::vector<uint8_t> l = drawer_layout();
+  dispose_legacy_palettes();
+  panel_source();
+  ASSERT_TRUE(apply_palette_layout(l));
+  expect_drawer_rebuilt();
+}
+
+TEST_F(PaletteLayouts, KeptLayoutBuildsItsDrawers) {
+  drawer_layout();
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  dispose_legacy_palettes();
+  ASSERT_TRUE(read_default_palette_layout_from(file));
+  // Without the panels' states there is nothing to build a drawer of.
+  build_panelled_palettes();
+  EXPECT_EQ(get_palette_record(50), nullptr);
+  panel_source();
+  build_panelled_palettes();
+  expect_drawer_rebuilt();
+}
+
 TEST_F(PaletteLayouts, WithoutSectionsTheColourStateStays) {
   palette(6, pf::RegionRect{300, 100, 500, 200});
   std::vector<uint8_t> l = make_palette_layout();
