@@ -16,6 +16,7 @@
 #include "app/shell/LegacyWindowDrawing.h"
 #include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteResize.h"
+#include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -124,6 +125,7 @@ void compiled_palette_click(window_object* self, const EventRecord& event) {
   if (p == nullptr || p->content == nullptr) return;
   int32_t h = event.h, v = event.v;
   pf::GlobalToLocal(self->window, &h, &v);
+  feed_palette_tooltip_tracker(p, h, v, true);
   const bool panels_only = p->id == kToolboxPaletteId && compiled().brush_busy;
   palette_obj_base* field = compiled().active_field;
   const bool option_to_field = (event.modifiers & kOptionModifier) != 0 &&
@@ -146,6 +148,7 @@ void compiled_palette_adjust_cursor(window_object* self, const EventRecord& even
   if (p != nullptr && p->content != nullptr) {
     int32_t h = event.h, v = event.v;
     pf::GlobalToLocal(self->window, &h, &v);
+    feed_palette_tooltip_tracker(p, h, v, false);
     compiled_palette& c = *p->content;
     auto& objects = c.current_state != nullptr ? c.current_state->objects : c.objects;
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
