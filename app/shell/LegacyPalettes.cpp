@@ -447,6 +447,12 @@ bool load_compiled_palettes(ResFileRefNum file) {
           kVXErrBadPosition, "compiled palette " + std::to_string(id) +
                                  ": its id is not a palette's, or another palette has it"));
   }
+  if (count > 0) {
+    const std::vector<uint8_t>& kept = default_palette_layout();
+    if (kept.size() > layout_header::kPalettesHidden)
+      Quarn::Brushwerk::Menus::menu_flags().palettes_hidden =
+          kept[layout_header::kPalettesHidden] != 0;
+  }
   // The panels' states are in the palettes just read; the palettes with
   // panels of the kept layout take them now.
   build_panelled_palettes();

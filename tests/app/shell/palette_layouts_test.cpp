@@ -271,6 +271,23 @@ TEST_F(PaletteLayouts, KeptLayoutBuildsItsDrawers) {
   expect_drawer_rebuilt();
 }
 
+TEST_F(PaletteLayouts, LoadedPalettesTakeTheKeptHiddenFlag) {
+  palette(6, pf::RegionRect{300, 100, 500, 200});
+  Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = true;
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = false;
+  ASSERT_TRUE(read_default_palette_layout_from(file));
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(app, 0);
+  EXPECT_TRUE(load_compiled_palettes(app));
+  CloseResFile(app);
+  ASSERT_NE(get_palette_record(kToolboxPaletteId), nullptr);
+  EXPECT_TRUE(Quarn::Brushwerk::Menus::menu_flags().palettes_hidden);
+}
+
 TEST_F(PaletteLayouts, WithoutSectionsTheColourStateStays) {
   palette(6, pf::RegionRect{300, 100, 500, 200});
   std::vector<uint8_t> l = make_palette_layout();
