@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/palettes/PaletteSections.h"
+
 namespace pf = bw::platform;
 
 namespace {
@@ -77,4 +79,5 @@ void dispose_legacy_palettes() {
   }
   t.in_order.clear();
   t.by_id.clear();
+  clear_legacy_palette_entries();
 }

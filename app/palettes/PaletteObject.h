@@ -108,6 +108,9 @@ class palette_obj_base : public palette_object,
   virtual void palette_shown(bool /*shown*/) {}
   // Ends the editing of a text field, keeping (commit) or dropping the text.
   virtual void end_text_editing(bool /*commit*/) {}
+  // The kind's help-text field (its tooltip); empty for a kind whose record
+  // is kept as read.
+  virtual std::string help_field() const { return {}; }
 
   // --- palette_object ---
   void initialise(palette_record*, palette_section_record*) override {}
@@ -177,6 +180,7 @@ class push_btn_object : public palette_obj_base {
   bool IsDisabled() const override { return disabled; }
   int16_t cursor_id(const bw::platform::EventRecord& event) const override;
   std::string CommandName() const override { return counted_text(command_, sizeof command_); }
+  std::string help_field() const override { return counted_text(help_text, sizeof help_text); }
 
   bool disabled = false;
   bool pressed = false;

@@ -4,13 +4,81 @@
 // palette id, which the palette window layout reads (class 4 lays out
 // differently from the other three).
 //
-// The table does not own the sections. Main thread only.
+// Sections are score cards (palette objects of kind 28): collapsible cards
+// stacked in a palette window, each known by its palette id, the place it
+// fills. Two sections can trade places (swap_palette_sections): the
+// colour palette shows the standard colour section at place 1 and keeps
+// the small one hidden and collapsed at place 7, or the other way round.
+// Which way round is the colour-section state, bits 0x20 and 0x40 of
+// option byte 1 of the general preferences (either set: swapped).
+//
+// The table does not own the sections; a section lives in its window's
+// object list (legacy_palette::content) and owns its children. Main thread
+// only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteObject.h"
+
 class palette_object;
+
+// The height of a section's title strip; an open section adds its body.
+inline constexpr int16_t kSectionTitleHeight = 17;
+inline constexpr uint8_t kColoursSwapped = 0x20;
+inline constexpr uint8_t kColoursSwappedToo = 0x40;
+inline constexpr int16_t kStandardColoursPlace = 1;
+inline constexpr int16_t kSmallColoursPlace = 7;
+
+class score_card_object : public palette_obj_base {
+ public:
+  score_card_object();
+  // Moves the card and its children.
+  void offset(int16_t dh, int16_t dv) override;
+  // The height the card takes in its window as it stands.
+  int16_t stacked_height() const;
+
+  // The palette id of the window that holds the card.
+  int16_t window_id = 0;
+  // Its own palette id: the place it fills.
+  int16_t card_id = 0;
+  bool hidden = false;
+  bool collapsed = false;
+  int16_t body_height = 0;
+  std::vector<std::unique_ptr<palette_obj_base>> children;
+};
+
+// The section at a place; null when the table holds none (or an object
+// that is not a section).
+score_card_object* get_palette_object_by_id(int32_t id);
+
+// Stacks the window's shown sections from its top in list order; with
+// `fit` the window then takes the content's height (resize_palette_window).
+// False when the window holds no section.
+bool relayout_palette_window(legacy_palette* palette, bool fit);
+// Sizes the window's content to its stacked sections, its bottom kept on
+// the desktop.
+void resize_palette_window(legacy_palette* palette);
+
+// Moves the section of place `a` into place `b`'s window and place, and
+// that of `b` into `a`'s (the one from `b` right after the one from `a`,
+// the one from `a` at the front of `b`'s window); the one now at `a` is
+// shown and opened, the one now at `b` hidden and collapsed, both windows
+// laid out again and invalidated. The first window always takes its new
+// height; the second only with `fit`. False, and nothing changed, when a
+// place has no section in a window.
+bool swap_palette_sections(int16_t a, int16_t b, bool fit);
+bool swap_small_colors_section(bool fit);
+// The two colour commands: false when the palette already shows that
+// section or the swap fails; the colour-section state follows a swap.
+bool show_standard_colors();
+bool show_small_colors();
+bool colour_sections_swapped();
+// The colour commands' records in the command table.
+void register_section_commands();
 
 // Stores `section` at index `n`, growing the table with null entries as
 // far as needed; the entry that stood there before (null for a new one).
@@ -23,6 +91,32 @@ const std::vector<palette_object*>& legacy_palette_entries();
 // 9, 30-34 and 37, 4 for every other id, negative ones included.
 int16_t palette_layout_class(int32_t id);
 bool palette_id_has_layout_class(int32_t id);
+
+// What a drawer palette's card is made from: the state (panel) `card_id`
+// of palette `source_id` becomes the card's body, or the card of that id
+// that exists already moves in.
+struct card_description {
+  int16_t source_id = 0;
+  int16_t card_id = 0;
+  int16_t init_value = -1;
+  int16_t menu_id = -1;
+  bool open = false;
+  bool shown = false;
+  // The body height wanted; 0 keeps the state's.
+  int16_t body_height = 0;
+};
+
+// Fills a palette (its window made by the caller) with one card per
+// description, stacked from its top in order, and lays it out; the
+// palette then has panels. A description whose card neither exists nor
+// has a source state makes nothing. The number of cards placed.
+// Whether a card of the description exists or its source state does.
+bool card_can_be_made(const card_description& card);
+int32_t fill_drawer_palette(legacy_palette* drawer, const std::vector<card_description>& cards);
+
+// Empties the table; the sections go with their windows' palettes
+// (dispose_legacy_palettes).
+void clear_legacy_palette_entries();
 
 // Tests: an empty table.
 void reset_palette_sections_for_tests();

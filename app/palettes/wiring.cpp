@@ -6,9 +6,10 @@
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/PaletteTextFont.h"
 
-// The table is filled by the palette code as it builds palettes; nothing
-// to register.
-void install_palettes_services() {}
+// The table is filled by the palette code as it builds palettes.
+void install_palettes_services() {
+  register_section_commands();
+}
 
 void reset_palettes_for_tests() {
   dispose_legacy_palettes();

@@ -14,6 +14,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/shell/FunctionKeys.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
@@ -161,6 +162,7 @@ void route_key(const pf::EventRecord& event) {
         static_cast<PopupControl*>(host->child)->Key(event))
       return;
   }
+  if (run_function_key_event(event)) return;
   // A held key repeats to the tool only: one press, one command.
   if (event.what == pf::kKeyDownEvent && (event.modifiers & pf::kModifierCommand) != 0) {
     // The items' enabled states must be those of this moment, as when the

@@ -10,6 +10,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
+#include "platform/tablet.h"
 
 namespace {
 
@@ -99,6 +100,29 @@ bool run_function_key(int16_t n, bool shifted) {
   if (name.empty() || m::find_command_record(name) == nullptr || !m::IsCommandKeyEnabled(name))
     return false;
   return m::execute_command_by_name(name, nullptr, 0, 0);
+}
+
+namespace {
+
+constexpr uint8_t kFunctionKeyCharacter = 0x10;
+// The key codes of F1 to F12, in order.
+constexpr uint8_t kFunctionKeyCodes[kFunctionKeyCount] = {0x7A, 0x78, 0x63, 0x76, 0x60, 0x61,
+                                                          0x62, 0x64, 0x65, 0x6D, 0x67, 0x6F};
+
+}  // namespace
+
+int16_t function_key_number(uint32_t message) {
+  if ((message & 0xFF) != kFunctionKeyCharacter) return 0;
+  const auto code = uint8_t((message >> 8) & 0xFF);
+  for (int16_t n = 0; n < kFunctionKeyCount; ++n)
+    if (kFunctionKeyCodes[n] == code) return int16_t(n + 1);
+  return 0;
+}
+
+bool run_function_key_event(const bw::platform::EventRecord& event) {
+  if (event.what != bw::platform::kKeyDownEvent) return false;
+  const int16_t n = function_key_number(uint32_t(event.message));
+  return n != 0 && run_function_key(n, (event.modifiers & bw::platform::kModifierShift) != 0);
 }
 
 void reset_function_keys_for_tests() {

@@ -13,6 +13,7 @@
 
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "platform/events.h"
 
 inline constexpr uint32_t kFunctionKeyType = bw::platform::FourCC("PFKY");
 inline constexpr int16_t kFunctionKeyCount = 12;
@@ -45,6 +46,14 @@ void export_function_keys(uint8_t out[(kFunctionKeyCount + 1) * kFunctionKeyReco
 // Runs the command of key `n` (string 3 with Shift, else 2) when it exists
 // and is enabled; false when nothing ran.
 bool run_function_key(int16_t n, bool shifted);
+
+// The key (1-12) of a key event's key code, for the function keys'
+// character (16); 0 for any other key.
+int16_t function_key_number(uint32_t message);
+// A key-down of F1-F12 runs its command (with Shift the second); false when
+// the event is another key or nothing ran, so that it goes on to the
+// shortcuts.
+bool run_function_key_event(const bw::platform::EventRecord& event);
 
 // Tests: an empty table.
 void reset_function_keys_for_tests();

@@ -14,7 +14,9 @@
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/LegacyWindowDrawing.h"
+#include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteResize.h"
+#include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
@@ -123,6 +125,7 @@ void compiled_palette_click(window_object* self, const EventRecord& event) {
   if (p == nullptr || p->content == nullptr) return;
   int32_t h = event.h, v = event.v;
   pf::GlobalToLocal(self->window, &h, &v);
+  feed_palette_tooltip_tracker(p, h, v, true);
   const bool panels_only = p->id == kToolboxPaletteId && compiled().brush_busy;
   palette_obj_base* field = compiled().active_field;
   const bool option_to_field = (event.modifiers & kOptionModifier) != 0 &&
@@ -145,6 +148,7 @@ void compiled_palette_adjust_cursor(window_object* self, const EventRecord& even
   if (p != nullptr && p->content != nullptr) {
     int32_t h = event.h, v = event.v;
     pf::GlobalToLocal(self->window, &h, &v);
+    feed_palette_tooltip_tracker(p, h, v, false);
     compiled_palette& c = *p->content;
     auto& objects = c.current_state != nullptr ? c.current_state->objects : c.objects;
     for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
@@ -443,6 +447,15 @@ bool load_compiled_palettes(ResFileRefNum file) {
           kVXErrBadPosition, "compiled palette " + std::to_string(id) +
                                  ": its id is not a palette's, or another palette has it"));
   }
+  if (count > 0) {
+    const std::vector<uint8_t>& kept = default_palette_layout();
+    if (kept.size() > layout_header::kPalettesHidden)
+      Quarn::Brushwerk::Menus::menu_flags().palettes_hidden =
+          kept[layout_header::kPalettesHidden] != 0;
+  }
+  // The panels' states are in the palettes just read; the palettes with
+  // panels of the kept layout take them now.
+  build_panelled_palettes();
   return true;
 }
 

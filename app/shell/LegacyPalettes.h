@@ -83,8 +83,10 @@ legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content);
 // The start-up phase of the compiled palettes: with "CompiledInterfaces"
 // off (the default) there is nothing to build. With it on, every 'Z7PA'
 // resource of the file becomes a palette window; one that cannot be read is
-// reported (report_failure) and left out, and the others still come. Never
-// fails.
+// reported (report_failure) and left out, and the others still come; when
+// any was there, the palettes-hidden flag takes the kept layout's value.
+// Then the palettes with panels of the kept layout are built
+// (build_panelled_palettes). Never fails.
 bool load_compiled_palettes(ResFileRefNum file);
 
 // Clicks in a compiled palette go to its objects, then to those of its

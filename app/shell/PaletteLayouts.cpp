@@ -7,6 +7,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteSections.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/shell/ContentsManager.h"
@@ -64,6 +65,69 @@ bp::RegionRect display_bounds_for(const bp::RegionRect& r) {
 
 size_t record_at(size_t index) {
   return kLayoutHeaderSize + kLayoutRecordSize * index;
+}
+
+// The source of every panel a layout's panel table names: the palette
+// that holds the panel states.
+constexpr int16_t kPanelSourcePaletteId = 4;
+
+std::vector<card_description> panel_table_cards(const std::vector<uint8_t>& l, size_t at) {
+  std::vector<card_description> cards;
+  for (size_t e = 0; e < kLayoutPanelEntries; ++e) {
+    const size_t eb = at + layout_record::kPanelTable + e * kLayoutPanelEntrySize;
+    int32_t object_id = 0;
+    std::memcpy(&object_id, l.data() + eb, sizeof object_id);
+    if (object_id == 0) break;
+    card_description d;
+    d.source_id = kPanelSourcePaletteId;
+    d.card_id = int16_t(object_id & 0xFFFF);
+    d.init_value = -1;
+    d.menu_id = layout_i16(l, eb + 6);
+    d.open = l[eb + 4] != 0;
+    d.shown = l[eb + 5] != 0;
+    d.body_height = layout_i16(l, eb + 8);
+    cards.push_back(d);
+  }
+  return cards;
+}
+
+// The palette of a record with panels, made at the record's bounds (or the
+// main display's corner with the drawer's own size when none is stored)
+// and filled from its panel table; null when the table names no panel or
+// the window cannot be made.
+legacy_palette* make_panelled_palette(const std::vector<uint8_t>& l, size_t at) {
+  const std::vector<card_description> cards = panel_table_cards(l, at);
+  if (std::none_of(cards.begin(), cards.end(), card_can_be_made)) return nullptr;
+  bp::RegionRect r = get_rect(l, at + layout_record::kBounds);
+  if (r.right <= r.left || r.bottom <= r.top) {
+    const bp::RegionRect d = main_display_rect();
+    r = bp::RegionRect{d.left, d.top + bp::kMenuBarHeight,
+                       d.left + kDrawerWidth + kDrawerScrollBarWidth,
+                       d.top + bp::kMenuBarHeight + bp::kGrowBoxSize +
+                           kSectionTitleHeight * int32_t(cards.size()) + 1};
+  }
+  legacy_palette* p = new_compiled_palette(layout_i16(l, at + layout_record::kId), r, false);
+  if (p == nullptr) return nullptr;
+  fill_drawer_palette(p, cards);
+  return p;
+}
+
+// The panel table of a palette with cards: one entry per card, in its
+// window's order.
+void put_panel_table(std::vector<uint8_t>& l, size_t at, const legacy_palette* p) {
+  if (p->content == nullptr) return;
+  size_t e = 0;
+  for (const auto& object : p->content->objects) {
+    const auto* card = dynamic_cast<const score_card_object*>(object.get());
+    if (card == nullptr || e == kLayoutPanelEntries) continue;
+    const size_t eb = at + layout_record::kPanelTable + e++ * kLayoutPanelEntrySize;
+    const int32_t object_id = card->card_id;
+    std::memcpy(l.data() + eb, &object_id, sizeof object_id);
+    l[eb + 4] = card->collapsed ? 0 : 1;
+    l[eb + 5] = card->hidden ? 0 : 1;
+    set_layout_i16(l, eb + 6, -1);
+    set_layout_i16(l, eb + 8, card->body_height);
+  }
 }
 
 // Whether the layout's count fits its bytes and its version is ours.
@@ -158,6 +222,7 @@ std::vector<uint8_t> make_palette_layout() {
     l[at + layout_record::kVisible] = visible ? 1 : 0;
     const window_object* object = palette_window_object(p);
     l[at + layout_record::kOpen] = object != nullptr ? (object->open ? 1 : 0) : (visible ? 1 : 0);
+    put_panel_table(l, at, p);
     if (p->window != nullptr) {
       put_rect(l, at + layout_record::kBounds, p->window->bounds);
       set_layout_i16(l, at + layout_record::kEdgeFlags,
@@ -171,7 +236,12 @@ bool save_palette_layout_to(ResFileRefNum file, int16_t id, const unsigned char*
                             uint32_t type) {
   TVXResourceMap* map = ResourceMapOf(file);
   if (map == nullptr) return false;
+  // A layout is always written with the colour sections in their standard
+  // places, so that applying it swaps from a known arrangement.
+  const bool swapped = colour_sections_swapped();
+  if (swapped) swap_small_colors_section(false);
   std::vector<uint8_t> disk = make_palette_layout();
+  if (swapped) swap_small_colors_section(false);
   if (disk.empty()) return false;
   const auto size = uint32_t(disk.size());
   RunResourceFlipper(type, id, disk.data(), size, true);
@@ -216,6 +286,22 @@ bool read_default_palette_layout_from(ResFileRefNum file) {
     s.built = true;
   }
   return false;
+}
+
+void build_panelled_palettes() {
+  const std::vector<uint8_t>& l = layout_state().kept;
+  if (l.empty()) return;
+  const int16_t count = layout_i16(l, layout_header::kCount);
+  for (int16_t i = 0; i < count; ++i) {
+    const size_t at = record_at(size_t(i));
+    if (layout_i16(l, at + layout_record::kHasPanels) == 0) continue;
+    legacy_palette* p = get_palette_record(layout_i16(l, at + layout_record::kId));
+    if (p == nullptr)
+      make_panelled_palette(l, at);
+    else
+      fill_drawer_palette(p, panel_table_cards(l, at));
+  }
+  if (colour_sections_swapped()) swap_small_colors_section(true);
 }
 
 bool read_default_palette_layout() {
@@ -264,8 +350,8 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
   for (int16_t i = 0; i < count; ++i) {
     const size_t at = record_at(size_t(i));
     legacy_palette* p = get_palette_record(layout_i16(l, at + layout_record::kId));
-    // Palettes with panels that the table lacks are the palette builder's
-    // to make; the layout cannot make them.
+    if (p == nullptr && layout_i16(l, at + layout_record::kHasPanels) != 0)
+      p = make_panelled_palette(l, at);
     if (p == nullptr || p->window == nullptr) continue;
     bp::RegionRect r = get_rect(l, at + layout_record::kBounds);
     align_rect_to_display_edges(uint16_t(layout_i16(l, at + layout_record::kEdgeFlags)), r);
@@ -279,6 +365,15 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
       toggle_legacy_palette(p);
     if (window_object* object = palette_window_object(p))
       object->open = l[at + layout_record::kOpen] != 0;
+  }
+  // Either bit means swapped, so the two states are compared rather than
+  // the bits; and the state follows only a swap that happened, so that it
+  // never claims an arrangement the screen does not show.
+  const bool want_swapped = l[layout_header::kColourSectionFlags] != 0;
+  if (want_swapped != colour_sections_swapped() && swap_small_colors_section(false)) {
+    GeneralPreferences& prefs = general_preferences();
+    const auto others = uint8_t(prefs.u8(gp::kOptions) & ~kColourSectionBits);
+    prefs.set_u8(gp::kOptions, uint8_t(others | (want_swapped ? kColoursSwapped : 0)));
   }
   layout_legacy_palettes();
   Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = l[layout_header::kPalettesHidden] != 0;

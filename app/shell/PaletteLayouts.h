@@ -20,6 +20,10 @@
 // when the layout was written; applying the layout puts the palette back
 // against those edges of the display it lands on.
 //
+// The colour sections (app/palettes/PaletteSections.h) are always written
+// in their standard places; applying a layout brings them in line with its
+// colour-section byte.
+//
 // A stored layout of another version is ignored wherever it is read or
 // chosen and stays in the file: an older run's layout is the user's data,
 // and applying or replacing the default in memory is enough.
@@ -127,11 +131,24 @@ bool default_layout_colour_set(bw::platform::RegionRect* bounds, bool* shown);
 bool default_layout_frame_stack(bw::platform::RegionRect* rect);
 bool default_layout_palette_record(int16_t id, PaletteLayoutRecord* out);
 
+// The width of a drawer palette's cards and of its scroll bar.
+inline constexpr int32_t kDrawerWidth = 202;
+inline constexpr int32_t kDrawerScrollBarWidth = 15;
+
+// After a workspace's custom palettes are read: every palette with panels
+// of the kept layout gets the cards its panel table names (up to 47, ended
+// by a zero id), a palette that does not exist yet being made at the
+// record's bounds; then, when the colour-section state says swapped, the
+// colour sections are swapped to match. Nothing without a kept layout.
+void build_panelled_palettes();
+
 // Applies a host-order layout to the palettes: per record its bounds
 // (realigned to the display edges it was against), its size, its visibility
-// and its window object's open flag; a palette the table does not hold is
-// skipped. Then the docked bars are laid out again and the palettes-hidden
-// flag follows the header. A layout of another version, or a damaged one,
+// and its window object's open flag; a palette with panels that the table
+// does not hold is made from its panel table first, any other the table
+// does not hold is skipped. Then the colour sections follow the header's
+// colour-section byte, the docked bars are laid out again and the
+// palettes-hidden flag follows the header. A layout of another version, or a damaged one,
 // changes nothing (false).
 bool apply_palette_layout(const std::vector<uint8_t>& layout);
 // apply_palette_layout of (type, id) from the primary resource file; false

@@ -1,15 +1,22 @@
 #include "app/shell/PaletteTooltips.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "app/menus/CommandTable.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteObject.h"
+#include "app/palettes/PaletteSections.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/views/ScreenGeometry.h"
+#include "platform/clock.h"
 
 namespace bp = bw::platform;
 
@@ -24,8 +31,15 @@ struct HelpWindow {
   std::unique_ptr<LegacyPort> port;
 };
 
+struct RestTracker {
+  int32_t h = -30000, v = -30000;
+  uint32_t since = 0;
+  bool shown = false;
+};
+
 struct TooltipState {
   bp::WindowRef tooltip = nullptr;
+  RestTracker rest;
   std::vector<HelpWindow> help_windows;
 };
 
@@ -152,6 +166,87 @@ bp::WindowRef show_tooltip_text(const TVXStringUTF8& text, bp::WindowRef window,
   }
   set_current_text_font(saved);
   return help;
+}
+
+namespace {
+
+bool kind_in(int16_t kind, std::initializer_list<int16_t> kinds) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+std::string tooltip_under(const std::vector<std::unique_ptr<palette_obj_base>>& objects, int32_t h,
+                          int32_t v, bool by_hit_test) {
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    const palette_obj_base& o = **it;
+    const QDRect b = o.bounds();
+    const bool under =
+        by_hit_test ? o.hit_test(h, v) : h >= b.left && h < b.right && v >= b.top && v < b.bottom;
+    if (!under) continue;
+    std::string text = palette_object_tooltip_text(o);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string palette_object_help_text(const palette_obj_base& o) {
+  std::string text = counted_text(o.name, sizeof o.name);
+  // Kinds 19 and 20 answer their own field while no command class or item
+  // handler of theirs is built.
+  if (kind_in(o.kind, {1, 6, 7, 8, 9, 12, 17, 19, 20, 22, 24, 27}))
+    take_help_text(text, o.help_field());
+  else if (o.kind == 23)
+    text = o.help_field();
+  return text;
+}
+
+std::string palette_object_tooltip_text(const palette_obj_base& o) {
+  if (o.kind == 2 || o.kind == 30) return counted_text(o.name, sizeof o.name);
+  if (kind_in(o.kind, {1, 6, 7, 8, 9, 12, 17, 19, 20, 22, 23, 24, 27, 29}))
+    return palette_object_help_text(o);
+  return {};
+}
+
+bp::WindowRef show_palette_tooltip(legacy_palette* p, int32_t h, int32_t v) {
+  if (p == nullptr || p->content == nullptr) return nullptr;
+  std::string text;
+  if ((p->flags & kPaletteHasPanels) != 0) {
+    const score_card_object* card = nullptr;
+    for (const auto& o : p->content->objects) {
+      card = o->kind == kScoreCardKind && o->hit_test(h, v)
+                 ? dynamic_cast<const score_card_object*>(o.get())
+                 : nullptr;
+      if (card != nullptr) break;
+    }
+    if (card == nullptr || card->collapsed) return nullptr;
+    text = tooltip_under(card->children, h, v, true);
+  } else {
+    if (p->content->current_state != nullptr)
+      text = tooltip_under(p->content->current_state->objects, h, v, false);
+    if (text.empty()) text = tooltip_under(p->content->objects, h, v, false);
+  }
+  if (text.empty()) return nullptr;
+  std::string resolved = text;
+  if (CStringSubstitution* substitution = GetStringSubstitution())
+    if (!substitution->Resolve(text, resolved)) resolved = text;
+  return show_tooltip_text(TVXStringUTF8(resolved.c_str()), p->window, h, v);
+}
+
+void feed_palette_tooltip_tracker(legacy_palette* p, int32_t h, int32_t v, bool pressed) {
+  if (!tooltips_enabled()) return;
+  RestTracker& rest = tooltip_state().rest;
+  const bool still =
+      std::abs(h - rest.h) < kTooltipRestSlack && std::abs(v - rest.v) < kTooltipRestSlack;
+  if (pressed || !still) {
+    if (rest.shown || pressed) dispose_tooltip_window();
+    rest = RestTracker{h, v, TickCount(), false};
+    return;
+  }
+  if (rest.shown || TickCount() - rest.since < kTooltipRestTicks) return;
+  rest.shown = true;
+  bp::WindowRef w = show_palette_tooltip(p, h, v);
+  if (w != nullptr && set_tooltip_window(w) == nullptr) dispose_help_window(w);
 }
 
 bool take_help_text(std::string& text, const std::string& field) {

@@ -70,6 +70,35 @@ bw::platform::WindowRef show_tooltip_text(const TVXStringUTF8& text, bw::platfor
 // leaves the text (false); "(none)" empties it; any other replaces it.
 bool take_help_text(std::string& text, const std::string& help_field);
 
+struct legacy_palette;
+class palette_obj_base;
+
+// How long (ticks) and how still (under 5 pixels each way) the mouse rests
+// over a palette before its object's tooltip shows.
+inline constexpr uint32_t kTooltipRestTicks = 11;
+inline constexpr int32_t kTooltipRestSlack = 5;
+
+// An object's help text: its name, replaced by its kind's help field
+// (take_help_text) for the kinds that have one; kind 23 shows its field
+// unchanged, or nothing.
+std::string palette_object_help_text(const palette_obj_base& object);
+// Its tooltip text at a point: the help text for the kinds that show one,
+// the name for kinds 2 and 30, nothing for the others.
+std::string palette_object_tooltip_text(const palette_obj_base& object);
+
+// The tooltip of the object under (h, v) (local to the palette's window):
+// in a palette with panels the objects of the section (kind 28) under the
+// point, the last first, none over a collapsed section; otherwise those of
+// its current panel and then its own. The first non-empty text, resolved
+// through the string substitution, is shown (show_tooltip_text); null when
+// none gives one.
+bw::platform::WindowRef show_palette_tooltip(legacy_palette* palette, int32_t h, int32_t v);
+// Fed by a compiled palette's cursor and click slots: with tooltips on, a
+// mouse at rest for kTooltipRestTicks shows the tooltip once (registered
+// with set_tooltip_window); a press or a move away hides it and the wait
+// starts again.
+void feed_palette_tooltip_tracker(legacy_palette* palette, int32_t h, int32_t v, bool pressed);
+
 bool tooltips_enabled();
 // Sets the switch and stores the preferences record at once into `file`
 // (the primary resource file; none open: in memory only).

@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "app/menus/CommandTable.h"
+#include "app/shell/EventLoop.h"
 #include "app/shell/wiring.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXBundle.h"
+#include "platform/tablet.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +77,41 @@ TEST_F(FunctionKeys, ShiftRunsStringThreeOnlyWhenEnabled) {
   EXPECT_FALSE(run_function_key(3, false));
   EXPECT_FALSE(run_function_key(4, false));  // no command
   EXPECT_EQ(g_runs, 11);
+}
+
+TEST_F(FunctionKeys, KeysReachTheirCommandsThroughTheDispatcher) {
+  menus::register_command_record({"Test|Plain", 0, [](const menus::CommandCall&) { g_runs += 1; },
+                                  [](menus::CommandEnableRecord& r) { r.enable = g_enabled; }});
+  menus::register_command_record({"Test|Shifted", 0,
+                                  [](const menus::CommandCall&) { g_runs += 10; },
+                                  [](menus::CommandEnableRecord& r) { r.enable = g_enabled; }});
+  FunctionKeyTable t{};
+  set_function_key_string(t, 1, 2, "Test|Plain");
+  set_function_key_string(t, 12, 3, "Test|Shifted");
+  save_function_keys_to(file, t);
+  const auto key = [](uint8_t code, uint16_t modifiers) {
+    bw::platform::EventRecord e;
+    e.what = bw::platform::kKeyDownEvent;
+    e.message = uint32_t(code) << 8 | 0x10;
+    e.modifiers = modifiers;
+    return e;
+  };
+  LoopState state;
+  get_main_dispatcher().Dispatch(key(0x7A, 0), &state);  // F1
+  EXPECT_EQ(g_runs, 1);
+  get_main_dispatcher().Dispatch(key(0x6F, bw::platform::kModifierShift), &state);  // F12
+  EXPECT_EQ(g_runs, 11);
+  get_main_dispatcher().Dispatch(key(0x6F, 0), &state);  // F12 has no plain command
+  get_main_dispatcher().Dispatch(key(0x69, 0), &state);  // F13 is not one of them
+  EXPECT_EQ(g_runs, 11);
+
+  struct Case {
+    uint32_t message;
+    int16_t number;
+  };
+  for (const Case c : {Case{0x7A10, 1}, Case{0x7810, 2}, Case{0x7610, 4}, Case{0x6D10, 10},
+                       Case{0x6F10, 12}, Case{0x7A61, 0}, Case{0x0010, 0}})
+    EXPECT_EQ(function_key_number(c.message), c.number) << std::hex << c.message;
 }
 
 }  // namespace

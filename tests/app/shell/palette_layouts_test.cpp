@@ -7,6 +7,8 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
+#include "app/palettes/PaletteSections.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/WindowList.h"
@@ -147,6 +149,139 @@ TEST_F(PaletteLayouts, ApplyRestoresPlaceAndVisibility) {
   EXPECT_EQ(p->window->bounds.bottom, 420);
   EXPECT_TRUE(pf::IsWindowVisible(p->window));
   EXPECT_FALSE(Quarn::Brushwerk::Menus::menu_flags().palettes_hidden);
+}
+
+// The section of `place` in palette `p`: open with a body of `body`, or
+// hidden and collapsed.
+score_card_object* colour_section(legacy_palette* p, int16_t place, int16_t body, bool away) {
+  if (p->content == nullptr) p->content = std::make_unique<compiled_palette>();
+  auto card = std::make_unique<score_card_object>();
+  score_card_object* raw = card.get();
+  raw->card_id = place;
+  raw->window_id = p->id;
+  raw->body_height = body;
+  raw->hidden = raw->collapsed = away;
+  raw->attach(p);
+  set_legacy_palette_entry(uint32_t(place), raw);
+  p->content->objects.push_back(std::move(card));
+  relayout_palette_window(p, true);
+  return raw;
+}
+
+TEST_F(PaletteLayouts, ColourSectionsAreWrittenStandardAndFollowAnAppliedLayout) {
+  legacy_palette* colours = palette(6, pf::RegionRect{300, 100, 500, 200});
+  legacy_palette* spare = palette(7, pf::RegionRect{600, 100, 800, 200});
+  score_card_object* standard = colour_section(colours, 1, 60, false);
+  score_card_object* small = colour_section(spare, 7, 40, true);
+  ASSERT_TRUE(show_small_colors());
+  ASSERT_EQ(colours->window->bounds.bottom, 100 + 17 + 40);
+
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  std::vector<uint8_t> l = read_palette_layout(file, kDefaultLayoutType, kDefaultLayoutId);
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l[layout_header::kColourSectionFlags], 0x20);
+  EXPECT_EQ(layout_i16(l, kLayoutHeaderSize + layout_record::kBounds + 4), 100 + 17 + 60);
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+
+  l[layout_header::kColourSectionFlags] = 0;
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(get_palette_object_by_id(1), standard);
+  EXPECT_EQ(general_preferences().u8(gp::kOptions) & 0x60, 0);
+  // Either bit means swapped: a layout with 0x40 swaps and records 0x20.
+  l[layout_header::kColourSectionFlags] = 0x40;
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+  EXPECT_EQ(general_preferences().u8(gp::kOptions) & 0x60, 0x20);
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(get_palette_object_by_id(1), small);
+}
+
+// Palette 4 with panel states 1 and 7, each 60 pixels of body.
+void panel_source() {
+  legacy_palette* p = new_compiled_palette(4, pf::RegionRect{20, 600, 220, 620}, false);
+  p->content = std::make_unique<compiled_palette>();
+  p->content->header.height = 20;
+  for (int16_t id : {1, 7}) {
+    auto state = std::make_unique<compiled_palette_state>();
+    state->record.id = id;
+    state->record.field_108 = 80;
+    p->content->states.push_back(std::move(state));
+  }
+}
+
+// A layout with drawer 50 holding card 1 (open) and card 7 (closed).
+std::vector<uint8_t> drawer_layout() {
+  panel_source();
+  legacy_palette* drawer = new_compiled_palette(50, pf::RegionRect{700, 100, 902, 200}, false);
+  card_description d;
+  d.source_id = 4;
+  d.card_id = 1;
+  d.open = d.shown = true;
+  card_description closed = d;
+  closed.card_id = 7;
+  closed.open = false;
+  EXPECT_EQ(fill_drawer_palette(drawer, {d, closed}), 2);
+  return make_palette_layout();
+}
+
+void expect_drawer_rebuilt() {
+  legacy_palette* drawer = get_palette_record(50);
+  ASSERT_NE(drawer, nullptr);
+  ASSERT_NE(get_palette_object_by_id(1), nullptr);
+  ASSERT_NE(get_palette_object_by_id(7), nullptr);
+  EXPECT_EQ(get_palette_object_by_id(1)->palette(), drawer);
+  EXPECT_FALSE(get_palette_object_by_id(1)->collapsed);
+  EXPECT_TRUE(get_palette_object_by_id(7)->collapsed);
+  EXPECT_EQ(drawer->window->bounds.left, 700);
+  EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 60 + 17);
+}
+
+TEST_F(PaletteLayouts, AppliedLayoutMakesAMissingDrawer) {
+  const std::vector<uint8_t> l = drawer_layout();
+  dispose_legacy_palettes();
+  panel_source();
+  ASSERT_TRUE(apply_palette_layout(l));
+  expect_drawer_rebuilt();
+}
+
+TEST_F(PaletteLayouts, KeptLayoutBuildsItsDrawers) {
+  drawer_layout();
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  dispose_legacy_palettes();
+  ASSERT_TRUE(read_default_palette_layout_from(file));
+  // Without the panels' states there is nothing to build a drawer of.
+  build_panelled_palettes();
+  EXPECT_EQ(get_palette_record(50), nullptr);
+  panel_source();
+  build_panelled_palettes();
+  expect_drawer_rebuilt();
+}
+
+TEST_F(PaletteLayouts, LoadedPalettesTakeTheKeptHiddenFlag) {
+  palette(6, pf::RegionRect{300, 100, 500, 200});
+  Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = true;
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = false;
+  ASSERT_TRUE(read_default_palette_layout_from(file));
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
+  ASSERT_GT(app, 0);
+  EXPECT_TRUE(load_compiled_palettes(app));
+  CloseResFile(app);
+  ASSERT_NE(get_palette_record(kToolboxPaletteId), nullptr);
+  EXPECT_TRUE(Quarn::Brushwerk::Menus::menu_flags().palettes_hidden);
+}
+
+TEST_F(PaletteLayouts, WithoutSectionsTheColourStateStays) {
+  palette(6, pf::RegionRect{300, 100, 500, 200});
+  std::vector<uint8_t> l = make_palette_layout();
+  l[layout_header::kColourSectionFlags] = 0x20;
+  ASSERT_TRUE(apply_palette_layout(l));
+  EXPECT_EQ(general_preferences().u8(gp::kOptions) & 0x60, 0);
 }
 
 TEST_F(PaletteLayouts, AnotherVersionIsIgnoredAndKept) {

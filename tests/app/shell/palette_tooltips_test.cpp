@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "app/menus/CommandTable.h"
+#include "app/palettes/PaletteSections.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
 #include "app/shell/GeneralPreferences.h"
@@ -13,6 +17,7 @@
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXFlippers.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "support/test_env.h"
 
@@ -115,6 +120,112 @@ TEST_F(Tooltips, TheSwitchIsStoredAtOnceAndKeepsTheOtherOptions) {
   EXPECT_EQ(stored[gp::kTooltips], 0);
   EXPECT_EQ(stored[gp::kOptions], 0x46);
   CloseResFile(file);
+}
+
+void put_counted(uint8_t* field, size_t capacity, const std::string& text) {
+  std::memset(field, 0, capacity);
+  field[0] = uint8_t(text.size());
+  std::memcpy(field + 1, text.data(), text.size());
+}
+
+std::unique_ptr<palette_obj_base> object_of(int16_t kind, const std::string& name,
+                                            const std::string& help, QDRect frame) {
+  std::unique_ptr<palette_obj_base> o;
+  if (kind == kPushButtonKind) {
+    auto button = std::make_unique<push_btn_object>();
+    put_counted(button->help_text, sizeof button->help_text, help);
+    o = std::move(button);
+  } else {
+    o = std::make_unique<packed_palette_object>(0);
+  }
+  o->kind = kind;
+  put_counted(o->name, sizeof o->name, name);
+  o->frame = o->bounds_ = frame;
+  return o;
+}
+
+TEST(TooltipTexts, ByObjectKind) {
+  struct Case {
+    int16_t kind;
+    const char* help;
+    const char* tooltip;
+  };
+  for (const Case c : {Case{12, "Press it", "Press it"}, Case{12, "(none)", ""},
+                       Case{12, "", "Name"}, Case{2, "", "Name"}, Case{30, "", "Name"},
+                       Case{8, "", "Name"}, Case{23, "", ""}, Case{5, "", ""}, Case{28, "", ""}}) {
+    const auto o = object_of(c.kind, "Name", c.help, QDRect{});
+    EXPECT_EQ(palette_object_tooltip_text(*o), c.tooltip) << c.kind << " " << c.help;
+  }
+}
+
+class PaletteTooltip : public Tooltips {
+ protected:
+  void SetUp() override {
+    Tooltips::SetUp();
+    auto p = std::make_unique<legacy_palette>();
+    p->id = 60;
+    p->content = std::make_unique<compiled_palette>();
+    p->window = pf::NewWindow(pf::RegionRect{100, 200, 300, 400}, "", true, 0, true, false, 0);
+    palette = add_legacy_palette(std::move(p));
+  }
+  void TearDown() override {
+    pf::ClearVirtualTickCount();
+    dispose_legacy_palettes();
+    Tooltips::TearDown();
+  }
+  const std::string shown_text() {
+    const LegacyPort* port =
+        tooltip_window() != nullptr ? help_window_port(tooltip_window()) : nullptr;
+    return port != nullptr && !port->texts.empty() ? port->texts[0].text : std::string();
+  }
+  legacy_palette* palette = nullptr;
+};
+
+TEST_F(PaletteTooltip, PanelledPaletteAsksTheSectionUnderThePoint) {
+  palette->flags |= kPaletteHasPanels;
+  auto card = std::make_unique<score_card_object>();
+  score_card_object* section = card.get();
+  section->frame = section->bounds_ = QDRect{0, 0, 80, 200};
+  section->children.push_back(object_of(12, "Low", "Low help", QDRect{20, 0, 40, 100}));
+  section->children.push_back(object_of(12, "Top", "(none)", QDRect{20, 0, 40, 100}));
+  section->children.push_back(object_of(12, "High", "", QDRect{40, 0, 60, 100}));
+  palette->content->objects.push_back(std::move(card));
+
+  // The last object under the point answers first; an empty text passes on.
+  pf::WindowRef tip = show_palette_tooltip(palette, 10, 30);
+  ASSERT_NE(tip, nullptr);
+  ASSERT_EQ(set_tooltip_window(tip), tip);
+  EXPECT_EQ(shown_text(), "Low help");
+  dispose_tooltip_window();
+  EXPECT_EQ(show_palette_tooltip(palette, 150, 30), nullptr);
+  section->collapsed = true;
+  EXPECT_EQ(show_palette_tooltip(palette, 10, 30), nullptr);
+}
+
+TEST_F(PaletteTooltip, ARestingMouseShowsItOnceAndAPressHidesIt) {
+  palette->content->objects.push_back(object_of(12, "Go", "Runs it", QDRect{0, 0, 50, 50}));
+  general_preferences().set_u8(gp::kTooltips, 1);
+  pf::SetVirtualTickCount(100);
+  feed_palette_tooltip_tracker(palette, 10, 10, false);
+  pf::SetVirtualTickCount(110);
+  feed_palette_tooltip_tracker(palette, 13, 12, false);
+  EXPECT_EQ(tooltip_window(), nullptr);
+  pf::SetVirtualTickCount(111);
+  feed_palette_tooltip_tracker(palette, 14, 14, false);
+  EXPECT_EQ(shown_text(), "Runs it");
+  feed_palette_tooltip_tracker(palette, 14, 14, true);
+  EXPECT_EQ(tooltip_window(), nullptr);
+  // Moving on restarts the wait.
+  pf::SetVirtualTickCount(200);
+  feed_palette_tooltip_tracker(palette, 30, 30, false);
+  pf::SetVirtualTickCount(205);
+  feed_palette_tooltip_tracker(palette, 30, 30, false);
+  EXPECT_EQ(tooltip_window(), nullptr);
+
+  general_preferences().set_u8(gp::kTooltips, 0);
+  pf::SetVirtualTickCount(400);
+  feed_palette_tooltip_tracker(palette, 30, 30, false);
+  EXPECT_EQ(tooltip_window(), nullptr);
 }
 
 }  // namespace
