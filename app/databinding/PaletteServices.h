@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/seams.h"
 
@@ -68,6 +69,8 @@ class PaletteValueObject {
   virtual int16_t PageNumber() const { return 0; }
   // A command button's menu key (length-prefixed); null for other objects.
   virtual const unsigned char* CommandKey() const { return nullptr; }
+  // A pop-up's items (UTF-8), replacing those it had.
+  virtual void SetMenuItems(const std::vector<std::string>& /*items*/) {}
   // Text objects: the text shown, set and drawn; or only stored.
   virtual void SetObjectText(const unsigned char* /*text*/) {}
   virtual void StoreObjectText(const unsigned char* /*text*/) {}

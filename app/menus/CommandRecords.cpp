@@ -19,6 +19,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/ToolboxCommands.h"
 #include "app/scripts/ScriptList.h"
+#include "app/tools/GridControls.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/TransformTool.h"
 #include "app/wetmedia/DigitalWatercolorCommands.h"
@@ -96,6 +97,34 @@ void register_transform_commands() {
   }
 }
 
+// The grids' commands: a palette control gives its value through the
+// object; a menu or a script only the short value.
+void register_grid_commands() {
+  for (const Tools::GridMenuCommand& c : Tools::grid_menu_commands()) {
+    CommandRecord r;
+    const std::string table_key = command_key_for_id(c.id);
+    r.key = table_key.empty() ? std::string(c.name) : table_key;
+    r.command = c.id;
+    r.handler = [run = c.run](const CommandCall& call) {
+      Tools::GridCommandValue v;
+      if (palette_obj* o = call.object) {
+        v.fixed = o->GetFixedValue();
+        v.number = o->GetShortValue();
+        v.flag = o->GetBoolValue();
+        unsigned char text[256] = {0};
+        o->GetStringValue(text);
+        v.text.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+      } else {
+        v.fixed = int32_t(call.value) * 65536;
+        v.number = call.value;
+        v.flag = call.value != 0;
+      }
+      run(v);
+    };
+    register_command_record(std::move(r));
+  }
+}
+
 void add(const char* key, int32_t command, CommandHandler handler, CommandEnabler enabler = {}) {
   CommandRecord r;
   r.key = key;
@@ -115,6 +144,7 @@ void register_application_command_records() {
   register_effect_commands();
   register_stroke_mode_commands();
   register_transform_commands();
+  register_grid_commands();
   add(
       "MenuLayers|Dry_Digital_Watercolor", 117,
       [](const CommandCall&) { dry_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));

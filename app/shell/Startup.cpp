@@ -49,6 +49,7 @@
 #include "app/tools/StrokeInput.h"
 #include "app/views/RecentDocumentsMenu.h"
 #include "app/wetmedia/StartupWetmedia.h"
+#include "app/workspace/GridControlsRefresh.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXBundle.h"
@@ -397,8 +398,7 @@ const StartupPhaseRow kPhases[] = {
     built(52, "shell", kPopupWindowPhase),
     waiting(53, "palettes", "legacy palettes drawn for the welcome screen", 0, "legacy palettes",
             kPaletteBuilder),
-    waiting(54, "workspace", "grid, layout and underpainting controls", 0, "workspaces",
-            kWorkspaceManager),
+    built(54, "workspace", kGridControlsPhase),
     built(55, "shell", kPalettesHiddenPhase),
     waiting(56, "workspace", "welcome dialog", 0, "workspaces", kWelcomeDialog),
     waiting(57, "workspace", "pending workspace switch", 0, "workspaces", kWorkspaceManager),

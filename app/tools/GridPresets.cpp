@@ -24,6 +24,29 @@ std::map<int16_t, PresetMenu>& Menus() {
   return menus;
 }
 
+struct PresetTypeState {
+  CReverseLookup lookup;
+  int16_t header = 0;
+};
+std::map<uint32_t, PresetTypeState>& Types() {
+  static std::map<uint32_t, PresetTypeState> types;
+  return types;
+}
+
+// The text a stored name shows: a factory preset's reference resolves to
+// its localised text, recorded so that the text leads back to the name.
+std::string DisplayName(uint32_t type, const std::string& stored) {
+  std::string shown;
+  CStringSubstitution* subst = GetStringSubstitution();
+  if (subst != nullptr && subst->ResolveAndRemember(stored, shown, preset_name_lookup(type)))
+    return shown;
+  return stored;
+}
+
+std::string StoredName(uint32_t type, const std::string& shown) {
+  return preset_name_lookup(type).Lookup(shown);
+}
+
 TVXResource* FindPreset(TVXResourceMap* map, uint32_t type, const std::string& name, bool load) {
   TVXResource* r = nullptr;
   if (map->GetByName(type, stored_resource_name(name), &r, load) != kVXNoErr) return nullptr;
@@ -68,18 +91,34 @@ void rebuild_preset_menu(int16_t popup_id, uint32_t type, const std::string* sel
   menu.type = type;
   menu.items.clear();
   menu.selection = -1;
+  const int16_t header = Types()[type].header;
+  if (header == 1 || header == 2)
+    menu.items.push_back(localized_system_string(kPresetHeaderTable, int16_t(header + 3)));
   if (TVXResourceMap* map = stroke_settings_map()) {
     const int32_t n = map->CountOf(type);
     for (int32_t i = 1; i <= n; ++i) {
       TVXResource* r = nullptr;
       if (map->GetByIndex(type, i, &r, false) != kVXNoErr || r == nullptr) continue;
-      menu.items.emplace_back(TVXStringUTF8(r->Name()).UTF8CString());
+      const std::string stored = TVXStringUTF8(r->Name()).UTF8CString();
+      menu.items.push_back(DisplayName(type, stored));
       r->Release();
-      if (select != nullptr && menu.selection < 0 && menu.items.back() == *select)
+      // A save names the preset by its stored name, the user by its text.
+      if (select != nullptr && menu.selection < 0 &&
+          (menu.items.back() == *select || stored == *select))
         menu.selection = static_cast<int16_t>(menu.items.size() - 1);
     }
   }
+  if (palette_obj_ref* control = find_bound_popup_control(popup_id))
+    control->SetMenuItems(menu.items);
   Publish(popup_id, menu.selection < 0 ? 0 : menu.selection);
+}
+
+CReverseLookup& preset_name_lookup(uint32_t type) {
+  return Types()[type].lookup;
+}
+
+void set_preset_menu_header(uint32_t type, int16_t kind) {
+  Types()[type].header = kind;
 }
 
 void choose_preset_item(int16_t popup_id, int16_t index) {
@@ -104,6 +143,8 @@ bool save_named_preset(int16_t popup_id, uint32_t type, size_t size, PresetFill 
   if (map == nullptr || fill == nullptr || size == 0) return false;
   std::string name = localized_system_string(kPresetNameTable, kPresetNameEntry);
   if (!ask_preset_name(kPresetNameDialog, &name)) return false;
+  // The shown text of a factory preset addresses that preset's stored name.
+  preset_name_lookup(type).LookupInPlace(&name);
   TVXResource* old = FindPreset(map, type, name, false);
   if (old != nullptr && run_caution_alert(kAlertReplacePreset) == 2) {
     old->Release();
@@ -133,7 +174,8 @@ bool delete_named_preset(int16_t popup_id, uint32_t type) {
   if (map == nullptr || it == Menus().end()) return false;
   const PresetMenu& menu = it->second;
   if (menu.selection < 0 || size_t(menu.selection) >= menu.items.size()) return false;
-  TVXResource* r = FindPreset(map, type, menu.items[size_t(menu.selection)], false);
+  TVXResource* r =
+      FindPreset(map, type, StoredName(type, menu.items[size_t(menu.selection)]), false);
   if (r == nullptr) return false;
   const bool removed = map->Remove(r) == kVXNoErr && map->Update() == kVXNoErr;
   r->Release();
@@ -144,7 +186,7 @@ bool delete_named_preset(int16_t popup_id, uint32_t type) {
 bool load_named_preset(uint32_t type, const std::string& name, size_t size, PresetApply apply) {
   TVXResourceMap* map = stroke_settings_map();
   if (map == nullptr || apply == nullptr) return false;
-  TVXResource* r = FindPreset(map, type, name, true);
+  TVXResource* r = FindPreset(map, type, StoredName(type, name), true);
   if (r == nullptr) return false;
   const auto* stored = static_cast<const uint8_t*>(r->Data());
   std::vector<uint8_t> data(stored, stored + (stored != nullptr ? r->Size() : 0));
@@ -159,6 +201,7 @@ bool load_named_preset(uint32_t type, const std::string& name, size_t size, Pres
 
 void reset_grid_presets_for_tests() {
   Menus().clear();
+  Types().clear();
 }
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class CReverseLookup;
+
 namespace Quarn::Brushwerk::Tools {
 
 inline constexpr int16_t kPresetNameDialog = 539;
@@ -25,6 +27,9 @@ inline constexpr int32_t kPresetNameLimit = 31;  // characters
 // The proposed name of a new preset: entry 6 of string table 1.
 inline constexpr int16_t kPresetNameTable = 1;
 inline constexpr int16_t kPresetNameEntry = 6;
+// The pop-up's optional first item: entry 4 (header kind 1) or 5 (kind 2)
+// of string table 33.
+inline constexpr int16_t kPresetHeaderTable = 33;
 
 // Copies the current record into a zero-filled block of `size` bytes.
 using PresetFill = void (*)(void* block, size_t size);
@@ -40,10 +45,19 @@ struct PresetMenu {
 };
 const PresetMenu& preset_menu(int16_t popup_id);
 
-// Refills the pop-up from the settings file; the item equal to `select`
-// (when given) becomes the chosen one, and the data source gets its index,
-// 0 when nothing matched.
+// Refills the pop-up from the settings file (after the type's header item,
+// when it has one), each preset by its shown text; the item equal to
+// `select` (when given) becomes the chosen one, a pop-up control bound to
+// the id gets the items, and the data source gets the chosen index, 0 when
+// nothing matched.
 void rebuild_preset_menu(int16_t popup_id, uint32_t type, const std::string* select);
+// Per preset type: the shown texts of factory presets (stored names that
+// refer to localised strings) back to their stored names, filled as the
+// pop-up is built and never emptied.
+CReverseLookup& preset_name_lookup(uint32_t type);
+// 1 or 2 puts a header item first in the type's pop-ups; 0 none.
+void set_preset_menu_header(uint32_t type, int16_t kind);
+
 // The user chose an item: it becomes the chosen one and the data source
 // gets its index.
 void choose_preset_item(int16_t popup_id, int16_t index);

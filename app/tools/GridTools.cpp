@@ -9,6 +9,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewState.h"
+#include "app/tools/GridControls.h"
 #include "app/tools/SelectionToolClasses.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -335,8 +336,7 @@ void CGoldenTool::Reset() {
   canvas* c = get_current_picture();
   if (c == nullptr) return;
   set_golden_grid_param(c, tools::golden_grid_defaults());
-  composition_grids_changed();
-  view_invalidated(c->edit_area, nullptr, true);
+  tools::update_golden_grid_controls(true);
 }
 
 bool CGoldenTool::GridVisible(const canvas* c) const {
@@ -352,8 +352,7 @@ void CProportionalGridTool::Reset() {
   canvas* c = get_current_picture();
   if (c == nullptr) return;
   set_layout_grid_param(c, tools::layout_grid_defaults());
-  composition_grids_changed();
-  view_invalidated(c->edit_area, nullptr, true);
+  tools::update_layout_grid_controls(true);
 }
 
 bool CProportionalGridTool::GridVisible(const canvas* c) const {

@@ -13,6 +13,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/MessageBoxes.h"
@@ -189,14 +190,15 @@ void CTransformTool::DrawOverlay(EditArea* area) {
     const QDPoint v =
         picture_int_to_view_int(document_->view_transform,
                                 QDPoint{int16_t(quad_.corners[k].y), int16_t(quad_.corners[k].x)});
-    overlay_geometry_.corners[k][0] = v.v;
-    overlay_geometry_.corners[k][1] = v.h;
+    // The image starts at the visible rectangle's top-left.
+    overlay_geometry_.corners[k][0] = int16_t(v.v - area->visible.top);
+    overlay_geometry_.corners[k][1] = int16_t(v.h - area->visible.left);
   }
   const LongPoint r = picture_fixed_to_view(document_->view_transform,
                                             LongPoint{int32_t(quad_.reference.x * 65536 + 0.5),
                                                       int32_t(quad_.reference.y * 65536 + 0.5)});
-  overlay_geometry_.reference[0] = float(r.x / 65536.0);
-  overlay_geometry_.reference[1] = float(r.y / 65536.0);
+  overlay_geometry_.reference[0] = float(r.x / 65536.0) - float(area->visible.left);
+  overlay_geometry_.reference[1] = float(r.y / 65536.0) - float(area->visible.top);
   if (overlay_ == nullptr) {
     const int32_t width = area->visible.right - area->visible.left;
     const int32_t height = area->visible.bottom - area->visible.top;
@@ -204,6 +206,9 @@ void CTransformTool::DrawOverlay(EditArea* area) {
     overlay_ = std::make_unique<bw::platform::cg::Context>(width, height);
   }
   draw_transform_overlay(*overlay_, overlay_geometry_);
+  int32_t row_bytes = 0;
+  const uint32_t* image = overlay_->Pixels(&row_bytes);
+  lay_view_overlay_image(area, image, row_bytes, overlay_->Width(), overlay_->Height());
 }
 
 void CTransformTool::ViewChanged(EditArea* view) {
@@ -226,8 +231,16 @@ void CTransformTool::Deactivate(int16_t next_tool) {
     cycle_open_ = false;
   }
   quad_.active = false;
+  // The marks were laid over the window's pixels: a redraw takes them away.
+  if (EditArea* area = current_edit_area()) view_invalidated(area, nullptr, true);
   render_.Reset();
   SetPending(false);
+  // The layer controls come back for the current layer; a text layer's
+  // tool keeps them off.
+  if (canvas* doc = get_current_picture()) {
+    const cruiser* layer = doc->current_floater;
+    if (layer != nullptr && layer->kind != kFloaterText) enable_layer_controls(true, false);
+  }
   CTool::Deactivate(next_tool);
 }
 

@@ -9,6 +9,7 @@
 #include "app/brushes/CurrentVariant.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/commands/LayerControls.h"
+#include "app/document/model/CompositionGrids.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seams/ToolSeams.h"
@@ -20,6 +21,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
+#include "app/tools/GridControls.h"
 #include "app/tools/GridPresets.h"
 #include "app/tools/GridTools.h"
 #include "app/tools/LassoTools.h"
@@ -62,6 +64,13 @@ using Quarn::Brushwerk::Tools::GetToolManager;
 
 CTool* as_tool(void* tool) {
   return static_cast<CTool*>(tool);
+}
+
+// A grid that came back with an undone snapshot or moved with the canvas
+// is shown again as it is now.
+void show_composition_grids() {
+  Quarn::Brushwerk::Tools::update_golden_grid_controls(false);
+  Quarn::Brushwerk::Tools::update_layout_grid_controls(false);
 }
 
 void take_mouse_stand_ins(int32_t pressure, int32_t wheel) {
@@ -120,6 +129,7 @@ void install_tools_services() {
   // The composition grids are drawn over the views by their tools.
   golden_grid_drawing.connect(&Quarn::Brushwerk::Tools::draw_golden_grid);
   layout_grid_drawing.connect(&Quarn::Brushwerk::Tools::draw_layout_grid);
+  composition_grids_changed.connect(&show_composition_grids);
 
   // The cursor lets the current tool take down its on-canvas feedback
   // before it changes.
@@ -183,6 +193,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
   Quarn::Brushwerk::Tools::reset_grid_presets_for_tests();
+  Quarn::Brushwerk::Tools::reset_grid_controls_for_tests();
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
   Quarn::Brushwerk::Tools::reset_path_alignment_for_tests();

@@ -40,6 +40,13 @@ uint32_t Context::PixelAt(int32_t x, int32_t y) const {
   return a << 24 | un((pixel >> 16) & 0xFF) << 16 | un((pixel >> 8) & 0xFF) << 8 | un(pixel & 0xFF);
 }
 
+const uint32_t* Context::Pixels(int32_t* row_bytes) const {
+  if (!IsValid()) return nullptr;
+  cairo_surface_flush(surface_);
+  if (row_bytes != nullptr) *row_bytes = cairo_image_surface_get_stride(surface_);
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
 void Context::SaveState() {
   saved_colours_.emplace_back(fill_, stroke_);
   if (IsValid()) cairo_save(cr_);

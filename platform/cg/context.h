@@ -49,6 +49,9 @@ class Context {
   int32_t Height() const { return height_; }
   // 0 outside the image.
   uint32_t PixelAt(int32_t x, int32_t y) const;
+  // The image's premultiplied ARGB words (alpha in bits 24-31), rows
+  // `*row_bytes` apart; null for a context that is not valid.
+  const uint32_t* Pixels(int32_t* row_bytes) const;
 
   // The state saved and restored holds the transform, the clip and the
   // fill and stroke colours.

@@ -51,6 +51,9 @@ struct EditArea {
   bool has_event_delegate = false;
   // The area shows the brush outline (the brush ghost).
   bool shows_brush_outline = false;
+  // What the view drawing painted since the tool's overlay image was last
+  // laid over the surface (view coordinates); empty: nothing.
+  QDRect overlay_fresh{0, 0, 0, 0};
 };
 
 // A 16.16 picture point as a window point of the area (whole pixels), through

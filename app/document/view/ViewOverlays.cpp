@@ -7,6 +7,8 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/view/EditArea.h"
+#include "platform/surface.h"
 
 namespace {
 
@@ -204,4 +206,43 @@ void draw_view_overlays(EditArea* area, canvas* c, uint32_t* band, const QDRect&
                                         QDRect{0, 0, c->height, c->width});
   OverlayRecord record{area, c, band, band_rect};
   draw_grids(&record, rect, &draw_view_line);
+  if (area != nullptr)
+    area->overlay_fresh = qd_rect_empty(area->overlay_fresh)
+                              ? band_rect
+                              : qd_rect_union(area->overlay_fresh, band_rect);
+}
+
+void lay_view_overlay_image(EditArea* area, const uint32_t* image, int32_t row_bytes, int32_t width,
+                            int32_t height) {
+  if (area == nullptr) return;
+  const QDRect fresh = area->overlay_fresh;
+  area->overlay_fresh = QDRect{0, 0, 0, 0};
+  bw::platform::Surface* surface = area->surface;
+  if (surface == nullptr || image == nullptr || qd_rect_empty(fresh)) return;
+  const int32_t left = std::max<int32_t>({fresh.left, area->visible.left, 0});
+  const int32_t top = std::max<int32_t>({fresh.top, area->visible.top, 0});
+  const int32_t right =
+      std::min<int32_t>({fresh.right, area->visible.left + width, surface->width()});
+  const int32_t bottom =
+      std::min<int32_t>({fresh.bottom, area->visible.top + height, surface->height()});
+  uint32_t* pixels = surface->pixels();
+  for (int32_t y = top; y < bottom; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        reinterpret_cast<const uint8_t*>(image) + ptrdiff_t(y - area->visible.top) * row_bytes);
+    uint32_t* out = pixels + ptrdiff_t(y) * surface->width();
+    for (int32_t x = left; x < right; ++x) {
+      const uint32_t src = row[x - area->visible.left];
+      const uint32_t a = src >> 24;
+      if (a == 0) continue;
+      const uint32_t dst = out[x];
+      uint32_t mixed = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        // The image is premultiplied: its channel plus what shows through.
+        const uint32_t d = (dst >> shift) & 0xFF;
+        const uint32_t v = ((src >> shift) & 0xFF) + (d * (255 - a) + 127) / 255;
+        mixed |= std::min<uint32_t>(v, 255) << shift;
+      }
+      out[x] = mixed;
+    }
+  }
 }

@@ -84,6 +84,14 @@ using OverlayLine = void (*)(OverlayRecord* record, LongPoint a, LongPoint b, ui
 void draw_grids(OverlayRecord* record, const QDRect& picture_rect, OverlayLine line);
 void draw_perspective_grid(OverlayRecord* record, OverlayLine line);
 
+// Lays the current tool's overlay image (premultiplied ARGB words, rows
+// `row_bytes` apart, width x height, its top-left at the area's visible
+// rectangle's top-left) over the area's surface, source over. Only what the
+// view drawing painted since the last lay takes it, so a mark is composed
+// once over fresh pixels however the view is redrawn in parts.
+void lay_view_overlay_image(EditArea* area, const uint32_t* image, int32_t row_bytes, int32_t width,
+                            int32_t height);
+
 // Draws a line of `width` pixels between two band points (floats) into a
 // 32-bit pixel buffer of the given size.
 void draw_band_line(uint32_t* pixels, int32_t width, int32_t height, float x1, float y1, float x2,

@@ -24,6 +24,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/ServiceSeams.h"
+#include "app/tools/GridControls.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
 #include "platform/events.h"
@@ -96,6 +97,26 @@ TEST_F(CommandWiringTest, ACommandChosenByNameIdOrKeyReachesItsHandler) {
     EXPECT_EQ(menus::command_key_for_id(c.id), c.key);
   }
   EXPECT_FALSE(menus::execute_command_by_name("MenuNowhere|Nothing", nullptr, 0, 0));
+}
+
+TEST_F(CommandWiringTest, GridCommandsTakeTheirValueFromTheCallingControl) {
+  struct Slider : Quarn::Brushwerk::DataBinding::PaletteValueObject {
+    int32_t GetFixedValue() override { return 2 * 65536; }
+  } slider;
+  // No document: the application's record.
+  const double size = tools::current_golden_grid().size;
+  ASSERT_TRUE(menus::execute_command_by_name("Set Golden Size", &slider, 0, 0));
+  EXPECT_EQ(size, 100.0);
+  EXPECT_EQ(double(tools::current_golden_grid().size), 200.0);
+  // The toggles are the composition menu's items.
+  ASSERT_TRUE(menus::execute_command_by_name("Toggle Layout Grid", nullptr, 0, 0));
+  EXPECT_TRUE(bool(tools::current_layout_grid().visible));
+  EXPECT_EQ(menus::command_key_for_id(743), "MenuCompositionLayouts|SHLayout_Grid");
+  for (const tools::GridMenuCommand& c : tools::grid_menu_commands()) {
+    const menus::CommandRecord* r = menus::find_command_record_by_id(c.id);
+    ASSERT_NE(r, nullptr) << c.name;
+    EXPECT_TRUE(r->available) << c.name;
+  }
 }
 
 TEST_F(CommandWiringTest, ThumbnailItemsCarryTheCheckMarkOfTheChosenSize) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/wiring.h"
 #include "foundation/TVXResourceMap.h"
@@ -171,6 +172,45 @@ TEST_F(GridPresetsTest, DeletingTheLastPresetLeavesAnEmptyPopupAtZero) {
   EXPECT_TRUE(preset_menu(kPopup).items.empty());
   EXPECT_EQ(sources_.values[kPopup], 0);
   EXPECT_EQ(Count(), 0);
+}
+
+// A pop-up control bound to the pop-up's id.
+struct BoundPopup : Quarn::Brushwerk::DataBinding::PaletteValueObject {
+  int16_t ObjectKind() const override { return kPaletteObjectPopup; }
+  void SetMenuItems(const std::vector<std::string>& shown) override { items = shown; }
+  std::vector<std::string> items;
+};
+
+TEST_F(GridPresetsTest, FactoryPresetShowsItsTextAndTheTextAddressesItsStoredName) {
+  const std::string stored = "<str t=00100 i=001>";
+  GetStringSubstitution()->CacheName(stored, "Golden Thirds");
+  BoundPopup popup;
+  register_data_source_listener(true, kPopup, &popup);
+  seen().answer = stored;
+  ASSERT_TRUE(save_named_preset(kPopup, kType, kSize, &Fill, nullptr));
+  EXPECT_EQ(popup.items, std::vector<std::string>{"Golden Thirds"});
+
+  // Saving under the shown text replaces the factory preset.
+  seen().answer = "Golden Thirds";
+  ASSERT_TRUE(save_named_preset(kPopup, kType, kSize, &Fill, nullptr));
+  EXPECT_EQ(seen().cautions, std::vector<int16_t>{kAlertReplacePreset});
+  EXPECT_EQ(Count(), 1);
+  EXPECT_TRUE(load_named_preset(kType, "Golden Thirds", kSize, &Apply));
+  ASSERT_TRUE(delete_named_preset(kPopup, kType));
+  EXPECT_EQ(Count(), 0);
+  EXPECT_TRUE(popup.items.empty());
+  register_data_source_listener(false, kPopup, &popup);
+}
+
+TEST_F(GridPresetsTest, HeaderItemComesFirstAndShiftsTheChoice) {
+  ASSERT_TRUE(save_named_preset(kPopup, kType, kSize, &Fill, nullptr));
+  set_preset_menu_header(kType, 2);
+  const std::string name = "Thirds";
+  rebuild_preset_menu(kPopup, kType, &name);
+  ASSERT_EQ(preset_menu(kPopup).items.size(), 2u);
+  EXPECT_EQ(preset_menu(kPopup).items[0], localized_system_string(kPresetHeaderTable, 5));
+  EXPECT_EQ(selected_preset_index(kPopup), 1);
+  EXPECT_EQ(sources_.values[kPopup], 1);
 }
 
 }  // namespace gridpresetstest

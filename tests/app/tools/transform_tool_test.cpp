@@ -10,6 +10,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/TransformDialogs.h"
@@ -17,6 +18,7 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
+#include "platform/surface.h"
 #include "support/data_source_log.h"
 #include "tool_fixture.h"
 
@@ -411,6 +413,47 @@ TEST_F(TransformToolTest, TheOverlayDrawsHandlesAndDashedEdgesOverItsOwnViewOnly
   EXPECT_EQ(t->overlay(), nullptr);
   t->DrawOverlay(&edit_area_stand_in());
   EXPECT_NE(t->overlay(), nullptr);
+}
+
+std::vector<EditArea*> g_invalidated;
+void NoteInvalidated(EditArea* area, const QDRect*, bool) {
+  g_invalidated.push_back(area);
+}
+
+TEST_F(TransformToolTest, TheOverlayIsLaidOnceOverWhatTheWindowDrew) {
+  canvas* c = Shown();
+  bp::Surface surface(160, 120);
+  EditArea& area = edit_area_stand_in();
+  area.visible = QDRect{0, 0, 120, 160};
+  area.surface = &surface;
+  tools::CTransformTool* t = Choose();
+  Drag(c, 40, 30, {{40, 50}});  // the quad now spans (10, 10) .. (110, 90)
+  // The view drew its bands: the top half, then the bottom half.
+  std::vector<uint32_t> band(160 * 60, 0);
+  draw_view_overlays(&area, c, band.data(), QDRect{0, 0, 60, 160});
+  draw_view_overlays(&area, c, band.data(), QDRect{60, 0, 120, 160});
+  t->DrawOverlay(&area);
+  const uint32_t white = 0x00FFFFFF;
+  const uint32_t ring = surface.pixel(10, 6) & 0x00FFFFFF;
+  EXPECT_NE(ring, white);                                // corner 0's ring
+  EXPECT_NE(surface.pixel(60, 10) & 0x00FFFFFF, white);  // a midpoint square
+  EXPECT_EQ(surface.pixel(30, 30) & 0x00FFFFFF, white);  // away from every mark
+  // A second draw with no fresh pixels composes nothing again.
+  t->DrawOverlay(&area);
+  EXPECT_EQ(surface.pixel(10, 6) & 0x00FFFFFF, ring);
+  // Leaving the tool asks for the view again, which takes the marks away,
+  // and turns the layer controls on for the canvas layer.
+  g_invalidated.clear();
+  if (c->current_floater == nullptr) c->current_floater = c;
+  view_invalidated.connect(&NoteInvalidated);
+  bwtest::DataSourceLog sources;
+  g_alert_press = 2;  // the pending transformation is discarded
+  tools::choose_tool(tools::kBrushTool);
+  ASSERT_EQ(tools::get_current_tool_object()->tool_id, tools::kBrushTool);
+  view_invalidated.disconnect(&NoteInvalidated);
+  EXPECT_NE(std::find(g_invalidated.begin(), g_invalidated.end(), &area), g_invalidated.end());
+  EXPECT_TRUE(sources.enabled[3]);
+  area.surface = nullptr;
 }
 
 TEST(TransformOverlay, AShortEdgeStillDrawsItsMidpointHandle) {
