@@ -24,7 +24,6 @@ using bw::platform::StoreBE16;
 constexpr int16_t kRecordParameter16 = 5;
 
 void list_message(int16_t message) {
-  script_list_state().last_message = message;
   show_script_message(message);
 }
 

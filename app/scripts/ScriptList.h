@@ -63,7 +63,6 @@ struct ScriptListState {
   int32_t top_row = 0;
   int32_t visible_rows = 0;
   std::vector<uint8_t> clipboard;
-  int16_t last_message = 0;  // the last message shown, 0 none
 };
 ScriptListState& script_list_state();
 void reset_script_list_for_tests();

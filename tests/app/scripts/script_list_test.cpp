@@ -15,6 +15,7 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "support/test_env.h"
 
@@ -43,9 +44,19 @@ std::vector<uint8_t> Rec(int16_t type, int32_t payload, uint8_t fill = 0, uint16
   return r;
 }
 
+// The script messages shown, in order.
+std::vector<int16_t>& Shown() {
+  static std::vector<int16_t> shown;
+  return shown;
+}
+
 class ScriptList : public ::testing::Test {
  protected:
   void SetUp() override {
+    Shown().clear();
+    set_shown_table_message_watcher([](int16_t table, int16_t index) {
+      if (table == kScriptMessages) Shown().push_back(index);
+    });
     reset_scripts_for_tests();
     ASSERT_TRUE(init_empty_script_registry_for_tests());
     for (int16_t t = 7; t < kScriptRecordTypeCount && g_valued < 0; ++t) {
@@ -59,6 +70,7 @@ class ScriptList : public ::testing::Test {
     ASSERT_NE(file_, nullptr);
   }
   void TearDown() override {
+    set_shown_table_message_watcher(nullptr);
     reset_scripts_for_tests();
     g_valued = -1;
   }
@@ -145,7 +157,8 @@ TEST_F(ScriptList, CopyNeedsRecordsThatFollowOneAnother) {
         Rec(g_valued, 2, 3, kRecordSelected)});
   script_list_state().clipboard = {9, 9};
   EXPECT_FALSE(copy_script_list_items());
-  EXPECT_EQ(script_list_state().last_message, kScriptListMessageNotContiguous);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), kScriptListMessageNotContiguous);
   EXPECT_EQ(script_list_state().clipboard, (std::vector<uint8_t>{9, 9}));
   // A shift-click fills the gap; then the three copy as one run.
   ASSERT_TRUE(select_script_list_row(1, true));
@@ -251,7 +264,8 @@ TEST_F(ScriptList, ARecordWithoutAHandlerEndsTheWalk) {
   std::vector<ScriptListRow> rows;
   EXPECT_FALSE(script_list_rows(&rows));
   EXPECT_EQ(rows.size(), 2u);
-  EXPECT_EQ(script_list_state().last_message, kScriptListMessageNoHandler);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), kScriptListMessageNoHandler);
 }
 
 }  // namespace
