@@ -313,8 +313,9 @@ bool copy_script_list_items() {
 bool clear_script_list_items() {
   std::vector<ScriptListRow> rows;
   script_list_rows(&rows);
+  // The whole entry: the rows may end at the row limit, the script does not.
   std::vector<uint8_t> bytes;
-  if (!read_shown_script(&bytes)) return false;
+  if (!read_shown_script(&bytes, true)) return false;
   std::vector<uint8_t> kept;
   kept.reserve(bytes.size());
   size_t from = 0;
@@ -327,7 +328,10 @@ bool clear_script_list_items() {
   }
   if (!any) return false;
   kept.insert(kept.end(), bytes.begin() + long(from), bytes.end());
-  return rewrite_shown_script(kept);
+  if (!rewrite_shown_script(kept)) return false;
+  ScriptListState& s = script_list_state();
+  if (s.row_limit > 0) s.row_limit -= int32_t(bytes.size() - kept.size());
+  return true;
 }
 
 bool cut_script_list_items() {
@@ -338,7 +342,7 @@ bool paste_script_list_items() {
   ScriptListState& s = script_list_state();
   if (s.clipboard.empty()) return false;
   std::vector<uint8_t> bytes;
-  if (!read_shown_script(&bytes)) return false;
+  if (!read_shown_script(&bytes, true)) return false;
   size_t at = 0;
   if (!bytes.empty()) {
     std::vector<ScriptListRow> rows;
@@ -353,7 +357,9 @@ bool paste_script_list_items() {
   }
   clear_marks(&bytes);
   bytes.insert(bytes.begin() + long(at), s.clipboard.begin(), s.clipboard.end());
-  return rewrite_shown_script(bytes);
+  if (!rewrite_shown_script(bytes)) return false;
+  if (s.row_limit > 0) s.row_limit += int32_t(s.clipboard.size());
+  return true;
 }
 
 bool follow_playback() {

@@ -290,6 +290,29 @@ TEST_F(ScriptList, TextValuesMayChangeTheirLength) {
   EXPECT_EQ(LoadBE16(&Bytes()[8 + 4]), 42);
 }
 
+// The automatic session's entry is shown up to the length recorded when it
+// was opened; editing those rows keeps what was recorded after them.
+TEST_F(ScriptList, EditsUnderARowLimitKeepTheRestOfTheEntry) {
+  Show({Rec(g_valued, 2, 1, kRecordSelected), Rec(g_valued, 2, 2), Rec(g_valued, 2, 3)});
+  show_script_in_list(file_, entry_, 20);
+  ASSERT_EQ(Rows().size(), 2u);
+  ASSERT_TRUE(copy_script_list_items());
+  ASSERT_TRUE(clear_script_list_items());
+  EXPECT_EQ(Bytes(), [] {
+    std::vector<uint8_t> b = Rec(g_valued, 2, 2);
+    const std::vector<uint8_t> c = Rec(g_valued, 2, 3);
+    b.insert(b.end(), c.begin(), c.end());
+    return b;
+  }());
+  EXPECT_EQ(Rows().size(), 1u) << "the limit moved with the records";
+  ASSERT_TRUE(select_script_list_row(0, false));
+  ASSERT_TRUE(paste_script_list_items());
+  EXPECT_EQ(Types(), (std::vector<int16_t>{g_valued, g_valued, g_valued}));
+  EXPECT_EQ(Bytes()[8], 1);
+  EXPECT_EQ(Bytes()[28], 3);
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
 // A pause shows the playing script and selects the next record to play,
 // scrolled into the middle of the view.
 TEST_F(ScriptList, APausedPlaybackSelectsItsNextRecord) {
