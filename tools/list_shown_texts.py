@@ -7,7 +7,8 @@ Usage: tools/list_shown_texts.py [source root]
 Prints one line per text, sorted:
 
   message T N   entry N of numbered string table T (show_alert and the other
-                message routines, which alert 6 shows; keys "Str#|T_N")
+                message routines, which alert 6 shows, and failures reported
+                as report_failure(Status::alert(N)); keys "Str#|T_N")
   alert N       the 'ALRT' resource N and its items (the alert runners)
   key S|K       entry K of string-table section S (the keyed messages)
   either N      an alert constant no call site above resolved (it reaches a
@@ -42,6 +43,9 @@ SINKS = {
     "run_caution_alert": ("alert", None, 0),
     "run_stop_alert": ("alert", None, 0),
     "show_alert_with_numbers": ("alert", None, 0),
+    # report_failure(Status::alert(N ...)): a general message, shown by
+    # show_alert (see STATUS_ALERT).
+    "report_failure_status_alert": ("message", 1, 0),
 }
 # The second alert of show_note_message_with_alert.
 EXTRA_SINKS = {"show_note_message_with_alert": ("alert", None, 1)}
@@ -73,9 +77,15 @@ def sources(root):
                         yield os.path.relpath(path, root), f.read()
 
 
+# A failure reported as a general message goes to show_alert
+# (app/services/Status.cpp, show_status); the two calls read as one routine.
+STATUS_ALERT = re.compile(r"\breport_failure\s*\(\s*(?:bw::\w+::)?Status::alert\s*\(")
+
+
 def strip_comments(text):
     text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
-    return re.sub(r"//[^\n]*", "", text)
+    text = re.sub(r"//[^\n]*", "", text)
+    return STATUS_ALERT.sub("report_failure_status_alert(", text)
 
 
 def arguments(text, open_at):

@@ -59,6 +59,10 @@ void install_fileio_services() {
   };
   windows.revert_current_document = &bw::views::revert_current_document;
   windows.close_current_document = &bw::views::close_current_document;
+  windows.discard_current_document = [] {
+    canvas* document = get_current_picture();
+    return document != nullptr && bw::views::close_document(document, false);
+  };
   bw::seams::install(windows);
   DocumentFileScriptServices scripts;
   scripts.save_current_document = [] {

@@ -49,9 +49,11 @@ struct DocumentWindowScriptServices {
   bool (*revert_current_document)() = nullptr;
   // Closes the current document (asking to save changes).
   bool (*close_current_document)() = nullptr;
+  // Closes the current document without asking; its changes are lost.
+  bool (*discard_current_document)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentWindowScriptServices, play_open, revert_current_document,
-              close_current_document)
+              close_current_document, discard_current_document)
 
 // The stored forms ('/' becomes ':'; false for a path over 255 bytes).
 bool encode_open_record(const std::string& path, int16_t paths_answer, std::vector<uint8_t>* out);

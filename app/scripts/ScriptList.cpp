@@ -24,7 +24,6 @@ using bw::platform::StoreBE16;
 constexpr int16_t kRecordParameter16 = 5;
 
 void list_message(int16_t message) {
-  script_list_state().last_message = message;
   show_script_message(message);
 }
 
@@ -36,12 +35,13 @@ ScriptRecordHeader header_at(const std::vector<uint8_t>& bytes, size_t at) {
   return h;
 }
 
-bool read_shown_script(std::vector<uint8_t>* bytes) {
+// `whole`: past the row limit too, for an edit that rewrites the entry.
+bool read_shown_script(std::vector<uint8_t>* bytes, bool whole = false) {
   ScriptListState& s = script_list_state();
   if (s.file == nullptr || s.list_script < 0) return false;
   int32_t length = get_session_entry_length(s.file, s.list_script);
   if (length < 0) return false;
-  if (s.row_limit > 0) length = std::min(length, s.row_limit);
+  if (s.row_limit > 0 && !whole) length = std::min(length, s.row_limit);
   SessionEntryStream stream;
   if (!open_session_entry_stream(s.file, &stream, s.list_script)) return false;
   bytes->assign(size_t(length), 0);
@@ -313,8 +313,9 @@ bool copy_script_list_items() {
 bool clear_script_list_items() {
   std::vector<ScriptListRow> rows;
   script_list_rows(&rows);
+  // The whole entry: the rows may end at the row limit, the script does not.
   std::vector<uint8_t> bytes;
-  if (!read_shown_script(&bytes)) return false;
+  if (!read_shown_script(&bytes, true)) return false;
   std::vector<uint8_t> kept;
   kept.reserve(bytes.size());
   size_t from = 0;
@@ -327,7 +328,10 @@ bool clear_script_list_items() {
   }
   if (!any) return false;
   kept.insert(kept.end(), bytes.begin() + long(from), bytes.end());
-  return rewrite_shown_script(kept);
+  if (!rewrite_shown_script(kept)) return false;
+  ScriptListState& s = script_list_state();
+  if (s.row_limit > 0) s.row_limit -= int32_t(bytes.size() - kept.size());
+  return true;
 }
 
 bool cut_script_list_items() {
@@ -338,7 +342,7 @@ bool paste_script_list_items() {
   ScriptListState& s = script_list_state();
   if (s.clipboard.empty()) return false;
   std::vector<uint8_t> bytes;
-  if (!read_shown_script(&bytes)) return false;
+  if (!read_shown_script(&bytes, true)) return false;
   size_t at = 0;
   if (!bytes.empty()) {
     std::vector<ScriptListRow> rows;
@@ -353,7 +357,9 @@ bool paste_script_list_items() {
   }
   clear_marks(&bytes);
   bytes.insert(bytes.begin() + long(at), s.clipboard.begin(), s.clipboard.end());
-  return rewrite_shown_script(bytes);
+  if (!rewrite_shown_script(bytes)) return false;
+  if (s.row_limit > 0) s.row_limit += int32_t(s.clipboard.size());
+  return true;
 }
 
 bool follow_playback() {
@@ -398,11 +404,53 @@ bool parse_double(const std::string& text, double* out) {
 
 }  // namespace
 
+namespace {
+
+// A text value is stored as a length byte and its characters padded with a
+// zero to an even size; a new length moves the rest of its record and
+// changes the record's length, so the entry is rebuilt in memory and
+// replaced whole (a failure leaves the script as it was).
+ScriptValueEdit set_script_list_text(const std::vector<ScriptListRow>& rows, int32_t row,
+                                     const std::string& text) {
+  if (text.size() > 255) return ScriptValueEdit::kRejected;
+  const FieldDescriptionItem& item = rows[size_t(row)].item;
+  const ScriptListRow* record = nullptr;
+  for (int32_t r = row - 1; r >= 0 && record == nullptr; --r)
+    if (rows[size_t(r)].is_record()) record = &rows[size_t(r)];
+  std::vector<uint8_t> bytes;
+  if (record == nullptr || !read_shown_script(&bytes, true)) return ScriptValueEdit::kFailed;
+  const size_t at = size_t(item.position), start = size_t(record->item.position);
+  if (at < start + kScriptRecordHeaderBytes || at >= bytes.size()) return ScriptValueEdit::kFailed;
+  const ScriptRecordHeader h = header_at(bytes, start);
+  const size_t old_size = (size_t(bytes[at]) + 2) & ~size_t(1);
+  if (!script_header_valid(h) || start + size_t(h.length) > bytes.size() ||
+      at + old_size > start + size_t(h.length))
+    return ScriptValueEdit::kFailed;
+  std::vector<uint8_t> value((text.size() + 2) & ~size_t(1), 0);
+  value[0] = uint8_t(text.size());
+  std::copy(text.begin(), text.end(), value.begin() + 1);
+  const int64_t length = int64_t(h.length) + int64_t(value.size()) - int64_t(old_size);
+  if (length > INT32_MAX) return ScriptValueEdit::kFailed;
+  std::vector<uint8_t> edited(bytes.begin(), bytes.begin() + long(at));
+  edited.insert(edited.end(), value.begin(), value.end());
+  edited.insert(edited.end(), bytes.begin() + long(at + old_size), bytes.end());
+  bw::platform::StoreBE32(&edited[start + 4], uint32_t(length));
+  if (!rewrite_shown_script(edited)) return ScriptValueEdit::kFailed;
+  // The rows still end where the same records end.
+  ScriptListState& s = script_list_state();
+  if (s.row_limit > 0 && int64_t(at) < s.row_limit)
+    s.row_limit = int32_t(int64_t(s.row_limit) + int64_t(value.size()) - int64_t(old_size));
+  return ScriptValueEdit::kStored;
+}
+
+}  // namespace
+
 ScriptValueEdit set_script_list_value(int32_t row, const std::string& text) {
   std::vector<ScriptListRow> rows;
   script_list_rows(&rows);
   if (row < 0 || size_t(row) >= rows.size()) return ScriptValueEdit::kNotEditable;
   const FieldDescriptionItem& item = rows[size_t(row)].item;
+  if (item.kind == kFieldKindPString) return set_script_list_text(rows, row, text);
   const bool ranged = item.minimum < item.maximum;
   const bool real_ranged = item.real_minimum < item.real_maximum;
   uint8_t stored[16] = {};

@@ -14,7 +14,7 @@
 // Cut, Clear and Paste build the script's new bytes in memory and hand them
 // to replace_session_entry_data, so a failure leaves the script as it was.
 // Flag changes and value edits overwrite their few bytes in place
-// (put_script_list_bytes).
+// (put_script_list_bytes), except a text whose length changes.
 //
 // Messages are entries of string table 32: 17, 18, 19 no handler, 20 a
 // description failed, 25 the selection is not contiguous.
@@ -63,7 +63,6 @@ struct ScriptListState {
   int32_t top_row = 0;
   int32_t visible_rows = 0;
   std::vector<uint8_t> clipboard;
-  int16_t last_message = 0;  // the last message shown, 0 none
 };
 ScriptListState& script_list_state();
 void reset_script_list_for_tests();
@@ -107,7 +106,9 @@ bool follow_playback();
 
 // Editing a value row from its text: whole numbers (kinds 3, 4, 5, 8, 11),
 // fixed point (6, 10 as 16.16, 12 as 2.30), reals (7, 9, 13, 14), booleans
-// (1, 2: "0"/"1"), colours (15: "r g b", each 0 to 255). A value outside the
+// (1, 2: "0"/"1"), colours (15: "r g b", each 0 to 255), texts (16: at most
+// 255 bytes; a new length moves the rest of the record and changes its
+// length, and the entry is replaced whole). A value outside the
 // row's range (when it has one), or text that is no number of the kind, is
 // rejected (the editor beeps and stays open).
 enum class ScriptValueEdit { kStored, kRejected, kNotEditable, kFailed };

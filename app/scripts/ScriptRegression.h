@@ -17,9 +17,14 @@
 // well-formed document across batches: a batch takes the earlier batches'
 // elements and closes the root once; names are escaped.
 //
-// Documents a script leaves are closed through the document windows'
-// script services after each run. The pixel comparison of regression runs
-// is not built: every run here is a speed test.
+// A regression batch also keeps the document each script leaves: its layers
+// are dropped into the canvas and it is saved as "<script>.rif" (native)
+// in the run folder; comparing, the baseline's and the latest document are
+// read (without windows) and set against each other pixel by pixel in CIE L*a*b* (the pixel
+// deviation; -1 without a baseline document). A speed test writes -999.
+// Documents a script leaves are closed without asking (their changes go)
+// through the document windows' script services. While a batch runs,
+// alerts are logged instead of shown.
 //
 // Main thread only.
 #pragma once
@@ -28,6 +33,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "app/document/model/Picture.h"
 
 struct ScriptTestItem {
   std::string library_path;  // the session data file
@@ -68,7 +75,9 @@ class CScriptProcedure : public IProcedure {
 // The least time of `runs` runs (a failed run counts as +infinity); a first
 // run under 250 ms makes it ten runs in all when more than one was asked.
 // `close` runs after every run, or after all but the last without
-// `close_each_run` (that document stays for whoever saves it).
+// `close_each_run` (that document stays for whoever saves it). Between runs
+// the process clock is let advance 5 ticks, so a run does not start inside
+// the last one's clock tick.
 inline constexpr int32_t kScriptTestRuns = 9;
 float measure_procedure(IProcedure& procedure, bool close_each_run, int32_t runs,
                         const std::function<void()>& close);
@@ -82,6 +91,44 @@ std::string script_test_item_base(const std::string& run_folder, const std::stri
 
 std::string script_test_folder();
 
+// The L*a*b* distance of two packed pixels (top bytes ignored).
+float pixel_distance(uint32_t first, uint32_t second);
+
+// Two packed 32-bit pixmaps, pixel (x, y) at pixels[x + y * row_pixels].
+struct PixmapView {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t row_pixels = 0;
+  const uint32_t* pixels = nullptr;
+};
+struct PixmapComparison {
+  bool identical = false;
+  float mean_distance = 0;
+  bool comparable = false;
+};
+// Views of other sizes are not comparable (the other fields stay);
+// otherwise the mean pixel distance (0 for empty views), identical when it
+// is at most 0.000001.
+void compare_pixmaps(const PixmapView& first, const PixmapView& second, PixmapComparison* out);
+// The mean pixel distance of two planes over width x height (0 for an
+// empty size or two missing planes, 1,000,000 when one is missing).
+float compare_planes(const TilePictureRef& first, const TilePictureRef& second, int32_t width,
+                     int32_t height);
+// The sum of compare_planes over the five planes; 2,000,000 for documents
+// of other sizes.
+float compare_documents(canvas* first, canvas* second);
+// The documents' composites side by side (rendered a band of rows at a
+// time, so a large canvas needs no full-size pixmap).
+PixmapComparison compare_composites(canvas* first, canvas* second);
+
+// The pixel deviation of an item's two saved documents: -1 when either
+// cannot be opened; the document comparison, or when that is 0 while the
+// composites differ, the negative mean composite distance. Both documents
+// are closed without asking afterwards (through `close`, which closes the
+// current one).
+float item_pixel_deviation(const std::string& baseline_document, const std::string& latest_document,
+                           const std::function<void()>& close);
+
 class CScriptRegressionTest {
  public:
   // Lists the scripts once. `close` closes the current document without
@@ -89,15 +136,17 @@ class CScriptRegressionTest {
   CScriptRegressionTest(const std::string& scripts_folder, std::string test_folder,
                         std::function<void()> close = nullptr);
   // A batch into the baseline folder, or into the latest folder beside the
-  // baseline's times. It goes on from the item the last one stopped at.
-  // True when every item was run or had run already and the results file
-  // was written.
-  bool GenerateBaseline();
-  bool CompareToBaseline();
+  // baseline's times (and with `regression` its documents). It goes on
+  // from the item the last one stopped at. True when every item had run
+  // already or ran (at least one of its runs played to the end), and every
+  // file was written.
+  bool GenerateBaseline(bool regression = false);
+  bool CompareToBaseline(bool regression = false);
   // The current item alone (after the last, the first): against its
-  // baseline when it has one, else as its baseline; the message is kept in
-  // last_message(). True when there are no scripts.
-  bool RunCurrent();
+  // baseline when it has one, else as its baseline, with its documents
+  // when `with_images`; the message is shown and kept in last_message().
+  // True when there are no scripts, else when the script ran.
+  bool RunCurrent(bool with_images = false);
 
   size_t item_count() const { return items_.size(); }
   const std::string& last_message() const { return message_; }
@@ -105,7 +154,9 @@ class CScriptRegressionTest {
   std::string latest_folder() const { return test_folder_ + "/Latest"; }
 
  private:
-  bool batch(bool compare);
+  bool batch(bool regression, bool compare);
+  bool run_batch(bool regression, bool compare);
+  bool save_item_document(const std::string& base) const;
   bool make_folders() const;
   std::vector<ScriptTestItem> items_;
   size_t current_ = 0;

@@ -47,6 +47,7 @@ struct AlertState {
   bool log_failed = false;
   int16_t flashed_item = 0;
   ShownMessageWatcher watcher = nullptr;
+  ShownTableMessageWatcher table_watcher = nullptr;
   bool display_known = false;
   DisplayRect display;
 };
@@ -325,7 +326,12 @@ void set_shown_message_watcher(ShownMessageWatcher watcher) {
   alert_state().watcher = watcher;
 }
 
+void set_shown_table_message_watcher(ShownTableMessageWatcher watcher) {
+  alert_state().table_watcher = watcher;
+}
+
 int16_t show_table_message(int16_t table, int16_t index, const unsigned char* text) {
+  if (alert_state().table_watcher != nullptr) alert_state().table_watcher(table, index);
   message_showing();
   const std::string message = text != nullptr
                                   ? std::string(reinterpret_cast<const char*>(text + 1), text[0])

@@ -65,6 +65,11 @@ int16_t show_alert(int16_t message);
 // of a run, and the tests.
 using ShownMessageWatcher = void (*)(int16_t message);
 void set_shown_message_watcher(ShownMessageWatcher watcher);
+// Told the table and index of each message show_table_message shows (the
+// general ones of show_alert as well, the script messages ...), before it is
+// shown or logged; null: nobody.
+using ShownTableMessageWatcher = void (*)(int16_t table, int16_t index);
+void set_shown_table_message_watcher(ShownTableMessageWatcher watcher);
 // `text` (length-prefixed, system encoding) or, when null, numbered string
 // (table, index). Announces message_showing first.
 int16_t show_table_message(int16_t table, int16_t index, const unsigned char* text);

@@ -21,6 +21,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptRegression.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
@@ -267,13 +268,49 @@ bool parse_screen_size(const std::string& text, int32_t* width, int32_t* height)
   return true;
 }
 
+// The script harness over the folder's scripts; the exit status. The
+// harness logs what the scripts alert; what failed is told on stderr.
+int run_script_tests(const RunnerOptions& options, const std::string& home) {
+  const std::string& folder = options.script_test_folder;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    std::fprintf(stderr, "brushwerk: %s: no such folder\n", folder.c_str());
+    return kExitScriptTest;
+  }
+  std::vector<std::string> folders{folder};
+  const std::filesystem::path working = std::filesystem::current_path(ec);
+  if (!ec) folders.push_back(working.string());
+  if (!home.empty()) folders.push_back(home);
+  set_script_file_folders(folders);
+  const std::string results = script_test_folder();
+  CScriptRegressionTest tests(folder, results);
+  bool ok = false;
+  if (options.script_test == "baseline")
+    ok = tests.GenerateBaseline(options.regression);
+  else if (options.script_test == "compare")
+    ok = tests.CompareToBaseline(options.regression);
+  else
+    ok = tests.RunCurrent(options.regression);
+  if (!tests.last_message().empty()) std::printf("%s\n", tests.last_message().c_str());
+  if (!ok) {
+    std::fprintf(stderr,
+                 "brushwerk: %s: a script did not play to its end or its results could not be "
+                 "written in '%s'\n",
+                 folder.c_str(), results.c_str());
+    return kExitScriptTest;
+  }
+  std::printf("script tests: %zu scripts, results in %s\n", tests.item_count(), results.c_str());
+  return kExitSuccess;
+}
+
 }  // namespace
 
 const char* runner_usage() {
   return "usage: brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature KEY]...\n"
          "                 [--trace-startup] [--script FILE] [--quit-when-idle]\n"
          "                 [--screen WIDTHxHEIGHT] [--screenshot PNG] [--trace-input]\n"
-         "                 [FILE...]\n"
+         "                 [--script-test baseline|compare|current\n"
+         "                  --script-test-folder DIR [--regression]] [FILE...]\n"
          "       (without --headless the desktop is shown on the X display DISPLAY names)\n"
          "       (FILE of --script: a text script, or a session data file whose first\n"
          "       script that is not an automatic session is played)\n"
@@ -313,6 +350,18 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
       if (!value(&options->script)) return false;
     } else if (a == "--screenshot") {
       if (!value(&options->screenshot)) return false;
+    } else if (a == "--script-test") {
+      if (!value(&options->script_test)) return false;
+      if (options->script_test != "baseline" && options->script_test != "compare" &&
+          options->script_test != "current") {
+        *error = "option '--script-test' needs baseline, compare or current, not '" +
+                 options->script_test + "'";
+        return false;
+      }
+    } else if (a == "--script-test-folder") {
+      if (!value(&options->script_test_folder)) return false;
+    } else if (a == "--regression") {
+      options->regression = true;
     } else if (a == "--screen") {
       std::string size;
       if (!value(&size)) return false;
@@ -330,6 +379,14 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
     } else {
       options->files.push_back(a);
     }
+  }
+  if (options->script_test.empty() != options->script_test_folder.empty()) {
+    *error = "options '--script-test' and '--script-test-folder' go together";
+    return false;
+  }
+  if (options->regression && options->script_test.empty()) {
+    *error = "option '--regression' needs '--script-test'";
+    return false;
   }
   return true;
 }
@@ -407,7 +464,9 @@ int run_application(const RunnerOptions& options) {
     else if (!options.script.empty() && !start_script(options.script, options.home))
       status = kExitScript;
   }
-  if (status == kExitSuccess) {
+  const bool script_tests = status == kExitSuccess && !options.script_test.empty();
+  if (script_tests) status = run_script_tests(options, options.home);
+  if (status == kExitSuccess && !script_tests) {
     run_state().quit_when_idle = options.quit_when_idle;
     g_terminate_requested = 0;
     clear_playback_stop_request();

@@ -5,18 +5,26 @@
 //
 //   brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature K]...
 //             [--trace-startup] [--script FILE] [--quit-when-idle]
-//             [--screen WxH] [--screenshot PNG] [--trace-input] [FILE...]
+//             [--screen WxH] [--screenshot PNG] [--trace-input]
+//             [--script-test baseline|compare|current --script-test-folder DIR
+//              [--regression]] [FILE...]
 //
 // --trace-input prints a line for each input the X display posts.
 // --screen sets the desktop's size (default 1024x768 headless, the X
 // screen's size on a display). --screenshot writes the desktop as the first
 // idle moment of the run shows it, the same pixels on a display and
-// headless.
+// headless. --script-test runs the script harness (app/scripts/
+// ScriptRegression.h) over the "SCRIPTS" files of the folder given, into
+// the test folder ($BRUSHWERK_TEST_DIR, else "AutomatedTests" beside the
+// executable), after the start-up and instead of the event loop:
+// "baseline" and "compare" run a batch, "current" the current script alone;
+// --regression keeps and compares the documents as well.
 //
 // Exit status: 0 success; 10 + the failure code for a failed start-up (10
 // for a phase that fails silently); 2 a bad command line, a script that
 // cannot be played or a display that cannot be opened; 3 a refused quit; 4
-// a FILE that cannot be opened; 5 a screenshot that cannot be written.
+// a FILE that cannot be opened; 5 a screenshot that cannot be written; 6 a
+// script test that failed or whose results could not be written.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +42,9 @@ struct RunnerOptions {
   std::string alert_log;
   std::string script;
   std::string screenshot;
+  std::string script_test;  // "baseline", "compare", "current" or empty
+  std::string script_test_folder;
+  bool regression = false;
   // 0 by 0: the default size.
   int32_t screen_width = 0;
   int32_t screen_height = 0;
@@ -47,6 +58,7 @@ inline constexpr int kExitScript = 2;
 inline constexpr int kExitQuitRefused = 3;
 inline constexpr int kExitNotOpened = 4;
 inline constexpr int kExitScreenshot = 5;
+inline constexpr int kExitScriptTest = 6;
 inline constexpr int kExitStartupBase = 10;
 
 // Reads the arguments after the program name. False with `error` set for an

@@ -15,6 +15,7 @@
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
+#include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "support/test_env.h"
 
@@ -34,6 +35,33 @@ bool valued_handler(int16_t op, record_stream* stream, ScriptRecordHeader* heade
   return true;
 }
 
+int16_t g_texted = -1;  // a record type: a padded text, then an int16 of 0..100
+
+bool texted_handler(int16_t op, record_stream* stream, ScriptRecordHeader* header, void*, int16_t) {
+  if (op != kScriptDescribe) return op < kScriptPrint || skip_record_payload(stream, *header);
+  std::vector<uint8_t> payload;
+  const int32_t at = record_stream_tell(stream);
+  if (read_record_payload(stream, *header, &payload) != 0 || payload.empty()) return false;
+  const int32_t size = (payload[0] + 2) & ~1;
+  describe_pstring(2, at, size);
+  describe_integer16(1, at + size, 0, 100);
+  return true;
+}
+
+// A record of g_texted type.
+std::vector<uint8_t> Texted(const std::string& text, int16_t value, uint16_t flags) {
+  std::vector<uint8_t> r(8);
+  StoreBE16(&r[0], uint16_t(g_texted));
+  StoreBE16(&r[2], flags);
+  r.push_back(uint8_t(text.size()));
+  r.insert(r.end(), text.begin(), text.end());
+  if (r.size() % 2 != 0) r.push_back(0);
+  r.resize(r.size() + 2);
+  StoreBE16(&r[r.size() - 2], uint16_t(value));
+  StoreBE32(&r[4], uint32_t(r.size()));
+  return r;
+}
+
 // A record: header and `payload` bytes of `fill`.
 std::vector<uint8_t> Rec(int16_t type, int32_t payload, uint8_t fill = 0, uint16_t flags = 0) {
   std::vector<uint8_t> r(size_t(8 + payload), fill);
@@ -43,9 +71,19 @@ std::vector<uint8_t> Rec(int16_t type, int32_t payload, uint8_t fill = 0, uint16
   return r;
 }
 
+// The script messages shown, in order.
+std::vector<int16_t>& Shown() {
+  static std::vector<int16_t> shown;
+  return shown;
+}
+
 class ScriptList : public ::testing::Test {
  protected:
   void SetUp() override {
+    Shown().clear();
+    set_shown_table_message_watcher([](int16_t table, int16_t index) {
+      if (table == kScriptMessages) Shown().push_back(index);
+    });
     reset_scripts_for_tests();
     ASSERT_TRUE(init_empty_script_registry_for_tests());
     for (int16_t t = 7; t < kScriptRecordTypeCount && g_valued < 0; ++t) {
@@ -53,14 +91,21 @@ class ScriptList : public ::testing::Test {
       if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0) g_valued = t;
     }
     ASSERT_TRUE(register_session_record_type(g_valued, valued_handler, 0));
+    for (int16_t t = int16_t(g_valued + 1); t < kScriptRecordTypeCount && g_texted < 0; ++t) {
+      const RecordTypeEntry* e = record_type_entry(t);
+      if (e != nullptr && e->handler == nullptr && (e->flags & kRecordReserved) == 0) g_texted = t;
+    }
+    ASSERT_TRUE(register_session_record_type(g_texted, texted_handler, 0));
     path_ = (bwtest::FreshDir("script_list") / "Sessions.dat").string();
     ASSERT_TRUE(create_session_data_file(path_));
     file_ = open_session_data_file(path_, SessionAccess::kReadWrite);
     ASSERT_NE(file_, nullptr);
   }
   void TearDown() override {
+    set_shown_table_message_watcher(nullptr);
     reset_scripts_for_tests();
     g_valued = -1;
+    g_texted = -1;
   }
 
   // Shows a new entry holding the records given.
@@ -145,7 +190,8 @@ TEST_F(ScriptList, CopyNeedsRecordsThatFollowOneAnother) {
         Rec(g_valued, 2, 3, kRecordSelected)});
   script_list_state().clipboard = {9, 9};
   EXPECT_FALSE(copy_script_list_items());
-  EXPECT_EQ(script_list_state().last_message, kScriptListMessageNotContiguous);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), kScriptListMessageNotContiguous);
   EXPECT_EQ(script_list_state().clipboard, (std::vector<uint8_t>{9, 9}));
   // A shift-click fills the gap; then the three copy as one run.
   ASSERT_TRUE(select_script_list_row(1, true));
@@ -211,6 +257,62 @@ TEST_F(ScriptList, ValuesAreDescribedAndEditedWithinTheirRange) {
   EXPECT_EQ(set_script_list_value(0, "1"), ScriptValueEdit::kNotEditable);
 }
 
+// A text of another length moves the rest of its record, changes the
+// record's length and leaves the records after it whole.
+TEST_F(ScriptList, TextValuesMayChangeTheirLength) {
+  Show({Texted("ab", 7, kRecordExpanded), Rec(g_valued, 2, 9)});
+  ASSERT_EQ(Rows().size(), 4u);
+  ASSERT_EQ(Rows()[1].item.kind, kFieldKindPString);
+  const struct {
+    const char* text;
+    ScriptValueEdit result;
+  } cases[] = {
+      {"abcdefg", ScriptValueEdit::kStored},  // 8 bytes for 4: grows
+      {"", ScriptValueEdit::kStored},         // 2 bytes: shrinks
+      {"xyz", ScriptValueEdit::kStored},      // 4 bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(set_script_list_value(1, c.text), c.result);
+    EXPECT_EQ(Bytes(), [&] {
+      std::vector<uint8_t> b = Texted(c.text, 7, kRecordExpanded);
+      const std::vector<uint8_t> next = Rec(g_valued, 2, 9);
+      b.insert(b.end(), next.begin(), next.end());
+      return b;
+    }());
+    EXPECT_EQ(Types(), (std::vector<int16_t>{g_texted, g_valued}));
+  }
+  const std::vector<uint8_t> before = Bytes();
+  EXPECT_EQ(set_script_list_value(1, std::string(256, 'a')), ScriptValueEdit::kRejected);
+  EXPECT_EQ(Bytes(), before);
+  // The value after the text is found where it moved to.
+  EXPECT_EQ(set_script_list_value(2, "42"), ScriptValueEdit::kStored);
+  EXPECT_EQ(LoadBE16(&Bytes()[8 + 4]), 42);
+}
+
+// The automatic session's entry is shown up to the length recorded when it
+// was opened; editing those rows keeps what was recorded after them.
+TEST_F(ScriptList, EditsUnderARowLimitKeepTheRestOfTheEntry) {
+  Show({Rec(g_valued, 2, 1, kRecordSelected), Rec(g_valued, 2, 2), Rec(g_valued, 2, 3)});
+  show_script_in_list(file_, entry_, 20);
+  ASSERT_EQ(Rows().size(), 2u);
+  ASSERT_TRUE(copy_script_list_items());
+  ASSERT_TRUE(clear_script_list_items());
+  EXPECT_EQ(Bytes(), [] {
+    std::vector<uint8_t> b = Rec(g_valued, 2, 2);
+    const std::vector<uint8_t> c = Rec(g_valued, 2, 3);
+    b.insert(b.end(), c.begin(), c.end());
+    return b;
+  }());
+  EXPECT_EQ(Rows().size(), 1u) << "the limit moved with the records";
+  ASSERT_TRUE(select_script_list_row(0, false));
+  ASSERT_TRUE(paste_script_list_items());
+  EXPECT_EQ(Types(), (std::vector<int16_t>{g_valued, g_valued, g_valued}));
+  EXPECT_EQ(Bytes()[8], 1);
+  EXPECT_EQ(Bytes()[28], 3);
+  EXPECT_EQ(Rows().size(), 2u);
+}
+
 // A pause shows the playing script and selects the next record to play,
 // scrolled into the middle of the view.
 TEST_F(ScriptList, APausedPlaybackSelectsItsNextRecord) {
@@ -251,7 +353,8 @@ TEST_F(ScriptList, ARecordWithoutAHandlerEndsTheWalk) {
   std::vector<ScriptListRow> rows;
   EXPECT_FALSE(script_list_rows(&rows));
   EXPECT_EQ(rows.size(), 2u);
-  EXPECT_EQ(script_list_state().last_message, kScriptListMessageNoHandler);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), kScriptListMessageNoHandler);
 }
 
 }  // namespace

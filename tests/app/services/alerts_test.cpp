@@ -209,9 +209,21 @@ TEST_F(AlertService, TheCallsOfTheAreasAboveReachTheService) {
 }
 
 TEST_F(AlertService, ScriptMessagesComeFromTable32) {
+  static std::vector<std::pair<int16_t, int16_t>> told;
+  told.clear();
+  set_shown_table_message_watcher([](int16_t table, int16_t index) {
+    told.push_back({table, index});
+  });
   show_script_message(4);
   EXPECT_EQ(g_shown.resource_id, 6);
   EXPECT_EQ(g_shown.items[1].text, "~32_4~");  // no text anywhere: the placeholder shows
+  // Every table's messages reach the watcher, shown or logged.
+  set_silent_mode(true);
+  show_alert(5);
+  set_silent_mode(false);
+  set_shown_table_message_watcher(nullptr);
+  show_script_message(4);
+  EXPECT_EQ(told, (std::vector<std::pair<int16_t, int16_t>>{{32, 4}, {1, 5}}));
 }
 
 TEST_F(AlertService, KeyedMessagesCarryTheirDetail) {

@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptText.h"
+#include "app/scripts/SessionDataFile.h"
 #include "support/test_env.h"
+#include "support/wired_process.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +186,71 @@ TEST(HeadlessFailures, ScriptFailuresSayTheLineAndTheReason) {
     ExpectOneLine(run, c.head, c.reason);
     EXPECT_EQ(Listing(folder), before);
   }
+}
+
+// A session data file holding the text script as one script of that name.
+void SessionScript(const fs::path& path, const std::string& name, const std::string& text) {
+  bwtest::WireProcess();  // the commands the text names
+  record_stream* records = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(records, nullptr);
+  ASSERT_TRUE(import_text_script_bytes(records, std::vector<uint8_t>(text.begin(), text.end())));
+  finish_record_stream(records);
+  const std::vector<uint8_t> bytes = record_stream_bytes(records);
+  close_record_stream(records);
+  delete records;
+  ASSERT_TRUE(create_session_data_file(path.string()));
+  SessionDataFile* f = open_session_data_file(path.string(), SessionAccess::kReadWrite);
+  ASSERT_NE(f, nullptr);
+  SessionEntryStream w;
+  ASSERT_TRUE(create_session_entry_stream(f, &w));
+  ASSERT_TRUE(session_write(&w, bytes.data(), int32_t(bytes.size())));
+  std::vector<uint8_t> stored(1 + name.size());
+  stored[0] = uint8_t(name.size());
+  std::copy(name.begin(), name.end(), stored.begin() + 1);
+  ASSERT_TRUE(rename_session_entry(f, w.entry, stored.data()));
+  close_session_entry_stream(&w);
+  close_session_data_file(f);
+}
+
+// The script harness started from the command line: a regression baseline
+// and a comparison with the documents kept, and its failures told as one
+// line each with a non-zero exit.
+TEST(HeadlessFailures, ScriptTestsRunFromTheCommandLine) {
+  const fs::path folder = bwtest::FreshDir("runner_script_tests");
+  const fs::path home = bwtest::FreshDir("runner_home");
+  fs::create_directories(folder / "scripts");
+  fs::create_directories(folder / "broken");
+  SessionScript(folder / "scripts" / "Speed.scripts", "Red",
+                "new width 8 height 6 resolution 72.00000 width_unit 1 height_unit 1 "
+                "resolution_unit 1 paper_color red 255 green 0 blue 0\n");
+  // Cut with no document open stops the script.
+  SessionScript(folder / "broken" / "Cut.scripts", "Cut", "cut\n");
+  setenv("BRUSHWERK_TEST_DIR", (folder / "results").c_str(), 1);
+  const std::string common = "--headless --home " + Quoted(home.string()) + " --alert-log " +
+                             Quoted((home / "log.txt").string()) + " --feature ft_RIFF ";
+  ProgramRun run =
+      RunIn(folder, bwtest::BrushwerkProgram(),
+            common + "--script-test baseline --script-test-folder scripts --regression");
+  EXPECT_EQ(run.status, 0) << (run.errors.empty() ? run.output : run.errors[0]);
+  EXPECT_TRUE(fs::exists(folder / "results" / "Baseline" / "Red.rif"));
+  run = RunIn(folder, bwtest::BrushwerkProgram(),
+              common + "--script-test compare --script-test-folder scripts --regression");
+  EXPECT_EQ(run.status, 0) << (run.errors.empty() ? run.output : run.errors[0]);
+  const std::string latest = bwtest::ReadFileBytes(folder / "results" / "Latest" / "Red.txt");
+  EXPECT_NE(latest.find("\r\n0.0000\r\n"), std::string::npos) << latest;
+  const std::string results =
+      bwtest::ReadFileBytes(folder / "results" / "Latest" / "script.results.xml");
+  EXPECT_NE(results.find("type=\"regression-test\""), std::string::npos);
+
+  run = RunIn(folder, bwtest::BrushwerkProgram(),
+              common + "--script-test baseline --script-test-folder missing");
+  EXPECT_EQ(run.status, 6);
+  ExpectOneLine(run, "brushwerk: missing: ", "no such folder");
+  run = RunIn(folder, bwtest::BrushwerkProgram(),
+              common + "--script-test baseline --script-test-folder broken");
+  EXPECT_EQ(run.status, 6);
+  ExpectOneLine(run, "brushwerk: broken: ", "did not play to its end");
+  unsetenv("BRUSHWERK_TEST_DIR");
 }
 
 }  // namespace

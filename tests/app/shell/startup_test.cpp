@@ -267,6 +267,12 @@ TEST(Runner, CommandLines) {
       {{"--screen", "16385x10"}, false},
       {{"--screen", "12x10x3"}, false},
       {{"--screenshot"}, false},
+      {{"--script-test", "compare", "--script-test-folder", "s", "--regression"}, true},
+      {{"--script-test", "current", "--script-test-folder", "s"}, true},
+      {{"--script-test", "all", "--script-test-folder", "s"}, false},
+      {{"--script-test", "baseline"}, false},
+      {{"--script-test-folder", "s"}, false},
+      {{"--regression"}, false},
   };
   for (const Case& c : cases) {
     RunnerOptions options;
@@ -286,6 +292,10 @@ TEST(Runner, CommandLines) {
   EXPECT_EQ(options.screen_height, 1024);
   EXPECT_EQ(options.screenshot, "d.png");
   EXPECT_TRUE(options.trace_input);
+  ASSERT_TRUE(parse_runner_options(cases[11].args, &options, &error));
+  EXPECT_EQ(options.script_test, "compare");
+  EXPECT_EQ(options.script_test_folder, "s");
+  EXPECT_TRUE(options.regression);
 }
 
 // The screenshot is the desktop of the size asked for, written at the first
