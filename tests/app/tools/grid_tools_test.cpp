@@ -1,3 +1,4 @@
+#include "app/tools/GridControls.h"
 #include "app/tools/GridTools.h"
 
 #include <gtest/gtest.h>
@@ -148,23 +149,6 @@ T Copy(T v) {
   return v;
 }
 
-bool SameGolden(const GoldenGridParam& a, const GoldenGridParam& b) {
-  return a.orientation == b.orientation && a.size == b.size && a.angle == b.angle &&
-         a.gridOn == b.gridOn && a.gridColor == b.gridColor && a.spiralOn == b.spiralOn &&
-         a.spiralColor == b.spiralColor && a.axisOn == b.axisOn && a.axisColor == b.axisColor &&
-         a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.opacity == b.opacity &&
-         a.levels == b.levels && a.visible == b.visible;
-}
-bool SameLayout(const LayoutGridParam& a, const LayoutGridParam& b) {
-  return a.countSync == b.countSync && a.verticalCount == b.verticalCount &&
-         a.horizontalCount == b.horizontalCount && a.sizeSync == b.sizeSync &&
-         a.verticalSize == b.verticalSize && a.horizontalSize == b.horizontalSize &&
-         a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.angle == b.angle &&
-         a.verticalOn == b.verticalOn && a.verticalColor == b.verticalColor &&
-         a.horizontalOn == b.horizontalOn && a.horizontalColor == b.horizontalColor &&
-         a.opacity == b.opacity && a.visible == b.visible;
-}
-
 class GridToolTest : public tooltest::ToolFixture {};
 
 struct Drawn {
@@ -182,9 +166,9 @@ TEST_F(GridToolTest, NewDocumentHasHiddenDefaultGridsDrawnWithTheirOpacity) {
   canvas* doc = Document(300, 150);
   const GoldenGridParam g = golden_grid_param(doc);
   EXPECT_FALSE(g.visible);
-  EXPECT_TRUE(SameGolden(g, golden_grid_defaults()));
+  EXPECT_TRUE(same_golden_grid(g, golden_grid_defaults()));
   const LayoutGridParam l = layout_grid_param(doc);
-  EXPECT_TRUE(SameLayout(l, layout_grid_defaults()));
+  EXPECT_TRUE(same_layout_grid(l, layout_grid_defaults()));
 
   drawn() = Drawn{};
   golden_grid_drawing(doc, nullptr, &RecordLine);
@@ -217,7 +201,7 @@ TEST_F(GridToolTest, DragMovesOnlyAShownGridAndResetRestoresTheHiddenDefaults) {
   EXPECT_TRUE(DocumentIsChanged(doc));
   golden.Reset();
   const GoldenGridParam g = golden_grid_param(doc);
-  EXPECT_TRUE(SameGolden(g, golden_grid_defaults()));
+  EXPECT_TRUE(same_golden_grid(g, golden_grid_defaults()));
 
   CProportionalGridTool layout;
   doc->layout_grid_settings.enabled = 1;
