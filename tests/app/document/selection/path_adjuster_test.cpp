@@ -18,13 +18,8 @@ namespace path_adjuster_test {
 
 using seltest::kPx;
 
-int& records() {
-  static int n = 0;
-  return n;
-}
-void count_record(const void*, int32_t, int16_t kind) {
-  if (kind == 6) ++records();
-}
+using seltest::count_record;
+using seltest::records;
 
 LongPoint px(double x, double y) {
   return LongPoint{int32_t(x * kPx), int32_t(y * kPx)};

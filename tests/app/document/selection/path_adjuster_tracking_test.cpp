@@ -27,13 +27,8 @@ namespace path_adjuster_tracking_test {
 namespace bp = bw::platform;
 using seltest::kPx;
 
-int& records() {
-  static int n = 0;
-  return n;
-}
-void count_record(const void*, int32_t, int16_t kind) {
-  if (kind == 6) ++records();
-}
+using seltest::count_record;
+using seltest::records;
 
 class PathAdjusterTrackingTest : public ::testing::Test {
  protected:

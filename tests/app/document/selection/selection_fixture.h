@@ -87,4 +87,14 @@ inline bool show_small_document(canvas* c, EditArea* view, QDRect visible) {
   return true;
 }
 
+// The records written while it is installed as write_script_field: one per
+// header piece.
+inline int& records() {
+  static int n = 0;
+  return n;
+}
+inline void count_record(const void*, int32_t, int16_t kind) {
+  if (kind == 6) ++records();
+}
+
 }  // namespace seltest
