@@ -1,6 +1,7 @@
-// The menu shortcuts as a user types them over a started application: the
-// key goes through the event queue and the menu bar to the command, which
-// must run whenever the menu shows its item enabled.
+// A document as a user works on it in a started application: the menu
+// shortcuts go through the event queue and the menu bar to the command,
+// which must run whenever the menu shows its item enabled; the close box of
+// a changed document asks on the display's alert first.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
@@ -25,6 +27,7 @@
 #include "app/shell/Startup.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
+#include "platform/display/alert_window.h"
 #include "platform/events.h"
 #include "platform/window.h"
 #include "rip/PicDB.h"
@@ -83,6 +86,7 @@ class MenuShortcuts : public ::testing::Test {
     take_dab_build_snapshot();
   }
   void TearDown() override {
+    pf::SetAlertRunner(nullptr);
     if (!started_) return;
     LoopGlobals& loop = loop_globals();
     loop.loop_waiting = true;
@@ -133,6 +137,24 @@ class MenuShortcuts : public ::testing::Test {
     for (int32_t h = left + 2; h < right; h += 2) Pointer(pf::kMouseDragged, h, v);
     Pointer(pf::kMouseUp, right, v);
     RunLoop();
+  }
+
+  // A click on the front window's close box.
+  static void ClickCloseBox() {
+    const pf::WindowRef window = pf::FrontWindow();
+    ASSERT_NE(window, nullptr);
+    const int32_t title = pf::window_title_bar_height(window);
+    for (int32_t v = window->bounds.top - title; v < window->bounds.top; ++v) {
+      for (int32_t h = window->bounds.left; h < window->bounds.left + 40; ++h) {
+        pf::WindowRef hit = nullptr;
+        if (pf::FindWindow(h, v, &hit) != pf::kInGoAway || hit != window) continue;
+        Pointer(pf::kMouseDown, h, v);
+        Pointer(pf::kMouseUp, h, v);
+        RunLoop();
+        return;
+      }
+    }
+    ADD_FAILURE() << "the window has no close box";
   }
 
   enginetest::OneRoundPenTable pens_;
@@ -195,6 +217,45 @@ TEST_F(MenuShortcuts, TypedShortcutsUndoRedoAndSaveAStroke) {
       bw::fileio::read_native_document_bytes(std::vector<uint8_t>(saved.begin(), saved.end()));
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(PixelHash(read), painted) << "the saved file lost the stroke";
+  release_picture(read);
+}
+
+// The display's alert, answered by a key typed while it is up.
+uint8_t& answer_key() {
+  static uint8_t key = 0;
+  return key;
+}
+int16_t AnswerWithKey(pf::Alert& alert) {
+  pf::EventRecord e;
+  e.what = pf::kKeyDownEvent;
+  e.message = answer_key();
+  pf::PostEvent(e);
+  return pf::run_desktop_alert(alert);
+}
+
+TEST_F(MenuShortcuts, TheCloseBoxAsksBeforeAChangedDocumentGoes) {
+  pf::SetAlertRunner(&AnswerWithKey);
+  Stroke();
+  const uint64_t painted = PixelHash(document_);
+  ASSERT_NE(document_->change_marker.changed, 0);
+  const std::string before = bwtest::ReadFileBytes(file_);
+
+  answer_key() = 27;  // Escape: Cancel
+  ClickCloseBox();
+  ASSERT_EQ(bw::views::document_windows_state().documents.size(), 1u) << "Cancel closed it";
+  EXPECT_EQ(bwtest::ReadFileBytes(file_), before);
+  EXPECT_EQ(pf::shown_alert_buttons().size(), 0u);
+
+  answer_key() = 13;  // Return: Yes, save
+  ClickCloseBox();
+  EXPECT_TRUE(bw::views::document_windows_state().documents.empty());
+  document_ = nullptr;
+  const std::string saved = bwtest::ReadFileBytes(file_);
+  ASSERT_NE(saved, before) << "Yes did not save";
+  canvas* read =
+      bw::fileio::read_native_document_bytes(std::vector<uint8_t>(saved.begin(), saved.end()));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(PixelHash(read), painted);
   release_picture(read);
 }
 
