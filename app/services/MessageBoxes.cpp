@@ -39,9 +39,7 @@ class ModalMenus {
 int16_t ShowMessageBox(const std::wstring& text, uint8_t kind) {
   const ModalMenus modal;
   if (!application_name()) application_name() = GetStringTables().Lookup(L"Branding", L"AppName");
-  // A display that shows alerts asks the user even in a run that logs
-  // every other alert: its answers decide what happens to documents.
-  if (is_chromeless_mode() && !bw::platform::HasAlertRunner()) {
+  if (is_chromeless_mode()) {
     log_alert_text(WStringToSystemString(text).c_str());
     return 1;
   }
