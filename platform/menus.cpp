@@ -1,5 +1,6 @@
 #include "platform/menus.h"
 
+#include "platform/events.h"
 #include "platform/tablet.h"
 
 #include <algorithm>
@@ -340,13 +341,32 @@ int32_t MenuKey(uint8_t character, uint32_t modifiers) {
   if ((modifiers & kModifierOption) != 0) held |= kMenuOptionModifier;
   if ((modifiers & kModifierControl) != 0) held |= kMenuControlModifier;
   if ((modifiers & kModifierCommand) == 0) held |= kMenuNoCommandModifier;
+  const auto matches = [wanted, held](const MenuItem& item) {
+    return item.command_key != 0 && uint8_t(std::toupper(item.command_key)) == wanted &&
+           item.modifiers == held;
+  };
+  // The menus that hold the key are asked for their items' states first,
+  // as when they are pulled down: an item left enabled from an earlier
+  // moment would choose a command that then refuses to run.
+  std::vector<MenuRef> asked;
+  for (const std::vector<MenuRef>* list : {&state().bar, &state().hierarchical})
+    for (MenuRef menu : *list)
+      if (menu->enabled && std::any_of(menu->items.begin(), menu->items.end(), matches))
+        asked.push_back(menu);
+  for (MenuRef menu : asked) {
+    ApplicationEvent populate;
+    populate.event_class = kEventClassMenu;
+    populate.kind = kEventMenuPopulate;
+    populate.has_menu = true;
+    populate.menu = menu;
+    SendApplicationEvent(populate);
+  }
   for (const std::vector<MenuRef>* list : {&state().bar, &state().hierarchical}) {
     for (MenuRef menu : *list) {
       if (!menu->enabled) continue;
       for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItem& item = menu->items[i];
-        if (item.command_key == 0 || uint8_t(std::toupper(item.command_key)) != wanted) continue;
-        if (item.modifiers != held || !item.enabled) continue;
+        if (!matches(item) || !item.enabled) continue;
         return int32_t(menu->id) << 16 | int32_t(i + 1);
       }
     }

@@ -166,7 +166,9 @@ const std::vector<PopUpRecord>& popped_up_menus();
 // 0 for none. `modifiers` are the event's kModifier... bits (tablet.h);
 // shift, option and control must be the item's own, command must be held
 // unless the item says kMenuNoCommandModifier, and caps lock is ignored.
-// Letters match in either case. A disabled item or menu chooses nothing;
+// Letters match in either case. Each enabled menu holding the key is sent
+// the menu-populate application event (events.h) first, so its items'
+// states are those of this moment. A disabled item or menu chooses nothing;
 // the bar's menus are searched before the hierarchical ones.
 int32_t MenuKey(uint8_t character, uint32_t modifiers);
 

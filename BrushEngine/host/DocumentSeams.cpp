@@ -210,9 +210,15 @@ void fill_document_host_callbacks(engine_host_callbacks* cb) {
     if (auto record = document_script_services().record_simple_command)
       record(kRecordDryDigitalWatercolor);
   };
-  // 0: a stamp marks the current document changed.
+  // 0: a stamp marks its document changed. Nothing fills the front canvas
+  // slot while the application paints its current picture, which is then
+  // the one painted; marked once, so a stroke does not send the change for
+  // every dab.
   cb->notify_canvas_changed = [] {
-    if (canvas* c = engine_front_canvas()) mark_document_changed(c);
+    canvas* c = engine_stroke_canvas();
+    if (c == nullptr) c = engine_front_canvas();
+    if (c == nullptr) c = get_current_picture();
+    if (c != nullptr && c->change_marker.changed == 0) mark_document_changed(c);
   };
   // 1: the drop and directional-grain stamps save the plane's tiles under
   // their rectangle for undo.

@@ -26,9 +26,9 @@ enum Condition : int16_t {
   kConditionChannelEditable = 3,             // the current channel or layer takes paint
   kConditionSelectedLayersUnlocked = 4,      // no selected layer is locked
   kConditionNoLayerLocked = 5,               // no layer of the picture is locked
-  kConditionPictureHasFileName = 6,          // the picture has a file name
+  kConditionPictureChanged = 6,              // the picture has unsaved changes
   kConditionPictureInFrameStack = 7,         // the picture is a frame of a movie
-  kConditionPictureChanged = 9,              // the picture has unsaved changes
+  kConditionPictureHasFileName = 9,          // the picture has a file name
   kConditionImpastoShown = 10,               // the picture shows its impasto depth
   kConditionTracingPaper = 11,               // tracing paper (labels; needs a clone source)
   kConditionSelectionActive = 16,            // the picture has an active selection

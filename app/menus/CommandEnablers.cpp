@@ -18,8 +18,6 @@ constexpr int16_t kConditionNever = 13;
 constexpr int16_t kConditionLookCurrent = 181;
 
 constexpr EnableRule kDocumentOpen{.needs = {kConditionPictureOpen}};
-// The condition table numbers "unsaved changes" 9 (and "has a file" 6);
-// Save follows the changes, whatever number they carry.
 constexpr EnableRule kDocumentChanged{.needs = {kConditionPictureChanged}};
 constexpr EnableRule kCopy{.needs = {kConditionSelectionOrLayer},
                            .not1 = {kConditionSeveralLayersSelected, kConditionTransformTool}};

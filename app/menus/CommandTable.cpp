@@ -223,7 +223,13 @@ bool is_command_enabled_by_handler(const CommandRecord& record) {
   CommandEnableRecord scratch{true, kScratchMenuId, 1, record.key};
   record.enabler(scratch);
   UpdateMenuItemState(scratch);
-  return bw::platform::IsMenuItemEnabled(menu, 1);
+  const bool enabled = bw::platform::IsMenuItemEnabled(menu, 1);
+  // The scratch item took the command's shortcut with its state; left
+  // there, a typed key would choose this untagged item instead of the
+  // command's own.
+  bw::platform::SetItemCmd(menu, 1, 0);
+  bw::platform::SetMenuItemModifiers(menu, 1, 0);
+  return enabled;
 }
 
 bool IsCommandKeyEnabled(std::string_view key) {

@@ -34,6 +34,7 @@
 #include "foundation/VXFlippers.h"
 #include "platform/appleevents.h"
 #include "platform/desktop.h"
+#include "platform/display/alert_window.h"
 #include "platform/events.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -407,6 +408,7 @@ int run_application(const RunnerOptions& options) {
       std::fprintf(stderr, "brushwerk: %s; run it with --headless\n", error.c_str());
       return kExitUsage;
     }
+    pf::SetAlertRunner(&pf::run_desktop_alert);
 #else
     std::fprintf(stderr,
                  "brushwerk: this build has no display back end; run it with --headless\n%s",
@@ -417,6 +419,7 @@ int run_application(const RunnerOptions& options) {
   if (!options.home.empty() && !use_home(options.home, &error)) {
     std::fprintf(stderr, "brushwerk: %s\n", error.c_str());
 #if BW_HAVE_X11
+    pf::SetAlertRunner(nullptr);
     pf::x11::close_x11_display();
 #endif
     return kExitUsage;
@@ -514,6 +517,7 @@ int run_application(const RunnerOptions& options) {
                        (x.xinput2 ? ", XInput2" : ", core pointer") + "; frames " +
                        std::to_string(x.presents) + ", rectangles " + std::to_string(x.rectangles) +
                        "; X errors " + std::to_string(x.x_errors));
+    pf::SetAlertRunner(nullptr);
     pf::x11::close_x11_display();
   }
 #endif

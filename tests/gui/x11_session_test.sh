@@ -93,8 +93,10 @@ if [[ "${1:-}" == "--inside" ]]; then
   mkdir -p "$out"
   printf '%s\n' 'new_tool 1' 'variant "Brushwerk Brushes" "Acrylics" "Flat Acrylic"' \
     'color red 30 green 30 blue 200' >"$out/brush.txt"
+  # A painted document is saved when the run ends: a copy, never the fixture.
+  cp "$document" "$out/document.png"
   (cd "$out" && "$brushwerk" --home "$work/home-stroke" --trace-startup --trace-input --script brush.txt \
-    "$document" >stdout.txt 2>stderr.txt) &
+    document.png >stdout.txt 2>stderr.txt) &
   pid=$!
   if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
     echo "stroke: the window never appeared"

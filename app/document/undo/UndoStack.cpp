@@ -8,6 +8,7 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/SeamTypes.h"
@@ -25,8 +26,6 @@
 
 using namespace undo_detail;
 using Quarn::Brushwerk::DataBinding::DataSource;
-using Quarn::Brushwerk::DataBinding::kSourceEnableRedo;
-using Quarn::Brushwerk::DataBinding::kSourceEnableUndo;
 
 namespace {
 
@@ -41,14 +40,14 @@ UndoState& undo_stack_state() {
   return s;
 }
 
+// The states go to the document's registered sources: a second source of
+// the same name would be one the menus' conditions never read.
 DataSource<bool>& enable_undo_source() {
-  static DataSource<bool> source(kSourceEnableUndo, false, false);
-  return source;
+  return document_data_sources().enable_undo;
 }
 
 DataSource<bool>& enable_redo_source() {
-  static DataSource<bool> source(kSourceEnableRedo, false, false);
-  return source;
+  return document_data_sources().enable_redo;
 }
 
 bool group_open(const canvas* doc) {

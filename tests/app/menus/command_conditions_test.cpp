@@ -64,14 +64,15 @@ TEST_F(CommandConditionsTest, ADocumentWithAFileName) {
   document.file_name = "ab";
   set_current_picture(&document);
   EXPECT_EQ(IsCommandAvailable(2), 1);
-  EXPECT_EQ(IsCommandAvailable(6), 1);
-  EXPECT_EQ(IsCommandAvailable(9), 0);
+  EXPECT_EQ(IsCommandAvailable(6), 0);  // no unsaved changes
+  EXPECT_EQ(IsCommandAvailable(9), 1);  // a file
   update_all_command_states();
   EXPECT_TRUE(pm::IsMenuItemEnabled(m, 1));
-  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 2));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(m, 2));  // nothing to save
   EXPECT_FALSE(pm::IsMenuItemEnabled(m, 3));  // nothing to revert
   document.change_marker.changed = 1;
   update_all_command_states();
+  EXPECT_TRUE(pm::IsMenuItemEnabled(m, 2));
   EXPECT_TRUE(pm::IsMenuItemEnabled(m, 3));
   set_current_picture(nullptr);
 }

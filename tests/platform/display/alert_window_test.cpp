@@ -1,0 +1,122 @@
+#include "platform/display/alert_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
+
+namespace alert_window_test {
+namespace {
+
+namespace pf = bw::platform;
+
+class AlertWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::reset_events_for_tests();
+    pf::reset_pointer_events_for_tests();
+    pf::SetVirtualTickCount(1000);
+  }
+  void TearDown() override {
+    pf::ClearVirtualTickCount();
+    pf::reset_pointer_events_for_tests();
+    pf::reset_events_for_tests();
+    pf::reset_windows_for_tests();
+  }
+};
+
+// A save question as the message boxes ask it: Yes, No, Cancel.
+pf::Alert SaveQuestion() {
+  pf::Alert alert;
+  alert.kind = pf::AlertKind::kCaution;
+  alert.headline = "Brushwerk";
+  alert.items = {{1, pf::kAlertButtonItem, "Yes", false},
+                 {2, pf::kAlertButtonItem, "No", false},
+                 {3, pf::kAlertButtonItem, "Cancel", false},
+                 {4, pf::kAlertStaticTextItem, "Save changes to Untitled-1?", false}};
+  return alert;
+}
+
+void PostKey(uint8_t code, uint16_t modifiers = 0) {
+  pf::EventRecord e;
+  e.what = pf::kKeyDownEvent;
+  e.message = code;
+  e.modifiers = modifiers;
+  pf::PostEvent(e);
+}
+
+TEST_F(AlertWindow, KeysAnswerWithTheDefaultOrTheCancelButton) {
+  struct Case {
+    const char* name;
+    uint8_t code;
+    uint16_t modifiers;
+    int16_t answer;
+  };
+  const Case cases[] = {
+      {"Return", 13, 0, 1},
+      {"Enter", 3, 0, 1},
+      {"Escape", 27, 0, 3},
+      {"Command-period", '.', pf::kModifierCommand, 3},
+  };
+  for (const Case& c : cases) {
+    pf::Alert alert = SaveQuestion();
+    // A key that answers nothing is passed over.
+    PostKey('x');
+    PostKey(c.code, c.modifiers);
+    EXPECT_EQ(pf::run_desktop_alert(alert), c.answer) << c.name;
+    EXPECT_TRUE(pf::WindowOrder().empty()) << c.name << ": the alert's window stayed";
+    EXPECT_TRUE(pf::shown_alert_buttons().empty()) << c.name;
+  }
+}
+
+// While the alert is up its window is in front with a button per button
+// item; a click on one answers with its item, wherever the others are.
+TEST_F(AlertWindow, AClickOnAButtonAnswersWithItsItem) {
+  pf::Alert alert = SaveQuestion();
+  alert.filter = [](pf::Alert&, const pf::AlertKey&, int16_t*) {
+    const std::vector<pf::ShownAlertButton> buttons = pf::shown_alert_buttons();
+    EXPECT_EQ(buttons.size(), 3u);
+    pf::WindowRef front = pf::FrontWindow();
+    EXPECT_NE(front, nullptr);
+    for (const pf::ShownAlertButton& b : buttons) {
+      if (b.item != 2) continue;
+      EXPECT_TRUE(front != nullptr && b.bounds.left >= front->bounds.left &&
+                  b.bounds.bottom <= front->bounds.bottom);
+      for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
+        pf::PointerEvent p;
+        p.kind = kind;
+        p.hasLocation = true;
+        p.h = (b.bounds.left + b.bounds.right) / 2;
+        p.v = (b.bounds.top + b.bounds.bottom) / 2;
+        pf::PostPointerEvent(p);
+      }
+    }
+    return false;
+  };
+  // A click beside the buttons answers nothing.
+  pf::PointerEvent beside;
+  beside.kind = pf::kMouseDown;
+  beside.hasLocation = true;
+  beside.h = beside.v = 2;
+  pf::PostPointerEvent(beside);
+  PostKey('x');
+  EXPECT_EQ(pf::run_desktop_alert(alert), 2);
+}
+
+TEST_F(AlertWindow, WithoutADriverAndInputNobodyAnswers) {
+  pf::Alert alert = SaveQuestion();
+  EXPECT_EQ(pf::run_desktop_alert(alert), 0);
+  EXPECT_TRUE(pf::WindowOrder().empty());
+  pf::Alert no_buttons;
+  no_buttons.items = {{1, pf::kAlertStaticTextItem, "text", false}};
+  PostKey(13);
+  EXPECT_EQ(pf::run_desktop_alert(no_buttons), 0);
+}
+
+}  // namespace
+}  // namespace alert_window_test
