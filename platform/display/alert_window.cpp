@@ -16,7 +16,7 @@
 namespace bw::platform {
 namespace {
 
-constexpr int32_t kAlertWidth = 440;
+constexpr int32_t kBoxWidth = 440;
 constexpr int32_t kMargin = 16;
 constexpr int32_t kLineGap = 6;
 constexpr int32_t kButtonHeight = 24;
@@ -81,7 +81,7 @@ struct Layout {
 // rightmost and the others to its left in the order listed.
 Layout lay_out(const Alert& alert) {
   Layout layout;
-  const int32_t room = kAlertWidth - 2 * kMargin;
+  const int32_t room = kBoxWidth - 2 * kMargin;
   if (!alert.headline.empty())
     layout.lines.push_back(TruncateThemeText(wide(alert.headline), kTextSize, room));
   for (const AlertItem& item : alert.items)
@@ -96,7 +96,7 @@ Layout lay_out(const Alert& alert) {
     if (is_button(item) && item.number == alert.default_item) order.push_back(&item);
   for (const AlertItem& item : alert.items)
     if (is_button(item) && item.number != alert.default_item) order.push_back(&item);
-  int32_t right = kAlertWidth - kMargin;
+  int32_t right = kBoxWidth - kMargin;
   const int32_t top = height - kMargin - kButtonHeight;
   for (const AlertItem* item : order) {
     const int32_t width = std::max(kMinButtonWidth, text_width(wide(item->text)) + 24);
@@ -106,9 +106,9 @@ Layout lay_out(const Alert& alert) {
 
   const DisplayInfo& main = Displays()[size_t(MainDisplayIndex())];
   const RegionRect& area = main.work_area;
-  const int32_t left = area.left + std::max(0, (area.right - area.left - kAlertWidth) / 2);
+  const int32_t left = area.left + std::max(0, (area.right - area.left - kBoxWidth) / 2);
   const int32_t upper = area.top + std::max(0, (area.bottom - area.top - height) / 3);
-  layout.bounds = {left, upper, left + kAlertWidth, upper + height};
+  layout.bounds = {left, upper, left + kBoxWidth, upper + height};
   return layout;
 }
 
