@@ -335,6 +335,15 @@ int16_t confirm_save_box(const std::string& name) {
   for (size_t at = text.find(L"{0}"); at != std::wstring::npos;
        at = text.find(L"{0}", at + wide_name.size()))
     text.replace(at, 3, wide_name);
+  // Without a user nobody asked for the changes to go over the file: a
+  // chromeless close leaves the file as it was last saved (a script saves
+  // what it wants kept).
+  if (is_chromeless_mode()) {
+    log_alert_text(WStringToSystemString(text).c_str());
+    std::fprintf(stderr, "Alert: %s (answered No: the file keeps what was last saved)\n",
+                 WStringToUTF8(text).c_str());
+    return kConfirmSaveNo;
+  }
   return ShowMessageBox(text, kMessageBoxYesNoCancel);
 }
 

@@ -148,8 +148,8 @@ bool close_document(canvas* document, bool ask);
 bool confirm_close_document(canvas* document);
 // "Message Boxes|ConfirmSave" with every "{0}" replaced by the name, as a
 // message box of kind 6: 1 Yes (save), 2 No, 3 Cancel. In chromeless mode
-// the box answers 1 without a question, so an unattended close saves a
-// changed document over its file.
+// it answers 2 without a question and logs it, so that no unattended close
+// writes over a file nobody asked to save.
 inline constexpr int16_t kConfirmSaveYes = 1;
 inline constexpr int16_t kConfirmSaveNo = 2;
 inline constexpr int16_t kConfirmSaveCancel = 3;

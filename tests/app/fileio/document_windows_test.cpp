@@ -110,16 +110,16 @@ TEST_F(DocumentWindowsTest, ABadSizeMakesNoDocument) {
   EXPECT_TRUE(bw::platform::WindowOrder().empty());
 }
 
-TEST_F(DocumentWindowsTest, AChangedDocumentThatCannotBeSavedStaysOpen) {
+TEST_F(DocumentWindowsTest, WithoutAUserAChangedDocumentClosesUnsaved) {
   set_silent_mode(true);
   canvas* c = bv::create_document(Size(32, 32), 0xFFFFFFFFu, 0, "Sketch");
   ASSERT_NE(c, nullptr);
   c->change_marker.changed = 1;
-  // Without a user the question is answered "save", and a document without
-  // a file cannot be saved without the save dialog: it is kept.
-  EXPECT_FALSE(bv::close_all_documents());
-  EXPECT_EQ(bv::open_document_count(), 1);
-  EXPECT_TRUE(bv::close_document(c, false));
+  // Nobody asked for the changes to be saved: the question answers "don't
+  // save", so no file is written and the document closes.
+  EXPECT_EQ(bv::confirm_save_box("Sketch"), bv::kConfirmSaveNo);
+  EXPECT_TRUE(bv::close_all_documents());
+  EXPECT_EQ(bv::open_document_count(), 0);
   set_silent_mode(false);
 }
 
