@@ -141,7 +141,9 @@ void draw(const Alert& alert, const Layout& layout, Surface* surface) {
       if (i.number == b.item) item = &i;
     const std::wstring caption = wide(item != nullptr ? item->text : std::string());
     const int32_t text_left = r.left + (r.right - r.left - text_width(caption)) / 2;
-    draw_theme_text_line(&c, caption, kTextSize, text_left, r.top + (kButtonHeight - line) / 2,
+    // The caption on a whole pixel row, the odd pixel below it.
+    const int32_t text_top = r.top + (kButtonHeight - line) / 2;
+    draw_theme_text_line(&c, caption, kTextSize, text_left, text_top,
                          components(is_default ? 0xFFFFFF : 0x000000));
   }
   for (int32_t y = 0; y < height; ++y)
