@@ -17,6 +17,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/loop_driver.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/tool_fixture.h"
 #include "app/views/BwrkEditArea.h"
@@ -74,25 +75,8 @@ class DocWindowStrokeTest : public tooltest::ToolFixture {
     reset_brushengine_for_tests();
     ToolFixture::TearDown();
   }
-  static void Pointer(uint32_t kind, int32_t h, int32_t v) {
-    bp::PointerEvent p;
-    p.kind = kind;
-    p.hasLocation = true;
-    p.h = h;
-    p.v = v;
-    bp::PostPointerEvent(p);
-  }
-  // The loop's passes until the input is used up.
-  static void RunLoop() {
-    LoopState state;
-    for (int pass = 0; pass < 1000; ++pass) {
-      if (bp::PendingPointerEventCount() == 0 && bp::PendingEventCount() == 0) return;
-      bp::EventRecord event;
-      bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &event);
-      get_main_dispatcher().Dispatch(event, &state);
-    }
-    ADD_FAILURE() << "the loop never used up its input";
-  }
+  static void Pointer(uint32_t kind, int32_t h, int32_t v) { shelltest::PostPointerAt(kind, h, v); }
+  static void RunLoop() { shelltest::RunLoopUntilIdle(); }
 
   // The loop's passes until nothing waits, updates included.
   static void RunUpdates() {

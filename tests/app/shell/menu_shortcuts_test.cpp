@@ -25,6 +25,7 @@
 #include "app/shell/FileCommands.h"
 #include "app/shell/Quit.h"
 #include "app/shell/Startup.h"
+#include "app/shell/loop_driver.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
 #include "platform/display/alert_window.h"
@@ -97,25 +98,8 @@ class MenuShortcuts : public ::testing::Test {
     reset_feature_set_for_tests();
   }
 
-  // The loop's passes until the queues are empty.
-  static void RunLoop() {
-    LoopState state;
-    for (int pass = 0; pass < 2000; ++pass) {
-      if (pf::PendingPointerEventCount() == 0 && pf::PendingEventCount() == 0) return;
-      pf::EventRecord event;
-      pf::wait_next_event(pf::kEveryEvent, 0, nullptr, &event);
-      get_main_dispatcher().Dispatch(event, &state);
-    }
-    ADD_FAILURE() << "the loop never used up its input";
-  }
-  static void Pointer(uint32_t kind, int32_t h, int32_t v) {
-    pf::PointerEvent p;
-    p.kind = kind;
-    p.hasLocation = true;
-    p.h = h;
-    p.v = v;
-    pf::PostPointerEvent(p);
-  }
+  static void RunLoop() { shelltest::RunLoopUntilIdle(); }
+  static void Pointer(uint32_t kind, int32_t h, int32_t v) { shelltest::PostPointerAt(kind, h, v); }
   static void Key(char c, uint16_t modifiers) {
     pf::EventRecord e;
     e.what = pf::kKeyDownEvent;
