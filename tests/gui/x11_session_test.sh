@@ -103,6 +103,14 @@ if [[ "${1:-}" == "--inside" ]]; then
     kill "$pid" 2>/dev/null || true
     exit 1
   fi
+  # Input that arrives while start-up still runs waits for the loop, which
+  # takes it before the script (played when the loop is first idle) has
+  # chosen the brush: the drag waits for the loop and the script.
+  for i in $(seq 1 300); do
+    grep -qx "event loop" "$out/stdout.txt" 2>/dev/null && break
+    sleep 0.2
+  done
+  sleep 1
   settle "$out/before"
   xdotool mousemove 50 75 mousedown 1
   for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 75; done
