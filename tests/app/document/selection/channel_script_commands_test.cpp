@@ -19,7 +19,7 @@
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
-#include "support/stored_script_piece.h"
+#include "support/recorded_field_bytes.h"
 
 namespace channel_script_commands_test {
 
@@ -243,7 +243,7 @@ void gather(const void* data, int32_t size, int16_t kind) {
     if (!out.empty()) printed().push_back(print(out));
     out.clear();
   }
-  bwtest::AppendStoredScriptPiece(&out, data, size, kind);
+  bwtest::AppendRecordedFieldBytes(&out, data, size, kind);
 }
 
 TEST_F(ChannelScriptCommands, OperationsRecordWhatPlaysThemAgain) {

@@ -33,7 +33,7 @@
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 #include "support/data_source_log.h"
-#include "support/stored_script_piece.h"
+#include "support/recorded_field_bytes.h"
 
 namespace frisket_script_commands_test {
 
@@ -50,7 +50,7 @@ Recording& recording() {
 
 void record_piece(const void* data, int32_t size, int16_t kind) {
   if (kind == 2) recording().word_pieces.push_back(size);
-  bwtest::AppendStoredScriptPiece(&recording().bytes, data, size, kind);
+  bwtest::AppendRecordedFieldBytes(&recording().bytes, data, size, kind);
 }
 
 // The text lines of one frisket.

@@ -21,7 +21,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
-#include "support/stored_script_piece.h"
+#include "support/recorded_field_bytes.h"
 
 namespace selection_channels_test {
 
@@ -100,7 +100,7 @@ std::vector<uint8_t>& recorded() {
 // Records captured in their stored form: kind 6 the header, kind 1 16-bit
 // words, kind 0 raw bytes.
 void capture(const void* data, int32_t size, int16_t kind) {
-  bwtest::AppendStoredScriptPiece(&recorded(), data, size, kind);
+  bwtest::AppendRecordedFieldBytes(&recorded(), data, size, kind);
 }
 
 // A document three tiles wide (so that channel tiles hold four picture tile

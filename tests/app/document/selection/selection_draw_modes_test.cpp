@@ -23,7 +23,7 @@
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/data_source_log.h"
-#include "support/stored_script_piece.h"
+#include "support/recorded_field_bytes.h"
 
 namespace selection_draw_modes_test {
 
@@ -42,7 +42,7 @@ std::vector<uint8_t>& recorded() {
   return bytes;
 }
 void record_piece(const void* data, int32_t size, int16_t kind) {
-  bwtest::AppendStoredScriptPiece(&recorded(), data, size, kind);
+  bwtest::AppendRecordedFieldBytes(&recorded(), data, size, kind);
 }
 void record_simple(int16_t type) {
   const uint8_t h[8] = {uint8_t(type >> 8), uint8_t(type), 0, 0, 0, 0, 0, 8};

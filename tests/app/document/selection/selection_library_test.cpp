@@ -26,7 +26,7 @@
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
-#include "support/stored_script_piece.h"
+#include "support/recorded_field_bytes.h"
 #include "support/test_env.h"
 
 namespace selection_library_test {
@@ -64,7 +64,7 @@ std::vector<uint8_t>& recorded() {
   return bytes;
 }
 void record_piece(const void* data, int32_t size, int16_t kind) {
-  bwtest::AppendStoredScriptPiece(&recorded(), data, size, kind);
+  bwtest::AppendRecordedFieldBytes(&recorded(), data, size, kind);
 }
 
 // The records of the recording, one vector each.

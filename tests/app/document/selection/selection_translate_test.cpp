@@ -20,7 +20,7 @@
 #include "platform/endian.h"
 #include "platform/surface.h"
 #include "rip/PicDB.h"
-#include "support/stored_script_piece.h"
+#include "support/recorded_field_bytes.h"
 
 namespace selection_translate_test {
 
@@ -49,7 +49,7 @@ class TranslateSelectionTest : public ::testing::Test {
     recorded().clear();
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t size, int16_t kind) {
-                          bwtest::AppendStoredScriptPiece(&recorded(), data, size, kind);
+                          bwtest::AppendRecordedFieldBytes(&recorded(), data, size, kind);
                         });
   }
   void TearDown() override {

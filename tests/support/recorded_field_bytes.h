@@ -1,4 +1,4 @@
-// A piece a command writes through the document's write_script_field, in the
+// What a command writes through the document's write_script_field, in the
 // stored (big-endian) form the script recorder gives it: kind 6 the 8-byte
 // record header (16-bit type and flags, 32-bit length), kind 1 16-bit words,
 // kinds 2 to 4 32-bit words, any other kind bytes as they stand. For tests
@@ -13,7 +13,7 @@
 
 namespace bwtest {
 
-inline void AppendStoredScriptPiece(std::vector<uint8_t>* out, const void* data, int32_t size,
+inline void AppendRecordedFieldBytes(std::vector<uint8_t>* out, const void* data, int32_t size,
                                     int16_t kind) {
   const auto* b = static_cast<const uint8_t*>(data);
   uint8_t o[4];
