@@ -1,5 +1,5 @@
 // The file that belongs to a document, as the older core reaches it: its
-// specification and references from the canvas's folder and file name,
+// file record (volume, folder, name) and references from the canvas's folder and file name,
 // storing a folder found by volume and folder id, and deleting the file
 // with a flush of its file system.
 //

@@ -97,7 +97,7 @@ std::string helper_utf8(const TVXStringUTF8& text) {
   return s != nullptr ? s : "";
 }
 
-// The name of a specification: length-prefixed in the system encoding.
+// The name of a file record: length-prefixed in the system encoding.
 std::string spec_name(const unsigned char* name) {
   return name != nullptr && name[0] != 0 ? helper_utf8(TVXStringUTF8(name)) : std::string();
 }
