@@ -1,7 +1,7 @@
 // The file that belongs to a document, as the older core reaches it: its
-// file record (volume, folder, name) and references from the canvas's folder and file name,
-// storing a folder found by volume and folder id, and deleting the file
-// with a flush of its file system.
+// file record (volume, folder, name) and references from the canvas's
+// folder and file name, storing a folder found by volume and folder id,
+// and deleting the file with a flush of its file system.
 //
 // Each answers a file-layer status: 0 for success, -50 for a missing
 // argument, otherwise the look-up's own code. Main thread only.
