@@ -6,6 +6,7 @@
 
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "foundation/TVXResourceMap.h"
@@ -59,21 +60,9 @@ bool AddPreset(TVXResourceMap* map, uint32_t type, std::vector<uint8_t> data,
                const std::string& name) {
   const int16_t id = map->UniqueId(type);
   RunResourceFlipper(type, id, data.data(), static_cast<uint32_t>(data.size()), true);
-  void* block = VXMemMgr::NewPtr(static_cast<uint32_t>(data.size()));
-  if (block == nullptr) return false;
-  std::memcpy(block, data.data(), data.size());
-  auto* r = new (std::nothrow)
-      TVXResource(block, static_cast<uint32_t>(data.size()), id, type, stored_resource_name(name));
-  if (r == nullptr) {
-    VXMemMgr::DisposePtr(block);
-    return false;
-  }
-  VXStatus st = map->Add(r);
-  if (st == kVXNoErr) st = map->WriteResource(r);
-  if (st == kVXNoErr) st = map->Update();
-  if (st == kVXNoErr) st = map->Detach(r);
-  r->Release();
-  return st == kVXNoErr;
+  return put_resource_bytes(map, type, id, stored_resource_name(name), data.data(),
+                            static_cast<uint32_t>(data.size())) &&
+         map->Update() == kVXNoErr;
 }
 
 void Publish(int16_t popup_id, int16_t value) {

@@ -7,6 +7,7 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/services/Alerts.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -103,22 +104,10 @@ TVXResource* FindStroke(TVXResourceMap* map, const std::string& name, bool load)
 
 // Adds the data under a fresh id and writes it; false when it could not.
 bool AddStroke(TVXResourceMap* map, const std::vector<uint8_t>& data, const std::string& name) {
-  void* block = VXMemMgr::NewPtr(static_cast<uint32_t>(data.size()));
-  if (block == nullptr) return false;
-  std::memcpy(block, data.data(), data.size());
-  auto* r = new (std::nothrow)
-      TVXResource(block, static_cast<uint32_t>(data.size()), map->UniqueId(kStrokeType),
-                  kStrokeType, stored_resource_name(name));
-  if (r == nullptr) {
-    VXMemMgr::DisposePtr(block);
-    return false;
-  }
-  VXStatus st = map->Add(r);
-  if (st == kVXNoErr) st = map->WriteResource(r);
-  if (st == kVXNoErr) st = map->Update();
-  if (st == kVXNoErr) st = map->Detach(r);
-  r->Release();
-  return st == kVXNoErr;
+  return put_resource_bytes(map, kStrokeType, map->UniqueId(kStrokeType),
+                            stored_resource_name(name), data.data(),
+                            static_cast<uint32_t>(data.size())) &&
+         map->Update() == kVXNoErr;
 }
 
 }  // namespace
