@@ -232,6 +232,8 @@ OSStatus SetBevelButtonContentInfo(ControlRef control, const ControlButtonConten
 inline constexpr int16_t kControlSliderDoesNotPoint = 0;
 inline constexpr int16_t kControlSliderPointsDownOrRight = 1;
 inline constexpr int16_t kControlSliderThumbPart = 129;
+inline constexpr int16_t kControlUpButtonPart = 20;
+inline constexpr int16_t kControlDownButtonPart = 21;
 inline constexpr int16_t kControlPageUpPart = 22;
 inline constexpr int16_t kControlPageDownPart = 23;
 inline constexpr int16_t kControlEntireControl = 0;

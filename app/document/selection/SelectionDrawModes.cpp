@@ -17,6 +17,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Status.h"
+#include "platform/controls.h"
 #include "platform/endian.h"
 
 using bw::platform::LoadBE16;
@@ -246,16 +247,16 @@ int32_t selection_list_scroll_value(int16_t part, int32_t value, int32_t maximum
                                     int32_t visible_rows) {
   const int32_t page = std::max(2, std::min(visible_rows, maximum / 2));
   switch (part) {
-    case kScrollUpArrow:
+    case bw::platform::kControlUpButtonPart:
       --value;
       break;
-    case kScrollDownArrow:
+    case bw::platform::kControlDownButtonPart:
       ++value;
       break;
-    case kScrollPageUp:
+    case bw::platform::kControlPageUpPart:
       value -= page;
       break;
-    case kScrollPageDown:
+    case bw::platform::kControlPageDownPart:
       value += page;
       break;
     default:

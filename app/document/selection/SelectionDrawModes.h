@@ -62,14 +62,8 @@ void refresh_selection_state();
 uint32_t mask_colour();
 void set_mask_colour(uint32_t colour);
 
-// The parts of a scroll bar a click tracks.
-enum : int16_t {
-  kScrollUpArrow = 20,
-  kScrollDownArrow = 21,
-  kScrollPageUp = 22,
-  kScrollPageDown = 23,
-};
 // The selections palette's list: the value a click in its scroll bar's part
+// (the platform's up and down buttons and page parts, platform/controls.h)
 // gives, clamped to 0..maximum; a page is the visible rows, at most
 // maximum / 2 and at least 2.
 int32_t selection_list_scroll_value(int16_t part, int32_t value, int32_t maximum,
