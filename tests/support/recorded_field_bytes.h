@@ -14,7 +14,7 @@
 namespace bwtest {
 
 inline void AppendRecordedFieldBytes(std::vector<uint8_t>* out, const void* data, int32_t size,
-                                    int16_t kind) {
+                                     int16_t kind) {
   const auto* b = static_cast<const uint8_t*>(data);
   uint8_t o[4];
   if (kind == 6) {
