@@ -269,6 +269,12 @@ const char* TVXStringUTF8::CString() const {
   return UTF8CString();
 }
 
+std::string TVXStringUTF8::UTF8String() const {
+  std::string bytes;
+  if (!bw::platform::UnicodeToUTF8(text_, bytes)) bytes.clear();
+  return bytes;
+}
+
 std::string TVXStringUTF8::ToStdString() const {
   std::string out;
   if (!bw::platform::UnicodeToSystem(text_, out)) out.clear();

@@ -76,6 +76,8 @@ class TVXStringUTF8 {
   // The text as NUL-terminated UTF-8 (see the warning above); the empty text
   // when it cannot be converted.
   const char* UTF8CString() const;
+  // The same as a string of its own.
+  std::string UTF8String() const;
   const char* CString() const;
   // The text in the system encoding; empty when any character cannot be
   // represented.

@@ -38,11 +38,6 @@ namespace {
 // The button of the question before a file is replaced that replaces it.
 constexpr int16_t kReplaceExistingFile = 1;
 
-std::string utf8(const TVXStringUTF8& text) {
-  const char* s = text.UTF8CString();
-  return s != nullptr ? s : "";
-}
-
 // The folder of a path ("." for a bare name) and its last component.
 void split_path(const std::string& path, std::string* folder, std::string* name) {
   const size_t slash = path.find_last_of('/');
@@ -69,8 +64,8 @@ canvas* find_open_document(const std::string& folder, const std::string& name) {
   const int32_t n = bw::views::open_document_count();
   for (int32_t i = 0; i < n; ++i) {
     canvas* document = bw::views::document_at(i);
-    if (document == nullptr || utf8(document->file_name) != name) continue;
-    std::string open_folder = utf8(document->folder);
+    if (document == nullptr || document->file_name.UTF8String() != name) continue;
+    std::string open_folder = document->folder.UTF8String();
     if (open_folder.empty()) continue;
     if (same_folder(open_folder, folder)) return document;
   }
@@ -244,8 +239,8 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   state.has_file = true;
   state.save_format = format > 0 ? format : int16_t(kSaveNative);
   if (options.add_to_recent && !options.image_hose)
-    bw::views::add_recent(utf8(get_picture_full_path(picture)), utf8(picture->file_name),
-                          get_window_bounds_text(picture));
+    bw::views::add_recent(get_picture_full_path(picture).UTF8String(),
+                          picture->file_name.UTF8String(), get_window_bounds_text(picture));
   // One document at a time: the others are closed first.
   if (feature_switch_on("SDIApplication")) {
     for (int32_t i = 0; i < bw::views::open_document_count();) {
@@ -297,10 +292,10 @@ std::string numbered_backup_name(const std::string& file_name, int n) {
 }  // namespace
 
 int finish_document_save(canvas* document, const std::string& file_name, bool keep_backup) {
-  const std::string written = utf8(get_picture_full_path(document));
+  const std::string written = get_picture_full_path(document).UTF8String();
   set_picture_name(document, TVXStringUTF8(file_name.c_str()));
   document_file_state(document).pending_file_name.clear();
-  const std::string target = utf8(get_picture_full_path(document));
+  const std::string target = get_picture_full_path(document).UTF8String();
   std::string folder, name;
   split_path(target, &folder, &name);
   if (keep_backup && path_exists(target)) {
@@ -329,17 +324,17 @@ namespace {
 int16_t save_document_file_to(canvas* document, int16_t format, int16_t alpha_option, bool warn,
                               bool keep_backup) {
   DocumentFileState& state = document_file_state(document);
-  const std::string file_name = utf8(document->file_name);
+  const std::string file_name = document->file_name.UTF8String();
   state.pending_file_name = file_name;
   if (make_temporary_save_name(document) != 0) {
     state.pending_file_name.clear();
     // The failed creation's errno is still set: it says why (a missing or
     // read-only folder).
     report_failure(Status::alert(kAlertNoTemporaryName, status_code_from_errno(errno),
-                                 utf8(document->folder)));
+                                 document->folder.UTF8String()));
     return kSaveFailed;
   }
-  const std::string temporary = utf8(get_picture_full_path(document));
+  const std::string temporary = get_picture_full_path(document).UTF8String();
   const int16_t result = run_writer(document, format, alpha_option, warn);
   if (result != 0) {
     // The reserved temporary goes; the file of that name is untouched.
@@ -379,7 +374,7 @@ int16_t save_document_file(canvas* document, int16_t alpha_option, bool warn, bo
   // replaced (its temporary made in that file's folder, so the rename stays
   // on one volume) and the document keeps the name it was given. A folder,
   // pipe or device is refused before anything is written.
-  const std::string chosen = utf8(get_picture_full_path(document));
+  const std::string chosen = get_picture_full_path(document).UTF8String();
   std::string target;
   const int refused = bw::platform::ResolveSaveTarget(chosen, &target);
   if (refused != 0) {
@@ -407,8 +402,8 @@ bool save_document_as(canvas* document) {
   for (;;) {
     // What a cancel puts back: the state at the start of this pass.
     const DocumentFileState captured = state;
-    const std::string captured_name = utf8(document->file_name);
-    const std::string captured_folder = utf8(document->folder);
+    const std::string captured_name = document->file_name.UTF8String();
+    const std::string captured_folder = document->folder.UTF8String();
     const uint8_t captured_changed = document->change_marker.changed;
     // A new document is first offered in the format new documents were
     // last saved in.
@@ -431,7 +426,7 @@ bool save_document_as(canvas* document) {
       if (result == kSaveOk) {
         state.pending_file_name.clear();
         const int16_t flags = int16_t((alpha != 0 ? 1 : 0) | (state.uncompressed ? 2 : 0));
-        record_save_as(utf8(get_picture_full_path(document)), format, flags);
+        record_save_as(get_picture_full_path(document).UTF8String(), format, flags);
         state.has_file = true;
         return true;
       }
@@ -484,7 +479,7 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
       return false;
     }
   }
-  const std::string old_path = utf8(get_picture_full_path(document));
+  const std::string old_path = get_picture_full_path(document).UTF8String();
   DocumentFileState& state = document_file_state(document);
   const DocumentFileState old_state = state;
   set_picture_path(document, path);

@@ -34,11 +34,6 @@ namespace bp = bw::platform;
 
 namespace {
 
-std::string utf8(const TVXStringUTF8& text) {
-  const char* s = text.UTF8CString();
-  return s != nullptr ? s : "";
-}
-
 std::vector<OpenDocumentWindow>::iterator find_entry(canvas* document) {
   auto& list = document_windows_state().documents;
   return std::find_if(list.begin(), list.end(),
@@ -46,8 +41,8 @@ std::vector<OpenDocumentWindow>::iterator find_entry(canvas* document) {
 }
 
 std::string window_title(canvas* document) {
-  std::string title = utf8(picture_window_title(document));
-  if (title.empty()) title = utf8(document->file_name);
+  std::string title = picture_window_title(document).UTF8String();
+  if (title.empty()) title = document->file_name.UTF8String();
   return title;
 }
 
@@ -305,8 +300,8 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   const char* name = document->file_name.UTF8CString();
   const std::string closed_name = name != nullptr ? name : "";
   document_window_closing(document, it->window);
-  update_recent_on_close(utf8(get_picture_full_path(document)), get_window_bounds_text(document),
-                         quitting);
+  update_recent_on_close(get_picture_full_path(document).UTF8String(),
+                         get_window_bounds_text(document), quitting);
   bp::DisposeWindow(it->window);
   list.erase(it);
   bw::fileio::forget_document_file_state(document);
@@ -355,7 +350,7 @@ bool confirm_close_document(canvas* document) {
   if (answer == kConfirmSaveCancel) return false;
   if (answer != kConfirmSaveYes) return true;
   if (!bw::fileio::save_document(document, false, 1, true)) return false;
-  add_recent(utf8(get_picture_full_path(document)), document_name(document),
+  add_recent(get_picture_full_path(document).UTF8String(), document_name(document),
              get_window_bounds_text(document));
   return true;
 }
@@ -392,7 +387,7 @@ bool open_file_in_window(const std::string& path) {
 bool revert_current_document() {
   canvas* document = get_current_picture();
   if (document == nullptr) return false;
-  std::string path = utf8(get_picture_full_path(document));
+  std::string path = get_picture_full_path(document).UTF8String();
   bw::fileio::OpenDocumentOptions options;
   options.revert = true;
   canvas* fresh = bw::fileio::DoOpenDocument(&path, options, nullptr, nullptr);

@@ -23,11 +23,6 @@ constexpr int64_t kExpectedMapBytes = 1028;
 constexpr size_t kOutlinePointBytes = 40;
 constexpr int16_t kAlertWriteFailed = 20;
 
-std::string utf8(const TVXStringUTF8& text) {
-  const char* s = text.UTF8CString();
-  return s != nullptr ? s : "";
-}
-
 // A link on a server map's line: a space or control character would end or
 // break it.
 std::string server_link(const std::string& url) {
@@ -141,9 +136,9 @@ std::vector<cruiser*> walk(canvas* document, bool backwards) {
 }
 
 void ncsa_area(MapText* m, cruiser* f) {
-  const std::string url = server_link(utf8(f->url));
+  const std::string url = server_link(f->url.UTF8String());
   const QDRect& b = f->bounds;
-  m->line("# " + one_line(utf8(f->name)));
+  m->line("# " + one_line(f->name.UTF8String()));
   switch (area_of(f)) {
     case Area::kRectangle:
       m->linef("rect %s %d,%d %d,%d", url.c_str(), b.left, b.top, b.right, b.bottom);
@@ -168,9 +163,9 @@ void ncsa_area(MapText* m, cruiser* f) {
 }
 
 void cern_area(MapText* m, cruiser* f) {
-  const std::string url = server_link(utf8(f->url));
+  const std::string url = server_link(f->url.UTF8String());
   const QDRect& b = f->bounds;
-  m->line("# " + one_line(utf8(f->name)));
+  m->line("# " + one_line(f->name.UTF8String()));
   switch (area_of(f)) {
     case Area::kRectangle:
       m->linef("rectangle (%d,%d) (%d,%d) %s", b.left, b.top, b.right, b.bottom, url.c_str());
@@ -195,7 +190,7 @@ void cern_area(MapText* m, cruiser* f) {
 }
 
 void client_area(MapText* m, cruiser* f) {
-  const std::string url = bw::platform::EscapeMarkupText(utf8(f->url));
+  const std::string url = bw::platform::EscapeMarkupText(f->url.UTF8String());
   const QDRect& b = f->bounds;
   auto rectangle = [&] {
     m->linef("<area shape=\"rect\" href=\"%s\" coords=\"%d,%d,%d,%d\">", url.c_str(), b.left, b.top,
@@ -248,7 +243,7 @@ const char* suffix_of(ImageMapKind kind) {
 
 std::string image_map_text(canvas* document, ImageMapKind kind) {
   MapText m;
-  const std::string name = utf8(document->file_name);
+  const std::string name = document->file_name.UTF8String();
   const bool has_default =
       (document->flags & kFloaterMapRectangle) != 0 && document->url.Length() != 0;
   const std::vector<cruiser*> layers = walk(document, kind == ImageMapKind::kClientSide);
@@ -264,7 +259,7 @@ std::string image_map_text(canvas* document, ImageMapKind kind) {
       for (const char* l : {"#", "# Created by Brushwerk!", "#", "#"}) m.line(l);
       for (cruiser* f : layers)
         if (linked(f)) ncsa_area(&m, f);
-      if (has_default) m.line("default " + server_link(utf8(document->url)));
+      if (has_default) m.line("default " + server_link(document->url.UTF8String()));
       m.line("");
       m.linef("# %d total floaters, %d have URLs", total, with_links);
       m.line("");
@@ -275,7 +270,7 @@ std::string image_map_text(canvas* document, ImageMapKind kind) {
       for (const char* l : {"#", "# Created by Brushwerk!", "#", "#", "", "default"}) m.line(l);
       for (cruiser* f : layers)
         if (linked(f)) cern_area(&m, f);
-      if (has_default) m.line("default " + server_link(utf8(document->url)));
+      if (has_default) m.line("default " + server_link(document->url.UTF8String()));
       m.linef("# %d total floaters, %d have URLs", total, with_links);
       m.line("");
       break;
@@ -292,7 +287,7 @@ std::string image_map_text(canvas* document, ImageMapKind kind) {
         if (linked(f)) client_area(&m, f);
       if (has_default)
         m.line("<area shape=\"default\" href=\"" +
-               bw::platform::EscapeMarkupText(utf8(document->url)) + "\">");
+               bw::platform::EscapeMarkupText(document->url.UTF8String()) + "\">");
       m.line("</map>");
       m.line("");
       m.linef("<!-- %d total floaters, %d have URLs -->", total, with_links);
@@ -304,9 +299,9 @@ std::string image_map_text(canvas* document, ImageMapKind kind) {
 }
 
 std::string image_map_path(canvas* document, ImageMapKind kind) {
-  std::string folder = utf8(document->folder);
+  std::string folder = document->folder.UTF8String();
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder + utf8(document->file_name) + suffix_of(kind);
+  return folder + document->file_name.UTF8String() + suffix_of(kind);
 }
 
 Status write_image_map(canvas* document, ImageMapKind kind) {

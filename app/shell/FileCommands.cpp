@@ -38,13 +38,8 @@ void welcome_when_empty() {
   if (sdi() && bw::views::open_document_count() == 0) bw::views::welcome_page_wanted();
 }
 
-std::string utf8(const TVXStringUTF8& text) {
-  const char* s = text.UTF8CString();
-  return s != nullptr ? s : "";
-}
-
 bool has_file(const canvas* document) {
-  return !utf8(document->folder).empty() && !utf8(document->file_name).empty();
+  return !document->folder.UTF8String().empty() && !document->file_name.UTF8String().empty();
 }
 
 void set_changed(canvas* document, bool changed) {
@@ -52,8 +47,8 @@ void set_changed(canvas* document, bool changed) {
 }
 
 void add_recent(canvas* document) {
-  bw::views::add_recent(utf8(get_picture_full_path(document)), utf8(document->file_name),
-                        get_window_bounds_text(document));
+  bw::views::add_recent(get_picture_full_path(document).UTF8String(),
+                        document->file_name.UTF8String(), get_window_bounds_text(document));
 }
 
 bool file_exists(const std::string& path) {
@@ -132,7 +127,7 @@ bool open_document_with_options(const std::string& path, bool ask, const char* b
     return false;
   }
   if (record) {
-    const std::string full = utf8(get_picture_full_path(document));
+    const std::string full = get_picture_full_path(document).UTF8String();
     record_open(full.empty() ? (chosen.empty() ? path : chosen) : full);
   }
   return true;
@@ -228,7 +223,7 @@ void save_document_command(bool add_recent_entry, bool verify, bool third) {
   // was asked for and the file has gone; never merely because no check was
   // asked for (Iterative Save saves under the name it has just chosen).
   const bool ask =
-      !has_file(document) || (verify && !file_exists(utf8(get_picture_full_path(document))));
+      !has_file(document) || (verify && !file_exists(get_picture_full_path(document).UTF8String()));
   if (!bw::fileio::save_document_for_command(document, ask, true, third)) {
     update_document_menus();
     return;
@@ -278,13 +273,13 @@ void do_iterative_save() {
     do_file_save_as();
     return;
   }
-  const std::string old_name = utf8(document->file_name);
+  const std::string old_name = document->file_name.UTF8String();
   IterativeSaveName next;
   if (!iterative_save_name(old_name, &next)) {
     do_file_save_as();
     return;
   }
-  const std::string folder = utf8(get_picture_folder(document));
+  const std::string folder = get_picture_folder(document).UTF8String();
   set_picture_name(document, TVXStringUTF8(next.name.c_str()));
   if (file_exists(folder + next.name)) {
     std::string texts[4] = {localized_system_string(400, 228), shorten_name_middle(next.name, 25),
@@ -320,9 +315,9 @@ void do_file_revert(bool skip_confirmation) {
     tool->CommitPending();
   }
   tools::clear_stroke_target();
-  std::string path = utf8(get_picture_full_path(document));
-  if (utf8(document->file_name).empty())
-    path = utf8(get_picture_folder(document)) + utf8(document->source_name);
+  std::string path = get_picture_full_path(document).UTF8String();
+  if (document->file_name.UTF8String().empty())
+    path = get_picture_folder(document).UTF8String() + document->source_name.UTF8String();
   const bool movie_before = file_command_state().movie_open;
   file_command_state().movie_open = false;
   // Read into a new document first: when the read fails the document keeps
