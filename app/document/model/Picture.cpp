@@ -180,7 +180,7 @@ void liquid_ink_layer::set_plain(bool plain) {
 
 shape::shape() {
   kind = kFloaterShape;
-  list_init(&attached_objects);
+  list_init(&compound_members);
 }
 
 shape::~shape() {
@@ -188,7 +188,7 @@ shape::~shape() {
   release_cruiser(stroke_raster);
   if (outline != nullptr) DisposeHandle(outline);
   outline = nullptr;
-  delete_queue_entries(&attached_objects);
+  delete_queue_entries(&compound_members);
 }
 
 text_cruiser::text_cruiser() {

@@ -277,11 +277,26 @@ class shape : public cruiser {
   uint16_t stroke_opacity = 0xFFFF;
   // 1 keeps the shape out of rendering.
   int16_t render_excluded = 0;
+  // The number of anchor points n; the outline holds n + 1 points, the last
+  // one repeating the first (ShapeOutlinePoint, 40 bytes each).
   int16_t point_count = 0;
   // The handle of the outline data (vector-shape code).
   bw::platform::Handle outline = nullptr;
-  // Owned objects, deleted with the shape.
-  ListLinks attached_objects;
+  // {left, top, right, bottom} of the outline, 16.16 picture units, as the
+  // shape code last computed them.
+  int32_t outline_bounds[4] = {0, 0, 0, 0};
+  // 16.16 picture units.
+  int32_t miter_limit = 0;
+  int16_t flatness = 0;
+  // Copied into the friskets made from the shape.
+  int16_t group_level = 0;
+  // Cap kind in the low 4 bits, join kind in the high 4 bits; the byte after
+  // it is kept as read.
+  uint8_t cap_join = 0;
+  uint8_t cap_join_extra = 0;
+  // Further shapes forming one compound path with this one (shape objects
+  // queued in order); owned, deleted with the shape.
+  ListLinks compound_members;
 };
 
 // The text layout record belongs to the text code.
