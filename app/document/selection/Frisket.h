@@ -71,22 +71,46 @@ void free_frisket(frisket* f);
 // Unlinks and frees every frisket of the list.
 void free_frisket_list(ListLinks* head);
 // Deep copy (mark cleared, reserved list empty), or null when memory runs
-// out.
+// out. The tile store is asked first for room for the blocks and 60,000
+// bytes besides; an allocation that fails is tried once more after asking
+// it for another 60,000. A frisket without points gets a one-point block
+// (the source's first point when it has one) and count 0.
 frisket* copy_frisket(const frisket* f);
-// Appends copies of every frisket of `from` to `to`; false (and `to` as it
-// was) when memory runs out.
+// `to` becomes a list of copies of every frisket of `from`: what it held is
+// freed first (a list whose links are null is made valid). When memory runs
+// out `to` ends empty and the answer is false.
 bool copy_frisket_list(ListLinks* to, const ListLinks* from);
+// The same with only the friskets for which frisket_has_selected answers
+// true; a group with one selected member goes whole.
+bool copy_selected_friskets(ListLinks* to, const ListLinks* from);
 void append_frisket(ListLinks* head, frisket* f);
 
-// Recomputes the bounds from the points (a curved frisket's from its
-// flattened control-point path) unioned with every child's; true when the
-// frisket has nothing to bound.
-bool compute_frisket_bounds(frisket* f);
+// A group: whether any member answers true, at any depth (the group's own
+// flag is not looked at); any other frisket: its selected flag.
+bool frisket_has_selected(const frisket* f);
 
-// Sets the mark flag on the tree unless the frisket has it; true when it was
-// set now. unmark clears it on the whole tree when `was_set`.
+// Recomputes the bounds: the points 0 .. n-1 and the control-point outline
+// (flattened), each child's bounds computed first and united in. True when
+// nothing contributed; the bounds are then the empty accumulator
+// {INT_MAX, INT_MAX, INT_MIN + 1, INT_MIN + 1}.
+bool compute_frisket_bounds(frisket* f);
+// compute_frisket_bounds on every frisket of the list, or on its groups only.
+void compute_frisket_list_bounds(ListLinks* head, bool groups_only);
+
+// The in-use mark is a re-entrant guard over a whole tree: mark sets it on
+// the tree unless the frisket has it and answers whether it set it now;
+// unmark clears the tree's marks only when told its caller set them.
 bool mark_frisket_tree(frisket* f);
 void unmark_frisket_tree(frisket* f, bool was_set);
+// Unconditionally, on the frisket and every descendant.
+void set_frisket_marks(frisket* f);
+void clear_frisket_marks(frisket* f);
+// The same four on every frisket of a list. A list with one marked frisket
+// is in use: mark_frisket_list then changes nothing and answers false.
+bool mark_frisket_list(ListLinks* head);
+void unmark_frisket_list(ListLinks* head, bool was_set);
+void set_frisket_list_marks(ListLinks* head);
+void clear_frisket_list_marks(ListLinks* head);
 
 // Rebuilds the points of a frisket with control points from its closed
 // control-point path and sets the flattened flag; nothing without control

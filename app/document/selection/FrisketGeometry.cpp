@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/FrisketOutline.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/services/StringTables.h"
@@ -324,21 +327,57 @@ void reverse_control_points(frisket* f) {
 }
 
 void orient(frisket* f, int16_t direction) {
-  const bool clockwise = direction == 0;
-  const double area = frisket_signed_area(f);
-  if (area != 0.0 && (area > 0.0) != clockwise) {
+  if (frisket_orientation(f) != direction && f->point_count > 0 && !f->points.empty()) {
     if (!f->control_points.empty()) {
       reverse_control_points(f);
       flatten_frisket(f);
     } else {
-      std::reverse(f->points.begin(), f->points.end());
+      reverse_frisket_points(f);
     }
   }
   for (ListLinks* l = f->children.next; l != nullptr && l != &f->children; l = l->next)
     orient(frisket_of(l), int16_t(direction == 0 ? 1 : 0));
 }
 
+// The point block as far as the record's count reaches: n + 1 points.
+size_t stored_points(const frisket* f) {
+  if (f->point_count <= 0 || f->points.empty()) return 0;
+  return std::min(f->points.size(), size_t(f->point_count) + 1);
+}
+
+int32_t crossings_of(const LongPoint& p, const LongPoint* points, size_t count) {
+  int32_t crossings = 0;
+  for (size_t i = 0; i + 1 < count; ++i)
+    crossings += std::abs(outline_edge_crossing(points[i], points[i + 1], p));
+  return crossings;
+}
+
 }  // namespace
+
+int16_t frisket_orientation(const frisket* f) {
+  const size_t count = stored_points(f);
+  if (count == 0) return 1;
+  const double y0 = f->points[0].y / 65536.0;
+  double sum = 0.0;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const LongPoint& a = f->points[i];
+    const LongPoint& b = f->points[i + 1];
+    sum += (b.x / 65536.0 - a.x / 65536.0) * ((b.y / 65536.0 - y0) + (a.y / 65536.0 - y0));
+  }
+  return sum < 0.0 ? 0 : 1;
+}
+
+void reverse_frisket_points(frisket* f) {
+  const size_t count = stored_points(f);
+  if (count == 0) return;
+  std::reverse(f->points.begin(), f->points.begin() + ptrdiff_t(count));
+}
+
+void reverse_frisket_tree(frisket* f) {
+  reverse_frisket_points(f);
+  for (ListLinks* l = f->children.next; l != &f->children; l = l->next)
+    reverse_frisket_tree(frisket_of(l));
+}
 
 void set_frisket_orientation(frisket* f, int16_t direction) {
   if (f == nullptr) return;
@@ -347,17 +386,36 @@ void set_frisket_orientation(frisket* f, int16_t direction) {
 }
 
 bool point_in_frisket(const LongPoint& p, const frisket* f) {
-  if (f == nullptr || f->points.size() < 3) return false;
-  bool inside = false;
-  const size_t n = f->points.size();
-  for (size_t i = 0, j = n - 1; i < n; j = i++) {
-    const LongPoint& a = f->points[i];
-    const LongPoint& b = f->points[j];
-    if ((a.y > p.y) != (b.y > p.y)) {
-      const double x = double(a.x) + (double(p.y) - double(a.y)) * (double(b.x) - double(a.x)) /
-                                         (double(b.y) - double(a.y));
-      if (double(p.x) < x) inside = !inside;
+  if (f == nullptr || (f->flags & kFrisketExcluded)) return false;
+  if (f->group) {
+    for (const ListLinks* l = f->children.next; l != &f->children; l = l->next)
+      if (point_in_frisket(p, frisket_of(l))) return true;
+    return false;
+  }
+  int32_t crossings = 0;
+  if (!f->control_points.empty() && (f->flags & kFrisketCurved)) {
+    const std::vector<LongPoint> line =
+        flatten_shape_path(f->control_points.data(), int32_t(f->control_points.size()));
+    crossings = crossings_of(p, line.data(), line.size());
+  } else {
+    const size_t count = stored_points(f);
+    if (count == 0 || (f->flags & kFrisketCurved)) return false;
+    crossings = crossings_of(p, f->points.data(), count);
+  }
+  if ((crossings & 1) == 0) return false;
+  for (const ListLinks* l = f->children.next; l != &f->children; l = l->next)
+    if (point_in_frisket(p, frisket_of(l))) return false;
+  return true;
+}
+
+frisket* find_selected_frisket_at(const LongPoint& p, ListLinks* head) {
+  for (ListLinks* l = head->next; l != head; l = l->next) {
+    frisket* f = frisket_of(l);
+    if (f->group) {
+      if (frisket* hit = find_selected_frisket_at(p, &f->children)) return hit;
+    } else if ((f->flags & kFrisketSelected) && point_in_frisket(p, f)) {
+      return f;
     }
   }
-  return inside;
+  return nullptr;
 }

@@ -99,15 +99,31 @@ void reset_frisket_geometry_for_tests();
 // down): positive when it runs clockwise on the screen.
 double frisket_signed_area(const frisket* f);
 
+// Which way the points run: 0 clockwise on the screen (y down), 1 the other
+// way, and 1 for a zero area or a frisket without points. The sum is taken
+// in pixels relative to the first point's y, so the products stay small.
+int16_t frisket_orientation(const frisket* f);
+// Reverses the order of the n + 1 points (the closing copy stays equal to
+// the first); control points are left alone. Nothing without points.
+void reverse_frisket_points(frisket* f);
+// reverse_frisket_points on the frisket and every descendant.
+void reverse_frisket_tree(frisket* f);
+
 // Makes the outline run in `direction` (0 clockwise on the screen, 1 the
 // other way); a hole (kFrisketInverted) and every child run the opposite
 // way of their container. Curved outlines reverse their control points and
 // are flattened again.
 void set_frisket_orientation(frisket* f, int16_t direction);
 
-// True when the 16.16 point lies inside the closed flattened outline of this
-// one path (the even-odd rule over its edges, its children not looked at).
-// point_in_outline (FrisketOutline.h) asks it of a whole tree, holes taken
-// out, by the selection's own edge rule: for a point on an edge the two may
-// answer differently.
+// True when the 16.16 point lies inside the frisket and inside none of its
+// holes: false with kFrisketExcluded; a group when a member holds it; a
+// curved frisket (kFrisketCurved with control points) by its flattened
+// control-point outline; otherwise by the crossings of its n edges
+// (outline_edge_crossing, so a ray through a vertex counts once), an odd
+// count being inside. point_in_outline (FrisketOutline.h) is the selection's
+// own tree test, which flattens curved paths in place.
 bool point_in_frisket(const LongPoint& p, const frisket* f);
+
+// The first selected frisket of the list holding the point, groups searched
+// depth-first in list order; null when none does.
+frisket* find_selected_frisket_at(const LongPoint& p, ListLinks* head);
