@@ -241,6 +241,11 @@ TEST(ShapeStroke, PointInPathCountsCrossings) {
     EXPECT_EQ(point_in_path(c.p, sub, false), c.inside) << c.what;
     EXPECT_EQ(point_in_path(c.p, sub, true), c.inside) << c.what;
   }
+  // The ray from (5, 10) meets the vertex (20, 10) as the upper end of one
+  // edge and the lower end of the next: counted once, the point is inside.
+  const Path diamond = line_path({fix(10, 0), fix(20, 10), fix(10, 20), fix(0, 10)});
+  for (bool even_odd : {false, true})
+    EXPECT_TRUE(point_in_path(fix(5, 10), diamond.view(), even_odd));
   // Two loops the same way: winding counts 2 (inside), even-odd 0.
   const Path twice = line_path({fix(0, 0), fix(10, 0), fix(10, 10), fix(0, 10), fix(0, 0),
                                 fix(10, 0), fix(10, 10), fix(0, 10), fix(0, 0)});
