@@ -111,13 +111,6 @@ void StrokeWithSubPaths(frisket* f, OutlinePolylineFn fn, void* context) {
     StrokeWithSubPaths(frisket_of(l), fn, context);
 }
 
-bool HoldsSelected(const frisket* f) {
-  if (f->group == 0) return (f->flags & kFrisketSelected) != 0;
-  for (const ListLinks* l = f->children.next; l != &f->children; l = l->next)
-    if (HoldsSelected(frisket_of(l))) return true;
-  return false;
-}
-
 }  // namespace
 
 void for_each_selected_outline(ListLinks* head, OutlinePolylineFn fn, void* context) {
@@ -134,6 +127,6 @@ void for_each_selected_outline(ListLinks* head, OutlinePolylineFn fn, void* cont
 bool has_selected_outline(const ListLinks* head) {
   if (head == nullptr) return false;
   for (const ListLinks* l = head->next; l != head; l = l->next)
-    if (HoldsSelected(frisket_of(l))) return true;
+    if (frisket_has_selected(frisket_of(l))) return true;
   return false;
 }
