@@ -1,0 +1,97 @@
+// The path operations no single shape tool owns: closing open paths,
+// stepping the one selected anchor along its path, clearing point
+// selections, deleting an end point, finding the anchor or handle under the
+// pointer, drawing a segment (clipped and flattened) and the rectangle a
+// shape change invalidates.
+//
+// Every routine that holds a pointer into a point block takes the update
+// lock (ShapeGeometry.h). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "app/shapes/ShapePoints.h"
+#include "rip/GeometryTypes.h"
+
+class canvas;
+class picture;
+struct EditArea;
+
+// --- The selected point tally ------------------------------------------------
+// The selected anchors of a document: how many (counting stops at 5) and
+// the layer and index of the first four.
+struct SelectedPointTally {
+  int16_t count = 0;
+  shape* layers[4] = {};
+  int16_t indices[4] = {};
+};
+SelectedPointTally collect_selected_points(canvas* document);
+
+// --- Closing ----------------------------------------------------------------------
+// Closes an open shape of two or more points: the last anchor gets a
+// straight side back to the first, the fill and stroke follow the shape
+// settings for closed paths; undoable (188) and recorded. Anything else is
+// left alone.
+void close_open_shape(cruiser* layer);
+// close_open_shape on every selected layer of the current document.
+void close_selected_shapes();
+
+// --- Stepping the selected anchor -------------------------------------------------
+// With exactly one selected anchor in the current document, the selection
+// moves to the first, last, following or preceding anchor of its path
+// (staying put at either end).
+void select_first_point();
+void select_last_point();
+void select_following_point();
+void select_preceding_point();
+
+// Clears the selected and handles-shown bits of every record of every shape
+// of the picture, groups and compound members included.
+void deselect_picture_shape_points(picture* p);
+
+// --- Deleting an end point -------------------------------------------------------
+// Deletes the one selected anchor when it ends an open path (the shape
+// itself when it was its only point), undoable (192) and recorded; true
+// when something was deleted.
+bool delete_end_point(EditArea* view);
+
+// --- The point under the pointer -------------------------------------------------
+enum : int16_t { kHitAnchor = 1, kHitFirstHandle = 2, kHitSecondHandle = 3 };
+struct PointerHitState {
+  bool found = false;
+  shape* layer = nullptr;
+  int16_t index = 0;
+  int16_t kind = 0;  // kHitAnchor, kHitFirstHandle, kHitSecondHandle
+  // The test point, 16.16 picture units.
+  LongPoint point{0, 0};
+};
+PointerHitState& pointer_hit_state();
+
+// Strictly within five screen pixels of the target in x and in y.
+bool point_near(const EditArea* view, LongPoint point, LongPoint target);
+// The layer walk's callback: the first anchor, else the first shown handle
+// of the layer (then of its members) near the test point sets the hit
+// state; false (stop) on a hit. Nothing without a current view.
+bool find_point_under_pointer(cruiser* layer);
+// Stores the point, clears the hit and walks the document's layers.
+bool find_shape_point_at(canvas* document, LongPoint point);
+
+// --- Drawing -------------------------------------------------------------------
+// Where a segment's polyline goes: one line a call, whole view pixels, the
+// colour 0xRRGGBB (erase: drawn again in exclusive-or to take it away).
+using SegmentLineSink = std::function<void(QDPoint from, QDPoint to, uint32_t colour, bool erase)>;
+// Draws the segment from P to Q in the view: flattened to one view pixel
+// and clipped to the view's drawing rectangle. The sink defaults to the
+// view's outline overlay.
+void draw_segment(EditArea* view, const ShapeOutlinePoint& p, const ShapeOutlinePoint& q,
+                  bool erase);
+void set_segment_line_sink(SegmentLineSink sink);
+
+// --- The change rectangle -----------------------------------------------------
+// The view rectangle a change of the shape invalidates (outline and handle
+// bounds, grown by 4 pixels); true (nothing to do) for a shape without
+// points or with empty bounds.
+bool shape_change_rect(EditArea* view, shape* s, QDRect& out);
+
+void reset_shape_paths_for_tests();
