@@ -359,9 +359,9 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 
 // The commands of the areas above the scripts, which those areas register
 // with their entries (the shell's File New records, the colour commands, the
-// document files' clone commands): a
-// program without them keeps their places, its lines refused and its
-// records passed over.
+// document files' clone commands, the shapes' path commands): a program
+// without them keeps their places, its lines refused and its records passed
+// over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
     {.order = 6,
      .name = "color",
@@ -389,6 +389,8 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .type = 139,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    {.order = 246, .name = "delete_back", .type = 192, .flags = kRecordNeedsDocument},
+    {.order = 250, .name = "quick_curve_close", .type = 188, .flags = kRecordNeedsDocument},
     {.order = 452,
      .name = "quick_clone",
      .type = 336,
