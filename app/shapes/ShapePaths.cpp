@@ -16,16 +16,15 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/shapes/ShapeDefaults.h"
+#include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeScriptCommands.h"
-#include "platform/overlay.h"
 
 namespace {
 
 struct ShapePathsState {
   PointerHitState hit;
-  SegmentLineSink sink;
 };
 
 ShapePathsState& paths_state() {
@@ -184,26 +183,30 @@ bool clip_line(const FixedRect& r, double& x0, double& y0, double& x1, double& y
   }
 }
 
-// The default target: the polyline on the window's outline overlay, which
-// replaces what it showed (erasing clears it).
-void show_on_overlay(const EditArea* view, const std::vector<std::pair<QDPoint, QDPoint>>& lines,
-                     bool erase) {
-  bw::platform::OutlineOverlay* overlay = bw::platform::GetOutlineOverlay();
-  if (overlay == nullptr || view->window == nullptr) return;
-  if (erase) {
-    overlay->Clear(view->window);
-    return;
+bool shape_invisible(const shape* s) {
+  return (s->flags & kFloaterShapeFilled) == 0 &&
+         ((s->flags & kFloaterShapeStroked) == 0 || s->stroke_width == 0);
+}
+
+// One path's outline and markers, with its owner's selected and visibility
+// state.
+void draw_path_outline(EditArea* view, shape* path, bool selected, bool invisible) {
+  if (shape_has_points(path)) {
+    ShapeUpdateLock lock(path);
+    const ShapeOutlinePoint* p = shape_points(path);
+    const int16_t n = path->point_count;
+    const bool open = shape_is_open(path);
+    const bool outline = selected || invisible;
+    for (int16_t i = 0; i + 1 < n; ++i) {
+      if (outline) draw_segment(view, p[i], p[i + 1], false);
+      if (selected)
+        draw_point_feedback(view, p[i], i > 0 ? &p[i - 1] : (open ? nullptr : &p[n - 1]), false);
+    }
+    if (!open && outline) draw_segment(view, p[n - 1], p[n], false);
+    if (selected) draw_point_feedback(view, p[n - 1], n > 1 ? &p[n - 2] : nullptr, false);
   }
-  bw::platform::OverlayOutline outline;
-  outline.kind = bw::platform::OverlayOutline::Kind::kPolyline;
-  for (const auto& [from, to] : lines) {
-    const bw::platform::OverlayPoint a{from.h, from.v}, b{to.h, to.v};
-    if (outline.points.empty() || !(outline.points.back() == a)) outline.points.push_back(a);
-    outline.points.push_back(b);
-  }
-  const bw::platform::OverlayRect clip{view->drawing.left, view->drawing.top, view->drawing.right,
-                                       view->drawing.bottom};
-  overlay->Show(view->window, clip, outline);
+  for_each_compound_member(path,
+                           [&](shape* m) { draw_path_outline(view, m, selected, invisible); });
 }
 
 }  // namespace
@@ -392,16 +395,19 @@ void draw_segment(EditArea* view, const ShapeOutlinePoint& p, const ShapeOutline
     lines.emplace_back(whole_pixel(x0, y0), whole_pixel(x1, y1));
   }
   const uint32_t colour = erase ? 0 : shape_outline_colour();
-  ShapePathsState& st = paths_state();
-  if (st.sink) {
-    for (const auto& [from, to] : lines) st.sink(from, to, colour, erase);
-  } else {
-    show_on_overlay(view, lines, erase);
-  }
+  ShapeFeedbackTarget& target = shape_feedback_target();
+  for (const auto& [from, to] : lines) target.line(view, from, to, colour, erase);
 }
 
-void set_segment_line_sink(SegmentLineSink sink) {
-  paths_state().sink = std::move(sink);
+void draw_picture_shape_outlines(EditArea* view) {
+  if (view == nullptr || view->document == nullptr) return;
+  for_each_document_shape(view->document, [view](shape* s) {
+    draw_path_outline(view, s, s->selected != 0, shape_invisible(s));
+  });
+}
+
+void invalidate_picture_shapes(picture* p) {
+  for_each_document_shape(p, [](shape* s) { invalidate_shape_layer(s); });
 }
 
 bool shape_change_rect(EditArea* view, shape* s, QDRect& out) {

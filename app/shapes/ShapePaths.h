@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "app/shapes/ShapePoints.h"
 #include "rip/GeometryTypes.h"
@@ -78,15 +77,17 @@ bool find_point_under_pointer(cruiser* layer);
 bool find_shape_point_at(canvas* document, LongPoint point);
 
 // --- Drawing -------------------------------------------------------------------
-// Where a segment's polyline goes: one line a call, whole view pixels, the
-// colour 0xRRGGBB (erase: drawn again in exclusive-or to take it away).
-using SegmentLineSink = std::function<void(QDPoint from, QDPoint to, uint32_t colour, bool erase)>;
-// Draws the segment from P to Q in the view: flattened to one view pixel
-// and clipped to the view's drawing rectangle. The sink defaults to the
-// view's outline overlay.
+// Draws the segment from P to Q in the view (ShapeFeedback.h's target):
+// flattened to one view pixel and clipped to the view's drawing rectangle,
+// in the settings' outline colour, or with the inverting pen to erase it.
 void draw_segment(EditArea* view, const ShapeOutlinePoint& p, const ShapeOutlinePoint& q,
                   bool erase);
-void set_segment_line_sink(SegmentLineSink sink);
+// The outlines of the document's selected and invisible shapes and the
+// handles and markers of the selected ones, groups and compound members
+// included: a closed path draws n segments, an open one n - 1.
+void draw_picture_shape_outlines(EditArea* view);
+// Every shape layer of the picture drawn again in the current view.
+void invalidate_picture_shapes(picture* p);
 
 // --- The change rectangle -----------------------------------------------------
 // The view rectangle a change of the shape invalidates (outline and handle

@@ -11,10 +11,12 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/shapes/ShapeDefaults.h"
+#include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeScriptCommands.h"
+#include "platform/surface.h"
 #include "shape_fixture.h"
 
 namespace shapes_test {
@@ -222,12 +224,34 @@ TEST_F(ShapePaths, TheAnchorUnderThePointerWinsOverHandlesAndOnlyShownHandlesCou
   EXPECT_FALSE(find_shape_point_at(c, {px(10), px(10)}));
 }
 
-TEST_F(ShapePaths, ASegmentIsDrawnFlattenedAndClippedToTheView) {
+// What a drawing routine hands its target.
+struct RecordingTarget final : ShapeFeedbackTarget {
+  void line(EditArea*, QDPoint from, QDPoint to, uint32_t colour, bool invert) override {
+    EXPECT_EQ(colour, invert ? 0u : 0x6060FFu);
+    lines.emplace_back(from, to);
+  }
+  void marker(EditArea*, const QDRect& box, int16_t kind, uint32_t, bool) override {
+    markers.emplace_back(box, kind);
+  }
   std::vector<std::pair<QDPoint, QDPoint>> lines;
-  set_segment_line_sink([&lines](QDPoint a, QDPoint b, uint32_t colour, bool erase) {
-    EXPECT_EQ(colour, erase ? 0u : 0x6060FFu);
-    lines.emplace_back(a, b);
-  });
+  std::vector<std::pair<QDRect, int16_t>> markers;
+};
+
+class ShapeDrawing : public ShapePaths {
+ protected:
+  void SetUp() override {
+    ShapePaths::SetUp();
+    set_shape_feedback_target(&target);
+  }
+  void TearDown() override {
+    set_shape_feedback_target(nullptr);
+    ShapePaths::TearDown();
+  }
+  RecordingTarget target;
+};
+
+TEST_F(ShapeDrawing, ASegmentIsDrawnFlattenedAndClippedToTheView) {
+  std::vector<std::pair<QDPoint, QDPoint>>& lines = target.lines;
   auto inside = polygon({{10, 10}, {40, 10}}, false);
   draw_segment(&view, shape_points(inside.get())[0], shape_points(inside.get())[1], false);
   ASSERT_EQ(lines.size(), 1u);
@@ -251,6 +275,71 @@ TEST_F(ShapePaths, ASegmentIsDrawnFlattenedAndClippedToTheView) {
   draw_segment(&view, a, b, false);
   ASSERT_GT(lines.size(), 4u);
   for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].first, lines[i - 1].second);
+}
+
+TEST_F(ShapeDrawing, AClosedPathDrawsASegmentPerAnchorAndAnOpenOneOneFewer) {
+  for (const bool open : {false, true}) {
+    target = RecordingTarget{};
+    shape* s = add(polygon({{5, 5}, {20, 5}, {20, 20}, {5, 20}}, open));
+    s->selected = 1;
+    draw_picture_shape_outlines(&view);
+    EXPECT_EQ(target.lines.size(), open ? 3u : 4u) << open;
+    EXPECT_EQ(target.markers.size(), 4u);
+    // An unselected visible shape draws nothing.
+    s->selected = 0;
+    s->flags |= kFloaterShapeFilled;
+    target = RecordingTarget{};
+    draw_picture_shape_outlines(&view);
+    EXPECT_TRUE(target.lines.empty());
+    unlink_floater(s);
+    release_cruiser(s);
+  }
+}
+
+TEST_F(ShapeDrawing, PointFeedbackDrawsTheShownHandlesAndTheAnchorMarker) {
+  auto s = polygon({{10, 10}, {30, 10}, {30, 30}}, false);
+  ShapeOutlinePoint* p = shape_points(s.get());
+  p[0].flags |= kPointHandlesShown;
+  p[0].c2x = px(26);  // enters anchor 1
+  p[1].flags |= kPointHandlesShown | kPointSelected;
+  p[1].c1y = px(16);  // leaves anchor 1
+  draw_point_feedback(&view, p[1], &p[0], false);
+  ASSERT_EQ(target.lines.size(), 2u);
+  EXPECT_EQ(target.lines[0].second, (QDPoint{10, 26}));
+  EXPECT_EQ(target.lines[1].second, (QDPoint{16, 30}));
+  ASSERT_EQ(target.markers.size(), 3u);
+  EXPECT_EQ(target.markers[0].second, kMarkerHandle);
+  EXPECT_EQ(target.markers[2].second, kMarkerSelectedAnchor);
+  // Two pixels before and after the position moved by half a pixel.
+  const QDRect box = target.markers[2].first;
+  EXPECT_EQ(box.top, 8);
+  EXPECT_EQ(box.left, 28);
+  EXPECT_EQ(box.bottom, 13);
+  EXPECT_EQ(box.right, 33);
+  // A handle on its anchor draws no line.
+  target = RecordingTarget{};
+  p[1].c1y = p[1].y;
+  draw_point_feedback(&view, p[1], nullptr, false);
+  EXPECT_TRUE(target.lines.empty());
+  EXPECT_EQ(target.markers.size(), 1u);
+}
+
+// The view's own surface: the colour pen sets pixels, the inverting pen
+// drawn twice restores them.
+TEST_F(ShapePaths, TheViewsSurfaceTakesTheOutlines) {
+  bw::platform::Surface surface(64, 48);
+  view.surface = &surface;
+  auto s = polygon({{10, 10}, {40, 10}}, false);
+  draw_segment(&view, shape_points(s.get())[0], shape_points(s.get())[1], false);
+  EXPECT_EQ(surface.pixel(25, 10) & 0xFFFFFFu, 0x6060FFu);
+  EXPECT_EQ(surface.pixel(25, 11) & 0xFFFFFFu, 0xFFFFFFu);
+  const uint32_t before = surface.pixel(20, 30);
+  auto t = polygon({{5, 30}, {50, 30}}, false);
+  draw_segment(&view, shape_points(t.get())[0], shape_points(t.get())[1], true);
+  EXPECT_NE(surface.pixel(20, 30), before);
+  draw_segment(&view, shape_points(t.get())[0], shape_points(t.get())[1], true);
+  EXPECT_EQ(surface.pixel(20, 30), before);
+  view.surface = nullptr;
 }
 
 TEST_F(ShapePaths, TheChangeRectangleCoversOutlineAndHandlesGrownByFourPixels) {
