@@ -8,8 +8,11 @@
 #include <cstring>
 #include <utility>
 
+#include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterWalk.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/PluginHostSeams.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "platform/memory.h"
@@ -129,6 +132,9 @@ int32_t walk_segment_points(PathWalker& w, const ShapeOutlinePoint& a, const Sha
                             int32_t index) {
   GeometryState& g = geometry();
   assert(!g.flattening && "flattening walks must not nest");
+  // Start-up allocates the buffers; a walk before it (or after a failed
+  // allocation) tries again rather than seeing no points.
+  alloc_shape_work_buffers();
   g.flattening = true;
   const int count =
       flatten_segment(map_point(w, anchor_of(a)), map_point(w, c1_of(a)), map_point(w, c2_of(a)),
@@ -688,4 +694,69 @@ void reset_shape_geometry_for_tests() {
   if (g.points != nullptr) bp::DisposeHandle(g.points);
   if (g.stack != nullptr) bp::DisposeHandle(g.stack);
   g = GeometryState{};
+}
+
+namespace {
+
+void visit_points(shape* s, void (*routine)(LongPoint*, void*), void* context) {
+  if (shape_has_points(s)) {
+    ShapeUpdateLock lock(s);
+    ShapeOutlinePoint* p = shape_points(s);
+    for (int16_t i = 0; i < s->point_count; ++i) {
+      LongPoint a = anchor_of(p[i]), c1 = c1_of(p[i]), c2 = c2_of(p[i]);
+      routine(&a, context);
+      routine(&c1, context);
+      routine(&c2, context);
+      p[i].x = a.x;
+      p[i].y = a.y;
+      p[i].c1x = c1.x;
+      p[i].c1y = c1.y;
+      p[i].c2x = c2.x;
+      p[i].c2y = c2.y;
+    }
+    rewrite_closing_copy(s);
+  }
+  for_each_compound_member(s, [&](shape* m) { visit_points(m, routine, context); });
+}
+
+}  // namespace
+
+void for_each_shape_point(cruiser* layer, void (*routine)(LongPoint* point, void* context),
+                          void* context) {
+  if (layer == nullptr) return;
+  if (layer->kind == kFloaterGroup) {
+    new_undo_pointer_record(layer);
+    ListLinks* head = child_list(layer);
+    for (ListLinks* l = head != nullptr ? head->next : nullptr; l != nullptr && l != head;) {
+      ListLinks* next = l->next;
+      for_each_shape_point(floater_of(l), routine, context);
+      l = next;
+    }
+    update_group_bounds(layer);
+    return;
+  }
+  if (!is_shape_layer(layer)) return;
+  auto* s = static_cast<shape*>(layer);
+  save_shape_outline(s);
+  visit_points(s, routine, context);
+  compute_shape_bounds(s);
+}
+
+bool union_of_layer_bounds(QDRect& out) {
+  bool any = false;
+  for_each_selected_layer([&](cruiser* l) {
+    QDRect r = l->bounds;
+    if (is_shape_layer(l)) {
+      const auto* s = static_cast<const shape*>(l);
+      const auto c16 = [](int64_t v) {
+        return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+      };
+      r = QDRect{c16(int64_t(s->outline_bounds[1]) >> 16), c16(int64_t(s->outline_bounds[0]) >> 16),
+                 c16((int64_t(s->outline_bounds[3]) + 65535) >> 16),
+                 c16((int64_t(s->outline_bounds[2]) + 65535) >> 16)};
+    }
+    out = any ? qd_rect_union(out, r) : r;
+    any = true;
+  });
+  return any;
 }

@@ -152,3 +152,15 @@ void translate_shape(shape* s, LongPoint delta);
 
 // Lets the shapes' buffers go (tests).
 void reset_shape_geometry_for_tests();
+
+// --- Point edits and the selection's bounds -------------------------------------
+// The routine on the anchor, c1 and c2 of every point of the layer: a group
+// is saved for undo, its children visited and its bounds recomputed; a
+// shape's path is saved for undo, its closing copy rewritten, its members
+// visited and its bounds recomputed.
+void for_each_shape_point(cruiser* layer, void (*routine)(LongPoint* point, void* context),
+                          void* context);
+// The union of the current document's selected layers: shapes by their
+// outline bounds rounded out, other layers by their rectangle; false when
+// none is selected.
+bool union_of_layer_bounds(QDRect& out);

@@ -69,9 +69,13 @@ TEST_F(Flattener, SubdivisionIsBoundedByTheStack) {
   EXPECT_LE(loop, kMaxFlattenedPoints);
 }
 
-TEST(ShapeWorkBuffers, WithoutThemNothingIsFlattened) {
+TEST(ShapeWorkBuffers, WithoutThemNothingIsFlattenedUntilAWalkMakesThem) {
   reset_shape_geometry_for_tests();
   EXPECT_EQ(flatten_segment({0, 0}, {0, 0}, {px(5), 0}, {px(5), 0}, px(1)), 0);
+  // A walk allocates them itself.
+  auto s = polygon({{0, 0}, {10, 0}, {10, 10}}, false);
+  compute_shape_bounds(s.get());
+  EXPECT_EQ(s->outline_bounds[2], px(10));
   EXPECT_TRUE(alloc_shape_work_buffers());
   EXPECT_TRUE(alloc_shape_work_buffers());
   reset_shape_geometry_for_tests();

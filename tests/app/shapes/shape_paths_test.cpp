@@ -13,6 +13,7 @@
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeScriptCommands.h"
@@ -44,6 +45,7 @@ class ShapePaths : public ::testing::Test {
     recorded_types().clear();
     install_seam_member(&DocumentScriptServices::write_script_field, &record_type);
     build_default_shape_settings(shape_settings());
+    register_shape_layer_kind();
   }
   void TearDown() override {
     set_current_edit_area(nullptr);
@@ -352,6 +354,36 @@ TEST_F(ShapePaths, TheChangeRectangleCoversOutlineAndHandlesGrownByFourPixels) {
   EXPECT_EQ(r.right, 20 + 4);
   shape empty;
   EXPECT_TRUE(shape_change_rect(&view, &empty, r));
+}
+
+TEST_F(ShapePaths, APointRoutineReachesEveryPointOfAGroupsShapesUndoably) {
+  auto* group = new_layer_group();
+  ASSERT_NE(group, nullptr);
+  append_child(c, group);
+  shape* s = polygon({{1, 2}, {3, 4}, {5, 6}}, false).release();
+  append_child(group, s);
+  ASSERT_NE(prepare_undo(kRecordQuickCurveClose, c), nullptr);
+  for_each_shape_point(
+      group, [](LongPoint* p, void*) { p->x *= 2; }, nullptr);
+  const ShapeOutlinePoint* p = shape_points(s);
+  EXPECT_EQ(p[2].x, px(10));
+  EXPECT_EQ(p[2].c2x, px(2));  // the closing side's handle on anchor 0
+  EXPECT_EQ(p[3].x, px(2));
+  EXPECT_EQ(s->outline_bounds[2], px(10));
+  EXPECT_EQ(s->bounds.right, 10);
+  EXPECT_FALSE(list_is_empty(&top_undo_entry(c)->shape_outlines));
+}
+
+TEST_F(ShapePaths, TheSelectedLayersBoundsUniteShapesRoundedOut) {
+  QDRect r;
+  EXPECT_FALSE(union_of_layer_bounds(r));
+  shape* s = add(polygon({{10.5, 4.25}, {20.5, 4.25}, {20.5, 8}}, false));
+  s->selected = 1;
+  ASSERT_TRUE(union_of_layer_bounds(r));
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 4);
+  EXPECT_EQ(r.right, 21);
+  EXPECT_EQ(r.bottom, 8);
 }
 
 TEST_F(ShapePaths, PlayingQuickCurveCloseClosesTheSelectedShapes) {
