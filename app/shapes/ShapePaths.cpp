@@ -6,11 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerStacking.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
@@ -307,7 +311,7 @@ bool delete_end_point(EditArea* view) {
         entry->exchange();
       }
     }
-    update_document_menus();
+    refresh_after_shape_removal();
     record_delete_back();
     return true;
   }
@@ -338,6 +342,20 @@ bool delete_end_point(EditArea* view) {
   invalidate_shape_layer(s);
   record_delete_back();
   return true;
+}
+
+void refresh_after_shape_removal() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  cruiser* first = nullptr;
+  for_each_selected_layer([&first](cruiser* l) {
+    if (first == nullptr) first = l;
+  });
+  SetCurrentFloater(document, first);
+  scroll_layer_list_to_current(document);
+  rebuild_channel_list(document);
+  update_layer_commands(true);
+  update_document_menus();
 }
 
 PointerHitState& pointer_hit_state() {

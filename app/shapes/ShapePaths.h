@@ -55,6 +55,11 @@ void deselect_picture_shape_points(picture* p);
 // when something was deleted.
 bool delete_end_point(EditArea* view);
 
+// After a shape was removed: the first selected layer (or none) becomes
+// current, the layer list scrolls to it, the channel list is rebuilt and the
+// layer commands and menus are brought up to date.
+void refresh_after_shape_removal();
+
 // --- The point under the pointer -------------------------------------------------
 enum : int16_t { kHitAnchor = 1, kHitFirstHandle = 2, kHitSecondHandle = 3 };
 struct PointerHitState {

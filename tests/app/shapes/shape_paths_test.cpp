@@ -175,8 +175,12 @@ TEST_F(ShapePaths, MiddlePointsAndClosedPathsAreNotDeleted) {
 TEST_F(ShapePaths, DeletingTheOnlyPointRemovesTheLayerUndoably) {
   shape* s = add(polygon({{10, 10}}, true));
   select(s, 0);
+  shape* other = add(polygon({{30, 30}, {40, 30}}, true));
+  other->selected = 1;
+  c->current_floater = s;
   EXPECT_TRUE(delete_end_point(&view));
   EXPECT_FALSE(floater_is_child_of(c, s));
+  EXPECT_EQ(c->current_floater, other);
   undo_stack_entry* entry = top_undo_entry(c);
   ASSERT_NE(entry, nullptr);
   entry->exchange();
