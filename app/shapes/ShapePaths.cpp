@@ -227,8 +227,10 @@ void close_open_shape(cruiser* layer) {
   if (!is_shape_layer(layer)) return;
   auto* s = static_cast<shape*>(layer);
   if (!shape_is_open(s) || s->point_count < 2 || !shape_has_points(s)) return;
-  prepare_undo(kRecordQuickCurveClose, get_current_picture());
-  save_shape_outline(s);
+  if (canvas* document = get_current_picture()) {
+    prepare_undo(kRecordQuickCurveClose, document);
+    save_shape_outline(s);
+  }
   {
     ShapeUpdateLock lock(s);
     ShapeOutlinePoint* p = shape_points(s);

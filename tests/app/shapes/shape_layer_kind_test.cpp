@@ -39,6 +39,16 @@ TEST(ShapeLayerKind, AnOutlineSnapshotSwapsBackAndForth) {
   kind.free_outline(snapshot);
 }
 
+// Without a current document there is no undo to prepare; the path closes
+// all the same.
+TEST(ShapeLayerKind, APathClosesWithoutACurrentDocument) {
+  ASSERT_EQ(get_current_picture(), nullptr);
+  auto s = polygon({{0, 0}, {10, 0}, {10, 10}}, true);
+  close_open_shape(s.get());
+  EXPECT_EQ(s->flags & kShapeOpen, 0u);
+  EXPECT_EQ(segment_kind(shape_points(s.get())[2]), 1);
+}
+
 TEST(ShapeLayerKind, SelectingAndDeselectingReachesEveryRecordAndMember) {
   ShapeLayerKind kind;
   auto s = polygon({{0, 0}, {10, 0}, {10, 10}}, false);
