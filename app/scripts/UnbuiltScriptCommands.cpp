@@ -210,11 +210,9 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 243, .name = "duplicate_shapes", .type = 202, .flags = kRecordNeedsDocument},
     {.order = 244, .name = "convert_to_selection", .type = 175, .flags = kRecordNeedsDocument},
     {.order = 245, .name = "average_points", .type = 206, .flags = kRecordNeedsDocument},
-    {.order = 246, .name = "delete_back", .type = 192, .flags = kRecordNeedsDocument},
     {.order = 247, .name = "type_text_character", .type = 178, .flags = kRecordNeedsDocument},
     {.order = 248, .name = "delete_text_character", .type = 177, .flags = kRecordNeedsDocument},
     {.order = 249, .name = "quick_curve_data", .type = 187, .flags = kRecordNeedsDocument},
-    {.order = 250, .name = "quick_curve_close", .type = 188, .flags = kRecordNeedsDocument},
     {.order = 251, .name = "adjust_shape_handles", .type = 203, .flags = kRecordNeedsDocument},
     {.order = 252, .name = "rotate_shapes", .type = 204, .flags = kRecordNeedsDocument},
     {.order = 253, .name = "skew_shapes", .type = 205, .flags = kRecordNeedsDocument},
@@ -361,9 +359,9 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 
 // The commands of the areas above the scripts, which those areas register
 // with their entries (the shell's File New records, the colour commands, the
-// document files' clone commands): a
-// program without them keeps their places, its lines refused and its
-// records passed over.
+// document files' clone commands, the shapes' path commands): a program
+// without them keeps their places, its lines refused and its records passed
+// over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
     {.order = 6,
      .name = "color",
@@ -391,6 +389,8 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .type = 139,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    {.order = 246, .name = "delete_back", .type = 192, .flags = kRecordNeedsDocument},
+    {.order = 250, .name = "quick_curve_close", .type = 188, .flags = kRecordNeedsDocument},
     {.order = 452,
      .name = "quick_clone",
      .type = 336,

@@ -1,6 +1,30 @@
 #include "app/shapes/wiring.h"
 
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapeMenuCommands.h"
+#include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeScriptCommands.h"
+
+namespace {
+
+bool shape_work_buffers() {
+  return alloc_shape_work_buffers();
+}
+
+}  // namespace
+
+const bw::startup::Phase kShapeWorkBuffersPhase{"shape work buffers", 10, &shape_work_buffers};
+
 void install_shapes_services() {
-  // The vector shapes are not built: their kind and their tables come with
-  // them, and the area marks itself wired when it provides them.
+  register_shape_layer_kind();
+  register_shape_script_commands();
+  register_shape_menu_commands();
+  // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
+  // are installed once the pen and the shape tools they serve are built.
+}
+
+void reset_shapes_for_tests() {
+  reset_shape_geometry_for_tests();
+  reset_shape_paths_for_tests();
 }

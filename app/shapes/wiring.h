@@ -2,4 +2,12 @@
 // The start-up wiring root (app/shell/wiring.h) calls it in layer order.
 #pragma once
 
+#include "platform/startup_steps.h"
+
 void install_shapes_services();
+
+// Start-up phase 49 (code 10): the shapes' two shared work buffers.
+extern const bw::startup::Phase kShapeWorkBuffersPhase;
+
+// Puts the area's process-wide state back as it was at start (tests only).
+void reset_shapes_for_tests();

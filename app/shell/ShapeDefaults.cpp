@@ -1,109 +1,8 @@
 #include "app/shell/ShapeDefaults.h"
 
-#include <new>
-
-#include "app/services/ResourceFileHelpers.h"
 #include "app/shell/ContentsManager.h"
 #include "foundation/TVXResourceMap.h"
-#include "foundation/TVXString.h"
-#include "foundation/VXFlippers.h"
-#include "foundation/VXMemMgr.h"
 #include "rip/Tiles.h"
-
-namespace {
-
-struct ShapeDefaultsState {
-  ShapeSettings settings;
-  DefaultShapeAttributes attributes;
-};
-
-ShapeDefaultsState& shape_state() {
-  static ShapeDefaultsState s;
-  return s;
-}
-
-class ShapeResFileScope {
- public:
-  explicit ShapeResFileScope(ResFileRefNum file) : previous_(CurResFile()) { UseResFile(file); }
-  ~ShapeResFileScope() { UseResFile(previous_); }
-  ShapeResFileScope(const ShapeResFileScope&) = delete;
-  ShapeResFileScope& operator=(const ShapeResFileScope&) = delete;
-
- private:
-  ResFileRefNum previous_;
-};
-
-void apply_to_attributes(const ShapeSettings& r) {
-  DefaultShapeAttributes& a = shape_state().attributes;
-  a.flags = cleaned_shape_flags(r.i32(4));
-  for (size_t i = 0; i < a.values.size(); ++i) a.values[i] = r.i32(24 + 4 * i);
-  a.count = r.i16(48);
-  a.packed = uint8_t(r.i16(52) * 16 + r.i16(50));
-}
-
-// The defaults in disk form as 'SHPF' 1 of the map, in place of whatever
-// was there; without memory the stored record stays as it was.
-void store_defaults(TVXResourceMap* map, const ShapeSettings& r) {
-  uint8_t disk[kShapeSettingsSize];
-  std::memcpy(disk, r.bytes(), kShapeSettingsSize);
-  RunResourceFlipper(kShapeSettingsType, kShapeSettingsId, disk, uint32_t(kShapeSettingsSize),
-                     true);
-  put_resource_bytes(map, kShapeSettingsType, kShapeSettingsId, TVXString255(), disk,
-                     uint32_t(kShapeSettingsSize));
-}
-
-}  // namespace
-
-void build_default_shape_settings(ShapeSettings& r) {
-  r = ShapeSettings();
-  r.set_i32(0, 10);
-  r.set_i32(4, 2);
-  r.set_i32(8, 0x6060FF);
-  r.set_i32(12, 0xFF0000);
-  r.set_i32(16, 0x6060FF);
-  r.set_i32(32, -1);
-  r.set_i32(36, -1);
-  r.set_i32(40, 7 << 16);
-  r.set_i32(44, 3 << 16);
-  r.set_i16(48, 1);
-  r.set_i32(56, 20 << 16);
-}
-
-ShapeSettings& shape_settings() {
-  return shape_state().settings;
-}
-
-const DefaultShapeAttributes& default_shape_attributes() {
-  return shape_state().attributes;
-}
-
-int32_t cleaned_shape_flags(int32_t stored) {
-  auto flags = uint32_t(stored);
-  if (((flags >> 20) & 0x3F) >= 26) flags &= ~(0x3Fu << 20);
-  if ((flags & 6u) == 0) flags |= 2u;
-  return int32_t(flags);
-}
-
-void load_shape_defaults_from(ResFileRefNum file) {
-  ShapeSettings& r = shape_state().settings;
-  if (file <= 0) {
-    build_default_shape_settings(r);
-    return;
-  }
-  ShapeResFileScope scope(file);
-  TVXResourceMap* map = ResourceMapOf(file);
-  bw::platform::Handle h = Get1Resource(kShapeSettingsType, kShapeSettingsId);
-  if (h != nullptr && *h != nullptr &&
-      bw::platform::GetHandleSize(h) == int32_t(kShapeSettingsSize)) {
-    std::memcpy(r.bytes(), *h, kShapeSettingsSize);
-    ReleaseResource(h);
-    apply_to_attributes(r);
-    return;
-  }
-  if (h != nullptr) ReleaseResource(h);
-  build_default_shape_settings(r);
-  if (map != nullptr) store_defaults(map, r);
-}
 
 void load_shape_defaults() {
   load_shape_defaults_from(GetContentsManager().GetPrimaryResourceFile().GetRefNum());
@@ -118,8 +17,4 @@ bw::platform::Handle load_resource_with_memory_check(uint32_t type, int16_t id) 
   stub->Release();
   if (!EnsureTileMemory(GetTileManager(), size)) return nullptr;
   return Get1Resource(type, id);
-}
-
-void reset_shape_defaults_for_tests() {
-  shape_state() = ShapeDefaultsState{};
 }

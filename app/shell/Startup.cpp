@@ -28,6 +28,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/StartupServices.h"
 #include "app/services/StringTables.h"
+#include "app/shapes/wiring.h"
 #include "app/shell/AppleEventHandlers.h"
 #include "app/shell/ApplicationEvents.h"
 #include "app/shell/ContentDigests.h"
@@ -392,7 +393,7 @@ const StartupPhaseRow kPhases[] = {
     built(46, "views", kRecentDocumentsPhase),
     built(47, "shell", kMemoryPurgePhase),
     waiting(48, "fxdialogs", "mosaic work buffer", 0, "effects with dialogs"),
-    waiting(49, "shapes", "shape work buffers", 10, "shapes"),
+    built(49, "shapes", kShapeWorkBuffersPhase),
     built(50, "rip", kBlendBufferPhase),
     built(51, "shell", kStrokeInputPhase),
     built(52, "shell", kPopupWindowPhase),

@@ -1,0 +1,138 @@
+#include "app/shapes/ShapeLayerKind.h"
+
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "app/document/model/ShapeHitTest.h"
+#include "app/document/view/EditArea.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePaths.h"
+
+namespace {
+
+// What undo keeps of an outline: the records, the count and the open bit.
+struct OutlineSnapshot {
+  std::vector<ShapeOutlinePoint> points;
+  int16_t point_count = 0;
+  uint32_t open = 0;
+};
+
+void set_point_bits(shape* s, bool select) {
+  auto apply = [select](shape* path, auto& self) -> void {
+    if (shape_has_points(path)) {
+      ShapeUpdateLock lock(path);
+      ShapeOutlinePoint* p = shape_points(path);
+      for (int16_t i = 0; i <= path->point_count; ++i) {
+        if (select) {
+          p[i].flags |= kPointSelected;
+        } else {
+          p[i].flags &= ~(kPointSelected | kPointHandlesShown);
+        }
+      }
+    }
+    for_each_compound_member(path, [&](shape* m) { self(m, self); });
+  };
+  apply(s, apply);
+}
+
+}  // namespace
+
+void ShapeLayerKind::compute_bounds(shape* s) {
+  compute_shape_bounds(s);
+}
+
+void ShapeLayerKind::select_all_points(shape* s) {
+  set_point_bits(s, true);
+}
+
+void ShapeLayerKind::deselect_points(shape* s) {
+  set_point_bits(s, false);
+}
+
+bool ShapeLayerKind::control_point_hit(void* view, shape* s) {
+  const auto* area = static_cast<const EditArea*>(view);
+  if (area == nullptr || s == nullptr) return false;
+  PointerHitState& hit = pointer_hit_state();
+  hit = PointerHitState{};
+  hit.point = get_last_hit_point();
+  const LongPoint p = hit.point;
+  // The same search the pointer's walk makes, for this one layer.
+  bool found = false;
+  auto search = [&](shape* path, auto& self) -> void {
+    if (found) return;
+    if (shape_has_points(path)) {
+      const ShapeOutlinePoint* r = shape_points(path);
+      for (int16_t i = 0; i < path->point_count && !found; ++i) {
+        if (point_near(area, p, anchor_of(r[i]))) {
+          hit = PointerHitState{true, path, i, kHitAnchor, p};
+          found = true;
+        }
+      }
+      for (int16_t i = 0; i < path->point_count && !found; ++i) {
+        if (segment_kind(r[i]) == 0 || (r[i].flags & kPointHandlesShown) == 0) continue;
+        if (point_near(area, p, c1_of(r[i]))) {
+          hit = PointerHitState{true, path, i, kHitFirstHandle, p};
+          found = true;
+        } else if (point_near(area, p, c2_of(r[i]))) {
+          hit = PointerHitState{true, path, i, kHitSecondHandle, p};
+          found = true;
+        }
+      }
+    }
+    for_each_compound_member(path, [&](shape* m) { self(m, self); });
+  };
+  search(s, search);
+  return found;
+}
+
+IntRect ShapeLayerKind::outline_bounds(const shape* s) {
+  return IntRect{s->outline_bounds[0], s->outline_bounds[1], s->outline_bounds[2],
+                 s->outline_bounds[3]};
+}
+
+bool ShapeLayerKind::translate_outline(shape* s, int32_t dx, int32_t dy) {
+  translate_shape(s, LongPoint{dx, dy});
+  return true;
+}
+
+void* ShapeLayerKind::save_outline(shape* s) {
+  auto* snap = new (std::nothrow) OutlineSnapshot;
+  if (snap == nullptr) return nullptr;
+  snap->point_count = s->point_count;
+  snap->open = s->flags & kShapeOpen;
+  if (shape_has_points(s)) {
+    const ShapeOutlinePoint* p = shape_points(s);
+    snap->points.assign(p, p + s->point_count + 1);
+  }
+  return snap;
+}
+
+void ShapeLayerKind::swap_outline(shape* s, void* data) {
+  auto* snap = static_cast<OutlineSnapshot*>(data);
+  if (snap == nullptr) return;
+  OutlineSnapshot live;
+  live.point_count = s->point_count;
+  live.open = s->flags & kShapeOpen;
+  if (shape_has_points(s)) {
+    const ShapeOutlinePoint* p = shape_points(s);
+    live.points.assign(p, p + s->point_count + 1);
+  }
+  if (!snap->points.empty() && !resize_shape_points(s, int16_t(snap->points.size() - 1))) return;
+  if (!snap->points.empty())
+    std::memcpy(shape_points(s), snap->points.data(),
+                snap->points.size() * sizeof(ShapeOutlinePoint));
+  s->point_count = snap->point_count;
+  s->flags = (s->flags & ~kShapeOpen) | snap->open;
+  *snap = std::move(live);
+  compute_shape_bounds(s);
+}
+
+void ShapeLayerKind::free_outline(void* data) {
+  delete static_cast<OutlineSnapshot*>(data);
+}
+
+void register_shape_layer_kind() {
+  register_shape_kind(std::make_unique<ShapeLayerKind>());
+}

@@ -1,0 +1,24 @@
+// The shape layers' behaviour as the document reaches it through the kind
+// registry (app/document/model/FloaterKinds.h): bounds, point selection,
+// outline bounds and translation, the control-point hit of the last hit
+// point, and the outline snapshots undo keeps. Rendering, copies and the
+// fill and stroke tests are the kind's defaults until they are built.
+#pragma once
+
+#include "app/document/model/FloaterKinds.h"
+
+class ShapeLayerKind : public ShapeKind {
+ public:
+  void compute_bounds(shape* s) override;
+  void select_all_points(shape* s) override;
+  void deselect_points(shape* s) override;
+  bool control_point_hit(void* view, shape* s) override;
+  IntRect outline_bounds(const shape* s) override;
+  bool translate_outline(shape* s, int32_t dx, int32_t dy) override;
+  void* save_outline(shape* s) override;
+  void swap_outline(shape* s, void* data) override;
+  void free_outline(void* data) override;
+};
+
+// Registers the kind with the document.
+void register_shape_layer_kind();

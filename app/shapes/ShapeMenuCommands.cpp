@@ -1,0 +1,64 @@
+#include "app/shapes/ShapeMenuCommands.h"
+
+#include <string>
+#include <utility>
+
+#include "app/document/model/Picture.h"
+#include "app/document/view/ViewState.h"
+#include "app/menus/CommandTable.h"
+#include "app/shapes/ShapePaths.h"
+#include "app/tools/Tool.h"
+#include "app/tools/ToolManager.h"
+
+namespace {
+
+namespace menus = Quarn::Brushwerk::Menus;
+namespace tools = Quarn::Brushwerk::Tools;
+
+int16_t current_tool_id() {
+  const tools::CTool* tool = tools::get_current_tool_object();
+  return tool != nullptr ? tool->tool_id : int16_t(0);
+}
+
+void register_step(const char* key, void (*step)()) {
+  menus::CommandRecord r;
+  r.key = key;
+  r.command = menus::kNoCommandId;
+  // With any other tool the keys step a movie's frames, which are not
+  // built: the command then does nothing.
+  r.handler = [step](const menus::CommandCall&) {
+    if (is_shape_tool(current_tool_id())) step();
+  };
+  menus::register_command_record(std::move(r));
+}
+
+void delete_selection_node(const menus::CommandCall&) {
+  const int16_t tool = current_tool_id();
+  if (tool != tools::kShapesPenTool && tool != tools::kShapesQuickCurveTool) return;
+  canvas* document = get_current_picture();
+  const cruiser* layer = document != nullptr ? document->current_floater : nullptr;
+  if (layer == nullptr || (layer->kind != kFloaterShape && layer->kind != kFloaterText)) return;
+  // A point that ends no open path is left to the delete-points command,
+  // which the shape selection brings.
+  delete_end_point(current_edit_area());
+}
+
+}  // namespace
+
+bool is_shape_tool(int16_t id) {
+  return id == tools::kDirectSelectionTool || id == tools::kGroupSelectionTool ||
+         id == tools::kLassoTool || (id >= tools::kShapesPenTool && id <= tools::kShapeOvalTool) ||
+         (id >= tools::kScissorsTool && id <= tools::kCornerPointTool);
+}
+
+void register_shape_menu_commands() {
+  register_step("MenuOther|First_FrameNode", &select_first_point);
+  register_step("MenuOther|Last_FrameNode", &select_last_point);
+  register_step("MenuOther|Next_FrameNode", &select_preceding_point);
+  register_step("MenuOther|Previous_FrameNode", &select_following_point);
+  menus::CommandRecord r;
+  r.key = "MenuOther|Delete_SelectionNode";
+  r.command = menus::kNoCommandId;
+  r.handler = &delete_selection_node;
+  menus::register_command_record(std::move(r));
+}

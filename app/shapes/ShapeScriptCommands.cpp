@@ -1,0 +1,50 @@
+#include "app/shapes/ShapeScriptCommands.h"
+
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/view/ViewState.h"
+#include "app/shapes/ShapePaths.h"
+
+namespace {
+
+// Their places in the engine's command table.
+constexpr int32_t kDeleteBackOrder = 246;
+constexpr int32_t kQuickCurveCloseOrder = 250;
+constexpr int32_t kHeaderBytes = 8;
+
+bool play_quick_curve_close(const uint8_t*, size_t size, const ScriptPlayback&) {
+  if (size < size_t(kHeaderBytes)) return false;
+  close_selected_shapes();
+  return true;
+}
+
+bool play_delete_back(const uint8_t*, size_t size, const ScriptPlayback&) {
+  if (size < size_t(kHeaderBytes)) return false;
+  delete_end_point(current_edit_area());
+  return true;
+}
+
+}  // namespace
+
+void record_quick_curve_close() {
+  write_script_record_header(kRecordQuickCurveClose, 0, kHeaderBytes);
+}
+
+void record_delete_back() {
+  write_script_record_header(kRecordDeleteBack, 0, kHeaderBytes);
+}
+
+void register_shape_script_commands() {
+  ScriptCommandDecl close{.order = kQuickCurveCloseOrder,
+                          .name = "quick_curve_close",
+                          .type = kRecordQuickCurveClose,
+                          .flags = kRecordNeedsDocument};
+  close.entries.play = &play_quick_curve_close;
+  register_script_command_decl(close);
+  ScriptCommandDecl back{.order = kDeleteBackOrder,
+                         .name = "delete_back",
+                         .type = kRecordDeleteBack,
+                         .flags = kRecordNeedsDocument};
+  back.entries.play = &play_delete_back;
+  register_script_command_decl(back);
+}
