@@ -364,6 +364,18 @@ bool read_shape_data_handle(Handle data, ListLinks* destination, const ShapeRead
   return false;
 }
 
+void write_shape_section_record(const shape* s, std::vector<uint8_t>* out) {
+  if (s == nullptr || out == nullptr) return;
+  const size_t at = out->size();
+  out->resize(at + size_t(shape_entry_size(s)));
+  write_shape_entry(out->data() + at, s);
+}
+
+bool read_shape_section_record(shape* s, const uint8_t* bytes, size_t size) {
+  size_t remaining = size;
+  return bytes != nullptr && read_shape_entry(s, bytes, &remaining) != nullptr;
+}
+
 shape* duplicate_shape(const shape* s) {
   if (s == nullptr) return nullptr;
   auto* copy = new (std::nothrow) shape();

@@ -41,6 +41,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "platform/memory.h"
 
@@ -95,6 +96,14 @@ bool read_shape_header(shape* s, const uint8_t* source, int16_t* header_size,
 // false (shapes read before it stay in the list).
 bool read_shape_data_handle(bw::platform::Handle data, ListLinks* destination,
                             const ShapeReadRoutine& routine = {});
+
+// The record of a shape layer's section in a native document: one entry,
+// with the shape's compound members, and no count before it. Appends it to
+// `out`; reads it into the new shape `s` from the section's `size` bytes
+// (what follows the entry is ignored), false when it is refused. The shape
+// kind's record write and read are these two.
+void write_shape_section_record(const shape* s, std::vector<uint8_t>* out);
+bool read_shape_section_record(shape* s, const uint8_t* bytes, size_t size);
 
 // A new unlinked copy of the shape with its attributes, name, link, points
 // and (recursively) compound members; its rendering starts afresh. Null when

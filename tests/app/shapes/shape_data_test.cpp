@@ -348,6 +348,29 @@ TEST_F(ShapeDataTest, RandomDamageIsReadSafely) {
   }
 }
 
+// A shape layer's section holds one entry without a count before it; what
+// follows the entry in the section is not read.
+TEST_F(ShapeDataTest, SectionRecordIsOneEntry) {
+  ShapeList list;
+  shape* s = MakeShape(3, 1, "layer", "link");
+  Append(&list.head, s);
+  Append(&s->compound_members, MakeShape(2, 2, "member", "odd"));
+  std::vector<uint8_t> bytes{0xAA};
+  write_shape_section_record(s, &bytes);
+  EXPECT_EQ(int64_t(bytes.size()), 1 + shape_data_size(s, 1) - 2);
+  EXPECT_EQ(bp::LoadBE16(bytes.data() + 1), 108u);
+  bytes.insert(bytes.end(), {0, 0, 0, 0});
+  const std::vector<uint8_t> section(bytes.begin() + 1, bytes.end());
+  ShapeList back;
+  auto* r = new shape();
+  Append(&back.head, r);
+  ASSERT_TRUE(read_shape_section_record(r, section.data(), section.size()));
+  ExpectSame(s, r);
+  auto* refused = new shape();
+  Append(&back.head, refused);
+  EXPECT_FALSE(read_shape_section_record(refused, section.data(), section.size() - 7));
+}
+
 // A whole handle that does not read shows alert 549 once.
 TEST_F(ShapeDataTest, HandleReaderReportsARefusal) {
   ShapeList list;
