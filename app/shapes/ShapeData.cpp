@@ -290,7 +290,7 @@ void write_shape_header(uint8_t* d, const shape* s, int16_t* header_size) {
   StoreBE32(d + kMiterAt, uint32_t(s->miter_limit));
   StoreBE16(d + kFlatnessAt, uint16_t(s->flatness));
   StoreBE16(d + kPointCountAt, uint16_t(std::max<int16_t>(s->point_count, 0)));
-  for (int i = 0; i < 4; ++i)
+  for (size_t i = 0; i < 4; ++i)
     StoreBE32(d + kOutlineBoundsAt + 4 * i, uint32_t(s->outline_bounds[i]));
   StoreBE16(d + kFillOpacityAt, s->fill_opacity);
   StoreBE16(d + kStrokeOpacityAt, s->stroke_opacity);
@@ -335,7 +335,7 @@ bool read_shape_header(shape* s, const uint8_t* p, int16_t* header_size, int32_t
   s->miter_limit = int32_t(LoadBE32(p + kMiterAt));
   s->flatness = int16_t(LoadBE16(p + kFlatnessAt));
   s->point_count = n;
-  for (int i = 0; i < 4; ++i)
+  for (size_t i = 0; i < 4; ++i)
     s->outline_bounds[i] = int32_t(LoadBE32(p + kOutlineBoundsAt + 4 * i));
   s->fill_opacity = LoadBE16(p + kFillOpacityAt);
   s->stroke_opacity = LoadBE16(p + kStrokeOpacityAt);
