@@ -18,6 +18,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/CompositionGrids.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -109,12 +110,22 @@ void alert(int16_t number) {
 struct LayerVisit {
   cruiser* floater;
   int16_t level;
+  // A shape's record from the shape code, made before any section is
+  // written so that a shape without one drops out of the section chain.
+  std::vector<uint8_t> record = {};
 };
 
 void collect_layers(ListLinks* head, int16_t level, std::vector<LayerVisit>* out) {
   if (head == nullptr) return;
   for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
     cruiser* f = floater_of(l);
+    if (auto* s = f->kind == kFloaterShape ? dynamic_cast<shape*>(f) : nullptr) {
+      // The shape's record carries its level where a layer's 'IPAR' does.
+      s->nesting_depth = level;
+      LayerVisit visit{f, level};
+      if (shape_kind().write_record(s, &visit.record)) out->push_back(std::move(visit));
+      continue;
+    }
     if (!is_pixel_kind(f) && f->kind != kFloaterGroup) continue;
     out->push_back({f, level});
     collect_layers(child_list(f), int16_t(level + 1), out);
@@ -653,6 +664,25 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   return finish_riff_writer(std::move(w), more);
 }
 
+// A shape layer's section: no rows, streams or chunks; the shape's record
+// follows the header.
+bool write_shape_section(std::ostream* out, const LayerVisit& visit, bool raw, bool more) {
+  auto w = open_riff_writer(out, 0, 0, kRiffPixels32, 0, raw, -1);
+  if (!w) {
+    alert(kAlertNativeOutOfMemory);
+    return false;
+  }
+  const cruiser* f = visit.floater;
+  w->header.flags =
+      uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection | kRiffShapeLayer);
+  if (f->selected) w->header.flags |= kRiffSelectedLayer;
+  w->header.top = f->bounds.top;
+  w->header.left = f->bounds.left;
+  write_riff_section_start(w.get());
+  write_riff_bytes(w.get(), visit.record.data(), int64_t(visit.record.size()));
+  return finish_riff_writer(std::move(w), more);
+}
+
 // --- Reader ----------------------------------------------------------------
 
 struct PictureDeleter {
@@ -976,6 +1006,10 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
   if (doc->depth_plane.IsValid()) estimate += int64_t(rows) * 4 * columns;
   estimate += int64_t(mask_channel_count_of(doc)) * rows * (int64_t(columns) + 3);
   for (const LayerVisit& v : layers) {
+    if (v.floater->kind == kFloaterShape) {
+      estimate += 4096 + int64_t(v.record.size());
+      continue;
+    }
     const QDRect& b = v.floater->bounds;
     estimate += 4096 + int64_t(b.bottom - b.top) * (4 * int64_t(b.right - b.left) + 3) * 2;
     estimate +=
@@ -1050,6 +1084,10 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
   bool ok = finish_riff_writer(std::move(w), !layers.empty());
   for (size_t i = 0; ok && i < layers.size(); ++i) {
     const bool last = i + 1 == layers.size();
+    if (layers[i].floater->kind == kFloaterShape) {
+      ok = write_shape_section(out, layers[i], raw, !last);
+      continue;
+    }
     const std::optional<NativeLayerMaskInfo> mask = layer_mask_to_write(layers[i].floater);
     layer* source = linked_source_of(layers[i].floater);
     ok = write_layer_section(out, doc, layers[i], raw, false,
@@ -1263,6 +1301,23 @@ SectionStep read_pixel_layer(RiffReader* r, SectionWalk* w, cruiser** out) {
   return SectionStep::kNext;
 }
 
+// Appends a floater of `level` to the container the levels read so far
+// leave open; groups and, in files with a stream directory, pixel layers
+// become the container of deeper levels.
+void place_in_tree(SectionWalk* w, cruiser* f, int16_t level, uint16_t header_flags) {
+  std::vector<cruiser_group*>& stack = w->stack;
+  while (int(stack.size()) - 1 >= level && stack.size() > 1) stack.pop_back();
+  append_child(stack.back(), f);
+  f->nesting_depth = int16_t(stack.size());
+  const bool push = f->kind == kFloaterGroup || (w->directory && is_pixel_kind(f));
+  if (push && stack.size() < size_t(kMaxNesting) + 1)
+    stack.push_back(static_cast<cruiser_group*>(f));
+  if (header_flags & kRiffSelectedLayer) {
+    f->selected = 1;
+    w->c->current_floater = f;
+  }
+}
+
 // Puts a section's layer or group into the tree, or, for the source of the
 // linked layer read before it, beside that layer.
 void place_section_floater(RiffReader* r, SectionWalk* w, cruiser* f, layer* link_owner) {
@@ -1282,17 +1337,39 @@ void place_section_floater(RiffReader* r, SectionWalk* w, cruiser* f, layer* lin
   f->name.SetInteger(++w->number);
   int16_t level = 1;
   if (read_layer_record(r, f, &level, w->groups_on)) w->pending_link = static_cast<layer*>(f);
-  std::vector<cruiser_group*>& stack = w->stack;
-  while (int(stack.size()) - 1 >= level && stack.size() > 1) stack.pop_back();
-  append_child(stack.back(), f);
-  f->nesting_depth = int16_t(stack.size());
-  const bool push = f->kind == kFloaterGroup || w->directory;
-  if (push && stack.size() < size_t(kMaxNesting) + 1)
-    stack.push_back(static_cast<cruiser_group*>(f));
-  if (r->header.flags & kRiffSelectedLayer) {
-    f->selected = 1;
-    w->c->current_floater = f;
+  place_in_tree(w, f, level, r->header.flags);
+}
+
+// A shape layer's section: a new shape filled from the record after the
+// header by the shape code. A record refused ends the read, keeping the
+// layers read before it.
+SectionStep read_shape_section(RiffReader* r, SectionWalk* w) {
+  int64_t start = r->base + kRiffHeaderBytes;
+  if (!(r->header.flags & kRiffNoLevelTable)) start += r->levels;
+  int64_t end = r->header.next_section != 0 ? r->base + r->header.next_section : r->file_size;
+  end = std::min(end, r->file_size);
+  auto* s = new (std::nothrow) shape();
+  if (s == nullptr) {
+    alert(kAlertNativeNoShape);
+    return SectionStep::kFailed;
   }
+  std::vector<uint8_t> bytes;
+  bool ok = end > start;
+  if (ok) {
+    bytes.resize(size_t(end - start));
+    r->in->clear();
+    r->in->seekg(std::streamoff(start));
+    r->in->read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    ok = bool(*r->in) && shape_kind().read_record(s, bytes.data(), bytes.size());
+  }
+  if (!ok) {
+    release_cruiser(s);
+    alert(kAlertNativeNoShape);
+    return SectionStep::kStop;
+  }
+  const int16_t level = w->groups_on ? std::max<int16_t>(1, s->nesting_depth) : int16_t(1);
+  place_in_tree(w, s, level, r->header.flags);
+  return SectionStep::kNext;
 }
 
 SectionStep read_section(RiffReader* r, SectionWalk* w) {
@@ -1309,6 +1386,8 @@ SectionStep read_section(RiffReader* r, SectionWalk* w) {
   } else if ((flags & kRiffTextLayer) && !(flags & (kRiffShapeLayer | kRiffPluginLayer)) &&
              !find_riff_chunk(r, chunk::kTextRecord, 0)) {
     return SectionStep::kStop;  // a text layer without its record ends the read
+  } else if ((flags & kRiffShapeLayer) && !(flags & (kRiffTextLayer | kRiffPluginLayer))) {
+    return read_shape_section(r, w);
   } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {
     return SectionStep::kNext;  // kinds whose owners read their own records
   } else {

@@ -53,7 +53,9 @@ struct RiffReadOptions {
 // the new document. Null on failure, after its alert (11 unreadable section,
 // 17 undecodable rows or a broken section chain, 73 no document, 210 a
 // canvas of a kind other than 0 or 7, 249 a layer that cannot be made);
-// nothing read is kept then.
+// nothing read is kept then. A shape layer whose record the shape code
+// refuses (alert 548) ends the read instead: the document keeps the layers
+// read before it.
 canvas* ReadRiffDocument(std::istream* in, const char* path, const RiffReadOptions& options);
 
 // The program-wide selection-mask-seen flag: set by a read whose canvas
@@ -77,6 +79,8 @@ inline constexpr int16_t kAlertNativeWriteFailed = 20;
 inline constexpr int16_t kAlertNativeNoDocument = 73;
 inline constexpr int16_t kAlertNativeBadKind = 210;
 inline constexpr int16_t kAlertNativeNoLayer = 249;
+// A shape layer that cannot be made, or whose record is refused.
+inline constexpr int16_t kAlertNativeNoShape = 548;
 
 // The 'IPAR' layer record's size and field offsets.
 inline constexpr int32_t kLayerRecordSize = 544;

@@ -550,6 +550,12 @@ bool write_riff_chunk(RiffWriter* w, uint32_t type, int16_t id, std::string_view
   return !w->failed;
 }
 
+bool write_riff_bytes(RiffWriter* w, const void* data, int64_t size) {
+  write_bytes(w, data, size);
+  section_offset(w);
+  return !w->failed;
+}
+
 void end_riff_chunk_list(RiffWriter* w) {
   if (w->chunk_written) write_zeros(w, 4);
 }

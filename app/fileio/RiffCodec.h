@@ -144,6 +144,10 @@ int encode_riff_row(RiffWriter* writer, const void* row);
 // already in file order. False when the writer has failed.
 bool write_riff_chunk(RiffWriter* writer, uint32_t type, int16_t id, std::string_view name,
                       const void* data, int32_t size);
+// Bytes written as they are after the section's start (a shape section's
+// record, which stands in place of streams and chunks). False when the
+// writer has failed.
+bool write_riff_bytes(RiffWriter* writer, const void* data, int64_t size);
 // The 4-byte terminator, when the section has chunks.
 void end_riff_chunk_list(RiffWriter* writer);
 // Ends the section: with `more`, pads to an even length and links the next

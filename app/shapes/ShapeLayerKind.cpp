@@ -7,6 +7,7 @@
 
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/view/EditArea.h"
+#include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 
@@ -131,6 +132,21 @@ void ShapeLayerKind::swap_outline(shape* s, void* data) {
 
 void ShapeLayerKind::free_outline(void* data) {
   delete static_cast<OutlineSnapshot*>(data);
+}
+
+cruiser* ShapeLayerKind::copy(cruiser* floater) {
+  if (floater == nullptr || floater->kind != kFloaterShape) return nullptr;
+  return duplicate_shape(static_cast<shape*>(floater));
+}
+
+bool ShapeLayerKind::write_record(const shape* s, std::vector<uint8_t>* out) {
+  if (s == nullptr || out == nullptr) return false;
+  write_shape_section_record(s, out);
+  return true;
+}
+
+bool ShapeLayerKind::read_record(shape* s, const uint8_t* bytes, size_t size) {
+  return s != nullptr && read_shape_section_record(s, bytes, size);
 }
 
 void register_shape_layer_kind() {

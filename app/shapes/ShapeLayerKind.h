@@ -1,8 +1,9 @@
 // The shape layers' behaviour as the document reaches it through the kind
 // registry (app/document/model/FloaterKinds.h): bounds, point selection,
 // outline bounds and translation, the control-point hit of the last hit
-// point, and the outline snapshots undo keeps. Rendering, copies and the
-// fill and stroke tests are the kind's defaults until they are built.
+// point, the outline snapshots undo keeps, the deep copy and the native
+// section's shape record. Rendering and the fill and stroke tests are the
+// kind's defaults until they are built.
 #pragma once
 
 #include "app/document/model/FloaterKinds.h"
@@ -18,6 +19,9 @@ class ShapeLayerKind : public ShapeKind {
   void* save_outline(shape* s) override;
   void swap_outline(shape* s, void* data) override;
   void free_outline(void* data) override;
+  cruiser* copy(cruiser* floater) override;
+  bool write_record(const shape* s, std::vector<uint8_t>* out) override;
+  bool read_record(shape* s, const uint8_t* bytes, size_t size) override;
 };
 
 // Registers the kind with the document.

@@ -93,6 +93,12 @@ void* ShapeKind::save_attributes(shape*) {
 }
 void ShapeKind::swap_attributes(shape*, void*) {}
 void ShapeKind::free_attributes(void*) {}
+bool ShapeKind::write_record(const shape*, std::vector<uint8_t>*) {
+  return false;
+}
+bool ShapeKind::read_record(shape*, const uint8_t*, size_t) {
+  return false;
+}
 
 void PluginLayerKind::detach(cruiser_plugin*) {}
 void PluginLayerKind::swap_data_handle(cruiser*, void**) {}

@@ -23,8 +23,10 @@
 // there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/TVXStringUTF8.h"
 #include "platform/signals.h"
@@ -174,6 +176,14 @@ class ShapeKind : public FloaterKind {
   virtual void* save_attributes(shape* s);
   virtual void swap_attributes(shape* s, void* data);
   virtual void free_attributes(void* data);
+  // --- The shape's record in the shape section of a native document (the
+  // shape code's byte form, compound members included).
+  // Appends the record to `out`; false, with nothing appended, when the kind
+  // keeps none (the document's writer then leaves the shape out).
+  virtual bool write_record(const shape* s, std::vector<uint8_t>* out);
+  // Fills the new shape `s` from the section's `size` bytes; false when they
+  // are refused (the reader then drops the shape).
+  virtual bool read_record(shape* s, const uint8_t* bytes, size_t size);
 };
 
 // Plug-in (dynamic) layers (kFloaterPlugin).
