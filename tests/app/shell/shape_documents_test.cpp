@@ -1,6 +1,5 @@
-// Shape layers through a native document with the shape data record: the
-// shape kind's record write and read are the shape code's section record,
-// as the shapes' kind registers them.
+// Shape layers through a native document with the shape data record, as the
+// shapes' own kind writes and reads it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +14,7 @@
 #include "app/fileio/NativeDocument.h"
 #include "app/services/Alerts.h"
 #include "app/shapes/ShapeData.h"
+#include "app/shapes/ShapeLayerKind.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
 #include "support/feature_rule.h"
@@ -30,17 +30,6 @@ std::vector<int16_t>& alerts() {
   return list;
 }
 
-class RecordKind : public ShapeKind {
- public:
-  bool write_record(const shape* s, std::vector<uint8_t>* out) override {
-    write_shape_section_record(s, out);
-    return true;
-  }
-  bool read_record(shape* s, const uint8_t* bytes, size_t size) override {
-    return read_shape_section_record(s, bytes, size);
-  }
-};
-
 struct CanvasDeleter {
   void operator()(canvas* c) const { release_picture(c); }
 };
@@ -52,7 +41,7 @@ class ShapeDocuments : public ::testing::Test {
     alerts().clear();
     set_shown_message_watcher([](int16_t n) { alerts().push_back(n); });
     bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "LayerGroups"; });
-    register_shape_kind(std::make_unique<RecordKind>());
+    register_shape_layer_kind();
   }
   void TearDown() override {
     reset_floater_kinds_for_tests();
