@@ -423,12 +423,13 @@ void replace_document(canvas* old, canvas* fresh) {
 
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name) {
   if (settings == nullptr || paper == nullptr || name == nullptr) return false;
-  // The New dialog's window is not in this build; without a user the
-  // settings answer as they stand, with a user nothing can be asked.
-  if (!unattended()) {
-    std::fprintf(stderr, "brushwerk: New: the New dialog is not available in this build\n");
-    return false;
-  }
+  // The New dialog's window is not in this build: the settings answer as
+  // they stand, so that File New on the desktop still makes a document (a
+  // user is told what was not asked).
+  if (!unattended())
+    std::fprintf(stderr,
+                 "brushwerk: New: the New dialog is not available in this build; the last "
+                 "settings are used\n");
   return true;
 }
 
