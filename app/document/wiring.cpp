@@ -97,7 +97,7 @@ void register_document_tables() {
   bw::seams::register_table<DisplayToolServices>("DisplayToolServices", "tools");
   bw::seams::register_table<DocumentViewServices>("DocumentViewServices", "views");
   bw::seams::register_table<DocumentWetMediaServices>("DocumentWetMediaServices", "wetmedia");
-  bw::seams::register_table<DocumentWindowServices>("DocumentWindowServices", "windows");
+  bw::seams::register_table<DocumentWindowServices>("DocumentWindowServices", "views");
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ bool add_window(canvas* document, const char* bounds, bool brush_creator) {
   if (window == nullptr) return false;
   auto& list = document_windows_state().documents;
   list.insert(list.begin(), OpenDocumentWindow{document, window, brush_creator});
+  document->document_window = reinterpret_cast<DocumentWindow*>(window);
   document_window_opened(document, window);
   // A tool that refuses the change keeps the old document current; the new
   // window is open all the same. No "change_file" here: it would come
@@ -303,6 +304,7 @@ bool close_document_window(canvas* document, bool ask, bool quitting) {
   update_recent_on_close(get_picture_full_path(document).UTF8String(),
                          get_window_bounds_text(document), quitting);
   bp::DisposeWindow(it->window);
+  document->document_window = nullptr;
   list.erase(it);
   bw::fileio::forget_document_file_state(document);
   if (was_current) {
@@ -405,6 +407,8 @@ void replace_document(canvas* old, canvas* fresh) {
   auto it = find_entry(old);
   if (it == document_windows_state().documents.end() || fresh == nullptr) return;
   document_window_closing(old, it->window);
+  old->document_window = nullptr;
+  fresh->document_window = reinterpret_cast<DocumentWindow*>(it->window);
   it->document = fresh;
   bp::SetWRefCon(it->window, reinterpret_cast<uintptr_t>(fresh));
   it->window->title = window_title(fresh);
@@ -419,12 +423,13 @@ void replace_document(canvas* old, canvas* fresh) {
 
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name) {
   if (settings == nullptr || paper == nullptr || name == nullptr) return false;
-  // The New dialog's window is not in this build; without a user the
-  // settings answer as they stand, with a user nothing can be asked.
-  if (!unattended()) {
-    std::fprintf(stderr, "brushwerk: New: the New dialog is not available in this build\n");
-    return false;
-  }
+  // The New dialog's window is not in this build: the settings answer as
+  // they stand, so that File New on the desktop still makes a document (a
+  // user is told what was not asked).
+  if (!unattended())
+    std::fprintf(stderr,
+                 "brushwerk: New: the New dialog is not available in this build; the last "
+                 "settings are used\n");
   return true;
 }
 

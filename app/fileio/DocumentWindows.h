@@ -186,8 +186,9 @@ bool revert_current_document();
 // when the answer kept it open.
 bool close_current_document();
 
-// The New dialog: without a user to ask it answers OK with the settings as
-// they are (a run without a user takes the remembered settings).
+// The New dialog: its window is not in this build, so it answers OK with
+// the settings as they are (the remembered settings), with or without a
+// user; a user is told on stderr.
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
 
 // Asks the question of string-table key "Section|Key" with the buttons of

@@ -14,10 +14,13 @@ namespace bw::views {
 bool place_picture(canvas* placed, const std::string& path) {
   canvas* document = get_current_picture();
   if (placed == nullptr || document == nullptr) return false;
-  if (!is_chromeless_mode() && bw::platform::HasAlertRunner()) {
-    std::fprintf(stderr, "brushwerk: Place: the Place dialog is not available in this build\n");
-    return false;
-  }
+  // The dialog's window is not in this build: it answers as it opens, so
+  // that Place on the desktop still places (a user is told what was not
+  // asked).
+  if (!is_chromeless_mode() && bw::platform::HasAlertRunner())
+    std::fprintf(stderr,
+                 "brushwerk: Place: the Place dialog is not available in this build; the picture "
+                 "is placed as the dialog opens\n");
   // The dialog as it opens: nine tenths of the visible part at most 100 %,
   // proportional, no mask, no pyramid; without a click the picture goes to
   // the centre of the view.

@@ -392,6 +392,13 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
   return true;
 }
 
+bool alerts_logged_unshown(const RunnerOptions& options) {
+  // A run nobody answers logs its alerts: without a display, or one that
+  // quits by itself or compares scripts unattended, where a question on
+  // the desktop would wait for ever.
+  return options.headless || options.quit_when_idle || !options.script_test.empty();
+}
+
 int run_application(const RunnerOptions& options) {
   if (options.screen_width > 0)
     pf::SetHeadlessScreen({0, 0, options.screen_width, options.screen_height}, 0);
@@ -426,8 +433,7 @@ int run_application(const RunnerOptions& options) {
   }
   for (const std::string& key : options.features) Quarn::Brushwerk::enable_feature_for_run(key);
   set_startup_trace(options.trace_startup ? &print_trace_line : nullptr);
-  // Without a display every alert is logged, never shown.
-  set_startup_alert_log(true, options.alert_log);
+  set_startup_alert_log(alerts_logged_unshown(options), options.alert_log);
 
   // The OpenMP runtime first: the thread count is fixed from here on.
   (void)omp_get_max_threads();

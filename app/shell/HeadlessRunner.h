@@ -52,6 +52,10 @@ struct RunnerOptions {
   std::vector<std::string> files;
 };
 
+// Whether the run's alerts and questions are logged and answered without
+// being shown (the silent mode); a desktop run with a user shows them.
+bool alerts_logged_unshown(const RunnerOptions& options);
+
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitScript = 2;

@@ -12,6 +12,7 @@
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
@@ -57,7 +58,10 @@ void drop_edit_area(canvas* /*document*/, bw::platform::WindowRef window) {
 // A document released with its window still open takes its area along, so
 // no area is left reading a freed canvas.
 void drop_areas_of(canvas* document) {
-  if (document != nullptr) drop_area(AsBwrkEditArea(document->edit_area));
+  if (document == nullptr) return;
+  // A flattened copy released with its document takes its window along.
+  CloseCopyWindow(document);
+  drop_area(AsBwrkEditArea(document->edit_area));
 }
 
 // The palettes show the new current view's zoom step and rotation.
@@ -113,8 +117,9 @@ void register_display_switch_records() {
 
 void install_views_services() {
   // The view tree, the window registry and the screen geometry are plain
-  // calls. The tables the views own wait for the document window, except
-  // the zoom the edit area does.
+  // calls. Of the tables the views own, those of the tools' view calls and
+  // the document windows are filled; the others wait for the document
+  // window's controls.
   GetScreenGeometry().Rebuild();
 
   bw::views::document_window_opened.connect(&make_edit_area);
@@ -140,6 +145,15 @@ void install_views_services() {
   };
   tool_views.set_brush_cursor = &set_brush_cursor;
   bw::seams::install(tool_views);
+  DocumentWindowServices windows;
+  windows.get_window_bounds = &GetDocumentWindowBounds;
+  windows.set_window_bounds = &SetDocumentWindowBounds;
+  windows.fit_rect_to_desktop = &FitDocumentRectToDesktop;
+  windows.open_document_window = &OpenNewDocumentWindow;
+  windows.open_copy_window = &OpenCopyWindow;
+  windows.close_copy_window = &CloseCopyWindow;
+  windows.document_name = &DocumentWindowName;
+  bw::seams::install(windows);
   register_display_switch_records();
 }
 
@@ -148,6 +162,7 @@ void reset_views_for_tests() {
   reset_doc_redraw_for_tests();
   bw::views::reset_edit_area_mouse_for_tests();
   bw::views::reset_view_zoom_for_tests();
+  reset_copy_windows_for_tests();
   reset_doc_windows_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();

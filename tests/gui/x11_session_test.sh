@@ -4,16 +4,19 @@
 # show exactly the desktop a headless run of the same session writes as its
 # screenshot, before and after xdotool has moved, clicked and typed (each
 # input traced as the display posted it), through MIT-SHM and through
-# XPutImage. Command-N typed through X then shows a new document window. The window manager's close ends the run with status 0 and no X
-# error. A stroke dragged with the brush then shows in the window by
-# itself. Skipped (77) without xvfb-run or xdotool.
+# XPutImage. Command-N typed through X then shows a new document window. The
+# window manager's close ends the run with status 0 and no X error. A stroke
+# dragged with the brush on a native copy of the document then shows in the
+# window by itself and Command-S writes it into the file; after a second
+# stroke, closing the window shows the save question on the desktop, and
+# Return saves. Skipped (77) without xvfb-run or xdotool.
 #
-#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT
+#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT FMTCLI
 set -euo pipefail
 
 if [[ "${1:-}" == "--inside" ]]; then
   shift
-  brushwerk=$1 xprobe=$2 document=$3 work=$4
+  brushwerk=$1 xprobe=$2 document=$3 work=$4 native=$5
   for mode in shm plain; do
     out="$work/$mode"
     mkdir -p "$out"
@@ -93,10 +96,10 @@ if [[ "${1:-}" == "--inside" ]]; then
   mkdir -p "$out"
   printf '%s\n' 'new_tool 1' 'variant "Brushwerk Brushes" "Acrylics" "Flat Acrylic"' \
     'color red 30 green 30 blue 200' >"$out/brush.txt"
-  # A painted document is saved when the run ends: a copy, never the fixture.
-  cp "$document" "$out/document.png"
-  (cd "$out" && "$brushwerk" --home "$work/home-stroke" --trace-startup --trace-input --script brush.txt \
-    document.png >stdout.txt 2>stderr.txt) &
+  # The session saves what it paints: a native copy, never the fixture.
+  cp "$native" "$out/document.rif"
+  (cd "$out" && "$brushwerk" --home "$work/home-stroke" --trace-startup --trace-input \
+    --feature ft_RIFF --script brush.txt "$out/document.rif" >stdout.txt 2>stderr.txt) &
   pid=$!
   if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
     echo "stroke: the window never appeared"
@@ -116,7 +119,26 @@ if [[ "${1:-}" == "--inside" ]]; then
   for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 75; done
   xdotool mouseup 1
   settle "$out/stroke" "$out/before.png"
+  # Command-S writes the stroke into the file.
+  xdotool key ctrl+s
+  for i in $(seq 1 100); do
+    cmp -s "$native" "$out/document.rif" || break
+    sleep 0.2
+  done
+  cp "$out/document.rif" "$out/saved.rif"
+  # A second stroke leaves changes: closing the window asks on the desktop,
+  # and Return answers Save.
+  xdotool mousemove 50 90 mousedown 1
+  for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 90; done
+  xdotool mouseup 1
+  settle "$out/second" "$out/stroke.png"
   "$xprobe" close Brushwerk
+  settle "$out/question" "$out/second.png"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "stroke: the run ended without asking to save the changed document"
+    exit 1
+  fi
+  xdotool key Return
   status=0
   timeout 30 tail --pid="$pid" -f /dev/null || status=$?
   wait "$pid" || status=$?
@@ -129,7 +151,20 @@ if [[ "${1:-}" == "--inside" ]]; then
     echo "stroke: the stroke dragged through X does not show in the window"
     exit 1
   fi
-  for line in "input: pointer down 50 75" "input: pointer up 80 75" "; X errors 0"; do
+  if cmp -s "$native" "$out/saved.rif"; then
+    echo "stroke: Command-S did not write the file"
+    exit 1
+  fi
+  if cmp -s "$out/second.png" "$out/question.png"; then
+    echo "stroke: closing the changed document showed no question"
+    exit 1
+  fi
+  if cmp -s "$out/saved.rif" "$out/document.rif"; then
+    echo "stroke: answering Save did not write the file"
+    exit 1
+  fi
+  for line in "input: pointer down 50 75" "input: pointer up 80 75" "input: close" \
+    "input: key down code 36 char 13" "; X errors 0" "saved 2; alerts logged 0"; do
     if ! grep -qF -- "$line" "$out/stdout.txt"; then
       echo "stroke: no line '$line' in the run's output"
       cat "$out/stdout.txt" "$out/stderr.txt"
@@ -143,7 +178,7 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   echo "skipped: xvfb-run or xdotool is not installed (tools/setup.sh installs them)"
   exit 77
 fi
-brushwerk=$(realpath "$1") xprobe=$(realpath "$2") document=$(realpath "$3")
+brushwerk=$(realpath "$1") xprobe=$(realpath "$2") document=$(realpath "$3") fmtcli=$(realpath "$4")
 work=$(mktemp -d)
 keep="$PWD/gui-x11-failure"
 finish() {
@@ -160,5 +195,6 @@ trap finish EXIT
 
 "$brushwerk" --headless --home "$work/home-headless" --screen 1280x1024 \
   --screenshot "$work/headless.png" --quit-when-idle "$document" >"$work/headless.txt"
+ASAN_OPTIONS=detect_leaks=0 "$fmtcli" convert "$document" "$work/document.rif" --format native
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  bash "$0" --inside "$brushwerk" "$xprobe" "$document" "$work"
+  bash "$0" --inside "$brushwerk" "$xprobe" "$document" "$work" "$work/document.rif"

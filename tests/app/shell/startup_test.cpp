@@ -298,6 +298,30 @@ TEST(Runner, CommandLines) {
   EXPECT_TRUE(options.regression);
 }
 
+// Questions are shown only where someone can answer them: a desktop run
+// with a user, also one that plays a script; a run without a display or
+// one that ends by itself logs them.
+TEST(Runner, OnlyUnattendedRunsLogTheirAlerts) {
+  struct Case {
+    std::vector<std::string> args;
+    bool logged;
+  };
+  const Case cases[] = {
+      {{"--headless"}, true},
+      {{"--headless", "--script", "s.txt"}, true},
+      {{"a.png"}, false},
+      {{"--script", "s.txt", "a.png"}, false},
+      {{"--quit-when-idle", "a.png"}, true},
+      {{"--script-test", "compare", "--script-test-folder", "s"}, true},
+  };
+  for (const Case& c : cases) {
+    RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse_runner_options(c.args, &options, &error)) << error;
+    EXPECT_EQ(alerts_logged_unshown(options), c.logged) << c.args.back();
+  }
+}
+
 // The screenshot is the desktop of the size asked for, written at the first
 // idle moment; one that cannot be written fails the run.
 TEST(Runner, ScreenshotShowsTheDesktopOfTheScreenSize) {

@@ -91,6 +91,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"DocumentQuickDrawServices", "quickdraw"},
       {"BrushQuickDrawServices", "quickdraw"},
       {"DocumentWindowScriptServices", "fileio"},
+      {"DocumentWindowServices", "views"},
   };
   const auto& seams = bw::seams::registered_seams();
   for (const auto& e : expected) {
