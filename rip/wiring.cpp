@@ -2,6 +2,7 @@
 
 #include "platform/seams.h"
 #include "rip/CubicWeightTable.h"
+#include "rip/DTBezierFlattener.h"
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
 #include "rip/SeedFill.h"
@@ -19,4 +20,5 @@ void reset_rip_for_tests() {
   reset_pigment_tables_for_tests();
   reset_dye_tables_for_tests();
   reset_seed_fill_for_tests();
+  release_shared_dt_flattener();
 }
