@@ -5,6 +5,7 @@
 #include "rip/DTBezierFlattener.h"
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
+#include "rip/ScanConverter.h"
 #include "rip/SeedFill.h"
 #include "rip/ShapeScratchBuffer.h"
 #include "rip/Tiles.h"
@@ -21,4 +22,5 @@ void reset_rip_for_tests() {
   reset_dye_tables_for_tests();
   reset_seed_fill_for_tests();
   release_shared_dt_flattener();
+  release_shared_scan_converter();
 }
