@@ -17,9 +17,22 @@ constexpr int64_t kOne = 65536;  // one pixel in 16.16
 CScanConverter* g_shared = nullptr;
 
 // x on the line through (xa, ya) and (xb, yb) at height y, ya < yb, floored.
+// For an edge cut to the rows y - ya stays below 2^31 and xb - xa below 2^32.
 int64_t XAt(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t y) {
   if (y == yb) return xb;
   return xa + floor_div((y - ya) * (xb - xa), yb - ya);
+}
+
+// The same for an edge not yet cut to the rows, whose height may reach 2^32
+// and whose product with its width then needs more than 64 bits.
+int64_t XAtUncut(int64_t xa, int64_t ya, int64_t xb, int64_t yb, int64_t y) {
+  if (y == yb) return xb;
+  __extension__ using Wide = __int128;
+  const Wide num = Wide(y - ya) * Wide(xb - xa);
+  const Wide den = yb - ya;
+  Wide q = num / den;
+  if (num % den != 0 && num < 0) --q;
+  return xa + int64_t(q);
 }
 
 // y on the line at x, xa != xb, floored.
@@ -72,8 +85,8 @@ bool CScanConverter::add_edge(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int64_t cut_top = yt < 0 ? 0 : yt;
   const int64_t cut_bottom = yb > bottom ? bottom : yb;
   if (cut_top >= cut_bottom) return true;
-  const int64_t x_top = XAt(xt, yt, xb, yb, cut_top);
-  const int64_t x_bottom = XAt(xt, yt, xb, yb, cut_bottom);
+  const int64_t x_top = XAtUncut(xt, yt, xb, yb, cut_top);
+  const int64_t x_bottom = XAtUncut(xt, yt, xb, yb, cut_bottom);
   const int32_t first = int32_t(cut_top >> 16);
   const int32_t last = int32_t((cut_bottom - 1) >> 16);
   CScanEdge e{

@@ -62,8 +62,8 @@ class CScanConverterBase {
   // The same in pixels, each value converted with truncating_float_to_fixed.
   virtual bool add_edge_float(float x0, float y0, float x1, float y1) = 0;
   // False, drawing nothing, with fewer than two edges (or no room for the
-  // list of active edges); otherwise hands every
-  // row's touched run to proc and answers true.
+  // list of active edges); otherwise hands every row's touched run to proc
+  // and answers true.
   virtual bool render(void* context, ScanSpanProc proc) = 0;
 };
 

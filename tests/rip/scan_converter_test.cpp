@@ -223,6 +223,7 @@ TEST(ScanConverter, MatchesASupersampledReference) {
                 {4.2, 15.8},
                 {4.2, 15.8}}}},
       {"far outside", {Contour{{-1e4, -5e3}, {3e4, 7.5}, {-2e4, 2e4}}}},
+      {"at the ends of 16.16", {Contour{{-32767, -32767}, {32767, 32767}, {-32767, 32767}}}},
   };
   CScanConverter sc;
   for (const Case& c : cases)
