@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <new>
@@ -109,6 +110,11 @@ bool CScanConverter::add_edge_float(float x0, float y0, float x1, float y1) {
 void CScanConverter::AddCell(int32_t column, int64_t dy, int64_t fx_sum, int32_t sign) {
   if (dy == 0) return;
   CScanCell& cell = cells_[uint32_t(column)];
+  // A cell that cancels back to zero may be listed twice; the row's sort
+  // drops the repeat. A list that cannot grow makes the row sweep every
+  // column of its dirty range instead.
+  if (cell.cover == 0 && cell.area == 0 && !touched_overflow_ && !touched_.append(column))
+    touched_overflow_ = true;
   cell.cover += sign * dy;
   cell.area += sign * dy * fx_sum;
   if (column < dirty_first_ || dirty_last_ < dirty_first_) dirty_first_ = column;
@@ -181,6 +187,18 @@ void CScanConverter::AddClamped(int64_t x0, int64_t y0, int64_t x1, int64_t y1, 
   AddCells(x0, y0, x1, y1, sign);
 }
 
+int32_t CScanConverter::CoverageOf(int64_t twice) const {
+  constexpr int64_t kFull = int64_t(1) << 33;  // one pixel at winding 1, doubled
+  if (twice < 0) twice = -twice;
+  if (rule_ == kScanFillEvenOdd) {
+    twice &= 2 * kFull - 1;
+    if (twice > kFull) twice = 2 * kFull - twice;
+  } else if (twice > kFull) {
+    twice = kFull;
+  }
+  return int32_t(twice >> 17);
+}
+
 void CScanConverter::FinishRow(int32_t row, void* context, ScanSpanProc proc) {
   if (dirty_last_ < dirty_first_) return;
   // Cover gathered at the width reaches every column after the last one
@@ -188,22 +206,39 @@ void CScanConverter::FinishRow(int32_t row, void* context, ScanSpanProc proc) {
   const int32_t first = dirty_first_;
   const int32_t end = dirty_last_ >= width_ ? width_ : dirty_last_ + 1;
   int64_t before = 0;
-  constexpr int64_t kFull = int64_t(1) << 33;  // one pixel at winding 1, doubled
-  for (int32_t c = first; c < end; ++c) {
-    CScanCell& cell = cells_[uint32_t(c)];
-    int64_t twice = 2 * kOne * (before + cell.cover) - cell.area;
-    before += cell.cover;
-    cell = {0, 0};
-    if (twice < 0) twice = -twice;
-    if (rule_ == kScanFillEvenOdd) {
-      twice &= 2 * kFull - 1;
-      if (twice > kFull) twice = 2 * kFull - twice;
-    } else if (twice > kFull) {
-      twice = kFull;
+  if (touched_overflow_) {
+    for (int32_t c = first; c < end; ++c) {
+      CScanCell& cell = cells_[uint32_t(c)];
+      coverage_[uint32_t(c)] = CoverageOf(2 * kOne * (before + cell.cover) - cell.area);
+      before += cell.cover;
+      cell = {0, 0};
     }
-    coverage_[uint32_t(c)] = int32_t(twice >> 17);
+  } else {
+    // Between the cells the edges touched the coverage is that of the cover
+    // summed so far: those columns are filled without reading their cells.
+    int32_t* touched = touched_.data();
+    const uint32_t n = touched_.count();
+    std::sort(touched, touched + n);
+    int32_t next = first;
+    for (uint32_t i = 0; i < n; ++i) {
+      const int32_t c = touched[i];
+      if (c < next || c >= width_) continue;  // a repeat, or the gathering cell
+      if (c > next)
+        std::fill(&coverage_[uint32_t(next)], &coverage_[uint32_t(c)],
+                  CoverageOf(2 * kOne * before));
+      CScanCell& cell = cells_[uint32_t(c)];
+      coverage_[uint32_t(c)] = CoverageOf(2 * kOne * (before + cell.cover) - cell.area);
+      before += cell.cover;
+      cell = {0, 0};
+      next = c + 1;
+    }
+    if (end > next)
+      std::fill(&coverage_[uint32_t(next)], &coverage_[uint32_t(end)],
+                CoverageOf(2 * kOne * before));
   }
   if (dirty_last_ >= width_) cells_[uint32_t(width_)] = {0, 0};
+  touched_.set_count(0);
+  touched_overflow_ = false;
   dirty_first_ = 0;
   dirty_last_ = -1;
   if (end > first && proc != nullptr)

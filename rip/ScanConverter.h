@@ -103,12 +103,14 @@ class CScanConverter final : public CScanConverterBase {
   void AddCells(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t sign);
   void AddCell(int32_t column, int64_t dy, int64_t fx_sum, int32_t sign);
   void FinishRow(int32_t row, void* context, ScanSpanProc proc);
+  int32_t CoverageOf(int64_t twice) const;
 
   DTArray<CScanEdge> edges_;
   DTArray<int32_t> row_heads_;  // first edge of each row, plus one; 0 = none
   DTArray<int32_t> active_;     // indices of the edges crossing the current row
   DTArray<CScanCell> cells_;    // width + 1: the last one gathers x >= width
   DTArray<int32_t> coverage_;   // width
+  DTArray<int32_t> touched_;    // the cells touched in the current row
   int32_t first_row_ = INT32_MAX;
   int32_t end_row_ = INT32_MIN;
   int32_t width_ = 0;
@@ -117,6 +119,7 @@ class CScanConverter final : public CScanConverterBase {
   int32_t dirty_first_ = 0;
   int32_t dirty_last_ = -1;  // inclusive, may be the gathering cell
   uint8_t rule_ = kScanFillNonZero;
+  bool touched_overflow_ = false;
 };
 
 // The free forms of the converter's operations.

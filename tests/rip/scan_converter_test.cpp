@@ -272,6 +272,22 @@ TEST(ScanConverter, ASecondPolygonOfTheSameSizeNeedsNoMemory) {
   EXPECT_EQ(second.cov, first.cov);
 }
 
+TEST(ScanConverter, ARowTooBusyForItsListIsSweptWhole) {
+  // A flat edge touches every column of one row.
+  const std::vector<Contour> flat = {Contour{{0.3, 0.2}, {2999.7, 1.7}, {0.3, 1.7}}};
+  CScanConverter plain;
+  const Canvas want = Convert(&plain, flat, kScanFillNonZero, 3000, 4);
+  CScanConverter sc;
+  Convert(&sc, {Box(0, 0, 3000, 4)}, kScanFillNonZero, 3000, 4);  // room for all but the list
+  VXMemMgr::SetTemporaryMemoryFallback(false);
+  VXMemMgr::SetAllocationFilter(&RefuseAll, 0);
+  const Canvas got = Convert(&sc, flat, kScanFillNonZero, 3000, 4);
+  VXMemMgr::reset_for_tests();
+  EXPECT_EQ(got.cov, want.cov);
+  EXPECT_EQ(want.at(1500, 1), 45875);  // 0.7 of the pixel, below the edge
+  EXPECT_NEAR(want.at(1500, 0), 0.05 * 0x10000, 0x40);
+}
+
 TEST(ScanConverter, FloatEdgesAndTheSharedInstance) {
   CScanConverter* sc = shared_scan_converter();
   ASSERT_NE(sc, nullptr);
