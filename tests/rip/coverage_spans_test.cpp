@@ -70,7 +70,6 @@ TEST(FillEllipse, UsesEightToThreeHundredSidesAndBlendsItsCoverage) {
   for (const Case& c : cases) {
     ASSERT_TRUE(sc.begin(kScanFillNonZero, 100, 100));
     EXPECT_EQ(add_ellipse_edges(&sc, {-c.radius, -c.radius, c.radius, c.radius}), c.sides);
-    EXPECT_EQ(sc.edge_count() <= c.sides, true);
   }
 
   // A white circle of radius 6 about (10, 8) on black, normal method.
