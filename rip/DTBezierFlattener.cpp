@@ -71,6 +71,10 @@ void dt_flattener_free(DTBezierFlattener* f) {
 void dt_flatten_cubic(DTBezierFlattener* f, DTPoint p0, DTPoint p1, DTPoint p2, DTPoint p3,
                       float tolerance) {
   DTPoint* out = f->output;
+  if (out == nullptr) {  // never sized, or its sizing failed
+    f->count = 0;
+    return;
+  }
   int n = 0;
   out[n++] = p0;
   if (p0 == p1 && p2 == p3) {

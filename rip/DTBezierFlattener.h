@@ -47,7 +47,8 @@ void dt_flattener_init(DTBezierFlattener* f);
 // 1 .. kDTFlattenerMaxDepth.
 bool dt_flattener_set_depth(DTBezierFlattener* f, int16_t d);
 void dt_flattener_free(DTBezierFlattener* f);
-// The output starts with P0 and ends with P3. A sized flattener is needed.
+// The output starts with P0 and ends with P3; an unsized flattener gives no
+// points.
 void dt_flatten_cubic(DTBezierFlattener* f, DTPoint p0, DTPoint p1, DTPoint p2, DTPoint p3,
                       float tolerance);
 // The last result: its point count and its points.

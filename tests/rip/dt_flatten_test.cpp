@@ -78,6 +78,7 @@ TEST_F(DTFlattener, SizingToTheCurrentDepthKeepsTheBuffers) {
   EXPECT_FALSE(dt_flattener_set_depth(&f_, 0));
   EXPECT_EQ(f_.output, nullptr);
   EXPECT_EQ(f_.depth, -1);
+  EXPECT_EQ(Flatten(&f_, {0, 0}, {5, 50}, {-5, 50}, {0, 0}, 0.25f).size(), 0u);
   ASSERT_TRUE(dt_flattener_set_depth(&f_, 3));
   EXPECT_EQ(Flatten(&f_, {0, 0}, {5, 50}, {-5, 50}, {0, 0}, 0.0f).size(), 9u);
 }
