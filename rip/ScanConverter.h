@@ -16,7 +16,8 @@
 // that integral: nonzero takes its magnitude up to one pixel, even-odd folds
 // it with period two. That is the exact area wherever a pixel holds at most
 // one boundary between different windings, and close to it elsewhere.
-// Coordinates are 16.16 throughout and products are 64-bit, so the only
+// Coordinates are 16.16 throughout and products are 64-bit (128-bit where
+// an edge is cut to the rows), so the only
 // rounding is the floor of an edge's x at each row boundary and of its y at
 // each column boundary (1/65536 pixel); an edge's x at a row boundary is the
 // same for both rows, so no coverage leaks between them.
@@ -25,9 +26,14 @@
 // off; x left of 0 counts as x = 0 and x at or beyond the width as the
 // width, which gives the same coverage inside the columns.
 //
+// A row costs its touched cells plus a fill of the columns between them,
+// which take the cover summed so far without their cells being read.
+//
 // Memory: every array stays allocated between polygons, so converting
 // polygons no larger than earlier ones allocates nothing. A failed growth
-// makes begin or add_edge answer false and leaves the polygon as it was.
+// makes begin or add_edge answer false and leaves the polygon as it was; a
+// row whose list of touched cells cannot grow is swept column by column
+// instead, with the same result.
 //
 // Threads: an instance keeps its polygon in itself and is not reentrant. The
 // shared instance (shared_scan_converter) is main-thread only; no converter
@@ -39,8 +45,8 @@
 
 #include "rip/DTArray.h"
 
-// Called once per row whose coverage is not all zero: `count` 16.16 values
-// for columns x .. x + count - 1.
+// Called once per row that edges touch inside the columns: `count` 16.16
+// values for columns x .. x + count - 1 (where edges cancel, some are 0).
 using ScanSpanProc = void (*)(void* context, int32_t row, int32_t x, int32_t count,
                               const int32_t* coverage);
 
