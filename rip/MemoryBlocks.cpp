@@ -67,3 +67,7 @@ bw::platform::Handle new_handle_with_reserve(int32_t n) {
   AskTileStore(n);
   return bw::platform::NewHandle(n);
 }
+
+bool release_spare_memory() {
+  return free_mem(GetTileManager(), 10000) > 0;
+}

@@ -26,3 +26,7 @@ void dispose_offset_ptr(void* p);
 bw::platform::Ptr new_ptr_with_reserve(int32_t n);
 // NewHandle(n) after asking the tile store for n bytes.
 bw::platform::Handle new_handle_with_reserve(int32_t n);
+// Asks the tile store to give back 10,000 bytes of tiles; true when it freed
+// any. Callers retry a failed allocation once after a true answer. Main
+// thread only (the tile store frees nothing inside a parallel region).
+bool release_spare_memory();

@@ -2,8 +2,10 @@
 
 #include "platform/seams.h"
 #include "rip/CubicWeightTable.h"
+#include "rip/DTBezierFlattener.h"
 #include "rip/Pigments.h"
 #include "rip/RIPGlobals.h"
+#include "rip/ScanConverter.h"
 #include "rip/SeedFill.h"
 #include "rip/ShapeScratchBuffer.h"
 #include "rip/Tiles.h"
@@ -19,4 +21,6 @@ void reset_rip_for_tests() {
   reset_pigment_tables_for_tests();
   reset_dye_tables_for_tests();
   reset_seed_fill_for_tests();
+  release_shared_dt_flattener();
+  release_shared_scan_converter();
 }

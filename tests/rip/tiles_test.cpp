@@ -1,6 +1,7 @@
 // Tile pictures, the tile manager's budget and recycling.
 #include <cstdint>
 
+#include "rip/MemoryBlocks.h"
 #include "tile_test_support.h"
 
 using namespace tiletest;
@@ -182,6 +183,18 @@ TEST_F(TileStoreTest, FreeMemKeepsTheLastTile) {
   EXPECT_EQ(free_mem(m_, 100 * kTileRecordBytes), kTileRecordBytes);
   EXPECT_EQ(m_->tile_count.load(), 1u);
   EXPECT_EQ(free_mem(m_, -7), -7);
+}
+
+// A failed allocation is retried only when giving tiles back freed some.
+TEST_F(TileStoreTest, ReleasingSpareMemoryGivesBackUnusedTiles) {
+  SetBudget(4);
+  Tile* made[3];
+  for (auto& t : made) t = get_free_tile(m_, 0, 0);
+  for (auto* t : made) UnlockTile(t);
+  EXPECT_TRUE(release_spare_memory());
+  EXPECT_LT(m_->tile_count.load(), 3u);
+  while (m_->tile_count.load() > 1) ASSERT_TRUE(release_spare_memory());
+  EXPECT_FALSE(release_spare_memory());
 }
 
 TEST_F(TileStoreTest, ScratchTilesAreHeldOutOfReuse) {

@@ -1,0 +1,127 @@
+#include "rip/CoverageSpans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "rip/CompositeMethods.h"
+#include "rip/FixedGeometry.h"
+
+namespace {
+
+TEST(UniteCoverage, CombinesLikeTranslucentCoats) {
+  struct Case {
+    int32_t opacity;
+    uint8_t before;
+    int32_t coverage;
+    uint8_t after;
+  } cases[] = {
+      {0x10000, 0, 0x8000, 128}, {0x10000, 128, 0x8000, 192}, {0x10000, 77, 0, 77},
+      {0x10000, 77, -5, 77},     {0x10000, 3, 0x10000, 255},  {0x10000, 250, 0xFFFF, 255},
+      {0x8000, 0, 0x10000, 128}, {0x8000, 128, 0x10000, 192}, {0, 9, 0x10000, 9},
+      {0x20000, 0, 0x8000, 255},
+  };
+  for (const Case& c : cases) {
+    uint8_t b = c.before;
+    unite_coverage_row(c.opacity, &b, &c.coverage, 1);
+    EXPECT_EQ(b, c.after) << c.opacity << " " << int(c.before) << " " << c.coverage;
+  }
+}
+
+TEST(CoverageSpans, TwoHalfCoveringContoursUniteTo192) {
+  CScanConverter sc;
+  uint8_t bytes[4 * 2] = {};
+  RasterBitmap view;
+  init_gray_bitmap(&view, 2, 4, bytes);
+  CoverageSpanContext ctx{&view, {1, 1}, 0x10000};
+  for (int pass = 0; pass < 2; ++pass) {
+    // The left half, then the top half, of pixel (1, 1) of the view.
+    ASSERT_TRUE(sc.begin(kScanFillNonZero, 2, 1));
+    const int32_t r = pass == 0 ? 0x8000 : 0x10000, b = pass == 0 ? 0x10000 : 0x8000;
+    sc.add_edge(0, 0, r, 0);
+    sc.add_edge(r, 0, r, b);
+    sc.add_edge(r, b, 0, b);
+    sc.add_edge(0, b, 0, 0);
+    ASSERT_TRUE(sc.render(&ctx, &coverage_span_writer));
+  }
+  EXPECT_EQ(bytes[4 + 1], 192);
+  EXPECT_EQ(bytes[4 + 2], 0);
+  EXPECT_EQ(bytes[0 + 1], 0);
+}
+
+struct Pixels {
+  int32_t w, h;
+  std::vector<uint32_t> px;
+  RasterBitmap view;
+  Pixels(int32_t width, int32_t height, uint32_t fill)
+      : w(width), h(height), px(size_t(width) * size_t(height), fill) {
+    init_pixmap(&view, px.data(), width * 4, width, height, 32, 4, true, 0);
+  }
+  uint32_t at(int32_t x, int32_t y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+TEST(FillEllipse, UsesEightToThreeHundredSidesAndBlendsItsCoverage) {
+  CScanConverter sc;
+  struct Case {
+    float radius;
+    int32_t sides;
+  } cases[] = {{1, 8}, {2000, 300}, {10, 28}, {0, 8}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sc.begin(kScanFillNonZero, 100, 100));
+    EXPECT_EQ(add_ellipse_edges(&sc, {-c.radius, -c.radius, c.radius, c.radius}), c.sides);
+  }
+
+  // A white circle of radius 6 about (10, 8) on black, normal method.
+  Pixels out(20, 16, 0xFF000000u);
+  FixedMatrix identity;
+  fixed_matrix_identity(&identity);
+  const IntRect rect{4 << 16, 2 << 16, 16 << 16, 14 << 16};
+  ASSERT_TRUE(
+      fill_ellipse(&sc, rect, 0xFFFFFF, 0x10000, 0, identity, out.view, IntRect{0, 0, 20, 16}));
+  EXPECT_EQ(out.at(10, 8) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(out.at(1, 1) & 0xFFFFFF, 0u);
+  EXPECT_EQ(out.at(17, 8) & 0xFFFFFF, 0u);
+  // The grey of the whole picture adds up to the area of the circle's
+  // inscribed polygon of 21 sides.
+  double sum = 0;
+  for (uint32_t p : out.px) sum += (p & 0xFF) / 255.0;
+  EXPECT_NEAR(sum, 21 / 2.0 * 36 * std::sin(2 * M_PI / 21), 0.2);
+  EXPECT_EQ(out.at(10, 8) >> 24, 0xFFu);  // the kernels keep the top byte
+
+  // Inside a clip it stays where it is; a clip beyond it draws nothing.
+  Pixels clipped(20, 16, 0);
+  ASSERT_TRUE(
+      fill_ellipse(&sc, rect, 0xFF, 0x10000, 0, identity, clipped.view, IntRect{10, 0, 40, 40}));
+  EXPECT_EQ(clipped.at(9, 8), 0u);
+  EXPECT_EQ(clipped.at(10, 8) & 0xFF, 0xFFu);
+  EXPECT_EQ(clipped.at(15, 8) & 0xFF, out.at(15, 8) & 0xFF);
+  Pixels none(20, 16, 0);
+  ASSERT_TRUE(
+      fill_ellipse(&sc, rect, 0xFF, 0x10000, 0, identity, none.view, IntRect{17, 0, 20, 16}));
+  for (uint32_t p : none.px) EXPECT_EQ(p, 0u);
+}
+
+TEST(FillEllipse, OpacityScalesAndZeroDrawsNothing) {
+  CScanConverter sc;
+  FixedMatrix half;
+  fixed_matrix_set(&half, 0x8000, 0, 0, 0x8000, 2 << 16, 0);
+  const IntRect rect{0, 0, 16 << 16, 16 << 16};  // 8 x 8 after the matrix, from x 2
+  for (int32_t opacity : {0x8000, 0}) {
+    Pixels out(12, 8, 0);
+    ASSERT_TRUE(fill_ellipse(&sc, rect, 0xC8C8C8, opacity, 0, half, out.view, {0, 0, 12, 8}));
+    EXPECT_NEAR(int(out.at(6, 4) & 0xFF), opacity == 0 ? 0 : 100, 1);
+    EXPECT_EQ(out.at(1, 4), 0u);
+  }
+}
+
+TEST(ControlPolygon, BoundsAllFourPoints) {
+  const LongPoint controls[2] = {{-5, 40}, {70, -3}};
+  const IntRect r = control_polygon_bounds({10, 10}, controls, {20, 50});
+  EXPECT_EQ(r.left, -5);
+  EXPECT_EQ(r.top, -3);
+  EXPECT_EQ(r.right, 70);
+  EXPECT_EQ(r.bottom, 50);
+}
+
+}  // namespace
