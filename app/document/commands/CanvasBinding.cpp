@@ -1,5 +1,6 @@
 #include "app/document/commands/CanvasBinding.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -273,14 +274,25 @@ void set_picture_folder_hfs(canvas* document, const std::string& folder) {
 
 void set_picture_path(canvas* document, const std::string& path) {
   if (document == nullptr) return;
-  const size_t slash = path.rfind('/');
+  // A relative path names a file of the working folder: the document keeps
+  // the whole path, so that a later save finds the same file.
+  std::string whole = path;
+  if (!whole.empty() && whole.front() != '/') {
+    char here[4096];
+    if (getcwd(here, sizeof here) != nullptr) {
+      std::string folder = here;
+      if (folder.empty() || folder.back() != '/') folder += '/';
+      whole = folder + whole;
+    }
+  }
+  const size_t slash = whole.rfind('/');
   if (slash == std::string::npos) {
-    set_picture_folder(document, path);
-    document->file_name.AssignUTF8(path.c_str());
+    set_picture_folder(document, "");
+    document->file_name.AssignUTF8(whole.c_str());
     return;
   }
-  set_picture_folder(document, path.substr(0, slash));
-  document->file_name.AssignUTF8(path.substr(slash + 1).c_str());
+  set_picture_folder(document, whole.substr(0, slash + 1));
+  document->file_name.AssignUTF8(whole.substr(slash + 1).c_str());
 }
 
 std::string get_window_bounds_text(const canvas* document) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -48,9 +49,20 @@ TEST_F(CanvasBindingTest, FolderAndPathRules) {
   EXPECT_STREQ(d->folder.UTF8CString(), "/art/work/");
   EXPECT_STREQ(d->file_name.UTF8CString(), "Sketch.png");
   EXPECT_STREQ(get_picture_full_path(d).UTF8CString(), "/art/work/Sketch.png");
-  set_picture_path(d, "plain");
-  EXPECT_STREQ(d->folder.UTF8CString(), "plain/");
-  EXPECT_STREQ(d->file_name.UTF8CString(), "plain");
+  // A relative path is a file of the working folder, not a folder of its
+  // own name.
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string cwd = std::string(here) + (std::string(here) == "/" ? "" : "/");
+  const struct {
+    const char* in;
+    std::string folder, name;
+  } relative[] = {{"plain", cwd, "plain"}, {"art/x.rif", cwd + "art/", "x.rif"}};
+  for (const auto& c : relative) {
+    set_picture_path(d, c.in);
+    EXPECT_EQ(std::string(d->folder.UTF8CString()), c.folder) << c.in;
+    EXPECT_EQ(std::string(d->file_name.UTF8CString()), c.name) << c.in;
+  }
   set_picture_folder_hfs(d, "Disk:art:work");
   EXPECT_STREQ(d->folder.UTF8CString(), "/Disk/art/work/");
   const uint8_t pascal[] = {3, 'a', 'b', 'c', 'x'};
