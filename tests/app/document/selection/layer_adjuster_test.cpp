@@ -197,6 +197,37 @@ TEST_F(LayerAdjusterTest, OptionDragsACopyAndUndoTakesTheCopyAway) {
   EXPECT_EQ(children(c), std::vector<cruiser*>{l});
 }
 
+TEST_F(LayerAdjusterTest, APressInsideTheSelectionFloatsItAndOptionLeavesAMergedCopyOfAPiece) {
+  layer* l = pixel_layer(rect(0, 0, 48, 64), 0x00336699u);
+  SetCurrentFloater(c, l);
+  c->selection_draw_mode = 2;
+  c->selection_active = 1;
+  c->rect_selection = 1;
+  c->target_rect = rect(10, 10, 20, 20);
+  c->marquee_rect = c->target_rect;
+  const uint32_t selected[10] = {};
+  for (int16_t y = 10; y < 20; ++y)
+    ASSERT_TRUE(PutPictureRow(c->colour_plane.GetPicture(), y, 10, 10, selected));
+  const auto alpha = [](layer* p, int x, int y) {
+    return GetPicturePixel(p->colour_plane.GetPicture(), int16_t(y - p->origin_v),
+                           int16_t(x - p->origin_h)) >>
+           24;
+  };
+  // A plain press cuts the selected pixels into a piece of the layer.
+  press({12, 12}, {});
+  ASSERT_EQ(children(l).size(), 1u);
+  auto* piece = dynamic_cast<layer*>(children(l)[0]);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(alpha(l, 15, 15), 255u);
+  EXPECT_EQ(c->selection_active, 0);
+  // Option-dragging the piece merges a copy of it back into the layer
+  // where it was, and moves the piece itself.
+  press({12, 12}, {{30, 12}}, bp::kModifierOption);
+  EXPECT_EQ(alpha(l, 15, 15), 0u);
+  EXPECT_EQ(piece->bounds.left, 28);
+  EXPECT_EQ(children(l), std::vector<cruiser*>{piece});
+}
+
 TEST_F(LayerAdjusterTest, ADoubleClickOnAShapeChoosesDirectSelection) {
   shape* s = doctest::add_shape(c, "s");
   s->kind = kFloaterShape;
