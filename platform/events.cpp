@@ -417,4 +417,19 @@ int32_t SendApplicationEvent(const ApplicationEvent& event) {
   return h != nullptr ? h(event) : kEventNotHandledErr;
 }
 
+namespace {
+uint32_t& double_click_ticks() {
+  static uint32_t ticks = 30;
+  return ticks;
+}
+}  // namespace
+
+uint32_t GetDblTime() {
+  return double_click_ticks();
+}
+
+void SetDblTime(uint32_t ticks) {
+  double_click_ticks() = ticks;
+}
+
 }  // namespace bw::platform

@@ -406,6 +406,10 @@ bool DragWindow(Window* window, QDPoint start, const RegionRect& limit);
 OSStatus SendMouseEvent(uint32_t kind, int32_t h, int32_t v, uint32_t click_count,
                         uint32_t modifiers);
 
+// Two clicks within this many ticks are a double click (30 unless set).
+uint32_t GetDblTime();
+void SetDblTime(uint32_t ticks);
+
 // Tests: every target and handler gone.
 void reset_event_targets_for_tests();
 

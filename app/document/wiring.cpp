@@ -52,6 +52,7 @@
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/FrisketWidening.h"
+#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskTracing.h"
@@ -165,6 +166,7 @@ void reset_document_for_tests() {
   reset_grid_snapping_for_tests();
   reset_drag_outlines_for_tests();
   reset_frisket_display_for_tests();
+  reset_layer_adjuster_for_tests();
   reset_view_state_for_tests();
   reset_rulers_for_tests();
   reset_composition_grids_for_tests();

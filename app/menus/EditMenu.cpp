@@ -38,13 +38,6 @@ std::wstring menu_text(const std::string& key) {
   return text;
 }
 
-void set_item_text(pm::MenuRef menu, uint16_t item, const std::wstring& text) {
-  unsigned char pascal[256];
-  wide_to_pascal_string(pascal, text);
-  pm::SetMenuItemText(menu, item,
-                      std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
-}
-
 void set_item_enabled(pm::MenuRef menu, uint16_t item, bool enabled) {
   if (enabled)
     pm::EnableMenuItem(menu, item);
@@ -97,6 +90,9 @@ void update_paste_items(canvas* document) {
 
 std::wstring undo_operation_name(const undo_stack_entry& entry) {
   if (entry.label != nullptr) return std::wstring(entry.label->begin(), entry.label->end());
+  // A named group gives its members a description; that comes next.
+  if (!entry.label_text.empty())
+    return std::wstring(entry.label_text.begin(), entry.label_text.end());
   int32_t n = entry.command_id;
   // The second label flag renumbers a few operations unless the first says
   // not to.
@@ -124,20 +120,22 @@ void update_edit_menu() {
 
   const undo_stack_entry* undo = document != nullptr ? top_entry_of(&document->undo_list) : nullptr;
   if (undo == nullptr) {
-    set_item_text(menu, 1, menu_text("UndoPaste|Cannot_Undo"));
+    set_menu_item_wide_text(menu, 1, menu_text("UndoPaste|Cannot_Undo"));
   } else {
     pm::EnableMenuItem(menu, 1);
-    set_item_text(menu, 1, menu_text("UndoPaste|Undo_") + L" " + undo_operation_name(*undo));
+    set_menu_item_wide_text(menu, 1,
+                            menu_text("UndoPaste|Undo_") + L" " + undo_operation_name(*undo));
     UpdateCommandControls(kBlendBackCondition, can_blend_back(*undo, document) ? 1 : 0);
   }
 
   const undo_stack_entry* redo = document != nullptr ? top_entry_of(&document->redo_list) : nullptr;
   if (redo == nullptr) {
     set_item_enabled(menu, 2, false);
-    set_item_text(menu, 2, menu_text("UndoPaste|Cannot_Redo"));
+    set_menu_item_wide_text(menu, 2, menu_text("UndoPaste|Cannot_Redo"));
   } else {
     pm::EnableMenuItem(menu, 2);
-    set_item_text(menu, 2, menu_text("UndoPaste|Redo_") + L" " + undo_operation_name(*redo));
+    set_menu_item_wide_text(menu, 2,
+                            menu_text("UndoPaste|Redo_") + L" " + undo_operation_name(*redo));
   }
 }
 

@@ -17,9 +17,10 @@ inline constexpr char kEditMenuKey[] = "MenuEdit|Edit";
 
 void update_edit_menu();
 
-// The name an undo entry goes by in the Edit menu: its own label, else the
-// menu text of "ScriptExtName|<operation>" (some
-// operations renumbered, by the entry's label flags).
+// The name an undo entry goes by in the Edit menu: its own label, else its
+// description (the name of the group it was made in), else the menu text of
+// "ScriptExtName|<operation>" (some operations renumbered, by the entry's
+// label flags).
 std::wstring undo_operation_name(const undo_stack_entry& entry);
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -2,17 +2,21 @@
 
 #include <map>
 
+#include "app/fileio/DocumentFileHelpers.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
+#include "app/services/ApplicationDefaults.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/StringTables.h"
+#include "foundation/TVXStringUTF8.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
 
 struct MenuBuilderState {
   std::map<std::string, MenuEntry, std::less<>> key_map;
-  std::map<std::string, int16_t, std::less<>> help_items;
   int32_t next_id = 100;
 };
 
@@ -165,38 +169,67 @@ bw::platform::MenuRef palette_menu_for_id(int16_t palette_id) {
   return nullptr;
 }
 
+void set_menu_item_wide_text(bw::platform::MenuRef menu, uint16_t item, const std::wstring& text) {
+  unsigned char pascal[256];
+  wide_to_pascal_string(pascal, text);
+  bw::platform::SetMenuItemText(menu, item,
+                                std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]));
+}
+
+std::wstring tooltips_menu_label() {
+  std::wstring label;
+  get_menu_text(tooltips_enabled() ? "MenuHelp|Hide_Tooltips" : "MenuHelp|Show_Tooltips", label);
+  return label;
+}
+
 void build_help_menu() {
   using namespace bw::platform;
   MenuRef help = HelpMenu();
   if (help == nullptr) return;
+  auto& items = menu_dispatch_globals().help_menu_items;
+  // Command ids count the items added, separators left out.
   uint32_t added = 0;
-  const auto add = [&](const std::string& key, const std::string& text_key) {
-    std::wstring wide;
-    if (!get_menu_text(key, wide)) return false;
+  for (const std::string key : {"MenuHelp|Tech_Support", "MenuHelp|Tutorials", "MenuHelp|Guidebook",
+                                "MenuHelp|Show_Tooltips", "MenuHelp|Welcome"}) {
+    std::wstring text;
+    if (!get_menu_text(key, text)) continue;
+    const bool guidebook = key == "MenuHelp|Guidebook";
+    if (guidebook) AppendMenuItemText(help, "(-");
+    // Placeholder first: the text itself may hold the metacharacters of an
+    // item's text.
     AppendMenuItemText(help, "x");
     const uint16_t item = CountMenuItems(help);
-    SetMenuItemText(help, item, menu_text_bytes(text_key));
+    set_menu_item_wide_text(help, item,
+                            key == "MenuHelp|Show_Tooltips" ? tooltips_menu_label() : text);
     SetMenuItemCommandID(help, item, added++);
-    builder_state().help_items.insert_or_assign(key, int16_t(item));
-    return true;
-  };
-  add("MenuHelp|Tech_Support", "MenuHelp|Tech_Support");
-  add("MenuHelp|Tutorials", "MenuHelp|Tutorials");
-  std::wstring guidebook;
-  if (get_menu_text("MenuHelp|Guidebook", guidebook)) {
-    AppendMenuItemText(help, "(-");
-    add("MenuHelp|Guidebook", "MenuHelp|Guidebook");
-    AppendMenuItemText(help, "(-");
+    items.insert_or_assign(std::wstring(key.begin(), key.end()), int16_t(item));
+    if (guidebook) AppendMenuItemText(help, "(-");
   }
-  // The tooltips item shows the switch's next state; tooltips start off.
-  add("MenuHelp|Show_Tooltips", "MenuHelp|Show_Tooltips");
-  add("MenuHelp|Welcome", "MenuHelp|Welcome");
 }
 
 int16_t help_menu_item(std::string_view key) {
-  const auto& items = builder_state().help_items;
-  const auto it = items.find(key);
+  const auto& items = menu_dispatch_globals().help_menu_items;
+  const auto it = items.find(std::wstring(key.begin(), key.end()));
   return it != items.end() ? it->second : 0;
+}
+
+void rebuild_template_menu() {
+  using namespace bw::platform;
+  const MenuEntry* entry = find_menu_for_key(kTemplateMenuKey);
+  if (entry == nullptr || entry->menu == nullptr) return;
+  MenuRef menu = entry->menu;
+  for (uint16_t n = CountMenuItems(menu); n > 0; --n) DeleteMenuItem(menu, 1);
+  const int32_t longest = get_application_default_int("Maximum-Template-Name-Length", 25);
+  const StringTables& strings = GetStringTables();
+  for (const TemplateRecord& record : menu_dispatch_globals().templates_list) {
+    std::string name = record.display_name;
+    if (longest > 0) bw::fileio::abbreviate_string_middle(&name, size_t(longest));
+    const std::wstring shown = TVXStringUTF8(name.c_str()).ToWString();
+    const std::wstring text =
+        strings.Contains(L"Templates", shown) ? strings.Lookup(L"Templates", shown) : shown;
+    AppendMenuItemText(menu, "XX");
+    set_menu_item_wide_text(menu, CountMenuItems(menu), text);
+  }
 }
 
 void dispose_menu_model_menus() {
@@ -204,7 +237,7 @@ void dispose_menu_model_menus() {
   for (auto& [key, entry] : s.key_map)
     if (entry.menu != nullptr) bw::platform::DisposeMenu(entry.menu);
   s.key_map.clear();
-  s.help_items.clear();
+  menu_dispatch_globals().help_menu_items.clear();
   init_command_menus();
 }
 

@@ -52,11 +52,30 @@ void set_menu_for_key(const std::string& key, MenuEntry entry);
 // The menu of a legacy palette's menu, null when the palette has none.
 bw::platform::MenuRef palette_menu_for_id(int16_t palette_id);
 
-// The application's items of the Help menu, each only when the menu strings
-// give its key a text; the index of each item is remembered by key.
+// Sets an item's text from wide text (in the system encoding the menus
+// keep).
+void set_menu_item_wide_text(bw::platform::MenuRef menu, uint16_t item, const std::wstring& text);
+
+// The application's items of the Help menu, once at menu-bar set-up: Tech
+// Support, Tutorials, the Guidebook between two separators, the tooltips
+// switch and Welcome, each only when the menu strings give its key a text.
+// Each item's command id is the number of items added before it, and its
+// index is remembered by key (menu_dispatch_globals().help_menu_items).
 void build_help_menu();
 // The Help item that shows a key; 0 when it has none.
 int16_t help_menu_item(std::string_view key);
+// The tooltips item's text: what choosing it would do ("Hide_Tooltips"
+// while tooltips are on).
+std::wstring tooltips_menu_label();
+
+// The submenu listing the document templates.
+inline constexpr char kTemplateMenuKey[] = "MenuFile|Open_Template";
+// Empties the templates menu and lists templates_list in it, item k for
+// record k - 1: each name shortened in the middle to the application
+// default "Maximum-Template-Name-Length" (25), then replaced by its entry
+// of the "Templates" string table when there is one. Nothing without the
+// menu.
+void rebuild_template_menu();
 
 // Shutdown: frees every menu of the key map, forgets the map and the
 // command menus that named them.

@@ -144,7 +144,10 @@ void run_help_menu_item(int16_t item) {
     open_indexed_url(kHelpUrlTable, 3, true);
   else if (*key == L"MenuHelp|The_Quarn_Classroom")
     open_classroom_page();
-  else if (*key == L"MenuHelp|Welcome")
+  else if (*key == L"MenuHelp|Show_Tooltips") {
+    run_command_handler("MenuHelp|Show_Tooltips");
+    set_menu_item_wide_text(bw::platform::HelpMenu(), uint16_t(item), tooltips_menu_label());
+  } else if (*key == L"MenuHelp|Welcome")
     run_command_handler("MenuHelp|Welcome");
 }
 

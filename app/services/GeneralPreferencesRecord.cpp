@@ -18,6 +18,10 @@ int16_t general_unit_preference() {
   return r.u8(gp::kVersion) != 0 ? r.i16(gp::kUnit) : int16_t(1);
 }
 
+bool tooltips_enabled() {
+  return record().u8(gp::kTooltips) != 0;
+}
+
 void reset_general_preferences_record_for_tests() {
   record() = GeneralPreferences();
 }

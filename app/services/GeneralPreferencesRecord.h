@@ -82,5 +82,8 @@ GeneralPreferences& general_preferences();
 // record has been read (version 0).
 int16_t general_unit_preference();
 
+// Whether the older half of the interface shows tooltips (field 653).
+bool tooltips_enabled();
+
 // Tests: the record back to all zero.
 void reset_general_preferences_record_for_tests();

@@ -12,6 +12,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/EditMenu.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/shell/FunctionKeys.h"
@@ -352,6 +353,7 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
     case pf::kInMenuBar:
       set_arrow_cursor();
       update_clipboard_commands_now();
+      Quarn::Brushwerk::Menus::update_edit_menu();
       // A palette field's text is the value a menu command may read.
       commit_active_edit_field();
       if (const int32_t choice = pf::MenuSelect(event.h, event.v); choice != 0)

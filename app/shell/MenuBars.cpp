@@ -101,6 +101,7 @@ void BuildMenuBars() {
 
   menus::build_menu_bar("MainBrushwerkMenuBar", true, false);
   menus::build_menu_bar("PaletteMenus", false, false);
+  menus::rebuild_template_menu();
   if (menus::select_shortcut_table("BrushCreatorShortcutKeyTable"))
     menus::build_menu_bar("BrushCreatorMenuBar", true, true);
   menus::select_shortcut_table("MainShortcutKeyTable");

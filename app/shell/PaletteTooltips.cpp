@@ -255,10 +255,6 @@ bool take_help_text(std::string& text, const std::string& field) {
   return true;
 }
 
-bool tooltips_enabled() {
-  return general_preferences().u8(gp::kTooltips) != 0;
-}
-
 void set_tooltips_enabled_in(ResFileRefNum file, bool on) {
   GeneralPreferences& r = general_preferences();
   const uint8_t options = r.u8(gp::kOptions);

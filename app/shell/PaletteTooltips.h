@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/LegacyPort.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
@@ -99,7 +100,6 @@ bw::platform::WindowRef show_palette_tooltip(legacy_palette* palette, int32_t h,
 // starts again.
 void feed_palette_tooltip_tracker(legacy_palette* palette, int32_t h, int32_t v, bool pressed);
 
-bool tooltips_enabled();
 // Sets the switch and stores the preferences record at once into `file`
 // (the primary resource file; none open: in memory only).
 void set_tooltips_enabled_in(ResFileRefNum file, bool on);

@@ -1,6 +1,7 @@
 #include "app/tools/ModifierClicks.h"
 
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/selection/LayerAdjuster.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoiceSeams.h"
@@ -61,11 +62,21 @@ bool HandleTemporaryToolClick(CTool* tool, const DocEventContext& event) {
   }
   if (m == (kModifierShift | kModifierOption | kModifierControl))
     copy.modifiers &= ~kToolModifierMask;
-  const bool duplicate = (copy.modifiers & kModifierOption) != 0;
   const bool handled =
-      h.layer_adjuster_click != nullptr && h.layer_adjuster_click(&copy, duplicate) != 0;
+      layer_adjuster_click_at(copy, (copy.modifiers & kModifierOption) != 0, false);
   tool->tracking = handled ? 1 : 0;
   return handled;
+}
+
+bool layer_adjuster_click_at(const DocEventContext& event, bool duplicate, bool inside) {
+  LayerAdjusterClick click;
+  click.view_point = {event.where.h, event.where.v};
+  click.global_point = {event.global_where.h, event.global_where.v};
+  click.modifiers = event.modifiers;
+  click.when = event.when;
+  click.duplicate = duplicate;
+  click.inside = inside;
+  return layer_adjuster_click(event.document, click);
 }
 
 bool option_click_samples_colour(CTool* tool, const DocEventContext& event) {

@@ -58,6 +58,11 @@ int16_t handle_cursor(ToolHandle handle, bool command);
 // The one-click layer adjuster. Answers whether the click was handled and
 // stores that in the tool's `tracking`.
 bool HandleTemporaryToolClick(CTool* tool, const DocEventContext& event);
+// The layer adjuster's click at the event (app/document/selection/
+// LayerAdjuster.h), run to the release: `duplicate` drags copies, `inside`
+// counts the press as inside the selection (a selection tool hands its
+// click inside the selection over so). False without a document.
+bool layer_adjuster_click_at(const DocEventContext& event, bool duplicate, bool inside);
 // Exactly option: samples the colour under the pointer, sets `tracking` and
 // answers true; otherwise false and nothing happens.
 bool option_click_samples_colour(CTool* tool, const DocEventContext& event);

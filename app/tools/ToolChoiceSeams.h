@@ -25,16 +25,13 @@ struct ToolSelectionServices {
   // The magic wand was chosen, or a document is reverted while it is.
   void (*reset_magic_wand)() = nullptr;
 
-  // --- Layer handles, selection outlines and the layer adjuster's click.
-  // Null: no handle is ever hit, no drag or layer click happens.
+  // --- Layer handles and selection outlines.
+  // Null: no handle is ever hit, no drag happens.
   // Runs a drag on a handle of a selected layer under the event; true when
   // the pointer was on one and the drag changed something.
   bool (*drag_layer_handle)(const DocEventContext* event) = nullptr;
   ToolHandle (*hit_test_layer_handles)(const DocEventContext* event) = nullptr;
   ToolHandle (*hit_test_selection_handles)(const DocEventContext* event) = nullptr;
-  // The layer adjuster's click: selects, moves or (with `duplicate`)
-  // duplicates the layer under the pointer; non-zero when it did anything.
-  int16_t (*layer_adjuster_click)(const DocEventContext* event, bool duplicate) = nullptr;
 
   // --- The rectangle, oval, lasso and polygon selections and the wand.
   // The "Selection Mode" value, the combine setting of the rectangle, oval
@@ -58,9 +55,8 @@ struct ToolSelectionServices {
   void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
 };
 BW_SEAM_TABLE(ToolSelectionServices, reset_magic_wand, drag_layer_handle, hit_test_layer_handles,
-              hit_test_selection_handles, layer_adjuster_click, selection_mode, wand_selection_mode,
-              drag_marquee, magic_wand_select, set_wand_sample, track_selection_click,
-              draw_xor_line)
+              hit_test_selection_handles, selection_mode, wand_selection_mode, drag_marquee,
+              magic_wand_select, set_wand_sample, track_selection_click, draw_xor_line)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }

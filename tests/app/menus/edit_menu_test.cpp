@@ -11,6 +11,9 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
+#include "app/tools/Tool.h"
+#include "app/tools/ToolManager.h"
+#include "app/tools/wiring.h"
 #include "platform/clipboard.h"
 #include "platform/menus.h"
 #include "rip/Lists.h"
@@ -19,6 +22,7 @@ namespace {
 
 using namespace Quarn::Brushwerk::Menus;
 namespace pm = bw::platform;
+namespace tools = Quarn::Brushwerk::Tools;
 
 class EditMenuTest : public ::testing::Test {
  protected:
@@ -28,6 +32,10 @@ class EditMenuTest : public ::testing::Test {
     pm::reset_clipboard_for_tests();
     reset_edit_commands_for_tests();
     set_current_picture(nullptr);
+    install_tools_services();
+    tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(
+        std::make_unique<tools::CTool>(),
+        [](int16_t) { return std::make_unique<tools::CTool>(); }));
     edit_ = pm::NewMenu(101, "Edit");
     for (const char* text : {"Undo", "Redo", "Paste In New Image", "Paste Normal"})
       pm::AppendMenuItemText(edit_, text);
@@ -38,6 +46,7 @@ class EditMenuTest : public ::testing::Test {
   }
   void TearDown() override {
     set_current_picture(nullptr);
+    tools::reset_tool_manager_for_tests();
     reset_edit_commands_for_tests();
     pm::reset_clipboard_for_tests();
     reset_menus_for_tests();
@@ -101,7 +110,15 @@ TEST_F(EditMenuTest, UndoAndRedoNameTheirOperations) {
     get_menu_text("ScriptExtName|" + std::to_string(c.operation), expected);
     EXPECT_EQ(undo_operation_name(e), expected) << int(c.flag4) << int(c.flag5);
   }
-  (void)named;
+  // A description (the name of the group the entry was made in) comes
+  // after the entry's own name and before the operation's.
+  named->label_text = u"Group";
+  update_edit_menu();
+  EXPECT_EQ(text(1), "Undo Fill");
+  delete named->label;
+  named->label = nullptr;
+  update_edit_menu();
+  EXPECT_EQ(text(1), "Undo Group");
   set_current_picture(nullptr);
 }
 
@@ -126,6 +143,34 @@ TEST_F(EditMenuTest, PasteItemsFollowBothClipboards) {
   layer->kind = kFloaterGroup;
   update_edit_menu();
   EXPECT_FALSE(enabled(3));
+  set_current_picture(nullptr);
+}
+
+TEST_F(EditMenuTest, TheTextToolEditingATextLayerPastesOnlyForeignImages) {
+  canvas document;
+  set_current_picture(&document);
+  get_clipboard().content = new cruiser;
+  get_clipboard().content->kind = kFloaterPixel;
+  cruiser text_layer;
+  text_layer.kind = kFloaterText;
+  text_layer.selected = 1;
+  document.current_floater = &text_layer;
+  tools::GetToolManager().SelectTool(tools::kTextTool);
+  update_edit_menu();
+  EXPECT_FALSE(enabled(3));
+  EXPECT_FALSE(enabled(4));
+  const char pdf[] = "%PDF-1.4";
+  ASSERT_TRUE(pm::PutClipboardFlavor(pm::kFlavorPDF, pdf, sizeof pdf));
+  update_edit_menu();
+  EXPECT_FALSE(enabled(3));
+  EXPECT_TRUE(enabled(4));
+  // Another tool on the same layer: the clipboard's pixel layer decides.
+  pm::reset_clipboard_for_tests();
+  tools::GetToolManager().SelectTool(tools::kBrushTool);
+  update_edit_menu();
+  EXPECT_TRUE(enabled(3));
+  EXPECT_TRUE(enabled(4));
+  document.current_floater = nullptr;
   set_current_picture(nullptr);
 }
 

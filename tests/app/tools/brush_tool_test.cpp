@@ -20,6 +20,7 @@
 #include "BrushEngine/wiring.h"
 #include "app/brushes/BrushControls.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -393,19 +394,18 @@ TEST_F(BrushToolTest, EraserOnLiquidInkPaintsWithTheLiquidInkEraser) {
 
 TEST_F(BrushToolTest, CommandClickPaintsNothing) {
   canvas* document = Document(64, 48);
-  static int adjuster_clicks = 0;
-  adjuster_clicks = 0;
-  ToolSelectionServices handles;
-  handles.layer_adjuster_click = [](const DocEventContext*, bool) {
-    ++adjuster_clicks;
-    return int16_t(1);
-  };
-  bw::seams::install(handles);
+  // The layer adjuster picks the layer under a Command click.
+  layer* l = new_layer_for_rect(document, QDRect{0, 0, 30, 30}, 0);
+  l->bounds = QDRect{0, 0, 30, 30};
+  append_child(document, l);
+  int adjuster_clicks = 0;
   Click(document, Drag(10, 10, 5), kModifierCommand);
+  if (document->current_floater == l) ++adjuster_clicks;
+  document->current_floater = nullptr;
   Click(document, Drag(10, 10, 5), kModifierCommand | kModifierOption);  // sizing
+  if (document->current_floater != nullptr) ++adjuster_clicks;
   EXPECT_EQ(adjuster_clicks, 1);
   EXPECT_TRUE(SessionText().empty());
-  bw::seams::install(ToolSelectionServices{});
 }
 
 TEST_F(BrushToolTest, CommandOptionDragSizesTheBrushAndPaintsNothing) {

@@ -5,6 +5,12 @@
 #include <vector>
 
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/selection/LayerAdjuster.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/view/EditArea.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoiceSeams.h"
@@ -20,8 +26,6 @@ using bw::platform::kModifierCapsLock;
 struct Seen {
   std::vector<int16_t> cursors;
   int samples = 0;
-  std::vector<uint32_t> adjuster_modifiers;
-  std::vector<bool> duplicates;
   ToolHandle layer_handle = kNoHandle;
   ToolHandle selection_handle = kNoHandle;
   bool drags = 0;
@@ -35,6 +39,7 @@ class ModifierClicksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_tools_for_tests();
+    reset_layer_adjuster_for_tests();
     seen() = Seen{};
     bw::platform::cursor_shown.connect([](int32_t id) { seen().cursors.push_back(int16_t(id)); });
     bw::seams::install(
@@ -47,11 +52,6 @@ class ModifierClicksTest : public ::testing::Test {
     handles.hit_test_layer_handles = [](const DocEventContext*) { return seen().layer_handle; };
     handles.hit_test_selection_handles = [](const DocEventContext*) {
       return seen().selection_handle;
-    };
-    handles.layer_adjuster_click = [](const DocEventContext* e, bool duplicate) {
-      seen().adjuster_modifiers.push_back(e->modifiers & kToolModifierMask);
-      seen().duplicates.push_back(duplicate);
-      return int16_t(1);
     };
     bw::seams::install(handles);
   }
@@ -67,26 +67,41 @@ class ModifierClicksTest : public ::testing::Test {
 };
 
 TEST_F(ModifierClicksTest, TemporaryClickRunsTheLayerAdjuster) {
+  // A layer under the click shows what the adjuster did.
+  doctest::Document d;
+  EditArea view;
+  ASSERT_TRUE(seltest::show_small_document(d.doc, &view, QDRect{0, 0, 48, 64}));
+  layer* l = new_layer_for_rect(d.doc, QDRect{0, 0, 20, 20}, 0);
+  l->bounds = QDRect{0, 0, 20, 20};
+  append_child(d.doc, l);
+  seen().cursors.clear();
+  DocEventContext click = With(kModifierCommand | kModifierOption);
+  click.document = d.doc;
+  click.where = {5, 5};
   CTool tool;
   // Command+option with `temporary` set: the adjuster sees option alone and
-  // duplicates.
+  // duplicates: its copy cursor, and the layer's copy is current.
   tool.temporary = 1;
-  EXPECT_TRUE(HandleTemporaryToolClick(&tool, With(kModifierCommand | kModifierOption)));
+  EXPECT_TRUE(HandleTemporaryToolClick(&tool, click));
   EXPECT_EQ(tool.temporary, 0);
   EXPECT_EQ(tool.tracking, 1);
-  EXPECT_EQ(seen().adjuster_modifiers, std::vector<uint32_t>{kModifierOption});
-  EXPECT_EQ(seen().duplicates, std::vector<bool>{true});
+  EXPECT_EQ(seen().cursors.front(), kCursorLayerDuplicate);
+  ASSERT_EQ(doctest::children(d.doc).size(), 2u);
+  EXPECT_NE(d.doc->current_floater, l);
   // Shift+option samples a colour and leaves the layers alone (caps lock
   // changes nothing).
-  EXPECT_TRUE(
-      HandleTemporaryToolClick(&tool, With(kModifierShift | kModifierOption | kModifierCapsLock)));
+  seen().cursors.clear();
+  click.modifiers = kModifierShift | kModifierOption | kModifierCapsLock;
+  EXPECT_TRUE(HandleTemporaryToolClick(&tool, click));
   EXPECT_EQ(seen().samples, 1);
-  EXPECT_EQ(seen().adjuster_modifiers.size(), 1u);
+  EXPECT_EQ(doctest::children(d.doc).size(), 2u);
+  EXPECT_TRUE(seen().cursors.empty());
   // On a layer handle the handle drag runs instead.
   seen().layer_handle = kHandleTopLeft;
   EXPECT_TRUE(HandleTemporaryToolClick(&tool, With(kModifierShift | kModifierOption)));
   EXPECT_TRUE(seen().drags);
   EXPECT_EQ(seen().samples, 1);
+  d.doc->current_floater = nullptr;
 }
 
 TEST_F(ModifierClicksTest, OptionClickSamplesOnlyWithOptionAlone) {

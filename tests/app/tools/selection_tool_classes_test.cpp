@@ -10,6 +10,7 @@
 
 #include "BrushEngine/host/EngineState.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SelectionSeams.h"
@@ -81,11 +82,6 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
       sel_log().wand_use_rect = use;
     };
     bw::seams::install(s);
-    install_seam_member(&ToolSelectionServices::layer_adjuster_click,
-                        [](const DocEventContext*, bool) -> int16_t {
-                          sel_log().calls.push_back("layer adjuster");
-                          return 1;
-                        });
     install_seam_member(&BrushToolColourServices::sample_colour_at_event,
                         [](const DocEventContext*, bool clone) {
                           sel_log().calls.push_back("sample");
@@ -113,10 +109,24 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
                        kIdentity);
   }
   int LastCursor() { return cursors().empty() ? 0 : cursors().back(); }
+  // A layer under the clicks, for the layer adjuster to pick.
+  void AddAdjusterTarget() {
+    layer* l = new_layer_for_rect(document_, QDRect{0, 0, 20, 20}, 0);
+    l->bounds = QDRect{0, 0, 20, 20};
+    append_child(document_, l);
+  }
+  // The layer adjuster ran when it made the layer under the click (or its
+  // copy) current.
+  void LogAdjusterPick() {
+    if (document_->current_floater == nullptr) return;
+    sel_log().calls.push_back("layer adjuster");
+    document_->current_floater = nullptr;
+  }
   canvas* document_ = nullptr;
 };
 
 TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifiers) {
+  AddAdjusterTarget();
   struct Case {
     int16_t setting;
     uint32_t mods;
@@ -141,6 +151,7 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
     RectSelection(document_, c.inside);
     CSelRectTool rect;
     rect.MouseDown(Event(document_, 10, 10, c.mods));
+    LogAdjusterPick();
     // The adjusting click is the selection's own: no service is asked.
     if (c.call == nullptr) {
       EXPECT_TRUE(sel_log().calls.empty());
@@ -161,6 +172,7 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
 }
 
 TEST_F(SelectionToolClassesTest, WandClicksReachTheWandWithTheirMode) {
+  AddAdjusterTarget();
   struct Case {
     uint32_t mods;
     bool inside;
@@ -179,6 +191,7 @@ TEST_F(SelectionToolClassesTest, WandClicksReachTheWandWithTheirMode) {
     RectSelection(document_, c.inside);
     CMagicWandTool wand;
     wand.MouseDown(Event(document_, 5, 5, c.mods));
+    LogAdjusterPick();
     if (c.call == nullptr) {
       EXPECT_TRUE(sel_log().calls.empty());
       continue;
@@ -318,19 +331,25 @@ TEST_F(SelectionToolClassesTest, DropperSamplesFromTheCloneSourceWithACloningBru
   globals.current_variant = saved_slot;
   EXPECT_EQ(sel_log().samples, (std::vector<bool>{false, true}));
   EXPECT_TRUE(dropper.tracking);
+  AddAdjusterTarget();
   dropper.MouseDown(Event(document_, 5, 5, kCmd));
+  LogAdjusterPick();
   EXPECT_EQ(sel_log().calls.back(), "layer adjuster");
   dropper.AdjustCursor(Event(document_, 5, 5));
   EXPECT_EQ(LastCursor(), 204);
 }
 
 TEST_F(SelectionToolClassesTest, SelectionAdjusterTakesCommandClicksOffTheHandles) {
+  AddAdjusterTarget();
   CPathAdjusterTool adjuster;
   adjuster.MouseDown(Event(document_, 5, 5));
+  LogAdjusterPick();
   adjuster.MouseDown(Event(document_, 5, 5, kCmd));
+  LogAdjusterPick();
   install_seam_member(&ToolSelectionServices::hit_test_selection_handles,
                       [](const DocEventContext*) { return kHandleTopLeft; });
   adjuster.MouseDown(Event(document_, 5, 5, kCmd));
+  LogAdjusterPick();
   install_seam_member(&ToolSelectionServices::hit_test_selection_handles, nullptr);
   EXPECT_EQ(sel_log().calls, (std::vector<std::string>{"layer adjuster"}));
 }
@@ -357,8 +376,10 @@ TEST_F(SelectionToolClassesTest, PathAdjusterClickPicksTheOutlineUnderIt) {
 }
 
 TEST_F(SelectionToolClassesTest, LayerAdjusterClickIsCompleteWhenMouseDownReturns) {
+  AddAdjusterTarget();
   CFloaterAdjusterTool adjuster;
   adjuster.MouseDown(Event(document_, 5, 5));
+  LogAdjusterPick();
   EXPECT_EQ(sel_log().calls, std::vector<std::string>{"layer adjuster"});
 }
 

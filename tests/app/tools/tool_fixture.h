@@ -12,6 +12,7 @@
 #include "app/document/picture_fixture.h"
 #include "app/document/seams/AutoPaintSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -42,6 +43,9 @@ class ToolFixture : public doctest::PictureTest {
     PictureTest::SetUp();
     record() = ToolRecord{};
     install_tools_services();
+    // Clicks of earlier tests at the same place and tick would make double
+    // clicks.
+    reset_layer_adjuster_for_tests();
     set_shown_message_watcher([](int16_t alert) { record().alerts.push_back(alert); });
     autopaint_availability_changed.connect([] { ++record().underpainting_refreshes; });
     edit_area_stand_in() = EditArea{};

@@ -1,0 +1,373 @@
+#include "app/document/selection/LayerAdjuster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "app/document/commands/FloaterCopy.h"
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/compositing/PointCompositing.h"
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentChanged.h"
+#include "app/document/model/DocumentCursor.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/PressTracking.h"
+#include "app/document/selection/SelectionState.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "platform/events.h"
+#include "platform/tablet.h"
+#include "rip/LayerPixels.h"
+
+namespace layer_adjuster {
+namespace {
+
+namespace bp = bw::platform;
+
+constexpr int16_t kFloaterAdjusterTool = 2;
+constexpr int16_t kCursorAdjuster = 224;
+constexpr int16_t kCursorDuplicate = 402;
+constexpr int16_t kCursorBusy = 4;
+// The pointer must leave this square around the press before anything moves.
+constexpr int32_t kMoveSlop = 5;
+// Two clicks this close (each coordinate) can make a double click.
+constexpr int32_t kDoubleClickSlop = 4;
+// A rubber band narrower and lower than this (view pixels) selects nothing.
+constexpr int32_t kBandMinimum = 3;
+// The script writer's field kind of 16-bit values, swapped into script
+// byte order.
+constexpr int16_t kSwapInt16Field = 1;
+
+struct LastClick {
+  bool known = false;
+  uint32_t when = 0;
+  LongPoint where{0, 0};
+};
+
+LastClick& last_click() {
+  static LastClick c;
+  return c;
+}
+
+QDPoint to_pixel(canvas* document, LongPoint view_point) {
+  const QDPoint v{int16_t(std::clamp(view_point.y, -32767, 32767)),
+                  int16_t(std::clamp(view_point.x, -32767, 32767))};
+  const LongPoint p = canvas_view_to_picture_fixed(document, v);
+  return QDPoint{int16_t(std::clamp(p.y >> 16, -32767, 32767)),
+                 int16_t(std::clamp(p.x >> 16, -32767, 32767))};
+}
+
+bool locked(const cruiser* f) {
+  return (f->flags & kFloaterLocked) != 0;
+}
+
+bool in_bounds(const cruiser* f, QDPoint p) {
+  return p.h >= f->bounds.left && p.h < f->bounds.right && p.v >= f->bounds.top &&
+         p.v < f->bounds.bottom;
+}
+
+// The per-kind test of a layer whose bounds hold the point.
+bool layer_hit(cruiser* f, QDPoint p) {
+  if (f->kind == kFloaterShape || f->kind == kFloaterText) return true;
+  auto* l = dynamic_cast<layer*>(f);
+  if (l == nullptr || l->layer_opacity == 0) return false;
+  if (f->kind == kFloaterPlugin || l->masking_options[1] == 0) return true;
+  const SampleLayer v = sample_layer_of(l);
+  const uint32_t t =
+      get_layer_color_pixel(&v, int16_t(p.h - l->origin_h), int16_t(p.v - l->origin_v)) >> 24;
+  return l->masking_options[0] != 0 ? t != 0 : t != 255;
+}
+
+// From the top of the list down; a pixel layer's pieces lie above it.
+cruiser* hit_in_list(ListLinks* head, QDPoint p, cruiser* closed_group, cruiser** item) {
+  for (ListLinks* l = head->previous; l != head; l = l->previous) {
+    cruiser* f = floater_of(l);
+    if (floater_hidden(f) || locked(f)) continue;
+    cruiser* entry = closed_group;
+    if (f->kind == kFloaterGroup) {
+      if (entry == nullptr && f->expanded == 0) entry = f;
+      if (cruiser* hit = hit_in_list(child_list(f), p, entry, item)) return hit;
+      continue;
+    }
+    if (ListLinks* pieces = child_list(f); pieces != nullptr && !list_is_empty(pieces)) {
+      if (cruiser* hit = hit_in_list(pieces, p, entry, item)) return hit;
+    }
+    if (in_bounds(f, p) && layer_hit(f, p)) {
+      if (item != nullptr) *item = entry != nullptr ? entry : f;
+      return f;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<cruiser*> selected_layers(canvas* document) {
+  std::vector<cruiser*> out;
+  walk_selected_layers(document, false, [&](cruiser* f) { out.push_back(f); });
+  return out;
+}
+
+void record_offset(int16_t dh, int16_t dv) {
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordLayerOffset, 0, 12);
+  const int16_t payload[2] = {dh, dv};
+  write(payload, 4, kSwapInt16Field);
+}
+
+void record_duplicate() {
+  write_script_record_header(kRecordDuplicateLayers, 0, 8);
+}
+
+// A copy of the layer linked right after it, selected in its place.
+bool duplicate_layer_in_place(canvas* document, cruiser* source) {
+  cruiser* copy = copy_layer(source, nullptr);
+  if (copy == nullptr) return false;
+  list_insert_after(&source->link, &copy->link);
+  new_undo_change_record(copy, nullptr, document);
+  invalidate_layer(document, copy);
+  source->selected = 0;
+  copy->selected = 1;
+  if (document->current_floater == source) {
+    SetCurrentFloater(document, copy);
+    document->target_rect = copy->bounds;
+  }
+  return true;
+}
+
+bool duplicate_selected(canvas* document) {
+  if (prepare_undo(kUndoDuplicateLayers, document) == nullptr) return false;
+  for (cruiser* f : selected_layers(document)) {
+    if (!duplicate_layer_in_place(document, f)) {
+      // Out of memory: the copies made so far go again.
+      undo_command(true);
+      return false;
+    }
+  }
+  MarkDocumentChanged(document, true);
+  record_duplicate();
+  return true;
+}
+
+void move_selected(canvas* document, int16_t dh, int16_t dv, bool with_undo, bool record) {
+  const std::vector<cruiser*> layers = selected_layers(document);
+  if (layers.empty()) return;
+  if (with_undo && prepare_undo(kUndoLayerMove, document) == nullptr) return;
+  for (cruiser* f : layers) {
+    invalidate_layer(document, f);
+    offset_layer(f, dv, dh);
+    update_parent_group_bounds(f);
+    if (with_undo) new_undo_shape_record(f, dh, dv);
+    invalidate_layer(document, f);
+  }
+  MarkDocumentChanged(document, true);
+  if (record) record_offset(dh, dv);
+  update_layer_info(false);
+}
+
+// The drag of the selected layers from the press to the release; answers
+// the offset in picture pixels (0, 0 while the pointer stayed near the
+// press).
+QDPoint drag_layers(canvas* document, const LayerAdjusterClick& click) {
+  AdjusterPress press;
+  press.view_point = click.view_point;
+  press.global_point = click.global_point;
+  press.modifiers = click.modifiers;
+  PointerTrack track(press);
+  const QDPoint start = to_pixel(document, click.view_point);
+  const auto clamp_to_picture = [&](QDPoint p) {
+    return QDPoint{int16_t(std::clamp<int32_t>(p.v, 0, document->height)),
+                   int16_t(std::clamp<int32_t>(p.h, 0, document->width))};
+  };
+  bool moved = false;
+  QDPoint offset{0, 0};
+  const auto follow = [&](LongPoint at) {
+    if (!moved && std::abs(at.x - click.view_point.x) <= kMoveSlop &&
+        std::abs(at.y - click.view_point.y) <= kMoveSlop)
+      return;
+    moved = true;
+    const QDPoint a = clamp_to_picture(start);
+    const QDPoint b = clamp_to_picture(to_pixel(document, at));
+    offset = QDPoint{int16_t(b.v - a.v), int16_t(b.h - a.h)};
+  };
+  LongPoint at{};
+  while (track.next(&at)) follow(at);
+  follow(track.release());
+  return offset;
+}
+
+void track_layer_marquee(canvas* document, const LayerAdjusterClick& click) {
+  AdjusterPress press;
+  press.view_point = click.view_point;
+  press.global_point = click.global_point;
+  press.modifiers = click.modifiers;
+  PointerTrack track(press);
+  LongPoint at{};
+  while (track.next(&at)) {
+  }
+  const LongPoint end = track.release();
+  if (std::abs(end.x - click.view_point.x) < kBandMinimum &&
+      std::abs(end.y - click.view_point.y) < kBandMinimum) {
+    update_document_menus();
+    return;
+  }
+  const QDPoint a = to_pixel(document, click.view_point);
+  const QDPoint b = to_pixel(document, end);
+  const QDRect band{std::min(a.v, b.v), std::min(a.h, b.h), int16_t(std::max(a.v, b.v) + 1),
+                    int16_t(std::max(a.h, b.h) + 1)};
+  select_layers_in_rect(document, child_list(document), band,
+                        (click.modifiers & bp::kModifierShift) != 0);
+}
+
+bool double_click(const LayerAdjusterClick& click) {
+  LastClick& last = last_click();
+  const bool is_double = last.known && click.when - last.when <= bp::GetDblTime() &&
+                         std::abs(click.view_point.x - last.where.x) <= kDoubleClickSlop &&
+                         std::abs(click.view_point.y - last.where.y) <= kDoubleClickSlop;
+  if (is_double) {
+    last.known = false;
+  } else {
+    last = LastClick{true, click.when, click.view_point};
+  }
+  return is_double;
+}
+
+void select_in(canvas* document, ListLinks* head, const QDRect& r, bool toggle) {
+  for (ListLinks* l = head->next; l != head; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (floater_hidden(f) || locked(f)) continue;
+    if (f->kind == kFloaterGroup && f->expanded != 0) {
+      select_in(document, child_list(f), r, toggle);
+      continue;
+    }
+    const QDRect& b = f->bounds;
+    if (b.left >= r.right || r.left >= b.right || b.top >= r.bottom || r.top >= b.bottom) continue;
+    f->selected = toggle ? uint8_t(f->selected == 0 ? 1 : 0) : uint8_t(1);
+    invalidate_layer(document, f);
+  }
+}
+
+}  // namespace
+}  // namespace layer_adjuster
+
+namespace bp = bw::platform;
+
+cruiser* find_layer_at_point(canvas* document, QDPoint pixel, cruiser** group_item) {
+  if (group_item != nullptr) *group_item = nullptr;
+  if (document == nullptr) return nullptr;
+  return layer_adjuster::hit_in_list(child_list(document), pixel, nullptr, group_item);
+}
+
+void select_layers_in_rect(canvas* document, ListLinks* layers, const QDRect& rect, bool toggle) {
+  if (document == nullptr || layers == nullptr) return;
+  layer_adjuster::select_in(document, layers, rect, toggle);
+  cruiser* first = nullptr;
+  walk_selected_layers(document, false, [&](cruiser* f) {
+    if (first == nullptr) first = f;
+  });
+  SetCurrentFloater(document, first);
+  update_layer_info(false);
+  update_document_menus();
+}
+
+bool duplicate_selected_layers(canvas* document) {
+  if (document == nullptr || document->current_floater == nullptr) return false;
+  set_document_cursor(layer_adjuster::kCursorBusy);
+  return layer_adjuster::duplicate_selected(document);
+}
+
+void move_selected_layers(canvas* document, int16_t dh, int16_t dv, bool record) {
+  if (document == nullptr || (dh == 0 && dv == 0)) return;
+  layer_adjuster::move_selected(document, dh, dv, record, record);
+}
+
+bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click) {
+  if (document == nullptr) return false;
+  const bool shift = (click.modifiers & bp::kModifierShift) != 0;
+  if (!click.use_current)
+    set_document_cursor(click.duplicate ? layer_adjuster::kCursorDuplicate
+                                        : layer_adjuster::kCursorAdjuster);
+
+  if (layer_adjuster::double_click(click)) {
+    if (document->current_floater != nullptr && document->current_floater->kind == kFloaterShape) {
+      if (auto choose = document_tool_services().choose_tool) choose(kDirectSelectionTool);
+    }
+    update_document_menus();
+    return true;
+  }
+
+  QDPoint pixel = layer_adjuster::to_pixel(document, click.view_point);
+  bool duplicated = false;
+  if (click.inside || point_in_selection(document, pixel, nullptr)) {
+    bool is_rect = false;
+    point_in_selection(document, pixel, &is_rect);
+    picture* source = document;
+    if (auto* l = dynamic_cast<layer*>(document->current_floater);
+        l != nullptr && l->kind == kFloaterPixel)
+      source = l;
+    deselect_all_layers(document);
+    if (!float_selection_to_layer(document, source, is_rect, click.duplicate, true, true)) {
+      update_document_menus();
+      return true;
+    }
+    deselect_document(document);
+    duplicated = click.duplicate;
+  }
+
+  cruiser* item = nullptr;
+  cruiser* hit =
+      click.use_current ? document->current_floater : find_layer_at_point(document, pixel, &item);
+  if (hit == nullptr) {
+    if (document->current_floater != nullptr && !shift) deselect_layer(document, true);
+    layer_adjuster::track_layer_marquee(document, click);
+    return true;
+  }
+  if (item == nullptr) item = hit;
+  cruiser* holder = find_layer_parent(document, hit);
+  if (layer_adjuster::locked(hit) || (holder != nullptr && layer_adjuster::locked(holder)))
+    return true;
+
+  select_layer(document, item, get_current_tool_id() == layer_adjuster::kFloaterAdjusterTool, shift,
+               true);
+  if (item->selected == 0) {
+    invalidate_layer(document, item);
+    return true;
+  }
+
+  if (click.duplicate && !duplicated) {
+    set_document_cursor(layer_adjuster::kCursorBusy);
+    if (holder != nullptr && holder != document && holder->kind == kFloaterPixel &&
+        hit->kind == kFloaterPixel) {
+      // A piece leaves a merged copy in its holder and is dragged itself.
+      drop_layer(document, hit, true);
+    } else if (!layer_adjuster::duplicate_selected(document)) {
+      return true;
+    }
+    duplicated = true;
+  }
+  if (!click.use_current) set_document_cursor(layer_adjuster::kCursorAdjuster);
+  if (click.use_current) {
+    update_document_menus();
+    return true;
+  }
+
+  const QDPoint offset = layer_adjuster::drag_layers(document, click);
+  if (offset.h != 0 || offset.v != 0) {
+    // A fresh duplicate's entry takes it back whole, so the move needs none.
+    layer_adjuster::move_selected(document, offset.h, offset.v, !duplicated, true);
+  }
+  update_layer_info(false);
+  update_document_menus();
+  return true;
+}
+
+void reset_layer_adjuster_for_tests() {
+  layer_adjuster::last_click() = layer_adjuster::LastClick{};
+}

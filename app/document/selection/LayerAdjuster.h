@@ -1,0 +1,79 @@
+// The layer adjuster's click: what a press with the layer adjuster (tool 2,
+// the Command-key temporary tool, or a selection tool clicking inside the
+// selection) means, carried out to the release inside the call.
+//
+//   - a double click on a shape layer makes the direct selection tool (34)
+//     current;
+//   - a press inside the selection floats the selected pixels into a new
+//     layer (Option: a copy) and moves that;
+//   - a press on a layer selects it (Shift toggles) and drags every selected
+//     layer; Option drags duplicates (undo 96, record 96), and a floating
+//     piece dragged with Option leaves a merged copy in its holder;
+//   - a press on nothing drags a rubber band that selects the layers it
+//     meets.
+//
+// A move is one undo entry (undo 32, an offset record per layer) and one
+// record 32 {int16 dh, int16 dv}; nothing moves until the pointer leaves the
+// 5-pixel square around the press. The pointer is read from the pending
+// drags (PressTracking.h); the mouse-up stays queued for the view. The
+// handles of the current layer are offered the press by the tool before it
+// calls here.
+//
+// State: the last click's time and place, kept between clicks for the
+// double-click test. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "rip/GeometryTypes.h"
+
+class canvas;
+class cruiser;
+struct ListLinks;
+
+inline constexpr int16_t kUndoLayerMove = 32;
+inline constexpr int16_t kRecordLayerOffset = 32;
+inline constexpr int16_t kUndoDuplicateLayers = 96;
+inline constexpr int16_t kRecordDuplicateLayers = 96;
+inline constexpr int16_t kDirectSelectionTool = 34;
+
+struct LayerAdjusterClick {
+  LongPoint view_point;    // the press in the view (whole pixels)
+  LongPoint global_point;  // the same on the screen
+  uint32_t modifiers = 0;  // bw::platform kModifier... bits
+  uint32_t when = 0;       // ticks
+  bool duplicate = false;  // Option was down
+  // Acts on the current layer without a hit test (the temporary tool).
+  bool use_current = false;
+  // Counts as a press inside the selection.
+  bool inside = false;
+};
+
+// Runs the click on the document (points mapped through its view
+// transform) to its release. False without a document.
+bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click);
+
+// The topmost layer under the canvas pixel that is not hidden or locked (nor
+// in a locked group), or null. Groups are looked into; a transparency-shaped
+// pixel layer counts only where its own pixel is not fully transparent (with
+// the inverted option: not fully opaque); a layer of opacity 0 never. Shapes
+// and text layers count within their bounds. `group_item` (when given)
+// receives the entry the layer selection takes: the closed group holding the
+// layer, else the layer.
+cruiser* find_layer_at_point(canvas* document, QDPoint pixel, cruiser** group_item);
+
+// Selects (or with `toggle` flips) every layer of `layers` that is not
+// hidden or locked and meets the rectangle, open groups entered; the first
+// selected layer of the document becomes current, or none.
+void select_layers_in_rect(canvas* document, ListLinks* layers, const QDRect& rect, bool toggle);
+
+// Duplicates every selected layer next to itself (undo 96, record 96); the
+// copies become the selection, the copy of the current layer current. False,
+// with the partial work undone, when a copy could not be made.
+bool duplicate_selected_layers(canvas* document);
+
+// Moves every selected layer by (dh, dv) picture pixels; with `record` one
+// undo entry (undo 32) and record 32.
+void move_selected_layers(canvas* document, int16_t dh, int16_t dv, bool record);
+
+void reset_layer_adjuster_for_tests();

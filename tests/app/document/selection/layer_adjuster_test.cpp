@@ -1,0 +1,271 @@
+// The layer adjuster's click driven by scripted drags: picking by the hit
+// test, moving with one undo entry and record 32, Option duplicates, the
+// double click on a shape, and the rubber band.
+#include "app/document/selection/LayerAdjuster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/document/model/CurrentFloater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "platform/events.h"
+#include "platform/tablet.h"
+#include "rip/PicDB.h"
+
+namespace layer_adjuster_test {
+
+namespace bp = bw::platform;
+using doctest::children;
+
+struct Record {
+  int16_t type = 0;
+  int32_t length = 0;
+  std::vector<int16_t> words;
+};
+std::vector<Record>& written() {
+  static std::vector<Record> r;
+  return r;
+}
+void write_field(const void* data, int32_t size, int16_t kind) {
+  if (kind == 6) {
+    Record r;
+    std::memcpy(&r.type, data, 2);
+    std::memcpy(&r.length, static_cast<const uint8_t*>(data) + 4, 4);
+    written().push_back(r);
+  } else if (!written().empty()) {
+    for (int32_t i = 0; i + 1 < size; i += 2) {
+      int16_t w;
+      std::memcpy(&w, static_cast<const uint8_t*>(data) + i, 2);
+      written().back().words.push_back(w);
+    }
+  }
+}
+int16_t& chosen_tool() {
+  static int16_t t = 0;
+  return t;
+}
+
+class LayerAdjusterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c = d.doc;
+    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
+    c->bounds = QDRect{0, 0, 48, 64};
+    set_current_edit_area(&view);
+    bp::SetMouseCoalescingEnabled(false);
+    written().clear();
+    chosen_tool() = 0;
+    install_seam_member(&DocumentScriptServices::write_script_field, &write_field);
+    install_seam_member(&DocumentToolServices::choose_tool, [](int16_t id) { chosen_tool() = id; });
+    reset_layer_adjuster_for_tests();
+  }
+  void TearDown() override {
+    while (bp::TakePendingMouseEvent(bp::kMouseUp) ||
+           bp::TakePendingMouseEvent(bp::kMouseDragged)) {
+    }
+    bp::SetMouseCoalescingEnabled(true);
+    reset_layer_adjuster_for_tests();
+    set_current_edit_area(nullptr);
+    c->edit_area = nullptr;
+    reset_document_seams_for_tests();
+  }
+  layer* pixel_layer(const QDRect& r, uint32_t fill) {
+    layer* l = new_layer_for_rect(c, r, fill);
+    l->bounds = r;
+    append_child(c, l);
+    return l;
+  }
+  static void post(uint32_t kind, LongPoint p) {
+    bp::PointerEvent e;
+    e.kind = kind;
+    e.hasLocation = true;
+    e.h = p.x + 100;
+    e.v = p.y + 200;
+    bp::PostPointerEvent(e);
+  }
+  // A press at `from` (view = picture pixels; the screen is the view moved
+  // by (100, 200)) dragged through `path` and released at its end; unless
+  // `when` is given, a second after the last, so no two make a double click.
+  void press(LongPoint from, std::vector<LongPoint> path, uint32_t modifiers = 0,
+             uint32_t when = 0) {
+    if (when == 0) when = next_tick += 60;
+    for (const LongPoint& p : path) post(bp::kMouseDragged, p);
+    post(bp::kMouseUp, path.empty() ? from : path.back());
+    LayerAdjusterClick click;
+    click.view_point = from;
+    click.global_point = {from.x + 100, from.y + 200};
+    click.modifiers = modifiers;
+    click.when = when;
+    click.duplicate = (modifiers & bp::kModifierOption) != 0;
+    ASSERT_TRUE(layer_adjuster_click(c, click));
+    EXPECT_TRUE(bp::TakePendingMouseEvent(bp::kMouseUp).has_value());
+  }
+  static QDRect rect(int top, int left, int bottom, int right) {
+    return QDRect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+  }
+
+  seltest::SelectionDocument d;
+  canvas* c = nullptr;
+  EditArea view;
+  uint32_t next_tick = 10000;
+};
+
+TEST_F(LayerAdjusterTest, TheHitTestTakesTheTopmostLayerThatShowsAtThePoint) {
+  layer* bottom = pixel_layer(rect(0, 0, 20, 20), 0x00FF0000u);
+  layer* shaped = pixel_layer(rect(0, 0, 20, 20), 0xFF00FF00u);  // fully transparent
+  shaped->masking_options[1] = 1;
+  cruiser_group* group = doctest::add_group(c, "g", false);
+  layer* in_group = new_layer_for_rect(c, rect(30, 30, 40, 40), 0);
+  in_group->bounds = rect(30, 30, 40, 40);
+  append_child(group, in_group);
+  layer* faint = pixel_layer(rect(0, 40, 10, 50), 0);
+  faint->layer_opacity = 0;
+
+  cruiser* item = nullptr;
+  // Through the transparent pixels of the shaped layer to the one below.
+  EXPECT_EQ(find_layer_at_point(c, QDPoint{5, 5}, &item), bottom);
+  EXPECT_EQ(item, bottom);
+  // Inverted, the transparent pixels are the ones that count.
+  shaped->masking_options[0] = 1;
+  EXPECT_EQ(find_layer_at_point(c, QDPoint{5, 5}, nullptr), shaped);
+  // A member of a closed group is picked through its group.
+  EXPECT_EQ(find_layer_at_point(c, QDPoint{35, 35}, &item), in_group);
+  EXPECT_EQ(item, group);
+  group->flags |= kFloaterLocked;
+  EXPECT_EQ(find_layer_at_point(c, QDPoint{35, 35}, nullptr), nullptr);
+  bottom->flags |= kFloaterHidden;
+  shaped->masking_options[0] = 0;
+  EXPECT_EQ(find_layer_at_point(c, QDPoint{5, 5}, nullptr), nullptr);
+  EXPECT_EQ(find_layer_at_point(c, QDPoint{5, 45}, nullptr), nullptr);  // opacity 0
+  EXPECT_EQ(find_layer_at_point(c, QDPoint{25, 25}, nullptr), nullptr);
+}
+
+TEST_F(LayerAdjusterTest, ADragMovesTheSelectedLayersOnceThePointerLeavesTheSlop) {
+  layer* l = pixel_layer(rect(10, 10, 20, 20), 0x00336699u);
+  // A jitter within 5 pixels picks the layer and moves nothing.
+  press({12, 12}, {{14, 13}, {17, 16}, {15, 14}});
+  EXPECT_EQ(c->current_floater, l);
+  EXPECT_EQ(l->bounds.left, 10);
+  EXPECT_TRUE(written().empty());
+  EXPECT_TRUE(list_is_empty(&c->undo_list));
+
+  press({12, 12}, {{18, 14}, {24, 19}});
+  EXPECT_EQ(l->bounds.left, 22);
+  EXPECT_EQ(l->bounds.top, 17);
+  ASSERT_EQ(written().size(), 1u);
+  EXPECT_EQ(written()[0].type, kRecordLayerOffset);
+  EXPECT_EQ(written()[0].length, 12);
+  EXPECT_EQ(written()[0].words, (std::vector<int16_t>{12, 7}));
+  ASSERT_NE(current_undo_entry(c), nullptr);
+  EXPECT_EQ(current_undo_entry(c)->command_id, kUndoLayerMove);
+
+  undo_command(false);
+  EXPECT_EQ(l->bounds.left, 10);
+  EXPECT_EQ(l->bounds.top, 10);
+  redo_command();
+  EXPECT_EQ(l->bounds.left, 22);
+}
+
+TEST_F(LayerAdjusterTest, OptionDragsACopyAndUndoTakesTheCopyAway) {
+  layer* l = pixel_layer(rect(10, 10, 20, 20), 0x00336699u);
+  press({12, 12}, {{20, 12}, {30, 12}}, bp::kModifierOption);
+  const std::vector<cruiser*> layers = children(c);
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0], l);
+  cruiser* copy = layers[1];
+  EXPECT_EQ(l->bounds.left, 10);  // the original stays
+  EXPECT_EQ(copy->bounds.left, 28);
+  EXPECT_EQ(c->current_floater, copy);
+  EXPECT_EQ(l->selected, 0);
+  // One entry, the duplicate's; the records: duplicate, then the move.
+  ASSERT_EQ(written().size(), 2u);
+  EXPECT_EQ(written()[0].type, kRecordDuplicateLayers);
+  EXPECT_EQ(written()[1].type, kRecordLayerOffset);
+  EXPECT_EQ(current_undo_entry(c)->command_id, kUndoDuplicateLayers);
+  undo_command(false);
+  EXPECT_EQ(children(c), std::vector<cruiser*>{l});
+}
+
+TEST_F(LayerAdjusterTest, APressInsideTheSelectionFloatsItAndOptionLeavesAMergedCopyOfAPiece) {
+  layer* l = pixel_layer(rect(0, 0, 48, 64), 0x00336699u);
+  SetCurrentFloater(c, l);
+  c->selection_draw_mode = 2;
+  c->selection_active = 1;
+  c->rect_selection = 1;
+  c->target_rect = rect(10, 10, 20, 20);
+  c->marquee_rect = c->target_rect;
+  const uint32_t selected[10] = {};
+  for (int16_t y = 10; y < 20; ++y)
+    ASSERT_TRUE(PutPictureRow(c->colour_plane.GetPicture(), y, 10, 10, selected));
+  const auto alpha = [](layer* p, int x, int y) {
+    return GetPicturePixel(p->colour_plane.GetPicture(), int16_t(y - p->origin_v),
+                           int16_t(x - p->origin_h)) >>
+           24;
+  };
+  // A plain press cuts the selected pixels into a piece of the layer.
+  press({12, 12}, {});
+  ASSERT_EQ(children(l).size(), 1u);
+  auto* piece = dynamic_cast<layer*>(children(l)[0]);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(alpha(l, 15, 15), 255u);
+  EXPECT_EQ(c->selection_active, 0);
+  // Option-dragging the piece merges a copy of it back into the layer
+  // where it was, and moves the piece itself.
+  press({12, 12}, {{30, 12}}, bp::kModifierOption);
+  EXPECT_EQ(alpha(l, 15, 15), 0u);
+  EXPECT_EQ(piece->bounds.left, 28);
+  EXPECT_EQ(children(l), std::vector<cruiser*>{piece});
+}
+
+TEST_F(LayerAdjusterTest, ADoubleClickOnAShapeChoosesDirectSelection) {
+  shape* s = doctest::add_shape(c, "s");
+  s->kind = kFloaterShape;
+  s->bounds = rect(5, 5, 25, 25);
+  layer* l = pixel_layer(rect(30, 30, 40, 40), 0);
+  press({10, 10}, {}, 0, 1000);
+  EXPECT_EQ(c->current_floater, s);
+  press({12, 11}, {}, 0, 1000 + bp::GetDblTime());
+  EXPECT_EQ(chosen_tool(), kDirectSelectionTool);
+
+  // On a pixel layer, or too late, the second click is a click.
+  chosen_tool() = 0;
+  press({35, 35}, {}, 0, 2000);
+  press({35, 35}, {}, 0, 2001);
+  EXPECT_EQ(c->current_floater, l);
+  press({10, 10}, {}, 0, 3000);
+  press({10, 10}, {}, 0, 3001 + bp::GetDblTime());
+  EXPECT_EQ(chosen_tool(), 0);
+}
+
+TEST_F(LayerAdjusterTest, TheRubberBandSelectsTheLayersItMeets) {
+  layer* a = pixel_layer(rect(5, 5, 10, 10), 0);
+  layer* b = pixel_layer(rect(5, 30, 10, 35), 0);
+  layer* far = pixel_layer(rect(40, 40, 45, 45), 0);
+  // Under three view pixels either way: nothing.
+  press({2, 2}, {{4, 4}});
+  EXPECT_EQ(c->current_floater, nullptr);
+  EXPECT_EQ(a->selected + b->selected + far->selected, 0);
+  press({2, 2}, {{20, 8}, {32, 12}});
+  EXPECT_EQ(a->selected, 1);
+  EXPECT_EQ(b->selected, 1);
+  EXPECT_EQ(far->selected, 0);
+  EXPECT_EQ(c->current_floater, a);
+  // Shift flips what the band meets.
+  press({2, 2}, {{8, 8}}, bp::kModifierShift);
+  EXPECT_EQ(a->selected, 0);
+  EXPECT_EQ(b->selected, 1);
+  EXPECT_EQ(c->current_floater, b);
+}
+
+}  // namespace layer_adjuster_test
