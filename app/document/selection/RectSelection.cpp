@@ -55,7 +55,12 @@ QDRect spanning(QDPoint a, QDPoint b) {
   return QDRect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
 }
 
-QDPoint picture_point(const EditArea* view, LongPoint view_point) {
+QDPoint picture_point(const canvas* c, const EditArea* view, LongPoint view_point) {
+  if (view == nullptr) {
+    const QDPoint at{int16_t(std::clamp(view_point.y, -32767, 32767)),
+                     int16_t(std::clamp(view_point.x, -32767, 32767))};
+    return view_int_to_picture_int(c->view_transform, at);
+  }
   const LongPoint p = edit_area_view_to_picture_fx(*view, view_point);
   return QDPoint{int16_t(std::clamp(p.y >> 16, -32767, 32767)),
                  int16_t(std::clamp(p.x >> 16, -32767, 32767))};
@@ -87,9 +92,8 @@ bool make_oval(canvas* c, const QDRect& rect, int16_t style) {
   return true;
 }
 
-bool track(EditArea* view, const AdjusterPress& press, int16_t style, bool oval) {
-  if (view == nullptr || view->document == nullptr) return false;
-  canvas* c = view->document;
+bool track(canvas* c, EditArea* view, const AdjusterPress& press, int16_t style, bool oval) {
+  if (c == nullptr) return false;
   const QDRect kept_target = c->target_rect;
   const bool active = has_active_selection(c, nullptr);
   const uint32_t held = press.modifiers & kToolModifierMask;
@@ -105,7 +109,8 @@ bool track(EditArea* view, const AdjusterPress& press, int16_t style, bool oval)
 
   const int32_t margin = view_pixels_per_screen_pixel(c);
   const QDRect picture{0, 0, c->height, c->width};
-  const QDPoint anchor = clamp_point_to_picture(c, picture_point(view, press.view_point), margin);
+  const QDPoint anchor =
+      clamp_point_to_picture(c, picture_point(c, view, press.view_point), margin);
   const int16_t outline = oval ? kOutlineViewOval : kOutlineViewRect;
   QDRect rect{anchor.v, anchor.h, int16_t(anchor.v + 1), int16_t(anchor.h + 1)};
   c->target_rect = rect;
@@ -113,7 +118,7 @@ bool track(EditArea* view, const AdjusterPress& press, int16_t style, bool oval)
   auto follow = [&](LongPoint view_point, uint32_t now) {
     square.follow((now & kModifierShift) != 0);
     centre.follow((now & kModifierOption) != 0);
-    const QDPoint point = clamp_point_to_picture(c, picture_point(view, view_point), margin);
+    const QDPoint point = clamp_point_to_picture(c, picture_point(c, view, view_point), margin);
     QDRect r{};
     if (square.on) {
       r = constrain_rect_to_aspect(anchor, point, picture, margin, 1.0, centre.on);
@@ -128,7 +133,7 @@ bool track(EditArea* view, const AdjusterPress& press, int16_t style, bool oval)
     rect = qd_rect_intersect(r, picture);
     c->target_rect = rect;
     c->marquee_view_rect = picture_rect_to_view(c->view_transform, rect);
-    if (marquee_is_large_enough(c, c->marquee_view_rect)) {
+    if (view != nullptr && marquee_is_large_enough(c, c->marquee_view_rect)) {
       draw_drag_outline(view, rect, false, outline);
       shown = true;
     }
@@ -187,12 +192,14 @@ bool track(EditArea* view, const AdjusterPress& press, int16_t style, bool oval)
 }  // namespace
 }  // namespace rect_selection
 
-bool track_rect_selection(EditArea* view, const AdjusterPress& press, int16_t style) {
-  return rect_selection::track(view, press, style, false);
+bool track_rect_selection(canvas* document, EditArea* view, const AdjusterPress& press,
+                          int16_t style) {
+  return rect_selection::track(document, view, press, style, false);
 }
 
-bool track_oval_selection(EditArea* view, const AdjusterPress& press, int16_t style) {
-  return rect_selection::track(view, press, style, true);
+bool track_oval_selection(canvas* document, EditArea* view, const AdjusterPress& press,
+                          int16_t style) {
+  return rect_selection::track(document, view, press, style, true);
 }
 
 QDPoint clamp_point_to_picture(const canvas* c, QDPoint p, int32_t margin) {

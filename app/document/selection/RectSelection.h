@@ -19,10 +19,14 @@ class canvas;
 struct AdjusterPress;
 struct EditArea;
 
-// Tracks the press to the release (the release stays queued for the view);
-// true when a selection was made or dropped.
-bool track_rect_selection(EditArea* view, const AdjusterPress& press, int16_t style);
-bool track_oval_selection(EditArea* view, const AdjusterPress& press, int16_t style);
+// Tracks the press on the document to the release (the release stays
+// queued for the view); true when a selection was made or dropped. The
+// outline shows in `view`; without one the document's view transform maps
+// the pointer and nothing is drawn.
+bool track_rect_selection(canvas* document, EditArea* view, const AdjusterPress& press,
+                          int16_t style);
+bool track_oval_selection(canvas* document, EditArea* view, const AdjusterPress& press,
+                          int16_t style);
 
 // The point kept to 0 .. height - margin and 0 .. width - margin.
 QDPoint clamp_point_to_picture(const canvas* document, QDPoint point, int32_t margin);

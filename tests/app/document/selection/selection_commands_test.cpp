@@ -125,8 +125,8 @@ class SelectionCommandsTest : public ::testing::Test {
     press.view_point = from;
     press.global_point = {from.x + 100, from.y + 200};
     press.modifiers = press_modifiers;
-    const bool changed = oval ? track_oval_selection(&view, press, style)
-                              : track_rect_selection(&view, press, style);
+    const bool changed = oval ? track_oval_selection(c, &view, press, style)
+                              : track_rect_selection(c, &view, press, style);
     EXPECT_TRUE(bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp).has_value());
     return changed;
   }
