@@ -7,8 +7,7 @@
 #include <string>
 
 #include "app/databinding/DataSource.h"
-#include "app/databinding/DataSourceRegistry.h"
-#include "app/databinding/TypedDataSource.h"
+#include "app/databinding/SharedNames.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
@@ -384,13 +383,13 @@ void frisket_to_selection(canvas* c, frisket* f, int16_t style) {
   invalidate_picture_rect(c, c->marquee_rect);
 }
 
+db::DataSource<bool>& get_selection_antialias_source() {
+  static db::DataSource<bool> source(db::kSourceSelectionsAntiAlias, true, true);
+  return source;
+}
+
 bool selection_antialias_enabled() {
-  if (db::DataSourceRegistry* r = db::ExistingDataSourceCollection()) {
-    if (auto* source =
-            dynamic_cast<db::TypedDataSource<bool>*>(r->Find(kSelectionAntiAliasSetting)))
-      return source->GetValue();
-  }
-  return true;
+  return get_selection_antialias_source().GetValue();
 }
 
 namespace {
@@ -618,7 +617,7 @@ bool play_rectangle(const uint8_t* bytes, size_t size, const ScriptPlayback& pla
   if (playback.map_coordinates)
     if (auto map = document_script_services().map_playback_rect) map(&r);
   r = qd_rect_intersect(r, whole_picture(c));
-  set_selection_antialias(antialias != 0);
+  get_selection_antialias_source().SetValue(antialias != 0);
   if (!make_rect_selection(c, r, std::clamp<int16_t>(style, 0, 2), true)) return false;
   update_selection_info(false);
   map_target_rect_to_view(c);

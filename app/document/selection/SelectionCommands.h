@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/databinding/DataSource.h"
 #include "rip/GeometryTypes.h"
 #include "rip/Lists.h"
 
@@ -114,7 +115,9 @@ bool select_rect_plain(canvas* document, const QDRect& rect, bool save_undo);
 // The oval over the rectangle replaces the selection; the frisket is
 // recorded (293).
 bool select_oval_plain(canvas* document, const QDRect& rect);
-// Whether selections are anti-aliased (the preference; true unless set).
+// The anti-alias preference of selections, made on first use (persistent,
+// true at first), and its value.
+Quarn::Brushwerk::DataBinding::DataSource<bool>& get_selection_antialias_source();
 bool selection_antialias_enabled();
 
 void register_selection_command_scripts();

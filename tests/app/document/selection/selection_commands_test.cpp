@@ -233,6 +233,15 @@ TEST_F(SelectionCommandsTest, OlderRectangleRecordsPrintDescribeAndPlayWithDefau
   ASSERT_GE(recorded().size(), 20u);
   EXPECT_EQ(recorded_types(), std::vector<int>{kRecordRectangleSelection});
   EXPECT_EQ(recorded()[17], 1) << "the preference's anti-aliasing is recorded";
+  // The record's anti-aliasing becomes the preference, and is recorded.
+  EXPECT_TRUE(selection_antialias_enabled());
+  recorded().clear();
+  ASSERT_TRUE(decl->entries.play(full, 20, ScriptPlayback{}));
+  EXPECT_FALSE(selection_antialias_enabled());
+  EXPECT_EQ(recorded()[17], 0);
+  EXPECT_EQ(recorded()[19], 1);
+  EXPECT_EQ(c->rect_selection, 0) << "style 1 adds";
+  get_selection_antialias_source().SetValue(true);
   // Without an edit area the record fails.
   set_current_edit_area(nullptr);
   EXPECT_FALSE(decl->entries.play(full, 20, ScriptPlayback{}));
