@@ -69,8 +69,7 @@ QDPoint picture_point(const canvas* c, const EditArea* view, LongPoint view_poin
 // Ends the drag as a click: an active selection is dropped undoably.
 bool click(canvas* c, bool was_active) {
   if (!was_active) return false;
-  if (prepare_undo(kUndoDeselectClick, c) != nullptr)
-    save_selection_for_undo(c, kUndoDeselectClick);
+  save_selection_for_undo(c, kUndoDeselectClick);
   deselect_document(c);
   return true;
 }
@@ -78,8 +77,7 @@ bool click(canvas* c, bool was_active) {
 bool make_oval(canvas* c, const QDRect& rect, int16_t style) {
   frisket* f = shape_outline_frisket(rect, kShapeKindOval);
   if (f == nullptr) return false;
-  if (prepare_undo(kUndoOvalSelection, c) != nullptr)
-    save_selection_for_undo(c, kUndoOvalSelection);
+  save_selection_for_undo(c, kUndoOvalSelection);
   if (c->edit_area != nullptr) set_marquee_visible(c->edit_area, false);
   {
     ScriptRecordingHold hold;

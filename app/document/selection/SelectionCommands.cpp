@@ -297,8 +297,7 @@ void restore_saved_selection_quietly(canvas* c) {
 void start_selection_transform(EditArea* view) {
   canvas* c = view != nullptr ? view->document : nullptr;
   if (c == nullptr || !list_is_empty(&c->friskets) || c->has_marquee == 0) return;
-  if (prepare_undo(kRecordTransformSelection, c) != nullptr)
-    save_selection_for_undo(c, kRecordTransformSelection);
+  save_selection_for_undo(c, kRecordTransformSelection);
   frisket* traced = trace_mask_to_friskets(c, c->marquee_rect);
   if (traced == nullptr) return;
   if (list_is_empty(&traced->children)) {

@@ -258,6 +258,9 @@ TEST_F(SelectionCommandsTest, InvertTwiceGivesBackEveryMaskByteAndEndsTheRectang
   EXPECT_EQ(mask_at(40, 30), 0u);
   EXPECT_EQ(current_undo_entry(c)->command_id, kRecordInvertSelection);
   EXPECT_EQ(recorded_types(), std::vector<int>{kRecordInvertSelection});
+  undo_command(false);
+  EXPECT_EQ(all_pixels(), before) << "undone";
+  invert_selection_mask(true);
   invert_selection_mask(true);
   EXPECT_EQ(all_pixels(), before);
 }
@@ -323,6 +326,10 @@ TEST_F(SelectionCommandsTest, ARectangleDragReplacesAddsOrSubtracts) {
   EXPECT_EQ(target(), (std::array<int16_t, 4>{10, 10, 26, 31}));
   EXPECT_EQ(mask_at(15, 15), 0u);
   EXPECT_EQ(current_undo_entry(c)->command_id, kRecordRectangleSelection);
+  undo_command(false);
+  EXPECT_EQ(mask_at(15, 15), 255u) << "undone";
+  redo_command();
+  EXPECT_EQ(mask_at(15, 15), 0u);
 
   ASSERT_TRUE(drag({40, 30}, {{{50, 40}, 0}}, 1));
   EXPECT_EQ(c->rect_selection, 0);
