@@ -13,6 +13,8 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/RectSelection.h"
@@ -292,6 +294,39 @@ TEST_F(SelectionCommandsTest, SelectNoneThenReselectGivesTheSelectionBack) {
   select_none(c);
   reselect_selection(c);
   EXPECT_EQ(all_pixels(), before);
+}
+
+TEST_F(SelectionCommandsTest, UnderpaintingsQuietRestoreRecordsNothingAndKeepsTheLimit) {
+  select_square();
+  const std::vector<uint32_t> before = all_pixels();
+  select_none(c);
+  recorded().clear();
+  restore_saved_selection_quietly(c);
+  EXPECT_EQ(all_pixels(), before);
+  EXPECT_TRUE(recorded().empty());
+  EXPECT_EQ(c->selection_draw_mode, 0) << "the drawing limit it found";
+}
+
+TEST_F(SelectionCommandsTest, TransformSelectionTracesTheMaskIntoOneFrisketAndSwitchesTool) {
+  static int16_t chosen = 0;
+  chosen = 0;
+  install_seam_member(&DocumentToolServices::choose_tool, [](int16_t tool) { chosen = tool; });
+  select_square();
+  start_selection_transform(&view);
+  EXPECT_EQ(chosen, 0) << "friskets already hold the selection";
+  EXPECT_TRUE(recorded().empty());
+
+  clear_document_shapes(c);
+  start_selection_transform(&view);
+  EXPECT_EQ(chosen, 10);
+  ASSERT_FALSE(list_is_empty(&c->friskets));
+  const frisket* traced = frisket_of(c->friskets.next);
+  EXPECT_EQ(traced->flags & (kFrisketActive | kFrisketSelected), kFrisketActive | kFrisketSelected);
+  EXPECT_EQ(traced->opacity, kFrisketFullOpacity);
+  EXPECT_EQ(mask_at(25, 15), 0u);
+  EXPECT_EQ(mask_at(35, 15), 255u);
+  EXPECT_EQ(recorded_types(), std::vector<int>{kRecordTransformSelection});
+  EXPECT_EQ(current_undo_entry(c)->command_id, kRecordTransformSelection);
 }
 
 TEST_F(SelectionCommandsTest, ReselectWithNothingSavedAndNoMarqueeDoesNothing) {
