@@ -376,6 +376,17 @@ TEST_F(SelectionCommandsTest, ARectangleDragReplacesAddsOrSubtracts) {
   EXPECT_EQ(mask_at(25, 24), 0u);
 }
 
+TEST_F(SelectionCommandsTest, CuttingASelectionTheMaskAloneHoldsKeepsTheRest) {
+  ASSERT_TRUE(make_rect_selection(c, QDRect{0, 0, 48, 64}, 0, false));
+  invert_selection_mask(false);
+  invert_selection_mask(false);
+  ASSERT_TRUE(list_is_empty(&c->friskets));
+  ASSERT_TRUE(drag({10, 10}, {{{20, 20}, 0}}, 2));
+  EXPECT_EQ(mask_at(15, 15), 255u);
+  EXPECT_EQ(mask_at(40, 30), 0u) << "the rest stays selected";
+  EXPECT_TRUE(has_active_selection(c, nullptr));
+}
+
 TEST_F(SelectionCommandsTest, ADragPastThePictureIsKeptToIt) {
   ASSERT_TRUE(drag({50, 40}, {{{300, 200}, 0}}, 0));
   EXPECT_EQ(target(), (std::array<int16_t, 4>{40, 50, 48, 64}));
