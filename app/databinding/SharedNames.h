@@ -73,6 +73,9 @@ inline const std::string kEventPaletteVisibilityChange = "palette-visibility-cha
 
 // ---- Data sources ----
 inline const std::string kSourceBrushTrackerSource = "brush-tracker-source";
+// Whether selections are anti-aliased (a persistent preference, on at
+// first).
+inline const std::string kSourceSelectionsAntiAlias = "Brushwerk/Selections/AntiAlias";
 inline const std::string kSourceBrushFavoritesSource = "brush-favorites-source";
 inline const std::string kSourceTextFontSource = "text-font-source";
 inline const std::string kSourceTabModeSource = "tab-mode-source";

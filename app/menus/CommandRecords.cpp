@@ -17,6 +17,7 @@
 #include "app/menus/FileEditCommands.h"
 #include "app/menus/LayerMenuCommands.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/SelectMenuCommands.h"
 #include "app/menus/ToolboxCommands.h"
 #include "app/scripts/ScriptList.h"
 #include "app/tools/GridControls.h"
@@ -145,6 +146,7 @@ void register_application_command_records() {
   register_stroke_mode_commands();
   register_transform_commands();
   register_grid_commands();
+  register_select_menu_commands();
   add(
       "MenuLayers|Dry_Digital_Watercolor", 117,
       [](const CommandCall&) { dry_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));

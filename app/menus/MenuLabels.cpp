@@ -6,6 +6,7 @@
 #include "app/document/view/ViewOverlays.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/SelectMenuCommands.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/StringTables.h"
 
@@ -99,6 +100,9 @@ bool state_label(int16_t condition, std::wstring& label) {
       return true;
     case kConditionLayerHasMask:
       layer_mask_menu_label(label, nullptr);
+      return true;
+    case kConditionMarqueeShown:
+      marquee_menu_label(label);
       return true;
     default:
       return false;

@@ -13,6 +13,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/PathAdjusterTracking.h"
+#include "app/document/selection/RectSelection.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -126,14 +127,29 @@ void CFloaterAdjusterTool::AdjustCursor(const DocEventContext& event) {
 
 // --- Rectangle and oval selection ---
 
+namespace {
+
+AdjusterPress SelToolPress(const DocEventContext& event) {
+  AdjusterPress press;
+  press.view_point = {event.where.h, event.where.v};
+  press.global_point = {event.global_where.h, event.global_where.v};
+  press.modifiers = event.modifiers;
+  return press;
+}
+
+EditArea* SelToolView(const DocEventContext& event) {
+  if (event.view != nullptr) return event.view;
+  return event.document != nullptr ? event.document->edit_area : nullptr;
+}
+
+}  // namespace
+
 bool CSelectionTool::DragMarquee(const DocEventContext& event, int16_t mode) {
-  auto f = tool_selection_services().drag_marquee;
-  return f != nullptr && f(&event, false, mode);
+  return track_rect_selection(event.document, SelToolView(event), SelToolPress(event), mode);
 }
 
 bool CSelOvalTool::DragMarquee(const DocEventContext& event, int16_t mode) {
-  auto f = tool_selection_services().drag_marquee;
-  return f != nullptr && f(&event, true, mode);
+  return track_oval_selection(event.document, SelToolView(event), SelToolPress(event), mode);
 }
 
 void CSelectionTool::MouseDown(const DocEventContext& event) {

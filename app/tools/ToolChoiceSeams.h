@@ -38,9 +38,6 @@ struct ToolSelectionServices {
   // and lasso tools, and the wand's own (2 new, 1 add, 0 subtract). Null: 2.
   int16_t (*selection_mode)() = nullptr;
   int16_t (*wand_selection_mode)() = nullptr;
-  // The marquee drag of a rectangle or (`oval`) an oval combined by `mode`
-  // (0 new, 1 add, 2 subtract); true when it made a result.
-  bool (*drag_marquee)(const DocEventContext* event, bool oval, int16_t mode) = nullptr;
   // The magic wand: selects by the colour under the click (`from_click`) or
   // over its sample rectangle, combined by `mode`; true when it selected.
   bool (*magic_wand_select)(const DocEventContext* event, int16_t mode, bool from_click) = nullptr;
@@ -55,7 +52,7 @@ struct ToolSelectionServices {
   void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
 };
 BW_SEAM_TABLE(ToolSelectionServices, reset_magic_wand, drag_layer_handle, hit_test_layer_handles,
-              hit_test_selection_handles, selection_mode, wand_selection_mode, drag_marquee,
+              hit_test_selection_handles, selection_mode, wand_selection_mode,
               magic_wand_select, set_wand_sample, track_selection_click, draw_xor_line)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();

@@ -18,6 +18,7 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/ShapeCreation.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
@@ -221,6 +222,7 @@ canvas::canvas() {
 canvas::~canvas() {
   if (get_current_picture() == this) set_current_picture(nullptr);
   forget_document_shape_counter(this);
+  free_saved_selection(this);
   if (auto_paint_object != nullptr &&
       document_auto_paint_services().delete_auto_paint_object != nullptr)
     document_auto_paint_services().delete_auto_paint_object(auto_paint_object);

@@ -37,6 +37,17 @@ inline constexpr int16_t kRecordIncrementalFrisketSelection = 293;
 // The selection mask moved by whole pixels (12 bytes: 16-bit dx and dy).
 inline constexpr int16_t kRecordTranslateSelection = 291;
 inline constexpr int32_t kTranslateSelectionRecordLength = 12;
+// The Select menu's commands: Invert (also its undo id), the rectangle
+// selection (20 bytes: the rectangle, antialias and style; older records
+// 16 and 18), Transform Selection (also its undo id), the marquee shown or
+// hidden (header flags bit 0 set to hide), Select None and Reselect.
+inline constexpr int16_t kRecordInvertSelection = 279;
+inline constexpr int16_t kRecordRectangleSelection = 25;
+inline constexpr int32_t kRectangleSelectionRecordLength = 20;
+inline constexpr int16_t kRecordTransformSelection = 285;
+inline constexpr int16_t kRecordShowMarquee = 29;
+inline constexpr int16_t kRecordRemoveSelection = 327;
+inline constexpr int16_t kRecordReselect = 328;
 // The selection library: the open library switched (its file name), an
 // entry placed (16.16 offset and its name), and an entry's whole data carried
 // before it is placed (library and entry names, then the block).

@@ -1,5 +1,6 @@
 #include "app/document/selection/SelectionScriptCommands.h"
 
+#include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/ShapeCreation.h"
@@ -249,6 +250,7 @@ bool drag_marquee(EditArea* view, LongPoint press, const std::vector<LongPoint>&
 
 void register_selection_script_commands() {
   register_frisket_script_commands();
+  register_selection_command_scripts();
   register_shape_creation_commands();
   register_selection_library_commands();
   register_draw_mode_commands();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/view/ViewOverlays.h"
@@ -24,6 +26,7 @@
 #include "app/tools/VanishingGridTool.h"
 #include "app/tools/ViewTools.h"
 #include "platform/clock.h"
+#include "platform/tablet.h"
 #include "tool_fixture.h"
 
 namespace selection_tool_classes_test {
@@ -68,10 +71,6 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
     ToolSelectionServices s;
     s.selection_mode = [] { return sel_log().setting; };
     s.wand_selection_mode = [] { return sel_log().setting; };
-    s.drag_marquee = [](const DocEventContext*, bool oval, int16_t mode) {
-      sel_log().calls.push_back(std::string(oval ? "oval " : "rect ") + std::to_string(mode));
-      return true;
-    };
     s.magic_wand_select = [](const DocEventContext*, int16_t mode, bool from_click) {
       sel_log().calls.push_back("wand " + std::to_string(mode) + (from_click ? " click" : " rect"));
       return true;
@@ -82,6 +81,22 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
       sel_log().wand_use_rect = use;
     };
     bw::seams::install(s);
+    // The marquee drags are the selection's own: what they record tells
+    // which combine mode they were given.
+    install_seam_member(
+        &DocumentScriptServices::write_script_field,
+        [](const void* data, int32_t size, int16_t kind) {
+          static int16_t header = 0;
+          if (kind == 6) {
+            std::memcpy(&header, data, 2);
+            return;
+          }
+          if (kind != 1 || (header != 25 && header != 293)) return;
+          const auto* words = static_cast<const int16_t*>(data);
+          const int16_t mode = header == 25 ? words[size / 2 - 1] : words[0];
+          sel_log().calls.push_back((header == 25 ? "rect " : "oval ") + std::to_string(mode));
+          header = 0;
+        });
     install_seam_member(&BrushToolColourServices::sample_colour_at_event,
                         [](const DocEventContext*, bool clone) {
                           sel_log().calls.push_back("sample");
@@ -122,6 +137,23 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
     sel_log().calls.push_back("layer adjuster");
     document_->current_floater = nullptr;
   }
+  // A drag to the view point (v, h) and the release there, queued for the
+  // marquee drags.
+  static void DragTo(int32_t v, int32_t h) {
+    for (uint32_t kind : {bw::platform::kMouseDragged, bw::platform::kMouseUp}) {
+      bw::platform::PointerEvent e;
+      e.kind = kind;
+      e.hasLocation = true;
+      e.v = v;
+      e.h = h;
+      bw::platform::PostPointerEvent(e);
+    }
+  }
+  static void DrainMouse() {
+    while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp) ||
+           bw::platform::TakePendingMouseEvent(bw::platform::kMouseDragged)) {
+    }
+  }
   canvas* document_ = nullptr;
 };
 
@@ -150,8 +182,10 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
     sel_log().setting = c.setting;
     RectSelection(document_, c.inside);
     CSelRectTool rect;
+    if (c.call != nullptr && std::string(c.call).rfind("rect", 0) == 0) DragTo(40, 40);
     rect.MouseDown(Event(document_, 10, 10, c.mods));
     LogAdjusterPick();
+    DrainMouse();
     // The adjusting click is the selection's own: no service is asked.
     if (c.call == nullptr) {
       EXPECT_TRUE(sel_log().calls.empty());
@@ -159,6 +193,9 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
       ASSERT_EQ(sel_log().calls.size(), 1u);
       EXPECT_EQ(sel_log().calls[0], c.call);
     }
+    // The cursor over the selection the case started with, not the one
+    // the drag made.
+    RectSelection(document_, c.inside);
     rect.AdjustCursor(Event(document_, 10, 10, c.mods));
     EXPECT_EQ(LastCursor(), c.cursor);
   }
@@ -166,7 +203,9 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
   sel_log().setting = 2;
   RectSelection(document_, false);
   CSelOvalTool oval;
+  DragTo(40, 40);
   oval.MouseDown(Event(document_, 10, 10, kShift));
+  DrainMouse();
   EXPECT_EQ(sel_log().calls, std::vector<std::string>{"oval 1"});
   EXPECT_TRUE(oval.tracking);
 }

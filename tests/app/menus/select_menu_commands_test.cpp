@@ -1,0 +1,107 @@
+// The Select menu's items run the selection commands of the current
+// document, and Show/Hide Marquee says which it will do.
+#include "app/menus/SelectMenuCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/MarqueeOutline.h"
+#include "app/document/selection/SelectionCommands.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/MenuLabels.h"
+#include "app/menus/wiring.h"
+#include "platform/menus.h"
+#include "rip/PicDB.h"
+
+namespace {
+
+using namespace Quarn::Brushwerk::Menus;
+namespace pm = bw::platform;
+
+class SelectMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pm::reset_menu_manager_for_tests();
+    reset_menus_for_tests();
+    reset_marquee_outline_for_tests();
+    register_select_menu_commands();
+    static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
+    document_.is_document = 1;
+    document_.height = 48;
+    document_.width = 64;
+    ASSERT_TRUE(document_.colour_plane.Create(&document_, 64, 48, int32_t(0xFF000000u), kPixelARGB,
+                                              0, 0.0, 0.0));
+    set_view_transform(&document_.view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
+    view_.document = &document_;
+    view_.visible = QDRect{0, 0, 48, 64};
+    document_.edit_area = &view_;
+    set_current_picture(&document_);
+    set_current_edit_area(&view_);
+    menu_ = pm::NewMenu(41, "Select");
+    pm::AppendMenuItemText(menu_, "Marquee");
+    pm::AppendMenuItemText(menu_, "Reselect");
+    pm::InsertMenu(menu_, 0);
+  }
+  void TearDown() override {
+    set_current_edit_area(nullptr);
+    set_current_picture(nullptr);
+    document_.edit_area = nullptr;
+    free_marquee_outline(&document_);
+    reset_selection_commands_for_tests();
+    reset_marquee_outline_for_tests();
+    reset_menus_for_tests();
+    pm::reset_menu_manager_for_tests();
+  }
+  uint32_t mask_at(int x, int y) {
+    return GetPicturePixel(document_.colour_plane.GetPicture(), int16_t(y), int16_t(x)) >> 24;
+  }
+  bool enabled(const char* key, int16_t item) {
+    CommandEnableRecord r{true, 41, item, key};
+    run_command_enabler(r);
+    return pm::IsMenuItemEnabled(menu_, uint16_t(item));
+  }
+
+  canvas document_;
+  EditArea view_;
+  pm::MenuRef menu_ = nullptr;
+};
+
+TEST_F(SelectMenuTest, AllInvertNoneAndReselectActOnTheCurrentDocument) {
+  EXPECT_FALSE(enabled("MenuSelect|Reselect", 2));
+  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|All"));
+  EXPECT_EQ(document_.rect_selection, 1);
+  EXPECT_EQ(mask_at(63, 47), 0u);
+  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|Invert"));
+  EXPECT_EQ(mask_at(63, 47), 255u);
+  EXPECT_EQ(document_.rect_selection, 0);
+  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|Invert"));
+  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|None"));
+  EXPECT_EQ(document_.selection_active, 0);
+  EXPECT_EQ(mask_at(10, 10), 255u);
+  EXPECT_TRUE(enabled("MenuSelect|Reselect", 2));
+  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|Reselect"));
+  EXPECT_EQ(document_.selection_active, 1);
+  EXPECT_EQ(mask_at(10, 10), 0u);
+}
+
+TEST_F(SelectMenuTest, ShowHideMarqueeTogglesAndIsLabelledByWhatItWillDo) {
+  auto text = [&] {
+    CommandEnableRecord r{true, 41, 1, "MenuSelect|ShowHide_Marquee"};
+    run_command_enabler(r);
+    return pm::GetMenuItemText(menu_, 1);
+  };
+  document_.marquee_shown = 0;
+  EXPECT_EQ(text(), "Show Marquee");
+  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|ShowHide_Marquee"));
+  EXPECT_EQ(document_.marquee_shown, 1);
+  EXPECT_EQ(text(), "Hide Marquee");
+  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|ShowHide_Marquee"));
+  EXPECT_EQ(document_.marquee_shown, 0);
+}
+
+}  // namespace
