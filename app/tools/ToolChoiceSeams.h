@@ -52,8 +52,8 @@ struct ToolSelectionServices {
   void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
 };
 BW_SEAM_TABLE(ToolSelectionServices, reset_magic_wand, drag_layer_handle, hit_test_layer_handles,
-              hit_test_selection_handles, selection_mode, wand_selection_mode,
-              magic_wand_select, set_wand_sample, track_selection_click, draw_xor_line)
+              hit_test_selection_handles, selection_mode, wand_selection_mode, magic_wand_select,
+              set_wand_sample, track_selection_click, draw_xor_line)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }
