@@ -255,8 +255,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 296, .name = "maze", .type = 260, .flags = kRecordNeedsDocument},
     {.order = 297, .name = "place_elements", .type = 261, .flags = kRecordNeedsDocument},
     {.order = 299, .name = "crop", .type = 265, .flags = kRecordNeedsDocument},
-    {.order = 310, .name = "magic_wand_options", .type = 268, .flags = kRecordNeedsDocument},
-    {.order = 311, .name = "magic_wand_down", .type = 267, .flags = kRecordNeedsDocument},
     {.order = 312, .name = "pop_art", .type = 275, .flags = kRecordNeedsDocument},
     {.order = 313, .name = "custom_tile", .type = 276, .flags = kRecordNeedsDocument},
     {.order = 314, .name = "clone_src_add", .type = 277, .flags = kRecordNeedsDocument},

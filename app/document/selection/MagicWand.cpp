@@ -22,6 +22,7 @@ struct WandWork {
   bool match_valid = false;
   bool has_samples = false;
   WandClickState click;
+  int16_t selection_setting = 2;
 };
 
 WandWork& work() {
@@ -174,6 +175,14 @@ void set_wand_contiguous(bool on) {
 
 void set_wand_sel_style(int16_t style) {
   work().options.sel_style = std::clamp<int16_t>(style, kWandStyleNew, kWandStyleSubtract);
+}
+
+int16_t wand_selection_setting() {
+  return work().selection_setting;
+}
+
+void set_wand_selection_setting(int16_t setting) {
+  work().selection_setting = std::clamp<int16_t>(setting, 0, 2);
 }
 
 int32_t wand_cell_of(uint32_t colour) {

@@ -68,6 +68,10 @@ void set_wand_feather(int32_t value);
 void set_wand_antialias(bool on);
 void set_wand_contiguous(bool on);
 void set_wand_sel_style(int16_t style);
+// The wand's plain-click setting in the tools' numbering (2 new, 1 add, 0
+// subtract); 2 until something sets it.
+int16_t wand_selection_setting();
+void set_wand_selection_setting(int16_t setting);
 
 // The cube cell of a 24-bit colour (0x00RRGGBB; the top byte is ignored).
 int32_t wand_cell_of(uint32_t colour);
@@ -89,10 +93,13 @@ bool wand_sample_marked(int32_t cell);
 
 // The click that sampled: the target and the point (target coordinates)
 // and whether its samples still wait to be selected.
+// `limit` (target coordinates) bounds the fill while `use_limit` is set.
 struct WandClickState {
   picture* target = nullptr;
   int32_t h = 0, v = 0;
   bool sample_pending = false;
+  QDRect limit{0, 0, 0, 0};
+  bool use_limit = false;
 };
 WandClickState& wand_click_state();
 
