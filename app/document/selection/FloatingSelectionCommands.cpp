@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/CanvasBinding.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -34,6 +37,7 @@ constexpr int32_t kMoveRectLength = 16;
 // Where the commands sit in the script engine's tables.
 constexpr int32_t kDropOrder = 120;
 constexpr int32_t kMoveOrder = 121;
+constexpr int32_t kDeleteOrder = 124;
 
 int16_t record_int16(const uint8_t* p) {
   return int16_t(bw::platform::LoadBE16(p));
@@ -178,6 +182,13 @@ bool play_move(const uint8_t* bytes, size_t size, const ScriptPlayback& playback
   return true;
 }
 
+bool play_delete(const uint8_t*, size_t, const ScriptPlayback&) {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return false;
+  delete_selected_layers(document);
+  return true;
+}
+
 }  // namespace
 
 bool drop_floating_selection_into_canvas(canvas* document, bool masked) {
@@ -253,6 +264,29 @@ bool move_selected_layers_by(canvas* document, int16_t dx, int16_t dy) {
   return true;
 }
 
+bool delete_selected_layers(canvas* document) {
+  if (document == nullptr) return false;
+  std::vector<cruiser*> doomed;
+  walk_selected_layers(document, false, [&](cruiser* f) { doomed.push_back(f); });
+  if (doomed.empty()) return false;
+  for (cruiser* f : doomed) invalidate_layer(document, f);
+  // One undo step for every layer, and one record: each layer's own
+  // removal record would delete the whole selection again on replay.
+  const bool grouped = open_numbered_undo_group(document, kUndoDeleteFloatingSelection) > 0;
+  {
+    ScriptRecordingHold hold;
+    for (cruiser* f : doomed) delete_layer(document, f, true);
+  }
+  if (grouped) end_undo_group(document);
+  // Listeners hear of the current layer the removals left.
+  SetCurrentFloater(document, document->current_floater);
+  rebuild_channel_list(document);
+  mark_document_changed(document);
+  command_states_changed();
+  write_script_record_header(kRecordDeleteLayer, 0, 8);
+  return true;
+}
+
 void register_floating_selection_script_commands() {
   register_script_command_decl(
       {.order = kDropOrder,
@@ -270,4 +304,9 @@ void register_floating_selection_script_commands() {
        .flags = kRecordNeedsDocument | kRecordNeedsLayer,
        .entries = {
            .parse = &parse_move, .print = &print_move, .describe = nullptr, .play = &play_move}});
+  register_script_command_decl({.order = kDeleteOrder,
+                                .name = "delete_floating_selection",
+                                .type = kRecordDeleteLayer,
+                                .flags = kRecordNeedsDocument | kRecordNeedsLayer,
+                                .entries = {.play = &play_delete}});
 }

@@ -8,6 +8,8 @@
 //                                            header, rectangle (total 16):
 //      the selected layers moved by (x, y), or by the rectangle's top-left
 //      corner less target_rect's
+//   33 "delete_floating_selection"          header only: the selected
+//      layers deleted
 //
 // Both need a document and a current layer. Main thread only.
 #pragma once
@@ -20,6 +22,7 @@ inline constexpr int16_t kRecordDropFloatingSelection = 34;
 inline constexpr int16_t kRecordFloatMove = 32;
 inline constexpr int16_t kUndoDropFloatingSelection = 34;
 inline constexpr int16_t kUndoFloatMove = 32;
+inline constexpr int16_t kUndoDeleteFloatingSelection = 49;
 
 // The current layer's pixels over the part of the canvas it covers,
 // undoably (undo 34), the layer left in place: `masked` composites them
@@ -33,5 +36,9 @@ bool drop_floating_selection_into_canvas(canvas* document, bool masked);
 // Moves every selected layer by (dx, dy) pixels, undoably (undo 32), and
 // appends record 32 in its delta form. False when nothing is selected.
 bool move_selected_layers_by(canvas* document, int16_t dx, int16_t dy);
+
+// Deletes every selected layer as one undo step (undo 49) and appends
+// record 33 once. False when nothing is selected.
+bool delete_selected_layers(canvas* document);
 
 void register_floating_selection_script_commands();

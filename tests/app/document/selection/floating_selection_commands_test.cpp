@@ -171,4 +171,24 @@ TEST_F(FloatingCommandsTest, AMoveByItsRectangleTakesTheCornerLessTargetRect) {
   EXPECT_TRUE(recorded().empty());
 }
 
+TEST_F(FloatingCommandsTest, DeletingTheSelectedLayersIsOneStepAndOneRecord) {
+  layer* second = new_layer_for_rect(c, QDRect{0, 0, 2, 2}, 0xFF000000u);
+  ASSERT_NE(second, nullptr);
+  second->bounds = QDRect{0, 0, 2, 2};
+  second->selected = 1;
+  append_child(c, second);
+  ASSERT_TRUE(delete_selected_layers(c));
+  EXPECT_TRUE(list_is_empty(&c->children));
+  EXPECT_EQ(c->current_floater, nullptr);
+  EXPECT_EQ(recorded(), (std::vector<uint8_t>{0, 33, 0, 0, 0, 0, 0, 8}));
+  undo_command(false);
+  EXPECT_EQ(doctest::children(c), (std::vector<cruiser*>{l, second}));
+  // Nothing selected: nothing happens.
+  l->selected = 0;
+  second->selected = 0;
+  recorded().clear();
+  EXPECT_FALSE(delete_selected_layers(c));
+  EXPECT_TRUE(recorded().empty());
+}
+
 }  // namespace floating_selection_commands_test
