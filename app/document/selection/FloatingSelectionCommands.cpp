@@ -6,15 +6,19 @@
 #include <vector>
 
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/commands/FloaterCopy.h"
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -23,6 +27,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/InterfaceState.h"
 #include "platform/endian.h"
 #include "rip/CompositeMethods.h"
 #include "rip/PicDB.h"
@@ -38,6 +43,10 @@ constexpr int32_t kMoveRectLength = 16;
 constexpr int32_t kDropOrder = 120;
 constexpr int32_t kMoveOrder = 121;
 constexpr int32_t kDeleteOrder = 124;
+constexpr int32_t kDuplicateOrder = 125;
+// The busy cursor while the copies are made.
+constexpr int16_t kDuplicateCursor = 4;
+constexpr int16_t kResetCursor = -1;
 
 int16_t record_int16(const uint8_t* p) {
   return int16_t(bw::platform::LoadBE16(p));
@@ -189,6 +198,13 @@ bool play_delete(const uint8_t*, size_t, const ScriptPlayback&) {
   return true;
 }
 
+bool play_duplicate(const uint8_t*, size_t, const ScriptPlayback&) {
+  canvas* document = get_current_picture();
+  if (document == nullptr || document->current_floater == nullptr) return false;
+  duplicate_selected_layers(document);
+  return true;
+}
+
 }  // namespace
 
 bool drop_floating_selection_into_canvas(canvas* document, bool masked) {
@@ -287,6 +303,52 @@ bool delete_selected_layers(canvas* document) {
   return true;
 }
 
+bool duplicate_selected_layers(canvas* document) {
+  if (document == nullptr) return false;
+  std::vector<cruiser*> originals;
+  walk_selected_layers(document, false, [&](cruiser* f) { originals.push_back(f); });
+  // A piece goes with its holder's copy.
+  std::erase_if(originals, [&](cruiser* f) {
+    return std::find(originals.begin(), originals.end(), find_layer_parent(document, f)) !=
+           originals.end();
+  });
+  if (originals.empty()) return false;
+  set_document_cursor(kDuplicateCursor);
+  const bool grouped = open_numbered_undo_group(document, kUndoDuplicateFloatingSelection) > 0;
+  bool ok = true;
+  for (cruiser* f : originals) {
+    cruiser* copy = copy_layer(f, nullptr);
+    if (copy == nullptr) {
+      ok = false;
+      break;
+    }
+    list_insert_after(&f->link, &copy->link);
+    f->selected = 0;
+    copy->selected = 1;
+    if (document->current_floater == f) document->current_floater = copy;
+    update_parent_group_bounds(copy);
+    if (push_undo_entry(document, kUndoFloaterAdded, kUndoDuplicateFloatingSelection, false)) {
+      if (undo_stack_entry* entry = top_undo_entry(document)) {
+        entry->held_floater = nullptr;
+        entry->floater_link = copy;
+      }
+    }
+    invalidate_layer(document, copy);
+  }
+  if (grouped) end_undo_group(document);
+  set_document_cursor(kResetCursor);
+  if (!ok) show_document_alert(kAlertOutOfMemory);
+  if (user_cancelled() || (!ok && grouped)) {
+    undo_command(true);
+    return false;
+  }
+  mark_document_changed(document);
+  rebuild_channel_list(document);
+  command_states_changed();
+  write_script_record_header(kRecordDuplicateFloatingSelection, 0, 8);
+  return true;
+}
+
 void register_floating_selection_script_commands() {
   register_script_command_decl(
       {.order = kDropOrder,
@@ -309,4 +371,9 @@ void register_floating_selection_script_commands() {
                                 .type = kRecordDeleteLayer,
                                 .flags = kRecordNeedsDocument | kRecordNeedsLayer,
                                 .entries = {.play = &play_delete}});
+  register_script_command_decl({.order = kDuplicateOrder,
+                                .name = "floating_duplicate_selection",
+                                .type = kRecordDuplicateFloatingSelection,
+                                .flags = kRecordNeedsDocument | kRecordNeedsLayer,
+                                .entries = {.play = &play_duplicate}});
 }

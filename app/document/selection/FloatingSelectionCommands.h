@@ -10,6 +10,8 @@
 //      corner less target_rect's
 //   33 "delete_floating_selection"          header only: the selected
 //      layers deleted
+//   96 "floating_duplicate_selection"       header only: the selected
+//      layers duplicated in place
 //
 // Both need a document and a current layer. Main thread only.
 #pragma once
@@ -23,6 +25,8 @@ inline constexpr int16_t kRecordFloatMove = 32;
 inline constexpr int16_t kUndoDropFloatingSelection = 34;
 inline constexpr int16_t kUndoFloatMove = 32;
 inline constexpr int16_t kUndoDeleteFloatingSelection = 49;
+inline constexpr int16_t kRecordDuplicateFloatingSelection = 96;
+inline constexpr int16_t kUndoDuplicateFloatingSelection = 96;
 
 // The current layer's pixels over the part of the canvas it covers,
 // undoably (undo 34), the layer left in place: `masked` composites them
@@ -40,5 +44,12 @@ bool move_selected_layers_by(canvas* document, int16_t dx, int16_t dy);
 // Deletes every selected layer as one undo step (undo 49) and appends
 // record 33 once. False when nothing is selected.
 bool delete_selected_layers(canvas* document);
+
+// Copies every selected layer (a piece with its holder) right after it in
+// its list, as one undo step (undo 96); the copies become selected, and the
+// current one current. Cancelled or short of memory (alert 11), the step
+// is undone and false answered; appends record 96 otherwise. False when
+// nothing is selected.
+bool duplicate_selected_layers(canvas* document);
 
 void register_floating_selection_script_commands();

@@ -47,6 +47,10 @@ std::string print(const std::vector<uint8_t>& bytes) {
 // An 8 x 6 canvas of colour x * 16 + y, mask byte 10 * x + y; a 4 x 2 layer
 // over (2, 1)..(6, 3) whose left half is opaque red and right half
 // transparent blue, current and selected.
+bool SameRect(const QDRect& a, const QDRect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
 class FloatingCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -189,6 +193,25 @@ TEST_F(FloatingCommandsTest, DeletingTheSelectedLayersIsOneStepAndOneRecord) {
   recorded().clear();
   EXPECT_FALSE(delete_selected_layers(c));
   EXPECT_TRUE(recorded().empty());
+}
+
+TEST_F(FloatingCommandsTest, DuplicatingCopiesInPlaceAsOneStepAndOneRecord) {
+  ASSERT_TRUE(duplicate_selected_layers(c));
+  const std::vector<cruiser*> now = doctest::children(c);
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], l);
+  auto* copy = dynamic_cast<layer*>(now[1]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(c->current_floater, copy);
+  EXPECT_EQ(copy->selected, 1);
+  EXPECT_EQ(l->selected, 0);
+  EXPECT_TRUE(SameRect(copy->bounds, l->bounds));
+  EXPECT_EQ(GetPicturePixel(copy->colour_plane.GetPicture(), int16_t(1 - copy->origin_v),
+                            int16_t(2 - copy->origin_h)),
+            0x00FF0000u);
+  EXPECT_EQ(recorded(), (std::vector<uint8_t>{0, 96, 0, 0, 0, 0, 0, 8}));
+  undo_command(false);
+  EXPECT_EQ(doctest::children(c), std::vector<cruiser*>{l});
 }
 
 }  // namespace floating_selection_commands_test
