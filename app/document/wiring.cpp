@@ -54,6 +54,7 @@
 #include "app/document/selection/FrisketWidening.h"
 #include "app/document/selection/LayerAdjuster.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/MagicWand.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskTracing.h"
 #include "app/document/selection/SelectionDrawModes.h"
@@ -183,6 +184,7 @@ void reset_document_for_tests() {
   reset_freehand_outline_for_tests();
   reset_frisket_widening_for_tests();
   reset_mask_tracing_for_tests();
+  reset_magic_wand_for_tests();
   reset_script_command_specs_for_tests();
 }
 
@@ -196,9 +198,15 @@ bool init_frisket_machinery() {
   return create_freehand_outline();
 }
 
+bool init_magic_wand() {
+  reset_magic_wand_buffers();
+  return true;
+}
+
 }  // namespace
 
 const bw::startup::Phase kLayerWorkBuffersPhase{"layer work buffers", 3,
                                                 &allocate_layer_work_buffers};
 const bw::startup::Phase kFrisketMachineryPhase{"frisket machinery", 7, &init_frisket_machinery};
+const bw::startup::Phase kMagicWandDefaultsPhase{"magic wand defaults", 0, &init_magic_wand};
 const bw::startup::Phase kThreadPixmapsPhase{"per-thread pixel buffers", 6, &init_thread_pixmaps};

@@ -370,7 +370,7 @@ const StartupPhaseRow kPhases[] = {
     built(24, "document", kFrisketMachineryPhase),
     built(25, "tools", kBrushEnginePhase),
     built(26, "scripts", kScriptEnginePhase),
-    waiting(27, "selection", "magic wand defaults", 0, "selections"),
+    built(27, "document", kMagicWandDefaultsPhase),
     built(28, "rip", kRasterLibraryPhase),
     waiting(29, "selection", "default shape attributes", 0, "selections"),
     waiting(30, "palettes", "second legacy palette list", 0, "legacy palettes", kPaletteBuilder),

@@ -12,6 +12,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ViewSeams.h"
+#include "app/document/selection/MagicWand.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/RectSelection.h"
 #include "app/document/selection/SelectionState.h"
@@ -19,6 +20,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/tools/BrushStrokeMath.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/tools/MagicWandClick.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
 #include "app/tools/ToolChoiceSeams.h"
@@ -87,8 +89,7 @@ bool SelToolAdjust(const DocEventContext& event, bool handles) {
 }
 
 bool SelToolWand(const DocEventContext& event, int16_t mode, bool from_click) {
-  auto f = tool_selection_services().magic_wand_select;
-  return f != nullptr && f(&event, mode, from_click);
+  return tools::magic_wand_select(event, mode, from_click);
 }
 
 }  // namespace
@@ -209,8 +210,7 @@ void CSelectionTool::AdjustCursor(const DocEventContext& event) {
 void CMagicWandTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
   tracking = 0;
-  const int16_t mode = tools::magic_wand_mode(
-      event.modifiers, SelToolSetting(tool_selection_services().wand_selection_mode));
+  const int16_t mode = tools::magic_wand_mode(event.modifiers, wand_selection_setting());
   switch (mode) {
     case tools::kCombineAdd:
     case tools::kCombineSubtract:
@@ -242,8 +242,7 @@ void CMagicWandTool::MouseUp(const DocEventContext& event) {
 }
 
 void CMagicWandTool::AdjustCursor(const DocEventContext& event) {
-  const int16_t mode = tools::magic_wand_mode(
-      event.modifiers, SelToolSetting(tool_selection_services().wand_selection_mode));
+  const int16_t mode = tools::magic_wand_mode(event.modifiers, wand_selection_setting());
   if (mode == tools::kCombineAdd) {
     set_document_cursor(kWandAddCursor);
   } else if (mode == tools::kCombineSubtract) {
@@ -318,8 +317,7 @@ void CMagicWandTool::FinishSampleRectangle(const DocEventContext& event) {
   const int16_t dv = source_ != nullptr ? source_->origin_v : 0;
   const tools::WandSample sample = tools::wand_sample_rectangle(
       anchor_.h, anchor_.v, int16_t(p.h - dh), int16_t(p.v - dv), source_bounds_);
-  if (auto f = tool_selection_services().set_wand_sample)
-    f(source_, &sample.rect, sample.use_rectangle);
+  tools::set_wand_sample(source_, sample.rect, sample.use_rectangle);
   SelToolWand(event, tools::kCombineReplace, false);
   source_ = nullptr;
   source_bounds_ = QDRect{0, 0, 0, 0};

@@ -18,6 +18,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/MagicWand.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushTool.h"
@@ -250,7 +251,7 @@ void record_current_tool(int16_t id) {
 }
 
 void reset_magic_wand() {
-  call(tool_selection_services().reset_magic_wand);
+  reset_magic_wand_buffers();
 }
 
 void choose_tool(int16_t id) {

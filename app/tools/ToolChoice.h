@@ -48,7 +48,7 @@ inline bw::signals::Signal<> tool_chosen{"tool_chosen"};
 // and the panel.
 void apply_tool_switch(int16_t id);
 // The magic wand starts again (the wand chosen, or its document reverted):
-// through the selection tools, nothing without them.
+// its samples, match table and click are cleared.
 void reset_magic_wand();
 
 // What a tool switch changes for the views. The floater adjuster was chosen

@@ -17,14 +17,10 @@ class canvas;
 class cruiser;
 
 // What the tools need of the selection tools and commands (the marquee, the
-// magic wand, the selection outlines, layer handles; owner: selection). A
+// selection outlines, layer handles; owner: selection). A
 // null member: that step does nothing, and a click on it reports nothing
 // done.
 struct ToolSelectionServices {
-  // --- The tool choice.
-  // The magic wand was chosen, or a document is reverted while it is.
-  void (*reset_magic_wand)() = nullptr;
-
   // --- Layer handles and selection outlines.
   // Null: no handle is ever hit, no drag happens.
   // Runs a drag on a handle of a selected layer under the event; true when
@@ -35,15 +31,8 @@ struct ToolSelectionServices {
 
   // --- The rectangle, oval, lasso and polygon selections and the wand.
   // The "Selection Mode" value, the combine setting of the rectangle, oval
-  // and lasso tools, and the wand's own (2 new, 1 add, 0 subtract). Null: 2.
+  // and lasso tools (2 new, 1 add, 0 subtract). Null: 2.
   int16_t (*selection_mode)() = nullptr;
-  int16_t (*wand_selection_mode)() = nullptr;
-  // The magic wand: selects by the colour under the click (`from_click`) or
-  // over its sample rectangle, combined by `mode`; true when it selected.
-  bool (*magic_wand_select)(const DocEventContext* event, int16_t mode, bool from_click) = nullptr;
-  // The wand's source (null: the canvas) and sample rectangle in the
-  // source's coordinates; `use_rectangle` is the wand's rectangle flag.
-  void (*set_wand_sample)(cruiser* source, const QDRect* rect, bool use_rectangle) = nullptr;
   // The lasso's click on the selection (may edit or move it); true when it
   // took it.
   bool (*track_selection_click)(const DocEventContext* event) = nullptr;
@@ -51,9 +40,8 @@ struct ToolSelectionServices {
   // erases it.
   void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
 };
-BW_SEAM_TABLE(ToolSelectionServices, reset_magic_wand, drag_layer_handle, hit_test_layer_handles,
-              hit_test_selection_handles, selection_mode, wand_selection_mode, magic_wand_select,
-              set_wand_sample, track_selection_click, draw_xor_line)
+BW_SEAM_TABLE(ToolSelectionServices, drag_layer_handle, hit_test_layer_handles,
+              hit_test_selection_handles, selection_mode, track_selection_click, draw_xor_line)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }

@@ -18,6 +18,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/FloatingSelectionCommands.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/PressTracking.h"
 #include "app/document/selection/SelectionState.h"
@@ -120,40 +121,6 @@ void record_offset(int16_t dh, int16_t dv) {
   write_script_record_header(kRecordLayerOffset, 0, 12);
   const int16_t payload[2] = {dh, dv};
   write(payload, 4, kSwapInt16Field);
-}
-
-void record_duplicate() {
-  write_script_record_header(kRecordDuplicateLayers, 0, 8);
-}
-
-// A copy of the layer linked right after it, selected in its place.
-bool duplicate_layer_in_place(canvas* document, cruiser* source) {
-  cruiser* copy = copy_layer(source, nullptr);
-  if (copy == nullptr) return false;
-  list_insert_after(&source->link, &copy->link);
-  new_undo_change_record(copy, nullptr, document);
-  invalidate_layer(document, copy);
-  source->selected = 0;
-  copy->selected = 1;
-  if (document->current_floater == source) {
-    SetCurrentFloater(document, copy);
-    document->target_rect = copy->bounds;
-  }
-  return true;
-}
-
-bool duplicate_selected(canvas* document) {
-  if (prepare_undo(kUndoDuplicateLayers, document) == nullptr) return false;
-  for (cruiser* f : selected_layers(document)) {
-    if (!duplicate_layer_in_place(document, f)) {
-      // Out of memory: the copies made so far go again.
-      undo_command(true);
-      return false;
-    }
-  }
-  MarkDocumentChanged(document, true);
-  record_duplicate();
-  return true;
 }
 
 void move_selected(canvas* document, int16_t dh, int16_t dv, bool with_undo, bool record) {
@@ -277,12 +244,6 @@ void select_layers_in_rect(canvas* document, ListLinks* layers, const QDRect& re
   update_document_menus();
 }
 
-bool duplicate_selected_layers(canvas* document) {
-  if (document == nullptr || document->current_floater == nullptr) return false;
-  set_document_cursor(layer_adjuster::kCursorBusy);
-  return layer_adjuster::duplicate_selected(document);
-}
-
 void move_selected_layers(canvas* document, int16_t dh, int16_t dv, bool record) {
   if (document == nullptr || (dh == 0 && dv == 0)) return;
   layer_adjuster::move_selected(document, dh, dv, record, record);
@@ -347,7 +308,7 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click) {
         hit->kind == kFloaterPixel) {
       // A piece leaves a merged copy in its holder and is dragged itself.
       drop_layer(document, hit, true);
-    } else if (!layer_adjuster::duplicate_selected(document)) {
+    } else if (!duplicate_selected_layers(document)) {
       return true;
     }
     duplicated = true;

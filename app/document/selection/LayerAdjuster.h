@@ -33,8 +33,6 @@ struct ListLinks;
 
 inline constexpr int16_t kUndoLayerMove = 32;
 inline constexpr int16_t kRecordLayerOffset = 32;
-inline constexpr int16_t kUndoDuplicateLayers = 96;
-inline constexpr int16_t kRecordDuplicateLayers = 96;
 inline constexpr int16_t kDirectSelectionTool = 34;
 
 struct LayerAdjusterClick {
@@ -67,10 +65,8 @@ cruiser* find_layer_at_point(canvas* document, QDPoint pixel, cruiser** group_it
 // selected layer of the document becomes current, or none.
 void select_layers_in_rect(canvas* document, ListLinks* layers, const QDRect& rect, bool toggle);
 
-// Duplicates every selected layer next to itself (undo 96, record 96); the
-// copies become the selection, the copy of the current layer current. False,
-// with the partial work undone, when a copy could not be made.
-bool duplicate_selected_layers(canvas* document);
+// (Duplicating the selected layers, which Option asks for, is
+// `duplicate_selected_layers` of FloatingSelectionCommands.h.)
 
 // Moves every selected layer by (dh, dv) picture pixels; with `record` one
 // undo entry (undo 32) and record 32.

@@ -21,6 +21,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/ChannelScriptCommands.h"
 #include "app/document/selection/FloatingSelection.h"
+#include "app/document/selection/FloatingSelectionCommands.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/FrisketScriptCommands.h"
 #include "app/document/selection/LayerSelection.h"
@@ -251,6 +252,7 @@ bool drag_marquee(EditArea* view, LongPoint press, const std::vector<LongPoint>&
 void register_selection_script_commands() {
   register_frisket_script_commands();
   register_selection_command_scripts();
+  register_floating_selection_script_commands();
   register_shape_creation_commands();
   register_selection_library_commands();
   register_draw_mode_commands();

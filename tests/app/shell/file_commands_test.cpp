@@ -15,6 +15,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ImageEffectSeams.h"
+#include "app/document/selection/MagicWand.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/PlaceDialogWindow.h"
@@ -267,9 +268,6 @@ TEST_F(FileCommands, RevertLetsTheCurrentToolGoOfItsWork) {
   ToolShapeServices outline;
   outline.abandon_freehand_outline = [] { seen.push_back("abandon"); };
   bw::seams::install(outline);
-  ToolSelectionServices selection;
-  selection.reset_magic_wand = [] { seen.push_back("wand"); };
-  bw::seams::install(selection);
   canvas* doc = new canvas();  // its file is missing: the revert reads nothing
   set_current_picture(doc);
   set_picture_path(doc, folder_ + "Open.rif");
@@ -284,12 +282,13 @@ TEST_F(FileCommands, RevertLetsTheCurrentToolGoOfItsWork) {
   do_file_revert(true);
   EXPECT_FALSE(polygon->active);
   tools::choose_tool(tools::kMagicWandTool);
+  enter_wand_sample(0);
   seen.clear();
   do_file_revert(true);
-  EXPECT_EQ(seen, std::vector<std::string>{"wand"});
+  EXPECT_FALSE(wand_has_samples());
+  EXPECT_TRUE(seen.empty());
 
   bw::seams::install(ToolShapeServices{});
-  bw::seams::install(ToolSelectionServices{});
   reset_tools_for_tests();
   release_picture(doc);
 }

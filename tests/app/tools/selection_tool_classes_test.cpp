@@ -17,6 +17,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/Frisket.h"
+#include "app/document/selection/MagicWand.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
@@ -39,9 +40,6 @@ constexpr uint32_t kCmd = kModifierCommand, kShift = kModifierShift, kOpt = kMod
 struct SelLog {
   std::vector<std::string> calls;
   int16_t setting = 2;
-  cruiser* wand_source = nullptr;
-  QDRect wand_rect{0, 0, 0, 0};
-  bool wand_use_rect = false;
   std::vector<DocEventPosition> track;
   size_t track_at = 0;
   std::vector<bool> samples;  // from the clone source
@@ -70,16 +68,6 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
     sel_log() = SelLog{};
     ToolSelectionServices s;
     s.selection_mode = [] { return sel_log().setting; };
-    s.wand_selection_mode = [] { return sel_log().setting; };
-    s.magic_wand_select = [](const DocEventContext*, int16_t mode, bool from_click) {
-      sel_log().calls.push_back("wand " + std::to_string(mode) + (from_click ? " click" : " rect"));
-      return true;
-    };
-    s.set_wand_sample = [](cruiser* source, const QDRect* r, bool use) {
-      sel_log().wand_source = source;
-      sel_log().wand_rect = *r;
-      sel_log().wand_use_rect = use;
-    };
     bw::seams::install(s);
     // The marquee drags are the selection's own: what they record tells
     // which combine mode they were given.
@@ -110,6 +98,7 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
     bw::platform::ClearVirtualTickCount();
     reset_grid_settings_for_tests();
     tools::reset_selection_tools_for_tests();
+    reset_magic_wand_for_tests();
     bw::seams::install(ToolSelectionServices{});
     bw::seams::install(CropToolServices{});
     bw::seams::install(ToolViewServices{});
@@ -215,38 +204,49 @@ TEST_F(SelectionToolClassesTest, WandClicksReachTheWandWithTheirMode) {
   struct Case {
     uint32_t mods;
     bool inside;
-    const char* call;
+    int16_t style;     // -1: no wand click
+    const char* call;  // the other click made, if any
   };
   const Case cases[] = {
-      {0, false, "wand 0 click"},
-      {kShift, false, "wand 1 click"},
-      {kOpt, false, "wand 2 click"},
-      {0, true, nullptr},
-      {kCmd | kOpt, false, "layer adjuster"},
+      {0, false, 0, nullptr},
+      {kShift, false, 1, nullptr},
+      {kOpt, false, 2, nullptr},
+      {0, true, -1, nullptr},
+      {kCmd | kOpt, false, -1, "layer adjuster"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.call != nullptr ? c.call : "adjust");
+    SCOPED_TRACE(::testing::Message() << c.mods << " " << c.inside);
     sel_log().calls.clear();
+    reset_magic_wand_for_tests();
     RectSelection(document_, c.inside);
     CMagicWandTool wand;
     wand.MouseDown(Event(document_, 5, 5, c.mods));
     LogAdjusterPick();
+    if (c.style < 0) {
+      EXPECT_EQ(wand_click_state().target, nullptr);
+    } else {
+      EXPECT_EQ(wand_click_state().target, document_);
+      EXPECT_EQ(wand_click_state().h, 5);
+      EXPECT_EQ(wand_options().sel_style, c.style);
+    }
     if (c.call == nullptr) {
       EXPECT_TRUE(sel_log().calls.empty());
-      continue;
+    } else {
+      ASSERT_EQ(sel_log().calls.size(), 1u);
+      EXPECT_EQ(sel_log().calls[0], c.call);
     }
-    ASSERT_EQ(sel_log().calls.size(), 1u);
-    EXPECT_EQ(sel_log().calls[0], c.call);
   }
 }
 
 TEST_F(SelectionToolClassesTest, WandSampleRectangleOnAPlainLayerSamplesItWithoutMergingIt) {
-  cruiser layer;
-  layer.kind = kFloaterPixel;
-  layer.origin_h = 20;
-  layer.origin_v = 10;
-  layer.bounds = QDRect{10, 20, 110, 120};
-  document_->current_floater = &layer;
+  layer* piece = doctest::add_layer(document_, "piece");
+  piece->kind = kFloaterPixel;
+  piece->origin_h = 20;
+  piece->origin_v = 10;
+  piece->width = 100;
+  piece->height = 100;
+  piece->bounds = QDRect{10, 20, 110, 120};
+  document_->current_floater = piece;
 
   // A drag smaller than 16 pixels both ways samples the whole layer.
   CMagicWandTool wand;
@@ -254,25 +254,25 @@ TEST_F(SelectionToolClassesTest, WandSampleRectangleOnAPlainLayerSamplesItWithou
   ASSERT_TRUE(wand.tracking);
   wand.MouseDrag(Event(document_, 40, 50, kShift | kOpt));
   wand.MouseUp(Event(document_, 40, 50, kShift | kOpt));
-  EXPECT_EQ(document_->current_floater, &layer);
-  EXPECT_EQ(sel_log().wand_source, &layer);
-  EXPECT_FALSE(sel_log().wand_use_rect);
-  EXPECT_TRUE(SameRect(sel_log().wand_rect, QDRect{0, 0, 100, 100}));
-  EXPECT_EQ(sel_log().calls.back(), "wand 0 rect");
+  EXPECT_EQ(document_->current_floater, piece);
+  EXPECT_EQ(wand_click_state().target, piece);
+  EXPECT_FALSE(wand_click_state().use_limit);
+  EXPECT_TRUE(SameRect(wand_click_state().limit, QDRect{0, 0, 100, 100}));
 
   // A larger one is used, in the layer's coordinates, clamped to it.
   wand.MouseDown(Event(document_, 30, 40, kShift | kOpt));
   wand.MouseUp(Event(document_, 200, 60, kShift | kOpt));
-  EXPECT_TRUE(sel_log().wand_use_rect);
-  EXPECT_TRUE(SameRect(sel_log().wand_rect, QDRect{20, 20, 100, 40}));
+  EXPECT_TRUE(wand_click_state().use_limit);
+  EXPECT_TRUE(SameRect(wand_click_state().limit, QDRect{20, 20, 100, 40}));
 
   // A shape layer gives no source: nothing starts.
-  layer.kind = kFloaterShape;
-  sel_log().calls.clear();
+  piece->kind = kFloaterShape;
+  reset_magic_wand_for_tests();
   wand.MouseDown(Event(document_, 30, 40, kShift | kOpt));
   EXPECT_FALSE(wand.tracking);
   wand.MouseUp(Event(document_, 30, 40, kShift | kOpt));
-  EXPECT_TRUE(sel_log().calls.empty());
+  EXPECT_EQ(wand_click_state().target, nullptr);
+  EXPECT_FALSE(wand_click_state().use_limit);
 }
 
 TEST_F(SelectionToolClassesTest, CropCursorFollowsTheHitTestAtAnyZoomAndBlinksInside) {

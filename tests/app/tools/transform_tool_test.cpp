@@ -10,6 +10,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"

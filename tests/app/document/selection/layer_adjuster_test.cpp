@@ -1,6 +1,7 @@
 // The layer adjuster's click driven by scripted drags: picking by the hit
 // test, moving with one undo entry and record 32, Option duplicates, the
 // double click on a shape, and the rubber band.
+#include "app/document/selection/FloatingSelectionCommands.h"
 #include "app/document/selection/LayerAdjuster.h"
 
 #include <gtest/gtest.h>
@@ -190,9 +191,9 @@ TEST_F(LayerAdjusterTest, OptionDragsACopyAndUndoTakesTheCopyAway) {
   EXPECT_EQ(l->selected, 0);
   // One entry, the duplicate's; the records: duplicate, then the move.
   ASSERT_EQ(written().size(), 2u);
-  EXPECT_EQ(written()[0].type, kRecordDuplicateLayers);
+  EXPECT_EQ(written()[0].type, kRecordDuplicateFloatingSelection);
   EXPECT_EQ(written()[1].type, kRecordLayerOffset);
-  EXPECT_EQ(current_undo_entry(c)->command_id, kUndoDuplicateLayers);
+  EXPECT_EQ(current_undo_entry(c)->command_id, kUndoDuplicateFloatingSelection);
   undo_command(false);
   EXPECT_EQ(children(c), std::vector<cruiser*>{l});
 }
