@@ -138,7 +138,13 @@ if [[ "${1:-}" == "--inside" ]]; then
     echo "stroke: the run ended without asking to save the changed document"
     exit 1
   fi
-  xdotool key Return
+  # On a loaded machine the question may not take keys yet when the screen
+  # first changes: answer until the run has ended.
+  for i in $(seq 1 30); do
+    kill -0 "$pid" 2>/dev/null || break
+    xdotool key Return
+    sleep 1
+  done
   status=0
   timeout 30 tail --pid="$pid" -f /dev/null || status=$?
   wait "$pid" || status=$?
