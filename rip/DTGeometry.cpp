@@ -54,32 +54,8 @@ void union_float_rect(DTRect* r, const DTRect& other) {
   r->bottom = std::max(r->bottom, other.bottom);
 }
 
-bool dt_rect_is_empty(const DTRect& r) {
-  return r.left > r.right || r.top > r.bottom;
-}
-
 void dt_rect_offset(DTRect* r, DTPoint by) {
-  if (dt_rect_is_empty(*r)) return;
-  r->left += by.x;
-  r->right += by.x;
-  r->top += by.y;
-  r->bottom += by.y;
-}
-
-void dt_rect_inset(DTRect* r, float dx, float dy) {
-  if (dt_rect_is_empty(*r)) return;
-  r->left += dx;
-  r->top += dy;
-  r->right -= dx;
-  r->bottom -= dy;
-}
-
-float dt_rect_width(const DTRect& r) {
-  return dt_rect_is_empty(r) ? 0.0f : r.right - r.left;
-}
-
-float dt_rect_height(const DTRect& r) {
-  return dt_rect_is_empty(r) ? 0.0f : r.bottom - r.top;
+  float_rect_offset(r, by.x, by.y);
 }
 
 DTPoint dt_rect_top_left(const DTRect& r) {
@@ -185,7 +161,7 @@ DTPoint dt_matrix_apply(const DTMatrix& m, DTPoint p) {
 }
 
 void dt_matrix_apply_rect(const DTMatrix& m, DTRect* r) {
-  if (dt_rect_is_empty(*r)) return;
+  if (float_rect_is_empty(*r)) return;
   DTPoint corners[4];
   dt_rect_corners(*r, corners);
   empty_float_rect(r);

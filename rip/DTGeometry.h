@@ -13,6 +13,7 @@
 
 #include "platform/qd.h"  // QDPoint
 #include "rip/AffineTransform.h"
+#include "rip/FixedGeometry.h"
 #include "rip/GeometryTypes.h"
 
 // A position or a vector.
@@ -67,13 +68,10 @@ DTPoint dt_point_from_qd(QDPoint p);
 // top-left corner.
 void store_point2(const float* source, float* destination);
 
-// left and right are x values. Empty when left > right or top > bottom.
-struct DTRect {
-  float left;
-  float top;
-  float right;
-  float bottom;
-};
+// left and right are x values. Empty when left > right or top > bottom;
+// the float rectangle of the raster core (float_rect_is_empty, _inset,
+// _width, _height in FixedGeometry.h serve it too).
+using DTRect = FloatRect;
 
 // left = top = 1e38, right = bottom = -1e38: the first point added to it
 // makes the rectangle that point.
@@ -81,12 +79,8 @@ void empty_float_rect(DTRect* r);
 // Each bound is tested on its own, so the first point sets all four.
 void float_rect_add_point(DTRect* r, DTPoint p);
 void union_float_rect(DTRect* r, const DTRect& other);
-bool dt_rect_is_empty(const DTRect& r);
-// Both leave an empty rectangle unchanged; a negative inset grows it.
+// Leaves an empty rectangle unchanged.
 void dt_rect_offset(DTRect* r, DTPoint by);
-void dt_rect_inset(DTRect* r, float dx, float dy);
-float dt_rect_width(const DTRect& r);  // 0 when empty
-float dt_rect_height(const DTRect& r);
 DTPoint dt_rect_top_left(const DTRect& r);
 DTPoint dt_rect_top_right(const DTRect& r);
 DTPoint dt_rect_bottom_right(const DTRect& r);

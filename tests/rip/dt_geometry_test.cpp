@@ -12,12 +12,12 @@ TEST(DTRects, TheEmptyValueGrowsFromItsFirstPoint) {
   empty_float_rect(&r);
   EXPECT_EQ(std::bit_cast<uint32_t>(r.left), 0x7E967699u);
   EXPECT_EQ(std::bit_cast<uint32_t>(r.right), 0xFE967699u);
-  EXPECT_TRUE(dt_rect_is_empty(r));
-  EXPECT_EQ(dt_rect_width(r), 0.0f);
-  EXPECT_EQ(dt_rect_height(r), 0.0f);
+  EXPECT_TRUE(float_rect_is_empty(r));
+  EXPECT_EQ(float_rect_width(r), 0.0f);
+  EXPECT_EQ(float_rect_height(r), 0.0f);
   const DTRect before = r;
   dt_rect_offset(&r, {5, 5});
-  dt_rect_inset(&r, -3, -3);
+  float_rect_inset(&r, -3, -3);
   EXPECT_EQ(std::bit_cast<uint32_t>(r.left), std::bit_cast<uint32_t>(before.left));
   EXPECT_EQ(std::bit_cast<uint32_t>(r.bottom), std::bit_cast<uint32_t>(before.bottom));
 
@@ -27,7 +27,7 @@ TEST(DTRects, TheEmptyValueGrowsFromItsFirstPoint) {
   EXPECT_EQ(r.top, 4.0f);
   EXPECT_EQ(r.bottom, 4.0f);
   float_rect_add_point(&r, {-1, 9});
-  dt_rect_inset(&r, -1, 2);
+  float_rect_inset(&r, -1, 2);
   EXPECT_EQ(r.left, -2.0f);
   EXPECT_EQ(r.right, 4.0f);
   EXPECT_EQ(r.top, 6.0f);
@@ -114,7 +114,7 @@ TEST(DTMatrices, TheCoreRecordFoldsItsOriginIntoTheTranslation) {
   DTRect empty;
   empty_float_rect(&empty);
   dt_matrix_apply_rect(m, &empty);
-  EXPECT_TRUE(dt_rect_is_empty(empty));
+  EXPECT_TRUE(float_rect_is_empty(empty));
   EXPECT_EQ(empty.left, 1e38f);
 }
 
