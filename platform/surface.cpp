@@ -76,24 +76,9 @@ void Surface::InvertRect(int32_t left, int32_t top, int32_t right, int32_t botto
 }
 
 void Surface::XorLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const uint8_t (&pattern)[8]) {
-  // 64-bit steps: window coordinates of a far zoom can be far apart.
-  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = -std::llabs(int64_t(y1) - y0);
-  const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int64_t err = dx + dy;
-  int32_t x = x0, y = y0;
-  for (;;) {
+  for_each_line_pixel(x0, y0, x1, y1, [&](int32_t x, int32_t y) {
     if (Drawable(x, y) && (pattern[y & 7] & (0x80u >> (x & 7))) != 0) Invert(x, y);
-    if (x == x1 && y == y1) break;
-    const int64_t e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y += sy;
-    }
-  }
+  });
 }
 
 void Surface::Blit(const uint32_t* source, int32_t src_row_bytes, int32_t left, int32_t top,

@@ -13,6 +13,32 @@
 
 namespace bw::platform {
 
+// Calls visit(x, y) for every pixel of the one-pixel line from (x0, y0) to
+// (x1, y1), both ends included, stepping along the major axis as
+// Bresenham's line does (64-bit steps: window coordinates of a far zoom can
+// be far apart).
+template <class Visit>
+void for_each_line_pixel(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit) {
+  const int64_t dx = x1 > x0 ? int64_t(x1) - x0 : int64_t(x0) - x1;
+  const int64_t dy = -(y1 > y0 ? int64_t(y1) - y0 : int64_t(y0) - y1);
+  const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  int64_t err = dx + dy;
+  int32_t x = x0, y = y0;
+  for (;;) {
+    visit(x, y);
+    if (x == x1 && y == y1) break;
+    const int64_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
 // Pen patterns: every pixel, and the 50 % grey checkerboard.
 inline constexpr uint8_t kBlackPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 inline constexpr uint8_t kGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};

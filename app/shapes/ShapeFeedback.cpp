@@ -19,22 +19,8 @@ class SurfaceFeedback final : public ShapeFeedbackTarget {
     if (invert) {
       s->XorLine(from.h, from.v, to.h, to.v, bw::platform::kBlackPattern);
     } else {
-      const int32_t dx = std::abs(to.h - from.h), dy = -std::abs(to.v - from.v);
-      const int32_t sx = from.h < to.h ? 1 : -1, sy = from.v < to.v ? 1 : -1;
-      int32_t err = dx + dy, x = from.h, y = from.v;
-      for (;;) {
-        put(s, view, x, y, colour);
-        if (x == to.h && y == to.v) break;
-        const int32_t e2 = 2 * err;
-        if (e2 >= dy) {
-          err += dy;
-          x += sx;
-        }
-        if (e2 <= dx) {
-          err += dx;
-          y += sy;
-        }
-      }
+      bw::platform::for_each_line_pixel(from.h, from.v, to.h, to.v,
+                                        [&](int32_t x, int32_t y) { put(s, view, x, y, colour); });
     }
     s->ClearClip();
   }
