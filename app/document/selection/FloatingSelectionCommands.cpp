@@ -167,7 +167,8 @@ bool print_move(const uint8_t* bytes, size_t size, std::vector<std::string>* lin
   if (length != uint32_t(kMoveRectLength) || size < size_t(kMoveRectLength)) return false;
   std::string text = "float_move";
   for (int i = 0; i < 4; ++i)
-    text += std::string(" ") + kRectKeys[i] + " " + std::to_string(record_int16(bytes + 8 + 2 * i));
+    text += std::string(" ") + kRectKeys[i] + " " +
+            std::to_string(record_int16(bytes + 8 + 2 * size_t(i)));
   lines->push_back(text);
   return true;
 }

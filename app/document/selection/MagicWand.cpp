@@ -71,16 +71,16 @@ void grow_along(std::vector<uint8_t>& cube, const Axis& axis, int32_t reach) {
   uint8_t line[64];
   for_each_line(axis, [&](int32_t base) {
     const int32_t n = axis.cells;
-    for (int32_t j = 0; j < n; ++j) line[j] = cube[size_t(base + j * axis.stride)];
+    for (int32_t j = 0; j < n; ++j) line[j] = cube[size_t(base) + size_t(j) * size_t(axis.stride)];
     int32_t last = -1 - reach;
     for (int32_t j = 0; j < n; ++j) {
       if (line[j] != 0) last = j;
-      if (j - last <= reach) cube[size_t(base + j * axis.stride)] = 1;
+      if (j - last <= reach) cube[size_t(base) + size_t(j) * size_t(axis.stride)] = 1;
     }
     int32_t next = n + reach;
     for (int32_t j = n - 1; j >= 0; --j) {
       if (line[j] != 0) next = j;
-      if (next - j <= reach) cube[size_t(base + j * axis.stride)] = 1;
+      if (next - j <= reach) cube[size_t(base) + size_t(j) * size_t(axis.stride)] = 1;
     }
   });
 }
@@ -90,9 +90,11 @@ void spread_along(std::vector<uint8_t>& cube, const Axis& axis, int32_t falloff)
     uint8_t* c = cube.data() + base;
     const int32_t s = axis.stride, n = axis.cells;
     for (int32_t j = 1; j < n; ++j)
-      c[j * s] = uint8_t(std::max<int32_t>(c[j * s], c[(j - 1) * s] - falloff));
+      c[ptrdiff_t(j) * s] =
+          uint8_t(std::max<int32_t>(c[ptrdiff_t(j) * s], c[ptrdiff_t(j - 1) * s] - falloff));
     for (int32_t j = n - 2; j >= 0; --j)
-      c[j * s] = uint8_t(std::max<int32_t>(c[j * s], c[(j + 1) * s] - falloff));
+      c[ptrdiff_t(j) * s] =
+          uint8_t(std::max<int32_t>(c[ptrdiff_t(j) * s], c[ptrdiff_t(j + 1) * s] - falloff));
   });
 }
 
@@ -102,11 +104,11 @@ void blur_along(std::vector<uint8_t>& cube, const Axis& axis) {
   for_each_line(axis, [&](int32_t base) {
     const int32_t s = axis.stride, n = axis.cells;
     for (int32_t j = -3; j < n + 3; ++j)
-      line[j + 3] = cube[size_t(base + std::clamp(j, 0, n - 1) * s)];
+      line[j + 3] = cube[size_t(base) + size_t(std::clamp(j, 0, n - 1)) * size_t(s)];
     int32_t sum = 0;
     for (int32_t k = 0; k < 7; ++k) sum += line[k];
     for (int32_t j = 0; j < n; ++j) {
-      cube[size_t(base + j * s)] = uint8_t((sum + 3) / 7);
+      cube[size_t(base) + size_t(j) * size_t(s)] = uint8_t((sum + 3) / 7);
       if (j + 1 < n) sum += line[j + 7] - line[j];
     }
   });
@@ -301,13 +303,13 @@ bool soften_wand_edge(canvas* document, const QDRect& rect) {
   const int32_t n = right - left;
   // Three rows of the mask as they were, each with a guard byte at both ends.
   std::vector<uint8_t> rows[3];
-  for (auto& r : rows) r.assign(size_t(n + 2), 255);
+  for (auto& r : rows) r.assign(size_t(n) + 2, 255);
   std::vector<uint32_t> pixels(static_cast<size_t>(n)), next(static_cast<size_t>(n));
   auto load = [&](int32_t y, std::vector<uint8_t>& mask, std::vector<uint32_t>& into) {
     std::fill(mask.begin(), mask.end(), uint8_t(255));
     if (y < top || y >= bottom) return true;
     if (!GetPictureRow(plane, int16_t(y), int16_t(left), int16_t(n), into.data())) return false;
-    for (int32_t x = 0; x < n; ++x) mask[size_t(x + 1)] = uint8_t(into[size_t(x)] >> 24);
+    for (int32_t x = 0; x < n; ++x) mask[size_t(x) + 1] = uint8_t(into[size_t(x)] >> 24);
     return true;
   };
   if (!load(top, rows[1], pixels)) return false;
