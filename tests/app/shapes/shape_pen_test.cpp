@@ -171,6 +171,20 @@ TEST_F(ShapePen, ClicksBuildAnOpenPathAnchorByAnchor) {
   EXPECT_EQ(recorded().words.size(), 4u);
 }
 
+TEST_F(ShapePen, UndoTakesBackTheAnchorThenTheShape) {
+  click(10, 10);
+  shape* s = pen_shape();
+  ASSERT_NE(s, nullptr);
+  const auto one_point = records(s);
+  click(30, 20);
+  ASSERT_EQ(s->point_count, 2);
+  undo_command(false);
+  EXPECT_EQ(s->point_count, 1);
+  EXPECT_EQ(records(s)[0].x, one_point[0].x);
+  undo_command(false);
+  EXPECT_EQ(first_child(c), nullptr) << "the new shape is out of the document";
+}
+
 TEST_F(ShapePen, DraggingANewAnchorMirrorsTheIncomingHandle) {
   click(10, 10);
   shape* s = pen_shape();
