@@ -503,6 +503,9 @@ bool drag_point_or_handle(const DocEventContext* event) {
       if ((event->modifiers & kModifierControl) != 0) owner->flags ^= kPointCorner;
       set_document_cursor(kCursorPenDrag);
       const LongPoint a = anchor_of(*owner);
+      // Measured once: measuring again at every move would shorten the
+      // handle by the ratio's truncation each time.
+      const int32_t opposite_length = ox != nullptr ? length_between(a, LongPoint{*ox, *oy}) : 0;
       bool shown = false;
       track_pointer(*event, [&](DocEventPosition now, uint32_t modifiers) {
         if (!counts(now)) return;
@@ -515,7 +518,7 @@ bool drag_point_or_handle(const DocEventContext* event) {
             *oy = o.y;
           } else {
             LongPoint o{};
-            if (point_at_length(a, mirror(a, m), length_between(a, LongPoint{*ox, *oy}), &o)) {
+            if (point_at_length(a, mirror(a, m), opposite_length, &o)) {
               *ox = o.x;
               *oy = o.y;
             }
@@ -528,8 +531,9 @@ bool drag_point_or_handle(const DocEventContext* event) {
         shown = true;
       });
       if (shown) flip();
-      if (!first && !open && segment_kind(*owner) == 0)
-        set_c1(*owner, mirror(a, LongPoint{hx, hy}));
+      // The end of an open path keeps its outgoing handle opposite the one
+      // entering it, so that the pen continues the path smoothly.
+      if (!first && open && segment_kind(*owner) == 0) set_c1(*owner, mirror(a, LongPoint{hx, hy}));
     }
     compute_shape_bounds(s);
     invalidate_shape_layer(s);

@@ -402,6 +402,19 @@ TEST_F(PointDrag, AHandleTurnsItsOppositeKeepingItsLengthOrMirroredWithShift) {
   }
 }
 
+TEST_F(PointDrag, TheHandleEnteringAnOpenEndTurnsTheEndsOwnHandleOpposite) {
+  shape* s = add(polygon({{10, 20}, {30, 20}, {50, 20}}, true));
+  ShapeOutlinePoint* p = shape_points(s);
+  p[1].c2x = px(42);  // the handle entering the end at (50, 20)
+  p[1].flags |= kPointHandlesShown;
+  rewrite_closing_copy(s);
+  ASSERT_TRUE(drag(42, 20, {{42, 30}}));
+  p = shape_points(s);
+  EXPECT_EQ(p[1].c2y, px(30));
+  EXPECT_EQ(p[2].c1x, px(58));
+  EXPECT_EQ(p[2].c1y, px(10));
+}
+
 TEST_F(ShapePen, TheCursorTellsWhatAClickWouldDo) {
   shape* context = add(polygon({{10, 10}, {30, 10}, {30, 30}}, true));
   add(polygon({{50, 10}, {50, 40}}, true));
