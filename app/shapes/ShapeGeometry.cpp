@@ -675,6 +675,29 @@ void reverse_shape_points(shape* s) {
   rewrite_closing_copy(s);
 }
 
+void reverse_shape_path(shape* s) {
+  if (!shape_has_points(s) || s->point_count < 2) return;
+  ShapeUpdateLock lock(s);
+  ShapeOutlinePoint* p = shape_points(s);
+  const int n = s->point_count;
+  for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap(p[i], p[j]);
+  for (int i = 0; i < n - 1; ++i) {
+    const ShapeOutlinePoint& next = p[i + 1];
+    p[i].c1x = next.c2x;
+    p[i].c1y = next.c2y;
+    p[i].c2x = next.c1x;
+    p[i].c2y = next.c1y;
+  }
+  set_segment_kind(p[0], 1);
+  ShapeOutlinePoint& last = p[n - 1];
+  set_segment_kind(last, 0);
+  // The end keeps its outgoing handle in both control points, as the pen
+  // leaves the end it draws, so that a continued path starts from it.
+  last.c1x = last.c2x = int32_t(2 * int64_t(last.x) - p[n - 2].c2x);
+  last.c1y = last.c2y = int32_t(2 * int64_t(last.y) - p[n - 2].c2y);
+  rewrite_closing_copy(s);
+}
+
 void translate_shape(shape* s, LongPoint delta) {
   PathWalker w;
   init_path_walker(w, kWalkSegments);

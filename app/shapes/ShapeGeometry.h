@@ -146,6 +146,10 @@ int shape_orientation(shape* s);
 void set_shape_orientation(shape* s, int d);
 // The records in reverse order, each segment's handles swapped to match.
 void reverse_shape_points(shape* s);
+// An open path's records in reverse order (nothing for n < 2), each segment
+// keeping its curve: the new start begins a segment and the new end begins
+// none, its handle the mirror of the one entering it.
+void reverse_shape_path(shape* s);
 // Every anchor and handle moved by (dx, dy), the members too; the outline
 // bounds move with them.
 void translate_shape(shape* s, LongPoint delta);

@@ -22,6 +22,7 @@
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeScriptCommands.h"
 
@@ -313,6 +314,7 @@ bool delete_end_point(EditArea* view) {
         entry->exchange();
       }
     }
+    forget_pen_shape(s);
     refresh_after_shape_removal();
     record_delete_back();
     return true;

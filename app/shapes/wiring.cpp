@@ -4,6 +4,8 @@
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapePen.h"
+#include "app/shapes/ShapePenScript.h"
 #include "app/shapes/ShapeScriptCommands.h"
 
 namespace {
@@ -20,6 +22,7 @@ void install_shapes_services() {
   register_shape_layer_kind();
   register_shape_script_commands();
   register_shape_menu_commands();
+  register_pen_script_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -27,4 +30,5 @@ void install_shapes_services() {
 void reset_shapes_for_tests() {
   reset_shape_geometry_for_tests();
   reset_shape_paths_for_tests();
+  reset_shape_pen_for_tests();
 }
