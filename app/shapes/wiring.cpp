@@ -5,6 +5,7 @@
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeScriptCommands.h"
+#include "app/shapes/ShapeSelection.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void install_shapes_services() {
   register_shape_layer_kind();
   register_shape_script_commands();
   register_shape_menu_commands();
+  register_shape_selection_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -27,4 +29,5 @@ void install_shapes_services() {
 void reset_shapes_for_tests() {
   reset_shape_geometry_for_tests();
   reset_shape_paths_for_tests();
+  reset_shape_selection_for_tests();
 }
