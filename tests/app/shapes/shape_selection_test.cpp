@@ -282,6 +282,38 @@ TEST_F(ShapeSelectionTest, RedrawingCoversTheMarkedShapesGrownByFourPixels) {
   EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{6, 6, 34, 34}));
 }
 
+TEST_F(ShapeSelectionTest, OneLayersPointsAreSelectedThroughGroupsAndMembers) {
+  cruiser_group* g = doctest::add_group(c, "g", true);
+  shape* inner = square(10, 10);
+  append_child(g, inner);
+  compute_shape_bounds(inner);
+  shape* member = polygon({{12, 12}, {18, 12}, {15, 18}}, false).release();
+  list_insert_after(inner->compound_members.previous, &member->link);
+  shape* outside = add_square(50, 50, false);
+  shape_points(inner)[1].flags |= kPointHandlesShown;
+  select_all_shape_points(g);
+  EXPECT_EQ(selection(inner) + selection(member) + selection(outside), "xxxxxxx....");
+  EXPECT_EQ(shape_points(inner)[1].flags & kPointHandlesShown, 0);
+  EXPECT_EQ(shape_points(member)[3].flags, shape_points(member)[0].flags) << "closing copy";
+  EXPECT_TRUE(all_shape_points_selected(inner));
+  shape_points(member)[2].flags |= kPointHandlesShown;
+  deselect_shape_points(g);
+  EXPECT_EQ(selection(inner) + selection(member), ".......");
+  EXPECT_EQ(shape_points(member)[2].flags & kPointHandlesShown, 0);
+  EXPECT_FALSE(shape_has_selected_point(inner));
+  // Toggle mode flips the shown handles; otherwise they are set.
+  begin_point_selection(true, false, c);
+  ShapeOutlinePoint& p = shape_points(outside)[0];
+  toggle_segment(p);
+  toggle_segment(p);
+  EXPECT_EQ(p.flags & kPointHandlesShown, 0);
+  begin_point_selection(false, true, c);
+  EXPECT_EQ(p.flags & kPointSegmentMarked, 0);
+  toggle_segment(p);
+  toggle_segment(p);
+  EXPECT_NE(p.flags & kPointHandlesShown, 0);
+}
+
 TEST(ShapePointTools, TheDirectSelectionIdsAlwaysAndThePathToolsOnRequest) {
   for (int16_t id = 0; id <= 34; ++id) {
     const bool direct = id == 16 || id == 34;
