@@ -7,6 +7,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeSelection.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 
@@ -46,9 +47,7 @@ void delete_selection_node(const menus::CommandCall&) {
 }  // namespace
 
 bool is_shape_tool(int16_t id) {
-  return id == tools::kDirectSelectionTool || id == tools::kGroupSelectionTool ||
-         id == tools::kLassoTool || (id >= tools::kShapesPenTool && id <= tools::kShapeOvalTool) ||
-         (id >= tools::kScissorsTool && id <= tools::kCornerPointTool);
+  return is_shape_point_tool(id, true);
 }
 
 void register_shape_menu_commands() {

@@ -19,12 +19,14 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/Alerts.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeScriptCommands.h"
+#include "app/shapes/ShapeSelection.h"
 
 namespace {
 
@@ -85,12 +87,8 @@ void step_selected_point(F&& to) {
   invalidate_shape_layer(s);
 }
 
-int32_t view_pixels(const EditArea* view, int32_t count) {
-  return int32_t(std::min<int64_t>(int64_t(count) * view->inverse_zoom, INT32_MAX));
-}
-
 bool near_test(const EditArea* view, LongPoint point, LongPoint target) {
-  const int64_t d = view_pixels(view, 5);
+  const int64_t d = anchor_tolerance(view);
   return std::llabs(int64_t(point.x) - target.x) < d && std::llabs(int64_t(point.y) - target.y) < d;
 }
 
@@ -218,6 +216,10 @@ void draw_path_outline(EditArea* view, shape* path, bool selected, bool invisibl
 
 SelectedPointTally collect_selected_points(canvas* document) {
   SelectedPointTally t;
+  if (document == nullptr) {
+    show_message_text("ShapeSel: Big Problem!");
+    return t;
+  }
   for_each_document_shape(document, [&t](shape* s) {
     if (t.count < 5) tally_shape(s, t);
   });

@@ -7,6 +7,7 @@
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePenScript.h"
 #include "app/shapes/ShapeScriptCommands.h"
+#include "app/shapes/ShapeSelection.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void install_shapes_services() {
   register_shape_script_commands();
   register_shape_menu_commands();
   register_pen_script_commands();
+  register_shape_selection_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -31,4 +33,5 @@ void reset_shapes_for_tests() {
   reset_shape_geometry_for_tests();
   reset_shape_paths_for_tests();
   reset_shape_pen_for_tests();
+  reset_shape_selection_for_tests();
 }

@@ -10,8 +10,12 @@
 struct DocumentShapeServices {
   // The cursor id of the shape-pen tools for a tool event.
   int16_t (*shape_pen_cursor)(const void* event) = nullptr;
+  // Selects every point of every shape of the current document and marks
+  // those layers selected. Null: Select All selects the layers whichever
+  // tool is current.
+  void (*select_all_points_in_document)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentShapeServices, shape_pen_cursor)
+BW_SEAM_TABLE(DocumentShapeServices, shape_pen_cursor, select_all_points_in_document)
 inline const DocumentShapeServices& document_shape_services() {
   return bw::seams::current<DocumentShapeServices>();
 }

@@ -1,6 +1,7 @@
 #include "app/document/selection/SelectionCommands.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -21,6 +22,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -330,7 +332,18 @@ void clear_layer_selection(canvas* c, bool update_menus) {
 
 void select_all_layers_or_points() {
   canvas* c = get_current_picture();
-  if (c == nullptr || first_child(c) == nullptr) return;
+  if (c == nullptr) return;
+  // The direct selection tool's two ids, the pen and the quick curve.
+  constexpr int16_t kPointTools[] = {16, 34, 11, 12};
+  const int16_t tool = get_current_tool_id();
+  const bool point_tool =
+      std::find(std::begin(kPointTools), std::end(kPointTools), tool) != std::end(kPointTools);
+  if (auto select_points = document_shape_services().select_all_points_in_document;
+      point_tool && select_points != nullptr) {
+    select_points();
+    return;
+  }
+  if (first_child(c) == nullptr) return;
   ListLinks* list = child_list(c);
   for (cruiser* f = first_child(c); f != nullptr; f = next_floater(f, list)) f->selected = 1;
   if (c->current_floater == nullptr) SetCurrentFloater(c, first_child(c));

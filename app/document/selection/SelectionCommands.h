@@ -96,8 +96,9 @@ void set_marquee_visibility_recorded(EditArea* view, bool shown);
 // Makes no layer current and the canvas current, with the channel list and
 // the layer commands refreshed.
 void clear_layer_selection(canvas* document, bool update_menus);
-// Selects every layer of the current document. The point selection of the
-// shape tools is the shapes' own and not part of this.
+// With the direct selection (16, 34), pen (11) or quick curve (12) tool
+// current, selects every point of every shape of the current document;
+// otherwise every layer.
 void select_all_layers_or_points();
 
 // A frisket of the rectangle (101) or oval (102) outline in the picture

@@ -13,6 +13,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/MarqueeOutline.h"
@@ -22,6 +23,7 @@
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "platform/events.h"
@@ -440,6 +442,42 @@ TEST(ConstrainRectToAspect, SquaresTowardThePointWithinTheBounds) {
     EXPECT_EQ((std::array<int16_t, 4>{r.top, r.left, r.bottom, r.right}), k.want)
         << k.anchor.h << "," << k.anchor.v << " -> " << k.point.h << "," << k.point.v;
   }
+}
+
+int16_t& current_tool_for_test() {
+  static int16_t id = 0;
+  return id;
+}
+
+TEST_F(SelectionCommandsTest, SelectAllTakesTheShapePointsWithThePointTools) {
+  static int points_selected = 0;
+  points_selected = 0;
+  install_seam_member(&DocumentToolServices::current_tool,
+                      []() -> void* { return &current_tool_for_test(); });
+  install_seam_member(&DocumentToolServices::tool_id,
+                      [](void* t) { return *static_cast<int16_t*>(t); });
+  install_seam_member(&DocumentShapeServices::select_all_points_in_document,
+                      [] { ++points_selected; });
+  layer* a = doctest::add_layer(c, "a");
+  struct Case {
+    int16_t tool;
+    bool points;
+  };
+  for (const Case k : {Case{16, true}, Case{34, true}, Case{11, true}, Case{12, true},
+                       Case{1, false}, Case{13, false}, Case{6, false}}) {
+    points_selected = 0;
+    a->selected = 0;
+    current_tool_for_test() = k.tool;
+    select_all_layers_or_points();
+    EXPECT_EQ(points_selected, k.points ? 1 : 0) << k.tool;
+    EXPECT_EQ(a->selected, k.points ? 0 : 1) << k.tool;
+  }
+  // Without the shapes the layers are selected whichever tool is current.
+  install_seam_member(&DocumentShapeServices::select_all_points_in_document, nullptr);
+  a->selected = 0;
+  current_tool_for_test() = 16;
+  select_all_layers_or_points();
+  EXPECT_EQ(a->selected, 1);
 }
 
 }  // namespace selection_commands_test

@@ -1,0 +1,407 @@
+#include "app/shapes/ShapeSelection.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/ShapeStroke.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePaths.h"
+#include "app/tools/DocEventContext.h"
+#include "app/tools/Tool.h"
+#include "app/tools/ToolManager.h"
+
+namespace {
+
+namespace tools = Quarn::Brushwerk::Tools;
+
+constexpr int32_t kControlPointScanOrder = 290;
+constexpr int32_t kScanRecordBytes = 8;
+// Bits 6, 11-14 and 17-20: the lasso, the pen, quick-curve, rectangle and
+// oval tools, scissors and the add, remove and corner point tools.
+constexpr uint32_t kPathToolMask = 0x1E7840;
+
+struct SelectionState {
+  bool toggle_mode = false;
+};
+
+SelectionState& selection_state() {
+  static SelectionState s;
+  return s;
+}
+
+// The shape and each of its compound members, depth first.
+template <typename F>
+void each_path_of(shape* s, F&& f) {
+  f(s);
+  for_each_compound_member(s, [&](shape* m) { each_path_of(m, f); });
+}
+
+template <typename F>
+void each_document_shape(cruiser* root, F&& f) {
+  if (root == nullptr) return;
+  for_each_leaf_layer(root, [&](cruiser* l) {
+    if (is_shape_layer(l)) f(static_cast<shape*>(l));
+  });
+}
+
+// `test` on the records 0..n - 1 of the shape and of its members; true at
+// the first it accepts.
+template <typename F>
+bool any_point(shape* s, F&& test) {
+  bool found = false;
+  each_path_of(s, [&](shape* path) {
+    if (found || !shape_has_points(path)) return;
+    ShapeUpdateLock lock(path);
+    const ShapeOutlinePoint* p = shape_points(path);
+    for (int16_t i = 0; i < path->point_count && !found; ++i) found = test(p[i]);
+  });
+  return found;
+}
+
+// `edit` on every record 0..n of the shape and of its members.
+template <typename F>
+void edit_all_records(shape* s, F&& edit) {
+  each_path_of(s, [&](shape* path) {
+    if (!shape_has_points(path)) return;
+    ShapeUpdateLock lock(path);
+    ShapeOutlinePoint* p = shape_points(path);
+    for (int16_t i = 0; i <= path->point_count; ++i) edit(p[i]);
+  });
+}
+
+bool hit_excluded(const shape* s) {
+  return (s->flags & (kShapeHitExcluded | kShapeHitExcludedToo)) != 0;
+}
+
+bool point_marked(const ShapeOutlinePoint& p) {
+  return (p.flags & kPointSegmentMarked) != 0;
+}
+bool point_selected(const ShapeOutlinePoint& p) {
+  return (p.flags & kPointSelected) != 0;
+}
+bool point_chosen(const ShapeOutlinePoint& p) {
+  return (p.flags & (kPointSelected | kPointHandlesShown)) != 0;
+}
+
+// The outline and painted-area bounds of the shapes `which` accepts,
+// rounded out to whole pixels and grown by 4, drawn again.
+template <typename F>
+void invalidate_shapes(canvas* document, F&& which) {
+  IntRect r = empty_fixed_bounds();
+  each_document_shape(document, [&](shape* s) {
+    if (!which(s)) return;
+    unite_fixed_bounds(r, IntRect{s->outline_bounds[0], s->outline_bounds[1], s->outline_bounds[2],
+                                  s->outline_bounds[3]});
+    IntRect painted;
+    if (shape_handle_bounds(s, painted) > 0) unite_fixed_bounds(r, painted);
+  });
+  if (fixed_bounds_empty(r)) return;
+  const auto px16 = [](int64_t x) { return int16_t(std::clamp<int64_t>(x, INT16_MIN, INT16_MAX)); };
+  invalidate_picture_rect(
+      document, QDRect{px16((int64_t(r.top) >> 16) - 4), px16((int64_t(r.left) >> 16) - 4),
+                       px16(((int64_t(r.bottom) + 65535) >> 16) + 4),
+                       px16(((int64_t(r.right) + 65535) >> 16) + 4)});
+}
+
+// --- The interior test ---------------------------------------------------------------
+
+struct InsideWalk {
+  LongPoint point{0, 0};
+  bool even_odd = false;
+  std::vector<LongPoint> polyline;
+};
+
+int32_t inside_move_to(PathWalker& w, LongPoint point, const ShapeOutlinePoint*) {
+  auto* walk = static_cast<InsideWalk*>(w.context);
+  walk->polyline.clear();
+  walk->polyline.push_back(point);
+  return 0;
+}
+
+int32_t inside_line_to(PathWalker& w, const FlattenedPoint& point, const ShapeOutlinePoint*) {
+  static_cast<InsideWalk*>(w.context)->polyline.push_back(LongPoint{point.x, point.y});
+  return 0;
+}
+
+int32_t inside_path_end(PathWalker& w, shape*) {
+  auto* walk = static_cast<InsideWalk*>(w.context);
+  const StrokeSubpath path{walk->polyline.data(), int32_t(walk->polyline.size()), true};
+  return walk->polyline.size() >= 3 && point_in_path(walk->point, path, walk->even_odd) ? 1 : 0;
+}
+
+bool shape_interior_contains(shape* s, LongPoint point) {
+  if (!shape_has_points(s) || !alloc_shape_work_buffers()) return false;
+  InsideWalk walk{point, (s->flags & kShapeEvenOdd) != 0, {}};
+  PathWalker w;
+  init_path_walker(w, kWalkPoints | kWalkPicture | kWalkStop | kWalkCloseOpenPath);
+  w.context = &walk;
+  w.move_to = &inside_move_to;
+  w.line_to = &inside_line_to;
+  w.path_end = &inside_path_end;
+  return walk_shape_inside(s, w) != 0;
+}
+
+// --- The clicks --------------------------------------------------------------------------
+
+LongPoint click_point(const DocEventContext& event) {
+  return LongPoint{event.picture_where.h * 65536, event.picture_where.v * 65536};
+}
+
+bool shift_held(const DocEventContext& event) {
+  return (event.modifiers & kModifierShift) != 0;
+}
+
+// The anchor under the click: its path and index, or false.
+bool anchor_hit(canvas* document, LongPoint point, shape** path, int16_t* index) {
+  if (!find_shape_point_at(document, point)) return false;
+  const PointerHitState& hit = pointer_hit_state();
+  if (hit.kind != kHitAnchor || hit.layer == nullptr) return false;
+  *path = hit.layer;
+  *index = hit.index;
+  return true;
+}
+
+// A whole path toggled: begin (keeping the selection when the path was
+// wholly selected), toggle its points.
+void select_whole_path(shape* target, bool shift, canvas* document) {
+  begin_point_selection(shift, all_shape_points_selected(target), document);
+  toggle_shape_points(target);
+}
+
+// What every click ends with, so that the layers, the screen and a recorded
+// script follow the point selection.
+void finish_selection_click() {
+  sync_layer_selection_from_points();
+  redraw_marked_points();
+}
+
+bool play_control_point_scan(const uint8_t*, size_t size, const ScriptPlayback&) {
+  if (size < size_t(kScanRecordBytes)) return false;
+  sync_layer_selection_from_points();
+  return true;
+}
+
+}  // namespace
+
+int32_t anchor_tolerance(const EditArea* view) {
+  const int32_t z = view != nullptr ? view->inverse_zoom : 0x10000;
+  return int32_t(std::min<int64_t>(int64_t(kAnchorTolerancePixels) * z, INT32_MAX));
+}
+
+int32_t segment_tolerance(const EditArea* view) {
+  const int32_t z = view != nullptr ? view->inverse_zoom : 0x10000;
+  return int32_t(std::min<int64_t>(int64_t(kSegmentTolerancePixels) * z, INT32_MAX));
+}
+
+void group_selection_click(const DocEventContext* event) {
+  if (event == nullptr || event->document == nullptr) return;
+  canvas* document = event->document;
+  const LongPoint point = click_point(*event);
+  const bool shift = shift_held(*event);
+  shape* target = nullptr;
+  int16_t index = 0;
+  if (!anchor_hit(document, point, &target, &index)) target = find_filled_shape_at(document, point);
+  if (target == nullptr) {
+    begin_point_selection(shift, false, document);
+  } else {
+    select_whole_path(target, shift, document);
+  }
+  finish_selection_click();
+  update_document_menus();
+}
+
+void direct_selection_click(const DocEventContext* event) {
+  if (event == nullptr || event->document == nullptr) return;
+  canvas* document = event->document;
+  const LongPoint point = click_point(*event);
+  const bool shift = shift_held(*event);
+  shape* path = nullptr;
+  int16_t index = 0;
+  if (anchor_hit(document, point, &path, &index)) {
+    {
+      ShapeUpdateLock lock(path);
+      begin_point_selection(shift, point_selected(shape_points(path)[index]), document);
+      toggle_point(shape_points(path)[index]);
+    }
+    update_document_menus();
+  } else if (shape* target = find_filled_shape_at(document, point)) {
+    select_whole_path(target, shift, document);
+    update_document_menus();
+  } else {
+    begin_point_selection(shift, false, document);
+  }
+  finish_selection_click();
+}
+
+shape* find_filled_shape_at(canvas* document, LongPoint point) {
+  if (document == nullptr) return nullptr;
+  std::vector<shape*> shapes;
+  each_document_shape(document, [&shapes](shape* s) { shapes.push_back(s); });
+  for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+    shape* s = *it;
+    if (hit_excluded(s) || (s->flags & kFloaterShapeFilled) == 0) continue;
+    if (shape_interior_contains(s, point)) return s;
+  }
+  return nullptr;
+}
+
+void begin_point_selection(bool shift, bool keep, canvas* document) {
+  selection_state().toggle_mode = shift;
+  if (!shift && !keep) deselect_all_shape_points();
+  each_document_shape(document, [](shape* s) {
+    edit_all_records(s, [](ShapeOutlinePoint& p) { p.flags &= ~kPointSegmentMarked; });
+  });
+}
+
+bool point_toggle_mode() {
+  return selection_state().toggle_mode;
+}
+
+void toggle_point(ShapeOutlinePoint& point) {
+  if (selection_state().toggle_mode && point_selected(point)) {
+    point.flags &= ~kPointSelected;
+  } else {
+    point.flags |= kPointSelected;
+  }
+  point.flags |= kPointSegmentMarked;
+}
+
+void toggle_segment(ShapeOutlinePoint& point) {
+  if (selection_state().toggle_mode && (point.flags & kPointHandlesShown) != 0) {
+    point.flags &= ~kPointHandlesShown;
+  } else {
+    point.flags |= kPointHandlesShown;
+  }
+  point.flags |= kPointSegmentMarked;
+}
+
+void toggle_shape_points(shape* s) {
+  each_path_of(s, [](shape* path) {
+    if (!shape_has_points(path)) return;
+    ShapeUpdateLock lock(path);
+    ShapeOutlinePoint* p = shape_points(path);
+    for (int16_t i = 0; i < path->point_count; ++i) toggle_point(p[i]);
+  });
+}
+
+bool all_shape_points_selected(shape* s) {
+  return !any_point(s, [](const ShapeOutlinePoint& p) { return !point_selected(p); });
+}
+
+bool shape_has_selected_point(shape* s) {
+  return any_point(s, point_selected);
+}
+
+void redraw_marked_points() {
+  invalidate_shapes(get_current_picture(), [](shape* s) { return any_point(s, point_marked); });
+}
+
+void deselect_all_shape_points() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  invalidate_shapes(document, [](shape* s) { return shape_has_selected_point(s); });
+  deselect_picture_shape_points(document);
+}
+
+void select_all_points_in_document() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  each_document_shape(document, [](shape* s) {
+    s->selected = 1;
+    edit_all_records(s, [](ShapeOutlinePoint& p) {
+      p.flags = (p.flags | kPointSelected) & ~kPointHandlesShown;
+    });
+  });
+  invalidate_shapes(document, [](shape* s) { return shape_has_selected_point(s); });
+}
+
+namespace {
+
+void set_shape_points(cruiser* layer, bool select) {
+  if (layer == nullptr) return;
+  if (layer->kind == kFloaterGroup) {
+    for_each_leaf_layer(layer, [select](cruiser* l) { set_shape_points(l, select); });
+    return;
+  }
+  if (!is_shape_layer(layer)) return;
+  auto* s = static_cast<shape*>(layer);
+  each_path_of(s, [select](shape* path) {
+    if (!shape_has_points(path)) return;
+    {
+      ShapeUpdateLock lock(path);
+      ShapeOutlinePoint* p = shape_points(path);
+      for (int16_t i = 0; i < path->point_count; ++i)
+        p[i].flags = select ? (p[i].flags | kPointSelected) & ~kPointHandlesShown
+                            : p[i].flags & ~(kPointSelected | kPointHandlesShown);
+    }
+    rewrite_closing_copy(path);
+  });
+  invalidate_shape_layer(s);
+}
+
+bool layer_has_chosen_point(cruiser* layer) {
+  if (is_shape_layer(layer)) return any_point(static_cast<shape*>(layer), point_chosen);
+  if (layer->kind != kFloaterGroup) return false;
+  bool found = false;
+  for_each_leaf_layer(layer, [&found](cruiser* l) {
+    if (!found && is_shape_layer(l)) found = any_point(static_cast<shape*>(l), point_chosen);
+  });
+  return found;
+}
+
+}  // namespace
+
+void select_all_shape_points(cruiser* layer) {
+  set_shape_points(layer, true);
+}
+
+void deselect_shape_points(cruiser* layer) {
+  set_shape_points(layer, false);
+}
+
+void sync_layer_selection_from_points() {
+  if (canvas* document = get_current_picture()) {
+    bool changed = false;
+    for_each_layer_and_group(document, [&changed](cruiser* l) {
+      const uint8_t now = layer_has_chosen_point(l) ? 1 : 0;
+      if (now == (l->selected != 0 ? 1 : 0)) return;
+      l->selected = now;
+      changed = true;
+    });
+    if (changed) refresh_after_shape_removal();
+  }
+  record_control_point_scan();
+}
+
+void record_control_point_scan() {
+  write_script_record_header(kRecordControlPointScan, 0, kScanRecordBytes);
+}
+
+bool is_shape_point_tool(int16_t tool_id, bool any_path_tool) {
+  if (tool_id == tools::kDirectSelectionTool || tool_id == tools::kGroupSelectionTool) return true;
+  return any_path_tool && tool_id >= 0 && tool_id < 32 && ((kPathToolMask >> tool_id) & 1) != 0;
+}
+
+bool is_shape_point_tool_active(bool any_path_tool) {
+  const tools::CTool* tool = tools::get_current_tool_object();
+  return tool != nullptr && is_shape_point_tool(tool->tool_id, any_path_tool);
+}
+
+void register_shape_selection_commands() {
+  ScriptCommandDecl scan{.order = kControlPointScanOrder,
+                         .name = "control_point_scan",
+                         .type = kRecordControlPointScan,
+                         .flags = kRecordNeedsDocument | kRecordNeedsWatercolourLayer};
+  scan.entries.play = &play_control_point_scan;
+  register_script_command_decl(scan);
+}
+
+void reset_shape_selection_for_tests() {
+  selection_state() = SelectionState{};
+}
