@@ -29,7 +29,7 @@ struct Header {
   int32_t length;
 };
 
-std::vector<Header>& recorded() {
+std::vector<Header>& recorded_headers() {
   static std::vector<Header> headers;
   return headers;
 }
@@ -40,7 +40,7 @@ void record_header(const void* data, int32_t size, int16_t kind) {
   std::memcpy(&h.type, data, 2);
   std::memcpy(&h.flags, static_cast<const uint8_t*>(data) + 2, 2);
   std::memcpy(&h.length, static_cast<const uint8_t*>(data) + 4, 4);
-  recorded().push_back(h);
+  recorded_headers().push_back(h);
 }
 
 std::vector<QDRect>& invalidated() {
@@ -59,7 +59,7 @@ class ShapeSelectionTest : public ::testing::Test {
     ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 100, 100}));
     view.drawing = QDRect{0, 0, 100, 100};
     set_current_edit_area(&view);
-    recorded().clear();
+    recorded_headers().clear();
     invalidated().clear();
     install_seam_member(&DocumentScriptServices::write_script_field, &record_header);
     picture_rect_invalidated.connect(&note_invalidated);
@@ -228,10 +228,10 @@ TEST_F(ShapeSelectionTest, TheLayerSelectionFollowsThePointsAndIsRecorded) {
   EXPECT_EQ(a->selected, 1) << "shown handles alone select the layer";
   EXPECT_EQ(b->selected, 0);
   EXPECT_EQ(c->current_floater, a);
-  ASSERT_EQ(recorded().size(), 1u);
-  EXPECT_EQ(recorded()[0].type, 255);
-  EXPECT_EQ(recorded()[0].flags, 0);
-  EXPECT_EQ(recorded()[0].length, 8);
+  ASSERT_EQ(recorded_headers().size(), 1u);
+  EXPECT_EQ(recorded_headers()[0].type, 255);
+  EXPECT_EQ(recorded_headers()[0].flags, 0);
+  EXPECT_EQ(recorded_headers()[0].length, 8);
 
   register_shape_selection_commands();
   const ScriptCommandDecl* scan = script_command_decl_named("control_point_scan");
