@@ -8,8 +8,11 @@
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/view/EditArea.h"
 #include "app/shapes/ShapeData.h"
+#include "app/shapes/ShapeDistance.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapeStrokes.h"
 
 namespace {
 
@@ -137,6 +140,26 @@ void ShapeLayerKind::free_outline(void* data) {
 cruiser* ShapeLayerKind::copy(cruiser* floater) {
   if (floater == nullptr || floater->kind != kFloaterShape) return nullptr;
   return duplicate_shape(static_cast<shape*>(floater));
+}
+
+bool ShapeLayerKind::hit_test(cruiser* floater, LongPoint point) {
+  if (!is_shape_layer(floater)) return false;
+  const ShapeSettings& prefs = shape_settings();
+  return shape_hit_test(static_cast<shape*>(floater), point, prefs.i32(56), prefs.bytes()[60] != 0);
+}
+
+// The walks take the update lock, which sets and clears a bit of the flag
+// word; the shape is as it was when they return.
+bool ShapeLayerKind::fill_contains_point(LongPoint point, const shape* s) {
+  return s != nullptr && point_in_shape(point, const_cast<shape*>(s));
+}
+
+bool ShapeLayerKind::stroke_contains_point(LongPoint point, const shape* s) {
+  return s != nullptr && point_on_stroke(point, const_cast<shape*>(s));
+}
+
+bool ShapeLayerKind::outline_hit(shape* s, LongPoint point, int32_t tolerance) {
+  return s != nullptr && shape_distance(s, point, tolerance) < tolerance;
 }
 
 bool ShapeLayerKind::write_record(const shape* s, std::vector<uint8_t>* out) {

@@ -1,0 +1,84 @@
+#include "app/shapes/ShapeDistance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePoints.h"
+
+namespace {
+
+int32_t piece_fixed(double v) {
+  return int32_t(std::clamp(std::round(v * 65536.0), double(INT32_MIN), double(INT32_MAX)));
+}
+
+double piece_pixels(int32_t v) {
+  return v / 65536.0;
+}
+
+}  // namespace
+
+int32_t point_distance(LongPoint a, LongPoint b) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  return int32_t(std::min(std::round(std::sqrt(dx * dx + dy * dy)), double(INT32_MAX)));
+}
+
+int32_t point_to_piece_distance(LongPoint a, LongPoint b, LongPoint p) {
+  const double ax = piece_pixels(a.x), ay = piece_pixels(a.y), bx = piece_pixels(b.x),
+               by = piece_pixels(b.y);
+  const double px = piece_pixels(p.x), py = piece_pixels(p.y);
+  const double f = by - ay, g = ax - bx;
+  // A piece of no length has no line through it; its foot is its one point.
+  if (f == 0 && g == 0) return point_distance(a, p);
+  const double h = -(ax * f + ay * g);
+  double y = -(h * g + (px * g - py * f) * f) / (f * f + g * g);
+  y = std::clamp(y, std::min(ay, by), std::max(ay, by));
+  const double x = f != 0 ? (-g * y - h) / f : std::clamp(px, std::min(ax, bx), std::max(ax, bx));
+  return point_distance(LongPoint{piece_fixed(x), piece_fixed(y)}, p);
+}
+
+int32_t segment_distance(const shape* s, int16_t i, int16_t j, LongPoint p, int32_t tolerance) {
+  const ShapeOutlinePoint* r = shape_points(s);
+  if (r == nullptr || !alloc_shape_work_buffers()) return INT32_MAX;
+  const int count =
+      flatten_segment_xy(anchor_of(r[i]), c1_of(r[i]), c2_of(r[i]), anchor_of(r[j]), 0x10000);
+  const LongPoint* q = flattened_points_xy();
+  int32_t best = INT32_MAX;
+  for (int k = 0; k < count; ++k) {
+    int32_t d;
+    if (k + 1 < count && point_distance(q[k], q[k + 1]) > tolerance) {
+      d = point_to_piece_distance(q[k], q[k + 1], p);
+    } else {
+      d = point_distance(q[k], p);
+    }
+    best = std::min(best, d);
+  }
+  return best;
+}
+
+int32_t shape_distance(const shape* s, LongPoint p, int32_t tolerance) {
+  if (s == nullptr || !shape_has_points(s)) return INT32_MAX;
+  const int16_t n = s->point_count;
+  const bool open = shape_is_open(s);
+  int32_t best = INT32_MAX;
+  for (int16_t i = 0; i < n; ++i) {
+    if (i == n - 1 && open) break;
+    const int16_t j = i + 1 < n ? int16_t(i + 1) : int16_t(0);
+    best = std::min(best, segment_distance(s, i, j, p, tolerance));
+  }
+  return best;
+}
+
+bool shape_hit_test(const shape* s, LongPoint p, int32_t tolerance, bool force) {
+  const EditArea* area = current_edit_area();
+  if (area == nullptr || s == nullptr) return false;
+  if (!force && (s->flags & kShapeHitExcluded) != 0) return false;
+  const int64_t d = shape_distance(s, p, tolerance);
+  const int64_t inverse_zoom = std::max<int64_t>(area->inverse_zoom, 1);
+  // Picture units times the zoom (65536 / inverse_zoom), truncated.
+  const int64_t view = d * 65536 / inverse_zoom;
+  return view < tolerance;
+}
