@@ -2,8 +2,10 @@
 
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapeMarquee.h"
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeRelease.h"
 #include "app/shapes/ShapeScriptCommands.h"
 
 namespace {
@@ -20,6 +22,8 @@ void install_shapes_services() {
   register_shape_layer_kind();
   register_shape_script_commands();
   register_shape_menu_commands();
+  register_shape_marquee_command();
+  register_release_compound_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -27,4 +31,5 @@ void install_shapes_services() {
 void reset_shapes_for_tests() {
   reset_shape_geometry_for_tests();
   reset_shape_paths_for_tests();
+  reset_shape_marquee_for_tests();
 }
