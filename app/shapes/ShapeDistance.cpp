@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -17,6 +19,15 @@ int32_t piece_fixed(double v) {
 
 double piece_pixels(int32_t v) {
   return v / 65536.0;
+}
+
+// The distance (16.16) from p to the box of the segment's control points.
+double box_distance(const ShapeOutlinePoint& a, const ShapeOutlinePoint& b, LongPoint p) {
+  IntRect box;
+  segment_control_box(a, b, box);
+  const double dx = std::max({double(box.left) - p.x, 0.0, double(p.x) - box.right});
+  const double dy = std::max({double(box.top) - p.y, 0.0, double(p.y) - box.bottom});
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 }  // namespace
@@ -61,11 +72,22 @@ int32_t segment_distance(const shape* s, int16_t i, int16_t j, LongPoint p, int3
 
 int32_t shape_distance(const shape* s, LongPoint p, int32_t tolerance) {
   if (s == nullptr || !shape_has_points(s)) return INT32_MAX;
+  const ShapeOutlinePoint* r = shape_points(s);
   const int16_t n = s->point_count;
-  const bool open = shape_is_open(s);
+  const int16_t segments = shape_is_open(s) ? int16_t(n - 1) : n;
+  // The flattened segment lies within its control box, so segments are
+  // measured nearest box first, and once a box is no nearer than the best
+  // distance so far none after it can give a smaller one; the margin covers
+  // the rounding of the measured distances. The buffer is kept between
+  // calls (main thread only).
+  static std::vector<std::pair<double, int16_t>> order;
+  order.clear();
+  for (int16_t i = 0; i < segments; ++i)
+    order.emplace_back(box_distance(r[i], r[i + 1 < n ? i + 1 : 0], p), i);
+  std::sort(order.begin(), order.end());
   int32_t best = INT32_MAX;
-  for (int16_t i = 0; i < n; ++i) {
-    if (i == n - 1 && open) break;
+  for (const auto& [lower, i] : order) {
+    if (best != INT32_MAX && lower >= double(best) + 2) break;
     const int16_t j = i + 1 < n ? int16_t(i + 1) : int16_t(0);
     best = std::min(best, segment_distance(s, i, j, p, tolerance));
   }
