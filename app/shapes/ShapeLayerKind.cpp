@@ -41,6 +41,19 @@ void set_point_bits(shape* s, bool select) {
   apply(s, apply);
 }
 
+// Whether the test holds for the shape's own path or a compound member's
+// (members of members too), so that a compound shape is hit by any of its
+// outlines.
+template <typename Test>
+bool any_path(shape* s, const Test& test) {
+  if (test(s)) return true;
+  bool hit = false;
+  for_each_compound_member(s, [&](shape* m) {
+    if (!hit) hit = any_path(m, test);
+  });
+  return hit;
+}
+
 }  // namespace
 
 void ShapeLayerKind::compute_bounds(shape* s) {
@@ -145,7 +158,10 @@ cruiser* ShapeLayerKind::copy(cruiser* floater) {
 bool ShapeLayerKind::hit_test(cruiser* floater, LongPoint point) {
   if (!is_shape_layer(floater)) return false;
   const ShapeSettings& prefs = shape_settings();
-  return shape_hit_test(static_cast<shape*>(floater), point, prefs.i32(56), prefs.bytes()[60] != 0);
+  const int32_t tolerance = prefs.i32(56);
+  const bool force = prefs.bytes()[60] != 0;
+  return any_path(static_cast<shape*>(floater),
+                  [&](const shape* path) { return shape_hit_test(path, point, tolerance, force); });
 }
 
 // The walks take the update lock, which sets and clears a bit of the flag
@@ -159,7 +175,9 @@ bool ShapeLayerKind::stroke_contains_point(LongPoint point, const shape* s) {
 }
 
 bool ShapeLayerKind::outline_hit(shape* s, LongPoint point, int32_t tolerance) {
-  return s != nullptr && shape_distance(s, point, tolerance) < tolerance;
+  return s != nullptr && any_path(s, [&](const shape* path) {
+           return shape_distance(path, point, tolerance) < tolerance;
+         });
 }
 
 bool ShapeLayerKind::write_record(const shape* s, std::vector<uint8_t>* out) {

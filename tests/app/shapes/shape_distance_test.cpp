@@ -103,5 +103,17 @@ TEST_F(ShapeDistance, TheKindHitsWithTheSettingsTolerance) {
   EXPECT_FALSE(kind.outline_hit(s.get(), at(50, 2), px(2)));
 }
 
+// A compound shape is hit by a member's outline as by its own.
+TEST_F(ShapeDistance, TheKindHitsACompoundShapeByItsMembers) {
+  ShapeLayerKind kind;
+  build_default_shape_settings(shape_settings());
+  auto s = polygon({{0, 0}, {100, 0}, {100, 100}}, false);
+  shape* member = polygon({{300, 300}, {400, 300}, {400, 400}}, false).release();
+  list_insert_after(s->compound_members.previous, &member->link);
+  EXPECT_TRUE(kind.hit_test(s.get(), at(350, 301)));
+  EXPECT_TRUE(kind.outline_hit(s.get(), at(350, 301), px(2)));
+  EXPECT_FALSE(kind.outline_hit(s.get(), at(350, 310), px(2)));
+}
+
 }  // namespace
 }  // namespace shapes_test
