@@ -70,36 +70,53 @@ int32_t segment_distance(const shape* s, int16_t i, int16_t j, LongPoint p, int3
   return best;
 }
 
-int32_t shape_distance(const shape* s, LongPoint p, int32_t tolerance) {
+namespace {
+
+// The smallest segment distance, or INT32_MAX once it is known to be no
+// smaller than `cutoff`.
+int32_t nearest_distance(const shape* s, LongPoint p, int32_t tolerance, double cutoff) {
   if (s == nullptr || !shape_has_points(s)) return INT32_MAX;
   const ShapeOutlinePoint* r = shape_points(s);
   const int16_t n = s->point_count;
   const int16_t segments = shape_is_open(s) ? int16_t(n - 1) : n;
   // The flattened segment lies within its control box, so segments are
   // measured nearest box first, and once a box is no nearer than the best
-  // distance so far none after it can give a smaller one; the margin covers
-  // the rounding of the measured distances. The buffer is kept between
-  // calls (main thread only).
+  // distance so far (or the cutoff) none after it can give a smaller one;
+  // the margin covers the rounding of the measured distances. The buffer
+  // is kept between calls (main thread only).
   static std::vector<std::pair<double, int16_t>> order;
   order.clear();
-  for (int16_t i = 0; i < segments; ++i)
-    order.emplace_back(box_distance(r[i], r[i + 1 < n ? i + 1 : 0], p), i);
+  double nearest = HUGE_VAL;
+  for (int16_t i = 0; i < segments; ++i) {
+    const double lower = box_distance(r[i], r[i + 1 < n ? i + 1 : 0], p);
+    nearest = std::min(nearest, lower);
+    order.emplace_back(lower, i);
+  }
+  if (nearest >= cutoff + 2) return INT32_MAX;
   std::sort(order.begin(), order.end());
   int32_t best = INT32_MAX;
   for (const auto& [lower, i] : order) {
-    if (best != INT32_MAX && lower >= double(best) + 2) break;
+    if (lower >= std::min(double(best), cutoff) + 2) break;
     const int16_t j = i + 1 < n ? int16_t(i + 1) : int16_t(0);
     best = std::min(best, segment_distance(s, i, j, p, tolerance));
   }
   return best;
 }
 
+}  // namespace
+
+int32_t shape_distance(const shape* s, LongPoint p, int32_t tolerance) {
+  return nearest_distance(s, p, tolerance, HUGE_VAL);
+}
+
 bool shape_hit_test(const shape* s, LongPoint p, int32_t tolerance, bool force) {
   const EditArea* area = current_edit_area();
   if (area == nullptr || s == nullptr) return false;
   if (!force && (s->flags & kShapeHitExcluded) != 0) return false;
-  const int64_t d = shape_distance(s, p, tolerance);
   const int64_t inverse_zoom = std::max<int64_t>(area->inverse_zoom, 1);
+  // No distance from this one on can be a hit, so the search may stop there.
+  const double cutoff = double(tolerance) * double(inverse_zoom) / 65536.0 + 1;
+  const int64_t d = nearest_distance(s, p, tolerance, cutoff);
   // Picture units times the zoom (65536 / inverse_zoom), truncated.
   const int64_t view = d * 65536 / inverse_zoom;
   return view < tolerance;
