@@ -8,8 +8,11 @@
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/view/EditArea.h"
 #include "app/shapes/ShapeData.h"
+#include "app/shapes/ShapeDistance.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapeStrokes.h"
 
 namespace {
 
@@ -36,6 +39,19 @@ void set_point_bits(shape* s, bool select) {
     for_each_compound_member(path, [&](shape* m) { self(m, self); });
   };
   apply(s, apply);
+}
+
+// Whether the test holds for the shape's own path or a compound member's
+// (members of members too), so that a compound shape is hit by any of its
+// outlines.
+template <typename Test>
+bool any_path(shape* s, const Test& test) {
+  if (test(s)) return true;
+  bool hit = false;
+  for_each_compound_member(s, [&](shape* m) {
+    if (!hit) hit = any_path(m, test);
+  });
+  return hit;
 }
 
 }  // namespace
@@ -137,6 +153,31 @@ void ShapeLayerKind::free_outline(void* data) {
 cruiser* ShapeLayerKind::copy(cruiser* floater) {
   if (floater == nullptr || floater->kind != kFloaterShape) return nullptr;
   return duplicate_shape(static_cast<shape*>(floater));
+}
+
+bool ShapeLayerKind::hit_test(cruiser* floater, LongPoint point) {
+  if (!is_shape_layer(floater)) return false;
+  const ShapeSettings& prefs = shape_settings();
+  const int32_t tolerance = prefs.i32(56);
+  const bool force = prefs.bytes()[60] != 0;
+  return any_path(static_cast<shape*>(floater),
+                  [&](const shape* path) { return shape_hit_test(path, point, tolerance, force); });
+}
+
+// The walks take the update lock, which sets and clears a bit of the flag
+// word; the shape is as it was when they return.
+bool ShapeLayerKind::fill_contains_point(LongPoint point, const shape* s) {
+  return s != nullptr && point_in_shape(point, const_cast<shape*>(s));
+}
+
+bool ShapeLayerKind::stroke_contains_point(LongPoint point, const shape* s) {
+  return s != nullptr && point_on_stroke(point, const_cast<shape*>(s));
+}
+
+bool ShapeLayerKind::outline_hit(shape* s, LongPoint point, int32_t tolerance) {
+  return s != nullptr && any_path(s, [&](const shape* path) {
+           return shape_distance(path, point, tolerance) < tolerance;
+         });
 }
 
 bool ShapeLayerKind::write_record(const shape* s, std::vector<uint8_t>* out) {

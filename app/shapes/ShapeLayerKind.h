@@ -2,8 +2,8 @@
 // registry (app/document/model/FloaterKinds.h): bounds, point selection,
 // outline bounds and translation, the control-point hit of the last hit
 // point, the outline snapshots undo keeps, the deep copy and the native
-// section's shape record. Rendering and the fill and stroke tests are the
-// kind's defaults until they are built.
+// section's shape record, and the fill, stroke and outline hit tests.
+// Rendering is the kind's default until it is built.
 #pragma once
 
 #include "app/document/model/FloaterKinds.h"
@@ -20,6 +20,10 @@ class ShapeLayerKind : public ShapeKind {
   void swap_outline(shape* s, void* data) override;
   void free_outline(void* data) override;
   cruiser* copy(cruiser* floater) override;
+  bool hit_test(cruiser* floater, LongPoint point) override;
+  bool fill_contains_point(LongPoint point, const shape* s) override;
+  bool stroke_contains_point(LongPoint point, const shape* s) override;
+  bool outline_hit(shape* s, LongPoint point, int32_t tolerance) override;
   bool write_record(const shape* s, std::vector<uint8_t>* out) override;
   bool read_record(shape* s, const uint8_t* bytes, size_t size) override;
 };

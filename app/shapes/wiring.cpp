@@ -2,10 +2,12 @@
 
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapeMarquee.h"
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePenScript.h"
+#include "app/shapes/ShapeRelease.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
 
@@ -25,6 +27,8 @@ void install_shapes_services() {
   register_shape_menu_commands();
   register_pen_script_commands();
   register_shape_selection_commands();
+  register_shape_marquee_command();
+  register_release_compound_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -34,4 +38,5 @@ void reset_shapes_for_tests() {
   reset_shape_paths_for_tests();
   reset_shape_pen_for_tests();
   reset_shape_selection_for_tests();
+  reset_shape_marquee_for_tests();
 }

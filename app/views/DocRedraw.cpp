@@ -23,6 +23,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/shapes/ShapeMarquee.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
@@ -103,7 +104,7 @@ void mark_layer(BwrkEditArea& area, cruiser* f) {
   if (f->selected == 0 || floater_hidden(f)) return;
   const bool handles = f->kind == kFloaterText || is_shape_or_shape_group(f);
   if (is_shape_or_shape_group(f)) {
-    if (!state().switches.shape_marquee) return;
+    if (!shape_marquee_shown()) return;
   } else if (layer_switches().show_layer_indicators == 0) {
     return;
   }

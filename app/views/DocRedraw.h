@@ -62,9 +62,9 @@ QDRect get_edit_area_rect(const BwrkEditArea& area);
 
 // The display switches of this file (the layer indicators are the layer
 // switches' own, app/document/commands/LayerSwitches.h).
+// Selected shapes are marked even with the indicators off, while the shape
+// marquee is shown (app/shapes/ShapeMarquee.h).
 struct RedrawSwitches {
-  // Selected shapes are marked even with the indicators off.
-  bool shape_marquee = true;
   // The picture is drawn at once, never deferred to a later update.
   bool immediate = false;
 };

@@ -5,6 +5,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/shapes/ShapeMarquee.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
@@ -103,14 +104,6 @@ void register_display_switch_records() {
                              if (call.valid != 0) toggle_impasto_display();
                            },
                            {}});
-  register_command_record({"MenuShapes|Show_Shape_Marquee",
-                           584,
-                           [](const CommandCall& call) {
-                             if (call.valid == 0) return;
-                             redraw_switches().shape_marquee = !redraw_switches().shape_marquee;
-                             inval_all_document_views();
-                           },
-                           {}});
 }
 
 }  // namespace
@@ -130,6 +123,7 @@ void install_views_services() {
   picture_rect_invalidated.connect(&invalidate_picture_in_views);
   view_invalidated.connect(&invalidate_view);
   stroke_rect_painted.connect(&show_stroke_rect);
+  shape_marquee_switched.connect(&inval_all_document_views);
   ToolViewServices tool_views;
   tool_views.zoom_at_event = &zoom_at_event;
   tool_views.event_for_current_view = &DocWindowEventAt;

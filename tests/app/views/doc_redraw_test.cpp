@@ -24,6 +24,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/shapes/ShapeMarquee.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
 #include "app/tools/ViewTools.h"
@@ -76,6 +77,7 @@ class DocRedraw : public ::testing::Test {
     reset_picture_globals_for_tests();
     reset_general_preferences_record_for_tests();
     reset_views_for_tests();
+    reset_shape_marquee_for_tests();
     bp::reset_windows_for_tests();
     bp::reset_cursor_for_tests();
   }
@@ -130,7 +132,7 @@ TEST_F(DocRedraw, SelectedLayersAreMarkedByTheirKindAndTheSwitches) {
     cruiser* f = Layer(c.kind, QDRect{40, 50, 120, 160});
     if (c.hidden) f->flags |= kFloaterHidden;
     layer_switches().show_layer_indicators = c.indicators ? 1 : 0;
-    redraw_switches().shape_marquee = c.shape_marquee;
+    if (shape_marquee_shown() != c.shape_marquee) toggle_shape_marquee();
     const std::vector<uint32_t> before = Pixels();
     const QDRect box = ViewBox(f);
     draw_layer_boxes(*area_, picture_);
@@ -269,13 +271,14 @@ TEST_F(DocRedraw, TracingPaperNeedsACloneSourceUnlessForcedAndHidesThePerspectiv
 
 TEST_F(DocRedraw, TheSwitchesCommandsRunTheirToggles) {
   install_views_services();
+  register_shape_marquee_command();
   picture_globals().clone_source = picture_;
   ASSERT_TRUE(qm::execute_command_by_name("Canvas Toggle Tracing Paper", nullptr, 0, 0));
   EXPECT_TRUE(tracing_paper_shown());
   ASSERT_TRUE(qm::execute_command_by_name("Tracing Paper", nullptr, 0, 0));
   EXPECT_FALSE(tracing_paper_shown());
   ASSERT_TRUE(qm::execute_command_by_name("Toggle Shape Marquee", nullptr, 0, 0));
-  EXPECT_FALSE(redraw_switches().shape_marquee);
+  EXPECT_FALSE(shape_marquee_shown());
   SetCurrentEditArea(area_.get());
   set_current_picture(picture_);
   ASSERT_TRUE(qm::execute_command_by_name("Canvas Toggle Impasto", nullptr, 0, 0));

@@ -1,0 +1,121 @@
+// A click over 1,000 shapes of 50 curved sides each (a 40 x 25 grid of
+// rings 60 pixels across): the outline hit test of every shape (the bound:
+// 2 ms a click), the anchor search of the document's layers, and the fill
+// and stroke tests the document's point sampling makes. The click lies
+// between the rings, so nothing stops a search early.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeDistance.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeStrokes.h"
+
+namespace {
+
+constexpr int32_t kPx = 65536;
+constexpr int kShapes = 1000;
+constexpr int16_t kPoints = 50;
+constexpr int kColumns = 40;
+constexpr double kRadius = 30, kCell = 80;
+
+int32_t fixed(double v) {
+  return int32_t(std::lround(v * kPx));
+}
+
+// A closed ring of kPoints curved sides around (cx, cy), alternately 10 %
+// in and out so that every side bends.
+shape* ring(double cx, double cy) {
+  auto* s = new shape();
+  s->kind = kFloaterShape;
+  s->stroke_width = 3 * kPx;
+  resize_shape_points(s, kPoints);
+  s->point_count = kPoints;
+  ShapeOutlinePoint* p = shape_points(s);
+  const double step = 2 * std::numbers::pi / kPoints;
+  for (int i = 0; i < kPoints; ++i) {
+    const double a = i * step, r = kRadius * (i % 2 != 0 ? 1.1 : 0.9);
+    const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+    const double tx = -std::sin(a) * r * step / 3, ty = std::cos(a) * r * step / 3;
+    p[i].flags = 1 << 16;
+    p[i].x = fixed(x);
+    p[i].y = fixed(y);
+    p[i].c1x = fixed(x + tx);
+    p[i].c1y = fixed(y + ty);
+    const int j = (i + 1) % kPoints;
+    const double b = j * step, rj = kRadius * (j % 2 != 0 ? 1.1 : 0.9);
+    p[i].c2x = fixed(cx + rj * std::cos(b) + std::sin(b) * rj * step / 3);
+    p[i].c2y = fixed(cy + rj * std::sin(b) - std::cos(b) * rj * step / 3);
+  }
+  rewrite_closing_copy(s);
+  compute_shape_bounds(s);
+  return s;
+}
+
+struct Scene {
+  canvas document;
+  EditArea view;
+  std::vector<shape*> shapes;
+  LongPoint click{fixed(kCell * 0.5 + kCell / 2), fixed(kCell * 0.5 + kCell / 2)};
+  Scene() {
+    alloc_shape_work_buffers();
+    document.is_document = 1;
+    view.document = &document;
+    set_current_edit_area(&view);
+    for (int k = 0; k < kShapes; ++k) {
+      shape* s = ring(kCell / 2 + (k % kColumns) * kCell, kCell / 2 + (k / kColumns) * kCell);
+      append_child(&document, s);
+      shapes.push_back(s);
+    }
+  }
+  ~Scene() { set_current_edit_area(nullptr); }
+};
+
+Scene& scene() {
+  static Scene s;
+  return s;
+}
+
+void BM_ShapeHitTestClick(benchmark::State& state) {
+  Scene& sc = scene();
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (shape* s : sc.shapes) hits += shape_hit_test(s, sc.click, 5 * kPx, false) ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = hits;
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+BENCHMARK(BM_ShapeHitTestClick)->Unit(benchmark::kMillisecond);
+
+void BM_FindShapePointAt(benchmark::State& state) {
+  Scene& sc = scene();
+  for (auto _ : state) benchmark::DoNotOptimize(find_shape_point_at(&sc.document, sc.click));
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+BENCHMARK(BM_FindShapePointAt)->Unit(benchmark::kMillisecond);
+
+// One picture point sampled against every shape's fill (0) or stroke (1).
+void BM_ShapeFillAndStrokeTests(benchmark::State& state) {
+  Scene& sc = scene();
+  const bool stroke = state.range(0) != 0;
+  for (auto _ : state) {
+    int inside = 0;
+    for (shape* s : sc.shapes)
+      inside += (stroke ? point_on_stroke(sc.click, s) : point_in_shape(sc.click, s)) ? 1 : 0;
+    benchmark::DoNotOptimize(inside);
+  }
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+BENCHMARK(BM_ShapeFillAndStrokeTests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
