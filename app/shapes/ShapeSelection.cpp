@@ -12,6 +12,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeStrokes.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
@@ -111,40 +112,8 @@ void invalidate_shapes(canvas* document, F&& which) {
 
 // --- The interior test ---------------------------------------------------------------
 
-struct InsideWalk {
-  LongPoint point{0, 0};
-  bool even_odd = false;
-  std::vector<LongPoint> polyline;
-};
-
-int32_t inside_move_to(PathWalker& w, LongPoint point, const ShapeOutlinePoint*) {
-  auto* walk = static_cast<InsideWalk*>(w.context);
-  walk->polyline.clear();
-  walk->polyline.push_back(point);
-  return 0;
-}
-
-int32_t inside_line_to(PathWalker& w, const FlattenedPoint& point, const ShapeOutlinePoint*) {
-  static_cast<InsideWalk*>(w.context)->polyline.push_back(LongPoint{point.x, point.y});
-  return 0;
-}
-
-int32_t inside_path_end(PathWalker& w, shape*) {
-  auto* walk = static_cast<InsideWalk*>(w.context);
-  const StrokeSubpath path{walk->polyline.data(), int32_t(walk->polyline.size()), true};
-  return walk->polyline.size() >= 3 && point_in_path(walk->point, path, walk->even_odd) ? 1 : 0;
-}
-
 bool shape_interior_contains(shape* s, LongPoint point) {
-  if (!shape_has_points(s) || !alloc_shape_work_buffers()) return false;
-  InsideWalk walk{point, (s->flags & kShapeEvenOdd) != 0, {}};
-  PathWalker w;
-  init_path_walker(w, kWalkPoints | kWalkPicture | kWalkStop | kWalkCloseOpenPath);
-  w.context = &walk;
-  w.move_to = &inside_move_to;
-  w.line_to = &inside_line_to;
-  w.path_end = &inside_path_end;
-  return walk_shape_inside(s, w) != 0;
+  return shape_has_points(s) && point_in_shape(point, s);
 }
 
 // --- The clicks --------------------------------------------------------------------------
