@@ -201,6 +201,9 @@ TEST_F(MenuShortcuts, TypedShortcutsUndoRedoAndSaveAStroke) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(PixelHash(read), painted) << "the saved file lost the stroke";
   release_picture(read);
+
+  Key('z', pf::kModifierCommand);
+  EXPECT_EQ(PixelHash(document_), blank) << "Command-Z after saving left part of the stroke";
 }
 
 // The display's alert, answered by a key typed while it is up.
