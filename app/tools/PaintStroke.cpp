@@ -275,6 +275,9 @@ bool resolve_stroke_target() {
   h.stroke_canvas = document;
   h.stroke_layer = s.target;
   h.stroke_channel = s.channel_entry;
+  // The engine saves each tile for undo before a dab changes it only while
+  // this flag is up; left down, Undo after a stroke had nothing to put back.
+  h.stroke_plane_flag = ok && s.target != nullptr ? 1 : 0;
   if (!ok || s.target == nullptr) return false;
   PrepareImpasto(document, s.target);
   // A layer keeps its transparency, or paints it, and may pick up the

@@ -7,9 +7,11 @@
 # XPutImage. Command-N typed through X then shows a new document window. The
 # window manager's close ends the run with status 0 and no X error. A stroke
 # dragged with the brush on a native copy of the document then shows in the
-# window by itself and Command-S writes it into the file; after a second
-# stroke, closing the window shows the save question on the desktop, and
-# Return saves. Skipped (77) without xvfb-run or xdotool.
+# window by itself, Command-Z restores the window's pixels from before the
+# stroke, Command-Shift-Z brings the stroke back, and Command-S writes it
+# into the file; after a second stroke, closing the window shows the save
+# question on the desktop, and Return saves. Skipped (77) without xvfb-run or
+# xdotool.
 #
 #   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT FMTCLI
 set -euo pipefail
@@ -119,6 +121,12 @@ if [[ "${1:-}" == "--inside" ]]; then
   for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 75; done
   xdotool mouseup 1
   settle "$out/stroke" "$out/before.png"
+  # Command-Z shows the window as it was before the stroke, pixel for pixel,
+  # and Command-Shift-Z shows the stroke again.
+  xdotool key ctrl+z
+  settle "$out/undone" "$out/stroke.png"
+  xdotool key ctrl+shift+z
+  settle "$out/redone" "$out/undone.png"
   # Command-S writes the stroke into the file.
   xdotool key ctrl+s
   for i in $(seq 1 100); do
@@ -155,6 +163,14 @@ if [[ "${1:-}" == "--inside" ]]; then
   fi
   if cmp -s "$out/before.png" "$out/stroke.png"; then
     echo "stroke: the stroke dragged through X does not show in the window"
+    exit 1
+  fi
+  if ! cmp -s "$out/before.png" "$out/undone.png"; then
+    echo "stroke: Command-Z did not show the window as it was before the stroke"
+    exit 1
+  fi
+  if ! cmp -s "$out/stroke.png" "$out/redone.png"; then
+    echo "stroke: Command-Shift-Z did not show the stroke again"
     exit 1
   fi
   if cmp -s "$native" "$out/saved.rif"; then

@@ -81,7 +81,6 @@ class MenuShortcuts : public ::testing::Test {
     v.advance = 0.1f;
     h.current_colour = h.dab.dab_colour = 0x00FF0000;
     h.dab.z_drawing_mask = 1;
-    h.stroke_plane_flag = 1;
     pens_.InstallIn(h);
     ASSERT_TRUE(alloc_dab_thread_state());
     take_dab_build_snapshot();
@@ -202,6 +201,9 @@ TEST_F(MenuShortcuts, TypedShortcutsUndoRedoAndSaveAStroke) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(PixelHash(read), painted) << "the saved file lost the stroke";
   release_picture(read);
+
+  Key('z', pf::kModifierCommand);
+  EXPECT_EQ(PixelHash(document_), blank) << "Command-Z after saving left part of the stroke";
 }
 
 // The display's alert, answered by a key typed while it is up.
