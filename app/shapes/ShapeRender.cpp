@@ -9,6 +9,9 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
+#include "app/document/selection/FrisketScriptCommands.h"
+#include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/ShapeStroke.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
@@ -403,4 +406,21 @@ bool render_shape_layer(shape* s, layer** fill, layer** stroke) {
 frisket* shape_to_frisket(shape* s, bool stroke) {
   if (s == nullptr) return nullptr;
   return stroke ? stroke_frisket(s) : fill_frisket(s);
+}
+
+bool shape_to_selection(canvas* document, shape* s, int16_t mode, bool remove_undoably,
+                        bool record) {
+  if (document == nullptr || s == nullptr) return false;
+  frisket* f = shape_to_frisket(s, false);
+  if (f == nullptr) return false;
+  // The mask is rendered from the flattened points; a curved frisket stays
+  // a path and never reaches the mask.
+  f->flags = uint16_t((f->flags | kFrisketActive) & ~kFrisketCurved);
+  if (mode == 2) f->flags |= kFrisketInverted;
+  if (record) record_incremental_selection(f, mode, selection_antialias_enabled() ? 1 : 0, false);
+  invalidate_shape_layer(s);
+  delete_layer(document, s, remove_undoably);
+  if (!remove_undoably) release_cruiser(s);
+  frisket_to_selection(document, f, mode);
+  return true;
 }

@@ -37,6 +37,7 @@
 class shape;
 class layer;
 struct frisket;
+class canvas;
 
 // The flattening tolerance of the fill and stroke edges: a quarter pixel.
 inline constexpr int32_t kShapeRenderTolerance = 0x4000;
@@ -94,3 +95,11 @@ bool render_shape_into_layer(shape* s, layer* l, bool stroke);
 // the stroke (several sub-paths: a group of their friskets). Null when the
 // shape has no points or memory runs out.
 frisket* shape_to_frisket(shape* s, bool stroke);
+
+// The shape's fill outline becomes the document's selection by mode (0
+// replace, 1 add, 2 subtract), recorded (293, with the anti-alias
+// preference) when asked; the shape leaves the document, undoably when
+// asked, else it is deleted. False, with nothing changed, when the outline
+// cannot be made.
+bool shape_to_selection(canvas* document, shape* s, int16_t mode, bool remove_undoably,
+                        bool record);

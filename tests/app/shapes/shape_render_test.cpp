@@ -272,5 +272,18 @@ TEST_F(ShapeLayers, ADroppedShapePaintsTheCanvas) {
   EXPECT_EQ(pixel(c, 2, 2) & 0xFFFFFFu, 0xFFFFFFu);
 }
 
+TEST_F(ShapeLayers, AShapeBecomesTheSelectionAndLeavesTheDocument) {
+  white_canvas();
+  auto owned = outline_shape(QDRect{10, 10, 30, 30}, kShapeKindRectangle);
+  filled(owned.get());
+  shape* s = owned.release();
+  append_child(c, s);
+  ASSERT_TRUE(shape_to_selection(c, s, 0, false, false));
+  EXPECT_EQ(first_child(c), nullptr);
+  EXPECT_EQ(list_count(&c->friskets), 1);
+  EXPECT_LT(pixel(c, 20, 20) >> 24, 128u);
+  EXPECT_EQ(pixel(c, 5, 5) >> 24, 255u);
+}
+
 }  // namespace
 }  // namespace shapes_test
