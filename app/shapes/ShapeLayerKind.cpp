@@ -93,6 +93,10 @@ bool ShapeLayerKind::render_layers(shape* s, layer** fill, layer** stroke) {
   return render_shape_layer(s, fill, stroke);
 }
 
+bool ShapeLayerKind::convert_to_pixels(cruiser* floater) {
+  return is_shape_layer(floater) && convert_shape_to_layers(static_cast<shape*>(floater));
+}
+
 void ShapeLayerKind::render_in_view(shape* s, const fixed_xform& to_view, uint32_t* band,
                                     int16_t rows, int16_t width, const QDRect& rect, int16_t pass) {
   render_shape_pass(s, to_view, band, width, rows, rect, pass != 0);

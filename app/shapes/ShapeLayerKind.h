@@ -14,6 +14,8 @@ class ShapeLayerKind : public ShapeKind {
   void select_all_points(shape* s) override;
   void deselect_points(shape* s) override;
   bool render_layers(shape* s, layer** fill, layer** stroke) override;
+  // The layer command's conversion: the shape replaced by its layers.
+  bool convert_to_pixels(cruiser* floater) override;
   void render_in_view(shape* s, const fixed_xform& to_view, uint32_t* band, int16_t rows,
                       int16_t width, const QDRect& rect, int16_t pass) override;
   void render_to_buffer(shape* s, const QDRect& source, int32_t scale, uint32_t* buffer,

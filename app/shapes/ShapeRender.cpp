@@ -4,15 +4,23 @@
 #include <new>
 #include <vector>
 
+#include "app/document/commands/Flatten.h"
+#include "app/document/commands/LayerControls.h"
+#include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketScriptCommands.h"
 #include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/ShapeStroke.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
 #include "rip/CoverageSpans.h"
@@ -422,5 +430,56 @@ bool shape_to_selection(canvas* document, shape* s, int16_t mode, bool remove_un
   delete_layer(document, s, remove_undoably);
   if (!remove_undoably) release_cruiser(s);
   frisket_to_selection(document, f, mode);
+  return true;
+}
+
+bool convert_shape_to_layers(shape* s) {
+  if (s == nullptr || s->point_count < 2) return false;
+  const bool filled = (s->flags & kFloaterShapeFilled) != 0;
+  const bool stroked = (s->flags & kFloaterShapeStroked) != 0 && s->stroke_width > 0;
+  if (!filled && !stroked) return false;
+  canvas* document = get_current_picture();
+  invalidate_shape_layer(s);
+  layer* fill = nullptr;
+  layer* stroke = nullptr;
+  if (!render_shape_layer(s, &fill, &stroke)) return false;
+  cruiser* item = fill != nullptr ? static_cast<cruiser*>(fill) : stroke;
+  if (fill != nullptr && stroke != nullptr) {
+    cruiser_group* group = new_layer_group();
+    if (group == nullptr) {
+      release_layer(fill);
+      release_layer(stroke);
+      return false;
+    }
+    group->name = s->name;
+    append_child(group, fill);
+    append_child(group, stroke);
+    item = group;
+  }
+  release_layer_render_cache(s);
+  item->nesting_depth = s->nesting_depth;
+  ListLinks* before = s->link.previous;
+  const bool selected = s->selected != 0;
+  const bool was_current = document != nullptr && document->current_floater == s;
+  const bool removed_for_undo = new_undo_queue_record_for_layers(s, document);
+  if (!removed_for_undo) unlink_floater(s);
+  list_insert_after(before, &item->link);
+  new_undo_change_record_for_layers(item, document);
+  if (item->kind == kFloaterGroup) update_group_bounds(item);
+  if (selected) {
+    item->selected = 1;
+    if (document != nullptr) SetCurrentFloater(document, item);
+  } else if (was_current && document != nullptr) {
+    document->current_floater = nullptr;
+  }
+  if (document != nullptr && document->current_floater != nullptr) {
+    document->current_floater->name = s->name;
+    set_layer_needs_render(document->current_floater, true);
+  }
+  if (!removed_for_undo) release_cruiser(s);
+  invalidate_floater(document, item);
+  rebuild_channel_list();
+  update_layer_commands(false);
+  command_states_changed();
   return true;
 }

@@ -103,3 +103,12 @@ frisket* shape_to_frisket(shape* s, bool stroke);
 // cannot be made.
 bool shape_to_selection(canvas* document, shape* s, int16_t mode, bool remove_undoably,
                         bool record);
+
+// A shape that is filled, or stroked with a width above 0, and has more than
+// one point is replaced in the layer list by its layers: both in a new group
+// named like the shape (the fill first), or the one alone, after the shape's
+// place; every insertion and the shape's removal go into the undo entry the
+// caller prepared. A selected shape passes its selection and the current
+// layer on. False, with the document as it was, otherwise or when the
+// layers cannot be made.
+bool convert_shape_to_layers(shape* s);

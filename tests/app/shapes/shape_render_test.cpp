@@ -5,11 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "rip/PicDB.h"
@@ -283,6 +285,33 @@ TEST_F(ShapeLayers, AShapeBecomesTheSelectionAndLeavesTheDocument) {
   EXPECT_EQ(list_count(&c->friskets), 1);
   EXPECT_LT(pixel(c, 20, 20) >> 24, 128u);
   EXPECT_EQ(pixel(c, 5, 5) >> 24, 255u);
+}
+
+TEST_F(ShapeLayers, ConvertingReplacesTheShapeByAGroupOfItsLayersUndoably) {
+  white_canvas();
+  auto owned = outline_shape(QDRect{10, 10, 30, 30}, kShapeKindRectangle);
+  owned->flags |= kFloaterShapeStroked;
+  owned->stroke_width = px(2);
+  owned->selected = 1;
+  owned->name = TVXStringUTF8("Box");
+  filled(owned.get());
+  shape* s = owned.release();
+  append_child(c, s);
+  ASSERT_TRUE(convert_floater_to_pixels(s));
+  cruiser* group = first_child(c);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->kind, kFloaterGroup);
+  EXPECT_EQ(group->name, TVXStringUTF8("Box"));
+  EXPECT_EQ(c->current_floater, group);
+  cruiser* fill = first_child(group);
+  ASSERT_NE(fill, nullptr);
+  cruiser* stroke = next_floater(fill, child_list(group));
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(static_cast<layer*>(fill)->composite_method, 0);
+  EXPECT_EQ(next_floater(group, child_list(c)), nullptr);
+  undo_command(false);
+  EXPECT_EQ(first_child(c), s);
+  EXPECT_EQ(next_floater(s, child_list(c)), nullptr);
 }
 
 }  // namespace
