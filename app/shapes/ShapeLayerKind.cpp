@@ -12,6 +12,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapeRender.h"
 #include "app/shapes/ShapeStrokes.h"
 
 namespace {
@@ -102,6 +103,29 @@ bool ShapeLayerKind::control_point_hit(void* view, shape* s) {
   };
   search(s, search);
   return found;
+}
+
+bool ShapeLayerKind::render_layers(shape* s, layer** fill, layer** stroke) {
+  return render_shape_layer(s, fill, stroke);
+}
+
+bool ShapeLayerKind::convert_to_pixels(cruiser* floater) {
+  return is_shape_layer(floater) && convert_shape_to_layers(static_cast<shape*>(floater));
+}
+
+void ShapeLayerKind::render_in_view(shape* s, const fixed_xform& to_view, uint32_t* band,
+                                    int16_t rows, int16_t width, const QDRect& rect, int16_t pass) {
+  render_shape_pass(s, to_view, band, width, rows, rect, pass != 0);
+}
+
+// A combined depth row gathers coverage in its top byte (mask mode); the
+// option asks for the colour and coverage as they are (direct mode).
+void ShapeLayerKind::render_to_buffer(shape* s, const QDRect& source, int32_t scale,
+                                      uint32_t* buffer, int16_t rows, int16_t row_length,
+                                      const QDRect& destination, bool stroke, bool option,
+                                      bool into_depth) {
+  render_shape_to_buffer(s, source, scale, buffer, row_length, rows, destination, stroke, option,
+                         into_depth);
 }
 
 IntRect ShapeLayerKind::outline_bounds(const shape* s) {

@@ -2,8 +2,8 @@
 // registry (app/document/model/FloaterKinds.h): bounds, point selection,
 // outline bounds and translation, the control-point hit of the last hit
 // point, the outline snapshots undo keeps, the deep copy and the native
-// section's shape record, and the fill, stroke and outline hit tests.
-// Rendering is the kind's default until it is built.
+// section's shape record, the fill, stroke and outline hit tests and the
+// rasters (ShapeRender.h).
 #pragma once
 
 #include "app/document/model/FloaterKinds.h"
@@ -13,6 +13,14 @@ class ShapeLayerKind : public ShapeKind {
   void compute_bounds(shape* s) override;
   void select_all_points(shape* s) override;
   void deselect_points(shape* s) override;
+  bool render_layers(shape* s, layer** fill, layer** stroke) override;
+  // The layer command's conversion: the shape replaced by its layers.
+  bool convert_to_pixels(cruiser* floater) override;
+  void render_in_view(shape* s, const fixed_xform& to_view, uint32_t* band, int16_t rows,
+                      int16_t width, const QDRect& rect, int16_t pass) override;
+  void render_to_buffer(shape* s, const QDRect& source, int32_t scale, uint32_t* buffer,
+                        int16_t rows, int16_t row_length, const QDRect& destination, bool stroke,
+                        bool option, bool into_depth) override;
   bool control_point_hit(void* view, shape* s) override;
   IntRect outline_bounds(const shape* s) override;
   bool translate_outline(shape* s, int32_t dx, int32_t dy) override;

@@ -19,6 +19,11 @@ struct Pt {
   double x, y;
 };
 
+// Appends `member` to the shape's compound members (the shape owns it).
+inline void add_member(shape* outer, std::unique_ptr<shape> member) {
+  list_insert_after(outer->compound_members.previous, &member.release()->link);
+}
+
 // A straight side leaves each anchor (kind 1, handles on the anchors); an
 // open path's last anchor starts none.
 inline std::unique_ptr<shape> polygon(std::initializer_list<Pt> anchors, bool open) {

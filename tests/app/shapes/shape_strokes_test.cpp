@@ -19,10 +19,6 @@ std::unique_ptr<shape> square(double from, double to, bool open = false) {
   return polygon({{from, from}, {to, from}, {to, to}, {from, to}}, open);
 }
 
-void add_member(shape* s, std::unique_ptr<shape> m) {
-  list_insert_after(s->compound_members.previous, &m.release()->link);
-}
-
 // A square with a smaller square as its member: the member is a hole by
 // either fill rule, and the path's own rule counts its crossings.
 TEST_F(ShapeStrokes, FillHoldsTheInsideAndLeavesTheMembersHole) {
