@@ -23,6 +23,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
+#include "app/shapes/ShapeStrokes.h"
 #include "rip/CoverageSpans.h"
 #include "rip/PicDB.h"
 
@@ -115,16 +116,6 @@ bool collect_centre_lines(shape* s, CentreLines* out) {
   return ok;
 }
 
-StrokeStyle stroke_style(const shape* s) {
-  StrokeStyle style;
-  style.width = s->stroke_width;
-  style.style = s->cap_join;
-  style.miter_limit = s->miter_limit;
-  style.even_odd = (s->flags & kShapeEvenOdd) != 0;
-  style.name = s->name;
-  return style;
-}
-
 std::vector<StrokeSubpath> subpaths_of(const CentreLines& lines) {
   std::vector<StrokeSubpath> paths;
   for (size_t i = 0; i < lines.points.size(); ++i)
@@ -181,7 +172,7 @@ void run_pass(shape* s, const fixed_xform& to_buffer, uint32_t* pixels, int32_t 
     CentreLines lines;
     if (!collect_centre_lines(s, &lines)) return;
     const std::vector<StrokeSubpath> paths = subpaths_of(lines);
-    draw_stroke_outline(paths.data(), int32_t(paths.size()), stroke_style(s), xf,
+    draw_stroke_outline(paths.data(), int32_t(paths.size()), shape_stroke_style(s), xf,
                         StrokeLineSink{&stroke_edge, converter});
   }
   ShapeSpanContext context;
@@ -255,7 +246,8 @@ frisket* stroke_frisket(shape* s) {
   const std::vector<StrokeSubpath> paths = subpaths_of(lines);
   ListLinks built;
   list_init(&built);
-  if (!stroke_to_friskets(paths.data(), int32_t(paths.size()), stroke_style(s), &built).ok()) {
+  if (!stroke_to_friskets(paths.data(), int32_t(paths.size()), shape_stroke_style(s), &built)
+           .ok()) {
     free_frisket_list(&built);
     return nullptr;
   }

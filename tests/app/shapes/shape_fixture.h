@@ -5,8 +5,12 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
 
 namespace shapes_test {
@@ -18,6 +22,14 @@ constexpr int32_t px(double v) {
 struct Pt {
   double x, y;
 };
+
+// The shape becomes the document's top layer, its bounds computed.
+inline shape* add_shape_layer(canvas* document, std::unique_ptr<shape> s) {
+  shape* raw = s.release();
+  append_child(document, raw);
+  compute_shape_bounds(raw);
+  return raw;
+}
 
 // Appends `member` to the shape's compound members (the shape owns it).
 inline void add_member(shape* outer, std::unique_ptr<shape> member) {

@@ -55,12 +55,7 @@ class ShapePaths : public ::testing::Test {
     reset_shape_geometry_for_tests();
   }
   // The shape becomes a layer of the document.
-  shape* add(std::unique_ptr<shape> s) {
-    shape* raw = s.release();
-    append_child(c, raw);
-    compute_shape_bounds(raw);
-    return raw;
-  }
+  shape* add(std::unique_ptr<shape> s) { return add_shape_layer(c, std::move(s)); }
   static void select(shape* s, int16_t index) {
     shape_points(s)[index].flags |= kPointSelected;
     rewrite_closing_copy(s);

@@ -97,12 +97,7 @@ class ShapePen : public ::testing::Test {
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
   }
-  shape* add(std::unique_ptr<shape> s) {
-    shape* raw = s.release();
-    append_child(c, raw);
-    compute_shape_bounds(raw);
-    return raw;
-  }
+  shape* add(std::unique_ptr<shape> s) { return add_shape_layer(c, std::move(s)); }
   DocEventContext event(int32_t x, int32_t y, uint32_t modifiers = 0) {
     DocEventContext e;
     e.document = c;
