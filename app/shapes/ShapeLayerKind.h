@@ -19,6 +19,9 @@ class ShapeLayerKind : public ShapeKind {
   void* save_outline(shape* s) override;
   void swap_outline(shape* s, void* data) override;
   void free_outline(void* data) override;
+  void* save_attributes(shape* s) override;
+  void swap_attributes(shape* s, void* data) override;
+  void free_attributes(void* data) override;
   cruiser* copy(cruiser* floater) override;
   bool write_record(const shape* s, std::vector<uint8_t>* out) override;
   bool read_record(shape* s, const uint8_t* bytes, size_t size) override;

@@ -1,5 +1,6 @@
 #include "app/shapes/wiring.h"
 
+#include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMenuCommands.h"
@@ -27,4 +28,5 @@ void install_shapes_services() {
 void reset_shapes_for_tests() {
   reset_shape_geometry_for_tests();
   reset_shape_paths_for_tests();
+  reset_shape_attributes_for_tests();
 }
