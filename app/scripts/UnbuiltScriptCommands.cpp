@@ -206,7 +206,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 272, .name = "render_tiles_into_mask", .type = 224, .flags = kRecordNeedsDocument},
     {.order = 273, .name = "respect_edge", .type = 225, .flags = kRecordNeedsDocument},
     {.order = 274, .name = "resize_image", .type = 79, .flags = kRecordNeedsDocument},
-    {.order = 275, .name = "set_shape_attr", .type = 214, .flags = kRecordNeedsDocument},
     {.order = 279, .name = "set_def_shape_attr", .type = 227, .flags = kRecordFlag1},
     {.order = 282, .name = "printable_colors_only", .parameter = 77},
     {.order = 283, .name = "convert_to_shape", .type = 229, .flags = kRecordNeedsDocument},
@@ -325,7 +324,7 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 
 // The commands of the areas above the scripts, which those areas register
 // with their entries (the shell's File New records, the colour commands, the
-// document files' clone commands, the shapes' path commands): a program
+// document files' clone commands, the shapes' path and attribute commands): a program
 // without them keeps their places, its lines refused and its records passed
 // over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
@@ -357,6 +356,7 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
     {.order = 246, .name = "delete_back", .type = 192, .flags = kRecordNeedsDocument},
     {.order = 250, .name = "quick_curve_close", .type = 188, .flags = kRecordNeedsDocument},
+    {.order = 275, .name = "set_shape_attr", .type = 214, .flags = kRecordNeedsDocument},
     {.order = 452,
      .name = "quick_clone",
      .type = 336,

@@ -1,5 +1,6 @@
 #include "app/shapes/wiring.h"
 
+#include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
@@ -20,6 +21,7 @@ const bw::startup::Phase kShapeWorkBuffersPhase{"shape work buffers", 10, &shape
 void install_shapes_services() {
   register_shape_layer_kind();
   register_shape_script_commands();
+  register_shape_attribute_commands();
   register_shape_menu_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
