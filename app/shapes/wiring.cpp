@@ -2,6 +2,7 @@
 
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
+#include "app/shapes/ShapeAttributesDialog.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMenuCommands.h"
@@ -23,6 +24,7 @@ void install_shapes_services() {
   register_shape_script_commands();
   register_shape_attribute_commands();
   register_shape_menu_commands();
+  register_shape_attributes_command();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
