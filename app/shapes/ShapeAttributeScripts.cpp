@@ -411,6 +411,99 @@ bool play_set_shape_attr(const uint8_t* bytes, size_t size, const ScriptPlayback
   return true;
 }
 
+// --- The defaults: all twelve values but the name, in attribute order.
+
+constexpr int32_t kSetDefShapeAttrOrder = 279;
+constexpr size_t kDefaultsRecordBytes = 46;
+
+// Each value's keyword, and the line it starts on: 0 the command's own line,
+// else the continuation line of that number.
+struct DefaultField {
+  const char* keyword;
+  int line;
+};
+constexpr DefaultField kDefaultFields[kAttrName] = {
+    {"stroke", 0},  {"s_color", 0},   {"s_width", 2}, {"s_opacity", 2},
+    {"cap", 2},     {"join", 2},      {"m_limit", 2}, {"fill", 2},
+    {"f_color", 3}, {"f_opacity", 4}, {"eo_fill", 4}, {"flatness", 4},
+};
+constexpr const char* kDefaultLines[5] = {"set_def_shape_attr", nullptr, "set_def_shape_attr2",
+                                          "set_def_shape_attr3", "set_def_shape_attr4"};
+constexpr const char* kDefaultsEnd = "end_def_shape_attr";
+
+std::vector<uint8_t> encode_defaults(const Value* values) {
+  std::vector<uint8_t> out(kHeaderBytes, 0);
+  StoreBE16(out.data(), uint16_t(kRecordSetDefaultShapeAttributes));
+  for (int i = 0; i < kAttrName; ++i) append_value(&out, ShapeAttribute(i), values[i]);
+  StoreBE32(out.data() + 4, uint32_t(out.size()));
+  return out;
+}
+
+bool read_defaults(const uint8_t* bytes, size_t size, Value* values) {
+  size_t at = kHeaderBytes;
+  for (int i = 0; i < kAttrName; ++i)
+    if (!read_value(bytes, size, &at, ShapeAttribute(i), &values[i])) return false;
+  return true;
+}
+
+std::string default_value_text(int i, const Value& v) {
+  if (i == kAttrFlatness) return fixed_text("%3.0f", v.number);
+  // The value part of the attribute's own line, after its keyword.
+  const std::string line = value_line(ShapeAttribute(i), v);
+  return line.substr(std::strlen(kForms[i].keyword) + 1);
+}
+
+bool print_set_def_shape_attr(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  Value values[kAttrName];
+  if (!read_defaults(bytes, size, values)) return false;
+  std::vector<std::string> out;
+  int line = -1;
+  for (int i = 0; i < kAttrName; ++i) {
+    if (kDefaultFields[i].line != line) {
+      line = kDefaultFields[i].line;
+      out.emplace_back(kDefaultLines[line]);
+    }
+    out.back() +=
+        std::string(" ") + kDefaultFields[i].keyword + " " + default_value_text(i, values[i]);
+  }
+  out.emplace_back(kDefaultsEnd);
+  lines->insert(lines->end(), out.begin(), out.end());
+  return true;
+}
+
+bool parse_set_def_shape_attr(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  std::string text = line->line;
+  const char* cursor = text.c_str() + line->cursor;
+  int current = 0;
+  Value values[kAttrName];
+  for (int i = 0; i < kAttrName; ++i) {
+    if (kDefaultFields[i].line != current) {
+      if (!line_ends(&cursor, line) || !next_continuation(line, &text)) return false;
+      cursor = text.c_str();
+      current = kDefaultFields[i].line;
+      if (!read_keyword(&cursor, line, kDefaultLines[current])) return false;
+    }
+    if (!read_keyword(&cursor, line, kDefaultFields[i].keyword) ||
+        !parse_value(&cursor, line, ShapeAttribute(i), &values[i]))
+      return false;
+  }
+  if (!line_ends(&cursor, line) || !next_continuation(line, &text)) return false;
+  cursor = text.c_str();
+  if (!read_keyword(&cursor, line, kDefaultsEnd) || !line_ends(&cursor, line)) return false;
+  const std::vector<uint8_t> record = encode_defaults(values);
+  records->insert(records->end(), record.begin(), record.end());
+  return true;
+}
+
+bool play_set_def_shape_attr(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  Value values[kAttrName];
+  if (!read_defaults(bytes, size, values)) return false;
+  for (int i = 0; i < kAttrName; ++i) store_pending(ShapeAttribute(i), values[i]);
+  store_pending_as_defaults();
+  record_default_shape_attributes();
+  return true;
+}
+
 }  // namespace
 }  // namespace shape_attribute_scripts
 
@@ -455,6 +548,29 @@ void record_shape_attributes(const ShapeAttributeFlags& present) {
   }
 }
 
+std::vector<uint8_t> encode_default_shape_attributes_record() {
+  using namespace shape_attribute_scripts;
+  Value values[kAttrName];
+  for (int i = 0; i < kAttrName; ++i) values[i] = pending_value(ShapeAttribute(i));
+  return encode_defaults(values);
+}
+
+void record_default_shape_attributes() {
+  using namespace shape_attribute_scripts;
+  auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordSetDefaultShapeAttributes, 0, int32_t(kDefaultsRecordBytes));
+  for (int i = 0; i < kAttrName; ++i) {
+    const Value v = pending_value(ShapeAttribute(i));
+    if (kForms[i].form == Form::kWord) {
+      const auto w = int16_t(v.number);
+      write(&w, 2, kWord16);
+    } else {
+      write(&v.number, 4, kWord32);
+    }
+  }
+}
+
 void register_shape_attribute_commands() {
   using namespace shape_attribute_scripts;
   ScriptCommandDecl decl{.order = kSetShapeAttrOrder,
@@ -464,4 +580,12 @@ void register_shape_attribute_commands() {
   decl.entries = {
       .parse = &parse_set_shape_attr, .print = &print_set_shape_attr, .play = &play_set_shape_attr};
   register_script_command_decl(decl);
+  ScriptCommandDecl defaults{.order = kSetDefShapeAttrOrder,
+                             .name = "set_def_shape_attr",
+                             .type = kRecordSetDefaultShapeAttributes,
+                             .flags = kRecordFlag1};
+  defaults.entries = {.parse = &parse_set_def_shape_attr,
+                      .print = &print_set_def_shape_attr,
+                      .play = &play_set_def_shape_attr};
+  register_script_command_decl(defaults);
 }

@@ -7,7 +7,7 @@
 // big-endian. Its text form is a "recordlist" line of the flags, one
 // keyword line per present attribute and "end_shape_attributes".
 //
-// Main thread only.
+// The defaults have their own command, below. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,7 @@
 #include "app/shapes/ShapeAttributes.h"
 
 inline constexpr int16_t kRecordSetShapeAttributes = 214;
+inline constexpr int16_t kRecordSetDefaultShapeAttributes = 227;
 
 // The record of the pending values of the flagged attributes (opacities as
 // their stored 16 bits), big-endian, header included.
@@ -25,5 +26,12 @@ std::vector<uint8_t> encode_shape_attributes_record(const ShapeAttributeFlags& p
 // Appends that record to the script being recorded.
 void record_shape_attributes(const ShapeAttributeFlags& present);
 
-// Registers the command with the script engine.
+// "set_def_shape_attr" (record 227, 46 bytes, no document needed): the
+// twelve attributes but the name, in attribute order and the same forms,
+// printed on four lines of keyword and value and "end_def_shape_attr".
+// Playing it makes them the defaults and records it again.
+std::vector<uint8_t> encode_default_shape_attributes_record();
+void record_default_shape_attributes();
+
+// Registers both commands with the script engine.
 void register_shape_attribute_commands();

@@ -283,6 +283,7 @@ void ShapeAttributesDialog::confirm() {
     store_pending_as_defaults();
     changes_.fill(true);
     changes_[kAttrName] = false;
+    record_default_shape_attributes();
     return;
   }
   p.name = name_text_;

@@ -13,8 +13,10 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapePreferences.h"
 #include "platform/endian.h"
 #include "shape_fixture.h"
 
@@ -102,6 +104,7 @@ class ShapeAttributeScripts : public ::testing::Test {
   void TearDown() override {
     reset_shape_attributes_for_tests();
     reset_script_command_specs_for_tests();
+    reset_shape_defaults_for_tests();
   }
   shape* add() {
     shape* s = polygon({{10, 10}, {30, 10}, {30, 30}}, false).release();
@@ -217,6 +220,51 @@ TEST_F(ShapeAttributeScripts, PlayingSetsTheSelectedShapesUndoablyAndRecordsItAg
   ASSERT_TRUE(command().entries.play(none.data(), none.size(), ScriptPlayback{}));
   EXPECT_NE(top_undo_entry(c), before);
   EXPECT_EQ(written(), none);
+}
+
+TEST_F(ShapeAttributeScripts, TheDefaultsTravelOnFourLinesAndBecomeTheDefaultsWhenPlayed) {
+  PendingShapeAttributes& p = pending_shape_attributes();
+  p.filled = 1;
+  p.fill_colour = 0xFF8000;
+  p.fill_opacity = 0x8000;
+  p.even_odd = 1;
+  p.miter_limit = px(7);
+  record_default_shape_attributes();
+  const std::vector<uint8_t> record = encode_default_shape_attributes_record();
+  ASSERT_EQ(record.size(), 46u);
+  EXPECT_EQ(written(), record);
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordSetDefaultShapeAttributes);
+  ASSERT_NE(decl, nullptr);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(decl->entries.print(record.data(), record.size(), &lines));
+  const std::vector<std::string> expected = {
+      "set_def_shape_attr stroke 1 s_color red 16 green 32 blue 48",
+      "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 2 join 0 m_limit  7.0 fill 1",
+      "set_def_shape_attr3 f_color red 255 green 128 blue 0",
+      "set_def_shape_attr4 f_opacity 0.500 eo_fill 1 flatness   3", "end_def_shape_attr"};
+  EXPECT_EQ(lines, expected);
+  std::deque<std::string> rest(lines.begin() + 1, lines.end());
+  ScriptLineContext line;
+  line.line = lines[0];
+  line.cursor = std::strlen("set_def_shape_attr");
+  line.next_line = [&rest](std::string* text) {
+    if (rest.empty()) return false;
+    *text = rest.front();
+    rest.pop_front();
+    return true;
+  };
+  std::vector<uint8_t> parsed;
+  ASSERT_TRUE(decl->entries.parse(&line, 0, &parsed));
+  // 1.000 reads back as 1.0, one above the stored 65535.
+  ASSERT_EQ(parsed.size(), record.size());
+  EXPECT_EQ(bw::platform::LoadBE32(parsed.data() + 18), 0x10000u);
+  reset_shape_attributes_for_tests();
+  written().clear();
+  ASSERT_TRUE(decl->entries.play(parsed.data(), parsed.size(), ScriptPlayback{}));
+  EXPECT_EQ(default_fill_colour(), 0xFF8000u);
+  EXPECT_EQ(default_shape_attributes().values[3], -1);
+  EXPECT_EQ(written(), record);
+  EXPECT_FALSE(decl->entries.play(parsed.data(), 44, ScriptPlayback{}));
 }
 
 }  // namespace
