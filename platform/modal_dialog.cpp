@@ -64,6 +64,10 @@ void SetModalDialogRunner(ModalDialogRunner runner) {
   InstalledModalRunner() = runner;
 }
 
+void NotifyDialogItemHit(ModalDialog& dialog, int16_t item) {
+  if (dialog.item_hit != nullptr) dialog.item_hit(dialog.item_hit_data, dialog, item);
+}
+
 ModalDialogResult RunModalDialog(ModalDialog& dialog) {
   ModalDialogRunner runner = InstalledModalRunner();
   if (runner == nullptr) return ModalDialogResult::kUnavailable;

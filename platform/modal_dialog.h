@@ -28,6 +28,7 @@ struct DialogItem {
   std::string text;          // UTF-8
   bool checked = false;      // check boxes
   bool select_text = false;  // edit text: the whole text starts selected
+  bool enabled = true;       // false: shown dimmed, takes no hits
 };
 
 // An item that holds one of a list of texts, as a pop-up menu or a
@@ -45,6 +46,12 @@ struct ModalDialog {
   std::string title;  // UTF-8; empty: the resource's own
   std::vector<DialogItem> items;
   std::vector<DialogChoice> choices;
+  // A live dialog: told of each item the user hits while the dialog is up,
+  // after the runner has stored the item's new value; it may change any
+  // item (values, `enabled`) in return. Null: the items are read only at
+  // the end.
+  void (*item_hit)(void* data, ModalDialog& dialog, int16_t item) = nullptr;
+  void* item_hit_data = nullptr;
   // The item with that number, or null.
   DialogItem* Find(int16_t number);
   const DialogItem* Find(int16_t number) const;
@@ -61,6 +68,9 @@ using ModalDialogRunner = ModalDialogResult (*)(ModalDialog& dialog);
 
 // Installs the runner; null uninstalls it.
 void SetModalDialogRunner(ModalDialogRunner runner);
+// What a runner calls after the user hit `item` of a live dialog (nothing
+// for a dialog without an item_hit).
+void NotifyDialogItemHit(ModalDialog& dialog, int16_t item);
 // Runs the dialog through the installed runner; kUnavailable without one.
 ModalDialogResult RunModalDialog(ModalDialog& dialog);
 

@@ -171,14 +171,12 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 227, .name = "weave_body", .type = 168, .flags = kRecordFlag1},
     {.order = 228, .name = "pattern_body", .type = 167, .flags = kRecordFlag1},
     {.order = 229, .name = "nozzle_body", .type = 169, .flags = kRecordFlag1},
-    {.order = 230, .name = "pen_point", .type = 189, .flags = kRecordNeedsDocument},
     {.order = 231, .name = "full_selection_path", .type = 217, .flags = kRecordNeedsDocument},
     {.order = 232, .name = "control_point_move", .type = 196, .flags = kRecordNeedsDocument},
     {.order = 234, .name = "control_point_wing_change", .type = 191, .flags = kRecordNeedsDocument},
     {.order = 235, .name = "item_selection_path", .type = 218, .flags = kRecordNeedsDocument},
     {.order = 236, .name = "join", .type = 201, .flags = kRecordNeedsDocument},
     {.order = 237, .name = "make_compound_path", .type = 173, .flags = kRecordNeedsDocument},
-    {.order = 238, .name = "release_compound_paths", .type = 174, .flags = kRecordNeedsDocument},
     {.order = 239, .name = "delete_control_points", .type = 197, .flags = kRecordNeedsDocument},
     {.order = 241, .name = "align", .type = 172, .flags = kRecordNeedsDocument},
     {.order = 242, .name = "blend", .type = 209, .flags = kRecordNeedsDocument},
@@ -206,8 +204,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 272, .name = "render_tiles_into_mask", .type = 224, .flags = kRecordNeedsDocument},
     {.order = 273, .name = "respect_edge", .type = 225, .flags = kRecordNeedsDocument},
     {.order = 274, .name = "resize_image", .type = 79, .flags = kRecordNeedsDocument},
-    {.order = 275, .name = "set_shape_attr", .type = 214, .flags = kRecordNeedsDocument},
-    {.order = 279, .name = "set_def_shape_attr", .type = 227, .flags = kRecordFlag1},
     {.order = 282, .name = "printable_colors_only", .parameter = 77},
     {.order = 283, .name = "convert_to_shape", .type = 229, .flags = kRecordNeedsDocument},
     {.order = 285, .name = "correct_colors", .type = 220, .flags = kRecordNeedsDocument},
@@ -321,7 +317,7 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 
 // The commands of the areas above the scripts, which those areas register
 // with their entries (the shell's File New records, the colour commands, the
-// document files' clone commands, the shapes' path commands): a program
+// document files' clone commands, the shapes' path and attribute commands): a program
 // without them keeps their places, its lines refused and its records passed
 // over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
@@ -351,8 +347,12 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .type = 139,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    {.order = 230, .name = "pen_point", .type = 189, .flags = kRecordNeedsDocument},
+    {.order = 238, .name = "release_compound_paths", .type = 174, .flags = kRecordNeedsDocument},
     {.order = 246, .name = "delete_back", .type = 192, .flags = kRecordNeedsDocument},
     {.order = 250, .name = "quick_curve_close", .type = 188, .flags = kRecordNeedsDocument},
+    {.order = 275, .name = "set_shape_attr", .type = 214, .flags = kRecordNeedsDocument},
+    {.order = 279, .name = "set_def_shape_attr", .type = 227, .flags = kRecordFlag1},
     {.order = 290,
      .name = "control_point_scan",
      .type = 255,

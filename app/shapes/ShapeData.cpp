@@ -424,3 +424,11 @@ shape* duplicate_shape(const shape* s) {
   }
   return copy;
 }
+
+std::string shape_name_to_system(const TVXStringUTF8& text, size_t room) {
+  return system_bytes(text, room);
+}
+
+TVXStringUTF8 shape_name_from_system(const uint8_t* bytes, size_t length, size_t room) {
+  return text_of(bytes, cut_length(bytes, length, room));
+}

@@ -41,8 +41,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "foundation/TVXStringUTF8.h"
 #include "platform/memory.h"
 
 class shape;
@@ -53,6 +55,12 @@ inline constexpr int16_t kShapeDataVersion = 2;
 inline constexpr int32_t kShapePointBytes = 40;
 // Characters of the system encoding a stored name keeps.
 inline constexpr int kShapeNameChars = 32;
+
+// A name in the system encoding cut to `room` bytes without splitting a
+// two-byte character (a character the encoding lacks becomes '?'), and
+// such bytes, cut the same way, read back.
+std::string shape_name_to_system(const TVXStringUTF8& text, size_t room);
+TVXStringUTF8 shape_name_from_system(const uint8_t* bytes, size_t length, size_t room);
 // Compound members within members within ... deeper than this are refused.
 inline constexpr int kMaxShapeMemberDepth = 16;
 // Shown when a whole handle of shape data does not read.

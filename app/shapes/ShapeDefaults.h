@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Its flags, the values at offsets 24 to 44 of the settings in that order
 // (fill colour, stroke colour, fill opacity, stroke opacity, miter limit,
@@ -14,6 +15,8 @@ struct DefaultShapeAttributes {
   std::array<int32_t, 6> values{0, 0, -1, -1, 7 << 16, 3 << 16};
   int16_t count = 1;
   uint8_t packed = 0;
+  // The settings keep no name; new shapes are named by the document.
+  std::string name;
 };
 
 const DefaultShapeAttributes& default_shape_attributes();

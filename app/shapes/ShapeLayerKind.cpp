@@ -7,6 +7,7 @@
 
 #include "app/document/model/ShapeHitTest.h"
 #include "app/document/view/EditArea.h"
+#include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeDistance.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -172,6 +173,18 @@ void ShapeLayerKind::swap_outline(shape* s, void* data) {
 
 void ShapeLayerKind::free_outline(void* data) {
   delete static_cast<OutlineSnapshot*>(data);
+}
+
+void* ShapeLayerKind::save_attributes(shape* s) {
+  return save_shape_attribute_snapshot(s);
+}
+
+void ShapeLayerKind::swap_attributes(shape* s, void* data) {
+  swap_shape_attribute_snapshot(s, data);
+}
+
+void ShapeLayerKind::free_attributes(void* data) {
+  free_shape_attribute_snapshot(data);
 }
 
 cruiser* ShapeLayerKind::copy(cruiser* floater) {

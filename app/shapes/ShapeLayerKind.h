@@ -27,6 +27,9 @@ class ShapeLayerKind : public ShapeKind {
   void* save_outline(shape* s) override;
   void swap_outline(shape* s, void* data) override;
   void free_outline(void* data) override;
+  void* save_attributes(shape* s) override;
+  void swap_attributes(shape* s, void* data) override;
+  void free_attributes(void* data) override;
   cruiser* copy(cruiser* floater) override;
   bool hit_test(cruiser* floater, LongPoint point) override;
   bool fill_contains_point(LongPoint point, const shape* s) override;

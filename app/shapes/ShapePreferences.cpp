@@ -14,6 +14,11 @@ ShapeSettings& settings_record() {
   return s;
 }
 
+ResFileRefNum& settings_file() {
+  static ResFileRefNum file = 0;
+  return file;
+}
+
 class ShapeResFileScope {
  public:
   explicit ShapeResFileScope(ResFileRefNum file) : previous_(CurResFile()) { UseResFile(file); }
@@ -74,6 +79,7 @@ int32_t cleaned_shape_flags(int32_t stored) {
 
 void load_shape_defaults_from(ResFileRefNum file) {
   ShapeSettings& r = settings_record();
+  settings_file() = file;
   if (file <= 0) {
     build_default_shape_settings(r);
     return;
@@ -108,6 +114,10 @@ bool save_shape_preferences_to(ResFileRefNum file) {
   return map != nullptr && store_record(map, settings_record());
 }
 
+bool save_shape_preferences() {
+  return save_shape_preferences_to(settings_file());
+}
+
 int32_t shape_preference_flags() {
   return settings_record().i32(0);
 }
@@ -118,5 +128,6 @@ uint32_t shape_outline_colour() {
 
 void reset_shape_defaults_for_tests() {
   settings_record() = ShapeSettings{};
+  settings_file() = 0;
   mutable_default_shape_attributes() = DefaultShapeAttributes{};
 }

@@ -68,6 +68,8 @@ void set_shape_preferences(const ShapeSettings& r);
 // Writes the record as 'SHPF' 1 of `file` (one of another size replaced);
 // false when it could not be stored. The current resource file is restored.
 bool save_shape_preferences_to(ResFileRefNum file);
+// Saves the record to the file it was last read from; false without one.
+bool save_shape_preferences();
 // The preference flags and the colour shape paths are drawn in.
 int32_t shape_preference_flags();
 uint32_t shape_outline_colour();

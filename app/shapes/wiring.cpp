@@ -1,5 +1,8 @@
 #include "app/shapes/wiring.h"
 
+#include "app/shapes/ShapeAttributeScripts.h"
+#include "app/shapes/ShapeAttributes.h"
+#include "app/shapes/ShapeAttributesDialog.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMarquee.h"
@@ -24,11 +27,13 @@ const bw::startup::Phase kShapeWorkBuffersPhase{"shape work buffers", 10, &shape
 void install_shapes_services() {
   register_shape_layer_kind();
   register_shape_script_commands();
+  register_shape_attribute_commands();
   register_shape_menu_commands();
   register_pen_script_commands();
   register_shape_selection_commands();
   register_shape_marquee_command();
   register_release_compound_commands();
+  register_shape_attributes_command();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -39,4 +44,5 @@ void reset_shapes_for_tests() {
   reset_shape_pen_for_tests();
   reset_shape_selection_for_tests();
   reset_shape_marquee_for_tests();
+  reset_shape_attributes_for_tests();
 }

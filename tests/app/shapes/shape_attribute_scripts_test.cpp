@@ -1,0 +1,271 @@
+#include "app/shapes/ShapeAttributeScripts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/shapes/ShapeDefaults.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapePreferences.h"
+#include "platform/endian.h"
+#include "shape_fixture.h"
+
+namespace shapes_test {
+namespace {
+
+// What the recording writer stores: each field in script (big-endian) order.
+std::vector<uint8_t>& written() {
+  static std::vector<uint8_t> bytes;
+  return bytes;
+}
+
+void write_big_endian(const void* data, int32_t size, int16_t kind) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  std::vector<uint8_t>& out = written();
+  if (kind == 0) {
+    out.insert(out.end(), p, p + size);
+    return;
+  }
+  const auto put = [&](size_t width, size_t at) {
+    for (size_t i = 0; i < width; ++i) out.push_back(p[at + width - 1 - i]);
+  };
+  if (kind == 6) {
+    put(2, 0);
+    put(2, 2);
+    put(4, 4);
+    return;
+  }
+  const size_t width = kind == 1 ? 2 : 4;
+  for (size_t at = 0; at < size_t(size); at += width) put(width, at);
+}
+
+ShapeAttributeFlags flags_of(std::initializer_list<ShapeAttribute> on) {
+  ShapeAttributeFlags f{};
+  for (ShapeAttribute a : on) f[size_t(a)] = true;
+  return f;
+}
+
+const ScriptCommandDecl& command() {
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordSetShapeAttributes);
+  EXPECT_NE(decl, nullptr);
+  return *decl;
+}
+
+std::vector<std::string> print(const std::vector<uint8_t>& record) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(command().entries.print(record.data(), record.size(), &lines));
+  return lines;
+}
+
+// Parses the lines as a script's text import hands them over.
+bool parse(std::vector<std::string> lines, std::vector<uint8_t>* record, int16_t* error) {
+  std::deque<std::string> rest(lines.begin() + 1, lines.end());
+  ScriptLineContext line;
+  line.line = lines[0];
+  line.cursor = std::strlen("set_shape_attr");
+  line.next_line = [&rest](std::string* text) {
+    if (rest.empty()) return false;
+    *text = rest.front();
+    rest.pop_front();
+    return true;
+  };
+  const bool ok = command().entries.parse(&line, 0, record);
+  *error = line.error;
+  return ok;
+}
+
+class ShapeAttributeScripts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c = d.doc;
+    register_shape_layer_kind();
+    register_shape_attribute_commands();
+    written().clear();
+    install_seam_member(&DocumentScriptServices::write_script_field, &write_big_endian);
+    PendingShapeAttributes& p = pending_shape_attributes();
+    p.stroked = 1;
+    p.stroke_colour = 0x102030;
+    p.stroke_width = px(2.5);
+    p.stroke_opacity = 0xFFFF;
+    p.cap = 2;
+    p.flatness = 3 << 16;
+    p.name = "ab";
+  }
+  void TearDown() override {
+    reset_shape_attributes_for_tests();
+    reset_script_command_specs_for_tests();
+    reset_shape_defaults_for_tests();
+  }
+  shape* add() {
+    shape* s = polygon({{10, 10}, {30, 10}, {30, 30}}, false).release();
+    s->selected = 1;
+    s->name.AssignUTF8("old");
+    append_child(c, s);
+    compute_shape_bounds(s);
+    return s;
+  }
+
+  doctest::Document d;
+  canvas* c = nullptr;
+};
+
+TEST_F(ShapeAttributeScripts, TheRecordCarriesOnlyThePresentValuesAndPrintsThem) {
+  const ShapeAttributeFlags present =
+      flags_of({kAttrStroked, kAttrStrokeColour, kAttrStrokeWidth, kAttrStrokeOpacity, kAttrCap,
+                kAttrFlatness, kAttrName});
+  record_shape_attributes(present);
+  const std::vector<uint8_t> record = encode_shape_attributes_record(present);
+  EXPECT_EQ(written(), record);
+  // 34, then 2 + 4 + 4 + 4 + 2 + 4, then the name: length byte, "ab", one
+  // zero byte of padding.
+  ASSERT_EQ(record.size(), 34u + 20u + 4u);
+  EXPECT_EQ(bw::platform::LoadBE32(record.data() + 4), record.size());
+  EXPECT_EQ(record.back(), 0);
+  const std::vector<std::string> expected = {"set_shape_attr recordlist 1 1 1 1 1 0 0 0 0 0 0 1 1",
+                                             "stroke 1",
+                                             "stroke_color red 16 green 32 blue 48",
+                                             "stroke_width  2.5",
+                                             "stroke_opacity 1.000",
+                                             "cap 2",
+                                             "flatness  3.0",
+                                             "shape_name \"ab\"",
+                                             "end_shape_attributes"};
+  EXPECT_EQ(print(record), expected);
+  pending_shape_attributes().name = "abc";
+  EXPECT_EQ(encode_shape_attributes_record(flags_of({kAttrName})).size(), 34u + 4u);
+}
+
+TEST_F(ShapeAttributeScripts, TextReadsBackToTheSameRecordAndHoldsValuesToTheirRanges) {
+  pending_shape_attributes().stroke_opacity = 0x8000;
+  for (const ShapeAttributeFlags& present :
+       {ShapeAttributeFlags{}, flags_of({kAttrFillColour, kAttrEvenOdd}),
+        flags_of({kAttrStroked, kAttrStrokeWidth, kAttrStrokeOpacity, kAttrName})}) {
+    const std::vector<uint8_t> record = encode_shape_attributes_record(present);
+    std::vector<uint8_t> parsed;
+    int16_t error = 0;
+    EXPECT_TRUE(parse(print(record), &parsed, &error));
+    EXPECT_EQ(parsed, record);
+  }
+  std::vector<uint8_t> held;
+  int16_t error = 0;
+  ASSERT_TRUE(parse({"set_shape_attr recordlist 0 0 1 0 1 0 0 0 0 0 0 0 0", "stroke_width 80",
+                     "cap 3", "end_shape_attributes"},
+                    &held, &error));
+  EXPECT_EQ(print(held)[1], "stroke_width 50.0");
+  EXPECT_EQ(print(held)[2], "cap 2");
+  // A stored opacity of 65535 prints as 1.000, which reads back as 1.0.
+  std::vector<uint8_t> full;
+  ASSERT_TRUE(parse({"set_shape_attr recordlist 0 0 0 1 0 0 0 0 0 0 0 0 0", "stroke_opacity 1.000",
+                     "end_shape_attributes"},
+                    &full, &error));
+  EXPECT_EQ(bw::platform::LoadBE32(full.data() + 34), 0x10000u);
+}
+
+TEST_F(ShapeAttributeScripts, ABadLineWritesNothing) {
+  const char* const first = "set_shape_attr recordlist 1 0 0 0 0 0 0 0 0 0 0 0 0";
+  const std::vector<std::vector<std::string>> cases = {
+      {first, "stroke 1"},
+      {first, "fill 1", "end_shape_attributes"},
+      {first, "stroke x", "end_shape_attributes"},
+      {first, "stroke 1 2", "end_shape_attributes"},
+      {"set_shape_attr recordlist 1 0", "stroke 1", "end_shape_attributes"},
+      {"set_shape_attr 1 0 0 0 0 0 0 0 0 0 0 0 0", "stroke 1", "end_shape_attributes"},
+  };
+  for (const auto& lines : cases) {
+    std::vector<uint8_t> record;
+    int16_t error = 0;
+    EXPECT_FALSE(parse(lines, &record, &error)) << lines[1];
+    EXPECT_NE(error, 0) << lines[1];
+    EXPECT_TRUE(record.empty()) << lines[1];
+  }
+}
+
+TEST_F(ShapeAttributeScripts, PlayingSetsTheSelectedShapesUndoablyAndRecordsItAgain) {
+  shape* a = add();
+  shape* b = add();
+  PendingShapeAttributes& p = pending_shape_attributes();
+  p.stroke_width = px(7);
+  p.name = std::string(40, 'n');
+  const std::vector<uint8_t> record =
+      encode_shape_attributes_record(flags_of({kAttrStrokeWidth, kAttrName}));
+  reset_shape_attributes_for_tests();
+  written().clear();
+  ASSERT_TRUE(command().entries.play(record.data(), record.size(), ScriptPlayback{}));
+  for (shape* s : {a, b}) {
+    EXPECT_EQ(s->stroke_width, px(7));
+    EXPECT_EQ(std::string(s->name.UTF8CString()), std::string(32, 'n'));
+  }
+  EXPECT_EQ(written().size(), record.size() - 8);
+  undo_stack_entry* entry = top_undo_entry(c);
+  ASSERT_NE(entry, nullptr);
+  entry->exchange();
+  EXPECT_EQ(a->stroke_width, 0);
+  EXPECT_EQ(std::string(b->name.UTF8CString()), "old");
+  // A short record stops after what it holds; no flags still makes an entry.
+  EXPECT_FALSE(command().entries.play(record.data(), record.size() - 2, ScriptPlayback{}));
+  EXPECT_EQ(a->stroke_width, px(7));
+  const std::vector<uint8_t> none = encode_shape_attributes_record({});
+  written().clear();
+  undo_stack_entry* before = top_undo_entry(c);
+  ASSERT_TRUE(command().entries.play(none.data(), none.size(), ScriptPlayback{}));
+  EXPECT_NE(top_undo_entry(c), before);
+  EXPECT_EQ(written(), none);
+}
+
+TEST_F(ShapeAttributeScripts, TheDefaultsTravelOnFourLinesAndBecomeTheDefaultsWhenPlayed) {
+  PendingShapeAttributes& p = pending_shape_attributes();
+  p.filled = 1;
+  p.fill_colour = 0xFF8000;
+  p.fill_opacity = 0x8000;
+  p.even_odd = 1;
+  p.miter_limit = px(7);
+  record_default_shape_attributes();
+  const std::vector<uint8_t> record = encode_default_shape_attributes_record();
+  ASSERT_EQ(record.size(), 46u);
+  EXPECT_EQ(written(), record);
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordSetDefaultShapeAttributes);
+  ASSERT_NE(decl, nullptr);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(decl->entries.print(record.data(), record.size(), &lines));
+  const std::vector<std::string> expected = {
+      "set_def_shape_attr stroke 1 s_color red 16 green 32 blue 48",
+      "set_def_shape_attr2 s_width  2.5 s_opacity 1.000 cap 2 join 0 m_limit  7.0 fill 1",
+      "set_def_shape_attr3 f_color red 255 green 128 blue 0",
+      "set_def_shape_attr4 f_opacity 0.500 eo_fill 1 flatness   3", "end_def_shape_attr"};
+  EXPECT_EQ(lines, expected);
+  std::deque<std::string> rest(lines.begin() + 1, lines.end());
+  ScriptLineContext line;
+  line.line = lines[0];
+  line.cursor = std::strlen("set_def_shape_attr");
+  line.next_line = [&rest](std::string* text) {
+    if (rest.empty()) return false;
+    *text = rest.front();
+    rest.pop_front();
+    return true;
+  };
+  std::vector<uint8_t> parsed;
+  ASSERT_TRUE(decl->entries.parse(&line, 0, &parsed));
+  // 1.000 reads back as 1.0, one above the stored 65535.
+  ASSERT_EQ(parsed.size(), record.size());
+  EXPECT_EQ(bw::platform::LoadBE32(parsed.data() + 18), 0x10000u);
+  reset_shape_attributes_for_tests();
+  written().clear();
+  ASSERT_TRUE(decl->entries.play(parsed.data(), parsed.size(), ScriptPlayback{}));
+  EXPECT_EQ(default_fill_colour(), 0xFF8000u);
+  EXPECT_EQ(default_shape_attributes().values[3], -1);
+  EXPECT_EQ(written(), record);
+  EXPECT_FALSE(decl->entries.play(parsed.data(), 44, ScriptPlayback{}));
+}
+
+}  // namespace
+}  // namespace shapes_test
