@@ -27,7 +27,7 @@ using bw::platform::StoreBE32;
 
 constexpr int32_t kSetShapeAttrOrder = 275;
 constexpr size_t kHeaderBytes = 8;
-constexpr size_t kFlagsEnd = kHeaderBytes + 2 * kShapeAttributeCount;
+constexpr size_t kFlagsEnd = kHeaderBytes + size_t(2) * kShapeAttributeCount;
 constexpr size_t kNameMostBytes = 255;
 // Swap kinds of the recording writer.
 constexpr int16_t kRaw = 0;

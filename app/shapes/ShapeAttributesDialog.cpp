@@ -142,12 +142,12 @@ ShapeAttributesDialog::ShapeAttributesDialog(bool for_defaults) : for_defaults_(
     name_text_ = name_was_common_ ? p.name : table_text(kTitleTable, kMixedNames);
     ready_ = true;
   }
-  if (p.same[kAttrFilled] && p.filled != 0)
-    active_swatch_ = kAttrItemFillSwatch;
-  else if (p.same[kAttrStroked] && p.stroked != 0 && p.same[kAttrStrokeWidth] && p.stroke_width > 0)
-    active_swatch_ = kAttrItemStrokeSwatch;
-  else
-    active_swatch_ = kAttrItemFillSwatch;
+  // The stroke's swatch only for a visible stroke without a fill; the fill's
+  // otherwise.
+  const bool fill_shown = p.same[kAttrFilled] && p.filled != 0;
+  const bool stroke_shown =
+      p.same[kAttrStroked] && p.stroked != 0 && p.same[kAttrStrokeWidth] && p.stroke_width > 0;
+  active_swatch_ = !fill_shown && stroke_shown ? kAttrItemStrokeSwatch : kAttrItemFillSwatch;
 }
 
 void ShapeAttributesDialog::change(ShapeAttribute which, bool real_change) {

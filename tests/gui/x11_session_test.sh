@@ -134,6 +134,8 @@ if [[ "${1:-}" == "--inside" ]]; then
     sleep 0.2
   done
   cp "$out/document.rif" "$out/saved.rif"
+  # The file is renamed into place before the save has returned to the loop.
+  sleep 1
   # A second stroke leaves changes: closing the window asks on the desktop,
   # and Return answers Save.
   xdotool mousemove 50 90 mousedown 1
