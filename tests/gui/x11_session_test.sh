@@ -9,7 +9,7 @@
 # dragged with the brush on a native copy of the document then shows in the
 # window by itself, Command-Z restores the window's pixels from before the
 # stroke, Command-Shift-Z brings the stroke back, and Command-S writes it
-# into the file; after a second stroke, closing the window shows the save
+# into the file; after a Command-Z, closing the window shows the save
 # question on the desktop, and Return saves. Skipped (77) without xvfb-run or
 # xdotool.
 #
@@ -136,12 +136,10 @@ if [[ "${1:-}" == "--inside" ]]; then
   cp "$out/document.rif" "$out/saved.rif"
   # The file is renamed into place before the save has returned to the loop.
   sleep 1
-  # A second stroke leaves changes: closing the window asks on the desktop,
-  # and Return answers Save.
-  xdotool mousemove 50 90 mousedown 1
-  for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 90; done
-  xdotool mouseup 1
-  settle "$out/second" "$out/stroke.png"
+  # Taking the stroke back leaves unsaved changes: closing the window asks
+  # on the desktop, and Return answers Save.
+  xdotool key ctrl+z
+  settle "$out/second" "$out/redone.png"
   "$xprobe" close Brushwerk
   settle "$out/question" "$out/second.png"
   if ! kill -0 "$pid" 2>/dev/null; then
