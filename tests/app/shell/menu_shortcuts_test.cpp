@@ -108,10 +108,10 @@ class MenuShortcuts : public ::testing::Test {
     RunLoop();
   }
   // A drag across the middle of the picture, in global coordinates.
-  void Stroke() {
+  void Stroke(int16_t row = 40) {
     BwrkEditArea* area = AsBwrkEditArea(document_->edit_area);
     ASSERT_NE(area, nullptr);
-    const QDRect view = EditAreaPictureRectToView(*area, QDRect{40, 20, 41, 100});
+    const QDRect view = EditAreaPictureRectToView(*area, QDRect{row, 20, int16_t(row + 1), 100});
     const pf::WindowRef window = pf::FrontWindow();
     const int32_t v = window->bounds.top + view.top, left = window->bounds.left + view.left;
     const int32_t right = window->bounds.left + view.right;
@@ -204,6 +204,12 @@ TEST_F(MenuShortcuts, TypedShortcutsUndoRedoAndSaveAStroke) {
 
   Key('z', pf::kModifierCommand);
   EXPECT_EQ(PixelHash(document_), blank) << "Command-Z after saving left part of the stroke";
+  Key('Z', pf::kModifierCommand | pf::kModifierShift);
+  Key('s', pf::kModifierCommand);
+  const uint64_t resaved = PixelHash(document_);
+  Stroke(60);
+  EXPECT_NE(PixelHash(document_), resaved) << "a stroke right after saving painted nothing";
+  EXPECT_NE(document_->change_marker.changed, 0) << "a stroke right after saving left no change";
 }
 
 // The display's alert, answered by a key typed while it is up.
