@@ -15,22 +15,15 @@
 #include "app/document/selection/SelectionPixels.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "support/bench_canvas.h"
 
 namespace {
 
 // A canvas whose mask selects a diagonal band partly, the rest fully.
 canvas* make_document(int32_t h, int32_t w) {
-  reset_tile_store_for_tests();
-  GetTileManager()->max_tiles = 4000;
-  canvas* doc = NewPicture(h, w, "bench", 0x00FFFFFF, false);
-  set_current_picture(doc);
-  doc->undo_disabled = 1;
-  std::vector<uint32_t> pixels(static_cast<size_t>(w));
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x)
-      pixels[size_t(x)] = (uint32_t((x + y) & 0xFF) << 24) | uint32_t(x * 2654435761u & 0xFFFFFF);
-    PutPictureRow(doc->colour_plane.GetPicture(), int16_t(y), 0, int16_t(w), pixels.data());
-  }
+  canvas* doc = bwbench::make_filled_canvas(h, w, 4000, 0x00FFFFFF, [](int32_t x, int32_t y) {
+    return (uint32_t((x + y) & 0xFF) << 24) | uint32_t(x * 2654435761u & 0xFFFFFF);
+  });
   doc->marquee_rect = QDRect{0, 0, int16_t(h), int16_t(w)};
   return doc;
 }

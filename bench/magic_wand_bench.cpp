@@ -15,6 +15,7 @@
 #include "app/tools/MagicWandClick.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
+#include "support/bench_canvas.h"
 
 namespace {
 
@@ -22,19 +23,9 @@ namespace tools = Quarn::Brushwerk::Tools;
 
 // Stripes of 16 greys on a grey ground (`stripes`), or one colour.
 canvas* make_document(int32_t h, int32_t w, bool stripes) {
-  reset_tile_store_for_tests();
-  GetTileManager()->max_tiles = 4000;
-  canvas* doc = NewPicture(h, w, "bench", 0x00808080, false);
-  set_current_picture(doc);
-  doc->undo_disabled = 1;
-  std::vector<uint32_t> pixels(static_cast<size_t>(w));
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x)
-      pixels[size_t(x)] =
-          0xFF000000u | (stripes && ((x / 16 + y / 16) & 1) != 0 ? 0x202020u : 0x808080u);
-    PutPictureRow(doc->colour_plane.GetPicture(), int16_t(y), 0, int16_t(w), pixels.data());
-  }
-  return doc;
+  return bwbench::make_filled_canvas(h, w, 4000, 0x00808080, [stripes](int32_t x, int32_t y) {
+    return 0xFF000000u | (stripes && ((x / 16 + y / 16) & 1) != 0 ? 0x202020u : 0x808080u);
+  });
 }
 
 void done(canvas* doc) {
