@@ -39,21 +39,6 @@ ShapePathsState& paths_state() {
   return s;
 }
 
-template <typename F>
-void for_each_document_shape(cruiser* root, F&& f) {
-  if (root == nullptr) return;
-  for_each_leaf_layer(root, [&](cruiser* l) {
-    if (is_shape_layer(l)) f(static_cast<shape*>(l));
-  });
-}
-
-// The shape and each of its compound members, depth first.
-template <typename F>
-void for_each_path(shape* s, F&& f) {
-  f(s);
-  for_each_compound_member(s, [&](shape* m) { for_each_path(m, f); });
-}
-
 void tally_shape(shape* s, SelectedPointTally& t) {
   for_each_path(s, [&t](shape* path) {
     if (!shape_has_points(path)) return;

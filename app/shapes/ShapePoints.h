@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/ShapeCreation.h"
 #include "rip/GeometryTypes.h"
@@ -85,4 +86,21 @@ void for_each_compound_member(shape* s, F&& f) {
     f(static_cast<shape*>(queue_of(l)));
     l = next;
   }
+}
+
+// The shape and each of its compound members, depth first.
+template <typename F>
+void for_each_path(shape* s, F&& f) {
+  f(s);
+  for_each_compound_member(s, [&](shape* m) { for_each_path(m, f); });
+}
+
+// Every shape layer below root, groups entered (compound members are the
+// shapes' own, not passed).
+template <typename F>
+void for_each_document_shape(cruiser* root, F&& f) {
+  if (root == nullptr) return;
+  for_each_leaf_layer(root, [&](cruiser* l) {
+    if (is_shape_layer(l)) f(static_cast<shape*>(l));
+  });
 }

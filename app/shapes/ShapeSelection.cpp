@@ -36,27 +36,12 @@ SelectionState& selection_state() {
   return s;
 }
 
-// The shape and each of its compound members, depth first.
-template <typename F>
-void each_path_of(shape* s, F&& f) {
-  f(s);
-  for_each_compound_member(s, [&](shape* m) { each_path_of(m, f); });
-}
-
-template <typename F>
-void each_document_shape(cruiser* root, F&& f) {
-  if (root == nullptr) return;
-  for_each_leaf_layer(root, [&](cruiser* l) {
-    if (is_shape_layer(l)) f(static_cast<shape*>(l));
-  });
-}
-
 // `test` on the records 0..n - 1 of the shape and of its members; true at
 // the first it accepts.
 template <typename F>
 bool any_point(shape* s, F&& test) {
   bool found = false;
-  each_path_of(s, [&](shape* path) {
+  for_each_path(s, [&](shape* path) {
     if (found || !shape_has_points(path)) return;
     ShapeUpdateLock lock(path);
     const ShapeOutlinePoint* p = shape_points(path);
@@ -68,7 +53,7 @@ bool any_point(shape* s, F&& test) {
 // `edit` on every record 0..n of the shape and of its members.
 template <typename F>
 void edit_all_records(shape* s, F&& edit) {
-  each_path_of(s, [&](shape* path) {
+  for_each_path(s, [&](shape* path) {
     if (!shape_has_points(path)) return;
     ShapeUpdateLock lock(path);
     ShapeOutlinePoint* p = shape_points(path);
@@ -95,7 +80,7 @@ bool point_chosen(const ShapeOutlinePoint& p) {
 template <typename F>
 void invalidate_shapes(canvas* document, F&& which) {
   IntRect r = empty_fixed_bounds();
-  each_document_shape(document, [&](shape* s) {
+  for_each_document_shape(document, [&](shape* s) {
     if (!which(s)) return;
     unite_fixed_bounds(r, IntRect{s->outline_bounds[0], s->outline_bounds[1], s->outline_bounds[2],
                                   s->outline_bounds[3]});
@@ -211,7 +196,7 @@ void direct_selection_click(const DocEventContext* event) {
 shape* find_filled_shape_at(canvas* document, LongPoint point) {
   if (document == nullptr) return nullptr;
   std::vector<shape*> shapes;
-  each_document_shape(document, [&shapes](shape* s) { shapes.push_back(s); });
+  for_each_document_shape(document, [&shapes](shape* s) { shapes.push_back(s); });
   for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
     shape* s = *it;
     if (hit_excluded(s) || (s->flags & kFloaterShapeFilled) == 0) continue;
@@ -223,7 +208,7 @@ shape* find_filled_shape_at(canvas* document, LongPoint point) {
 void begin_point_selection(bool shift, bool keep, canvas* document) {
   selection_state().toggle_mode = shift;
   if (!shift && !keep) deselect_all_shape_points();
-  each_document_shape(document, [](shape* s) {
+  for_each_document_shape(document, [](shape* s) {
     edit_all_records(s, [](ShapeOutlinePoint& p) { p.flags &= ~kPointSegmentMarked; });
   });
 }
@@ -251,7 +236,7 @@ void toggle_segment(ShapeOutlinePoint& point) {
 }
 
 void toggle_shape_points(shape* s) {
-  each_path_of(s, [](shape* path) {
+  for_each_path(s, [](shape* path) {
     if (!shape_has_points(path)) return;
     ShapeUpdateLock lock(path);
     ShapeOutlinePoint* p = shape_points(path);
@@ -281,7 +266,7 @@ void deselect_all_shape_points() {
 void select_all_points_in_document() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
-  each_document_shape(document, [](shape* s) {
+  for_each_document_shape(document, [](shape* s) {
     s->selected = 1;
     edit_all_records(s, [](ShapeOutlinePoint& p) {
       p.flags = (p.flags | kPointSelected) & ~kPointHandlesShown;
@@ -300,7 +285,7 @@ void set_shape_points(cruiser* layer, bool select) {
   }
   if (!is_shape_layer(layer)) return;
   auto* s = static_cast<shape*>(layer);
-  each_path_of(s, [select](shape* path) {
+  for_each_path(s, [select](shape* path) {
     if (!shape_has_points(path)) return;
     {
       ShapeUpdateLock lock(path);
