@@ -13,16 +13,14 @@
 #include "app/document/model/PictureCreation.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+#include "support/canvas_ptr.h"
 
 namespace bf = bw::fileio;
 
 namespace document_preview_test {
 namespace {
 
-struct CanvasDeleter {
-  void operator()(canvas* c) const { release_picture(c); }
-};
-using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+using bwtest::CanvasPtr;
 
 uint32_t Pattern(int32_t y, int32_t x) {
   return uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 3) & 0xFF) << 8 | uint32_t((x ^ y) & 0xFF);

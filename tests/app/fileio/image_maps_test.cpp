@@ -19,6 +19,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "platform/memory.h"
+#include "support/canvas_ptr.h"
 #include "support/test_env.h"
 
 namespace image_maps_test {
@@ -26,10 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CanvasDeleter {
-  void operator()(canvas* c) const { release_picture(c); }
-};
-using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+using bwtest::CanvasPtr;
 
 CanvasPtr Document(const std::string& name = "web.jpg") {
   CanvasPtr c(NewPicture(100, 100, nullptr, 0xFFFFFFFFu, false));

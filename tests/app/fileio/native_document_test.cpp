@@ -33,6 +33,7 @@
 #include "platform/memory.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
 #include "support/progress_watch.h"
 #include "tests/app/fileio/fake_formats.h"
@@ -53,10 +54,7 @@ bool& groups_switch() {
   return on;
 }
 
-struct CanvasDeleter {
-  void operator()(canvas* c) const { release_picture(c); }
-};
-using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+using bwtest::CanvasPtr;
 
 class NativeDocumentTest : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "app/fileio/wiring.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
+#include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
 
 namespace bf = bw::fileio;
@@ -56,10 +57,7 @@ class RecordKind : public ShapeKind {
   }
 };
 
-struct CanvasDeleter {
-  void operator()(canvas* c) const { release_picture(c); }
-};
-using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+using bwtest::CanvasPtr;
 
 class NativeShapeSectionsTest : public ::testing::Test {
  protected:

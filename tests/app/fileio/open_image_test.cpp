@@ -27,6 +27,7 @@
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
 #include "support/test_env.h"
 
@@ -45,10 +46,7 @@ std::set<std::string>& switches() {
   return on;
 }
 
-struct CanvasDeleter {
-  void operator()(canvas* c) const { release_picture(c); }
-};
-using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+using bwtest::CanvasPtr;
 
 class OpenImageTest : public ::testing::Test {
  protected:

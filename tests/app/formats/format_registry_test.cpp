@@ -17,6 +17,7 @@
 #include "app/formats/wiring.h"
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
+#include "support/canvas_ptr.h"
 #include "support/test_env.h"
 
 namespace format_registry_test {
@@ -82,10 +83,7 @@ TEST(FormatRegistry, ListsTheFormatsInTheOrderOfTheirCodes) {
   reset_formatregistry_for_tests();
 }
 
-struct CanvasDeleter {
-  void operator()(canvas* c) const { release_picture(c); }
-};
-using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+using bwtest::CanvasPtr;
 
 // The composite the writers save, without the top byte.
 std::vector<uint32_t> CompositeRgb(canvas* c) {

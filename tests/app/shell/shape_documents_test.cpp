@@ -17,6 +17,7 @@
 #include "app/shapes/ShapeLayerKind.h"
 #include "platform/endian.h"
 #include "platform/memory.h"
+#include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
 
 namespace bf = bw::fileio;
@@ -30,10 +31,7 @@ std::vector<int16_t>& alerts() {
   return list;
 }
 
-struct CanvasDeleter {
-  void operator()(canvas* c) const { release_picture(c); }
-};
-using CanvasPtr = std::unique_ptr<canvas, CanvasDeleter>;
+using bwtest::CanvasPtr;
 
 class ShapeDocuments : public ::testing::Test {
  protected:
