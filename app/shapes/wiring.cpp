@@ -1,5 +1,7 @@
 #include "app/shapes/wiring.h"
 
+#include "app/document/seams/ShapeSeams.h"
+
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeAttributesDialog.h"
@@ -34,8 +36,12 @@ void install_shapes_services() {
   register_shape_marquee_command();
   register_release_compound_commands();
   register_shape_attributes_command();
-  // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
-  // are installed once the pen and the shape tools they serve are built.
+  DocumentShapeServices document;
+  document.shape_pen_cursor = &shape_pen_cursor;
+  document.select_all_points_in_document = &select_all_points_in_document;
+  bw::seams::install(document);
+  // The tools' table (ToolShapeServices) is installed once every shape tool
+  // it serves is built.
 }
 
 void reset_shapes_for_tests() {
