@@ -18,6 +18,7 @@
 #include "app/document/selection/MagicWand.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/PressTracking.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
@@ -208,7 +209,7 @@ bool wand_click(canvas* document, EditArea* view, picture* target, int32_t x, in
   update_marquee_bounds(document, &filled);
   rebuild_channel_list(document);
   if (view != nullptr) set_marquee_visible(view, true);
-  apply_frisket_draw_mode(document, 2);
+  set_frisket_draw_mode(document, 2);
   clear_document_shapes(document);
   document->selection_active = 1;
   finish_undo_entry();

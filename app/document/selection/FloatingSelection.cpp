@@ -22,6 +22,7 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionPixels.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
@@ -451,7 +452,7 @@ bool drop_layer(canvas* document, cruiser* floater, bool keep) {
   if (select) {
     document->has_marquee = 1;
     update_marquee_bounds(document, nullptr);
-    apply_frisket_draw_mode(document, 2);
+    set_frisket_draw_mode(document, 2);
   }
   update_document_menus();
   if (!keep) invalidate_floater(document, holder);

@@ -24,6 +24,7 @@
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -354,7 +355,7 @@ void drop_layers(canvas* document, const std::vector<cruiser*>& chosen, bool wit
   if (select) {
     document->has_marquee = 1;
     update_marquee_bounds(document, is_empty_rect(area) ? nullptr : &area);
-    apply_frisket_draw_mode(document, 2);
+    set_frisket_draw_mode(document, 2);
   }
   update_document_menus();
 }

@@ -143,7 +143,10 @@ int16_t current_frisket_draw_mode() {
 }
 
 void set_frisket_draw_mode(int16_t mode) {
-  canvas* c = current_document();
+  set_frisket_draw_mode(current_document(), mode);
+}
+
+void set_frisket_draw_mode(canvas* c, int16_t mode) {
   if (c != nullptr)
     apply_frisket_draw_mode(c, mode);
   else

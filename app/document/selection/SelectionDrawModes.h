@@ -29,8 +29,10 @@ inline constexpr int16_t kParameterMaskColour = 64;
 // The current document's mode: 0 without a document or limit, else 2 when
 // it draws inside, 1 when outside.
 int16_t current_frisket_draw_mode();
-// Applies the mode to the current document and records it.
+// Applies the mode to the current document (or the given one) and records
+// it.
 void set_frisket_draw_mode(int16_t mode);
+void set_frisket_draw_mode(canvas* c, int16_t mode);
 // Outside playback and when asked to check: a current document without
 // friskets drops to mode 0 and hides its marquee.
 void reset_draw_mode_if_no_selection(bool check);

@@ -153,13 +153,14 @@ TEST_F(MagicWandClickTest, AClickRecordsItsOptionsAndPoint) {
   set_wand_antialias(true);
   ASSERT_TRUE(Click(c, 2, 5, kWandStyleAdd));
   const std::vector<uint8_t> want = {
-      0x01, 0x0C, 0,    0, 0, 0, 0, 20,  // magic_wand_options
-      0,    0,    0x80, 0,               // tolerance 0.5
-      0,    3,    0,    0,               // feather 3
-      0,    3,                           // antialias + 2 x contiguous
-      0,    1,                           // sel_style
-      0x01, 0x0B, 0,    0, 0, 0, 0, 16,  // magic_wand_down
-      0,    0,    0,    2, 0, 0, 0, 5,
+      0x01, 0x0C, 0,    0, 0, 0, 0, 20,                            // magic_wand_options
+      0,    0,    0x80, 0,                                         // tolerance 0.5
+      0,    3,    0,    0,                                         // feather 3
+      0,    3,                                                     // antialias + 2 x contiguous
+      0,    1,                                                     // sel_style
+      0x01, 0x0B, 0,    0, 0, 0, 0, 16,                            // magic_wand_down
+      0,    0,    0,    2, 0, 0, 0, 5,  0, 28, 0, 0, 0, 0, 0, 10,  // frisket_draw_mode: inside
+      0,    2,
   };
   EXPECT_EQ(recorded(), want);
   std::vector<std::string> lines;
@@ -237,8 +238,9 @@ TEST_F(MagicWandClickTest, PlayedRecordsSetTheOptionsAndClick) {
   EXPECT_EQ(Mask(c, 1, 1), 0u);
   EXPECT_EQ(Mask(c, 14, 1), 0u);
   EXPECT_EQ(Mask(c, 8, 1), 255u);
-  // The played click is recorded again with the options it ran with.
-  ASSERT_EQ(recorded().size(), 36u);
+  // The played click is recorded again with the options it ran with, and
+  // the drawing mode it leaves.
+  ASSERT_EQ(recorded().size(), 46u);
   // Option bits: scattered, no antialias.
   EXPECT_EQ(bw::platform::LoadBE16(recorded().data() + 16), 0u);
   set_current_edit_area(&edit_area_stand_in());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/document/commands/LayerCreation.h"
@@ -8,6 +9,8 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/tree_fixture.h"
@@ -15,6 +18,7 @@
 #include "app/services/Alerts.h"
 #include "rip/CompositeKernels.h"
 #include "rip/PicDB.h"
+#include "support/recorded_field_bytes.h"
 
 namespace layer_drop_test {
 
@@ -116,6 +120,23 @@ TEST_F(LayerDropTest, DropAndSelectSelectsExactlyTheOpaqueLayersArea) {
     }
   EXPECT_NE(c->has_marquee, 0);
   EXPECT_EQ(layer_switches().drop_with_mask, 0);
+}
+
+// The new selection limits drawing to its inside, and a recording keeps
+// that mode (record 28, mode 2) after the drop.
+TEST_F(LayerDropTest, DropAndSelectRecordsTheInsideDrawingMode) {
+  static std::vector<uint8_t> bytes;
+  bytes.clear();
+  install_seam_member(&DocumentScriptServices::write_script_field,
+                      [](const void* data, int32_t size, int16_t kind) {
+                        bwtest::AppendRecordedFieldBytes(&bytes, data, size, kind);
+                      });
+  c->current_floater = pixel_layer(c, QDRect{2, 3, 4, 5}, 0x00445566u, true);
+  drop_and_select_command();
+  install_seam_member(&DocumentScriptServices::write_script_field, nullptr);
+  const std::vector<uint8_t> mode{0, 28, 0, 0, 0, 0, 0, 10, 0, 2};
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), mode.begin(), mode.end()), bytes.end());
+  EXPECT_EQ(c->selection_draw_mode != 0 && c->draw_inside != 0, true);
 }
 
 // A switched-off mask merges as none; an enabled one hides where it is 0.
