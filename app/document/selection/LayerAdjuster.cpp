@@ -11,6 +11,7 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -24,6 +25,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "rip/LayerPixels.h"
@@ -75,9 +77,29 @@ bool in_bounds(const cruiser* f, QDPoint p) {
          p.v < f->bounds.bottom;
 }
 
+// A shape is hit inside its fill, on its stroke, or (neither filled nor
+// stroked) on its path as the view draws it, within two view pixels; a
+// pass whose opacity is 0 cannot be hit. The point is the pixel's centre.
+bool shape_hit(canvas* document, shape* s, QDPoint p) {
+  const LongPoint centre{int32_t(p.h) * 0x10000 + 0x8000, int32_t(p.v) * 0x10000 + 0x8000};
+  const bool filled = (s->flags & kFloaterShapeFilled) != 0;
+  const bool stroked = (s->flags & kFloaterShapeStroked) != 0;
+  ShapeKind& kind = shape_kind();
+  if (filled && s->fill_opacity != 0 && kind.fill_contains_point(centre, s)) return true;
+  if (stroked && s->stroke_opacity != 0 && kind.stroke_contains_point(centre, s)) return true;
+  if (filled || stroked || s->fill_opacity == 0 || s->stroke_opacity == 0) return false;
+  const EditArea* view = document != nullptr ? document->edit_area : nullptr;
+  const int32_t z = view != nullptr ? view->inverse_zoom : 0x10000;
+  return kind.outline_hit(s, centre, int32_t(std::min<int64_t>(2 * int64_t(z), INT32_MAX)));
+}
+
 // The per-kind test of a layer whose bounds hold the point.
-bool layer_hit(cruiser* f, QDPoint p) {
-  if (f->kind == kFloaterShape || f->kind == kFloaterText) return true;
+bool layer_hit(canvas* document, cruiser* f, QDPoint p) {
+  if (f->kind == kFloaterShape) {
+    auto* s = dynamic_cast<shape*>(f);
+    return s != nullptr && shape_hit(document, s, p);
+  }
+  if (f->kind == kFloaterText) return true;
   auto* l = dynamic_cast<layer*>(f);
   if (l == nullptr || l->layer_opacity == 0) return false;
   if (f->kind == kFloaterPlugin || l->masking_options[1] == 0) return true;
@@ -88,20 +110,21 @@ bool layer_hit(cruiser* f, QDPoint p) {
 }
 
 // From the top of the list down; a pixel layer's pieces lie above it.
-cruiser* hit_in_list(ListLinks* head, QDPoint p, cruiser* closed_group, cruiser** item) {
+cruiser* hit_in_list(canvas* document, ListLinks* head, QDPoint p, cruiser* closed_group,
+                     cruiser** item) {
   for (ListLinks* l = head->previous; l != head; l = l->previous) {
     cruiser* f = floater_of(l);
     if (floater_hidden(f) || locked(f)) continue;
     cruiser* entry = closed_group;
     if (f->kind == kFloaterGroup) {
       if (entry == nullptr && f->expanded == 0) entry = f;
-      if (cruiser* hit = hit_in_list(child_list(f), p, entry, item)) return hit;
+      if (cruiser* hit = hit_in_list(document, child_list(f), p, entry, item)) return hit;
       continue;
     }
     if (ListLinks* pieces = child_list(f); pieces != nullptr && !list_is_empty(pieces)) {
-      if (cruiser* hit = hit_in_list(pieces, p, entry, item)) return hit;
+      if (cruiser* hit = hit_in_list(document, pieces, p, entry, item)) return hit;
     }
-    if (in_bounds(f, p) && layer_hit(f, p)) {
+    if (in_bounds(f, p) && layer_hit(document, f, p)) {
       if (item != nullptr) *item = entry != nullptr ? entry : f;
       return f;
     }
@@ -229,7 +252,7 @@ namespace bp = bw::platform;
 cruiser* find_layer_at_point(canvas* document, QDPoint pixel, cruiser** group_item) {
   if (group_item != nullptr) *group_item = nullptr;
   if (document == nullptr) return nullptr;
-  return layer_adjuster::hit_in_list(child_list(document), pixel, nullptr, group_item);
+  return layer_adjuster::hit_in_list(document, child_list(document), pixel, nullptr, group_item);
 }
 
 void select_layers_in_rect(canvas* document, ListLinks* layers, const QDRect& rect, bool toggle) {

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
@@ -77,6 +79,7 @@ class LayerAdjusterTest : public ::testing::Test {
     }
     bp::SetMouseCoalescingEnabled(true);
     reset_layer_adjuster_for_tests();
+    reset_floater_kinds_for_tests();
     set_current_edit_area(nullptr);
     c->edit_area = nullptr;
     reset_document_seams_for_tests();
@@ -229,9 +232,20 @@ TEST_F(LayerAdjusterTest, APressInsideTheSelectionFloatsItAndOptionLeavesAMerged
   EXPECT_EQ(children(l), std::vector<cruiser*>{piece});
 }
 
+// The shapes' own kind answers where a shape is drawn; here its whole
+// bounds are filled.
+struct BoundsFilledShapes : ShapeKind {
+  bool fill_contains_point(LongPoint p, const shape* s) override {
+    const int32_t h = p.x >> 16, v = p.y >> 16;
+    return h >= s->bounds.left && h < s->bounds.right && v >= s->bounds.top && v < s->bounds.bottom;
+  }
+};
+
 TEST_F(LayerAdjusterTest, ADoubleClickOnAShapeChoosesDirectSelection) {
+  register_shape_kind(std::make_unique<BoundsFilledShapes>());
   shape* s = doctest::add_shape(c, "s");
   s->kind = kFloaterShape;
+  s->flags |= kFloaterShapeFilled;
   s->bounds = rect(5, 5, 25, 25);
   layer* l = pixel_layer(rect(30, 30, 40, 40), 0);
   press({10, 10}, {}, 0, 1000);
