@@ -7,9 +7,15 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/services/Progress.h"
+#include "app/services/StringTables.h"
 #include "rip/PicDB.h"
+#include "rip/Tiles.h"
 
 namespace {
+
+// The progress caption of the outline (string table 1).
+constexpr int16_t kStringTracingSelection = 295;
 
 bool g_view_marquee_built = false;
 int32_t g_block_limit = -1;
@@ -24,8 +30,11 @@ void ensure_lists(canvas* c) {
   ensure_list(&c->marquee_outline);
 }
 
+// A block is reserved in the tile store's budget before it is made, so the
+// outline of a busy mask gives way to tiles rather than growing past it.
 bool grow_pool(canvas* c) {
   if (g_block_limit == 0) return false;
+  if (!EnsureTileMemory(GetTileManager(), int64_t(sizeof(marquee_segment_block)))) return false;
   auto* block = new (std::nothrow) marquee_segment_block();
   if (block == nullptr) return false;
   if (g_block_limit > 0) --g_block_limit;
@@ -154,7 +163,14 @@ QDRect compute_marquee_outline(canvas* c, const QDRect& rect) {
   std::vector<uint8_t> above(size_t(w) + 2, 0), here(size_t(w) + 2, 0);
   std::vector<uint32_t> pixels(static_cast<size_t>(w));
   int32_t top = -1, bottom = -1, left = INT32_MAX, right = -1;
+  // Progress once per row; a cancel does not stop the outline, which the
+  // selection needs whole.
+  TVXStringUTF8 caption;
+  if (!localized_string(1, kStringTracingSelection, &caption)) caption = "Tracing the selection";
+  begin_progress(caption);
+  const float step = 1.0f / float(r.bottom - r.top);
   for (int32_t row = r.top; row <= r.bottom; ++row) {
+    if (row < r.bottom) update_progress(float(row - r.top) * step, true);
     std::fill(here.begin(), here.end(), 0);
     if (row < r.bottom) {
       if (!GetPictureRow(plane, int16_t(row), r.left, int16_t(w), pixels.data()))
@@ -174,6 +190,7 @@ QDRect compute_marquee_outline(canvas* c, const QDRect& rect) {
                        (here[size_t(i)] << 1) | here[size_t(i) + 1];
       if (cell == 0 || cell == kAllCorners) continue;
       if (!add_cell(c, cell, (r.left + i) << 16, row << 16)) {
+        end_progress();
         free_all_blocks(c);
         init_marquee_lists(c);
         show_document_alert(kAlertOutOfMemory);
@@ -183,6 +200,7 @@ QDRect compute_marquee_outline(canvas* c, const QDRect& rect) {
     }
     std::swap(above, here);
   }
+  end_progress();
   invalidate_view_marquee();
   if (top < 0) return none;
   return QDRect{int16_t(top), int16_t(left), int16_t(std::min<int32_t>(bottom + 1, r.bottom)),

@@ -9,6 +9,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/view/EditArea.h"
+#include "app/services/Progress.h"
 #include "platform/clock.h"
 #include "platform/surface.h"
 
@@ -91,7 +92,13 @@ void rebuild_cache(EditArea* area, const QDRect& clip) {
   s.band.size_to(QDRect{0, clip.left, int16_t(kAntsBandRows), clip.right});
   canvas* c = area->document;
   if (c->marquee_outline.next != nullptr) {
-    for (ListLinks* l = c->marquee_outline.next; l != &c->marquee_outline; l = l->next) {
+    // A large outline takes a while: progress every 256th segment, no
+    // cancel (the cache is needed whole).
+    const int32_t n = marquee_segment_count(c);
+    begin_progress("Computing Selection Marquee");
+    int32_t done = 0;
+    for (ListLinks* l = c->marquee_outline.next; l != &c->marquee_outline; l = l->next, ++done) {
+      if ((done & 255) == 0) update_progress(float(done) / float(std::max(n, 1)), false);
       const marquee_segment* seg = marquee_segment_of(l);
       LongPoint a = edit_area_picture_fx_to_view(*area, LongPoint{seg->x1, seg->y1});
       LongPoint b = edit_area_picture_fx_to_view(*area, LongPoint{seg->x2, seg->y2});
@@ -99,6 +106,7 @@ void rebuild_cache(EditArea* area, const QDRect& clip) {
       b = LongPoint{b.x - clip.left, b.y - clip.top};
       draw_line(&s.outline, a, b);
     }
+    end_progress();
   }
   s.document = c;
   s.transform = c->view_transform;

@@ -8,6 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/tree_fixture.h"
+#include "app/services/Progress.h"
 #include "app/services/Status.h"
 #include "rip/PicDB.h"
 
@@ -179,7 +180,11 @@ TEST_F(MarqueeOutlineTest, RunningOutOfMemoryLeavesEmptyListsAndSaysSo) {
     for (int x = (y & 1); x < 64; x += 2) mask(x, y, 0);
   set_marquee_block_limit_for_tests(1);
   FailureScope scope;
+  const uint32_t begun = progress_begin_count();
   EXPECT_EQ(Edges(compute_marquee_outline(d.doc, QDRect{0, 0, 64, 64})), Edges(QDRect{0, 0, 0, 0}));
+  // The trace showed its progress and gave the level back on the way out.
+  EXPECT_EQ(progress_begin_count(), begun + 1);
+  EXPECT_EQ(progress_depth(), 0);
   ASSERT_TRUE(scope.failed());
   EXPECT_EQ(scope.status().message, 11);
   EXPECT_EQ(marquee_block_count(d.doc), 0);
