@@ -10,6 +10,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "rip/PackedColour.h"
@@ -148,36 +149,112 @@ bool offset_selection_mask(canvas* document, int32_t dh, int32_t dv) {
   return ok;
 }
 
-bool erase_selection_from_layer(canvas* document, layer* l, const QDRect& area) {
-  if (document == nullptr || l == nullptr) return true;
+namespace {
+
+// A selected pixel (mask m < 255) becomes at least as transparent as it is
+// selected: wholly when m is 0, else to 255 - m.
+inline uint32_t erased_transparency(uint32_t m, uint32_t t) {
+  if (m == 255 || t == 255) return t;
+  return m == 0 ? 255 : std::max(255 - m, t);
+}
+
+// The rows of `area` (canvas coordinates) over a target whose pixel (x, y)
+// lies on the canvas at (x + h, y + v) and which is w x h_ pixels: `erase`
+// is given each row's canvas mask bytes and the target's row position.
+template <typename EraseRow>
+bool erase_rows(canvas* document, const QDRect& area, int32_t h, int32_t v, int32_t width,
+                int32_t height, bool with_progress, EraseRow erase) {
   TilePicture* mask = colour_plane_of(document);
-  TilePicture* pixels = colour_plane_of(l);
-  if (mask == nullptr || pixels == nullptr) return false;
-  // The layer's pixel (x, y) lies on the canvas at (x + origin_h, y + origin_v).
-  const int32_t top = std::max<int32_t>({area.top, l->origin_v, 0});
-  const int32_t left = std::max<int32_t>({area.left, l->origin_h, 0});
-  const int32_t bottom =
-      std::min<int32_t>({area.bottom, l->origin_v + l->height, document->height});
-  const int32_t right = std::min<int32_t>({area.right, l->origin_h + l->width, document->width});
+  if (mask == nullptr) return false;
+  const int32_t top = std::max<int32_t>({area.top, v, 0});
+  const int32_t left = std::max<int32_t>({area.left, h, 0});
+  const int32_t bottom = std::min<int32_t>({area.bottom, v + height, document->height});
+  const int32_t right = std::min<int32_t>({area.right, h + width, document->width});
   if (top >= bottom || left >= right) return true;
   const int32_t n = right - left;
-  std::vector<uint32_t> row(static_cast<size_t>(n)), under(static_cast<size_t>(n));
+  std::vector<uint32_t> under(static_cast<size_t>(n));
+  if (with_progress) {
+    TVXStringUTF8 caption;
+    if (!localized_string(1, 47, &caption)) caption = "Filling";
+    begin_progress(caption);
+  }
   bool ok = true;
   for (int32_t y = top; y < bottom; ++y) {
-    const int16_t ly = int16_t(y - l->origin_v), lx = int16_t(left - l->origin_h);
-    if (!GetPictureRow(pixels, ly, lx, int16_t(n), row.data()) ||
-        !GetPictureRow(mask, int16_t(y), int16_t(left), int16_t(n), under.data())) {
+    if (with_progress) update_progress(float(y - top) / float(bottom - top));
+    if (!GetPictureRow(mask, int16_t(y), int16_t(left), int16_t(n), under.data())) {
       ok = false;
       continue;
     }
-    for (int32_t x = 0; x < n; ++x) {
-      const uint32_t m = under[size_t(x)] >> 24;
-      const uint32_t t = row[size_t(x)] >> 24;
-      if (m == 255 || t == 255) continue;
-      const uint32_t erased = m == 0 ? 255 : std::max(255 - m, t);
-      row[size_t(x)] = (erased << 24) | (row[size_t(x)] & 0x00FFFFFFu);
+    ok &= erase(int16_t(y - v), int16_t(left - h), int16_t(n), under.data());
+  }
+  if (with_progress) end_progress();
+  return ok;
+}
+
+}  // namespace
+
+bool erase_selection_from_layer(canvas* document, layer* l, const QDRect& area,
+                                bool with_progress) {
+  if (document == nullptr || l == nullptr) return true;
+  TilePicture* pixels = colour_plane_of(l);
+  if (pixels == nullptr || colour_plane_of(document) == nullptr) return false;
+  std::vector<uint32_t> row;
+  return erase_rows(document, area, l->origin_h, l->origin_v, l->width, l->height, with_progress,
+                    [&](int16_t y, int16_t x, int16_t n, const uint32_t* under) {
+                      row.resize(size_t(n));
+                      if (!GetPictureRow(pixels, y, x, n, row.data())) return false;
+                      for (int16_t i = 0; i < n; ++i) {
+                        const uint32_t t =
+                            erased_transparency(under[i] >> 24, row[size_t(i)] >> 24);
+                        row[size_t(i)] = (t << 24) | (row[size_t(i)] & 0x00FFFFFFu);
+                      }
+                      return PutPictureRow(pixels, y, x, n, row.data());
+                    });
+}
+
+bool erase_selection_from_channel(canvas* document, mask_channel* channel, const QDRect& area,
+                                  bool with_progress) {
+  if (document == nullptr || channel == nullptr) return true;
+  // A layer's channel lies over the canvas where the layer does.
+  const auto* owner = dynamic_cast<const layer*>(channel->owner);
+  const int32_t h = owner != nullptr ? owner->origin_h : 0;
+  const int32_t v = owner != nullptr ? owner->origin_v : 0;
+  std::vector<uint8_t> bytes;
+  return erase_rows(document, area, h, v, channel->width, channel->height, with_progress,
+                    [&](int16_t y, int16_t x, int16_t n, const uint32_t* under) {
+                      bytes.resize(size_t(n));
+                      if (!read_channel_bytes(channel, y, x, n, bytes.data())) return false;
+                      for (int16_t i = 0; i < n; ++i)
+                        bytes[size_t(i)] =
+                            uint8_t(erased_transparency(under[i] >> 24, bytes[size_t(i)]));
+                      return write_channel_bytes(channel, y, x, n, bytes.data());
+                    });
+}
+
+bool blend_filter_result_through_selection(canvas* document, picture* target, const QDRect& area) {
+  if (document == nullptr || target == nullptr) return true;
+  TilePicture* plane = colour_plane_of(target);
+  if (plane == nullptr) return false;
+  const int32_t top = std::max<int32_t>(area.top, 0);
+  const int32_t left = std::max<int32_t>(area.left, 0);
+  const int32_t bottom = std::min<int32_t>(area.bottom, target->height);
+  const int32_t right = std::min<int32_t>(area.right, target->width);
+  if (top >= bottom || left >= right) return true;
+  const auto n = int16_t(right - left);
+  std::vector<uint32_t> result(static_cast<size_t>(n)), before(static_cast<size_t>(n));
+  bool ok = true;
+  for (int32_t y = top; y < bottom; ++y) {
+    if (!GetPictureRow(plane, int16_t(y), int16_t(left), n, result.data())) {
+      ok = false;
+      continue;
     }
-    ok &= PutPictureRow(pixels, ly, lx, int16_t(n), row.data());
+    read_row_before_change(document, int16_t(y), int16_t(left), n, before.data());
+    if (!blend_row_in_selection(target, int16_t(y), int16_t(left), n, result.data(), before.data(),
+                                true)) {
+      ok = false;
+      continue;
+    }
+    ok &= PutPictureRow(plane, int16_t(y), int16_t(left), n, result.data());
   }
   return ok;
 }

@@ -25,8 +25,19 @@ bool offset_selection_mask(canvas* document, int32_t dh, int32_t dv);
 
 // Makes the selected pixels of the layer within `area` (canvas
 // coordinates) transparent: a fully selected pixel entirely, a partly
-// selected one at least as far as it is selected (255 - mask).
-bool erase_selection_from_layer(canvas* document, layer* l, const QDRect& area);
+// selected one at least as far as it is selected (255 - mask). With
+// progress the bar advances row by row.
+bool erase_selection_from_layer(canvas* document, layer* l, const QDRect& area,
+                                bool with_progress = false);
+// After a filter changed `area` of the target (its own coordinates), keeps
+// the change only through the selection: each row of the result is blended
+// with the row saved in the document's open undo entry.
+bool blend_filter_result_through_selection(canvas* document, picture* target, const QDRect& area);
+// The same on a mask channel's bytes, each raised toward 255 by the same
+// rule; a layer's channel lies over the canvas where the layer does.
+struct mask_channel;
+bool erase_selection_from_channel(canvas* document, mask_channel* channel, const QDRect& area,
+                                  bool with_progress = false);
 
 // Sets `area` (the target's own coordinates, clipped to its planes) to
 // `value`, weighted by the selection of the document (the paper colour for

@@ -7,8 +7,13 @@
 #include "rip/PackedColour.h"
 
 #include "app/document/model/Picture.h"
+#include "app/document/model/UndoKinds.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionPixels.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/services/Progress.h"
 #include "rip/PicDB.h"
 
 namespace selection_pixels_test {
@@ -79,6 +84,65 @@ TEST_F(SelectionPixelsTest, ErasingMakesSelectedLayerPixelsTransparent) {
     EXPECT_EQ(GetPicturePixel(l->colour_plane.GetPicture(), 0, int16_t(x)),
               (erased[x] << 24) | 0x123456u)
         << x;
+}
+
+// A channel of the canvas or of a layer at (2, 1): its bytes over canvas
+// (2..5, 1) are raised by the mask under them as a layer's transparency is.
+TEST_F(SelectionPixelsTest, ErasingRaisesSelectedChannelBytes) {
+  for (const bool on_layer : {false, true}) {
+    SCOPED_TRACE(on_layer ? "layer channel" : "canvas channel");
+    fill();
+    picture* owner = c;
+    int16_t h = 0, v = 0;
+    if (on_layer) {
+      layer* l = doctest::add_layer(c, "l");
+      l->width = 4;
+      l->height = 1;
+      l->origin_h = h = 2;
+      l->origin_v = v = 1;
+      ASSERT_TRUE(l->colour_plane.Create(l, 4, 1, int32_t(0xFF000000u), kPixelARGB, 0, 0.0, 0.0));
+      owner = l;
+    }
+    mask_channel* channel = add_mask_channel(c, owner, TVXStringUTF8("ch"));
+    ASSERT_NE(channel, nullptr);
+    const uint32_t masks[4] = {0, 100, 255, 200};
+    const uint8_t values[4] = {10, 20, 30, 90};
+    const uint8_t erased[4] = {255, 155, 30, 90};
+    for (int x = 0; x < 4; ++x) {
+      put(2 + x, 1, masks[x]);
+      ASSERT_TRUE(write_channel_bytes(channel, int16_t(1 - v), int16_t(2 + x - h), 1, &values[x]));
+    }
+    ASSERT_TRUE(erase_selection_from_channel(c, channel, QDRect{0, 0, 6, 8}, true));
+    for (int x = 0; x < 4; ++x) {
+      uint8_t got = 0;
+      ASSERT_TRUE(read_channel_bytes(channel, int16_t(1 - v), int16_t(2 + x - h), 1, &got));
+      EXPECT_EQ(got, erased[x]) << x;
+    }
+    EXPECT_EQ(progress_depth(), 0);
+    delete_mask_channel(c, channel);
+  }
+}
+
+// A filter's change of the canvas stays only where the canvas is selected:
+// fully where the mask is 0, not at all where it is 255, part way between.
+TEST_F(SelectionPixelsTest, AFilterResultIsKeptThroughTheSelection) {
+  const uint32_t masks[3] = {0, 128, 255};
+  for (int x = 0; x < 3; ++x) put(x, 0, masks[x]);
+  ASSERT_TRUE(push_undo_entry(c, kUndoPixels, 1, false));
+  save_tiles_for_undo(c, c, QDRect{0, 0, 6, 8}, false);
+  // The filter: every colour byte of row 0 becomes 0xF0, mask bytes kept.
+  for (int x = 0; x < 3; ++x) {
+    const uint32_t filtered = (at(x, 0) & 0xFF000000u) | 0x00F0F0F0u;
+    ASSERT_TRUE(PutPictureRow(c->colour_plane.GetPicture(), 0, int16_t(x), 1, &filtered));
+  }
+  ASSERT_TRUE(blend_filter_result_through_selection(c, c, QDRect{0, 0, 1, 3}));
+  finish_undo_entry();
+  EXPECT_EQ(at(0, 0), 0x00F0F0F0u);
+  EXPECT_EQ(at(2, 0), (255u << 24) | uint32_t(2 * 16));
+  const uint32_t half = at(1, 0) & 0xFFu;
+  EXPECT_GT(half, uint32_t(16));
+  EXPECT_LT(half, 0xF0u);
+  EXPECT_EQ(at(1, 0) >> 24, 128u);
 }
 
 // One layer row over canvas (2..5, 1) under masks 0, 100, 255, 200.
