@@ -3,6 +3,8 @@
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeAttributesDialog.h"
+#include "app/shapes/ShapeDuplicate.h"
+#include "app/shapes/ShapeEditScripts.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMarquee.h"
@@ -34,6 +36,8 @@ void install_shapes_services() {
   register_shape_marquee_command();
   register_release_compound_commands();
   register_shape_attributes_command();
+  register_shape_edit_script_commands();
+  register_shape_duplicate_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
