@@ -3,6 +3,7 @@
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeAttributesDialog.h"
+#include "app/shapes/ShapeColours.h"
 #include "app/shapes/ShapeDuplicate.h"
 #include "app/shapes/ShapeEditScripts.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -38,6 +39,7 @@ void install_shapes_services() {
   register_shape_attributes_command();
   register_shape_edit_script_commands();
   register_shape_duplicate_commands();
+  register_shape_colour_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -49,4 +51,5 @@ void reset_shapes_for_tests() {
   reset_shape_selection_for_tests();
   reset_shape_marquee_for_tests();
   reset_shape_attributes_for_tests();
+  reset_shape_colours_for_tests();
 }

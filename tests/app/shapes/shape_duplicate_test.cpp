@@ -1,4 +1,5 @@
-// Duplicating shapes by the duplicate transform, and its dialog.
+// Duplicating shapes by the duplicate transform, its dialog, and the
+// default-colour controls that act only on a double click.
 #include "app/shapes/ShapeDuplicate.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,17 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/PaletteProcedures.h"
 #include "app/menus/wiring.h"
+#include "app/shapes/ShapeColours.h"
+#include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeEditScripts.h"
 #include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapePreferences.h"
 #include "app/shapes/wiring.h"
 #include "foundation/VXToolbox.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "shape_fixture.h"
 
@@ -43,6 +50,7 @@ class ShapeDuplicate : public ::testing::Test {
     register_shape_layer_kind();
     register_shape_edit_script_commands();
     register_shape_duplicate_commands();
+    register_shape_colour_commands();
     recorded_types().clear();
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t, int16_t kind) {
@@ -54,8 +62,10 @@ class ShapeDuplicate : public ::testing::Test {
   }
   void TearDown() override {
     bp::SetModalDialogRunner(nullptr);
+    bp::ClearVirtualTickCount();
     reset_reference_scripts_for_tests();
     reset_script_command_specs_for_tests();
+    reset_shape_defaults_for_tests();
     reset_shapes_for_tests();
     reset_menus_for_tests();
   }
@@ -236,6 +246,69 @@ TEST_F(ShapeDuplicate, CancellingTheDialogOrUncheckingTheBoxLeavesWhatItShould) 
   EXPECT_EQ(dialog_script().after[3], "100") << "the box off: the other scale stays";
   for (int i = 0; i < 12; ++i) EXPECT_EQ(duplicate_transform().words[i], before.words[i]) << i;
   EXPECT_TRUE(recorded_types().empty());
+}
+
+// --- The default-colour controls ---
+
+TEST_F(ShapeDuplicate, TheFillControlActsOnlyOnADoubleClick) {
+  shape* s = square(d.doc, "S", 0, 0);
+  s->flags |= kFloaterShapeFilled;
+  s->fill_colour = 0x123456;
+  mutable_default_shape_attributes().values[0] = 0xAA0000;
+  bp::SetDblTime(30);
+  const auto click = [](uint32_t tick) {
+    bp::SetVirtualTickCount(tick);
+    return apply_default_fill_to_shapes();
+  };
+  struct Case {
+    uint32_t first, second;
+    bool applied;
+  };
+  for (const Case& c : {Case{1000, 1040, false}, Case{2000, 2029, true}, Case{2100, 2130, false}}) {
+    s->fill_colour = 0x123456;
+    recorded_types().clear();
+    EXPECT_EQ(click(c.first), 1);
+    EXPECT_EQ(click(c.second), 1);
+    EXPECT_EQ(s->fill_colour, c.applied ? 0xAA0000u : 0x123456u) << c.second - c.first;
+    EXPECT_EQ(recorded_types().size(), c.applied ? 1u : 0u);
+  }
+  // The palette's control reaches the same command by its name.
+  const menus::RectClickProc proc =
+      menus::rect_program_click_table().lookup("Set Shape Fill Color");
+  ASSERT_NE(proc, nullptr);
+  s->fill_colour = 0;
+  bp::SetVirtualTickCount(3000);
+  EXPECT_TRUE(proc(nullptr, bp::EventRecord{}));
+  bp::SetVirtualTickCount(3010);
+  EXPECT_TRUE(proc(nullptr, bp::EventRecord{}));
+  EXPECT_EQ(s->fill_colour, 0xAA0000u);
+}
+
+TEST_F(ShapeDuplicate, TheStrokeColourChangesOnlyStrokesAndUndoesInOneStep) {
+  cruiser_group* g = doctest::add_group(d.doc, "G", false, true);
+  shape* a = square(g, "A", 0, 0, false);
+  shape* b = square(d.doc, "B", 20, 0);
+  shape* untouched = square(d.doc, "C", 40, 0, false);
+  for (shape* s : {a, b, untouched}) {
+    s->fill_colour = 0x010203;
+    s->stroke_colour = 0x040506;
+  }
+  mutable_default_shape_attributes().values[1] = 0x00BB00;
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordShapeStrokeColor);
+  ASSERT_NE(decl, nullptr);
+  const uint8_t header[8] = {0, 208, 0, 0, 0, 0, 0, 8};
+  // Played, the command needs no double click.
+  ASSERT_TRUE(decl->entries.play(header, sizeof header, ScriptPlayback{}));
+  for (shape* s : {a, b}) {
+    EXPECT_EQ(s->stroke_colour, 0x00BB00u);
+    EXPECT_EQ(s->fill_colour, 0x010203u);
+  }
+  EXPECT_EQ(untouched->stroke_colour, 0x040506u);
+  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordShapeStrokeColor});
+  ASSERT_EQ(doctest::undo_entries(d.doc).size(), 1u);
+  undo_command(false);
+  EXPECT_EQ(a->stroke_colour, 0x040506u);
+  EXPECT_EQ(b->stroke_colour, 0x040506u);
 }
 
 }  // namespace shape_duplicate_test
