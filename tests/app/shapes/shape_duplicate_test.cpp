@@ -114,6 +114,9 @@ TEST_F(ShapeDuplicate, EachCopyFollowsItsSourceMovedByTheStartingOffsets) {
   EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordDuplicateShapes});
   undo_command(false);
   EXPECT_EQ(doctest::names(doctest::children(d.doc)), "A,B,C");
+  EXPECT_EQ(d.doc->current_floater, a) << "the layer current before";
+  redo_command();
+  EXPECT_EQ(doctest::names(doctest::children(d.doc)), "A,A,B,C,C");
 }
 
 TEST_F(ShapeDuplicate, AClosedGroupIsCopiedWholeAndAnOpenOneOnlyForItsSelectedMembers) {
