@@ -97,32 +97,36 @@ int32_t fixed_radians(double degrees) {
   return int32_t(std::trunc(std::trunc(degrees / 180.0 * 65536.0 + 0.5) * kDialogPi));
 }
 
+// Degrees from the quotient radians / pi cut to whole 1/65536ths, as the
+// older core shows them: the truncation is deliberate.
 double shown_degrees(int32_t radians) {
-  return 180.0 * (double(int64_t(radians) * 65536 / kPiFixed) / 65536.0);
+  const int64_t turns = int64_t(radians) * 65536 / kPiFixed;
+  return 180.0 * (double(turns) / 65536.0);
 }
 
 // A label's click selects the text of the field it names.
+struct LabelField {
+  int16_t label;
+  int16_t field;
+};
+
+constexpr LabelField kLabelFields[] = {
+    {18, kDupItemHorizontalOffset},
+    {19, kDupItemVerticalOffset},
+    {10, kDupItemHorizontalScale},
+    {16, kDupItemHorizontalScale},
+    {11, kDupItemVerticalScale},
+    {17, kDupItemVerticalScale},
+    {12, kDupItemAngle},
+    {13, kDupItemAngle},
+    {14, kDupItemSlant},
+    {15, kDupItemSlant},
+};
+
 int16_t field_of_label(int16_t label) {
-  switch (label) {
-    case 18:
-      return kDupItemHorizontalOffset;
-    case 19:
-      return kDupItemVerticalOffset;
-    case 10:
-    case 16:
-      return kDupItemHorizontalScale;
-    case 11:
-    case 17:
-      return kDupItemVerticalScale;
-    case 12:
-    case 13:
-      return kDupItemAngle;
-    case 14:
-    case 15:
-      return kDupItemSlant;
-    default:
-      return 0;
-  }
+  for (const LabelField& l : kLabelFields)
+    if (l.label == label) return l.field;
+  return 0;
 }
 
 std::string number_text(double v) {
