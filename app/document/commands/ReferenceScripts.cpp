@@ -18,8 +18,15 @@ namespace {
 
 PlacedFileOpener g_opener = nullptr;
 
+// Duplicate starts by moving each copy 100 pixels right and down.
+layer_transform starting_duplicate_transform() {
+  layer_transform t = identity_transform(0, 0);
+  t.words[kDestX] = t.words[kDestY] = 100 << 16;
+  return t;
+}
+
 layer_transform& duplicate_storage() {
-  static layer_transform t = identity_transform(0, 0);
+  static layer_transform t = starting_duplicate_transform();
   return t;
 }
 
@@ -516,5 +523,5 @@ layer_transform& duplicate_transform() {
 }
 void reset_reference_scripts_for_tests() {
   g_opener = nullptr;
-  duplicate_storage() = identity_transform(0, 0);
+  duplicate_storage() = starting_duplicate_transform();
 }

@@ -96,6 +96,7 @@ bool play_set_duplicate_transform(const DuplicateTransformRecord& r);
 using PlacedFileOpener = picture* (*)(const std::string& path);
 void set_placed_file_opener(PlacedFileOpener opener);
 
-// The program-wide duplicate transform.
+// The program-wide duplicate transform: the identity with offsets
+// (destination words) of 100 pixels at start.
 layer_transform& duplicate_transform();
 void reset_reference_scripts_for_tests();
