@@ -3,6 +3,7 @@
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeAttributesDialog.h"
+#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMarquee.h"
@@ -30,6 +31,7 @@ void install_shapes_services() {
   register_shape_attribute_commands();
   register_shape_menu_commands();
   register_pen_script_commands();
+  register_curve_edit_script_commands();
   register_shape_selection_commands();
   register_shape_marquee_command();
   register_release_compound_commands();
