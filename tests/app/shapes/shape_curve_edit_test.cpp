@@ -228,6 +228,14 @@ TEST_F(CurveEdit, TheHitTestFindsSegmentsWithTheirParameter) {
   EXPECT_FALSE(find_curve_hit(c, P(25, 14), 65536, &hit));
   s->flags |= kShapeHitExcluded;
   EXPECT_FALSE(find_curve_hit(c, P(25, 10.5), 65536, &hit));
+  s->flags &= ~kShapeHitExcluded;
+  auto hole = polygon({{20, 20}, {30, 20}, {30, 30}}, false);
+  shape* member = hole.get();
+  shapes_test::add_member(s, std::move(hole));
+  ASSERT_TRUE(find_curve_hit(c, P(30, 25), 65536, &hit));
+  EXPECT_EQ(hit.layer, s);
+  EXPECT_EQ(hit.path, member) << "a compound member's side";
+  EXPECT_EQ(hit.segment, 1);
 }
 
 TEST_F(CurveEdit, AStraightSegmentMovesBodilyAndUndoes) {
@@ -311,6 +319,20 @@ TEST_F(CurveEdit, AnAnchorPullsOutSymmetricHandlesUnlessTheDragStaysNear) {
     EXPECT_EQ(top_undo_entry(c)->command_id, kUndoCornerClick);
   }
   EXPECT_EQ(recorded().types, (std::vector<int16_t>{kRecordCornerClick, kRecordCornerClick}));
+}
+
+TEST_F(CurveEdit, TheCornerToolDragsHandlesOutOfAnAnchor) {
+  shape* s = add(polygon({{10, 10}, {40, 10}, {40, 40}}, false));
+  queue_drag({{44, 14}, {45, 20}});
+  const DocEventContext e = event(40, 10);
+  corner_point_click(&e);
+  const ShapeOutlinePoint* p = shape_points(s);
+  EXPECT_TRUE(same_point(c1_of(p[1]), P(45, 20)));
+  EXPECT_TRUE(same_point(c2_of(p[0]), P(35, 0)));
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordCornerClick});
+  EXPECT_EQ(recorded().words, (std::vector<int32_t>{px(40), px(10), px(45), px(20)}));
+  undo_command(false);
+  EXPECT_TRUE(same_point(c1_of(shape_points(s)[1]), P(40, 10)));
 }
 
 TEST_F(CurveEdit, ConvertingAHandleTogglesCornerAndMirrorsOnlyWhenSmooth) {
