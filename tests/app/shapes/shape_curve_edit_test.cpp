@@ -23,6 +23,7 @@
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapeSelection.h"
 #include "app/tools/DocEventContext.h"
 #include "platform/endian.h"
 #include "platform/events.h"
@@ -333,6 +334,16 @@ TEST_F(CurveEdit, TheCornerToolDragsHandlesOutOfAnAnchor) {
   EXPECT_EQ(recorded().words, (std::vector<int32_t>{px(40), px(10), px(45), px(20)}));
   undo_command(false);
   EXPECT_TRUE(same_point(c1_of(shape_points(s)[1]), P(40, 10)));
+}
+
+TEST_F(CurveEdit, ThePointSelectionClickOnASegmentDragsIt) {
+  shape* s = add(polygon({{10, 10}, {40, 10}, {40, 40}}, false));
+  queue_drag({{25, 14}, {25, 16}});
+  const DocEventContext e = event(25, 10);
+  direct_selection_click(&e);
+  EXPECT_EQ(shape_points(s)[0].y, px(16));
+  EXPECT_EQ(shape_points(s)[1].y, px(16));
+  EXPECT_EQ(recorded().types.front(), kRecordCurveMove);
 }
 
 TEST_F(CurveEdit, ConvertingAHandleTogglesCornerAndMirrorsOnlyWhenSmooth) {
