@@ -164,7 +164,8 @@ int32_t hit_line_to(PathWalker& w, const FlattenedPoint& fp, const ShapeOutlineP
   h.previous = to;
   h.previous_t = fp.t;
   const int64_t dx = int64_t(to.x) - from.x, dy = int64_t(to.y) - from.y;
-  const bool long_piece = std::llabs(dx) >= 2 * kOne || std::llabs(dy) >= 2 * kOne;
+  constexpr int64_t kLongPiece = int64_t(2) * kOne;
+  const bool long_piece = std::llabs(dx) >= kLongPiece || std::llabs(dy) >= kLongPiece;
   int32_t t = fp.t;
   bool hit = false;
   if (long_piece) {
