@@ -1,6 +1,7 @@
 // A click over 1,000 shapes of 50 curved sides each (a 40 x 25 grid of
 // rings 60 pixels across): the outline hit test of every shape (the bound:
-// 2 ms a click), the anchor search of the document's layers, and the fill
+// 2 ms a click), the anchor search of the document's layers, the curve hit
+// of a segment drag (the same bound), and the fill
 // and stroke tests the document's point sampling makes. The click lies
 // between the rings, so nothing stops a search early.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeDistance.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
@@ -103,6 +105,20 @@ void BM_FindShapePointAt(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kShapes);
 }
 BENCHMARK(BM_FindShapePointAt)->Unit(benchmark::kMillisecond);
+
+// The curve hit of a segment drag: between the rings (0) every shape's
+// bounds refuse the click; at a ring's centre (1) that ring is walked whole.
+void BM_FindCurveHit(benchmark::State& state) {
+  Scene& sc = scene();
+  const LongPoint at =
+      state.range(0) == 0 ? sc.click : LongPoint{fixed(kCell / 2), fixed(kCell / 2)};
+  for (auto _ : state) {
+    CurveHit hit;
+    benchmark::DoNotOptimize(find_curve_hit(&sc.document, at, 2 * kPx, &hit));
+  }
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+BENCHMARK(BM_FindCurveHit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One picture point sampled against every shape's fill (0) or stroke (1).
 void BM_ShapeFillAndStrokeTests(benchmark::State& state) {

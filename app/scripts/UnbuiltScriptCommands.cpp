@@ -173,7 +173,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 229, .name = "nozzle_body", .type = 169, .flags = kRecordFlag1},
     {.order = 231, .name = "full_selection_path", .type = 217, .flags = kRecordNeedsDocument},
     {.order = 232, .name = "control_point_move", .type = 196, .flags = kRecordNeedsDocument},
-    {.order = 234, .name = "control_point_wing_change", .type = 191, .flags = kRecordNeedsDocument},
     {.order = 235, .name = "item_selection_path", .type = 218, .flags = kRecordNeedsDocument},
     {.order = 236, .name = "join", .type = 201, .flags = kRecordNeedsDocument},
     {.order = 237, .name = "make_compound_path", .type = 173, .flags = kRecordNeedsDocument},
@@ -194,7 +193,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 265, .name = "scissors_click", .type = 200, .flags = kRecordNeedsDocument},
     {.order = 266, .name = "control_point_add", .type = 198, .flags = kRecordNeedsDocument},
     {.order = 267, .name = "control_point_sub", .type = 199, .flags = kRecordNeedsDocument},
-    {.order = 268, .name = "corner_click", .type = 194, .flags = kRecordNeedsDocument},
     {.order = 269, .name = "alloc_fd", .type = 226, .flags = kRecordNeedsDocument},
     {.order = 270, .name = "reset_mosaic", .type = 222, .flags = kRecordNeedsDocument},
     {.order = 271, .name = "rerender_mosaic", .type = 223, .flags = kRecordNeedsDocument},
@@ -207,7 +205,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 286, .name = "grout_color_change", .type = 161, .flags = kRecordNeedsDocument},
     {.order = 287, .name = "pattern_options", .type = 253, .flags = kRecordFlag1},
     {.order = 288, .name = "clone_click", .type = 254, .flags = kRecordNeedsDocument},
-    {.order = 292, .name = "curve_move", .type = 193, .flags = kRecordNeedsDocument},
     {.order = 293,
      .name = "variable_blur_concentration",
      .type = 257,
@@ -314,7 +311,7 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 
 // The commands of the areas above the scripts, which those areas register
 // with their entries (the shell's File New records, the colour commands, the
-// document files' clone commands, the shapes' path and attribute commands): a program
+// document files' clone commands, the shapes' path, curve and attribute commands): a program
 // without them keeps their places, its lines refused and its records passed
 // over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
@@ -345,18 +342,21 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
     {.order = 230, .name = "pen_point", .type = 189, .flags = kRecordNeedsDocument},
+    {.order = 234, .name = "control_point_wing_change", .type = 191, .flags = kRecordNeedsDocument},
     {.order = 238, .name = "release_compound_paths", .type = 174, .flags = kRecordNeedsDocument},
     {.order = 243, .name = "duplicate_shapes", .type = 202, .flags = kRecordNeedsDocument},
     {.order = 246, .name = "delete_back", .type = 192, .flags = kRecordNeedsDocument},
     {.order = 250, .name = "quick_curve_close", .type = 188, .flags = kRecordNeedsDocument},
     {.order = 255, .name = "shape_fill_color", .type = 207, .flags = kRecordNeedsDocument},
     {.order = 256, .name = "shape_stroke_color", .type = 208, .flags = kRecordNeedsDocument},
+    {.order = 268, .name = "corner_click", .type = 194, .flags = kRecordNeedsDocument},
     {.order = 275, .name = "set_shape_attr", .type = 214, .flags = kRecordNeedsDocument},
     {.order = 279, .name = "set_def_shape_attr", .type = 227, .flags = kRecordFlag1},
     {.order = 290,
      .name = "control_point_scan",
      .type = 255,
      .flags = kRecordNeedsDocument | kRecordNeedsWatercolourLayer},
+    {.order = 292, .name = "curve_move", .type = 193, .flags = kRecordNeedsDocument},
     {.order = 452,
      .name = "quick_clone",
      .type = 336,

@@ -10,6 +10,7 @@
 #include "app/document/selection/ShapeStroke.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeStrokes.h"
@@ -184,6 +185,11 @@ void direct_selection_click(const DocEventContext* event) {
       toggle_point(shape_points(path)[index]);
     }
     update_document_menus();
+  } else if (LongPoint from{}, to{}; drag_curve_segment(event, &from, &to)) {
+    // The segment drag deselected the points and recorded itself; only the
+    // layer selection is left to follow.
+    sync_layer_selection_from_points();
+    return;
   } else if (shape* target = find_filled_shape_at(document, point)) {
     select_whole_path(target, shift, document);
     update_document_menus();

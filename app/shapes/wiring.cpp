@@ -8,6 +8,7 @@
 #include "app/shapes/ShapeColours.h"
 #include "app/shapes/ShapeDuplicate.h"
 #include "app/shapes/ShapeEditScripts.h"
+#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMarquee.h"
@@ -35,6 +36,7 @@ void install_shapes_services() {
   register_shape_attribute_commands();
   register_shape_menu_commands();
   register_pen_script_commands();
+  register_curve_edit_script_commands();
   register_shape_selection_commands();
   register_shape_marquee_command();
   register_release_compound_commands();
