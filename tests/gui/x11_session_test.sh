@@ -80,10 +80,11 @@ if [[ "${1:-}" == "--inside" ]]; then
   # A stroke dragged through X shows in the window, without any other input
   # to redraw it. The sanitized build on a busy machine paints slower than
   # xdotool drags: a capture is taken once two in a row agree and, after
-  # the drag, once the root window has changed at all (or 20 s have gone).
+  # the drag, once the root window has changed at all (or 20 s have gone;
+  # 60 s for the first stroke, which a loaded machine paints slowest).
   settle() {
     local last="" sum i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 "${3:-100}"); do
       "$xprobe" capture "$1.next.png"
       sum=$(md5sum <"$1.next.png")
       if [[ -z "${2:-}" ]] || ! cmp -s "$2" "$1.next.png"; then
@@ -120,7 +121,7 @@ if [[ "${1:-}" == "--inside" ]]; then
   xdotool mousemove 50 75 mousedown 1
   for h in 55 60 65 70 75 80; do xdotool mousemove "$h" 75; done
   xdotool mouseup 1
-  settle "$out/stroke" "$out/before.png"
+  settle "$out/stroke" "$out/before.png" 300
   # Command-Z shows the window as it was before the stroke, pixel for pixel,
   # and Command-Shift-Z shows the stroke again.
   xdotool key ctrl+z
