@@ -218,6 +218,24 @@ TEST(QuickCurveThinning, DuplicateCornerMovesOnCollinearCornerGoes) {
   EXPECT_EQ(p[3].y, px(20));
 }
 
+TEST_F(QuickCurve, CaptureMeasuresTimeFromTheLastAcceptedSample) {
+  struct Case {
+    int ticks, step, accepted;
+  } cases[] = {{3, 3, 7}, {2, 4, 7}, {2, 3, 4}, {3, 1, 4}};
+  for (const Case& k : cases) {
+    std::vector<std::pair<int, int>> path;
+    for (int i = 1; i <= 6; ++i) path.emplace_back(10 + k.step * i, 10);
+    post_path(path, k.ticks);
+    const DocEventContext e = event(10, 10);
+    quick_curve_start(&e, false);
+    const bool straight = false;
+    const DocEventPosition last = quick_curve_track(&e, &straight);
+    EXPECT_EQ(quick_curve_sample_count(), k.accepted) << k.ticks << " ticks, step " << k.step;
+    EXPECT_EQ(last.h, 10 + k.step * 6);
+    quick_curve_abort();
+  }
+}
+
 TEST_F(QuickCurve, StraightPiecesEndingAtCornersAreLines) {
   std::vector<LongPoint> p = {{px(5), px(5)}, {px(45), px(5)}, {px(45), px(40)}};
   std::vector<int32_t> v(3, 0);
