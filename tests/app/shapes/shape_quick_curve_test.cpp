@@ -29,6 +29,9 @@
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeQuickCurveScript.h"
 #include "app/tools/DocEventContext.h"
+#include "app/tools/LassoTools.h"
+#include "app/tools/ShapeTools.h"
+#include "app/tools/ToolShapeSeams.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
 #include "platform/events.h"
@@ -110,6 +113,7 @@ class QuickCurve : public ::testing::Test {
     while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp) ||
            bw::platform::TakePendingMouseEvent(bw::platform::kMouseDragged)) {
     }
+    bw::seams::install(ToolShapeServices{});
     bw::platform::ClearVirtualTickCount();
     bw::platform::SetMouseCoalescingEnabled(true);
     set_current_edit_area(nullptr);
@@ -438,6 +442,38 @@ TEST_F(QuickCurve, LassoOutlineBecomesTheSelection) {
   for (int16_t t : written().types) EXPECT_NE(t, kRecordQuickCurveData);
   undo_command(false);
   EXPECT_FALSE(has_active_selection(c, nullptr));
+}
+
+// The tools reach the quick curve and the outline engine through their
+// shape table; these are the functions the table is filled with.
+void install_outline_members() {
+  ToolShapeServices o;
+  o.quick_curve_begin = &quick_curve_begin;
+  o.set_outline_combine_op = &set_outline_combine_op;
+  o.begin_freehand_outline = &begin_freehand_outline;
+  o.record_freehand_outline = &record_freehand_outline;
+  o.finish_freehand_outline = &finish_freehand_outline;
+  o.abandon_freehand_outline = &abandon_freehand_outline;
+  bw::seams::install(o);
+}
+
+TEST_F(QuickCurve, ToolsDriveTheCaptureThroughTheirTable) {
+  install_outline_members();
+  post_path(loop(), 3);
+  CShapesQuickCurveTool curve;
+  curve.MouseDown(event(47, 24));
+  EXPECT_EQ(shape_layers(c), 1);
+  EXPECT_EQ(top_undo(c), kUndoQuickCurveNew);
+
+  undo_command(false);
+  post_path(loop(), 3);
+  Quarn::Brushwerk::Tools::CLassoTool lasso;
+  lasso.MouseDown(event(47, 24));
+  const std::pair<int, int> end = loop().back();
+  lasso.MouseUp(event(end.first, end.second));
+  EXPECT_EQ(shape_layers(c), 0);
+  EXPECT_TRUE(has_active_selection(c, nullptr));
+  EXPECT_EQ(top_undo(c), kUndoLassoOutline);
 }
 
 }  // namespace
