@@ -12,6 +12,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/FreehandOutline.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketDisplay.h"
@@ -442,6 +443,16 @@ void quick_curve_start(const DocEventContext* event, bool lasso) {
   if (event == nullptr || event->view == nullptr || event->view->document == nullptr) return;
   s.view = event->view;
   s.document = event->view->document;
+  // A floating piece in the current pixel layer is merged before the
+  // drag: the new shape goes above it, and the piece would otherwise stay
+  // floating under a layer it no longer belongs to.
+  if (cruiser* current = s.document->current_floater;
+      current != nullptr && current->kind == kFloaterPixel) {
+    ListLinks* children = child_list(current);
+    cruiser* piece =
+        children != nullptr && !list_is_empty(children) ? floater_of(children->previous) : current;
+    drop_layer(s.document, piece, false);
+  }
   s.lasso = lasso;
   s.origin_h = event->global_where.h - event->where.h;
   s.origin_v = event->global_where.v - event->where.v;

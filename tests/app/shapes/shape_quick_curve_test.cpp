@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptCommands.h"
+#include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/FreehandOutline.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionState.h"
@@ -354,6 +356,20 @@ std::vector<uint8_t> data_of(shape* s) {
   std::vector<uint8_t> data(size_t(shape_data_size(s, 1)));
   write_shape_data(data.data(), s, 1);
   return data;
+}
+
+TEST_F(QuickCurve, AFloatingPieceIsDroppedBeforeTheDrag) {
+  layer* holder = new_layer_for_rect(c, QDRect{0, 0, 6, 8}, 0x00FFFFFFu);
+  holder->bounds = QDRect{0, 0, 6, 8};
+  append_child(c, holder);
+  layer* piece = new_layer_for_rect(c, QDRect{0, 0, 2, 2}, 0x00445566u);
+  piece->bounds = QDRect{0, 0, 2, 2};
+  append_child(holder, piece);
+  c->current_floater = holder;
+  post_path({{30, 30}}, 3);
+  const DocEventContext e = event(10, 10);
+  quick_curve_begin(&e);
+  EXPECT_TRUE(list_is_empty(&holder->children)) << "the piece was merged into its layer";
 }
 
 TEST_F(QuickCurve, TextFormRoundTripsAndRefusesBadHex) {
