@@ -23,6 +23,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/services/InterfaceState.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLassoOutline.h"
@@ -303,7 +304,7 @@ shape* build_curve_shape(canvas* document, std::vector<FitSample>& f, int32_t n,
   compute_shape_bounds(s);
   invalidate_shape_layer(s);
   rebuild_channel_list(document);
-  update_layer_commands(true);
+  if (!feature_enabled("Scriblo-UI")) update_layer_commands(true);
   return s;
 }
 
