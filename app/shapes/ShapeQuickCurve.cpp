@@ -484,23 +484,33 @@ DocEventPosition quick_curve_track(const DocEventContext* event, const bool* str
   s.tally = collect_selected_points(s.document).count;
   tools::StrokeInput& input = tools::get_stroke_input();
   const auto mode = [&] { return straight != nullptr && *straight; };
-  if (input.tablet != nullptr && !input.pen_up) {
+  const bool tablet = input.tablet != nullptr && !input.pen_up;
+  const auto drain_tablet = [&] {
     StrokePoint p;
     while (tools::stroke_input_tablet_sample(input, &p)) {
       p.x = int32_t(int64_t(p.x) - int64_t(s.origin_h) * 65536);
       p.y = int32_t(int64_t(p.y) - int64_t(s.origin_v) * 65536);
       take_sample(s, p, mode());
     }
-  } else {
-    for (;;) {
-      int32_t h = 0, v = 0;
-      uint16_t modifiers = 0;
-      const int16_t r =
-          bw::platform::TrackMouseLocationWithTimeout(&h, &v, &modifiers, kTrackWaitTicks);
-      if (r == bw::platform::kMouseTrackTimedOut || r == bw::platform::kMouseTrackPressed) continue;
-      if (r == bw::platform::kMouseTrackDragged || r == bw::platform::kMouseTrackReleased)
-        take_sample(s, mouse_sample(s, h, v), mode());
-      if (r == bw::platform::kMouseTrackReleased) break;
+  };
+  // The pointer events tell when the button goes up (the headless driver
+  // releases when its input runs out); while the pen is down its samples,
+  // not the pointer's, make the curve.
+  for (;;) {
+    if (tablet) {
+      drain_tablet();
+      if (input.pen_up) break;
+    }
+    int32_t h = 0, v = 0;
+    uint16_t modifiers = 0;
+    const int16_t r =
+        bw::platform::TrackMouseLocationWithTimeout(&h, &v, &modifiers, kTrackWaitTicks);
+    const bool released = r == bw::platform::kMouseTrackReleased;
+    if (!tablet && (r == bw::platform::kMouseTrackDragged || released))
+      take_sample(s, mouse_sample(s, h, v), mode());
+    if (released) {
+      if (tablet) drain_tablet();
+      break;
     }
   }
   if (mode()) mark_freehand_corner();
@@ -635,14 +645,18 @@ shape* finish_quick_curve_shape(canvas* c, EditArea* view, shape* s, shape* join
   using namespace shape_quick_curve;
   if (c == nullptr || s == nullptr || !shape_has_points(s)) return s;
   shape* result = s;
+  // The join needs room for both paths; without it the curve stays a layer
+  // of its own rather than be lost.
   const bool joining = join != nullptr && join != s && shape_has_points(join) && shape_is_open(s) &&
-                       point_near(view, anchor_of(shape_points(s)[0]), join_point);
+                       point_near(view, anchor_of(shape_points(s)[0]), join_point) &&
+                       int32_t(join->point_count) + s->point_count - 1 < INT16_MAX &&
+                       resize_shape_points(join, int16_t(join->point_count + s->point_count - 1));
   if (joining) {
     if (prepare_undo(kUndoQuickCurveJoin, c) != nullptr) save_shape_outline(join);
     drop_document_selection(c, false);
     if (from_start) reverse_shape_path(join);
     const int16_t nj = join->point_count, ns = s->point_count;
-    if (int32_t(nj) + ns - 1 < INT16_MAX && resize_shape_points(join, int16_t(nj + ns - 1))) {
+    {
       ShapeUpdateLock lock(join);
       std::copy(shape_points(s), shape_points(s) + ns, shape_points(join) + (nj - 1));
       join->point_count = int16_t(nj + ns - 1);
@@ -659,7 +673,7 @@ shape* finish_quick_curve_shape(canvas* c, EditArea* view, shape* s, shape* join
     drop_document_selection(c, false);
   } else {
     // The lasso's own entry (234 or 345) takes the selection and the shape;
-    // the selection there is stays, for the outline combines with it.
+    // the current selection stays, for the outline combines with it.
     ScriptRecordingHold hold;
     deselect_picture_shape_points(c);
   }

@@ -425,6 +425,23 @@ TEST_F(QuickCurve, PlaybackNearTheSelectedEndExtendsThatShape) {
   EXPECT_EQ(open->point_count, 2);
 }
 
+TEST_F(QuickCurve, AJoinThatComesBackToTheStartCloses) {
+  shape* open = add_shape_layer(c, polygon({{10, 10}, {20, 10}}, true));
+  shape_points(open)[0].flags |= kPointSelected;  // joined from its start
+  rewrite_closing_copy(open);
+  auto curve = polygon({{11, 11}, {15, 30}, {22, 12}}, true);
+  const std::vector<uint8_t> record = record_of(data_of(curve.get()));
+  ASSERT_TRUE(command().entries.play(record.data(), record.size(), ScriptPlayback{}));
+  EXPECT_EQ(shape_layers(c), 1);
+  EXPECT_FALSE(shape_is_open(open));
+  ASSERT_EQ(open->point_count, 3) << "the end on the start is not kept twice";
+  const ShapeOutlinePoint* r = shape_points(open);
+  EXPECT_EQ(anchor_of(r[0]).x, px(20)) << "reversed: its start became its end";
+  EXPECT_EQ(anchor_of(r[1]).x, px(11));
+  EXPECT_EQ(anchor_of(r[2]).x, px(15));
+  EXPECT_EQ(std::memcmp(&r[3], &r[0], sizeof r[0]), 0);
+}
+
 TEST_F(QuickCurve, PlaybackAwayFromAnEndAddsALayer) {
   shape* open = add_shape_layer(c, polygon({{10, 10}, {20, 10}}, true));
   shape_points(open)[0].flags |= kPointSelected;
