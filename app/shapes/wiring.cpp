@@ -16,6 +16,8 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePenScript.h"
+#include "app/shapes/ShapeQuickCurve.h"
+#include "app/shapes/ShapeQuickCurveScript.h"
 #include "app/shapes/ShapeRelease.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
@@ -37,6 +39,7 @@ void install_shapes_services() {
   register_shape_menu_commands();
   register_pen_script_commands();
   register_curve_edit_script_commands();
+  register_quick_curve_script_command();
   register_shape_selection_commands();
   register_shape_marquee_command();
   register_release_compound_commands();
@@ -56,6 +59,7 @@ void reset_shapes_for_tests() {
   reset_shape_geometry_for_tests();
   reset_shape_paths_for_tests();
   reset_shape_pen_for_tests();
+  reset_quick_curve_for_tests();
   reset_shape_selection_for_tests();
   reset_shape_marquee_for_tests();
   reset_shape_attributes_for_tests();

@@ -1,0 +1,221 @@
+#include "app/shapes/ShapeQuickCurveScript.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/document/commands/LayerControls.h"
+#include "app/document/model/Floater.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptTextReaders.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeData.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeQuickCurve.h"
+#include "app/shapes/ShapeSelection.h"
+#include "platform/endian.h"
+#include "rip/Lists.h"
+
+namespace shape_quick_curve_script {
+namespace {
+
+using bw::platform::LoadBE32;
+using bw::platform::StoreBE16;
+using bw::platform::StoreBE32;
+
+constexpr int32_t kQuickCurveDataOrder = 249;
+constexpr size_t kHeaderBytes = 8;
+constexpr size_t kSizeBytes = 4;
+constexpr size_t kHexPerLine = 64;
+constexpr size_t kRecordPiece = 32000;
+// The recorder's swap kinds: bytes as they are, 32-bit words.
+constexpr int16_t kWriteBytes = 0;
+constexpr int16_t kWriteWords = 2;
+
+bool hex_digit(char c, uint8_t* v) {
+  if (c >= '0' && c <= '9')
+    *v = uint8_t(c - '0');
+  else if (c >= 'A' && c <= 'F')
+    *v = uint8_t(c - 'A' + 10);
+  else if (c >= 'a' && c <= 'f')
+    *v = uint8_t(c - 'a' + 10);
+  else
+    return false;
+  return true;
+}
+
+// The record's data, or false when its lengths do not agree.
+bool record_data(const uint8_t* bytes, size_t size, const uint8_t** data, size_t* length) {
+  if (size < kHeaderBytes + kSizeBytes) return false;
+  const int32_t n = int32_t(LoadBE32(bytes + kHeaderBytes));
+  if (n < 0 || size_t(n) > size - kHeaderBytes - kSizeBytes) return false;
+  *data = bytes + kHeaderBytes + kSizeBytes;
+  *length = size_t(n);
+  return true;
+}
+
+void write_record(const uint8_t* data, size_t length) {
+  const auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordQuickCurveData, 0, int32_t(length + kHeaderBytes + kSizeBytes));
+  const int32_t n = int32_t(length);
+  write(&n, 4, kWriteWords);
+  for (size_t at = 0; at < length; at += kRecordPiece)
+    write(data + at, int32_t(std::min(kRecordPiece, length - at)), kWriteBytes);
+}
+
+bool parse_quick_curve_data(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  const std::string key = next_line_word(line);
+  if (key.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
+  if (key != "size") return fail_script_line(line, ScriptTextError::kOtherKeyword);
+  const std::string number = next_line_word(line);
+  if (number.empty()) return fail_script_line(line, ScriptTextError::kLineEndedEarly);
+  const char* c = number.c_str();
+  int32_t size = 0;
+  if (scan_int32(&c, &size) != ScanResult::kOk || *c != '\0')
+    return fail_script_line(line, ScriptTextError::kNotANumber);
+  if (size < 0 || size > kMostQuickCurveData)
+    return fail_script_line(line, ScriptTextError::kOutOfRange);
+  if (!next_line_word(line).empty()) return fail_script_line(line, ScriptTextError::kTextLeft);
+  std::vector<uint8_t> record;
+  try {
+    record.reserve(kHeaderBytes + kSizeBytes + size_t(size));
+  } catch (const std::bad_alloc&) {
+    show_document_alert(kAlertQuickCurveNoMemory);
+    return fail_script_line(line, ScriptTextError::kOutOfRange);
+  }
+  record.resize(kHeaderBytes + kSizeBytes);
+  StoreBE16(record.data(), uint16_t(kRecordQuickCurveData));
+  StoreBE16(record.data() + 2, 0);
+  StoreBE32(record.data() + 4, uint32_t(size + int32_t(kHeaderBytes + kSizeBytes)));
+  StoreBE32(record.data() + kHeaderBytes, uint32_t(size));
+  const size_t end = record.size() + size_t(size);
+  while (record.size() < end) {
+    std::string text;
+    if (!line->next_line || !line->next_line(&text))
+      return fail_script_line(line, ScriptTextError::kScriptEnded);
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos || text.compare(i, 8, "hex_data") != 0)
+      return fail_script_line(line, ScriptTextError::kWrongKeyword);
+    i += 8;
+    for (;;) {
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      if (i >= text.size() || text[i] == '\r' || text[i] == '\n') break;
+      uint8_t hi = 0, lo = 0;
+      if (record.size() >= end || i + 1 >= text.size() || !hex_digit(text[i], &hi) ||
+          !hex_digit(text[i + 1], &lo))
+        return fail_script_line(line, ScriptTextError::kBadHexDigit);
+      record.push_back(uint8_t(hi << 4 | lo));
+      i += 2;
+    }
+  }
+  records->insert(records->end(), record.begin(), record.end());
+  return true;
+}
+
+bool print_quick_curve_data(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  if (!record_data(bytes, size, &data, &length)) return false;
+  lines->push_back("quick_curve_data size " + std::to_string(length));
+  for (size_t at = 0; at < length; at += kHexPerLine) {
+    std::string l = "  hex_data  ";
+    char pair[3];
+    for (size_t i = at; i < std::min(length, at + kHexPerLine); ++i) {
+      std::snprintf(pair, sizeof pair, "%2.2X", data[i]);
+      l += pair;
+    }
+    lines->push_back(l);
+  }
+  return true;
+}
+
+void release_shape_list(ListLinks* head) {
+  while (!list_is_empty(head)) {
+    ListLinks* l = head->next;
+    list_remove(l);
+    release_cruiser(queue_of(l));
+  }
+}
+
+bool play_quick_curve_data(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  if (!record_data(bytes, size, &data, &length)) return false;
+  canvas* c = get_current_picture();
+  if (c == nullptr) return false;
+  EditArea* view = current_edit_area();
+  if (view != nullptr && view->document != c) view = nullptr;
+  write_record(data, length);
+  ListLinks decoded;
+  list_init(&decoded);
+  size_t remaining = length;
+  if (length == 0 || read_shape_data(data, &remaining, &decoded) == nullptr ||
+      list_is_empty(&decoded)) {
+    release_shape_list(&decoded);
+    return false;
+  }
+  ListLinks* first = decoded.next;
+  list_remove(first);
+  release_shape_list(&decoded);
+  auto* s = static_cast<shape*>(queue_of(first));
+  shape* join = nullptr;
+  bool from_start = false;
+  LongPoint join_point{0, 0};
+  const SelectedPointTally tally = collect_selected_points(c);
+  if (tally.count == 1 && shape_is_open(tally.layers[0]) && shape_has_points(tally.layers[0])) {
+    shape* open = tally.layers[0];
+    const int16_t k = tally.indices[0];
+    if (k == 0 || k == open->point_count - 1) {
+      join = open;
+      from_start = k == 0;
+      join_point = anchor_of(shape_points(open)[k]);
+    }
+  }
+  append_child(c, s);
+  compute_shape_bounds(s);
+  shape* result = finish_quick_curve_shape(c, view, s, join, from_start, join_point, false);
+  invalidate_shape_layer(result);
+  sync_layer_selection_from_points();
+  rebuild_channel_list(c);
+  update_layer_commands(true);
+  update_document_menus();
+  return true;
+}
+
+}  // namespace
+}  // namespace shape_quick_curve_script
+
+void record_quick_curve_data(const shape* s) {
+  using namespace shape_quick_curve_script;
+  if (s == nullptr || document_script_services().write_script_field == nullptr) return;
+  std::vector<uint8_t> data;
+  try {
+    data.resize(size_t(shape_data_size(s, 1)));
+  } catch (const std::bad_alloc&) {
+    show_document_alert(kAlertQuickCurveNoMemory);
+    return;
+  }
+  write_shape_data(data.data(), s, 1);
+  write_record(data.data(), data.size());
+}
+
+void register_quick_curve_script_command() {
+  using namespace shape_quick_curve_script;
+  ScriptCommandDecl decl{.order = kQuickCurveDataOrder,
+                         .name = "quick_curve_data",
+                         .type = kRecordQuickCurveData,
+                         .flags = kRecordNeedsDocument};
+  decl.entries.parse = &parse_quick_curve_data;
+  decl.entries.print = &print_quick_curve_data;
+  decl.entries.play = &play_quick_curve_data;
+  register_script_command_decl(decl);
+}
