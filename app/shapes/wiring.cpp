@@ -10,6 +10,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePenScript.h"
+#include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeRelease.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
@@ -34,6 +35,7 @@ void install_shapes_services() {
   register_shape_marquee_command();
   register_release_compound_commands();
   register_shape_attributes_command();
+  register_point_delete_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
