@@ -10,6 +10,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePenScript.h"
+#include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeRelease.h"
 #include "app/shapes/ShapeScriptCommands.h"
@@ -36,6 +37,7 @@ void install_shapes_services() {
   register_release_compound_commands();
   register_shape_attributes_command();
   register_point_delete_commands();
+  register_point_add_command();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }

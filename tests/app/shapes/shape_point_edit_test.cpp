@@ -19,6 +19,7 @@
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMenuCommands.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeRender.h"
 #include "app/tools/DocEventContext.h"
@@ -315,10 +316,74 @@ TEST_F(ShapePointEdit, TheDeleteNodeCommandSeversWithThePointTools) {
   tools::reset_tool_manager_for_tests();
 }
 
+// --- Adding points ------------------------------------------------------------------
+
+TEST_F(ShapePointEdit, AddingAPointKeepsTheDrawnCurveAndSelectsTheNewAnchor) {
+  shape* s = add({{{6, 30}, {40, 30}}, true});
+  ShapeOutlinePoint* p = shape_points(s);
+  p[0].c1x = px(10);
+  p[0].c1y = px(4);
+  p[0].c2x = px(36);
+  p[0].c2y = px(4);
+  s->stroke_width = px(2);
+  s->flags |= kFloaterShapeStroked;
+  rewrite_closing_copy(s);
+  compute_shape_bounds(s);
+  const auto draw = [&] {
+    std::vector<uint32_t> b(64 * 48, 0xFF000000u);
+    const QDRect all{0, 0, 48, 64};
+    render_shape_to_buffer(s, all, 1, b.data(), 64, 48, all, true, true, false);
+    return b;
+  };
+  const std::vector<uint32_t> before = draw();
+  // The curve's middle: (6 + 3 * 10 + 3 * 36 + 40) / 8, (30 + 12 + 12 + 30) / 8.
+  DocEventContext e = event(23, 10);
+  add_point_click(&e);
+  ASSERT_EQ(s->point_count, 3);
+  p = shape_points(s);
+  EXPECT_NEAR(p[1].x / 65536.0, 23.0, 0.6);
+  EXPECT_EQ(p[1].flags & (kPointSelected | kPointHandlesShown),
+            kPointSelected | kPointHandlesShown);
+  EXPECT_NE(p[0].flags & kPointHandlesShown, 0);
+  EXPECT_EQ(p[0].flags & kPointSelected, 0);
+  EXPECT_EQ(draw(), before);
+  EXPECT_EQ(top_operation(), kUndoAddPoint);
+  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordControlPointAdd});
+  undo_command(false);
+  EXPECT_EQ(s->point_count, 2);
+}
+
+TEST_F(ShapePointEdit, SplittingAStraightSideAtAHalf) {
+  shape* s = add({{{10, 10}, {30, 10}}, true});
+  ASSERT_TRUE(split_shape_segment(s, 0, 0x8000));
+  const ShapeOutlinePoint* p = shape_points(s);
+  ASSERT_EQ(s->point_count, 3);
+  EXPECT_EQ(p[1].x, px(20));
+  EXPECT_EQ(p[0].c2x, px(15));
+  EXPECT_EQ(p[1].c1x, px(25));
+  EXPECT_EQ(p[1].c2x, px(30));
+  EXPECT_EQ(segment_kind(p[1]), 1);
+  EXPECT_EQ(segment_kind(p[2]), 0);
+  EXPECT_FALSE(split_shape_segment(s, 2, 0x8000)) << "an open path's last anchor starts none";
+}
+
+TEST_F(ShapePointEdit, ClicksNearAnAnchorOrOffEverySegmentAddNothing) {
+  add({kLine5});
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{22, 12}, {25, 30}}) {
+    const uint32_t beeps = BeepCount();
+    DocEventContext e = event(x, y);
+    add_point_click(&e);
+    EXPECT_EQ(BeepCount(), beeps + 1) << x << "," << y;
+  }
+  EXPECT_EQ(layer_at(0)->point_count, 5);
+  EXPECT_EQ(top_undo_entry(c), nullptr);
+}
+
 // --- Script commands ----------------------------------------------------------------
 
 TEST_F(ShapePointEdit, TheScriptCommandsReadPrintAndPlay) {
   register_point_delete_commands();
+  register_point_add_command();
   struct Line {
     int16_t type;
     const char* text;
@@ -327,6 +392,8 @@ TEST_F(ShapePointEdit, TheScriptCommandsReadPrintAndPlay) {
   const Line lines[] = {
       {kRecordDeleteControlPoints, "delete_control_points sever 5",
        "delete_control_points sever 1"},
+      {kRecordControlPointAdd, "control_point_add x 30 y 10.5",
+       "control_point_add x 30.00000 y 10.50000"},
       {kRecordControlPointSub, "control_point_sub x 30 y 10",
        "control_point_sub x 30.00000 y 10.00000"},
   };
