@@ -193,7 +193,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 262, .name = "view_mask", .type = 219, .flags = kRecordNeedsDocument},
     {.order = 263, .name = "floater_body", .type = 170, .flags = kRecordFlag1},
     {.order = 264, .name = "quick_warp", .type = 221, .flags = kRecordNeedsDocument},
-    {.order = 265, .name = "scissors_click", .type = 200, .flags = kRecordNeedsDocument},
     {.order = 268, .name = "corner_click", .type = 194, .flags = kRecordNeedsDocument},
     {.order = 269, .name = "alloc_fd", .type = 226, .flags = kRecordNeedsDocument},
     {.order = 270, .name = "reset_mosaic", .type = 222, .flags = kRecordNeedsDocument},

@@ -13,6 +13,7 @@
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeRelease.h"
+#include "app/shapes/ShapeScissors.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
 
@@ -38,6 +39,7 @@ void install_shapes_services() {
   register_shape_attributes_command();
   register_point_delete_commands();
   register_point_add_command();
+  register_scissors_command();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }

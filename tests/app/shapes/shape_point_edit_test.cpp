@@ -22,6 +22,7 @@
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeRender.h"
+#include "app/shapes/ShapeScissors.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
 #include "foundation/VXToolbox.h"
@@ -379,11 +380,97 @@ TEST_F(ShapePointEdit, ClicksNearAnAnchorOrOffEverySegmentAddNothing) {
   EXPECT_EQ(top_undo_entry(c), nullptr);
 }
 
+// --- Cutting paths ------------------------------------------------------------------
+
+struct CutCase {
+  const char* what;
+  Path path;
+  int x, y;  // the click, view pixels
+  std::vector<std::string> after;
+  bool cut;
+};
+
+TEST_F(ShapePointEdit, TheScissorsCutOpenClosedAndCompoundPaths) {
+  const CutCase cases[] = {
+      {"an open path at anchor 2",
+       {kLine5},
+       30,
+       10,
+       {"open: 10,10 20,10 30,10.", "open: 30,10 40,10 50,10."},
+       true},
+      {"an open path between anchors",
+       {{{10, 10}, {30, 10}}},
+       20,
+       10,
+       {"open: 10,10 20,10.", "open: 20,10 30,10."},
+       true},
+      {"a closed path at anchor 0: opened, unfilled, with n + 1 anchors",
+       {kSquare, false, true},
+       10,
+       10,
+       {"open: 10,10 30,10 30,30 10,30 10,10."},
+       true},
+      {"a closed path on its last side: split there and opened at the new anchor",
+       {kSquare, false},
+       10,
+       20,
+       {"open: 10,20 10,10 30,10 30,30 10,30 10,20."},
+       true},
+      {"the outer path of a compound shape: the member becomes an unfilled layer",
+       {kSquare, false, true, {{kInner, false, true}}},
+       30,
+       10,
+       {"open: 30,10 30,30 10,30 10,10 30,10.", "closed: 15,15 25,15 25,25 15,25"},
+       true},
+      {"a member cut on its side: taken out of the compound path and opened",
+       {kSquare, false, true, {{kInner, false, true}}},
+       20,
+       25,
+       {"closed*: 10,10 30,10 30,30 10,30", "open: 20,25 15,25 15,15 25,15 25,25 20,25."},
+       true},
+      {"the end of an open path",
+       {kLine5},
+       50,
+       10,
+       {"open: 10,10 20,10 30,10 40,10 50,10."},
+       false},
+      {"off every path", {kLine5}, 30, 30, {"open: 10,10 20,10 30,10 40,10 50,10."}, false},
+  };
+  for (const CutCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    add(k.path);
+    const std::vector<std::string> before = describe(c);
+    undo_stack_entry* const top_before = top_undo_entry(c);
+    recorded_types().clear();
+    post_release(k.x, k.y);
+    DocEventContext e = event(k.x, k.y);
+    scissors_click(&e);
+    EXPECT_EQ(describe(c), k.after);
+    if (k.cut) {
+      EXPECT_EQ(top_operation(), kUndoScissors);
+      EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordScissorsClick});
+      undo_command(false);
+      EXPECT_EQ(describe(c), before);
+    } else {
+      EXPECT_EQ(top_undo_entry(c), top_before);
+      EXPECT_TRUE(recorded_types().empty());
+    }
+    while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp)) {
+    }
+    while (!list_is_empty(&c->children)) {
+      cruiser* f = floater_of(c->children.next);
+      unlink_floater(f);
+      release_cruiser(f);
+    }
+  }
+}
+
 // --- Script commands ----------------------------------------------------------------
 
 TEST_F(ShapePointEdit, TheScriptCommandsReadPrintAndPlay) {
   register_point_delete_commands();
   register_point_add_command();
+  register_scissors_command();
   struct Line {
     int16_t type;
     const char* text;
@@ -396,6 +483,7 @@ TEST_F(ShapePointEdit, TheScriptCommandsReadPrintAndPlay) {
        "control_point_add x 30.00000 y 10.50000"},
       {kRecordControlPointSub, "control_point_sub x 30 y 10",
        "control_point_sub x 30.00000 y 10.00000"},
+      {kRecordScissorsClick, "scissors_click x 30 y 10", "scissors_click x 30.00000 y 10.00000"},
   };
   for (const Line& l : lines) {
     SCOPED_TRACE(l.text);
@@ -414,6 +502,20 @@ TEST_F(ShapePointEdit, TheScriptCommandsReadPrintAndPlay) {
     EXPECT_FALSE(decl->entries.play(record.data(), record.size() - 1, ScriptPlayback{}))
         << "a record that ends early stops playback";
   }
+  std::vector<uint8_t> record;
+  EXPECT_NE(parse_script_fields(*script_command_decl_of_type(kRecordScissorsClick),
+                                "scissors_click x 30", &record),
+            ScriptTextError::kNone);
+  // Played: the scissors cut the line at anchor 2 without waiting for a
+  // button, then the severing command deletes the selected cut point.
+  add({kLine5});
+  ASSERT_EQ(parse_script_fields(*script_command_decl_of_type(kRecordScissorsClick),
+                                "scissors_click x 30 y 10", &record),
+            ScriptTextError::kNone);
+  ASSERT_TRUE(script_command_decl_of_type(kRecordScissorsClick)
+                  ->entries.play(record.data(), record.size(), ScriptPlayback{}));
+  EXPECT_EQ(describe(c),
+            (std::vector<std::string>{"open: 10,10 20,10 30,10.", "open: 30,10 40,10 50,10."}));
   reset_script_command_specs_for_tests();
 }
 
