@@ -244,6 +244,20 @@ TEST_F(ShapePointEdit, DeletingSelectedAnchorsGivesTheExpectedPathsAndUndoesExac
   }
 }
 
+TEST_F(ShapePointEdit, AGroupEmptiedBySeveringLeavesAndUndoComesBackWithIt) {
+  cruiser_group* g = doctest::add_group(c, "g", true);
+  shape* s = make_path({kLine5}).release();
+  append_child(g, s);
+  add({kSquare, false});
+  for (int i = 0; i < 5; ++i) shape_points(s)[i].flags |= kPointSelected;
+  delete_selected_points(true);
+  EXPECT_EQ(describe(c), std::vector<std::string>{"closed: 10,10 30,10 30,30 10,30"});
+  undo_command(false);
+  ASSERT_EQ(describe(c), (std::vector<std::string>{"other", "closed: 10,10 30,10 30,30 10,30"}));
+  EXPECT_EQ(first_child(g), s);
+  EXPECT_EQ(s->point_count, 5);
+}
+
 TEST_F(ShapePointEdit, DissolvingHandsTheHandlesOverToTheJoinedSegment) {
   shape* s = add({kSquare, false});
   ShapeOutlinePoint* p = shape_points(s);
