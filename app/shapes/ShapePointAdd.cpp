@@ -138,7 +138,6 @@ constexpr ScriptField kPointFields[] = {
 }  // namespace shape_point_add
 
 bool split_shape_segment(shape* s, int16_t segment, int32_t t) {
-  using namespace shape_point_add;
   if (!shape_has_points(s) || segment < 0 || segment >= s->point_count) return false;
   if (segment_kind(shape_points(s)[segment]) != 1) return false;
   const int16_t n = s->point_count;
@@ -155,14 +154,16 @@ bool split_shape_segment(shape* s, int16_t segment, int32_t t) {
   set_segment_kind(added, 1);
   LongPoint anchor, old_c1 = c1, old_c2, new_c1, new_c2;
   if (same_point(c1, p0) && same_point(c2, p3)) {
-    anchor = lerp(p0, p3, t);
-    old_c2 = halfway(p0, anchor);
-    new_c1 = halfway(anchor, p3);
+    anchor = shape_point_add::lerp(p0, p3, t);
+    old_c2 = shape_point_add::halfway(p0, anchor);
+    new_c1 = shape_point_add::halfway(anchor, p3);
     new_c2 = p3;
   } else {
-    const LongPoint p01 = lerp(p0, c1, t), p12 = lerp(c1, c2, t), p23 = lerp(c2, p3, t);
-    const LongPoint p012 = lerp(p01, p12, t), p123 = lerp(p12, p23, t);
-    anchor = lerp(p012, p123, t);
+    const LongPoint p01 = shape_point_add::lerp(p0, c1, t), p12 = shape_point_add::lerp(c1, c2, t),
+                    p23 = shape_point_add::lerp(c2, p3, t);
+    const LongPoint p012 = shape_point_add::lerp(p01, p12, t),
+                    p123 = shape_point_add::lerp(p12, p23, t);
+    anchor = shape_point_add::lerp(p012, p123, t);
     old_c1 = p01;
     old_c2 = p012;
     new_c1 = p123;
@@ -184,20 +185,19 @@ bool split_shape_segment(shape* s, int16_t segment, int32_t t) {
 }
 
 bool find_segment_hit(canvas* document, LongPoint point, int32_t tolerance, SegmentHit* out) {
-  using namespace shape_point_add;
   if (document == nullptr) return false;
-  HitWalk h;
+  shape_point_add::HitWalk h;
   h.point = point;
   h.tolerance = tolerance;
   h.view = current_edit_area();
   bool found = false;
   for_each_document_shape(document, [&](shape* s) {
-    if (found || !layer_takes_hits(s, point)) return;
+    if (found || !shape_point_add::layer_takes_hits(s, point)) return;
     PathWalker w;
     init_path_walker(w, kWalkPoints | kWalkStop | kWalkPicture);
     w.context = &h;
-    w.move_to = &hit_move_to;
-    w.line_to = &hit_line_to;
+    w.move_to = &shape_point_add::hit_move_to;
+    w.line_to = &shape_point_add::hit_line_to;
     h.record = nullptr;
     if (walk_shape_paths(s, w) == 0 || w.stopped_shape == nullptr) return;
     found = true;
@@ -210,7 +210,6 @@ bool find_segment_hit(canvas* document, LongPoint point, int32_t tolerance, Segm
 }
 
 void add_point_at(EditArea* view, LongPoint point) {
-  using namespace shape_point_add;
   canvas* document = view != nullptr ? view->document : get_current_picture();
   if (document == nullptr) return;
   if (find_shape_point_at(document, point) && pointer_hit_state().kind == kHitAnchor) {
@@ -236,7 +235,7 @@ void add_point_at(EditArea* view, LongPoint point) {
     p[hit.segment].flags |= kPointHandlesShown;
     rewrite_closing_copy(hit.path);
   }
-  recompute_bounds(hit.layer, hit.path);
+  shape_point_add::recompute_bounds(hit.layer, hit.path);
   record_control_point_add(point);
   invalidate_shape_layer(hit.layer);
   mark_document_changed(document);
@@ -252,24 +251,22 @@ void add_point_click(const DocEventContext* event) {
 }
 
 void record_control_point_add(LongPoint point) {
-  using namespace shape_point_add;
   const auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_script_record_header(kRecordControlPointAdd, 0, kPointRecordBytes);
+  write_script_record_header(kRecordControlPointAdd, 0, shape_point_add::kPointRecordBytes);
   const int32_t words[2] = {point.x, point.y};
-  write(words, 8, kWord32);
+  write(words, 8, shape_point_add::kWord32);
 }
 
 void register_point_add_command() {
-  using namespace shape_point_add;
-  ScriptCommandDecl add{.order = kControlPointAddOrder,
+  ScriptCommandDecl add{.order = shape_point_add::kControlPointAddOrder,
                         .name = "control_point_add",
                         .type = kRecordControlPointAdd,
                         .flags = kRecordNeedsDocument,
-                        .fields = kPointFields};
+                        .fields = shape_point_add::kPointFields};
   add.entries.print = [](const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
     return print_shape_point_record("control_point_add", bytes, size, lines);
   };
-  add.entries.play = &play_control_point_add;
+  add.entries.play = &shape_point_add::play_control_point_add;
   register_script_command_decl(add);
 }

@@ -15,6 +15,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
@@ -62,14 +63,15 @@ bool replace_points(shape* s, const std::vector<ShapeOutlinePoint>& records) {
 
 // Taken out of whatever list holds it, into the open undo entry when there
 // is one (which then owns it), else released.
-void remove_undoably(canvas* document, shape* s) {
-  forget_pen_shape(s);
-  if (document != nullptr && document->current_floater == s) document->current_floater = nullptr;
+void remove_undoably(canvas* document, cruiser* layer) {
+  if (is_shape_layer(layer)) forget_pen_shape(static_cast<shape*>(layer));
+  if (document != nullptr && document->current_floater == layer)
+    document->current_floater = nullptr;
   if (current_undo_entry(document) != nullptr) {
-    new_undo_queue_record(s, nullptr);
+    new_undo_queue_record(layer, nullptr);
   } else {
-    unlink_floater(s);
-    release_cruiser(s);
+    unlink_floater(layer);
+    release_cruiser(layer);
   }
 }
 
@@ -215,10 +217,6 @@ bool delete_in_members(shape* s, canvas* document, F&& own) {
   return changed;
 }
 
-ListLinks* layer_list(cruiser* container) {
-  return child_list(container);
-}
-
 LongPoint click_point(const DocEventContext& event) {
   return canvas_view_to_picture_fixed(event.document,
                                       QDPoint{int16_t(event.where.v), int16_t(event.where.h)});
@@ -257,33 +255,32 @@ constexpr ScriptField kPointFields[] = {
 // --- Severing and dissolving -------------------------------------------------------
 
 bool sever_selected_points(shape* s) {
-  using namespace shape_point_delete;
   if (s == nullptr) return false;
   canvas* document = get_current_picture();
-  bool changed = sever_own_points(s, document);
+  bool changed = shape_point_delete::sever_own_points(s, document);
   // A shape cut at its own points keeps its members as they are: only a
   // shape with none of its own selected has its members severed.
   if (!changed)
-    changed = delete_in_members(s, document,
-                                [document](shape* m) { return sever_own_points(m, document); });
+    changed = shape_point_delete::delete_in_members(s, document, [document](shape* m) {
+      return shape_point_delete::sever_own_points(m, document);
+    });
   if (changed && s->point_count > 0) compute_shape_bounds(s);
   return changed;
 }
 
 bool dissolve_selected_points(shape* s) {
-  using namespace shape_point_delete;
   if (s == nullptr) return false;
   canvas* document = get_current_picture();
-  bool changed = dissolve_own_points(s);
-  changed =
-      delete_in_members(s, document, [](shape* m) { return dissolve_own_points(m); }) || changed;
+  bool changed = shape_point_delete::dissolve_own_points(s);
+  changed = shape_point_delete::delete_in_members(
+                s, document, [](shape* m) { return shape_point_delete::dissolve_own_points(m); }) ||
+            changed;
   if (changed && s->point_count > 0) compute_shape_bounds(s);
   return changed;
 }
 
 bool delete_selected_points_in_tree(cruiser* container, int32_t depth, bool sever) {
-  using namespace shape_point_delete;
-  ListLinks* head = container != nullptr ? layer_list(container) : nullptr;
+  ListLinks* head = container != nullptr ? child_list(container) : nullptr;
   if (head == nullptr) return false;
   canvas* document = get_current_picture();
   bool changed = false;
@@ -295,17 +292,9 @@ bool delete_selected_points_in_tree(cruiser* container, int32_t depth, bool seve
     if (f->kind == kFloaterGroup) {
       if (delete_selected_points_in_tree(f, depth + 1, sever)) {
         changed = true;
-        ListLinks* members = layer_list(f);
-        if (members != nullptr && list_is_empty(members)) {
-          if (document != nullptr && document->current_floater == f)
-            document->current_floater = nullptr;
-          if (current_undo_entry(document) != nullptr) {
-            new_undo_queue_record(f, nullptr);
-          } else {
-            unlink_floater(f);
-            release_cruiser(f);
-          }
-        }
+        ListLinks* members = child_list(f);
+        if (members != nullptr && list_is_empty(members))
+          shape_point_delete::remove_undoably(document, f);
       }
     } else if (is_shape_layer(f)) {
       auto* s = static_cast<shape*>(f);
@@ -317,9 +306,9 @@ bool delete_selected_points_in_tree(cruiser* container, int32_t depth, bool seve
         if (s->point_count > 0) {
           invalidate_shape_layer(s);
         } else {
-          hand_members_on(s);
+          shape_point_delete::hand_members_on(s);
           next = s->link.next;
-          remove_undoably(document, s);
+          shape_point_delete::remove_undoably(document, s);
         }
       }
     }
@@ -405,53 +394,50 @@ shape* make_open_path_like(const shape* like, const ShapeOutlinePoint* records, 
 // --- Script commands ----------------------------------------------------------------
 
 void record_delete_control_points(bool sever) {
-  using namespace shape_point_delete;
   const auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_script_record_header(kRecordDeleteControlPoints, 0, kDeleteRecordBytes);
+  write_script_record_header(kRecordDeleteControlPoints, 0, shape_point_delete::kDeleteRecordBytes);
   const int16_t value = sever ? 1 : 0;
-  write(&value, 2, kWord16);
+  write(&value, 2, shape_point_delete::kWord16);
 }
 
 void record_control_point_sub(LongPoint point) {
-  using namespace shape_point_delete;
   const auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_script_record_header(kRecordControlPointSub, 0, kPointRecordBytes);
+  write_script_record_header(kRecordControlPointSub, 0, shape_point_delete::kPointRecordBytes);
   const int32_t words[2] = {point.x, point.y};
-  write(words, 8, kWord32);
+  write(words, 8, shape_point_delete::kWord32);
 }
 
 bool print_shape_point_record(const char* name, const uint8_t* bytes, size_t size,
                               std::vector<std::string>* lines) {
-  using namespace shape_point_delete;
-  if (size < size_t(kPointRecordBytes)) return false;
+  if (size < size_t(shape_point_delete::kPointRecordBytes)) return false;
   char line[120];
   // Five decimals tell every 16.16 value from its neighbours, so the line
   // reads back to the same record.
-  std::snprintf(line, sizeof line, "%s x %8.5f y %8.5f", name, word_at(bytes, 8) / 65536.0,
-                word_at(bytes, 12) / 65536.0);
+  std::snprintf(line, sizeof line, "%s x %8.5f y %8.5f", name,
+                shape_point_delete::word_at(bytes, 8) / 65536.0,
+                shape_point_delete::word_at(bytes, 12) / 65536.0);
   lines->emplace_back(line);
   return true;
 }
 
 void register_point_delete_commands() {
-  using namespace shape_point_delete;
-  ScriptCommandDecl del{.order = kDeleteControlPointsOrder,
+  ScriptCommandDecl del{.order = shape_point_delete::kDeleteControlPointsOrder,
                         .name = "delete_control_points",
                         .type = kRecordDeleteControlPoints,
                         .flags = kRecordNeedsDocument,
-                        .fields = kSeverFields};
-  del.entries.play = &play_delete_control_points;
+                        .fields = shape_point_delete::kSeverFields};
+  del.entries.play = &shape_point_delete::play_delete_control_points;
   register_script_command_decl(del);
-  ScriptCommandDecl sub{.order = kControlPointSubOrder,
+  ScriptCommandDecl sub{.order = shape_point_delete::kControlPointSubOrder,
                         .name = "control_point_sub",
                         .type = kRecordControlPointSub,
                         .flags = kRecordNeedsDocument,
-                        .fields = kPointFields};
+                        .fields = shape_point_delete::kPointFields};
   sub.entries.print = [](const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
     return print_shape_point_record("control_point_sub", bytes, size, lines);
   };
-  sub.entries.play = &play_control_point_sub;
+  sub.entries.play = &shape_point_delete::play_control_point_sub;
   register_script_command_decl(sub);
 }

@@ -128,7 +128,6 @@ constexpr ScriptField kPointFields[] = {
 }  // namespace shape_scissors
 
 void cut_path_at(EditArea* view, LongPoint point, bool hold) {
-  using namespace shape_scissors;
   canvas* document = view != nullptr ? view->document : get_current_picture();
   if (document == nullptr) return;
   shape* layer = nullptr;
@@ -172,13 +171,13 @@ void cut_path_at(EditArea* view, LongPoint point, bool hold) {
   }
   if (hold) {
     set_document_cursor(kCursorScissorsHeld);
-    wait_for_release();
+    shape_scissors::wait_for_release();
     set_document_cursor(kCursorScissors);
   }
   invalidate_shape_layer(layer);
   record_scissors_click(point);
   if (shape_is_open(path)) {
-    cut_open_path(document, path, c);
+    shape_scissors::cut_open_path(document, path, c);
   } else {
     if (path == layer) {
       // The holes of an opened outline would fill nothing: they become
@@ -186,16 +185,16 @@ void cut_path_at(EditArea* view, LongPoint point, bool hold) {
       ListLinks* head = &layer->compound_members;
       while (!list_is_empty(head)) {
         auto* m = static_cast<shape*>(queue_of(head->next));
-        move_out_after(m, layer);
+        shape_scissors::move_out_after(m, layer);
         new_undo_flags_record(m, kFloaterShapeFilled);
         m->flags &= ~kFloaterShapeFilled;
         compute_shape_bounds(m);
         invalidate_shape_layer(m);
       }
     } else {
-      move_out_after(path, layer);
+      shape_scissors::move_out_after(path, layer);
     }
-    if (!open_closed_path(path, c)) return;
+    if (!shape_scissors::open_closed_path(path, c)) return;
     if (path != layer) compute_shape_bounds(layer);
   }
   rebuild_channel_list(document);
@@ -213,24 +212,22 @@ void scissors_click(const DocEventContext* event) {
 }
 
 void record_scissors_click(LongPoint point) {
-  using namespace shape_scissors;
   const auto write = document_script_services().write_script_field;
   if (write == nullptr) return;
-  write_script_record_header(kRecordScissorsClick, 0, kPointRecordBytes);
+  write_script_record_header(kRecordScissorsClick, 0, shape_scissors::kPointRecordBytes);
   const int32_t words[2] = {point.x, point.y};
-  write(words, 8, kWord32);
+  write(words, 8, shape_scissors::kWord32);
 }
 
 void register_scissors_command() {
-  using namespace shape_scissors;
-  ScriptCommandDecl cut{.order = kScissorsClickOrder,
+  ScriptCommandDecl cut{.order = shape_scissors::kScissorsClickOrder,
                         .name = "scissors_click",
                         .type = kRecordScissorsClick,
                         .flags = kRecordNeedsDocument,
-                        .fields = kPointFields};
+                        .fields = shape_scissors::kPointFields};
   cut.entries.print = [](const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
     return print_shape_point_record("scissors_click", bytes, size, lines);
   };
-  cut.entries.play = &play_scissors_click;
+  cut.entries.play = &shape_scissors::play_scissors_click;
   register_script_command_decl(cut);
 }
