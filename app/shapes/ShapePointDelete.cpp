@@ -135,13 +135,15 @@ bool sever_own_points(shape* s, canvas* document) {
   cruiser* after = s;
   for (size_t r = 0; r + 1 < runs.size(); ++r) {
     shape* piece = make_open_path_like(s, runs[r].data(), int16_t(runs[r].size()));
-    // Out of memory: the walk stops here and the shape keeps the runs not
-    // yet made, which undo puts back whole like the rest.
+    // Out of memory: the walk stops here and the shape keeps every point of
+    // the runs not yet made, joined as if dissolved, so that nothing is
+    // lost; undo puts it back whole like the rest.
     if (piece == nullptr) {
       std::vector<ShapeOutlinePoint> rest;
       for (size_t k = r; k < runs.size(); ++k)
         rest.insert(rest.end(), runs[k].begin(), runs[k].end());
-      runs.assign(1, std::move(rest));
+      runs.clear();
+      runs.push_back(std::move(rest));
       break;
     }
     list_insert_after(&after->link, &piece->link);
