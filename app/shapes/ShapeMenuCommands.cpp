@@ -7,6 +7,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeSelection.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
@@ -35,13 +36,15 @@ void register_step(const char* key, void (*step)()) {
 
 void delete_selection_node(const menus::CommandCall&) {
   const int16_t tool = current_tool_id();
+  if (is_shape_point_tool(tool, false)) {
+    delete_selected_points(true);
+    return;
+  }
   if (tool != tools::kShapesPenTool && tool != tools::kShapesQuickCurveTool) return;
   canvas* document = get_current_picture();
   const cruiser* layer = document != nullptr ? document->current_floater : nullptr;
   if (layer == nullptr || (layer->kind != kFloaterShape && layer->kind != kFloaterText)) return;
-  // A point that ends no open path is left to the delete-points command,
-  // which the shape selection brings.
-  delete_end_point(current_edit_area());
+  if (!delete_end_point(current_edit_area())) delete_selected_points(true);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The menu commands of the path operations: "MenuOther|First_FrameNode",
 // "Last_FrameNode", "Next_FrameNode" (the preceding anchor) and
 // "Previous_FrameNode" (the following one) step the selected anchor while a
-// shape tool is current; "MenuOther|Delete_SelectionNode" deletes the
-// selected end point while the pen or the quick curve is. Main thread only.
+// shape tool is current; "MenuOther|Delete_SelectionNode" severs the paths
+// at the selected anchors while the direct selection is current, and while
+// the pen or the quick curve is deletes the selected end point, or severs
+// when there is none. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -16,9 +16,12 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePenScript.h"
+#include "app/shapes/ShapePointAdd.h"
+#include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeQuickCurve.h"
 #include "app/shapes/ShapeQuickCurveScript.h"
 #include "app/shapes/ShapeRelease.h"
+#include "app/shapes/ShapeScissors.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
 
@@ -53,6 +56,11 @@ void install_shapes_services() {
   bw::seams::install(document);
   // The tools' table (ToolShapeServices) is installed once every shape tool
   // it serves is built.
+  register_point_delete_commands();
+  register_point_add_command();
+  register_scissors_command();
+  // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
+  // are installed once the pen and the shape tools they serve are built.
 }
 
 void reset_shapes_for_tests() {

@@ -1,0 +1,272 @@
+#include "app/shapes/ShapePointAdd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapePointDelete.h"
+#include "app/shapes/ShapeSelection.h"
+#include "app/tools/DocEventContext.h"
+#include "foundation/VXToolbox.h"
+#include "platform/endian.h"
+
+namespace shape_point_add {
+
+constexpr int32_t kControlPointAddOrder = 266;
+constexpr int32_t kPointRecordBytes = 16;
+constexpr int16_t kWord32 = 2;
+constexpr int32_t kOnePixel = 65536;
+// Pieces this long in x or y are tested by their perpendicular.
+constexpr int32_t kLongPiece = 2 * kOnePixel;
+
+// a + (b - a) t, rounded to nearest (halves away from a).
+int32_t lerp(int32_t a, int32_t b, int32_t t) {
+  const int64_t d = (int64_t(b) - a) * t;
+  return int32_t(a + (d >= 0 ? (d + 0x8000) >> 16 : -((-d + 0x8000) >> 16)));
+}
+LongPoint lerp(LongPoint a, LongPoint b, int32_t t) {
+  return LongPoint{lerp(a.x, b.x, t), lerp(a.y, b.y, t)};
+}
+LongPoint halfway(LongPoint a, LongPoint b) {
+  return lerp(a, b, 0x8000);
+}
+
+struct HitWalk {
+  LongPoint point{0, 0};
+  int32_t tolerance = 0;
+  const EditArea* view = nullptr;
+  const ShapeOutlinePoint* record = nullptr;
+  LongPoint previous{0, 0};
+  int32_t previous_t = 0;
+  int32_t t = 0;
+};
+
+HitWalk& hit_walk(PathWalker& w) {
+  return *static_cast<HitWalk*>(w.context);
+}
+
+int32_t hit_move_to(PathWalker& w, LongPoint start, const ShapeOutlinePoint* first) {
+  HitWalk& h = hit_walk(w);
+  h.record = first;
+  h.previous = start;
+  h.previous_t = 0;
+  h.t = 0;
+  return point_near(h.view, h.point, start) ? 1 : 0;
+}
+
+int32_t hit_line_to(PathWalker& w, const FlattenedPoint& sample, const ShapeOutlinePoint* record) {
+  HitWalk& h = hit_walk(w);
+  if (record != h.record) {
+    h.record = record;
+    h.previous = anchor_of(*record);
+    h.previous_t = 0;
+  }
+  const LongPoint a = h.previous, b{sample.x, sample.y};
+  const int32_t ta = h.previous_t;
+  h.previous = b;
+  h.previous_t = sample.t;
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  if (std::llabs(dx) >= kLongPiece || std::llabs(dy) >= kLongPiece) {
+    const int64_t grow = std::max(kOnePixel, h.tolerance);
+    const bool in_box = h.point.x >= std::min<int64_t>(a.x, b.x) - grow &&
+                        h.point.x <= std::max<int64_t>(a.x, b.x) + grow &&
+                        h.point.y >= std::min<int64_t>(a.y, b.y) - grow &&
+                        h.point.y <= std::max<int64_t>(a.y, b.y) + grow;
+    if (!in_box) return 0;
+    const double length = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+    const double px = double(h.point.x) - a.x, py = double(h.point.y) - a.y;
+    const double along = (px * double(dx) + py * double(dy)) / length;
+    const double across = std::fabs(px * double(dy) - py * double(dx)) / length;
+    if (along >= 0 && along <= length && across <= double(h.tolerance)) {
+      h.t = ta + int32_t(std::lround(double(sample.t - ta) * along / length));
+      return 1;
+    }
+  }
+  if (!point_near(h.view, h.point, b)) return 0;
+  h.t = sample.t;
+  return 1;
+}
+
+bool layer_takes_hits(const shape* s, LongPoint p) {
+  if ((s->flags & (kShapeHitExcluded | kShapeHitExcludedToo)) != 0) return false;
+  const int64_t grow = kOnePixel;
+  const int32_t* b = s->outline_bounds;
+  return p.x >= b[0] - grow && p.x <= b[2] + grow && p.y >= b[1] - grow && p.y <= b[3] + grow;
+}
+
+// Recomputes the bounds of the path and, when it is a member, of its layer.
+void recompute_bounds(shape* layer, shape* path) {
+  if (path != layer) compute_shape_bounds(path);
+  compute_shape_bounds(layer);
+}
+
+LongPoint click_point(const DocEventContext& event) {
+  return canvas_view_to_picture_fixed(event.document,
+                                      QDPoint{int16_t(event.where.v), int16_t(event.where.h)});
+}
+
+bool play_control_point_add(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  if (size < size_t(kPointRecordBytes)) return false;
+  EditArea* view = current_edit_area();
+  if (view == nullptr) return true;
+  LongPoint point{int32_t(bw::platform::LoadBE32(bytes + 8)),
+                  int32_t(bw::platform::LoadBE32(bytes + 12))};
+  playback_transform_point(&point.x, &point.y);
+  add_point_at(view, point);
+  return true;
+}
+
+constexpr ScriptField kPointFields[] = {
+    {.name = "x", .type = ScriptFieldType::kFixed},
+    {.name = "y", .type = ScriptFieldType::kFixed},
+};
+
+}  // namespace shape_point_add
+
+bool split_shape_segment(shape* s, int16_t segment, int32_t t) {
+  if (!shape_has_points(s) || segment < 0 || segment >= s->point_count) return false;
+  if (segment_kind(shape_points(s)[segment]) != 1) return false;
+  const int16_t n = s->point_count;
+  // The block grows before the lock is taken: growing moves the records.
+  if (!resize_shape_points(s, int16_t(n + 1))) return false;
+  ShapeUpdateLock lock(s);
+  ShapeOutlinePoint* p = shape_points(s);
+  std::memmove(&p[segment + 2], &p[segment + 1], size_t(n - segment) * sizeof(ShapeOutlinePoint));
+  ShapeOutlinePoint& start = p[segment];
+  ShapeOutlinePoint& added = p[segment + 1];
+  const LongPoint p0 = anchor_of(start), c1 = c1_of(start), c2 = c2_of(start),
+                  p3 = anchor_of(p[segment + 2]);
+  added = ShapeOutlinePoint{};
+  set_segment_kind(added, 1);
+  LongPoint anchor, old_c1 = c1, old_c2, new_c1, new_c2;
+  if (same_point(c1, p0) && same_point(c2, p3)) {
+    anchor = shape_point_add::lerp(p0, p3, t);
+    old_c2 = shape_point_add::halfway(p0, anchor);
+    new_c1 = shape_point_add::halfway(anchor, p3);
+    new_c2 = p3;
+  } else {
+    const LongPoint p01 = shape_point_add::lerp(p0, c1, t), p12 = shape_point_add::lerp(c1, c2, t),
+                    p23 = shape_point_add::lerp(c2, p3, t);
+    const LongPoint p012 = shape_point_add::lerp(p01, p12, t),
+                    p123 = shape_point_add::lerp(p12, p23, t);
+    anchor = shape_point_add::lerp(p012, p123, t);
+    old_c1 = p01;
+    old_c2 = p012;
+    new_c1 = p123;
+    new_c2 = p23;
+  }
+  start.c1x = old_c1.x;
+  start.c1y = old_c1.y;
+  start.c2x = old_c2.x;
+  start.c2y = old_c2.y;
+  added.x = anchor.x;
+  added.y = anchor.y;
+  added.c1x = new_c1.x;
+  added.c1y = new_c1.y;
+  added.c2x = new_c2.x;
+  added.c2y = new_c2.y;
+  s->point_count = int16_t(n + 1);
+  rewrite_closing_copy(s);
+  return true;
+}
+
+bool find_segment_hit(canvas* document, LongPoint point, int32_t tolerance, SegmentHit* out) {
+  if (document == nullptr) return false;
+  shape_point_add::HitWalk h;
+  h.point = point;
+  h.tolerance = tolerance;
+  h.view = current_edit_area();
+  bool found = false;
+  for_each_document_shape(document, [&](shape* s) {
+    if (found || !shape_point_add::layer_takes_hits(s, point)) return;
+    PathWalker w;
+    init_path_walker(w, kWalkPoints | kWalkStop | kWalkPicture);
+    w.context = &h;
+    w.move_to = &shape_point_add::hit_move_to;
+    w.line_to = &shape_point_add::hit_line_to;
+    h.record = nullptr;
+    if (walk_shape_paths(s, w) == 0 || w.stopped_shape == nullptr) return;
+    found = true;
+    out->layer = s;
+    out->path = w.stopped_shape;
+    out->segment = int16_t(std::max<int32_t>(w.stopped_index, 0));
+    out->t = std::clamp(h.t, 0, 65536);
+  });
+  return found;
+}
+
+void add_point_at(EditArea* view, LongPoint point) {
+  canvas* document = view != nullptr ? view->document : get_current_picture();
+  if (document == nullptr) return;
+  if (find_shape_point_at(document, point) && pointer_hit_state().kind == kHitAnchor) {
+    Beep(1);
+    return;
+  }
+  SegmentHit hit;
+  if (!find_segment_hit(document, point, segment_tolerance(view), &hit)) {
+    Beep(1);
+    return;
+  }
+  prepare_undo(kUndoAddPoint, document);
+  save_shape_outline(hit.path);
+  deselect_all_shape_points();
+  if (!split_shape_segment(hit.path, hit.segment, hit.t)) {
+    Beep(1);
+    return;
+  }
+  {
+    ShapeUpdateLock lock(hit.path);
+    ShapeOutlinePoint* p = shape_points(hit.path);
+    p[hit.segment + 1].flags |= kPointSelected | kPointHandlesShown;
+    p[hit.segment].flags |= kPointHandlesShown;
+    rewrite_closing_copy(hit.path);
+  }
+  shape_point_add::recompute_bounds(hit.layer, hit.path);
+  record_control_point_add(point);
+  invalidate_shape_layer(hit.layer);
+  mark_document_changed(document);
+}
+
+void add_point_click(const DocEventContext* event) {
+  if (event == nullptr || event->document == nullptr) return;
+  if ((event->modifiers & kModifierCommand) != 0) {
+    direct_selection_click(event);
+    return;
+  }
+  add_point_at(event->view, shape_point_add::click_point(*event));
+}
+
+void record_control_point_add(LongPoint point) {
+  const auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordControlPointAdd, 0, shape_point_add::kPointRecordBytes);
+  const int32_t words[2] = {point.x, point.y};
+  write(words, 8, shape_point_add::kWord32);
+}
+
+void register_point_add_command() {
+  ScriptCommandDecl add{.order = shape_point_add::kControlPointAddOrder,
+                        .name = "control_point_add",
+                        .type = kRecordControlPointAdd,
+                        .flags = kRecordNeedsDocument,
+                        .fields = shape_point_add::kPointFields};
+  add.entries.print = [](const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+    return print_shape_point_record("control_point_add", bytes, size, lines);
+  };
+  add.entries.play = &shape_point_add::play_control_point_add;
+  register_script_command_decl(add);
+}
