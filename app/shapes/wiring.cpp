@@ -2,6 +2,7 @@
 
 #include "app/document/seams/ShapeSeams.h"
 
+#include "app/shapes/ShapeAlignment.h"
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeAttributesDialog.h"
@@ -10,6 +11,7 @@
 #include "app/shapes/ShapeDuplicate.h"
 #include "app/shapes/ShapeEditScripts.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeLassoOutline.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMarquee.h"
 #include "app/shapes/ShapeMenuCommands.h"
@@ -24,6 +26,7 @@
 #include "app/shapes/ShapeScissors.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/tools/ToolShapeSeams.h"
 
 namespace {
 
@@ -54,8 +57,27 @@ void install_shapes_services() {
   document.shape_pen_cursor = &shape_pen_cursor;
   document.select_all_points_in_document = &select_all_points_in_document;
   bw::seams::install(document);
-  // The tools' table (ToolShapeServices) is installed once every shape tool
-  // it serves is built.
+  ToolShapeServices tools;
+  tools.direct_selection_click = &direct_selection_click;
+  tools.group_selection_click = &group_selection_click;
+  tools.pen_click = &pen_tool_click;
+  tools.quick_curve_begin = &quick_curve_begin;
+  tools.scissors_click = &scissors_click;
+  tools.add_point_click = &add_point_click;
+  tools.remove_point_click = &remove_point_click;
+  tools.corner_point_click = &corner_point_click;
+  tools.shape_pen_cursor = &shape_pen_cursor;
+  tools.path_under_point = &path_under_point;
+  tools.path_in_document = &path_in_document;
+  tools.path_hit = &path_hit;
+  tools.path_anchors = &path_anchors;
+  tools.snap_tolerance = &snap_tolerance;
+  tools.set_outline_combine_op = &set_outline_combine_op;
+  tools.begin_freehand_outline = &begin_freehand_outline;
+  tools.record_freehand_outline = &record_freehand_outline;
+  tools.finish_freehand_outline = &finish_freehand_outline;
+  tools.abandon_freehand_outline = &abandon_freehand_outline;
+  bw::seams::install(tools);
   register_point_delete_commands();
   register_point_add_command();
   register_scissors_command();

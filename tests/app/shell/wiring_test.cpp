@@ -107,9 +107,9 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
   // of its own is built, one with at most its wiring is not.
   for (const char* area :
        {"platform", "foundation", "databinding", "rip", "services", "document", "brushengine",
-        "formats", "wetmedia", "brushes", "tools", "fileio", "text", "shell"})
+        "formats", "wetmedia", "brushes", "tools", "fileio", "text", "shapes", "shell"})
     EXPECT_TRUE(bw::seams::area_built(area)) << area;
-  for (const char* area : {"views", "colour", "selection", "quickdraw", "shapes"})
+  for (const char* area : {"views", "colour", "selection", "quickdraw"})
     EXPECT_FALSE(bw::seams::area_built(area)) << area;
 }
 
