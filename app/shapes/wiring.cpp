@@ -10,6 +10,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePenScript.h"
+#include "app/shapes/ShapePointMove.h"
 #include "app/shapes/ShapeRelease.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
@@ -30,6 +31,7 @@ void install_shapes_services() {
   register_shape_attribute_commands();
   register_shape_menu_commands();
   register_pen_script_commands();
+  register_point_move_commands();
   register_shape_selection_commands();
   register_shape_marquee_command();
   register_release_compound_commands();
