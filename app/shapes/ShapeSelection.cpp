@@ -13,6 +13,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePointMove.h"
+#include "app/shapes/ShapeRubberBand.h"
 #include "app/shapes/ShapeStrokes.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/Tool.h"
@@ -165,6 +166,7 @@ void group_selection_click(const DocEventContext* event) {
   bool drag = false;
   if (target == nullptr) {
     begin_point_selection(shift, false, document);
+    track_point_marquee(event, true);
   } else {
     select_whole_path(target, shift, document);
     drag = all_shape_points_selected(target);
@@ -196,6 +198,7 @@ void direct_selection_click(const DocEventContext* event) {
     update_document_menus();
   } else {
     begin_point_selection(shift, false, document);
+    track_point_marquee(event, false);
   }
   finish_selection_click();
   if (drag) drag_selected_points(event);

@@ -12,6 +12,7 @@
 #include "app/shapes/ShapePenScript.h"
 #include "app/shapes/ShapePointMove.h"
 #include "app/shapes/ShapeRelease.h"
+#include "app/shapes/ShapeRubberBand.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
 
@@ -45,6 +46,7 @@ void reset_shapes_for_tests() {
   reset_shape_paths_for_tests();
   reset_shape_pen_for_tests();
   reset_shape_selection_for_tests();
+  reset_shape_rubber_band_for_tests();
   reset_shape_marquee_for_tests();
   reset_shape_attributes_for_tests();
 }
