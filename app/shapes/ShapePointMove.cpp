@@ -17,6 +17,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
@@ -237,6 +238,44 @@ void invalidate_moved_bounds(EditArea* view, const IntRect& bounds) {
         document, shape_point_move::whole_pixels(bounds, 0));
 }
 
+SelectedPointsDrag::SelectedPointsDrag(EditArea* view, canvas* document)
+    : view_(view), document_(document), out_(shape_feedback_target()) {}
+
+SelectedPointsDrag::~SelectedPointsDrag() {
+  end();
+}
+
+void SelectedPointsDrag::line(EditArea* view, QDPoint from, QDPoint to, uint32_t colour,
+                              bool invert) {
+  lines_.push_back(Line{view, from, to, colour, invert});
+  out_.line(view, from, to, colour, invert);
+}
+
+void SelectedPointsDrag::marker(EditArea* view, const QDRect& box, int16_t kind, uint32_t colour,
+                                bool invert) {
+  out_.marker(view, box, kind, colour, invert);
+}
+
+void SelectedPointsDrag::erase() {
+  for (const Line& l : lines_) out_.line(l.view, l.from, l.to, l.colour, l.invert);
+  lines_.clear();
+}
+
+void SelectedPointsDrag::move_by(LongPoint offset) {
+  erase();
+  translate_selected_points(document_, offset);
+  // Drawn through this object so that its lines are kept for the erase; the
+  // target goes back to the one drawn through (the view's surface when none
+  // was set: the same thing).
+  set_shape_feedback_target(this);
+  draw_marked_segments(view_, document_);
+  set_shape_feedback_target(&out_);
+}
+
+void SelectedPointsDrag::end() {
+  erase();
+}
+
 void drag_selected_points(const DocEventContext* event) {
   if (event == nullptr) return;
   EditArea* view = event->view;
@@ -251,10 +290,10 @@ void drag_selected_points(const DocEventContext* event) {
   if (entry != nullptr) save_marked_shapes_for_undo(document);
 
   LongPoint total{0, 0};
-  bool drawn = false;
   bool counting = false;
   const int32_t dh = event->global_where.h - event->where.h;
   const int32_t dv = event->global_where.v - event->where.v;
+  SelectedPointsDrag drag(view, document);
   bw::platform::MouseTrack track;
   track.h = event->global_where.h;
   track.v = event->global_where.v;
@@ -276,17 +315,14 @@ void drag_selected_points(const DocEventContext* event) {
                           shape_point_move::saturate32(int64_t(q.y) - at.y)};
         shape_point_move::add_offset(total.x, total.y, d);
         at = q;
-        if (drawn) draw_marked_segments(view, document);
-        translate_selected_points(document, d);
-        draw_marked_segments(view, document);
-        drawn = true;
+        drag.move_by(d);
       }
     }
     if (track.released) break;
   }
   // Erased even when the pointer came back to the press point: the
   // feedback is on screen whenever it was drawn.
-  if (drawn) draw_marked_segments(view, document);
+  drag.end();
   if (total.x != 0 || total.y != 0) {
     record_control_point_move(total);
     shape_point_move::finish_move(view, document, old_bounds);

@@ -20,7 +20,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "app/shapes/ShapeFeedback.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -58,6 +60,42 @@ IntRect marked_shapes_bounds(canvas* document);
 // drawn again, and the whole canvas pixels under it are handed to the
 // dynamic layers.
 void invalidate_moved_bounds(EditArea* view, const IntRect& bounds);
+
+// The moves of one drag, as drag_selected_points makes them for each
+// pointer position that moves the points: the feedback erased, the points
+// moved, the marked segments drawn again. The lines drawn are kept and
+// erasing replays them with the inverting pen, instead of flattening every
+// marked segment a second time. The destructor erases what is shown.
+class SelectedPointsDrag : public ShapeFeedbackTarget {
+ public:
+  SelectedPointsDrag(EditArea* view, canvas* document);
+  ~SelectedPointsDrag() override;
+  SelectedPointsDrag(const SelectedPointsDrag&) = delete;
+  SelectedPointsDrag& operator=(const SelectedPointsDrag&) = delete;
+
+  void move_by(LongPoint offset);
+  // Erases the feedback shown.
+  void end();
+
+  void line(EditArea* view, QDPoint from, QDPoint to, uint32_t colour, bool invert) override;
+  void marker(EditArea* view, const QDRect& box, int16_t kind, uint32_t colour,
+              bool invert) override;
+
+ private:
+  struct Line {
+    EditArea* view;
+    QDPoint from, to;
+    uint32_t colour;
+    bool invert;
+  };
+  void erase();
+
+  EditArea* view_;
+  canvas* document_;
+  // The target the feedback goes to (the view's surface unless one is set).
+  ShapeFeedbackTarget& out_;
+  std::vector<Line> lines_;
+};
 
 // Registers "control_point_move" with the script engine.
 void register_point_move_commands();
