@@ -88,13 +88,11 @@ bool shape_has_marked_segment(shape* s) {
   return found;
 }
 
-// Whether a shape below `layer` (the layer itself included) has a marked
-// segment.
-bool holds_marked_shape(cruiser* layer) {
+// Whether a shape inside the group has a marked segment.
+bool holds_marked_shape(cruiser* group) {
   bool found = false;
-  for_each_document_shape(layer,
+  for_each_document_shape(group,
                           [&found](shape* s) { found = found || shape_has_marked_segment(s); });
-  if (!found && is_shape_layer(layer)) found = shape_has_marked_segment(static_cast<shape*>(layer));
   return found;
 }
 
@@ -109,8 +107,8 @@ LongPoint view_to_picture(const canvas* c, DocEventPosition where) {
   return canvas_view_to_picture_fixed(c, QDPoint{int16_t(where.v), int16_t(where.h)});
 }
 
-// What a move ends with: the new bounds, the old and the new area drawn
-// again, the document changed and the menus brought up to date.
+// The shapes are rendered again only here, once per move, through the old
+// and the new area; the feedback before it drew their segments alone.
 void finish_move(EditArea* view, canvas* document, const IntRect& old_bounds) {
   recompute_marked_bounds(document);
   invalidate_moved_bounds(view, old_bounds);
@@ -286,8 +284,11 @@ void drag_selected_points(const DocEventContext* event) {
   LongPoint at = shape_point_move::view_to_picture(document, event->where);
   mark_moved_segments(document);
   const IntRect old_bounds = marked_shapes_bounds(document);
-  undo_stack_entry* entry = prepare_undo(kUndoMoveSelectedPoints, document);
-  if (entry != nullptr) save_marked_shapes_for_undo(document);
+  // The entry opens at the first move, not at the press: opening one
+  // empties the redo list and may drop the oldest undo step, which a click
+  // that moves nothing must not do.
+  undo_stack_entry* entry = nullptr;
+  bool opened = false;
 
   LongPoint total{0, 0};
   bool counting = false;
@@ -315,6 +316,11 @@ void drag_selected_points(const DocEventContext* event) {
                           shape_point_move::saturate32(int64_t(q.y) - at.y)};
         shape_point_move::add_offset(total.x, total.y, d);
         at = q;
+        if (!opened) {
+          opened = true;
+          entry = prepare_undo(kUndoMoveSelectedPoints, document);
+          if (entry != nullptr) save_marked_shapes_for_undo(document);
+        }
         drag.move_by(d);
       }
     }

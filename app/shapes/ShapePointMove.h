@@ -32,8 +32,10 @@ struct EditArea;
 inline constexpr int16_t kUndoMoveSelectedPoints = 196;
 
 // The interactive drag from the press of the event to the release. Opens
-// undo 196 before the first move and takes it off the list again when
-// nothing moved; records "control_point_move" with the total offset.
+// undo 196 at the first move (a click that moves nothing leaves the undo
+// and redo lists alone) and takes it off the list again when the pointer
+// came back to the press point; records "control_point_move" with the
+// total offset.
 void drag_selected_points(const DocEventContext* event);
 // Moves the selected anchors of the view's document by the offset
 // (undoably, undo 196), records "control_point_move" and redraws. A zero

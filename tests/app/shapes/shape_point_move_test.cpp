@@ -178,6 +178,21 @@ TEST_F(PointMove, APressBecomesADragAfterHalfASecondOrSevenPixels) {
   }
 }
 
+TEST_F(PointMove, AClickThatMovesNothingKeepsTheRedoStep) {
+  shape* s = add(polygon({{20, 10}, {40, 10}}, true));
+  select(s, {0});
+  move_selected_points(&view, LongPoint{px(3), 0});
+  undo_command(false);
+  ASSERT_FALSE(list_is_empty(&c->redo_list));
+  const DocEventContext e = event(20, 10);
+  queue_drag({{21, 10}}, 5, e);
+  drag_selected_points(&e);
+  EXPECT_EQ(shape_points(s)[0].x, px(20));
+  EXPECT_FALSE(list_is_empty(&c->redo_list)) << "the click opened no undo entry";
+  redo_command();
+  EXPECT_EQ(shape_points(s)[0].x, px(23));
+}
+
 TEST_F(PointMove, AnAnchorTakesItsOwnHandleAndTheOneEnteringIt) {
   struct Case {
     bool open;
