@@ -13,6 +13,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/PluginHostSeams.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
@@ -128,9 +129,17 @@ bool print_control_point_move(const uint8_t* bytes, size_t size, std::vector<std
 
 bool play_control_point_move(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (size < size_t(kControlPointMoveBytes)) return false;
-  if (EditArea* view = current_edit_area())
-    move_selected_points(view, LongPoint{int32_t(bw::platform::LoadBE32(bytes + 8)),
-                                         int32_t(bw::platform::LoadBE32(bytes + 12))});
+  EditArea* view = current_edit_area();
+  if (view == nullptr) return true;
+  // An offset is the difference of two points: mapped as both, so that a
+  // playback that scales the pen's points scales the moves with them.
+  LongPoint from{0, 0};
+  LongPoint to{int32_t(bw::platform::LoadBE32(bytes + 8)),
+               int32_t(bw::platform::LoadBE32(bytes + 12))};
+  playback_transform_point(&from.x, &from.y);
+  playback_transform_point(&to.x, &to.y);
+  move_selected_points(
+      view, LongPoint{saturate32(int64_t(to.x) - from.x), saturate32(int64_t(to.y) - from.y)});
   return true;
 }
 

@@ -255,6 +255,17 @@ TEST_F(PointMove, ControlPointMoveReadsPrintsAndPlaysAsAMove) {
   EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordControlPointMove})
       << "played while recording, the move is recorded again";
   EXPECT_FALSE(decl->entries.play(record.data(), 12, ScriptPlayback{}));
+
+  // A playback that maps points twice as large and 5 pixels across moves
+  // twice as far.
+  install_seam_member(&DocumentScriptServices::map_playback_point, [](int32_t* h, int32_t* v) {
+    *h = 2 * *h + px(5);
+    *v = 2 * *v;
+  });
+  ASSERT_TRUE(decl->entries.play(record.data(), 16, ScriptPlayback{}));
+  install_seam_member(&DocumentScriptServices::map_playback_point, nullptr);
+  EXPECT_EQ(shape_points(s)[1].x, px(33));
+  EXPECT_EQ(shape_points(s)[1].y, px(2.5));
 }
 
 TEST_F(PointMove, ASelectionClickOnASelectedAnchorDragsEverySelectedPoint) {
