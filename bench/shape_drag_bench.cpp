@@ -111,13 +111,14 @@ Scene& scene() {
 void BM_DragSelectedPointsMove(benchmark::State& state) {
   Scene& sc = scene();
   SelectedPointsDrag drag(&sc.view, &sc.document);
+  const long lines_before = sc.target.lines;
   int32_t sign = 1;
   for (auto _ : state) {
     drag.move_by(LongPoint{sign * kPx, sign * kPx / 2});
     sign = -sign;
   }
   state.counters["lines"] =
-      benchmark::Counter(double(sc.target.lines) / double(state.iterations()));
+      benchmark::Counter(double(sc.target.lines - lines_before) / double(state.iterations()));
   state.SetItemsProcessed(state.iterations() * kShapes * kPoints);
 }
 BENCHMARK(BM_DragSelectedPointsMove)->Unit(benchmark::kMillisecond);
