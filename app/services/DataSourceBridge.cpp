@@ -24,6 +24,7 @@ struct BridgeState {
   ListenerSlots table[kDataSourceTableSize];
   std::set<int16_t> muted;
   InfoRect info;
+  QDPoint info_position{0, 0};
   std::vector<palette_obj_ref*> palettes;
 };
 
@@ -423,10 +424,20 @@ InfoRect info_rectangle() {
   return bridge().info;
 }
 
+void set_info_cursor_position(QDPoint position) {
+  bridge().info_position = position;
+  notify_data_source(kDataSourceInfoXY, 0, false);
+}
+
+QDPoint info_cursor_position() {
+  return bridge().info_position;
+}
+
 void reset_data_source_bridge_for_tests() {
   init_data_source_listeners();
   bridge().muted.clear();
   bridge().info = InfoRect{};
+  bridge().info_position = QDPoint{0, 0};
   bridge().palettes.clear();
   palette_command_refresh_suspended = 0;
 }

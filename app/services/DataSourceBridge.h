@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/databinding/PaletteServices.h"
+#include "platform/qd.h"
 
 namespace Quarn::Brushwerk::DataBinding {
 class PaletteValueObject;
@@ -120,6 +121,10 @@ struct InfoRect {
 // The tools decide when it applies (app/tools/ToolInfo.h).
 void publish_info_rectangle(InfoRect rect, bool now);
 InfoRect info_rectangle();
+// The pointer's position in whole picture pixels as the Info palette's
+// position read-out shows it (id 357 told); {0, 0} until one is set.
+void set_info_cursor_position(QDPoint position);
+QDPoint info_cursor_position();
 
 // ---- Radio groups (radio_group: app/databinding/PaletteServices.h) ----
 // Set: radio buttons (kind 24); clear: icon radio buttons (kind 2, and 30

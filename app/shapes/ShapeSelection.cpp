@@ -13,6 +13,8 @@
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapePointMove.h"
+#include "app/shapes/ShapeRubberBand.h"
 #include "app/shapes/ShapeStrokes.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/Tool.h"
@@ -162,12 +164,16 @@ void group_selection_click(const DocEventContext* event) {
   shape* target = nullptr;
   int16_t index = 0;
   if (!anchor_hit(document, point, &target, &index)) target = find_filled_shape_at(document, point);
+  bool drag = false;
   if (target == nullptr) {
     begin_point_selection(shift, false, document);
+    track_point_marquee(event, true);
   } else {
     select_whole_path(target, shift, document);
+    drag = all_shape_points_selected(target);
   }
   finish_selection_click();
+  if (drag) drag_selected_points(event);
   update_document_menus();
 }
 
@@ -178,11 +184,13 @@ void direct_selection_click(const DocEventContext* event) {
   const bool shift = shift_held(*event);
   shape* path = nullptr;
   int16_t index = 0;
+  bool drag = false;
   if (anchor_hit(document, point, &path, &index)) {
     {
       ShapeUpdateLock lock(path);
       begin_point_selection(shift, point_selected(shape_points(path)[index]), document);
       toggle_point(shape_points(path)[index]);
+      drag = point_selected(shape_points(path)[index]);
     }
     update_document_menus();
   } else if (LongPoint from{}, to{}; drag_curve_segment(event, &from, &to)) {
@@ -192,11 +200,14 @@ void direct_selection_click(const DocEventContext* event) {
     return;
   } else if (shape* target = find_filled_shape_at(document, point)) {
     select_whole_path(target, shift, document);
+    drag = all_shape_points_selected(target);
     update_document_menus();
   } else {
     begin_point_selection(shift, false, document);
+    track_point_marquee(event, false);
   }
   finish_selection_click();
+  if (drag) drag_selected_points(event);
 }
 
 shape* find_filled_shape_at(canvas* document, LongPoint point) {

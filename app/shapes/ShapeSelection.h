@@ -28,11 +28,16 @@ int32_t segment_tolerance(const EditArea* view);
 // --- The two levels of the direct selection tool ---------------------------------
 // Tool 34 (command alone): whole paths. The anchor's shape, else the filled
 // shape under the click, is selected whole (toggled with shift); a click on
-// nothing deselects every point unless shift is held.
+// nothing deselects every point unless shift is held and drags a rubber
+// band selecting whole shapes (ShapeRubberBand.h). When the clicked path
+// ends up wholly selected, the press drags the selected points
+// (ShapePointMove.h).
 void group_selection_click(const DocEventContext* event);
 // Tool 16 and the path tools' command click: the anchor under the click is
 // selected (toggled with shift), else a filled shape under the click whole,
-// else the points are deselected unless shift is held.
+// else the points are deselected unless shift is held and a rubber band
+// selects points. A press that leaves the clicked anchor selected, or the
+// clicked shape wholly selected, drags the selected points.
 void direct_selection_click(const DocEventContext* event);
 
 // The first visible, unlocked, filled shape of the document whose interior

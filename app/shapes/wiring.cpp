@@ -20,9 +20,11 @@
 #include "app/shapes/ShapePenScript.h"
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
+#include "app/shapes/ShapePointMove.h"
 #include "app/shapes/ShapeQuickCurve.h"
 #include "app/shapes/ShapeQuickCurveScript.h"
 #include "app/shapes/ShapeRelease.h"
+#include "app/shapes/ShapeRubberBand.h"
 #include "app/shapes/ShapeScissors.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
@@ -46,6 +48,7 @@ void install_shapes_services() {
   register_pen_script_commands();
   register_curve_edit_script_commands();
   register_quick_curve_script_command();
+  register_point_move_commands();
   register_shape_selection_commands();
   register_shape_marquee_command();
   register_release_compound_commands();
@@ -91,6 +94,7 @@ void reset_shapes_for_tests() {
   reset_shape_pen_for_tests();
   reset_quick_curve_for_tests();
   reset_shape_selection_for_tests();
+  reset_shape_rubber_band_for_tests();
   reset_shape_marquee_for_tests();
   reset_shape_attributes_for_tests();
   reset_shape_colours_for_tests();

@@ -39,7 +39,6 @@ constexpr uint32_t kRotateClickTicks = 30;
 struct EditAreaMouseState {
   bool have_position = false;
   LongPoint last_position{0, 0};
-  QDPoint info_position{0, 0};
 };
 
 EditAreaMouseState& mouse_state() {
@@ -126,8 +125,8 @@ void current_area_moved(BwrkEditArea& area, const DocEventContext& context, CToo
     s.have_position = true;
     s.last_position = at;
     // Rounded to whole pixels, as the Info palette shows them.
-    s.info_position = QDPoint{int16_t((at.y + 0x8000) >> 16), int16_t((at.x + 0x8000) >> 16)};
-    notify_data_source(kDataSourceInfoXY, 0, false);
+    set_info_cursor_position(
+        QDPoint{int16_t((at.y + 0x8000) >> 16), int16_t((at.x + 0x8000) >> 16)});
   }
   tool.AdjustCursor(context);
 }
@@ -333,10 +332,6 @@ void temporary_tool_cursor(const DocEventContext& context) {
   if (std::unique_ptr<CTool> adjuster =
           tools::GetToolManager().CreateTool(tools::kFloaterAdjusterTool))
     adjuster->AdjustCursor(context);
-}
-
-QDPoint info_cursor_position() {
-  return mouse_state().info_position;
 }
 
 void reset_edit_area_mouse_for_tests() {

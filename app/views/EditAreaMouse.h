@@ -79,9 +79,6 @@ int16_t hit_test_rect_handles(const BwrkEditArea& view, QDPoint view_point,
 void temporary_tool_click(const DocEventContext& context);
 void temporary_tool_cursor(const DocEventContext& context);
 
-// The last published Info cursor position (whole picture pixels).
-QDPoint info_cursor_position();
-
 // The last cursor position and the Info position forgotten (tests).
 void reset_edit_area_mouse_for_tests();
 

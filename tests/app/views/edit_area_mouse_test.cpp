@@ -16,6 +16,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
@@ -192,12 +193,12 @@ TEST_F(EditAreaMouseTest, TheInfoPositionIsPublishedOncePerPictureMove) {
     return n;
   };
   bv::document_mouse_moved(At(area, 40, 30));
-  const QDPoint first = bv::info_cursor_position();
+  const QDPoint first = info_cursor_position();
   bv::document_mouse_moved(At(area, 40, 30));
   EXPECT_EQ(published(), 1);
   bv::document_mouse_moved(At(area, 41, 30));
   EXPECT_EQ(published(), 2);
-  EXPECT_EQ(bv::info_cursor_position().h, first.h + 1);
+  EXPECT_EQ(info_cursor_position().h, first.h + 1);
   EXPECT_EQ(cursors_, 3);
   // Off the edit area: the arrow, and nothing published.
   bv::document_mouse_moved(At(area, 195, 30));
