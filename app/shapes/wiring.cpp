@@ -4,6 +4,7 @@
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeAttributesDialog.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeHandleTransform.h"
 #include "app/shapes/ShapeJoin.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMarquee.h"
@@ -36,6 +37,7 @@ void install_shapes_services() {
   register_release_compound_commands();
   register_shape_attributes_command();
   register_shape_join_commands();
+  register_shape_transform_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -48,4 +50,5 @@ void reset_shapes_for_tests() {
   reset_shape_marquee_for_tests();
   reset_shape_attributes_for_tests();
   reset_shape_join_for_tests();
+  reset_shape_transform_for_tests();
 }
