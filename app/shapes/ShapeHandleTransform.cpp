@@ -419,7 +419,7 @@ bool play_adjust(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 
 bool read_matrix(const uint8_t* bytes, size_t size, int32_t m[4], LongPoint* anchor) {
   if (size < size_t(kMatrixBytes)) return false;
-  for (int i = 0; i < 4; ++i) m[i] = word_at(bytes, size_t(8 + 4 * i));
+  for (size_t i = 0; i < 4; ++i) m[i] = word_at(bytes, 8 + 4 * i);
   *anchor = LongPoint{word_at(bytes, 24), word_at(bytes, 28)};
   playback_transform_point(&anchor->x, &anchor->y);
   return true;
