@@ -690,9 +690,10 @@ void drag_shape_skew(const DocEventContext* event, int handle) {
   p.destination = p.anchor;
   const int32_t identity[4] = {0x10000, 0, 0, 0x10000};
   std::copy(identity, identity + 4, p.skew);
-  set_document_cursor(handle == 1 || handle == 5 ? kSkewSideCursor : kSkewTopCursor);
+  set_document_cursor(handle == kHandleLeftEdge || handle == kHandleRightEdge ? kSkewSideCursor
+                                                                              : kSkewTopCursor);
   const double w = double(int64_t(b.right) - b.left), h = double(int64_t(b.bottom) - b.top);
-  const bool sideways = handle == 1 || handle == 5;
+  const bool sideways = handle == kHandleLeftEdge || handle == kHandleRightEdge;
   bool updated = false, marks = false;
   // What the shapes show now: a singular position leaves them there, and
   // the record then holds this matrix, not the singular one.
@@ -708,21 +709,21 @@ void drag_shape_skew(const DocEventContext* event, int handle) {
     if ((sideways && w == 0) || (!sideways && h == 0)) return;
     int32_t* m = p.skew;  // m00, m01, m10, m11
     switch (handle) {
-      case 1:
+      case kHandleLeftEdge:
         p.destination = LongPoint{add_words(p.anchor.x, dx, 0), add_words(p.anchor.y, dy, 0)};
         m[0] = add_words(65536, -int64_t(to_word(double(dx) / w * 65536.0)), 0);
         m[2] = to_word(-std::trunc(double(dy) / w * 65536.0));
         break;
-      case 3:
+      case kHandleTopEdge:
         p.destination = LongPoint{add_words(p.anchor.x, dx, 0), add_words(p.anchor.y, dy, 0)};
         m[3] = add_words(65536, -int64_t(to_word(double(dy) / h * 65536.0)), 0);
         m[1] = to_word(-std::trunc(double(dx) / h * 65536.0));
         break;
-      case 5:
+      case kHandleRightEdge:
         m[0] = add_words(to_word(double(dx) / w * 65536.0), 65536, 0);
         m[2] = to_word(double(dy) / w * 65536.0);
         break;
-      default:  // 7
+      default:  // kHandleBottomEdge
         m[1] = to_word(double(dx) / h * 65536.0);
         m[3] = add_words(to_word(double(dy) / h * 65536.0), 65536, 0);
         break;
@@ -745,9 +746,9 @@ void drag_shape_skew(const DocEventContext* event, int handle) {
     // of that edge in place; the transform about that corner, taken to
     // itself, is the same, so the record's one anchor plays it back
     // exactly.
-    const LongPoint kept = handle == 1   ? LongPoint{b.right, b.top}
-                           : handle == 3 ? LongPoint{b.left, b.bottom}
-                                         : p.anchor;
+    const LongPoint kept = handle == kHandleLeftEdge  ? LongPoint{b.right, b.top}
+                           : handle == kHandleTopEdge ? LongPoint{b.left, b.bottom}
+                                                      : p.anchor;
     record_skew_shapes(p.skew, kept);
   }
   if (marks) draw_all_feedback(event->view, &skew_point);

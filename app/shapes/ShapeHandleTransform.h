@@ -23,6 +23,14 @@
 struct DocEventContext;
 struct EditArea;
 
+// The edge handles, which slant.
+enum : int {
+  kHandleLeftEdge = 1,
+  kHandleTopEdge = 3,
+  kHandleRightEdge = 5,
+  kHandleBottomEdge = 7,
+};
+
 inline constexpr int16_t kRecordAdjustShapeHandles = 203;
 inline constexpr int16_t kRecordRotateShapes = 204;
 inline constexpr int16_t kRecordSkewShapes = 205;
