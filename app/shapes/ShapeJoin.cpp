@@ -307,7 +307,9 @@ void set_average_axes(AverageAxes axes) {
 bool has_two_selected_points(const EditArea* view) {
   canvas* document =
       view != nullptr && view->document != nullptr ? view->document : get_current_picture();
-  return collect_selected_points(document).count >= 2;
+  // The menu update asks this too: without a document there is nothing to
+  // tally, and the tally's own message would come with every update.
+  return document != nullptr && collect_selected_points(document).count >= 2;
 }
 
 bool run_average_points_dialog() {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/document/commands/ScriptFields.h"
@@ -15,6 +19,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
+#include "app/services/Alerts.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePaths.h"
@@ -314,6 +319,25 @@ TEST_F(ShapeJoin, MakeCompoundRefusesOpenPathsOtherLayersAndThreeShapes) {
     EXPECT_TRUE(recorded_types().empty());
     clear_layers();
   }
+}
+
+TEST_F(ShapeJoin, TheMenuItemsAreOffWithoutADocumentAndSayNothing) {
+  const std::string log = ::testing::TempDir() + "shape_join_alerts.txt";
+  std::remove(log.c_str());
+  set_alert_log_path(log);
+  set_current_picture(nullptr);
+  set_current_edit_area(nullptr);
+  for (const char* key :
+       {"MenuShapes|Join_Endpoints", "MenuShapes|Average_Points", "MenuShapes|Make_Compound"})
+    EXPECT_FALSE(menus::IsCommandKeyEnabled(key)) << key;
+  set_current_picture(c);
+  set_current_edit_area(&view);
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "");
+  reset_alerts_for_tests();
+  std::remove(log.c_str());
 }
 
 }  // namespace
