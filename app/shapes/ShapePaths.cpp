@@ -231,6 +231,13 @@ void close_open_shape(cruiser* layer) {
     s->flags &= ~kShapeOpen;
     rewrite_closing_copy(s);
   }
+  apply_closed_shape_preferences(s);
+  record_quick_curve_close();
+  compute_shape_bounds(s);
+  invalidate_shape_layer(s);
+}
+
+void apply_closed_shape_preferences(shape* s) {
   const int32_t prefs = shape_preference_flags();
   if ((prefs & kShapePrefsClosedFills) != 0) {
     s->fill_colour = default_fill_colour();
@@ -244,9 +251,6 @@ void close_open_shape(cruiser* layer) {
   } else {
     s->flags &= ~kFloaterShapeStroked;
   }
-  record_quick_curve_close();
-  compute_shape_bounds(s);
-  invalidate_shape_layer(s);
 }
 
 void close_selected_shapes() {

@@ -35,6 +35,9 @@ SelectedPointTally collect_selected_points(canvas* document);
 void close_open_shape(cruiser* layer);
 // close_open_shape on every selected layer of the current document.
 void close_selected_shapes();
+// The fill and stroke a path takes on closing: colour and flag from the
+// shape settings' bits for closed paths.
+void apply_closed_shape_preferences(shape* s);
 
 // --- Stepping the selected anchor -------------------------------------------------
 // With exactly one selected anchor in the current document, the selection

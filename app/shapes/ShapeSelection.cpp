@@ -12,6 +12,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeHandleTransform.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePointMove.h"
 #include "app/shapes/ShapeRubberBand.h"
@@ -158,6 +159,7 @@ int32_t segment_tolerance(const EditArea* view) {
 
 void group_selection_click(const DocEventContext* event) {
   if (event == nullptr || event->document == nullptr) return;
+  if (shape_transform_handle_click(event)) return;
   canvas* document = event->document;
   const LongPoint point = click_point(*event);
   const bool shift = shift_held(*event);
@@ -179,6 +181,7 @@ void group_selection_click(const DocEventContext* event) {
 
 void direct_selection_click(const DocEventContext* event) {
   if (event == nullptr || event->document == nullptr) return;
+  if (shape_transform_handle_click(event)) return;
   canvas* document = event->document;
   const LongPoint point = click_point(*event);
   const bool shift = shift_held(*event);

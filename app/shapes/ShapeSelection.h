@@ -26,6 +26,8 @@ int32_t anchor_tolerance(const EditArea* view);
 int32_t segment_tolerance(const EditArea* view);
 
 // --- The two levels of the direct selection tool ---------------------------------
+// Both offer a press to the handles of the selected shapes' bounds first
+// (ShapeHandleTransform.h), which scale, rotate or slant them.
 // Tool 34 (command alone): whole paths. The anchor's shape, else the filled
 // shape under the click, is selected whole (toggled with shift); a click on
 // nothing deselects every point unless shift is held and drags a rubber

@@ -11,6 +11,8 @@
 #include "app/shapes/ShapeDuplicate.h"
 #include "app/shapes/ShapeEditScripts.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeHandleTransform.h"
+#include "app/shapes/ShapeJoin.h"
 #include "app/shapes/ShapeLassoOutline.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMarquee.h"
@@ -84,6 +86,8 @@ void install_shapes_services() {
   register_point_delete_commands();
   register_point_add_command();
   register_scissors_command();
+  register_shape_join_commands();
+  register_shape_transform_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
@@ -98,4 +102,6 @@ void reset_shapes_for_tests() {
   reset_shape_marquee_for_tests();
   reset_shape_attributes_for_tests();
   reset_shape_colours_for_tests();
+  reset_shape_join_for_tests();
+  reset_shape_transform_for_tests();
 }

@@ -1,0 +1,339 @@
+// Scaling, rotating and slanting the selected shapes by their handles:
+// scripted drags from a press on a handle of the selection's bounds, and
+// the script records that play the same transforms back.
+#include "app/shapes/ShapeHandleTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "app/document/commands/ScriptFields.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeFeedback.h"
+#include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapeSelection.h"
+#include "app/shapes/wiring.h"
+#include "app/tools/DocEventContext.h"
+#include "platform/endian.h"
+#include "platform/events.h"
+#include "platform/trig.h"
+#include "shape_fixture.h"
+
+namespace shape_handle_transform_test {
+namespace {
+
+using namespace shapes_test;
+namespace bp = bw::platform;
+
+struct Recorded {
+  std::vector<int16_t> types;
+  std::vector<int16_t> shorts;
+  std::vector<int32_t> words;
+};
+Recorded& recorded() {
+  static Recorded r;
+  return r;
+}
+void record_piece(const void* data, int32_t size, int16_t kind) {
+  if (kind == 6) {
+    int16_t type;
+    std::memcpy(&type, data, 2);
+    recorded().types.push_back(type);
+  } else if (kind == 1) {
+    int16_t v;
+    std::memcpy(&v, data, 2);
+    recorded().shorts.push_back(v);
+  } else if (kind == 2) {
+    const auto* w = static_cast<const int32_t*>(data);
+    recorded().words.insert(recorded().words.end(), w, w + size / 4);
+  }
+}
+
+struct MarkerCount : ShapeFeedbackTarget {
+  int markers = 0;
+  void line(EditArea*, QDPoint, QDPoint, uint32_t, bool) override {}
+  void marker(EditArea*, const QDRect&, int16_t, uint32_t, bool invert) override {
+    if (invert) ++markers;
+  }
+};
+
+struct XY {
+  int32_t x, y;
+};
+
+class HandleTransform : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c = d.doc;
+    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
+    view.drawing = QDRect{0, 0, 48, 64};
+    set_current_edit_area(&view);
+    bp::SetMouseCoalescingEnabled(false);
+    reset_shapes_for_tests();
+    register_shape_layer_kind();
+    register_shape_transform_commands();
+    recorded() = {};
+    install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
+    set_shape_feedback_target(&feedback);
+  }
+  void TearDown() override {
+    while (bp::TakePendingMouseEvent(bp::kMouseUp) ||
+           bp::TakePendingMouseEvent(bp::kMouseDragged)) {
+    }
+    set_shape_feedback_target(nullptr);
+    bp::SetMouseCoalescingEnabled(true);
+    set_current_edit_area(nullptr);
+    c->edit_area = nullptr;
+    reset_shapes_for_tests();
+    reset_script_command_specs_for_tests();
+  }
+  // The shape, selected and current.
+  shape* add(std::unique_ptr<shape> s) {
+    shape* raw = add_shape_layer(c, std::move(s));
+    raw->selected = 1;
+    c->current_floater = raw;
+    return raw;
+  }
+  static void post(uint32_t kind, int32_t x, int32_t y, uint32_t modifiers) {
+    bp::PointerEvent e;
+    e.kind = kind;
+    e.hasLocation = true;
+    e.h = x + 100;
+    e.v = y + 200;
+    e.modifiers = modifiers;
+    bp::PostPointerEvent(e);
+  }
+  // A press of the direct selection tool at (x, y) (view = picture pixels)
+  // dragged through the points and released at the last.
+  void drag(int32_t x, int32_t y, std::vector<XY> path, uint32_t modifiers = 0) {
+    for (const XY& p : path) post(bp::kMouseDragged, p.x, p.y, modifiers);
+    post(bp::kMouseUp, path.empty() ? x : path.back().x, path.empty() ? y : path.back().y,
+         modifiers);
+    DocEventContext e;
+    e.document = c;
+    e.view = &view;
+    e.where = {y, x};
+    e.global_where = {y + 200, x + 100};
+    e.modifiers = modifiers;
+    direct_selection_click(&e);
+  }
+  using XYPair = std::pair<int32_t, int32_t>;
+  static std::vector<XYPair> anchors(shape* s) {
+    std::vector<XYPair> out;
+    for (int16_t i = 0; i < s->point_count; ++i)
+      out.emplace_back(shape_points(s)[i].x, shape_points(s)[i].y);
+    return out;
+  }
+  static XYPair at(double x, double y) { return {px(x), px(y)}; }
+
+  doctest::Document d;
+  canvas* c = nullptr;
+  EditArea view;
+  MarkerCount feedback;
+};
+
+TEST_F(HandleTransform, TheTopRightHandleAtTwiceItsDistanceDoublesAboutTheBottomLeft) {
+  shape* s = add(polygon({{10, 20}, {20, 20}, {20, 30}, {10, 30}}, false));
+  const auto before = records(s);
+  drag(20, 20, {{25, 15}, {30, 10}});
+  EXPECT_EQ(anchors(s), (std::vector<XYPair>{at(10, 10), at(30, 10), at(30, 30), at(10, 30)}));
+  EXPECT_EQ(shape_points(s)[0].c2x, px(30)) << "the handles are scaled too";
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordAdjustShapeHandles});
+  EXPECT_EQ(recorded().shorts, (std::vector<int16_t>{1, 1}));
+  EXPECT_EQ(recorded().words, (std::vector<int32_t>{px(2), px(2), px(10), px(30)}));
+  EXPECT_EQ(top_undo_entry(c)->command_id, kRecordAdjustShapeHandles);
+  undo_command(false);
+  EXPECT_TRUE(same_records(records(s), before));
+}
+
+TEST_F(HandleTransform, ShiftGivesTheShorterSideTheLongerSidesFactor) {
+  struct Case {
+    uint32_t modifiers;
+    int32_t fy;
+  } cases[] = {{0, px(1.5)}, {kModifierShift, px(2)}};
+  for (const Case& k : cases) {
+    // 40 wide, 10 high; the top-right handle to x twice, y 1.5 times as far.
+    shape* s = add(polygon({{10, 20}, {50, 20}, {50, 30}, {10, 30}}, false));
+    recorded() = {};
+    drag(50, 20, {{90, 15}}, k.modifiers);
+    ASSERT_EQ(recorded().words.size(), 4u);
+    EXPECT_EQ(recorded().words[0], px(2));
+    EXPECT_EQ(recorded().words[1], k.fy) << k.modifiers;
+    s->selected = 0;
+    s->flags |= kFloaterHidden;
+  }
+}
+
+TEST_F(HandleTransform, TheLeftHandleDraggedPastTheRightEdgeMirrors) {
+  shape* s = add(polygon({{10, 20}, {50, 20}, {50, 30}, {10, 30}}, false));
+  drag(10, 25, {{70, 25}});
+  ASSERT_EQ(recorded().words.size(), 4u);
+  EXPECT_EQ(recorded().shorts, (std::vector<int16_t>{1, 0}));
+  EXPECT_EQ(recorded().words[0], -px(0.5));
+  EXPECT_EQ(shape_points(s)[0].x, px(70));
+  EXPECT_EQ(shape_points(s)[1].x, px(50));
+  EXPECT_EQ(shape_points(s)[0].y, px(20)) << "y is not applied";
+}
+
+TEST_F(HandleTransform, APressReleasedWhereItWasChangesAndRecordsNothing) {
+  shape* s = add(polygon({{10, 20}, {20, 20}, {20, 30}, {10, 30}}, false));
+  const auto before = records(s);
+  drag(20, 20, {});
+  drag(20, 20, {}, kModifierCommand);
+  EXPECT_TRUE(same_records(records(s), before));
+  EXPECT_TRUE(recorded().types.empty());
+  EXPECT_EQ(top_undo_entry(c), nullptr);
+}
+
+TEST_F(HandleTransform, AQuarterTurnMapsOneRightOfTheAnchorToOneBelowIt) {
+  ShapeTransformParams& p = shape_transform_params();
+  const int32_t quarter = 102944;  // pi / 2 in 16.16
+  p.rotation[0] = FracCos(quarter);
+  p.rotation[1] = FracSin(quarter);
+  p.rotation[2] = -FracSin(quarter);
+  p.rotation[3] = FracCos(quarter);
+  p.anchor = LongPoint{px(7), px(9)};
+  const LongPoint q = rotate_point(LongPoint{px(8), px(9)});
+  EXPECT_EQ(q.x, px(7));
+  EXPECT_EQ(q.y, px(10));
+}
+
+TEST_F(HandleTransform, ACommandDragOnACornerRotatesAboutTheCentreWithMarks) {
+  shape* s = add(polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, false));
+  // From the top-right corner (-45 degrees about the centre) to the
+  // bottom-right (+45): a quarter turn clockwise on screen.
+  drag(30, 10, {{34, 20}, {30, 30}}, kModifierCommand);
+  const auto a = anchors(s);
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_NEAR(a[0].first, px(30), 16);
+  EXPECT_NEAR(a[0].second, px(10), 16);
+  EXPECT_NEAR(a[1].first, px(30), 16);
+  EXPECT_NEAR(a[1].second, px(30), 16);
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordRotateShapes});
+  ASSERT_EQ(recorded().words.size(), 6u);
+  EXPECT_NEAR(recorded().words[1], 1 << 30, 1 << 12) << "sine of a quarter turn";
+  EXPECT_EQ(recorded().words[4], px(20));
+  EXPECT_EQ(recorded().words[5], px(20));
+  // Every set of marks drawn is drawn once more to take it away.
+  EXPECT_GT(feedback.markers, 0);
+  EXPECT_EQ(feedback.markers % 16, 0);
+}
+
+TEST_F(HandleTransform, ASingularSlantKeepsTheLastStateAndRecordsItsMatrix) {
+  shape* s = add(polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, false));
+  // The right edge: half way back first, then onto the left edge, where
+  // the matrix has no inverse.
+  drag(30, 20, {{20, 20}, {10, 20}}, kModifierCommand);
+  EXPECT_EQ(anchors(s), (std::vector<XYPair>{at(10, 10), at(20, 10), at(20, 30), at(10, 30)}));
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordSkewShapes});
+  ASSERT_EQ(recorded().words.size(), 6u);
+  EXPECT_EQ(recorded().words[0], px(0.5));
+  EXPECT_EQ(feedback.markers % 16, 0);
+}
+
+TEST_F(HandleTransform, AFlatSelectionIsNeitherScaledNorSlantedAcrossItsFlatSide) {
+  struct Case {
+    XY press;
+    uint32_t modifiers;
+  } cases[] = {
+      {{30, 20}, 0},                 // top-right corner of a line with no height
+      {{20, 20}, kModifierCommand},  // the top edge slants by the height
+  };
+  for (const Case& k : cases) {
+    shape* s = add(polygon({{10, 20}, {30, 20}}, true));
+    const auto before = records(s);
+    recorded() = {};
+    drag(k.press.x, k.press.y, {{k.press.x + 5, k.press.y + 8}}, k.modifiers);
+    EXPECT_TRUE(same_records(records(s), before)) << k.press.x;
+    EXPECT_TRUE(recorded().types.empty());
+    s->selected = 0;
+    s->flags |= kFloaterHidden;
+  }
+}
+
+TEST_F(HandleTransform, ALeftEdgeSlantPlaysBackFromItsRecord) {
+  shape* s = add(polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, false));
+  const auto before = records(s);
+  drag(10, 20, {{5, 25}}, kModifierCommand);
+  const auto dragged = anchors(s);
+  EXPECT_EQ(dragged[1], at(30, 10)) << "the right edge stays";
+  EXPECT_EQ(dragged[0], at(5, 15));
+  ASSERT_EQ(recorded().words.size(), 6u);
+  const std::vector<int32_t> words = recorded().words;
+  undo_command(false);
+  ASSERT_TRUE(same_records(records(s), before));
+  s->selected = 1;
+  const int32_t m[4] = {words[0], words[1], words[2], words[3]};
+  skew_selected_shapes(m, LongPoint{words[4], words[5]});
+  const auto played = anchors(s);
+  ASSERT_EQ(played.size(), dragged.size());
+  for (size_t i = 0; i < played.size(); ++i) {
+    EXPECT_NEAR(played[i].first, dragged[i].first, 1) << i;
+    EXPECT_NEAR(played[i].second, dragged[i].second, 1) << i;
+  }
+}
+
+TEST_F(HandleTransform, MatrixLinesStoreTheirOwnFixedFormsAndReadBack) {
+  const ScriptCommandDecl* rotate = script_command_decl_of_type(kRecordRotateShapes);
+  const ScriptCommandDecl* skew = script_command_decl_of_type(kRecordSkewShapes);
+  ASSERT_NE(rotate, nullptr);
+  ASSERT_NE(skew, nullptr);
+  const char* tail = " matrix_xx 1.5 matrix_xy 0 matrix_yx 0 matrix_yy 1 anchor_x 2 anchor_y 3";
+  ScriptLineContext line;
+  line.line = std::string("rotate_shapes") + tail;
+  line.cursor = std::strlen("rotate_shapes");
+  std::vector<uint8_t> record;
+  ASSERT_TRUE(rotate->entries.parse(&line, 0, &record));
+  ASSERT_EQ(record.size(), 32u);
+  EXPECT_EQ(int32_t(bp::LoadBE32(record.data() + 8)), 1610612736);
+  EXPECT_EQ(int32_t(bp::LoadBE32(record.data() + 28)), px(3));
+  ScriptLineContext short_line;
+  short_line.line = "rotate_shapes matrix_xx 1.5";
+  short_line.cursor = std::strlen("rotate_shapes");
+  std::vector<uint8_t> none;
+  EXPECT_FALSE(rotate->entries.parse(&short_line, 0, &none));
+  EXPECT_TRUE(none.empty());
+  std::vector<uint8_t> skewed;
+  ASSERT_EQ(parse_script_fields(*skew, std::string("skew_shapes") + tail, &skewed),
+            ScriptTextError::kNone);
+  EXPECT_EQ(int32_t(bp::LoadBE32(skewed.data() + 8)), 98304);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(skew->entries.print(skewed.data(), skewed.size(), &lines));
+  ASSERT_EQ(lines.size(), 1u);
+  std::vector<uint8_t> again;
+  ASSERT_EQ(parse_script_fields(*skew, lines[0], &again), ScriptTextError::kNone);
+  EXPECT_EQ(again, skewed);
+}
+
+TEST_F(HandleTransform, AdjustShapeHandlesPlaysTheScaleAndRecordsItAgain) {
+  shape* s = add(polygon({{10, 20}, {20, 20}, {20, 30}, {10, 30}}, false));
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordAdjustShapeHandles);
+  ASSERT_NE(decl, nullptr);
+  std::vector<uint8_t> record;
+  ASSERT_EQ(parse_script_fields(*decl,
+                                "adjust_shape_handles x_apply 7 y_apply 0 x_factor 3 y_factor 1 "
+                                "anchor_x 10 anchor_y 30",
+                                &record),
+            ScriptTextError::kNone);
+  ASSERT_EQ(record.size(), 28u);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(decl->entries.print(record.data(), record.size(), &lines));
+  EXPECT_EQ(lines, std::vector<std::string>{"adjust_shape_handles x_apply 1 y_apply 0 x_factor "
+                                            " 3.00000 y_factor  1.00000 anchor_x 10.00000 "
+                                            "anchor_y 30.00000"});
+  ASSERT_TRUE(decl->entries.play(record.data(), record.size(), ScriptPlayback{}));
+  EXPECT_EQ(anchors(s), (std::vector<XYPair>{at(10, 20), at(40, 20), at(40, 30), at(10, 30)}));
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordAdjustShapeHandles});
+  EXPECT_EQ(top_undo_entry(c)->command_id, kRecordAdjustShapeHandles);
+  EXPECT_FALSE(decl->entries.play(record.data(), 20, ScriptPlayback{}));
+}
+
+}  // namespace
+}  // namespace shape_handle_transform_test
