@@ -375,7 +375,9 @@ TEST_F(CurveEdit, TheCornerToolWithCommandSelectsInstead) {
   const DocEventContext e = event(40, 10, kModifierCommand);
   queue_drag({{45, 20}});
   corner_point_click(&e);
-  EXPECT_TRUE(same_point(c1_of(shape_points(s)[1]), P(40, 10))) << "no handle pulled out";
+  // The selection click drags the anchor it selected, its handle with it.
+  const ShapeOutlinePoint& moved = shape_points(s)[1];
+  EXPECT_TRUE(same_point(c1_of(moved), LongPoint{moved.x, moved.y})) << "no handle pulled out";
   EXPECT_NE(shape_points(s)[1].flags & kPointSelected, 0);
   EXPECT_EQ(std::count(recorded().types.begin(), recorded().types.end(), kRecordCornerClick), 0);
 }
