@@ -20,6 +20,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "platform/events.h"
 #include "rip/FixedMath.h"
@@ -85,36 +86,6 @@ double length(Vec a) {
 }
 LongPoint fixed(Vec v) {
   return LongPoint{saturate(v.x), saturate(v.y)};
-}
-
-LongPoint view_to_picture(const canvas* c, DocEventPosition where) {
-  return canvas_view_to_picture_fixed(c, QDPoint{int16_t(where.v), int16_t(where.h)});
-}
-LongPoint tracked_point(const canvas* c, DocEventPosition where) {
-  LongPoint p{0, 0};
-  canvas_track_point(c, QDPoint{int16_t(where.v), int16_t(where.h)}, &p, nullptr);
-  return p;
-}
-
-// Reads the pointer to the release, calling `move(view position)` for each
-// position reached after the press (the release's included when it moved).
-template <typename F>
-void track_pointer(const DocEventContext& e, F&& move) {
-  const int32_t dh = e.global_where.h - e.where.h, dv = e.global_where.v - e.where.v;
-  DocEventPosition last = e.where;
-  for (;;) {
-    int32_t h = 0, v = 0;
-    uint16_t modifiers = 0;
-    const int16_t r = bw::platform::TrackMouseLocation(&h, &v, &modifiers);
-    const DocEventPosition now{v - dv, h - dh};
-    const bool moved = now.h != last.h || now.v != last.v;
-    if (r == bw::platform::kMouseTrackDragged ||
-        (r == bw::platform::kMouseTrackReleased && moved)) {
-      last = now;
-      move(now);
-    }
-    if (r == bw::platform::kMouseTrackReleased) return;
-  }
 }
 
 // --- The curve hit test ----------------------------------------------------------
@@ -377,7 +348,7 @@ bool drag_curve_segment(const DocEventContext* event, LongPoint* start, LongPoin
   EditArea* view = event != nullptr ? event->view : current_edit_area();
   canvas* c = view != nullptr ? view->document : nullptr;
   if (c == nullptr || start == nullptr || end == nullptr) return false;
-  if (event != nullptr) *start = *end = view_to_picture(c, event->where);
+  if (event != nullptr) *start = *end = shape_view_to_picture(c, event->where);
   CurveHit hit;
   const int32_t tolerance = saturate(2 * int64_t(std::max(view->inverse_zoom, 1)));
   if (!find_curve_hit(c, *start, tolerance, &hit)) return false;
@@ -429,8 +400,8 @@ bool drag_curve_segment(const DocEventContext* event, LongPoint* start, LongPoin
     if (event != nullptr) {
       SegmentFeedback fb{view, nb.previous >= 0 ? &p[nb.previous] : nullptr, &a, &b};
       fb.flip();
-      track_pointer(*event, [&](DocEventPosition now) {
-        *end = view_to_picture(c, now);
+      track_shape_pointer(*event, {}, [&](DocEventPosition now, uint32_t) {
+        *end = shape_view_to_picture(c, now);
         fb.flip();
         apply(sub(*end, *start));
         fb.flip();
@@ -460,7 +431,7 @@ void convert_point_drag(const DocEventContext* event, LongPoint* click, LongPoin
   EditArea* view = event != nullptr ? event->view : current_edit_area();
   canvas* c = view != nullptr ? view->document : nullptr;
   if (c == nullptr || click == nullptr || end == nullptr) return;
-  if (event != nullptr) *click = *end = view_to_picture(c, event->where);
+  if (event != nullptr) *click = *end = shape_view_to_picture(c, event->where);
   if (!find_shape_point_at(c, *click)) return;
   const PointerHitState hit = pointer_hit_state();
   shape* s = hit.layer;
@@ -480,10 +451,10 @@ void convert_point_drag(const DocEventContext* event, LongPoint* click, LongPoin
     // release, snapped, else the end point once.
     const auto follow = [&](auto&& at) {
       if (event != nullptr) {
-        track_pointer(*event, [&](DocEventPosition now) {
-          *end = view_to_picture(c, now);
+        track_shape_pointer(*event, {}, [&](DocEventPosition now, uint32_t) {
+          *end = shape_view_to_picture(c, now);
           moved = true;
-          at(tracked_point(c, now));
+          at(shape_tracked_point(c, now));
         });
       } else if (!same_point(*click, *end)) {
         moved = true;

@@ -27,6 +27,7 @@
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeMarquee.h"
+#include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolInfo.h"
 #include "platform/endian.h"
@@ -239,34 +240,6 @@ void draw_transform_feedback(EditArea* view, const shape* copy, ShapePointRoutin
 
 void draw_all_feedback(EditArea* view, ShapePointRoutine routine) {
   for (const Snapshot& n : state().nodes) draw_transform_feedback(view, n.copy, routine);
-}
-
-// Reads the pointer to the release, calling move(picture point) for each
-// new view position (the release's included when it moved).
-template <typename F>
-void track_drag(const DocEventContext& e, F&& move) {
-  const int32_t dh = e.global_where.h - e.where.h, dv = e.global_where.v - e.where.v;
-  DocEventPosition last = e.where;
-  for (;;) {
-    int32_t h = 0, v = 0;
-    uint16_t modifiers = 0;
-    const int16_t r = bw::platform::TrackMouseLocation(&h, &v, &modifiers);
-    const DocEventPosition now{v - dv, h - dh};
-    const bool moved = now.h != last.h || now.v != last.v;
-    if (moved &&
-        (r == bw::platform::kMouseTrackDragged || r == bw::platform::kMouseTrackModifiersChanged ||
-         r == bw::platform::kMouseTrackReleased)) {
-      last = now;
-      LongPoint q{0, 0};
-      canvas_track_point(e.document, QDPoint{int16_t(now.v), int16_t(now.h)}, &q, nullptr);
-      move(q);
-    }
-    if (r == bw::platform::kMouseTrackReleased) return;
-  }
-}
-
-LongPoint press_point(const DocEventContext& e) {
-  return canvas_view_to_picture_fixed(e.document, QDPoint{int16_t(e.where.v), int16_t(e.where.h)});
 }
 
 // The drag's end: its record when it changed anything, else its undo
@@ -581,7 +554,7 @@ void drag_shape_scale_handle(const DocEventContext* event, int handle) {
   using namespace shape_handle_transform;
   if (event == nullptr || event->document == nullptr || handle < 0 || handle > 7) return;
   canvas* document = event->document;
-  const LongPoint p0 = press_point(*event);
+  const LongPoint p0 = shape_click_point(*event);
   const bool shift = (event->modifiers & kModifierShift) != 0;
   undo_stack_entry* entry = common_start(document, kRecordAdjustShapeHandles);
   TransformState& t = state();
@@ -604,24 +577,28 @@ void drag_shape_scale_handle(const DocEventContext* event, int handle) {
   const bool wide = int64_t(b.right) - b.left > int64_t(b.bottom) - b.top;
   const int32_t grow = scale_grow_pixels(event->view);
   bool updated = false;
-  track_drag(*event, [&](LongPoint q) {
-    if (same_point(q, p.anchor)) return;
-    // A press level with the anchor on an axis scales nothing there: the
-    // factor of that axis would divide by zero, so the position is passed
-    // over.
-    if ((p.apply_x && wx == 0) || (p.apply_y && wy == 0)) return;
-    if (p.apply_x) p.fx = to_word(double(int64_t(q.x) - p.anchor.x) / double(wx) * 65536.0);
-    if (p.apply_y) p.fy = to_word(65536.0 * double(int64_t(q.y) - p.anchor.y) / double(wy));
-    if (shift && p.apply_x && p.apply_y) {
-      if (!wide) {
-        p.fx = p.fx < 0 ? -std::abs(p.fy) : std::abs(p.fy);
-      } else {
-        p.fy = p.fy < 0 ? -std::abs(p.fx) : std::abs(p.fx);
-      }
-    }
-    update_from_snapshots(document, &scale_point, grow);
-    updated = true;
-  });
+  track_shape_pointer(*event, {.modifiers = true, .moves_only = true},
+                      [&](DocEventPosition now, uint32_t) {
+                        const LongPoint q = shape_tracked_point(event->document, now);
+                        if (same_point(q, p.anchor)) return;
+                        // A press level with the anchor on an axis scales nothing there: the
+                        // factor of that axis would divide by zero, so the position is passed
+                        // over.
+                        if ((p.apply_x && wx == 0) || (p.apply_y && wy == 0)) return;
+                        if (p.apply_x)
+                          p.fx = to_word(double(int64_t(q.x) - p.anchor.x) / double(wx) * 65536.0);
+                        if (p.apply_y)
+                          p.fy = to_word(65536.0 * double(int64_t(q.y) - p.anchor.y) / double(wy));
+                        if (shift && p.apply_x && p.apply_y) {
+                          if (!wide) {
+                            p.fx = p.fx < 0 ? -std::abs(p.fy) : std::abs(p.fy);
+                          } else {
+                            p.fy = p.fy < 0 ? -std::abs(p.fx) : std::abs(p.fx);
+                          }
+                        }
+                        update_from_snapshots(document, &scale_point, grow);
+                        updated = true;
+                      });
   if (updated) {
     mark_document_changed(document);
     record_adjust_shape_handles(p.apply_x, p.apply_y, p.fx, p.fy, p.anchor);
@@ -633,7 +610,7 @@ void drag_shape_rotation(const DocEventContext* event) {
   using namespace shape_handle_transform;
   if (event == nullptr || event->document == nullptr) return;
   canvas* document = event->document;
-  const LongPoint p0 = press_point(*event);
+  const LongPoint p0 = shape_click_point(*event);
   undo_stack_entry* entry = common_start(document, kRecordRotateShapes);
   TransformState& t = state();
   if (t.nodes.empty()) {
@@ -649,21 +626,24 @@ void drag_shape_rotation(const DocEventContext* event) {
   const int32_t start =
       FixATan2(int32_t(int64_t(p0.x) - p.anchor.x), int32_t(int64_t(p0.y) - p.anchor.y));
   bool updated = false, marks = false;
-  track_drag(*event, [&](LongPoint q) {
-    if (same_point(q, p.anchor)) return;
-    const int32_t angle =
-        FixATan2(int32_t(int64_t(q.x) - p.anchor.x), int32_t(int64_t(q.y) - p.anchor.y)) - start;
-    if (marks) draw_all_feedback(event->view, &rotate_point);
-    const int32_t cosine = FracCos(angle), sine = FracSin(angle);
-    p.rotation[0] = cosine;
-    p.rotation[1] = sine;
-    p.rotation[2] = -sine;
-    p.rotation[3] = cosine;
-    update_from_snapshots(document, &rotate_point, kUpdateGrowPixels);
-    draw_all_feedback(event->view, &rotate_point);
-    marks = true;
-    updated = true;
-  });
+  track_shape_pointer(
+      *event, {.modifiers = true, .moves_only = true}, [&](DocEventPosition now, uint32_t) {
+        const LongPoint q = shape_tracked_point(event->document, now);
+        if (same_point(q, p.anchor)) return;
+        const int32_t angle =
+            FixATan2(int32_t(int64_t(q.x) - p.anchor.x), int32_t(int64_t(q.y) - p.anchor.y)) -
+            start;
+        if (marks) draw_all_feedback(event->view, &rotate_point);
+        const int32_t cosine = FracCos(angle), sine = FracSin(angle);
+        p.rotation[0] = cosine;
+        p.rotation[1] = sine;
+        p.rotation[2] = -sine;
+        p.rotation[3] = cosine;
+        update_from_snapshots(document, &rotate_point, kUpdateGrowPixels);
+        draw_all_feedback(event->view, &rotate_point);
+        marks = true;
+        updated = true;
+      });
   if (updated) {
     mark_document_changed(document);
     record_rotate_shapes(p.rotation, p.anchor);
@@ -677,7 +657,7 @@ void drag_shape_skew(const DocEventContext* event, int handle) {
   if (event == nullptr || event->document == nullptr || handle < 0 || handle > 7 || handle % 2 == 0)
     return;
   canvas* document = event->document;
-  const LongPoint p0 = press_point(*event);
+  const LongPoint p0 = shape_click_point(*event);
   undo_stack_entry* entry = common_start(document, kRecordSkewShapes);
   TransformState& t = state();
   if (t.nodes.empty()) {
@@ -700,46 +680,48 @@ void drag_shape_skew(const DocEventContext* event, int handle) {
   int32_t applied[4];
   std::copy(p.skew, p.skew + 4, applied);
   LongPoint applied_destination = p.destination;
-  track_drag(*event, [&](LongPoint q) {
-    const int64_t dx = int64_t(q.x) - p0.x, dy = int64_t(q.y) - p0.y;
-    if (marks) draw_all_feedback(event->view, &skew_point);
-    marks = false;
-    // A line with no width (or height) has no side to slant by: the
-    // entries would divide by zero, so the shapes keep their last state.
-    if ((sideways && w == 0) || (!sideways && h == 0)) return;
-    int32_t* m = p.skew;  // m00, m01, m10, m11
-    switch (handle) {
-      case kHandleLeftEdge:
-        p.destination = LongPoint{add_words(p.anchor.x, dx, 0), add_words(p.anchor.y, dy, 0)};
-        m[0] = add_words(65536, -int64_t(to_word(double(dx) / w * 65536.0)), 0);
-        m[2] = to_word(-std::trunc(double(dy) / w * 65536.0));
-        break;
-      case kHandleTopEdge:
-        p.destination = LongPoint{add_words(p.anchor.x, dx, 0), add_words(p.anchor.y, dy, 0)};
-        m[3] = add_words(65536, -int64_t(to_word(double(dy) / h * 65536.0)), 0);
-        m[1] = to_word(-std::trunc(double(dx) / h * 65536.0));
-        break;
-      case kHandleRightEdge:
-        m[0] = add_words(to_word(double(dx) / w * 65536.0), 65536, 0);
-        m[2] = to_word(double(dy) / w * 65536.0);
-        break;
-      default:  // kHandleBottomEdge
-        m[1] = to_word(double(dx) / h * 65536.0);
-        m[3] = add_words(to_word(double(dy) / h * 65536.0), 65536, 0);
-        break;
-    }
-    if (product(m[0], m[3], 65536.0) == product(m[1], m[2], 65536.0)) {
-      std::copy(applied, applied + 4, m);
-      p.destination = applied_destination;
-      return;
-    }
-    std::copy(m, m + 4, applied);
-    applied_destination = p.destination;
-    update_from_snapshots(document, &skew_point, kUpdateGrowPixels);
-    draw_all_feedback(event->view, &skew_point);
-    marks = true;
-    updated = true;
-  });
+  track_shape_pointer(
+      *event, {.modifiers = true, .moves_only = true}, [&](DocEventPosition now, uint32_t) {
+        const LongPoint q = shape_tracked_point(event->document, now);
+        const int64_t dx = int64_t(q.x) - p0.x, dy = int64_t(q.y) - p0.y;
+        if (marks) draw_all_feedback(event->view, &skew_point);
+        marks = false;
+        // A line with no width (or height) has no side to slant by: the
+        // entries would divide by zero, so the shapes keep their last state.
+        if ((sideways && w == 0) || (!sideways && h == 0)) return;
+        int32_t* m = p.skew;  // m00, m01, m10, m11
+        switch (handle) {
+          case kHandleLeftEdge:
+            p.destination = LongPoint{add_words(p.anchor.x, dx, 0), add_words(p.anchor.y, dy, 0)};
+            m[0] = add_words(65536, -int64_t(to_word(double(dx) / w * 65536.0)), 0);
+            m[2] = to_word(-std::trunc(double(dy) / w * 65536.0));
+            break;
+          case kHandleTopEdge:
+            p.destination = LongPoint{add_words(p.anchor.x, dx, 0), add_words(p.anchor.y, dy, 0)};
+            m[3] = add_words(65536, -int64_t(to_word(double(dy) / h * 65536.0)), 0);
+            m[1] = to_word(-std::trunc(double(dx) / h * 65536.0));
+            break;
+          case kHandleRightEdge:
+            m[0] = add_words(to_word(double(dx) / w * 65536.0), 65536, 0);
+            m[2] = to_word(double(dy) / w * 65536.0);
+            break;
+          default:  // kHandleBottomEdge
+            m[1] = to_word(double(dx) / h * 65536.0);
+            m[3] = add_words(to_word(double(dy) / h * 65536.0), 65536, 0);
+            break;
+        }
+        if (product(m[0], m[3], 65536.0) == product(m[1], m[2], 65536.0)) {
+          std::copy(applied, applied + 4, m);
+          p.destination = applied_destination;
+          return;
+        }
+        std::copy(m, m + 4, applied);
+        applied_destination = p.destination;
+        update_from_snapshots(document, &skew_point, kUpdateGrowPixels);
+        draw_all_feedback(event->view, &skew_point);
+        marks = true;
+        updated = true;
+      });
   if (updated) {
     mark_document_changed(document);
     // Handles 1 and 3 move the anchor corner and keep the opposite corner

@@ -237,20 +237,24 @@ void close_open_shape(cruiser* layer) {
   invalidate_shape_layer(s);
 }
 
-void apply_closed_shape_preferences(shape* s) {
+void apply_shape_preferences(shape* s, int32_t fill_bit, int32_t stroke_bit) {
   const int32_t prefs = shape_preference_flags();
-  if ((prefs & kShapePrefsClosedFills) != 0) {
+  if ((prefs & fill_bit) != 0) {
     s->fill_colour = default_fill_colour();
     s->flags |= kFloaterShapeFilled;
   } else {
     s->flags &= ~kFloaterShapeFilled;
   }
-  if ((prefs & kShapePrefsClosedStrokes) != 0) {
+  if ((prefs & stroke_bit) != 0) {
     s->stroke_colour = default_stroke_colour();
     s->flags |= kFloaterShapeStroked;
   } else {
     s->flags &= ~kFloaterShapeStroked;
   }
+}
+
+void apply_closed_shape_preferences(shape* s) {
+  apply_shape_preferences(s, kShapePrefsClosedFills, kShapePrefsClosedStrokes);
 }
 
 void close_selected_shapes() {

@@ -35,8 +35,10 @@ SelectedPointTally collect_selected_points(canvas* document);
 void close_open_shape(cruiser* layer);
 // close_open_shape on every selected layer of the current document.
 void close_selected_shapes();
-// The fill and stroke a path takes on closing: colour and flag from the
-// shape settings' bits for closed paths.
+// The fill and stroke a new or closed path takes: the default colour and
+// the flag where the shape settings' fill or stroke bit is set, else the
+// flag cleared; closing uses the bits for closed paths.
+void apply_shape_preferences(shape* s, int32_t fill_bit, int32_t stroke_bit);
 void apply_closed_shape_preferences(shape* s);
 
 // --- Stepping the selected anchor -------------------------------------------------

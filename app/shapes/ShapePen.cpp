@@ -25,6 +25,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePenScript.h"
 #include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
 #include "platform/clock.h"
@@ -79,56 +80,6 @@ int32_t length_between(LongPoint a, LongPoint b) {
   return int_distance(saturate32(int64_t(b.x) - a.x), saturate32(int64_t(b.y) - a.y));
 }
 
-LongPoint view_to_picture(const canvas* c, DocEventPosition where) {
-  return canvas_view_to_picture_fixed(c, QDPoint{int16_t(where.v), int16_t(where.h)});
-}
-
-// The pointer's view position in the picture, snapped to the grid or the
-// guides while they snap.
-LongPoint tracked_point(const canvas* c, DocEventPosition where) {
-  LongPoint p{0, 0};
-  canvas_track_point(c, QDPoint{int16_t(where.v), int16_t(where.h)}, &p, nullptr);
-  return p;
-}
-
-// Reads the pointer to the release, calling `move(view position,
-// modifiers)` for each position it reaches after the press (the release's
-// included when it moved).
-template <typename F>
-void track_pointer(const DocEventContext& e, F&& move) {
-  const int32_t dh = e.global_where.h - e.where.h, dv = e.global_where.v - e.where.v;
-  DocEventPosition last = e.where;
-  for (;;) {
-    int32_t h = 0, v = 0;
-    uint16_t modifiers = 0;
-    const int16_t r = bw::platform::TrackMouseLocation(&h, &v, &modifiers);
-    const DocEventPosition now{v - dv, h - dh};
-    const bool moved = now.h != last.h || now.v != last.v;
-    if (r == bw::platform::kMouseTrackDragged || r == bw::platform::kMouseTrackModifiersChanged ||
-        (r == bw::platform::kMouseTrackReleased && moved)) {
-      last = now;
-      move(now, uint32_t(modifiers));
-    }
-    if (r == bw::platform::kMouseTrackReleased) return;
-  }
-}
-
-void apply_shape_preferences(shape* s, int32_t fill_bit, int32_t stroke_bit) {
-  const int32_t prefs = shape_preference_flags();
-  if ((prefs & fill_bit) != 0) {
-    s->fill_colour = default_fill_colour();
-    s->flags |= kFloaterShapeFilled;
-  } else {
-    s->flags &= ~kFloaterShapeFilled;
-  }
-  if ((prefs & stroke_bit) != 0) {
-    s->stroke_colour = default_stroke_colour();
-    s->flags |= kFloaterShapeStroked;
-  } else {
-    s->flags &= ~kFloaterShapeStroked;
-  }
-}
-
 void drop_selections(canvas* c) {
   if (has_active_selection(c, nullptr)) deselect_document(c);
   deselect_layer(c, false);
@@ -181,8 +132,8 @@ template <typename F>
 bool follow_drag(PenClick& k, F&& apply) {
   bool moved = false;
   if (k.event != nullptr) {
-    track_pointer(*k.event, [&](DocEventPosition now, uint32_t) {
-      const LongPoint m = tracked_point(k.document, now);
+    track_shape_pointer(*k.event, {.modifiers = true}, [&](DocEventPosition now, uint32_t) {
+      const LongPoint m = shape_tracked_point(k.document, now);
       *k.drag = m;
       moved = true;
       apply(m);
@@ -308,8 +259,9 @@ PenOutcome run_pen_click(PenClick& k) {
   }
   // The snapped position is what the click uses and what the record
   // carries, so that playing the record places the same anchor.
-  const LongPoint p_at = k.event != nullptr ? tracked_point(c, k.event->where) : *k.anchor;
-  const LongPoint hit_at = k.event != nullptr ? view_to_picture(c, k.event->where) : *k.anchor;
+  const LongPoint p_at = k.event != nullptr ? shape_tracked_point(c, k.event->where) : *k.anchor;
+  const LongPoint hit_at =
+      k.event != nullptr ? shape_view_to_picture(c, k.event->where) : *k.anchor;
   if (k.event != nullptr) *k.anchor = *k.drag = p_at;
   if (find_shape_point_at(c, hit_at)) {
     const PointerHitState& hit = pointer_hit_state();
@@ -406,7 +358,7 @@ bool drag_point_or_handle(const DocEventContext* event) {
   if (event == nullptr || event->view == nullptr || event->view->document == nullptr) return false;
   EditArea* view = event->view;
   canvas* c = view->document;
-  if (!find_shape_point_at(c, view_to_picture(c, event->where))) return false;
+  if (!find_shape_point_at(c, shape_view_to_picture(c, event->where))) return false;
   const PointerHitState hit = pointer_hit_state();
   shape* s = hit.layer;
   if (!shape_has_points(s)) return false;
@@ -457,9 +409,9 @@ bool drag_point_or_handle(const DocEventContext* event) {
                                             : LongPoint{0, 0};
       LongPoint total{0, 0};
       bool shown = false;
-      track_pointer(*event, [&](DocEventPosition now, uint32_t) {
+      track_shape_pointer(*event, {.modifiers = true}, [&](DocEventPosition now, uint32_t) {
         if (!counts(now)) return;
-        const LongPoint m = tracked_point(c, now);
+        const LongPoint m = shape_tracked_point(c, now);
         const LongPoint d{saturate32(int64_t(m.x) - h.x), saturate32(int64_t(m.y) - h.y)};
         if (d.x == 0 && d.y == 0) return;
         if (shown) flip();
@@ -507,29 +459,30 @@ bool drag_point_or_handle(const DocEventContext* event) {
       // handle by the ratio's truncation each time.
       const int32_t opposite_length = ox != nullptr ? length_between(a, LongPoint{*ox, *oy}) : 0;
       bool shown = false;
-      track_pointer(*event, [&](DocEventPosition now, uint32_t modifiers) {
-        if (!counts(now)) return;
-        const LongPoint m = tracked_point(c, now);
-        if (shown) flip();
-        if ((owner->flags & kPointCorner) == 0 && ox != nullptr) {
-          if ((modifiers & kModifierShift) != 0) {
-            const LongPoint o = mirror(a, m);
-            *ox = o.x;
-            *oy = o.y;
-          } else {
-            LongPoint o{};
-            if (point_at_length(a, mirror(a, m), opposite_length, &o)) {
-              *ox = o.x;
-              *oy = o.y;
-            }
-          }
-        }
-        hx = m.x;
-        hy = m.y;
-        rewrite_closing_copy(s);
-        flip();
-        shown = true;
-      });
+      track_shape_pointer(*event, {.modifiers = true},
+                          [&](DocEventPosition now, uint32_t modifiers) {
+                            if (!counts(now)) return;
+                            const LongPoint m = shape_tracked_point(c, now);
+                            if (shown) flip();
+                            if ((owner->flags & kPointCorner) == 0 && ox != nullptr) {
+                              if ((modifiers & kModifierShift) != 0) {
+                                const LongPoint o = mirror(a, m);
+                                *ox = o.x;
+                                *oy = o.y;
+                              } else {
+                                LongPoint o{};
+                                if (point_at_length(a, mirror(a, m), opposite_length, &o)) {
+                                  *ox = o.x;
+                                  *oy = o.y;
+                                }
+                              }
+                            }
+                            hx = m.x;
+                            hy = m.y;
+                            rewrite_closing_copy(s);
+                            flip();
+                            shown = true;
+                          });
       if (shown) flip();
       // The end of an open path keeps its outgoing handle opposite the one
       // entering it, so that the pen continues the path smoothly.
@@ -559,7 +512,7 @@ int16_t shape_pen_cursor(const void* native) {
       selected = t.indices[0];
       other = selected == 0 ? int16_t(context->point_count - 1) : int16_t(0);
     }
-    if (find_shape_point_at(c, view_to_picture(c, event->where))) {
+    if (find_shape_point_at(c, shape_view_to_picture(c, event->where))) {
       const PointerHitState& hit = pointer_hit_state();
       if (hit.kind == kHitAnchor && open_end(hit.layer, hit.index)) {
         if (hit.layer != context)

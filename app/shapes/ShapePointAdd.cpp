@@ -20,6 +20,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
@@ -112,11 +113,6 @@ bool layer_takes_hits(const shape* s, LongPoint p) {
 void recompute_bounds(shape* layer, shape* path) {
   if (path != layer) compute_shape_bounds(path);
   compute_shape_bounds(layer);
-}
-
-LongPoint click_point(const DocEventContext& event) {
-  return canvas_view_to_picture_fixed(event.document,
-                                      QDPoint{int16_t(event.where.v), int16_t(event.where.h)});
 }
 
 bool play_control_point_add(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
@@ -247,7 +243,7 @@ void add_point_click(const DocEventContext* event) {
     direct_selection_click(event);
     return;
   }
-  add_point_at(event->view, shape_point_add::click_point(*event));
+  add_point_at(event->view, shape_click_point(*event));
 }
 
 void record_control_point_add(LongPoint point) {

@@ -21,6 +21,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
@@ -219,11 +220,6 @@ bool delete_in_members(shape* s, canvas* document, F&& own) {
   return changed;
 }
 
-LongPoint click_point(const DocEventContext& event) {
-  return canvas_view_to_picture_fixed(event.document,
-                                      QDPoint{int16_t(event.where.v), int16_t(event.where.h)});
-}
-
 int32_t word_at(const uint8_t* bytes, size_t offset) {
   return int32_t(bw::platform::LoadBE32(bytes + offset));
 }
@@ -362,7 +358,7 @@ void remove_point_click(const DocEventContext* event) {
     direct_selection_click(event);
     return;
   }
-  remove_point_at(event->view, shape_point_delete::click_point(*event));
+  remove_point_at(event->view, shape_click_point(*event));
 }
 
 // --- New paths ---------------------------------------------------------------------

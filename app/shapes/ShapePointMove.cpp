@@ -24,6 +24,7 @@
 #include "app/shapes/ShapePen.h"
 #include "app/shapes/ShapePenScript.h"
 #include "app/shapes/ShapePoints.h"
+#include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
@@ -102,10 +103,6 @@ QDRect whole_pixels(const IntRect& r, int32_t grow) {
   return QDRect{px16((int64_t(r.top) >> 16) - grow), px16((int64_t(r.left) >> 16) - grow),
                 px16(((int64_t(r.bottom) + 65535) >> 16) + grow),
                 px16(((int64_t(r.right) + 65535) >> 16) + grow)};
-}
-
-LongPoint view_to_picture(const canvas* c, DocEventPosition where) {
-  return canvas_view_to_picture_fixed(c, QDPoint{int16_t(where.v), int16_t(where.h)});
 }
 
 // The shapes are rendered again only here, once per move, through the old
@@ -290,7 +287,7 @@ void drag_selected_points(const DocEventContext* event) {
                      : view != nullptr          ? view->document
                                                 : nullptr;
   if (document == nullptr) return;
-  LongPoint at = shape_point_move::view_to_picture(document, event->where);
+  LongPoint at = shape_view_to_picture(document, event->where);
   mark_moved_segments(document);
   const IntRect old_bounds = marked_shapes_bounds(document);
   // The entry opens at the first move, not at the press: opening one
@@ -319,7 +316,7 @@ void drag_selected_points(const DocEventContext* event) {
                  std::abs(now.h - event->where.h) >= kPointDragPixels ||
                  std::abs(now.v - event->where.v) >= kPointDragPixels;
     if (counting) {
-      const LongPoint q = shape_point_move::view_to_picture(document, now);
+      const LongPoint q = shape_view_to_picture(document, now);
       if (!same_point(q, at)) {
         const LongPoint d{shape_point_move::saturate32(int64_t(q.x) - at.x),
                           shape_point_move::saturate32(int64_t(q.y) - at.y)};

@@ -308,22 +308,6 @@ shape* build_curve_shape(canvas* document, std::vector<FitSample>& f, int32_t n,
   return s;
 }
 
-void apply_preferences(shape* s, int32_t fill_bit, int32_t stroke_bit) {
-  const int32_t prefs = shape_preference_flags();
-  if ((prefs & fill_bit) != 0) {
-    s->fill_colour = default_fill_colour();
-    s->flags |= kFloaterShapeFilled;
-  } else {
-    s->flags &= ~kFloaterShapeFilled;
-  }
-  if ((prefs & stroke_bit) != 0) {
-    s->stroke_colour = default_stroke_colour();
-    s->flags |= kFloaterShapeStroked;
-  } else {
-    s->flags &= ~kFloaterShapeStroked;
-  }
-}
-
 // Both within four screen pixels of each other in x and in y.
 bool ends_meet(int32_t inverse_zoom, LongPoint a, LongPoint b) {
   const int64_t d = 4 * int64_t(inverse_zoom);
@@ -695,11 +679,11 @@ shape* finish_quick_curve_shape(canvas* c, EditArea* view, shape* s, shape* join
       resize_shape_points(result, int16_t(n - 1));
     }
   } else {
-    apply_preferences(result, kShapePrefsPenFills, kShapePrefsPenStrokes);
+    apply_shape_preferences(result, kShapePrefsPenFills, kShapePrefsPenStrokes);
   }
   mark_document_changed(c);
   if (!shape_is_open(result) && !lasso)
-    apply_preferences(result, kShapePrefsClosedFills, kShapePrefsClosedStrokes);
+    apply_shape_preferences(result, kShapePrefsClosedFills, kShapePrefsClosedStrokes);
   compute_shape_bounds(result);
   return result;
 }

@@ -11,6 +11,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
@@ -127,10 +128,6 @@ void show_band(const EditArea* view) {
   overlay->Show(view->window, {clip.left, clip.top, clip.right, clip.bottom}, outline);
 }
 
-LongPoint view_to_picture(const canvas* c, DocEventPosition where) {
-  return canvas_view_to_picture_fixed(c, QDPoint{int16_t(where.v), int16_t(where.h)});
-}
-
 }  // namespace shape_rubber_band
 
 bool point_side_of_line(LongPoint k, LongPoint u, LongPoint v) {
@@ -221,7 +218,7 @@ void track_point_marquee(const DocEventContext* event, bool whole_shapes) {
                                                 : nullptr;
   if (document == nullptr) return;
   rb::BandState& s = rb::band_state();
-  s.anchor = rb::view_to_picture(document, event->where);
+  s.anchor = shape_view_to_picture(document, event->where);
   s.corner = s.anchor;
   s.shown = false;
   show_marquee_position(s.anchor);
@@ -232,7 +229,8 @@ void track_point_marquee(const DocEventContext* event, bool whole_shapes) {
   track.v = event->global_where.v;
   // Only positions the pointer reported count (ShapePointMove.cpp says why).
   while (bw::platform::track_mouse_location(&track)) {
-    const LongPoint q = rb::view_to_picture(document, DocEventPosition{track.v - dv, track.h - dh});
+    const LongPoint q =
+        shape_view_to_picture(document, DocEventPosition{track.v - dv, track.h - dh});
     if (!same_point(q, s.corner)) {
       rb::erase_band(view);
       s.corner = q;

@@ -21,6 +21,7 @@
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
@@ -102,11 +103,6 @@ void move_out_after(shape* member, shape* after) {
   new_undo_insert_record(member);
   list_remove(&member->link);
   list_insert_after(&after->link, &member->link);
-}
-
-LongPoint click_point(const DocEventContext& event) {
-  return canvas_view_to_picture_fixed(event.document,
-                                      QDPoint{int16_t(event.where.v), int16_t(event.where.h)});
 }
 
 bool play_scissors_click(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
@@ -208,7 +204,7 @@ void scissors_click(const DocEventContext* event) {
     direct_selection_click(event);
     return;
   }
-  cut_path_at(event->view, shape_scissors::click_point(*event), true);
+  cut_path_at(event->view, shape_click_point(*event), true);
 }
 
 void record_scissors_click(LongPoint point) {
