@@ -93,6 +93,8 @@ LongPoint fixed(Vec v) {
 struct HitWalk {
   const EditArea* view = nullptr;
   LongPoint point{0, 0};
+  // How far across a long piece the point may lie (16.16).
+  int32_t reach = kOne;
   LongPoint previous{0, 0};
   int32_t previous_t = 0;
   const ShapeOutlinePoint* record = nullptr;
@@ -102,11 +104,11 @@ struct HitWalk {
   shape* path = nullptr;
 };
 
-bool within_grown_box(LongPoint p, LongPoint a, LongPoint b) {
-  const int64_t left = std::min<int64_t>(a.x, b.x) - kOne,
-                right = std::max<int64_t>(a.x, b.x) + kOne;
-  const int64_t top = std::min<int64_t>(a.y, b.y) - kOne,
-                bottom = std::max<int64_t>(a.y, b.y) + kOne;
+bool within_grown_box(LongPoint p, LongPoint a, LongPoint b, int64_t grow) {
+  const int64_t left = std::min<int64_t>(a.x, b.x) - grow,
+                right = std::max<int64_t>(a.x, b.x) + grow;
+  const int64_t top = std::min<int64_t>(a.y, b.y) - grow,
+                bottom = std::max<int64_t>(a.y, b.y) + grow;
   return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
 }
 
@@ -140,14 +142,14 @@ int32_t hit_line_to(PathWalker& w, const FlattenedPoint& fp, const ShapeOutlineP
   int32_t t = fp.t;
   bool hit = false;
   if (long_piece) {
-    if (!within_grown_box(h.point, from, to)) return 0;
+    if (!within_grown_box(h.point, from, to, std::max<int64_t>(kOne, h.reach))) return 0;
     const Vec d = vec(to) - vec(from);
     const double len = length(d);
     const Vec u = d * (1.0 / len);
     const Vec rel = vec(h.point) - vec(from);
     const double along = dot(rel, u);
     const double across = std::fabs(rel.x * u.y - rel.y * u.x);
-    if (along >= 0 && along <= len && across <= kOne) {
+    if (along >= 0 && along <= len && across <= double(h.reach)) {
       hit = true;
       t = saturate(double(from_t) + double(fp.t - from_t) * along / len);
     }
@@ -259,12 +261,14 @@ bool handle_refs(shape* s, int16_t i, int16_t kind, HandleRefs* out) {
 
 }  // namespace shape_curve_edit
 
-bool find_curve_hit(canvas* document, LongPoint point, int32_t tolerance, CurveHit* out) {
+bool find_curve_hit(canvas* document, LongPoint point, int32_t tolerance, CurveHit* out,
+                    int32_t reach) {
   using namespace shape_curve_edit;
   if (document == nullptr || out == nullptr) return false;
   HitWalk h;
   h.view = current_edit_area();
   h.point = point;
+  h.reach = reach;
   PathWalker w;
   init_path_walker(w, kWalkStop | kWalkPoints | kWalkPicture);
   w.context = &h;

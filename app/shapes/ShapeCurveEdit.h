@@ -40,10 +40,13 @@ struct CurveHit {
   int32_t t = 0;  // 16.16 along the segment, 0 to 65536
 };
 // The first shape of the document (groups entered, layers flagged out of
-// hit tests skipped) whose outline, flattened to `tolerance`, passes within
-// 1.0 of the point, or whose flattened samples lie within 5 screen pixels
-// of it. False when nothing is hit.
-bool find_curve_hit(canvas* document, LongPoint point, int32_t tolerance, CurveHit* out);
+// hit tests skipped) whose outline, flattened to `tolerance` (0: the
+// walker's own), passes within `reach` of the point (a piece 2 pixels long
+// or more, by its perpendicular), or whose flattened samples lie within 5
+// screen pixels of it. False when nothing is hit. The segment drag reaches
+// 1.0; the add-point and scissors clicks reach their segment tolerance.
+bool find_curve_hit(canvas* document, LongPoint point, int32_t tolerance, CurveHit* out,
+                    int32_t reach = 0x10000);
 
 // --- Fitting the handles -------------------------------------------------------------
 // New control points for the cubic P0 c1 c2 P3 so that its point at t

@@ -16,6 +16,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePointDelete.h"
@@ -44,69 +45,6 @@ LongPoint lerp(LongPoint a, LongPoint b, int32_t t) {
 }
 LongPoint halfway(LongPoint a, LongPoint b) {
   return lerp(a, b, 0x8000);
-}
-
-struct HitWalk {
-  LongPoint point{0, 0};
-  int32_t tolerance = 0;
-  const EditArea* view = nullptr;
-  const ShapeOutlinePoint* record = nullptr;
-  LongPoint previous{0, 0};
-  int32_t previous_t = 0;
-  int32_t t = 0;
-};
-
-HitWalk& hit_walk(PathWalker& w) {
-  return *static_cast<HitWalk*>(w.context);
-}
-
-int32_t hit_move_to(PathWalker& w, LongPoint start, const ShapeOutlinePoint* first) {
-  HitWalk& h = hit_walk(w);
-  h.record = first;
-  h.previous = start;
-  h.previous_t = 0;
-  h.t = 0;
-  return point_near(h.view, h.point, start) ? 1 : 0;
-}
-
-int32_t hit_line_to(PathWalker& w, const FlattenedPoint& sample, const ShapeOutlinePoint* record) {
-  HitWalk& h = hit_walk(w);
-  if (record != h.record) {
-    h.record = record;
-    h.previous = anchor_of(*record);
-    h.previous_t = 0;
-  }
-  const LongPoint a = h.previous, b{sample.x, sample.y};
-  const int32_t ta = h.previous_t;
-  h.previous = b;
-  h.previous_t = sample.t;
-  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-  if (std::llabs(dx) >= kLongPiece || std::llabs(dy) >= kLongPiece) {
-    const int64_t grow = std::max(kOnePixel, h.tolerance);
-    const bool in_box = h.point.x >= std::min<int64_t>(a.x, b.x) - grow &&
-                        h.point.x <= std::max<int64_t>(a.x, b.x) + grow &&
-                        h.point.y >= std::min<int64_t>(a.y, b.y) - grow &&
-                        h.point.y <= std::max<int64_t>(a.y, b.y) + grow;
-    if (!in_box) return 0;
-    const double length = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
-    const double px = double(h.point.x) - a.x, py = double(h.point.y) - a.y;
-    const double along = (px * double(dx) + py * double(dy)) / length;
-    const double across = std::fabs(px * double(dy) - py * double(dx)) / length;
-    if (along >= 0 && along <= length && across <= double(h.tolerance)) {
-      h.t = ta + int32_t(std::lround(double(sample.t - ta) * along / length));
-      return 1;
-    }
-  }
-  if (!point_near(h.view, h.point, b)) return 0;
-  h.t = sample.t;
-  return 1;
-}
-
-bool layer_takes_hits(const shape* s, LongPoint p) {
-  if ((s->flags & (kShapeHitExcluded | kShapeHitExcludedToo)) != 0) return false;
-  const int64_t grow = kOnePixel;
-  const int32_t* b = s->outline_bounds;
-  return p.x >= b[0] - grow && p.x <= b[2] + grow && p.y >= b[1] - grow && p.y <= b[3] + grow;
 }
 
 // Recomputes the bounds of the path and, when it is a member, of its layer.
@@ -180,31 +118,6 @@ bool split_shape_segment(shape* s, int16_t segment, int32_t t) {
   return true;
 }
 
-bool find_segment_hit(canvas* document, LongPoint point, int32_t tolerance, SegmentHit* out) {
-  if (document == nullptr) return false;
-  shape_point_add::HitWalk h;
-  h.point = point;
-  h.tolerance = tolerance;
-  h.view = current_edit_area();
-  bool found = false;
-  for_each_document_shape(document, [&](shape* s) {
-    if (found || !shape_point_add::layer_takes_hits(s, point)) return;
-    PathWalker w;
-    init_path_walker(w, kWalkPoints | kWalkStop | kWalkPicture);
-    w.context = &h;
-    w.move_to = &shape_point_add::hit_move_to;
-    w.line_to = &shape_point_add::hit_line_to;
-    h.record = nullptr;
-    if (walk_shape_paths(s, w) == 0 || w.stopped_shape == nullptr) return;
-    found = true;
-    out->layer = s;
-    out->path = w.stopped_shape;
-    out->segment = int16_t(std::max<int32_t>(w.stopped_index, 0));
-    out->t = std::clamp(h.t, 0, 65536);
-  });
-  return found;
-}
-
 void add_point_at(EditArea* view, LongPoint point) {
   canvas* document = view != nullptr ? view->document : get_current_picture();
   if (document == nullptr) return;
@@ -212,8 +125,8 @@ void add_point_at(EditArea* view, LongPoint point) {
     Beep(1);
     return;
   }
-  SegmentHit hit;
-  if (!find_segment_hit(document, point, segment_tolerance(view), &hit)) {
+  CurveHit hit;
+  if (!find_curve_hit(document, point, 0, &hit, segment_tolerance(view))) {
     Beep(1);
     return;
   }

@@ -28,23 +28,6 @@ inline constexpr int16_t kUndoAddPoint = kRecordControlPointAdd;
 // does not exist or when memory runs out.
 bool split_shape_segment(shape* s, int16_t segment, int32_t t);
 
-// The segment under a picture point: the top-level shape layer, the path
-// hit (it or one of its compound members), the segment index and the
-// parameter along it (16.16).
-struct SegmentHit {
-  shape* layer = nullptr;
-  shape* path = nullptr;
-  int16_t segment = 0;
-  int32_t t = 0;
-};
-// The first shape of the document (layer list order, groups entered) whose
-// outline bounds grown by a pixel hold the point and whose flattened path
-// passes within `tolerance` (16.16) of it: a piece 2 pixels long or more
-// by the perpendicular through the piece, a shorter one (or the ends of a
-// long one) by lying strictly within 5 view pixels of its end. Layers that
-// are hidden from hit tests (flags 0x40, 0x40000) are skipped.
-bool find_segment_hit(canvas* document, LongPoint point, int32_t tolerance, SegmentHit* out);
-
 // The add-point click at a picture point: a beep when an anchor lies within
 // 5 view pixels or no segment within 2; otherwise the segment is split
 // there (undo 198), the new anchor selected with its handles shown, the

@@ -16,6 +16,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePointAdd.h"
@@ -141,8 +142,8 @@ void cut_path_at(EditArea* view, LongPoint point, bool hold) {
     deselect_all_shape_points();
     layer = path;
   } else {
-    SegmentHit hit;
-    if (!find_segment_hit(document, point, segment_tolerance(view), &hit)) return;
+    CurveHit hit;
+    if (!find_curve_hit(document, point, 0, &hit, segment_tolerance(view))) return;
     layer = hit.layer;
     path = hit.path;
     c = hit.segment;
