@@ -5,10 +5,11 @@
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeAttributesDialog.h"
+#include "app/shapes/ShapeBlend.h"
 #include "app/shapes/ShapeColours.h"
+#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeDuplicate.h"
 #include "app/shapes/ShapeEditScripts.h"
-#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapeMarquee.h"
@@ -44,6 +45,7 @@ void install_shapes_services() {
   register_shape_edit_script_commands();
   register_shape_duplicate_commands();
   register_shape_colour_commands();
+  register_shape_blend_commands();
   DocumentShapeServices document;
   document.shape_pen_cursor = &shape_pen_cursor;
   document.select_all_points_in_document = &select_all_points_in_document;
@@ -60,4 +62,5 @@ void reset_shapes_for_tests() {
   reset_shape_marquee_for_tests();
   reset_shape_attributes_for_tests();
   reset_shape_colours_for_tests();
+  reset_shape_blend_for_tests();
 }
