@@ -12,6 +12,9 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoStack.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/wiring.h"
 #include "app/shapes/ShapeBlendDialog.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
@@ -52,6 +55,7 @@ void write_big_endian(const void* data, int32_t size, int16_t kind) {
 class ShapeBlend : public ::testing::Test {
  protected:
   void SetUp() override {
+    reset_menus_for_tests();
     c = d.doc;
     register_shape_layer_kind();
     register_shape_blend_commands();
@@ -62,6 +66,7 @@ class ShapeBlend : public ::testing::Test {
   void TearDown() override {
     reset_shape_blend_for_tests();
     reset_script_command_specs_for_tests();
+    reset_menus_for_tests();
   }
   shape* add(std::unique_ptr<shape> s, bool selected = true, cruiser_group* parent = nullptr) {
     shape* raw = s.release();
@@ -328,7 +333,11 @@ TEST_F(ShapeBlend, BuildingPutsOneSelectedGroupBeforeEachPair) {
     for (cruiser* s : steps) EXPECT_EQ(shape_orientation(static_cast<shape*>(s)), 1);
   }
   EXPECT_EQ(b->point_count, 3);
-  EXPECT_GT(doctest::undo_entries(c).size(), undo_before);
+  EXPECT_EQ(doctest::undo_entries(c).size(), undo_before + 1);
+  undo_command(false);
+  EXPECT_EQ(doctest::names(doctest::children(c)), "a,b,e");
+  redo_command();
+  EXPECT_EQ(doctest::names(doctest::children(c)), "Blend 1,a,Blend 2,b,e");
 }
 
 const ScriptCommandDecl& blend_decl() {
@@ -497,7 +506,7 @@ TEST_F(ShapeBlendDialog, TheCommandReportsABadSelectionBeforeAnyDialog) {
   EXPECT_EQ(bp::ShownDialogCount(), shown);
   add(square(100, 0, 40));
   responder().hits = {{kBlendItemSteps, "2"}};
-  EXPECT_EQ(run_blend_command(c), 0);
+  ASSERT_TRUE(Quarn::Brushwerk::Menus::ExecuteCommandByKey("MenuShapes|Blend"));
   EXPECT_EQ(doctest::children(c).size(), 3u);
   EXPECT_EQ(written(), encode_blend_record());
 }
