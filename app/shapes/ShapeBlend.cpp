@@ -648,6 +648,8 @@ cruiser_group* make_blend_group(canvas* document, cruiser* b, cruiser* a) {
       ok = false;
       break;
     }
+    // The group is selected as a whole; its steps are not.
+    step->selected = 0;
     append_child(group, step);
     interpolate_blend_layer(step, second, shaped, linear);
   }
