@@ -10,6 +10,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/menus/BrushSizeKeys.h"
 #include "app/menus/CommandBindings.h"
+#include "app/menus/CommandClasses.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
@@ -139,11 +140,13 @@ void install_menus_services() {
   bw::seams::install(strokes);
 
   menus::register_application_command_records();
+  Quarn::Brushwerk::Commands::RegisterCommandClasses();
 }
 
 void reset_menus_for_tests() {
   using namespace Quarn::Brushwerk::Menus;
   reset_command_conditions_for_tests();
+  Quarn::Brushwerk::Commands::reset_command_classes_for_tests();
   reset_command_bindings_for_tests();
   reset_command_table_for_tests();
   reset_effect_entry_points_for_tests();

@@ -6,6 +6,7 @@
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeAttributesDialog.h"
+#include "app/shapes/ShapeBlend.h"
 #include "app/shapes/ShapeColours.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeDuplicate.h"
@@ -58,6 +59,7 @@ void install_shapes_services() {
   register_shape_edit_script_commands();
   register_shape_duplicate_commands();
   register_shape_colour_commands();
+  register_shape_blend_commands();
   DocumentShapeServices document;
   document.shape_pen_cursor = &shape_pen_cursor;
   document.select_all_points_in_document = &select_all_points_in_document;
@@ -104,4 +106,5 @@ void reset_shapes_for_tests() {
   reset_shape_colours_for_tests();
   reset_shape_join_for_tests();
   reset_shape_transform_for_tests();
+  reset_shape_blend_for_tests();
 }

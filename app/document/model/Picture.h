@@ -438,6 +438,8 @@ class canvas : public picture {
   // The friskets are shown as outlines and not rendered into the mask; a
   // mask refresh clears it (app/document/selection/FrisketDisplay.h).
   uint8_t frisket_outlines_shown = 0;
+  // The blends made in this document, numbering their groups' names.
+  int32_t blend_counter = 0;
   // The selection's state (app/document/selection/SelectionState.h). The
   // rectangle the current operation paints, in picture coordinates; with
   // rect_selection also the rectangle selection itself.
