@@ -22,6 +22,7 @@
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeBlendDialog.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePoints.h"
 #include "platform/endian.h"
 #include "rip/HlsFloat.h"
@@ -114,14 +115,6 @@ int32_t times(int32_t a, int32_t f) {
 
 int32_t mix(int32_t from, int32_t to, int32_t f) {
   return times(to, f) + times(from, kOne - f);
-}
-
-LongPoint between(LongPoint a, LongPoint b, int32_t t) {
-  return {a.x + times(b.x - a.x, t), a.y + times(b.y - a.y, t)};
-}
-
-LongPoint midpoint(LongPoint a, LongPoint b) {
-  return between(a, b, kOne / 2);
 }
 
 int32_t rounded_channel(int32_t a, int32_t b, int32_t f) {
@@ -484,51 +477,6 @@ uint32_t interpolate_colour(uint32_t a, uint32_t b, int32_t f) {
                        (uint32_t(rounded_channel(channel(ha, 16), channel(hb, 16), f)) << 16) |
                        (uint32_t(rounded_channel(channel(ha, 8), channel(hb, 8), f)) << 8);
   return hls_to_rgb_float(hls) & 0xFFFFFF;
-}
-
-bool split_shape_segment(shape* s, int16_t i, int32_t t) {
-  using namespace shape_blend;
-  if (!shape_has_points(s) || i < 0 || i >= s->point_count) return false;
-  const int16_t n = s->point_count;
-  if (!resize_shape_points(s, int16_t(n + 1))) return false;
-  ShapeUpdateLock lock(s);
-  ShapeOutlinePoint* p = shape_points(s);
-  // Records i + 1 .. n (the closing copy included) move up by one.
-  std::move_backward(p + i + 1, p + n + 1, p + n + 2);
-  const LongPoint p0 = anchor_of(p[i]), c1 = c1_of(p[i]), c2 = c2_of(p[i]);
-  const LongPoint p3 = anchor_of(p[i + 2]);
-  ShapeOutlinePoint added;
-  set_segment_kind(added, 1);
-  if (same_point(c1, p0) && same_point(c2, p3)) {
-    const LongPoint at = between(p0, p3, t);
-    const LongPoint before = midpoint(p0, at), after = midpoint(at, p3);
-    p[i].c2x = before.x;
-    p[i].c2y = before.y;
-    added.x = at.x;
-    added.y = at.y;
-    added.c1x = after.x;
-    added.c1y = after.y;
-    added.c2x = p3.x;
-    added.c2y = p3.y;
-  } else {
-    const LongPoint q0 = between(p0, c1, t), q1 = between(c1, c2, t), q2 = between(c2, p3, t);
-    const LongPoint r0 = between(q0, q1, t), r1 = between(q1, q2, t);
-    const LongPoint at = between(r0, r1, t);
-    p[i].c1x = q0.x;
-    p[i].c1y = q0.y;
-    p[i].c2x = r0.x;
-    p[i].c2y = r0.y;
-    added.x = at.x;
-    added.y = at.y;
-    added.c1x = r1.x;
-    added.c1y = r1.y;
-    added.c2x = q2.x;
-    added.c2y = q2.y;
-  }
-  p[i + 1] = added;
-  s->point_count = int16_t(n + 1);
-  rewrite_closing_copy(s);
-  return true;
 }
 
 double segment_length(const shape* s, int16_t i) {

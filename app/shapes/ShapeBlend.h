@@ -74,9 +74,7 @@ void align_path_start(cruiser* layer);
 // Points inserted into both paths (groups and compound members pairwise)
 // until they correspond by index at matching fractions of their length.
 void match_arc_lengths(cruiser* x, cruiser* y);
-// A point inserted on segment i at parameter t (16.16); false when the
-// block cannot grow.
-bool split_shape_segment(shape* s, int16_t i, int32_t t);
+// (Points go in through split_shape_segment, ShapePointAdd.h.)
 // Lengths in pixels, flattened within 1/16 pixel: the segment leaving
 // record i, and the path's segments summed (compound members not counted).
 double segment_length(const shape* s, int16_t i);

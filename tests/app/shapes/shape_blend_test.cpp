@@ -18,6 +18,7 @@
 #include "app/shapes/ShapeBlendDialog.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapePointAdd.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "rip/HlsFloat.h"
