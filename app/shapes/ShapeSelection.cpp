@@ -328,7 +328,7 @@ void sync_layer_selection_from_points() {
       l->selected = now;
       changed = true;
     });
-    if (changed) refresh_after_shape_removal();
+    if (changed) refresh_current_layer_from_selection();
   }
   record_control_point_scan();
 }

@@ -13,6 +13,8 @@
 #include "app/shapes/ShapeRelease.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeSelectionConversion.h"
+#include "app/shapes/ShapeSelectionPath.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ void install_shapes_services() {
   register_shape_marquee_command();
   register_release_compound_commands();
   register_shape_attributes_command();
+  register_selection_path_commands();
+  register_convert_to_selection_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }
