@@ -70,12 +70,36 @@ void for_each_child(cruiser* container, F&& f) {
   for (ListLinks* l = head->next; l != head; l = l->next) f(floater_of(l), index++);
 }
 
+// The children of one container by index. Paths name them in ascending
+// order, so each look-up walks on from the last one instead of from the
+// head: reading a path stays linear in the number of layers.
+class ChildCursor {
+ public:
+  explicit ChildCursor(cruiser* container)
+      : head_(container != nullptr ? child_list(container) : nullptr) {
+    if (head_ != nullptr) at_ = head_->next;
+  }
+  cruiser* at(int32_t index) {
+    if (head_ == nullptr || index < 0) return nullptr;
+    if (index < index_) {
+      at_ = head_->next;
+      index_ = 0;
+    }
+    while (at_ != head_ && index_ < index) {
+      at_ = at_->next;
+      ++index_;
+    }
+    return at_ != head_ ? floater_of(at_) : nullptr;
+  }
+
+ private:
+  ListLinks* head_ = nullptr;
+  ListLinks* at_ = nullptr;
+  int32_t index_ = 0;
+};
+
 cruiser* child_at(cruiser* container, int32_t index) {
-  cruiser* found = nullptr;
-  for_each_child(container, [&](cruiser* c, int32_t i) {
-    if (i == index) found = c;
-  });
-  return found;
+  return ChildCursor(container).at(index);
 }
 
 shape* member_at(shape* s, int32_t index) {
@@ -330,10 +354,11 @@ bool read_full_shape(PathReader* r, shape* s) {
 
 bool read_full_container(PathReader* r, canvas* document, cruiser* container) {
   if (!r->expect('(')) return false;
+  ChildCursor children(container);
   while (r->digit()) {
     int32_t index = 0;
     if (!r->number(&index)) return false;
-    cruiser* c = child_at(container, index);
+    cruiser* c = children.at(index);
     if (c == nullptr) return r->not_found();
     invalidate_layer(document, c);
     if (!r->take('*')) c->selected = 1;
@@ -355,10 +380,11 @@ struct ItemRead {
 
 bool read_item_container(PathReader* r, canvas* document, cruiser* container, ItemRead* state) {
   if (!r->expect('(')) return false;
+  ChildCursor children(container);
   while (r->digit()) {
     int32_t index = 0;
     if (!r->number(&index)) return false;
-    cruiser* c = child_at(container, index);
+    cruiser* c = children.at(index);
     if (c == nullptr) return r->not_found();
     invalidate_layer(document, c);
     if (!r->take('*')) {

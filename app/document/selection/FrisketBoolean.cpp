@@ -223,10 +223,10 @@ class Combination {
   bool search_pair(frisket* fa, frisket* fb) {
     const Box bounds_b = bounds_of(fb);
     for (int32_t i = 0; i < fa->point_count; ++i) {
-      const Box box_a = edge_box(fa->points[size_t(i)], fa->points[size_t(i + 1)]);
+      const Box box_a = edge_box(fa->points[size_t(i)], fa->points[size_t(i) + 1]);
       if (!overlap(box_a, bounds_b)) continue;
       for (int32_t j = 0; j < fb->point_count; ++j) {
-        const Box box_b = edge_box(fb->points[size_t(j)], fb->points[size_t(j + 1)]);
+        const Box box_b = edge_box(fb->points[size_t(j)], fb->points[size_t(j) + 1]);
         if (overlap(box_a, box_b) && !intersect(fa, i, fb, j)) return false;
       }
     }
@@ -255,8 +255,8 @@ class Combination {
   }
 
   bool intersect(frisket* fa, int32_t i, frisket* fb, int32_t j) {
-    const Vec a0 = vec(fa->points[size_t(i)]), a1 = vec(fa->points[size_t(i + 1)]);
-    const Vec b0 = vec(fb->points[size_t(j)]), b1 = vec(fb->points[size_t(j + 1)]);
+    const Vec a0 = vec(fa->points[size_t(i)]), a1 = vec(fa->points[size_t(i) + 1]);
+    const Vec b0 = vec(fb->points[size_t(j)]), b1 = vec(fb->points[size_t(j) + 1]);
     const double sa0 = cross(b1 - b0, a0 - b0);
     const double sa1 = cross(b1 - b0, a1 - b0);
     if ((sa0 < 0 && sa1 <= 0) || (sa0 > 0 && sa1 >= 0)) return true;
