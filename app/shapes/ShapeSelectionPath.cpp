@@ -8,6 +8,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerPaths.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
@@ -29,6 +30,10 @@ constexpr int32_t kRecordPieceBytes = 32000;
 constexpr int32_t kPathHeaderBytes = 12;
 constexpr int32_t kMaxPathBytes = 100000000;
 constexpr size_t kStringDataChars = 64;
+constexpr size_t kDescribedPieceChars = 20;
+// The script list's labels (string table 24) of the size and of the text.
+constexpr int16_t kSizeLabel = 349;
+constexpr int16_t kTextLabel = 350;
 constexpr int32_t kFullPathOrder = 231;
 constexpr int32_t kItemPathOrder = 235;
 // A place in a list is printed as at most this; longer lists are not read.
@@ -554,6 +559,33 @@ bool print_item_path(const uint8_t* bytes, size_t size, std::vector<std::string>
   return print_path_record(bytes, size, "item_selection_path", lines);
 }
 
+// The size, then the text in pieces of 20 characters: the script list's
+// rows hold no more. (Only shorter texts of record 217 were described
+// before; its longer ones are given the pieces of record 218.)
+bool describe_path_record(const uint8_t* bytes, size_t size, int32_t base) {
+  std::string_view text;
+  if (!stored_text(bytes, size, &text)) return false;
+  const auto describe = document_script_services().describe_field;
+  if (describe == nullptr) return true;
+  ScriptFieldDescription count;
+  count.kind = kFieldInteger32;
+  count.label = kSizeLabel;
+  count.position = base + 8;
+  count.size = 4;
+  count.minimum = 1;
+  count.maximum = kMaxPathBytes;
+  describe(count);
+  for (size_t at = 0; at < text.size(); at += kDescribedPieceChars) {
+    ScriptFieldDescription piece;
+    piece.kind = kFieldBlock;
+    piece.label = kTextLabel;
+    piece.position = base + kPathHeaderBytes + int32_t(at);
+    piece.size = int32_t(std::min(kDescribedPieceChars, text.size() - at));
+    describe(piece);
+  }
+  return true;
+}
+
 bool play_full_path(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   std::string_view text;
   if (!stored_text(bytes, size, &text)) return false;
@@ -764,6 +796,7 @@ void register_selection_path_commands() {
                          .flags = kRecordNeedsDocument};
   full.entries.parse = &ssp::parse_full_path;
   full.entries.print = &ssp::print_full_path;
+  full.entries.describe = &ssp::describe_path_record;
   full.entries.play = &ssp::play_full_path;
   register_script_command_decl(full);
   ScriptCommandDecl item{.order = ssp::kItemPathOrder,
@@ -772,6 +805,7 @@ void register_selection_path_commands() {
                          .flags = kRecordNeedsDocument};
   item.entries.parse = &ssp::parse_item_path;
   item.entries.print = &ssp::print_item_path;
+  item.entries.describe = &ssp::describe_path_record;
   item.entries.play = &ssp::play_item_path;
   register_script_command_decl(item);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/selection_fixture.h"
@@ -332,6 +333,34 @@ TEST_F(SelectionPathTest, LongRecordsGoInPiecesAndStringDataLines) {
   std::vector<uint8_t> parsed;
   ASSERT_TRUE(decl->entries.parse(&context, 0, &parsed)) << context.error;
   EXPECT_EQ(parsed, stored);
+}
+
+TEST_F(SelectionPathTest, TheScriptListShowsTheSizeAndTwentyCharacterPieces) {
+  static std::vector<ScriptFieldDescription> fields;
+  fields.clear();
+  install_seam_member(&DocumentScriptServices::describe_field,
+                      [](const ScriptFieldDescription& f) { fields.push_back(f); });
+  std::vector<uint8_t> stored;
+  write_selection_path_record(&stored, std::string(44, '1') + "~~", kRecordItemSelectionPath, true);
+  const ScriptCommandDecl* item = script_command_decl_named("item_selection_path");
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->entries.describe(stored.data(), stored.size(), 100));
+  struct Want {
+    int16_t kind, label;
+    int32_t position, size;
+  };
+  const Want want[] = {{kFieldInteger32, 349, 108, 4},
+                       {kFieldBlock, 350, 112, 20},
+                       {kFieldBlock, 350, 132, 20},
+                       {kFieldBlock, 350, 152, 6}};
+  ASSERT_EQ(fields.size(), std::size(want));
+  for (size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].kind, want[i].kind) << i;
+    EXPECT_EQ(fields[i].label, want[i].label) << i;
+    EXPECT_EQ(fields[i].position, want[i].position) << i;
+    EXPECT_EQ(fields[i].size, want[i].size) << i;
+  }
+  EXPECT_EQ(fields[0].maximum, 100000000);
 }
 
 TEST_F(SelectionPathTest, TextLinesThatCannotBeARecordAreRefused) {
