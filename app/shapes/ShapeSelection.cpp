@@ -12,6 +12,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeSelectionPath.h"
 #include "app/shapes/ShapeStrokes.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/Tool.h"
@@ -133,6 +134,7 @@ void select_whole_path(shape* target, bool shift, canvas* document) {
 void finish_selection_click() {
   sync_layer_selection_from_points();
   redraw_marked_points();
+  record_full_selection_path();
 }
 
 bool play_control_point_scan(const uint8_t*, size_t size, const ScriptPlayback&) {

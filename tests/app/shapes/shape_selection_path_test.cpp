@@ -19,6 +19,7 @@
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeSelectionConversion.h"
 #include "app/shapes/wiring.h"
+#include "app/tools/DocEventContext.h"
 #include "shape_fixture.h"
 
 namespace shape_selection_path_test {
@@ -465,6 +466,23 @@ TEST_F(ConvertToSelectionTest, ClosedShapesBecomeFrisketsAndOpenOnesStay) {
 
   undo_command(false);
   EXPECT_EQ(doctest::children(c), (std::vector<cruiser*>{open, closed}));
+}
+
+using SelectionClickTest = ConvertToSelectionTest;
+
+TEST_F(SelectionClickTest, AClickRecordsTheScanAndThenTheFullPath) {
+  shape* s = square(c, 10, 10);
+  DocEventContext e;
+  e.document = c;
+  e.view = &view;
+  e.picture_where = DocEventPosition{10, 30};  // v, h: the second anchor
+  direct_selection_click(&e);
+  ASSERT_EQ(digits(s), "0100");
+  std::vector<int16_t> headers;
+  for (const Piece& p : pieces())
+    if (p.kind == 6) headers.push_back(int16_t(p.bytes[0] | p.bytes[1] << 8));
+  EXPECT_EQ(headers, (std::vector<int16_t>{kRecordControlPointScan, kRecordFullSelectionPath}));
+  EXPECT_EQ(std::string(pieces().back().bytes.begin(), pieces().back().bytes.end()), "(0{0100})~");
 }
 
 TEST_F(ConvertToSelectionTest, TheEnablerWantsASelectedClosedShape) {
