@@ -4,6 +4,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"

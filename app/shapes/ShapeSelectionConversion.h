@@ -6,14 +6,14 @@
 // becomes an active frisket appended to the document's list and leaves the
 // layer tree through the undo entry; open shapes, and shapes whose outline
 // cannot be made, stay shape layers and alert 541 says so after the rest
-// was converted. Main thread only.
+// was converted (kAlertShapesLeftAsShapes, app/document/model/DocumentAlerts.h).
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 
 inline constexpr int16_t kRecordConvertToSelection = 175;
 inline constexpr int32_t kConvertToSelectionCommand = 79;
-inline constexpr int16_t kAlertShapesLeftAsShapes = 541;
 
 // The conversion alone, with a current edit area; nothing is recorded.
 void convert_shapes_to_selection_body();

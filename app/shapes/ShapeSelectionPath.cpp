@@ -11,6 +11,7 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
@@ -291,8 +292,7 @@ class PathReader {
   void skip(size_t n) { at_ += n; }
   // Shows the alert for the error met; false always.
   bool report() const {
-    show_alert(error == ReadError::kNotFound ? kAlertSelectionPathNamesNothing
-                                             : kAlertSelectionPathUnreadable);
+    show_alert(error == ReadError::kNotFound ? kAlertNoSuchLayer : kAlertUnreadableLayerPath);
     return false;
   }
 
@@ -618,7 +618,7 @@ cruiser* resolve_layer_reference(std::string_view text, bool* list_head) {
   cruiser* place =
       resolve_layer_path(get_current_picture(), reinterpret_cast<const uint8_t*>(text.data()),
                          text.size(), list_head, &alert);
-  if (place == nullptr) show_alert(alert != 0 ? alert : kAlertSelectionPathNamesNothing);
+  if (place == nullptr) show_alert(alert != 0 ? alert : kAlertNoSuchLayer);
   return place;
 }
 

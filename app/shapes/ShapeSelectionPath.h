@@ -20,8 +20,9 @@
 //   point reference  "/"n steps down the layer tree, ":"m steps into compound
 //                    members, then ";"a"."b
 // Parsers accept one blank after a comma. A text that cannot be read shows
-// alert 551, one that names nothing there alert 552; what the parse already
-// selected stays selected.
+// kAlertUnreadableLayerPath (551), one that names nothing there
+// kAlertNoSuchLayer (552) (app/document/model/DocumentAlerts.h); what the
+// parse already selected stays selected.
 //
 // Records 217 ("full_selection_path") and 218 ("item_selection_path", header
 // bit 0 all_cpts) hold an int32 size and the text, written in pieces of at
@@ -43,8 +44,6 @@ class shape;
 
 inline constexpr int16_t kRecordFullSelectionPath = 217;
 inline constexpr int16_t kRecordItemSelectionPath = 218;
-inline constexpr int16_t kAlertSelectionPathUnreadable = 551;
-inline constexpr int16_t kAlertSelectionPathNamesNothing = 552;
 // The depth of the layer tree and compound members a point reference can
 // name; a deeper shape gets no reference.
 inline constexpr int kPointReferenceLevels = 256;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/selection_fixture.h"
@@ -160,14 +161,14 @@ TEST_F(SelectionPathTest, BadFullPathsShowTheirAlertAndFail) {
     int16_t alert;
   };
   const Case cases[] = {
-      {"(0", kAlertSelectionPathUnreadable},
-      {"(0)", kAlertSelectionPathUnreadable},         // no terminator
-      {"(0*{1x})~~", kAlertSelectionPathUnreadable},  // not a point digit
-      {"(0*{all+)~~", kAlertSelectionPathUnreadable},
-      {"0)~~", kAlertSelectionPathUnreadable},
-      {"(5)~~", kAlertSelectionPathNamesNothing},
-      {"(0*{11111})~", kAlertSelectionPathNamesNothing},  // five digits, four points
-      {"(0*[0])~~", kAlertSelectionPathNamesNothing},     // no member
+      {"(0", kAlertUnreadableLayerPath},
+      {"(0)", kAlertUnreadableLayerPath},         // no terminator
+      {"(0*{1x})~~", kAlertUnreadableLayerPath},  // not a point digit
+      {"(0*{all+)~~", kAlertUnreadableLayerPath},
+      {"0)~~", kAlertUnreadableLayerPath},
+      {"(5)~~", kAlertNoSuchLayer},
+      {"(0*{11111})~", kAlertNoSuchLayer},  // five digits, four points
+      {"(0*[0])~~", kAlertNoSuchLayer},     // no member
   };
   for (const Case& k : cases) {
     alerts().clear();
@@ -223,8 +224,7 @@ TEST_F(SelectionPathTest, ApplyingAnItemPathSelectsLayersAndTheCurrentOne) {
   alerts().clear();
   EXPECT_FALSE(apply_item_selection_path("(7)~~", false));
   EXPECT_FALSE(apply_item_selection_path("(0#", false));
-  EXPECT_EQ(alerts(),
-            (std::vector<int16_t>{kAlertSelectionPathNamesNothing, kAlertSelectionPathUnreadable}));
+  EXPECT_EQ(alerts(), (std::vector<int16_t>{kAlertNoSuchLayer, kAlertUnreadableLayerPath}));
 }
 
 TEST_F(SelectionPathTest, PointReferencesNameShapesAndMembersInTheTree) {
@@ -261,12 +261,12 @@ TEST_F(SelectionPathTest, PointReferencesNameShapesAndMembersInTheTree) {
     const char* text;
     int16_t alert;
   } bad[] = {
-      {"/1/1;3~~", kAlertSelectionPathUnreadable},
-      {"1;3.2~~", kAlertSelectionPathUnreadable},
-      {"/1/1;3.2", kAlertSelectionPathUnreadable},
-      {"/1/9;3.2~~", kAlertSelectionPathNamesNothing},
-      {"/1/1:2;3.2~~", kAlertSelectionPathNamesNothing},
-      {"/0;3.2~~", kAlertSelectionPathNamesNothing},  // a layer, not a shape
+      {"/1/1;3~~", kAlertUnreadableLayerPath},
+      {"1;3.2~~", kAlertUnreadableLayerPath},
+      {"/1/1;3.2", kAlertUnreadableLayerPath},
+      {"/1/9;3.2~~", kAlertNoSuchLayer},
+      {"/1/1:2;3.2~~", kAlertNoSuchLayer},
+      {"/0;3.2~~", kAlertNoSuchLayer},  // a layer, not a shape
   };
   for (const auto& k : bad) {
     alerts().clear();
