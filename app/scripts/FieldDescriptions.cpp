@@ -281,6 +281,9 @@ void describe_document_field(const ScriptFieldDescription& field) {
     case kFieldString:
       describe_pstring(field.label, field.position, field.size);
       return;
+    case kFieldBlock:
+      describe_block(field.label, field.position, field.size);
+      return;
     default:
       return;
   }

@@ -27,6 +27,7 @@
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeSelectionPath.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ bool delete_end_point(EditArea* view) {
   return true;
 }
 
-void refresh_after_shape_removal() {
+void refresh_current_layer_from_selection() {
   canvas* document = get_current_picture();
   if (document == nullptr) return;
   cruiser* first = nullptr;
@@ -355,6 +356,12 @@ void refresh_after_shape_removal() {
   rebuild_channel_list(document);
   update_layer_commands(true);
   update_document_menus();
+}
+
+void refresh_after_shape_removal() {
+  if (get_current_picture() == nullptr) return;
+  refresh_current_layer_from_selection();
+  record_shape_selection_path();
 }
 
 PointerHitState& pointer_hit_state() {

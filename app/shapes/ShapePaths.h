@@ -60,9 +60,12 @@ void deselect_picture_shape_points(picture* p);
 // when something was deleted.
 bool delete_end_point(EditArea* view);
 
-// After a shape was removed: the first selected layer (or none) becomes
-// current, the layer list scrolls to it, the channel list is rebuilt and the
-// layer commands and menus are brought up to date.
+// After the layer selection changed: the first selected layer (or none)
+// becomes current, the layer list scrolls to it, the channel list is rebuilt
+// and the layer commands and menus are brought up to date.
+void refresh_current_layer_from_selection();
+// The same after a shape was removed, and the layer selection left is
+// recorded ("item_selection_path").
 void refresh_after_shape_removal();
 
 // --- The point under the pointer -------------------------------------------------

@@ -16,6 +16,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePointMove.h"
 #include "app/shapes/ShapeRubberBand.h"
+#include "app/shapes/ShapeSelectionPath.h"
 #include "app/shapes/ShapeStrokes.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/Tool.h"
@@ -137,6 +138,7 @@ void select_whole_path(shape* target, bool shift, canvas* document) {
 void finish_selection_click() {
   sync_layer_selection_from_points();
   redraw_marked_points();
+  record_full_selection_path();
 }
 
 bool play_control_point_scan(const uint8_t*, size_t size, const ScriptPlayback&) {
@@ -348,7 +350,7 @@ void sync_layer_selection_from_points() {
       l->selected = now;
       changed = true;
     });
-    if (changed) refresh_after_shape_removal();
+    if (changed) refresh_current_layer_from_selection();
   }
   record_control_point_scan();
 }

@@ -31,6 +31,8 @@
 #include "app/shapes/ShapeScissors.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeSelectionConversion.h"
+#include "app/shapes/ShapeSelectionPath.h"
 #include "app/tools/ToolShapeSeams.h"
 
 namespace {
@@ -90,6 +92,8 @@ void install_shapes_services() {
   register_scissors_command();
   register_shape_join_commands();
   register_shape_transform_commands();
+  register_selection_path_commands();
+  register_convert_to_selection_commands();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }

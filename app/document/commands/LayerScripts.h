@@ -70,6 +70,7 @@ enum : int16_t {
   kFieldFloat = 13,      // a float between real_minimum and real_maximum
   kFieldColour = 15,     // a 32-bit RGB colour
   kFieldString = 16,     // a counted string
+  kFieldBlock = 20,      // raw bytes (one piece of a longer text)
 };
 
 // One field of a stored record.

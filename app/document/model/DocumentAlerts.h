@@ -31,6 +31,9 @@ inline constexpr int16_t kAlertTooManyChannels = 569;
 inline constexpr int16_t kAlertFeatherRefused = 348;
 // There is no active frisket to restore.
 inline constexpr int16_t kAlertNoActiveFrisket = 359;
+// Convert To Selection left open shapes, or shapes whose outline could not
+// be made, as shapes.
+inline constexpr int16_t kAlertShapesLeftAsShapes = 541;
 // A layer path of a script cannot be read / names no floater.
 inline constexpr int16_t kAlertUnreadableLayerPath = 551;
 inline constexpr int16_t kAlertNoSuchLayer = 552;

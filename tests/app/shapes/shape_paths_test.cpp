@@ -180,7 +180,8 @@ TEST_F(ShapePaths, DeletingTheOnlyPointRemovesTheLayerUndoably) {
   ASSERT_NE(entry, nullptr);
   entry->exchange();
   EXPECT_TRUE(floater_is_child_of(c, s));
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordDeleteBack});
+  // The layer selection left behind is recorded before the deletion.
+  EXPECT_EQ(recorded_types(), (std::vector<int16_t>{218, kRecordDeleteBack}));
 }
 
 TEST_F(ShapePaths, NearMeansStrictlyWithinFiveScreenPixels) {
