@@ -21,6 +21,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/menus/WindowMenu.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/menus.h"
@@ -139,6 +140,7 @@ void install_menus_services() {
   bw::seams::install(strokes);
 
   menus::register_application_command_records();
+  menus::register_window_menu_commands();
 }
 
 void reset_menus_for_tests() {
@@ -153,4 +155,5 @@ void reset_menus_for_tests() {
   reset_menu_model_for_tests();
   reset_menu_builder_for_tests();
   reset_palette_procedures_for_tests();
+  reset_window_menu_for_tests();
 }

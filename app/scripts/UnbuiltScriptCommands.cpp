@@ -92,7 +92,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
      .flags = kRecordNeedsDocument},
     {.order = 63, .name = "adjust_colors", .type = 110, .flags = kRecordNeedsDocument},
     {.order = 64, .name = "adjust_selected_colors", .type = 111, .flags = kRecordNeedsDocument},
-    {.order = 71, .name = "set_clone_source", .type = 76, .flags = kRecordNeedsDocument},
     {.order = 72, .name = "auto_clone", .type = 73, .flags = kRecordNeedsDocument},
     {.order = 79, .name = "texture", .type = 8, .flags = kRecordFlag1 | kRecordFlag200},
     {.order = 80, .name = "grain_position", .type = 86, .flags = kRecordFlag1},
@@ -310,8 +309,8 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 
 // The commands of the areas above the scripts, which those areas register
 // with their entries (the shell's File New records, the colour commands, the
-// document files' clone commands, the shapes' path, curve and attribute commands): a program
-// without them keeps their places, its lines refused and its records passed
+// document files' clone commands, the menus' clone source, the shapes' path, curve and attribute
+// commands): a program without them keeps their places, its lines refused and its records passed
 // over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
     {.order = 6,
@@ -340,6 +339,7 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .type = 139,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    {.order = 71, .name = "set_clone_source", .type = 76, .flags = kRecordNeedsDocument},
     {.order = 230, .name = "pen_point", .type = 189, .flags = kRecordNeedsDocument},
     {.order = 234, .name = "control_point_wing_change", .type = 191, .flags = kRecordNeedsDocument},
     {.order = 238, .name = "release_compound_paths", .type = 174, .flags = kRecordNeedsDocument},
