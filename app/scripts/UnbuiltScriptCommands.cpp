@@ -213,7 +213,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 297, .name = "place_elements", .type = 261, .flags = kRecordNeedsDocument},
     {.order = 299, .name = "crop", .type = 265, .flags = kRecordNeedsDocument},
     {.order = 312, .name = "pop_art", .type = 275, .flags = kRecordNeedsDocument},
-    {.order = 313, .name = "custom_tile", .type = 276, .flags = kRecordNeedsDocument},
     {.order = 314, .name = "clone_src_add", .type = 277, .flags = kRecordNeedsDocument},
     {.order = 315, .name = "clone_dest_add", .type = 278, .flags = kRecordNeedsDocument},
     {.order = 316, .name = "clone_type", .parameter = 78},
