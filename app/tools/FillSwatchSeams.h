@@ -1,8 +1,8 @@
-// What the Fill Selector needs of the older palettes (owner: palettes), an
-// area above the tools that does not build its colour-selector objects yet:
-// the colour swatch that draws the current colour into a cell and edits it
-// on a click. A null member: the Fill Selector shows nothing for the
-// colour source and ignores its clicks. Main thread only.
+// What the Fill Selector needs of the current colours' area (owner: colour),
+// above the tools, whose colour-selector objects are not built yet: the
+// colour swatch that draws the current colour into a cell of an older
+// palette and edits it on a click. A null member: the Fill Selector shows
+// nothing for the colour source and ignores its clicks. Main thread only.
 #pragma once
 
 #include <cstdint>

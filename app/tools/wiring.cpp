@@ -93,7 +93,7 @@ void install_tools_services() {
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolMaterialServices>("ToolMaterialServices", "materials");
-  register_table<FillSwatchServices>("FillSwatchServices", "palettes");
+  register_table<FillSwatchServices>("FillSwatchServices", "colour");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here, with the tool choice, the stroke target, the undo entries' tool
