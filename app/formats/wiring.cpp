@@ -4,6 +4,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FormatSeams.h"
 #include "app/formats/ImageSize.h"
+#include "app/formats/MovieCloneSource.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/jpeg/JpegFormat.h"
@@ -61,4 +62,5 @@ void reset_formats_for_tests() {
   reset_jpeg_files_for_tests();
   reset_png_files_for_tests();
   reset_psd_reader_for_tests();
+  reset_movie_clone_source_for_tests();
 }

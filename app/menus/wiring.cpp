@@ -22,7 +22,9 @@
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/menus/WindowMenu.h"
 #include "app/services/ServiceSeams.h"
+#include "app/tools/FillSelector.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/menus.h"
 #include "platform/seams.h"
@@ -106,6 +108,28 @@ void enable_menus(bool enabled) {
   menus::disable_menus(!enabled);
 }
 
+// The Fill Selector's drawn rectangle: a click is taken in the rectangle it
+// was last drawn in, as the palette object gives a click no rectangle.
+QDRect& fill_selector_rect() {
+  static QDRect rect{0, 0, 0, 0};
+  return rect;
+}
+
+void draw_fill_selector(palette_obj*, const QDRect& rect, int16_t mode, bool*) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  fill_selector_rect() = rect;
+  const tools::FillSelectorCell cell{rect};
+  const tools::FillSelectorItem item{0, uint16_t(mode)};
+  tools::fill_selector_cell_draw(&cell, &item);
+}
+
+bool click_fill_selector(palette_obj*, const bw::platform::EventRecord&) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  const tools::FillSelectorCell cell{fill_selector_rect()};
+  const tools::FillSelectorItem item;
+  return tools::fill_selector_cell_click(&cell, &item) != 0;
+}
+
 }  // namespace
 
 void install_menus_services() {
@@ -141,6 +165,9 @@ void install_menus_services() {
 
   menus::register_application_command_records();
   Quarn::Brushwerk::Commands::RegisterCommandClasses();
+  menus::register_window_menu_commands();
+  menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
+  menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
 }
 
 void reset_menus_for_tests() {
@@ -156,4 +183,5 @@ void reset_menus_for_tests() {
   reset_menu_model_for_tests();
   reset_menu_builder_for_tests();
   reset_palette_procedures_for_tests();
+  reset_window_menu_for_tests();
 }

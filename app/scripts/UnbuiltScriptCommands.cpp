@@ -92,7 +92,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
      .flags = kRecordNeedsDocument},
     {.order = 63, .name = "adjust_colors", .type = 110, .flags = kRecordNeedsDocument},
     {.order = 64, .name = "adjust_selected_colors", .type = 111, .flags = kRecordNeedsDocument},
-    {.order = 71, .name = "set_clone_source", .type = 76, .flags = kRecordNeedsDocument},
     {.order = 72, .name = "auto_clone", .type = 73, .flags = kRecordNeedsDocument},
     {.order = 79, .name = "texture", .type = 8, .flags = kRecordFlag1 | kRecordFlag200},
     {.order = 80, .name = "grain_position", .type = 86, .flags = kRecordFlag1},
@@ -200,7 +199,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 297, .name = "place_elements", .type = 261, .flags = kRecordNeedsDocument},
     {.order = 299, .name = "crop", .type = 265, .flags = kRecordNeedsDocument},
     {.order = 312, .name = "pop_art", .type = 275, .flags = kRecordNeedsDocument},
-    {.order = 313, .name = "custom_tile", .type = 276, .flags = kRecordNeedsDocument},
     {.order = 314, .name = "clone_src_add", .type = 277, .flags = kRecordNeedsDocument},
     {.order = 315, .name = "clone_dest_add", .type = 278, .flags = kRecordNeedsDocument},
     {.order = 316, .name = "clone_type", .parameter = 78},
@@ -296,8 +294,8 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 
 // The commands of the areas above the scripts, which those areas register
 // with their entries (the shell's File New records, the colour commands, the
-// document files' clone commands, the shapes' path, curve and attribute commands): a program
-// without them keeps their places, its lines refused and its records passed
+// document files' clone commands, the menus' clone source, the shapes' path, curve and attribute
+// commands): a program without them keeps their places, its lines refused and its records passed
 // over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
     {.order = 6,
@@ -326,6 +324,7 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .type = 139,
      .flags = kRecordFlag1,
      .play_options = kPlaySwitchesDocument | kPlayClearsMapping},
+    {.order = 71, .name = "set_clone_source", .type = 76, .flags = kRecordNeedsDocument},
     {.order = 230, .name = "pen_point", .type = 189, .flags = kRecordNeedsDocument},
     {.order = 231, .name = "full_selection_path", .type = 217, .flags = kRecordNeedsDocument},
     {.order = 232, .name = "control_point_move", .type = 196, .flags = kRecordNeedsDocument},

@@ -9,6 +9,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/menus/ShortcutSets.h"
+#include "app/menus/WindowMenu.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
 
@@ -120,8 +121,9 @@ void BuildMenuBars() {
   // Plug-in menus: this build's plug-in host has no menu commands.
 
   g.file_menu = menu_of_key("MenuFile|File");
-  if (pm::MenuRef window = menu_of_key("MenuWindow|Window"))
-    g.window_menu_first_document = int16_t(pm::CountMenuItems(window) + 2);
+  menus::window_menu_state().first_document_item = 0;
+  if (pm::MenuRef window = menu_of_key(menus::kWindowMenuKey))
+    menus::window_menu_state().first_document_item = int16_t(pm::CountMenuItems(window) + 2);
   if ((g.custom_palette_menu = menu_of_key("MenuWindow|Custom_Palette")) != nullptr)
     g.custom_palette_first_item = int16_t(pm::CountMenuItems(g.custom_palette_menu) + 2);
   if ((g.arrange_palettes_menu = menu_of_key("MenuWindow|Arrange_Palettes")) != nullptr)
@@ -153,6 +155,7 @@ void dispose_menu_bars() {
   pm::DisposeMenu(g.app_menu);
   for (auto& [id, menu] : g.legacy_menus) pm::DisposeMenu(menu);
   g = MenuBarGlobals{};
+  menus::window_menu_state() = menus::WindowMenuState{};
 }
 
 void reset_menu_bars_for_tests() {

@@ -25,7 +25,6 @@ struct MenuBarGlobals {
   bw::platform::MenuRef app_menu = nullptr;
   std::map<int16_t, bw::platform::MenuRef> legacy_menus;
   bw::platform::MenuRef file_menu = nullptr;
-  int16_t window_menu_first_document = 0;
   bw::platform::MenuRef custom_palette_menu = nullptr;
   int16_t custom_palette_first_item = 0;
   bw::platform::MenuRef arrange_palettes_menu = nullptr;

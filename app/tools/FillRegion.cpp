@@ -26,8 +26,40 @@ int32_t transparency_distance(uint32_t a, uint32_t b) {
   return std::abs(int32_t(a >> 24) - int32_t(b >> 24));
 }
 
+namespace fill_region_file {
+
+struct TransparencyMap {
+  bool dirty = true;
+  uint32_t entries[256] = {};
+};
+TransparencyMap& transparency_map() {
+  static TransparencyMap map;
+  return map;
+}
+
+}  // namespace fill_region_file
+
+const uint32_t* transparency_map_table() {
+  fill_region_file::TransparencyMap& map = fill_region_file::transparency_map();
+  if (map.dirty) {
+    map.dirty = false;
+    uint32_t group[4] = {0xFF000000u, 0xFE000000u, 0xFD000000u, 0xFC000000u};
+    for (size_t at = 0; at < 256; at += 4)
+      for (uint32_t& lane : group) {
+        map.entries[at + size_t(&lane - group)] = lane;
+        lane -= 0x04000000u;
+      }
+    map.entries[0] = 0x808080u;
+  }
+  return map.entries;
+}
+
+void mark_transparency_map_dirty() {
+  fill_region_file::transparency_map().dirty = true;
+}
+
 uint32_t transparency_map_entry(uint8_t top_byte) {
-  return top_byte == 0 ? 0x808080u : uint32_t(255 - top_byte) << 24;
+  return transparency_map_table()[top_byte];
 }
 
 uint8_t colour_luminance(uint32_t colour) {

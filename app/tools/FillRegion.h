@@ -60,7 +60,12 @@ int32_t colour_distance(uint32_t a, uint32_t b);
 // |top byte of a - top byte of b|.
 int32_t transparency_distance(uint32_t a, uint32_t b);
 // The transparency map: (255 - t) << 24 for t = 1..255, mid-grey for 0.
+// It is read from a table of 256 entries, rebuilt when marked dirty: in
+// groups of four from {255, 254, 253, 252} << 24, each group four less than
+// the one before, and entry 0 then mid-grey (0x808080).
 uint32_t transparency_map_entry(uint8_t top_byte);
+const uint32_t* transparency_map_table();
+void mark_transparency_map_dirty();
 // The mask value a colour gives: its luminance, (30 r + 59 g + 11 b + 50) / 100.
 uint8_t colour_luminance(uint32_t colour);
 // The bit of x in a bitmap row (0x80 >> x % 8).

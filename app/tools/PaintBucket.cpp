@@ -110,6 +110,15 @@ void set_fill_antialias(uint8_t on) {
   notify_flag(kSourceBucketAntialias, on != 0);
 }
 
+void fill_tool_publish_options() {
+  PaintBucketState& s = paint_bucket_state();
+  s.feather_fixed = int32_t(s.feather) * 65536;
+  s.tolerance_fixed = int32_t(s.tolerance) * 65536;
+  notify(kSourceBucketFeather, s.feather_fixed);
+  notify(kSourceBucketTolerance, s.tolerance_fixed);
+  notify_data_source_state(kSourceBucketAntialias, s.antialias != 0, false);
+}
+
 void set_mask_antialias(uint8_t on) {
   paint_bucket_state().antialias = on;
   notify_flag(kSourceMaskAntialias, on != 0);

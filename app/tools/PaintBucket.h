@@ -82,6 +82,11 @@ void set_fill_feather(int32_t value);
 void set_fill_antialias(uint8_t on);
 void set_mask_antialias(uint8_t on);
 void set_mask_threshold(int32_t value);
+// Sends the options to their data sources as the options panel shows them:
+// 92 the feather and 93 the tolerance as 16.16 values (which the fixed
+// forms of the state take too), and the state of 91 the anti-alias switch
+// (any value but 0 is on).
+void fill_tool_publish_options();
 // The old options command: what (0-4), with (1-3) and a gradient
 // direction (0-7).
 void apply_paint_bucket_options(int16_t what, int16_t with, int16_t direction);

@@ -22,6 +22,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/tools/BrushTool.h"
+#include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
@@ -209,6 +210,7 @@ void show_panel_and_extra(int16_t id) {
       break;
     case kFillTool:
       show(8);
+      fill_tool_publish_options();
       break;
     case kMagnifierTool:
       show(1);

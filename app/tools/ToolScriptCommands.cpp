@@ -7,6 +7,7 @@
 #include "app/brushes/BrushScriptCommands.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
+#include "app/tools/CustomTileRecord.h"
 #include "app/tools/MagicWandClick.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/StrokePlayback.h"
@@ -155,6 +156,7 @@ bool play_paint_bucket(const uint8_t* bytes, size_t size, const ScriptPlayback&)
 
 void register_tool_script_commands() {
   tools::register_magic_wand_script_commands();
+  tools::register_custom_tile_script_command();
   register_script_commands(kStrokeCommands, {.parse = &parse_stroke,
                                              .print = &tools::print_stroke_record,
                                              .describe = &no_fields,

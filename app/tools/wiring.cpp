@@ -21,6 +21,9 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/CapturedStroke.h"
+#include "app/tools/CustomTileRecord.h"
+#include "app/tools/FillSelector.h"
+#include "app/tools/FillSwatchSeams.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/GridPresets.h"
 #include "app/tools/GridTools.h"
@@ -90,6 +93,7 @@ void install_tools_services() {
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolMaterialServices>("ToolMaterialServices", "materials");
+  register_table<FillSwatchServices>("FillSwatchServices", "colour");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here, with the tool choice, the stroke target, the undo entries' tool
@@ -196,6 +200,8 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_grid_controls_for_tests();
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
+  Quarn::Brushwerk::Tools::reset_fill_selector_for_tests();
+  Quarn::Brushwerk::Tools::reset_custom_tile_for_tests();
   Quarn::Brushwerk::Tools::reset_path_alignment_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_modes_for_tests();
   Quarn::Brushwerk::Tools::reset_captured_stroke_for_tests();

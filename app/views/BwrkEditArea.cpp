@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "app/brushes/MethodPopups.h"
 #include "app/document/commands/CanvasBinding.h"
@@ -10,6 +11,7 @@
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
+#include "app/menus/MenuDispatch.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/ScreenGeometry.h"
@@ -146,6 +148,8 @@ BwrkEditArea::~BwrkEditArea() {
   if (current_edit_area() == this) set_current_edit_area(nullptr);
   if (document != nullptr && document->edit_area == this) document->edit_area = nullptr;
   live_areas().erase(this);
+  std::vector<EditArea*>& open = Quarn::Brushwerk::Menus::menu_dispatch_globals().open_edit_areas;
+  open.erase(std::remove(open.begin(), open.end(), static_cast<EditArea*>(this)), open.end());
 }
 
 void BwrkEditArea::Invalidate() {

@@ -4,6 +4,8 @@
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/MenuDispatch.h"
+#include "app/menus/WindowMenu.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeMarquee.h"
 #include "app/tools/PaintStroke.h"
@@ -43,7 +45,16 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   auto* doc_window = new BwrkDocWindow(window);
   CreateDocWindowViews(*doc_window, document, false);
   BwrkEditArea* area = doc_window->editArea;
+  // The Window menu lists the areas in the order their windows opened, the
+  // Brush Creator's scratch document not among them; an area leaves the
+  // list as it is destroyed.
+  bool brush_creator = false;
+  for (const bw::views::OpenDocumentWindow& e : bw::views::document_windows_state().documents)
+    if (e.window == window) brush_creator = e.brush_creator;
+  if (!brush_creator)
+    Quarn::Brushwerk::Menus::menu_dispatch_globals().open_edit_areas.push_back(area);
   UpdateDocWindowTitle(*area);
+  Quarn::Brushwerk::Menus::rebuild_window_menu();
   // A legacy window was sized by a size step, so the view takes that step;
   // the Brush Creator's window fits its picture already, and the staggered
   // window of the other style shows the picture at 100 %.
@@ -54,6 +65,7 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
 
 void drop_edit_area(canvas* /*document*/, bw::platform::WindowRef window) {
   drop_area(AsBwrkEditArea(FindViewOfWindow(window)));
+  Quarn::Brushwerk::Menus::rebuild_window_menu();
 }
 
 // A document released with its window still open takes its area along, so
@@ -71,6 +83,7 @@ void follow_front_document(canvas* document) {
   bw::views::publish_zoom_step();
   bw::views::publish_view_rotation(false);
   notify_data_source_flag(bw::views::kSourceViewChanged, false);
+  Quarn::Brushwerk::Menus::rebuild_window_menu();
 }
 
 void follow_view_fields(canvas* document) {

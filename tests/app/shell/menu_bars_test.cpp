@@ -8,6 +8,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuModel.h"
+#include "app/menus/WindowMenu.h"
 #include "app/menus/wiring.h"
 #include "app/shell/Startup.h"
 #include "platform/menus.h"
@@ -52,7 +53,8 @@ TEST_F(MenuBars, StartUpBuildsTheBarsOfTheDefaultConfiguration) {
   EXPECT_EQ(g.file_menu, menu_of("MenuFile|File"));
   EXPECT_TRUE(pm::IsMenuInserted(g.file_menu));
   EXPECT_EQ(pm::GetItemCmd(g.file_menu, 2), 'O');  // Open, from the main table
-  EXPECT_EQ(g.window_menu_first_document, pm::CountMenuItems(menu_of("MenuWindow|Window")) + 2);
+  EXPECT_EQ(menus::window_menu_state().first_document_item,
+            pm::CountMenuItems(menu_of("MenuWindow|Window")) + 2);
   EXPECT_EQ(g.custom_palette_menu, menu_of("MenuWindow|Custom_Palette"));
   EXPECT_EQ(g.custom_palette_first_item, 2);
   EXPECT_EQ(g.arrange_palettes_first_item, 4);  // after Default, Save and Delete Layout

@@ -204,6 +204,17 @@ TEST(FillRegion, MatchHelpers) {
   EXPECT_EQ(transparency_distance(0x10000000, 0xF0FFFFFF), 0xE0);
 }
 
+// The table the map is read from, built in groups of four, and built again
+// the same after it is marked dirty.
+TEST(FillRegion, TheTransparencyTableHoldsTheMapAfterEveryRebuild) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const uint32_t* table = transparency_map_table();
+    EXPECT_EQ(table[0], 0x808080u) << pass;
+    for (uint32_t t = 1; t < 256; ++t) ASSERT_EQ(table[t], (255 - t) << 24) << t;
+    mark_transparency_map_dirty();
+  }
+}
+
 }  // namespace
 
 namespace {

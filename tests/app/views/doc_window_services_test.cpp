@@ -19,11 +19,16 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/RecentDocuments.h"
+#include "app/menus/MenuBuilder.h"
+#include "app/menus/MenuDispatch.h"
+#include "app/menus/WindowMenu.h"
+#include "app/menus/wiring.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"
 #include "app/views/wiring.h"
+#include "platform/menus.h"
 #include "platform/modal_dialog.h"
 #include "platform/window.h"
 
@@ -93,6 +98,43 @@ TEST_F(DocWindowServicesTest, ARecentEntryGetsItsWindowPlaceBack) {
   canvas* again = NewPicture(150, 200, "pic.rif", 0x00FFFFFFu, false);
   ASSERT_TRUE(bv::open_document_window(again, entry.bounds.c_str()));
   EXPECT_EQ(WindowOf(again)->bounds, (bp::RegionRect{100, 120, 400, 380}));
+}
+
+// The document windows keep the list of open edit areas the Window menu
+// shows, in the order they opened, and rebuild the menu as they open, come
+// to the front and close.
+TEST_F(DocWindowServicesTest, TheWindowMenuFollowsTheDocumentWindows) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  bp::MenuRef window = bp::NewMenu(140, "Window");
+  bp::AppendMenuItemText(window, "Own");
+  menus::set_menu_for_key(menus::kWindowMenuKey, {window, 140});
+  menus::window_menu_state().first_document_item = 3;
+  const auto& areas = menus::menu_dispatch_globals().open_edit_areas;
+
+  canvas* first = Open("first.rif");
+  canvas* second = Open("second.rif");
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0]->document, first);
+  EXPECT_EQ(areas[1]->document, second);
+  ASSERT_EQ(bp::CountMenuItems(window), 4);
+  EXPECT_EQ(bp::GetMenuItemText(window, 3), "first.rif");
+  EXPECT_FALSE(bp::IsMenuItemChecked(window, 3));
+  EXPECT_TRUE(bp::IsMenuItemChecked(window, 4));
+
+  bv::make_current(first);
+  EXPECT_TRUE(bp::IsMenuItemChecked(window, 3));
+  EXPECT_FALSE(bp::IsMenuItemChecked(window, 4));
+
+  ASSERT_TRUE(bv::close_document(first, false));
+  ASSERT_EQ(areas.size(), 1u);
+  EXPECT_EQ(areas[0]->document, second);
+  ASSERT_EQ(bp::CountMenuItems(window), 3);
+  EXPECT_EQ(bp::GetMenuItemText(window, 3), "second.rif");
+  ASSERT_TRUE(bv::close_document(second, false));
+  EXPECT_TRUE(areas.empty());
+  EXPECT_EQ(bp::CountMenuItems(window), 1);
+  reset_menus_for_tests();
+  bp::reset_menu_manager_for_tests();
 }
 
 TEST_F(DocWindowServicesTest, StoredPlacesOffTheDesktopOrUnreadableAreHandled) {

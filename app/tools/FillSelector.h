@@ -1,0 +1,42 @@
+// The Fill Selector: the cell of an older palette bound to data source 365
+// that shows what the paint bucket fills with and takes a click to change
+// it. By the fill source: 0 the current colour through the colour swatch of
+// the older palettes, 1 the current gradient and 3 the current weave
+// through their selectors; any other source (2, the clone source) shows
+// nothing and ignores clicks.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/qd.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+// The cell's rectangle, and the palette item's data and flags.
+struct FillSelectorCell {
+  QDRect rect{0, 0, 0, 0};
+};
+struct FillSelectorItem {
+  int32_t data = 0;
+  uint16_t flags = 0;
+};
+
+// The title the colour swatch's editor opens with.
+struct FillSelectorState {
+  std::string swatch_title;
+};
+FillSelectorState& fill_selector_state();
+
+// The draw callback: the selector's result, 0 when nothing was drawn (a
+// missing cell or item, a source that shows nothing, a selector not here).
+int16_t fill_selector_cell_draw(const FillSelectorCell* cell, const FillSelectorItem* item);
+// The click callback: 1 when the colour swatch took the click, the
+// selector's result for a gradient or weave, 0 when nothing took it.
+int16_t fill_selector_cell_click(const FillSelectorCell* cell, const FillSelectorItem* item);
+
+void reset_fill_selector_for_tests();
+
+}  // namespace Quarn::Brushwerk::Tools
