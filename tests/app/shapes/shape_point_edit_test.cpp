@@ -23,6 +23,7 @@
 #include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapeRender.h"
 #include "app/shapes/ShapeScissors.h"
+#include "app/shapes/ShapeSelectionPath.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
 #include "foundation/VXToolbox.h"
@@ -233,7 +234,11 @@ TEST_F(ShapePointEdit, DeletingSelectedAnchorsGivesTheExpectedPathsAndUndoesExac
     delete_selected_points(k.sever);
     EXPECT_EQ(describe(c), k.after);
     EXPECT_EQ(top_operation(), kUndoDeletePoints);
-    EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordDeleteControlPoints});
+    // A removed layer also records the item path left (its own tests hold
+    // that); the delete is recorded once.
+    std::vector<int16_t> types = recorded_types();
+    std::erase(types, kRecordItemSelectionPath);
+    EXPECT_EQ(types, std::vector<int16_t>{kRecordDeleteControlPoints});
     undo_command(false);
     EXPECT_EQ(describe(c), before);
     while (!list_is_empty(&c->children)) {
@@ -291,7 +296,9 @@ TEST_F(ShapePointEdit, TheRemovePointToolDissolvesTheClickedAnchorOrBeeps) {
   remove_point_click(&on);
   EXPECT_EQ(describe(c), std::vector<std::string>{"open: 10,10 20,10 40,10 50,10."});
   EXPECT_EQ(top_operation(), kUndoRemovePoint);
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordControlPointSub});
+  std::vector<int16_t> types = recorded_types();
+  std::erase(types, kRecordItemSelectionPath);
+  EXPECT_EQ(types, std::vector<int16_t>{kRecordControlPointSub});
 }
 
 // The menu's Delete severs at the selected anchors with the direct
