@@ -10,7 +10,9 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/view/ViewState.h"
 #include "app/shapes/ShapeCurveEdit.h"
+#include "app/shapes/ShapeSelectionPath.h"
 #include "platform/endian.h"
 
 namespace shape_curve_edit_script {
@@ -194,6 +196,23 @@ bool print_wing_change(const uint8_t* bytes, size_t size, std::vector<std::strin
   return true;
 }
 
+// Plays the handle move: recorded again first, then the point reference
+// resolved (alerts 551 and 552 when it cannot be) and the handle moved.
+bool play_wing_change(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  if (size < size_t(kWingFixedBytes)) return false;
+  const int32_t n = word_at(bytes, 18);
+  if (n < 0 || n > kMaxReferenceBytes || size < size_t(kWingFixedBytes) + size_t(n)) return false;
+  if (current_edit_area() == nullptr) return true;
+  const std::string text(reinterpret_cast<const char*>(bytes + kWingFixedBytes), size_t(n));
+  const LongPoint offset{word_at(bytes, 8), word_at(bytes, 12)};
+  const bool corner = bytes[16] != 0, preserve = bytes[17] != 0;
+  record_wing_change(text, corner, preserve, offset);
+  shape* target = nullptr;
+  int16_t index = -1, kind = -1;
+  if (!resolve_point_reference(text, &target, &index, &kind)) return false;
+  return apply_wing_change(target, index, kind, corner, preserve, offset);
+}
+
 }  // namespace shape_curve_edit_script
 
 void record_curve_move(LongPoint start, LongPoint end) {
@@ -260,5 +279,6 @@ void register_curve_edit_script_commands() {
                          .flags = kRecordNeedsDocument};
   wing.entries.parse = &parse_wing_change;
   wing.entries.print = &print_wing_change;
+  wing.entries.play = &play_wing_change;
   register_script_command_decl(wing);
 }

@@ -19,12 +19,14 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePenScript.h"
 #include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapeSelectionPath.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
@@ -452,8 +454,11 @@ bool drag_point_or_handle(const DocEventContext* event) {
       int32_t& hy = first ? h.c1y : h.c2y;
       owner->flags |= kPointSelected | kPointHandlesShown;
       if (other != nullptr) other->flags |= kPointHandlesShown;
-      if ((event->modifiers & kModifierControl) != 0) owner->flags ^= kPointCorner;
+      const bool corner_toggled = (event->modifiers & kModifierControl) != 0;
+      if (corner_toggled) owner->flags ^= kPointCorner;
       set_document_cursor(kCursorPenDrag);
+      const LongPoint grabbed{hx, hy};
+      bool mirrored = false;
       const LongPoint a = anchor_of(*owner);
       // Measured once: measuring again at every move would shorten the
       // handle by the ratio's truncation each time.
@@ -464,8 +469,9 @@ bool drag_point_or_handle(const DocEventContext* event) {
                             if (!counts(now)) return;
                             const LongPoint m = shape_tracked_point(c, now);
                             if (shown) flip();
+                            mirrored = (modifiers & kModifierShift) != 0;
                             if ((owner->flags & kPointCorner) == 0 && ox != nullptr) {
-                              if ((modifiers & kModifierShift) != 0) {
+                              if (mirrored) {
                                 const LongPoint o = mirror(a, m);
                                 *ox = o.x;
                                 *oy = o.y;
@@ -487,6 +493,12 @@ bool drag_point_or_handle(const DocEventContext* event) {
       // The end of an open path keeps its outgoing handle opposite the one
       // entering it, so that the pen continues the path smoothly.
       if (!first && open && segment_kind(*owner) == 0) set_c1(*owner, mirror(a, LongPoint{hx, hy}));
+      // Played back, the handle moves by the same offset from where the
+      // reference finds it; Shift's mirror is the record's preserve 0.
+      if (shown)
+        record_wing_change(
+            build_point_reference(s, k, hit.kind), corner_toggled, !mirrored,
+            LongPoint{saturate32(int64_t(hx) - grabbed.x), saturate32(int64_t(hy) - grabbed.y)});
     }
     compute_shape_bounds(s);
     invalidate_shape_layer(s);

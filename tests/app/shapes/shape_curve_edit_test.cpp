@@ -24,6 +24,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeSelection.h"
+#include "app/shapes/ShapeSelectionPath.h"
 #include "app/tools/DocEventContext.h"
 #include "platform/endian.h"
 #include "platform/events.h"
@@ -492,6 +493,34 @@ TEST_F(CurveEdit, TheWingChangeCarriesItsReferenceOnDataLines) {
         << b.more[0];
     EXPECT_TRUE(none.empty());
   }
+}
+
+// A played wing change finds its handle through the point reference and
+// moves it as the drag did; a reference naming nothing plays nothing.
+TEST_F(CurveEdit, AWingChangePlaysThroughItsPointReference) {
+  register_curve_edit_script_commands();
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordWingChange);
+  ASSERT_NE(decl, nullptr);
+  ASSERT_NE(decl->entries.play, nullptr);
+  auto owned = polygon({{10, 20}, {30, 20}, {50, 20}}, true);
+  ShapeOutlinePoint* p = shape_points(owned.get());
+  p[0].c2x = px(10);
+  p[1].c1x = px(50);
+  shape* s = add(std::move(owned));
+  const std::string reference = build_point_reference(s, 1, kHitFirstHandle);
+  ASSERT_FALSE(reference.empty());
+  const std::string record = wing_change_record(reference, false, false, P(-10, 0));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+  recorded().types.clear();
+  ASSERT_TRUE(decl->entries.play(bytes, record.size(), ScriptPlayback{}));
+  p = shape_points(s);
+  EXPECT_TRUE(same_point(c1_of(p[1]), P(40, 20)));
+  EXPECT_EQ(top_undo_entry(c)->command_id, kUndoWingChange);
+  EXPECT_EQ(std::count(recorded().types.begin(), recorded().types.end(), kRecordWingChange), 1)
+      << "recorded again as it plays";
+  const std::string nowhere = wing_change_record("/7;1.2~~", false, false, P(-10, 0));
+  EXPECT_FALSE(decl->entries.play(reinterpret_cast<const uint8_t*>(nowhere.data()), nowhere.size(),
+                                  ScriptPlayback{}));
 }
 
 }  // namespace shape_curve_edit_test
