@@ -20,6 +20,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePointDelete.h"
+#include "app/shapes/ShapePointRecords.h"
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
@@ -52,22 +53,6 @@ void recompute_bounds(shape* layer, shape* path) {
   if (path != layer) compute_shape_bounds(path);
   compute_shape_bounds(layer);
 }
-
-bool play_control_point_add(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
-  if (size < size_t(kPointRecordBytes)) return false;
-  EditArea* view = current_edit_area();
-  if (view == nullptr) return true;
-  LongPoint point{int32_t(bw::platform::LoadBE32(bytes + 8)),
-                  int32_t(bw::platform::LoadBE32(bytes + 12))};
-  playback_transform_point(&point.x, &point.y);
-  add_point_at(view, point);
-  return true;
-}
-
-constexpr ScriptField kPointFields[] = {
-    {.name = "x", .type = ScriptFieldType::kFixed},
-    {.name = "y", .type = ScriptFieldType::kFixed},
-};
 
 }  // namespace shape_point_add
 
@@ -145,7 +130,7 @@ void add_point_at(EditArea* view, LongPoint point) {
     rewrite_closing_copy(hit.path);
   }
   shape_point_add::recompute_bounds(hit.layer, hit.path);
-  record_control_point_add(point);
+  record_shape_point(kRecordControlPointAdd, point);
   invalidate_shape_layer(hit.layer);
   mark_document_changed(document);
 }
@@ -159,23 +144,7 @@ void add_point_click(const DocEventContext* event) {
   add_point_at(event->view, shape_click_point(*event));
 }
 
-void record_control_point_add(LongPoint point) {
-  const auto write = document_script_services().write_script_field;
-  if (write == nullptr) return;
-  write_script_record_header(kRecordControlPointAdd, 0, shape_point_add::kPointRecordBytes);
-  const int32_t words[2] = {point.x, point.y};
-  write(words, 8, shape_point_add::kWord32);
-}
-
 void register_point_add_command() {
-  ScriptCommandDecl add{.order = shape_point_add::kControlPointAddOrder,
-                        .name = "control_point_add",
-                        .type = kRecordControlPointAdd,
-                        .flags = kRecordNeedsDocument,
-                        .fields = shape_point_add::kPointFields};
-  add.entries.print = [](const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-    return print_shape_point_record("control_point_add", bytes, size, lines);
-  };
-  add.entries.play = &shape_point_add::play_control_point_add;
-  register_script_command_decl(add);
+  register_shape_point_command(shape_point_add::kControlPointAddOrder, "control_point_add",
+                               kRecordControlPointAdd, &add_point_at);
 }

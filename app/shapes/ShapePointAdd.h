@@ -37,6 +37,5 @@ void add_point_at(EditArea* view, LongPoint point);
 // otherwise add_point_at the pointer.
 void add_point_click(const DocEventContext* event);
 
-void record_control_point_add(LongPoint point);
 // Registers "control_point_add".
 void register_point_add_command();

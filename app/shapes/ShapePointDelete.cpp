@@ -20,6 +20,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePen.h"
+#include "app/shapes/ShapePointRecords.h"
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
@@ -230,24 +231,9 @@ bool play_delete_control_points(const uint8_t* bytes, size_t size, const ScriptP
   return true;
 }
 
-bool play_control_point_sub(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
-  if (size < size_t(kPointRecordBytes)) return false;
-  EditArea* view = current_edit_area();
-  if (view == nullptr) return true;
-  LongPoint point{word_at(bytes, 8), word_at(bytes, 12)};
-  playback_transform_point(&point.x, &point.y);
-  remove_point_at(view, point);
-  return true;
-}
-
 constexpr ScriptField kSeverFields[] = {
     {.name = "sever", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1},
 };
-constexpr ScriptField kPointFields[] = {
-    {.name = "x", .type = ScriptFieldType::kFixed},
-    {.name = "y", .type = ScriptFieldType::kFixed},
-};
-
 }  // namespace shape_point_delete
 
 // --- Severing and dissolving -------------------------------------------------------
@@ -346,7 +332,7 @@ void remove_point_at(EditArea* view, LongPoint point) {
     shape_points(hit)[index].flags |= kPointSelected;
   }
   if (delete_selected_points_in_tree(document, 0, false)) mark_document_changed(document);
-  record_control_point_sub(point);
+  record_shape_point(kRecordControlPointSub, point);
   refresh_after_shape_removal();
   rebuild_channel_list(document);
   update_layer_commands(true);
@@ -399,27 +385,6 @@ void record_delete_control_points(bool sever) {
   write(&value, 2, shape_point_delete::kWord16);
 }
 
-void record_control_point_sub(LongPoint point) {
-  const auto write = document_script_services().write_script_field;
-  if (write == nullptr) return;
-  write_script_record_header(kRecordControlPointSub, 0, shape_point_delete::kPointRecordBytes);
-  const int32_t words[2] = {point.x, point.y};
-  write(words, 8, shape_point_delete::kWord32);
-}
-
-bool print_shape_point_record(const char* name, const uint8_t* bytes, size_t size,
-                              std::vector<std::string>* lines) {
-  if (size < size_t(shape_point_delete::kPointRecordBytes)) return false;
-  char line[120];
-  // Five decimals tell every 16.16 value from its neighbours, so the line
-  // reads back to the same record.
-  std::snprintf(line, sizeof line, "%s x %8.5f y %8.5f", name,
-                shape_point_delete::word_at(bytes, 8) / 65536.0,
-                shape_point_delete::word_at(bytes, 12) / 65536.0);
-  lines->emplace_back(line);
-  return true;
-}
-
 void register_point_delete_commands() {
   ScriptCommandDecl del{.order = shape_point_delete::kDeleteControlPointsOrder,
                         .name = "delete_control_points",
@@ -428,14 +393,6 @@ void register_point_delete_commands() {
                         .fields = shape_point_delete::kSeverFields};
   del.entries.play = &shape_point_delete::play_delete_control_points;
   register_script_command_decl(del);
-  ScriptCommandDecl sub{.order = shape_point_delete::kControlPointSubOrder,
-                        .name = "control_point_sub",
-                        .type = kRecordControlPointSub,
-                        .flags = kRecordNeedsDocument,
-                        .fields = shape_point_delete::kPointFields};
-  sub.entries.print = [](const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-    return print_shape_point_record("control_point_sub", bytes, size, lines);
-  };
-  sub.entries.play = &shape_point_delete::play_control_point_sub;
-  register_script_command_decl(sub);
+  register_shape_point_command(shape_point_delete::kControlPointSubOrder, "control_point_sub",
+                               kRecordControlPointSub, &remove_point_at);
 }

@@ -69,10 +69,6 @@ void remove_point_click(const DocEventContext* event);
 shape* make_open_path_like(const shape* like, const ShapeOutlinePoint* records, int16_t count);
 
 void record_delete_control_points(bool sever);
-// The text of a record of a picture point ("<name> x %8.5f y %8.5f").
-bool print_shape_point_record(const char* name, const uint8_t* bytes, size_t size,
-                              std::vector<std::string>* lines);
-void record_control_point_sub(LongPoint point);
 
 // Registers "delete_control_points" and "control_point_sub".
 void register_point_delete_commands();

@@ -21,6 +21,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
+#include "app/shapes/ShapePointRecords.h"
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/ShapeTracking.h"
 #include "app/tools/DocEventContext.h"
@@ -106,22 +107,6 @@ void move_out_after(shape* member, shape* after) {
   list_insert_after(&after->link, &member->link);
 }
 
-bool play_scissors_click(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
-  if (size < size_t(kPointRecordBytes)) return false;
-  EditArea* view = current_edit_area();
-  if (view == nullptr) return true;
-  LongPoint point{int32_t(bw::platform::LoadBE32(bytes + 8)),
-                  int32_t(bw::platform::LoadBE32(bytes + 12))};
-  playback_transform_point(&point.x, &point.y);
-  cut_path_at(view, point, false);
-  return true;
-}
-
-constexpr ScriptField kPointFields[] = {
-    {.name = "x", .type = ScriptFieldType::kFixed},
-    {.name = "y", .type = ScriptFieldType::kFixed},
-};
-
 }  // namespace shape_scissors
 
 void cut_path_at(EditArea* view, LongPoint point, bool hold) {
@@ -172,7 +157,7 @@ void cut_path_at(EditArea* view, LongPoint point, bool hold) {
     set_document_cursor(kCursorScissors);
   }
   invalidate_shape_layer(layer);
-  record_scissors_click(point);
+  record_shape_point(kRecordScissorsClick, point);
   if (shape_is_open(path)) {
     shape_scissors::cut_open_path(document, path, c);
   } else {
@@ -208,23 +193,9 @@ void scissors_click(const DocEventContext* event) {
   cut_path_at(event->view, shape_click_point(*event), true);
 }
 
-void record_scissors_click(LongPoint point) {
-  const auto write = document_script_services().write_script_field;
-  if (write == nullptr) return;
-  write_script_record_header(kRecordScissorsClick, 0, shape_scissors::kPointRecordBytes);
-  const int32_t words[2] = {point.x, point.y};
-  write(words, 8, shape_scissors::kWord32);
-}
-
 void register_scissors_command() {
-  ScriptCommandDecl cut{.order = shape_scissors::kScissorsClickOrder,
-                        .name = "scissors_click",
-                        .type = kRecordScissorsClick,
-                        .flags = kRecordNeedsDocument,
-                        .fields = shape_scissors::kPointFields};
-  cut.entries.print = [](const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
-    return print_shape_point_record("scissors_click", bytes, size, lines);
-  };
-  cut.entries.play = &shape_scissors::play_scissors_click;
-  register_script_command_decl(cut);
+  // Played, the cut is made at once, without waiting for a release.
+  register_shape_point_command(
+      shape_scissors::kScissorsClickOrder, "scissors_click", kRecordScissorsClick,
+      [](EditArea* view, LongPoint point) { cut_path_at(view, point, false); });
 }

@@ -32,6 +32,5 @@ void cut_path_at(EditArea* view, LongPoint point, bool hold);
 // otherwise cut_path_at the pointer, holding until the release.
 void scissors_click(const DocEventContext* event);
 
-void record_scissors_click(LongPoint point);
 // Registers "scissors_click".
 void register_scissors_command();
