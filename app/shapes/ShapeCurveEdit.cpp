@@ -46,21 +46,6 @@ LongPoint add(LongPoint a, LongPoint d) {
 LongPoint sub(LongPoint a, LongPoint b) {
   return LongPoint{saturate(int64_t(a.x) - b.x), saturate(int64_t(a.y) - b.y)};
 }
-LongPoint mirror(LongPoint about, LongPoint p) {
-  return LongPoint{saturate(2 * int64_t(about.x) - p.x), saturate(2 * int64_t(about.y) - p.y)};
-}
-void set_anchor(ShapeOutlinePoint& r, LongPoint p) {
-  r.x = p.x;
-  r.y = p.y;
-}
-void set_c1(ShapeOutlinePoint& r, LongPoint p) {
-  r.c1x = p.x;
-  r.c1y = p.y;
-}
-void set_c2(ShapeOutlinePoint& r, LongPoint p) {
-  r.c2x = p.x;
-  r.c2y = p.y;
-}
 
 // Points as reals in 16.16 units; the fits round back to the nearest unit.
 struct Vec {
@@ -497,7 +482,7 @@ void convert_point_drag(const DocEventContext* event, LongPoint* click, LongPoin
         const LongPoint a = anchor_of(owner);
         follow([&](LongPoint m) {
           if ((owner.flags & kPointCorner) == 0 && r.ox != nullptr) {
-            const LongPoint o = mirror(a, m);
+            const LongPoint o = mirror_point(a, m);
             *r.ox = o.x;
             *r.oy = o.y;
           }
@@ -506,7 +491,7 @@ void convert_point_drag(const DocEventContext* event, LongPoint* click, LongPoin
           rewrite_closing_copy(s);
         });
         if (hit.kind == kHitSecondHandle && open && segment_kind(owner) == 0)
-          set_c1(owner, mirror(a, c2_of(p[i])));
+          set_c1(owner, mirror_point(a, c2_of(p[i])));
       }
     }
     compute_shape_bounds(s);
@@ -553,7 +538,7 @@ bool apply_wing_change(shape* s, int16_t index, int16_t kind, bool corner, bool 
     const LongPoint a = anchor_of(owner);
     const LongPoint moved = add(LongPoint{*r.hx, *r.hy}, offset);
     if ((owner.flags & kPointCorner) == 0 && r.ox != nullptr) {
-      LongPoint o = mirror(a, moved);
+      LongPoint o = mirror_point(a, moved);
       if (preserve) {
         const LongPoint away = sub(a, moved);
         const int32_t distance = int_distance(away.x, away.y);
@@ -573,7 +558,7 @@ bool apply_wing_change(shape* s, int16_t index, int16_t kind, bool corner, bool 
     *r.hx = moved.x;
     *r.hy = moved.y;
     if (kind == kHitSecondHandle && shape_is_open(s) && segment_kind(owner) == 0)
-      set_c1(owner, mirror(a, c2_of(p[index])));
+      set_c1(owner, mirror_point(a, c2_of(p[index])));
     rewrite_closing_copy(s);
   }
   compute_shape_bounds(s);

@@ -5,6 +5,7 @@
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeQuickCurve.h"
 #include "app/shapes/ShapeRender.h"
 #include "app/tools/ToolManager.h"
@@ -18,22 +19,6 @@ int16_t current_tool_id() {
   const Quarn::Brushwerk::Tools::CTool* tool =
       Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool();
   return tool != nullptr ? tool->tool_id : int16_t(0);
-}
-
-// Closes an open outline with a straight side, without undo or record: the
-// shape is about to become the selection.
-void close_outline(shape* s) {
-  if (!shape_is_open(s) || !shape_has_points(s)) return;
-  ShapeUpdateLock lock(s);
-  ShapeOutlinePoint* p = shape_points(s);
-  ShapeOutlinePoint& last = p[s->point_count - 1];
-  last.c1x = last.x;
-  last.c1y = last.y;
-  last.c2x = p[0].x;
-  last.c2y = p[0].y;
-  set_segment_kind(last, 1);
-  s->flags &= ~kShapeOpen;
-  rewrite_closing_copy(s);
 }
 
 }  // namespace
@@ -67,7 +52,9 @@ void abandon_freehand_outline() {
 void lasso_outline_to_selection(canvas* document, shape* s, int16_t mode) {
   using namespace shape_lasso_outline;
   if (document == nullptr || s == nullptr) return;
-  close_outline(s);
+  // Closed by a straight side, without undo or record: the shape is about
+  // to become the selection.
+  close_path_straight(s);
   compute_shape_bounds(s);
   const int16_t undo = current_tool_id() == Quarn::Brushwerk::Tools::kPolygonSelectionTool
                            ? kUndoPolygonOutline

@@ -220,22 +220,25 @@ void close_open_shape(cruiser* layer) {
     prepare_undo(kRecordQuickCurveClose, document);
     save_shape_outline(s);
   }
-  {
-    ShapeUpdateLock lock(s);
-    ShapeOutlinePoint* p = shape_points(s);
-    ShapeOutlinePoint& last = p[s->point_count - 1];
-    last.c1x = last.x;
-    last.c1y = last.y;
-    last.c2x = p[0].x;
-    last.c2y = p[0].y;
-    set_segment_kind(last, 1);
-    s->flags &= ~kShapeOpen;
-    rewrite_closing_copy(s);
-  }
+  close_path_straight(s);
   apply_closed_shape_preferences(s);
   record_quick_curve_close();
   compute_shape_bounds(s);
   invalidate_shape_layer(s);
+}
+
+void close_path_straight(shape* s) {
+  if (!shape_is_open(s) || !shape_has_points(s)) return;
+  ShapeUpdateLock lock(s);
+  ShapeOutlinePoint* p = shape_points(s);
+  ShapeOutlinePoint& last = p[s->point_count - 1];
+  last.c1x = last.x;
+  last.c1y = last.y;
+  last.c2x = p[0].x;
+  last.c2y = p[0].y;
+  set_segment_kind(last, 1);
+  s->flags &= ~kShapeOpen;
+  rewrite_closing_copy(s);
 }
 
 void apply_shape_preferences(shape* s, int32_t fill_bit, int32_t stroke_bit) {

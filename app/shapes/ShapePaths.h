@@ -35,6 +35,9 @@ SelectedPointTally collect_selected_points(canvas* document);
 void close_open_shape(cruiser* layer);
 // close_open_shape on every selected layer of the current document.
 void close_selected_shapes();
+// Closes an open path by a straight side from its last anchor back to its
+// first (nothing for a closed or empty path); no undo, no settings.
+void close_path_straight(shape* s);
 // The fill and stroke a new or closed path takes: the default colour and
 // the flag where the shape settings' fill or stroke bit is set, else the
 // flag cleared; closing uses the bits for closed paths.

@@ -49,23 +49,6 @@ int32_t saturate32(int64_t v) {
   return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-LongPoint mirror(LongPoint about, LongPoint p) {
-  return LongPoint{saturate32(2 * int64_t(about.x) - p.x), saturate32(2 * int64_t(about.y) - p.y)};
-}
-
-void set_anchor(ShapeOutlinePoint& r, LongPoint p) {
-  r.x = p.x;
-  r.y = p.y;
-}
-void set_c1(ShapeOutlinePoint& r, LongPoint p) {
-  r.c1x = p.x;
-  r.c1y = p.y;
-}
-void set_c2(ShapeOutlinePoint& r, LongPoint p) {
-  r.c2x = p.x;
-  r.c2y = p.y;
-}
-
 // The anchor plus (toward - anchor) scaled to `length`, the ratio cut to
 // 16.16 first; null when `toward` is the anchor itself.
 bool point_at_length(LongPoint anchor, LongPoint toward, int32_t length, LongPoint* out) {
@@ -160,12 +143,12 @@ void close_at_first_anchor(PenClick& k, shape* s) {
     f.flags |= kPointSelected | kPointHandlesShown;
     l.flags |= kPointHandlesShown;
     s->flags &= ~kShapeOpen;
-    set_c2(l, mirror(anchor, c1_of(f)));
+    set_c2(l, mirror_point(anchor, c1_of(f)));
     set_segment_kind(l, 1);
     set_document_cursor(kCursorPenDrag);
     const int32_t h = length_between(anchor, c1_of(f));
     follow_drag(k, [&](LongPoint m) {
-      if ((f.flags & kPointCorner) == 0) set_c2(l, mirror(anchor, m));
+      if ((f.flags & kPointCorner) == 0) set_c2(l, mirror_point(anchor, m));
       // The pointer back on the anchor gives no direction: the handle stays.
       LongPoint turned{};
       if (point_at_length(anchor, m, h, &turned)) set_c1(f, turned);
@@ -221,7 +204,7 @@ bool append_anchor(PenClick& k, shape* s, LongPoint p_at) {
     bool shown = false;
     follow_drag(k, [&](LongPoint m) {
       if (k.event != nullptr && shown) flip_segment_feedback(k.view, previous, added);
-      if (previous != nullptr) set_c2(*previous, mirror(p_at, m));
+      if (previous != nullptr) set_c2(*previous, mirror_point(p_at, m));
       set_c1(added, m);
       if (k.event != nullptr) {
         flip_segment_feedback(k.view, previous, added);
@@ -472,12 +455,12 @@ bool drag_point_or_handle(const DocEventContext* event) {
                             mirrored = (modifiers & kModifierShift) != 0;
                             if ((owner->flags & kPointCorner) == 0 && ox != nullptr) {
                               if (mirrored) {
-                                const LongPoint o = mirror(a, m);
+                                const LongPoint o = mirror_point(a, m);
                                 *ox = o.x;
                                 *oy = o.y;
                               } else {
                                 LongPoint o{};
-                                if (point_at_length(a, mirror(a, m), opposite_length, &o)) {
+                                if (point_at_length(a, mirror_point(a, m), opposite_length, &o)) {
                                   *ox = o.x;
                                   *oy = o.y;
                                 }
@@ -492,7 +475,8 @@ bool drag_point_or_handle(const DocEventContext* event) {
       if (shown) flip();
       // The end of an open path keeps its outgoing handle opposite the one
       // entering it, so that the pen continues the path smoothly.
-      if (!first && open && segment_kind(*owner) == 0) set_c1(*owner, mirror(a, LongPoint{hx, hy}));
+      if (!first && open && segment_kind(*owner) == 0)
+        set_c1(*owner, mirror_point(a, LongPoint{hx, hy}));
       // Played back, the handle moves by the same offset from where the
       // reference finds it; Shift's mirror is the record's preserve 0.
       if (shown)

@@ -52,6 +52,25 @@ inline LongPoint c2_of(const ShapeOutlinePoint& p) {
 inline bool same_point(LongPoint a, LongPoint b) {
   return a.x == b.x && a.y == b.y;
 }
+inline void set_anchor(ShapeOutlinePoint& r, LongPoint p) {
+  r.x = p.x;
+  r.y = p.y;
+}
+inline void set_c1(ShapeOutlinePoint& r, LongPoint p) {
+  r.c1x = p.x;
+  r.c1y = p.y;
+}
+inline void set_c2(ShapeOutlinePoint& r, LongPoint p) {
+  r.c2x = p.x;
+  r.c2y = p.y;
+}
+// p reflected through `about`, held to the 32-bit range.
+inline LongPoint mirror_point(LongPoint about, LongPoint p) {
+  const auto held = [](int64_t v) {
+    return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  };
+  return LongPoint{held(2 * int64_t(about.x) - p.x), held(2 * int64_t(about.y) - p.y)};
+}
 
 inline bool is_shape_layer(const cruiser* layer) {
   return layer != nullptr && layer->kind == kFloaterShape;
