@@ -35,19 +35,25 @@ void register_step(const char* key, void (*step)()) {
 }
 
 void delete_selection_node(const menus::CommandCall&) {
+  delete_shape_points_for_tool(false);
+}
+
+}  // namespace
+
+void delete_shape_points_for_tool(bool with_lasso) {
   const int16_t tool = current_tool_id();
   if (is_shape_point_tool(tool, false)) {
     delete_selected_points(true);
     return;
   }
-  if (tool != tools::kShapesPenTool && tool != tools::kShapesQuickCurveTool) return;
+  if (tool != tools::kShapesPenTool && tool != tools::kShapesQuickCurveTool &&
+      !(with_lasso && tool == tools::kLassoTool))
+    return;
   canvas* document = get_current_picture();
   const cruiser* layer = document != nullptr ? document->current_floater : nullptr;
   if (layer == nullptr || (layer->kind != kFloaterShape && layer->kind != kFloaterText)) return;
   if (!delete_end_point(current_edit_area())) delete_selected_points(true);
 }
-
-}  // namespace
 
 bool is_shape_tool(int16_t id) {
   return is_shape_point_tool(id, true);

@@ -14,4 +14,8 @@
 // tools.
 bool is_shape_tool(int16_t tool_id);
 
+// Deletes the selected points as "MenuOther|Delete_SelectionNode" does; with
+// `with_lasso` (Clear and the Delete key) the lasso counts as the pen.
+void delete_shape_points_for_tool(bool with_lasso);
+
 void register_shape_menu_commands();

@@ -23,6 +23,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -63,6 +64,9 @@ struct CaptureState {
   bool lasso = false;
   int16_t tally = 0;
   int16_t mode = 0;
+  // The position last shown on the Info palette (whole picture pixels).
+  bool position_shown = false;
+  QDPoint shown_position{0, 0};
 };
 
 CaptureState& capture() {
@@ -341,6 +345,21 @@ int32_t whole_pixel(int32_t v) {
   return int32_t((int64_t(v) + 0x8000) >> 16);
 }
 
+// The Info palette follows the curve: a sample's view point (16.16) shown
+// as whole picture pixels when they changed.
+void show_curve_position(CaptureState& s, LongPoint view_point) {
+  if (s.view == nullptr) return;
+  const LongPoint p = edit_area_view_to_picture_fx(
+      *s.view, LongPoint{whole_pixel(view_point.x), whole_pixel(view_point.y)});
+  const QDPoint at{
+      int16_t(std::clamp<int64_t>((int64_t(p.y) + 0x8000) >> 16, INT16_MIN, INT16_MAX)),
+      int16_t(std::clamp<int64_t>((int64_t(p.x) + 0x8000) >> 16, INT16_MIN, INT16_MAX))};
+  if (s.position_shown && at == s.shown_position) return;
+  s.position_shown = true;
+  s.shown_position = at;
+  set_info_cursor_position(at);
+}
+
 // One sample of the drag through acceptance, the ring and the outline.
 void take_sample(CaptureState& s, StrokePoint p, bool straight) {
   const int32_t h = whole_pixel(p.x), v = whole_pixel(p.y);
@@ -360,6 +379,7 @@ void take_sample(CaptureState& s, StrokePoint p, bool straight) {
     StrokePoint& first = s.ring[(s.write + kRingSize - 2) % kRingSize];
     first.time = int32_t(bw::platform::TickCount());
     begin_freehand_outline(s.view, LongPoint{first.x, first.y}, first.pressure);
+    show_curve_position(s, LongPoint{first.x, first.y});
     return;
   }
   const StrokePoint& s0 = s.ring[(s.write + kRingSize - 3) % kRingSize];
@@ -370,6 +390,7 @@ void take_sample(CaptureState& s, StrokePoint p, bool straight) {
   const bool early = outline != nullptr && outline->point_count <= 3;
   add_freehand_point(s.view, LongPoint{s1.x, s1.y}, s1.pressure,
                      uint8_t(straight && early ? 1 : 0));
+  show_curve_position(s, LongPoint{s1.x, s1.y});
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ void install_shapes_services() {
   DocumentShapeServices document;
   document.shape_pen_cursor = &shape_pen_cursor;
   document.select_all_points_in_document = &select_all_points_in_document;
+  document.clear_shape_points = [] { delete_shape_points_for_tool(true); };
   bw::seams::install(document);
   ToolShapeServices tools;
   tools.direct_selection_click = &direct_selection_click;

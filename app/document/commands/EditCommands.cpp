@@ -33,6 +33,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
 #include "app/document/seams/WindowSeams.h"
@@ -1187,10 +1188,11 @@ bool clear_command(bool interactive) {
       clear_current_channel(document, canvas_rect(document));
     } else if (f != nullptr || !selection) {
       if (!selection || !is_pixel_kind(f)) {
-        // What clearing such a floater does is the current tool's choice
-        // (its points, friskets or the layer), which waits for the tools
-        // that make it: the floater is only drawn again.
+        // A shape's selected points go as the current shape tool has it;
+        // other such floaters are only drawn again.
         if (f != nullptr) {
+          const auto clear_points = document_shape_services().clear_shape_points;
+          if (f->kind == kFloaterShape && clear_points != nullptr) clear_points();
           invalidate_floater(document, f);
           floater_clear = true;
         }

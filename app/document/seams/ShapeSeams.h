@@ -14,8 +14,12 @@ struct DocumentShapeServices {
   // those layers selected. Null: Select All selects the layers whichever
   // tool is current.
   void (*select_all_points_in_document)() = nullptr;
+  // Clear and the Delete key on a shape layer: the selected points deleted
+  // as the current shape tool has it. Null: the layer is only drawn again.
+  void (*clear_shape_points)() = nullptr;
 };
-BW_SEAM_TABLE(DocumentShapeServices, shape_pen_cursor, select_all_points_in_document)
+BW_SEAM_TABLE(DocumentShapeServices, shape_pen_cursor, select_all_points_in_document,
+              clear_shape_points)
 inline const DocumentShapeServices& document_shape_services() {
   return bw::seams::current<DocumentShapeServices>();
 }

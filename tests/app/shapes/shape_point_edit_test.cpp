@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/EditCommands.h"
 #include "app/document/commands/ScriptFields.h"
 #include "app/document/model/ScriptCommands.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
@@ -309,24 +312,37 @@ TEST_F(ShapePointEdit, TheDeleteNodeCommandSeversWithThePointTools) {
   register_shape_menu_commands();
   const menus::CommandRecord* del = menus::find_command_record("MenuOther|Delete_SelectionNode");
   ASSERT_NE(del, nullptr);
+  // Clear (and the Delete key) reach the same deletion through the
+  // document, the lasso counting as the pen there.
+  install_seam_member(&DocumentShapeServices::clear_shape_points,
+                      [] { delete_shape_points_for_tool(true); });
   struct Case {
+    bool clear;
     int16_t tool;
     int index;
     std::vector<std::string> after;
   };
   const Case cases[] = {
-      {tools::kBrushTool, 2, {"open: 10,10 20,10 30,10 40,10 50,10."}},
-      {tools::kDirectSelectionTool, 2, {"open: 40,10 50,10.", "open: 10,10 20,10."}},
-      {tools::kShapesPenTool, 2, {"open: 40,10 50,10.", "open: 10,10 20,10."}},
-      {tools::kShapesPenTool, 4, {"open: 10,10 20,10 30,10 40,10."}},
+      {false, tools::kBrushTool, 2, {"open: 10,10 20,10 30,10 40,10 50,10."}},
+      {false, tools::kDirectSelectionTool, 2, {"open: 40,10 50,10.", "open: 10,10 20,10."}},
+      {false, tools::kShapesPenTool, 2, {"open: 40,10 50,10.", "open: 10,10 20,10."}},
+      {false, tools::kShapesPenTool, 4, {"open: 10,10 20,10 30,10 40,10."}},
+      {false, tools::kLassoTool, 4, {"open: 10,10 20,10 30,10 40,10 50,10."}},
+      {true, tools::kDirectSelectionTool, 2, {"open: 40,10 50,10.", "open: 10,10 20,10."}},
+      {true, tools::kLassoTool, 4, {"open: 10,10 20,10 30,10 40,10."}},
+      {true, tools::kBrushTool, 2, {"open: 10,10 20,10 30,10 40,10 50,10."}},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << "tool " << k.tool << ", anchor " << k.index);
+    SCOPED_TRACE(testing::Message()
+                 << (k.clear ? "Clear" : "menu") << ", tool " << k.tool << ", anchor " << k.index);
     shape* s = add({kLine5});
     c->current_floater = s;
     shape_points(s)[k.index].flags |= kPointSelected;
     tools::GetToolManager().SelectTool(k.tool);
-    del->handler(menus::CommandCall{});
+    if (k.clear)
+      clear_command(true);
+    else
+      del->handler(menus::CommandCall{});
     EXPECT_EQ(describe(c), k.after);
     c->current_floater = nullptr;
     while (!list_is_empty(&c->children)) {
@@ -335,6 +351,7 @@ TEST_F(ShapePointEdit, TheDeleteNodeCommandSeversWithThePointTools) {
       release_cruiser(f);
     }
   }
+  install_seam_member(&DocumentShapeServices::clear_shape_points, nullptr);
   tools::reset_tool_manager_for_tests();
 }
 

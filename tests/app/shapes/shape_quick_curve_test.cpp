@@ -1,6 +1,7 @@
 // The quick curve: sample acceptance and smoothing, thinning, the fit, the
 // tool's drag on the virtual clock, the quick_curve_data record and its
 // playback, and the lasso's conversion of the fitted outline.
+#include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeQuickCurve.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,12 @@ TEST_F(QuickCurve, DragMakesAnUndoableRecordedShape) {
   EXPECT_EQ(top_undo(c), kUndoQuickCurveNew);
   ASSERT_FALSE(written().types.empty());
   EXPECT_EQ(written().types.front(), kRecordQuickCurveData);
+  // The Info palette followed the curve to its last outline point.
+  const QDPoint shown = info_cursor_position();
+  EXPECT_GT(shown.h, 40);
+  EXPECT_LE(shown.h, 50);
+  EXPECT_GT(shown.v, 30);
+  EXPECT_LE(shown.v, 50);
   undo_command(false);
   EXPECT_EQ(shape_layers(c), 0);
 }
