@@ -55,6 +55,37 @@ inline void record_script_fields() {
   install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
 }
 
+// What the recording writer stores when it keeps every field in script
+// (big-endian) order: a header's type, flags and size, the 16- and 32-bit
+// fields swapped, raw bytes (kind 0) as they come.
+inline std::vector<uint8_t>& written() {
+  static std::vector<uint8_t> bytes;
+  return bytes;
+}
+inline void write_big_endian(const void* data, int32_t size, int16_t kind) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  std::vector<uint8_t>& out = written();
+  if (kind == 0) {
+    out.insert(out.end(), p, p + size);
+    return;
+  }
+  const auto put = [&](size_t width, size_t at) {
+    for (size_t i = 0; i < width; ++i) out.push_back(p[at + width - 1 - i]);
+  };
+  if (kind == 6) {
+    put(2, 0);
+    put(2, 2);
+    put(4, 4);
+    return;
+  }
+  const size_t width = kind == 1 ? 2 : 4;
+  for (size_t at = 0; at < size_t(size); at += width) put(width, at);
+}
+inline void write_script_fields_big_endian() {
+  written().clear();
+  install_seam_member(&DocumentScriptServices::write_script_field, &write_big_endian);
+}
+
 // A pointer position in view pixels.
 struct XY {
   int32_t x, y;
