@@ -40,7 +40,7 @@ using shapes_test::px;
 using shapes_test::recorded;
 using shapes_test::records;
 using shapes_test::same_records;
-using shapes_test::ShapeToolTest;
+using shapes_test::ShapeToolFeedbackTest;
 
 struct NoFeedback : ShapeFeedbackTarget {
   int drawn = 0;
@@ -87,25 +87,22 @@ std::unique_ptr<shape> arch(double up_from_start, double up_from_end) {
   return s;
 }
 
-class CurveEdit : public ShapeToolTest {
+class CurveEdit : public ShapeToolFeedbackTest<NoFeedback> {
  protected:
   void SetUp() override {
-    ShapeToolTest::SetUp();
+    ShapeToolFeedbackTest::SetUp();
     if (HasFatalFailure()) return;
     build_default_shape_settings(shape_settings());
-    register_shape_layer_kind();
-    set_shape_feedback_target(&feedback);
   }
   void TearDown() override {
-    set_shape_feedback_target(nullptr);
-    ShapeToolTest::TearDown();
+    ShapeToolFeedbackTest::TearDown();
     reset_shape_defaults_for_tests();
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
     reset_script_command_specs_for_tests();
   }
   DocEventContext event(int32_t x, int32_t y, uint32_t modifiers = 0) {
-    DocEventContext e = ShapeToolTest::event(x, y, modifiers);
+    DocEventContext e = ShapeToolFeedbackTest::event(x, y, modifiers);
     e.picture_where = {y, x};
     return e;
   }
@@ -117,8 +114,6 @@ class CurveEdit : public ShapeToolTest {
   }
   bool curve_move(LongPoint from, LongPoint to) { return drag_curve_segment(nullptr, &from, &to); }
   void convert(LongPoint click, LongPoint end) { convert_point_drag(nullptr, &click, &end); }
-
-  NoFeedback feedback;
 };
 
 TEST(CurveFit, ParallelHandlesChangeTheirLengthsByTheDrag) {

@@ -46,27 +46,24 @@ struct FlagsDuringDrag : ShapeFeedbackTarget {
   void marker(EditArea*, const QDRect&, int16_t, uint32_t, bool) override { note(); }
 };
 
-class ShapePen : public ShapeToolTest {
+class ShapePen : public ShapeToolFeedbackTest<FlagsDuringDrag> {
  protected:
   void SetUp() override {
-    ShapeToolTest::SetUp();
+    ShapeToolFeedbackTest::SetUp();
     if (HasFatalFailure()) return;
     bw::platform::SetVirtualTickCount(1000);
     build_default_shape_settings(shape_settings());
-    register_shape_layer_kind();
-    set_shape_feedback_target(&feedback);
   }
   void TearDown() override {
-    set_shape_feedback_target(nullptr);
     bw::platform::ClearVirtualTickCount();
-    ShapeToolTest::TearDown();
+    ShapeToolFeedbackTest::TearDown();
     reset_shape_pen_for_tests();
     reset_shape_defaults_for_tests();
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
   }
   DocEventContext event(int32_t x, int32_t y, uint32_t modifiers = 0) {
-    DocEventContext e = ShapeToolTest::event(x, y, modifiers);
+    DocEventContext e = ShapeToolFeedbackTest::event(x, y, modifiers);
     e.when = bw::platform::TickCount();
     return e;
   }
@@ -83,8 +80,6 @@ class ShapePen : public ShapeToolTest {
     undo_stack_entry* e = top_undo_entry(doc);
     return e != nullptr ? e->command_id : -1;
   }
-
-  FlagsDuringDrag feedback;
 };
 
 TEST_F(ShapePen, ClicksBuildAnOpenPathAnchorByAnchor) {

@@ -52,26 +52,23 @@ bool same_geometry(const std::vector<ShapeOutlinePoint>& a,
   return true;
 }
 
-class PointMove : public ShapeToolTest {
+class PointMove : public ShapeToolFeedbackTest<InvertedLines> {
  protected:
   void SetUp() override {
-    ShapeToolTest::SetUp();
+    ShapeToolFeedbackTest::SetUp();
     if (HasFatalFailure()) return;
     bw::platform::SetVirtualTickCount(1000);
-    register_shape_layer_kind();
-    set_shape_feedback_target(&feedback);
   }
   void TearDown() override {
-    set_shape_feedback_target(nullptr);
     bw::platform::ClearVirtualTickCount();
-    ShapeToolTest::TearDown();
+    ShapeToolFeedbackTest::TearDown();
     reset_shape_selection_for_tests();
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
     reset_script_command_specs_for_tests();
   }
   DocEventContext event(int32_t x, int32_t y, uint32_t modifiers = 0) {
-    DocEventContext e = ShapeToolTest::event(x, y, modifiers);
+    DocEventContext e = ShapeToolFeedbackTest::event(x, y, modifiers);
     e.picture_where = {y, x};
     e.when = bw::platform::TickCount();
     return e;
@@ -86,8 +83,6 @@ class PointMove : public ShapeToolTest {
   static void select(shape* s, std::initializer_list<int> indices) {
     for (int i : indices) shape_points(s)[i].flags |= kPointSelected;
   }
-
-  InvertedLines feedback;
 };
 
 TEST_F(PointMove, APressBecomesADragAfterHalfASecondOrSevenPixels) {

@@ -17,6 +17,8 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/ViewState.h"
+#include "app/shapes/ShapeFeedback.h"
+#include "app/shapes/ShapeLayerKind.h"
 #include "app/tools/DocEventContext.h"
 #include "platform/events.h"
 #include "shape_fixture.h"
@@ -169,6 +171,25 @@ class ShapeToolTest : public ::testing::Test {
   doctest::Document d;
   canvas* c = nullptr;
   EditArea view;
+};
+
+// A shape tool's test whose tool draws its feedback into `feedback`, the
+// shape kind registered.
+template <class Feedback>
+class ShapeToolFeedbackTest : public ShapeToolTest {
+ protected:
+  void SetUp() override {
+    ShapeToolTest::SetUp();
+    if (HasFatalFailure()) return;
+    register_shape_layer_kind();
+    set_shape_feedback_target(&feedback);
+  }
+  void TearDown() override {
+    set_shape_feedback_target(nullptr);
+    ShapeToolTest::TearDown();
+  }
+
+  Feedback feedback;
 };
 
 // Parses a command's text lines as a script's text import hands them over:
