@@ -21,27 +21,22 @@
 #include "app/shapes/ShapePointMove.h"
 #include "app/shapes/ShapeRubberBand.h"
 #include "app/shapes/ShapeSelection.h"
+#include "support/bench_shapes.h"
 
 namespace {
 
-constexpr int32_t kPx = 65536;
+using bwbench::kShapePx;
+using bwbench::shape_fixed;
+
 constexpr int kShapes = 100;
 constexpr int16_t kPoints = 100;
 constexpr int kColumns = 10;
 constexpr double kRadius = 30, kCell = 80;
 
-int32_t fixed(double v) {
-  return int32_t(std::lround(v * kPx));
-}
-
 // A closed ring of kPoints curved sides around (cx, cy), every anchor
 // selected.
 shape* ring(double cx, double cy) {
-  auto* s = new shape();
-  s->kind = kFloaterShape;
-  s->stroke_width = 3 * kPx;
-  resize_shape_points(s, kPoints);
-  s->point_count = kPoints;
+  shape* s = bwbench::new_closed_shape(kPoints);
   ShapeOutlinePoint* p = shape_points(s);
   const double step = 2 * std::numbers::pi / kPoints;
   const auto at = [&](int i, double* x, double* y) {
@@ -55,12 +50,12 @@ shape* ring(double cx, double cy) {
     at((i + 1) % kPoints, &nx, &ny);
     const double a = i * step, b = (i + 1) * step, h = kRadius * step / 3;
     p[i].flags = (1 << 16) | kPointSelected;
-    p[i].x = fixed(x);
-    p[i].y = fixed(y);
-    p[i].c1x = fixed(x - std::sin(a) * h);
-    p[i].c1y = fixed(y + std::cos(a) * h);
-    p[i].c2x = fixed(nx + std::sin(b) * h);
-    p[i].c2y = fixed(ny - std::cos(b) * h);
+    p[i].x = shape_fixed(x);
+    p[i].y = shape_fixed(y);
+    p[i].c1x = shape_fixed(x - std::sin(a) * h);
+    p[i].c1y = shape_fixed(y + std::cos(a) * h);
+    p[i].c2x = shape_fixed(nx + std::sin(b) * h);
+    p[i].c2y = shape_fixed(ny - std::cos(b) * h);
   }
   rewrite_closing_copy(s);
   compute_shape_bounds(s);
@@ -75,30 +70,21 @@ struct CountingTarget : ShapeFeedbackTarget {
   void marker(EditArea*, const QDRect&, int16_t, uint32_t, bool) override {}
 };
 
-struct Scene {
-  canvas document;
-  EditArea view;
+struct Scene : bwbench::ShapeScene {
   CountingTarget target;
   Scene() {
     static constexpr int32_t kUnit[4] = {65536, 0, 0, 65536};
-    alloc_shape_work_buffers();
-    document.is_document = 1;
     document.width = 800;
     document.height = 800;
     set_view_transform(&document.view_transform, LongPoint{0, 0}, LongPoint{0, 0}, 65536, kUnit);
-    view.document = &document;
     view.drawing = QDRect{0, 0, 800, 800};
-    set_current_edit_area(&view);
     set_shape_feedback_target(&target);
-    for (int k = 0; k < kShapes; ++k)
-      append_child(&document,
-                   ring(kCell / 2 + (k % kColumns) * kCell, kCell / 2 + (k / kColumns) * kCell));
+    bwbench::for_each_grid_cell(kShapes, kColumns, kCell, [this](double cx, double cy) {
+      append_child(&document, ring(cx, cy));
+    });
     mark_moved_segments(&document);
   }
-  ~Scene() {
-    set_shape_feedback_target(nullptr);
-    set_current_edit_area(nullptr);
-  }
+  ~Scene() { set_shape_feedback_target(nullptr); }
 };
 
 Scene& scene() {
@@ -114,7 +100,7 @@ void BM_DragSelectedPointsMove(benchmark::State& state) {
   const long lines_before = sc.target.lines;
   int32_t sign = 1;
   for (auto _ : state) {
-    drag.move_by(LongPoint{sign * kPx, sign * kPx / 2});
+    drag.move_by(LongPoint{sign * kShapePx, sign * kShapePx / 2});
     sign = -sign;
   }
   state.counters["lines"] =
@@ -139,7 +125,7 @@ BENCHMARK(BM_DragSelectedPointsRelease)->Unit(benchmark::kMillisecond);
 
 void BM_RubberBandPointMode(benchmark::State& state) {
   Scene& sc = scene();
-  const IntRect band{0, 0, 400 * kPx, 800 * kPx};
+  const IntRect band{0, 0, 400 * kShapePx, 800 * kShapePx};
   for (auto _ : state) {
     begin_point_selection(true, true, &sc.document);
     select_points_in_rect(&sc.document, band);

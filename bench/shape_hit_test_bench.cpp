@@ -20,27 +20,22 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeStrokes.h"
+#include "support/bench_shapes.h"
 
 namespace {
 
-constexpr int32_t kPx = 65536;
+using bwbench::kShapePx;
+using bwbench::shape_fixed;
+
 constexpr int kShapes = 1000;
 constexpr int16_t kPoints = 50;
 constexpr int kColumns = 40;
 constexpr double kRadius = 30, kCell = 80;
 
-int32_t fixed(double v) {
-  return int32_t(std::lround(v * kPx));
-}
-
 // A closed ring of kPoints curved sides around (cx, cy), alternately 10 %
 // in and out so that every side bends.
 shape* ring(double cx, double cy) {
-  auto* s = new shape();
-  s->kind = kFloaterShape;
-  s->stroke_width = 3 * kPx;
-  resize_shape_points(s, kPoints);
-  s->point_count = kPoints;
+  shape* s = bwbench::new_closed_shape(kPoints);
   ShapeOutlinePoint* p = shape_points(s);
   const double step = 2 * std::numbers::pi / kPoints;
   for (int i = 0; i < kPoints; ++i) {
@@ -48,37 +43,30 @@ shape* ring(double cx, double cy) {
     const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
     const double tx = -std::sin(a) * r * step / 3, ty = std::cos(a) * r * step / 3;
     p[i].flags = 1 << 16;
-    p[i].x = fixed(x);
-    p[i].y = fixed(y);
-    p[i].c1x = fixed(x + tx);
-    p[i].c1y = fixed(y + ty);
+    p[i].x = shape_fixed(x);
+    p[i].y = shape_fixed(y);
+    p[i].c1x = shape_fixed(x + tx);
+    p[i].c1y = shape_fixed(y + ty);
     const int j = (i + 1) % kPoints;
     const double b = j * step, rj = kRadius * (j % 2 != 0 ? 1.1 : 0.9);
-    p[i].c2x = fixed(cx + rj * std::cos(b) + std::sin(b) * rj * step / 3);
-    p[i].c2y = fixed(cy + rj * std::sin(b) - std::cos(b) * rj * step / 3);
+    p[i].c2x = shape_fixed(cx + rj * std::cos(b) + std::sin(b) * rj * step / 3);
+    p[i].c2y = shape_fixed(cy + rj * std::sin(b) - std::cos(b) * rj * step / 3);
   }
   rewrite_closing_copy(s);
   compute_shape_bounds(s);
   return s;
 }
 
-struct Scene {
-  canvas document;
-  EditArea view;
+struct Scene : bwbench::ShapeScene {
   std::vector<shape*> shapes;
-  LongPoint click{fixed(kCell * 0.5 + kCell / 2), fixed(kCell * 0.5 + kCell / 2)};
+  LongPoint click{shape_fixed(kCell * 0.5 + kCell / 2), shape_fixed(kCell * 0.5 + kCell / 2)};
   Scene() {
-    alloc_shape_work_buffers();
-    document.is_document = 1;
-    view.document = &document;
-    set_current_edit_area(&view);
-    for (int k = 0; k < kShapes; ++k) {
-      shape* s = ring(kCell / 2 + (k % kColumns) * kCell, kCell / 2 + (k / kColumns) * kCell);
+    bwbench::for_each_grid_cell(kShapes, kColumns, kCell, [this](double cx, double cy) {
+      shape* s = ring(cx, cy);
       append_child(&document, s);
       shapes.push_back(s);
-    }
+    });
   }
-  ~Scene() { set_current_edit_area(nullptr); }
 };
 
 Scene& scene() {
@@ -91,7 +79,7 @@ void BM_ShapeHitTestClick(benchmark::State& state) {
   int hits = 0;
   for (auto _ : state) {
     hits = 0;
-    for (shape* s : sc.shapes) hits += shape_hit_test(s, sc.click, 5 * kPx, false) ? 1 : 0;
+    for (shape* s : sc.shapes) hits += shape_hit_test(s, sc.click, 5 * kShapePx, false) ? 1 : 0;
     benchmark::DoNotOptimize(hits);
   }
   state.counters["hits"] = hits;
@@ -111,10 +99,10 @@ BENCHMARK(BM_FindShapePointAt)->Unit(benchmark::kMillisecond);
 void BM_FindCurveHit(benchmark::State& state) {
   Scene& sc = scene();
   const LongPoint at =
-      state.range(0) == 0 ? sc.click : LongPoint{fixed(kCell / 2), fixed(kCell / 2)};
+      state.range(0) == 0 ? sc.click : LongPoint{shape_fixed(kCell / 2), shape_fixed(kCell / 2)};
   for (auto _ : state) {
     CurveHit hit;
-    benchmark::DoNotOptimize(find_curve_hit(&sc.document, at, 2 * kPx, &hit));
+    benchmark::DoNotOptimize(find_curve_hit(&sc.document, at, 2 * kShapePx, &hit));
   }
   state.SetItemsProcessed(state.iterations() * kShapes);
 }

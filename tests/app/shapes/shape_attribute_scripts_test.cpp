@@ -19,35 +19,10 @@
 #include "app/shapes/ShapePreferences.h"
 #include "platform/endian.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shapes_test {
 namespace {
-
-// What the recording writer stores: each field in script (big-endian) order.
-std::vector<uint8_t>& written() {
-  static std::vector<uint8_t> bytes;
-  return bytes;
-}
-
-void write_big_endian(const void* data, int32_t size, int16_t kind) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  std::vector<uint8_t>& out = written();
-  if (kind == 0) {
-    out.insert(out.end(), p, p + size);
-    return;
-  }
-  const auto put = [&](size_t width, size_t at) {
-    for (size_t i = 0; i < width; ++i) out.push_back(p[at + width - 1 - i]);
-  };
-  if (kind == 6) {
-    put(2, 0);
-    put(2, 2);
-    put(4, 4);
-    return;
-  }
-  const size_t width = kind == 1 ? 2 : 4;
-  for (size_t at = 0; at < size_t(size); at += width) put(width, at);
-}
 
 ShapeAttributeFlags flags_of(std::initializer_list<ShapeAttribute> on) {
   ShapeAttributeFlags f{};
@@ -68,20 +43,8 @@ std::vector<std::string> print(const std::vector<uint8_t>& record) {
 }
 
 // Parses the lines as a script's text import hands them over.
-bool parse(std::vector<std::string> lines, std::vector<uint8_t>* record, int16_t* error) {
-  std::deque<std::string> rest(lines.begin() + 1, lines.end());
-  ScriptLineContext line;
-  line.line = lines[0];
-  line.cursor = std::strlen("set_shape_attr");
-  line.next_line = [&rest](std::string* text) {
-    if (rest.empty()) return false;
-    *text = rest.front();
-    rest.pop_front();
-    return true;
-  };
-  const bool ok = command().entries.parse(&line, 0, record);
-  *error = line.error;
-  return ok;
+bool parse(const std::vector<std::string>& lines, std::vector<uint8_t>* record, int16_t* error) {
+  return parse_command_lines(command(), "set_shape_attr", lines, record, error);
 }
 
 class ShapeAttributeScripts : public ::testing::Test {
@@ -90,8 +53,7 @@ class ShapeAttributeScripts : public ::testing::Test {
     c = d.doc;
     register_shape_layer_kind();
     register_shape_attribute_commands();
-    written().clear();
-    install_seam_member(&DocumentScriptServices::write_script_field, &write_big_endian);
+    write_script_fields_big_endian();
     PendingShapeAttributes& p = pending_shape_attributes();
     p.stroked = 1;
     p.stroke_colour = 0x102030;

@@ -23,6 +23,7 @@
 #include "platform/modal_dialog.h"
 #include "rip/HlsFloat.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shape_blend_test {
 namespace {
@@ -30,28 +31,8 @@ namespace {
 namespace bp = bw::platform;
 using shapes_test::polygon;
 using shapes_test::px;
-
-// What the recording writer stores: each field in script (big-endian) order.
-std::vector<uint8_t>& written() {
-  static std::vector<uint8_t> bytes;
-  return bytes;
-}
-
-void write_big_endian(const void* data, int32_t size, int16_t kind) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  std::vector<uint8_t>& out = written();
-  const auto put = [&](size_t width, size_t at) {
-    for (size_t i = 0; i < width; ++i) out.push_back(p[at + width - 1 - i]);
-  };
-  if (kind == 6) {
-    put(2, 0);
-    put(2, 2);
-    put(4, 4);
-    return;
-  }
-  const size_t width = kind == 1 ? 2 : 4;
-  for (size_t at = 0; at < size_t(size); at += width) put(width, at);
-}
+using shapes_test::write_script_fields_big_endian;
+using shapes_test::written;
 
 class ShapeBlend : public ::testing::Test {
  protected:
@@ -61,8 +42,7 @@ class ShapeBlend : public ::testing::Test {
     register_shape_layer_kind();
     register_shape_blend_commands();
     alloc_shape_work_buffers();
-    written().clear();
-    install_seam_member(&DocumentScriptServices::write_script_field, &write_big_endian);
+    write_script_fields_big_endian();
   }
   void TearDown() override {
     reset_shape_blend_for_tests();

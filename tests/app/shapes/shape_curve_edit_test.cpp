@@ -29,33 +29,18 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shape_curve_edit_test {
 
 using shapes_test::add_shape_layer;
 using shapes_test::polygon;
+using shapes_test::post_pointer;
 using shapes_test::px;
+using shapes_test::recorded;
 using shapes_test::records;
 using shapes_test::same_records;
-
-struct Recorded {
-  std::vector<int16_t> types;
-  std::vector<int32_t> words;
-};
-Recorded& recorded() {
-  static Recorded r;
-  return r;
-}
-void record_piece(const void* data, int32_t size, int16_t kind) {
-  if (kind == 6) {
-    int16_t type;
-    std::memcpy(&type, data, 2);
-    recorded().types.push_back(type);
-  } else if (kind == 2) {
-    const auto* w = static_cast<const int32_t*>(data);
-    recorded().words.insert(recorded().words.end(), w, w + size / 4);
-  }
-}
+using shapes_test::ShapeToolFeedbackTest;
 
 struct NoFeedback : ShapeFeedbackTarget {
   int drawn = 0;
@@ -102,62 +87,33 @@ std::unique_ptr<shape> arch(double up_from_start, double up_from_end) {
   return s;
 }
 
-class CurveEdit : public ::testing::Test {
+class CurveEdit : public ShapeToolFeedbackTest<NoFeedback> {
  protected:
   void SetUp() override {
-    c = d.doc;
-    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
-    view.drawing = QDRect{0, 0, 48, 64};
-    set_current_edit_area(&view);
-    bw::platform::SetMouseCoalescingEnabled(false);
-    recorded() = {};
-    install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
+    ShapeToolFeedbackTest::SetUp();
+    if (HasFatalFailure()) return;
     build_default_shape_settings(shape_settings());
-    register_shape_layer_kind();
-    set_shape_feedback_target(&feedback);
   }
   void TearDown() override {
-    while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp) ||
-           bw::platform::TakePendingMouseEvent(bw::platform::kMouseDragged)) {
-    }
-    set_shape_feedback_target(nullptr);
-    bw::platform::SetMouseCoalescingEnabled(true);
-    set_current_edit_area(nullptr);
-    c->edit_area = nullptr;
+    ShapeToolFeedbackTest::TearDown();
     reset_shape_defaults_for_tests();
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
     reset_script_command_specs_for_tests();
   }
-  shape* add(std::unique_ptr<shape> s) { return add_shape_layer(c, std::move(s)); }
   DocEventContext event(int32_t x, int32_t y, uint32_t modifiers = 0) {
-    DocEventContext e;
-    e.document = c;
-    e.view = &view;
-    e.where = {y, x};
-    e.global_where = {y + 200, x + 100};
+    DocEventContext e = ShapeToolFeedbackTest::event(x, y, modifiers);
     e.picture_where = {y, x};
-    e.modifiers = modifiers;
     return e;
   }
   // Queues a drag through the points (view pixels) and its release.
   static void queue_drag(const std::vector<V>& path) {
-    for (size_t i = 0; i < path.size(); ++i) {
-      bw::platform::PointerEvent e;
-      e.kind = i + 1 == path.size() ? bw::platform::kMouseUp : bw::platform::kMouseDragged;
-      e.hasLocation = true;
-      e.h = int32_t(path[i].x) + 100;
-      e.v = int32_t(path[i].y) + 200;
-      bw::platform::PostPointerEvent(e);
-    }
+    for (size_t i = 0; i < path.size(); ++i)
+      post_pointer(i + 1 == path.size() ? bw::platform::kMouseUp : bw::platform::kMouseDragged,
+                   {int32_t(path[i].x), int32_t(path[i].y)});
   }
   bool curve_move(LongPoint from, LongPoint to) { return drag_curve_segment(nullptr, &from, &to); }
   void convert(LongPoint click, LongPoint end) { convert_point_drag(nullptr, &click, &end); }
-
-  doctest::Document d;
-  canvas* c = nullptr;
-  EditArea view;
-  NoFeedback feedback;
 };
 
 TEST(CurveFit, ParallelHandlesChangeTheirLengthsByTheDrag) {

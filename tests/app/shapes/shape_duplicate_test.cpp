@@ -28,17 +28,13 @@
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shapes_test {
 namespace shape_duplicate_test {
 
 namespace bp = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;
-
-std::vector<int16_t>& recorded_types() {
-  static std::vector<int16_t> types;
-  return types;
-}
 
 class ShapeDuplicate : public ::testing::Test {
  protected:
@@ -51,14 +47,7 @@ class ShapeDuplicate : public ::testing::Test {
     register_shape_edit_script_commands();
     register_shape_duplicate_commands();
     register_shape_colour_commands();
-    recorded_types().clear();
-    install_seam_member(&DocumentScriptServices::write_script_field,
-                        [](const void* data, int32_t, int16_t kind) {
-                          if (kind != 6) return;
-                          int16_t type;
-                          std::memcpy(&type, data, 2);
-                          recorded_types().push_back(type);
-                        });
+    record_script_fields();
   }
   void TearDown() override {
     bp::SetModalDialogRunner(nullptr);
@@ -111,7 +100,7 @@ TEST_F(ShapeDuplicate, EachCopyFollowsItsSourceMovedByTheStartingOffsets) {
   EXPECT_EQ(a2->selected, 1);
   EXPECT_EQ(c2->selected, 1);
   EXPECT_EQ(d.doc->current_floater, c2);
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordDuplicateShapes});
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordDuplicateShapes});
   undo_command(false);
   EXPECT_EQ(doctest::names(doctest::children(d.doc)), "A,B,C");
   EXPECT_EQ(d.doc->current_floater, a) << "the layer current before";
@@ -171,13 +160,13 @@ TEST_F(ShapeDuplicate, PlayedWithoutACurrentLayerItDoesNothingAndRecordsNothing)
   const uint8_t header[8] = {0, 202, 0, 0, 0, 0, 0, 8};
   ASSERT_TRUE(decl->entries.play(header, sizeof header, ScriptPlayback{}));
   EXPECT_EQ(doctest::names(doctest::children(d.doc)), "S");
-  EXPECT_TRUE(recorded_types().empty());
+  EXPECT_TRUE(recorded().types.empty());
   EXPECT_TRUE(doctest::undo_entries(d.doc).empty());
   EXPECT_FALSE(decl->entries.play(header, 6, ScriptPlayback{})) << "a record that ends early";
   d.doc->current_floater = doctest::children(d.doc)[0];
   ASSERT_TRUE(decl->entries.play(header, sizeof header, ScriptPlayback{}));
   EXPECT_EQ(doctest::names(doctest::children(d.doc)), "S,S");
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordDuplicateShapes}) << "recorded again";
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordDuplicateShapes}) << "recorded again";
 }
 
 // --- Dialog 304 ---
@@ -235,7 +224,7 @@ TEST_F(ShapeDuplicate, TheDialogRefusesValuesOutOfRangeAndKeepsTheScalesTogether
   EXPECT_EQ(p.h_scale, 2 << 16);
   EXPECT_EQ(p.v_scale, 2 << 16);
   EXPECT_EQ(p.angle, 102944);
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordSetDuplicateTransform});
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordSetDuplicateTransform});
 }
 
 TEST_F(ShapeDuplicate, CancellingTheDialogOrUncheckingTheBoxLeavesWhatItShould) {
@@ -248,7 +237,7 @@ TEST_F(ShapeDuplicate, CancellingTheDialogOrUncheckingTheBoxLeavesWhatItShould) 
   EXPECT_FALSE(dialog_script().proportional);
   EXPECT_EQ(dialog_script().after[3], "100") << "the box off: the other scale stays";
   for (int i = 0; i < 12; ++i) EXPECT_EQ(duplicate_transform().words[i], before.words[i]) << i;
-  EXPECT_TRUE(recorded_types().empty());
+  EXPECT_TRUE(recorded().types.empty());
 }
 
 // --- The default-colour controls ---
@@ -269,11 +258,11 @@ TEST_F(ShapeDuplicate, TheFillControlActsOnlyOnADoubleClick) {
   };
   for (const Case& c : {Case{1000, 1040, false}, Case{2000, 2029, true}, Case{2100, 2130, false}}) {
     s->fill_colour = 0x123456;
-    recorded_types().clear();
+    recorded().types.clear();
     EXPECT_EQ(click(c.first), 1);
     EXPECT_EQ(click(c.second), 1);
     EXPECT_EQ(s->fill_colour, c.applied ? 0xAA0000u : 0x123456u) << c.second - c.first;
-    EXPECT_EQ(recorded_types().size(), c.applied ? 1u : 0u);
+    EXPECT_EQ(recorded().types.size(), c.applied ? 1u : 0u);
   }
   // The palette's control reaches the same command by its name.
   const menus::RectClickProc proc =
@@ -307,7 +296,7 @@ TEST_F(ShapeDuplicate, TheStrokeColourChangesOnlyStrokesAndUndoesInOneStep) {
     EXPECT_EQ(s->fill_colour, 0x010203u);
   }
   EXPECT_EQ(untouched->stroke_colour, 0x040506u);
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordShapeStrokeColor});
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordShapeStrokeColor});
   ASSERT_EQ(doctest::undo_entries(d.doc).size(), 1u);
   undo_command(false);
   EXPECT_EQ(a->stroke_colour, 0x040506u);

@@ -25,36 +25,13 @@
 #include "platform/events.h"
 #include "platform/trig.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shape_handle_transform_test {
 namespace {
 
 using namespace shapes_test;
 namespace bp = bw::platform;
-
-struct Recorded {
-  std::vector<int16_t> types;
-  std::vector<int16_t> shorts;
-  std::vector<int32_t> words;
-};
-Recorded& recorded() {
-  static Recorded r;
-  return r;
-}
-void record_piece(const void* data, int32_t size, int16_t kind) {
-  if (kind == 6) {
-    int16_t type;
-    std::memcpy(&type, data, 2);
-    recorded().types.push_back(type);
-  } else if (kind == 1) {
-    int16_t v;
-    std::memcpy(&v, data, 2);
-    recorded().shorts.push_back(v);
-  } else if (kind == 2) {
-    const auto* w = static_cast<const int32_t*>(data);
-    recorded().words.insert(recorded().words.end(), w, w + size / 4);
-  }
-}
 
 struct MarkerCount : ShapeFeedbackTarget {
   int markers = 0;
@@ -64,33 +41,19 @@ struct MarkerCount : ShapeFeedbackTarget {
   }
 };
 
-struct XY {
-  int32_t x, y;
-};
-
-class HandleTransform : public ::testing::Test {
+class HandleTransform : public ShapeToolTest {
  protected:
   void SetUp() override {
-    c = d.doc;
-    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
-    view.drawing = QDRect{0, 0, 48, 64};
-    set_current_edit_area(&view);
-    bp::SetMouseCoalescingEnabled(false);
+    ShapeToolTest::SetUp();
+    if (HasFatalFailure()) return;
     reset_shapes_for_tests();
     register_shape_layer_kind();
     register_shape_transform_commands();
-    recorded() = {};
-    install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
     set_shape_feedback_target(&feedback);
   }
   void TearDown() override {
-    while (bp::TakePendingMouseEvent(bp::kMouseUp) ||
-           bp::TakePendingMouseEvent(bp::kMouseDragged)) {
-    }
     set_shape_feedback_target(nullptr);
-    bp::SetMouseCoalescingEnabled(true);
-    set_current_edit_area(nullptr);
-    c->edit_area = nullptr;
+    ShapeToolTest::TearDown();
     reset_shapes_for_tests();
     reset_script_command_specs_for_tests();
   }
@@ -101,27 +64,11 @@ class HandleTransform : public ::testing::Test {
     c->current_floater = raw;
     return raw;
   }
-  static void post(uint32_t kind, int32_t x, int32_t y, uint32_t modifiers) {
-    bp::PointerEvent e;
-    e.kind = kind;
-    e.hasLocation = true;
-    e.h = x + 100;
-    e.v = y + 200;
-    e.modifiers = modifiers;
-    bp::PostPointerEvent(e);
-  }
   // A press of the direct selection tool at (x, y) (view = picture pixels)
   // dragged through the points and released at the last.
   void drag(int32_t x, int32_t y, std::vector<XY> path, uint32_t modifiers = 0) {
-    for (const XY& p : path) post(bp::kMouseDragged, p.x, p.y, modifiers);
-    post(bp::kMouseUp, path.empty() ? x : path.back().x, path.empty() ? y : path.back().y,
-         modifiers);
-    DocEventContext e;
-    e.document = c;
-    e.view = &view;
-    e.where = {y, x};
-    e.global_where = {y + 200, x + 100};
-    e.modifiers = modifiers;
+    post_drag_and_release({x, y}, path, modifiers);
+    const DocEventContext e = event(x, y, modifiers);
     direct_selection_click(&e);
   }
   using XYPair = std::pair<int32_t, int32_t>;
@@ -133,9 +80,6 @@ class HandleTransform : public ::testing::Test {
   }
   static XYPair at(double x, double y) { return {px(x), px(y)}; }
 
-  doctest::Document d;
-  canvas* c = nullptr;
-  EditArea view;
   MarkerCount feedback;
 };
 

@@ -27,6 +27,7 @@
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shape_join_test {
 namespace {
@@ -34,11 +35,6 @@ namespace {
 using namespace shapes_test;
 namespace menus = Quarn::Brushwerk::Menus;
 namespace bp = bw::platform;
-
-std::vector<int16_t>& recorded_types() {
-  static std::vector<int16_t> types;
-  return types;
-}
 
 struct Responder {
   std::vector<int16_t> clicks;
@@ -75,16 +71,9 @@ class ShapeJoin : public ::testing::Test {
     reset_shapes_for_tests();
     register_shape_layer_kind();
     register_shape_join_commands();
-    recorded_types().clear();
     responder() = Responder{};
     bp::SetModalDialogRunner(&respond);
-    install_seam_member(&DocumentScriptServices::write_script_field,
-                        [](const void* data, int32_t, int16_t kind) {
-                          if (kind != 6) return;
-                          int16_t type;
-                          std::memcpy(&type, data, 2);
-                          recorded_types().push_back(type);
-                        });
+    record_script_fields();
   }
   void TearDown() override {
     bp::SetModalDialogRunner(nullptr);
@@ -125,7 +114,7 @@ TEST_F(ShapeJoin, BothEndsOfOnePathCloseItStraightOrByDroppingTheCoincidentEnd) 
     shape* s = add(polygon({{0, 0}, {10, 0}, {10, 10}, k.last}, true), "A");
     select(s, {0, 3});
     const auto before = records(s);
-    recorded_types().clear();
+    recorded().types.clear();
     ASSERT_TRUE(menus::ExecuteCommandByKey("MenuShapes|Join_Endpoints"));
     EXPECT_FALSE(shape_is_open(s));
     ASSERT_EQ(s->point_count, k.points_after);
@@ -135,7 +124,7 @@ TEST_F(ShapeJoin, BothEndsOfOnePathCloseItStraightOrByDroppingTheCoincidentEnd) 
     EXPECT_EQ(last.c2x, p[0].x) << "the closing side ends on the first anchor";
     EXPECT_EQ(last.c2y, p[0].y);
     EXPECT_EQ(std::memcmp(&p[s->point_count], &p[0], sizeof p[0]), 0);
-    EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordJoin});
+    EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordJoin});
     undo_command(false);
     EXPECT_TRUE(shape_is_open(s));
     EXPECT_TRUE(same_records(records(s), before));
@@ -228,7 +217,7 @@ TEST_F(ShapeJoin, AveragingXMovesOnlyTheSelectedAnchorsToTheRoundedMean) {
   EXPECT_EQ(p[1].c1x, px(22));
   EXPECT_EQ(p[0].c2x, px(20)) << "control points stay";
   EXPECT_EQ(p[4].x, p[0].x) << "the closing copy follows";
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordAveragePoints});
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordAveragePoints});
   EXPECT_EQ(top_undo_entry(c)->command_id, kRecordAveragePoints);
   // The dialog opens again on the x choice.
   responder().end = bp::ModalDialogResult::kCancelled;
@@ -265,7 +254,7 @@ TEST_F(ShapeJoin, AveragePointsRecordClampsItsAxesAndPlaysWithoutTheDialog) {
   EXPECT_EQ(shape_points(s)[0].x, px(15));
   EXPECT_EQ(shape_points(s)[1].x, px(15));
   EXPECT_EQ(shape_points(s)[1].y, px(15));
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordAveragePoints});
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordAveragePoints});
   EXPECT_FALSE(decl->entries.play(record.data(), 10, ScriptPlayback{}));
 }
 
@@ -282,7 +271,7 @@ TEST_F(ShapeJoin, MakeCompoundPutsTheSmallerShapeInsideTheLargerUndoably) {
   EXPECT_EQ(shape_orientation(big), 1);
   EXPECT_EQ(shape_orientation(small), 0);
   EXPECT_EQ(c->current_floater, big);
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordMakeCompoundPath});
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordMakeCompoundPath});
   undo_command(false);
   EXPECT_EQ(doctest::names(doctest::children(c)), "Big,Small");
   EXPECT_TRUE(list_is_empty(&big->compound_members));
@@ -316,7 +305,7 @@ TEST_F(ShapeJoin, MakeCompoundRefusesOpenPathsOtherLayersAndThreeShapes) {
     EXPECT_FALSE(can_make_compound());
     make_compound_shape(&view);
     EXPECT_TRUE(list_is_empty(&a->compound_members));
-    EXPECT_TRUE(recorded_types().empty());
+    EXPECT_TRUE(recorded().types.empty());
     clear_layers();
   }
 }

@@ -15,17 +15,13 @@
 #include "app/shapes/ShapeRelease.h"
 #include "app/shapes/wiring.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 #include "support/data_source_log.h"
 
 namespace shapes_test {
 namespace {
 
 namespace menus = Quarn::Brushwerk::Menus;
-
-std::vector<int16_t>& release_records() {
-  static std::vector<int16_t> types;
-  return types;
-}
 
 class ShapeMarqueeRelease : public ::testing::Test {
  protected:
@@ -35,14 +31,7 @@ class ShapeMarqueeRelease : public ::testing::Test {
     register_shape_marquee_command();
     register_release_compound_commands();
     register_shape_layer_kind();
-    release_records().clear();
-    install_seam_member(&DocumentScriptServices::write_script_field,
-                        [](const void* data, int32_t, int16_t kind) {
-                          if (kind != 6) return;
-                          int16_t type;
-                          std::memcpy(&type, data, 2);
-                          release_records().push_back(type);
-                        });
+    record_script_fields();
   }
   void TearDown() override {
     reset_shapes_for_tests();
@@ -106,7 +95,7 @@ TEST_F(ShapeMarqueeRelease, ReleaseNeedsOneSelectedShapeWithMembers) {
   EXPECT_FALSE(can_release_compound_paths());
   release_compound_paths();
   EXPECT_EQ(member_names(s), "M1");
-  EXPECT_TRUE(release_records().empty());
+  EXPECT_TRUE(recorded().types.empty());
 }
 
 TEST_F(ShapeMarqueeRelease, ReleaseLinksTheMembersAfterTheShapeAndUndoRestoresThem) {
@@ -115,7 +104,7 @@ TEST_F(ShapeMarqueeRelease, ReleaseLinksTheMembersAfterTheShapeAndUndoRestoresTh
   EXPECT_EQ(doctest::names(doctest::children(d.doc)), "S,M3,M2,M1");
   EXPECT_TRUE(list_is_empty(&s->compound_members));
   EXPECT_EQ(s->outline_bounds[2], px(10));
-  EXPECT_EQ(release_records(), std::vector<int16_t>{kRecordReleaseCompoundPaths});
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordReleaseCompoundPaths});
   EXPECT_FALSE(can_release_compound_paths());
   undo_command(false);
   EXPECT_EQ(doctest::names(doctest::children(d.doc)), "S");

@@ -19,37 +19,22 @@
 #include "app/shapes/ShapeScriptCommands.h"
 #include "platform/surface.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shapes_test {
 namespace {
-
-std::vector<int16_t>& recorded_types() {
-  static std::vector<int16_t> types;
-  return types;
-}
-
-void record_type(const void* data, int32_t, int16_t kind) {
-  if (kind != 6) return;
-  int16_t type;
-  std::memcpy(&type, data, 2);
-  recorded_types().push_back(type);
-}
 
 class ShapePaths : public ::testing::Test {
  protected:
   void SetUp() override {
     c = d.doc;
-    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
-    view.drawing = QDRect{0, 0, 48, 64};
-    set_current_edit_area(&view);
-    recorded_types().clear();
-    install_seam_member(&DocumentScriptServices::write_script_field, &record_type);
+    ASSERT_TRUE(show_test_view(c, &view));
+    record_script_fields();
     build_default_shape_settings(shape_settings());
     register_shape_layer_kind();
   }
   void TearDown() override {
-    set_current_edit_area(nullptr);
-    c->edit_area = nullptr;
+    hide_test_view(c);
     reset_shape_defaults_for_tests();
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
@@ -82,7 +67,7 @@ TEST_F(ShapePaths, ClosingATwoPointPathAddsAStraightSideBackToTheStart) {
     shape_settings().set_i32(0, k.prefs);
     shape* s = add(polygon({{10, 10}, {30, 20}}, true));
     s->flags |= kFloaterShapeFilled | kFloaterShapeStroked;
-    recorded_types().clear();
+    recorded().types.clear();
     close_open_shape(s);
     ASSERT_EQ(s->point_count, 2);
     const ShapeOutlinePoint* p = shape_points(s);
@@ -95,7 +80,7 @@ TEST_F(ShapePaths, ClosingATwoPointPathAddsAStraightSideBackToTheStart) {
     EXPECT_EQ(s->flags & (kFloaterShapeFilled | kFloaterShapeStroked), k.filled | k.stroked);
     EXPECT_EQ(s->fill_colour, k.filled != 0 ? 0x112233u : 0u);
     EXPECT_EQ(s->stroke_colour, k.stroked != 0 ? 0x445566u : 0u);
-    EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordQuickCurveClose});
+    EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordQuickCurveClose});
     EXPECT_NE(top_undo_entry(c), nullptr);
   }
 }
@@ -108,7 +93,7 @@ TEST_F(ShapePaths, OnePointAndClosedPathsAreNotClosed) {
   close_open_shape(closed);
   EXPECT_NE(one->flags & kShapeOpen, 0u);
   EXPECT_TRUE(same_records(records(closed), before));
-  EXPECT_TRUE(recorded_types().empty());
+  EXPECT_TRUE(recorded().types.empty());
 }
 
 TEST_F(ShapePaths, SteppingMovesTheOneSelectedAnchorAndStopsAtTheEnds) {
@@ -152,7 +137,7 @@ TEST_F(ShapePaths, DeletingAnEndPointShortensTheOpenPath) {
   ASSERT_EQ(last->point_count, 2);
   EXPECT_EQ(segment_kind(shape_points(last)[1]), 0);
   EXPECT_NE(shape_points(last)[1].flags & kPointSelected, 0);
-  EXPECT_EQ(recorded_types(), (std::vector<int16_t>{kRecordDeleteBack, kRecordDeleteBack}));
+  EXPECT_EQ(recorded().types, (std::vector<int16_t>{kRecordDeleteBack, kRecordDeleteBack}));
 }
 
 TEST_F(ShapePaths, MiddlePointsAndClosedPathsAreNotDeleted) {
@@ -164,7 +149,7 @@ TEST_F(ShapePaths, MiddlePointsAndClosedPathsAreNotDeleted) {
   select(closed, 0);
   EXPECT_FALSE(delete_end_point(&view));
   EXPECT_EQ(closed->point_count, 3);
-  EXPECT_TRUE(recorded_types().empty());
+  EXPECT_TRUE(recorded().types.empty());
 }
 
 TEST_F(ShapePaths, DeletingTheOnlyPointRemovesTheLayerUndoably) {
@@ -181,7 +166,7 @@ TEST_F(ShapePaths, DeletingTheOnlyPointRemovesTheLayerUndoably) {
   entry->exchange();
   EXPECT_TRUE(floater_is_child_of(c, s));
   // The layer selection left behind is recorded before the deletion.
-  EXPECT_EQ(recorded_types(), (std::vector<int16_t>{218, kRecordDeleteBack}));
+  EXPECT_EQ(recorded().types, (std::vector<int16_t>{218, kRecordDeleteBack}));
 }
 
 TEST_F(ShapePaths, NearMeansStrictlyWithinFiveScreenPixels) {

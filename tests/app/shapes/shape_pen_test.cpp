@@ -27,28 +27,11 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
-namespace shapes_test {
-namespace {
+namespace shape_pen_test {
 
-struct Recorded {
-  std::vector<int16_t> types;
-  std::vector<int32_t> words;
-};
-Recorded& recorded() {
-  static Recorded r;
-  return r;
-}
-void record_piece(const void* data, int32_t size, int16_t kind) {
-  if (kind == 6) {
-    int16_t type;
-    std::memcpy(&type, data, 2);
-    recorded().types.push_back(type);
-  } else if (kind == 2) {
-    const auto* w = static_cast<const int32_t*>(data);
-    recorded().words.insert(recorded().words.end(), w, w + size / 4);
-  }
-}
+using namespace shapes_test;
 
 // Notes the flags of the pen shape's newest record whenever feedback is
 // drawn, that is while the button is held.
@@ -63,65 +46,33 @@ struct FlagsDuringDrag : ShapeFeedbackTarget {
   void marker(EditArea*, const QDRect&, int16_t, uint32_t, bool) override { note(); }
 };
 
-// A pointer position in view pixels.
-struct XY {
-  int32_t x, y;
-};
-
-class ShapePen : public ::testing::Test {
+class ShapePen : public ShapeToolFeedbackTest<FlagsDuringDrag> {
  protected:
   void SetUp() override {
-    c = d.doc;
-    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
-    view.drawing = QDRect{0, 0, 48, 64};
-    set_current_edit_area(&view);
-    bw::platform::SetMouseCoalescingEnabled(false);
+    ShapeToolFeedbackTest::SetUp();
+    if (HasFatalFailure()) return;
     bw::platform::SetVirtualTickCount(1000);
-    recorded() = {};
-    install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
     build_default_shape_settings(shape_settings());
-    register_shape_layer_kind();
-    set_shape_feedback_target(&feedback);
   }
   void TearDown() override {
-    while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp) ||
-           bw::platform::TakePendingMouseEvent(bw::platform::kMouseDragged)) {
-    }
-    set_shape_feedback_target(nullptr);
     bw::platform::ClearVirtualTickCount();
-    bw::platform::SetMouseCoalescingEnabled(true);
-    set_current_edit_area(nullptr);
-    c->edit_area = nullptr;
+    ShapeToolFeedbackTest::TearDown();
     reset_shape_pen_for_tests();
     reset_shape_defaults_for_tests();
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
   }
-  shape* add(std::unique_ptr<shape> s) { return add_shape_layer(c, std::move(s)); }
   DocEventContext event(int32_t x, int32_t y, uint32_t modifiers = 0) {
-    DocEventContext e;
-    e.document = c;
-    e.view = &view;
-    e.where = {y, x};
-    e.global_where = {y + 200, x + 100};
-    e.modifiers = modifiers;
+    DocEventContext e = ShapeToolFeedbackTest::event(x, y, modifiers);
     e.when = bw::platform::TickCount();
     return e;
   }
   static void post(uint32_t kind, int32_t x, int32_t y, uint32_t modifiers = 0) {
-    bw::platform::PointerEvent e;
-    e.kind = kind;
-    e.hasLocation = true;
-    e.h = x + 100;
-    e.v = y + 200;
-    e.modifiers = modifiers;
-    bw::platform::PostPointerEvent(e);
+    post_pointer(kind, {x, y}, modifiers);
   }
   // A press at (x, y) dragged through the points and released at the last.
   void click(int32_t x, int32_t y, std::vector<XY> path = {}, uint32_t modifiers = 0) {
-    for (const XY& p : path) post(bw::platform::kMouseDragged, p.x, p.y, modifiers);
-    post(bw::platform::kMouseUp, path.empty() ? x : path.back().x, path.empty() ? y : path.back().y,
-         modifiers);
+    post_drag_and_release({x, y}, path, modifiers);
     const DocEventContext e = event(x, y, modifiers);
     pen_tool_click(&e);
   }
@@ -129,11 +80,6 @@ class ShapePen : public ::testing::Test {
     undo_stack_entry* e = top_undo_entry(doc);
     return e != nullptr ? e->command_id : -1;
   }
-
-  doctest::Document d;
-  canvas* c = nullptr;
-  EditArea view;
-  FlagsDuringDrag feedback;
 };
 
 TEST_F(ShapePen, ClicksBuildAnOpenPathAnchorByAnchor) {
@@ -321,9 +267,7 @@ class PointDrag : public ShapePen {
   bool drag(int32_t x, int32_t y, std::vector<XY> path, uint32_t modifiers = 0,
             uint32_t ticks_per_move = 0) {
     const DocEventContext e = event(x, y, modifiers);
-    for (const XY& p : path) post(bw::platform::kMouseDragged, p.x, p.y, modifiers);
-    post(bw::platform::kMouseUp, path.empty() ? x : path.back().x, path.empty() ? y : path.back().y,
-         modifiers);
+    post_drag_and_release({x, y}, path, modifiers);
     bw::platform::SetVirtualTickCount(e.when + ticks_per_move);
     return drag_point_or_handle(&e);
   }
@@ -431,5 +375,4 @@ TEST_F(ShapePen, TheCursorTellsWhatAClickWouldDo) {
   }
 }
 
-}  // namespace
-}  // namespace shapes_test
+}  // namespace shape_pen_test

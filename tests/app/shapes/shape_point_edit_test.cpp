@@ -33,21 +33,11 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shape_point_edit_test {
 
 using namespace shapes_test;
-
-std::vector<int16_t>& recorded_types() {
-  static std::vector<int16_t> types;
-  return types;
-}
-void record_piece(const void* data, int32_t, int16_t kind) {
-  if (kind != 6) return;
-  int16_t type;
-  std::memcpy(&type, data, 2);
-  recorded_types().push_back(type);
-}
 
 // A path of whole-pixel anchors; `filled` sets the layer's fill bit.
 struct Path {
@@ -107,18 +97,13 @@ class ShapePointEdit : public ::testing::Test {
  protected:
   void SetUp() override {
     c = d.doc;
-    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
-    view.drawing = QDRect{0, 0, 48, 64};
-    set_current_edit_area(&view);
-    recorded_types().clear();
-    install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
+    ASSERT_TRUE(show_test_view(c, &view));
+    record_script_fields();
     register_shape_layer_kind();
   }
   void TearDown() override {
-    while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp)) {
-    }
-    set_current_edit_area(nullptr);
-    c->edit_area = nullptr;
+    drop_pending_pointer_events();
+    hide_test_view(c);
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
   }
@@ -129,22 +114,9 @@ class ShapePointEdit : public ::testing::Test {
     return static_cast<shape*>(floater_of(l));
   }
   DocEventContext event(int32_t x, int32_t y, uint32_t modifiers = 0) {
-    DocEventContext e;
-    e.document = c;
-    e.view = &view;
-    e.where = {y, x};
-    e.global_where = {y + 200, x + 100};
-    e.modifiers = modifiers;
-    return e;
+    return tool_event(c, &view, x, y, modifiers);
   }
-  static void post_release(int32_t x, int32_t y) {
-    bw::platform::PointerEvent e;
-    e.kind = bw::platform::kMouseUp;
-    e.hasLocation = true;
-    e.h = x + 100;
-    e.v = y + 200;
-    bw::platform::PostPointerEvent(e);
-  }
+  static void post_release(int32_t x, int32_t y) { shapes_test::post_release({x, y}); }
   int16_t top_operation() {
     undo_stack_entry* e = top_undo_entry(c);
     return e != nullptr ? e->command_id : -1;
@@ -233,13 +205,13 @@ TEST_F(ShapePointEdit, DeletingSelectedAnchorsGivesTheExpectedPathsAndUndoesExac
       shape_points(s)[index].flags |= kPointSelected;
     }
     const std::vector<std::string> before = describe(c);
-    recorded_types().clear();
+    recorded().types.clear();
     delete_selected_points(k.sever);
     EXPECT_EQ(describe(c), k.after);
     EXPECT_EQ(top_operation(), kUndoDeletePoints);
     // A removed layer also records the item path left (its own tests hold
     // that); the delete is recorded once.
-    std::vector<int16_t> types = recorded_types();
+    std::vector<int16_t> types = recorded().types;
     std::erase(types, kRecordItemSelectionPath);
     EXPECT_EQ(types, std::vector<int16_t>{kRecordDeleteControlPoints});
     undo_command(false);
@@ -299,7 +271,7 @@ TEST_F(ShapePointEdit, TheRemovePointToolDissolvesTheClickedAnchorOrBeeps) {
   remove_point_click(&on);
   EXPECT_EQ(describe(c), std::vector<std::string>{"open: 10,10 20,10 40,10 50,10."});
   EXPECT_EQ(top_operation(), kUndoRemovePoint);
-  std::vector<int16_t> types = recorded_types();
+  std::vector<int16_t> types = recorded().types;
   std::erase(types, kRecordItemSelectionPath);
   EXPECT_EQ(types, std::vector<int16_t>{kRecordControlPointSub});
 }
@@ -387,7 +359,7 @@ TEST_F(ShapePointEdit, AddingAPointKeepsTheDrawnCurveAndSelectsTheNewAnchor) {
   EXPECT_EQ(p[0].flags & kPointSelected, 0);
   EXPECT_EQ(draw(), before);
   EXPECT_EQ(top_operation(), kUndoAddPoint);
-  EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordControlPointAdd});
+  EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordControlPointAdd});
   undo_command(false);
   EXPECT_EQ(s->point_count, 2);
 }
@@ -479,19 +451,19 @@ TEST_F(ShapePointEdit, TheScissorsCutOpenClosedAndCompoundPaths) {
     add(k.path);
     const std::vector<std::string> before = describe(c);
     undo_stack_entry* const top_before = top_undo_entry(c);
-    recorded_types().clear();
+    recorded().types.clear();
     post_release(k.x, k.y);
     DocEventContext e = event(k.x, k.y);
     scissors_click(&e);
     EXPECT_EQ(describe(c), k.after);
     if (k.cut) {
       EXPECT_EQ(top_operation(), kUndoScissors);
-      EXPECT_EQ(recorded_types(), std::vector<int16_t>{kRecordScissorsClick});
+      EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordScissorsClick});
       undo_command(false);
       EXPECT_EQ(describe(c), before);
     } else {
       EXPECT_EQ(top_undo_entry(c), top_before);
-      EXPECT_TRUE(recorded_types().empty());
+      EXPECT_TRUE(recorded().types.empty());
     }
     while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp)) {
     }

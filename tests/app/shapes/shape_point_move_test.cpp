@@ -27,39 +27,17 @@
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shape_point_move_test {
 
 using namespace shapes_test;
-
-struct Recorded {
-  std::vector<int16_t> types;
-  std::vector<int32_t> words;
-};
-Recorded& recorded() {
-  static Recorded r;
-  return r;
-}
-void record_piece(const void* data, int32_t size, int16_t kind) {
-  if (kind == 6) {
-    int16_t type;
-    std::memcpy(&type, data, 2);
-    recorded().types.push_back(type);
-  } else if (kind == 2) {
-    const auto* w = static_cast<const int32_t*>(data);
-    recorded().words.insert(recorded().words.end(), w, w + size / 4);
-  }
-}
 
 // Counts the inverting pen's lines: drawn and erased, they come in pairs.
 struct InvertedLines : ShapeFeedbackTarget {
   int inverted = 0;
   void line(EditArea*, QDPoint, QDPoint, uint32_t, bool invert) override { inverted += invert; }
   void marker(EditArea*, const QDRect&, int16_t, uint32_t, bool) override {}
-};
-
-struct XY {
-  int32_t x, y;
 };
 
 // The anchors and handles alike (the marks of a move may differ).
@@ -74,69 +52,37 @@ bool same_geometry(const std::vector<ShapeOutlinePoint>& a,
   return true;
 }
 
-class PointMove : public ::testing::Test {
+class PointMove : public ShapeToolFeedbackTest<InvertedLines> {
  protected:
   void SetUp() override {
-    c = d.doc;
-    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
-    view.drawing = QDRect{0, 0, 48, 64};
-    set_current_edit_area(&view);
-    bw::platform::SetMouseCoalescingEnabled(false);
+    ShapeToolFeedbackTest::SetUp();
+    if (HasFatalFailure()) return;
     bw::platform::SetVirtualTickCount(1000);
-    recorded() = {};
-    install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
-    register_shape_layer_kind();
-    set_shape_feedback_target(&feedback);
   }
   void TearDown() override {
-    while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp) ||
-           bw::platform::TakePendingMouseEvent(bw::platform::kMouseDragged)) {
-    }
-    set_shape_feedback_target(nullptr);
     bw::platform::ClearVirtualTickCount();
-    bw::platform::SetMouseCoalescingEnabled(true);
-    set_current_edit_area(nullptr);
-    c->edit_area = nullptr;
+    ShapeToolFeedbackTest::TearDown();
     reset_shape_selection_for_tests();
     reset_shape_paths_for_tests();
     reset_shape_geometry_for_tests();
     reset_script_command_specs_for_tests();
   }
-  shape* add(std::unique_ptr<shape> s) { return add_shape_layer(c, std::move(s)); }
   DocEventContext event(int32_t x, int32_t y, uint32_t modifiers = 0) {
-    DocEventContext e;
-    e.document = c;
-    e.view = &view;
-    e.where = {y, x};
-    e.global_where = {y + 200, x + 100};
+    DocEventContext e = ShapeToolFeedbackTest::event(x, y, modifiers);
     e.picture_where = {y, x};
-    e.modifiers = modifiers;
     e.when = bw::platform::TickCount();
     return e;
-  }
-  static void post(uint32_t kind, XY p) {
-    bw::platform::PointerEvent e;
-    e.kind = kind;
-    e.hasLocation = true;
-    e.h = p.x + 100;
-    e.v = p.y + 200;
-    bw::platform::PostPointerEvent(e);
   }
   // The pointer pressed at `from` (when the event says), moved through the
   // path and released at its last point, `ticks` after the press.
   void queue_drag(std::vector<XY> path, uint32_t ticks, const DocEventContext& e) {
-    for (const XY& p : path) post(bw::platform::kMouseDragged, p);
-    if (!path.empty()) post(bw::platform::kMouseUp, path.back());
+    post_drags(path);
+    if (!path.empty()) post_release(path.back());
     bw::platform::SetVirtualTickCount(e.when + ticks);
   }
   static void select(shape* s, std::initializer_list<int> indices) {
     for (int i : indices) shape_points(s)[i].flags |= kPointSelected;
   }
-
-  doctest::Document d;
-  canvas* c = nullptr;
-  EditArea view;
-  InvertedLines feedback;
 };
 
 TEST_F(PointMove, APressBecomesADragAfterHalfASecondOrSevenPixels) {

@@ -40,6 +40,7 @@
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shape_quick_curve_test {
 namespace {
@@ -100,9 +101,7 @@ class QuickCurve : public ::testing::Test {
  protected:
   void SetUp() override {
     c = d.doc;
-    ASSERT_TRUE(seltest::show_small_document(c, &view, QDRect{0, 0, 48, 64}));
-    view.drawing = QDRect{0, 0, 48, 64};
-    set_current_edit_area(&view);
+    ASSERT_TRUE(shapes_test::show_test_view(c, &view));
     ASSERT_TRUE(create_freehand_outline());
     bw::platform::SetMouseCoalescingEnabled(false);
     bw::platform::SetVirtualTickCount(1000);
@@ -113,14 +112,11 @@ class QuickCurve : public ::testing::Test {
     register_quick_curve_script_command();
   }
   void TearDown() override {
-    while (bw::platform::TakePendingMouseEvent(bw::platform::kMouseUp) ||
-           bw::platform::TakePendingMouseEvent(bw::platform::kMouseDragged)) {
-    }
+    shapes_test::drop_pending_pointer_events();
     bw::seams::install(ToolShapeServices{});
     bw::platform::ClearVirtualTickCount();
     bw::platform::SetMouseCoalescingEnabled(true);
-    set_current_edit_area(nullptr);
-    c->edit_area = nullptr;
+    shapes_test::hide_test_view(c);
     reset_freehand_outline_for_tests();
     reset_quick_curve_for_tests();
     reset_shape_defaults_for_tests();
@@ -128,11 +124,7 @@ class QuickCurve : public ::testing::Test {
     reset_shape_geometry_for_tests();
   }
   DocEventContext event(int32_t x, int32_t y) {
-    DocEventContext e;
-    e.document = c;
-    e.view = &view;
-    e.where = {y, x};
-    e.global_where = {y + 200, x + 100};
+    DocEventContext e = shapes_test::tool_event(c, &view, x, y);
     e.when = bw::platform::TickCount();
     return e;
   }
@@ -343,20 +335,8 @@ std::vector<std::string> print(const std::vector<uint8_t>& record) {
   return lines;
 }
 
-bool parse(std::vector<std::string> lines, std::vector<uint8_t>* record, int16_t* error) {
-  std::deque<std::string> rest(lines.begin() + 1, lines.end());
-  ScriptLineContext line;
-  line.line = lines[0];
-  line.cursor = std::strlen("quick_curve_data");
-  line.next_line = [&rest](std::string* text) {
-    if (rest.empty()) return false;
-    *text = rest.front();
-    rest.pop_front();
-    return true;
-  };
-  const bool ok = command().entries.parse(&line, 0, record);
-  *error = line.error;
-  return ok;
+bool parse(const std::vector<std::string>& lines, std::vector<uint8_t>* record, int16_t* error) {
+  return shapes_test::parse_command_lines(command(), "quick_curve_data", lines, record, error);
 }
 
 std::vector<uint8_t> data_of(shape* s) {
