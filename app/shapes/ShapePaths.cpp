@@ -20,6 +20,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -33,6 +34,9 @@ namespace {
 
 struct ShapePathsState {
   PointerHitState hit;
+  // The position last shown on the Info palette (whole picture pixels).
+  bool position_shown = false;
+  QDPoint shown_position{0, 0};
 };
 
 ShapePathsState& paths_state() {
@@ -365,6 +369,18 @@ void refresh_after_shape_removal() {
   if (get_current_picture() == nullptr) return;
   refresh_current_layer_from_selection();
   record_shape_selection_path();
+}
+
+void show_pointer_position(LongPoint point) {
+  ShapePathsState& s = paths_state();
+  const auto whole = [](int32_t v) {
+    return int16_t(std::clamp<int64_t>((int64_t(v) + 0x8000) >> 16, INT16_MIN, INT16_MAX));
+  };
+  const QDPoint at{whole(point.y), whole(point.x)};
+  if (s.position_shown && at == s.shown_position) return;
+  s.position_shown = true;
+  s.shown_position = at;
+  set_info_cursor_position(at);
 }
 
 PointerHitState& pointer_hit_state() {

@@ -82,6 +82,9 @@ struct PointerHitState {
   LongPoint point{0, 0};
 };
 PointerHitState& pointer_hit_state();
+// Shows the pointer's picture position (16.16) on the Info palette in whole
+// pixels, when they changed since the last time.
+void show_pointer_position(LongPoint point);
 
 // Strictly within five screen pixels of the target in x and in y.
 bool point_near(const EditArea* view, LongPoint point, LongPoint target);

@@ -245,6 +245,7 @@ PenOutcome run_pen_click(PenClick& k) {
   // The snapped position is what the click uses and what the record
   // carries, so that playing the record places the same anchor.
   const LongPoint p_at = k.event != nullptr ? shape_tracked_point(c, k.event->where) : *k.anchor;
+  if (k.event != nullptr) show_pointer_position(p_at);
   const LongPoint hit_at =
       k.event != nullptr ? shape_view_to_picture(c, k.event->where) : *k.anchor;
   if (k.event != nullptr) *k.anchor = *k.drag = p_at;
@@ -397,6 +398,7 @@ bool drag_point_or_handle(const DocEventContext* event) {
       track_shape_pointer(*event, {.modifiers = true}, [&](DocEventPosition now, uint32_t) {
         if (!counts(now)) return;
         const LongPoint m = shape_tracked_point(c, now);
+        show_pointer_position(m);
         const LongPoint d{saturate32(int64_t(m.x) - h.x), saturate32(int64_t(m.y) - h.y)};
         if (d.x == 0 && d.y == 0) return;
         if (shown) flip();
@@ -451,6 +453,7 @@ bool drag_point_or_handle(const DocEventContext* event) {
                           [&](DocEventPosition now, uint32_t modifiers) {
                             if (!counts(now)) return;
                             const LongPoint m = shape_tracked_point(c, now);
+                            show_pointer_position(m);
                             if (shown) flip();
                             mirrored = (modifiers & kModifierShift) != 0;
                             if ((owner->flags & kPointCorner) == 0 && ox != nullptr) {

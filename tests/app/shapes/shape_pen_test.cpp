@@ -1,5 +1,6 @@
 // The pen's clicks and drags, the anchor and handle drag, the pen cursor and
 // the pen_point record, driven through scripted pointer events.
+#include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapePen.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,8 @@ TEST_F(ShapePen, ClicksBuildAnOpenPathAnchorByAnchor) {
   click(30, 20);
   ASSERT_EQ(pen_shape(), s);
   ASSERT_EQ(s->point_count, 2);
+  // The anchor's place is shown on the Info palette.
+  EXPECT_EQ(info_cursor_position(), (QDPoint{20, 30}));
   EXPECT_EQ(top_undo_operation(c), kUndoPenExtend);
   const ShapeOutlinePoint* p = shape_points(s);
   EXPECT_EQ(segment_kind(p[0]), 1);
@@ -296,6 +299,9 @@ TEST_F(PointDrag, AnAnchorMovesOnlyOnceThePressBecomesADrag) {
     EXPECT_EQ(top_undo_operation(c), kUndoDragPoint);
     EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordControlPointMove});
     EXPECT_EQ(recorded().words, (std::vector<int32_t>{px(k.moved_by), 0}));
+    if (k.moved_by != 0) {
+      EXPECT_EQ(info_cursor_position(), (QDPoint{10, int16_t(20 + k.moved_by)}));
+    }
     s->flags |= kShapeHitExcluded;  // out of the next case's way
   }
 }
