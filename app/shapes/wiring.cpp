@@ -66,6 +66,7 @@ void install_shapes_services() {
   document.shape_pen_cursor = &shape_pen_cursor;
   document.select_all_points_in_document = &select_all_points_in_document;
   document.clear_shape_points = [] { delete_shape_points_for_tool(true); };
+  document.record_shape_selection_path = &record_shape_selection_path;
   bw::seams::install(document);
   ToolShapeServices tools;
   tools.direct_selection_click = &direct_selection_click;

@@ -17,9 +17,12 @@ struct DocumentShapeServices {
   // Clear and the Delete key on a shape layer: the selected points deleted
   // as the current shape tool has it. Null: the layer is only drawn again.
   void (*clear_shape_points)() = nullptr;
+  // Records the layers and shape points now selected (the item selection
+  // path), so that a replay selects the same. Null: nothing is recorded.
+  void (*record_shape_selection_path)() = nullptr;
 };
 BW_SEAM_TABLE(DocumentShapeServices, shape_pen_cursor, select_all_points_in_document,
-              clear_shape_points)
+              clear_shape_points, record_shape_selection_path)
 inline const DocumentShapeServices& document_shape_services() {
   return bw::seams::current<DocumentShapeServices>();
 }

@@ -12,6 +12,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionState.h"
@@ -90,7 +91,6 @@ cruiser* layer_unchanged_marker() {
 
 void select_layer(canvas* document, cruiser* floater, bool update_palettes, bool toggle,
                   bool record_path) {
-  (void)record_path;  // the recorded shape-selection path comes with the shapes
   if (document == nullptr) return;
   if (!any_layer_selected(document) && document->current_floater != nullptr)
     deselect_layer(document, false);
@@ -126,6 +126,9 @@ void select_layer(canvas* document, cruiser* floater, bool update_palettes, bool
   if (update_palettes && shown->kind == kFloaterShape)
     set_layer_data_source(kSourceShapeFillFlag, (shown->flags & kFloaterShapeFilled) != 0 ? 1 : 0);
   update_layer_info(false);
+  if (record_path) {
+    if (auto record = document_shape_services().record_shape_selection_path) record();
+  }
   scroll_list_to_current(document);
   refresh_layer_structure_and_commands();
 }

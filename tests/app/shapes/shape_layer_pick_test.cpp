@@ -5,11 +5,15 @@
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/LayerAdjuster.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/tree_fixture.h"
 #include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapeSelectionPath.h"
 #include "app/shapes/wiring.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shape_layer_pick_test {
 
@@ -56,6 +60,28 @@ TEST(ShapeLayerPick, AShapeIsHitWhereItIsDrawn) {
     // Outside the shape the layer below is picked.
     EXPECT_EQ(find_layer_at_point(d.doc, QDPoint{35, 35}, nullptr), below);
   }
+  reset_shapes_for_tests();
+}
+
+// Selecting a layer with its path recorded (the layer adjuster's pick)
+// records the item selection path, which names the layer picked.
+TEST(ShapeLayerPick, APickRecordsTheItemSelectionPath) {
+  reset_shapes_for_tests();
+  register_shape_layer_kind();
+  doctest::Document d;
+  d.doc->width = d.doc->height = 40;
+  shape* s =
+      shapes_test::add_shape_layer(d.doc, polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}}, false));
+  s->kind = kFloaterShape;
+  shapes_test::record_script_fields();
+  install_seam_member(&DocumentShapeServices::record_shape_selection_path,
+                      &record_shape_selection_path);
+  select_layer(d.doc, s, false, false, false);
+  EXPECT_TRUE(shapes_test::recorded().types.empty()) << "not asked to record";
+  select_layer(d.doc, s, false, false, true);
+  EXPECT_EQ(shapes_test::recorded().types, std::vector<int16_t>{kRecordItemSelectionPath});
+  install_seam_member(&DocumentShapeServices::record_shape_selection_path, nullptr);
+  install_seam_member(&DocumentScriptServices::write_script_field, nullptr);
   reset_shapes_for_tests();
 }
 
