@@ -68,6 +68,10 @@ struct RunState {
   // Written at the first idle pass; empty once written or when none asked.
   std::string screenshot;
   bool screenshot_failed = false;
+  // With the start-up trace, "script played" is printed once the script
+  // given on the command line has played to its end (input that comes
+  // sooner meets the script still choosing its tools).
+  bool trace_script_end = false;
 };
 RunState& run_state() {
   static RunState s;
@@ -83,11 +87,17 @@ void post_high_level(uint32_t event_class, uint32_t id, bool with_flag = false, 
 }
 
 // Each idle pass: a signal's request, or the end of the work.
+void print_trace_line(const std::string& line);
+
 void runner_idle(LoopState*) {
   RunState& r = run_state();
   if (r.quit_posted) return;
   const bool idle =
       pf::PendingEventCount() == 0 && pf::PendingPointerEventCount() == 0 && !script_is_playing();
+  if (r.trace_script_end && !script_is_playing() && player_state().script_paused == 0) {
+    r.trace_script_end = false;
+    print_trace_line("script played");
+  }
   if (idle && !r.screenshot.empty()) {
     if (!pf::compose_desktop().WritePng(r.screenshot)) {
       std::fprintf(stderr, "brushwerk: %s: the screenshot cannot be written\n",
@@ -472,6 +482,8 @@ int run_application(const RunnerOptions& options) {
       status = kExitNotOpened;
     else if (!options.script.empty() && !start_script(options.script, options.home))
       status = kExitScript;
+    else if (!options.script.empty())
+      run_state().trace_script_end = options.trace_startup;
   }
   const bool script_tests = status == kExitSuccess && !options.script_test.empty();
   if (script_tests) status = run_script_tests(options, options.home);

@@ -110,10 +110,10 @@ if [[ "${1:-}" == "--inside" ]]; then
     exit 1
   fi
   # Input that arrives while start-up still runs waits for the loop, which
-  # takes it before the script (played when the loop is first idle) has
-  # chosen the brush: the drag waits for the loop and the script.
+  # takes it before the script (played a record per idle pass) has chosen
+  # the brush: the drag waits until the run says the script has played.
   for i in $(seq 1 300); do
-    grep -qx "event loop" "$out/stdout.txt" 2>/dev/null && break
+    grep -qx "script played" "$out/stdout.txt" 2>/dev/null && break
     sleep 0.2
   done
   sleep 1
