@@ -1,64 +1,58 @@
 #include "app/tools/FillSelector.h"
 
-#include "BrushEngine/host/EngineHost.h"
-#include "app/tools/FillSwatchSeams.h"
+#include <map>
+
 #include "app/tools/PaintBucket.h"
-#include "app/tools/ToolMaterialSeams.h"
 
 namespace Quarn::Brushwerk::Tools {
+
+namespace fill_selector {
+
+std::map<int16_t, FillSelectorSource>& sources() {
+  static std::map<int16_t, FillSelectorSource> by_fill_source;
+  return by_fill_source;
+}
+
+// Only the colour, the gradient and the weave are shown in the cell.
+const FillSelectorSource* current_source() {
+  const int16_t source = get_fill_source();
+  if (source != kFillWithColour && source != kFillWithGradient && source != kFillWithWeave)
+    return nullptr;
+  const auto it = sources().find(source);
+  return it != sources().end() ? &it->second : nullptr;
+}
+
+}  // namespace fill_selector
 
 FillSelectorState& fill_selector_state() {
   static FillSelectorState state;
   return state;
 }
 
+void register_fill_selector_source(int16_t fill_source, FillSelectorSource source) {
+  fill_selector::sources()[fill_source] = source;
+}
+
 int16_t fill_selector_cell_draw(const FillSelectorCell* cell, const FillSelectorItem* item) {
   if (cell == nullptr || item == nullptr) return 0;
-  const ToolMaterialServices& materials = tool_material_services();
-  switch (get_fill_source()) {
-    case kFillWithColour:
-      if (auto draw = fill_swatch_services().draw_colour_swatch) {
-        uint32_t main = 0, background = 0;
-        current_colours(&main, &background);
-        return draw(cell->rect, main, item->data, item->flags);
-      }
-      return 0;
-    case kFillWithGradient:
-      return materials.draw_gradient_cell != nullptr
-                 ? materials.draw_gradient_cell(cell->rect, item->data, item->flags)
-                 : int16_t(0);
-    case kFillWithWeave:
-      return materials.draw_weave_cell != nullptr
-                 ? materials.draw_weave_cell(cell->rect, item->data, item->flags)
-                 : int16_t(0);
-    default:
-      return 0;
-  }
+  const FillSelectorSource* source = fill_selector::current_source();
+  return source != nullptr && source->draw != nullptr
+             ? source->draw(cell->rect, item->data, item->flags)
+             : int16_t(0);
 }
 
 int16_t fill_selector_cell_click(const FillSelectorCell* cell, const FillSelectorItem* item) {
   if (cell == nullptr || item == nullptr) return 0;
-  const ToolMaterialServices& materials = tool_material_services();
-  switch (get_fill_source()) {
-    case kFillWithColour:
-      if (auto click = fill_swatch_services().click_colour_swatch) {
-        click(fill_selector_state().swatch_title, cell->rect);
-        return 1;
-      }
-      return 0;
-    case kFillWithGradient:
-      return materials.click_gradient_cell != nullptr ? materials.click_gradient_cell(cell->rect)
-                                                      : int16_t(0);
-    case kFillWithWeave:
-      return materials.click_weave_cell != nullptr ? materials.click_weave_cell(cell->rect)
-                                                   : int16_t(0);
-    default:
-      return 0;
-  }
+  const FillSelectorSource* source = fill_selector::current_source();
+  return source != nullptr && source->click != nullptr ? source->click(cell->rect) : int16_t(0);
 }
 
 void reset_fill_selector_for_tests() {
   fill_selector_state() = FillSelectorState{};
+}
+
+void reset_fill_selector_sources_for_tests() {
+  fill_selector::sources().clear();
 }
 
 }  // namespace Quarn::Brushwerk::Tools

@@ -5,6 +5,11 @@
 // through their selectors; any other source (2, the clone source) shows
 // nothing and ignores clicks.
 //
+// The areas that own those selectors (the current colours, the art
+// materials) sit above the tools: each registers what shows its source from
+// its install function. A source nobody registered shows nothing and takes
+// no click.
+//
 // Main thread only.
 #pragma once
 
@@ -24,6 +29,16 @@ struct FillSelectorItem {
   uint16_t flags = 0;
 };
 
+// What shows one fill source in the cell: `draw` draws it into the cell's
+// rectangle with the palette item's data and flags, `click` takes a click
+// in it; each answers the palette's result.
+struct FillSelectorSource {
+  int16_t (*draw)(const QDRect& cell, int32_t item_data, uint16_t item_flags) = nullptr;
+  int16_t (*click)(const QDRect& cell) = nullptr;
+};
+// Registering a source again replaces what showed it.
+void register_fill_selector_source(int16_t fill_source, FillSelectorSource source);
+
 // The title the colour swatch's editor opens with.
 struct FillSelectorState {
   std::string swatch_title;
@@ -38,5 +53,7 @@ int16_t fill_selector_cell_draw(const FillSelectorCell* cell, const FillSelector
 int16_t fill_selector_cell_click(const FillSelectorCell* cell, const FillSelectorItem* item);
 
 void reset_fill_selector_for_tests();
+// Tests: no source registered.
+void reset_fill_selector_sources_for_tests();
 
 }  // namespace Quarn::Brushwerk::Tools

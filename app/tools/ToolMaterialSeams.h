@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "platform/qd.h"
 #include "platform/seams.h"
 
 struct ToolMaterialServices {
@@ -21,20 +20,9 @@ struct ToolMaterialServices {
   bool (*nozzle_loaded)() = nullptr;
   // Runs the load-nozzle command.
   void (*load_nozzle)() = nullptr;
-  // The gradient and weave selectors in a cell of an older palette: draw
-  // the current gradient or weave into the cell's rectangle with the
-  // item's data and flags, or take a click in it; each answers the
-  // palette's result. Null: the Fill Selector shows nothing for that
-  // source and ignores its clicks.
-  int16_t (*draw_gradient_cell)(const QDRect& cell, int32_t item_data,
-                                uint16_t item_flags) = nullptr;
-  int16_t (*click_gradient_cell)(const QDRect& cell) = nullptr;
-  int16_t (*draw_weave_cell)(const QDRect& cell, int32_t item_data, uint16_t item_flags) = nullptr;
-  int16_t (*click_weave_cell)(const QDRect& cell) = nullptr;
 };
 BW_SEAM_TABLE(ToolMaterialServices, render_gradient_row, set_gradient_angle, nozzle_loaded,
-              load_nozzle, draw_gradient_cell, click_gradient_cell, draw_weave_cell,
-              click_weave_cell)
+              load_nozzle)
 inline const ToolMaterialServices& tool_material_services() {
   return bw::seams::current<ToolMaterialServices>();
 }

@@ -23,7 +23,6 @@
 #include "app/tools/CapturedStroke.h"
 #include "app/tools/CustomTileRecord.h"
 #include "app/tools/FillSelector.h"
-#include "app/tools/FillSwatchSeams.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/GridPresets.h"
 #include "app/tools/GridTools.h"
@@ -93,7 +92,6 @@ void install_tools_services() {
   register_table<ToolSelectionServices>("ToolSelectionServices", "selection");
   register_table<ToolShapeServices>("ToolShapeServices", "shapes");
   register_table<ToolMaterialServices>("ToolMaterialServices", "materials");
-  register_table<FillSwatchServices>("FillSwatchServices", "colour");
 
   // The document's tool-suspend guard and tool id reach the current tool
   // here, with the tool choice, the stroke target, the undo entries' tool
@@ -201,6 +199,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
   Quarn::Brushwerk::Tools::reset_fill_selector_for_tests();
+  Quarn::Brushwerk::Tools::reset_fill_selector_sources_for_tests();
   Quarn::Brushwerk::Tools::reset_custom_tile_for_tests();
   Quarn::Brushwerk::Tools::reset_path_alignment_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_modes_for_tests();

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/menus/wiring.h"
+#include "app/tools/FillSelector.h"
 #include "app/tools/PaintBucket.h"
-#include "app/tools/ToolMaterialSeams.h"
 
 namespace {
 
@@ -148,13 +148,12 @@ QDRect g_clicked{0, 0, 0, 0};
 TEST(PaletteProcedures, TheFillSelectorCellReachesTheBucketsCallbacks) {
   namespace fsb = fill_selector_binding;
   install_menus_services();
-  ToolMaterialServices materials;
-  materials.click_gradient_cell = [](const QDRect& cell) -> int16_t {
-    ++fsb::g_gradient_clicks;
-    fsb::g_clicked = cell;
-    return 1;
-  };
-  bw::seams::install(materials);
+  Quarn::Brushwerk::Tools::register_fill_selector_source(
+      Quarn::Brushwerk::Tools::kFillWithGradient, {nullptr, [](const QDRect& cell) -> int16_t {
+                                                     ++fsb::g_gradient_clicks;
+                                                     fsb::g_clicked = cell;
+                                                     return 1;
+                                                   }});
   const m::RectDrawProc draw = m::quickdraw_rect_draw_proc("Fill Selector");
   const m::RectClickProc click = m::quickdraw_rect_click_proc("Fill Selector");
   ASSERT_NE(draw, nullptr);
@@ -168,7 +167,7 @@ TEST(PaletteProcedures, TheFillSelectorCellReachesTheBucketsCallbacks) {
   Quarn::Brushwerk::Tools::paint_bucket_state().fill_source = 2;
   EXPECT_FALSE(click(nullptr, bw::platform::EventRecord{}));
   EXPECT_EQ(fsb::g_gradient_clicks, 1);
-  bw::seams::clear<ToolMaterialServices>();
+  Quarn::Brushwerk::Tools::reset_fill_selector_sources_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();
   reset_menus_for_tests();
 }

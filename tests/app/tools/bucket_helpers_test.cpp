@@ -9,9 +9,7 @@
 #include "app/document/seams/ScriptSeams.h"
 #include "app/tools/CustomTileRecord.h"
 #include "app/tools/FillSelector.h"
-#include "app/tools/FillSwatchSeams.h"
 #include "app/tools/PaintBucket.h"
-#include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/tools/wiring.h"
 #include "platform/endian.h"
@@ -38,40 +36,39 @@ class BucketHelpersTest : public ::testing::Test {
   }
   void TearDown() override {
     reset_tools_for_tests();
-    bw::seams::clear<ToolMaterialServices>();
-    bw::seams::clear<FillSwatchServices>();
     bw::seams::install(DocumentScriptServices{});
   }
+  // The selectors of the areas above the tools, as they would register.
   static void InstallSelectors() {
-    ToolMaterialServices m;
-    m.draw_gradient_cell = [](const QDRect&, int32_t, uint16_t) -> int16_t {
-      calls().made.push_back("gradient draw");
-      return 7;
-    };
-    m.click_gradient_cell = [](const QDRect&) -> int16_t {
-      calls().made.push_back("gradient click");
-      return 7;
-    };
-    m.draw_weave_cell = [](const QDRect&, int32_t, uint16_t) -> int16_t {
-      calls().made.push_back("weave draw");
-      return 5;
-    };
-    m.click_weave_cell = [](const QDRect&) -> int16_t {
-      calls().made.push_back("weave click");
-      return 5;
-    };
-    bw::seams::install(m);
-    FillSwatchServices swatch;
-    swatch.draw_colour_swatch = [](const QDRect& r, uint32_t, int32_t data,
-                                   uint16_t flags) -> int16_t {
-      calls().made.push_back("swatch draw " + std::to_string(r.right) + " " + std::to_string(data) +
-                             " " + std::to_string(flags));
-      return 3;
-    };
-    swatch.click_colour_swatch = [](const std::string& title, const QDRect&) {
-      calls().made.push_back("swatch click " + title);
-    };
-    bw::seams::install(swatch);
+    tools::register_fill_selector_source(tools::kFillWithGradient,
+                                         {[](const QDRect&, int32_t, uint16_t) -> int16_t {
+                                            calls().made.push_back("gradient draw");
+                                            return 7;
+                                          },
+                                          [](const QDRect&) -> int16_t {
+                                            calls().made.push_back("gradient click");
+                                            return 7;
+                                          }});
+    tools::register_fill_selector_source(tools::kFillWithWeave,
+                                         {[](const QDRect&, int32_t, uint16_t) -> int16_t {
+                                            calls().made.push_back("weave draw");
+                                            return 5;
+                                          },
+                                          [](const QDRect&) -> int16_t {
+                                            calls().made.push_back("weave click");
+                                            return 5;
+                                          }});
+    tools::register_fill_selector_source(
+        tools::kFillWithColour,
+        {[](const QDRect& r, int32_t data, uint16_t flags) -> int16_t {
+           calls().made.push_back("swatch draw " + std::to_string(r.right) + " " +
+                                  std::to_string(data) + " " + std::to_string(flags));
+           return 3;
+         },
+         [](const QDRect&) -> int16_t {
+           calls().made.push_back("swatch click " + tools::fill_selector_state().swatch_title);
+           return 1;
+         }});
   }
 };
 
@@ -123,8 +120,7 @@ TEST_F(BucketHelpersTest, TheFillSelectorFollowsTheFillSource) {
     EXPECT_EQ(calls().made, c.made) << c.source;
   }
   // Selectors not here: nothing drawn, no click taken.
-  bw::seams::clear<ToolMaterialServices>();
-  bw::seams::clear<FillSwatchServices>();
+  tools::reset_fill_selector_sources_for_tests();
   for (int16_t source : {0, 1, 3}) {
     tools::paint_bucket_state().fill_source = source;
     EXPECT_EQ(tools::fill_selector_cell_draw(&cell, &item), 0) << source;
