@@ -40,18 +40,6 @@ constexpr size_t kRecordPiece = 32000;
 constexpr int16_t kWriteBytes = 0;
 constexpr int16_t kWriteWords = 2;
 
-bool hex_digit(char c, uint8_t* v) {
-  if (c >= '0' && c <= '9')
-    *v = uint8_t(c - '0');
-  else if (c >= 'A' && c <= 'F')
-    *v = uint8_t(c - 'A' + 10);
-  else if (c >= 'a' && c <= 'f')
-    *v = uint8_t(c - 'a' + 10);
-  else
-    return false;
-  return true;
-}
-
 // The record's data, or false when its lengths do not agree.
 bool record_data(const uint8_t* bytes, size_t size, const uint8_t** data, size_t* length) {
   if (size < kHeaderBytes + kSizeBytes) return false;
@@ -97,26 +85,7 @@ bool parse_quick_curve_data(ScriptLineContext* line, int16_t, std::vector<uint8_
   StoreBE16(record.data() + 2, 0);
   StoreBE32(record.data() + 4, uint32_t(size + int32_t(kHeaderBytes + kSizeBytes)));
   StoreBE32(record.data() + kHeaderBytes, uint32_t(size));
-  const size_t end = record.size() + size_t(size);
-  while (record.size() < end) {
-    std::string text;
-    if (!line->next_line || !line->next_line(&text))
-      return fail_script_line(line, ScriptTextError::kScriptEnded);
-    size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos || text.compare(i, 8, "hex_data") != 0)
-      return fail_script_line(line, ScriptTextError::kWrongKeyword);
-    i += 8;
-    for (;;) {
-      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-      if (i >= text.size() || text[i] == '\r' || text[i] == '\n') break;
-      uint8_t hi = 0, lo = 0;
-      if (record.size() >= end || i + 1 >= text.size() || !hex_digit(text[i], &hi) ||
-          !hex_digit(text[i + 1], &lo))
-        return fail_script_line(line, ScriptTextError::kBadHexDigit);
-      record.push_back(uint8_t(hi << 4 | lo));
-      i += 2;
-    }
-  }
+  if (!read_hex_data_lines(line, size_t(size), &record)) return false;
   records->insert(records->end(), record.begin(), record.end());
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/document/model/ScriptTextReaders.h"
+
 namespace {
 
 std::vector<ScriptCommandDecl>& decls() {
@@ -74,4 +76,28 @@ std::string next_line_word(ScriptLineContext* line) {
 bool fail_script_line(ScriptLineContext* line, ScriptTextError error) {
   line->error = static_cast<int16_t>(error);
   return false;
+}
+
+bool read_hex_data_lines(ScriptLineContext* line, size_t count, std::vector<uint8_t>* out) {
+  const size_t end = out->size() + count;
+  while (out->size() < end) {
+    std::string text;
+    if (!line->next_line || !line->next_line(&text))
+      return fail_script_line(line, ScriptTextError::kScriptEnded);
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos || text.compare(i, 8, "hex_data") != 0)
+      return fail_script_line(line, ScriptTextError::kWrongKeyword);
+    i += 8;
+    for (;;) {
+      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+      if (i >= text.size() || text[i] == '\r' || text[i] == '\n') break;
+      const char* cursor = text.c_str() + i;
+      uint8_t byte = 0;
+      if (out->size() >= end || !scan_hex_byte(&cursor, &byte))
+        return fail_script_line(line, ScriptTextError::kBadHexDigit);
+      out->push_back(byte);
+      i += 2;
+    }
+  }
+  return true;
 }

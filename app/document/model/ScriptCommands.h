@@ -68,6 +68,12 @@ struct ScriptLineContext {
 std::string next_line_word(ScriptLineContext* line);
 // Sets the line's error and answers false, for a parse's early returns.
 bool fail_script_line(ScriptLineContext* line, ScriptTextError error);
+// Reads the "hex_data" lines that follow a line, two hexadecimal digits a
+// byte with blanks between, until `count` bytes are appended to `out`:
+// kScriptEnded when the script ends first, kWrongKeyword for a line of
+// another keyword, kBadHexDigit for a digit that is none or a byte past
+// the count.
+bool read_hex_data_lines(ScriptLineContext* line, size_t count, std::vector<uint8_t>* out);
 
 // What the script being played tells a record's player.
 struct ScriptPlayback {

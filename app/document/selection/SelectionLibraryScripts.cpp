@@ -103,18 +103,6 @@ bool line_done(ScriptLineContext* line) {
   return next_line_word(line).empty() || fail_script_line(line, ScriptTextError::kTextLeft);
 }
 
-bool hex_digit(char c, uint8_t* v) {
-  if (c >= '0' && c <= '9')
-    *v = uint8_t(c - '0');
-  else if (c >= 'A' && c <= 'F')
-    *v = uint8_t(c - 'A' + 10);
-  else if (c >= 'a' && c <= 'f')
-    *v = uint8_t(c - 'a' + 10);
-  else
-    return false;
-  return true;
-}
-
 bool plain_library_name(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
@@ -236,25 +224,7 @@ bool parse_path_body(ScriptLineContext* line, int16_t, std::vector<uint8_t>* rec
   if (!line_done(line)) return false;
   std::vector<uint8_t> data;
   data.reserve(size_t(size));
-  while (data.size() < size_t(size)) {
-    std::string text;
-    if (!line->next_line || !line->next_line(&text))
-      return fail_script_line(line, ScriptTextError::kScriptEnded);
-    size_t i = text.find_first_not_of(" \t");
-    if (i == std::string::npos || text.compare(i, 8, "hex_data") != 0)
-      return fail_script_line(line, ScriptTextError::kWrongKeyword);
-    i += 8;
-    for (;;) {
-      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-      if (i >= text.size() || text[i] == '\r' || text[i] == '\n') break;
-      uint8_t hi = 0, lo = 0;
-      if (i + 1 >= text.size() || !hex_digit(text[i], &hi) || !hex_digit(text[i + 1], &lo) ||
-          data.size() >= size_t(size))
-        return fail_script_line(line, ScriptTextError::kBadHexDigit);
-      data.push_back(uint8_t(hi << 4 | lo));
-      i += 2;
-    }
-  }
+  if (!read_hex_data_lines(line, size_t(size), &data)) return false;
   const std::vector<uint8_t> a = padded_pstring(library), b = padded_pstring(entry);
   const size_t strings = a.size() + b.size();
   put_header(records, kRecordPathBody, 10 + strings + data.size());
