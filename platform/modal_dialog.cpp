@@ -1,5 +1,8 @@
 #include "platform/modal_dialog.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "platform/controls.h"
 #include "platform/tablet.h"
 
@@ -220,6 +223,20 @@ void reset_modal_dialogs_for_tests() {
   LoopDepth() = 0;
   InstalledAlertRunner() = nullptr;
   InstalledOtherEventRouter() = nullptr;
+}
+
+bool ReadDialogNumber(const std::string& text, double* out) {
+  const size_t first = text.find_first_not_of(' ');
+  const size_t last = text.find_last_not_of(' ');
+  if (first == std::string::npos) return false;
+  const char* begin = text.data() + first;
+  const char* end = text.data() + last + 1;
+  if (*begin == '+') ++begin;
+  double v = 0;
+  const auto [stop, ec] = std::from_chars(begin, end, v);
+  if (ec != std::errc() || stop != end || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
 }
 
 }  // namespace bw::platform

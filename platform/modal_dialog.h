@@ -197,4 +197,9 @@ uint32_t ModalLoopDepth();
 uint32_t ShownDialogCount();
 void reset_modal_dialogs_for_tests();
 
+// A numeric field's text as a number: the whole text but the blanks around
+// it, an optional '+' first, read without the locale; false for anything
+// else and for a number that is not finite.
+bool ReadDialogNumber(const std::string& text, double* out);
+
 }  // namespace bw::platform

@@ -15,32 +15,16 @@ namespace {
 namespace bp = bw::platform;
 namespace menus = Quarn::Brushwerk::Menus;
 
-// The text without blanks around it as a number of the whole text; false
-// for anything else.
-bool read_number(const std::string& text, double* out) {
-  const size_t first = text.find_first_not_of(' ');
-  const size_t last = text.find_last_not_of(' ');
-  if (first == std::string::npos) return false;
-  const char* begin = text.data() + first;
-  const char* end = text.data() + last + 1;
-  if (*begin == '+') ++begin;
-  double v = 0;
-  const auto [stop, ec] = std::from_chars(begin, end, v);
-  if (ec != std::errc() || stop != end || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
-
 bool valid_steps(const std::string& text, int16_t* out) {
   double v = 0;
-  if (!read_number(text, &v) || v != std::trunc(v) || v < 1 || v > 100) return false;
+  if (!bp::ReadDialogNumber(text, &v) || v != std::trunc(v) || v < 1 || v > 100) return false;
   *out = int16_t(v);
   return true;
 }
 
 bool valid_perspective(const std::string& text, double* out) {
   double v = 0;
-  if (!read_number(text, &v) || v < 0.01 || v > 100) return false;
+  if (!bp::ReadDialogNumber(text, &v) || v < 0.01 || v > 100) return false;
   *out = v;
   return true;
 }

@@ -139,20 +139,6 @@ std::string number_text(double v) {
   return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-bool read_number(const std::string& text, double* out) {
-  const size_t first = text.find_first_not_of(' ');
-  const size_t last = text.find_last_not_of(' ');
-  if (first == std::string::npos) return false;
-  const char* begin = text.data() + first;
-  const char* end = text.data() + last + 1;
-  if (*begin == '+') ++begin;
-  double v = 0;
-  const auto [stop, ec] = std::from_chars(begin, end, v);
-  if (ec != std::errc() || stop != end || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
-
 void show(const DuplicateTransformDialog& model, bp::ModalDialog& dialog) {
   for (bp::DialogItem& item : dialog.items) {
     if (field_of(item.number) != nullptr) item.text = number_text(model.shown(item.number));
@@ -166,7 +152,7 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t number) {
   if (item == nullptr) return;
   if (field_of(number) != nullptr) {
     double v = 0;
-    if (!read_number(item->text, &v)) {
+    if (!bp::ReadDialogNumber(item->text, &v)) {
       Beep(1);
     } else {
       model->enter(number, v);
