@@ -333,8 +333,6 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
     {.order = 236, .name = "join", .type = 201, .flags = kRecordNeedsDocument},
     {.order = 237, .name = "make_compound_path", .type = 173, .flags = kRecordNeedsDocument},
     {.order = 238, .name = "release_compound_paths", .type = 174, .flags = kRecordNeedsDocument},
-    {.order = 238, .name = "release_compound_paths", .type = 174, .flags = kRecordNeedsDocument},
-    {.order = 238, .name = "release_compound_paths", .type = 174, .flags = kRecordNeedsDocument},
     {.order = 239, .name = "delete_control_points", .type = 197, .flags = kRecordNeedsDocument},
     {.order = 242, .name = "blend", .type = 209, .flags = kRecordNeedsDocument},
     {.order = 243, .name = "duplicate_shapes", .type = 202, .flags = kRecordNeedsDocument},

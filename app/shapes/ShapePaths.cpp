@@ -37,6 +37,8 @@ struct ShapePathsState {
   // The position last shown on the Info palette (whole picture pixels).
   bool position_shown = false;
   QDPoint shown_position{0, 0};
+  // draw_segment's line list, kept for its memory.
+  std::vector<std::pair<QDPoint, QDPoint>> segment_lines;
 };
 
 ShapePathsState& paths_state() {
@@ -428,10 +430,16 @@ void draw_segment(EditArea* view, const ShapeOutlinePoint& p, const ShapeOutline
                           int64_t(view->drawing.bottom) * 65536 - 32768};
   if (!alloc_shape_work_buffers()) return;
   const int count = flatten_segment_xy(v[0], v[1], v[2], v[3], 65536);
-  const std::vector<LongPoint> points(flattened_points_xy(), flattened_points_xy() + count);
+  const LongPoint* points = flattened_points_xy();
   const bool inside = box.left >= content.left && box.top >= content.top &&
                       box.right <= content.right && box.bottom <= content.bottom;
-  std::vector<std::pair<QDPoint, QDPoint>> lines;
+  // The lines are gathered before any is drawn: a feedback target may flatten
+  // (and so overwrite the shared buffer) as it draws. A drag draws thousands
+  // of segments a move, so the list's memory is kept between calls; it is
+  // moved out while in use, so a target that draws a segment itself gets a
+  // list of its own.
+  std::vector<std::pair<QDPoint, QDPoint>> lines = std::move(paths_state().segment_lines);
+  lines.clear();
   for (int i = 1; i < count; ++i) {
     double x0 = points[i - 1].x, y0 = points[i - 1].y, x1 = points[i].x, y1 = points[i].y;
     if (!inside && !clip_line(content, x0, y0, x1, y1)) continue;
@@ -440,6 +448,7 @@ void draw_segment(EditArea* view, const ShapeOutlinePoint& p, const ShapeOutline
   const uint32_t colour = erase ? 0 : shape_outline_colour();
   ShapeFeedbackTarget& target = shape_feedback_target();
   for (const auto& [from, to] : lines) target.line(view, from, to, colour, erase);
+  paths_state().segment_lines = std::move(lines);
 }
 
 void draw_picture_shape_outlines(EditArea* view) {
