@@ -907,11 +907,21 @@ void prepared_exchange(undo_stack_entry* e) {
 namespace undo_detail {
 
 void swap_shape_outlines(undo_stack_entry* e) {
+  bool swapped = false;
   for (ListLinks* l = e->shape_outlines.next; l != &e->shape_outlines; l = l->next) {
     auto* item = reinterpret_cast<UndoShapeItem*>(l);
-    if (item->target != nullptr && item->data != nullptr)
+    if (item->target != nullptr && item->data != nullptr) {
       shape_kind().swap_outline(item->target, item->data);
+      swapped = true;
+    }
   }
+  // A group's bounds are the union of its members': an outline put back
+  // inside a group leaves them as the edit left them unless they are
+  // computed again (the entry does not say which groups held the shapes).
+  if (!swapped || e->document == nullptr) return;
+  ListLinks* head = child_list(e->document);
+  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next)
+    if (cruiser* f = floater_of(l); f->kind == kFloaterGroup) update_group_bounds(f);
 }
 
 void run_change_records(undo_stack_entry* e, bool newest_first) {

@@ -97,6 +97,33 @@ TEST_F(HandleTransform, TheTopRightHandleAtTwiceItsDistanceDoublesAboutTheBottom
   EXPECT_TRUE(same_records(records(s), before));
 }
 
+TEST_F(HandleTransform, UndoingAScaledGroupGivesTheGroupItsBoundsBack) {
+  // Two selected groups; the second is current, so only the first shows
+  // whether undo computes a group's bounds again.
+  std::vector<cruiser_group*> groups;
+  for (const double left : {10.0, 16.0}) {
+    cruiser_group* g = doctest::add_group(c, "G", false, true);
+    shape* s = polygon({{left, 20}, {left + 4, 20}, {left + 4, 30}, {left, 30}}, false).release();
+    append_child(g, s);
+    compute_shape_bounds(s);
+    update_group_bounds(g);
+    groups.push_back(g);
+  }
+  c->current_floater = groups[1];
+  cruiser_group* g = groups[0];
+  const auto sides = [](const QDRect& r) {
+    return std::vector<int16_t>{r.top, r.left, r.bottom, r.right};
+  };
+  const std::vector<int16_t> before = sides(g->bounds);
+  drag(20, 20, {{25, 15}, {30, 10}});
+  const std::vector<int16_t> scaled = sides(g->bounds);
+  ASSERT_NE(scaled, before) << "the drag scaled the group";
+  undo_command(false);
+  EXPECT_EQ(sides(g->bounds), before);
+  redo_command();
+  EXPECT_EQ(sides(g->bounds), scaled);
+}
+
 TEST_F(HandleTransform, ShiftGivesTheShorterSideTheLongerSidesFactor) {
   struct Case {
     uint32_t modifiers;
