@@ -14,6 +14,7 @@
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -460,6 +461,20 @@ void draw_picture_shape_outlines(EditArea* view) {
 
 void invalidate_picture_shapes(picture* p) {
   for_each_document_shape(p, [](shape* s) { invalidate_shape_layer(s); });
+  auto* document = dynamic_cast<canvas*>(p);
+  if (document == nullptr) return;
+  // A selected group is drawn again whole: its marquee and handles span the
+  // group's bounds, not only its members' outlines.
+  const auto groups = [document](cruiser* container, const auto& self) -> void {
+    ListLinks* head = child_list(container);
+    for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
+      cruiser* f = floater_of(l);
+      if (f->kind != kFloaterGroup) continue;
+      if (f->selected != 0) invalidate_layer(document, f);
+      self(f, self);
+    }
+  };
+  groups(document, groups);
 }
 
 bool shape_change_rect(EditArea* view, shape* s, QDRect& out) {

@@ -105,7 +105,8 @@ void draw_segment(EditArea* view, const ShapeOutlinePoint& p, const ShapeOutline
 // handles and markers of the selected ones, groups and compound members
 // included: a closed path draws n segments, an open one n - 1.
 void draw_picture_shape_outlines(EditArea* view);
-// Every shape layer of the picture drawn again in the current view.
+// Every shape layer of the picture drawn again in the current view, and every
+// selected group (nested ones too) over its whole bounds in the document's views.
 void invalidate_picture_shapes(picture* p);
 
 // --- The change rectangle -----------------------------------------------------

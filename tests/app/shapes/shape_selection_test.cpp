@@ -282,6 +282,27 @@ TEST_F(ShapeSelectionTest, RedrawingCoversTheMarkedShapesGrownByFourPixels) {
   EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{6, 6, 34, 34}));
 }
 
+TEST_F(ShapeSelectionTest, RedrawingThePictureShapesCoversEverySelectedGroupWhole) {
+  // G (selected) holds H (selected, nested) and K (not selected); each holds
+  // one square.
+  cruiser_group* g = doctest::add_group(c, "G", true, true);
+  cruiser_group* h = doctest::add_group(g, "H", true, true);
+  cruiser_group* k = doctest::add_group(g, "K", true, false);
+  for (auto [group, x] : {std::pair{h, 10.0}, std::pair{k, 50.0}}) {
+    shape* s = square(x, 10);
+    append_child(group, s);
+    compute_shape_bounds(s);
+  }
+  update_group_bounds(g);
+  invalidate_picture_shapes(c);
+  std::vector<std::vector<int>> rects;
+  for (const QDRect& r : invalidated()) rects.push_back({r.top, r.left, r.bottom, r.right});
+  const auto sides = [](const cruiser* f) {
+    return std::vector<int>{f->bounds.top, f->bounds.left, f->bounds.bottom, f->bounds.right};
+  };
+  EXPECT_EQ(rects, (std::vector<std::vector<int>>{sides(g), sides(h)}));
+}
+
 TEST_F(ShapeSelectionTest, OneLayersPointsAreSelectedThroughGroupsAndMembers) {
   cruiser_group* g = doctest::add_group(c, "g", true);
   shape* inner = square(10, 10);
