@@ -4,40 +4,50 @@
 
 namespace Quarn::Brushwerk::Framework {
 
-namespace {
+Group::Group(IFrameworkObject* parent) : Object(parent), border_("border", false, this) {}
 
-// The extent of the flowable children along (`along`) or across a row.
-int32_t ChildrenExtent(Object& group, bool horizontal, bool along) {
-  int32_t total = 0, largest = 0, count = 0;
-  for (IFrameworkObject* child : group.GetChildren()) {
+void Group::SizeToChildren() {
+  const int32_t width = Width().Resolve(), height = Height().Resolve();
+  if (width != Utility::kUnsetLength && height != Utility::kUnsetLength) return;
+  // Every child counts in the spacing; only the flowable ones (flowable and
+  // shown) in the sums and maxima.
+  const auto n = int32_t(GetChildren().size());
+  int32_t sumWidth = 0, sumHeight = 0, maxWidth = 0, maxHeight = 0;
+  for (IFrameworkObject* child : GetChildren()) {
     if (!child->IsFlowable()) continue;
     const Utility::Rect bounds = child->GetBounds();
-    const int32_t size = horizontal ? bounds.width : bounds.height;
-    total += size;
-    largest = std::max(largest, size);
-    ++count;
+    sumWidth += bounds.width;
+    sumHeight += bounds.height;
+    maxWidth = std::max(maxWidth, bounds.width);
+    maxHeight = std::max(maxHeight, bounds.height);
   }
-  if (!along) return largest;
-  const int32_t spacing = horizontal ? group.GetSpacingX() : group.GetSpacingY();
-  return count > 0 ? total + (count - 1) * spacing : 0;
+  const int32_t gaps = std::max(n - 1, 0);
+  int32_t w = 0, h = 0;
+  switch (GetFlow()) {
+    case kFlowLeftToRight:
+    case kFlowRightToLeft:
+      w = GetIndentX() + sumWidth + GetSpacingX() * gaps;
+      h = maxHeight + GetIndentY();
+      break;
+    case kFlowTopToBottom:
+      w = maxWidth + GetIndentX();
+      h = sumHeight + GetIndentY() + GetSpacingY() * gaps;
+      break;
+    default:
+      break;
+  }
+  SetBounds(X().Resolve(), Y().Resolve(), w, h);
 }
 
-bool IsRow(int8_t flow) {
-  return flow == Object::kFlowLeftToRight || flow == Object::kFlowRightToLeft;
+void Group::ApplyInitialState() {
+  SizeToChildren();
+  Notify("group-loaded");
+  Object::ApplyInitialState();
 }
 
-}  // namespace
-
-int32_t Group::GetNormalWidth() {
-  if (IsRow(GetFlow())) return ChildrenExtent(*this, true, true);
-  if (GetFlow() == kFlowTopToBottom) return ChildrenExtent(*this, true, false);
-  return Object::GetNormalWidth();
-}
-
-int32_t Group::GetNormalHeight() {
-  if (IsRow(GetFlow())) return ChildrenExtent(*this, false, false);
-  if (GetFlow() == kFlowTopToBottom) return ChildrenExtent(*this, false, true);
-  return Object::GetNormalHeight();
+void Group::Relayout() {
+  Object::Relayout();
+  Notify("group-loaded");
 }
 
 }  // namespace Quarn::Brushwerk::Framework

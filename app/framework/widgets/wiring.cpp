@@ -3,12 +3,16 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
+#include "app/framework/widgets/Divider.h"
 #include "app/framework/widgets/Group.h"
+#include "app/framework/widgets/GroupBox.h"
 
 namespace {
 
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Badge> badge_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Group> group_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Divider> divider_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::GroupBox> group_box_creator;
 
 }  // namespace
 
@@ -19,6 +23,8 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Group> g
 void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("badge", &badge_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("group", &group_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("divider", &divider_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("groupbox", &group_box_creator);
 }
 
 void reset_widgets_for_tests() {
