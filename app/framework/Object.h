@@ -153,6 +153,9 @@ class Object : public IFrameworkObject,
   // Sets the bound visibility source (when there is one) to false.
   virtual void ClearVisibilitySource();
   virtual void Invalidate() {}
+  // A child asks its window to fade to this opacity while inactive; objects
+  // that are not windows ignore it.
+  virtual void SetInactiveOpacity(float) {}
   void Notify(const std::string& name);
   virtual void OnNotify(const std::string& name, NotifyArguments& arguments);
   virtual void SetStyle(uint8_t style) { style_ = style; }
