@@ -3,6 +3,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
+#include "app/framework/widgets/ColorSet.h"
 #include "app/framework/widgets/Divider.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/GroupBox.h"
@@ -13,6 +14,7 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Badge> b
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Group> group_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Divider> divider_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::GroupBox> group_box_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::ColorSet> color_set_creator;
 
 }  // namespace
 
@@ -25,6 +27,7 @@ void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("group", &group_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("divider", &divider_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("groupbox", &group_box_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("colorset", &color_set_creator);
 }
 
 void reset_widgets_for_tests() {
