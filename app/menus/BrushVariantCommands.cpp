@@ -136,9 +136,9 @@ void add(const char* key, CommandHandler handler, CommandEnabler enabler = {}) {
 canvas* show_brush_creator() {
   for (const bw::views::OpenDocumentWindow& w : bw::views::document_windows_state().documents) {
     if (!w.brush_creator) continue;
+    // A tool that refuses the switch keeps the window where it is.
     canvas* document = w.document;
-    bw::views::set_current_document(document);
-    return document;
+    return bw::views::set_current_document(document) ? document : nullptr;
   }
   enable_data_source(false, kDataSourceToggleAlignToPath, false);
   NewDocumentSettings scratch;

@@ -48,7 +48,8 @@ inline constexpr int16_t kConditionAutoBuildBrush = 71;
 // Show Brush Creator: the open Brush Creator (the first, front to back) is
 // made current, wherever it stands among the windows; without one, the
 // Align to Path controls are disabled and a Brush Creator is made. The
-// Brush Creator's document, or null when none could be made.
+// Brush Creator's document, or null when none could be made or the current
+// tool kept the windows as they are.
 canvas* show_brush_creator();
 
 void register_brush_variant_commands();

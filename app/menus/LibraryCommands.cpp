@@ -5,8 +5,10 @@
 
 #include "app/brushes/LookList.h"
 #include "app/brushes/LookText.h"
+#include "app/brushes/LooksLibrary.h"
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandConditionTable.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/scripts/LookScripts.h"
 #include "app/services/Alerts.h"
@@ -15,6 +17,7 @@ namespace Quarn::Brushwerk::Menus {
 namespace library_commands_detail {
 
 constexpr int16_t kConditionNever = 13;
+constexpr int16_t kConditionLookCurrent = 181;
 
 constexpr EnableRule kMakeNozzleFromGroupRule{
     .needs = {kConditionPictureOpen, kConditionPictureHasLayers},
@@ -193,6 +196,10 @@ void register_library_commands() {
   add("MenuOther|Edit_Look", [](const CommandCall&) { edit_look(); });
   add("MenuOther|Look_Mover", [](const CommandCall&) { detail::run_look_mover(); });
   add("MenuUnknown|OpenBrushLooksLibrary", [](const CommandCall&) { open_brush_looks_library(); });
+  // Export and Edit work on the look played last.
+  set_condition_provider(detail::kConditionLookCurrent, [] {
+    return current_look_name().empty() ? kConditionFails : kConditionHolds;
+  });
   // The menu's question stands for the looks library's own.
   add("MenuUnknown|OpenDefaultLooksLibrary", [](const CommandCall&) {
     if (detail::user_agrees_to_restore()) reopen_default_looks_library();

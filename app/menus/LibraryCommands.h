@@ -69,6 +69,9 @@ inline constexpr int16_t kAlertRestoreDefaultLibrary = 322;
 // the selected layers.
 const EnableRule& make_nozzle_from_group_rule();
 
+// Registers the records, and answers condition 181 (a brush look is
+// current, so Export Look and Edit Look have one to work on) from the look
+// played last.
 void register_library_commands();
 void reset_library_entry_points_for_tests();
 

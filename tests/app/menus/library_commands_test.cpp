@@ -6,16 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/brushes/LookList.h"
+#include "app/brushes/LooksLibrary.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
+#include "platform/seams.h"
 #include "support/app_alerts.h"
+#include "support/content_folders.h"
+#include "support/raw_resource_file.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -104,6 +112,58 @@ TEST_F(LibraryCommandsTest, ADefaultLibraryReplacesTheOpenOneOnlyAfterTheFirstBu
   run("MenuUnknown|OpenDefaultPaperLibrary");
   EXPECT_TRUE(alerts.runs.empty());
   EXPECT_EQ(calls_.size(), 1u);
+}
+
+TEST_F(LibraryCommandsTest, TheDefaultLooksLibraryIsAskedForOnce) {
+  const std::filesystem::path dir = bwtest::FreshDir("menu_looks");
+  bwtest::ContentFoldersForTest folders(dir / "resources", {{1003, 4, "Brush Looks"}});
+  std::string default_path;
+  ASSERT_TRUE(default_looks_library_path(&default_path));
+  bwtest::MakeRawResourceFile(default_path, {});
+  const std::string chosen = (dir / "chosen.qzbl").string();
+  bwtest::MakeRawResourceFile(chosen, {});
+  ASSERT_TRUE(open_user_looks_library(chosen));
+  static int own_questions = 0;
+  own_questions = 0;
+  LooksScriptServices looks;
+  looks.confirm_restore_default_looks = [] {
+    ++own_questions;
+    return true;
+  };
+  bw::seams::install(looks);
+
+  bwtest::AppAlerts alerts{kAlertRestoreDefaultLibrary};
+  alerts.answer = 2;
+  run("MenuUnknown|OpenDefaultLooksLibrary");
+  EXPECT_EQ(current_look_library_path(), chosen);
+  // Agreed: the default library opens, and the looks library does not ask
+  // its own question as well.
+  alerts.answer = 1;
+  run("MenuUnknown|OpenDefaultLooksLibrary");
+  EXPECT_TRUE(current_look_library_path().empty());
+  EXPECT_EQ(alerts.run_ids(),
+            (std::vector<int16_t>{kAlertRestoreDefaultLibrary, kAlertRestoreDefaultLibrary}));
+  EXPECT_EQ(own_questions, 0);
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+
+  close_looks_library();
+  reset_look_list_for_tests();
+  reset_looks_library_for_tests();
+  bw::seams::install(LooksScriptServices{});
+}
+
+TEST_F(LibraryCommandsTest, ExportAndEditLookWaitForALookPlayed) {
+  ASSERT_TRUE(current_look_name().empty());
+  EXPECT_EQ(IsCommandAvailable(181), kConditionFails);
+  pm::MenuRef menu = pm::NewMenu(43, "Other");
+  pm::AppendMenuItemText(menu, "item");
+  pm::InsertMenu(menu, 0);
+  for (const char* key : {"MenuOther|Export_Look", "MenuOther|Edit_Look"}) {
+    pm::EnableMenuItem(menu, 1);
+    CommandEnableRecord record{true, 43, 1, key};
+    ASSERT_TRUE(run_command_enabler(record));
+    EXPECT_FALSE(pm::IsMenuItemEnabled(menu, 1)) << key;
+  }
 }
 
 TEST_F(LibraryCommandsTest, AMoverClosedWithoutChangesReloadsNothing) {
