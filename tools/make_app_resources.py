@@ -337,6 +337,11 @@ def alert_resources():
         (319, ["Replace", "Cancel"], "A stroke of that name exists already. Replace it?"),
         (584, ["OK"],
          "The file has more extra channels than can be opened; only the first is kept."),
+        # Restoring a default art-material library (looks, gradients,
+        # papers, weaves).
+        (322, ["Restore", "Cancel"],
+         "Open the default library in place of the library open now? The open library's "
+         "file is kept."),
     ]
     out = []
     for rid, buttons, stages in alerts:

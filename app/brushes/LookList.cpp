@@ -113,6 +113,13 @@ bool open_default_looks_library() {
   return true;
 }
 
+bool reopen_default_looks_library() {
+  std::string path;
+  if (!default_looks_library_path(&path) || !switch_to_default_looks_library(path)) return false;
+  look_list().Refresh();
+  return true;
+}
+
 void destroy_look_selectors() {
   LookListHolder().reset();
 }

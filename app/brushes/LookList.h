@@ -63,6 +63,8 @@ bool open_brush_looks_library();
 // user's content folder) after the user's confirmation, then the list is
 // reloaded. False when refused or not opened.
 bool open_default_looks_library();
+// The same after the caller asked the user (no second question).
+bool reopen_default_looks_library();
 
 // Quit: the look list goes.
 void destroy_look_selectors();

@@ -299,6 +299,10 @@ bool open_user_looks_library(const std::string& path) {
 bool restore_default_looks_library(const std::string& default_path) {
   const auto confirm = bw::seams::current<LooksScriptServices>().confirm_restore_default_looks;
   if (confirm == nullptr || !confirm()) return false;
+  return switch_to_default_looks_library(default_path);
+}
+
+bool switch_to_default_looks_library(const std::string& default_path) {
   if (!open_look_resource_file(default_path)) return false;
   Looks().path.clear();
   if (db::PreferencesFileAvailable()) {

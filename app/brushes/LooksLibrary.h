@@ -128,6 +128,9 @@ bool open_user_looks_library(const std::string& path);
 // looks library file is never deleted. False when refused or not opened
 // (the open library stays).
 bool restore_default_looks_library(const std::string& default_path);
+// The same once the caller has asked the user itself (the menu command's
+// own question): no second question.
+bool switch_to_default_looks_library(const std::string& default_path);
 
 // The default looks library: "Brush Looks" (content name 6) in the user's
 // content folder; false when the shell gives no folder or name.

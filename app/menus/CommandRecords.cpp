@@ -14,12 +14,14 @@
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionChannels.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/menus/BrushVariantCommands.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
 #include "app/menus/FileEditCommands.h"
 #include "app/menus/LayerMenuCommands.h"
+#include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/SelectMenuCommands.h"
 #include "app/menus/ToolboxCommands.h"
@@ -164,6 +166,8 @@ void register_application_command_records() {
   register_toolbox_commands();
   register_layer_menu_commands();
   register_file_edit_commands();
+  register_brush_variant_commands();
+  register_library_commands();
   register_effect_commands();
   register_stroke_mode_commands();
   register_transform_commands();

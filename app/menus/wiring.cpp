@@ -16,6 +16,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/EditMenu.h"
 #include "app/menus/EffectCommands.h"
+#include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDataSources.h"
 #include "app/menus/MenuDispatch.h"
@@ -177,6 +178,7 @@ void reset_menus_for_tests() {
   reset_command_bindings_for_tests();
   reset_command_table_for_tests();
   reset_effect_entry_points_for_tests();
+  reset_library_entry_points_for_tests();
   reset_menu_dispatch_for_tests();
   destroy_menu_data_sources();
   reset_brush_size_keys_for_tests();

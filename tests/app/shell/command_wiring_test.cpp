@@ -19,6 +19,7 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
+#include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
@@ -338,6 +339,66 @@ TEST_F(CommandWiringTest, TheEffectRecordsAreWiredAndTheUnboundEntryPointsListed
   for (const std::string& name : menus::unbound_effect_entry_points()) unbound += name + " ";
   RecordProperty("unbound_effect_entry_points", unbound);
   std::cout << "effect entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
+}
+
+TEST_F(CommandWiringTest, TheBrushAndLibraryRecordsAreWiredAndTheUnboundEntryPointsListed) {
+  for (const char* key : {"MenuFile|Save_Variant",
+                          "MenuFile|Copy_Variant",
+                          "MenuFile|Delete_Variant",
+                          "MenuFile|Set_Default_Variant",
+                          "MenuFile|Restore_Default_Variant",
+                          "MenuFile|Restore_All_Variants",
+                          "MenuFile|Capture_Dab",
+                          "MenuFile|Capture_Brush_Category",
+                          "MenuFile|Import_Brush_Library",
+                          "MenuUnkown|BuildBrush",
+                          "MenuUnknown|ToggleAutoBuildBrush",
+                          "MenuWindow|ShowHide_Brush_Creator",
+                          "MenuFile|Hide_Brush_Creator",
+                          "MenuFile|None",
+                          "MenuFile|Color",
+                          "MenuFile|Checkerboard",
+                          "MenuFile|Pattern",
+                          "MenuFile|Select_Color",
+                          "BrushLab|SetBackgroundImage",
+                          "MenuOther|Save_Look",
+                          "MenuOther|Import_Look",
+                          "MenuOther|Export_Look",
+                          "MenuOther|Edit_Look",
+                          "MenuOther|Look_Mover",
+                          "MenuUnknown|OpenBrushLooksLibrary",
+                          "MenuUnknown|OpenDefaultLooksLibrary",
+                          "MenuOther|Load_Nozzle",
+                          "MenuOther|Make_Nozzle_From_Group",
+                          "MenuOther|Make_Nozzle_From_Movie",
+                          "MenuOther|Add_Nozzle_To_Library",
+                          "MenuOther|Check_Out_Nozzle",
+                          "MenuOther|Nozzle_Mover",
+                          "MenuOther|Set_Nozzle_Scale",
+                          "MenuUnknown|OpenNozzleLibrary",
+                          "MenuUnknown|OpenDefaultNozzleLibrary",
+                          "MenuUnknown|OpenDefaultPatternLib",
+                          "MenuUnknown|OpenDefaultGradLibrary",
+                          "MenuUnknown|OpenDefaultPaperLibrary",
+                          "MenuUnknown|OpenDefaultWeavingLib",
+                          "MenuUnknown|LaunchGradPal",
+                          "MenuUnknown|LaunchPaperPal",
+                          "MenuUnknown|LaunchPatternPal",
+                          "MenuUnknown|LaunchWeavePal",
+                          "MenuOther|Lighting_Mover"}) {
+    const menus::CommandRecord* r = menus::find_command_record(key);
+    ASSERT_NE(r, nullptr) << key;
+    EXPECT_TRUE(r->available) << key;
+  }
+  // The brush's state answers whether the dab is built and whether it
+  // builds itself.
+  for (int16_t condition : {70, 71})
+    EXPECT_NE(menus::IsCommandAvailable(condition), menus::kConditionLeave) << condition;
+  // The entry points no area has bound yet, for the record of the run.
+  std::string unbound;
+  for (const std::string& name : menus::unbound_library_entry_points()) unbound += name + " ";
+  RecordProperty("unbound_library_entry_points", unbound);
+  std::cout << "library entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
 }
 
 }  // namespace
