@@ -12,6 +12,7 @@
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/materials/paper/wiring.h"
+#include "app/menus/LibraryCommands.h"
 #include "app/menus/wiring.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
@@ -66,6 +67,12 @@ void install_shell_services() {
   palette_object_draw_now.connect(&draw_palette_rect_now);
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
+  // Auto Build Brush is a general preference.
+  Quarn::Brushwerk::Menus::register_library_entry_point(
+      "toggle_auto_build_brush", [](const Quarn::Brushwerk::Menus::LibraryEntryCall&) {
+        toggle_auto_build_brush();
+        return int32_t(1);
+      });
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});

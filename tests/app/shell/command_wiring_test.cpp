@@ -394,6 +394,8 @@ TEST_F(CommandWiringTest, TheBrushAndLibraryRecordsAreWiredAndTheUnboundEntryPoi
   // builds itself.
   for (int16_t condition : {70, 71})
     EXPECT_NE(menus::IsCommandAvailable(condition), menus::kConditionLeave) << condition;
+  EXPECT_TRUE(menus::library_entry_point_bound("toggle_auto_build_brush"))
+      << "the shell's general preferences hold the switch";
   // The entry points no area has bound yet, for the record of the run.
   std::string unbound;
   for (const std::string& name : menus::unbound_library_entry_points()) unbound += name + " ";
