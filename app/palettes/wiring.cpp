@@ -1,5 +1,6 @@
 #include "app/palettes/wiring.h"
 
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteImages.h"
@@ -12,6 +13,7 @@ void install_palettes_services() {
 }
 
 void reset_palettes_for_tests() {
+  reset_custom_palettes_for_tests();
   dispose_legacy_palettes();
   free_palette_images();
   reset_palette_text_font_for_tests();
