@@ -606,6 +606,43 @@ void RebuildCustomPaletteMenu() {
   }
 }
 
+score_card_object* custom_palette_for_menu_item(uint16_t item) {
+  const auto& s = custom_palettes_detail::state();
+  if (s.menu == nullptr || item < s.menu_base_count) return nullptr;
+  const std::vector<score_card_object*> all = custom_palettes();
+  const size_t position = size_t(item - s.menu_base_count);
+  return position < all.size() ? all[position] : nullptr;
+}
+
+void toggle_custom_palette(score_card_object* palette) {
+  using namespace custom_palettes_detail;
+  if (palette == nullptr || !is_custom_palette(palette)) return;
+  legacy_palette* record = palette->palette();
+  if (record == nullptr) {
+    // A palette read at workspace start that the layout did not place.
+    auto held = state().windowless.find(palette->card_id);
+    if (held == state().windowless.end()) return;
+    record = new_palette_record(QDRect{100, 100, 300, 300}, palette->card_id);
+    if (record == nullptr) return;
+    std::unique_ptr<score_card_object> card = std::move(held->second);
+    state().windowless.erase(held);
+    card->window_id = record->id;
+    card->id = int16_t(record->content->objects.size());
+    card->palette_obj_base::attach(record);
+    for (const auto& child : card->children) child->attach(record);
+    record->content->objects.push_back(std::move(card));
+    palette->hidden = false;
+    relayout_custom_palette(palette);
+    set_palette_record_visible(record, true, true, true);
+  } else {
+    const bool shown =
+        !palette->hidden && record->window != nullptr && pf::IsWindowVisible(record->window);
+    palette->hidden = false;
+    set_palette_record_visible(record, !shown, true, false);
+  }
+  RebuildCustomPaletteMenu();
+}
+
 void set_custom_palettes_path_for_tests(std::string path) {
   custom_palettes_detail::state().path_for_tests = std::move(path);
 }

@@ -153,6 +153,11 @@ void set_custom_palette_menu(bw::platform::MenuRef menu, uint16_t base_count);
 // One item per custom palette after a separator, checked while shown,
 // each running "MenuWindow|ToggleCustomPalette".
 void RebuildCustomPaletteMenu();
+// The palette an item of that menu lists; null for another item.
+score_card_object* custom_palette_for_menu_item(uint16_t item);
+// Shows a hidden palette (in a window of its own at (100, 100) when it has
+// none yet) or hides a shown one; the menu follows.
+void toggle_custom_palette(score_card_object* palette);
 
 // Tests: no palettes, no menu, the window maker and file path forgotten.
 void set_custom_palettes_path_for_tests(std::string path);
