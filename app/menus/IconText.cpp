@@ -23,7 +23,7 @@ bool make_room(int64_t bytes) {
 
 int16_t header_value(const uint8_t* data, int index) {
   int16_t v = 0;
-  std::memcpy(&v, data + 2 * index, sizeof v);
+  std::memcpy(&v, data + 2 * size_t(index), sizeof v);
   return v;
 }
 

@@ -1,6 +1,7 @@
 #include "app/menus/PaletteCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -44,9 +45,9 @@ void register_class() {
 }
 
 struct Owners {
-  SelectorGetter selectors[kLibraryKinds];
-  LibraryItemServices libraries[kLibraryKinds];
-  bool library_bound[kLibraryKinds] = {};
+  std::array<SelectorGetter, kLibraryKinds> selectors;
+  std::array<LibraryItemServices, kLibraryKinds> libraries;
+  std::array<bool, kLibraryKinds> library_bound{};
   ScriptLibraryServices scripts;
   std::string search_root;
   bool search_root_set = false;

@@ -102,23 +102,26 @@ pf::Handle framed_icon(pf::Handle icon) {
     for (int32_t y = 0; y < height; ++y) {
       for (int32_t x = 0; x < width; ++x) {
         uint32_t p = 0;
-        std::memcpy(&p, in + 4 * (y * width + x), 4);
+        std::memcpy(&p, in + 4 * size_t(y * width + x), 4);
         p &= 0x00FFFFFFu;
-        std::memcpy(out + 4 * ((y + kFramePadding) * fw + x + kFramePadding), &p, 4);
+        std::memcpy(out + 4 * size_t((y + kFramePadding) * fw + x + kFramePadding), &p, 4);
       }
     }
   }
   return framed;
 }
 
+// The command as a palette command; none (and it destroyed) otherwise.
+std::unique_ptr<cmd::CCustomPalCommand> as_palette_command(std::unique_ptr<cmd::CCommand> command) {
+  if (dynamic_cast<cmd::CCustomPalCommand*>(command.get()) == nullptr) return nullptr;
+  return std::unique_ptr<cmd::CCustomPalCommand>(
+      static_cast<cmd::CCustomPalCommand*>(command.release()));
+}
+
 void attach_child(score_card_object* palette, std::unique_ptr<palette_obj_base> child) {
   child->attach(palette->palette());
   child->state_id = 0;
   palette->children.push_back(std::move(child));
-}
-
-void remove_child_listener(palette_obj_base* child) {
-  if (cmd::CCustomPalCommand* c = command_of(child)) c->RemoveListener(child);
 }
 
 // The text of the card line, or false when the line has another form.
@@ -461,11 +464,9 @@ rect_picture_object* DropLibraryItemOnPalette(int32_t v, int32_t h,
     target = CreateCustomPalette(rect, -1, "", kCustomBodyHeight, true);
     if (target == nullptr) return nullptr;
   }
-  std::unique_ptr<cmd::CCommand> made = selector->MakeItemCommand(index);
-  auto* command = dynamic_cast<cmd::CCustomPalCommand*>(made.get());
-  if (command == nullptr) return nullptr;
-  made.release();
-  std::unique_ptr<cmd::CCustomPalCommand> owned(command);
+  std::unique_ptr<cmd::CCustomPalCommand> owned =
+      custom_palettes_detail::as_palette_command(selector->MakeItemCommand(index));
+  if (owned == nullptr) return nullptr;
   owned->column = column;
   owned->row = row;
   owned->span = 1;
@@ -529,12 +530,10 @@ int32_t LoadCustomPalettes(const std::string& path) {
       rect = QDRect{int16_t(rect.top + 30), int16_t(rect.left + 30), int16_t(rect.bottom + 30),
                     int16_t(rect.right + 30)};
       for (;;) {
-        std::unique_ptr<cmd::CCommand> read = cmd::ReadPaletteCommand(stream);
-        auto* command = dynamic_cast<cmd::CCustomPalCommand*>(read.get());
-        if (command == nullptr) break;
-        read.release();
-        std::unique_ptr<cmd::CCustomPalCommand> owned(command);
-        if (dynamic_cast<cmd::CCmdMenuCmd*>(command) != nullptr)
+        std::unique_ptr<cmd::CCustomPalCommand> owned =
+            as_palette_command(cmd::ReadPaletteCommand(stream));
+        if (owned == nullptr) break;
+        if (dynamic_cast<cmd::CCmdMenuCmd*>(owned.get()) != nullptr)
           AddTextButton(palette, std::move(owned));
         else
           AddIconButton(palette, std::move(owned));
@@ -550,7 +549,6 @@ void DeletePalettes(const std::vector<score_card_object*>& palettes) {
   using namespace custom_palettes_detail;
   for (score_card_object* palette : palettes) {
     if (palette == nullptr || !is_custom_palette(palette)) continue;
-    for (auto& child : palette->children) remove_child_listener(child.get());
     palette->children.clear();
     const int16_t id = palette->card_id;
     legacy_palette* record = palette->palette();

@@ -68,7 +68,9 @@ class palette_obj_base : public palette_object,
                          public Quarn::Brushwerk::DataBinding::PaletteValueObject {
  public:
   palette_obj_base() = default;
-  ~palette_obj_base() override = default;
+  // An attached command stops following its enabling state first, so no
+  // data source keeps the object after it is gone.
+  ~palette_obj_base() override;
 
   // The 76-byte header, big-endian. A name of the single character CR
   // reads as empty; an object without anchor flags stays where it is
