@@ -255,5 +255,46 @@ TEST_F(CustomPalettes, DeletingAWindowsOnlyPaletteDisposesTheWindowAndTheMenuKee
   pf::DisposeMenu(menu);
 }
 
+TEST_F(CustomPalettes, TheMenuTogglesPalettesAndGivesAnUnplacedOneAWindow) {
+  pf::MenuRef menu = pf::NewMenu(311, "Window");
+  for (const char* item : {"Add Command", "Organizer"}) pf::AppendMenuItemText(menu, item);
+  set_custom_palette_menu(menu, 4);
+  const fs::path file = folder / "import.pal";
+  bwtest::WriteFileBytes(file, "<card>-1,64,Imported</card>\r\r");
+  score_card_object* unplaced = CreateCustomPalette({0, 0, 0, 0}, -1, "Unplaced", 64, false);
+  ASSERT_EQ(LoadCustomPalettes(file.string()), 1);
+  // Imported palettes come last, shown and checked; one without a window
+  // is listed unchecked.
+  ASSERT_EQ(pf::CountMenuItems(menu), 5);
+  EXPECT_EQ(pf::GetMenuItemText(menu, 5), "Imported");
+  EXPECT_TRUE(pf::IsMenuItemChecked(menu, 5));
+  EXPECT_FALSE(pf::IsMenuItemChecked(menu, 4));
+  ASSERT_EQ(custom_palette_for_menu_item(4), unplaced);
+  EXPECT_EQ(custom_palette_for_menu_item(3), nullptr);
+  toggle_custom_palette(unplaced);
+  ASSERT_NE(unplaced->palette(), nullptr);
+  EXPECT_TRUE(pf::IsWindowVisible(unplaced->palette()->window));
+  EXPECT_TRUE(pf::IsMenuItemChecked(menu, 4));
+  toggle_custom_palette(unplaced);
+  EXPECT_FALSE(pf::IsWindowVisible(unplaced->palette()->window));
+  EXPECT_FALSE(pf::IsMenuItemChecked(menu, 4));
+  pf::DisposeMenu(menu);
+}
+
+TEST_F(CustomPalettes, AButtonForADisabledMenuItemStartsDisabled) {
+  pf::MenuRef menu = pf::NewMenu(302, "Edit");
+  pf::AppendMenuItemText(menu, "Undo");
+  pf::InsertMenu(menu, 0);
+  ASSERT_TRUE(menus::tag_menu_item_with_command(menu, 1, "MenuEdit|Undo"));
+  pf::DisableMenuItem(menu, 1);
+  score_card_object* p = AddMenuCommandToPalette(302 << 16 | 1, nullptr);
+  ASSERT_NE(p, nullptr);
+  auto* button = dynamic_cast<push_btn_object*>(p->children.at(0).get());
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->IsDisabled());
+  pf::DeleteMenu(302);
+  pf::DisposeMenu(menu);
+}
+
 }  // namespace
 }  // namespace custom_palettes_test
