@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,11 +168,11 @@ bool CommandTextInput::ReadNumber(int base, int64_t* value) {
   while (!AtEnd() && (text_[position_] == ' ' || text_[position_] == '\r' ||
                       text_[position_] == '\n' || text_[position_] == '\t'))
     ++position_;
-  const char* start = text_.c_str() + position_;
-  char* stop = nullptr;
-  errno = 0;
-  const long long parsed = std::strtoll(start, &stop, base);
-  if (stop == start || errno == ERANGE || (*start == '-' && base == 16)) {
+  const char* start = text_.data() + position_;
+  const char* end = text_.data() + text_.size();
+  int64_t parsed = 0;
+  const auto [stop, error] = std::from_chars(start, end, parsed, base);
+  if (error != std::errc() || (base == 16 && start != end && *start == '-')) {
     failed_ = true;
     return false;
   }
