@@ -10,7 +10,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/menus/BrushSizeKeys.h"
 #include "app/menus/CommandBindings.h"
-#include "app/menus/CommandClasses.h"
+#include "app/menus/PaletteCommands.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"

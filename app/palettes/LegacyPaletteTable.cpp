@@ -31,6 +31,16 @@ legacy_palette* add_legacy_palette(std::unique_ptr<legacy_palette> palette) {
   return t.by_id[index].get();
 }
 
+void remove_legacy_palette(int16_t id) {
+  PaletteTable& t = table();
+  if (id <= 0 || static_cast<size_t>(id) >= t.by_id.size() || t.by_id[size_t(id)] == nullptr)
+    return;
+  legacy_palette* record = t.by_id[size_t(id)].get();
+  if (record->window != nullptr) pf::DisposeWindow(record->window);
+  t.in_order.erase(std::remove(t.in_order.begin(), t.in_order.end(), record), t.in_order.end());
+  t.by_id[size_t(id)].reset();
+}
+
 legacy_palette* get_palette_record(int16_t id) {
   const PaletteTable& t = table();
   if (id <= 0 || static_cast<size_t>(id) >= t.by_id.size()) return nullptr;

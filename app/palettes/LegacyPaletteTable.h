@@ -60,6 +60,9 @@ struct legacy_palette {
 // Takes the record into the table at its id (1 or more); null, and the
 // record dropped, for an id of 0 or less or one the table holds already.
 legacy_palette* add_legacy_palette(std::unique_ptr<legacy_palette> palette);
+// Disposes of the record's window and drops the record; nothing for an id
+// without one.
+void remove_legacy_palette(int16_t id);
 // The record of an id; null for an id without one and past the table's end.
 legacy_palette* get_palette_record(int16_t id);
 // One more than the highest id the table holds (0 when empty).

@@ -155,6 +155,10 @@ void packed_palette_object::write_record(std::vector<uint8_t>& out) const {
   out.insert(out.end(), record_.begin(), record_.end());
 }
 
+palette_obj_base::~palette_obj_base() {
+  if (attached_command != nullptr) attached_command->RemoveListener(this);
+}
+
 // ---- push_btn_object -------------------------------------------------------
 
 void push_btn_object::read_record(std::span<const uint8_t> stored) {

@@ -21,6 +21,7 @@
 
 #include "app/databinding/PaletteServices.h"
 #include "app/document/palettes/PaletteObjectRecords.h"
+#include "app/menus/PaletteCommands.h"
 #include "platform/events.h"
 #include "platform/qd.h"
 #include "platform/signals.h"
@@ -67,7 +68,9 @@ class palette_obj_base : public palette_object,
                          public Quarn::Brushwerk::DataBinding::PaletteValueObject {
  public:
   palette_obj_base() = default;
-  ~palette_obj_base() override = default;
+  // An attached command stops following its enabling state first, so no
+  // data source keeps the object after it is gone.
+  ~palette_obj_base() override;
 
   // The 76-byte header, big-endian. A name of the single character CR
   // reads as empty; an object without anchor flags stays where it is
@@ -146,6 +149,9 @@ class palette_obj_base : public palette_object,
   // Length byte and up to 31 characters.
   uint8_t name[32] = {};
   compiled_palette_state* state = nullptr;
+  // The command a custom palette's button carries; destroyed with the
+  // object.
+  std::unique_ptr<Quarn::Brushwerk::Commands::CCustomPalCommand> attached_command;
 
  protected:
   uint32_t flags_ = 0;

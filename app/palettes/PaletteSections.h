@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/palettes/LegacyPaletteTable.h"
@@ -48,6 +49,9 @@ class score_card_object : public palette_obj_base {
   bool hidden = false;
   bool collapsed = false;
   int16_t body_height = 0;
+  // A custom palette's name, up to 32 characters; the header's name field
+  // holds 31, enough for the title strip but not for the file.
+  std::string title;
   std::vector<std::unique_ptr<palette_obj_base>> children;
 };
 

@@ -1,5 +1,7 @@
 #include "app/palettes/wiring.h"
 
+#include "app/palettes/CustomPaletteDialogs.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteImages.h"
@@ -9,9 +11,12 @@
 // The table is filled by the palette code as it builds palettes.
 void install_palettes_services() {
   register_section_commands();
+  register_custom_palette_commands();
 }
 
 void reset_palettes_for_tests() {
+  reset_custom_palette_dialogs_for_tests();
+  reset_custom_palettes_for_tests();
   dispose_legacy_palettes();
   free_palette_images();
   reset_palette_text_font_for_tests();

@@ -10,6 +10,7 @@
 #include "app/menus/MenuResources.h"
 #include "app/menus/ShortcutSets.h"
 #include "app/menus/WindowMenu.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/services/StringTables.h"
 #include "app/shell/ContentsManager.h"
 
@@ -126,6 +127,7 @@ void BuildMenuBars() {
     menus::window_menu_state().first_document_item = int16_t(pm::CountMenuItems(window) + 2);
   if ((g.custom_palette_menu = menu_of_key("MenuWindow|Custom_Palette")) != nullptr)
     g.custom_palette_first_item = int16_t(pm::CountMenuItems(g.custom_palette_menu) + 2);
+  set_custom_palette_menu(g.custom_palette_menu, uint16_t(g.custom_palette_first_item));
   if ((g.arrange_palettes_menu = menu_of_key("MenuWindow|Arrange_Palettes")) != nullptr)
     g.arrange_palettes_first_item = int16_t(pm::CountMenuItems(g.arrange_palettes_menu) + 1);
 

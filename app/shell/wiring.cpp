@@ -14,6 +14,7 @@
 #include "app/materials/paper/wiring.h"
 #include "app/menus/LibraryCommands.h"
 #include "app/menus/wiring.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteObject.h"
 #include "app/palettes/wiring.h"
@@ -65,6 +66,9 @@ void install_shell_services() {
   register_layout_commands();
   palette_record_shown.connect(&follow_palette_record_shown);
   palette_object_draw_now.connect(&draw_palette_rect_now);
+  set_palette_window_maker([](const bw::platform::RegionRect& bounds) {
+    return new_palette_window(bounds, true, false);
+  });
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
   // Auto Build Brush is a general preference.

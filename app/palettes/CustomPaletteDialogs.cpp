@@ -1,0 +1,367 @@
+#include "app/palettes/CustomPaletteDialogs.h"
+
+#include <algorithm>
+
+#include "app/menus/CommandConditions.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/MenuBuilder.h"
+#include "app/services/Alerts.h"
+#include "platform/menus.h"
+#include "platform/window.h"
+
+namespace menus = Quarn::Brushwerk::Menus;
+namespace pf = bw::platform;
+
+namespace custom_palette_dialogs_detail {
+namespace {
+
+constexpr int16_t kApplicationMenuId = 1;
+constexpr int16_t kFirstLegacyPaletteMenu = 60;
+// The builder's menus start here; below it the legacy palettes' own.
+constexpr int16_t kFirstBuiltMenu = 100;
+constexpr char kNewPaletteText[] = "New Palette";
+// The pop-up's value of the first custom palette.
+constexpr int32_t kFirstPaletteValue = 3;
+
+struct AddCommandState {
+  pf::ModalDialog* dialog = nullptr;
+  int32_t picked = 0;
+  // Every menu the dialog disabled as a whole, to enable again however it
+  // ends, and the items it disabled.
+  std::vector<pf::MenuRef> disabled_menus;
+  std::vector<std::pair<pf::MenuRef, uint16_t>> disabled_items;
+};
+
+struct State {
+  AddCommandState add;
+  palette_list* list = nullptr;
+  PaletteDialogServices services;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+int16_t application_menu_id() {
+  const menus::MenuEntry* app = menus::find_menu_for_key(menus::kApplicationMenuKey);
+  return app != nullptr && app->id != 0 ? app->id : kApplicationMenuId;
+}
+
+pf::MenuRef application_menu() {
+  const menus::MenuEntry* app = menus::find_menu_for_key(menus::kApplicationMenuKey);
+  return app != nullptr && app->menu != nullptr ? app->menu : pf::GetMenuHandle(kApplicationMenuId);
+}
+
+std::string item_text(int32_t picked) {
+  pf::MenuRef menu = pf::GetMenuHandle(int16_t(uint32_t(picked) >> 16));
+  return menu != nullptr ? pf::GetMenuItemText(menu, uint16_t(picked & 0xFFFF)) : std::string();
+}
+
+void show_pick(pf::ModalDialog& dialog, int32_t picked) {
+  if (pf::DialogItem* ok = dialog.Find(kAddCommandOk)) ok->enabled = picked != 0;
+  if (pf::DialogItem* text = dialog.Find(kAddCommandPicked)) text->text = item_text(picked);
+}
+
+// The capture of the menus while the dialog is up.
+void capture_pick(int16_t menu_id, int16_t item) {
+  AddCommandState& add = state().add;
+  add.picked =
+      menu_id == kNoPickMenu ? 0 : int32_t(uint32_t(uint16_t(menu_id)) << 16 | uint16_t(item));
+  if (add.dialog != nullptr) show_pick(*add.dialog, add.picked);
+}
+
+void disable_whole(pf::MenuRef menu) {
+  if (menu == nullptr || !pf::IsMenuItemEnabled(menu, 0)) return;
+  pf::DisableMenuItem(menu, 0);
+  state().add.disabled_menus.push_back(menu);
+}
+
+void prepare_menus_for_picking() {
+  AddCommandState& add = state().add;
+  for (pf::MenuRef menu : pf::MenuBarMenus()) pf::EnableMenuItem(menu, 0);
+  if (pf::MenuRef app = application_menu()) {
+    pf::EnableMenuItem(app, 0);
+    if (pf::IsMenuItemEnabled(app, 1)) {
+      pf::DisableMenuItem(app, 1);
+      add.disabled_items.emplace_back(app, 1);
+    }
+    pf::EnableMenuItem(app, 3);
+  }
+  disable_whole(pf::HelpMenu());
+  menus::set_menu_item_enabled_by_text("Toggle Custom Palette", false);
+  menus::set_menu_item_enabled_by_text("Clean Up Palettes", false);
+  if (const menus::MenuEntry* clone = menus::find_menu_for_key("MenuFile|Clone_Source"))
+    disable_whole(clone->menu);
+  for (int16_t id = kFirstLegacyPaletteMenu; id < kFirstBuiltMenu; ++id)
+    disable_whole(pf::GetMenuHandle(id));
+}
+
+void restore_menus() {
+  AddCommandState& add = state().add;
+  for (pf::MenuRef menu : add.disabled_menus) pf::EnableMenuItem(menu, 0);
+  for (const auto& [menu, item] : add.disabled_items) pf::EnableMenuItem(menu, item);
+  add.disabled_menus.clear();
+  add.disabled_items.clear();
+  menus::set_menu_item_enabled_by_text("Toggle Custom Palette", true);
+  menus::set_menu_item_enabled_by_text("Clean Up Palettes", true);
+}
+
+void update_organizer_buttons(pf::ModalDialog& dialog, const palette_list& list) {
+  const int32_t selected = GetSelectedPalettes(list, nullptr, 0);
+  if (pf::DialogItem* rename = dialog.Find(kOrganizerRename)) rename->enabled = selected == 1;
+  for (int16_t item : {kOrganizerDelete, kOrganizerExport})
+    if (pf::DialogItem* button = dialog.Find(item)) button->enabled = selected >= 1;
+}
+
+void fill_palette_list(palette_list& list) {
+  LNew(list);
+  int32_t row = 0;
+  for (const score_card_object* p : custom_palettes()) LSetCell(list, row++, p->title);
+}
+
+void organizer_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
+  auto& list = *static_cast<palette_list*>(data);
+  std::vector<score_card_object*> chosen;
+  switch (item) {
+    case kOrganizerRename: {
+      if (GetSelectedPalettes(list, &chosen, 1) != 1) break;
+      const auto ask = state().services.ask_palette_name;
+      if (ask == nullptr) {
+        ::log_alert_text("palette name dialog not available");
+        break;
+      }
+      std::string name = chosen[0]->title;
+      if (!ask(&name) || name.empty()) break;
+      chosen[0]->title = name.substr(0, kCustomNameMost);
+      const size_t n = std::min<size_t>(chosen[0]->title.size(), sizeof chosen[0]->name - 1);
+      chosen[0]->name[0] = uint8_t(n);
+      std::copy_n(chosen[0]->title.begin(), n, chosen[0]->name + 1);
+      chosen[0]->redraw(false);
+      fill_palette_list(list);
+      RebuildCustomPaletteMenu();
+      break;
+    }
+    case kOrganizerDelete:
+      if (GetSelectedPalettes(list, &chosen, kOrganizerMostSelected) == 0) break;
+      DeletePalettes(chosen);
+      fill_palette_list(list);
+      RebuildCustomPaletteMenu();
+      break;
+    case kOrganizerImport: {
+      std::string path;
+      if (!ChoosePaletteImportFile(&path)) break;
+      LoadCustomPalettes(path);
+      fill_palette_list(list);
+      RebuildCustomPaletteMenu();
+      break;
+    }
+    case kOrganizerExport: {
+      std::string path;
+      if (GetSelectedPalettes(list, &chosen, kOrganizerMostSelected) == 0) break;
+      if (ChoosePaletteExportFile(&path)) ExportPalettes(path, chosen);
+      break;
+    }
+    default:
+      break;
+  }
+  if (pf::DialogChoice* shown = dialog.FindChoice(kOrganizerList)) shown->texts = list.cells;
+  update_organizer_buttons(dialog, list);
+}
+
+}  // namespace
+}  // namespace custom_palette_dialogs_detail
+
+// ---- The list --------------------------------------------------------------
+
+namespace custom_palette_dialogs_detail {
+namespace {
+int32_t& last_clicked_row() {
+  static int32_t row = -1;
+  return row;
+}
+}  // namespace
+}  // namespace custom_palette_dialogs_detail
+
+void LNew(palette_list& list) {
+  list.cells.clear();
+  list.selected.clear();
+  custom_palette_dialogs_detail::last_clicked_row() = -1;
+}
+
+void LSetCell(palette_list& list, int32_t row, const std::string& text) {
+  if (row < 0) return;
+  if (size_t(row) >= list.cells.size()) {
+    list.cells.resize(size_t(row) + 1);
+    list.selected.resize(size_t(row) + 1, false);
+  }
+  list.cells[size_t(row)] = text;
+}
+
+void LClick(palette_list& list, int32_t row, uint16_t modifiers) {
+  int32_t& last = custom_palette_dialogs_detail::last_clicked_row();
+  if (row < 0 || size_t(row) >= list.cells.size()) {
+    if ((modifiers & (kListShiftKey | kListCommandKey)) == 0)
+      std::fill(list.selected.begin(), list.selected.end(), false);
+    return;
+  }
+  if ((modifiers & kListCommandKey) != 0) {
+    list.selected[size_t(row)] = !list.selected[size_t(row)];
+  } else if ((modifiers & kListShiftKey) != 0 && last >= 0) {
+    const auto [from, to] = std::minmax(last, row);
+    for (int32_t r = from; r <= to && size_t(r) < list.selected.size(); ++r)
+      list.selected[size_t(r)] = true;
+  } else {
+    std::fill(list.selected.begin(), list.selected.end(), false);
+    list.selected[size_t(row)] = true;
+  }
+  last = row;
+}
+
+int32_t GetSelectedPalettes(const palette_list& list, std::vector<score_card_object*>* out,
+                            size_t capacity) {
+  if (out == nullptr) capacity = 0;
+  int32_t count = 0;
+  size_t row = 0;
+  for (score_card_object* p : custom_palettes()) {
+    if (row < list.selected.size() && list.selected[row]) {
+      ++count;
+      if (out != nullptr && out->size() < capacity) out->push_back(p);
+    }
+    ++row;
+  }
+  return count;
+}
+
+// ---- Add Command -----------------------------------------------------------
+
+int32_t add_command_picked_item() {
+  return custom_palette_dialogs_detail::state().add.picked;
+}
+
+bool RunAddCommandDialog(int32_t preselect) {
+  using namespace custom_palette_dialogs_detail;
+  if (preselect != 0) {
+    const auto menu_id = int16_t(uint32_t(preselect) >> 16);
+    // Their commands cannot be put on palettes.
+    if (menu_id == application_menu_id() || menu_id == pf::kHelpMenuId) return false;
+  }
+  menus::MenuFlags& flags = menus::menu_flags();
+  flags.command_pick_mode = true;
+  const menus::CommandCapture previous_capture = menus::command_capture();
+  menus::set_command_capture(&capture_pick);
+  AddCommandState& add = state().add;
+  add.picked = preselect;
+
+  pf::ModalDialog dialog;
+  dialog.resource_id = kAddCommandDialog;
+  dialog.items.push_back({kAddCommandOk, pf::DialogItemKind::kStaticText, {}});
+  dialog.items.push_back({kAddCommandCancel, pf::DialogItemKind::kStaticText, {}});
+  dialog.items.push_back({kAddCommandPicked, pf::DialogItemKind::kStaticText, {}});
+  pf::DialogChoice target{kAddCommandTarget, {kNewPaletteText}, {}, 0};
+  const std::vector<score_card_object*> palettes = custom_palettes();
+  if (!palettes.empty()) {
+    target.texts.emplace_back("-");
+    for (const score_card_object* p : palettes) target.texts.push_back(p->title);
+    target.enabled.assign(target.texts.size(), true);
+    target.enabled[1] = false;
+  }
+  dialog.choices.push_back(target);
+  show_pick(dialog, add.picked);
+  add.dialog = &dialog;
+  dialog.item_hit = [](void*, pf::ModalDialog& d, int16_t) { show_pick(d, state().add.picked); };
+
+  prepare_menus_for_picking();
+  const pf::ModalDialogResult result = pf::RunModalDialog(dialog);
+  restore_menus();
+  add.dialog = nullptr;
+  menus::set_command_capture(previous_capture);
+  flags.command_pick_mode = false;
+  const int32_t picked = add.picked;
+  add.picked = 0;
+  if (result != pf::ModalDialogResult::kConfirmed || picked == 0) {
+    menus::update_all_command_states();
+    return false;
+  }
+  menus::update_menus();
+  const pf::DialogChoice* chosen = dialog.FindChoice(kAddCommandTarget);
+  const int32_t value = chosen != nullptr ? chosen->chosen + 1 : 1;
+  score_card_object* palette = nullptr;
+  if (value != 1) {
+    const int32_t position = value - kFirstPaletteValue;
+    if (position < 0 || size_t(position) >= palettes.size()) return false;
+    palette = palettes[size_t(position)];
+  }
+  return AddMenuCommandToPalette(picked, palette) != nullptr;
+}
+
+// ---- Organizer ---------------------------------------------------------------
+
+palette_list* organizer_list() {
+  return custom_palette_dialogs_detail::state().list;
+}
+
+void RunPaletteOrganizer() {
+  using namespace custom_palette_dialogs_detail;
+  palette_list list;
+  fill_palette_list(list);
+  pf::ModalDialog dialog;
+  dialog.resource_id = kPaletteOrganizerDialog;
+  dialog.items.push_back({kOrganizerDone, pf::DialogItemKind::kStaticText, {}});
+  for (int16_t item : {kOrganizerRename, kOrganizerDelete, kOrganizerImport, kOrganizerExport})
+    dialog.items.push_back({item, pf::DialogItemKind::kStaticText, {}});
+  dialog.choices.push_back({kOrganizerList, list.cells, {}, -1});
+  update_organizer_buttons(dialog, list);
+  dialog.item_hit = &organizer_hit;
+  dialog.item_hit_data = &list;
+  state().list = &list;
+  menus::disable_menus(true);
+  pf::RunModalDialog(dialog);
+  menus::disable_menus(false);
+  state().list = nullptr;
+}
+
+void set_palette_dialog_services(const PaletteDialogServices& services) {
+  custom_palette_dialogs_detail::state().services = services;
+}
+
+bool ChoosePaletteImportFile(std::string* path) {
+  const auto choose = custom_palette_dialogs_detail::state().services.choose_import_file;
+  if (choose == nullptr) {
+    ::log_alert_text("palette file dialogs not available");
+    return false;
+  }
+  return path != nullptr && choose(path) && !path->empty();
+}
+
+bool ChoosePaletteExportFile(std::string* path) {
+  const auto choose = custom_palette_dialogs_detail::state().services.choose_export_file;
+  if (choose == nullptr) {
+    ::log_alert_text("palette file dialogs not available");
+    return false;
+  }
+  return path != nullptr && choose(path) && !path->empty();
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+void register_custom_palette_commands() {
+  menus::register_command_record({"MenuWindow|Add_Command",
+                                  517,
+                                  [](const menus::CommandCall&) { RunAddCommandDialog(0); },
+                                  {}});
+  menus::register_command_record(
+      {"MenuWindow|Organizer", 86, [](const menus::CommandCall&) { RunPaletteOrganizer(); }, {}});
+  menus::register_command_record({"MenuWindow|ToggleCustomPalette",
+                                  535,
+                                  [](const menus::CommandCall& call) {
+                                    toggle_custom_palette(custom_palette_for_menu_item(
+                                        uint16_t(call.menu_selection & 0xFFFF)));
+                                  },
+                                  {}});
+}
+
+void reset_custom_palette_dialogs_for_tests() {
+  custom_palette_dialogs_detail::state() = {};
+  custom_palette_dialogs_detail::last_clicked_row() = -1;
+}

@@ -1,0 +1,190 @@
+#include "app/palettes/CustomPaletteDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/menus/CommandTable.h"
+#include "app/menus/MenuDispatch.h"
+#include "app/menus/PaletteCommands.h"
+#include "app/palettes/wiring.h"
+#include "platform/menus.h"
+#include "platform/modal_dialog.h"
+#include "platform/window.h"
+
+namespace custom_palette_dialogs_test {
+namespace {
+
+namespace cmd = Quarn::Brushwerk::Commands;
+namespace menus = Quarn::Brushwerk::Menus;
+namespace pf = bw::platform;
+
+std::function<pf::ModalDialogResult(pf::ModalDialog&)>& answer() {
+  static std::function<pf::ModalDialogResult(pf::ModalDialog&)> f;
+  return f;
+}
+int g_runs = 0;
+
+pf::ModalDialogResult run(pf::ModalDialog& dialog) {
+  ++g_runs;
+  return answer() ? answer()(dialog) : pf::ModalDialogResult::kCancelled;
+}
+
+constexpr int16_t kFileMenu = 300;
+
+struct Dialogs : ::testing::Test {
+  pf::MenuRef file = nullptr;
+  void SetUp() override {
+    reset_palettes_for_tests();
+    menus::reset_command_table_for_tests();
+    cmd::reset_command_classes_for_tests();
+    pf::reset_menu_manager_for_tests();
+    g_runs = 0;
+    answer() = nullptr;
+    pf::SetModalDialogRunner(&run);
+    file = pf::NewMenu(kFileMenu, "File");
+    pf::AppendMenuItemText(file, "Save");
+    pf::InsertMenu(file, 0);
+    menus::tag_menu_item_with_command(file, 1, "MenuFile|Save");
+  }
+  void TearDown() override {
+    pf::SetModalDialogRunner(nullptr);
+    answer() = nullptr;
+    reset_palettes_for_tests();
+    menus::reset_command_table_for_tests();
+    pf::reset_menu_manager_for_tests();
+  }
+};
+
+// The user picks File > Save from the menu bar while the dialog is up.
+void pick_save(pf::ModalDialog& dialog) {
+  menus::handle_menu_selection(kFileMenu << 16 | 1, 0);
+  pf::NotifyDialogItemHit(dialog, kAddCommandPicked);
+}
+
+TEST_F(Dialogs, APickFromTheMenuBarGoesOnANewPaletteAtOneHundred) {
+  bool dimmed_before = false, enabled_after = false;
+  std::string shown;
+  answer() = [&](pf::ModalDialog& d) {
+    dimmed_before = !d.Find(kAddCommandOk)->enabled;
+    EXPECT_TRUE(menus::menu_flags().command_pick_mode);
+    EXPECT_EQ(d.FindChoice(kAddCommandTarget)->texts.size(), 1u);
+    pick_save(d);
+    enabled_after = d.Find(kAddCommandOk)->enabled;
+    shown = d.Find(kAddCommandPicked)->text;
+    return pf::ModalDialogResult::kConfirmed;
+  };
+  EXPECT_TRUE(RunAddCommandDialog(0));
+  EXPECT_TRUE(dimmed_before);
+  EXPECT_TRUE(enabled_after);
+  EXPECT_EQ(shown, "Save");
+  EXPECT_FALSE(menus::menu_flags().command_pick_mode);
+  EXPECT_EQ(menus::command_capture(), nullptr);
+  ASSERT_EQ(custom_palettes().size(), 1u);
+  score_card_object* p = custom_palettes()[0];
+  EXPECT_EQ(p->palette()->window->bounds.top, 100);
+  EXPECT_EQ(p->palette()->window->bounds.left, 100);
+  auto* c = dynamic_cast<cmd::CCmdMenuCmd*>(p->children.at(0)->attached_command.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->menu_key, "MenuFile|Save");
+  EXPECT_EQ(c->row, 0);
+  EXPECT_EQ(c->column, 0);
+}
+
+TEST_F(Dialogs, PopUpValueFourTargetsTheSecondPalette) {
+  for (const char* name : {"One", "Two", "Three"})
+    CreateCustomPalette({100, 100, 300, 164}, -1, name, 64, true);
+  answer() = [&](pf::ModalDialog& d) {
+    EXPECT_EQ(d.FindChoice(kAddCommandTarget)->texts.size(), 5u);
+    pick_save(d);
+    d.FindChoice(kAddCommandTarget)->chosen = 3;  // value 4
+    return pf::ModalDialogResult::kConfirmed;
+  };
+  EXPECT_TRUE(RunAddCommandDialog(0));
+  const std::vector<score_card_object*> all = custom_palettes();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_TRUE(all[0]->children.empty());
+  EXPECT_EQ(all[1]->children.size(), 1u);
+  EXPECT_TRUE(all[2]->children.empty());
+}
+
+TEST_F(Dialogs, AChoiceInTheShortcutMenuIsNoPickAndOkWithoutAPickAddsNothing) {
+  pf::MenuRef shortcuts = pf::NewMenu(kNoPickMenu, "Keys");
+  pf::AppendMenuItemText(shortcuts, "Set");
+  answer() = [&](pf::ModalDialog& d) {
+    pick_save(d);
+    menus::command_capture()(kNoPickMenu, 1);
+    EXPECT_FALSE(d.Find(kAddCommandOk)->enabled);
+    EXPECT_EQ(add_command_picked_item(), 0);
+    return pf::ModalDialogResult::kConfirmed;
+  };
+  EXPECT_FALSE(RunAddCommandDialog(0));
+  EXPECT_TRUE(custom_palettes().empty());
+  pf::DisposeMenu(shortcuts);
+}
+
+TEST_F(Dialogs, APreselectedHelpItemNeverOpensTheDialog) {
+  EXPECT_FALSE(RunAddCommandDialog(int32_t(uint32_t(uint16_t(pf::kHelpMenuId)) << 16 | 1)));
+  EXPECT_FALSE(RunAddCommandDialog(1 << 16 | 2));
+  EXPECT_EQ(g_runs, 0);
+  EXPECT_FALSE(menus::menu_flags().command_pick_mode);
+}
+
+TEST_F(Dialogs, CancelEnablesAgainEveryMenuItDisabled) {
+  pf::MenuRef palette_menu = pf::NewMenu(61, "Palette");
+  pf::AppendMenuItemText(palette_menu, "Item");
+  pf::InsertMenu(palette_menu, 0);
+  pf::MenuRef help = pf::HelpMenu();
+  bool disabled_while_up = false;
+  answer() = [&](pf::ModalDialog&) {
+    disabled_while_up = !pf::IsMenuItemEnabled(palette_menu, 0) &&
+                        (help == nullptr || !pf::IsMenuItemEnabled(help, 0));
+    return pf::ModalDialogResult::kCancelled;
+  };
+  EXPECT_FALSE(RunAddCommandDialog(kFileMenu << 16 | 1));
+  EXPECT_EQ(g_runs, 1);
+  EXPECT_TRUE(disabled_while_up);
+  EXPECT_TRUE(pf::IsMenuItemEnabled(palette_menu, 0));
+  if (help != nullptr) {
+    EXPECT_TRUE(pf::IsMenuItemEnabled(help, 0));
+  }
+  EXPECT_FALSE(menus::menu_flags().command_pick_mode);
+  EXPECT_TRUE(custom_palettes().empty());
+}
+
+TEST_F(Dialogs, TheOrganizerDimsRenameForTwoRowsAndDeletesThem) {
+  pf::MenuRef window = pf::NewMenu(310, "Window");
+  pf::AppendMenuItemText(window, "Add Command");
+  pf::AppendMenuItemText(window, "Organizer");
+  set_custom_palette_menu(window, 4);
+  CreateCustomPalette({100, 100, 300, 164}, -1, "One", 64, true);
+  CreateCustomPalette({100, 300, 300, 364}, -1, "Two", 64, true);
+  answer() = [&](pf::ModalDialog& d) {
+    EXPECT_FALSE(d.Find(kOrganizerRename)->enabled);
+    EXPECT_FALSE(d.Find(kOrganizerDelete)->enabled);
+    palette_list* list = organizer_list();
+    EXPECT_EQ(list->cells, (std::vector<std::string>{"One", "Two"}));
+    LClick(*list, 0, 0);
+    pf::NotifyDialogItemHit(d, kOrganizerList);
+    EXPECT_TRUE(d.Find(kOrganizerRename)->enabled);
+    LClick(*list, 1, kListShiftKey);
+    pf::NotifyDialogItemHit(d, kOrganizerList);
+    EXPECT_FALSE(d.Find(kOrganizerRename)->enabled);
+    EXPECT_TRUE(d.Find(kOrganizerDelete)->enabled);
+    EXPECT_TRUE(d.Find(kOrganizerExport)->enabled);
+    EXPECT_TRUE(menus::menu_flags().menus_disabled);
+    pf::NotifyDialogItemHit(d, kOrganizerDelete);
+    EXPECT_TRUE(list->cells.empty());
+    return pf::ModalDialogResult::kConfirmed;
+  };
+  RunPaletteOrganizer();
+  EXPECT_TRUE(custom_palettes().empty());
+  EXPECT_FALSE(menus::menu_flags().menus_disabled);
+  EXPECT_EQ(pf::CountMenuItems(window), 3);
+  pf::DisposeMenu(window);
+}
+
+}  // namespace
+}  // namespace custom_palette_dialogs_test
