@@ -186,6 +186,8 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   const std::string& GetCommandText() const { return commandText_; }
   const std::string& GetMenuCommandKey() const { return menuCommandKey_; }
   int32_t GetHoldTime() const { return holdTime_; }
+  // Milliseconds held before the click-and-hold event; below 0 no hold.
+  void SetHoldTime(int32_t milliseconds) { holdTime_ = milliseconds; }
   int32_t GetIntervalTime() const { return intervalTime_; }
   int32_t GetImageResolution() const { return imageResolution_; }
   float GetDisabledOpacity() const { return disabledOpacity_; }

@@ -5,8 +5,10 @@
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/ColorSet.h"
 #include "app/framework/widgets/Divider.h"
+#include "app/framework/widgets/Flyout.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/GroupBox.h"
+#include "app/framework/widgets/Palette.h"
 
 namespace {
 
@@ -15,6 +17,8 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Group> g
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Divider> divider_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::GroupBox> group_box_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::ColorSet> color_set_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Palette> palette_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Flyout> flyout_creator;
 
 }  // namespace
 
@@ -28,6 +32,9 @@ void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("divider", &divider_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("groupbox", &group_box_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("colorset", &color_set_creator);
+  // Until the native window's peer registers "palette" over it.
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("palette", &palette_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("flyout", &flyout_creator);
 }
 
 void reset_widgets_for_tests() {
