@@ -19,7 +19,16 @@
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
-using namespace bw::platform;
+using bw::platform::DisposeHandle;
+using bw::platform::DisposePtr;
+using bw::platform::GetHandleSize;
+using bw::platform::Handle;
+using bw::platform::NewHandle;
+using bw::platform::NewHandleClear;
+using bw::platform::NewPtr;
+using bw::platform::Ptr;
+using bw::platform::qd_rect_contains;
+using bw::platform::Size;
 
 namespace pixel_handle_detail {
 

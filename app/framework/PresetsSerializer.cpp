@@ -56,11 +56,19 @@ pugi::xml_node find_named(pugi::xml_node parent, const char* tag, const std::str
   return made;
 }
 
-pugi::xml_node preset_root(Qrn::XmlFile& file, bool create) {
+pugi::xml_node preset_root(Qrn::XmlFile& file, bool create, const std::string& identifier = {}) {
   pugi::xml_node root = file.RootElement();
-  if (root) return std::string(root.name()) == kRoot ? root : pugi::xml_node();
+  if (root) {
+    if (std::string(root.name()) != kRoot) return pugi::xml_node();
+    if (create && !root.attribute("ID") && !identifier.empty())
+      root.append_attribute("ID") = WStringToUTF8(SystemStringToWString(identifier)).c_str();
+    return root;
+  }
   if (!create) return root;
-  return file.Document().append_child(kRoot);
+  root = file.Document().append_child(kRoot);
+  if (!identifier.empty())
+    root.append_attribute("ID") = WStringToUTF8(SystemStringToWString(identifier)).c_str();
+  return root;
 }
 
 // The first "datasource" of that name in the presets of that name, in
@@ -86,7 +94,8 @@ namespace Quarn::Brushwerk::Framework {
 
 using namespace presets_serializer_detail;
 
-PresetsSerializer::PresetsSerializer(const std::wstring& path) : path_(path) {
+PresetsSerializer::PresetsSerializer(const std::wstring& path, const std::string& identifier)
+    : path_(path) {
   if (is_absolute(path_))
     file_.reset(new (std::nothrow) db::DataSourceSerializer(path_));
   else
@@ -101,6 +110,7 @@ PresetsSerializer::PresetsSerializer(const std::wstring& path) : path_(path) {
     bool found = false;
     identifier_ = WStringToSystemString(file->ReadString(L"/preset-control/@ID", &found));
   }
+  if (identifier_.empty()) identifier_ = identifier;
 }
 
 // The serializer of the preference files saves in its own destructor.
@@ -177,7 +187,7 @@ void PresetsSerializer::SavePreset(const std::wstring& presetName) {
     if (serializable == nullptr) continue;
     std::wstring text;
     serializable->ToText(text);
-    pugi::xml_node root = preset_root(*file, true);
+    pugi::xml_node root = preset_root(*file, true, identifier_);
     if (!root) break;  // the file's root is some other element: left alone
     pugi::xml_node element = find_named(find_named(root, kPreset, preset, true), kValue,
                                         object->GetDataSourceName(), true);
@@ -197,7 +207,7 @@ PresetsSerializer* GetFrameworkPresetsSerializer(const std::string& identifier) 
   ResolvePresetFilePath(path);
   auto& cache = serializer_cache();
   auto it = cache.find(path);
-  if (it == cache.end()) it = cache.emplace(path, new PresetsSerializer(path)).first;
+  if (it == cache.end()) it = cache.emplace(path, new PresetsSerializer(path, identifier)).first;
   return it->second;
 }
 

@@ -41,8 +41,10 @@ class IFrameworkObject;
 
 class PresetsSerializer : public IPresetsSerializer {
  public:
-  // Loads the file at `path` and reads the root's "ID".
-  explicit PresetsSerializer(const std::wstring& path);
+  // Loads the file at `path` and reads the root's "ID". A file without one
+  // (a new file) serves `identifier`, which its first save writes as "ID":
+  // otherwise no member could ever be saved into it.
+  explicit PresetsSerializer(const std::wstring& path, const std::string& identifier = {});
   // Saves the file, then frees the document.
   ~PresetsSerializer() override;
   PresetsSerializer(const PresetsSerializer&) = delete;

@@ -16,9 +16,9 @@
 #include "platform/seams.h"
 #include "tests/support/test_env.h"
 
-using namespace bw::platform;
-
 namespace pixel_handle_test {
+
+using namespace bw::platform;
 
 uint32_t* px(Handle h) {
   return reinterpret_cast<uint32_t*>(pixel_block_of(h, 4).data);
