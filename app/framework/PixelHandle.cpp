@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/EngineState.h"
 #include "app/brushes/VariantSaving.h"
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/model/FloaterGeometry.h"
@@ -226,6 +227,10 @@ Handle mask_handle_from_layer(const picture* layer) {
   DisposePtr(buffer);
   keep_reserve();
   return h;
+}
+
+Handle clone_source_pixel_handle() {
+  return pixel_handle_from_layer(engine_clone_source());
 }
 
 ScratchPixels borrow_scratch_pixels(int16_t height, int16_t width) {

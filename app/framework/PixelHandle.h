@@ -44,6 +44,8 @@ bw::platform::Handle new_byte_handle(int16_t height, int16_t width);
 bw::platform::Handle pixel_handle_from_layer(const picture* layer);
 // Bits 24-31 of those pixels, one byte each.
 bw::platform::Handle mask_handle_from_layer(const picture* layer);
+// The current clone source's pixels within its bounds; null without one.
+bw::platform::Handle clone_source_pixel_handle();
 
 // A loan of the scratch block: its pixels with the header set to the
 // borrower's size, and the ticket that gives it back. (The older code

@@ -11,9 +11,11 @@
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/compositing/PixelBlocks.h"
+#include "app/document/model/Picture.h"
 #include "app/materials/paper/PaperGrain.h"
 #include "app/services/LegacyPort.h"
 #include "platform/seams.h"
+#include "rip/PicDB.h"
 #include "tests/support/test_env.h"
 
 namespace pixel_handle_test {
@@ -325,6 +327,29 @@ TEST(PixelHandle, GrainHandlesShowThePaper) {
   }
   DisposeHandle(colours);
   DisposeHandle(bytes);
+}
+
+// The bounds (less the origin) say which plane pixels a layer's handle
+// holds; its mask handle keeps their top bytes.
+TEST(PixelHandle, LayersGiveTheirPixelsWithinTheirBounds) {
+  picture* p = new layer();
+  ASSERT_TRUE(p->colour_plane.Create(p, 8, 8, 0, kPixelARGB, 1, 0, 0));
+  const uint32_t row[3] = {0x01000001u, 0x02000002u, 0x03000003u};
+  ASSERT_TRUE(WritePictureRow(p->colour_plane.GetPicture(), 4, 2, 3, row));
+  p->bounds = QDRect{11, 20, 12, 23};  // one row, three pixels
+  p->origin_h = 18;
+  p->origin_v = 7;
+  Handle pixels = pixel_handle_from_layer(p);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(std::vector<uint32_t>(px(pixels), px(pixels) + 3), std::vector<uint32_t>(row, row + 3));
+  Handle mask = mask_handle_from_layer(p);
+  ASSERT_NE(mask, nullptr);
+  const uint8_t* m = pixel_block_of(mask, 1).data;
+  EXPECT_EQ(std::vector<uint8_t>(m, m + 3), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(pixel_handle_from_layer(nullptr), nullptr);
+  DisposeHandle(mask);
+  DisposeHandle(pixels);
+  release_picture(p);
 }
 
 }  // namespace pixel_handle_test
