@@ -152,6 +152,19 @@ TEST_F(PresetsTest, LoadingChangesOnlyTheMembersThePresetHolds) {
   EXPECT_EQ(fw::GetPresetMembers("load").size(), 2u);
 }
 
+// A file that does not parse is kept aside before the first save replaces
+// it.
+TEST_F(PresetsTest, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
+  WriteFile("broken", "<preset-control ID=\"broken\"><preset name=\"A\">");
+  db::DataSource<int32_t> a("presets-test-kept", 4, false);
+  Member("broken", "presets-test-kept");
+  fw::GetFrameworkPresetsSerializer("broken")->SavePreset(L"B");
+  EXPECT_EQ(bwtest::ReadFileBytes(PresetFile("broken").string() + ".damaged"),
+            "<preset-control ID=\"broken\"><preset name=\"A\">");
+  Qrn::XmlFile saved(PresetFile("broken").wstring());
+  EXPECT_FALSE(saved.LoadFailed());
+}
+
 TEST(PresetsWithoutContentFolder, AreKeptInMemoryOnly) {
   const fs::path cwd = fs::current_path();
   const fs::path here = bwtest::FreshDir("presets-cwd");
