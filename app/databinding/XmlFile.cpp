@@ -324,6 +324,25 @@ bool XmlFile::PathExists(const wchar_t* xpath) {
   return !query.evaluate_node_set(root).empty();
 }
 
+bool XmlFile::RemoveNode(const std::wstring& xpath) {
+  const pugi::xml_node root = RootElement();
+  if (!root) return false;
+  try {
+    const pugi::xpath_query query(Detail::ToUTF8(xpath).c_str());
+    if (query.return_type() != pugi::xpath_type_node_set) return false;
+    const pugi::xpath_node_set nodes = query.evaluate_node_set(root);
+    if (nodes.size() != 1) return false;
+    pugi::xml_node node = nodes.first().node();
+    // An attribute is selected as its element plus the attribute.
+    if (const pugi::xml_attribute attribute = nodes.first().attribute())
+      return nodes.first().parent().remove_attribute(attribute);
+    if (!node) return false;
+    return node.parent().remove_child(node);
+  } catch (...) {  // an expression that is not XPath
+    return false;
+  }
+}
+
 pugi::xml_node XmlFile::RootElement() const {
   for (pugi::xml_node node : document_.children())
     if (node.type() == pugi::node_element) return node;
@@ -465,6 +484,29 @@ void SetXmlElementText(XmlFile&, pugi::xml_node element, const std::wstring& tex
   }
   if (!kept) kept = element.append_child(pugi::node_pcdata);
   kept.set_value(bytes.c_str());
+}
+
+std::wstring XPathLiteral(const std::wstring& text) {
+  const bool apostrophe = text.find(L'\'') != std::wstring::npos;
+  const bool doubleQuote = text.find(L'"') != std::wstring::npos;
+  if (!apostrophe) return L"'" + text + L"'";
+  if (!doubleQuote) return L"\"" + text + L"\"";
+  // Both kinds: apostrophes go between double quotes, the rest between
+  // apostrophes.
+  std::wstring out = L"concat(";
+  size_t from = 0;
+  bool first = true;
+  while (from < text.size()) {
+    const bool quote = text[from] == L'\'';
+    size_t to = from;
+    while (to < text.size() && (text[to] == L'\'') == quote) ++to;
+    if (!first) out += L",";
+    first = false;
+    const wchar_t* q = quote ? L"\"" : L"'";
+    out += q + text.substr(from, to - from) + q;
+    from = to;
+  }
+  return out + L")";
 }
 
 std::wstring PrefEntryPath(const std::wstring& name) {

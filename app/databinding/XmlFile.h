@@ -54,6 +54,11 @@ class XmlFile {
   // evaluator's error.
   bool PathExists(const wchar_t* xpath);
 
+  // Removes the one node the XPath selects (evaluated against the root
+  // element). False, nothing removed, when it selects none or several, is
+  // not a node-set expression, or is not valid XPath.
+  bool RemoveNode(const std::wstring& xpath);
+
   // The first child element of the document (null node when none).
   pugi::xml_node RootElement() const;
 
@@ -104,6 +109,11 @@ void SetXmlElementText(XmlFile& file, pugi::xml_node element, const std::wstring
 // name that cannot be quoted (one holding both an apostrophe and a double
 // quote). A name with an apostrophe is quoted with double quotes.
 std::wstring PrefEntryPath(const std::wstring& name);
+
+// The text as an XPath 1.0 string literal: in apostrophes, in double quotes
+// when it holds an apostrophe, and as a concat() of pieces when it holds
+// both, so that no name can change the expression it is put into.
+std::wstring XPathLiteral(const std::wstring& text);
 
 namespace Detail {
 std::string ToUTF8(const std::wstring& text);

@@ -9,6 +9,7 @@
 #include "app/framework/DisplayRects.h"
 #include "app/framework/ExternObject.h"
 #include "app/framework/KeyedValues.h"
+#include "app/framework/PresetsSerializer.h"
 #include "app/menus/CommandTable.h"
 #include "app/services/InterfaceState.h"
 #include "foundation/TextEncoding.h"
@@ -94,6 +95,10 @@ Object::~Object() {
   std::list<IFrameworkObject*> children;
   children.swap(children_);
   for (IFrameworkObject* child : children) delete child;
+  const std::string presetId = presetId_.GetValue();
+  // Looked up, not made: a group released before its members needs nothing.
+  if (PresetMemberSet* members = presetId.empty() ? nullptr : FindPresetMembers(presetId))
+    RemovePresetMember(*members, this);
 }
 
 void Object::RemoveChild(IFrameworkObject* child) {
@@ -132,6 +137,11 @@ void Object::Create() {
 void Object::ApplyInitialState() {
   if ((externTriggers_ & kExternLoad) != 0) LoadExtern();
   LayoutChildren();
+  const std::string presetId = presetId_.GetValue();
+  if (!presetId.empty()) {
+    AddPresetMember(GetPresetMembers(presetId), presetId, this);
+    GetFrameworkPresetsSerializer(presetId)->LoadPresetValue(GetDataSource(), GetDataSourceName());
+  }
   if (IsVisibleAtStart()) Show();
   if (!enablingCommandKey_.empty()) {
     if (EnabledByCommandKey())

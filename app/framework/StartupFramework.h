@@ -9,5 +9,6 @@
 extern const bw::startup::Phase kInterfaceLayoutsPhase;
 // Phase 61: "application-loaded" to every object of the global factory.
 extern const bw::startup::Phase kApplicationLoadedPhase;
-// Teardown 21: the global item factory with its top objects.
+// Teardown 21: the global item factory with its top objects, then the
+// preset groups and files.
 extern const bw::startup::Teardown kObjectFactoryTeardown;

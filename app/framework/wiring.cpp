@@ -1,13 +1,18 @@
 #include "app/framework/wiring.h"
 
+#include <memory>
+
 #include "app/brushes/BrushSeams.h"
 #include "app/databinding/Attributable.h"
 #include "app/databinding/DataSnapshot.h"
+#include "app/databinding/DataSource.h"
 #include "app/framework/ExternObject.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/PaletteBackground.h"
 #include "app/framework/PixelHandle.h"
+#include "app/framework/PresetsSerializer.h"
 #include "app/framework/XmlNode.h"
 #include "app/services/ServiceSeams.h"
 #include "platform/seams.h"
@@ -49,6 +54,14 @@ Quarn::Brushwerk::DataBinding::IDataListener* as_data_listener(fw::IFrameworkObj
 }
 
 fw::ObjectCreator<fw::ExternObject> extern_creator;
+fw::ObjectCreator<fw::PaletteBackground> palette_background_creator;
+
+// A switch any layout may bind to by name for trying a toggle out; never
+// kept in the preferences.
+std::unique_ptr<Quarn::Brushwerk::DataBinding::DataSource<bool>>& toggle_test_source() {
+  static std::unique_ptr<Quarn::Brushwerk::DataBinding::DataSource<bool>> source;
+  return source;
+}
 
 constexpr Quarn::Brushwerk::DataBinding::SchemaNodeOperations kSchemaNodes{
     &create_schema_node, &set_schema_attribute, &add_schema_child};
@@ -63,7 +76,14 @@ void install_framework_services() {
   tree.getChildren = &children_of;
   tree.asDataListener = &as_data_listener;
   fw::SetFrameworkTreeOperations(tree);
+  // The tags and sources every layout may use, before the first layout is
+  // read (the interface layouts phase comes after the wiring).
+  fw::RegisterObjectCreator("palette-background", &palette_background_creator);
   fw::RegisterObjectCreator("extern", &extern_creator);
+  if (toggle_test_source() == nullptr)
+    toggle_test_source() = std::make_unique<Quarn::Brushwerk::DataBinding::DataSource<bool>>(
+        "ds-toggle-test", false, false);
+  fw::SetPresetsSerializerProvider(&fw::ProvidePresetsSerializer);
 }
 
 void reset_framework_for_tests() {
@@ -71,4 +91,10 @@ void reset_framework_for_tests() {
   fw::SetFrameworkTreeOperations(fw::FrameworkTreeOperations{});
   fw::ReleaseObjectFactory();
   fw::ClearExternRegistry();
+  fw::SetPresetsSerializerProvider(nullptr);
+  fw::ReleasePresetsSerializers();
+  fw::ReleasePresetMembers();
+  toggle_test_source().reset();
+  reset_palette_background_for_tests();
+  reset_pixel_handles_for_tests();
 }

@@ -6,6 +6,7 @@
 #include "app/databinding/wiring.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/wiring.h"
+#include "app/effects/image/wiring.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/wiring.h"
 #include "app/framework/mac/wiring.h"
@@ -115,6 +116,7 @@ void wire_application() {
   install_printing_services();
   install_text_services();
   install_palettes_services();
+  install_fximage_services();
   install_pluginhost_services();
   install_shell_services();
   // The engine's tables are built once every area has registered its

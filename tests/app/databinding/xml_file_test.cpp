@@ -265,6 +265,36 @@ TEST_F(XmlFileTest, FailedSaveLeavesTheOldFile) {
   EXPECT_TRUE(x.SaveAs(W(file).c_str()));
 }
 
+// One node goes, and only when the expression selects exactly one.
+TEST_F(XmlFileTest, RemoveNodeTakesOutExactlyOneNode) {
+  bwtest::WriteFileBytes(file, R"(<r><p name="A"/><p name="B" k="1"/><p name="A"/></r>)");
+  Qrn::XmlFile x(W(file));
+  EXPECT_FALSE(x.RemoveNode(L"/r/p[@name='A']"));    // two
+  EXPECT_FALSE(x.RemoveNode(L"/r/p[@name='C']"));    // none
+  EXPECT_FALSE(x.RemoveNode(L"count(/r/p)"));        // not a node set
+  EXPECT_FALSE(x.RemoveNode(L"/r/p[@name='"));       // not XPath
+  EXPECT_TRUE(x.RemoveNode(L"/r/p[@name='B']/@k"));  // an attribute
+  EXPECT_TRUE(x.RemoveNode(L"/r/p[@name='B']"));
+  EXPECT_FALSE(x.RemoveNode(L"/r/p[@name='B']"));
+  EXPECT_EQ(x.RootElement().select_nodes("p").size(), 2u);
+  Qrn::XmlFile empty(W(dir / "none.xml"));
+  EXPECT_FALSE(empty.RemoveNode(L"/r"));
+}
+
+// Any text can be compared in XPath once quoted by XPathLiteral.
+TEST_F(XmlFileTest, XPathLiteralsQuoteAnyText) {
+  const std::wstring names[] = {L"plain", L"it's", L"say \"hi\"", L"it's \"both\"'", L"''", L""};
+  Qrn::XmlFile x(W(file));
+  for (const std::wstring& name : names) {
+    pugi::xml_node root = x.RootElement() ? x.RootElement() : x.Document().append_child("r");
+    root.remove_children();
+    root.append_child("p").append_attribute("name") = Qrn::Detail::ToUTF8(name).c_str();
+    EXPECT_TRUE(x.PathExists((L"/r/p[@name=" + Qrn::XPathLiteral(name) + L"]").c_str()))
+        << Qrn::XPathLiteral(name);
+  }
+  EXPECT_EQ(Qrn::XPathLiteral(L"a'b\"c"), L"concat('a',\"'\",'b\"c')");
+}
+
 }  // namespace
 
 // Damaged or odd preference files of tests/fixtures/bad/prefs/: whatever was

@@ -1,0 +1,49 @@
+#include "app/effects/image/wiring.h"
+
+#include "app/brushes/VariantSaving.h"
+#include "app/effects/image/ResampleRows.h"
+#include "platform/seams.h"
+
+namespace fximage_wiring_detail {
+
+// The brush library's row callbacks around resample_rows: its reader names
+// the row it is asked for and may fail, which stops the pass.
+struct RowCalls {
+  bool (*read_row)(void* user, int32_t row, uint32_t* pixels);
+  void (*append_row)(void* user, const uint32_t* pixels);
+  void* user;
+  int32_t next = 0;
+  bool failed = false;
+};
+
+void read_next(void* data, uint32_t* row) {
+  auto* calls = static_cast<RowCalls*>(data);
+  if (!calls->failed && !calls->read_row(calls->user, calls->next++, row)) calls->failed = true;
+}
+
+int16_t write_next(void* data, const uint32_t* row) {
+  auto* calls = static_cast<RowCalls*>(data);
+  if (calls->failed) return 1;
+  calls->append_row(calls->user, row);
+  return 0;
+}
+
+bool resample_for_brushes(int32_t src_width, int32_t src_height, int32_t dst_width,
+                          int32_t dst_height, int16_t method,
+                          bool (*read_row)(void* user, int32_t row, uint32_t* pixels),
+                          void (*append_row)(void* user, const uint32_t* pixels), void* user) {
+  if (read_row == nullptr || append_row == nullptr) return false;
+  RowCalls calls{read_row, append_row, user};
+  const int16_t result =
+      resample_rows(false, src_height, src_width, dst_height, dst_width, &read_next, &calls,
+                    &write_next, &calls, false, int8_t(method), 0.0, 0.0);
+  return result == 0 && !calls.failed;
+}
+
+}  // namespace fximage_wiring_detail
+
+void install_fximage_services() {
+  bw::seams::install(BrushCaptureServices{&fximage_wiring_detail::resample_for_brushes});
+}
+
+void reset_fximage_for_tests() {}
