@@ -389,7 +389,9 @@ int16_t layer_condition(int16_t c) {
     case kConditionLayerMaskedOrUnmaskable:
     case kConditionLayerMaskedOrNotPixel: {
       if (P == nullptr || L == nullptr || L->mask_entry != nullptr) return kConditionHolds;
-      if (c == kConditionLayerMaskedOrNotPixel) return yes_no(!is_pixel_kind(L));
+      // Only a plain pixel layer has the transparency a mask is made from:
+      // watercolour and liquid-ink layers keep their paint elsewhere.
+      if (c == kConditionLayerMaskedOrNotPixel) return yes_no(L->kind != kFloaterPixel);
       const int16_t k = L->kind;
       return yes_no(!(k == 0 || k == 2 || k == 4 || k == 5 || k == 6));
     }
