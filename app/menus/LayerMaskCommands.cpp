@@ -17,9 +17,6 @@
 namespace Quarn::Brushwerk::Menus {
 namespace layer_mask_commands_detail {
 
-// Conditions the condition table does not name.
-constexpr int16_t kConditionWetPaint = 81;  // the target's digital watercolour is wet
-
 struct MaskRule {
   const char* key;
   EnableRule rule;
@@ -28,7 +25,7 @@ struct MaskRule {
 constexpr EnableRule kWetLayer{
     .needs = {kConditionPictureOpen, kConditionChannelEditable, kConditionWaterColourLayer},
     .not_ = {kConditionSeveralLayersSelected}};
-constexpr EnableRule kWetPaint{.needs = {kConditionPictureOpen, kConditionWetPaint}};
+constexpr EnableRule kWetPaint{.needs = {kConditionPictureOpen, kConditionDigitalWatercolourWet}};
 
 const MaskRule kMaskRules[] = {
     {"MenuLayers|Create_Layer_Mask", {.not_ = {kConditionLayerMaskedOrUnmaskable}}},

@@ -213,9 +213,16 @@ TEST_F(LayerMaskCommandsTest, TheWetLayerRulesAndADiffusionWithoutWetPaint) {
     EXPECT_FALSE(rule_allows(*layer_mask_menu_rule(key), answer)) << key;
   }
 
-  // No wet-paint record on the canvas: the diffusion leaves it as it was.
+  // No wet-paint record on the canvas: the items are off, and the
+  // diffusion (run anyway) leaves the canvas as it was.
   document_.current_floater = nullptr;
-  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Diffuse_Digital_WC"));
+  EXPECT_FALSE(enabled("MenuLayers|Dry_Digital_Watercolor"));
+  document_.wet_paint_state = reinterpret_cast<WetPaintRecord*>(0x10);  // only tested for null
+  EXPECT_TRUE(enabled("MenuLayers|Diffuse_Digital_WC"));
+  document_.wet_paint_state = nullptr;
+  const CommandHandler* diffuse = get_do_handler_for_key("MenuLayers|Diffuse_Digital_WC");
+  ASSERT_NE(diffuse, nullptr);
+  (*diffuse)(CommandCall{"MenuLayers|Diffuse_Digital_WC", 719, nullptr, 0, 0, 1});
   EXPECT_EQ(document_.wet_paint_state, nullptr);
   EXPECT_TRUE(document_.undo_list.next == nullptr ||
               document_.undo_list.next == &document_.undo_list);
