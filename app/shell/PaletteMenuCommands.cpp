@@ -84,8 +84,16 @@ bool simplified_interface() {
   return feature_switch_on("Scriblo-UI");
 }
 
+// The menu update asks these for every item: an unbound query answers "not
+// visible" without a line in the log each time.
 bool framework_palette_visible(int16_t id) {
-  return menus::run_command_entry_point(kFrameworkVisible, id) != 0;
+  return menus::command_entry_point_bound(kFrameworkVisible) &&
+         menus::run_command_entry_point(kFrameworkVisible, id) != 0;
+}
+
+bool any_framework_palette_visible() {
+  return menus::command_entry_point_bound(kAnyFrameworkVisible) &&
+         menus::run_command_entry_point(kAnyFrameworkVisible) != 0;
 }
 
 void toggle_framework_palette(int16_t id) {
@@ -141,7 +149,7 @@ bool bar_shown(const BarItem& b) {
 }
 
 bool palettes_hidden_now() {
-  if (simplified_interface()) return menus::run_command_entry_point(kAnyFrameworkVisible) == 0;
+  if (simplified_interface()) return !any_framework_palette_visible();
   return menus::menu_flags().palettes_hidden;
 }
 

@@ -18,8 +18,9 @@
 // Under "Scriblo-UI" the palettes are the framework's own, reached by the
 // named command entry points "framework_palette_visible",
 // "toggle_framework_palette" (both taking a palette identifier) and
-// "any_framework_palette_visible"; until the framework binds them they log
-// "... not available" and answer 0 (no palette visible). The Sketch Pad,
+// "any_framework_palette_visible"; until the framework binds them no
+// framework palette is visible, and a toggle logs "... not available"
+// (the visibility questions of the menu update log nothing). The Sketch Pad,
 // the brush drawer, the organizer and the Add Command dialog go through
 // "toggle_framework_palette" (134), "toggle_brush_drawer",
 // "run_palette_organizer" and "run_add_command_dialog".

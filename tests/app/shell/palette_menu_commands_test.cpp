@@ -15,6 +15,7 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/palettes/PaletteSections.h"
+#include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/shell/LegacyPalettes.h"
@@ -143,8 +144,12 @@ TEST_F(PaletteMenuCommandsTest, TheHidePalettesTextSwapsAndTheStateIsPublished) 
 
 TEST_F(PaletteMenuCommandsTest, UnderTheSimplifiedInterfaceTheLayersItemSaysShowOrHide) {
   bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scriblo-UI"; });
+  // Unbound, the menu update's questions answer "not shown" and log nothing.
+  const uint32_t lines = alert_log_line_count();
   EXPECT_EQ(text("MenuWindow|ShowHide_Layers"), general(L"Show Layers"));
   EXPECT_FALSE(pf::IsMenuItemChecked(menu_, 1));
+  EXPECT_EQ(text("MenuWindow|Hide_Palettes"), general(L"Show Palettes"));
+  EXPECT_EQ(alert_log_line_count(), lines);
   menus::register_command_entry_point("framework_palette_visible",
                                       [](int32_t id) { return id == 133 ? 1 : 0; });
   EXPECT_EQ(text("MenuWindow|ShowHide_Layers"), general(L"Hide Layers"));
