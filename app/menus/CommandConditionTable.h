@@ -60,6 +60,7 @@ enum Condition : int16_t {
   kConditionPluginFloaterListed = 78,        // the plug-in floater is in the plug-in list
   kConditionClipboardHoldsSomething = 79,    // the clipboard or the pasteboard holds something
   kConditionWaterColourLayer = 80,           // the current layer is a watercolour layer
+  kConditionDigitalWatercolourWet = 81,      // the target's digital watercolour is wet
   kConditionPictureHasRulers = 87,           // the picture has a ruler record
   kConditionRulersShown = 89,                // the rulers are shown
   kConditionPictureHasGuides = 90,           // the picture has a guide record

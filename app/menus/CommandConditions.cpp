@@ -26,6 +26,7 @@
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformTool.h"
+#include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/clipboard.h"
 
@@ -386,10 +387,17 @@ int16_t layer_condition(int16_t c) {
     case kConditionWaterColourLayer:
       return P != nullptr ? yes_no(L != nullptr && L->kind == kFloaterWaterColour)
                           : kConditionLeave;
+    case kConditionDigitalWatercolourWet: {
+      // Digital watercolour stays wet on its target until it is dried.
+      const picture* target = digital_watercolor_target(P, false);
+      return target != nullptr ? yes_no(target->wet_paint_state != nullptr) : kConditionLeave;
+    }
     case kConditionLayerMaskedOrUnmaskable:
     case kConditionLayerMaskedOrNotPixel: {
       if (P == nullptr || L == nullptr || L->mask_entry != nullptr) return kConditionHolds;
-      if (c == kConditionLayerMaskedOrNotPixel) return yes_no(!is_pixel_kind(L));
+      // Only a plain pixel layer has the transparency a mask is made from:
+      // watercolour and liquid-ink layers keep their paint elsewhere.
+      if (c == kConditionLayerMaskedOrNotPixel) return yes_no(L->kind != kFloaterPixel);
       const int16_t k = L->kind;
       return yes_no(!(k == 0 || k == 2 || k == 4 || k == 5 || k == 6));
     }

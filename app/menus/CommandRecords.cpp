@@ -2,10 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/brushes/VariantSaving.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/ThumbnailSizes.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/FloatingSelection.h"
@@ -19,7 +19,9 @@
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
+#include "app/menus/EsotericaCommands.h"
 #include "app/menus/FileEditCommands.h"
+#include "app/menus/LayerMaskCommands.h"
 #include "app/menus/LayerMenuCommands.h"
 #include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuDispatch.h"
@@ -29,53 +31,11 @@
 #include "app/tools/GridControls.h"
 #include "app/tools/StrokeModes.h"
 #include "app/tools/TransformTool.h"
-#include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "platform/menus.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
-
-// The thumbnail-size items: the layer sizes (mask false) or the mask sizes
-// 0 none, 1 small, 2 medium, 3 large.
-struct ThumbnailItem {
-  const char* key;
-  int32_t command;
-  bool mask;
-  uint8_t size;
-};
-constexpr ThumbnailItem kThumbnailItems[] = {
-    {"MenuLayers|No_Thumbnail_Layer", 690, false, 0},
-    {"MenuLayers|Small_Thumbnail_Layer", 691, false, 1},
-    {"MenuLayers|Medium_Thumbnail_Layer", 692, false, 2},
-    {"MenuLayers|Large_Thumbnail_Layer", 693, false, 3},
-    {"MenuLayers|No_Thumbnail_Mask", 694, true, 0},
-    {"MenuLayers|Small_Thumbnail_Mask", 695, true, 1},
-    {"MenuLayers|Medium_Thumbnail_Mask", 696, true, 2},
-    {"MenuLayers|Large_Thumbnail_Mask", 697, true, 3},
-};
-
-uint8_t& thumbnail_setting(bool mask) {
-  ThumbListSettings& settings = thumbnail_list_settings();
-  return mask ? settings.mask_size : settings.layer_size;
-}
-
-void register_thumbnail_items() {
-  for (const ThumbnailItem& t : kThumbnailItems) {
-    CommandRecord r;
-    r.key = t.key;
-    r.command = t.command;
-    r.handler = [t](const CommandCall&) { thumbnail_setting(t.mask) = t.size; };
-    // Enabled as the table's default; the item of the chosen size carries
-    // the check mark.
-    r.enabler = [t](CommandEnableRecord& record) {
-      if (record.menu_id == 0 || record.item == 0 || !record.enable) return;
-      bw::platform::CheckMenuItem(bw::platform::GetMenuHandle(record.menu_id),
-                                  uint16_t(record.item), thumbnail_setting(t.mask) == t.size);
-    };
-    register_command_record(std::move(r));
-  }
-}
 
 void register_stroke_mode_commands() {
   for (const Tools::StrokeModeMenuCommand& c : Tools::stroke_mode_menu_commands()) {
@@ -87,19 +47,15 @@ void register_stroke_mode_commands() {
   }
 }
 
-// The free transform item is off while the tool is current; the reference
-// reset needs a reference point the user placed. The others take the
-// table's shared classes.
+// The transform tool's commands outside the Orientation menu (cancel and
+// duplicate); the Orientation items are register_esoterica_commands'.
 void register_transform_commands() {
   for (const TransformMenuCommand& c : transform_menu_commands()) {
+    if (std::string_view(c.key).starts_with("MenuOrientation|")) continue;
     CommandRecord r;
     r.key = c.key;
     r.command = c.id;
     r.handler = [run = c.run](const CommandCall&) { run(); };
-    if (c.id == 141) r.enabler = rule_enabler({.not1 = {kConditionTransformTool}});
-    if (c.id == 843)
-      r.enabler =
-          rule_enabler({.needs = {kConditionPictureOpen, kConditionTransformReferencePlaced}});
     register_command_record(std::move(r));
   }
 }
@@ -171,15 +127,10 @@ void register_application_command_records() {
   register_effect_commands();
   register_stroke_mode_commands();
   register_transform_commands();
+  register_esoterica_commands();
   register_grid_commands();
   register_select_menu_commands();
-  add(
-      "MenuLayers|Dry_Digital_Watercolor", 117,
-      [](const CommandCall&) { dry_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));
-  add(
-      "MenuLayers|Diffuse_Digital_WC", 719,
-      [](const CommandCall&) { diffuse_digital_watercolor(); }, rule_enabler({.needs = {2, 81}}));
-  register_thumbnail_items();
+  register_layer_mask_commands();
   // The script list's commands answer whether they did something; a menu
   // choice has nobody to tell.
   add("MenuScriptsPal|Close_Script", 65, [](const CommandCall&) { close_script_list(); });

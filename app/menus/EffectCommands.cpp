@@ -142,6 +142,10 @@ std::vector<std::string> unbound_effect_entry_points() {
   return out;
 }
 
+bool effect_entry_point_bound(std::string_view name) {
+  return effect_entry_points().contains(name);
+}
+
 const EnableRule& effect_enable_rule(EffectRule rule) {
   switch (rule) {
     case kE1:

@@ -59,6 +59,8 @@ void register_effect_entry_point(std::string_view name, EffectEntryPoint entry);
 bool run_effect_entry_point(std::string_view name, const EffectArguments& arguments);
 // The entry point names the effect records call that nothing has bound.
 std::vector<std::string> unbound_effect_entry_points();
+// Whether something has bound the named entry point.
+bool effect_entry_point_bound(std::string_view name);
 
 enum class EffectRule : uint8_t { kE1, kE2, kE3 };
 const EnableRule& effect_enable_rule(EffectRule rule);

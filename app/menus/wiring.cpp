@@ -11,6 +11,7 @@
 #include "app/menus/BrushSizeKeys.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/CommandEntryPoints.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EditMenu.h"
@@ -179,6 +180,7 @@ void reset_menus_for_tests() {
   reset_command_table_for_tests();
   reset_effect_entry_points_for_tests();
   reset_library_entry_points_for_tests();
+  reset_command_entry_points_for_tests();
   reset_menu_dispatch_for_tests();
   destroy_menu_data_sources();
   reset_brush_size_keys_for_tests();

@@ -43,6 +43,7 @@
 #include "app/shell/NewDocumentRecords.h"
 #include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
+#include "app/shell/PaletteMenuCommands.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/ShapeDefaults.h"
@@ -63,6 +64,7 @@
 void install_shell_services() {
   register_new_document_script_commands();
   register_palette_commands();
+  Quarn::Brushwerk::Shell::register_palette_menu_commands();
   register_tooltip_commands();
   register_layout_commands();
   palette_record_shown.connect(&follow_palette_record_shown);

@@ -18,6 +18,7 @@
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/seams.h"
@@ -127,6 +128,7 @@ void install_views_services() {
   // the document windows are filled; the others wait for the document
   // window's controls.
   GetScreenGeometry().Rebuild();
+  bw::views::register_view_menu_commands();
 
   bw::views::document_window_opened.connect(&make_edit_area);
   bw::views::document_window_closing.connect(&drop_edit_area);

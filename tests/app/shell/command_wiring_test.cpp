@@ -17,14 +17,17 @@
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/CommandEntryPoints.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
+#include "app/menus/EsotericaCommands.h"
 #include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/ServiceSeams.h"
+#include "app/shell/PaletteMenuCommands.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -401,6 +404,45 @@ TEST_F(CommandWiringTest, TheBrushAndLibraryRecordsAreWiredAndTheUnboundEntryPoi
   for (const std::string& name : menus::unbound_library_entry_points()) unbound += name + " ";
   RecordProperty("unbound_library_entry_points", unbound);
   std::cout << "library entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
+}
+
+TEST_F(CommandWiringTest, TheMaskOrientationPaletteAndViewItemsAreWiredAndTheUnboundListed) {
+  for (const char* key : {"MenuLayers|Create_Layer_Mask",
+                          "MenuLayers|Create_LM_From_Transp",
+                          "MenuLayers|Enable_Layer_Mask",
+                          "MenuLayers|Apply_Layer_Mask",
+                          "MenuLayers|Delete_Layer_Mask",
+                          "MenuLayers|Dry_Watercolor_Layer",
+                          "MenuLayers|Wet_Entire_WC_Layer",
+                          "MenuLayers|Lift_Canvas_To_WC_Layer",
+                          "MenuOrientation|Rotate",
+                          "MenuOrientation|Free_Transform",
+                          "MenuOrientation|Commit",
+                          "MenuOrientation|ResetRef",
+                          "MenuOther|CancelTransformation",
+                          "MenuObjects|Align",
+                          "MenuWindow|ShowHide_Colors",
+                          "MenuWindow|ShowHide_HardMedia",
+                          "MenuWindow|Hide_Palettes",
+                          "MenuWindow|ToggleCustomPalette",
+                          "MenuWindow|Zoom_In",
+                          "MenuWindow|Screen_Mode_Toggle",
+                          "MenuWindow|SetCurrentImage"}) {
+    const menus::CommandRecord* r = menus::find_command_record(key);
+    ASSERT_NE(r, nullptr) << key;
+    EXPECT_TRUE(r->available) << key;
+  }
+  for (const menus::EsotericaCommand& e : menus::esoterica_commands())
+    EXPECT_TRUE(menus::find_command_record(e.key)->available) << e.key;
+  // What no area has bound yet, for the record of the run.
+  std::vector<const char*> names(Quarn::Brushwerk::Shell::palette_menu_entry_points().begin(),
+                                 Quarn::Brushwerk::Shell::palette_menu_entry_points().end());
+  names.push_back("toggle_screen_mode");
+  std::string unbound;
+  for (const std::string& name : menus::unbound_esoterica_entry_points()) unbound += name + " ";
+  for (const std::string& name : menus::unbound_command_entry_points(names)) unbound += name + " ";
+  RecordProperty("unbound_menu_entry_points", unbound);
+  std::cout << "menu entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
 }
 
 }  // namespace

@@ -1,0 +1,285 @@
+#include "app/shell/PaletteMenuCommands.h"
+
+#include <array>
+#include <string>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/menus/CommandEnablers.h"
+#include "app/menus/CommandEntryPoints.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/MenuLabels.h"
+#include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteSections.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/shell/MenuBars.h"
+#include "app/shell/PaletteVisibility.h"
+#include "platform/menus.h"
+
+namespace Quarn::Brushwerk::Shell {
+namespace palette_menu_commands_detail {
+
+namespace menus = Quarn::Brushwerk::Menus;
+
+constexpr PaletteMenuRow kRows[] = {
+    {"MenuWindow|ShowHide_Colors", 1, 126, 126},
+    {"MenuWindow|ShowHide_Mixer", 2, 127, 127},
+    {"MenuWindow|ShowHide_Swatches", 9, 128, -1},
+    {"MenuWindow|ShowHide_Color_Info", 8, 129, -1},
+    {"MenuWindow|S_H_Color_Variability", 10, 147, -1},
+    {"MenuWindow|ShowHide_Color_Expression", 11, 148, -1},
+    {"MenuWindow|ShowHide_Tuftwise", 43, 149, -1},
+    {"MenuWindow|ShowHide_Layers", 30, 150, 133},
+    {"MenuWindow|ShowHide_Channels", 31, 151, -1},
+    {"MenuWindow|ShowHide_Info", 36, 152, -1},
+    {"MenuWindow|ShowHide_Tracker", 37, 153, -1},
+    {"MenuWindow|ShowHide_Papers", 3, 154, -1},
+    {"MenuWindow|ShowHide_Gradients", 4, 155, -1},
+    {"MenuWindow|ShowHide_Patterns", 5, 156, -1},
+    {"MenuWindow|ShowHide_Weaves", 6, 157, -1},
+    {"MenuWindow|ShowHide_Image_Portfolio", 34, 158, -1},
+    {"MenuWindow|S_H_Selection_Portfolio", 33, 159, -1},
+    {"MenuWindow|ShowHide_Text", 35, 160, -1},
+    {"MenuWindow|ShowHide_Scripts", 32, 161, -1},
+    {"MenuWindow|ShowHide_Underpainting", 40, 162, -1},
+    {"MenuWindow|ShowHide_Restoration", 41, 163, -1},
+    {"MenuWindow|ShowHide_Auto-Painting", 42, 165, -1},
+    {"MenuWindow|SHDivProp", 44, 166, -1},
+    {"MenuWindow|SHLayout_Grid", 45, 167, -1},
+    // The brush-control panels.
+    {"MenuWindow|ShowHide_General", 24, 130, 130},
+    {"MenuWindow|ShowHide_Size", 12, 131, -1},
+    {"MenuWindow|ShowHide_Spacing", 13, 132, -1},
+    {"MenuWindow|ShowHide_Angle", 25, 133, -1},
+    {"MenuWindow|ShowHide_Bristle", 14, 134, -1},
+    {"MenuWindow|ShowHide_Well", 19, 135, -1},
+    {"MenuWindow|ShowHide_Rake", 18, 136, -1},
+    {"MenuWindow|ShowHide_Random", 20, 137, -1},
+    {"MenuWindow|ShowHide_Mouse", 17, 138, -1},
+    {"MenuWindow|ShowHide_Cloning", 22, 139, -1},
+    {"MenuWindow|ShowHide_Impasto", 26, 140, -1},
+    {"MenuWindow|ShowHide_Image_Hose", 28, 141, -1},
+    {"MenuWindow|ShowHide_Airbrush", 23, 142, -1},
+    {"MenuWindow|ShowHide_Water", 21, 143, -1},
+    {"MenuWindow|ShowHide_Liquid_Ink", 27, 144, -1},
+    {"MenuWindow|S_H_Digital_Watercolor", 38, 145, -1},
+    {"MenuWindow|ShowHide_Artists'_Oils", 39, 146, -1},
+    {"MenuWindow|ShowHide_HardMedia", 46, 169, -1},
+};
+
+constexpr const char* kLayersKey = "MenuWindow|ShowHide_Layers";
+constexpr int16_t kLayersFrameworkPalette = 133;
+constexpr int16_t kSketchPadFrameworkPalette = 134;
+constexpr int16_t kFirstCustomPalette = 47;
+
+constexpr const char* kFrameworkVisible = "framework_palette_visible";
+constexpr const char* kToggleFramework = "toggle_framework_palette";
+constexpr const char* kAnyFrameworkVisible = "any_framework_palette_visible";
+constexpr const char* kToggleBrushDrawer = "toggle_brush_drawer";
+constexpr const char* kRunOrganizer = "run_palette_organizer";
+constexpr const char* kRunAddCommand = "run_add_command_dialog";
+constexpr const char* kEntryPoints[] = {kFrameworkVisible,  kToggleFramework, kAnyFrameworkVisible,
+                                        kToggleBrushDrawer, kRunOrganizer,    kRunAddCommand};
+
+bool simplified_interface() {
+  return feature_switch_on("Scriblo-UI");
+}
+
+// The menu update asks these for every item: an unbound query answers "not
+// visible" without a line in the log each time.
+bool framework_palette_visible(int16_t id) {
+  return menus::command_entry_point_bound(kFrameworkVisible) &&
+         menus::run_command_entry_point(kFrameworkVisible, id) != 0;
+}
+
+bool any_framework_palette_visible() {
+  return menus::command_entry_point_bound(kAnyFrameworkVisible) &&
+         menus::run_command_entry_point(kAnyFrameworkVisible) != 0;
+}
+
+void toggle_framework_palette(int16_t id) {
+  menus::run_command_entry_point(kToggleFramework, id);
+}
+
+// The state table: the older palette number of each of the states 126 to
+// 169, built from the rows (164 and 168 have none).
+const std::array<int16_t, kLastPaletteState - kFirstPaletteState + 1>& state_table() {
+  static const auto table = [] {
+    std::array<int16_t, kLastPaletteState - kFirstPaletteState + 1> t{};
+    t.fill(-1);
+    for (const PaletteMenuRow& r : kRows) t[size_t(r.state - kFirstPaletteState)] = r.palette;
+    return t;
+  }();
+  return table;
+}
+
+// Check marks and texts: under the modal lock too, and never on the
+// enabling test's scratch item.
+bw::platform::MenuRef item_menu(const menus::CommandEnableRecord& record) {
+  if (!menus::enabler_may_act(record, true) || record.menu_id == 0 || record.item <= 0 ||
+      record.menu_id == menus::kScratchMenuId)
+    return nullptr;
+  return bw::platform::GetMenuHandle(record.menu_id);
+}
+
+void set_check(const menus::CommandEnableRecord& record, bool on) {
+  if (bw::platform::MenuRef menu = item_menu(record))
+    bw::platform::CheckMenuItem(menu, uint16_t(record.item), on);
+}
+
+void set_text(const menus::CommandEnableRecord& record, const wchar_t* key) {
+  if (item_menu(record) != nullptr) menus::set_record_item_text(record, menus::general_label(key));
+}
+
+// The toolbox and the two bars: the framework's palettes 131, 132 and 0
+// under "Scriblo-UI", else the older records 1, 2 and 3.
+struct BarItem {
+  const char* key;
+  int16_t record;
+  int16_t framework;
+};
+constexpr BarItem kBarItems[] = {
+    {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId, 131},
+    {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId, 132},
+    {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId, 0},
+};
+
+bool bar_shown(const BarItem& b) {
+  if (simplified_interface()) return framework_palette_visible(b.framework);
+  return legacy_palette_visible(get_palette_record(b.record));
+}
+
+bool palettes_hidden_now() {
+  if (simplified_interface()) return !any_framework_palette_visible();
+  return menus::menu_flags().palettes_hidden;
+}
+
+}  // namespace palette_menu_commands_detail
+
+namespace pmc = palette_menu_commands_detail;
+
+std::span<const PaletteMenuRow> palette_menu_rows() {
+  return pmc::kRows;
+}
+
+int16_t palette_number_for_state(int16_t state) {
+  if (state < kFirstPaletteState || state > kLastPaletteState) return -1;
+  return pmc::state_table()[size_t(state - kFirstPaletteState)];
+}
+
+legacy_palette* palette_number_window(int16_t number) {
+  const score_card_object* section = get_palette_object_by_id(number);
+  return section != nullptr ? get_palette_record(section->window_id) : nullptr;
+}
+
+bool palette_shown_state(int16_t state) {
+  if (state < kFirstPaletteState || state > kLastPaletteState) return false;
+  if (pmc::simplified_interface()) return pmc::framework_palette_visible(state);
+  const int16_t number = palette_number_for_state(state);
+  if (number < 0) return false;
+  const score_card_object* section = get_palette_object_by_id(number);
+  return section != nullptr && !section->hidden &&
+         legacy_palette_visible(palette_number_window(number));
+}
+
+void toggle_palette(int16_t number) {
+  score_card_object* section = get_palette_object_by_id(number);
+  legacy_palette* window = palette_number_window(number);
+  if (section == nullptr || window == nullptr) return;
+  const bool shown = !section->hidden && legacy_palette_visible(window);
+  if (!shown && section->hidden) {
+    section->hidden = false;
+    relayout_palette_window(window, true);
+  }
+  // A window shown with its section hidden has only to show the section.
+  if (shown || !legacy_palette_visible(window)) toggle_legacy_palette(window);
+  update_palette_menu_check(window->id);
+}
+
+void toggle_custom_palette_item(int16_t item) {
+  const int32_t count = legacy_palette_count();
+  int32_t position = menu_bar_globals().custom_palette_first_item;
+  for (int32_t number = pmc::kFirstCustomPalette; number < count; ++number) {
+    if (legacy_palette_root(number) == nullptr) continue;
+    if (position == item) {
+      toggle_legacy_palette(get_palette_record(int16_t(number)));
+      return;
+    }
+    ++position;
+  }
+}
+
+std::span<const char* const> palette_menu_entry_points() {
+  return pmc::kEntryPoints;
+}
+
+void register_palette_menu_commands() {
+  namespace menus = Quarn::Brushwerk::Menus;
+  for (const PaletteMenuRow& r : pmc::kRows) {
+    menus::CommandRecord record;
+    record.key = r.key;
+    record.handler = [r](const menus::CommandCall&) {
+      // Without the simplified interface there are no framework palettes.
+      if (r.framework >= 0 && pmc::simplified_interface())
+        pmc::toggle_framework_palette(r.framework);
+      toggle_palette(r.palette);
+    };
+    if (std::string_view(r.key) == pmc::kLayersKey) {
+      record.enabler = [](menus::CommandEnableRecord& e) {
+        if (pmc::simplified_interface())
+          pmc::set_text(e, pmc::framework_palette_visible(pmc::kLayersFrameworkPalette)
+                               ? L"Hide Layers"
+                               : L"Show Layers");
+        else
+          pmc::set_check(e, palette_shown_state(150));
+      };
+    } else {
+      record.enabler = [state = r.state](menus::CommandEnableRecord& e) {
+        pmc::set_check(e, palette_shown_state(state));
+      };
+    }
+    menus::register_command_record(std::move(record));
+  }
+  // The toolbox and bar items keep their handlers (PaletteVisibility.h).
+  for (const pmc::BarItem& b : pmc::kBarItems) {
+    menus::register_command_record({b.key, 0, {}, [b](menus::CommandEnableRecord& e) {
+                                      pmc::set_check(e, pmc::bar_shown(b));
+                                    }});
+  }
+  menus::register_command_record(
+      {"MenuWindow|Hide_Palettes", 0, {}, [](menus::CommandEnableRecord& e) {
+         pmc::set_text(e, pmc::palettes_hidden_now() ? L"Show Palettes" : L"Hide Palettes");
+       }});
+  menus::register_command_record(
+      {"MenuWindow|ShowHide_Sketch_Pad", 0,
+       [](const menus::CommandCall&) {
+         pmc::toggle_framework_palette(pmc::kSketchPadFrameworkPalette);
+       },
+       [](menus::CommandEnableRecord& e) {
+         pmc::set_text(e, pmc::framework_palette_visible(pmc::kSketchPadFrameworkPalette)
+                              ? L"Hide Sketch Pad"
+                              : L"Show Sketch Pad");
+       }});
+  menus::register_command_record({"MenuWindow|ToggleCustomPalette",
+                                  0,
+                                  [](const menus::CommandCall& call) {
+                                    toggle_custom_palette_item(
+                                        int16_t(call.menu_selection & 0xFFFF));
+                                  },
+                                  {}});
+  struct Named {
+    const char* key;
+    const char* entry;
+  };
+  static constexpr Named kNamed[] = {{"MenuWindow|Toggle_Brush_Drawer", pmc::kToggleBrushDrawer},
+                                     {"MenuWindow|Organizer", pmc::kRunOrganizer},
+                                     {"MenuWindow|Add_Command", pmc::kRunAddCommand}};
+  for (const Named& n : kNamed) {
+    menus::register_command_record(
+        {n.key,
+         0,
+         [entry = n.entry](const menus::CommandCall&) { menus::run_command_entry_point(entry); },
+         {}});
+  }
+}
+
+}  // namespace Quarn::Brushwerk::Shell

@@ -1,0 +1,67 @@
+// The Window menu's palette items: one item per older palette (the colour,
+// layer, library ... palettes and the eighteen brush-control panels), each
+// showing or hiding its palette and check-marked while the palette is
+// shown; the toolbox and bar items' check marks; the Hide/Show Palettes
+// text; the custom palettes' items; the Sketch Pad, brush drawer,
+// organizer and Add Command items.
+//
+// An older palette is known by its number, the place its section (a score
+// card) fills in the sections table (PaletteSections.h). It is shown while
+// the window that holds its section is visible and the section is not
+// hidden; toggling it shows or hides that window (showing also unhides the
+// section). A number without a section toggles nothing and is never shown.
+// The menu's states 126 to 169 map to the palette numbers by a fixed
+// table; 164 and 168 name no older palette.
+//
+// The check marks and texts are refreshed under the modal lock too.
+//
+// Under "Scriblo-UI" the palettes are the framework's own, reached by the
+// named command entry points "framework_palette_visible",
+// "toggle_framework_palette" (both taking a palette identifier) and
+// "any_framework_palette_visible"; until the framework binds them no
+// framework palette is visible, and a toggle logs "... not available"
+// (the visibility questions of the menu update log nothing). The Sketch Pad,
+// the brush drawer, the organizer and the Add Command dialog go through
+// "toggle_framework_palette" (134), "toggle_brush_drawer",
+// "run_palette_organizer" and "run_add_command_dialog".
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+struct legacy_palette;
+
+namespace Quarn::Brushwerk::Shell {
+
+struct PaletteMenuRow {
+  const char* key;
+  int16_t palette;    // older palette number
+  int16_t state;      // 126..169
+  int16_t framework;  // framework palette toggled first, -1 for none
+};
+// The 42 rows: 24 palettes and 18 brush-control panels.
+std::span<const PaletteMenuRow> palette_menu_rows();
+
+inline constexpr int16_t kFirstPaletteState = 126;
+inline constexpr int16_t kLastPaletteState = 169;
+// The older palette number of a state; -1 for none (and outside 126..169).
+int16_t palette_number_for_state(int16_t state);
+// Whether the palette of a state is shown; false outside 126..169.
+bool palette_shown_state(int16_t state);
+// The window record that holds palette `number`'s section; null for none.
+legacy_palette* palette_number_window(int16_t number);
+void toggle_palette(int16_t number);
+
+// The custom palette of the chosen item of the custom palette menu: the
+// palettes from number 47 on that exist, counted from the menu's first
+// custom palette item; nothing for an item past the last.
+void toggle_custom_palette_item(int16_t item);
+
+// The entry point names these items call.
+std::span<const char* const> palette_menu_entry_points();
+
+void register_palette_menu_commands();
+
+}  // namespace Quarn::Brushwerk::Shell

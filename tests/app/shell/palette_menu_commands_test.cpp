@@ -1,0 +1,191 @@
+// The Window menu's palette items: the state table, showing and hiding an
+// older palette by its section, the check marks under the modal lock, the
+// Hide/Show Palettes text, the simplified interface's Layers text and the
+// custom palette items.
+#include "app/shell/PaletteMenuCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/databinding/FeatureSwitches.h"
+#include "app/menus/CommandEntryPoints.h"
+#include "app/menus/CommandTable.h"
+#include "app/menus/MenuLabels.h"
+#include "app/palettes/PaletteSections.h"
+#include "app/services/Alerts.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
+#include "app/shell/LegacyPalettes.h"
+#include "app/shell/MenuBars.h"
+#include "app/shell/PaletteVisibility.h"
+#include "app/shell/WindowList.h"
+#include "app/shell/wiring.h"
+#include "platform/menus.h"
+#include "platform/window.h"
+#include "support/feature_rule.h"
+
+namespace palette_menu_commands_test {
+namespace {
+
+namespace pf = bw::platform;
+namespace menus = Quarn::Brushwerk::Menus;
+namespace shell = Quarn::Brushwerk::Shell;
+
+constexpr int16_t kMenu = 42;
+
+class PaletteMenuCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wire_application();
+    measure_window_frames();
+    menu_ = pf::NewMenu(kMenu, "Window");
+    for (int i = 0; i < 4; ++i) pf::AppendMenuItemText(menu_, "x");
+    pf::InsertMenu(menu_, 0);
+  }
+  void TearDown() override {
+    menus::menu_flags().menus_disabled = false;
+    set_legacy_palette_roots({});
+    reset_palette_sections_for_tests();
+  }
+  // Palette `number`'s section in a window of its own (id `window_id`).
+  legacy_palette* section_window(int16_t number, int16_t window_id) {
+    legacy_palette* p = new_compiled_palette(window_id, {100, 100, 200, 200}, false);
+    EXPECT_NE(p, nullptr);
+    auto card = std::make_unique<score_card_object>();
+    card->card_id = number;
+    card->window_id = window_id;
+    set_legacy_palette_entry(uint32_t(number), card.get());
+    cards_.push_back(std::move(card));
+    return p;
+  }
+  bool checked(const char* key, int16_t item = 1) {
+    menus::CommandEnableRecord r{true, kMenu, item, key};
+    EXPECT_TRUE(menus::run_command_enabler(r)) << key;
+    return pf::IsMenuItemChecked(menu_, uint16_t(item));
+  }
+  std::string text(const char* key, int16_t item = 1) {
+    menus::CommandEnableRecord r{true, kMenu, item, key};
+    menus::run_command_enabler(r);
+    return pf::GetMenuItemText(menu_, uint16_t(item));
+  }
+  static std::string general(const wchar_t* key) {
+    unsigned char p[256];
+    wide_to_pascal_string(p, menus::general_label(key));
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+  }
+
+  pf::MenuRef menu_ = nullptr;
+  std::vector<std::unique_ptr<score_card_object>> cards_;
+};
+
+TEST(PaletteMenuRows, EveryStateHasOneRowAndTwoNameNoPalette) {
+  EXPECT_EQ(shell::palette_menu_rows().size(), 42u);
+  for (int16_t s = shell::kFirstPaletteState; s <= shell::kLastPaletteState; ++s) {
+    int rows = 0;
+    for (const shell::PaletteMenuRow& r : shell::palette_menu_rows()) rows += r.state == s;
+    EXPECT_EQ(rows, s == 164 || s == 168 ? 0 : 1) << s;
+  }
+  const struct {
+    int16_t state, number;
+  } cases[] = {{126, 1},  {150, 30}, {130, 24}, {169, 46},
+               {164, -1}, {168, -1}, {125, -1}, {170, -1}};
+  for (const auto& c : cases) EXPECT_EQ(shell::palette_number_for_state(c.state), c.number);
+  EXPECT_FALSE(shell::palette_shown_state(125));
+  EXPECT_FALSE(shell::palette_shown_state(164));
+}
+
+TEST_F(PaletteMenuCommandsTest, AnItemShowsAndHidesItsPaletteAndItsCheckFollowsUnderTheLock) {
+  legacy_palette* colours = section_window(1, 10);
+  set_palette_record_visible(colours, false, true, true);
+  EXPECT_FALSE(checked("MenuWindow|ShowHide_Colors"));
+
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Colors"));
+  EXPECT_TRUE(pf::IsWindowVisible(colours->window));
+  EXPECT_TRUE(shell::palette_shown_state(126));
+  EXPECT_TRUE(checked("MenuWindow|ShowHide_Colors"));
+
+  // The modal lock leaves the item disabled but its mark still follows.
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Colors"));
+  EXPECT_FALSE(pf::IsWindowVisible(colours->window));
+  pf::CheckMenuItem(menu_, 1, true);
+  menus::menu_flags().menus_disabled = true;
+  EXPECT_FALSE(checked("MenuWindow|ShowHide_Colors"));
+  EXPECT_FALSE(pf::IsMenuItemEnabled(menu_, 1));
+  menus::menu_flags().menus_disabled = false;
+
+  // A hidden section in a shown window: the item shows the section.
+  shell::toggle_palette(1);
+  cards_[0]->hidden = true;
+  EXPECT_FALSE(shell::palette_shown_state(126));
+  shell::toggle_palette(1);
+  EXPECT_FALSE(cards_[0]->hidden);
+  EXPECT_TRUE(pf::IsWindowVisible(colours->window));
+
+  // A palette without a section: nothing to toggle, never shown.
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Mixer"));
+  EXPECT_FALSE(checked("MenuWindow|ShowHide_Mixer"));
+}
+
+TEST_F(PaletteMenuCommandsTest, TheHidePalettesTextSwapsAndTheStateIsPublished) {
+  legacy_palette* p = section_window(1, 10);
+  set_palette_record_visible(p, true, true, false);
+  refresh_palettes_hidden();
+  EXPECT_EQ(text("MenuWindow|Hide_Palettes"), general(L"Hide Palettes"));
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|Hide_Palettes"));
+  EXPECT_EQ(menus::IsCommandAvailable(69), 0);
+  EXPECT_EQ(text("MenuWindow|Hide_Palettes"), general(L"Show Palettes"));
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|Hide_Palettes"));
+  EXPECT_EQ(menus::IsCommandAvailable(69), 1);
+  EXPECT_EQ(text("MenuWindow|Hide_Palettes"), general(L"Hide Palettes"));
+}
+
+TEST_F(PaletteMenuCommandsTest, UnderTheSimplifiedInterfaceTheLayersItemSaysShowOrHide) {
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scriblo-UI"; });
+  // Unbound, the menu update's questions answer "not shown" and log nothing.
+  const uint32_t lines = alert_log_line_count();
+  EXPECT_EQ(text("MenuWindow|ShowHide_Layers"), general(L"Show Layers"));
+  EXPECT_FALSE(pf::IsMenuItemChecked(menu_, 1));
+  EXPECT_EQ(text("MenuWindow|Hide_Palettes"), general(L"Show Palettes"));
+  EXPECT_EQ(alert_log_line_count(), lines);
+  menus::register_command_entry_point("framework_palette_visible",
+                                      [](int32_t id) { return id == 133 ? 1 : 0; });
+  EXPECT_EQ(text("MenuWindow|ShowHide_Layers"), general(L"Hide Layers"));
+  EXPECT_TRUE(checked("MenuWindow|ShowHide_Angle"));  // state 133 is the framework's too
+  EXPECT_EQ(text("MenuWindow|ShowHide_Sketch_Pad"), general(L"Show Sketch Pad"));
+  reset_feature_set_for_tests();
+}
+
+TEST_F(PaletteMenuCommandsTest, ACustomPaletteItemPastTheLastPaletteDoesNothing) {
+  score_card_object a, b;
+  std::vector<palette_obj_ref*> roots(50, nullptr);
+  roots[47] = &a;
+  roots[49] = &b;  // 48 does not exist and takes no item
+  set_legacy_palette_roots(roots);
+  legacy_palette* first = new_compiled_palette(47, {0, 0, 50, 50}, false);
+  legacy_palette* second = new_compiled_palette(49, {0, 0, 50, 50}, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  set_palette_record_visible(first, false, true, true);
+  set_palette_record_visible(second, false, true, true);
+  shell::menu_bar_globals().custom_palette_first_item = 3;
+  struct Case {
+    int16_t item;
+    bool first, second;
+  };
+  const Case cases[] = {{2, false, false}, {5, false, false}, {4, false, true}, {3, true, true}};
+  for (const Case& c : cases) {
+    const menus::CommandHandler* h =
+        menus::get_do_handler_for_key("MenuWindow|ToggleCustomPalette");
+    ASSERT_NE(h, nullptr);
+    (*h)(menus::CommandCall{"MenuWindow|ToggleCustomPalette", 535, nullptr,
+                            (int32_t(kMenu) << 16) | c.item, 0, 1});
+    EXPECT_EQ(pf::IsWindowVisible(first->window), c.first) << c.item;
+    EXPECT_EQ(pf::IsWindowVisible(second->window), c.second) << c.item;
+  }
+}
+
+}  // namespace
+}  // namespace palette_menu_commands_test
