@@ -14,6 +14,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"

@@ -79,7 +79,9 @@ TEST_F(SelectMenuTest, AllInvertNoneAndReselectActOnTheCurrentDocument) {
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|Invert"));
   EXPECT_EQ(mask_at(63, 47), 255u);
   EXPECT_EQ(document_.rect_selection, 0);
-  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|Invert"));
+  // Nothing is selected now: the item waits for a selection.
+  EXPECT_FALSE(ExecuteCommandByKey("MenuSelect|Invert"));
+  ASSERT_TRUE(RunCommandById(169));
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|None"));
   EXPECT_EQ(document_.selection_active, 0);
   EXPECT_EQ(mask_at(10, 10), 255u);
