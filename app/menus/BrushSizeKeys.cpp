@@ -92,8 +92,11 @@ void apply_brush_size_change(float delta) {
 
 void set_brush_size_pixels(float pixels) {
   using namespace brush_size_keys_detail;
-  const float largest = std::max(1.0f, GetMaxBrushRadius());
-  const float v = std::isfinite(pixels) ? std::clamp(pixels, 1.0f, largest) : 1.0f;
+  // A defaults file without the largest radius answers 0: then only the
+  // smallest size holds.
+  const float largest = GetMaxBrushRadius();
+  float v = std::isfinite(pixels) ? std::max(pixels, 1.0f) : 1.0f;
+  if (largest >= 1.0f) v = std::min(v, largest);
   set_variant_size(fixed_of(v), swap_active());
   record_parameter_int32(kParameterVariantSize, fixed_of(current_brush_variant().radius));
   build_brush_if_needed(false);
