@@ -28,15 +28,14 @@ constexpr const char* kFlipVerticalEntry = "flip_canvas_vertical";
 constexpr const char* kRecordHalfTurnEntry = "record_rotate_180";
 constexpr const char* kRotateEntry = "rotate_canvas_by";
 constexpr const char* kRotateDialogEntry = "run_rotate_canvas_dialog";
-constexpr const char* kColourManagementEntry = "color_management_settings";
 constexpr const char* kAssignProfileEntry = "ShowAssignProfileDialog";
 constexpr const char* kConvertProfileEntry = "ShowConvertToProfileDialog";
 constexpr const char* kProofingSettingsEntry = "ShowColorProofingDialog";
 constexpr const char* kEntryNames[] = {
-    kResizeEntry,          kCanvasSizeEntry,      kMosaicEntry,           kTessellationEntry,
-    kSurfaceLightingEntry, kFlipHorizontalEntry,  kFlipVerticalEntry,     kRecordHalfTurnEntry,
-    kRotateEntry,          kRotateDialogEntry,    kColourManagementEntry, kAssignProfileEntry,
-    kConvertProfileEntry,  kProofingSettingsEntry};
+    kResizeEntry,          kCanvasSizeEntry,     kMosaicEntry,        kTessellationEntry,
+    kSurfaceLightingEntry, kFlipHorizontalEntry, kFlipVerticalEntry,  kRecordHalfTurnEntry,
+    kRotateEntry,          kRotateDialogEntry,   kAssignProfileEntry, kConvertProfileEntry,
+    kProofingSettingsEntry};
 
 constexpr const char* kSelectSourceImageKey = "MenuUnknown|SourceImageSelect";
 
@@ -206,9 +205,8 @@ void register_canvas_commands() {
       &EnableWhenDocumentOpen);
   // Tracing paper's handler is the views' toggle.
   add("MenuCanvas|Tracing_Paper", 601, {}, &EnableTracingPaperItem);
-  // Shares its handler with the Preferences item.
-  add("MenuCanvas|Color_Management", kNoCommandId,
-      [](const CommandCall&) { run_effect_entry_point(kColourManagementEntry, {}); }, {});
+  // "MenuCanvas|Color_Management" shares its handler with the Preferences
+  // item, whose owner gives it; it keeps the default enabler.
   add(
       "MenuCanvas|CM_AssignProfile", kNoCommandId,
       [](const CommandCall&) { run_effect_entry_point(kAssignProfileEntry, {}); },

@@ -124,8 +124,11 @@ constexpr MoveItem kMoveItems[] = {
 ViewPoint actual_pixels_view_point(int32_t scale, int32_t fx, int32_t fy, int32_t width,
                                    int32_t height) {
   const double s = scale / 65536.0;
-  const double x = (fx / 65536.0 - width * 0.5) * s + (width / 2) + 0.5;
-  const double y = (fy / 65536.0 - height * 0.5) * s + (height / 2) + 0.5;
+  // The half size is a whole number of pixels (w div 2), the centre not.
+  const int32_t half_width = width / 2;
+  const int32_t half_height = height / 2;
+  const double x = (fx / 65536.0 - width * 0.5) * s + half_width + 0.5;
+  const double y = (fy / 65536.0 - height * 0.5) * s + half_height + 0.5;
   const auto truncate = [](double v) {
     return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
   };

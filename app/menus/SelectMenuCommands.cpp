@@ -90,7 +90,8 @@ void EnableMarqueeItem(CommandEnableRecord& record) {
   if (get_current_picture() == nullptr) record.enable = false;
   std::wstring label;
   marquee_menu_label(label);
-  if (!label.empty()) set_record_item_text(record, label);
+  // Without a document the item offers to show the marquee.
+  set_record_item_text(record, label.empty() ? general_label(L"Show Marquee") : label);
 }
 
 void float_current_selection(const CommandCall& call) {

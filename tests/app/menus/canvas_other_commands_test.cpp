@@ -302,6 +302,30 @@ TEST_F(CanvasOtherTest, NextDocumentVisitsEveryDocumentAndPreviousGoesBack) {
   for (pm::WindowRef w : windows) pm::DisposeWindow(w);
 }
 
+TEST_F(CanvasOtherTest, CloseAllWindowsStopsAtTheFirstCloseTheUserCancels) {
+  std::vector<canvas*> docs;
+  for (int i = 0; i < 3; ++i) {
+    canvas* c = new canvas();
+    c->is_document = 1;
+    c->file_name.AssignUTF8("doc");
+    docs.push_back(c);
+    pm::WindowRef w = pm::NewWindow(pm::RegionRect{0, 0, 100, 100}, "w", true, 0, true, true, 0);
+    bw::views::document_windows_state().documents.push_back({c, w, false});
+  }
+  // The second asks to save, and nobody answers: the close is cancelled.
+  docs[1]->change_marker.changed = 1;
+  set_current_picture(docs[0]);
+  run("MenuOther|Close_All_Windows", 0);
+  EXPECT_EQ(bw::views::open_document_count(), 3);
+  run("MenuOther|Close_All_Windows");
+  EXPECT_EQ(bw::views::open_document_count(), 2);
+  EXPECT_EQ(get_current_picture(), docs[1]);
+  docs[1]->change_marker.changed = 0;
+  run("MenuOther|Close_All_Windows");
+  EXPECT_EQ(bw::views::open_document_count(), 0);
+  EXPECT_EQ(get_current_picture(), nullptr);
+}
+
 TEST_F(CanvasOtherTest, TheEnclosingGroupBecomesCurrentAndTheCanvasMeansNone) {
   doctest::Document d;
   cruiser_group* g = doctest::add_group(d.doc, "g", true);
@@ -320,7 +344,7 @@ TEST_F(CanvasOtherTest, EntryPointsOfOwnersAboveTheMenusAreListed) {
   for (auto list :
        {canvas_entry_point_names(), other_entry_point_names(), selection_entry_point_names()})
     for (const char* n : list) names.push_back(n);
-  EXPECT_EQ(names.size(), 28u);
+  EXPECT_EQ(names.size(), 27u);
   doctest::Document d;
   EXPECT_TRUE(enabled("MenuCanvas|CM_AssignProfile"));
   run("MenuCanvas|CM_AssignProfile");  // logs, changes nothing
