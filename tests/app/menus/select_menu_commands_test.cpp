@@ -77,6 +77,12 @@ TEST_F(SelectMenuTest, AllInvertNoneAndReselectActOnTheCurrentDocument) {
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|All"));
   EXPECT_EQ(document_.rect_selection, 1);
   EXPECT_EQ(mask_at(63, 47), 0u);
+  // A shortcut typed while the Brush Creator has the keyboard inverts
+  // nothing.
+  const CommandHandler* invert = get_do_handler_for_key("MenuSelect|Invert");
+  ASSERT_NE(invert, nullptr);
+  (*invert)(CommandCall{"MenuSelect|Invert", 169, nullptr, 0, 0, 0});
+  EXPECT_EQ(mask_at(63, 47), 0u);
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|Invert"));
   EXPECT_EQ(mask_at(63, 47), 255u);
   EXPECT_EQ(document_.rect_selection, 0);
