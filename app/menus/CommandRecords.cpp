@@ -88,24 +88,6 @@ void register_grid_commands() {
   }
 }
 
-// The option key of the event that chose an item.
-constexpr int16_t kFloatOptionKey = 0x0800;
-
-// Float: the selected pixels of the current layer (or the canvas) lifted
-// into a new layer; with the option key the source keeps them.
-void float_current_selection(const CommandCall& call) {
-  canvas* document = get_current_picture();
-  bool rectangle = false;
-  if (document == nullptr || !has_active_selection(document, &rectangle)) return;
-  picture* source = dynamic_cast<picture*>(document->current_floater);
-  if (source == nullptr) source = document;
-  if (!float_selection_to_layer(document, source, rectangle, (call.value & kFloatOptionKey) != 0,
-                                true, true))
-    return;
-  invalidate_layer(document, document->current_floater);
-  deselect_document(document);
-}
-
 void add(const char* key, int32_t command, CommandHandler handler, CommandEnabler enabler = {}) {
   CommandRecord r;
   r.key = key;
@@ -145,32 +127,6 @@ void register_application_command_records() {
         const ScriptListState& s = script_list_state();
         record.enable = s.list_script >= 0 && !s.clipboard.empty();
       });
-  add(
-      "MenuSelect|Load_Selection", 183,
-      [](const CommandCall&) { run_load_selection_dialog(get_current_picture()); },
-      rule_enabler({.needs = {kConditionPictureOpen}}));
-  add(
-      "MenuSelect|Save_Selection", 290,
-      [](const CommandCall&) { run_save_selection_dialog(get_current_picture()); },
-      rule_enabler({.needs = {kConditionPictureOpen}}));
-  // Its enabler is the shared float rule of the table.
-  add("MenuSelect|Float", 138, &float_current_selection);
-  // The outline modifiers need a selected frisket (condition 20) and stay
-  // off while the transform tool holds the selection.
-  const EnableRule modify_rule{.needs = {kConditionPictureOpen, 20},
-                               .not_ = {kConditionTransformTool}};
-  add(
-      "MenuModify|Widen", 617, [](const CommandCall&) { modify_selection(WidenMode::kWiden); },
-      rule_enabler(modify_rule));
-  add(
-      "MenuModify|Contract", 73, [](const CommandCall&) { modify_selection(WidenMode::kShrink); },
-      rule_enabler(modify_rule));
-  add(
-      "MenuModify|Border", 31, [](const CommandCall&) { modify_selection(WidenMode::kBorder); },
-      rule_enabler(modify_rule));
-  add(
-      "MenuModify|Smooth", 508, [](const CommandCall&) { smooth_selection(); },
-      rule_enabler(modify_rule));
   add(
       "MenuMasksPal|Channel_Attributes", 196,
       [](const CommandCall&) { channel_attributes_command(get_current_picture()); },

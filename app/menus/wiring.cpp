@@ -9,6 +9,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/menus/BrushSizeKeys.h"
+#include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandEntryPoints.h"
@@ -22,6 +23,7 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
+#include "app/menus/OtherCommands.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/WindowMenu.h"
@@ -168,6 +170,7 @@ void install_menus_services() {
   menus::register_application_command_records();
   Quarn::Brushwerk::Commands::RegisterCommandClasses();
   menus::register_window_menu_commands();
+  menus::register_canvas_and_other_commands();
   menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
   menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
 }
@@ -184,6 +187,8 @@ void reset_menus_for_tests() {
   reset_menu_dispatch_for_tests();
   destroy_menu_data_sources();
   reset_brush_size_keys_for_tests();
+  reset_canvas_commands_for_tests();
+  reset_other_commands_for_tests();
   reset_menu_model_for_tests();
   reset_menu_builder_for_tests();
   reset_palette_procedures_for_tests();

@@ -8,6 +8,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/OtherCommands.h"
 #include "app/menus/wiring.h"
 #include "rip/PicDB.h"
 
@@ -34,6 +35,11 @@ class SelectFloatTest : public ::testing::Test {
       }
   }
   void TearDown() override { reset_menus_for_tests(); }
+  static bool Enabled(const char* key) {
+    CommandEnableRecord r{true, 0, 0, key};
+    run_command_enabler(r);
+    return r.enable;
+  }
   void SelectRect() {
     c->target_rect = QDRect{1, 2, 3, 5};
     c->rect_selection = 1;
@@ -81,6 +87,30 @@ TEST_F(SelectFloatTest, WithoutASelectionNothingFloats) {
   EXPECT_EQ(c->current_floater, nullptr);
   EXPECT_TRUE(list_is_empty(&c->children));
   EXPECT_EQ(At(2, 1), uint32_t(2 * 16 + 1));
+}
+
+TEST_F(SelectFloatTest, FloatCopyFloatsWithTheSourceKeepingItsPixels) {
+  register_canvas_and_other_commands();
+  SelectRect();
+  const CommandHandler* h = get_do_handler_for_key("MenuOther|Float_Copy");
+  ASSERT_NE(h, nullptr);
+  (*h)(CommandCall{"MenuOther|Float_Copy", kNoCommandId, nullptr, 0, 0, 1});
+  ASSERT_NE(dynamic_cast<layer*>(c->current_floater), nullptr);
+  EXPECT_EQ(At(2, 1), uint32_t(2 * 16 + 1));
+}
+
+TEST_F(SelectFloatTest, FloatWaitsForASelectionAndForALayerWhosePixelsFloat) {
+  register_canvas_and_other_commands();
+  EXPECT_FALSE(Enabled("MenuSelect|Float"));
+  SelectRect();
+  EXPECT_TRUE(Enabled("MenuSelect|Float"));
+  EXPECT_TRUE(Enabled("MenuOther|Float_Copy"));
+  layer* wet = doctest::add_layer(c, "wet", true);
+  wet->kind = kFloaterWaterColour;
+  c->current_floater = wet;
+  EXPECT_FALSE(Enabled("MenuSelect|Float"));
+  EXPECT_FALSE(Enabled("MenuOther|Float_Copy"));
+  c->current_floater = nullptr;
 }
 
 }  // namespace select_float_command_test

@@ -10,6 +10,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/SelectionCommands.h"
+#include "app/document/tree_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
@@ -76,10 +77,18 @@ TEST_F(SelectMenuTest, AllInvertNoneAndReselectActOnTheCurrentDocument) {
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|All"));
   EXPECT_EQ(document_.rect_selection, 1);
   EXPECT_EQ(mask_at(63, 47), 0u);
+  // A shortcut typed while the Brush Creator has the keyboard inverts
+  // nothing.
+  const CommandHandler* invert = get_do_handler_for_key("MenuSelect|Invert");
+  ASSERT_NE(invert, nullptr);
+  (*invert)(CommandCall{"MenuSelect|Invert", 169, nullptr, 0, 0, 0});
+  EXPECT_EQ(mask_at(63, 47), 0u);
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|Invert"));
   EXPECT_EQ(mask_at(63, 47), 255u);
   EXPECT_EQ(document_.rect_selection, 0);
-  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|Invert"));
+  // Nothing is selected now: the item waits for a selection.
+  EXPECT_FALSE(ExecuteCommandByKey("MenuSelect|Invert"));
+  ASSERT_TRUE(RunCommandById(169));
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|None"));
   EXPECT_EQ(document_.selection_active, 0);
   EXPECT_EQ(mask_at(10, 10), 255u);
@@ -102,6 +111,54 @@ TEST_F(SelectMenuTest, ShowHideMarqueeTogglesAndIsLabelledByWhatItWillDo) {
   EXPECT_EQ(text(), "Hide Marquee");
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|ShowHide_Marquee"));
   EXPECT_EQ(document_.marquee_shown, 0);
+}
+
+TEST_F(SelectMenuTest, TheModifyItemsNeedASelectionMadeOfASelectedPath) {
+  EXPECT_EQ(select_menu_condition(kConditionSelectedPathSelection), 0);
+  // A selection of mask pixels only.
+  document_.selection_active = 1;
+  document_.has_marquee = 1;
+  EXPECT_EQ(select_menu_condition(kConditionSelectedPathSelection), 0);
+  EXPECT_EQ(select_menu_condition(kConditionNoSelectedPathSelection), 1);
+  for (const char* key :
+       {"MenuModify|Widen", "MenuModify|Contract", "MenuModify|Border", "MenuModify|Smooth"})
+    EXPECT_FALSE(enabled(key, 1)) << key;
+  EXPECT_TRUE(enabled("MenuSelect|Transform_Selection", 1));
+  frisket* path = shape_outline_frisket(QDRect{4, 4, 20, 20}, 101);
+  ASSERT_NE(path, nullptr);
+  frisket_to_selection(&document_, path, 0);
+  EXPECT_EQ(select_menu_condition(kConditionSelectedPathSelection), 1);
+  EXPECT_EQ(select_menu_condition(kConditionNoSelectedPathSelection), 0);
+  for (const char* key :
+       {"MenuModify|Widen", "MenuModify|Contract", "MenuModify|Border", "MenuModify|Smooth"})
+    EXPECT_TRUE(enabled(key, 1)) << key;
+  EXPECT_FALSE(enabled("MenuSelect|Transform_Selection", 1));
+}
+
+TEST_F(SelectMenuTest, LayerContentItemsAndLoadSelectionFollowTheLayers) {
+  EXPECT_EQ(select_menu_condition(kConditionLoadSelectionSource), 0);
+  EXPECT_FALSE(enabled("MenuSelect|Load_Selection", 1));
+  EXPECT_FALSE(enabled("MenuSelect|Save_Selection", 1));
+  EXPECT_FALSE(enabled("MenuSelect|Select_Layer_Content", 1));
+  layer* pixels = doctest::add_layer(&document_, "pixels", true);
+  document_.current_floater = pixels;
+  EXPECT_TRUE(enabled("MenuSelect|Load_Selection", 1));
+  EXPECT_TRUE(enabled("MenuSelect|Select_Layer_Content", 1));
+  EXPECT_FALSE(enabled("MenuSelect|Select_Group_Content", 1));
+  pixels->selected = 0;
+  cruiser_group* group = doctest::add_group(&document_, "group", false, true);
+  document_.current_floater = group;
+  EXPECT_FALSE(enabled("MenuSelect|Select_Layer_Content", 1));
+  EXPECT_TRUE(enabled("MenuSelect|Select_Group_Content", 1));
+  EXPECT_FALSE(enabled("MenuSelect|Load_Selection", 1));
+  document_.current_floater = nullptr;
+  // Both items run the one operation: a group's content is its owner's.
+  EXPECT_EQ(get_do_handler_for_key("MenuSelect|Select_Group_Content")->target_type(),
+            get_do_handler_for_key("MenuSelect|Select_Layer_Content")->target_type());
+  unlink_floater(group);
+  unlink_floater(pixels);
+  delete group;
+  delete pixels;
 }
 
 }  // namespace

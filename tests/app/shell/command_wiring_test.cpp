@@ -445,4 +445,41 @@ TEST_F(CommandWiringTest, TheMaskOrientationPaletteAndViewItemsAreWiredAndTheUnb
   std::cout << "menu entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
 }
 
+TEST_F(CommandWiringTest, TheSelectCanvasOtherAndBrushKeyRecordsAreWired) {
+  std::vector<std::string> keys = {"MenuSelect|All",
+                                   "MenuSelect|Float",
+                                   "MenuSelect|Load_Selection",
+                                   "MenuSelect|Auto_Select",
+                                   "MenuSelect|Select_Group_Content",
+                                   "MenuSelect|Stroke_Selection",
+                                   "MenuModify|Border",
+                                   "MenuCanvas|Resize",
+                                   "MenuCanvas|Rotate_90_Left",
+                                   "MenuCanvas|Flip_Vertical",
+                                   "MenuCanvas|Tracing_Paper",
+                                   "MenuCanvas|CM_ColorProofingToggle",
+                                   "MenuOther|Next_Document",
+                                   "MenuOther|Nudge_Selection_Down",
+                                   "MenuOther|Float_Copy",
+                                   "MenuOther|Insert_Script_Delay",
+                                   "MenuOther|Increase_Brush_Size_By10",
+                                   "MenuOther|Set_Opacity_to_70%",
+                                   "MenuOther|Decrease_Brush_Grain"};
+  for (const std::string& key : keys) {
+    const menus::CommandRecord* r = menus::find_command_record(key);
+    ASSERT_NE(r, nullptr) << key;
+    EXPECT_TRUE(r->available) << key;
+    EXPECT_LE(r->number, menus::kCommandTableSize) << key << " is a table key";
+  }
+  // Tracing paper: the views' toggle, with the menus' enabler, which waits
+  // for a clone source.
+  pm::MenuRef menu = tagged_menu(42, {"MenuCanvas|Tracing_Paper"});
+  menus::CommandEnableRecord r;
+  r.key = "MenuCanvas|Tracing_Paper";
+  r.menu_id = 42;
+  r.item = 1;
+  ASSERT_TRUE(menus::run_command_enabler(r));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(menu, 1));
+}
+
 }  // namespace
