@@ -9,12 +9,13 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
-#include "app/document/model/UndoKinds.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seams/PluginHostSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentFiles.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/Alerts.h"
@@ -43,8 +44,7 @@ constexpr const char* kInvokeFloaterPluginMenu = "InvokeFloaterPluginMenu";
 constexpr const char* kResetUnderpainting = "reset_underpainting";
 constexpr const char* kApplyUnderpainting = "apply_underpainting";
 constexpr const char* kToggleTracingPaper = "toggle_tracing_paper";
-constexpr const char* kChooseSourceImage = "choose_source_image";
-constexpr const char* kMakeOpenImageTheSource = "make_open_image_the_source";
+constexpr const char* kOpenDocumentForSource = "open_document_for_source";
 constexpr const char* kChooseAndOpenScriptLibrary = "choose_and_open_script_library";
 
 struct HiddenState {
@@ -85,21 +85,30 @@ void run_commit_plugin_floater() {
   host.commit_dynamic_layers(nullptr);
 }
 
-// The open dialog's title comes from section "General"; the owner of the
-// clone source runs the dialog (for a picture with a document, else for a
-// document to open) and makes the result the source.
+// With a document, a picture chosen in the open dialog becomes its source
+// image; without one, the document opened (the shell's open, through its
+// entry point) keeps its own image as the source. The open dialog of the
+// document files shows its own title; the "Select Source Image" text goes
+// to the shell's open, which takes a title.
 void run_select_source_image() {
+  if (canvas* document = get_current_picture()) {
+    std::string path;
+    bw::fileio::OpenOutcome outcome = bw::fileio::OpenOutcome::kNothing;
+    canvas* chosen =
+        bw::fileio::DoOpenDocument(&path, bw::fileio::OpenDocumentOptions{}, nullptr, &outcome);
+    if (chosen == nullptr || outcome != bw::fileio::OpenOutcome::kOpened) return;
+    place_source_image_layer(document, chosen);
+    bw::fileio::discard_opened_picture(chosen);
+    return;
+  }
   EntryArguments arguments;
   arguments.text = GetStringTables().Lookup(L"General", L"Select Source Image");
-  arguments.document = get_current_picture();
-  run_named_entry_point(kChooseSourceImage, arguments);
+  if (!run_named_entry_point(kOpenDocumentForSource, arguments)) return;
+  if (canvas* opened = get_current_picture()) quick_clone_canvas(opened);
 }
 
 void run_use_open_image() {
-  EntryArguments arguments;
-  arguments.document = get_current_picture();
-  if (arguments.document == nullptr) return;
-  run_named_entry_point(kMakeOpenImageTheSource, arguments);
+  if (canvas* document = get_current_picture()) quick_clone_canvas(document);
 }
 
 std::string indexed_text(int16_t table, int16_t index) {
@@ -136,7 +145,7 @@ bool swap_colour_set_colours(canvas* document, const ColourSetPartner& partner) 
   const QDRect whole{0, 0, document->height, document->width};
   // An undo entry that cannot be had (undo off, memory short) does not stop
   // the swap: the user asked for it, and the canvas stays consistent.
-  save_rect_for_undo(document, whole, kUndoCommandSwapColourSetColours);
+  save_rect_for_undo(document, whole, kRecordSwapColourSetColours);
   std::vector<uint32_t> row(size_t(document->width));
   bool changed = false;
   for (int32_t y = 0; y < document->height; ++y) {
@@ -204,7 +213,7 @@ const EnableRule& commit_plugin_floater_rule() {
 void register_hidden_commands() {
   declare_named_entry_points({kDeleteSelectedStroke, kStrokeMenuItemCount, kCurrentPluginIndex,
                               kInvokeFloaterPluginMenu, kResetUnderpainting, kApplyUnderpainting,
-                              kToggleTracingPaper, kChooseSourceImage, kMakeOpenImageTheSource,
+                              kToggleTracingPaper, kOpenDocumentForSource,
                               kChooseAndOpenScriptLibrary});
   // The table spells this key "SwapMarlowColors"; the menu files and the
   // shortcut sets match the table byte for byte, so that spelling stays.

@@ -22,8 +22,6 @@ class canvas;
 
 namespace Quarn::Brushwerk::Menus {
 
-// The undo entry of a colour swap is named by command 155 (UndoKinds.h).
-
 // The partner of a colour in the current colour set: true, with the
 // partner in `partner` (0x00RRGGBB), when the colour (its low 24 bits) is
 // an entry of the set. The colour set's owner fills it from its install
@@ -32,7 +30,8 @@ using ColourSetPartner = std::function<bool(uint32_t rgb, uint32_t* partner)>;
 void set_colour_set_partner_lookup(ColourSetPartner lookup);
 
 // Replaces every canvas pixel whose colour is in the colour set by its
-// partner, keeping each pixel's top byte, under one undo entry; then the
+// partner, keeping each pixel's top byte, under one undo entry (named by
+// kRecordSwapColourSetColours, ScriptRecordTypes.h); then the
 // canvas is invalidated and marked changed. False, with nothing changed,
 // without a document, a colour set or room for the undo entry.
 bool swap_colour_set_colours(canvas* document, const ColourSetPartner& partner);

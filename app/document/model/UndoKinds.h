@@ -48,7 +48,3 @@ enum UndoKind : int16_t {
   kUndoWholePicture2 = 41,
   kUndoWholePicture3 = 42,
 };
-
-// The commands that name an undo entry (the Edit menu's "Undo <name>") where
-// no script command gives the number.
-inline constexpr int16_t kUndoCommandSwapColourSetColours = 155;

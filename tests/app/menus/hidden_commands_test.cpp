@@ -12,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UndoKinds.h"
+#include "app/document/undo/UndoEntry.h"
 #include "app/document/tree_fixture.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
@@ -91,6 +95,7 @@ TEST_F(HiddenCommandsTest, SwapColoursTradesColourSetEntriesAndKeepsTopBytes) {
                                          0x7F112233u, 0xFF000000u, 0x01FFFFFFu, 0x00445566u};
   for (int i = 0; i < 8; ++i)
     EXPECT_EQ(PixelAt(d.doc, i % 4, i / 4), expected[size_t(i)]) << "pixel " << i;
+  EXPECT_TRUE(top_undo_entry_is(d.doc, kUndoPixels, kRecordSwapColourSetColours));
 
   // A shortcut typed while the Brush Creator has the keyboard does nothing.
   Run("MenuUnknown|SwapMarlowColors", 0);
@@ -145,6 +150,18 @@ TEST_F(HiddenCommandsTest, TracingPaperSkipsACloneSourceLayer) {
   d.doc->current_floater = nullptr;
   Run("MenuUnknown|TracingPaper");
   EXPECT_EQ(toggles, std::vector<int32_t>{1});  // forced, clone source or not
+}
+
+TEST_F(HiddenCommandsTest, UseOpenImageKeepsTheImageAsTheCanvasSource) {
+  doctest::Document d;
+  FillCanvas(d.doc, {0xFF112233u, 0xFF112233u, 0xFF112233u, 0xFF112233u,  //
+                     0xFF112233u, 0xFF112233u, 0xFF112233u, 0xFF112233u});
+  d.doc->file_name.AssignUTF8("Sketch.rif");
+  Run("MenuUnknown|UseOpenImage");
+  const cruiser* source = find_source_image_layer(d.doc);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->flags & kSourceImageFlags, kSourceImageFlags);
+  EXPECT_NE(std::string(d.doc->file_name.UTF8CString()), "Sketch.rif");  // renamed
 }
 
 TEST_F(HiddenCommandsTest, ACloneVariantIsChosenByTheNamesOfTable1004) {
