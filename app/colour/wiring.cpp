@@ -1,5 +1,6 @@
 #include "app/colour/wiring.h"
 
+#include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
 #include "app/document/seams/ColourSeams.h"
@@ -16,6 +17,7 @@ bool pick_colour(const TVXStringUTF8& prompt, uint32_t* colour) {
 
 void install_colour_services() {
   register_colour_script_commands();
+  register_colour_palette_menu_commands();
   // The colour management, the layers' kernel choice and the paper fill
   // come with the colour-management settings and the paper colour.
   DocumentColourServices document;
@@ -25,4 +27,5 @@ void install_colour_services() {
 
 void reset_colour_for_tests() {
   reset_current_colours_for_tests();
+  reset_colour_palette_menu_commands_for_tests();
 }

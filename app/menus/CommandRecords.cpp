@@ -21,11 +21,14 @@
 #include "app/menus/EffectCommands.h"
 #include "app/menus/EsotericaCommands.h"
 #include "app/menus/FileEditCommands.h"
+#include "app/menus/HiddenCommands.h"
 #include "app/menus/LayerMaskCommands.h"
 #include "app/menus/LayerMenuCommands.h"
 #include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/MoviePrefsCommands.h"
 #include "app/menus/SelectMenuCommands.h"
+#include "app/menus/SketchPadCommands.h"
 #include "app/menus/ToolboxCommands.h"
 #include "app/scripts/ScriptList.h"
 #include "app/tools/GridControls.h"
@@ -113,6 +116,9 @@ void register_application_command_records() {
   register_grid_commands();
   register_select_menu_commands();
   register_layer_mask_commands();
+  register_hidden_commands();
+  register_movie_prefs_commands();
+  register_sketch_pad_commands();
   // The script list's commands answer whether they did something; a menu
   // choice has nobody to tell.
   add("MenuScriptsPal|Close_Script", 65, [](const CommandCall&) { close_script_list(); });
@@ -137,15 +143,6 @@ void register_application_command_records() {
       "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); },
       rule_enabler({.needs = {2, 83}}));
   add("MenuFile|Capture_Brush_Category", 284, [](const CommandCall&) { capture_brush_category(); });
-  // The support pages: the bundle's copy first, else the online address.
-  add("MenuHelp|TechSupport", kNoCommandId, [](const CommandCall&) {
-    if (!open_indexed_url(601, 2, false))
-      open_string_table_url(L"TokenizedURL", L"TechSupport", true);
-  });
-  add("MenuHelp|GettingStarted", kNoCommandId, [](const CommandCall&) {
-    if (!open_indexed_url(601, 12, false))
-      open_string_table_url(L"TokenizedURL", L"GettingStarted", true);
-  });
 }
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -18,6 +18,7 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
+#include "app/services/LanguageSelection.h"
 #include "app/services/StringTables.h"
 #include "app/tools/StrokeLibrary.h"
 #include "foundation/TVXStringUTF8.h"
@@ -251,6 +252,7 @@ bool open_url_or_resource(const std::string& text, bool online) {
   std::string url;
   if (online) {
     url = text;
+    substitute_language_code(&url);
   } else {
     TVXStringUTF8 found;
     TVXStringUTF8 name;

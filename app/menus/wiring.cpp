@@ -17,12 +17,15 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/EditMenu.h"
 #include "app/menus/EffectCommands.h"
+#include "app/menus/HiddenCommands.h"
 #include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDataSources.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
+#include "app/menus/MoviePrefsCommands.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/OtherCommands.h"
 #include "app/menus/PaletteCommands.h"
 #include "app/menus/PaletteProcedures.h"
@@ -193,4 +196,7 @@ void reset_menus_for_tests() {
   reset_menu_builder_for_tests();
   reset_palette_procedures_for_tests();
   reset_window_menu_for_tests();
+  reset_named_entry_points_for_tests();
+  reset_hidden_commands_for_tests();
+  reset_movie_prefs_commands_for_tests();
 }

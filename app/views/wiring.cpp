@@ -5,6 +5,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/WindowMenu.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeMarquee.h"
@@ -112,6 +113,11 @@ void register_display_switch_records() {
   };
   register_command_record({"MenuCanvas|Tracing_Paper", 601, tracing_paper, {}});
   register_command_record({"MenuOther|Toggle_Tracing_Paper", 593, tracing_paper, {}});
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "toggle_tracing_paper", [](const Quarn::Brushwerk::Menus::EntryArguments& arguments) {
+        toggle_tracing_paper(arguments.number(0) != 0);
+        return 0;
+      });
   register_command_record({"MenuOther|Toggle_Impasto",
                            559,
                            [](const CommandCall& call) {

@@ -112,6 +112,8 @@ inline constexpr int16_t kRecordScriptVersionNumber = 263;
 inline constexpr int16_t kRecordCollapse = 136;
 inline constexpr int16_t kRecordFloaterMove = 150;
 inline constexpr int16_t kRecordTypeRedo = 154;
+// A reserved type that only names the undo entry of the colour-set swap.
+inline constexpr int16_t kRecordSwapColourSetColours = 155;
 inline constexpr int16_t kRecordPlace = 179;
 inline constexpr int16_t kRecordScaleDrag = 180;
 inline constexpr int16_t kRecordRotateDrag = 181;

@@ -23,6 +23,7 @@
 #include "app/menus/EsotericaCommands.h"
 #include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
@@ -480,6 +481,26 @@ TEST_F(CommandWiringTest, TheSelectCanvasOtherAndBrushKeyRecordsAreWired) {
   r.item = 1;
   ASSERT_TRUE(menus::run_command_enabler(r));
   EXPECT_FALSE(pm::IsMenuItemEnabled(menu, 1));
+}
+
+TEST_F(CommandWiringTest, TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired) {
+  for (const char* key :
+       {"MenuUnknown|SwapMarlowColors", "MenuUnknown|TracingPaper", "MenuUnknown|ClonerHardEdge",
+        "MenuMovie|Clear_New_Frames", "MenuPreferences|Customize_Keys", "MenuHelp|Help",
+        "MenuMacOther|Grab_Video_1", "MenuPage|Remove", "Brushes|Marker", "MenuWindow|ImageBrowser",
+        "MenuColorsPal|Use_Clone_Color", "MenuColorsPal|Standard_Colors",
+        "MenuColorsPal|Show_Hide_Color_Wheel", "MenuColorSort|HLS", "MenuInfoPal|Canvas_Preview"}) {
+    const menus::CommandRecord* r = menus::find_command_record(key);
+    ASSERT_NE(r, nullptr) << key;
+    EXPECT_TRUE(r->available) << key;
+  }
+  // The views give the hidden tracing-paper item its switch.
+  EXPECT_TRUE(menus::named_entry_point_bound("toggle_tracing_paper"));
+  // The entry points no area has bound yet, for the record of the run.
+  std::string unbound;
+  for (const std::string& name : menus::unbound_named_entry_points()) unbound += name + " ";
+  RecordProperty("unbound_named_entry_points", unbound);
+  std::cout << "named entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
 }
 
 }  // namespace

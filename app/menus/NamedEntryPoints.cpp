@@ -1,0 +1,88 @@
+#include "app/menus/NamedEntryPoints.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include "app/services/Alerts.h"
+
+namespace Quarn::Brushwerk::Menus {
+namespace named_entry_points_detail {
+
+struct Registry {
+  std::map<std::string, NamedEntryPoint, std::less<>> bound;
+  std::set<std::string, std::less<>> declared;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+const NamedEntryPoint* find(std::string_view name) {
+  const auto& bound = registry().bound;
+  const auto it = bound.find(name);
+  return it != bound.end() ? &it->second : nullptr;
+}
+
+}  // namespace named_entry_points_detail
+
+using namespace named_entry_points_detail;
+
+void register_named_entry_point(std::string_view name, NamedEntryPoint entry) {
+  auto& bound = registry().bound;
+  if (!entry) {
+    if (const auto it = bound.find(name); it != bound.end()) bound.erase(it);
+    return;
+  }
+  bound.insert_or_assign(std::string(name), std::move(entry));
+}
+
+bool named_entry_point_bound(std::string_view name) {
+  return find(name) != nullptr;
+}
+
+std::optional<int32_t> run_named_entry_point(std::string_view name,
+                                             const EntryArguments& arguments) {
+  const NamedEntryPoint* entry = find(name);
+  if (entry == nullptr) {
+    const std::string line = "entry point not available: " + std::string(name);
+    ::log_alert_text(line.c_str());
+    return std::nullopt;
+  }
+  // A copy: the entry point may rebind its own name while it runs.
+  const NamedEntryPoint call = *entry;
+  return call(arguments);
+}
+
+std::optional<int32_t> run_named_entry_point(std::string_view name,
+                                             std::initializer_list<int32_t> numbers) {
+  EntryArguments arguments;
+  arguments.numbers.assign(numbers.begin(), numbers.end());
+  return run_named_entry_point(name, arguments);
+}
+
+int32_t ask_named_entry_point(std::string_view name, const EntryArguments& arguments,
+                              int32_t otherwise) {
+  const NamedEntryPoint* entry = find(name);
+  if (entry == nullptr) return otherwise;
+  const NamedEntryPoint call = *entry;
+  return call(arguments);
+}
+
+void declare_named_entry_points(std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) registry().declared.emplace(name);
+}
+
+std::vector<std::string> unbound_named_entry_points() {
+  std::vector<std::string> out;
+  for (const std::string& name : registry().declared)
+    if (find(name) == nullptr) out.push_back(name);
+  return out;
+}
+
+void reset_named_entry_points_for_tests() {
+  registry() = Registry{};
+}
+
+}  // namespace Quarn::Brushwerk::Menus
