@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/formats/MovieCloneSource.h"
+#include "app/menus/CommandBindings.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/wiring.h"
