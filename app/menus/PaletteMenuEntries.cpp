@@ -8,6 +8,7 @@
 #include "app/brushes/BrushTracker.h"
 #include "app/brushes/LibraryCommands.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandConditions.h"
@@ -292,7 +293,23 @@ int32_t set_tracker_view(int32_t mode) {
 }
 
 // The entry points and states of the owners below the menus.
+// Delete on the masks palette: a layer mask goes to the layer-mask code,
+// any other channel to the channel list's delete.
+int32_t delete_current_mask_channel() {
+  canvas* document = get_current_picture();
+  if (document == nullptr) return 0;
+  channel_entry* entry = selected_channel_entry(document);
+  if (entry == nullptr) return 0;
+  if (entry->kind == kChannelLayerMask) return int32_t(delete_current_layer_mask(document));
+  return int32_t(delete_channel(document, entry));
+}
+
 void bind_owners_below() {
+  register_menu_entry_point("new_mask_channel", [](int32_t) {
+    return int32_t(new_mask_channel_command(get_current_picture()) != nullptr);
+  });
+  register_menu_entry_point("delete_current_mask_channel",
+                            [](int32_t) { return delete_current_mask_channel(); });
   register_menu_entry_point("toggle_script_recording",
                             [](int32_t) { return int32_t(toggle_script_recording()); });
   register_menu_state("script_recording", [] { return int32_t(script_recording_in_progress()); });

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/brushes/BrushTracker.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/selection_fixture.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/wiring.h"
@@ -261,6 +263,40 @@ TEST_F(PaletteMenusTest, StrokeItemsFollowRecordingAndPlayback) {
   EXPECT_FALSE(enabled(2));
   EXPECT_TRUE(checked(2));
   EXPECT_TRUE(checked(3));
+}
+
+TEST_F(PaletteMenusTest, NewAndDeleteAddAndRemoveTheSelectedMaskChannel) {
+  seltest::SelectionDocument d;
+  canvas* c = d.doc;
+  c->width = 8;
+  c->height = 4;
+  c->undo_disabled = 1;
+  list_init(&c->channels);
+  ASSERT_TRUE(new_first_channel(c, TVXStringUTF8()));
+  const int32_t before = count_channel_entries(c);
+  run("MenuMasksPal|New");
+  EXPECT_EQ(count_channel_entries(c), before + 1);
+  EXPECT_EQ(mask_channel_count(c), 1);
+  run("MenuMasksPal|Delete");
+  EXPECT_EQ(count_channel_entries(c), before);
+  EXPECT_EQ(mask_channel_count(c), 0);
+}
+
+TEST_F(PaletteMenusTest, LockVariantSaysUnlockWhileTheSelectedItemIsLocked) {
+  menu({"MenuTrackerPal|Lock_Variant"});
+  BLTrackerBuddy& tracker = get_tracker_buddy();
+  BLTrackerItem item;
+  item.name = "a";
+  ASSERT_TRUE(tracker.add_item(std::move(item), false, false, false));
+  tracker.select_item(1);
+  pm::SetMenuItemText(menu_, 1, "Lock Variant");
+  update();
+  EXPECT_EQ(text(1), "Lock Variant");
+  run("MenuTrackerPal|Lock_Variant");
+  EXPECT_TRUE(tracker.item_at(1)->locked);
+  update();
+  const std::wstring unlock = load_indexed_string(400, 233).ToWString();
+  EXPECT_EQ(text(1), std::string(unlock.begin(), unlock.end()));
 }
 
 }  // namespace palette_menu_entries_test
