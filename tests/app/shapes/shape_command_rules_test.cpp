@@ -12,6 +12,7 @@
 #include "app/menus/wiring.h"
 #include "app/shapes/ShapeCommandRules.h"
 #include "app/shapes/wiring.h"
+#include "shape_tool_fixture.h"
 
 namespace shapes_test {
 namespace {
@@ -97,11 +98,14 @@ TEST_F(ShapeCommandRules, TheRecordsFollowTheShapeConditions) {
 }
 
 TEST_F(ShapeCommandRules, ConvertToSelectionWithoutAShapeLeavesTheDocumentAlone) {
-  doctest::Document d;
+  seltest::SelectionDocument d;
+  EditArea view;
+  ASSERT_TRUE(show_test_view(d.doc, &view));
   layer* l = doctest::add_layer(d.doc, "pixels", true);
   d.doc->current_floater = l;
   ASSERT_TRUE(menus::RunCommandById(79));
   EXPECT_EQ(d.doc->current_floater, l);
+  hide_test_view(d.doc);
 }
 
 }  // namespace
