@@ -14,6 +14,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
@@ -87,7 +88,12 @@ TEST_F(CommandWiringTest, ACommandChosenByNameIdOrKeyReachesItsHandler) {
   EXPECT_FALSE(tools::playback_mode_on());
   ASSERT_TRUE(menus::execute_command_by_name("Toggle Playback Stroke", nullptr, 0, 0));
   EXPECT_TRUE(tools::playback_mode_on());
+  // Chosen by its key, Record Stroke needs a document to paint into.
+  EXPECT_FALSE(menus::execute_command_by_name("MenuBrushPalette|Record_Stroke", nullptr, 0, 0));
+  canvas document;
+  set_current_picture(&document);
   ASSERT_TRUE(menus::execute_command_by_name("MenuBrushPalette|Record_Stroke", nullptr, 0, 0));
+  set_current_picture(nullptr);
   EXPECT_TRUE(tools::record_next_stroke_on());
   EXPECT_FALSE(tools::playback_mode_on());
   // Every command of the stroke modes' table has its record.
