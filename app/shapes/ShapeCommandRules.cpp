@@ -106,6 +106,13 @@ void register_shape_command_rules() {
                                       convert_shapes_to_selection();
                                   },
                                   {}});
+  // A shortcut typed while the Brush Creator has the keyboard joins nothing.
+  menus::register_command_record({"MenuShapes|Join_Endpoints",
+                                  kJoinEndpointsCommand,
+                                  [](const menus::CommandCall& call) {
+                                    if (call.valid != 0) join_endpoints();
+                                  },
+                                  {}});
   menus::register_command_record(
       {"MenuShapes|Show_Shape_Marquee", kShowShapeMarqueeCommand, {}, &enable_shape_marquee_item});
   menus::set_condition_provider(kConditionShapeLayerSelected,

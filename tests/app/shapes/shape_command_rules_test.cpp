@@ -11,7 +11,11 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
 #include "app/shapes/ShapeCommandRules.h"
+#include "app/shapes/ShapeJoin.h"
+#include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapePaths.h"
 #include "app/shapes/wiring.h"
+#include "shape_fixture.h"
 #include "shape_tool_fixture.h"
 
 namespace shapes_test {
@@ -105,6 +109,29 @@ TEST_F(ShapeCommandRules, ConvertToSelectionWithoutAShapeLeavesTheDocumentAlone)
   d.doc->current_floater = l;
   ASSERT_TRUE(menus::RunCommandById(79));
   EXPECT_EQ(d.doc->current_floater, l);
+  hide_test_view(d.doc);
+}
+
+TEST_F(ShapeCommandRules, JoinEndpointsIgnoresACallWithoutAValidFlag) {
+  seltest::SelectionDocument d;
+  EditArea view;
+  ASSERT_TRUE(show_test_view(d.doc, &view));
+  for (std::initializer_list<Pt> anchors :
+       {std::initializer_list<Pt>{{0, 0}, {10, 0}, {10, 10}},
+        std::initializer_list<Pt>{{30, 0}, {30, 10}, {20, 10}}}) {
+    shape* s = add_shape_layer(d.doc, polygon(anchors, true));
+    shape_points(s)[2].flags |= kPointSelected;
+    rewrite_closing_copy(s);
+    s->selected = 1;
+  }
+  d.doc->current_floater = first_child(d.doc);
+  ASSERT_TRUE(can_join_endpoints());
+  const menus::CommandHandler* join = menus::get_do_handler_for_key("MenuShapes|Join_Endpoints");
+  ASSERT_NE(join, nullptr);
+  (*join)(menus::CommandCall{"MenuShapes|Join_Endpoints", 176, nullptr, 0, 0, 0});
+  EXPECT_EQ(doctest::children(d.doc).size(), 2U);
+  (*join)(menus::CommandCall{"MenuShapes|Join_Endpoints", 176, nullptr, 0, 0, 1});
+  EXPECT_EQ(doctest::children(d.doc).size(), 1U);
   hide_test_view(d.doc);
 }
 
