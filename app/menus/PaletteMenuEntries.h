@@ -14,8 +14,9 @@
 // Each palette record is one row: its key and id, the entry point its
 // handler calls with its argument (guarded rows do nothing on a call whose
 // valid flag is clear), for the movers what runs with argument 1 when the
-// mover reports a change, and its enabler: an enabling rule (CommandEnablers
-// .h), a check mark while a state has a value, or a text chosen by a state.
+// mover reports a change, and its enabler: an enabling rule
+// (CommandEnablers.h), a check mark while a state has a value or a
+// condition holds, or a text chosen by a state.
 // Rows without an entry point keep the handler their owner registered and
 // only take their enabler here; rows whose owners sit below the menus are
 // bound here (register_palette_menu_commands).
