@@ -16,6 +16,7 @@
 #include "app/menus/PaletteMenuEntries.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/WindowRegistry.h"
@@ -191,7 +192,7 @@ bool toggle_perspective_grid() {
   using namespace grid_menu_commands_detail;
   show_grid(!grid_shown_as(true), true);
   if (grid_settings().shown == 0) return false;
-  Quarn::Brushwerk::Tools::choose_tool(kPerspectiveGridTool);
+  Quarn::Brushwerk::Tools::choose_tool(Quarn::Brushwerk::Tools::kPerspectiveGridTool);
   return true;
 }
 

@@ -23,8 +23,6 @@
 
 #include "app/menus/CommandTable.h"
 
-inline constexpr int16_t kPerspectiveGridTool = 25;
-
 // The two grid switches; each answers whether the grid is shown after it.
 bool toggle_show_grid();
 bool toggle_perspective_grid();

@@ -85,6 +85,7 @@ TEST_F(GridMenuCommands, TheTwoShowGridTextsSwapWithThePerspectiveGrid) {
   EXPECT_EQ(text(1), general(L"Show Grid"));
   EXPECT_EQ(text(2), general(L"Show Grid"));
   run("MenuPerspGrid|Show_Grid");
+  EXPECT_EQ(tools::GetToolManager().GetCurrentTool()->tool_id, tools::kPerspectiveGridTool);
   update();
   EXPECT_EQ(text(1), general(L"Show Grid"));
   EXPECT_EQ(text(2), general(L"Hide Grid"));
