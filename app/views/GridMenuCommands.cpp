@@ -41,17 +41,27 @@ bool grid_shown_as(bool perspective) {
   return g.shown != 0 && (g.perspective != 0) == perspective;
 }
 
+// Conditions the view aids answer: 93 a document is open and the grid is
+// shown, 95 a document is open and snapping to the grid is on, 88 the
+// document's rulers snap to their ticks.
+constexpr int16_t kConditionGridShown = 93;
+constexpr int16_t kConditionGridSnaps = 95;
+constexpr int16_t kConditionRulerTicksSnap = 88;
+
+int16_t answer(bool holds) {
+  return holds ? menus::kConditionHolds : menus::kConditionFails;
+}
+bool holds(int16_t condition) {
+  return menus::IsCommandAvailable(condition) != menus::kConditionFails;
+}
+
 // Shows the grid drawn one way, or hides it.
 void show_grid(bool show, bool perspective) {
   GridSettings& g = grid_settings();
   g.shown = show ? 1 : 0;
   if (show) g.perspective = perspective ? 1 : 0;
-  menus::UpdateCommandControls(menus::kConditionGridLabel, grid_shown_as(false)
-                                                               ? menus::kConditionHolds
-                                                               : menus::kConditionFails);
-  menus::UpdateCommandControls(menus::kConditionPerspectiveGridLabel, grid_shown_as(true)
-                                                                          ? menus::kConditionHolds
-                                                                          : menus::kConditionFails);
+  menus::UpdateCommandControls(kConditionGridShown, menus::IsCommandAvailable(kConditionGridShown));
+  menus::UpdateCommandControls(menus::kConditionPerspectiveGridLabel, answer(grid_shown_as(true)));
   if (show && tracing_paper_shown()) toggle_tracing_paper(true);
   inval_all_document_views();
 }
@@ -94,25 +104,22 @@ void enable_show_perspective_grid(menus::CommandEnableRecord& record) {
   menus::set_record_item_text(record, label);
 }
 void enable_snap_to_grid(menus::CommandEnableRecord& record) {
-  const bool open = document() != nullptr;
-  enable_with_check(record, open && grid_settings().shown != 0, open && snap_to_grid());
+  enable_with_check(record, holds(kConditionGridShown), holds(kConditionGridSnaps));
 }
 void enable_show_rulers(menus::CommandEnableRecord& record) {
   enable_with_text(record, document() != nullptr, widen(rulers_menu_label(document())));
 }
 void enable_snap_to_ruler_ticks(menus::CommandEnableRecord& record) {
-  const canvas* d = document();
-  const bool rulers = d != nullptr && d->ruler_settings != nullptr;
-  enable_with_check(record, rulers, rulers && d->ruler_settings->flag != 0);
+  enable_with_check(record, holds(menus::kConditionPictureHasRulers),
+                    holds(kConditionRulerTicksSnap));
 }
 void enable_show_guides(menus::CommandEnableRecord& record) {
-  const canvas* d = document();
-  enable_with_text(record, d != nullptr && d->guides != nullptr, widen(guides_menu_label(d)));
+  enable_with_text(record, holds(menus::kConditionPictureHasGuides),
+                   widen(guides_menu_label(document())));
 }
 void enable_snap_to_guides(menus::CommandEnableRecord& record) {
-  const canvas* d = document();
-  const bool guides = d != nullptr && d->guides != nullptr;
-  enable_with_check(record, guides, guides && d->guides->snap != 0);
+  enable_with_check(record, holds(menus::kConditionPictureHasGuides),
+                    holds(menus::kConditionGuidesSnap));
 }
 void enable_divine_proportion(menus::CommandEnableRecord& record) {
   const bool open = document() != nullptr;
@@ -197,7 +204,9 @@ bool toggle_perspective_grid() {
 }
 
 void toggle_snap_to_grid() {
+  using namespace grid_menu_commands_detail;
   set_snap_to_grid(!snap_to_grid());
+  menus::UpdateCommandControls(kConditionGridSnaps, menus::IsCommandAvailable(kConditionGridSnaps));
 }
 
 void run_grid_options_command() {
@@ -226,4 +235,13 @@ void register_grid_menu_commands() {
   }
   for (const char* name : {kToggleAnnotations, kRunAnnotate, kGridOptionsDialog})
     menus::expect_menu_entry_point(name);
+  menus::set_condition_provider(kConditionGridShown, [] {
+    return answer(document() != nullptr && grid_settings().shown != 0);
+  });
+  menus::set_condition_provider(kConditionGridSnaps,
+                                [] { return answer(document() != nullptr && snap_to_grid()); });
+  menus::set_condition_provider(kConditionRulerTicksSnap, [] {
+    const canvas* d = document();
+    return answer(d != nullptr && d->ruler_settings != nullptr && d->ruler_settings->flag != 0);
+  });
 }
