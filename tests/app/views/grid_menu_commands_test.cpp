@@ -115,10 +115,17 @@ TEST_F(GridMenuCommands, SnapToGridIsOffButKeepsItsMarkWhileTheGridIsHidden) {
   update();
   EXPECT_FALSE(enabled(3));
   EXPECT_TRUE(checked(3));
+  EXPECT_EQ(menus::IsCommandAvailable(93), menus::kConditionFails);
+  EXPECT_EQ(menus::IsCommandAvailable(95), menus::kConditionHolds);
   toggle_show_grid();
+  EXPECT_EQ(menus::IsCommandAvailable(93), menus::kConditionHolds);
   update();
   EXPECT_TRUE(enabled(3));
   EXPECT_TRUE(checked(3));
+  // Without a document neither condition holds.
+  set_current_picture(nullptr);
+  EXPECT_EQ(menus::IsCommandAvailable(93), menus::kConditionFails);
+  EXPECT_EQ(menus::IsCommandAvailable(95), menus::kConditionFails);
 }
 
 TEST_F(GridMenuCommands, GuidesItemsNeedGuidesAndSnapIgnoresACallWithoutAValidFlag) {
