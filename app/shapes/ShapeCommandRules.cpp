@@ -15,7 +15,6 @@
 #include "app/shapes/ShapeJoin.h"
 #include "app/shapes/ShapeMarquee.h"
 #include "app/shapes/ShapePoints.h"
-#include "app/shapes/ShapeSelectionConversion.h"
 
 namespace menus = Quarn::Brushwerk::Menus;
 
@@ -96,22 +95,6 @@ void register_shape_command_rules() {
   menus::register_command_record({"MenuShapes|Convert_To_Layer",
                                   kConvertToLayerCommand,
                                   [](const menus::CommandCall&) { commit_selected_shapes(); },
-                                  {}});
-  // Converting with no closed shape selected would still clear the
-  // selection and leave an undo step behind.
-  menus::register_command_record({"MenuShapes|Convert_To_Selection",
-                                  kConvertToSelectionCommand,
-                                  [](const menus::CommandCall&) {
-                                    if (count_selected_shape_layers())
-                                      convert_shapes_to_selection();
-                                  },
-                                  {}});
-  // A shortcut typed while the Brush Creator has the keyboard joins nothing.
-  menus::register_command_record({"MenuShapes|Join_Endpoints",
-                                  kJoinEndpointsCommand,
-                                  [](const menus::CommandCall& call) {
-                                    if (call.valid != 0) join_endpoints();
-                                  },
                                   {}});
   menus::register_command_record(
       {"MenuShapes|Show_Shape_Marquee", kShowShapeMarqueeCommand, {}, &enable_shape_marquee_item});
