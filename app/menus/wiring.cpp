@@ -28,6 +28,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/OtherCommands.h"
 #include "app/menus/PaletteCommands.h"
+#include "app/menus/PaletteMenuEntries.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/WindowMenu.h"
 #include "app/services/ServiceSeams.h"
@@ -174,6 +175,7 @@ void install_menus_services() {
   Quarn::Brushwerk::Commands::RegisterCommandClasses();
   menus::register_window_menu_commands();
   menus::register_canvas_and_other_commands();
+  menus::register_palette_menu_commands();
   menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
   menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
 }
@@ -199,4 +201,5 @@ void reset_menus_for_tests() {
   reset_named_entry_points_for_tests();
   reset_hidden_commands_for_tests();
   reset_movie_prefs_commands_for_tests();
+  reset_palette_menu_entries_for_tests();
 }

@@ -5,6 +5,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteImages.h"
+#include "app/palettes/PaletteMenus.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/palettes/PaletteTextFont.h"
 
@@ -12,6 +13,7 @@
 void install_palettes_services() {
   register_section_commands();
   register_custom_palette_commands();
+  register_palette_menus();
 }
 
 void reset_palettes_for_tests() {
@@ -23,4 +25,5 @@ void reset_palettes_for_tests() {
   floater_list_height() = 0;
   mask_list_height() = 0;
   reset_palette_sections_for_tests();
+  reset_palette_menus_for_tests();
 }

@@ -241,11 +241,16 @@ bool play_average_points(const uint8_t* bytes, size_t size, const ScriptPlayback
   return true;
 }
 
-void register_menu(const char* key, int32_t command, void (*run)(), bool (*can)()) {
+// A guarded command does nothing for a shortcut typed while the Brush
+// Creator has the keyboard (the call's valid flag clear).
+void register_menu(const char* key, int32_t command, void (*run)(), bool (*can)(),
+                   bool guarded = false) {
   menus::CommandRecord r;
   r.key = key;
   r.command = command;
-  r.handler = [run](const menus::CommandCall&) { run(); };
+  r.handler = [run, guarded](const menus::CommandCall& call) {
+    if (!guarded || call.valid != 0) run();
+  };
   r.enabler = [can](menus::CommandEnableRecord& e) { e.enable = e.enable && can(); };
   menus::register_command_record(std::move(r));
 }
@@ -476,7 +481,7 @@ void register_shape_join_commands() {
   average.entries.play = &play_average_points;
   register_script_command_decl(average);
   register_menu("MenuShapes|Join_Endpoints", kJoinEndpointsCommand, &join_endpoints,
-                &can_join_endpoints);
+                &can_join_endpoints, true);
   register_menu(
       "MenuShapes|Average_Points", kAveragePointsCommand,
       [] { average_selected_points(current_edit_area()); },

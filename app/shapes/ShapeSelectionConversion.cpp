@@ -128,6 +128,10 @@ void register_convert_to_selection_commands() {
   register_script_command_decl(decl);
   menus::register_command_record(
       {"MenuShapes|Convert_To_Selection", kConvertToSelectionCommand,
-       [](const menus::CommandCall&) { convert_shapes_to_selection(); },
+       // Converting with no closed shape selected would still clear the
+       // selection and leave an undo step behind.
+       [](const menus::CommandCall&) {
+         if (count_selected_shape_layers()) convert_shapes_to_selection();
+       },
        [](menus::CommandEnableRecord& r) { r.enable = count_selected_shape_layers(); }});
 }

@@ -8,6 +8,7 @@
 #include "app/shapes/ShapeAttributesDialog.h"
 #include "app/shapes/ShapeBlend.h"
 #include "app/shapes/ShapeColours.h"
+#include "app/shapes/ShapeCommandRules.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeDuplicate.h"
 #include "app/shapes/ShapeEditScripts.h"
@@ -96,6 +97,7 @@ void install_shapes_services() {
   register_shape_transform_commands();
   register_selection_path_commands();
   register_convert_to_selection_commands();
+  register_shape_command_rules();
   // The seam tables the shapes own (DocumentShapeServices, ToolShapeServices)
   // are installed once the pen and the shape tools they serve are built.
 }

@@ -18,6 +18,7 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
+#include "app/views/GridMenuCommands.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
@@ -170,6 +171,7 @@ void install_views_services() {
   windows.document_name = &DocumentWindowName;
   bw::seams::install(windows);
   register_display_switch_records();
+  register_grid_menu_commands();
 }
 
 void reset_views_for_tests() {

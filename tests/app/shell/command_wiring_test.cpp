@@ -14,6 +14,7 @@
 #include "app/brushes/BrushSeams.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
@@ -24,6 +25,7 @@
 #include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/PaletteMenuEntries.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
@@ -91,7 +93,12 @@ TEST_F(CommandWiringTest, ACommandChosenByNameIdOrKeyReachesItsHandler) {
   EXPECT_FALSE(tools::playback_mode_on());
   ASSERT_TRUE(menus::execute_command_by_name("Toggle Playback Stroke", nullptr, 0, 0));
   EXPECT_TRUE(tools::playback_mode_on());
+  // Chosen by its key, Record Stroke needs a document to paint into.
+  EXPECT_FALSE(menus::execute_command_by_name("MenuBrushPalette|Record_Stroke", nullptr, 0, 0));
+  canvas document;
+  set_current_picture(&document);
   ASSERT_TRUE(menus::execute_command_by_name("MenuBrushPalette|Record_Stroke", nullptr, 0, 0));
+  set_current_picture(nullptr);
   EXPECT_TRUE(tools::record_next_stroke_on());
   EXPECT_FALSE(tools::playback_mode_on());
   // Every command of the stroke modes' table has its record.
@@ -504,3 +511,50 @@ TEST_F(CommandWiringTest, TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired) 
 }
 
 }  // namespace
+
+namespace palette_menu_wiring_test {
+namespace {
+
+namespace menus = Quarn::Brushwerk::Menus;
+namespace pm = bw::platform;
+
+struct PaletteMenuWiring : ::testing::Test {
+  void SetUp() override {
+    pm::reset_menu_manager_for_tests();
+    reset_menus_for_tests();
+    bwtest::WireProcess();
+  }
+  void TearDown() override { pm::reset_menu_manager_for_tests(); }
+};
+
+TEST_F(PaletteMenuWiring, EveryShapeViewAidAndPaletteMenuRecordHasItsHandler) {
+  const char* const groups[] = {"MenuShapes|",       "MenuGrid|",         "MenuPerspGrid|",
+                                "MenuRulers|",       "MenuGuides|",       "MenuCompositionLayouts|",
+                                "MenuAnnotations|",  "MenuMasksPal|",     "MenuSelectionsPal|",
+                                "MenuGradientsPal|", "MenuPatternPal|",   "MenuPapersPal|",
+                                "MenuWeavePal|",     "MenuColorSetPal|",  "MenuMixerPal|",
+                                "MenuScriptsPal|",   "MenuBrushPalette|", "MenuTrackerPal|"};
+  size_t seen = 0;
+  for (const menus::CommandRecord* r : menus::command_records()) {
+    for (const char* g : groups) {
+      if (r->key.rfind(g, 0) != 0) continue;
+      // The strokes submenu's item is the menus' own, not a command.
+      if (r->key == "MenuBrushPalette|Strokes") continue;
+      ++seen;
+      EXPECT_TRUE(r->available) << r->key;
+    }
+  }
+  EXPECT_GE(seen, 113U);
+  // The entry points of owners not built yet, for the record of the run.
+  std::string unbound;
+  for (const std::string& name : menus::unbound_menu_entry_points()) unbound += name + " ";
+  RecordProperty("unbound_menu_entry_points", unbound);
+  std::cout << "menu entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
+  // The owners below the menus are bound.
+  for (const char* bound : {"toggle_script_recording", "run_script_options_dialog",
+                            "save_recorded_stroke", "set_tracker_list_view"})
+    EXPECT_EQ(unbound.find(std::string(bound) + " "), std::string::npos) << bound;
+}
+
+}  // namespace
+}  // namespace palette_menu_wiring_test

@@ -1,0 +1,60 @@
+#include "app/palettes/PaletteMenus.h"
+
+#include "app/menus/PaletteMenuEntries.h"
+#include "app/services/DataSourceBridge.h"
+
+namespace palette_menus_detail {
+namespace {
+
+struct ListViews {
+  int16_t selection = kListViewThumbnails;
+  int16_t image = kListViewThumbnails;
+};
+ListViews& list_views() {
+  static ListViews views;
+  return views;
+}
+
+bool set_view(int16_t& current, int16_t mode, int16_t source) {
+  if ((mode != kListViewList && mode != kListViewThumbnails) || mode == current) return false;
+  current = mode;
+  notify_data_source_flag(source, true);
+  return true;
+}
+
+}  // namespace
+}  // namespace palette_menus_detail
+
+int16_t selection_list_view() {
+  return palette_menus_detail::list_views().selection;
+}
+
+int16_t image_list_view() {
+  return palette_menus_detail::list_views().image;
+}
+
+bool set_selection_list_view(int16_t mode) {
+  return palette_menus_detail::set_view(palette_menus_detail::list_views().selection, mode,
+                                        kSelectionListSource);
+}
+
+bool set_image_list_view(int16_t mode) {
+  return palette_menus_detail::set_view(palette_menus_detail::list_views().image, mode,
+                                        kImageListSource);
+}
+
+void register_palette_menus() {
+  namespace menus = Quarn::Brushwerk::Menus;
+  menus::register_menu_entry_point("set_selection_list_view", [](int32_t mode) {
+    return int32_t(set_selection_list_view(int16_t(mode)));
+  });
+  menus::register_menu_entry_point("set_image_list_view", [](int32_t mode) {
+    return int32_t(set_image_list_view(int16_t(mode)));
+  });
+  menus::register_menu_state("selection_list_view", [] { return int32_t(selection_list_view()); });
+  menus::register_menu_state("image_list_view", [] { return int32_t(image_list_view()); });
+}
+
+void reset_palette_menus_for_tests() {
+  palette_menus_detail::list_views() = {};
+}

@@ -1,0 +1,30 @@
+// The view modes of the portfolio palette's two lists, which its option
+// menu switches: the stored selections and the image portfolio, each shown
+// as a list (1) or as thumbnails (2, the start). A change tells the list's
+// numeric data source (375, 377) so that the list redraws; choosing the
+// mode a list already has tells nothing.
+//
+// The menu's records call these through the named entry points
+// "set_selection_list_view" and "set_image_list_view", and their check
+// marks read the states "selection_list_view" and "image_list_view"
+// (app/menus/PaletteMenuEntries.h).
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int16_t kListViewList = 1;
+inline constexpr int16_t kListViewThumbnails = 2;
+inline constexpr int16_t kSelectionListSource = 375;
+inline constexpr int16_t kImageListSource = 377;
+
+int16_t selection_list_view();
+int16_t image_list_view();
+// False (nothing told) for the mode the list has or a mode other than 1
+// or 2.
+bool set_selection_list_view(int16_t mode);
+bool set_image_list_view(int16_t mode);
+
+void register_palette_menus();
+void reset_palette_menus_for_tests();
