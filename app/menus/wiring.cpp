@@ -21,6 +21,8 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
+#include "app/menus/OilSliderCommands.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/WindowMenu.h"
 #include "app/services/ServiceSeams.h"
@@ -166,6 +168,7 @@ void install_menus_services() {
   menus::register_application_command_records();
   Quarn::Brushwerk::Commands::RegisterCommandClasses();
   menus::register_window_menu_commands();
+  menus::register_oil_control_commands();
   menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
   menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
 }
@@ -184,4 +187,5 @@ void reset_menus_for_tests() {
   reset_menu_builder_for_tests();
   reset_palette_procedures_for_tests();
   reset_window_menu_for_tests();
+  reset_palette_control_commands_for_tests();
 }
