@@ -86,6 +86,11 @@ bool palette_control_case_bound(int32_t command);
 // while the "Plugins" feature is on and the menu is built, else -1.
 int16_t dynamic_plugin_menu_id();
 
+// Binds the cases the menus answer themselves (the view and tool resets,
+// the tool choice, the tracing paper's opacity, the digital-oil controls);
+// the menus' install function calls it once.
+void register_palette_control_commands();
+
 void reset_palette_control_commands_for_tests();
 
 }  // namespace Quarn::Brushwerk::Menus

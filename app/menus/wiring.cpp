@@ -21,7 +21,6 @@
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
-#include "app/menus/OilSliderCommands.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/WindowMenu.h"
@@ -168,7 +167,7 @@ void install_menus_services() {
   menus::register_application_command_records();
   Quarn::Brushwerk::Commands::RegisterCommandClasses();
   menus::register_window_menu_commands();
-  menus::register_oil_control_commands();
+  menus::register_palette_control_commands();
   menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
   menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
 }
