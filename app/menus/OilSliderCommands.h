@@ -29,8 +29,9 @@
 #include <cstdint>
 #include <span>
 
-#include "BrushEngine/host/BrushVariant.h"
 #include "app/menus/CommandTable.h"
+
+struct brush_variant;
 
 namespace Quarn::Brushwerk::Menus {
 

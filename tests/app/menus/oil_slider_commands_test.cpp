@@ -264,6 +264,10 @@ TEST_F(OilControls, TheEngineKnowsEachControlOnceByNameAndIndex) {
   EXPECT_FALSE(register_parameter_command(168, find_command_by_name("cut")->handler, true));
   EXPECT_EQ(g_alerts, std::vector<int16_t>{kAlertScriptParameterTaken});
   EXPECT_EQ(parameter_entry(168)->handler, first);
+  // The scripts' place-holders never replace an owner that came first.
+  install_scripts_services();
+  for (const char* name : {"oil_load_slider", "dirty_mode"})
+    EXPECT_NE(script_command_decl_named(name)->entries.play, nullptr) << name;
 }
 
 }  // namespace oiltest
