@@ -1,6 +1,7 @@
 // The cases of the named palette-control commands that the menus answer
-// themselves: the view resets, the tool resets, the tool choice and the
-// tracing paper's opacity from the clone palette.
+// themselves: the view resets, the tool resets, the tool choice, the
+// transform tool's mode and reference reset, and the tracing paper's
+// opacity from the clone palette.
 #include <algorithm>
 
 #include "app/databinding/FeatureSwitches.h"
@@ -15,6 +16,7 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
+#include "app/tools/TransformTool.h"
 
 namespace Quarn::Brushwerk::Menus {
 
@@ -50,6 +52,23 @@ void set_tool(const PaletteControlValue& v) {
     Tools::select_indexed_tool(v.control->GetShortValue());
 }
 
+// The mode of the transform tool, when it is the current tool.
+void set_transformation_state(const PaletteControlValue& v) {
+  auto* tool = dynamic_cast<Tools::CTransformTool*>(Tools::get_current_tool_object());
+  if (tool != nullptr) tool->SetMode(v.index);
+}
+
+// The reference point goes back to the centre, as the menu command does.
+void reset_transform_tool(const PaletteControlValue&) {
+  constexpr std::string_view kResetReference = "MenuOrientation|ResetRef";
+  const CommandHandler* handler = get_do_handler_for_key(kResetReference);
+  if (handler == nullptr || !*handler) return;
+  CommandCall call;
+  call.name = kResetReference;
+  call.command = get_command_id_for_key(kResetReference);
+  (*handler)(call);
+}
+
 // Index 0 is an opaque paper, each step a tenth less, 10 and above clear.
 void set_tracing_paper_from_index(const PaletteControlValue& v) {
   if (!clone_source_usable()) return;
@@ -74,6 +93,8 @@ void register_palette_control_commands() {
   for (const char* reset : {"Reset Rubber Stamp", "Reset Eraser", "Reset Dodge", "Reset Burn",
                             "Reset Golden", "Reset Proportional Grid"})
     register_palette_control_case(reset, &pcd::reset_current_tool);
+  register_palette_control_case("Set Transformation State", &pcd::set_transformation_state);
+  register_palette_control_case("Reset Transform Tool", &pcd::reset_transform_tool);
   register_palette_control_case("Set Tool", &pcd::set_tool);
   register_palette_control_case("Set BL Tool", &pcd::set_tool);
   register_palette_control_case("CS Tracing Paper Opacity", &pcd::set_tracing_paper_from_index);

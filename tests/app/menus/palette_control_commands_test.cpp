@@ -122,8 +122,10 @@ TEST_F(PaletteControlCommands, AnIdWithoutACaseRunsItsRecordWithoutTheEnablingTe
 }
 
 TEST_F(PaletteControlCommands, EveryItemOfThePluginMenuRunsThePluginFloater) {
-  register_command_record({"Invoke AI Plugin Floater", kInvokePluginFloaterCommand,
-                           [this](const CommandCall& c) { calls.push_back(c); }, {}});
+  register_command_record({"Invoke AI Plugin Floater",
+                           kInvokePluginFloaterCommand,
+                           [this](const CommandCall& c) { calls.push_back(c); },
+                           {}});
   pm::MenuRef plugins = pm::NewMenu(140, "Plug-ins");
   set_menu_for_key("MenuLayers|Dynamic_Plugins", {plugins, 140});
   Quarn::Brushwerk::enable_feature_for_run("Plugins");
@@ -141,6 +143,13 @@ TEST_F(PaletteControlCommands, ACaseWithoutItsValueOnlyRefreshesTheMenus) {
   EXPECT_FALSE(execute_command_by_name("Set Brush Opacity", nullptr, 0, 0));
   EXPECT_EQ(current_brush_variant().opacity, opacity);
   EXPECT_TRUE(menu_flags().menus_current);
+  // With its number the brush controls take it whole.
+  struct Slider : palette_obj {
+    bool HasFixedValue() override { return true; }
+    int32_t GetFixedValue() override { return 0xC000; }
+  } slider;
+  EXPECT_TRUE(execute_command_by_name("Set Brush Opacity", &slider, 0, 0));
+  EXPECT_EQ(current_brush_variant().opacity, 0.75f);
   // "no operation" names do nothing but that.
   menu_flags().menus_current = false;
   EXPECT_FALSE(execute_command_by_name("Interface Prefs", &box, 0, 0));
@@ -179,6 +188,19 @@ TEST_F(PaletteControlCommands, TheViewResetsWorkOnTheCurrentEditArea) {
   EXPECT_EQ(c.view_scale, 0x10000);
   canvas_view_changed.disconnect(&NoteViewChange);
   EXPECT_EQ(g_changed, (std::vector<canvas*>{&c, &c}));
+}
+
+TEST_F(PaletteControlCommands, ResettingTheTransformToolRunsTheReferenceReset) {
+  const bool on = false;  // the menu item's state does not matter
+  Own("MenuOrientation|ResetRef", &on);
+  EXPECT_TRUE(execute_command_by_name("Reset Transform Tool", nullptr, 0, 0));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].command, 843);
+  EXPECT_EQ(calls[0].menu_selection, 0);
+  // Without the transform tool its mode is nobody's.
+  Choice rotate(3);
+  EXPECT_TRUE(execute_command_by_name("Set Transformation State", &rotate, 0, 0));
+  EXPECT_EQ(calls.size(), 1u);
 }
 
 }  // namespace palettecontroltest
