@@ -12,8 +12,10 @@
 
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/commands/ScriptFields.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/wiring.h"
+#include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptAlerts.h"
 #include "app/scripts/ScriptRegistry.h"
@@ -264,6 +266,26 @@ TEST_F(OilControls, TheEngineKnowsEachControlOnceByNameAndIndex) {
   EXPECT_FALSE(register_parameter_command(168, find_command_by_name("cut")->handler, true));
   EXPECT_EQ(g_alerts, std::vector<int16_t>{kAlertScriptParameterTaken});
   EXPECT_EQ(parameter_entry(168)->handler, first);
+  // The script list shows each with caption 494: a slider from 0 to 1000.0,
+  // a check box.
+  std::vector<FieldDescriptionItem> items;
+  set_field_describer([&](const FieldDescriptionItem& item, int16_t) { items.push_back(item); });
+  set_describe_depth(0);
+  set_describe_depth_wanted(0, true);
+  const Bytes slider = {0, 5, 0, 168, 0, 0, 0, 12, 0, 0, 0x59, 0x9A};
+  const Bytes box = {0, 6, 0, 177, 0, 0, 0, 10, 0, 1};
+  ASSERT_TRUE(describe_script_fields(*script_command_decl_named("oil_load_slider"), slider.data(),
+                                     slider.size(), 100));
+  ASSERT_TRUE(describe_script_fields(*script_command_decl_named("dirty_mode"), box.data(),
+                                     box.size(), 200));
+  set_field_describer(nullptr);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].kind, kFieldKindFixedStep);
+  EXPECT_EQ(items[0].position, 108);
+  EXPECT_EQ(items[0].minimum, 0);
+  EXPECT_EQ(items[0].maximum, 0x3E80000);
+  EXPECT_EQ(items[1].kind, kFieldKindBoolean16);
+  EXPECT_EQ(items[1].position, 208);
   // The scripts' place-holders never replace an owner that came first.
   install_scripts_services();
   for (const char* name : {"oil_load_slider", "dirty_mode"})
