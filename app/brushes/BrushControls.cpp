@@ -115,6 +115,13 @@ void load_deformable_params_from_variant() {
     brush_control_state().deformable[i] = cell_from_field(fields[i]);
 }
 
+void LoadOilControlsFromVariant() {
+  const brush_variant& v = current_brush_variant();
+  const float oil[kOilCells] = {v.oil_load,       v.oil_viscosity, v.oil_blend,  v.oil_bristling,
+                                v.oil_clumpiness, v.oil_trailoff,  v.oil_wetness};
+  for (int i = 0; i < kOilCells; ++i) brush_control_state().oil[i] = cell_from_field(oil[i]);
+}
+
 namespace {
 const void*& brush_owner_tool_slot() {
   static const void* tool = nullptr;
@@ -191,9 +198,7 @@ void load_engine_params_from_variant() {
   s.rake_turn = cell_from_field(v.turn);
   s.boost = cell_from_field(v.boost);
 
-  const float oil[kOilCells] = {v.oil_load,       v.oil_viscosity, v.oil_blend,  v.oil_bristling,
-                                v.oil_clumpiness, v.oil_trailoff,  v.oil_wetness};
-  for (int i = 0; i < kOilCells; ++i) s.oil[i] = cell_from_field(oil[i]);
+  LoadOilControlsFromVariant();
   load_deformable_params_from_variant();
   const float squeeze[kSqueezeCells] = {v.min_y_squeeze,    v.max_y_squeeze, v.min_x_squeeze,
                                         v.max_x_squeeze,    v.squeeze_log,   v.transition_start,

@@ -58,8 +58,10 @@ struct BrushControlState {
   int32_t opacity = 0, rake_contact_angle = 0, rake_brush_scale = 0, rake_turn = 0, boost = 0;
   // dm-fanness .. dm-height_min.
   int32_t deformable[kDeformableCells] = {};
-  // oil-load, -viscosity, -blend, -bristling, -clumpiness, -trailoff, -wetness.
-  int32_t oil[kOilCells] = {};
+  // oil-load, -viscosity, -blend, -bristling, -clumpiness, -trailoff, -wetness:
+  // the digital-oil sliders' values, which the sliders show before any
+  // variant is loaded (0.35, 0.2, 0.25, 1.0, 0.25, 0.5, 0.5).
+  int32_t oil[kOilCells] = {0x599A, 0x3333, 0x4000, 0x10000, 0x4000, 0x8000, 0x8000};
   // min-y, max-y, min-x, max-x squeeze, squeeze-log, transition start, finish.
   int32_t squeeze_values[kSqueezeCells] = {};
   // Wet paint and the well.
@@ -107,6 +109,10 @@ float field_from_cell(int32_t cell);
 // when a substituted tool's variant exists.
 void load_engine_params_from_variant();
 void load_deformable_params_from_variant();
+// The seven digital-oil slider values from the current variant's oil
+// settings (the two oil switches are the variant's own bytes); nobody is
+// told.
+void LoadOilControlsFromVariant();
 // For a brush-model dab type (above 4) makes its table entry the engine's
 // current brush, gives it the current tool object as its owner and resets
 // it; classic dab types leave it alone.

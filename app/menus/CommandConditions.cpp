@@ -659,6 +659,11 @@ void set_clone_source_usable(std::function<bool()> usable) {
   condition_state().clone_source_usable = std::move(usable);
 }
 
+bool clone_source_usable() {
+  const auto& usable = condition_state().clone_source_usable;
+  return !usable || usable();
+}
+
 void reset_command_conditions_for_tests() {
   condition_state() = ConditionState{};
 }

@@ -106,6 +106,8 @@ void set_label_provider(int16_t condition, LabelProvider provider);
 // Condition 11's elements are disabled after their label is set while no
 // clone source is usable (null: always usable).
 void set_clone_source_usable(std::function<bool()> usable);
+// Its answer (true while none is set).
+bool clone_source_usable();
 
 void reset_command_conditions_for_tests();
 

@@ -151,9 +151,8 @@ CommandCall call_for(const CommandRecord& record, std::string_view name, palette
 
 }  // namespace
 
-bool execute_command_by_name(std::string_view name, palette_obj* object, int32_t menu_selection,
-                             int16_t value) {
-  const int32_t command = command_name_to_id(name);
+bool run_command_record_for_name(std::string_view name, int32_t command, palette_obj* object,
+                                 int32_t menu_selection, int16_t value) {
   const CommandRecord* record = command != kNoCommand ? record_for_id(command) : nullptr;
   if (record != nullptr && record->available)
     return run_under_tool_suspension(*record,

@@ -114,11 +114,20 @@ const CommandRecord* find_command_record_by_id(int32_t command);
 // when none does.
 std::string command_key_for_id(int32_t command);
 
-// Runs a command given by name: the record of its command id, else the
-// record whose key is the name. False when no record answers it or its
-// command is not available yet (the handler then only logged that).
+// Runs a command given by name, the named command of an older palette's
+// control (PaletteControlCommands.h): a menu key through ExecuteCommandByKey,
+// else the case of its command id or the id's record. `value` is the
+// modifier word of the triggering event (a menu or script gives its short
+// value). False when nothing that its owner gave ran (an unavailable
+// command's handler only logs that).
 bool execute_command_by_name(std::string_view name, palette_obj* object, int32_t menu_selection,
                              int16_t value);
+// The record road of a command id asked by `name`: the first record that
+// holds the id, without the enabling test, else the record whose key is
+// the name (with it). False when no record answers or its command is not
+// available yet.
+bool run_command_record_for_name(std::string_view name, int32_t command, palette_obj* object,
+                                 int32_t menu_selection, int16_t value);
 // Whether the command of a menu key can run now: its enabler's answer, true
 // for a record without one, false for an unknown key.
 bool IsCommandKeyEnabled(std::string_view key);

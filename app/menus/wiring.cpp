@@ -28,6 +28,7 @@
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/OtherCommands.h"
 #include "app/menus/PaletteCommands.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteMenuEntries.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/WindowMenu.h"
@@ -176,6 +177,7 @@ void install_menus_services() {
   menus::register_window_menu_commands();
   menus::register_canvas_and_other_commands();
   menus::register_palette_menu_commands();
+  menus::register_palette_control_commands();
   menus::quickdraw_rect_draw_table().bind("Fill Selector", &draw_fill_selector);
   menus::quickdraw_rect_click_table().bind("Fill Selector", &click_fill_selector);
 }
@@ -202,4 +204,5 @@ void reset_menus_for_tests() {
   reset_hidden_commands_for_tests();
   reset_movie_prefs_commands_for_tests();
   reset_palette_menu_entries_for_tests();
+  reset_palette_control_commands_for_tests();
 }

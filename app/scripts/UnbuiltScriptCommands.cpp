@@ -232,13 +232,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 435, .name = "text_paste", .type = 317, .flags = kRecordNeedsDocument},
     {.order = 436, .name = "text_clear", .type = 318, .flags = kRecordNeedsDocument},
     {.order = 448, .name = "mixer_brush_size_slider", .parameter = 165, .wide = true},
-    {.order = 454, .name = "oil_load_slider", .parameter = 168, .wide = true},
-    {.order = 455, .name = "oil_viscosity_slider", .parameter = 169, .wide = true},
-    {.order = 456, .name = "oil_blend_slider", .parameter = 170, .wide = true},
-    {.order = 457, .name = "oil_bristling_slider", .parameter = 171, .wide = true},
-    {.order = 458, .name = "oil_clumpiness_slider", .parameter = 172, .wide = true},
-    {.order = 459, .name = "oil_trailoff_slider", .parameter = 173, .wide = true},
-    {.order = 460, .name = "oil_wetness_slider", .parameter = 174, .wide = true},
     {.order = 463, .name = "flip_canvas_vertical", .type = 338, .flags = kRecordNeedsDocument},
     {.order = 464, .name = "flip_canvas_horizontal", .type = 337, .flags = kRecordNeedsDocument},
     {.order = 465, .name = "canvas_rotate", .type = 339, .flags = kRecordNeedsDocument},
@@ -258,8 +251,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
 constexpr ScriptCommandDecl kUnbuiltSwitches[] = {
     {.order = 184, .name = "grain_inverted", .parameter = 4},
     {.order = 439, .name = "directional_grain", .parameter = 151},
-    {.order = 461, .name = "subtractive_color", .parameter = 176},
-    {.order = 462, .name = "dirty_mode", .parameter = 177},
 };
 
 bool parse_unbuilt_switch(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
@@ -294,9 +285,9 @@ bool print_unbuilt_switch(const uint8_t* bytes, size_t size, std::vector<std::st
 
 // The commands of the areas above the scripts, which those areas register
 // with their entries (the shell's File New records, the colour commands, the
-// document files' clone commands, the menus' clone source, the shapes' path, curve and attribute
-// commands): a program without them keeps their places, its lines refused and its records passed
-// over.
+// document files' clone commands, the menus' clone source and digital-oil controls, the shapes'
+// path, curve and attribute commands): a program without them keeps their places, its lines refused
+// and its records passed over.
 constexpr ScriptCommandDecl kCommandsFromAbove[] = {
     {.order = 6,
      .name = "color",
@@ -362,6 +353,15 @@ constexpr ScriptCommandDecl kCommandsFromAbove[] = {
      .type = 336,
      .flags = kRecordNeedsDocument,
      .play_options = kPlaySwitchesDocument},
+    {.order = 454, .name = "oil_load_slider", .parameter = 168, .wide = true},
+    {.order = 455, .name = "oil_viscosity_slider", .parameter = 169, .wide = true},
+    {.order = 456, .name = "oil_blend_slider", .parameter = 170, .wide = true},
+    {.order = 457, .name = "oil_bristling_slider", .parameter = 171, .wide = true},
+    {.order = 458, .name = "oil_clumpiness_slider", .parameter = 172, .wide = true},
+    {.order = 459, .name = "oil_trailoff_slider", .parameter = 173, .wide = true},
+    {.order = 460, .name = "oil_wetness_slider", .parameter = 174, .wide = true},
+    {.order = 461, .name = "subtractive_color", .parameter = 176},
+    {.order = 462, .name = "dirty_mode", .parameter = 177},
 };
 
 }  // namespace
@@ -370,6 +370,10 @@ void register_unbuilt_script_commands() {
   register_script_commands(kUnbuiltCommands, {});
   register_script_commands(kUnbuiltSwitches,
                            {.parse = &parse_unbuilt_switch, .print = &print_unbuilt_switch});
-  for (const ScriptCommandDecl& decl : kCommandsFromAbove)
-    if (script_command_decl_of_type(decl.type) == nullptr) register_script_command_decl(decl);
+  for (const ScriptCommandDecl& decl : kCommandsFromAbove) {
+    const ScriptCommandDecl* owner = decl.type >= 0
+                                         ? script_command_decl_of_type(decl.type)
+                                         : script_command_decl_of_parameter(decl.parameter);
+    if (owner == nullptr) register_script_command_decl(decl);
+  }
 }

@@ -183,6 +183,8 @@ TEST_F(WindowMenuTest, ChoosingADocumentMakesItTheCloneSourceAndRecordsIt) {
   picture_globals().current_pattern = pattern;
   Open("Sunset.rif");
   canvas* beach = Open("Beach");
+  // A document is open, so the menus stay enabled as each choice refreshes them.
+  set_current_picture(beach);
   rebuild_window_menu();
   set_movie_clone_source(true);
 
@@ -200,6 +202,7 @@ TEST_F(WindowMenuTest, ChoosingADocumentMakesItTheCloneSourceAndRecordsIt) {
   EXPECT_EQ(Checks(CloneMenu()), (std::vector<bool>{true, false, false}));
   handle_menu_selection(int32_t(kCloneId) << 16 | 4, 0);
   EXPECT_EQ(picture_globals().clone_source, pattern);
+  set_current_picture(nullptr);
 }
 
 TEST_F(WindowMenuTest, TheTextFormAndTheRecordAreExact) {

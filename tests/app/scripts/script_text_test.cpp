@@ -440,7 +440,8 @@ TEST_F(ScriptText, DocumentCommandsImportThroughTheEngine) {
 // whose owner is not built): "checked" or "unchecked", anything else or
 // nothing is code 14, and a stored value other than 0 prints "checked".
 TEST_F(ScriptText, CheckStateLinesFollowTheTextRules) {
-  for (const char* name : {"grain_inverted", "dirty_mode", "drop_with_mask", "multiple_bristles"}) {
+  for (const char* name :
+       {"grain_inverted", "directional_grain", "drop_with_mask", "multiple_bristles"}) {
     SCOPED_TRACE(name);
     const std::string n = name;
     for (const char* rest : {"", " ", " maybe", " Checked", " 1"}) {
