@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <istream>
 #include <limits>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,24 +83,6 @@ int32_t height_of(const PixelBlockRef& b) {
 
 int32_t width_of(const PixelBlockRef& b) {
   return int32_t(b.bounds.right) - b.bounds.left;
-}
-
-// Reads a line up to a carriage return (dropped); false at the end of the
-// input before any character, or for a line longer than `limit`.
-bool read_cr_line(std::istream& in, size_t limit, std::string& line) {
-  line.clear();
-  for (;;) {
-    const int c = in.get();
-    if (c == std::char_traits<char>::eof()) return !line.empty();
-    if (c == '\r') return true;
-    if (line.size() >= limit) return false;
-    line.push_back(char(c));
-  }
-}
-
-bool read_decimal(std::istream& in, int64_t& out) {
-  in >> std::dec >> out;
-  return !in.fail();
 }
 
 // The paper's values at its origin, row by row (the tile repeats each row
@@ -345,72 +325,6 @@ Handle duplicate_handle(Handle handle) {
   if (copy != nullptr) std::memcpy(*copy, *handle, size_t(size));
   keep_reserve();
   return copy;
-}
-
-void write_icon_text(Handle pixels, std::ostream& out) {
-  QDRect r{};
-  if (pixels == nullptr || *pixels == nullptr || !get_pixel_handle_rect(pixels, &r)) {
-    out << "No Icon\r";
-    return;
-  }
-  const Size size = GetHandleSize(pixels);
-  out << std::dec << "Has Icon\r" << size << '\r' << r.top << '\r' << r.bottom << '\r' << r.left
-      << '\r' << r.right << '\r';
-  const int32_t count = (size - int32_t(kPixelBlockHeaderBytes)) / 4;
-  const auto* p = reinterpret_cast<const uint8_t*>(*pixels) + kPixelBlockHeaderBytes;
-  out << std::hex << std::nouppercase;
-  for (int32_t i = 0; i < count; ++i) {
-    uint32_t value = 0;
-    std::memcpy(&value, p + size_t(i) * 4, 4);
-    out << value;
-    out << ((i % 10 == 9 || i == count - 1) ? '\r' : ' ');
-  }
-  out << std::dec;
-}
-
-Handle read_icon_text(std::istream& in) {
-  std::string line;
-  if (!read_cr_line(in, 83, line) || line.compare(0, 8, "Has Icon") != 0) return nullptr;
-  if (!read_cr_line(in, 79, line)) return nullptr;
-  int64_t size = 0;
-  try {
-    size_t used = 0;
-    size = std::stoll(line, &used);
-  } catch (...) {
-    return nullptr;
-  }
-  if (size <= 0 || size > std::numeric_limits<Size>::max()) return nullptr;
-  int64_t header[4] = {0, 0, 0, 0};  // top, bottom, left, right
-  for (int64_t& value : header)
-    if (!read_decimal(in, value)) return nullptr;
-  // A palette file from elsewhere: the header must describe exactly the
-  // pixels the size holds, or every later draw would read past the block.
-  const int64_t height = header[1] - header[0], width = header[3] - header[2];
-  if (header[0] != 0 || header[2] != 0 || height < 0 || width < 0 || height > INT16_MAX ||
-      width > INT16_MAX || size != block_bytes(int32_t(height), int32_t(width), 4))
-    return nullptr;
-  if (!make_room(size)) return nullptr;
-  Handle h = NewHandle(Size(size));
-  if (h == nullptr) return nullptr;
-  set_pixel_block_header(h, int16_t(height), int16_t(width), 4);
-  auto* p = reinterpret_cast<uint8_t*>(*h) + kPixelBlockHeaderBytes;
-  const int64_t count = (size - int64_t(kPixelBlockHeaderBytes)) / 4;
-  in >> std::hex;
-  for (int64_t i = 0; i < count; ++i) {
-    uint32_t value = 0;
-    in >> value;
-    if (in.fail()) {
-      in >> std::dec;
-      DisposeHandle(h);
-      keep_reserve();
-      return nullptr;
-    }
-    std::memcpy(p + size_t(i) * 4, &value, 4);
-  }
-  in >> std::dec;
-  read_cr_line(in, std::numeric_limits<size_t>::max(), line);
-  keep_reserve();
-  return h;
 }
 
 PixMap* pixmap_for_pixel_handle(Handle pixels) {

@@ -23,7 +23,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 
 #include "platform/memory.h"
 #include "platform/qd.h"
@@ -87,11 +86,9 @@ bw::platform::Handle resize_pixel_handle(bw::platform::Handle pixels, int16_t he
 // A byte copy of any handle; null for a null handle or on failure.
 bw::platform::Handle duplicate_handle(bw::platform::Handle handle);
 
-void write_icon_text(bw::platform::Handle pixels, std::ostream& out);
-// Null on a read failure, a first line other than "Has Icon" (a "No Icon"
-// line is consumed), a size that is not positive, a header that does not
-// match the size, or pixels that do not read as hexadecimal.
-bw::platform::Handle read_icon_text(std::istream& in);
+// The icon text form of a handle is the menus' (app/menus/IconText.h:
+// `write_icon_text`, `read_icon_text`), which the custom palettes below the
+// framework read and write.
 
 // A 32-bit 'ARGB' pixel map of the handle's size over its pixels (not a
 // copy); null for a null handle or block.

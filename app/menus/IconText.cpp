@@ -69,6 +69,9 @@ bw::platform::Handle read_icon_text(CommandTextInput& in) {
     if (!in.ReadNumber(10, &value)) return nullptr;
   for (int64_t value : header)
     if (value < INT16_MIN || value > INT16_MAX) return nullptr;
+  // A pixel handle's rectangle starts at its origin; any other header is a
+  // damaged file, and drawing would take it for pixels it does not hold.
+  if (header[0] != 0 || header[2] != 0) return nullptr;
   const int64_t height = header[1] - header[0];
   const int64_t width = header[3] - header[2];
   if (height <= 0 || width <= 0 || 8 + 4 * height * width != size) return nullptr;

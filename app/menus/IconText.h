@@ -1,5 +1,6 @@
-// The icon text form of a custom palette command's button icon, and the
-// copy a command takes of a selector item's icon.
+// The icon text form of a pixel handle (a custom palette command's button
+// icon, the older interface's icons), and the copy a command takes of a
+// selector item's icon.
 //
 // An icon is a pixel handle: top, left, bottom, right (16-bit, machine
 // order) then (bottom - top) x (right - left) 32-bit pixels. Its text, every
@@ -11,9 +12,9 @@
 //   top, bottom, left, right              one decimal number a line
 //   the pixels in lower-case hexadecimal, ten a line, one blank between
 //
-// The reader checks what it is given before it allocates: the size must be
-// the header's 8 bytes and 4 bytes for each pixel of the header's
-// rectangle, within kIconTextMostBytes, so a damaged or hostile file cannot
+// The reader checks what it is given before it allocates: the rectangle
+// must start at 0, 0 and the size must be the header's 8 bytes and 4 bytes
+// for each pixel of the rectangle, within kIconTextMostBytes, so a damaged or hostile file cannot
 // make it read past its block or ask for any amount of memory.
 //
 // Main thread only.

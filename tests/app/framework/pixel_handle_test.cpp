@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "app/document/compositing/PixelBlocks.h"
 #include "app/document/model/Picture.h"
 #include "app/materials/paper/PaperGrain.h"
+#include "app/menus/IconText.h"
 #include "app/services/LegacyPort.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
@@ -149,34 +149,33 @@ TEST(PixelHandle, AColourBlendsIntoARectangleByItsWeight) {
 }
 
 TEST(PixelHandle, IconTextHasCarriageReturnLinesAndReadsBack) {
+  namespace cmd = Quarn::Brushwerk::Commands;
   Handle h = filled(2, 3, {0xFF000000u, 0xFFFFFFFFu, 1, 0xABCDEF12u, 0x80808080u, 0x7F});
-  std::ostringstream out;
-  out << 12;  // decimal output is restored afterwards
-  write_icon_text(h, out);
-  out << 12;
+  cmd::CommandTextOutput out;
+  cmd::write_icon_text(h, out);
   const std::string golden = bwtest::ReadFileBytes(bwtest::Fixture("icons/two_by_three.txt"));
   ASSERT_FALSE(golden.empty());
-  EXPECT_EQ(out.str(), "12" + golden + "12");
-  EXPECT_EQ(out.str().find('\n'), std::string::npos);
+  EXPECT_EQ(out.Text(), golden);
+  EXPECT_EQ(out.Text().find('\n'), std::string::npos);
 
-  std::istringstream in(golden + "No Icon\r");
-  Handle back = read_icon_text(in);
+  cmd::CommandTextInput in(golden + "No Icon\r");
+  Handle back = cmd::read_icon_text(in);
   ASSERT_NE(back, nullptr);
   ASSERT_EQ(GetHandleSize(back), GetHandleSize(h));
   EXPECT_EQ(std::memcmp(*back, *h, 32), 0);
-  EXPECT_EQ(read_icon_text(in), nullptr);  // the "No Icon" line
-  EXPECT_FALSE(in.fail());
+  EXPECT_EQ(cmd::read_icon_text(in), nullptr);  // the "No Icon" line
+  EXPECT_TRUE(in.AtEnd());
   DisposeHandle(back);
 
   // Twelve pixels: ten on the first line, two on the second.
   Handle wide = new_pixel_handle(1, 12);
   std::memset(px(wide), 0, 48);
-  std::ostringstream lines;
-  write_icon_text(wide, lines);
-  EXPECT_NE(lines.str().find("\r0 0 0 0 0 0 0 0 0 0\r0 0\r"), std::string::npos);
-  std::ostringstream none;
-  write_icon_text(nullptr, none);
-  EXPECT_EQ(none.str(), "No Icon\r");
+  cmd::CommandTextOutput lines;
+  cmd::write_icon_text(wide, lines);
+  EXPECT_NE(lines.Text().find("\r0 0 0 0 0 0 0 0 0 0\r0 0\r"), std::string::npos);
+  cmd::CommandTextOutput none;
+  cmd::write_icon_text(nullptr, none);
+  EXPECT_EQ(none.Text(), "No Icon\r");
   DisposeHandle(wide);
   DisposeHandle(h);
 }
@@ -184,12 +183,14 @@ TEST(PixelHandle, IconTextHasCarriageReturnLinesAndReadsBack) {
 // A size that does not match its header is refused: the pixels read would
 // not be the pixels the header describes.
 TEST(PixelHandle, IconTextWithABadSizeOrHeaderIsRefused) {
+  namespace cmd = Quarn::Brushwerk::Commands;
   const char* bad[] = {
       "Has Icon\r0\r0\r2\r0\r3\r",                  // no size
       "Has Icon\r-40\r0\r2\r0\r3\r",                // negative
       "Has Icon\r36\r0\r2\r0\r3\r1 2 3 4 5 6 7\r",  // one pixel too many
       "Has Icon\r32\r0\r9\r0\r9\r1 2 3 4 5 6\r",    // header larger than the size
       "Has Icon\r32\r0\r-2\r0\r-3\r1 2 3 4 5 6\r",  // negative sides
+      "Has Icon\r32\r1\r3\r0\r3\r1 2 3 4 5 6\r",    // not at the origin
       "Has Icon\r32\r0\r2\r0\r3\r1 2 3 zz 5 6\r",   // not hexadecimal
       "Has Icon\r32\r0\r2\r0\r3\r1 2 3\r",          // cut short
       "Has Icon\rseven\r",                          // no number
@@ -197,14 +198,14 @@ TEST(PixelHandle, IconTextWithABadSizeOrHeaderIsRefused) {
       "",
   };
   for (const char* text : bad) {
-    std::istringstream in(text);
-    Handle h = read_icon_text(in);
+    cmd::CommandTextInput in(text);
+    Handle h = cmd::read_icon_text(in);
     EXPECT_EQ(h, nullptr) << text;
     if (h != nullptr) DisposeHandle(h);
   }
   // A line longer than the reader's limit is not a first line.
-  std::istringstream longLine("Has Icon" + std::string(100, ' ') + "\r32\r");
-  EXPECT_EQ(read_icon_text(longLine), nullptr);
+  cmd::CommandTextInput longLine("Has Icon" + std::string(100, ' ') + "\r32\r");
+  EXPECT_EQ(cmd::read_icon_text(longLine), nullptr);
 }
 
 // A resampler standing in for the image effects: nearest row and column.
