@@ -4,11 +4,11 @@
 // handle while the tile store has room (constant time).
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <vector>
 
 #include "app/effects/image/wiring.h"
 #include "app/framework/PixelHandle.h"
+#include "app/menus/IconText.h"
 #include "app/services/LegacyPort.h"
 
 namespace {
@@ -57,9 +57,10 @@ BENCHMARK(BM_Resize64To32)->Unit(benchmark::kMicrosecond);
 void BM_IconTextRoundTrip48(benchmark::State& state) {
   Handle h = icon(48);
   for (auto _ : state) {
-    std::stringstream text;
-    write_icon_text(h, text);
-    Handle back = read_icon_text(text);
+    Quarn::Brushwerk::Commands::CommandTextOutput out;
+    Quarn::Brushwerk::Commands::write_icon_text(h, out);
+    Quarn::Brushwerk::Commands::CommandTextInput in(out.Text());
+    Handle back = Quarn::Brushwerk::Commands::read_icon_text(in);
     benchmark::DoNotOptimize(back);
     DisposeHandle(back);
   }
