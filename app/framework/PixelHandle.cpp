@@ -317,6 +317,10 @@ Handle resize_pixel_handle(Handle pixels, int16_t height, int16_t width) {
   return out;
 }
 
+bool load_resource_if_room(Handle resource) {
+  return resource != nullptr && *resource != nullptr && GetHandleSize(resource) > 0;
+}
+
 Handle duplicate_handle(Handle handle) {
   if (handle == nullptr || *handle == nullptr) return nullptr;
   const Size size = GetHandleSize(handle);

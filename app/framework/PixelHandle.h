@@ -85,6 +85,11 @@ bw::platform::Handle resize_pixel_handle(bw::platform::Handle pixels, int16_t he
 
 // A byte copy of any handle; null for a null handle or on failure.
 bw::platform::Handle duplicate_handle(bw::platform::Handle handle);
+// True when the resource handle holds its data afterwards. The resource
+// files here load a resource whole when it is asked for; a handle asked for
+// with loading off stays empty and keeps no way back to its file, so only a
+// handle that has its data answers true.
+bool load_resource_if_room(bw::platform::Handle resource);
 
 // The icon text form of a handle is the menus' (app/menus/IconText.h:
 // `write_icon_text`, `read_icon_text`), which the custom palettes below the

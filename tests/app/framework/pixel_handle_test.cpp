@@ -259,6 +259,16 @@ TEST(PixelHandle, DuplicatesAreByteCopies) {
   DisposeHandle(h);
 }
 
+TEST(PixelHandle, OnlyAResourceThatHoldsItsDataIsLoaded) {
+  EXPECT_FALSE(load_resource_if_room(nullptr));
+  Handle empty = NewHandle(0);
+  EXPECT_FALSE(load_resource_if_room(empty)) << "asked for with loading off: nothing to load from";
+  DisposeHandle(empty);
+  Handle h = filled(1, 1, {5});
+  EXPECT_TRUE(load_resource_if_room(h));
+  DisposeHandle(h);
+}
+
 TEST(PixelHandle, DrawingCopiesScaledAndThroughAMask) {
   LegacyPort port(4, 2);
   Handle h = filled(1, 2, {0xFF102030u, 0x00405060u});
