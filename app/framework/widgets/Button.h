@@ -88,6 +88,9 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   virtual void ApplyImage() = 0;
   // Redraws; the peer overrides it.
   virtual void Refresh() {}
+  // The button's rectangle on the screen; the peer answers from its
+  // control, the neutral button with its layout bounds.
+  virtual Rect GetScreenBounds() { return GetBounds(); }
 
   // --- native events, as the peer hands them over ---
   virtual void HandleClick();

@@ -9,6 +9,7 @@
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/GroupBox.h"
 #include "app/framework/widgets/Palette.h"
+#include "app/framework/widgets/Popup.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::GroupBox
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::ColorSet> color_set_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Palette> palette_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Flyout> flyout_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Popup> popup_creator;
 
 }  // namespace
 
@@ -35,6 +37,7 @@ void install_widgets_services() {
   // Until the native window's peer registers "palette" over it.
   Quarn::Brushwerk::Framework::RegisterObjectCreator("palette", &palette_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("flyout", &flyout_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("popup", &popup_creator);
 }
 
 void reset_widgets_for_tests() {
