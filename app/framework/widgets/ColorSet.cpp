@@ -152,7 +152,9 @@ void ColorSet::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   const int32_t columns = columns_.GetValue(), rows = rows_.GetValue();
   if (w == ut::kUnsetLength || h == ut::kUnsetLength || columns == 0 || rows == 0) return;
   int32_t fit = columns;
-  double cellWidth = double(w / columns);
+  // Whole cells: the width is divided in whole numbers, then held as a real.
+  const int32_t wholeCell = w / columns;
+  double cellWidth = wholeCell;
   const int32_t minimum = minSwatchWidth_.GetValue().Resolve();
   if (minimum > cellWidth && minimum > 0) {
     cellWidth = minimum;
