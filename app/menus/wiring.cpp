@@ -22,6 +22,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/menus/ShortcutEditor.h"
 #include "app/menus/WindowMenu.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/FillSelector.h"
@@ -184,4 +185,5 @@ void reset_menus_for_tests() {
   reset_menu_builder_for_tests();
   reset_palette_procedures_for_tests();
   reset_window_menu_for_tests();
+  reset_shortcut_editor_for_tests();
 }
