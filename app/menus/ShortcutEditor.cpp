@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/menus/ShortcutHtml.h"
 #include "app/menus/ShortcutSets.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
@@ -324,6 +325,29 @@ void ShortcutEditor::AddSet(int16_t id, const std::string& name) {
   kept_sets_.erase(id);
   sets_.push_back({id, name});
   current_item_ = int16_t(sets_.size());
+}
+
+bool ShortcutEditor::ImportSet(const std::string& path) {
+  if (sets_.size() >= kMaxShortcutSets) return false;
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const int16_t id = import_shortcut_set(file_, path, name);
+  if (id < 0) return false;
+  AddSet(id, name);
+  return true;
+}
+
+bool ShortcutEditor::SaveAsNewSet(const std::string& path) {
+  return !path.empty() && export_shortcut_set(path) && ImportSet(path);
+}
+
+bool ShortcutEditor::ExportSet(const std::string& path) const {
+  return !path.empty() && export_shortcut_set(path);
+}
+
+bool ShortcutEditor::ExportHtml(const std::string& path) const {
+  return write_shortcuts_html_file(path, shortcuts_html_page(Rows(kMainBar), Rows(kPaletteBar),
+                                                             Rows(kToolboxBar), Rows(kOtherBar)));
 }
 
 int16_t ShortcutEditor::Ok() {

@@ -97,6 +97,15 @@ class ShortcutEditor {
   bool DeleteCurrentSet();
   // Appends an imported set and makes it current.
   void AddSet(int16_t id, const std::string& name);
+  // The set files: import as a new set named after the file (the live table
+  // becomes it); save the live table to a file and import that; export the
+  // live table as text. False, changing nothing, when the file cannot be
+  // read or written.
+  bool ImportSet(const std::string& path);
+  bool SaveAsNewSet(const std::string& path);
+  bool ExportSet(const std::string& path) const;
+  // The HTML page of the four bars to `path`.
+  bool ExportHtml(const std::string& path) const;
   const std::vector<ShortcutSetEntry>& Sets() const { return sets_; }
   int16_t CurrentItem() const { return current_item_; }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menus/ShortcutDialog.h"
 #include "app/menus/ShortcutHtml.h"
 #include "app/menus/ShortcutSets.h"
 #include "app/menus/wiring.h"
@@ -19,6 +20,7 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/modal_dialog.h"
 #include "platform/tablet.h"
 #include "support/test_env.h"
 
@@ -296,6 +298,25 @@ TEST_F(ShortcutEditorTest, OkWritesTheSetsAndDeleteShiftsEntriesNotIds) {
   EXPECT_EQ(again.Sets()[size_t(again.CurrentItem() - 1)].id, 3);
 }
 
+TEST_F(ShortcutEditorTest, SetFilesBecomeNewSetsAndFailuresChangeNothing) {
+  ShortcutEditor e(file_);
+  e.SelectRow(row_of(e, kMainBar, "MenuFile|New"));
+  e.CaptureKey(kVkN, kCmd);
+  const std::string path = (dir_ / "Mine").string();
+  ASSERT_TRUE(e.SaveAsNewSet(path));
+  ASSERT_EQ(e.Sets().size(), 2u);
+  EXPECT_EQ(e.Sets()[1].name, "Mine");
+  EXPECT_EQ(e.CurrentItem(), 2);
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|New"), kShortcutCommandBit | 'n');
+  // A file that is not there: no set, the table as it was.
+  EXPECT_FALSE(e.ImportSet((dir_ / "absent").string()));
+  EXPECT_EQ(e.Sets().size(), 2u);
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|New"), kShortcutCommandBit | 'n');
+  EXPECT_FALSE(e.ExportSet(""));
+  ASSERT_TRUE(e.ExportHtml((dir_ / "keys.html").string()));
+  EXPECT_TRUE(fs::exists(dir_ / "keys.html"));
+}
+
 TEST_F(ShortcutEditorTest, TheHtmlPageKeepsItsFixedOrder) {
   ShortcutEditor e(file_);
   const std::string page = shortcuts_html_page(e.Rows(kMainBar), e.Rows(kPaletteBar),
@@ -353,3 +374,37 @@ TEST_F(ShortcutEditorTest, TheHtmlPageKeepsItsFixedOrder) {
 }
 
 }  // namespace shortcut_editor_test
+
+namespace shortcut_dialog_test {
+
+using namespace Quarn::Brushwerk::Menus;
+using shortcut_editor_test::kCmdB;
+using shortcut_editor_test::ShortcutEditorTest;
+namespace pf = bw::platform;
+
+// The user picks the toolbox in the bar pop-up, then confirms or cancels.
+bool g_confirm = false;
+pf::ModalDialogResult pick_toolbox(pf::ModalDialog& d) {
+  d.FindChoice(11)->chosen = 2;
+  pf::NotifyDialogItemHit(d, 11);
+  // Assign without a capture changes nothing.
+  pf::NotifyDialogItemHit(d, 7);
+  return g_confirm ? pf::ModalDialogResult::kConfirmed : pf::ModalDialogResult::kCancelled;
+}
+
+TEST_F(ShortcutEditorTest, TheDialogAnswersOkCancelAndUnavailable) {
+  EXPECT_EQ(RunShortcutDialog(file_), kShortcutEditorCancelled);  // no runner
+  pf::SetModalDialogRunner(&pick_toolbox);
+  remove_shortcut(kCmdB);  // an edit not stored: Cancel brings it back
+  g_confirm = false;
+  EXPECT_EQ(RunShortcutDialog(file_), kShortcutEditorCancelled);
+  EXPECT_EQ(get_shortcut_for_key("MenuToolbox|Brush"), kCmdB);
+  remove_shortcut(kCmdB);
+  g_confirm = true;
+  EXPECT_EQ(RunShortcutDialog(file_), kShortcutEditorSaved);
+  pf::SetModalDialogRunner(nullptr);
+  EXPECT_TRUE(load_shortcut_set(file_, 1));
+  EXPECT_EQ(get_shortcut_for_key("MenuToolbox|Brush"), 0u);
+}
+
+}  // namespace shortcut_dialog_test
