@@ -338,6 +338,13 @@ def alert_resources():
         (584, ["OK"],
          "The file has more extra channels than can be opened; only the first is kept."),
     ]
+    # The shortcut editor's two cautions (button 1 goes ahead).
+    own += [
+        (229, ["Revert", "Cancel"],
+         "Put the shortcuts of this set back as they were last saved?"),
+        (230, ["Use Factory", "Cancel"],
+         "Replace every shortcut of this set by the factory shortcuts?"),
+    ]
     out = []
     for rid, buttons, stages in alerts:
         out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, stages)))

@@ -10,7 +10,8 @@
 namespace Quarn::Brushwerk::Menus {
 
 // Runs the editor on the sets of `file` (the workspace's primary resource
-// file): 8 after OK, 9 after Cancel or when the dialog cannot be shown
+// file, passed in as every shortcut-set call takes it rather than found
+// through a global current file): 8 after OK, 9 after Cancel or when the dialog cannot be shown
 // (nothing changed then).
 int16_t RunShortcutDialog(int16_t file);
 

@@ -104,7 +104,8 @@ class ShortcutEditor {
   bool ImportSet(const std::string& path);
   bool SaveAsNewSet(const std::string& path);
   bool ExportSet(const std::string& path) const;
-  // The HTML page of the four bars to `path`.
+  // The HTML page of the four bars to `path` (the dialog's save-file
+  // answer; the model asks for no file itself, so that it runs headless).
   bool ExportHtml(const std::string& path) const;
   const std::vector<ShortcutSetEntry>& Sets() const { return sets_; }
   int16_t CurrentItem() const { return current_item_; }

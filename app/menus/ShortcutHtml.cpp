@@ -42,7 +42,7 @@ void write_command(std::string* out, const BrowserRow& row) {
 
 }  // namespace shortcut_html_detail
 
-void write_shortcuts_html(std::string* out, const RowTable& rows) {
+void WriteShortcutsHtml(std::string* out, const RowTable& rows) {
   using namespace shortcut_html_detail;
   for (const auto& [id, row] : rows) {
     if (row.level == 0) {
@@ -72,9 +72,9 @@ std::string shortcuts_html_page(const RowTable& main_bar, const RowTable& palett
   using shortcut_html_detail::put;
   std::string out;
   put(&out, {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 34, 18, 19});
-  write_shortcuts_html(&out, main_bar);
+  WriteShortcutsHtml(&out, main_bar);
   put(&out, {17, 35, 18, 19});
-  write_shortcuts_html(&out, palette_bar);
+  WriteShortcutsHtml(&out, palette_bar);
   put(&out, {17, 36, 18, 33});
   write_flat_shortcuts_html(&out, toolbox_bar);
   put(&out, {17, 37, 18, 19});

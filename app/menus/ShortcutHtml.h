@@ -12,7 +12,7 @@ namespace Quarn::Brushwerk::Menus {
 
 // A menu bar's rows: level 0 as titles, level 1 as submenus or commands,
 // level 2 as commands; deeper rows are left out.
-void write_shortcuts_html(std::string* out, const RowTable& rows);
+void WriteShortcutsHtml(std::string* out, const RowTable& rows);
 // A flat bar's level-0 rows, as commands.
 void write_flat_shortcuts_html(std::string* out, const RowTable& rows);
 // The page over the rows of the main bar, the palette menus, the toolbox

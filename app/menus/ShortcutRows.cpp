@@ -32,8 +32,8 @@ std::wstring table_text(int16_t entry) {
   return UTF8ToWString(text.UTF8CString());
 }
 
-void add_rows(const std::string& bar_name, uint32_t parent, int16_t level, RowTable* rows,
-              uint32_t* next_id, int depth) {
+void add_child_rows(const std::string& bar_name, uint32_t parent, int16_t level, RowTable* rows,
+                    uint32_t* next_id, int depth) {
   const CommandBar* bar = find_command_bar(bar_name);
   if (bar == nullptr || depth > 16) return;  // a bar naming itself ends here
   for (const std::string& key : bar->items) {
@@ -55,7 +55,7 @@ void add_rows(const std::string& bar_name, uint32_t parent, int16_t level, RowTa
     const uint32_t id = (*next_id)++;
     (*rows)[id] = row;
     if (row.container)
-      add_rows(item->flyoutBarRef, id, int16_t(level + 1), rows, next_id, depth + 1);
+      add_child_rows(item->flyoutBarRef, id, int16_t(level + 1), rows, next_id, depth + 1);
   }
 }
 
@@ -78,7 +78,7 @@ const char* shortcut_bar_name(int16_t bar) {
 
 void add_bar_rows(const std::string& bar, RowTable* rows) {
   uint32_t next_id = 1;
-  shortcut_rows_detail::add_rows(bar, 0, 0, rows, &next_id, 0);
+  shortcut_rows_detail::add_child_rows(bar, 0, 0, rows, &next_id, 0);
 }
 
 std::wstring shortcut_key_name(uint32_t code) {
