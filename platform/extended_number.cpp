@@ -85,4 +85,10 @@ double extended_to_double(const uint8_t in[kExtendedBytes]) {
   return std::bit_cast<double>(sign | m);
 }
 
+void extended96_to_double(const uint16_t in[6], double* out) {
+  uint8_t bytes[kExtendedBytes];
+  for (size_t i = 0; i < 6; ++i) StoreLE16(bytes + 2 * i, in[i]);
+  *out = extended_to_double(bytes);
+}
+
 }  // namespace bw::platform

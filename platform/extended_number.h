@@ -17,4 +17,8 @@ inline constexpr int32_t kExtendedBytes = 12;
 void double_to_extended(double value, uint8_t out[kExtendedBytes]);
 double extended_to_double(const uint8_t in[kExtendedBytes]);
 
+// The same number held in memory as six 16-bit words in host order (sign and
+// exponent, a word that is not read, the mantissa most significant first).
+void extended96_to_double(const uint16_t in[6], double* out);
+
 }  // namespace bw::platform

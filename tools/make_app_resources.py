@@ -343,6 +343,13 @@ def alert_resources():
          "Open the default library in place of the library open now? The open library's "
          "file is kept."),
     ]
+    # The shortcut editor's two cautions (button 1 goes ahead).
+    own += [
+        (229, ["Revert", "Cancel"],
+         "Put the shortcuts of this set back as they were last saved?"),
+        (230, ["Use Factory", "Cancel"],
+         "Replace every shortcut of this set by the factory shortcuts?"),
+    ]
     out = []
     for rid, buttons, stages in alerts:
         out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, stages)))

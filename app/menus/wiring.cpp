@@ -31,6 +31,7 @@
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/PaletteMenuEntries.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/menus/ShortcutEditor.h"
 #include "app/menus/WindowMenu.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/FillSelector.h"
@@ -205,4 +206,5 @@ void reset_menus_for_tests() {
   reset_movie_prefs_commands_for_tests();
   reset_palette_menu_entries_for_tests();
   reset_palette_control_commands_for_tests();
+  reset_shortcut_editor_for_tests();
 }

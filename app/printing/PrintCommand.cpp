@@ -19,6 +19,7 @@
 #include "app/document/model/Picture.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/printing/PostScriptPage.h"
+#include "app/printing/SeparationTables.h"
 #include "app/printing/wiring.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
@@ -411,4 +412,5 @@ void reset_printing_for_tests() {
   t.last_preview_pdf.clear();
   preview_request().clear();
   bw::platform::reset_printing_for_tests();
+  reset_separation_tables_for_tests();
 }

@@ -10,6 +10,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/FrameMapping.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
@@ -420,44 +421,42 @@ bool set_script_options(int32_t interval_tenths, bool save_frames) {
   return true;
 }
 
-namespace {
+namespace script_player_mapping_detail {
 
-double map_axis(int32_t value, int32_t source_origin, int32_t scale, int32_t dest_origin) {
-  return (static_cast<double>(value) - source_origin) * scale / 65536.0 + dest_origin;
+frame_mapping playback_mapping(const PlaybackState& s) {
+  frame_mapping m;
+  m.source_x = s.source_origin_h;
+  m.source_y = s.source_origin_v;
+  m.scale_x = s.scale_h;
+  m.scale_y = s.scale_v;
+  m.dest_x = s.dest_origin_h;
+  m.dest_y = s.dest_origin_v;
+  return m;
 }
 
-int32_t point_value(double mapped) {
-  const double t = std::trunc(mapped);
-  if (t < INT32_MIN) return INT32_MIN;
-  if (t > INT32_MAX) return INT32_MAX;
-  return static_cast<int32_t>(t);
-}
+}  // namespace script_player_mapping_detail
 
-// A whole-pixel rectangle value: taken to 16.16, mapped like a point, then
-// rounded (+0x8000, the high 16 bits); negative results become 0.
-int16_t rect_value(int16_t value, int32_t source_origin, int32_t scale, int32_t dest_origin) {
-  const int64_t mapped =
-      point_value(map_axis(int32_t(value) * 65536, source_origin, scale, dest_origin));
-  const int64_t rounded = (mapped + 0x8000) >> 16;
-  return static_cast<int16_t>(std::clamp<int64_t>(rounded, 0, 32767));
+bool current_playback_mapping(frame_mapping* out) {
+  const PlaybackState* s = player_state().current_playback;
+  if (s == nullptr || s->map_coordinates == 0) return false;
+  *out = script_player_mapping_detail::playback_mapping(*s);
+  return true;
 }
-
-}  // namespace
 
 void map_playback_point(int32_t* h, int32_t* v) {
-  const PlaybackState* s = player_state().current_playback;
-  if (s == nullptr || s->map_coordinates == 0) return;
-  *h = point_value(map_axis(*h, s->source_origin_h, s->scale_h, s->dest_origin_h));
-  *v = point_value(map_axis(*v, s->source_origin_v, s->scale_v, s->dest_origin_v));
+  frame_mapping m;
+  if (current_playback_mapping(&m)) map_point_long(m, h, v);
 }
 
 void map_playback_rect(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
-  const PlaybackState* s = player_state().current_playback;
-  if (s == nullptr || s->map_coordinates == 0) return;
-  *left = rect_value(*left, s->source_origin_h, s->scale_h, s->dest_origin_h);
-  *right = rect_value(*right, s->source_origin_h, s->scale_h, s->dest_origin_h);
-  *top = rect_value(*top, s->source_origin_v, s->scale_v, s->dest_origin_v);
-  *bottom = rect_value(*bottom, s->source_origin_v, s->scale_v, s->dest_origin_v);
+  frame_mapping m;
+  if (!current_playback_mapping(&m)) return;
+  QDRect r{*top, *left, *bottom, *right};
+  map_rect16(m, &r);
+  *left = r.left;
+  *top = r.top;
+  *right = r.right;
+  *bottom = r.bottom;
 }
 
 bool set_playback_mapping(const QDRect& recorded, const QDRect& destination) {

@@ -13,6 +13,7 @@
 #include "rip/GeometryTypes.h"
 
 class canvas;
+struct frame_mapping;
 
 // What a playback plays.
 // kLiveSession asks open_record_stream for a reader of the automatic
@@ -123,10 +124,13 @@ bool script_is_playing();
 // stores nothing.
 bool set_script_options(int32_t interval_tenths, bool save_frames);
 
-// The coordinate mapping of the current playback, origins and scales in
-// 16.16: a 16.16 point truncates toward zero; a rectangle in whole pixels is
-// mapped in 16.16 and rounded to the nearest pixel, negative values becoming
-// 0. Without a playback that maps, the values are left as they are.
+// The coordinate mapping of the current playback, as map_point_long and
+// map_rect16 (app/document/model/FrameMapping.h) do it: a 16.16 point
+// truncates toward zero; a rectangle in whole pixels is mapped in 16.16 and
+// rounded to the nearest pixel, negative values becoming 0. Without a
+// playback that maps, the values are left as they are.
+// The mapping record of the current playback; false without one that maps.
+bool current_playback_mapping(frame_mapping* out);
 void map_playback_point(int32_t* h, int32_t* v);
 void map_playback_rect(int16_t* left, int16_t* top, int16_t* right, int16_t* bottom);
 // Sets the current playback's mapping from a recorded reference rectangle

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "app/shell/Dispatcher.h"
 #include "platform/events.h"
 #include "platform/region.h"
 #include "platform/window.h"
@@ -65,11 +66,11 @@ void RunEventLoop(bool dispose_regions);
 // Fills mouse_region for the global mouse point.
 void ComputeCursorRegion(int32_t h, int32_t v);
 
-class MainDispatcher {
+class MainDispatcher : public Dispatcher {
  public:
   // 1: wait again at once (a null event woke the loop early); else 0.
   // `state` may be null: no activity bookkeeping, no sleep changes.
-  int Dispatch(const bw::platform::EventRecord& event, LoopState* state);
+  int Dispatch(const bw::platform::EventRecord& event, LoopState* state) override;
 };
 MainDispatcher& get_main_dispatcher();
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <string>
 #include <vector>
 
+#include "app/document/model/FrameMapping.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/scripts/RecordStream.h"
@@ -350,6 +352,17 @@ TEST_F(Player, CoordinateMapping) {
   map_playback_point(&h, &v);
   EXPECT_EQ(h, (107 << 16) + 32769);  // (15 - 10) x 1.5 + 100 = 107.5, plus 1.5 / 65536, truncated
   EXPECT_EQ(v, -3123885);             // 7 x 21845 / 65536 - 50 (16.16), exact here
+  // The playback maps as the frame mapping does, with its own record.
+  frame_mapping m;
+  ASSERT_TRUE(current_playback_mapping(&m));
+  for (int32_t x : {-(3 << 16) - 7, 0, (10 << 16) - 1, INT32_MAX}) {
+    int32_t ph = x, pv = -x;
+    LongPoint p{x, -x};
+    map_playback_point(&ph, &pv);
+    map_point_long(m, &p);
+    EXPECT_EQ(ph, p.x);
+    EXPECT_EQ(pv, p.y);
+  }
   // Rectangles are whole pixels, rounded to nearest; negatives become 0.
   int16_t left = 11, top = 0, right = 13, bottom = 2;
   map_playback_rect(&left, &top, &right, &bottom);
