@@ -5,6 +5,8 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/menus/PaletteControlCommands.h"
+#include "app/palettes/PaletteObject.h"
 #include "app/services/Alerts.h"
 #include "platform/menus.h"
 #include "platform/window.h"
@@ -345,7 +347,19 @@ bool ChoosePaletteExportFile(std::string* path) {
 
 // ---- Commands ----------------------------------------------------------------
 
+namespace custom_palette_dialogs_detail {
+// "Use Command": a palette button runs the command it carries.
+void register_use_command_case() {
+  menus::register_palette_control_case("Use Command", [](const menus::PaletteControlValue& value) {
+    auto* object = dynamic_cast<palette_obj_base*>(value.control);
+    if (object != nullptr && object->attached_command != nullptr)
+      object->attached_command->Execute();
+  });
+}
+}  // namespace custom_palette_dialogs_detail
+
 void register_custom_palette_commands() {
+  custom_palette_dialogs_detail::register_use_command_case();
   menus::register_command_record({"MenuWindow|Add_Command",
                                   517,
                                   [](const menus::CommandCall&) { RunAddCommandDialog(0); },

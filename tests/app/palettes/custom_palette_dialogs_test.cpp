@@ -9,6 +9,8 @@
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/PaletteCommands.h"
+#include "app/menus/PaletteControlCommands.h"
+#include "app/palettes/PaletteObject.h"
 #include "app/palettes/wiring.h"
 #include "platform/menus.h"
 #include "platform/modal_dialog.h"
@@ -188,3 +190,32 @@ TEST_F(Dialogs, TheOrganizerDimsRenameForTwoRowsAndDeletesThem) {
 
 }  // namespace
 }  // namespace custom_palette_dialogs_test
+
+namespace custom_palette_use_command_test {
+namespace {
+
+namespace cmd = Quarn::Brushwerk::Commands;
+namespace menus = Quarn::Brushwerk::Menus;
+
+// "Use Command" runs the command a palette button carries, and nothing for
+// a button that carries none.
+TEST(UseCommand, APaletteButtonRunsTheCommandItCarries) {
+  menus::reset_command_table_for_tests();
+  int runs = 0;
+  menus::register_command_record(
+      {"MenuTest|Counted", 9001, [&runs](const menus::CommandCall&) { ++runs; }, {}});
+  register_custom_palette_commands();
+  push_btn_object carrying, bare;
+  carrying.attached_command =
+      std::make_unique<cmd::CCmdMenuCmd>("Counted", "Counted", "MenuTest|Counted");
+  menus::execute_command_by_name("Use Command", &carrying, 0, 0);
+  EXPECT_EQ(runs, 1);
+  menus::execute_command_by_name("Use Command", &bare, 0, 0);
+  menus::execute_command_by_name("Use Command", nullptr, 0, 0);
+  EXPECT_EQ(runs, 1);
+  menus::reset_palette_control_commands_for_tests();
+  menus::reset_command_table_for_tests();
+}
+
+}  // namespace
+}  // namespace custom_palette_use_command_test
