@@ -127,10 +127,6 @@ const VariantCommand kVariantCommands[] = {
      nullptr},
 };
 
-void add(const char* key, CommandHandler handler, CommandEnabler enabler = {}) {
-  register_command_record({key, 0, std::move(handler), std::move(enabler)});
-}
-
 }  // namespace brush_variant_commands_detail
 
 canvas* show_brush_creator() {
@@ -152,12 +148,12 @@ canvas* show_brush_creator() {
 
 void register_brush_variant_commands() {
   namespace detail = brush_variant_commands_detail;
-  using detail::add;
   for (const detail::VariantCommand& c : detail::kVariantCommands)
-    add(c.key, c.run, c.enabler != nullptr ? CommandEnabler(c.enabler) : CommandEnabler{});
+    register_command(c.key, c.run,
+                     c.enabler != nullptr ? CommandEnabler(c.enabler) : CommandEnabler{});
 
   for (const detail::BackgroundItem& b : detail::kBackgroundItems)
-    add(
+    register_command(
         b.key,
         [command = b.command](const CommandCall&) {
           EntryArguments arguments;
@@ -166,7 +162,7 @@ void register_brush_variant_commands() {
           run_named_entry_point(detail::kSetBackground, arguments);
         },
         b.mode != 0 ? detail::background_enabler(b.mode) : CommandEnabler{});
-  add(
+  register_command(
       "BrushLab|SetBackgroundImage",
       [](const CommandCall& call) {
         EntryArguments arguments;

@@ -123,10 +123,6 @@ void make_nozzle_from_current_group() {
   run_named_entry_point("make_nozzle_from_group", arguments);
 }
 
-void add(const char* key, CommandHandler handler, CommandEnabler enabler = {}) {
-  register_command_record({key, 0, std::move(handler), std::move(enabler)});
-}
-
 }  // namespace library_commands_detail
 
 namespace detail = library_commands_detail;
@@ -140,30 +136,30 @@ const EnableRule& make_nozzle_from_group_rule() {
 }
 
 void register_library_commands() {
-  using detail::add;
   declare_named_entry_points(detail::kEntryPointNames);
   // The looks: the brush library and the script layer carry them out. A
   // menu choice has nobody to tell whether something was saved or written;
   // the failures were shown where they happened.
-  add("MenuOther|Save_Look", [](const CommandCall&) { save_look(); });
-  add("MenuOther|Import_Look", [](const CommandCall&) { import_look(); });
-  add("MenuOther|Export_Look", [](const CommandCall&) { export_look(); });
-  add("MenuOther|Edit_Look", [](const CommandCall&) { edit_look(); });
-  add("MenuOther|Look_Mover", [](const CommandCall&) { detail::run_look_mover(); });
-  add("MenuUnknown|OpenBrushLooksLibrary", [](const CommandCall&) { open_brush_looks_library(); });
+  register_command("MenuOther|Save_Look", [](const CommandCall&) { save_look(); });
+  register_command("MenuOther|Import_Look", [](const CommandCall&) { import_look(); });
+  register_command("MenuOther|Export_Look", [](const CommandCall&) { export_look(); });
+  register_command("MenuOther|Edit_Look", [](const CommandCall&) { edit_look(); });
+  register_command("MenuOther|Look_Mover", [](const CommandCall&) { detail::run_look_mover(); });
+  register_command("MenuUnknown|OpenBrushLooksLibrary",
+                   [](const CommandCall&) { open_brush_looks_library(); });
   // Export and Edit work on the look played last.
   set_condition_provider(detail::kConditionLookCurrent, [] {
     return current_look_name().empty() ? kConditionFails : kConditionHolds;
   });
   // The menu's question stands for the looks library's own.
-  add("MenuUnknown|OpenDefaultLooksLibrary", [](const CommandCall&) {
+  register_command("MenuUnknown|OpenDefaultLooksLibrary", [](const CommandCall&) {
     if (detail::user_agrees_to_restore()) reopen_default_looks_library();
   });
 
   for (const detail::EntryCommand& c : detail::kEntryCommands)
-    add(c.key, [c](const CommandCall&) { run_named_entry_point(c.entry, {c.value}); });
+    register_command(c.key, [c](const CommandCall&) { run_named_entry_point(c.entry, {c.value}); });
   for (const detail::RestoreCommand& c : detail::kRestoreCommands)
-    add(c.key, [c](const CommandCall&) {
+    register_command(c.key, [c](const CommandCall&) {
       // Nothing to restore with: no question.
       if (!named_entry_point_bound(c.entry)) {
         run_named_entry_point(c.entry);  // says it is not available
@@ -172,13 +168,14 @@ void register_library_commands() {
       if (detail::user_agrees_to_restore()) run_named_entry_point(c.entry);
     });
 
-  add(
+  register_command(
       "MenuOther|Make_Nozzle_From_Group",
       [](const CommandCall&) { detail::make_nozzle_from_current_group(); },
       rule_enabler(detail::kMakeNozzleFromGroupRule));
-  add("MenuOther|Nozzle_Mover", [](const CommandCall&) { detail::run_nozzle_mover(); });
+  register_command("MenuOther|Nozzle_Mover",
+                   [](const CommandCall&) { detail::run_nozzle_mover(); });
   // Only a real choice: a shortcut typed in the Brush Creator does nothing.
-  add("MenuOther|Lighting_Mover", [](const CommandCall& call) {
+  register_command("MenuOther|Lighting_Mover", [](const CommandCall& call) {
     if (call.valid != 0) detail::mover_changed_library(kMoverLighting);
   });
 }
