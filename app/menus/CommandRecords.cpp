@@ -42,11 +42,7 @@ namespace {
 
 void register_stroke_mode_commands() {
   for (const Tools::StrokeModeMenuCommand& c : Tools::stroke_mode_menu_commands()) {
-    CommandRecord r;
-    r.key = c.key;
-    r.command = c.id;
-    r.handler = [run = c.run](const CommandCall&) { run(); };
-    register_command_record(std::move(r));
+    register_command(c.key, c.id, [run = c.run](const CommandCall&) { run(); });
   }
 }
 
@@ -55,11 +51,7 @@ void register_stroke_mode_commands() {
 void register_transform_commands() {
   for (const TransformMenuCommand& c : transform_menu_commands()) {
     if (std::string_view(c.key).starts_with("MenuOrientation|")) continue;
-    CommandRecord r;
-    r.key = c.key;
-    r.command = c.id;
-    r.handler = [run = c.run](const CommandCall&) { run(); };
-    register_command_record(std::move(r));
+    register_command(c.key, c.id, [run = c.run](const CommandCall&) { run(); });
   }
 }
 

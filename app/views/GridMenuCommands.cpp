@@ -225,14 +225,9 @@ GridItemEnabler grid_item_enabler(const char* key) {
 
 void register_grid_menu_commands() {
   using namespace grid_menu_commands_detail;
-  for (const GridItem& item : kItems) {
-    menus::CommandRecord r;
-    r.key = item.key;
-    r.command = item.command;
-    if (item.run != nullptr) r.handler = item.run;
-    r.enabler = item.enabler;
-    menus::register_command_record(std::move(r));
-  }
+  // A null handler keeps the one the record's owner registers.
+  for (const GridItem& item : kItems)
+    menus::register_command(item.key, item.command, item.run, item.enabler);
   menus::declare_named_entry_points({kToggleAnnotations, kRunAnnotate, kGridOptionsDialog});
   menus::set_condition_provider(kConditionGridShown, [] {
     return answer(document() != nullptr && grid_settings().shown != 0);
