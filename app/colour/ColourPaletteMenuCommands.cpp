@@ -107,16 +107,6 @@ uint8_t palette_size_bits() {
   return uint8_t(general_preferences().u8(gp::kOptions) & kPaletteSizeBits);
 }
 
-void add_colour_item(const char* key, int32_t command, menus::CommandHandler handler,
-                     menus::CommandEnabler enabler = {}) {
-  menus::CommandRecord r;
-  r.key = key;
-  r.command = command;
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  menus::register_command_record(std::move(r));
-}
-
 }  // namespace colour_palette_menu_commands_detail
 
 using namespace colour_palette_menu_commands_detail;
@@ -185,7 +175,7 @@ void EnableColourInfoItem(CommandEnableRecord& record) {
 void register_colour_palette_menu_commands() {
   menus::declare_named_entry_points({kToggleSquare, kSquareMode, kSwatchSize, kSwatchSizeDialog,
                                      kSortEntries, kInfoValueMode, kInfoPreviewMode});
-  add_colour_item(
+  menus::register_command(
       "MenuColorsPal|Use_Clone_Color", 596,
       [](const CommandCall& call) {
         if (call.valid != 0) toggle_use_clone_color();
@@ -194,13 +184,14 @@ void register_colour_palette_menu_commands() {
         if (record.valid != 0) check_from_condition(record, kConditionCloneColour);
       });
   // The handlers are the palettes' section swap; a null handler keeps it.
-  add_colour_item("MenuColorsPal|Standard_Colors", 511, {}, [](CommandEnableRecord& record) {
-    if (record.valid != 0) check(record, palette_size_bits() == 0);
-  });
-  add_colour_item("MenuColorsPal|Small_Colors", 72, {}, [](CommandEnableRecord& record) {
+  menus::register_command("MenuColorsPal|Standard_Colors", 511, {},
+                          [](CommandEnableRecord& record) {
+                            if (record.valid != 0) check(record, palette_size_bits() == 0);
+                          });
+  menus::register_command("MenuColorsPal|Small_Colors", 72, {}, [](CommandEnableRecord& record) {
     if (record.valid != 0) check(record, palette_size_bits() == kSmallPaletteSize);
   });
-  add_colour_item(
+  menus::register_command(
       "MenuColorsPal|Display_as_HSV", 558,
       [](const CommandCall& call) { menus::run_named_entry_point(kToggleSquare, {call.value}); },
       [](CommandEnableRecord& record) {
@@ -209,7 +200,7 @@ void register_colour_palette_menu_commands() {
         set_text(record, L"General",
                  mode == 1 || mode == 2 ? L"Display as HSV" : L"Display as RGB");
       });
-  add_colour_item(
+  menus::register_command(
       "MenuColorsPal|Show_Hide_Color_Wheel", 829,
       [](const CommandCall&) {
         set_color_wheel_mode(colour_menu_state().wheel_mode == kColourWheelShowsBoth
@@ -217,7 +208,7 @@ void register_colour_palette_menu_commands() {
                                  : kColourWheelShowsBoth);
       },
       &EnableColourWheelItem);
-  add_colour_item(
+  menus::register_command(
       "MenuColorsPal|Show_Hide_Color_Info", 830,
       [](const CommandCall&) {
         set_color_wheel_mode(colour_menu_state().wheel_mode == kColourWheelShowsBoth
@@ -225,7 +216,7 @@ void register_colour_palette_menu_commands() {
                                  : kColourWheelShowsBoth);
       },
       &EnableColourInfoItem);
-  add_colour_item(
+  menus::register_command(
       "MenuColorsPal|Show_Hide_Color_TTip", 831,
       [](const CommandCall&) { colour_menu_state().tooltips = !colour_menu_state().tooltips; },
       [](CommandEnableRecord& record) {
@@ -234,16 +225,17 @@ void register_colour_palette_menu_commands() {
                    colour_menu_state().tooltips ? L"Hide Tooltip" : L"Show Tooltip");
       });
   for (const SwatchSize& s : kSwatchSizes)
-    add_colour_item(s.key, s.command, [s](const CommandCall&) {
+    menus::register_command(s.key, s.command, [s](const CommandCall&) {
       menus::run_named_entry_point(kSwatchSize, {s.width, s.height});
     });
-  add_colour_item("MenuColorSize|Customize", 88,
-                  [](const CommandCall&) { menus::run_named_entry_point(kSwatchSizeDialog); });
+  menus::register_command("MenuColorSize|Customize", 88, [](const CommandCall&) {
+    menus::run_named_entry_point(kSwatchSizeDialog);
+  });
   for (const SortItem& s : kSortItems)
-    add_colour_item(s.key, s.command,
-                    [order = s.order](const CommandCall&) { sort_color_set(order); });
+    menus::register_command(s.key, s.command,
+                            [order = s.order](const CommandCall&) { sort_color_set(order); });
   for (const InfoItem& i : kInfoItems)
-    add_colour_item(
+    menus::register_command(
         i.key, i.command,
         [i](const CommandCall&) { menus::run_named_entry_point(i.entry, {i.mode}); },
         [condition = i.condition](CommandEnableRecord& record) {

@@ -51,14 +51,6 @@ bool swap_active() {
   return Tools::variant_swap_effective_variant(Tools::get_variant_swap()) != nullptr;
 }
 
-void add(const std::string& key, CommandHandler handler) {
-  CommandRecord r;
-  r.key = key;
-  r.command = kNoCommandId;
-  r.handler = std::move(handler);
-  register_command_record(std::move(r));
-}
-
 }  // namespace brush_size_keys_detail
 
 BrushSizeTimer& brush_size_timer() {
@@ -145,18 +137,20 @@ void register_brush_size_commands() {
                            SizeKey{"MenuOther|Decrease_Brush_Size", -1.0f},
                            SizeKey{"MenuOther|Increase_Brush_Size_By10", 10.0f},
                            SizeKey{"MenuOther|Decrease_Brush_Size_By10", -10.0f}})
-    add(k.key, [steps = k.steps](const CommandCall&) {
+    register_command(k.key, kNoCommandId, [steps = k.steps](const CommandCall&) {
       change_brush_size_by(steps * brush_size_timer().size_step);
     });
   for (int percent = 10; percent <= 100; percent += 10)
-    add("MenuOther|Set_Opacity_to_" + std::to_string(percent) + "%",
-        [percent](const CommandCall&) { set_brush_opacity_from_key(float(percent)); });
-  add("MenuOther|Increase_Brush_Opacity",
-      [](const CommandCall&) { step_brush_opacity_from_key(true); });
-  add("MenuOther|Decrease_Brush_Opacity",
-      [](const CommandCall&) { step_brush_opacity_from_key(false); });
-  add("MenuOther|Increase_Brush_Grain", [](const CommandCall&) { change_brush_grain_by(0.05f); });
-  add("MenuOther|Decrease_Brush_Grain", [](const CommandCall&) { change_brush_grain_by(-0.05f); });
+    register_command("MenuOther|Set_Opacity_to_" + std::to_string(percent) + "%", kNoCommandId,
+                     [percent](const CommandCall&) { set_brush_opacity_from_key(float(percent)); });
+  register_command("MenuOther|Increase_Brush_Opacity", kNoCommandId,
+                   [](const CommandCall&) { step_brush_opacity_from_key(true); });
+  register_command("MenuOther|Decrease_Brush_Opacity", kNoCommandId,
+                   [](const CommandCall&) { step_brush_opacity_from_key(false); });
+  register_command("MenuOther|Increase_Brush_Grain", kNoCommandId,
+                   [](const CommandCall&) { change_brush_grain_by(0.05f); });
+  register_command("MenuOther|Decrease_Brush_Grain", kNoCommandId,
+                   [](const CommandCall&) { change_brush_grain_by(-0.05f); });
 }
 
 void reset_brush_size_keys_for_tests() {

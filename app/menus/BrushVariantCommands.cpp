@@ -11,8 +11,8 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandEnablers.h"
-#include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuLabels.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "platform/menus.h"
@@ -31,7 +31,7 @@ constexpr std::string_view kBackgroundImageItem = "brush_creator_background_imag
 
 // The Brush Creator's answer to a question; 0 while nobody answers.
 int32_t brush_creator_answer(std::string_view question) {
-  return ask_library_entry_point(question).value_or(0);
+  return ask_named_entry_point(question, {}, 0);
 }
 
 void check_item(const CommandEnableRecord& record, bool on) {
@@ -112,24 +112,20 @@ const VariantCommand kVariantCommands[] = {
        restore_default_variant(uint16_t(uint16_t(call.value) | kAllVariantsModifier));
      },
      nullptr},
-    {"MenuFile|Capture_Dab", [](const CommandCall&) { run_library_entry_point("capture_dab"); },
+    {"MenuFile|Capture_Dab", [](const CommandCall&) { run_named_entry_point("capture_dab"); },
      nullptr},
     {"MenuFile|Import_Brush_Library", [](const CommandCall&) { import_library_command(); },
      nullptr},
     {"MenuUnkown|BuildBrush", [](const CommandCall&) { build_brush_command(); },
      &enable_build_brush},
     {"MenuUnknown|ToggleAutoBuildBrush",
-     [](const CommandCall&) { run_library_entry_point("toggle_auto_build_brush"); },
+     [](const CommandCall&) { run_named_entry_point("toggle_auto_build_brush"); },
      &enable_toggle_auto_build},
     {"MenuWindow|ShowHide_Brush_Creator", [](const CommandCall&) { show_brush_creator(); },
      &enable_show_brush_creator},
     {"MenuFile|Hide_Brush_Creator", [](const CommandCall&) { bw::views::close_current_document(); },
      nullptr},
 };
-
-void add(const char* key, CommandHandler handler, CommandEnabler enabler = {}) {
-  register_command_record({key, 0, std::move(handler), std::move(enabler)});
-}
 
 }  // namespace brush_variant_commands_detail
 
@@ -152,24 +148,27 @@ canvas* show_brush_creator() {
 
 void register_brush_variant_commands() {
   namespace detail = brush_variant_commands_detail;
-  using detail::add;
   for (const detail::VariantCommand& c : detail::kVariantCommands)
-    add(c.key, c.run, c.enabler != nullptr ? CommandEnabler(c.enabler) : CommandEnabler{});
+    register_command(c.key, c.run,
+                     c.enabler != nullptr ? CommandEnabler(c.enabler) : CommandEnabler{});
 
   for (const detail::BackgroundItem& b : detail::kBackgroundItems)
-    add(
+    register_command(
         b.key,
         [command = b.command](const CommandCall&) {
-          run_library_entry_point(detail::kSetBackground,
-                                  {.value = command, .document = get_current_picture()});
+          EntryArguments arguments;
+          arguments.numbers = {command};
+          arguments.document = get_current_picture();
+          run_named_entry_point(detail::kSetBackground, arguments);
         },
         b.mode != 0 ? detail::background_enabler(b.mode) : CommandEnabler{});
-  add(
+  register_command(
       "BrushLab|SetBackgroundImage",
       [](const CommandCall& call) {
-        run_library_entry_point(detail::kSetBackgroundImage,
-                                {.value = int32_t(uint32_t(call.menu_selection) & 0xFFFF),
-                                 .document = get_current_picture()});
+        EntryArguments arguments;
+        arguments.numbers = {int32_t(uint32_t(call.menu_selection) & 0xFFFF)};
+        arguments.document = get_current_picture();
+        run_named_entry_point(detail::kSetBackgroundImage, arguments);
       },
       &detail::enable_background_image_item);
 

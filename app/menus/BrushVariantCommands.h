@@ -5,7 +5,8 @@
 //
 // The variant commands call the brush library directly. Capture Dab, Toggle
 // Auto Build Brush and the Brush Creator's background belong to areas above
-// the menus and go through the library entry points (LibraryCommands.h);
+// the menus and go through named entry points (NamedEntryPoints.h; their
+// names are among library_entry_point_names(), LibraryCommands.h);
 // the background items are check-marked from the Brush Creator's answers
 // to "brush_creator_background_mode" and
 // "brush_creator_background_image_item", and stay unchecked while nobody

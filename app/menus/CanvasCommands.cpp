@@ -43,15 +43,6 @@ constexpr const char* kSelectSourceImageKey = "MenuUnknown|SourceImageSelect";
 // the canvas.
 constexpr EnableRule kTurn{.needs = {kConditionPictureOpen}, .not_ = {kConditionTransformTool}};
 
-void add(const char* key, int32_t command, CommandHandler handler, CommandEnabler enabler) {
-  CommandRecord r;
-  r.key = key;
-  r.command = command;
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  register_command_record(std::move(r));
-}
-
 void not_available(const char* what) {
   const std::string line = std::string("command not available: ") + what;
   ::log_alert_text(line.c_str());
@@ -169,11 +160,11 @@ std::span<const char* const> canvas_entry_point_names() {
 
 void register_canvas_commands() {
   using namespace canvas_commands_detail;
-  add("MenuCanvas|Resize", 273, guarded(&resize),
-      rule_enabler({.needs = {kConditionPictureOpen},
-                    .not_ = {kConditionTransformTool},
-                    .not1 = {kConditionPictureInFrameStack}}));
-  add(
+  register_command("MenuCanvas|Resize", 273, guarded(&resize),
+                   rule_enabler({.needs = {kConditionPictureOpen},
+                                 .not_ = {kConditionTransformTool},
+                                 .not1 = {kConditionPictureInFrameStack}}));
+  register_command(
       "MenuCanvas|Canvas_Size", 45,
       [](const CommandCall&) {
         run_effect_entry_point(kCanvasSizeEntry, {0, 0, 0});
@@ -181,17 +172,17 @@ void register_canvas_commands() {
       rule_enabler({.needs = {kConditionPictureOpen},
                     .not_ = {kConditionCurrentLayer, kConditionTransformTool},
                     .not1 = {kConditionPictureInFrameStack}}));
-  add(
+  register_command(
       "MenuCanvas|Make_Mosaic", 189,
       [](const CommandCall&) {
         run_effect_entry_point(kMosaicEntry, {-1, -1});
       },
       rule_enabler({.needs = {kConditionPictureOpen}, .not_ = {kConditionCurrentLayer}}));
-  add(
+  register_command(
       "MenuCanvas|Make_Tesselation", 195,
       [](const CommandCall&) { run_effect_entry_point(kTessellationEntry, {}); },
       rule_enabler({.needs = {kConditionChannelEditable}, .not_ = {kConditionCurrentLayer}}));
-  add(
+  register_command(
       "MenuCanvas|Surface_Lighting", 160,
       [](const CommandCall&) {
         canvas* document = get_current_picture();
@@ -200,50 +191,51 @@ void register_canvas_commands() {
         run_effect_entry_point(kSurfaceLightingEntry, {1});
       },
       rule_enabler(kTurn));
-  add(
+  register_command(
       "MenuCanvas|Set_Paper_Color", 447, [](const CommandCall&) { set_paper_colour(); },
       &EnableWhenDocumentOpen);
   // Tracing paper's handler is the views' toggle.
-  add("MenuCanvas|Tracing_Paper", 601, {}, &EnableTracingPaperItem);
+  register_command("MenuCanvas|Tracing_Paper", 601, {}, &EnableTracingPaperItem);
   // "MenuCanvas|Color_Management" shares its handler with the Preferences
   // item, whose owner gives it; it keeps the default enabler.
-  add(
+  register_command(
       "MenuCanvas|CM_AssignProfile", kNoCommandId,
       [](const CommandCall&) { run_effect_entry_point(kAssignProfileEntry, {}); },
       &EnableWhenDocumentOpen);
-  add(
+  register_command(
       "MenuCanvas|CM_ConvertProfile", kNoCommandId,
       [](const CommandCall&) { run_effect_entry_point(kConvertProfileEntry, {}); },
       &EnableWhenDocumentOpen);
-  add(
+  register_command(
       "MenuCanvas|CM_ColorProofingToggle", kNoCommandId,
       [](const CommandCall&) { toggle_proofing(); }, &EnableProofingItem);
-  add("MenuCanvas|CM_ColorProofingSettings", kNoCommandId,
-      [](const CommandCall&) { run_effect_entry_point(kProofingSettingsEntry, {}); }, {});
+  register_command("MenuCanvas|CM_ColorProofingSettings", kNoCommandId,
+                   [](const CommandCall&) { run_effect_entry_point(kProofingSettingsEntry, {}); },
+                   {});
   // One key of each pair: the table gives both keys the handler; each key
   // gets the enabler.
-  add("MenuCanvas|180", kNoCommandId, guarded(&half_turn), {});
-  add("MenuCanvas|90_CW", kNoCommandId, guarded([](canvas*) {
-        run_effect_entry_point(kRotateEntry, {270.0, 1});
-      }),
-      {});
-  add("MenuCanvas|90_CCW", kNoCommandId, guarded([](canvas*) {
-        run_effect_entry_point(kRotateEntry, {90.0, 1});
-      }),
-      {});
-  add("MenuCanvas|Arbitrary", kNoCommandId,
-      guarded([](canvas*) { run_effect_entry_point(kRotateDialogEntry, {}); }), {});
-  add("MenuCanvas|Flip_Canvas_Horizontal", kNoCommandId,
-      guarded([](canvas*) { run_effect_entry_point(kFlipHorizontalEntry, {0}); }), {});
-  add("MenuCanvas|Flip_Canvas_Vertical", kNoCommandId,
-      guarded([](canvas*) { run_effect_entry_point(kFlipVerticalEntry, {0}); }), {});
+  register_command("MenuCanvas|180", kNoCommandId, guarded(&half_turn), {});
+  register_command("MenuCanvas|90_CW", kNoCommandId, guarded([](canvas*) {
+                     run_effect_entry_point(kRotateEntry, {270.0, 1});
+                   }),
+                   {});
+  register_command("MenuCanvas|90_CCW", kNoCommandId, guarded([](canvas*) {
+                     run_effect_entry_point(kRotateEntry, {90.0, 1});
+                   }),
+                   {});
+  register_command("MenuCanvas|Arbitrary", kNoCommandId,
+                   guarded([](canvas*) { run_effect_entry_point(kRotateDialogEntry, {}); }), {});
+  register_command("MenuCanvas|Flip_Canvas_Horizontal", kNoCommandId,
+                   guarded([](canvas*) { run_effect_entry_point(kFlipHorizontalEntry, {0}); }), {});
+  register_command("MenuCanvas|Flip_Canvas_Vertical", kNoCommandId,
+                   guarded([](canvas*) { run_effect_entry_point(kFlipVerticalEntry, {0}); }), {});
   for (const char* key :
        {"MenuCanvas|180", "MenuCanvas|Rotate_180", "MenuCanvas|90_CW", "MenuCanvas|Rotate_90_Right",
         "MenuCanvas|90_CCW", "MenuCanvas|Rotate_90_Left", "MenuCanvas|Arbitrary",
         "MenuCanvas|Rotate_Arbitrary", "MenuCanvas|Flip_Canvas_Horizontal",
         "MenuCanvas|Flip_Horizontal", "MenuCanvas|Flip_Canvas_Vertical",
         "MenuCanvas|Flip_Vertical"})
-    add(key, kNoCommandId, {}, rule_enabler(kTurn));
+    register_command(key, kNoCommandId, {}, rule_enabler(kTurn));
 }
 
 void reset_canvas_commands_for_tests() {

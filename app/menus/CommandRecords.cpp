@@ -42,11 +42,7 @@ namespace {
 
 void register_stroke_mode_commands() {
   for (const Tools::StrokeModeMenuCommand& c : Tools::stroke_mode_menu_commands()) {
-    CommandRecord r;
-    r.key = c.key;
-    r.command = c.id;
-    r.handler = [run = c.run](const CommandCall&) { run(); };
-    register_command_record(std::move(r));
+    register_command(c.key, c.id, [run = c.run](const CommandCall&) { run(); });
   }
 }
 
@@ -55,11 +51,7 @@ void register_stroke_mode_commands() {
 void register_transform_commands() {
   for (const TransformMenuCommand& c : transform_menu_commands()) {
     if (std::string_view(c.key).starts_with("MenuOrientation|")) continue;
-    CommandRecord r;
-    r.key = c.key;
-    r.command = c.id;
-    r.handler = [run = c.run](const CommandCall&) { run(); };
-    register_command_record(std::move(r));
+    register_command(c.key, c.id, [run = c.run](const CommandCall&) { run(); });
   }
 }
 
@@ -91,15 +83,6 @@ void register_grid_commands() {
   }
 }
 
-void add(const char* key, int32_t command, CommandHandler handler, CommandEnabler enabler = {}) {
-  CommandRecord r;
-  r.key = key;
-  r.command = command;
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  register_command_record(std::move(r));
-}
-
 }  // namespace
 
 void register_application_command_records() {
@@ -121,28 +104,34 @@ void register_application_command_records() {
   register_sketch_pad_commands();
   // The script list's commands answer whether they did something; a menu
   // choice has nobody to tell.
-  add("MenuScriptsPal|Close_Script", 65, [](const CommandCall&) { close_script_list(); });
-  add("MenuScriptsPal|Cut", 91, [](const CommandCall&) { cut_script_list_items(); });
-  add("MenuScriptsPal|Copy", 81, [](const CommandCall&) { copy_script_list_items(); });
-  add("MenuScriptsPal|Clear", 60, [](const CommandCall&) { clear_script_list_items(); });
-  add("MenuScriptsPal|Select_All", 300, [](const CommandCall&) { select_all_script_list_items(); });
-  add("MenuScriptsPal|Deselect", 105, [](const CommandCall&) { deselect_script_list_items(); });
-  add(
+  register_command("MenuScriptsPal|Close_Script", 65,
+                   [](const CommandCall&) { close_script_list(); });
+  register_command("MenuScriptsPal|Cut", 91, [](const CommandCall&) { cut_script_list_items(); });
+  register_command("MenuScriptsPal|Copy", 81, [](const CommandCall&) { copy_script_list_items(); });
+  register_command("MenuScriptsPal|Clear", 60,
+                   [](const CommandCall&) { clear_script_list_items(); });
+  register_command("MenuScriptsPal|Select_All", 300,
+                   [](const CommandCall&) { select_all_script_list_items(); });
+  register_command("MenuScriptsPal|Deselect", 105,
+                   [](const CommandCall&) { deselect_script_list_items(); });
+  register_command(
       "MenuScriptsPal|Paste", 246, [](const CommandCall&) { paste_script_list_items(); },
       [](CommandEnableRecord& record) {
         const ScriptListState& s = script_list_state();
         record.enable = s.list_script >= 0 && !s.clipboard.empty();
       });
-  add(
+  register_command(
       "MenuMasksPal|Channel_Attributes", 196,
       [](const CommandCall&) { channel_attributes_command(get_current_picture()); },
       rule_enabler({.needs = {kConditionPictureOpen}}));
-  add("MenuUnknown|FloaterLayerMaskAttr", kNoCommandId,
-      [](const CommandCall&) { layer_mask_attributes_command(get_current_picture()); });
-  add(
+  register_command("MenuUnknown|FloaterLayerMaskAttr", kNoCommandId, [](const CommandCall&) {
+    layer_mask_attributes_command(get_current_picture());
+  });
+  register_command(
       "MenuCanvas|Clear_Impasto", 57, [](const CommandCall&) { clear_impasto(); },
       rule_enabler({.needs = {2, 83}}));
-  add("MenuFile|Capture_Brush_Category", 284, [](const CommandCall&) { capture_brush_category(); });
+  register_command("MenuFile|Capture_Brush_Category", 284,
+                   [](const CommandCall&) { capture_brush_category(); });
 }
 
 }  // namespace Quarn::Brushwerk::Menus

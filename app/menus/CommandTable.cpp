@@ -107,6 +107,24 @@ void register_command_record(CommandRecord record) {
   }
 }
 
+void register_command(std::string_view key, int32_t command, CommandHandler handler,
+                      CommandEnabler enabler) {
+  CommandRecord r;
+  r.key = std::string(key);
+  r.command = command;
+  r.handler = std::move(handler);
+  r.enabler = std::move(enabler);
+  register_command_record(std::move(r));
+}
+
+void register_command(std::string_view key, CommandHandler handler, CommandEnabler enabler) {
+  CommandRecord r;
+  r.key = std::string(key);
+  r.handler = std::move(handler);
+  r.enabler = std::move(enabler);
+  register_command_record(std::move(r));
+}
+
 const CommandRecord* find_command_record(std::string_view key) {
   const auto& records = table_state().records;
   const auto it = records.find(key);

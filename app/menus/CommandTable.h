@@ -102,6 +102,12 @@ inline constexpr uint32_t kCommandPropertyTag = bw::platform::kItemCommandTag;
 // keeps the record's); a key off the table gets a new record. The id and
 // number of a table key stay the table's.
 void register_command_record(CommandRecord record);
+// The same for a record of just a key, an id (used only for a key off the
+// table) and its handler and enabler; without an id, for a key of the
+// table.
+void register_command(std::string_view key, int32_t command, CommandHandler handler,
+                      CommandEnabler enabler = {});
+void register_command(std::string_view key, CommandHandler handler, CommandEnabler enabler = {});
 const CommandRecord* find_command_record(std::string_view key);
 const CommandRecord* find_command_record_by_number(uint32_t number);
 // Marks a menu item as showing the command of `key`; false for an unknown

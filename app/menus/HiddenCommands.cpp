@@ -122,14 +122,6 @@ void enable_delete_stroke(CommandEnableRecord& record) {
   if (ask_named_entry_point(kStrokeMenuItemCount, {}, 0) <= 0) record.enable = false;
 }
 
-void add_hidden(const char* key, CommandHandler handler, CommandEnabler enabler = {}) {
-  CommandRecord r;
-  r.key = key;
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  register_command_record(std::move(r));
-}
-
 }  // namespace hidden_commands_detail
 
 using namespace hidden_commands_detail;
@@ -217,35 +209,37 @@ void register_hidden_commands() {
                               kChooseAndOpenScriptLibrary});
   // The table spells this key "SwapMarlowColors"; the menu files and the
   // shortcut sets match the table byte for byte, so that spelling stays.
-  add_hidden("MenuUnknown|SwapMarlowColors", [](const CommandCall& call) {
+  register_command("MenuUnknown|SwapMarlowColors", [](const CommandCall& call) {
     if (call.valid != 0) run_swap_colours();
   });
-  add_hidden("MenuUnknown|EscapeMode",
-             [](const CommandCall&) { hidden_state().escape_mode = !hidden_state().escape_mode; });
-  add_hidden(
+  register_command("MenuUnknown|EscapeMode", [](const CommandCall&) {
+    hidden_state().escape_mode = !hidden_state().escape_mode;
+  });
+  register_command(
       "MenuUnknown|DeleteStroke",
       [](const CommandCall&) { run_named_entry_point(kDeleteSelectedStroke); },
       &enable_delete_stroke);
-  add_hidden(
+  register_command(
       "MenuUnknown|InvokeCurrentPlugin", [](const CommandCall&) { run_invoke_current_plugin(); },
       rule_enabler(kInvokeCurrentPluginRule));
-  add_hidden(
+  register_command(
       "MenuUnknown|CommitPluginFloater", [](const CommandCall&) { run_commit_plugin_floater(); },
       rule_enabler(kCommitPluginFloaterRule));
-  add_hidden("MenuUnknown|UnderpaintingReset",
-             [](const CommandCall&) { run_named_entry_point(kResetUnderpainting); });
-  add_hidden("MenuUnknown|UnderpaintingApply",
-             [](const CommandCall&) { run_named_entry_point(kApplyUnderpainting); });
-  add_hidden("MenuUnknown|TracingPaper", [](const CommandCall&) { run_hidden_tracing_paper(); });
-  add_hidden("MenuUnknown|SourceImageSelect",
-             [](const CommandCall&) { run_select_source_image(); });
-  add_hidden("MenuUnknown|UseOpenImage", [](const CommandCall&) { run_use_open_image(); });
-  add_hidden("MenuUnknown|OpenScriptLibrary",
-             [](const CommandCall&) { run_named_entry_point(kChooseAndOpenScriptLibrary); });
-  add_hidden("MenuUnknown|ClonerHardEdge", [](const CommandCall&) {
+  register_command("MenuUnknown|UnderpaintingReset",
+                   [](const CommandCall&) { run_named_entry_point(kResetUnderpainting); });
+  register_command("MenuUnknown|UnderpaintingApply",
+                   [](const CommandCall&) { run_named_entry_point(kApplyUnderpainting); });
+  register_command("MenuUnknown|TracingPaper",
+                   [](const CommandCall&) { run_hidden_tracing_paper(); });
+  register_command("MenuUnknown|SourceImageSelect",
+                   [](const CommandCall&) { run_select_source_image(); });
+  register_command("MenuUnknown|UseOpenImage", [](const CommandCall&) { run_use_open_image(); });
+  register_command("MenuUnknown|OpenScriptLibrary",
+                   [](const CommandCall&) { run_named_entry_point(kChooseAndOpenScriptLibrary); });
+  register_command("MenuUnknown|ClonerHardEdge", [](const CommandCall&) {
     choose_cloner_variant(kClonerHardEdgeEntry, real_cloner_variant_steps());
   });
-  add_hidden("MenuUnknown|ClonerSoftEdge", [](const CommandCall&) {
+  register_command("MenuUnknown|ClonerSoftEdge", [](const CommandCall&) {
     choose_cloner_variant(kClonerSoftEdgeEntry, real_cloner_variant_steps());
   });
 }

@@ -1,6 +1,5 @@
 #include "app/menus/LibraryCommands.h"
 
-#include <map>
 #include <utility>
 
 #include "app/brushes/LookList.h"
@@ -10,6 +9,7 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/scripts/LookScripts.h"
 #include "app/services/Alerts.h"
 
@@ -28,7 +28,7 @@ constexpr EnableRule kMakeNozzleFromGroupRule{
 constexpr std::string_view kLibraryMover = "run_library_mover";
 constexpr std::string_view kShowLegacyPalette = "show_legacy_palette";
 
-const std::vector<std::string_view> kEntryPointNames = {
+constexpr std::string_view kEntryPointNames[] = {
     // Brush variants and the Brush Creator.
     "capture_dab",
     "toggle_auto_build_brush",
@@ -55,16 +55,6 @@ const std::vector<std::string_view> kEntryPointNames = {
     "restore_default_weave_library",
     kShowLegacyPalette,
 };
-
-std::map<std::string, LibraryEntryPoint, std::less<>>& entry_points() {
-  static std::map<std::string, LibraryEntryPoint, std::less<>> entries;
-  return entries;
-}
-
-void log_unavailable(std::string_view name) {
-  const std::string line = "entry point not available: " + std::string(name);
-  ::log_alert_text(line.c_str());
-}
 
 // A command that only hands its call to one entry point.
 struct EntryCommand {
@@ -106,7 +96,7 @@ bool user_agrees_to_restore() {
 
 // True when the Mover ran and changed a library.
 bool mover_changed_library(int32_t kind) {
-  const std::optional<int32_t> changed = run_library_entry_point(kLibraryMover, {.value = kind});
+  const std::optional<int32_t> changed = run_named_entry_point(kLibraryMover, {kind});
   return changed.has_value() && *changed != 0;
 }
 
@@ -118,67 +108,27 @@ void run_look_mover() {
 
 void run_nozzle_mover() {
   // Both nozzle libraries must be loaded before the Mover can show them.
-  if (!run_library_entry_point("get_nozzle_library").has_value() ||
-      !run_library_entry_point("get_nozzle_selector_library").has_value())
+  if (!run_named_entry_point("get_nozzle_library").has_value() ||
+      !run_named_entry_point("get_nozzle_selector_library").has_value())
     return;
-  if (mover_changed_library(kMoverNozzles))
-    run_library_entry_point("reload_nozzle_library", {.value = 1});
+  if (mover_changed_library(kMoverNozzles)) run_named_entry_point("reload_nozzle_library", {1});
 }
 
 void make_nozzle_from_current_group() {
   canvas* document = get_current_picture();
   if (document == nullptr || document->current_floater == nullptr) return;
-  run_library_entry_point("make_nozzle_from_group",
-                          {.document = document, .layer = document->current_floater});
-}
-
-void add(const char* key, CommandHandler handler, CommandEnabler enabler = {}) {
-  register_command_record({key, 0, std::move(handler), std::move(enabler)});
+  EntryArguments arguments;
+  arguments.document = document;
+  arguments.layer = document->current_floater;
+  run_named_entry_point("make_nozzle_from_group", arguments);
 }
 
 }  // namespace library_commands_detail
 
 namespace detail = library_commands_detail;
 
-void register_library_entry_point(std::string_view name, LibraryEntryPoint entry) {
-  auto& entries = detail::entry_points();
-  if (!entry) {
-    if (const auto it = entries.find(name); it != entries.end()) entries.erase(it);
-    return;
-  }
-  entries.insert_or_assign(std::string(name), std::move(entry));
-}
-
-bool library_entry_point_bound(std::string_view name) {
-  return detail::entry_points().contains(name);
-}
-
-std::optional<int32_t> ask_library_entry_point(std::string_view name,
-                                               const LibraryEntryCall& call) {
-  const auto& entries = detail::entry_points();
-  const auto it = entries.find(name);
-  if (it == entries.end()) return std::nullopt;
-  return it->second(call);
-}
-
-std::optional<int32_t> run_library_entry_point(std::string_view name,
-                                               const LibraryEntryCall& call) {
-  if (!library_entry_point_bound(name)) {
-    detail::log_unavailable(name);
-    return std::nullopt;
-  }
-  return ask_library_entry_point(name, call);
-}
-
-const std::vector<std::string_view>& library_entry_point_names() {
+std::span<const std::string_view> library_entry_point_names() {
   return detail::kEntryPointNames;
-}
-
-std::vector<std::string> unbound_library_entry_points() {
-  std::vector<std::string> out;
-  for (std::string_view name : detail::kEntryPointNames)
-    if (!library_entry_point_bound(name)) out.emplace_back(name);
-  return out;
 }
 
 const EnableRule& make_nozzle_from_group_rule() {
@@ -186,50 +136,48 @@ const EnableRule& make_nozzle_from_group_rule() {
 }
 
 void register_library_commands() {
-  using detail::add;
+  declare_named_entry_points(detail::kEntryPointNames);
   // The looks: the brush library and the script layer carry them out. A
   // menu choice has nobody to tell whether something was saved or written;
   // the failures were shown where they happened.
-  add("MenuOther|Save_Look", [](const CommandCall&) { save_look(); });
-  add("MenuOther|Import_Look", [](const CommandCall&) { import_look(); });
-  add("MenuOther|Export_Look", [](const CommandCall&) { export_look(); });
-  add("MenuOther|Edit_Look", [](const CommandCall&) { edit_look(); });
-  add("MenuOther|Look_Mover", [](const CommandCall&) { detail::run_look_mover(); });
-  add("MenuUnknown|OpenBrushLooksLibrary", [](const CommandCall&) { open_brush_looks_library(); });
+  register_command("MenuOther|Save_Look", [](const CommandCall&) { save_look(); });
+  register_command("MenuOther|Import_Look", [](const CommandCall&) { import_look(); });
+  register_command("MenuOther|Export_Look", [](const CommandCall&) { export_look(); });
+  register_command("MenuOther|Edit_Look", [](const CommandCall&) { edit_look(); });
+  register_command("MenuOther|Look_Mover", [](const CommandCall&) { detail::run_look_mover(); });
+  register_command("MenuUnknown|OpenBrushLooksLibrary",
+                   [](const CommandCall&) { open_brush_looks_library(); });
   // Export and Edit work on the look played last.
   set_condition_provider(detail::kConditionLookCurrent, [] {
     return current_look_name().empty() ? kConditionFails : kConditionHolds;
   });
   // The menu's question stands for the looks library's own.
-  add("MenuUnknown|OpenDefaultLooksLibrary", [](const CommandCall&) {
+  register_command("MenuUnknown|OpenDefaultLooksLibrary", [](const CommandCall&) {
     if (detail::user_agrees_to_restore()) reopen_default_looks_library();
   });
 
   for (const detail::EntryCommand& c : detail::kEntryCommands)
-    add(c.key, [c](const CommandCall&) { run_library_entry_point(c.entry, {.value = c.value}); });
+    register_command(c.key, [c](const CommandCall&) { run_named_entry_point(c.entry, {c.value}); });
   for (const detail::RestoreCommand& c : detail::kRestoreCommands)
-    add(c.key, [c](const CommandCall&) {
+    register_command(c.key, [c](const CommandCall&) {
       // Nothing to restore with: no question.
-      if (!library_entry_point_bound(c.entry)) {
-        detail::log_unavailable(c.entry);
+      if (!named_entry_point_bound(c.entry)) {
+        run_named_entry_point(c.entry);  // says it is not available
         return;
       }
-      if (detail::user_agrees_to_restore()) run_library_entry_point(c.entry);
+      if (detail::user_agrees_to_restore()) run_named_entry_point(c.entry);
     });
 
-  add(
+  register_command(
       "MenuOther|Make_Nozzle_From_Group",
       [](const CommandCall&) { detail::make_nozzle_from_current_group(); },
       rule_enabler(detail::kMakeNozzleFromGroupRule));
-  add("MenuOther|Nozzle_Mover", [](const CommandCall&) { detail::run_nozzle_mover(); });
+  register_command("MenuOther|Nozzle_Mover",
+                   [](const CommandCall&) { detail::run_nozzle_mover(); });
   // Only a real choice: a shortcut typed in the Brush Creator does nothing.
-  add("MenuOther|Lighting_Mover", [](const CommandCall& call) {
+  register_command("MenuOther|Lighting_Mover", [](const CommandCall& call) {
     if (call.valid != 0) detail::mover_changed_library(kMoverLighting);
   });
-}
-
-void reset_library_entry_points_for_tests() {
-  detail::entry_points().clear();
 }
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -1,8 +1,8 @@
 // The records of the art-material library commands (brush looks, nozzles,
 // gradients, papers, patterns, weaves and lighting, and the Mover that
-// moves items between two libraries of a kind), and the registry of named
-// entry points through which these and the brush-variant commands reach the
-// areas above the menus.
+// moves items between two libraries of a kind), and the names of the entry
+// points (NamedEntryPoints.h) through which these and the brush-variant
+// commands reach the areas above the menus.
 //
 // The looks commands call the brush library and the script layer directly.
 // The nozzle, gradient, paper, pattern and weave libraries, the Mover
@@ -16,47 +16,16 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <string>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "app/menus/CommandEnablers.h"
 
-class canvas;
-class cruiser;
-
 namespace Quarn::Brushwerk::Menus {
 
-// What a command hands its entry point: a number (a library kind, a palette
-// number, a command id or a menu item, as the entry point's name says) and
-// the document and layer it acts on, where it acts on one.
-struct LibraryEntryCall {
-  int32_t value = 0;
-  canvas* document = nullptr;
-  cruiser* layer = nullptr;
-};
-// An entry point answers a number: for a question its answer, for an
-// action 1 when it changed something (the Mover: a library changed), else
-// 0.
-using LibraryEntryPoint = std::function<int32_t(const LibraryEntryCall&)>;
-
-// Binds an entry point name to its owner's function; null unbinds it.
-void register_library_entry_point(std::string_view name, LibraryEntryPoint entry);
-bool library_entry_point_bound(std::string_view name);
-// Runs the named entry point and gives its answer; nothing (after logging
-// "entry point not available: <name>") when none is bound.
-std::optional<int32_t> run_library_entry_point(std::string_view name,
-                                               const LibraryEntryCall& call = {});
-// The same without the log line, for the questions enablers ask on every
-// menu update.
-std::optional<int32_t> ask_library_entry_point(std::string_view name,
-                                               const LibraryEntryCall& call = {});
-// Every entry point name the library and brush-variant records call, and
-// those of them nothing has bound.
-const std::vector<std::string_view>& library_entry_point_names();
-std::vector<std::string> unbound_library_entry_points();
+// Every entry point name the library and brush-variant records call; the
+// records declare them when they register.
+std::span<const std::string_view> library_entry_point_names();
 
 // The Mover's library kinds used by these commands.
 inline constexpr int32_t kMoverLooks = 3;
@@ -73,6 +42,5 @@ const EnableRule& make_nozzle_from_group_rule();
 // current, so Export Look and Edit Look have one to work on) from the look
 // played last.
 void register_library_commands();
-void reset_library_entry_points_for_tests();
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -69,18 +69,9 @@ int16_t item_of(const CommandCall& call) {
   return int16_t(call.menu_selection & 0xFFFF);
 }
 
-void add_movie(const char* key, int32_t command, CommandHandler handler,
-               CommandEnabler enabler = {}) {
-  CommandRecord r;
-  r.key = key;
-  r.command = command;
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  register_command_record(std::move(r));
-}
-
 void add_movie_entry(const char* key, const char* entry) {
-  add_movie(key, kNoCommandId, [entry](const CommandCall&) { run_named_entry_point(entry); });
+  register_command(key, kNoCommandId,
+                   [entry](const CommandCall&) { run_named_entry_point(entry); });
 }
 
 struct MovieState {
@@ -183,7 +174,7 @@ void register_movie_prefs_commands() {
     CommandEnabler enabler;  // the table's shared movie rule
     if (m.operation == 6) enabler = &EnableClearNewFrames;
     if (m.operation == 10) enabler = rule_enabler(kStrokeMovieRule);
-    add_movie(
+    register_command(
         m.key, m.command,
         [op = m.operation](const CommandCall&) {
           run_named_entry_point(kRunFrameStackCommand, {op});
@@ -192,7 +183,7 @@ void register_movie_prefs_commands() {
   }
   for (const PreferencesPage& p : kPreferencesPages) {
     const bool customize_keys = p.page == 3;
-    add_movie(
+    register_command(
         p.key, p.command,
         [page = p.page, customize_keys](const CommandCall& call) {
           if (customize_keys && call.valid == 0) return;
@@ -204,33 +195,36 @@ void register_movie_prefs_commands() {
   // do nothing.
   for (const char* key :
        {"MenuPreferences|Save", "MenuPreferences|Operating_System", "MenuUnknown|WindowsPrefs"})
-    add_movie(key, kNoCommandId, [](const CommandCall&) {});
+    register_command(key, kNoCommandId, [](const CommandCall&) {});
   add_movie_entry("MenuPreferences|Color_Management", kShowColourManagementSettings);
 
-  add_movie("MenuHelp|Welcome", kNoCommandId, [](const CommandCall&) {
+  register_command("MenuHelp|Welcome", kNoCommandId, [](const CommandCall&) {
     run_named_entry_point(kShowWelcomeDialog, {0, 1});
   });
-  add_movie("MenuHelp|About", kNoCommandId, [](const CommandCall&) {
+  register_command("MenuHelp|About", kNoCommandId, [](const CommandCall&) {
     run_named_entry_point(kShowWelcomeDialog, {1, 1});
   });
-  add_movie("MenuHelp|Help", kNoCommandId, [](const CommandCall&) { open_help_page(1, L"Help"); });
-  add_movie("MenuHelp|TechSupport", kNoCommandId,
-            [](const CommandCall&) { open_help_page(2, L"TechSupport"); });
-  add_movie("MenuHelp|GettingStarted", kNoCommandId,
-            [](const CommandCall&) { open_help_page(12, L"GettingStarted"); });
-  add_movie("MenuHelp|CheckForUpdates", kNoCommandId,
-            [](const CommandCall&) { run_named_entry_point(kCheckForUpdates, {1}); });
+  register_command("MenuHelp|Help", kNoCommandId,
+                   [](const CommandCall&) { open_help_page(1, L"Help"); });
+  register_command("MenuHelp|TechSupport", kNoCommandId,
+                   [](const CommandCall&) { open_help_page(2, L"TechSupport"); });
+  register_command("MenuHelp|GettingStarted", kNoCommandId,
+                   [](const CommandCall&) { open_help_page(12, L"GettingStarted"); });
+  register_command("MenuHelp|CheckForUpdates", kNoCommandId,
+                   [](const CommandCall&) { run_named_entry_point(kCheckForUpdates, {1}); });
 
   add_movie_entry("MenuWorkspace|Customize_Workspace", kCustomizeWorkspace);
   add_movie_entry("MenuWorkspace|New_Workspace", kNewWorkspace);
   add_movie_entry("MenuWorkspace|Import_Workspace", kImportWorkspace);
   add_movie_entry("MenuWorkspace|Export_Workspace", kExportWorkspace);
-  add_movie("MenuWorkspace|Default", kNoCommandId, [](const CommandCall& call) {
+  register_command("MenuWorkspace|Default", kNoCommandId, [](const CommandCall& call) {
     run_named_entry_point(kSwitchWorkspace, {item_of(call)});
   });
 
-  add_movie("MenuMacOther|Grab_Video_1", kNoCommandId, [](const CommandCall&) { grab_video(1); });
-  add_movie("MenuMacOther|Grab_Video_2", kNoCommandId, [](const CommandCall&) { grab_video(2); });
+  register_command("MenuMacOther|Grab_Video_1", kNoCommandId,
+                   [](const CommandCall&) { grab_video(1); });
+  register_command("MenuMacOther|Grab_Video_2", kNoCommandId,
+                   [](const CommandCall&) { grab_video(2); });
 }
 
 void reset_movie_prefs_commands_for_tests() {

@@ -62,15 +62,24 @@ std::optional<int32_t> run_named_entry_point(std::string_view name,
   return run_named_entry_point(name, arguments);
 }
 
-int32_t ask_named_entry_point(std::string_view name, const EntryArguments& arguments,
-                              int32_t otherwise) {
+std::optional<int32_t> ask_named_entry_point(std::string_view name,
+                                             const EntryArguments& arguments) {
   const NamedEntryPoint* entry = find(name);
-  if (entry == nullptr) return otherwise;
+  if (entry == nullptr) return std::nullopt;
   const NamedEntryPoint call = *entry;
   return call(arguments);
 }
 
+int32_t ask_named_entry_point(std::string_view name, const EntryArguments& arguments,
+                              int32_t otherwise) {
+  return ask_named_entry_point(name, arguments).value_or(otherwise);
+}
+
 void declare_named_entry_points(std::initializer_list<std::string_view> names) {
+  declare_named_entry_points(std::span<const std::string_view>(names.begin(), names.size()));
+}
+
+void declare_named_entry_points(std::span<const std::string_view> names) {
   for (std::string_view name : names) registry().declared.emplace(name);
 }
 

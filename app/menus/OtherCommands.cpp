@@ -48,15 +48,6 @@ OtherCommandsState& other_state() {
   return s;
 }
 
-void add(const char* key, int32_t command, CommandHandler handler, CommandEnabler enabler) {
-  CommandRecord r;
-  r.key = key;
-  r.command = command;
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  register_command_record(std::move(r));
-}
-
 // A handler that acts only on a real choice.
 CommandHandler flagged(void (*body)()) {
   return [body](const CommandCall& call) {
@@ -172,55 +163,60 @@ std::span<const char* const> other_entry_point_names() {
 
 void register_other_commands() {
   using namespace other_commands_detail;
-  add("MenuOther|Next_Document", kNoCommandId, [](const CommandCall&) { step_current_document(1); },
-      {});
-  add("MenuOther|Previous_Document", kNoCommandId, flagged([] { step_current_document(-1); }), {});
-  add("MenuOther|Close_All_Windows", kNoCommandId, flagged(&close_all_windows), {});
-  add("MenuOther|Select_None", kNoCommandId, flagged([] {
-        if (canvas* document = get_current_picture()) deselect_document(document);
-      }),
-      {});
-  add("MenuOther|Tightest_Enclosing_Group", kNoCommandId, flagged(&tightest_enclosing_group), {});
-  add("MenuOther|Toggle_Snap_To_Path", 724, [](const CommandCall&) { toggle_align_to_path(); }, {});
-  add("MenuOther|Play_Movie", kNoCommandId, flagged(&play_movie), {});
-  add("MenuOther|Add_Color_to_Color_Set", 5,
-      flagged([] { run_effect_entry_point(kAddColourEntry, {}); }),
-      rule_enabler({.not1 = {kConditionColourSetEditBlocked}}));
-  add("MenuOther|Swap_colors", 516, flagged([] { run_effect_entry_point(kSwapColoursEntry, {}); }),
-      {});
-  add("MenuOther|Tonebridge", kNoCommandId,
-      flagged([] { run_effect_entry_point(kTonebridgeEntry, {}); }), {});
-  add("MenuOther|Tonebridge_Movie", kNoCommandId,
-      flagged([] { run_effect_entry_point(kTonebridgeMovieEntry, {}); }), {});
-  add("MenuOther|Memory_Info", kNoCommandId, flagged(&show_memory_info), {});
-  add("MenuOther|Zoom_to_Actual_Pixels", 851, [](const CommandCall&) { zoom_to_actual_pixels(); },
-      {});
-  add("MenuOther|Snap_To_Grid", kNoCommandId,
-      [](const CommandCall&) {
-        if (run_effect_entry_point(kSnapToGridEntry, {})) update_menus();
-      },
-      {});
-  add("MenuOther|Insert_Script_Delay", kNoCommandId,
+  register_command("MenuOther|Next_Document", kNoCommandId,
+                   [](const CommandCall&) { step_current_document(1); }, {});
+  register_command("MenuOther|Previous_Document", kNoCommandId,
+                   flagged([] { step_current_document(-1); }), {});
+  register_command("MenuOther|Close_All_Windows", kNoCommandId, flagged(&close_all_windows), {});
+  register_command("MenuOther|Select_None", kNoCommandId, flagged([] {
+                     if (canvas* document = get_current_picture()) deselect_document(document);
+                   }),
+                   {});
+  register_command("MenuOther|Tightest_Enclosing_Group", kNoCommandId,
+                   flagged(&tightest_enclosing_group), {});
+  register_command("MenuOther|Toggle_Snap_To_Path", 724,
+                   [](const CommandCall&) { toggle_align_to_path(); }, {});
+  register_command("MenuOther|Play_Movie", kNoCommandId, flagged(&play_movie), {});
+  register_command("MenuOther|Add_Color_to_Color_Set", 5,
+                   flagged([] { run_effect_entry_point(kAddColourEntry, {}); }),
+                   rule_enabler({.not1 = {kConditionColourSetEditBlocked}}));
+  register_command("MenuOther|Swap_colors", 516,
+                   flagged([] { run_effect_entry_point(kSwapColoursEntry, {}); }), {});
+  register_command("MenuOther|Tonebridge", kNoCommandId,
+                   flagged([] { run_effect_entry_point(kTonebridgeEntry, {}); }), {});
+  register_command("MenuOther|Tonebridge_Movie", kNoCommandId,
+                   flagged([] { run_effect_entry_point(kTonebridgeMovieEntry, {}); }), {});
+  register_command("MenuOther|Memory_Info", kNoCommandId, flagged(&show_memory_info), {});
+  register_command("MenuOther|Zoom_to_Actual_Pixels", 851,
+                   [](const CommandCall&) { zoom_to_actual_pixels(); }, {});
+  register_command("MenuOther|Snap_To_Grid", kNoCommandId,
+                   [](const CommandCall&) {
+                     if (run_effect_entry_point(kSnapToGridEntry, {})) update_menus();
+                   },
+                   {});
+  register_command(
+      "MenuOther|Insert_Script_Delay", kNoCommandId,
       [](const CommandCall&) { record_command_int16(kScriptDelayParameter, kScriptDelayValue); },
       {});
   // Float with the Option key: a copy floats and the source keeps its
   // pixels. Its enabler is the shared float rule of the table.
-  add("MenuOther|Float_Copy", kNoCommandId,
-      [](const CommandCall& call) {
-        CommandCall copy = call;
-        copy.value = kOptionKeyModifier;
-        float_current_selection(copy);
-      },
-      {});
+  register_command("MenuOther|Float_Copy", kNoCommandId,
+                   [](const CommandCall& call) {
+                     CommandCall copy = call;
+                     copy.value = kOptionKeyModifier;
+                     float_current_selection(copy);
+                   },
+                   {});
   for (const MoveItem& m : kMoveItems)
-    add(m.key, kNoCommandId, [m](const CommandCall&) { move_selection(m.dx, m.dy, m.large); }, {});
-  add(
+    register_command(m.key, kNoCommandId,
+                     [m](const CommandCall&) { move_selection(m.dx, m.dy, m.large); }, {});
+  register_command(
       "MenuOther|CreateReference", 852, [](const CommandCall&) { create_reference_layer(); },
       rule_enabler({.needs = {kConditionChannelEditable, kConditionCurrentLayer},
                     .not1 = {kConditionSeveralLayersSelected, kConditionReferenceLayer,
                              kConditionGroupSelected, kConditionShapeSelected,
                              kConditionPluginLayer, kConditionTextLayer}}));
-  add(
+  register_command(
       "MenuOther|SetRefTrans", 853,
       [](const CommandCall&) { run_effect_entry_point(kReferenceTransformEntry, {}); },
       rule_enabler({.needs = {kConditionPictureOpen, kConditionReferenceLayer}}));

@@ -1,8 +1,6 @@
 #include "app/menus/PaletteMenuEntries.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <utility>
 
 #include "app/brushes/BrushTracker.h"
@@ -15,6 +13,7 @@
 #include "app/menus/EffectCommands.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/MenuModel.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPaletteCommands.h"
@@ -247,16 +246,6 @@ constexpr ConditionCheck kConditionChecks[] = {
     {"MenuColorSetPal|Display_Name", kColorSetNamesShown},
 };
 
-struct Registry {
-  std::map<std::string, MenuEntryPoint, std::less<>> entries;
-  std::map<std::string, MenuStateQuery, std::less<>> states;
-  std::set<std::string, std::less<>> expected;
-};
-Registry& registry() {
-  static Registry r;
-  return r;
-}
-
 bw::platform::MenuRef record_menu(const CommandEnableRecord& record) {
   if (record.menu_id == kScratchMenuId || record.item <= 0) return nullptr;
   return bw::platform::GetMenuHandle(record.menu_id);
@@ -284,7 +273,8 @@ void tracker_lock_text(const CommandEnableRecord& record) {
   set_record_item_text(record, text);
 }
 
-int32_t set_tracker_view(int32_t mode) {
+int32_t set_tracker_view(const EntryArguments& arguments) {
+  const int32_t mode = arguments.number(0);
   BLTrackerBuddy& tracker = get_tracker_buddy();
   if (tracker.view_mode() == mode) return 0;
   tracker.set_view_mode(int16_t(mode));
@@ -305,43 +295,49 @@ int32_t delete_current_mask_channel() {
 }
 
 void bind_owners_below() {
-  register_menu_entry_point("new_mask_channel", [](int32_t) {
+  register_named_entry_point("new_mask_channel", [](const EntryArguments&) {
     return int32_t(new_mask_channel_command(get_current_picture()) != nullptr);
   });
-  register_menu_entry_point("delete_current_mask_channel",
-                            [](int32_t) { return delete_current_mask_channel(); });
-  register_menu_entry_point("toggle_script_recording",
-                            [](int32_t) { return int32_t(toggle_script_recording()); });
-  register_menu_state("script_recording", [] { return int32_t(script_recording_in_progress()); });
-  register_menu_entry_point("run_script_options_dialog",
-                            [](int32_t) { return int32_t(run_script_options_dialog()); });
-  register_menu_entry_point("save_recorded_stroke",
-                            [](int32_t) { return int32_t(Tools::save_stroke()); });
-  register_menu_entry_point("toggle_use_stroke_data", [](int32_t) {
+  register_named_entry_point("delete_current_mask_channel",
+                             [](const EntryArguments&) { return delete_current_mask_channel(); });
+  register_named_entry_point("toggle_script_recording", [](const EntryArguments&) {
+    return int32_t(toggle_script_recording());
+  });
+  register_named_entry_point("script_recording", [](const EntryArguments&) {
+    return int32_t(script_recording_in_progress());
+  });
+  register_named_entry_point("run_script_options_dialog", [](const EntryArguments&) {
+    return int32_t(run_script_options_dialog());
+  });
+  register_named_entry_point("save_recorded_stroke",
+                             [](const EntryArguments&) { return int32_t(Tools::save_stroke()); });
+  register_named_entry_point("toggle_use_stroke_data", [](const EntryArguments&) {
     Tools::toggle_use_stroke_data();
     return 1;
   });
-  register_menu_entry_point("choose_brush_library", [](int32_t) {
+  register_named_entry_point("choose_brush_library", [](const EntryArguments&) {
     std::string library;
     if (!choose_brush_library_dialog(&library)) return 0;
     return int32_t(open_brush_library(library));
   });
-  register_menu_entry_point("tracker_delete_item", [](int32_t) {
+  register_named_entry_point("tracker_delete_item", [](const EntryArguments&) {
     get_tracker_buddy().delete_selected();
     return 1;
   });
-  register_menu_entry_point("clear_unlocked_tracker_items", [](int32_t) {
+  register_named_entry_point("clear_unlocked_tracker_items", [](const EntryArguments&) {
     BLTrackerBuddy& tracker = get_tracker_buddy();
     tracker.clear(false);
     tracker.publish(false);
     return 1;
   });
-  register_menu_entry_point("tracker_toggle_lock", [](int32_t) {
+  register_named_entry_point("tracker_toggle_lock", [](const EntryArguments&) {
     get_tracker_buddy().toggle_lock();
     return 1;
   });
-  register_menu_entry_point("set_tracker_list_view", &set_tracker_view);
-  register_menu_state("tracker_list_view", [] { return int32_t(get_tracker_buddy().view_mode()); });
+  register_named_entry_point("set_tracker_list_view", &set_tracker_view);
+  register_named_entry_point("tracker_list_view", [](const EntryArguments&) {
+    return int32_t(get_tracker_buddy().view_mode());
+  });
 }
 
 void provide_conditions() {
@@ -370,56 +366,6 @@ void provide_conditions() {
 }  // namespace
 }  // namespace palette_menu_entries_detail
 
-void register_menu_entry_point(std::string_view name, MenuEntryPoint entry) {
-  auto& entries = palette_menu_entries_detail::registry().entries;
-  if (!entry) {
-    if (const auto it = entries.find(name); it != entries.end()) entries.erase(it);
-    return;
-  }
-  entries.insert_or_assign(std::string(name), std::move(entry));
-}
-
-void register_menu_state(std::string_view name, MenuStateQuery query) {
-  auto& states = palette_menu_entries_detail::registry().states;
-  if (!query) {
-    if (const auto it = states.find(name); it != states.end()) states.erase(it);
-    return;
-  }
-  states.insert_or_assign(std::string(name), std::move(query));
-}
-
-void expect_menu_entry_point(std::string_view name) {
-  palette_menu_entries_detail::registry().expected.emplace(name);
-}
-
-std::optional<int32_t> run_menu_entry_point(std::string_view name, int32_t argument) {
-  const auto& entries = palette_menu_entries_detail::registry().entries;
-  const auto it = entries.find(name);
-  if (it == entries.end()) {
-    const std::string line = std::string(name) + " not available";
-    log_alert_text(line.c_str());
-    return std::nullopt;
-  }
-  // A copy: the entry may rebind names while it runs.
-  const MenuEntryPoint entry = it->second;
-  return entry(argument);
-}
-
-std::optional<int32_t> menu_state(std::string_view name) {
-  const auto& states = palette_menu_entries_detail::registry().states;
-  const auto it = states.find(name);
-  if (it == states.end()) return std::nullopt;
-  return it->second();
-}
-
-std::vector<std::string> unbound_menu_entry_points() {
-  const auto& r = palette_menu_entries_detail::registry();
-  std::vector<std::string> out;
-  for (const std::string& name : r.expected)
-    if (!r.entries.contains(name)) out.push_back(name);
-  return out;
-}
-
 std::span<const PaletteMenuCommand> palette_menu_commands() {
   return palette_menu_entries_detail::kRows;
 }
@@ -447,7 +393,7 @@ void enable_palette_menu_item(const PaletteMenuCommand& row, CommandEnableRecord
   if (!enabler_may_act(record, row.rule.ignores_menus_disabled)) return;
   if (!rule_allows(row.rule)) record.enable = false;
   if (row.check_state != nullptr)
-    if (const std::optional<int32_t> state = menu_state(row.check_state))
+    if (const std::optional<int32_t> state = ask_named_entry_point(row.check_state))
       set_check(record, *state == row.check_value);
   for (const ConditionCheck& c : kConditionChecks) {
     if (std::string_view(c.key) != row.key) continue;
@@ -455,7 +401,7 @@ void enable_palette_menu_item(const PaletteMenuCommand& row, CommandEnableRecord
     if (value != kConditionLeave) set_check(record, value == kConditionHolds);
   }
   if (row.text_state != nullptr)
-    if (const std::optional<int32_t> state = menu_state(row.text_state))
+    if (const std::optional<int32_t> state = ask_named_entry_point(row.text_state))
       set_record_item_text(record, general_label(*state != 0 ? row.text_set : row.text_clear));
   if (std::string_view(row.key) == "MenuTrackerPal|Lock_Variant") tracker_lock_text(record);
 }
@@ -467,11 +413,11 @@ void run_palette_menu_command(const PaletteMenuCommand& row, const CommandCall& 
   // Display_as_RGB flips the display: it sets the flag to the opposite of
   // its state.
   if (row.text_state != nullptr && std::string_view(row.entry) == "set_hsv_display")
-    argument = menu_state(row.text_state).value_or(0) != 0 ? 0 : 1;
-  const std::optional<int32_t> result = run_menu_entry_point(row.entry, argument);
+    argument = ask_named_entry_point(row.text_state).value_or(0) != 0 ? 0 : 1;
+  const std::optional<int32_t> result = run_named_entry_point(row.entry, {argument});
   if (row.on_change == nullptr || !result || *result == 0) return;
-  run_menu_entry_point(row.on_change, 1);
-  if (row.on_change_then != nullptr) run_menu_entry_point(row.on_change_then, 1);
+  run_named_entry_point(row.on_change, {1});
+  if (row.on_change_then != nullptr) run_named_entry_point(row.on_change_then, {1});
 }
 
 void register_palette_menu_commands() {
@@ -482,9 +428,9 @@ void register_palette_menu_commands() {
     r.command = row.command;
     if (row.entry != nullptr) {
       r.handler = [&row](const CommandCall& call) { run_palette_menu_command(row, call); };
-      expect_menu_entry_point(row.entry);
-      if (row.on_change != nullptr) expect_menu_entry_point(row.on_change);
-      if (row.on_change_then != nullptr) expect_menu_entry_point(row.on_change_then);
+      declare_named_entry_points({row.entry});
+      if (row.on_change != nullptr) declare_named_entry_points({row.on_change});
+      if (row.on_change_then != nullptr) declare_named_entry_points({row.on_change_then});
     }
     if (row.source != PaletteRuleSource::kDefault)
       r.enabler = [&row](CommandEnableRecord& e) { enable_palette_menu_item(row, e); };
@@ -492,10 +438,6 @@ void register_palette_menu_commands() {
   }
   bind_owners_below();
   provide_conditions();
-}
-
-void reset_palette_menu_entries_for_tests() {
-  palette_menu_entries_detail::registry() = {};
 }
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -39,15 +39,6 @@ constexpr EnableRule kDocumentNotTransforming{.needs = {kConditionPictureOpen},
 constexpr EnableRule kModify{.needs = {kConditionPictureOpen, kConditionSelectedPathSelection},
                              .not_ = {kConditionTransformTool}};
 
-void add(const char* key, int32_t command, CommandHandler handler, CommandEnabler enabler) {
-  CommandRecord r;
-  r.key = key;
-  r.command = command;
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  register_command_record(std::move(r));
-}
-
 bool pixel_type(const cruiser* layer) {
   return layer != nullptr && (layer->kind == kFloaterPixel || layer->kind == kFloaterWaterColour ||
                               layer->kind == kFloaterLiquidInk);
@@ -137,72 +128,73 @@ std::span<const char* const> selection_entry_point_names() {
 void register_select_menu_commands() {
   using namespace select_menu_commands_detail;
   register_conditions();
-  add("MenuSelect|All", 298, [](const CommandCall& call) { select_all(call.valid == 0); }, {});
-  add(
+  register_command("MenuSelect|All", 298,
+                   [](const CommandCall& call) { select_all(call.valid == 0); }, {});
+  register_command(
       "MenuSelect|Invert", 169,
       [](const CommandCall& call) {
         if (call.valid != 0) invert_selection_mask(true);
       },
       rule_enabler(kNeedsSelection));
-  add(
+  register_command(
       "MenuSelect|None", 103, [](const CommandCall&) { select_none(get_current_picture()); },
       rule_enabler(kNeedsSelection));
-  add(
+  register_command(
       "MenuSelect|Reselect", 271,
       [](const CommandCall&) { reselect_selection(get_current_picture()); }, &EnableReselect);
   // Its enabler is the shared float rule of the table.
-  add("MenuSelect|Float", 138, &float_current_selection, {});
-  add(
+  register_command("MenuSelect|Float", 138, &float_current_selection, {});
+  register_command(
       "MenuSelect|Load_Selection", 183,
       [](const CommandCall& call) {
         if (call.valid == 0) return;
         if (canvas* document = get_current_picture()) run_load_selection_dialog(document);
       },
       rule_enabler({.needs = {kConditionPictureOpen, kConditionLoadSelectionSource}}));
-  add(
+  register_command(
       "MenuSelect|Save_Selection", 290,
       [](const CommandCall&) {
         if (canvas* document = get_current_picture()) run_save_selection_dialog(document);
       },
       rule_enabler({.needs = {kConditionPictureOpen, kConditionSelectionActive}}));
-  add(
+  register_command(
       "MenuSelect|Auto_Select", 25,
       [](const CommandCall&) { run_effect_entry_point(kAutoSelectEntry, {0}); },
       rule_enabler(kDocumentNotTransforming));
-  add(
+  register_command(
       "MenuSelect|Color_Select", 69,
       [](const CommandCall&) {
         run_effect_entry_point(kColorSelectEntry, {0, 1});
       },
       rule_enabler(kDocumentNotTransforming));
   // Both run one operation (the table gives them one handler).
-  add(
+  register_command(
       "MenuSelect|Select_Layer_Content", 846,
       [](const CommandCall&) { select_layer_content_command(); },
       rule_enabler({.needs = {kConditionCurrentLayer, kConditionSelectedLayersUnlocked},
                     .not_ = {kConditionGroupSelected, kConditionTransformTool}}));
-  add("MenuSelect|Select_Group_Content", 845, {},
-      rule_enabler({.needs = {kConditionCurrentLayer, kConditionGroupSelected,
-                              kConditionSelectedLayersUnlocked},
-                    .not_ = {kConditionTransformTool}}));
-  add(
+  register_command("MenuSelect|Select_Group_Content", 845, {},
+                   rule_enabler({.needs = {kConditionCurrentLayer, kConditionGroupSelected,
+                                           kConditionSelectedLayersUnlocked},
+                                 .not_ = {kConditionTransformTool}}));
+  register_command(
       "MenuSelect|Feather", 133,
       [](const CommandCall&) {
         run_effect_entry_point(kFeatherEntry, {0, 1});
       },
       rule_enabler({.needs = {kConditionSelectionActive}, .not_ = {kConditionTransformTool}}));
   // The stroke modes give it its handler.
-  add(Tools::kStrokeSelectionCommand, Tools::kCommandStrokeSelection, {},
-      rule_enabler({.needs = {kConditionChannelEditable, kConditionSelectionOnOneLayer,
-                              kConditionSelectedPathSelection},
-                    .not_ = {kConditionTransformTool}}));
-  add(
+  register_command(Tools::kStrokeSelectionCommand, Tools::kCommandStrokeSelection, {},
+                   rule_enabler({.needs = {kConditionChannelEditable, kConditionSelectionOnOneLayer,
+                                           kConditionSelectedPathSelection},
+                                 .not_ = {kConditionTransformTool}}));
+  register_command(
       "MenuSelect|Transform_Selection", 74,
       [](const CommandCall&) {
         if (EditArea* view = current_edit_area()) start_selection_transform(view);
       },
       rule_enabler({.needs = {kConditionSelectionActive, kConditionNoSelectedPathSelection}}));
-  add(
+  register_command(
       "MenuSelect|Convert_To_Shape", 75,
       [](const CommandCall&) {
         if (current_edit_area() != nullptr) run_effect_entry_point(kConvertToShapeEntry, {});
@@ -210,7 +202,7 @@ void register_select_menu_commands() {
       rule_enabler({.needs = {kConditionSelectionActive},
                     .not_ = {kConditionTransformTool},
                     .not1 = {kConditionViewFlag}}));
-  add(
+  register_command(
       "MenuSelect|ShowHide_Marquee", 582,
       [](const CommandCall&) {
         const canvas* document = get_current_picture();
@@ -219,19 +211,19 @@ void register_select_menu_commands() {
           set_marquee_visibility_recorded(view, document->marquee_shown == 0);
       },
       &EnableMarqueeItem);
-  add(
+  register_command(
       "MenuModify|Widen", 617, [](const CommandCall&) { modify_selection(WidenMode::kWiden); },
       rule_enabler(kModify));
-  add(
+  register_command(
       "MenuModify|Contract", 73, [](const CommandCall&) { modify_selection(WidenMode::kShrink); },
       rule_enabler(kModify));
-  add(
+  register_command(
       "MenuModify|Border", 31, [](const CommandCall&) { modify_selection(WidenMode::kBorder); },
       rule_enabler(kModify));
-  add(
+  register_command(
       "MenuModify|Smooth", 508, [](const CommandCall&) { smooth_selection(); },
       rule_enabler(kModify));
-  add(
+  register_command(
       "MenuOther|Select_All_Layers", 299,
       [](const CommandCall& call) {
         if (call.valid != 0 && get_current_picture() != nullptr) select_all_layers_or_points();

@@ -32,18 +32,10 @@ constexpr SketchPadBrush kBrushes[] = {
     {"Brushes|Eraser", 9},      {"Brushes|Blender", 10},
 };
 
-void add_sketch(const char* key, CommandHandler handler, CommandEnabler enabler = {}) {
-  CommandRecord r;
-  r.key = key;
-  r.handler = std::move(handler);
-  r.enabler = std::move(enabler);
-  register_command_record(std::move(r));
-}
-
 void add_sketch_entry(const char* key, const char* entry,
                       std::initializer_list<int32_t> numbers = {}) {
   std::vector<int32_t> args(numbers);
-  add_sketch(key, [entry, args](const CommandCall&) {
+  register_command(key, [entry, args](const CommandCall&) {
     EntryArguments arguments;
     arguments.numbers = args;
     run_named_entry_point(entry, arguments);
@@ -93,20 +85,20 @@ void register_sketch_pad_commands() {
   add_sketch_entry("MenuFile|SaveSketchbookAs", kSaveSketchbookAs);
   add_sketch_entry("MenuWindow|Next_Canvas", kGoToAdjacentPage, {1});
   add_sketch_entry("MenuWindow|Previous_Canvas", kGoToAdjacentPage, {0});
-  add_sketch("MenuPage|New_Page", [](const CommandCall& call) {
+  register_command("MenuPage|New_Page", [](const CommandCall& call) {
     run_named_entry_point(kNewPageDialog, {1, shift_only(call.value) ? 1 : 0});
   });
   add_sketch_entry("MenuPage|Import", kAddPageForDocument);
   add_sketch_entry("MenuPage|Export", kExportCurrentPage);
   add_sketch_entry("MenuPage|Duplicate", kDuplicatePage);
-  add_sketch(
+  register_command(
       "MenuPage|Remove", [](const CommandCall&) { run_named_entry_point(kRemoveCurrentPage, {1}); },
       &EnableRemovePage);
-  add_sketch(
+  register_command(
       "MenuWindow|ImageBrowser", [](const CommandCall&) { show_image_browser(); },
       &EnableImageBrowser);
   for (const SketchPadBrush& b : kBrushes)
-    add_sketch(b.key, [n = b.brush](const CommandCall&) {
+    register_command(b.key, [n = b.brush](const CommandCall&) {
       run_named_entry_point(kSetSketchPadBrush, {n});
     });
 }

@@ -92,11 +92,8 @@ const ToolboxCommand* find_toolbox_command(std::string_view key) {
 void register_toolbox_commands() {
   for (const ToolboxCommand& c : kToolboxCommands) {
     if (c.key == kTextCommandKey) continue;
-    CommandRecord r;
-    r.key = c.key;
-    r.command = kNoCommandId;
-    r.handler = [&c](const CommandCall& call) { run_toolbox_command(c, call); };
-    register_command_record(std::move(r));
+    register_command(c.key, kNoCommandId,
+                     [&c](const CommandCall& call) { run_toolbox_command(c, call); });
   }
 }
 

@@ -12,7 +12,6 @@
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
-#include "app/menus/CommandEntryPoints.h"
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EditMenu.h"
@@ -190,8 +189,6 @@ void reset_menus_for_tests() {
   reset_command_bindings_for_tests();
   reset_command_table_for_tests();
   reset_effect_entry_points_for_tests();
-  reset_library_entry_points_for_tests();
-  reset_command_entry_points_for_tests();
   reset_menu_dispatch_for_tests();
   destroy_menu_data_sources();
   reset_brush_size_keys_for_tests();
@@ -204,7 +201,6 @@ void reset_menus_for_tests() {
   reset_named_entry_points_for_tests();
   reset_hidden_commands_for_tests();
   reset_movie_prefs_commands_for_tests();
-  reset_palette_menu_entries_for_tests();
   reset_palette_control_commands_for_tests();
   reset_shortcut_editor_for_tests();
 }

@@ -1,6 +1,6 @@
 #include "app/palettes/PaletteMenus.h"
 
-#include "app/menus/PaletteMenuEntries.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/services/DataSourceBridge.h"
 
 namespace palette_menus_detail {
@@ -45,14 +45,17 @@ bool set_image_list_view(int16_t mode) {
 
 void register_palette_menus() {
   namespace menus = Quarn::Brushwerk::Menus;
-  menus::register_menu_entry_point("set_selection_list_view", [](int32_t mode) {
-    return int32_t(set_selection_list_view(int16_t(mode)));
+  using menus::EntryArguments;
+  menus::register_named_entry_point("set_selection_list_view", [](const EntryArguments& a) {
+    return int32_t(set_selection_list_view(int16_t(a.number(0))));
   });
-  menus::register_menu_entry_point("set_image_list_view", [](int32_t mode) {
-    return int32_t(set_image_list_view(int16_t(mode)));
+  menus::register_named_entry_point("set_image_list_view", [](const EntryArguments& a) {
+    return int32_t(set_image_list_view(int16_t(a.number(0))));
   });
-  menus::register_menu_state("selection_list_view", [] { return int32_t(selection_list_view()); });
-  menus::register_menu_state("image_list_view", [] { return int32_t(image_list_view()); });
+  menus::register_named_entry_point(
+      "selection_list_view", [](const EntryArguments&) { return int32_t(selection_list_view()); });
+  menus::register_named_entry_point(
+      "image_list_view", [](const EntryArguments&) { return int32_t(image_list_view()); });
 }
 
 void reset_palette_menus_for_tests() {

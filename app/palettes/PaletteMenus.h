@@ -7,7 +7,7 @@
 // The menu's records call these through the named entry points
 // "set_selection_list_view" and "set_image_list_view", and their check
 // marks read the states "selection_list_view" and "image_list_view"
-// (app/menus/PaletteMenuEntries.h).
+// (app/menus/NamedEntryPoints.h).
 //
 // Main thread only.
 #pragma once

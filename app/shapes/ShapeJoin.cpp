@@ -245,14 +245,12 @@ bool play_average_points(const uint8_t* bytes, size_t size, const ScriptPlayback
 // Creator has the keyboard (the call's valid flag clear).
 void register_menu(const char* key, int32_t command, void (*run)(), bool (*can)(),
                    bool guarded = false) {
-  menus::CommandRecord r;
-  r.key = key;
-  r.command = command;
-  r.handler = [run, guarded](const menus::CommandCall& call) {
-    if (!guarded || call.valid != 0) run();
-  };
-  r.enabler = [can](menus::CommandEnableRecord& e) { e.enable = e.enable && can(); };
-  menus::register_command_record(std::move(r));
+  menus::register_command(
+      key, command,
+      [run, guarded](const menus::CommandCall& call) {
+        if (!guarded || call.valid != 0) run();
+      },
+      [can](menus::CommandEnableRecord& e) { e.enable = e.enable && can(); });
 }
 
 }  // namespace

@@ -23,15 +23,11 @@ int16_t current_tool_id() {
 }
 
 void register_step(const char* key, void (*step)()) {
-  menus::CommandRecord r;
-  r.key = key;
-  r.command = menus::kNoCommandId;
   // With any other tool the keys step a movie's frames, which are not
   // built: the command then does nothing.
-  r.handler = [step](const menus::CommandCall&) {
+  menus::register_command(key, menus::kNoCommandId, [step](const menus::CommandCall&) {
     if (is_shape_tool(current_tool_id())) step();
-  };
-  menus::register_command_record(std::move(r));
+  });
 }
 
 void delete_selection_node(const menus::CommandCall&) {
@@ -64,9 +60,6 @@ void register_shape_menu_commands() {
   register_step("MenuOther|Last_FrameNode", &select_last_point);
   register_step("MenuOther|Next_FrameNode", &select_preceding_point);
   register_step("MenuOther|Previous_FrameNode", &select_following_point);
-  menus::CommandRecord r;
-  r.key = "MenuOther|Delete_SelectionNode";
-  r.command = menus::kNoCommandId;
-  r.handler = &delete_selection_node;
-  menus::register_command_record(std::move(r));
+  menus::register_command("MenuOther|Delete_SelectionNode", menus::kNoCommandId,
+                          &delete_selection_node);
 }

@@ -5,9 +5,9 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandEnablers.h"
-#include "app/menus/CommandEntryPoints.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/services/DataSourceBridge.h"
@@ -71,14 +71,15 @@ constexpr int16_t kLayersFrameworkPalette = 133;
 constexpr int16_t kSketchPadFrameworkPalette = 134;
 constexpr int16_t kFirstCustomPalette = 47;
 
-constexpr const char* kFrameworkVisible = "framework_palette_visible";
-constexpr const char* kToggleFramework = "toggle_framework_palette";
-constexpr const char* kAnyFrameworkVisible = "any_framework_palette_visible";
-constexpr const char* kToggleBrushDrawer = "toggle_brush_drawer";
-constexpr const char* kRunOrganizer = "run_palette_organizer";
-constexpr const char* kRunAddCommand = "run_add_command_dialog";
-constexpr const char* kEntryPoints[] = {kFrameworkVisible,  kToggleFramework, kAnyFrameworkVisible,
-                                        kToggleBrushDrawer, kRunOrganizer,    kRunAddCommand};
+constexpr std::string_view kFrameworkVisible = "framework_palette_visible";
+constexpr std::string_view kToggleFramework = "toggle_framework_palette";
+constexpr std::string_view kAnyFrameworkVisible = "any_framework_palette_visible";
+constexpr std::string_view kToggleBrushDrawer = "toggle_brush_drawer";
+constexpr std::string_view kRunOrganizer = "run_palette_organizer";
+constexpr std::string_view kRunAddCommand = "run_add_command_dialog";
+constexpr std::string_view kEntryPoints[] = {kFrameworkVisible,    kToggleFramework,
+                                             kAnyFrameworkVisible, kToggleBrushDrawer,
+                                             kRunOrganizer,        kRunAddCommand};
 
 bool simplified_interface() {
   return feature_switch_on("Scriblo-UI");
@@ -87,17 +88,17 @@ bool simplified_interface() {
 // The menu update asks these for every item: an unbound query answers "not
 // visible" without a line in the log each time.
 bool framework_palette_visible(int16_t id) {
-  return menus::command_entry_point_bound(kFrameworkVisible) &&
-         menus::run_command_entry_point(kFrameworkVisible, id) != 0;
+  menus::EntryArguments arguments;
+  arguments.numbers = {id};
+  return menus::ask_named_entry_point(kFrameworkVisible, arguments, 0) != 0;
 }
 
 bool any_framework_palette_visible() {
-  return menus::command_entry_point_bound(kAnyFrameworkVisible) &&
-         menus::run_command_entry_point(kAnyFrameworkVisible) != 0;
+  return menus::ask_named_entry_point(kAnyFrameworkVisible, {}, 0) != 0;
 }
 
 void toggle_framework_palette(int16_t id) {
-  menus::run_command_entry_point(kToggleFramework, id);
+  menus::run_named_entry_point(kToggleFramework, {id});
 }
 
 // The state table: the older palette number of each of the states 126 to
@@ -208,12 +209,9 @@ void toggle_custom_palette_item(int16_t item) {
   }
 }
 
-std::span<const char* const> palette_menu_entry_points() {
-  return pmc::kEntryPoints;
-}
-
 void register_palette_menu_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
+  menus::declare_named_entry_points(pmc::kEntryPoints);
   for (const PaletteMenuRow& r : pmc::kRows) {
     menus::CommandRecord record;
     record.key = r.key;
@@ -268,7 +266,7 @@ void register_palette_menu_commands() {
                                   {}});
   struct Named {
     const char* key;
-    const char* entry;
+    std::string_view entry;
   };
   static constexpr Named kNamed[] = {{"MenuWindow|Toggle_Brush_Drawer", pmc::kToggleBrushDrawer},
                                      {"MenuWindow|Organizer", pmc::kRunOrganizer},
@@ -277,7 +275,7 @@ void register_palette_menu_commands() {
     menus::register_command_record(
         {n.key,
          0,
-         [entry = n.entry](const menus::CommandCall&) { menus::run_command_entry_point(entry); },
+         [entry = n.entry](const menus::CommandCall&) { menus::run_named_entry_point(entry); },
          {}});
   }
 }

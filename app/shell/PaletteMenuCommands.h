@@ -16,10 +16,11 @@
 // The check marks and texts are refreshed under the modal lock too.
 //
 // Under "Scriblo-UI" the palettes are the framework's own, reached by the
-// named command entry points "framework_palette_visible",
+// named entry points (NamedEntryPoints.h) "framework_palette_visible",
 // "toggle_framework_palette" (both taking a palette identifier) and
 // "any_framework_palette_visible"; until the framework binds them no
-// framework palette is visible, and a toggle logs "... not available"
+// framework palette is visible, and a toggle logs "entry point not
+// available: toggle_framework_palette"
 // (the visibility questions of the menu update log nothing). The Sketch Pad,
 // the brush drawer, the organizer and the Add Command dialog go through
 // "toggle_framework_palette" (134), "toggle_brush_drawer",
@@ -58,9 +59,6 @@ void toggle_palette(int16_t number);
 // palettes from number 47 on that exist, counted from the menu's first
 // custom palette item; nothing for an item past the last.
 void toggle_custom_palette_item(int16_t item);
-
-// The entry point names these items call.
-std::span<const char* const> palette_menu_entry_points();
 
 void register_palette_menu_commands();
 

@@ -13,7 +13,7 @@
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/materials/paper/wiring.h"
-#include "app/menus/LibraryCommands.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
@@ -75,8 +75,8 @@ void install_shell_services() {
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
   // Auto Build Brush is a general preference.
-  Quarn::Brushwerk::Menus::register_library_entry_point(
-      "toggle_auto_build_brush", [](const Quarn::Brushwerk::Menus::LibraryEntryCall&) {
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "toggle_auto_build_brush", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
         toggle_auto_build_brush();
         return int32_t(1);
       });

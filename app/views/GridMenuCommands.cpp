@@ -13,7 +13,7 @@
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/EffectCommands.h"
 #include "app/menus/MenuLabels.h"
-#include "app/menus/PaletteMenuEntries.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
@@ -135,7 +135,7 @@ void enable_show_annotations(menus::CommandEnableRecord& record) {
   if (!menus::enabler_may_act(record)) return;
   if (document() == nullptr) record.enable = false;
   // Without the annotations' owner the text stays as it is.
-  if (const std::optional<int32_t> shown = menus::menu_state(kAnnotationsShown))
+  if (const std::optional<int32_t> shown = menus::ask_named_entry_point(kAnnotationsShown))
     menus::set_record_item_text(
         record, menus::general_label(*shown != 0 ? L"Hide Annotations" : L"Show Annotations"));
 }
@@ -179,10 +179,10 @@ const GridItem kItems[] = {
     {"MenuCompositionLayouts|SHDivProp", 742, nullptr, &enable_divine_proportion},
     {"MenuCompositionLayouts|SHLayout_Grid", 743, nullptr, &enable_layout_grid},
     {"MenuAnnotations|Show_Annotations", 519,
-     [](const menus::CommandCall&) { menus::run_menu_entry_point(kToggleAnnotations); },
+     [](const menus::CommandCall&) { menus::run_named_entry_point(kToggleAnnotations); },
      &enable_show_annotations},
     {"MenuAnnotations|Annotate", 16,
-     [](const menus::CommandCall&) { menus::run_menu_entry_point(kRunAnnotate); },
+     [](const menus::CommandCall&) { menus::run_named_entry_point(kRunAnnotate); },
      &menus::EnableWhenDocumentOpen},
 };
 
@@ -213,7 +213,7 @@ void run_grid_options_command() {
   using namespace grid_menu_commands_detail;
   BwrkEditArea* area = AsBwrkEditArea(GetCurrentEditArea());
   if (area == nullptr) return;
-  const std::optional<int32_t> confirmed = menus::run_menu_entry_point(kGridOptionsDialog);
+  const std::optional<int32_t> confirmed = menus::run_named_entry_point(kGridOptionsDialog);
   if (confirmed && *confirmed != 0 && grid_settings().shown != 0) area->Invalidate();
 }
 
@@ -225,16 +225,10 @@ GridItemEnabler grid_item_enabler(const char* key) {
 
 void register_grid_menu_commands() {
   using namespace grid_menu_commands_detail;
-  for (const GridItem& item : kItems) {
-    menus::CommandRecord r;
-    r.key = item.key;
-    r.command = item.command;
-    if (item.run != nullptr) r.handler = item.run;
-    r.enabler = item.enabler;
-    menus::register_command_record(std::move(r));
-  }
-  for (const char* name : {kToggleAnnotations, kRunAnnotate, kGridOptionsDialog})
-    menus::expect_menu_entry_point(name);
+  // A null handler keeps the one the record's owner registers.
+  for (const GridItem& item : kItems)
+    menus::register_command(item.key, item.command, item.run, item.enabler);
+  menus::declare_named_entry_points({kToggleAnnotations, kRunAnnotate, kGridOptionsDialog});
   menus::set_condition_provider(kConditionGridShown, [] {
     return answer(document() != nullptr && grid_settings().shown != 0);
   });

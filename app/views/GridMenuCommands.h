@@ -13,7 +13,7 @@
 // Annotations and the Grid Options dialog belong to the effects, which are
 // not reachable from here: their records call the named entry points
 // "toggle_annotations", "run_annotate" and "run_grid_options_dialog"
-// (PaletteMenuEntries.h), and the annotations' text reads the state
+// (NamedEntryPoints.h), and the annotations' text reads the state
 // "annotations_shown".
 //
 // Main thread only.

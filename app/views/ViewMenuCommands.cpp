@@ -7,9 +7,9 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandEnablers.h"
-#include "app/menus/CommandEntryPoints.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/WindowMenu.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/ViewZoom.h"
@@ -74,6 +74,7 @@ void set_current_image_item(int16_t menu_id, int16_t item) {
 
 void register_view_menu_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
+  menus::declare_named_entry_points({vmc::kToggleScreenMode});
   menus::register_command_record({"MenuWindow|Zoom_In", 0,
                                   [](const menus::CommandCall&) { vmc::zoom_one_step(true); },
                                   &menus::EnableWhenDocumentOpen});
@@ -89,7 +90,7 @@ void register_view_menu_commands() {
                                   &menus::EnableWhenDocumentOpen});
   menus::register_command_record(
       {"MenuWindow|Screen_Mode_Toggle", 0,
-       [](const menus::CommandCall&) { menus::run_command_entry_point(vmc::kToggleScreenMode); },
+       [](const menus::CommandCall&) { menus::run_named_entry_point(vmc::kToggleScreenMode); },
        &vmc::enable_screen_mode_item});
   menus::register_command_record({menus::kSetCurrentImageKey,
                                   0,

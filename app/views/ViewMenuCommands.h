@@ -5,9 +5,10 @@
 // current edit area and do nothing without one.
 //
 // The screen mode belongs to the document windows, which do not have one
-// yet: the switch runs the command entry point "toggle_screen_mode"
-// (CommandEntryPoints.h), which logs "toggle_screen_mode not available"
-// until it is bound; its item is checked while condition 96 holds.
+// yet: the switch runs the named entry point "toggle_screen_mode"
+// (NamedEntryPoints.h), which logs "entry point not available:
+// toggle_screen_mode" until it is bound; its item is checked while
+// condition 96 holds.
 //
 // Main thread only.
 #pragma once

@@ -13,7 +13,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandEnablers.h"
-#include "app/menus/LibraryCommands.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "platform/menus.h"
@@ -127,20 +127,19 @@ TEST_F(BrushVariantCommandsTest, BackgroundItemsCarryTheBrushCreatorsModeAndPass
 
   int32_t mode = kBackgroundCheckerboard;
   int32_t image_item = 0;
-  std::vector<LibraryEntryCall> calls;
-  register_library_entry_point("brush_creator_background_mode",
-                               [&](const LibraryEntryCall&) { return mode; });
-  register_library_entry_point("brush_creator_background_image_item",
-                               [&](const LibraryEntryCall&) { return image_item; });
-  register_library_entry_point("set_brush_creator_background", [&](const LibraryEntryCall& c) {
+  std::vector<EntryArguments> calls;
+  register_named_entry_point("brush_creator_background_mode",
+                             [&](const EntryArguments&) { return mode; });
+  register_named_entry_point("brush_creator_background_image_item",
+                             [&](const EntryArguments&) { return image_item; });
+  register_named_entry_point("set_brush_creator_background", [&](const EntryArguments& c) {
     calls.push_back(c);
     return 1;
   });
-  register_library_entry_point("set_brush_creator_background_image",
-                               [&](const LibraryEntryCall& c) {
-                                 calls.push_back(c);
-                                 return 1;
-                               });
+  register_named_entry_point("set_brush_creator_background_image", [&](const EntryArguments& c) {
+    calls.push_back(c);
+    return 1;
+  });
   const bool expected[] = {false, false, true, false};
   for (int16_t i = 0; i < 4; ++i)
     EXPECT_EQ(item_after(keys[i], int16_t(i + 1)).checked, expected[i]) << keys[i];
@@ -169,10 +168,10 @@ TEST_F(BrushVariantCommandsTest, BackgroundItemsCarryTheBrushCreatorsModeAndPass
   run("MenuFile|Pattern");
   run("BrushLab|SetBackgroundImage", 0, (42 << 16) | 4);
   ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[0].value, kBackgroundSelectColourCommand);
-  EXPECT_EQ(calls[1].value, kBackgroundPatternCommand);
-  EXPECT_EQ(calls[2].value, 4);
-  for (const LibraryEntryCall& c : calls) EXPECT_EQ(c.document, &document);
+  EXPECT_EQ(calls[0].number(0), kBackgroundSelectColourCommand);
+  EXPECT_EQ(calls[1].number(0), kBackgroundPatternCommand);
+  EXPECT_EQ(calls[2].number(0), 4);
+  for (const EntryArguments& c : calls) EXPECT_EQ(c.document, &document);
 }
 
 TEST_F(BrushVariantCommandsTest, TheAutoBuildItemShowsThePreferenceAndBuildWaitsForAChange) {

@@ -22,6 +22,7 @@
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/menu_command_fixture.h"
 #include "app/menus/wiring.h"
 #include "app/services/Alerts.h"
 #include "platform/menus.h"
@@ -32,37 +33,13 @@ namespace hidden_commands_test {
 using namespace Quarn::Brushwerk::Menus;
 namespace pm = bw::platform;
 
-class HiddenCommandsTest : public ::testing::Test {
+class HiddenCommandsTest : public menu_command_fixture::MenuCommandFixture {
  protected:
-  void SetUp() override {
-    pm::reset_menu_manager_for_tests();
-    reset_menus_for_tests();
-    register_application_command_records();
-    menu_ = pm::NewMenu(40, "M");
-    pm::AppendMenuItemText(menu_, "item");
-    pm::InsertMenu(menu_, 0);
-  }
-  void TearDown() override {
-    reset_menus_for_tests();
-    pm::reset_menu_manager_for_tests();
-  }
   static void Run(const char* key, uint8_t valid = 1) {
-    const CommandRecord* r = find_command_record(key);
-    ASSERT_NE(r, nullptr) << key;
-    ASSERT_TRUE(r->available) << key;
     CommandCall call;
-    call.name = key;
-    call.command = r->command;
     call.valid = valid;
-    r->handler(call);
+    RunRecord(key, call);
   }
-  bool EnabledAfter(const char* key) {
-    pm::EnableMenuItem(menu_, 1);
-    CommandEnableRecord record{true, 40, 1, key, 1};
-    EXPECT_TRUE(run_command_enabler(record)) << key;
-    return pm::IsMenuItemEnabled(menu_, 1);
-  }
-  pm::MenuRef menu_ = nullptr;
 };
 
 // A 4 x 2 canvas of the given pixels, row by row.

@@ -17,6 +17,7 @@
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
 #include "platform/seams.h"
@@ -76,8 +77,8 @@ class LibraryCommandsTest : public ::testing::Test {
   }
   // Binds the entry point to record its calls and answer `answer`.
   void bind(const char* name, int32_t answer = 0) {
-    register_library_entry_point(name, [this, name, answer](const LibraryEntryCall& c) {
-      calls_.push_back({name, c.value});
+    register_named_entry_point(name, [this, name, answer](const EntryArguments& c) {
+      calls_.push_back({name, c.number(0)});
       last_ = c;
       return answer;
     });
@@ -91,7 +92,7 @@ class LibraryCommandsTest : public ::testing::Test {
     r->handler(call);
   }
   std::vector<Call> calls_;
-  LibraryEntryCall last_;
+  EntryArguments last_;
 };
 
 TEST_F(LibraryCommandsTest, ADefaultLibraryReplacesTheOpenOneOnlyAfterTheFirstButton) {
@@ -208,7 +209,7 @@ TEST_F(LibraryCommandsTest, MakeNozzleFromGroupActsOnTheCurrentLayerOnly) {
 }
 
 TEST_F(LibraryCommandsTest, TheLaunchItemsShowTheirPalettesAndUnboundOnesAreListed) {
-  const std::vector<std::string> all = unbound_library_entry_points();
+  const std::vector<std::string> all = unbound_named_entry_points();
   EXPECT_EQ(all.size(), library_entry_point_names().size());
   bind("show_legacy_palette");
   for (const char* key : {"MenuUnknown|LaunchGradPal", "MenuUnknown|LaunchPaperPal",
@@ -218,13 +219,13 @@ TEST_F(LibraryCommandsTest, TheLaunchItemsShowTheirPalettesAndUnboundOnesAreList
                                        {"show_legacy_palette", 3},
                                        {"show_legacy_palette", 5},
                                        {"show_legacy_palette", 6}}));
-  const std::vector<std::string> left = unbound_library_entry_points();
+  const std::vector<std::string> left = unbound_named_entry_points();
   EXPECT_EQ(left.size(), all.size() - 1);
   for (const std::string& name : left) EXPECT_NE(name, "show_legacy_palette");
   // An unbound entry point answers nothing, and says so in the log.
-  EXPECT_FALSE(run_library_entry_point("load_nozzle_file").has_value());
-  register_library_entry_point("show_legacy_palette", nullptr);
-  EXPECT_FALSE(library_entry_point_bound("show_legacy_palette"));
+  EXPECT_FALSE(run_named_entry_point("load_nozzle_file").has_value());
+  register_named_entry_point("show_legacy_palette", nullptr);
+  EXPECT_FALSE(named_entry_point_bound("show_legacy_palette"));
 }
 
 }  // namespace

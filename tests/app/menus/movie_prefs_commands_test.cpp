@@ -18,6 +18,7 @@
 #include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/menu_command_fixture.h"
 #include "app/menus/wiring.h"
 #include "app/services/LanguageSelection.h"
 #include "platform/clock.h"
@@ -30,16 +31,11 @@ namespace movie_prefs_commands_test {
 using namespace Quarn::Brushwerk::Menus;
 namespace pm = bw::platform;
 
-class MoviePrefsCommandsTest : public ::testing::Test {
+class MoviePrefsCommandsTest : public menu_command_fixture::MenuCommandFixture {
  protected:
   void SetUp() override {
-    pm::reset_menu_manager_for_tests();
     pm::reset_events_for_tests();
-    reset_menus_for_tests();
-    register_application_command_records();
-    menu_ = pm::NewMenu(40, "M");
-    pm::AppendMenuItemText(menu_, "item");
-    pm::InsertMenu(menu_, 0);
+    MenuCommandFixture::SetUp();
   }
   void TearDown() override {
     set_current_edit_area(nullptr);
@@ -47,19 +43,13 @@ class MoviePrefsCommandsTest : public ::testing::Test {
     pm::set_url_recording(false);
     pm::ClearVirtualTickCount();
     pm::reset_events_for_tests();
-    reset_menus_for_tests();
-    pm::reset_menu_manager_for_tests();
+    MenuCommandFixture::TearDown();
   }
   static void Run(const char* key, uint8_t valid = 1, int32_t menu_selection = 0) {
-    const CommandRecord* r = find_command_record(key);
-    ASSERT_NE(r, nullptr) << key;
-    ASSERT_TRUE(r->available) << key;
     CommandCall call;
-    call.name = key;
-    call.command = r->command;
     call.valid = valid;
     call.menu_selection = menu_selection;
-    r->handler(call);
+    RunRecord(key, call);
   }
   // Records the first number of every call of `name`.
   static std::vector<int32_t>* Record(const char* name) {
@@ -75,7 +65,6 @@ class MoviePrefsCommandsTest : public ::testing::Test {
     static std::vector<std::unique_ptr<std::vector<int32_t>>> r;
     return r;
   }
-  pm::MenuRef menu_ = nullptr;
 };
 
 TEST_F(MoviePrefsCommandsTest, EachRecordAsksItsOwnerForItsOperationOrPage) {
@@ -125,12 +114,7 @@ TEST_F(MoviePrefsCommandsTest, CustomizeKeysIsOffWhileTheBrushCreatorHasTheEditA
   open.document = &scratch;
   open.brush_creator = true;
   bw::views::document_windows_state().documents.push_back(open);
-  const auto enabled = [this] {
-    pm::EnableMenuItem(menu_, 1);
-    CommandEnableRecord record{true, 40, 1, "MenuPreferences|Customize_Keys", 1};
-    EXPECT_TRUE(run_command_enabler(record));
-    return pm::IsMenuItemEnabled(menu_, 1);
-  };
+  const auto enabled = [this] { return EnabledAfter("MenuPreferences|Customize_Keys"); };
   EXPECT_TRUE(enabled());
   set_current_edit_area(&area);
   EXPECT_FALSE(enabled());

@@ -15,6 +15,7 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuLabels.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -86,8 +87,8 @@ class PaletteMenusTest : public ::testing::Test {
   }
   // Binds `name` to a double that logs its calls and answers `result`.
   void bind(const std::string& name, int32_t result = 1) {
-    register_menu_entry_point(name, [this, name, result](int32_t argument) {
-      calls_.emplace_back(name, argument);
+    register_named_entry_point(name, [this, name, result](const EntryArguments& a) {
+      calls_.emplace_back(name, a.number(0));
       return result;
     });
   }
@@ -137,8 +138,8 @@ TEST(PaletteMenuRules, MaskScriptAndStrokeRulesOverAGridOfAnswers) {
 TEST_F(PaletteMenusTest, AnUnboundEntryPointIsLoggedAndListed) {
   bwtest::AlertLog log;
   run("MenuMixerPal|Clear_Mixer_Pad");
-  EXPECT_NE(log.Text().find("clear_mixer_pad not available"), std::string::npos);
-  const std::vector<std::string> unbound = unbound_menu_entry_points();
+  EXPECT_NE(log.Text().find("entry point not available: clear_mixer_pad"), std::string::npos);
+  const std::vector<std::string> unbound = unbound_named_entry_points();
   EXPECT_NE(std::find(unbound.begin(), unbound.end(), "clear_mixer_pad"), unbound.end());
   EXPECT_EQ(std::find(unbound.begin(), unbound.end(), "toggle_script_recording"), unbound.end());
   bind("clear_mixer_pad");
@@ -180,8 +181,9 @@ TEST_F(PaletteMenusTest, GuardedItemsIgnoreACallWithoutAValidFlag) {
 
 TEST_F(PaletteMenusTest, EachViewPairShowsOneCheckAndStrokesModeChecksOnlyItsItem) {
   int32_t selection_view = 2, image_view = 1;
-  register_menu_state("selection_list_view", [&] { return selection_view; });
-  register_menu_state("image_list_view", [&] { return image_view; });
+  register_named_entry_point("selection_list_view",
+                             [&](const EntryArguments&) { return selection_view; });
+  register_named_entry_point("image_list_view", [&](const EntryArguments&) { return image_view; });
   menu({"MenuSelectionsPal|List_Selection", "MenuSelectionsPal|Thumbnails_Sel",
         "MenuSelectionsPal|List_Image", "MenuSelectionsPal|Thumbnails_Image",
         "MenuSelectionsPal|List_Tracker", "MenuSelectionsPal|Thumbnails_Tracker",
@@ -204,17 +206,18 @@ TEST_F(PaletteMenusTest, EachViewPairShowsOneCheckAndStrokesModeChecksOnlyItsIte
 
 TEST_F(PaletteMenusTest, RecordScriptAndDisplayAsRgbSwapTheirTextsEvenWhileMenusAreOff) {
   bool recording = false, hsv = true;
-  register_menu_entry_point("toggle_script_recording", [&](int32_t argument) {
-    EXPECT_EQ(argument, 1);
+  register_named_entry_point("toggle_script_recording", [&](const EntryArguments& a) {
+    EXPECT_EQ(a.number(0), 1);
     recording = !recording;
     return int32_t(recording);
   });
-  register_menu_state("script_recording", [&] { return int32_t(recording); });
-  register_menu_entry_point("set_hsv_display", [&](int32_t flag) {
-    hsv = flag != 0;
+  register_named_entry_point("script_recording",
+                             [&](const EntryArguments&) { return int32_t(recording); });
+  register_named_entry_point("set_hsv_display", [&](const EntryArguments& a) {
+    hsv = a.number(0) != 0;
     return 1;
   });
-  register_menu_state("hsv_display", [&] { return int32_t(hsv); });
+  register_named_entry_point("hsv_display", [&](const EntryArguments&) { return int32_t(hsv); });
   menu({"MenuScriptsPal|Record_Script", "MenuColorSetPal|Display_as_RGB"});
   menu_flags().menus_disabled = true;
   update();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteMenuEntries.h"
 #include "app/menus/wiring.h"
 #include "app/palettes/wiring.h"
@@ -50,8 +51,8 @@ TEST_F(PaletteMenus, TheMenuItemsSwitchTheirOwnList) {
   ASSERT_TRUE(menus::ExecuteCommandByKey("MenuSelectionsPal|List_Image"));
   EXPECT_EQ(image_list_view(), kListViewList);
   EXPECT_EQ(selection_list_view(), kListViewThumbnails);
-  EXPECT_EQ(menus::menu_state("image_list_view"), kListViewList);
-  const auto unbound = menus::unbound_menu_entry_points();
+  EXPECT_EQ(menus::ask_named_entry_point("image_list_view"), kListViewList);
+  const auto unbound = menus::unbound_named_entry_points();
   EXPECT_EQ(std::find(unbound.begin(), unbound.end(), "set_image_list_view"), unbound.end());
 }
 

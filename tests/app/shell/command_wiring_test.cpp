@@ -18,19 +18,15 @@
 #include "app/document/model/ThumbnailSizes.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
-#include "app/menus/CommandEntryPoints.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EffectCommands.h"
 #include "app/menus/EsotericaCommands.h"
-#include "app/menus/LibraryCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/NamedEntryPoints.h"
-#include "app/menus/PaletteMenuEntries.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
 #include "app/services/ServiceSeams.h"
-#include "app/shell/PaletteMenuCommands.h"
 #include "app/tools/GridControls.h"
 #include "app/tools/StrokeLibrary.h"
 #include "app/tools/StrokeModes.h"
@@ -39,6 +35,18 @@
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "support/wired_process.h"
+
+namespace command_wiring_listing {
+
+// The declared entry points no area has bound yet, each followed by a space.
+std::string unbound_named_entry_point_list() {
+  std::string unbound;
+  for (const std::string& name : Quarn::Brushwerk::Menus::unbound_named_entry_points())
+    unbound += name + " ";
+  return unbound;
+}
+
+}  // namespace command_wiring_listing
 
 namespace {
 
@@ -405,13 +413,10 @@ TEST_F(CommandWiringTest, TheBrushAndLibraryRecordsAreWiredAndTheUnboundEntryPoi
   // builds itself.
   for (int16_t condition : {70, 71})
     EXPECT_NE(menus::IsCommandAvailable(condition), menus::kConditionLeave) << condition;
-  EXPECT_TRUE(menus::library_entry_point_bound("toggle_auto_build_brush"))
+  EXPECT_TRUE(menus::named_entry_point_bound("toggle_auto_build_brush"))
       << "the shell's general preferences hold the switch";
-  // The entry points no area has bound yet, for the record of the run.
-  std::string unbound;
-  for (const std::string& name : menus::unbound_library_entry_points()) unbound += name + " ";
-  RecordProperty("unbound_library_entry_points", unbound);
-  std::cout << "library entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
+  // The library entry points nobody bound are in the one listing of the
+  // named entry points (TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired).
 }
 
 TEST_F(CommandWiringTest, TheMaskOrientationPaletteAndViewItemsAreWiredAndTheUnboundListed) {
@@ -442,13 +447,11 @@ TEST_F(CommandWiringTest, TheMaskOrientationPaletteAndViewItemsAreWiredAndTheUnb
   }
   for (const menus::EsotericaCommand& e : menus::esoterica_commands())
     EXPECT_TRUE(menus::find_command_record(e.key)->available) << e.key;
-  // What no area has bound yet, for the record of the run.
-  std::vector<const char*> names(Quarn::Brushwerk::Shell::palette_menu_entry_points().begin(),
-                                 Quarn::Brushwerk::Shell::palette_menu_entry_points().end());
-  names.push_back("toggle_screen_mode");
+  // What no area has bound yet, for the record of the run; the palette and
+  // screen-mode entry points are in the one listing of the named entry
+  // points.
   std::string unbound;
   for (const std::string& name : menus::unbound_esoterica_entry_points()) unbound += name + " ";
-  for (const std::string& name : menus::unbound_command_entry_points(names)) unbound += name + " ";
   RecordProperty("unbound_menu_entry_points", unbound);
   std::cout << "menu entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
 }
@@ -504,8 +507,7 @@ TEST_F(CommandWiringTest, TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired) 
   // The views give the hidden tracing-paper item its switch.
   EXPECT_TRUE(menus::named_entry_point_bound("toggle_tracing_paper"));
   // The entry points no area has bound yet, for the record of the run.
-  std::string unbound;
-  for (const std::string& name : menus::unbound_named_entry_points()) unbound += name + " ";
+  const std::string unbound = command_wiring_listing::unbound_named_entry_point_list();
   RecordProperty("unbound_named_entry_points", unbound);
   std::cout << "named entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
 }
@@ -545,11 +547,9 @@ TEST_F(PaletteMenuWiring, EveryShapeViewAidAndPaletteMenuRecordHasItsHandler) {
     }
   }
   EXPECT_GE(seen, 113U);
-  // The entry points of owners not built yet, for the record of the run.
-  std::string unbound;
-  for (const std::string& name : menus::unbound_menu_entry_points()) unbound += name + " ";
-  RecordProperty("unbound_menu_entry_points", unbound);
-  std::cout << "menu entry points not bound: " << (unbound.empty() ? "none" : unbound) << "\n";
+  // The entry points of owners not built yet are in the one listing
+  // (printed by TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired).
+  const std::string unbound = command_wiring_listing::unbound_named_entry_point_list();
   // The owners below the menus are bound.
   for (const char* bound : {"toggle_script_recording", "run_script_options_dialog",
                             "save_recorded_stroke", "set_tracker_list_view"})

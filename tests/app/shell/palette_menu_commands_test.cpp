@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/menus/CommandEntryPoints.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
@@ -150,8 +150,9 @@ TEST_F(PaletteMenuCommandsTest, UnderTheSimplifiedInterfaceTheLayersItemSaysShow
   EXPECT_FALSE(pf::IsMenuItemChecked(menu_, 1));
   EXPECT_EQ(text("MenuWindow|Hide_Palettes"), general(L"Show Palettes"));
   EXPECT_EQ(alert_log_line_count(), lines);
-  menus::register_command_entry_point("framework_palette_visible",
-                                      [](int32_t id) { return id == 133 ? 1 : 0; });
+  menus::register_named_entry_point(
+      "framework_palette_visible",
+      [](const menus::EntryArguments& a) { return a.number(0) == 133 ? 1 : 0; });
   EXPECT_EQ(text("MenuWindow|ShowHide_Layers"), general(L"Hide Layers"));
   EXPECT_TRUE(checked("MenuWindow|ShowHide_Angle"));  // state 133 is the framework's too
   EXPECT_EQ(text("MenuWindow|ShowHide_Sketch_Pad"), general(L"Show Sketch Pad"));

@@ -14,7 +14,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuLabels.h"
-#include "app/menus/PaletteMenuEntries.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
@@ -158,7 +158,7 @@ TEST_F(GridMenuCommands, GuidesItemsNeedGuidesAndSnapIgnoresACallWithoutAValidFl
 TEST_F(GridMenuCommands, TheEffectsItemsCallTheirEntryPoints) {
   std::vector<std::string> calls;
   for (const char* name : {"toggle_annotations", "run_annotate", "run_grid_options_dialog"})
-    menus::register_menu_entry_point(name, [&calls, name](int32_t) {
+    menus::register_named_entry_point(name, [&calls, name](const menus::EntryArguments&) {
       calls.emplace_back(name);
       return 1;
     });

@@ -10,9 +10,9 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/view/ViewState.h"
-#include "app/menus/CommandEntryPoints.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/WindowMenu.h"
 #include "app/menus/wiring.h"
 #include "app/services/Alerts.h"
@@ -145,7 +145,8 @@ TEST_F(ViewMenuCommandsTest, TheScreenModeSwitchSaysItIsNotAvailableUntilBound) 
   run("MenuWindow|Screen_Mode_Toggle");
   EXPECT_EQ(alert_log_line_count(), lines + 1);
   int toggles = 0;
-  menus::register_command_entry_point("toggle_screen_mode", [&](int32_t) { return ++toggles; });
+  menus::register_named_entry_point("toggle_screen_mode",
+                                    [&](const menus::EntryArguments&) { return ++toggles; });
   run("MenuWindow|Screen_Mode_Toggle");
   EXPECT_EQ(toggles, 1);
   EXPECT_EQ(alert_log_line_count(), lines + 1);
