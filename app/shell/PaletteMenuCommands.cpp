@@ -69,17 +69,13 @@ constexpr PaletteMenuRow kRows[] = {
 constexpr const char* kLayersKey = "MenuWindow|ShowHide_Layers";
 constexpr int16_t kLayersFrameworkPalette = 133;
 constexpr int16_t kSketchPadFrameworkPalette = 134;
-constexpr int16_t kFirstCustomPalette = 47;
 
 constexpr std::string_view kFrameworkVisible = "framework_palette_visible";
 constexpr std::string_view kToggleFramework = "toggle_framework_palette";
 constexpr std::string_view kAnyFrameworkVisible = "any_framework_palette_visible";
 constexpr std::string_view kToggleBrushDrawer = "toggle_brush_drawer";
-constexpr std::string_view kRunOrganizer = "run_palette_organizer";
-constexpr std::string_view kRunAddCommand = "run_add_command_dialog";
-constexpr std::string_view kEntryPoints[] = {kFrameworkVisible,    kToggleFramework,
-                                             kAnyFrameworkVisible, kToggleBrushDrawer,
-                                             kRunOrganizer,        kRunAddCommand};
+constexpr std::string_view kEntryPoints[] = {kFrameworkVisible, kToggleFramework,
+                                             kAnyFrameworkVisible, kToggleBrushDrawer};
 
 bool simplified_interface() {
   return feature_switch_on("Scriblo-UI");
@@ -196,19 +192,6 @@ void toggle_palette(int16_t number) {
   update_palette_menu_check(window->id);
 }
 
-void toggle_custom_palette_item(int16_t item) {
-  const int32_t count = legacy_palette_count();
-  int32_t position = menu_bar_globals().custom_palette_first_item;
-  for (int32_t number = pmc::kFirstCustomPalette; number < count; ++number) {
-    if (legacy_palette_root(number) == nullptr) continue;
-    if (position == item) {
-      toggle_legacy_palette(get_palette_record(int16_t(number)));
-      return;
-    }
-    ++position;
-  }
-}
-
 void register_palette_menu_commands() {
   namespace menus = Quarn::Brushwerk::Menus;
   menus::declare_named_entry_points(pmc::kEntryPoints);
@@ -257,20 +240,13 @@ void register_palette_menu_commands() {
                               ? L"Hide Sketch Pad"
                               : L"Show Sketch Pad");
        }});
-  menus::register_command_record({"MenuWindow|ToggleCustomPalette",
-                                  0,
-                                  [](const menus::CommandCall& call) {
-                                    toggle_custom_palette_item(
-                                        int16_t(call.menu_selection & 0xFFFF));
-                                  },
-                                  {}});
+  // The custom palettes' own items (the toggle, the Organizer, Add Command)
+  // are the palettes'.
   struct Named {
     const char* key;
     std::string_view entry;
   };
-  static constexpr Named kNamed[] = {{"MenuWindow|Toggle_Brush_Drawer", pmc::kToggleBrushDrawer},
-                                     {"MenuWindow|Organizer", pmc::kRunOrganizer},
-                                     {"MenuWindow|Add_Command", pmc::kRunAddCommand}};
+  static constexpr Named kNamed[] = {{"MenuWindow|Toggle_Brush_Drawer", pmc::kToggleBrushDrawer}};
   for (const Named& n : kNamed) {
     menus::register_command_record(
         {n.key,

@@ -55,11 +55,6 @@ bool palette_shown_state(int16_t state);
 legacy_palette* palette_number_window(int16_t number);
 void toggle_palette(int16_t number);
 
-// The custom palette of the chosen item of the custom palette menu: the
-// palettes from number 47 on that exist, counted from the menu's first
-// custom palette item; nothing for an item past the last.
-void toggle_custom_palette_item(int16_t item);
-
 void register_palette_menu_commands();
 
 }  // namespace Quarn::Brushwerk::Shell

@@ -271,6 +271,7 @@ TEST_F(CustomPalettes, TheMenuTogglesPalettesAndGivesAnUnplacedOneAWindow) {
   EXPECT_FALSE(pf::IsMenuItemChecked(menu, 4));
   ASSERT_EQ(custom_palette_for_menu_item(4), unplaced);
   EXPECT_EQ(custom_palette_for_menu_item(3), nullptr);
+  EXPECT_EQ(custom_palette_for_menu_item(6), nullptr) << "past the last palette";
   toggle_custom_palette(unplaced);
   ASSERT_NE(unplaced->palette(), nullptr);
   EXPECT_TRUE(pf::IsWindowVisible(unplaced->palette()->window));

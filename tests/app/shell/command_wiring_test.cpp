@@ -447,6 +447,18 @@ TEST_F(CommandWiringTest, TheMaskOrientationPaletteAndViewItemsAreWiredAndTheUnb
   }
   for (const menus::EsotericaCommand& e : menus::esoterica_commands())
     EXPECT_TRUE(menus::find_command_record(e.key)->available) << e.key;
+  // The custom palettes' Window items are the palettes' own: Add Command and
+  // the Organizer open their dialogs.
+  static int dialogs = 0;
+  dialogs = 0;
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog&) {
+    ++dialogs;
+    return bw::platform::ModalDialogResult::kCancelled;
+  });
+  for (const char* key : {"MenuWindow|Add_Command", "MenuWindow|Organizer"})
+    (*menus::get_do_handler_for_key(key))(menus::CommandCall{key, 0, nullptr, 0, 0, 1});
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(dialogs, 2);
   // What no area has bound yet, for the record of the run; the palette and
   // screen-mode entry points are in the one listing of the named entry
   // points.

@@ -159,34 +159,5 @@ TEST_F(PaletteMenuCommandsTest, UnderTheSimplifiedInterfaceTheLayersItemSaysShow
   reset_feature_set_for_tests();
 }
 
-TEST_F(PaletteMenuCommandsTest, ACustomPaletteItemPastTheLastPaletteDoesNothing) {
-  score_card_object a, b;
-  std::vector<palette_obj_ref*> roots(50, nullptr);
-  roots[47] = &a;
-  roots[49] = &b;  // 48 does not exist and takes no item
-  set_legacy_palette_roots(roots);
-  legacy_palette* first = new_compiled_palette(47, {0, 0, 50, 50}, false);
-  legacy_palette* second = new_compiled_palette(49, {0, 0, 50, 50}, false);
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
-  set_palette_record_visible(first, false, true, true);
-  set_palette_record_visible(second, false, true, true);
-  shell::menu_bar_globals().custom_palette_first_item = 3;
-  struct Case {
-    int16_t item;
-    bool first, second;
-  };
-  const Case cases[] = {{2, false, false}, {5, false, false}, {4, false, true}, {3, true, true}};
-  for (const Case& c : cases) {
-    const menus::CommandHandler* h =
-        menus::get_do_handler_for_key("MenuWindow|ToggleCustomPalette");
-    ASSERT_NE(h, nullptr);
-    (*h)(menus::CommandCall{"MenuWindow|ToggleCustomPalette", 535, nullptr,
-                            (int32_t(kMenu) << 16) | c.item, 0, 1});
-    EXPECT_EQ(pf::IsWindowVisible(first->window), c.first) << c.item;
-    EXPECT_EQ(pf::IsWindowVisible(second->window), c.second) << c.item;
-  }
-}
-
 }  // namespace
 }  // namespace palette_menu_commands_test
