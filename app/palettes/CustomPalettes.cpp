@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -44,6 +45,10 @@ struct State {
   pf::MenuRef menu = nullptr;
   uint16_t menu_base_count = 0;
   std::string path_for_tests;
+  // The workspace's palettes were read at its start, and whether its file
+  // was there then.
+  bool read_at_start = false;
+  bool file_at_start = false;
 };
 
 State& state() {
@@ -639,6 +644,25 @@ void toggle_custom_palette(score_card_object* palette) {
     set_palette_record_visible(record, !shown, true, false);
   }
   RebuildCustomPaletteMenu();
+}
+
+int32_t start_workspace_custom_palettes() {
+  using namespace custom_palettes_detail;
+  DeleteAllCustomPalettes();
+  const std::string path = GetCustomPalettesPath();
+  std::error_code error;
+  state().file_at_start = !path.empty() && std::filesystem::exists(path, error);
+  state().read_at_start = true;
+  return LoadCustomPalettes("");
+}
+
+bool save_custom_palettes_at_quit() {
+  using namespace custom_palettes_detail;
+  // Palettes never read would be written over the user's file; with no
+  // palette and no file there is nothing to keep.
+  if (!state().read_at_start) return true;
+  if (custom_palettes().empty() && !state().file_at_start) return true;
+  return SaveCustomPalettes();
 }
 
 void set_custom_palettes_path_for_tests(std::string path) {

@@ -160,5 +160,13 @@ score_card_object* custom_palette_for_menu_item(uint16_t item);
 void toggle_custom_palette(score_card_object* palette);
 
 // Tests: no palettes, no menu, the window maker and file path forgotten.
+// The start of the one workspace (no workspace manager switches them):
+// every custom palette goes and the workspace's file is read, the palettes
+// without windows until the layout places them. The number read.
+int32_t start_workspace_custom_palettes();
+// At quit: every custom palette written back, when they were read at the
+// workspace's start (else the file would lose palettes never read) and
+// there is something to keep; false when the file cannot be written.
+bool save_custom_palettes_at_quit();
 void set_custom_palettes_path_for_tests(std::string path);
 void reset_custom_palettes_for_tests();

@@ -12,6 +12,7 @@
 #include "app/document/compositing/ThreadScratch.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/DataSourceBridge.h"
@@ -69,8 +70,11 @@ bool save_shell_settings() {
 }
 
 bool save_state_for_quit() {
-  // The colour sets, the mixer pad and the custom palettes have no owner in
-  // this build, so nothing of theirs can be cancelled.
+  // The colour sets and the mixer pad have no owner in this build, so
+  // nothing of theirs can be cancelled. The custom palettes are written back
+  // to the workspace they were read from; a file that cannot be written
+  // keeps its last contents and does not hold up the quit.
+  save_custom_palettes_at_quit();
   // The user's category comes back from the cloner before it is saved.
   Quarn::Brushwerk::Tools::restore_brush_category();
   save_current_variant();

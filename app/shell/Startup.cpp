@@ -20,6 +20,7 @@
 #include "app/fileio/StartupFileio.h"
 #include "app/framework/StartupFramework.h"
 #include "app/menus/MenuDataSources.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteImages.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/scripts/RecordingSessions.h"
@@ -267,7 +268,13 @@ bool legacy_palettes() {
   read_default_palette_layout();
   load_function_keys();
   const ShellGlobals& g = shell_globals();
-  return load_compiled_palettes(g.interface_res_file != -1 ? g.interface_res_file : g.app_res_file);
+  const bool loaded =
+      load_compiled_palettes(g.interface_res_file != -1 ? g.interface_res_file : g.app_res_file);
+  // The one workspace starts here: its custom palettes join the older
+  // palettes (a missing or damaged file gives fewer palettes, not a failed
+  // start).
+  start_workspace_custom_palettes();
+  return loaded;
 }
 
 // The auto-painting settings and the "current-brush" notification come with

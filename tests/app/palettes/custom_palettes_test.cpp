@@ -297,5 +297,26 @@ TEST_F(CustomPalettes, AButtonForADisabledMenuItemStartsDisabled) {
   pf::DisposeMenu(menu);
 }
 
+// The workspace's palettes are read as it starts and written back at quit;
+// palettes never read, or nothing at all, leave the file alone.
+TEST_F(CustomPalettes, AWorkspaceReadsItsPalettesAtStartAndWritesThemBackAtQuit) {
+  EXPECT_TRUE(save_custom_palettes_at_quit()) << "never read: nothing written";
+  EXPECT_FALSE(fs::exists(folder / "CustomPalettes.pal"));
+  EXPECT_EQ(start_workspace_custom_palettes(), 0);
+  EXPECT_TRUE(save_custom_palettes_at_quit());
+  EXPECT_FALSE(fs::exists(folder / "CustomPalettes.pal")) << "no palette and no file: none made";
+
+  const std::string golden =
+      bwtest::ReadFileBytes(bwtest::Fixture("custom_palettes/two_palettes.pal"));
+  ASSERT_FALSE(golden.empty());
+  cmd::set_library_selector(cmd::LibraryKind::kPaper, nullptr);  // the file's icons as they are
+  bwtest::WriteFileBytes(folder / "CustomPalettes.pal", golden);
+  CreateCustomPalette({0, 0, 0, 0}, -1, "Gone at the start", 64, false);
+  EXPECT_EQ(start_workspace_custom_palettes(), 2);
+  EXPECT_EQ(custom_palettes().size(), 2u) << "the palettes before the start went";
+  ASSERT_TRUE(save_custom_palettes_at_quit());
+  EXPECT_EQ(saved(), golden);
+}
+
 }  // namespace
 }  // namespace custom_palettes_test
