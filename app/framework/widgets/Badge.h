@@ -39,7 +39,6 @@ class Badge : public Button {
 
   // Kind 1 is a click; every other kind is ignored.
   virtual void HandleNativeEvent(int32_t kind);
-  Rect GetScreenBounds() { return GetBounds(); }
   // The source is read when the host lays the badge out, not followed.
   void OnDataChanged(DataBinding::IDataSource*) override {}
   // Only the on and off pictures choose their size.
