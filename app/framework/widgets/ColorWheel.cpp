@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "app/databinding/TypedDataSource.h"
+#include "app/framework/KeyedValues.h"
 #include "rip/HlsFloat.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -24,15 +24,6 @@ uint8_t LowByte(double v) {
   return static_cast<uint8_t>(static_cast<int64_t>(v) & 0xFF);
 }
 
-template <typename T>
-void ReadNumber(const std::string& text, T& out) {
-  if (text.empty()) return;
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
-  T value{};
-  if (in >> value) out = value;
-}
-
 }  // namespace color_wheel_detail
 
 namespace cwd = color_wheel_detail;
@@ -49,14 +40,14 @@ void ColorWheel::ReadLayoutAttributes(std::map<std::string, std::string>& attrib
   const auto text = [&attributes](const char* name) -> const std::string& {
     return attributes[name];
   };
-  cwd::ReadNumber(text("thickness"), thickness_);
-  cwd::ReadNumber(text("alpha-width"), alphaWidth_);
-  cwd::ReadNumber(text("angle-width"), angleWidth_);
-  cwd::ReadNumber(text("crosshair-radius"), crosshairRadius_);
-  cwd::ReadNumber(text("pen-width"), penWidth_);
-  cwd::ReadNumber(text("pen-red"), penRed_);
-  cwd::ReadNumber(text("pen-green"), penGreen_);
-  cwd::ReadNumber(text("pen-blue"), penBlue_);
+  ReadNumber(text("thickness"), thickness_);
+  ReadNumber(text("alpha-width"), alphaWidth_);
+  ReadNumber(text("angle-width"), angleWidth_);
+  ReadNumber(text("crosshair-radius"), crosshairRadius_);
+  ReadNumber(text("pen-width"), penWidth_);
+  ReadNumber(text("pen-red"), penRed_);
+  ReadNumber(text("pen-green"), penGreen_);
+  ReadNumber(text("pen-blue"), penBlue_);
 }
 
 void ColorWheel::OnDataSourceChanged(db::IDataSource* source) {
