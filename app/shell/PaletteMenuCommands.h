@@ -2,8 +2,8 @@
 // layer, library ... palettes and the eighteen brush-control panels), each
 // showing or hiding its palette and check-marked while the palette is
 // shown; the toolbox and bar items' check marks; the Hide/Show Palettes
-// text; the custom palettes' items; the Sketch Pad, brush drawer,
-// organizer and Add Command items.
+// text; the Sketch Pad and brush drawer items. The custom palettes' items
+// (their toggle, the Organizer, Add Command) are the palettes' own.
 //
 // An older palette is known by its number, the place its section (a score
 // card) fills in the sections table (PaletteSections.h). It is shown while
@@ -21,10 +21,9 @@
 // "any_framework_palette_visible"; until the framework binds them no
 // framework palette is visible, and a toggle logs "entry point not
 // available: toggle_framework_palette"
-// (the visibility questions of the menu update log nothing). The Sketch Pad,
-// the brush drawer, the organizer and the Add Command dialog go through
-// "toggle_framework_palette" (134), "toggle_brush_drawer",
-// "run_palette_organizer" and "run_add_command_dialog".
+// (the visibility questions of the menu update log nothing). The Sketch Pad
+// and the brush drawer go through "toggle_framework_palette" (134) and
+// "toggle_brush_drawer".
 //
 // Main thread only.
 #pragma once
