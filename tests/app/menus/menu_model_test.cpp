@@ -298,6 +298,9 @@ TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {
   ASSERT_TRUE(get_menu_text("MenuFile|Open", open));
   EXPECT_EQ(strings.Lookup(L"MenuFile", L"Open"), open);
   EXPECT_FALSE(get_menu_text("MenuFile|Not_A_Key", open));
+  // The Window menu's document items are tagged with the command that makes
+  // the chosen document current.
+  EXPECT_NE(find_item_data("MenuWindow|SetCurrentImage"), nullptr);
 }
 
 }  // namespace
