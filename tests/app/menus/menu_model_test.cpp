@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -301,6 +303,12 @@ TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {
   // The Window menu's document items are tagged with the command that makes
   // the chosen document current.
   EXPECT_NE(find_item_data("MenuWindow|SetCurrentImage"), nullptr);
+  // The File menu holds the Clone Source submenu the Window menu fills.
+  const CommandBar* file_menu = find_command_bar("FileMenu");
+  ASSERT_NE(file_menu, nullptr);
+  EXPECT_NE(std::find(file_menu->items.begin(), file_menu->items.end(), "MenuFile|Clone_Source"),
+            file_menu->items.end());
+  EXPECT_NE(find_command_bar("CloneSourceMenu"), nullptr);
 }
 
 }  // namespace
