@@ -100,7 +100,8 @@ class Context {
   void StrokePath(const ColorComponents& color, double line_width, bool keep = false);
   void FillPathKeeping(const ColorComponents& color);
   // The line state of the segment strokes below (saved with the state):
-  // width 1, butt caps and miter joins at first.
+  // width 1, butt caps and miter joins at first. StrokeRect and StrokePath
+  // leave the width they were given.
   void SetLineWidth(double width);
   double LineWidth() const;
   void SetLineCap(LineCap cap);
