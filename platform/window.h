@@ -26,6 +26,10 @@ struct Window {
   int16_t window_class = 0;
   int16_t definition_id = 0;
   bool has_close_box = false;
+  // The newer window calls' attributes and state (platform/window_classes.h).
+  uint32_t attributes = 0;
+  bool active = false;
+  int16_t theme_background = 0;
   Region update_region;  // global coordinates
   // How often its update was begun and ended (tests follow the drawing).
   uint32_t begin_update_count = 0;

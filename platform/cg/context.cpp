@@ -12,6 +12,7 @@ Context::Context(int32_t width, int32_t height) : width_(width), height_(height)
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return;
   cr_ = cairo_create(surface_);
+  cairo_set_line_width(cr_, 1);
 }
 
 Context::~Context() {

@@ -21,13 +21,20 @@ struct ColorComponents {
   double red = 0, green = 0, blue = 0, alpha = 0;
 };
 
+enum class LineCap { kButt, kRound, kSquare };
+enum class LineJoin { kMiter, kRound, kBevel };
+
 // One drawing operation as the recorder keeps it: the rectangle's device
-// space bounds (y down), the colour and the line width (strokes).
+// space bounds (y down), the colour and the line width (strokes). A line
+// segment runs from (x, y) to (x2, y2) and keeps the cap it was drawn with;
+// an ellipse gives the bounds of its rectangle.
 struct RecordedOperation {
-  enum Kind { kFillRect, kStrokeRect } kind;
+  enum Kind { kFillRect, kStrokeRect, kStrokeSegment, kFillEllipse } kind;
   double x = 0, y = 0, width = 0, height = 0;
   ColorComponents color;
   double line_width = 0;
+  double x2 = 0, y2 = 0;
+  LineCap line_cap = LineCap::kButt;
 };
 
 struct PathElement {
@@ -92,6 +99,21 @@ class Context {
   // a fill or another stroke.
   void StrokePath(const ColorComponents& color, double line_width, bool keep = false);
   void FillPathKeeping(const ColorComponents& color);
+  // The line state of the segment strokes below (saved with the state):
+  // width 1, butt caps and miter joins at first. StrokeRect and StrokePath
+  // leave the width they were given.
+  void SetLineWidth(double width);
+  double LineWidth() const;
+  void SetLineCap(LineCap cap);
+  void SetLineJoin(LineJoin join);
+  // Strokes separate segments, points[0]-points[1], points[2]-points[3] ...
+  // (x, y pairs), in the stroke colour with the line state; an odd last
+  // point is ignored. The current path is left as it was before.
+  void StrokeLineSegments(const std::vector<double>& points);
+  // Fills the ellipse inscribed in the rectangle in the fill colour; an
+  // empty rectangle draws nothing (but is recorded).
+  void FillEllipseInRect(double x, double y, double width, double height);
+
   // Strokes dash along their lengths from `phase` on, alternately drawn and
   // left out; no lengths: solid again.
   void SetLineDash(double phase, const std::vector<double>& lengths);

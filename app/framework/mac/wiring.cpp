@@ -4,8 +4,11 @@
 #include "app/framework/mac/Button.h"
 #include "app/framework/mac/CheckBox.h"
 #include "app/framework/mac/Container.h"
+#include "app/framework/mac/Divider.h"
+#include "app/framework/mac/Flyout.h"
 #include "app/framework/mac/Label.h"
 #include "app/framework/mac/MaskedEdit.h"
+#include "app/framework/mac/Palette.h"
 #include "app/framework/mac/Slider.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -48,6 +51,21 @@ ObjectCreator<MaskedEdit>& masked_edit_creator() {
   return creator;
 }
 
+ObjectCreator<Divider>& divider_creator() {
+  static ObjectCreator<Divider> creator;
+  return creator;
+}
+
+ObjectCreator<Flyout>& flyout_creator() {
+  static ObjectCreator<Flyout> creator;
+  return creator;
+}
+
+ObjectCreator<Palette>& palette_creator() {
+  static ObjectCreator<Palette> creator;
+  return creator;
+}
+
 }  // namespace
 
 void RegisterNativePeers() {
@@ -58,6 +76,9 @@ void RegisterNativePeers() {
   RegisterObjectCreator("checkbox", &check_box_creator());
   RegisterObjectCreator("radio", &radio_button_creator());
   RegisterObjectCreator("masked-edit", &masked_edit_creator());
+  RegisterObjectCreator("divider", &divider_creator());
+  RegisterObjectCreator("flyout", &flyout_creator());
+  RegisterObjectCreator("palette", &palette_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
