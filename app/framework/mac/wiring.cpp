@@ -3,6 +3,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Button.h"
 #include "app/framework/mac/CheckBox.h"
+#include "app/framework/mac/ColorWheel.h"
 #include "app/framework/mac/Container.h"
 #include "app/framework/mac/Label.h"
 #include "app/framework/mac/MaskedEdit.h"
@@ -48,6 +49,11 @@ ObjectCreator<MaskedEdit>& masked_edit_creator() {
   return creator;
 }
 
+ObjectCreator<ColorWheel>& color_wheel_creator() {
+  static ObjectCreator<ColorWheel> creator;
+  return creator;
+}
+
 }  // namespace
 
 void RegisterNativePeers() {
@@ -58,6 +64,7 @@ void RegisterNativePeers() {
   RegisterObjectCreator("checkbox", &check_box_creator());
   RegisterObjectCreator("radio", &radio_button_creator());
   RegisterObjectCreator("masked-edit", &masked_edit_creator());
+  RegisterObjectCreator("colorwheel", &color_wheel_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
