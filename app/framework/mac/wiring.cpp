@@ -7,6 +7,7 @@
 #include "app/framework/mac/Container.h"
 #include "app/framework/mac/Label.h"
 #include "app/framework/mac/MaskedEdit.h"
+#include "app/framework/mac/OptionObjects.h"
 #include "app/framework/mac/Slider.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -71,8 +72,10 @@ void RegisterNativePeers() {
 
 void install_macwidgets_services() {
   Quarn::Brushwerk::Framework::Mac::RegisterNativePeers();
+  Quarn::Brushwerk::Framework::RegisterOptionObjects();
 }
 
 void reset_macwidgets_for_tests() {
   Quarn::Brushwerk::Framework::Mac::reset_button_peers_for_tests();
+  Quarn::Brushwerk::Framework::reset_option_objects_for_tests();
 }
