@@ -8,6 +8,7 @@
 #include "app/framework/mac/Label.h"
 #include "app/framework/mac/MaskedEdit.h"
 #include "app/framework/mac/OptionObjects.h"
+#include "app/framework/mac/RecentBrushBar.h"
 #include "app/framework/mac/Slider.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -78,4 +79,5 @@ void install_macwidgets_services() {
 void reset_macwidgets_for_tests() {
   Quarn::Brushwerk::Framework::Mac::reset_button_peers_for_tests();
   Quarn::Brushwerk::Framework::reset_option_objects_for_tests();
+  Quarn::Brushwerk::Framework::reset_recent_brush_bar_for_tests();
 }
