@@ -263,4 +263,17 @@ TEST_F(ColorWheelPeer, WithoutANativeParentThereIsNoPaneAndNoCrash) {
   Destroy(wheel);
 }
 
+TEST(PremultipliedByteBlocks, KeepTheirByteOrderWhereTheyAreDrawn) {
+  // Two pixels: half-transparent orange (premultiplied) and opaque blue.
+  const uint8_t bytes[] = {0x80, 0x80, 0x40, 0x20, 0xFF, 0x00, 0x00, 0xFF};
+  bp::cg::Context context(4, 2);
+  context.DrawPremultipliedArgbBytes(bytes, 2, 1, 1, 1, 2, 1);
+  EXPECT_EQ(context.PixelAt(1, 1), 0x80FF8040u);
+  EXPECT_EQ(context.PixelAt(2, 1), 0xFF0000FFu);
+  EXPECT_EQ(context.PixelAt(0, 1), 0u);
+  EXPECT_EQ(context.PixelAt(1, 0), 0u);
+  context.DrawPremultipliedArgbBytes(nullptr, 2, 1, 0, 0, 4, 2);  // ignored
+  EXPECT_EQ(context.PixelAt(0, 0), 0u);
+}
+
 }  // namespace peertest
