@@ -126,6 +126,16 @@ class Context {
   // size at (dx, dy).
   void DrawContextRect(const Context& source, double sx, double sy, double dx, double dy,
                        double width, double height);
+  // A circular arc around (cx, cy) from angle `from` to `to` (radians, in
+  // user space), joined to the current point by a line; `negative` runs it
+  // the other way round.
+  void AddArc(double cx, double cy, double radius, double from, double to, bool negative = false);
+  // Draws a caller's block of `width` x `height` pixels, 4 bytes each in the
+  // order alpha, red, green, blue, colour premultiplied, rows top first and
+  // `width` pixels long, scaled into (x, y, dw, dh). Nothing happens for a
+  // null block or an empty size.
+  void DrawPremultipliedArgbBytes(const uint8_t* bytes, int32_t width, int32_t height, double x,
+                                  double y, double dw, double dh);
 
  private:
   int32_t width_;

@@ -3,12 +3,15 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Button.h"
 #include "app/framework/mac/CheckBox.h"
+#include "app/framework/mac/ColorWheel.h"
 #include "app/framework/mac/Container.h"
 #include "app/framework/mac/Divider.h"
 #include "app/framework/mac/Flyout.h"
 #include "app/framework/mac/Label.h"
 #include "app/framework/mac/MaskedEdit.h"
+#include "app/framework/mac/OptionObjects.h"
 #include "app/framework/mac/Palette.h"
+#include "app/framework/mac/RecentBrushBar.h"
 #include "app/framework/mac/Slider.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -66,6 +69,11 @@ ObjectCreator<Palette>& palette_creator() {
   return creator;
 }
 
+ObjectCreator<ColorWheel>& color_wheel_creator() {
+  static ObjectCreator<ColorWheel> creator;
+  return creator;
+}
+
 }  // namespace
 
 void RegisterNativePeers() {
@@ -79,14 +87,18 @@ void RegisterNativePeers() {
   RegisterObjectCreator("divider", &divider_creator());
   RegisterObjectCreator("flyout", &flyout_creator());
   RegisterObjectCreator("palette", &palette_creator());
+  RegisterObjectCreator("colorwheel", &color_wheel_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
 
 void install_macwidgets_services() {
   Quarn::Brushwerk::Framework::Mac::RegisterNativePeers();
+  Quarn::Brushwerk::Framework::RegisterOptionObjects();
 }
 
 void reset_macwidgets_for_tests() {
   Quarn::Brushwerk::Framework::Mac::reset_button_peers_for_tests();
+  Quarn::Brushwerk::Framework::reset_option_objects_for_tests();
+  Quarn::Brushwerk::Framework::reset_recent_brush_bar_for_tests();
 }

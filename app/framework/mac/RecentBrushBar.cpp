@@ -1,0 +1,156 @@
+#include "app/framework/mac/RecentBrushBar.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/framework/KeyedValues.h"
+#include "app/framework/ObjectFactory.h"
+#include "foundation/TextEncoding.h"
+
+namespace Quarn::Brushwerk::Framework {
+
+namespace recent_brush_bar_detail {
+
+TrackerPictureProvider g_picture_provider = nullptr;
+bool g_told_no_pictures = false;
+
+int32_t zero_when_unset(int32_t length) {
+  return length == Utility::kUnsetLength ? 0 : length;
+}
+
+int32_t count_of(BLTrackerBuddy* list) {
+  return list != nullptr ? static_cast<int32_t>(std::min<size_t>(list->count(), INT32_MAX)) : 0;
+}
+
+std::wstring display_name(BLTrackerBuddy* list, int32_t n) {
+  const BLTrackerItem* item = list->item_at(n);
+  if (item == nullptr) return {};
+  // A display name is at most 255 characters, as the list stores it.
+  const std::string& name = item->display_name.empty() ? item->name : item->display_name;
+  return SystemStringToWString(name.substr(0, 255));
+}
+
+}  // namespace recent_brush_bar_detail
+
+namespace rbb = recent_brush_bar_detail;
+
+void SetTrackerPictureProvider(TrackerPictureProvider provider) {
+  rbb::g_picture_provider = provider;
+}
+
+Brush_MRU::Brush_MRU(IFrameworkObject* parent) : Object(parent) {}
+
+Brush_MRU::~Brush_MRU() = default;
+
+void Brush_MRU::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
+  Object::ReadLayoutAttributes(attributes);
+  ReadNumber(attributes["x-button-inset"], xInset_);
+  ReadNumber(attributes["y-button-inset"], yInset_);
+  ReadNumber(attributes["y-button-offset"], gap_);
+}
+
+int32_t Brush_MRU::GetOriginX() {
+  return rbb::zero_when_unset(X().Resolve());
+}
+
+int32_t Brush_MRU::GetOriginY() {
+  return rbb::zero_when_unset(Y().Resolve());
+}
+
+void Brush_MRU::Relayout() {
+  Object::Relayout();
+  SetBounds(X().Resolve(), Y().Resolve(), Width().Resolve(), Height().Resolve());
+  UpdateMetrics();
+  CreateButtons();
+  LayoutButtons();
+}
+
+void Brush_MRU::UpdateMetrics() {
+  const int64_t width = rbb::zero_when_unset(Width().Resolve());
+  const int64_t height = rbb::zero_when_unset(Height().Resolve());
+  buttonSize_ =
+      static_cast<int32_t>(std::clamp<int64_t>(width - 2 * int64_t(xInset_), 0, INT32_MAX));
+  const int64_t step = int64_t(buttonSize_) + gap_;
+  const int64_t places = step > 0 ? (height - 2 * int64_t(yInset_) - gap_) / step - 1 : 0;
+  capacity_ = static_cast<int32_t>(std::clamp<int64_t>(places, 0, INT32_MAX));
+}
+
+void Brush_MRU::CreateButtons() {
+  if (!buttons_.empty()) return;
+  for (int32_t i = 0; i < capacity_; ++i) {
+    auto* button = dynamic_cast<Button*>(ItemFactory::CreateByTag("button", this));
+    if (button == nullptr) break;
+    button->Width().Set(buttonSize_);
+    button->Height().Set(buttonSize_);
+    button->Create();
+    button->Hide();
+    buttons_.push_back(button);
+  }
+  entries_.assign(buttons_.size(), ButtonEntry{});
+}
+
+void Brush_MRU::ShowEntry(size_t index, BLTrackerBuddy* list, int32_t n, bool favourite, int32_t x,
+                          int32_t y) {
+  Button* button = buttons_[index];
+  if (rbb::g_picture_provider != nullptr) {
+    button->SetNativePicture(rbb::g_picture_provider(list, n));
+  } else if (!rbb::g_told_no_pictures) {
+    rbb::g_told_no_pictures = true;
+    std::fprintf(stderr, "brushwerk: brush pictures not available\n");
+  }
+  entries_[index] = ButtonEntry{list, n};
+  button->SetDragDrop(favourite);
+  button->SetToolTip(rbb::display_name(list, n));
+  button->SetPosition(x, y);
+  button->Show();
+  // The background keeps the favourites' colour with no alpha (the top
+  // byte of a pixel word is 255 minus alpha), so the fill shows nothing.
+  if (favourite) button->SetBackgroundColor(0xFF000000u | favoritesColor_);
+}
+
+void Brush_MRU::LayoutButtons() {
+  if (reload_) {
+    reload_ = false;
+    // Read without publishing: the bindings are not told of the reading.
+    if (recentList_ != nullptr) recentList_->read_file(false);
+    if (favoritesList_ != nullptr) favoritesList_->read_file(false);
+  }
+  int32_t recent = rbb::count_of(recentList_);
+  int32_t favourites = rbb::count_of(favoritesList_);
+  // There cannot be more places than buttons: a bar grown taller keeps the
+  // buttons it made first.
+  const int32_t places = std::min<int32_t>(
+      capacity_, static_cast<int32_t>(std::min<size_t>(buttons_.size(), INT32_MAX)));
+  if (favourites >= places) favourites = places > 0 ? places - 1 : 0;
+  if (recent + favourites > places && recent != 0) recent = places - favourites;
+  shownRecent_ = recent;
+  shownFavorites_ = favourites;
+
+  for (Button* button : buttons_) button->Hide();
+
+  const int32_t x = static_cast<int32_t>(int64_t(GetOriginX()) + xInset_);
+  int64_t y = int64_t(GetOriginY()) + yInset_;
+  for (int32_t n = 1; n <= recent; ++n) {
+    ShowEntry(size_t(n - 1), recentList_, n, false, x, static_cast<int32_t>(y));
+    y += int64_t(buttonSize_) + gap_;
+  }
+
+  const int64_t addY =
+      int64_t(GetOriginY()) + rbb::zero_when_unset(Height().Resolve()) - buttonSize_ - 5;
+  addButtonRect_ = Rect{x, static_cast<int32_t>(addY), buttonSize_, buttonSize_};
+  if (addButton_ != nullptr) addButton_->SetPosition(addButtonRect_.x, addButtonRect_.y);
+
+  y = addY - gap_ - buttonSize_;
+  for (int32_t j = 0; j < favourites; ++j) {
+    ShowEntry(buttons_.size() - 1 - size_t(j), favoritesList_, favourites - j, true, x,
+              static_cast<int32_t>(y));
+    y -= int64_t(buttonSize_) + gap_;
+  }
+  Refresh();
+}
+
+void reset_recent_brush_bar_for_tests() {
+  rbb::g_told_no_pictures = false;
+}
+
+}  // namespace Quarn::Brushwerk::Framework
