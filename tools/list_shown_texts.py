@@ -62,8 +62,8 @@ STR_KEY = re.compile(r"\"Str#\|(\d+)_(\d+)\"")
 STRING_CONSTANT = re.compile(r"constexpr\s+const\s+char\s*\*\s*(k\w+)\s*=\s*\"([^\"]*)\"\s*;")
 ALERT_NAME = re.compile(r"^k(?:Alert|Caution)\w*$")
 # Alert-named constants that are not alerts: button styles, button numbers
-# and item kinds.
-NOT_ALERTS = re.compile(r"^kAlertStyle\w*$|^k\w*Button$|^kAlert\w*Item\w*$")
+# item kinds and window classes.
+NOT_ALERTS = re.compile(r"^kAlertStyle\w*$|^k\w*Button$|^kAlert\w*Item\w*$|^kAlert\w*Class$")
 
 
 def sources(root):
