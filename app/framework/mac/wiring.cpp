@@ -6,7 +6,9 @@
 #include "app/framework/mac/Container.h"
 #include "app/framework/mac/Label.h"
 #include "app/framework/mac/MaskedEdit.h"
+#include "app/framework/mac/MouseOverTracker.h"
 #include "app/framework/mac/Slider.h"
+#include "app/tools/Tool.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
@@ -48,7 +50,23 @@ ObjectCreator<MaskedEdit>& masked_edit_creator() {
   return creator;
 }
 
+// A tool's click switches the pointer watcher to its drag pass and back;
+// the release then ends the drag for every object it passed over.
+void follow_tool_hover_switch(bool on) {
+  MouseOverTracker::Instance().SetMode(on ? MouseOverTracker::kModeHover
+                                          : MouseOverTracker::kModeDrag);
+}
+
+void end_tool_hover_states() {
+  MouseOverTracker::Instance().EndDrag();
+}
+
 }  // namespace
+
+void ConnectMouseOverTracker() {
+  Tools::mouse_over_switched.connect(&follow_tool_hover_switch);
+  Tools::mouse_over_states_ended.connect(&end_tool_hover_states);
+}
 
 void RegisterNativePeers() {
   RegisterObjectCreator("button", &button_creator());
@@ -64,8 +82,10 @@ void RegisterNativePeers() {
 
 void install_macwidgets_services() {
   Quarn::Brushwerk::Framework::Mac::RegisterNativePeers();
+  Quarn::Brushwerk::Framework::Mac::ConnectMouseOverTracker();
 }
 
 void reset_macwidgets_for_tests() {
   Quarn::Brushwerk::Framework::Mac::reset_button_peers_for_tests();
+  Quarn::Brushwerk::Framework::Mac::reset_mouse_over_tracker_for_tests();
 }
