@@ -4,6 +4,7 @@
 #include "app/framework/mac/Button.h"
 #include "app/framework/mac/CheckBox.h"
 #include "app/framework/mac/Container.h"
+#include "app/framework/mac/Group.h"
 #include "app/framework/mac/Label.h"
 #include "app/framework/mac/MaskedEdit.h"
 #include "app/framework/mac/MouseOverTracker.h"
@@ -45,6 +46,16 @@ ObjectCreator<RadioButton>& radio_button_creator() {
   return creator;
 }
 
+ObjectCreator<Group>& group_creator() {
+  static ObjectCreator<Group> creator;
+  return creator;
+}
+
+ObjectCreator<GroupBox>& group_box_creator() {
+  static ObjectCreator<GroupBox> creator;
+  return creator;
+}
+
 ObjectCreator<MaskedEdit>& masked_edit_creator() {
   static ObjectCreator<MaskedEdit> creator;
   return creator;
@@ -76,6 +87,8 @@ void RegisterNativePeers() {
   RegisterObjectCreator("checkbox", &check_box_creator());
   RegisterObjectCreator("radio", &radio_button_creator());
   RegisterObjectCreator("masked-edit", &masked_edit_creator());
+  RegisterObjectCreator("group", &group_creator());
+  RegisterObjectCreator("groupbox", &group_box_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
