@@ -38,4 +38,12 @@ uint32_t TickCount() {
   return uint32_t(ticks);
 }
 
+uint64_t Microseconds() {
+  const int64_t virtual_ticks = g_virtual_ticks.load(std::memory_order_relaxed);
+  if (virtual_ticks >= 0) return uint64_t(virtual_ticks) * 1000000u / 60u;
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
 }  // namespace bw::platform

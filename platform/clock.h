@@ -11,6 +11,10 @@ uint32_t TickCount();
 // Seconds of the monotonic clock, for measuring intervals.
 double MonotonicSeconds();
 
+// Microseconds of the monotonic clock; under the virtual clock, its ticks
+// in microseconds, so millisecond timings are tested without sleeping.
+uint64_t Microseconds();
+
 // Tests: TickCount answers `ticks` until the clock is given back, so pacing
 // rules in ticks are tested without sleeping.
 void SetVirtualTickCount(uint32_t ticks);

@@ -101,6 +101,8 @@ const char* kind_name(ControlKind kind) {
       return "radio-button";
     case ControlKind::kEditText:
       return "edit-text";
+    case ControlKind::kGroupBox:
+      return "group-box";
   }
   return "?";
 }

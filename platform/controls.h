@@ -41,7 +41,8 @@ enum class ControlKind : uint8_t {
   kStaticText,
   kCheckBox,
   kRadioButton,
-  kEditText
+  kEditText,
+  kGroupBox
 };
 
 inline constexpr int16_t kControlContentTextOnly = 0;
@@ -178,6 +179,8 @@ struct Control {
   ControlKeyFilterUPP key_filter = nullptr;
   bool locked = false;
   int16_t focus_part = kControlFocusNoPart;
+  // Group boxes (platform/controls_group.cpp).
+  bool primary_group = false;
 };
 using ControlRef = Control*;
 using HIViewRef = Control*;
@@ -191,6 +194,10 @@ OSStatus CreateBevelButtonControl(Window* window, const QDRect* bounds, const st
                                   const ControlButtonContentInfo* content, ControlRef* out);
 OSStatus CreateUserPaneControl(Window* window, const QDRect* bounds, uint32_t features,
                                ControlRef* out);
+// A titled frame, primary or secondary, that other controls embed into
+// (EmbedControl); the title may be null for an untitled box.
+OSStatus CreateGroupBoxControl(Window* window, const QDRect* bounds, const std::wstring* title,
+                               bool primary, ControlRef* out);
 // Takes the control and its children away with their event targets.
 void DisposeControl(ControlRef control);
 OSStatus EmbedControl(ControlRef control, ControlRef container);

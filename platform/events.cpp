@@ -233,6 +233,7 @@ struct LoopTimer {
   EventLoopTimerRef ref;
   uint32_t installed;
   uint32_t delay;
+  uint32_t interval;  // 0: one-shot
   EventLoopTimerProc proc;
   void* data;
   // Ticks wrap: a timer is due once the ticks elapsed since its
@@ -253,14 +254,36 @@ LoopTimers& loop_timers() {
 
 }  // namespace
 
-EventLoopTimerRef InstallEventLoopTimer(double delay_seconds, EventLoopTimerProc proc, void* data) {
+namespace events_timer_detail {
+
+uint32_t seconds_to_ticks(double seconds) {
+  const double ticks = seconds > 0 ? std::round(seconds * 60.0) : 0.0;
+  return ticks >= 4294967295.0 ? UINT32_MAX : uint32_t(ticks);
+}
+
+EventLoopTimerRef install(uint32_t delay, uint32_t interval, EventLoopTimerProc proc, void* data) {
   if (proc == nullptr) return 0;
   LoopTimers& t = loop_timers();
-  const double ticks = delay_seconds > 0 ? std::round(delay_seconds * 60.0) : 0.0;
-  const uint32_t delay = ticks >= 4294967295.0 ? UINT32_MAX : uint32_t(ticks);
   if (++t.last_ref == 0) ++t.last_ref;
-  t.timers.push_back({t.last_ref, TickCount(), delay, proc, data});
+  t.timers.push_back({t.last_ref, TickCount(), delay, interval, proc, data});
   return t.last_ref;
+}
+
+}  // namespace events_timer_detail
+
+EventLoopTimerRef InstallEventLoopTimer(double delay_seconds, EventLoopTimerProc proc, void* data) {
+  return events_timer_detail::install(events_timer_detail::seconds_to_ticks(delay_seconds), 0, proc,
+                                      data);
+}
+
+EventLoopTimerRef InstallEventLoopTimer(double delay_seconds, double interval_seconds,
+                                        EventLoopTimerProc proc, void* data) {
+  // An interval of no ticks would fire at every turn of the loop and keep
+  // it from ever sleeping.
+  const uint32_t interval =
+      std::max<uint32_t>(1, events_timer_detail::seconds_to_ticks(interval_seconds));
+  return events_timer_detail::install(events_timer_detail::seconds_to_ticks(delay_seconds),
+                                      interval, proc, data);
 }
 
 void RemoveEventLoopTimer(EventLoopTimerRef timer) {
@@ -282,7 +305,15 @@ void fire_due_event_loop_timers() {
     auto it = std::find_if(timers.begin(), timers.end(),
                            [&t](const LoopTimer& x) { return x.ref == t.ref; });
     if (it == timers.end()) continue;
-    timers.erase(it);
+    if (it->interval == 0) {
+      timers.erase(it);
+    } else {
+      // The next tick keeps the timer's phase; a loop that fell behind by
+      // a whole interval or more gets one tick now, not a burst.
+      it->installed += it->delay;
+      it->delay = it->interval;
+      if (now - it->installed >= it->interval) it->installed = now;
+    }
     t.proc(t.data);
   }
 }

@@ -125,11 +125,16 @@ void reset_events_for_tests();
 // Event-loop timers: one-shot callbacks run from the event loop once their
 // delay has passed on TickCount's clock (so tests drive them with the
 // virtual tick count). A delay is rounded to whole ticks. A timer is gone
-// once it has fired or been removed; removing it again, or removing 0,
+// once it has fired (one-shot) or been removed; removing it again, or removing 0,
 // does nothing.
 using EventLoopTimerProc = void (*)(void* data);
 using EventLoopTimerRef = uint32_t;  // 0: none
 EventLoopTimerRef InstallEventLoopTimer(double delay_seconds, EventLoopTimerProc proc, void* data);
+// A repeating timer: first due after the delay, then every interval (at
+// least one tick) until it is removed. A loop late by more than an interval
+// fires it once, and the next tick comes one interval after that.
+EventLoopTimerRef InstallEventLoopTimer(double delay_seconds, double interval_seconds,
+                                        EventLoopTimerProc proc, void* data);
 void RemoveEventLoopTimer(EventLoopTimerRef timer);
 // Runs every timer that is due, earliest first (in installation order when
 // due together); a timer installed by a firing one waits for the next call.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/clock.h"
 #include "platform/tablet.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -191,6 +194,73 @@ TEST(UpdateEvents, ComeAfterOtherInputFrontWindowFirstUntilTheUpdateEmptiesTheRe
   EndUpdate(back);
   EXPECT_FALSE(wait_next_event(kEveryEvent, 0, nullptr, &e)) << "a hidden window waits";
   reset_windows_for_tests();
+}
+
+}  // namespace eventstest
+
+namespace eventstest {
+
+struct TimerLog {
+  std::vector<uint32_t> ticks;
+  EventLoopTimerRef self = 0;
+  bool remove_self = false;
+};
+
+void LogTick(void* data) {
+  auto* log = static_cast<TimerLog*>(data);
+  log->ticks.push_back(bw::platform::TickCount());
+  if (log->remove_self) RemoveEventLoopTimer(log->self);
+}
+
+// Runs the loop's timer turn at every tick from `from` to `to`.
+void RunTicks(uint32_t from, uint32_t to) {
+  for (uint32_t t = from; t <= to; ++t) {
+    SetVirtualTickCount(t);
+    fire_due_event_loop_timers();
+  }
+}
+
+TEST(RepeatingTimers, TickEveryIntervalKeepPhaseAndStopWhenRemoved) {
+  reset_events_for_tests();
+  SetVirtualTickCount(100);
+  TimerLog log;
+  log.self = InstallEventLoopTimer(1.0, 1.0, &LogTick, &log);
+  EXPECT_EQ(ticks_until_next_event_loop_timer(), 60u);
+  RunTicks(100, 250);
+  EXPECT_EQ(log.ticks, (std::vector<uint32_t>{160, 220}));
+  RemoveEventLoopTimer(log.self);
+  RunTicks(251, 400);
+  EXPECT_EQ(log.ticks.size(), 2u);
+  EXPECT_EQ(pending_event_loop_timer_count(), 0u);
+  ClearVirtualTickCount();
+}
+
+TEST(RepeatingTimers, ALateLoopGetsOneTickNotABurstAndATimerMayRemoveItself) {
+  reset_events_for_tests();
+  SetVirtualTickCount(0);
+  TimerLog late;
+  InstallEventLoopTimer(0.1, 0.1, &LogTick, &late);  // 6 ticks
+  SetVirtualTickCount(50);
+  fire_due_event_loop_timers();
+  fire_due_event_loop_timers();
+  EXPECT_EQ(late.ticks, (std::vector<uint32_t>{50}));
+  EXPECT_EQ(ticks_until_next_event_loop_timer(), 6u);
+
+  TimerLog once;
+  once.remove_self = true;
+  once.self = InstallEventLoopTimer(0.0, 0.0, &LogTick, &once);  // interval held at 1 tick
+  RunTicks(50, 60);
+  EXPECT_EQ(once.ticks, (std::vector<uint32_t>{50}));
+  EXPECT_EQ(pending_event_loop_timer_count(), 1u);
+  ClearVirtualTickCount();
+}
+
+TEST(Clock, MicrosecondsFollowTheVirtualTicks) {
+  SetVirtualTickCount(90);
+  EXPECT_EQ(Microseconds(), 1500000u);
+  ClearVirtualTickCount();
+  const uint64_t a = Microseconds();
+  EXPECT_LE(a, Microseconds());
 }
 
 }  // namespace eventstest

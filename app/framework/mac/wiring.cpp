@@ -7,12 +7,15 @@
 #include "app/framework/mac/Container.h"
 #include "app/framework/mac/Divider.h"
 #include "app/framework/mac/Flyout.h"
+#include "app/framework/mac/Group.h"
 #include "app/framework/mac/Label.h"
 #include "app/framework/mac/MaskedEdit.h"
+#include "app/framework/mac/MouseOverTracker.h"
 #include "app/framework/mac/OptionObjects.h"
 #include "app/framework/mac/Palette.h"
 #include "app/framework/mac/RecentBrushBar.h"
 #include "app/framework/mac/Slider.h"
+#include "app/tools/Tool.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
@@ -49,6 +52,16 @@ ObjectCreator<RadioButton>& radio_button_creator() {
   return creator;
 }
 
+ObjectCreator<Group>& group_creator() {
+  static ObjectCreator<Group> creator;
+  return creator;
+}
+
+ObjectCreator<GroupBox>& group_box_creator() {
+  static ObjectCreator<GroupBox> creator;
+  return creator;
+}
+
 ObjectCreator<MaskedEdit>& masked_edit_creator() {
   static ObjectCreator<MaskedEdit> creator;
   return creator;
@@ -74,7 +87,23 @@ ObjectCreator<ColorWheel>& color_wheel_creator() {
   return creator;
 }
 
+// A tool's click switches the pointer watcher to its drag pass and back;
+// the release then ends the drag for every object it passed over.
+void follow_tool_hover_switch(bool on) {
+  MouseOverTracker::Instance().SetMode(on ? MouseOverTracker::kModeHover
+                                          : MouseOverTracker::kModeDrag);
+}
+
+void end_tool_hover_states() {
+  MouseOverTracker::Instance().EndDrag();
+}
+
 }  // namespace
+
+void ConnectMouseOverTracker() {
+  Tools::mouse_over_switched.connect(&follow_tool_hover_switch);
+  Tools::mouse_over_states_ended.connect(&end_tool_hover_states);
+}
 
 void RegisterNativePeers() {
   RegisterObjectCreator("button", &button_creator());
@@ -88,6 +117,8 @@ void RegisterNativePeers() {
   RegisterObjectCreator("flyout", &flyout_creator());
   RegisterObjectCreator("palette", &palette_creator());
   RegisterObjectCreator("colorwheel", &color_wheel_creator());
+  RegisterObjectCreator("group", &group_creator());
+  RegisterObjectCreator("groupbox", &group_box_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac
@@ -95,10 +126,12 @@ void RegisterNativePeers() {
 void install_macwidgets_services() {
   Quarn::Brushwerk::Framework::Mac::RegisterNativePeers();
   Quarn::Brushwerk::Framework::RegisterOptionObjects();
+  Quarn::Brushwerk::Framework::Mac::ConnectMouseOverTracker();
 }
 
 void reset_macwidgets_for_tests() {
   Quarn::Brushwerk::Framework::Mac::reset_button_peers_for_tests();
   Quarn::Brushwerk::Framework::reset_option_objects_for_tests();
   Quarn::Brushwerk::Framework::reset_recent_brush_bar_for_tests();
+  Quarn::Brushwerk::Framework::Mac::reset_mouse_over_tracker_for_tests();
 }

@@ -16,4 +16,8 @@ namespace Quarn::Brushwerk::Framework::Mac {
 // rather than static initialisers that the linker would drop.
 void RegisterNativePeers();
 
+// Lets the tools' hover switches drive the mouse-over tracker (its mode at
+// a tool's press and release, and the end of the drag).
+void ConnectMouseOverTracker();
+
 }  // namespace Quarn::Brushwerk::Framework::Mac
