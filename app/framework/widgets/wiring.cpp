@@ -10,6 +10,7 @@
 #include "app/framework/widgets/GroupBox.h"
 #include "app/framework/widgets/Palette.h"
 #include "app/framework/widgets/Popup.h"
+#include "app/framework/widgets/SimpleImageList.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::ColorSet
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Palette> palette_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Flyout> flyout_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Popup> popup_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::SimpleImageListControl>
+    simple_image_list_creator;
 
 }  // namespace
 
@@ -38,6 +41,7 @@ void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("palette", &palette_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("flyout", &flyout_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("popup", &popup_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("simpleimagelist", &simple_image_list_creator);
 }
 
 void reset_widgets_for_tests() {
