@@ -8,6 +8,7 @@
 #include "app/framework/widgets/Flyout.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/GroupBox.h"
+#include "app/framework/widgets/ImageList.h"
 #include "app/framework/widgets/Palette.h"
 #include "app/framework/widgets/Popup.h"
 #include "app/framework/widgets/SimpleImageList.h"
@@ -22,6 +23,8 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::ColorSet
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Palette> palette_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Flyout> flyout_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Popup> popup_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::ImageListControl>
+    image_list_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::SimpleImageListControl>
     simple_image_list_creator;
 
@@ -41,9 +44,11 @@ void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("palette", &palette_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("flyout", &flyout_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("popup", &popup_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("imagelist", &image_list_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("simpleimagelist", &simple_image_list_creator);
 }
 
 void reset_widgets_for_tests() {
   Quarn::Brushwerk::Framework::release_button_sources_for_tests();
+  Quarn::Brushwerk::Framework::ImageListControl::SetLayerSourceFinder(nullptr);
 }
