@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "app/databinding/DataSourceRegistry.h"
@@ -43,10 +44,12 @@ ImageListControl::ImageListControl(IFrameworkObject* parent)
     : Object(parent),
       entriesListener_(this),
       scrollUpHandler_(this, -1),
-      scrollDownHandler_(this, 1) {}
+      scrollDownHandler_(this, 1),
+      dragHandler_(this) {}
 
 ImageListControl::~ImageListControl() {
   ImageListParts::StopWaitingForContent(&entriesListener_);
+  for (Button* button : retiredButtons_) ImageListParts::DisposeEntryButton(button, nullptr);
 }
 
 void ImageListControl::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
@@ -66,6 +69,7 @@ void ImageListControl::ReadLayoutAttributes(std::map<std::string, std::string>& 
     if (!text("numInView").empty()) {
       ild::ReadNumber(text("numInView"), windowSize_);
       windowSizeSet_ = true;
+      needsFit_ = false;
     }
     ild::ReadNumber(text("hold-time"), holdTime_);
     ild::ReadNumber(text("interval-time"), intervalTime_);
@@ -143,7 +147,19 @@ float ImageListControl::GetRowWidth() {
 }
 
 void ImageListControl::DisposeEntryButtons() {
-  for (Button* button : entryButtons_) ImageListParts::DisposeEntryButton(button, selectionSource_);
+  for (Button* button : entryButtons_) {
+    if (dragDepth_ > 0) {
+      // Out of sight and out of the selection, but alive until the drag
+      // that one of them started has returned.
+      button->Hide();
+      if (selectionSource_ != nullptr) selectionSource_->RemoveListener(button);
+      // Its key lived in the list that was just replaced.
+      button->SetCompareText(nullptr);
+      retiredButtons_.push_back(button);
+    } else {
+      ImageListParts::DisposeEntryButton(button, selectionSource_);
+    }
+  }
   entryButtons_.clear();
 }
 
@@ -172,7 +188,10 @@ void ImageListControl::EnsureLabel() {
 }
 
 void ImageListControl::EnsureGroupBox() {
-  if (groupBox_ == nullptr) groupBox_ = ImageListParts::MakeGroupBox(GetParent());
+  if (groupBox_ != nullptr) return;
+  groupBox_ = ImageListParts::MakeGroupBox(GetParent());
+  if (auto* area = dynamic_cast<DragDrop::IArea*>(groupBox_); area != nullptr && dragDropOn_)
+    area->SetTarget(this);
 }
 
 Button* ImageListControl::MakeArrow(const char* imageFile, ScrollHandler& handler) {
@@ -233,7 +252,10 @@ void ImageListControl::CreateEntryButtons() {
         button->SetImageAlign(Button::kAlignSizeToFit);
       button->MakeRadioLike();
       button->GetClickEvent().AddResponder(clickResponder_);
-      if (dragDropOn_) button->SetDragDrop(true);
+      if (dragDropOn_) {
+        button->SetDragDrop(true);
+        button->GetDragEvent().AddResponder(&dragHandler_);
+      }
       selectionSource_->AddListener(button, true);
       button->SetDrawsBackground(false);
       button->SetFlowable(false);
@@ -275,7 +297,10 @@ void ImageListControl::PlaceChildren(int32_t height) {
       scrollDown_->SelectImageSize(arrowHeight_, false);
     }
   }
-  PlaceEntries(int32_t(s), int32_t(b), int32_t(h));
+  if (dragSourceIndex_ >= 0 && insertionIndex_ >= 0)
+    PlaceEntriesForDrop(int32_t(s), int32_t(b));
+  else
+    PlaceEntries(int32_t(s), int32_t(b), int32_t(h));
 }
 
 void ImageListControl::PlaceEntries(int32_t s, int32_t b, int32_t h) {
@@ -365,7 +390,8 @@ void ImageListControl::ScrollBy(int32_t step) {
 
 void ImageListControl::ScrollIntoView(int32_t index) {
   // A window of no entries can hold none: there is nowhere to scroll to.
-  if (!scrolling_ || windowSize_ < 1 || !IsValidIndex(index) || IsIndexInView(index)) return;
+  if (!scrolling_ || windowSize_ < 1 || dragging_ || !IsValidIndex(index) || IsIndexInView(index))
+    return;
   firstVisible_ = index < firstVisible_ ? index : index - windowSize_ + 1;
   RefreshEntries();
 }
@@ -385,6 +411,199 @@ bool ImageListControl::IsValidIndex(int32_t index) const {
 
 bool ImageListControl::IsIndexInView(int32_t index) const {
   return index >= firstVisible_ && index < firstVisible_ + windowSize_;
+}
+
+// --- drag and drop ---
+
+ImageListControl::ImageListDragDropData::ImageListDragDropData(Button* button, uint32_t type)
+    : type_(type) {
+  if (const std::wstring* text = button != nullptr ? button->GetCompareText() : nullptr)
+    key_ = text->substr(0, kKeyLength - 1);
+}
+
+void ImageListControl::ImageListDragDropData::WriteTo(uint8_t* buffer) const {
+  std::memset(buffer, 0, kSize);
+  std::memcpy(buffer + 4, &type_, 4);
+  for (size_t i = 0; i < key_.size() && i < kKeyLength - 1; ++i) {
+    const auto c = uint32_t(key_[i]);
+    std::memcpy(buffer + 8 + 4 * i, &c, 4);
+  }
+  buffer[2056] = dropped_ ? 1 : 0;
+}
+
+void ImageListControl::ImageListDragDropData::ReadFrom(const uint8_t* buffer) {
+  std::memcpy(&type_, buffer + 4, 4);
+  key_.clear();
+  for (size_t i = 0; i < kKeyLength - 1; ++i) {
+    uint32_t c = 0;
+    std::memcpy(&c, buffer + 8 + 4 * i, 4);
+    if (c == 0) break;
+    key_.push_back(wchar_t(c));
+  }
+  dropped_ = buffer[2056] != 0;
+}
+
+void ImageListControl::ButtonDragEventHandler::OnDrag(db::IEventSender* sender,
+                                                      db::IEventArguments*) {
+  if (auto* button = dynamic_cast<Button*>(sender)) owner_->DragEntry(button);
+}
+
+void ImageListControl::DragEntry(Button* button) {
+  ImageListDragDropData data(button, dragType_);
+  StartDrag(&data, button->GetMainPicture());
+}
+
+bool ImageListControl::StartDrag(DragDrop::IData* data, const ut::NativePicture* image) {
+  if (auto* entry = dynamic_cast<ImageListDragDropData*>(data)) {
+    dragSourceIndex_ = insertionIndex_ = FindEntryByKey(entry->GetKey());
+    dragging_ = true;
+    PlaceChildren();
+  }
+  ++dragDepth_;
+  const bool ran = DragDrop::DoDrag(this, data, image);
+  if (--dragDepth_ == 0) {
+    for (Button* button : retiredButtons_) ImageListParts::DisposeEntryButton(button, nullptr);
+    retiredButtons_.clear();
+  }
+  return ran;
+}
+
+void ImageListControl::EndDrag(DragDrop::IData*) {
+  dragSourceIndex_ = insertionIndex_ = -1;
+  dragging_ = false;
+  PlaceChildren();
+}
+
+bool ImageListControl::CanAcceptDrop(DragDrop::IData* data) {
+  auto* entry = dynamic_cast<ImageListDragDropData*>(data);
+  // Another list's entry of the same type names a key this list lacks:
+  // moving it would insert an empty entry into this list's content.
+  return dragDropOn_ && entry != nullptr && entry->GetType() == dragType_ &&
+         FindEntryByKey(entry->GetKey()) >= 0;
+}
+
+bool ImageListControl::TrackDragOver(const Point& point) {
+  insertionIndex_ = IndexAt(point);
+  if (!HoverScrollArrows(point)) PlaceChildren();
+  return true;
+}
+
+bool ImageListControl::HoverScrollArrows(const Point& point) {
+  if (!scrolling_ || !arrowsForward_ || point.x == ild::kUnset || point.y == ild::kUnset)
+    return false;
+  const auto g = int32_t(2.0f * GetSpacing());
+  const auto over = [&](Button* arrow, bool& hovered) {
+    if (arrow == nullptr) return false;
+    const ut::Rect r = arrow->GetBounds();
+    const int32_t left = r.x - g / 2, top = r.y - g / 2;
+    const bool inside = left <= point.x && point.x <= left + r.width + g && top <= point.y &&
+                        point.y <= top + r.height + g;
+    if (inside && !hovered) arrow->HandleMouseDown();
+    if (!inside && hovered) arrow->StopHoldTimer();
+    hovered = inside;
+    return inside;
+  };
+  const bool up = over(scrollUp_, upHovered_);
+  const bool down = over(scrollDown_, downHovered_);
+  return up || down;
+}
+
+void ImageListControl::DropEntry(const Point& point, DragDrop::IData* data) {
+  dragSourceIndex_ = insertionIndex_ = -1;
+  const int32_t index = IndexAt(point);
+  auto* entry = dynamic_cast<ImageListDragDropData*>(data);
+  if (entry == nullptr || index < 0) return;
+  if (!MoveEntry(entry->GetKey(), index)) return;
+  data->MarkDropped();
+  dragging_ = false;
+}
+
+DragDrop::IData* ImageListControl::CreateDropData() {
+  return new ImageListDragDropData(dragType_);
+}
+
+int32_t ImageListControl::IndexAt(const Point& point) {
+  if (point.x == ild::kUnset || point.y == ild::kUnset || numCols_ < 1 || rowsInView_ < 1)
+    return -1;
+  const float s = GetSpacing();
+  const ut::Rect local = GetLocalBounds();
+  const int32_t ox = local.x + int32_t(s * 0.5f);
+  const int32_t oy = local.y + int32_t(float(arrowHeight_) + s * 0.5f);
+  const auto gw = int32_t(GetRowWidth() - s);
+  const auto gh = int32_t(GetContentHeight() - 2.0f * float(arrowHeight_) - s);
+  if (gw <= 0 || gh <= 0) return -1;
+  int32_t column = 0;
+  if (point.x <= ox)
+    column = 0;
+  else if (point.x >= ox + gw)
+    column = numCols_ - 1;
+  else
+    column = int32_t(float(point.x - ox) / (float(gw) / float(numCols_)));
+  int32_t row = -1;
+  if (point.y > oy && point.y < oy + gh)
+    row = int32_t(float(point.y - oy) / (float(gh) / float(rowsInView_)));
+  return IndexOfCell(column, row);
+}
+
+int32_t ImageListControl::IndexOfCell(int32_t column, int32_t row) const {
+  if (column < 0 || row < 0) return -1;
+  if (!scrolling_) return column + row * numCols_;
+  return std::min(entryCount_ - 1, firstVisible_ + column + row * numCols_);
+}
+
+bool ImageListControl::MoveEntry(const std::wstring& key, int32_t index) {
+  if (contentSource_ == nullptr) return false;
+  ImageListParts::PromiseList copy = contentSource_->GetValue();
+  const auto found = std::find_if(copy.begin(), copy.end(),
+                                  [&key](const auto& promise) { return promise.GetKey() == key; });
+  // A key this list does not hold moves nothing (it would insert an empty
+  // entry into the owner's list).
+  if (found == copy.end()) return false;
+  const ut::NativePicturePromise moved = *found;
+  copy.erase(found);
+  if (index >= 0 && size_t(index) < copy.size())
+    copy.insert(copy.begin() + index, moved);
+  else
+    copy.push_back(moved);
+  contentSource_->SetValue(copy);
+  PlaceChildren();
+  return true;
+}
+
+void ImageListControl::PlaceEntriesForDrop(int32_t s, int32_t b) {
+  if (entryCount_ == 0) return;
+  const int32_t visible = std::min(windowSize_, entryCount_);
+  std::vector<Button*> window;
+  for (int32_t i = firstVisible_; i < firstVisible_ + visible; ++i)
+    if (IsValidIndex(i)) window.push_back(entryButtons_[size_t(i)]);
+  if (window.empty()) return;
+  // The window keeps its size: one button makes room for the empty slot.
+  size_t out = 0;
+  if (dragSourceIndex_ >= firstVisible_ &&
+      dragSourceIndex_ < firstVisible_ + int32_t(window.size()))
+    out = size_t(dragSourceIndex_ - firstVisible_);
+  else if (dragSourceIndex_ >= firstVisible_ + int32_t(window.size()))
+    out = window.size() - 1;
+  window[out]->Hide();
+  window.erase(window.begin() + std::ptrdiff_t(out));
+  const size_t slot =
+      size_t(std::clamp(insertionIndex_ - firstVisible_, 0, int32_t(window.size())));
+  window.insert(window.begin() + std::ptrdiff_t(slot), nullptr);
+  float y = float(s + arrowHeight_);
+  for (Button* button : window) {
+    if (button != nullptr) button->SetBoundsRect(ut::Rect{s, int32_t(y), b, b});
+    y = std::trunc(y + extraGap_ + float(s + b));
+  }
+  auto& promises = const_cast<ImageListParts::PromiseList&>(contentSource_->GetValue());
+  for (int32_t i = firstVisible_; i < firstVisible_ + visible; ++i) {
+    if (!IsValidIndex(i) || !entryButtons_[size_t(i)]->IsVisible()) continue;
+    Button* button = entryButtons_[size_t(i)];
+    if (size_t(i) < promises.size())
+      if (const ut::NativePicture* picture = promises[size_t(i)].Get())
+        button->SetNativePicture(picture);
+    button->Show();
+    button->Refresh();
+  }
 }
 
 }  // namespace Quarn::Brushwerk::Framework

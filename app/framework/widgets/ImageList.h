@@ -9,7 +9,9 @@
 // "onClick" responder with the entry button as sender (its compare text is
 // the entry's key); the selection source ("data-source") shows the entry of
 // its key pushed and scrolls it into view. Badges ("badge") show a layer's
-// visibility on each entry. Main thread only.
+// visibility on each entry. With "drag-drop", entries are reordered by
+// dragging them; the new order is written into the content source.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +23,39 @@
 #include "app/databinding/EventResponder.h"
 #include "app/framework/Object.h"
 #include "app/framework/UnitValue.h"
+#include "app/framework/widgets/DragDrop.h"
 #include "app/framework/widgets/ImageListParts.h"
 
 namespace Quarn::Brushwerk::Framework {
 
 class Button;
 
-class ImageListControl : public Object {
+class ImageListControl : public Object, public DragDrop::ISource, public DragDrop::ITarget {
  public:
+  // The record a drag of an entry carries: 2060 bytes, host order, with the
+  // type at 4, the key (512 32-bit characters, 0-terminated, zero-filled) at
+  // 8 and the dropped flag at 2056; the other bytes are written as 0.
+  class ImageListDragDropData : public DragDrop::IData {
+   public:
+    static constexpr size_t kKeyLength = 512;
+    static constexpr size_t kSize = 2060;
+    explicit ImageListDragDropData(uint32_t type) : type_(type) {}
+    // The button's compare text, cut to 511 characters.
+    ImageListDragDropData(Button* button, uint32_t type);
+    size_t GetSize() const override { return kSize; }
+    void WriteTo(uint8_t* buffer) const override;
+    void ReadFrom(const uint8_t* buffer) override;
+    uint32_t GetType() const override { return type_; }
+    void MarkDropped() override { dropped_ = true; }
+    bool WasDropped() const override { return dropped_; }
+    const std::wstring& GetKey() const { return key_; }
+
+   private:
+    uint32_t type_;
+    std::wstring key_;
+    bool dropped_ = false;
+  };
+
   explicit ImageListControl(IFrameworkObject* parent);
   ~ImageListControl() override;
 
@@ -41,6 +68,32 @@ class ImageListControl : public Object {
   void OnDataChanged(DataBinding::IDataSource* source) override { OnDataSourceChanged(source); }
   // The caption is the separate label's.
   bool HasCaption() override { return false; }
+
+  // --- drag and drop ---
+  bool StartDrag(DragDrop::IData* data, const Utility::NativePicture* image) override;
+  void DragEnded(DragDrop::IData* data) override { EndDrag(data); }
+  bool CanAccept(DragDrop::IData* data) override { return CanAcceptDrop(data); }
+  bool DragOver(const Point& point) override { return TrackDragOver(point); }
+  void Drop(const Point& point, DragDrop::IData* data) override { DropEntry(point, data); }
+  DragDrop::IData* CreateData() override { return CreateDropData(); }
+  virtual void EndDrag(DragDrop::IData* data);
+  virtual bool CanAcceptDrop(DragDrop::IData* data);
+  virtual bool TrackDragOver(const Point& point);
+  // Presses the arrow under the point (its hold repeat scrolls) and
+  // releases the other; true when the point is over one.
+  virtual bool HoverScrollArrows(const Point& point);
+  virtual void DropEntry(const Point& point, DragDrop::IData* data);
+  virtual DragDrop::IData* CreateDropData();
+  // The entry under a point of the list; -1 outside the cells.
+  int32_t IndexAt(const Point& point);
+  int32_t IndexOfCell(int32_t column, int32_t row) const;
+  // False, with nothing moved, for a key the list does not hold.
+  bool MoveEntry(const std::wstring& key, int32_t index);
+  void PlaceEntriesForDrop(int32_t s, int32_t b);
+  // A drag of `button` (its drag event).
+  void DragEntry(Button* button);
+  int32_t GetInsertionIndex() const { return insertionIndex_; }
+  bool IsDragging() const { return dragging_; }
 
   bool CountEntries();
   float GetSpacing();
@@ -101,6 +154,15 @@ class ImageListControl : public Object {
     int32_t step_;
   };
 
+  class ButtonDragEventHandler : public DataBinding::EventResponder {
+   public:
+    explicit ButtonDragEventHandler(ImageListControl* owner) : EventResponder(""), owner_(owner) {}
+    void OnDrag(DataBinding::IEventSender* sender, DataBinding::IEventArguments*) override;
+
+   private:
+    ImageListControl* owner_;
+  };
+
   void EnsureLabel();
   void EnsureGroupBox();
   void EnsureScrollButtons();
@@ -130,6 +192,14 @@ class ImageListControl : public Object {
   int32_t holdTime_ = 500;
   int32_t intervalTime_ = 250;
   uint32_t dragType_ = 0x696C6464;  // 'ildd'
+  int32_t dragSourceIndex_ = -1;
+  int32_t insertionIndex_ = -1;
+  bool dragging_ = false;
+  // Buttons replaced while a drag runs: the dragged one is still on the
+  // stack, so they go when the drag is over.
+  int32_t dragDepth_ = 0;
+  std::vector<Button*> retiredButtons_;
+  bool upHovered_ = false, downHovered_ = false;
   int32_t totalRows_ = 0;
   int32_t entryCount_ = 0;
   int32_t labelHeight_ = 0;
@@ -148,6 +218,7 @@ class ImageListControl : public Object {
   DynamicEntriesListener entriesListener_;
   ScrollHandler scrollUpHandler_;
   ScrollHandler scrollDownHandler_;
+  ButtonDragEventHandler dragHandler_;
 };
 
 }  // namespace Quarn::Brushwerk::Framework
