@@ -51,4 +51,5 @@ void install_widgets_services() {
 void reset_widgets_for_tests() {
   Quarn::Brushwerk::Framework::release_button_sources_for_tests();
   Quarn::Brushwerk::Framework::ImageListControl::SetLayerSourceFinder(nullptr);
+  Quarn::Brushwerk::Framework::DragDrop::SetDragRunner(nullptr);
 }
