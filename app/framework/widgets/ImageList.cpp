@@ -424,10 +424,9 @@ ImageListControl::ImageListDragDropData::ImageListDragDropData(Button* button, u
 void ImageListControl::ImageListDragDropData::WriteTo(uint8_t* buffer) const {
   std::memset(buffer, 0, kSize);
   std::memcpy(buffer + 4, &type_, 4);
-  for (size_t i = 0; i < key_.size() && i < kKeyLength - 1; ++i) {
-    const auto c = uint32_t(key_[i]);
-    std::memcpy(buffer + 8 + 4 * i, &c, 4);
-  }
+  static_assert(sizeof(wchar_t) == 4, "the record's key is 32-bit characters");
+  for (size_t i = 0; i < key_.size() && i < kKeyLength - 1; ++i)
+    std::memcpy(buffer + 8 + 4 * i, &key_[i], 4);
   buffer[2056] = dropped_ ? 1 : 0;
 }
 

@@ -171,7 +171,9 @@ void SimpleImageListControl::ComputeGrid() {
 void SimpleImageListControl::FitGrid() {
   const int32_t n = entryCount_;
   const int64_t area = int64_t(width_) * int64_t(height_);
-  const auto d = n > 0 && area > 0 ? int32_t(std::sqrt(double(area / n))) : 0;
+  // Whole pixels of area per entry, as the cell is chosen.
+  const int64_t perEntry = n > 0 ? area / n : 0;
+  const auto d = perEntry > 0 ? int32_t(std::sqrt(double(perEntry))) : 0;
   // Less than a pixel per entry (or no area at all): no grid fits.
   if (d < 1) {
     numCols_ = rows_ = sild::kUnset;
