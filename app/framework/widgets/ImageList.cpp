@@ -468,6 +468,7 @@ bool ImageListControl::StartDrag(DragDrop::IData* data, const ut::NativePicture*
 }
 
 void ImageListControl::EndDrag(DragDrop::IData*) {
+  ReleaseArrows();
   dragSourceIndex_ = insertionIndex_ = -1;
   dragging_ = false;
   PlaceChildren();
@@ -488,8 +489,12 @@ bool ImageListControl::TrackDragOver(const Point& point) {
 }
 
 bool ImageListControl::HoverScrollArrows(const Point& point) {
-  if (!scrolling_ || !arrowsForward_ || point.x == ild::kUnset || point.y == ild::kUnset)
+  if (!scrolling_ || !arrowsForward_) return false;
+  if (point.x == ild::kUnset || point.y == ild::kUnset) {
+    // The drag left the list: an arrow it held must stop repeating.
+    ReleaseArrows();
     return false;
+  }
   const auto g = int32_t(2.0f * GetSpacing());
   const auto over = [&](Button* arrow, bool& hovered) {
     if (arrow == nullptr) return false;
@@ -507,7 +512,14 @@ bool ImageListControl::HoverScrollArrows(const Point& point) {
   return up || down;
 }
 
+void ImageListControl::ReleaseArrows() {
+  if (upHovered_ && scrollUp_ != nullptr) scrollUp_->StopHoldTimer();
+  if (downHovered_ && scrollDown_ != nullptr) scrollDown_->StopHoldTimer();
+  upHovered_ = downHovered_ = false;
+}
+
 void ImageListControl::DropEntry(const Point& point, DragDrop::IData* data) {
+  ReleaseArrows();
   dragSourceIndex_ = insertionIndex_ = -1;
   const int32_t index = IndexAt(point);
   auto* entry = dynamic_cast<ImageListDragDropData*>(data);

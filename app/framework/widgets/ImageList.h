@@ -170,6 +170,8 @@ class ImageListControl : public Object, public DragDrop::ISource, public DragDro
   void CreateEntryButtons();
   bool ResolveBindings();
   void DisposeEntryButtons();
+  // Stops the hold repeat of an arrow a drag is hovering over.
+  void ReleaseArrows();
 
   std::string clickResponderName_ = "0";
   int32_t numCols_ = 0;

@@ -218,7 +218,9 @@ TEST_F(ImageListDragTest, HoveringOverAnArrowPressesIt) {
   const int stops = down->holdStops;
   list_->DragOver(Row(1));
   EXPECT_EQ(down->holdStops, stops + 1) << "moving away releases it";
+  list_->DragOver(onArrow);
   list_->DragOver({ut::kUnsetLength, ut::kUnsetLength});
+  EXPECT_EQ(down->holdStops, stops + 2) << "leaving the list releases it too";
   EXPECT_EQ(list_->GetInsertionIndex(), -1);
 }
 
