@@ -8,8 +8,10 @@
 #include "app/framework/widgets/Flyout.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/GroupBox.h"
+#include "app/framework/widgets/ImageList.h"
 #include "app/framework/widgets/Palette.h"
 #include "app/framework/widgets/Popup.h"
+#include "app/framework/widgets/SimpleImageList.h"
 
 namespace {
 
@@ -21,6 +23,10 @@ Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::ColorSet
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Palette> palette_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Flyout> flyout_creator;
 Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::Popup> popup_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::ImageListControl>
+    image_list_creator;
+Quarn::Brushwerk::Framework::ObjectCreator<Quarn::Brushwerk::Framework::SimpleImageListControl>
+    simple_image_list_creator;
 
 }  // namespace
 
@@ -38,8 +44,12 @@ void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("palette", &palette_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("flyout", &flyout_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("popup", &popup_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("imagelist", &image_list_creator);
+  Quarn::Brushwerk::Framework::RegisterObjectCreator("simpleimagelist", &simple_image_list_creator);
 }
 
 void reset_widgets_for_tests() {
   Quarn::Brushwerk::Framework::release_button_sources_for_tests();
+  Quarn::Brushwerk::Framework::ImageListControl::SetLayerSourceFinder(nullptr);
+  Quarn::Brushwerk::Framework::DragDrop::SetDragRunner(nullptr);
 }
