@@ -10,6 +10,7 @@
 #include "app/framework/widgets/GroupBox.h"
 #include "app/framework/widgets/Palette.h"
 #include "app/framework/widgets/Popup.h"
+#include "app/framework/widgets/PresetControl.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("palette", &palette_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("flyout", &flyout_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("popup", &popup_creator);
+  Quarn::Brushwerk::Framework::register_preset_control();
 }
 
 void reset_widgets_for_tests() {
   Quarn::Brushwerk::Framework::release_button_sources_for_tests();
+  Quarn::Brushwerk::Framework::reset_preset_controls_for_tests();
 }
