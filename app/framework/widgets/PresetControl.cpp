@@ -57,7 +57,7 @@ std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::
 // the tables know; else the name itself (a name with a '|' that names no
 // entry stays selectable as typed).
 std::wstring Shown(const std::wstring& stored) {
-  const std::wstring text = Utility::GetTableStringWide(GetStringTables(), stored, L'|');
+  std::wstring text = Utility::GetTableStringWide(GetStringTables(), stored, L'|');
   if (text.empty() || text == stored) return stored;
   if (text.size() >= 2 && text.front() == L'~' && text.back() == L'~') return stored;
   return text;

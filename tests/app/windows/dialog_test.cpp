@@ -14,6 +14,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
+#include "app/framework/widgets/PresetControl.h"
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/menus/CommandTable.h"
@@ -104,6 +105,16 @@ TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtons) {
         << entry.path();
   }
   EXPECT_GT(count, 0);
+}
+
+// The preset control's dialogs run through the runner this area installs.
+TEST_F(DialogTest, PresetDialogsAnswerOKCancelOrUnavailable) {
+  Write("Add Preset.xml", "<dialog ok-button=\"true default\" cancel-button=\"true\"/>");
+  PostKey(13);
+  EXPECT_EQ(fw::RunPresetDialog("Add Preset"), fw::PresetDialogAnswer::kAccepted);
+  PostKey(27);
+  EXPECT_EQ(fw::RunPresetDialog("Add Preset"), fw::PresetDialogAnswer::kCancelled);
+  EXPECT_EQ(fw::RunPresetDialog("Delete Preset"), fw::PresetDialogAnswer::kUnavailable);
 }
 
 TEST_F(DialogTest, AttributesMakeTheButtonRow) {
