@@ -350,6 +350,10 @@ def alert_resources():
         (230, ["Use Factory", "Cancel"],
          "Replace every shortcut of this set by the factory shortcuts?"),
     ]
+    # The preset control refuses a name its list holds already.
+    own += [
+        (604, ["OK"], "A preset of that name exists already. Choose another name."),
+    ]
     out = []
     for rid, buttons, stages in alerts:
         out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, stages)))

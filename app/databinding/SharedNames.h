@@ -144,6 +144,9 @@ inline const std::string kSourceAutopaintingDone = "autopainting-done";
 inline const std::string kSourceMixerNeedsUpdate = "mixer-needs-update";
 inline const std::string kSourceCurrentMixerTool = "current-mixer-tool";
 inline const std::string kSourcePaintingFocusCount = "painting-focus-count";
+// The name typed in the "Add Preset" dialog: one source for every preset
+// control, so the dialog always reaches the control that opened it.
+inline const std::string kSourceAddPresetName = "Add-Preset-Name";
 inline const std::string kSourcePropertyBarRestorationEdge = "PropertyBar-Restoration-Edge";
 inline const std::string kSourceShowHidePanels = "show-hide-panels";
 inline const std::string kSourceShowHidePanelsToggle = "show-hide-panels-toggle";

@@ -247,10 +247,23 @@ PresetMemberSet* FindPresetMembers(const std::string& identifier) {
   return it != registry.end() ? it->second : nullptr;
 }
 
-void AddPresetMember(PresetMemberSet& members, const std::string&, IFrameworkObject* object) {
-  // The preset controls that watch their members come with the widgets;
-  // until then a member only joins its group.
+namespace preset_member_detail {
+
+PresetMemberWatcher& member_watcher() {
+  static PresetMemberWatcher watcher = nullptr;
+  return watcher;
+}
+
+}  // namespace preset_member_detail
+
+void SetPresetMemberWatcher(PresetMemberWatcher watcher) {
+  preset_member_detail::member_watcher() = watcher;
+}
+
+void AddPresetMember(PresetMemberSet& members, const std::string& identifier,
+                     IFrameworkObject* object) {
   members.insert(object);
+  if (PresetMemberWatcher watcher = preset_member_detail::member_watcher()) watcher(identifier);
 }
 
 void RemovePresetMember(PresetMemberSet& members, IFrameworkObject* object) {

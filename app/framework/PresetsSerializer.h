@@ -111,8 +111,14 @@ using PresetMemberSet = std::set<IFrameworkObject*>;
 PresetMemberSet& GetPresetMembers(const std::string& identifier);
 // The set when the identifier has one; null otherwise (never creates).
 PresetMemberSet* FindPresetMembers(const std::string& identifier);
+// Adds the object to the group, then tells the member watcher.
 void AddPresetMember(PresetMemberSet& members, const std::string& identifier,
                      IFrameworkObject* object);
+// Told the identifier each time an object joins its group: the preset
+// controls, which live above this area, watch their members through it.
+// Installed by their owner; null removes it.
+using PresetMemberWatcher = void (*)(const std::string& identifier);
+void SetPresetMemberWatcher(PresetMemberWatcher watcher);
 void RemovePresetMember(PresetMemberSet& members, IFrameworkObject* object);
 void ReleasePresetMembers();
 

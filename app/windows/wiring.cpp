@@ -1,11 +1,24 @@
 #include "app/windows/wiring.h"
 
+#include <memory>
+
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/widgets/PresetControl.h"
+#include "app/windows/Dialog.h"
 #include "app/windows/mac/Dialog.h"
 
 namespace {
 
 namespace fw = Quarn::Brushwerk::Framework;
+
+// The preset control's "Add Preset" and "Delete Preset" dialogs.
+fw::PresetDialogAnswer RunPresetDialogLayout(const std::string& name) {
+  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout(name));
+  if (!dialog) return fw::PresetDialogAnswer::kUnavailable;
+  fw::IFrameworkObject* pressed = dialog->DoModal();
+  const bool accepted = pressed != nullptr && pressed == dialog->GetDefaultButton();
+  return accepted ? fw::PresetDialogAnswer::kAccepted : fw::PresetDialogAnswer::kCancelled;
+}
 
 }  // namespace
 
@@ -14,4 +27,5 @@ void install_windows_services() {
   // buttons of its row itself.
   static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
   fw::RegisterObjectCreator("dialog", &dialog_creator);
+  fw::SetPresetDialogRunner(&RunPresetDialogLayout);
 }

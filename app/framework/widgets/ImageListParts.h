@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
+#include "app/databinding/EventResponder.h"
 #include "app/framework/NativePicturePromise.h"
 #include "app/framework/Object.h"
 

@@ -11,6 +11,7 @@
 #include "app/framework/widgets/ImageList.h"
 #include "app/framework/widgets/Palette.h"
 #include "app/framework/widgets/Popup.h"
+#include "app/framework/widgets/PresetControl.h"
 #include "app/framework/widgets/SimpleImageList.h"
 
 namespace {
@@ -46,10 +47,12 @@ void install_widgets_services() {
   Quarn::Brushwerk::Framework::RegisterObjectCreator("popup", &popup_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("imagelist", &image_list_creator);
   Quarn::Brushwerk::Framework::RegisterObjectCreator("simpleimagelist", &simple_image_list_creator);
+  Quarn::Brushwerk::Framework::register_preset_control();
 }
 
 void reset_widgets_for_tests() {
   Quarn::Brushwerk::Framework::release_button_sources_for_tests();
   Quarn::Brushwerk::Framework::ImageListControl::SetLayerSourceFinder(nullptr);
   Quarn::Brushwerk::Framework::DragDrop::SetDragRunner(nullptr);
+  Quarn::Brushwerk::Framework::reset_preset_controls_for_tests();
 }

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
+#include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
+#include "app/framework/widgets/MaskedEdit.h"
+#include "app/framework/widgets/PresetControl.h"
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/menus/CommandTable.h"
@@ -104,6 +107,40 @@ TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtons) {
         << entry.path();
   }
   EXPECT_GT(count, 0);
+}
+
+// The text field's peer, for the preset name field.
+class PresetNameField : public fw::MaskedEdit {
+ public:
+  using MaskedEdit::MaskedEdit;
+  void SetText(const std::wstring& text) override { text_ = text; }
+  std::wstring GetText() override { return text_; }
+  bool Fits(const std::wstring&) override { return true; }
+
+ private:
+  std::wstring text_;
+};
+
+// The preset control's dialogs run through the runner this area installs.
+TEST_F(DialogTest, PresetDialogsAnswerOKCancelOrUnavailable) {
+  Write("Add Preset.xml", "<dialog ok-button=\"true default\" cancel-button=\"true\"/>");
+  PostKey(13);
+  EXPECT_EQ(fw::RunPresetDialog("Add Preset"), fw::PresetDialogAnswer::kAccepted);
+  PostKey(27);
+  EXPECT_EQ(fw::RunPresetDialog("Add Preset"), fw::PresetDialogAnswer::kCancelled);
+  EXPECT_EQ(fw::RunPresetDialog("Delete Preset"), fw::PresetDialogAnswer::kUnavailable);
+
+  // The shipped dialog's field types into the name every control reads.
+  static fw::ObjectCreator<PresetNameField> field_creator;
+  fw::RegisterObjectCreator("masked-edit", &field_creator);
+  setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
+  const auto shipped = Load("Add Preset");
+  ASSERT_NE(shipped, nullptr);
+  bool bound = false;
+  for (fw::IFrameworkObject* child : shipped->GetChildren())
+    if (auto* object = dynamic_cast<fw::Object*>(child))
+      bound = bound || object->GetDataSourceName() == "Add-Preset-Name";
+  EXPECT_TRUE(bound);
 }
 
 TEST_F(DialogTest, AttributesMakeTheButtonRow) {
