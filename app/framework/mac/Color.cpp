@@ -89,4 +89,10 @@ void Color::SetStrokeColor(bw::platform::cg::Context* context) const {
     context->SetRGBStrokeColor(red_ / 255.0, green_ / 255.0, blue_ / 255.0, alpha_ / 255.0);
 }
 
+Color TraitsColor(DrawingTraits* traits, DrawingTraits::ColorRole role, uint32_t pixel) {
+  const ColorARGB fallback = ColorARGB::FromValue(Color::FromPixel(pixel).ToARGB());
+  const ColorARGB c = traits != nullptr ? traits->GetColor(role, fallback) : fallback;
+  return {c.alpha, c.red, c.green, c.blue};
+}
+
 }  // namespace Quarn::Brushwerk::Utility

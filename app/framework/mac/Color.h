@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/framework/DrawingTraits.h"
 #include "platform/cg/context.h"
 #include "platform/dialogs.h"
 
@@ -59,5 +60,10 @@ class Color {
   uint8_t green_ = 0;
   uint8_t blue_ = 0;
 };
+
+// The colour of a drawing-traits role (set there, inherited or the
+// application's), else the pixel word `pixel`; a peer without traits takes
+// the pixel.
+Color TraitsColor(DrawingTraits* traits, DrawingTraits::ColorRole role, uint32_t pixel);
 
 }  // namespace Quarn::Brushwerk::Utility

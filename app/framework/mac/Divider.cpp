@@ -9,14 +9,6 @@ namespace Quarn::Brushwerk::Framework::Mac {
 
 namespace divider_detail {
 
-Utility::Color traits_color(Utility::DrawingTraits* traits, Utility::DrawingTraits::ColorRole role,
-                            uint32_t pixel) {
-  const Utility::ColorARGB fallback =
-      Utility::ColorARGB::FromValue(Utility::Color::FromPixel(pixel).ToARGB());
-  const Utility::ColorARGB c = traits != nullptr ? traits->GetColor(role, fallback) : fallback;
-  return {c.alpha, c.red, c.green, c.blue};
-}
-
 int32_t length_or_zero(int32_t length) {
   return length == Utility::kUnsetLength ? 0 : length;
 }
@@ -68,9 +60,8 @@ OSStatus Divider::Draw(CGContextRef context) {
   const auto w = float(divider_detail::length_or_zero(Width().Resolve()));
   const auto h = float(divider_detail::length_or_zero(Height().Resolve()));
   Traits* traits = GetDrawingTraits();
-  const Utility::Color stroke =
-      divider_detail::traits_color(traits, Traits::kThickBorder, 0x008A92A1);
-  const Utility::Color dots = divider_detail::traits_color(traits, Traits::kForeground, 0x0049647F);
+  const Utility::Color stroke = Utility::TraitsColor(traits, Traits::kThickBorder, 0x008A92A1);
+  const Utility::Color dots = Utility::TraitsColor(traits, Traits::kForeground, 0x0049647F);
   const bool vertical = GetOrientation() == kVertical;
   context->SaveState();
   switch (GetDividerStyle()) {

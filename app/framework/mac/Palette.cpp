@@ -30,14 +30,6 @@ Point screen_origin() {
   return {area.left, area.top};
 }
 
-Utility::Color traits_color(Utility::DrawingTraits* traits, Utility::DrawingTraits::ColorRole role,
-                            uint32_t pixel) {
-  const Utility::ColorARGB fallback =
-      Utility::ColorARGB::FromValue(Utility::Color::FromPixel(pixel).ToARGB());
-  const Utility::ColorARGB c = traits != nullptr ? traits->GetColor(role, fallback) : fallback;
-  return {c.alpha, c.red, c.green, c.blue};
-}
-
 bp::cg::ColorComponents components(const Utility::Color& c) {
   return {c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0, c.Alpha() / 255.0};
 }
@@ -229,10 +221,8 @@ OSStatus Palette::Draw(CGContextRef context) {
     context->FillRect(0, 0, w, h);
   }
   if (traits->HasColor(Traits::kGradientOne)) {
-    const Utility::Color one =
-        palette_detail::traits_color(traits, Traits::kGradientOne, 0xFF000000);
-    const Utility::Color two =
-        palette_detail::traits_color(traits, Traits::kGradientTwo, 0xFFFFFFFF);
+    const Utility::Color one = Utility::TraitsColor(traits, Traits::kGradientOne, 0xFF000000);
+    const Utility::Color two = Utility::TraitsColor(traits, Traits::kGradientTwo, 0xFFFFFFFF);
     context->SaveState();
     context->ClipToRect(0, 0, w, h);
     context->DrawLinearGradient(palette_detail::components(one), palette_detail::components(two), 0,
@@ -242,7 +232,7 @@ OSStatus Palette::Draw(CGContextRef context) {
   const WindowStyle& style = GetWindowStyle();
   const double lw = style.Has(WindowStyle::kThick) ? 3 : 1;
   context->SetLineWidth(lw);
-  palette_detail::traits_color(traits, Traits::kDisabled, 0x00000000).SetStrokeColor(context);
+  Utility::TraitsColor(traits, Traits::kDisabled, 0x00000000).SetStrokeColor(context);
   if (style.Has(WindowStyle::kBottom)) context->StrokeLineSegments({0, h - lw, w, h - lw});
   if (style.Has(WindowStyle::kTop)) context->StrokeLineSegments({0, 0, w, 0});
   if (style.Has(WindowStyle::kLeft)) context->StrokeLineSegments({0, 0, 0, h});

@@ -177,14 +177,7 @@ void ImageListControl::RebuildEntries() {
 }
 
 void ImageListControl::EnsureLabel() {
-  const std::wstring caption = Object::GetCaption();
-  if (caption.empty()) {
-    labelHeight_ = 0;
-    return;
-  }
-  if (label_ != nullptr) return;
-  labelHeight_ = ImageListParts::CaptionLabelHeight();
-  label_ = ImageListParts::MakeCaptionLabel(GetParent(), caption);
+  ImageListParts::EnsureCaptionLabel(GetParent(), Object::GetCaption(), label_, labelHeight_);
 }
 
 void ImageListControl::EnsureGroupBox() {

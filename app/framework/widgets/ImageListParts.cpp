@@ -30,6 +30,17 @@ IFrameworkObject* MakeCaptionLabel(IFrameworkObject* parent, const std::wstring&
   return made;
 }
 
+void EnsureCaptionLabel(IFrameworkObject* parent, const std::wstring& caption,
+                        IFrameworkObject*& label, int32_t& height) {
+  if (caption.empty()) {
+    height = 0;
+    return;
+  }
+  if (label != nullptr) return;
+  height = CaptionLabelHeight();
+  label = MakeCaptionLabel(parent, caption);
+}
+
 IFrameworkObject* MakeGroupBox(IFrameworkObject* parent) {
   IFrameworkObject* made = ItemFactory::CreateByTag("groupbox", parent);
   if (made == nullptr) return nullptr;

@@ -27,6 +27,10 @@ int32_t CaptionLabelHeight();
 // A "label" with `caption` under `parent`, not flowable; null when the
 // factory makes none.
 IFrameworkObject* MakeCaptionLabel(IFrameworkObject* parent, const std::wstring& caption);
+// The list's caption label, made once in `parent` while `caption` is not
+// empty; `height` is the label's height then, else 0.
+void EnsureCaptionLabel(IFrameworkObject* parent, const std::wstring& caption,
+                        IFrameworkObject*& label, int32_t& height);
 
 // A created, not flowable "groupbox" under `parent`; null when the factory
 // makes none.

@@ -90,14 +90,7 @@ void SimpleImageListControl::Rebuild() {
 }
 
 void SimpleImageListControl::EnsureLabel() {
-  const std::wstring caption = Object::GetCaption();
-  if (caption.empty()) {
-    labelHeight_ = 0;
-    return;
-  }
-  if (label_ != nullptr) return;
-  labelHeight_ = ImageListParts::CaptionLabelHeight();
-  label_ = ImageListParts::MakeCaptionLabel(GetParent(), caption);
+  ImageListParts::EnsureCaptionLabel(GetParent(), Object::GetCaption(), label_, labelHeight_);
 }
 
 void SimpleImageListControl::EnsureGroupBox() {
