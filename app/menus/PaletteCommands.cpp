@@ -48,7 +48,6 @@ struct Owners {
   std::array<SelectorGetter, kLibraryKinds> selectors;
   std::array<LibraryItemServices, kLibraryKinds> libraries;
   std::array<bool, kLibraryKinds> library_bound{};
-  ScriptLibraryServices scripts;
   std::string search_root;
   bool search_root_set = false;
   int64_t probes = 0;
@@ -218,10 +217,6 @@ const LibraryItemServices* library_item_services(LibraryKind kind) {
   return o.library_bound[k] ? &o.libraries[k] : nullptr;
 }
 
-void set_script_library_services(ScriptLibraryServices services) {
-  palette_commands_detail::owners().scripts = std::move(services);
-}
-
 void set_library_search_root(std::string folder) {
   auto& o = palette_commands_detail::owners();
   o.search_root = std::move(folder);
@@ -324,24 +319,10 @@ bool CCustomPalLibCommand::Execute() {
 }
 
 bool CCmdDoScript::Execute() {
-  using namespace palette_commands_detail;
-  const ScriptLibraryServices& scripts = owners().scripts;
-  if (!scripts.current_library || !scripts.open_library || !scripts.find_script ||
-      !scripts.play_script) {
-    log_unavailable(ClassName());
-    return false;
-  }
-  const std::string wanted = library.UTF8String();
-  if (!same_ignoring_case(last_component(scripts.current_library()), wanted)) {
-    uint32_t matched = bw::platform::FourCC("****");
-    const std::string path = find_library_file(search_root(), wanted, FileTypes(), &matched);
-    // As the library's own open does: a failed open leaves the old library.
-    scripts.open_library(path, matched);
-  }
-  const int32_t number = scripts.find_script(name);
-  // A script the library lacks is silently not played.
-  if (number < 0) return false;
-  return scripts.play_script(number);
+  // The script library keeps no path and no names to find a script by yet
+  // (app/scripts/ScriptLibrary.h): the button says so and plays nothing.
+  palette_commands_detail::log_unavailable(ClassName());
+  return false;
 }
 
 void CCmdDoScript::AddListener(palette_obj* button) {

@@ -140,18 +140,6 @@ struct LibraryItemServices {
 void set_library_item_services(LibraryKind kind, LibraryItemServices services);
 const LibraryItemServices* library_item_services(LibraryKind kind);
 
-// What the script command needs of the script library: its path, opening a
-// file (a resource-file library for 'VURE', else a session data file), the
-// number of a script by name (-1 when absent) and playing it (true when
-// playback started).
-struct ScriptLibraryServices {
-  std::function<std::string()> current_library;
-  std::function<bool(const std::string& path, uint32_t type)> open_library;
-  std::function<int32_t(const std::string& name)> find_script;
-  std::function<bool(int32_t number)> play_script;
-};
-void set_script_library_services(ScriptLibraryServices services);
-
 // The user's content folder that library commands search; empty before the
 // content folders are set up. Tests point it elsewhere.
 void set_library_search_root(std::string folder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/fileio/FileDialogRequests.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
@@ -13,6 +14,42 @@
 
 namespace menus = Quarn::Brushwerk::Menus;
 namespace pf = bw::platform;
+
+namespace custom_palette_dialogs_detail {
+
+constexpr uint32_t kPaletteFileType = 0x50414C46;  // 'PALF'
+
+// The outcome of a file dialog as the callers want it: a path, or false
+// (cancelled, or no dialog in this process, which is said once here).
+bool chosen_path(bw::platform::FileDialogOutcome outcome, const std::string& path,
+                 std::string* out) {
+  if (outcome == bw::platform::FileDialogOutcome::kUnavailable)
+    ::log_alert_text("palette file dialogs not available");
+  if (outcome != bw::platform::FileDialogOutcome::kChosen || path.empty()) return false;
+  *out = path;
+  return true;
+}
+
+// The name of a palette, edited in a one-field dialog; false when
+// cancelled or when no dialog can be shown.
+bool ask_palette_name(std::string* name) {
+  pf::ModalDialog dialog;
+  dialog.title = "Palette Name";
+  pf::DialogItem field;
+  field.number = 3;
+  field.kind = pf::DialogItemKind::kEditText;
+  field.text = *name;
+  field.select_text = true;
+  dialog.items.push_back(field);
+  const pf::ModalDialogResult result = pf::RunModalDialog(dialog);
+  if (result == pf::ModalDialogResult::kUnavailable)
+    ::log_alert_text("palette name dialog not available");
+  if (result != pf::ModalDialogResult::kConfirmed) return false;
+  *name = dialog.Find(3)->text;
+  return true;
+}
+
+}  // namespace custom_palette_dialogs_detail
 
 namespace custom_palette_dialogs_detail {
 namespace {
@@ -37,7 +74,6 @@ struct AddCommandState {
 struct State {
   AddCommandState add;
   palette_list* list = nullptr;
-  PaletteDialogServices services;
 };
 
 State& state() {
@@ -128,13 +164,8 @@ void organizer_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
   switch (item) {
     case kOrganizerRename: {
       if (GetSelectedPalettes(list, &chosen, 1) != 1) break;
-      const auto ask = state().services.ask_palette_name;
-      if (ask == nullptr) {
-        ::log_alert_text("palette name dialog not available");
-        break;
-      }
       std::string name = chosen[0]->title;
-      if (!ask(&name) || name.empty()) break;
+      if (!ask_palette_name(&name) || name.empty()) break;
       chosen[0]->title = name.substr(0, kCustomNameMost);
       const size_t n = std::min<size_t>(chosen[0]->title.size(), sizeof chosen[0]->name - 1);
       chosen[0]->name[0] = uint8_t(n);
@@ -323,26 +354,27 @@ void RunPaletteOrganizer() {
   state().list = nullptr;
 }
 
-void set_palette_dialog_services(const PaletteDialogServices& services) {
-  custom_palette_dialogs_detail::state().services = services;
-}
-
 bool ChoosePaletteImportFile(std::string* path) {
-  const auto choose = custom_palette_dialogs_detail::state().services.choose_import_file;
-  if (choose == nullptr) {
-    ::log_alert_text("palette file dialogs not available");
-    return false;
-  }
-  return path != nullptr && choose(path) && !path->empty();
+  if (path == nullptr) return false;
+  bw::fileio::OpenDialogSetup setup;
+  setup.title = "Import Custom Palettes";
+  setup.types = {custom_palette_dialogs_detail::kPaletteFileType};
+  std::vector<std::string> paths;
+  const auto outcome = bw::fileio::run_open_dialog(setup, &paths);
+  return custom_palette_dialogs_detail::chosen_path(outcome, paths.empty() ? "" : paths.front(),
+                                                    path);
 }
 
 bool ChoosePaletteExportFile(std::string* path) {
-  const auto choose = custom_palette_dialogs_detail::state().services.choose_export_file;
-  if (choose == nullptr) {
-    ::log_alert_text("palette file dialogs not available");
-    return false;
-  }
-  return path != nullptr && choose(path) && !path->empty();
+  if (path == nullptr) return false;
+  bw::fileio::SaveDialogSetup setup;
+  setup.title = "Export Custom Palettes";
+  setup.name = "Custom Palettes.pal";
+  setup.types = {custom_palette_dialogs_detail::kPaletteFileType};
+  setup.file_type = custom_palette_dialogs_detail::kPaletteFileType;
+  bw::fileio::SaveDialogAnswer answer;
+  const auto outcome = bw::fileio::run_save_dialog(setup, &answer);
+  return custom_palette_dialogs_detail::chosen_path(outcome, answer.path, path);
 }
 
 // ---- Commands ----------------------------------------------------------------

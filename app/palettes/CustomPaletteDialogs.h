@@ -73,14 +73,8 @@ int32_t add_command_picked_item();
 palette_list* organizer_list();
 void RunPaletteOrganizer();
 
-// The shell's file dialogs for palette files ('PALF') and its name dialog.
-// Each answers false when cancelled.
-struct PaletteDialogServices {
-  bool (*choose_import_file)(std::string* path) = nullptr;
-  bool (*choose_export_file)(std::string* path) = nullptr;
-  bool (*ask_palette_name)(std::string* name) = nullptr;
-};
-void set_palette_dialog_services(const PaletteDialogServices& services);
+// The palette files' ('PALF') open and save dialogs (the document files'
+// dialogs); false when cancelled or when no dialog can be shown.
 bool ChoosePaletteImportFile(std::string* path);
 bool ChoosePaletteExportFile(std::string* path);
 

@@ -60,7 +60,7 @@ bool fsspec_from_colon_path(const unsigned char* path, FSSpec* out) {
   spec = FSSpec{};
   TVXStringUTF8 text;
   text.SetUTF8(posix.c_str());
-  // A missing folder answers the same status with the specification left
+  // A missing folder answers the same status with the file record left
   // empty: only a named item counts.
   if (MakeFSSpecFromPath(text, spec) != kVXErrNotFound || spec.name[0] == 0) return false;
   *out = spec;

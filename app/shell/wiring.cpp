@@ -56,10 +56,33 @@
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "app/windows/wiring.h"
+#include "foundation/VXResourceFiles.h"
 #include "foundation/wiring.h"
 #include "platform/seams.h"
 #include "platform/wiring.h"
 #include "rip/wiring.h"
+
+namespace shell_wiring_detail {
+
+// A custom palette's look button finds, opens and plays looks through the
+// brushes' looks library.
+void bind_look_library() {
+  namespace cmd = Quarn::Brushwerk::Commands;
+  cmd::LibraryItemServices looks;
+  looks.current_library = [] { return current_look_library_path(); };
+  looks.open_library = [](const std::string& path) { return open_user_looks_library(path); };
+  looks.current_item = [] { return current_look_name(); };
+  looks.load_item = [](const std::string& name) {
+    for (const LookItem& item : list_looks(ResourceMapOf(looks_file_refnum())))
+      if (item.name == name) {
+        apply_look(item.picture_id);
+        return;
+      }
+  };
+  cmd::set_library_item_services(cmd::LibraryKind::kLook, std::move(looks));
+}
+
+}  // namespace shell_wiring_detail
 
 void install_shell_services() {
   register_new_document_script_commands();
@@ -74,6 +97,7 @@ void install_shell_services() {
   });
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
   register_file_menu_commands();
+  shell_wiring_detail::bind_look_library();
   // Auto Build Brush is a general preference.
   Quarn::Brushwerk::Menus::register_named_entry_point(
       "toggle_auto_build_brush", [](const Quarn::Brushwerk::Menus::EntryArguments&) {

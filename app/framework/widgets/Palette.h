@@ -67,7 +67,7 @@ class Palette : public Object, public Utility::DrawingTraits, public DataBinding
   void OnLengthSourceChanged(DataBinding::IDataSource*) override { Relayout(); }
   Utility::DrawingTraits* GetDrawingTraits() override { return this; }
 
-  // The colour specification into the palette's own traits.
+  // The colour scheme into the palette's own traits.
   virtual void SetColors(const std::wstring& text) { ParseColorScheme(text); }
   // True when "painting-focus-count" moved since the last call.
   virtual bool HasFocusCountChanged();

@@ -188,6 +188,27 @@ TEST_F(Dialogs, TheOrganizerDimsRenameForTwoRowsAndDeletesThem) {
   pf::DisposeMenu(window);
 }
 
+// Rename asks for the name in a dialog of its own, over the Organizer.
+TEST_F(Dialogs, RenameTakesTheNameTheNameDialogGives) {
+  CreateCustomPalette({100, 100, 300, 164}, -1, "One", 64, true);
+  int depth = 0;
+  answer() = [&](pf::ModalDialog& d) {
+    if (++depth == 1) {
+      LClick(*organizer_list(), 0, 0);
+      pf::NotifyDialogItemHit(d, kOrganizerList);
+      pf::NotifyDialogItemHit(d, kOrganizerRename);
+      EXPECT_EQ(organizer_list()->cells, std::vector<std::string>{"Renamed"});
+      return pf::ModalDialogResult::kConfirmed;
+    }
+    EXPECT_EQ(d.items.at(0).text, "One") << "the field starts with the old name";
+    d.items.at(0).text = "Renamed";
+    return pf::ModalDialogResult::kConfirmed;
+  };
+  RunPaletteOrganizer();
+  ASSERT_EQ(custom_palettes().size(), 1u);
+  EXPECT_EQ(custom_palettes()[0]->title, "Renamed");
+}
+
 }  // namespace
 }  // namespace custom_palette_dialogs_test
 

@@ -62,7 +62,7 @@ TEST(ColonPaths, ResolvesExistingAndAboutToBeMadeFiles) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(missing.name + 1), missing.name[0]),
             "later.txt");
 
-  // A missing folder leaves the specification untouched.
+  // A missing folder leaves the file record untouched.
   FSSpec untouched;
   untouched.parID = 77;
   std::string nowhere = colon_form(dir / "no-folder" / "file.txt");

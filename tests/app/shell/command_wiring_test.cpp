@@ -23,6 +23,7 @@
 #include "app/menus/EsotericaCommands.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/menus/PaletteCommands.h"
 #include "app/menus/wiring.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/MessageBoxes.h"
@@ -413,6 +414,10 @@ TEST_F(CommandWiringTest, TheBrushAndLibraryRecordsAreWiredAndTheUnboundEntryPoi
   // builds itself.
   for (int16_t condition : {70, 71})
     EXPECT_NE(menus::IsCommandAvailable(condition), menus::kConditionLeave) << condition;
+  // A custom palette's look buttons reach the looks library.
+  EXPECT_NE(Quarn::Brushwerk::Commands::library_item_services(
+                Quarn::Brushwerk::Commands::LibraryKind::kLook),
+            nullptr);
   EXPECT_TRUE(menus::named_entry_point_bound("toggle_auto_build_brush"))
       << "the shell's general preferences hold the switch";
   // The library entry points nobody bound are in the one listing of the
