@@ -16,6 +16,7 @@
 #include "app/framework/widgets/wiring.h"
 #include "platform/window.h"
 #include "rip/PackedColour.h"
+#include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
@@ -25,13 +26,7 @@ namespace color_set_test {
 namespace {
 
 // A swatch without a native control.
-class Swatch : public fw::Button {
- public:
-  explicit Swatch(fw::IFrameworkObject* parent) : Button(parent) {}
-  void StartHoldTimer() override {}
-  void StopHoldTimer() override {}
-  void ApplyImage() override {}
-};
+using Swatch = widget_doubles::HeadlessButton;
 fw::ObjectCreator<Swatch> swatch_creator;
 
 class Counter : public db::IDataListener {

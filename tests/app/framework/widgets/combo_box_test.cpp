@@ -13,6 +13,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Label.h"
 #include "app/services/StringTables.h"
+#include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
@@ -33,13 +34,7 @@ class Combo : public fw::ComboBox {
   int rebuilds = 0;
 };
 
-class CaptionLabel : public fw::Label {
- public:
-  explicit CaptionLabel(fw::IFrameworkObject* parent) : Label(parent) {}
-  void SetFont(int32_t, uint16_t) override {}
-  void SetDisabledShade(float) override {}
-  void RefreshAppearance() override {}
-};
+using CaptionLabel = widget_doubles::HeadlessLabel;
 fw::ObjectCreator<CaptionLabel> label_creator;
 
 std::unique_ptr<Combo> Read(std::map<std::string, std::string> attributes) {

@@ -14,6 +14,7 @@
 #include "app/framework/wiring.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
+#include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
@@ -52,13 +53,7 @@ class TestLabel : public fw::Label {
   std::vector<std::wstring> captions;
 };
 
-class TestButton : public fw::Button {
- public:
-  using Button::Button;
-  void StartHoldTimer() override {}
-  void StopHoldTimer() override {}
-  void ApplyImage() override {}
-};
+using TestButton = widget_doubles::HeadlessButton;
 
 fw::ObjectCreator<TestCurvedSlider> slider_creator;
 fw::ObjectCreator<TestLabel> label_creator;

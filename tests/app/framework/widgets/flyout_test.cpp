@@ -13,6 +13,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/wiring.h"
+#include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
@@ -20,13 +21,7 @@ namespace fw = Quarn::Brushwerk::Framework;
 namespace flyout_test {
 namespace {
 
-class Tool : public fw::Button {
- public:
-  explicit Tool(fw::IFrameworkObject* parent) : Button(parent) {}
-  void StartHoldTimer() override {}
-  void StopHoldTimer() override {}
-  void ApplyImage() override {}
-};
+using Tool = widget_doubles::HeadlessButton;
 fw::ObjectCreator<Tool> tool_creator;
 
 class FlyoutTest : public ::testing::Test {

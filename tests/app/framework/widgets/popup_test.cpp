@@ -15,6 +15,7 @@
 #include "app/framework/widgets/wiring.h"
 #include "platform/window.h"
 #include "tests/support/test_env.h"
+#include "widget_doubles.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace fs = std::filesystem;
@@ -22,13 +23,7 @@ namespace fs = std::filesystem;
 namespace popup_test {
 namespace {
 
-class PopupButton : public fw::Button {
- public:
-  explicit PopupButton(fw::IFrameworkObject* parent) : Button(parent) {}
-  void StartHoldTimer() override {}
-  void StopHoldTimer() override {}
-  void ApplyImage() override {}
-};
+using PopupButton = widget_doubles::HeadlessButton;
 fw::ObjectCreator<PopupButton> button_creator;
 
 class PopupTest : public ::testing::Test {

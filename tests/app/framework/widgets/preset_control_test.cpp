@@ -23,6 +23,7 @@
 #include "tests/support/app_alerts.h"
 #include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
+#include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
@@ -46,21 +47,9 @@ class TestCombo : public fw::ComboBox {
   int16_t selected = -1;
 };
 
-class TestLabel : public fw::Label {
- public:
-  using Label::Label;
-  void SetFont(int32_t, uint16_t) override {}
-  void SetDisabledShade(float) override {}
-  void RefreshAppearance() override {}
-};
+using TestLabel = widget_doubles::HeadlessLabel;
 
-class TestButton : public fw::Button {
- public:
-  using Button::Button;
-  void StartHoldTimer() override {}
-  void StopHoldTimer() override {}
-  void ApplyImage() override {}
-};
+using TestButton = widget_doubles::HeadlessButton;
 
 fw::ObjectCreator<TestCombo> combo_creator;
 fw::ObjectCreator<TestLabel> label_creator;

@@ -19,6 +19,7 @@
 #include "app/framework/widgets/wiring.h"
 #include "foundation/TVXStringUTF8.h"
 #include "platform/window.h"
+#include "widget_doubles.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
@@ -27,22 +28,10 @@ namespace ut = Quarn::Brushwerk::Utility;
 namespace simple_image_list_test {
 namespace {
 
-class EntryButton : public fw::Button {
- public:
-  explicit EntryButton(fw::IFrameworkObject* parent) : Button(parent) {}
-  void StartHoldTimer() override {}
-  void StopHoldTimer() override {}
-  void ApplyImage() override {}
-};
+using EntryButton = widget_doubles::HeadlessButton;
 fw::ObjectCreator<EntryButton> button_creator;
 
-class CaptionLabel : public fw::Label {
- public:
-  explicit CaptionLabel(fw::IFrameworkObject* parent) : Label(parent) {}
-  void SetFont(int32_t, uint16_t) override {}
-  void SetDisabledShade(float) override {}
-  void RefreshAppearance() override {}
-};
+using CaptionLabel = widget_doubles::HeadlessLabel;
 fw::ObjectCreator<CaptionLabel> label_creator;
 
 class Keeper : public ut::NativePicturePromiseKeeper {
