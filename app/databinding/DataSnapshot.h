@@ -53,9 +53,10 @@ class IPresetsSerializer {
   virtual void ListPresetNames(std::vector<std::wstring>& out) = 0;
   // Gives the values stored under the preset to the bound sources.
   virtual void ApplyPreset(const std::wstring& presetName) = 0;
-  // Stores the current values of the bound sources under the preset; saves.
+  // Stores the current values of the bound sources under the preset; the
+  // serializer writes its file when it is next flushed.
   virtual void SavePreset(const std::wstring& presetName) = 0;
-  // Removes the preset; saves.
+  // Removes the preset; written like a save.
   virtual void DeletePreset(const std::wstring& presetName) = 0;
 };
 

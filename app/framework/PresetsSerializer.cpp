@@ -134,7 +134,13 @@ bool PresetsSerializer::Save() {
       return false;
     }
   }
-  return file_->Save();
+  if (!file_->Save()) return false;
+  unsaved_ = false;
+  return true;
+}
+
+bool PresetsSerializer::SaveIfChanged() {
+  return !unsaved_ || Save();
 }
 
 void PresetsSerializer::GetPresetNames(std::vector<std::wstring>& out) {
@@ -193,13 +199,13 @@ void PresetsSerializer::SavePreset(const std::wstring& presetName) {
                                         object->GetDataSourceName(), true);
     Qrn::SetXmlElementText(*file, element, text);
   }
-  Save();
+  unsaved_ = file_ != nullptr;
 }
 
 void PresetsSerializer::DeletePreset(const std::wstring& presetName) {
   if (Qrn::XmlFile* file = GetFile())
     file->RemoveNode(L"/preset-control/preset[@name=" + Qrn::XPathLiteral(presetName) + L"]");
-  Save();
+  unsaved_ = file_ != nullptr;
 }
 
 PresetsSerializer* GetFrameworkPresetsSerializer(const std::string& identifier) {
@@ -213,6 +219,10 @@ PresetsSerializer* GetFrameworkPresetsSerializer(const std::string& identifier) 
 
 IPresetsSerializer* ProvidePresetsSerializer(const std::string& identifier) {
   return GetFrameworkPresetsSerializer(identifier);
+}
+
+void FlushPresetsSerializers() {
+  for (auto& [path, serializer] : serializer_cache()) serializer->SaveIfChanged();
 }
 
 void ReleasePresetsSerializers() {

@@ -12,7 +12,12 @@
 // as plain texts, so any preset or data-source name works, quotes included.
 //
 // One serializer per resolved path, cached for the rest of the run
-// (ReleasePresetsSerializers frees them, each saving its file). A file that
+// (ReleasePresetsSerializers frees them, each saving its file). Saving or
+// deleting a preset changes the document at once and marks the file: the
+// write itself waits for FlushPresetsSerializers (the event loop's idle
+// pass, and release), because a preset control saves a snapshot at every
+// change of a member, and a synced write per slider step would stall the
+// drag. A file that
 // cannot be read starts empty; one that did not parse is kept beside the
 // new one at the first save. Without a user content folder the document
 // lives in memory only: nothing is read from or written to the working
@@ -60,10 +65,12 @@ class PresetsSerializer : public IPresetsSerializer {
   // source; nothing when the preset holds none or the source has no text
   // form. A text the source refuses is logged and changes nothing.
   void LoadPresetValue(DataBinding::IDataSource* source, const std::string& dataSourceName);
-  // Makes the preset current, stores every member's value under it (members
-  // without a serialisable source are skipped) and saves.
+  // Makes the preset current and stores every member's value under it
+  // (members without a serialisable source are skipped); the file is
+  // written at the next flush.
   void SavePreset(const std::wstring& presetName) override;
-  // Removes the preset when exactly one has that name; saves in every case.
+  // Removes the preset when exactly one has that name; the file is written
+  // at the next flush in every case.
   void DeletePreset(const std::wstring& presetName) override;
 
   void ListPresetNames(std::vector<std::wstring>& out) override { GetPresetNames(out); }
@@ -77,6 +84,10 @@ class PresetsSerializer : public IPresetsSerializer {
   // Writes the document to its path (creating the "Presets" folder); false
   // when there is no place to write or the write failed.
   bool Save();
+  // Writes the file when a save or delete changed it since the last write;
+  // true when there was nothing to write or the write succeeded.
+  bool SaveIfChanged();
+  bool HasUnsavedChanges() const { return unsaved_; }
 
  private:
   // The document is held by the preference files' serializer, which keeps
@@ -87,6 +98,7 @@ class PresetsSerializer : public IPresetsSerializer {
   std::wstring path_;
   std::wstring currentPreset_;
   std::string identifier_;
+  bool unsaved_ = false;
 };
 
 // The serializer of "<identifier>.xml", created on first use; never null.
@@ -96,6 +108,8 @@ class PresetsSerializer : public IPresetsSerializer {
 PresetsSerializer* GetFrameworkPresetsSerializer(const std::string& identifier);
 // The provider installed for the data sets of the data-binding layer.
 IPresetsSerializer* ProvidePresetsSerializer(const std::string& identifier);
+// Writes every preset file changed since its last write.
+void FlushPresetsSerializers();
 // Deletes every serializer in path order (each saves its file).
 void ReleasePresetsSerializers();
 size_t PresetsSerializerCount();

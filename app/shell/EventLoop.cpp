@@ -10,6 +10,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/MarqueeAnts.h"
 #include "app/document/view/ViewState.h"
+#include "app/framework/PresetsSerializer.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/EditMenu.h"
@@ -94,6 +95,9 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
       if (TileManager* tiles = GetTileManager()) {
         if (write_dirty_buffer(tiles)) state->sleep = 0;
       }
+      // Preset snapshots taken while a control was dragged reach their
+      // files once the user pauses.
+      Quarn::Brushwerk::Framework::FlushPresetsSerializers();
     }
   }
   // The marquee's dashes move while the front view's selection is active.

@@ -83,6 +83,7 @@ TEST_F(PresetsTest, ListsEveryPresetInDocumentOrder) {
   presets->DeletePreset(L"A");
   presets->GetPresetNames(names);
   EXPECT_EQ(names.size(), 3u);
+  fw::FlushPresetsSerializers();
   EXPECT_TRUE(fs::exists(PresetFile("list")));
   presets->DeletePreset(L"B");
   presets->GetPresetNames(names);
@@ -105,6 +106,11 @@ TEST_F(PresetsTest, SavingWritesEachMembersValueUnderThePreset) {
   presets->SavePreset(L"Joe's \"big\"");
   presets->GetPresetNames(names);
   EXPECT_EQ(names, (std::vector<std::wstring>{L"Joe's \"big\""}));
+  // The write waits for the flush (the event loop's idle pass).
+  EXPECT_TRUE(presets->HasUnsavedChanges());
+  EXPECT_EQ(bwtest::ReadFileBytes(PresetFile("save")), "");
+  fw::FlushPresetsSerializers();
+  EXPECT_FALSE(presets->HasUnsavedChanges());
   Qrn::XmlFile back(PresetFile("save").wstring());
   bool found = false;
   EXPECT_EQ(back.ReadString(L"/preset-control/preset[@name=concat('Joe',\"'\",'s \"big\"')]/"
@@ -159,6 +165,7 @@ TEST_F(PresetsTest, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
   db::DataSource<int32_t> a("presets-test-kept", 4, false);
   Member("broken", "presets-test-kept");
   fw::GetFrameworkPresetsSerializer("broken")->SavePreset(L"B");
+  fw::FlushPresetsSerializers();
   EXPECT_EQ(bwtest::ReadFileBytes(PresetFile("broken").string() + ".damaged"),
             "<preset-control ID=\"broken\"><preset name=\"A\">");
   Qrn::XmlFile saved(PresetFile("broken").wstring());

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "BrushEngine/host/DocumentSeams.h"
@@ -15,6 +18,8 @@
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/framework/Object.h"
+#include "app/framework/PresetsSerializer.h"
 #include "app/framework/mac/MaskedEdit.h"
 #include "app/framework/mac/peer_test_host.h"
 #include "app/scripts/RecordStream.h"
@@ -36,6 +41,7 @@
 #include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "support/content_folders.h"
 #include "support/test_env.h"
 
 namespace {
@@ -115,6 +121,40 @@ TEST_F(Loop, IdleAfter150TicksWithoutActivity) {
   EXPECT_TRUE(state.idle);
   get_main_dispatcher().Dispatch(down, &state);
   EXPECT_FALSE(state.idle);
+}
+
+// A preset snapshot taken while the user drags a control is written once
+// the loop goes idle, not at every step of the drag.
+TEST_F(Loop, AnIdlePassWritesThePresetFilesChangedWhileBusy) {
+  namespace fs = std::filesystem;
+  const fs::path resources = bwtest::FreshDir("loop-presets-resources");
+  fs::create_directories(resources / "Support");
+  bwtest::ContentFoldersForTest folders(resources, {{1003, 6, "Support"}});
+  db::DataSource<int32_t> size("loop-preset-size", 4, false);
+  fw::Object member(nullptr);
+  std::map<std::string, std::string> attributes{{"data-source", "loop-preset-size"},
+                                                {"presetID", "loop"}};
+  member.ReadLayoutAttributes(attributes);
+  member.Create();
+  member.ApplyInitialState();
+  fw::PresetsSerializer* presets = fw::GetFrameworkPresetsSerializer("loop");
+  presets->SavePreset(L"Snapshot");
+  const fs::path file = folders.user_folder() / "Presets" / "loop.xml";
+
+  LoopState state;
+  state.last_activity_tick = 1000;
+  state.wait_start_tick = 1000;
+  get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
+  EXPECT_FALSE(state.idle);
+  EXPECT_TRUE(presets->HasUnsavedChanges());
+  EXPECT_FALSE(fs::exists(file));
+  pf::SetVirtualTickCount(1200);
+  state.wait_start_tick = 1200;
+  get_main_dispatcher().Dispatch(pf::EventRecord{}, &state);
+  EXPECT_TRUE(state.idle);
+  EXPECT_FALSE(presets->HasUnsavedChanges());
+  EXPECT_NE(bwtest::ReadFileBytes(file).find("loop-preset-size"), std::string::npos);
+  fw::ReleasePresetsSerializers();
 }
 
 TEST_F(Loop, KeysDuringPlaybackBeepOrAbort) {
