@@ -35,6 +35,7 @@
 #include "app/shell/ContentDigests.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
+#include "app/shell/FileCommands.h"
 #include "app/shell/FunctionKeys.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
@@ -308,6 +309,15 @@ const Phase kPalettesHiddenPhase{"auto-painting settings, palettes hidden", 0,
                                  &hide_palettes_at_start, "auto-painting: its settings"};
 const Phase kRecentDocumentsPhase{"recent documents menu", 0, &init_recent_documents_menu};
 
+// The documents of the last session the user asked to reopen. Documents
+// the system hands over while starting wait in the event queue and are
+// opened as the loop delivers their open events.
+bool reopen_last_documents() {
+  reopen_documents_at_start();
+  return true;
+}
+const Phase kReopenDocumentsPhase{"documents to reopen", 0, &reopen_last_documents};
+
 void destroy_data_source_collection() {
   namespace db = Quarn::Brushwerk::DataBinding;
   destroy_shell_data_sources();
@@ -415,8 +425,7 @@ const StartupPhaseRow kPhases[] = {
     waiting(60, "workspace", "software update bridge", 0, "workspaces",
             "app/workspace/SoftwareUpdate.cpp"),
     built(61, "framework", kApplicationLoadedPhase),
-    waiting(62, "shell", "documents queued at launch", 0, "File New",
-            "app/shell/LaunchDocuments.cpp"),
+    built(62, "shell", kReopenDocumentsPhase),
 };
 static_assert(std::size(kPhases) == size_t(kStartupPhaseCount));
 

@@ -28,6 +28,7 @@
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileMenuCommands.h"
 #include "app/shell/NewDocumentRecords.h"
+#include "app/shell/Startup.h"
 #include "app/tools/LassoTools.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
@@ -209,7 +210,11 @@ TEST_F(FileCommands, OpenRecentOpensTheEntryAtItsBoundsAndReopeningOpensTheMarke
   record_stream* recording = create_record_stream(StreamMedium::kMemory);
   ASSERT_NE(nullptr, recording);
   recording->flags |= kStreamRecording;
-  reopen_documents_at_start();
+  // Start-up's last phase is what reopens them.
+  const StartupPhaseRow& last = startup_phase_rows().back();
+  ASSERT_EQ(last.number, kStartupPhaseCount);
+  ASSERT_NE(last.phase, nullptr);
+  EXPECT_TRUE(last.phase->run());
   EXPECT_EQ(Windows(), 2u);
   EXPECT_NE(Opened("d0.rif"), nullptr);
   EXPECT_NE(Opened("d3.rif"), nullptr);
