@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
@@ -128,17 +129,28 @@ void set_text(const menus::CommandEnableRecord& record, const wchar_t* key) {
 }
 
 // The toolbox and the two bars: the framework's palettes 131, 132 and 0
-// under "Scriblo-UI", else the older records 1, 2 and 3.
+// under "Scriblo-UI", else the older records 1, 2 and 3. The toolbox and
+// the brush selector tell the controls bound to their conditions (59, 60)
+// whether their window is shown after a toggle.
 struct BarItem {
   const char* key;
   int16_t record;
   int16_t framework;
+  int16_t condition;  // -1: none
 };
 constexpr BarItem kBarItems[] = {
-    {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId, 131},
-    {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId, 132},
-    {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId, 0},
+    {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId, 131, 59},
+    {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId, 132, 60},
+    {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId, 0, -1},
 };
+
+void toggle_bar(const BarItem& b) {
+  if (simplified_interface()) toggle_framework_palette(b.framework);
+  legacy_palette* record = get_palette_record(b.record);
+  toggle_legacy_palette(record);
+  if (record != nullptr && b.condition >= 0)
+    menus::UpdateCommandControls(b.condition, legacy_palette_visible(record) ? 1 : 0);
+}
 
 bool bar_shown(const BarItem& b) {
   if (simplified_interface()) return framework_palette_visible(b.framework);
@@ -220,11 +232,10 @@ void register_palette_menu_commands() {
     }
     menus::register_command_record(std::move(record));
   }
-  // The toolbox and bar items keep their handlers (PaletteVisibility.h).
   for (const pmc::BarItem& b : pmc::kBarItems) {
-    menus::register_command_record({b.key, 0, {}, [b](menus::CommandEnableRecord& e) {
-                                      pmc::set_check(e, pmc::bar_shown(b));
-                                    }});
+    menus::register_command_record(
+        {b.key, 0, [b](const menus::CommandCall&) { pmc::toggle_bar(b); },
+         [b](menus::CommandEnableRecord& e) { pmc::set_check(e, pmc::bar_shown(b)); }});
   }
   menus::register_command_record(
       {"MenuWindow|Hide_Palettes", 0, {}, [](menus::CommandEnableRecord& e) {

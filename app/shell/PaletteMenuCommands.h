@@ -1,7 +1,8 @@
 // The Window menu's palette items: one item per older palette (the colour,
 // layer, library ... palettes and the eighteen brush-control panels), each
 // showing or hiding its palette and check-marked while the palette is
-// shown; the toolbox and bar items' check marks; the Hide/Show Palettes
+// shown; the toolbox and bar items (their toggles publish conditions 59
+// and 60 for the toolbox and the brush selector); the Hide/Show Palettes
 // text; the Sketch Pad and brush drawer items. The custom palettes' items
 // (their toggle, the Organizer, Add Command) are the palettes' own.
 //

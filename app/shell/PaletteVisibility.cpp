@@ -295,21 +295,4 @@ void register_palette_commands() {
                                                      nullptr);
                               },
                               {}});
-  struct Toggle {
-    const char* key;
-    int16_t palette;
-  };
-  static constexpr Toggle kToggles[] = {
-      {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId},
-      {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId},
-      {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId},
-  };
-  for (const Toggle& t : kToggles) {
-    const int16_t id = t.palette;
-    m::register_command_record(
-        {t.key,
-         0,
-         [id](const m::CommandCall&) { toggle_legacy_palette(get_palette_record(id)); },
-         {}});
-  }
 }

@@ -96,7 +96,7 @@ void follow_palette_record_shown(legacy_palette* palette, bool shown);
 // chose in the Arrange Palettes menu; 0 for any other.
 int16_t layout_item_number(int32_t menu_selection);
 
-// "MenuWindow|Hide_Palettes", "MenuWindow|Default" and the Window menu's
-// toggles of the toolbox (palette 1), the brush selector bar (2) and the
-// property bar (3); from the shell's wiring.
+// "MenuWindow|Hide_Palettes" and "MenuWindow|Default"; from the shell's
+// wiring. (The toolbox and bar toggles are the Window menu's palette items,
+// PaletteMenuCommands.h.)
 void register_palette_commands();

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
@@ -157,6 +159,42 @@ TEST_F(PaletteMenuCommandsTest, UnderTheSimplifiedInterfaceTheLayersItemSaysShow
   EXPECT_TRUE(checked("MenuWindow|ShowHide_Angle"));  // state 133 is the framework's too
   EXPECT_EQ(text("MenuWindow|ShowHide_Sketch_Pad"), general(L"Show Sketch Pad"));
   reset_feature_set_for_tests();
+}
+
+// The toolbox item toggles its palette and tells the controls bound to
+// condition 59 whether it is shown; under the simplified interface it asks
+// the framework to toggle its palette (131) first.
+TEST_F(PaletteMenuCommandsTest, TheToolboxTogglePublishesItsStateAndReachesTheFrameworkPalette) {
+  legacy_palette* toolbox = new_compiled_palette(kToolboxPaletteId, {10, 10, 60, 200}, false);
+  ASSERT_NE(toolbox, nullptr);
+  set_palette_record_visible(toolbox, false, true, true);
+  pf::MenuRef bound = pf::NewMenu(43, "Bound");
+  pf::AppendMenuItemText(bound, "Item");
+  pf::InsertMenu(bound, 0);
+  menus::bind_menu_commands(bound);
+  menus::add_binding_to_condition(
+      59, menus::new_command_binding(menus::find_command_menu(43), 1, 1, 0, nullptr));
+
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Toolbox"));
+  EXPECT_TRUE(pf::IsWindowVisible(toolbox->window));
+  EXPECT_TRUE(pf::IsMenuItemChecked(bound, 1));
+  EXPECT_TRUE(checked("MenuWindow|ShowHide_Toolbox"));
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Toolbox"));
+  EXPECT_FALSE(pf::IsWindowVisible(toolbox->window));
+  EXPECT_FALSE(pf::IsMenuItemChecked(bound, 1));
+
+  static std::vector<int32_t> toggled;
+  toggled.clear();
+  menus::register_named_entry_point("toggle_framework_palette", [](const menus::EntryArguments& a) {
+    toggled.push_back(a.number(0));
+    return 1;
+  });
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scriblo-UI"; });
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Toolbox"));
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Property_Bar"));
+  EXPECT_EQ(toggled, (std::vector<int32_t>{131, 0}));
+  reset_feature_set_for_tests();
+  pf::DeleteMenu(43);
 }
 
 }  // namespace
