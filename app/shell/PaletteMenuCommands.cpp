@@ -14,6 +14,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteVisibility.h"
+#include "foundation/TVXStringUTF8.h"
 #include "platform/menus.h"
 
 namespace Quarn::Brushwerk::Shell {
@@ -136,13 +137,36 @@ struct BarItem {
   const char* key;
   int16_t record;
   int16_t framework;
-  int16_t condition;  // -1: none
+  int16_t condition;  // published after a toggle; -1: none
+  int16_t state;      // the command state that answers whether it is shown
+  const wchar_t* hide;
+  const wchar_t* show;
 };
 constexpr BarItem kBarItems[] = {
-    {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId, 131, 59},
-    {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId, 132, 60},
-    {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId, 0, -1},
+    {"MenuWindow|ShowHide_Toolbox", kToolboxPaletteId, 131, 59, 59, L"Hide Toolbox",
+     L"Show Toolbox"},
+    {"MenuWindow|ShowHide_Brush_Selector", kSideBarPaletteId, 132, 60, 60,
+     L"Hide Brush Selector Bar", L"Show Brush Selector Bar"},
+    {"MenuWindow|ShowHide_Property_Bar", kPropertyBarPaletteId, 0, -1, 61, L"Hide Property Bar",
+     L"Show Property Bar"},
 };
+
+// The command states of the framework's Layers and Sketch Pad palettes,
+// asked without the feature test.
+struct FrameworkLabel {
+  int16_t state;
+  int16_t palette;
+  const wchar_t* hide;
+  const wchar_t* show;
+};
+constexpr FrameworkLabel kFrameworkLabels[] = {
+    {62, kLayersFrameworkPalette, L"Hide Layers", L"Show Layers"},
+    {63, kSketchPadFrameworkPalette, L"Hide Sketch Pad", L"Show Sketch Pad"},
+};
+
+std::string general_label_text(const wchar_t* key) {
+  return TVXStringUTF8(menus::general_label(key)).ToStdString();
+}
 
 void toggle_bar(const BarItem& b) {
   if (simplified_interface()) toggle_framework_palette(b.framework);
@@ -155,6 +179,12 @@ void toggle_bar(const BarItem& b) {
 bool bar_shown(const BarItem& b) {
   if (simplified_interface()) return framework_palette_visible(b.framework);
   return legacy_palette_visible(get_palette_record(b.record));
+}
+
+// Without the simplified interface, a bar with no palette record keeps
+// its label as it is.
+bool bar_known(const BarItem& b) {
+  return simplified_interface() || get_palette_record(b.record) != nullptr;
 }
 
 bool palettes_hidden_now() {
@@ -236,6 +266,24 @@ void register_palette_menu_commands() {
     menus::register_command_record(
         {b.key, 0, [b](const menus::CommandCall&) { pmc::toggle_bar(b); },
          [b](menus::CommandEnableRecord& e) { pmc::set_check(e, pmc::bar_shown(b)); }});
+  }
+  for (const pmc::BarItem& b : pmc::kBarItems) {
+    menus::set_condition_provider(b.state, [b] {
+      return pmc::bar_shown(b) ? menus::kConditionHolds : menus::kConditionFails;
+    });
+    menus::set_label_provider(b.state, [b](int16_t value) {
+      if (!pmc::bar_known(b)) return std::string();
+      return pmc::general_label_text(value == menus::kConditionFails ? b.show : b.hide);
+    });
+  }
+  for (const pmc::FrameworkLabel& f : pmc::kFrameworkLabels) {
+    menus::set_condition_provider(f.state, [f] {
+      return pmc::framework_palette_visible(f.palette) ? menus::kConditionHolds
+                                                       : menus::kConditionFails;
+    });
+    menus::set_label_provider(f.state, [f](int16_t value) {
+      return pmc::general_label_text(value == menus::kConditionFails ? f.show : f.hide);
+    });
   }
   menus::register_command_record(
       {"MenuWindow|Hide_Palettes", 0, {}, [](menus::CommandEnableRecord& e) {

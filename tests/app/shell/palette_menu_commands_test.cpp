@@ -183,6 +183,24 @@ TEST_F(PaletteMenuCommandsTest, TheToolboxTogglePublishesItsStateAndReachesTheFr
   EXPECT_FALSE(pf::IsWindowVisible(toolbox->window));
   EXPECT_FALSE(pf::IsMenuItemChecked(bound, 1));
 
+  // The command states 59 and 61 answer whether the palettes are shown and
+  // name the item's label; a bar without a record keeps its label.
+  pf::AppendMenuItemText(bound, "Label");
+  pf::AppendMenuItemText(bound, "Bar label");
+  menus::bind_menu_commands(bound);
+  menus::CommandMenuRecord* record = menus::find_command_menu(43);
+  menus::add_binding_to_condition(59, menus::new_command_binding(record, 2, 0, 0, nullptr));
+  menus::add_binding_to_condition(61, menus::new_command_binding(record, 3, 0, 0, nullptr));
+  EXPECT_EQ(menus::IsCommandAvailable(59), menus::kConditionFails);
+  menus::update_all_command_states();
+  EXPECT_EQ(pf::GetMenuItemText(bound, 2), general(L"Show Toolbox"));
+  EXPECT_EQ(pf::GetMenuItemText(bound, 3), "Bar label");
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Toolbox"));
+  EXPECT_EQ(menus::IsCommandAvailable(59), menus::kConditionHolds);
+  menus::update_all_command_states();
+  EXPECT_EQ(pf::GetMenuItemText(bound, 2), general(L"Hide Toolbox"));
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|ShowHide_Toolbox"));
+
   static std::vector<int32_t> toggled;
   toggled.clear();
   menus::register_named_entry_point("toggle_framework_palette", [](const menus::EntryArguments& a) {
