@@ -1,4 +1,5 @@
 #include "app/menus/CommandConditions.h"
+#include "app/menus/CanvasCommands.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +39,6 @@ using bw::platform::MenuRef;
 struct ConditionState {
   std::array<ConditionProvider, kConditionCount> providers;
   std::array<LabelProvider, kConditionCount> labels;
-  std::function<bool()> clone_source_usable;
   LastEffects last_effects;
 };
 
@@ -185,8 +185,7 @@ void update_binding_title(int16_t c, const CommandBinding& b, int16_t value) {
       b.object->SetCommandLabel(label.substr(0, 63), label.substr(0, 31));
     }
   }
-  if (c == kConditionTracingPaper && b.owner != nullptr && condition_state().clone_source_usable &&
-      !condition_state().clone_source_usable())
+  if (c == kConditionTracingPaper && b.owner != nullptr && !clone_source_usable_now())
     bw::platform::DisableMenuItem(b.owner->menu, uint16_t(b.item));
 }
 
@@ -653,15 +652,6 @@ void set_condition_provider(int16_t c, ConditionProvider provider) {
 
 void set_label_provider(int16_t c, LabelProvider provider) {
   if (c >= 0 && c <= kHighestCondition) condition_state().labels[size_t(c)] = std::move(provider);
-}
-
-void set_clone_source_usable(std::function<bool()> usable) {
-  condition_state().clone_source_usable = std::move(usable);
-}
-
-bool clone_source_usable() {
-  const auto& usable = condition_state().clone_source_usable;
-  return !usable || usable();
 }
 
 void reset_command_conditions_for_tests() {

@@ -103,11 +103,8 @@ void set_condition_provider(int16_t condition, ConditionProvider provider);
 // leaves the element's label as it is.
 using LabelProvider = std::function<std::string(int16_t value)>;
 void set_label_provider(int16_t condition, LabelProvider provider);
-// Condition 11's elements are disabled after their label is set while no
-// clone source is usable (null: always usable).
-void set_clone_source_usable(std::function<bool()> usable);
-// Its answer (true while none is set).
-bool clone_source_usable();
+// Condition 11's menu items are disabled after their label is set while no
+// clone source is usable (clone_source_usable_now, CanvasCommands.h).
 
 void reset_command_conditions_for_tests();
 

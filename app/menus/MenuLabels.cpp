@@ -4,6 +4,8 @@
 #include "app/document/model/LayerListRows.h"
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewOverlays.h"
+#include "app/document/view/ViewState.h"
+#include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/SelectMenuCommands.h"
@@ -32,6 +34,11 @@ void impasto_menu_label(std::wstring& label) {
   const canvas* document = get_current_picture();
   if (document == nullptr) return;
   choose(label, document->impasto_shown != 0, L"Hide Impasto", L"Show Impasto");
+}
+
+void tracing_paper_menu_label(std::wstring& label) {
+  choose(label, tracing_paper_shown() && clone_source_usable_now(), L"Hide Tracing Paper",
+         L"Show Tracing Paper");
 }
 
 void lock_menu_label(std::wstring& label) {
@@ -79,6 +86,9 @@ bool state_label(int16_t condition, std::wstring& label) {
   switch (condition) {
     case kConditionImpastoShown:
       impasto_menu_label(label);
+      return true;
+    case kConditionTracingPaper:
+      tracing_paper_menu_label(label);
       return true;
     case kConditionLayerLockLabel:
       lock_menu_label(label);

@@ -8,7 +8,7 @@
 //
 // The state pass asks state_label for the conditions answered here; the
 // labels whose state lives above the menus (the palettes' windows, the
-// colour picker, the tracing paper) come from their owners' label
+// colour picker) come from their owners' label
 // providers (CommandConditions.h).
 //
 // Main thread only.
@@ -24,7 +24,9 @@ namespace Quarn::Brushwerk::Menus {
 // The "General" text of the key.
 std::wstring general_label(const std::wstring& key);
 
-void impasto_menu_label(std::wstring& label);           // 10
+void impasto_menu_label(std::wstring& label);  // 10
+// "Hide Tracing Paper" while it is shown and a clone source is usable.
+void tracing_paper_menu_label(std::wstring& label);     // 11
 void lock_menu_label(std::wstring& label);              // 35
 void shape_attributes_menu_label(std::wstring& label);  // 47
 void record_script_menu_label(std::wstring& label);     // 58

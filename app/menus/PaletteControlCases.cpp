@@ -9,6 +9,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/OilSliderCommands.h"
@@ -71,7 +72,7 @@ void reset_transform_tool(const PaletteControlValue&) {
 
 // Index 0 is an opaque paper, each step a tenth less, 10 and above clear.
 void set_tracing_paper_from_index(const PaletteControlValue& v) {
-  if (!clone_source_usable()) return;
+  if (!clone_source_usable_now()) return;
   set_tracing_paper_opacity(std::clamp(1.0f - float(v.index) / 10.0f, 0.0f, 1.0f));
   for (EditArea* area : menu_dispatch_globals().open_edit_areas)
     if (area != nullptr) view_invalidated(area, nullptr, false);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/document/model/Picture.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/view/EditArea.h"
@@ -50,6 +51,30 @@ TEST_F(MenuLabelsTest, GridLabelsFollowThePerspectiveMode) {
     EXPECT_EQ(grid, c.grid);
     EXPECT_EQ(perspective, c.perspective_grid);
   }
+}
+
+// The tracing paper is shown only over a usable clone source: another
+// picture than the current one.
+TEST_F(MenuLabelsTest, TheTracingPaperLabelNeedsAUsableCloneSource) {
+  canvas source;
+  const struct {
+    bool shown;
+    canvas* clone_source;
+    const wchar_t* label;
+  } cases[] = {
+      {true, &source, L"Hide Tracing Paper"},
+      {false, &source, L"Show Tracing Paper"},
+      {true, nullptr, L"Show Tracing Paper"},
+  };
+  for (const auto& c : cases) {
+    set_tracing_paper_shown(c.shown);
+    picture_globals().clone_source = c.clone_source;
+    std::wstring label;
+    ASSERT_TRUE(state_label(11, label));
+    EXPECT_EQ(label, c.label);
+  }
+  set_tracing_paper_shown(false);
+  picture_globals().clone_source = nullptr;
 }
 
 TEST_F(MenuLabelsTest, LayerLabelsFollowTheCurrentLayer) {

@@ -161,12 +161,15 @@ TEST_F(PaletteControlCommands, TheCloneTracingPaperFollowsTheChosenStep) {
     int16_t index;
     float opacity;
   };
+  canvas source;
+  picture_globals().clone_source = &source;
   for (const Case c : {Case{0, 1.0f}, Case{3, 0.7f}, Case{10, 0.0f}, Case{12, 0.0f}}) {
     Choice choice(c.index);
     EXPECT_TRUE(execute_command_by_name("CS Tracing Paper Opacity", &choice, 0, 0));
     EXPECT_FLOAT_EQ(tracing_paper_opacity(), c.opacity) << c.index;
   }
-  set_clone_source_usable([] { return false; });
+  // Without a clone source there is no tracing paper to change.
+  picture_globals().clone_source = nullptr;
   Choice half(5);
   execute_command_by_name("CS Tracing Paper Opacity", &half, 0, 0);
   EXPECT_FLOAT_EQ(tracing_paper_opacity(), 0.0f);
