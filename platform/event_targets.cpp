@@ -320,8 +320,10 @@ uint32_t GetCurrentKeyModifiers() {
   return CurrentModifiers();
 }
 
-OSStatus SendMouseEvent(uint32_t kind, int32_t h, int32_t v, uint32_t click_count,
-                        uint32_t modifiers) {
+namespace {
+
+OSStatus send_mouse_event(Window* window, uint32_t kind, int32_t h, int32_t v, uint32_t click_count,
+                          uint32_t modifiers) {
   set_last_mouse_location(h, v);
   update_mouse_tracking_regions(h, v);
   EventRef event = nullptr;
@@ -330,9 +332,8 @@ OSStatus SendMouseEvent(uint32_t kind, int32_t h, int32_t v, uint32_t click_coun
   SetEventParameter(event, kEventParamMouseLocation, typeHIPoint, global);
   SetEventParameter(event, kEventParamClickCount, typeUInt32, click_count);
   SetEventParameter(event, kEventParamKeyModifiers, typeUInt32, modifiers);
-  Window* window = nullptr;
   OSStatus status = kEventNotHandledErr;
-  if (FindWindow(h, v, &window) == kInContent && window != nullptr) {
+  if (window != nullptr) {
     // The location is content-relative, as control rectangles are, so a
     // titled window's hits are not off by its title bar.
     int32_t lh = h, lv = v;
@@ -346,6 +347,20 @@ OSStatus SendMouseEvent(uint32_t kind, int32_t h, int32_t v, uint32_t click_coun
     status = SendEventToEventTarget(event, GetApplicationEventTarget());
   ReleaseEvent(event);
   return status;
+}
+
+}  // namespace
+
+OSStatus SendMouseEvent(uint32_t kind, int32_t h, int32_t v, uint32_t click_count,
+                        uint32_t modifiers) {
+  Window* window = nullptr;
+  if (FindWindow(h, v, &window) != kInContent) window = nullptr;
+  return send_mouse_event(window, kind, h, v, click_count, modifiers);
+}
+
+OSStatus SendMouseEventToWindow(Window* window, uint32_t kind, int32_t h, int32_t v,
+                                uint32_t click_count, uint32_t modifiers) {
+  return send_mouse_event(window, kind, h, v, click_count, modifiers);
 }
 
 }  // namespace bw::platform

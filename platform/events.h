@@ -410,6 +410,10 @@ bool DragWindow(Window* window, QDPoint start, const RegionRect& limit);
 // leaves it too.
 OSStatus SendMouseEvent(uint32_t kind, int32_t h, int32_t v, uint32_t click_count,
                         uint32_t modifiers);
+// The same, to `window` wherever the point is (the drags and the release of
+// a press go to the window that took the press); null: the application.
+OSStatus SendMouseEventToWindow(Window* window, uint32_t kind, int32_t h, int32_t v,
+                                uint32_t click_count, uint32_t modifiers);
 
 // Two clicks within this many ticks are a double click (30 unless set).
 uint32_t GetDblTime();

@@ -22,6 +22,7 @@
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
+#include "app/shell/WindowMouse.h"
 #include "app/tools/PenMemory.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
@@ -201,6 +202,7 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
     return;
   }
   if (selector == pf::kMouseMovedMessage) {
+    Quarn::Brushwerk::Shell::send_window_mouse_dragged(event);
     if (state != nullptr) {
       if (state->last_sleep == 0) {
         idle_part_a(event, state);
@@ -297,7 +299,10 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
       if (!script_is_playing()) handle_mouse_down_event(event);
       break;
     case pf::kMouseUpEvent:
-      if (window_object* o = current_click_object()) o->mouse_up(o, event);
+      if (window_object* o = current_click_object())
+        o->mouse_up(o, event);
+      else
+        Quarn::Brushwerk::Shell::send_window_mouse_up(event);
       break;
     case pf::kKeyDownEvent:
     case pf::kAutoKeyEvent:
@@ -376,7 +381,11 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
     set_arrow_cursor();
     return;
   }
-  if (o == nullptr) return;
+  if (o == nullptr) {
+    // A window of the framework's peers takes the press as a mouse event.
+    if (part == pf::kInContent) Quarn::Brushwerk::Shell::send_window_mouse_down(window, event);
+    return;
+  }
   switch (part) {
     case pf::kInContent: {
       pf::EventRecord local = event;

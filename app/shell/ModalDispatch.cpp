@@ -9,6 +9,7 @@
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
+#include "app/shell/WindowMouse.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/VXToolbox.h"
 #include "platform/menus.h"
@@ -75,7 +76,9 @@ void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
   const ModalTarget target = target_of(window, dialog, &o);
   switch (modal_mouse_down_action(ModalWindowPart(part), target)) {
     case ModalAction::kPreviewClick:
-      preview_track_click(event);
+      // A framework dialog's own controls take what the preview leaves.
+      if (!preview_track_click(event))
+        Quarn::Brushwerk::Shell::send_window_mouse_down(window, event);
       break;
     case ModalAction::kNothing:
     case ModalAction::kDragDialog:  // the headless dialog stays where it is
@@ -172,12 +175,18 @@ bool handle_event_during_modal_dialog(const pf::EventRecord& event, pf::WindowRe
     case pf::kMouseDownEvent:
       modal_mouse_down(event, dialog);
       break;
+    case pf::kMouseUpEvent:
+      Quarn::Brushwerk::Shell::send_window_mouse_up(event);
+      break;
     case pf::kUpdateEvent:
       modal_update(event, dialog);
       break;
     case pf::kOSEvent:
-      // Mouse-moved events carry nothing here: tablet packets reach the
-      // tablet through the pointer queue itself.
+      // Mouse-moved events carry only the drags of a press a framework
+      // window took: tablet packets reach the tablet through the pointer
+      // queue itself.
+      if (pf::is_mouse_moved_event(event))
+        Quarn::Brushwerk::Shell::send_window_mouse_dragged(event);
       modal_os_event(event);
       break;
     default:

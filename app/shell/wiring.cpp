@@ -50,6 +50,7 @@
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
+#include "app/shell/WindowMouse.h"
 #include "app/text/wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
@@ -163,6 +164,7 @@ void reset_shell_for_tests() {
   reset_window_list_for_tests();
   Quarn::Brushwerk::Shell::reset_application_events_for_tests();
   Quarn::Brushwerk::Shell::reset_menu_bars_for_tests();
+  Quarn::Brushwerk::Shell::reset_window_mouse_for_tests();
   destroy_shell_data_sources();
   reset_general_preferences_for_tests();
   reset_shape_defaults_for_tests();

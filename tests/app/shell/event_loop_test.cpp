@@ -157,6 +157,74 @@ TEST_F(Loop, AnIdlePassWritesThePresetFilesChangedWhileBusy) {
   fw::ReleasePresetsSerializers();
 }
 
+// A window of the framework's peers (no older window object) takes its
+// presses as mouse events: the standard handler clicks its controls, and
+// the press's drags and release reach it wherever the pointer goes.
+TEST_F(Loop, APeersWindowTakesItsPressesDragsAndReleases) {
+  struct Seen {
+    std::vector<uint32_t> kinds;
+    std::vector<uint32_t> clicks;
+    int hits = 0;
+  };
+  static Seen seen;
+  seen = Seen{};
+  pf::WindowRef window = pf::NewWindow({100, 100, 300, 200}, "peers", true, 0, true, true, 0);
+  ASSERT_EQ(get_window_object(window), nullptr);
+  const QDRect bounds{10, 10, 30, 80};
+  pf::ControlRef button = nullptr;
+  const std::wstring title = L"OK";
+  ASSERT_EQ(pf::CreatePushButtonControl(window, &bounds, &title, &button), pf::kNoErr);
+  pf::ShowControl(button);
+  const pf::EventTypeSpec mouse[] = {{pf::kEventClassMouse, pf::kEventMouseDown},
+                                     {pf::kEventClassMouse, pf::kEventMouseDragged},
+                                     {pf::kEventClassMouse, pf::kEventMouseUp}};
+  pf::InstallEventHandler(
+      pf::GetWindowEventTarget(window),
+      [](pf::EventHandlerCallRef, pf::EventRef event, void*) -> pf::OSStatus {
+        seen.kinds.push_back(pf::GetEventKind(event));
+        uint32_t clicks = 0;
+        pf::GetEventParameter(event, pf::kEventParamClickCount, pf::typeUInt32, &clicks);
+        seen.clicks.push_back(clicks);
+        return pf::kEventNotHandledErr;  // the standard handler goes on
+      },
+      3, mouse, nullptr, nullptr);
+  const pf::EventTypeSpec hit{pf::kEventClassControl, pf::kEventControlHit};
+  pf::InstallEventHandler(
+      pf::GetControlEventTarget(button),
+      [](pf::EventHandlerCallRef, pf::EventRef, void*) -> pf::OSStatus {
+        ++seen.hits;
+        return pf::kNoErr;
+      },
+      1, &hit, nullptr, nullptr);
+
+  pf::EventRecord down;
+  down.what = pf::kMouseDownEvent;
+  down.h = 100 + 40;
+  down.v = 100 + 20;  // bounds are the content's
+  down.when = 1000;
+  get_main_dispatcher().Dispatch(down, nullptr);
+  EXPECT_EQ(seen.hits, 1);  // pressed and released over the button
+  pf::EventRecord moved;
+  moved.what = pf::kOSEvent;
+  moved.message = pf::os_event_message(pf::kMouseMovedMessage, 0);
+  moved.h = 500;
+  moved.v = 500;
+  get_main_dispatcher().Dispatch(moved, nullptr);
+  pf::EventRecord up = moved;
+  up.what = pf::kMouseUpEvent;
+  get_main_dispatcher().Dispatch(up, nullptr);
+  get_main_dispatcher().Dispatch(moved, nullptr);  // no press: nothing
+  down.when = 1010;                                // within the double-click time
+  get_main_dispatcher().Dispatch(down, nullptr);
+  EXPECT_EQ(seen.kinds, (std::vector<uint32_t>{pf::kEventMouseDown, pf::kEventMouseDragged,
+                                               pf::kEventMouseUp, pf::kEventMouseDown}));
+  EXPECT_EQ(seen.clicks, (std::vector<uint32_t>{1, 1, 1, 2}));
+  pf::DisposeWindow(window);
+  up.when = 1020;
+  get_main_dispatcher().Dispatch(up, nullptr);  // its window went: nothing
+  EXPECT_EQ(seen.kinds.size(), 4u);
+}
+
 TEST_F(Loop, KeysDuringPlaybackBeepOrAbort) {
   static int clicks;
   clicks = 0;
