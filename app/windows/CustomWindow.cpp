@@ -17,6 +17,7 @@ namespace custom_window_detail {
 namespace db = DataBinding;
 
 constexpr int32_t kUnset = Utility::kUnsetLength;
+constexpr uint8_t kUndocked = 0;
 
 bool IsResizePart(int8_t part) {
   return part >= kPartFirstResize && part <= kPartLastResize;
@@ -37,7 +38,11 @@ bool IsDockEvent(const std::string& name) {
 
 }  // namespace custom_window_detail
 
-CustomWindow::CustomWindow(IFrameworkObject* parent) : Object(parent) {}
+CustomWindow::CustomWindow(IFrameworkObject* parent) : Object(parent) {
+  // Objects start shown; a custom window is not until it is loaded and
+  // shown, and the tracker follows only shown windows.
+  Object::Hide();
+}
 
 CustomWindow::~CustomWindow() {
   MouseOverTracker::Instance().Remove(this);
@@ -132,8 +137,9 @@ IFrameworkObject::Rect CustomWindow::GetContentFrame() {
   if (type_ != nullptr) {
     const ICustomType::Size m = type_->GetMaximumSize();
     const int32_t w = contentFrame_.width, h = contentFrame_.height;
+    using custom_window_detail::kUndocked;
     switch (GetDock()) {
-      case 0:
+      case kUndocked:
         contentFrame_.x = (m.x - w) / 2;
         contentFrame_.y = (m.y - h) / 2;
         break;

@@ -99,6 +99,8 @@ CustomWindowProperties::CustomWindowProperties(const std::string& guid, Object::
   using custom_window_metrics_detail::kValues;
   using custom_window_metrics_detail::RestoredText;
   const int32_t current[] = {x_.Resolve(), y_.Resolve(), width_, height_};
+  Object::Length* const lengths[] = {&x_, &y_, nullptr, nullptr};
+  int32_t* const sizes[] = {nullptr, nullptr, &width_, &height_};
   for (size_t i = 0; i < std::size(kValues); ++i) {
     const std::wstring text =
         RestoredText(guid_ + kValues[i].suffix,
@@ -107,20 +109,10 @@ CustomWindowProperties::CustomWindowProperties(const std::string& guid, Object::
     // A text that is no length (a damaged preferences file) would make the
     // window unset-sized: the value from the layout stays instead.
     if (pixels == Utility::kUnsetLength) continue;
-    switch (i) {
-      case 0:
-        x_ = Object::Length(pixels);  // absolute, whatever the layout gave
-        break;
-      case 1:
-        y_ = Object::Length(pixels);
-        break;
-      case 2:
-        width_ = pixels;
-        break;
-      default:
-        height_ = pixels;
-        break;
-    }
+    if (lengths[i] != nullptr)
+      *lengths[i] = Object::Length(pixels);  // absolute, whatever the layout gave
+    else
+      *sizes[i] = pixels;
   }
 }
 
