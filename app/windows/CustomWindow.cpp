@@ -325,9 +325,11 @@ void CustomWindow::ResizeStep(const Point& point) {
   int32_t w = contentFrame_.width, h = contentFrame_.height;
   if (aspectMode_ == kAspectSquare) {
     const Rect r = type_->GetFrameRect();
-    const float cx = static_cast<float>(r.x + r.width / 2);
-    const float cy = static_cast<float>(r.y + r.width / 2);
-    const float d = std::hypot(static_cast<float>(point.x) - cx, static_cast<float>(point.y) - cy);
+    // Whole-pixel centre; both coordinates use the width (a square frame).
+    const int32_t half = r.width / 2;
+    const Point centre{r.x + half, r.y + half};
+    const float d =
+        std::hypot(static_cast<float>(point.x - centre.x), static_cast<float>(point.y - centre.y));
     const auto s = static_cast<int32_t>(d + d);
     const Rect again = type_->GetFrameRect();
     w = w + s - again.height;

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
+#include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/DataSourceSerializer.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/mac/MouseOverTracker.h"
 #include "app/windows/WindowTypes.h"
+#include "foundation/TextEncoding.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "support/app_alerts.h"
@@ -389,6 +392,35 @@ TEST_F(CustomWindowTest, HoverFollowsTheTrackerAndAModalStateLeavesTheWindowAsIt
   EXPECT_FLOAT_EQ(window->Type()->minimumAlpha, 0.3f);
   window.reset();
   EXPECT_EQ(fw::MouseOverTracker::Instance().EntryCount(), 0u);
+}
+
+TEST_F(CustomWindowTest, AGuidRestoresTheWindowWhileItsBoundsResolveAndSavesItAtTheEnd) {
+  db::reset_data_source_registry_for_tests();
+  db::reset_preference_store_for_tests();
+  db::LoadAllDataSources(db::GetDataSourceCollection());
+  const auto stored = [](const char* suffix) {
+    std::wstring text;
+    db::DataSourcePreferences<std::wstring>::Read(UTF8ToWString(std::string("brushes") + suffix),
+                                                  text);
+    return text;
+  };
+  db::DataSourcePreferences<std::wstring>::Write(L"brushes/Custom Window Metrics/CoordX", L"25%w");
+  db::DataSourcePreferences<std::wstring>::Write(L"brushes/Custom Window Metrics/Width", L"20%h");
+  auto window = Make({{"guid", "brushes"}, {"x", "7"}, {"y", "8"}});
+  ASSERT_NE(window->GetMetricsHolder(), nullptr);
+  EXPECT_EQ(window->GetBounds().x, 360);
+  EXPECT_EQ(window->GetBounds().y, 8);
+  EXPECT_EQ(window->GetContentWidth(), 180);
+  EXPECT_EQ(window->GetContentHeight(), 100);
+  EXPECT_EQ(stored("/Custom Window Metrics/CoordY"), L"8");  // first seen: pixels
+  window->SetPosition(720, 450);
+  window.reset();
+  EXPECT_EQ(stored("/Custom Window Metrics/CoordX"), L"50%w");
+  EXPECT_EQ(stored("/Custom Window Metrics/CoordY"), L"50%h");
+  EXPECT_EQ(stored("/Custom Window Metrics/Width"), L"20%h");
+  EXPECT_EQ(stored("/Custom Window Metrics/Height"), L"11.1111%h");
+  db::reset_data_source_registry_for_tests();
+  db::reset_preference_store_for_tests();
 }
 
 TEST_F(CustomWindowTest, AWindowWithoutAKnownTypeStaysInertAndIsLogged) {
