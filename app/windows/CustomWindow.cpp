@@ -45,7 +45,7 @@ CustomWindow::CustomWindow(IFrameworkObject* parent) : Object(parent) {
 }
 
 CustomWindow::~CustomWindow() {
-  MouseOverTracker::Instance().Remove(this);
+  if (tracked_) MouseOverTracker::Instance().Remove(this);
   // The metrics are saved while the lengths they read are still alive.
   metrics_.reset();
   type_.reset();
@@ -99,6 +99,7 @@ void CustomWindow::ApplyInitialState() {
   if (aspectMode_ == kAspectFixedAuto) ComputeAutoAspectRatio();
   if (GetDock() != 0) DockToScreenEdge();
   MouseOverTracker::Instance().Add(this);
+  tracked_ = true;
   UpdateTrackedArea();
   Object::ApplyInitialState();
 }
@@ -130,7 +131,7 @@ void CustomWindow::UpdateTrackedArea() {
   const Rect bounds = Object::GetBounds();
   area.x += bounds.x;
   area.y += bounds.y;
-  MouseOverTracker::Instance().SetRect(this, area);
+  if (tracked_) MouseOverTracker::Instance().SetRect(this, area);
 }
 
 IFrameworkObject::Rect CustomWindow::GetContentFrame() {

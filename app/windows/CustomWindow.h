@@ -146,6 +146,8 @@ class CustomWindow : public Object, public IMouseTrackedObject {
   int32_t moveCount_ = 0;
   int32_t resizeCount_ = 0;
   Rect contentFrame_;
+  // Registered with the mouse-over tracker (from the initial state on).
+  bool tracked_ = false;
 };
 
 }  // namespace Quarn::Brushwerk::Framework

@@ -346,6 +346,14 @@ TEST_F(CustomWindowTest, ResizingADockedWindowDocksItAgain) {
   Calls().clear();
   window->MouseDragged({3, 3});
   EXPECT_EQ(Calls(), (std::vector<std::string>{"dock", "invalidate"}));
+  Calls().clear();
+  for (const char* name : {"main-frame-resize-complete", "main-frame-resize", "main-frame-move",
+                           "show-hide-scrollbars", "application-refresh"})
+    window->Notify(name);
+  EXPECT_EQ(Calls(), std::vector<std::string>(4, "dock"));  // all but the last
+  auto undocked = Make({});
+  undocked->Notify("main-frame-move");
+  EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(CustomWindowTest, StrokesHideTheWindowAndOnlyPinnedOnesComeBack) {
