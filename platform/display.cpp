@@ -69,6 +69,24 @@ int32_t MenuBarHeight() {
   return kMenuBarHeight;
 }
 
+float DisplayPixelsPerInch(int32_t index) {
+  const Displays_& s = displays_state();
+  const DisplayInfo& main = s.list[static_cast<size_t>(s.main_index)];
+  if (main.width_mm > 0 && main.height_mm > 0) {
+    const float x = static_cast<float>(main.bounds.right - main.bounds.left) * 25.4f /
+                    static_cast<float>(main.width_mm);
+    const float y = static_cast<float>(main.bounds.bottom - main.bounds.top) * 25.4f /
+                    static_cast<float>(main.height_mm);
+    return std::max(x, y);
+  }
+  const bool known = index >= 0 && static_cast<size_t>(index) < s.list.size();
+  const int32_t width = known ? s.list[static_cast<size_t>(index)].work_area.right -
+                                    s.list[static_cast<size_t>(index)].work_area.left
+                              : 0;
+  const float nominal = width <= 1023 ? 72.0f : width <= 1679 ? 96.0f : 120.0f;
+  return nominal * (known ? s.list[static_cast<size_t>(index)].scale : 1.0f);
+}
+
 Region DesktopRegion() {
   Region desk;
   const Displays_& s = displays_state();

@@ -36,6 +36,12 @@ const std::vector<DisplayInfo>& Displays();
 int32_t MainDisplayIndex();
 // The menu bar's height on the main display, in pixels.
 int32_t MenuBarHeight();
+// Pixels per inch of display `index`: from the main display's physical size
+// when it reports one (the larger of the two axes, for every display);
+// otherwise 72 for a work area at most 1023 pixels wide, 96 up to 1679, 120
+// above, times the display's interface scale. An index without a display
+// counts as 0 pixels wide at scale 1.
+float DisplayPixelsPerInch(int32_t index);
 // The desktop: every display's area less the menu bar on the main display.
 Region DesktopRegion();
 

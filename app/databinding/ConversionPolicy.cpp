@@ -6,22 +6,15 @@
 #include <locale>
 #include <sstream>
 
+#include "app/databinding/NumberPunctuation.h"
 #include "foundation/TextEncoding.h"
 
 namespace QrnPref::Detail {
 
 namespace {
 
-// Numeric punctuation with "." as the decimal point and no digit grouping.
-template <typename CharT>
-class ForcedDecimalPointPunctuation : public std::numpunct<CharT> {
- protected:
-  CharT do_decimal_point() const override { return CharT('.'); }
-  std::string do_grouping() const override { return std::string(); }
-};
-
 std::locale FloatingLocale() {
-  return std::locale(std::locale(), new ForcedDecimalPointPunctuation<wchar_t>);
+  return Quarn::Brushwerk::DataBinding::MakeForcedDecimalPointLocale(L'.');
 }
 
 bool OnlyOf(const std::wstring& text, const wchar_t* allowed) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/databinding/DataSource.h"
+#include "app/databinding/NumberPunctuation.h"
 #include "app/databinding/SharedNames.h"
 #include "foundation/Saturate.h"
 #include "foundation/TVXStringUTF8.h"
@@ -129,23 +130,11 @@ void StoreString(IDataSource* source, const std::wstring& text) {
   }
 }
 
-// Decimal point for the exponential formatter's two readings.
-template <typename CharT>
-class ForcedDecimalPointPunctuation : public std::numpunct<CharT> {
- public:
-  explicit ForcedDecimalPointPunctuation(CharT point) : point_(point) {}
-
- protected:
-  CharT do_decimal_point() const override { return point_; }
-
- private:
-  CharT point_;
-};
-
 float ReadWithDecimalPoint(std::wstring text, wchar_t point, wchar_t dropped) {
   if (text.find(point) != std::wstring::npos)
     text.erase(std::remove(text.begin(), text.end(), dropped), text.end());
-  const std::locale locale = WithPunctuation(new ForcedDecimalPointPunctuation<wchar_t>(point));
+  const std::locale locale =
+      WithPunctuation(new DataBinding::ForcedDecimalPointPunctuation<wchar_t>(point));
   return ReadNumber(text, &locale);
 }
 

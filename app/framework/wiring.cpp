@@ -6,6 +6,7 @@
 #include "app/databinding/Attributable.h"
 #include "app/databinding/DataSnapshot.h"
 #include "app/databinding/DataSource.h"
+#include "app/framework/AppServices.h"
 #include "app/framework/ExternObject.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
@@ -97,4 +98,5 @@ void reset_framework_for_tests() {
   toggle_test_source().reset();
   reset_palette_background_for_tests();
   reset_pixel_handles_for_tests();
+  ShowScrollBars() = false;
 }

@@ -5,6 +5,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/PresetControl.h"
 #include "app/windows/Dialog.h"
+#include "app/windows/WindowTypes.h"
 #include "app/windows/mac/Dialog.h"
 
 namespace {
@@ -28,4 +29,9 @@ void install_windows_services() {
   static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
   fw::RegisterObjectCreator("dialog", &dialog_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
+}
+
+void reset_windows_for_tests() {
+  // The custom windows' type registry.
+  fw::reset_window_types_for_tests();
 }
