@@ -1,5 +1,6 @@
 #include "app/colour/wiring.h"
 
+#include "app/colour/ColourHelpers.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
@@ -28,4 +29,6 @@ void install_colour_services() {
 void reset_colour_for_tests() {
   reset_current_colours_for_tests();
   reset_colour_palette_menu_commands_for_tests();
+  // Colour sets and the helpers they share.
+  reset_colour_helpers_for_tests();
 }
