@@ -365,7 +365,9 @@ void DeleteSelectedColorSetEntry() {
   ColorSetState& s = state();
   if (!s.exists || s.count == 0 || s.selected < 0 || s.selected >= s.count) return;
   if (refuse_when_locked()) return;
-  if (run_caution_alert(kColorSetDeleteAlert) == 2) return;
+  // Cancel, or a question that could not be asked, keeps the entry.
+  const int16_t answer = run_caution_alert(kColorSetDeleteAlert);
+  if (answer == 2 || answer <= 0) return;
   const int32_t index = s.selected;
   const size_t at = size_t(index) * kColorSetEntryBytes;
   s.block.erase(s.block.begin() + std::ptrdiff_t(at),
@@ -432,11 +434,11 @@ void SortColorSet(int16_t sort_type) {
     const int32_t h = int32_t(hls >> 24), sat = int32_t((hls >> 16) & 0xff);
     const int32_t l = int32_t((hls >> 8) & 0xff), y = luminance(e.colour);
     switch (sort_type) {
-      case 0:
+      case kColorSetSortSaved:
         return std::tuple<int32_t, int32_t, int32_t>(e.saved_index, 0, 0);
-      case 2:
+      case kColorSetSortLHS:
         return std::tuple<int32_t, int32_t, int32_t>(y, h, sat);
-      case 3:
+      case kColorSetSortSHL:
         return std::tuple<int32_t, int32_t, int32_t>(sat, h, y);
       default:
         return std::tuple<int32_t, int32_t, int32_t>(h, y, l);

@@ -46,6 +46,12 @@ struct ColorSetLayout {
   int16_t spacing = 1;      // 0: no grid
 };
 
+// Sort orders.
+inline constexpr int16_t kColorSetSortSaved = 0;
+inline constexpr int16_t kColorSetSortHLS = 1;  // hue, then luminance, then lightness
+inline constexpr int16_t kColorSetSortLHS = 2;  // luminance, then hue, then saturation
+inline constexpr int16_t kColorSetSortSHL = 3;  // saturation, then hue, then luminance
+
 // Alerts of the set.
 inline constexpr int16_t kColorSetNoMemoryAlert = 11;
 inline constexpr int16_t kColorSetDeleteAlert = 183;

@@ -275,19 +275,19 @@ void ColorSetBuddyView::Scroll(int16_t part, int32_t thumb, int32_t maximum) {
   const int32_t page = std::max<int32_t>(2, std::min<int32_t>(VisibleRows() - 1, maximum / 2));
   int32_t row = color_set_first_visible_row();
   switch (part) {
-    case 20:
+    case kScrollLineUp:
       row -= 1;
       break;
-    case 21:
+    case kScrollLineDown:
       row += 1;
       break;
-    case 22:
+    case kScrollPageUp:
       row -= page;
       break;
-    case 23:
+    case kScrollPageDown:
       row += page;
       break;
-    case 129:
+    case kScrollThumb:
       row = thumb;
       break;
     default:

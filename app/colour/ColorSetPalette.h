@@ -49,6 +49,13 @@ void DrawColorSetCell(int32_t index, uint32_t* pixels, bool selected);
 void ColorSetListClick(int32_t row, int32_t column, bool option, bool double_click);
 
 // --- The panels' colour-set view ---------------------------------------
+// The panel scroll bar's part codes.
+inline constexpr int16_t kScrollLineUp = 20;
+inline constexpr int16_t kScrollLineDown = 21;
+inline constexpr int16_t kScrollPageUp = 22;
+inline constexpr int16_t kScrollPageDown = 23;
+inline constexpr int16_t kScrollThumb = 129;
+
 class ColorSetBuddyView {
  public:
   static constexpr int32_t kListRowHeight = 16;

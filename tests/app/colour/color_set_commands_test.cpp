@@ -12,13 +12,19 @@
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/CurrentColours.h"
 #include "app/document/commands/ScriptFields.h"
+#include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
+#include "app/document/model/UndoKinds.h"
+#include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoEntry.h"
 #include "color_set_support.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "rip/PackedColour.h"
+#include "rip/PicDB.h"
 #include "rip/Random.h"
 #include "support/app_alerts.h"
+#include "support/progress_watch.h"
 
 namespace color_set_commands_test {
 
@@ -284,6 +290,55 @@ TEST(ColorSetPalette, VariedSamplesStayWithinTheVariabilityAndRepeatFromASeed) {
     }
   }
   EXPECT_TRUE(any_differs);
+}
+
+}  // namespace color_set_commands_test
+
+namespace color_set_commands_test {
+
+class PosterizeDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    c_ = d_.doc;
+    c_->width = 4;
+    c_->height = 2;
+    c_->bounds = QDRect{0, 0, 2, 4};
+    ASSERT_TRUE(c_->colour_plane.Create(c_, 4, 2, 0, kPixelARGB, 0, 0.0, 0.0));
+    for (int y = 0; y < 2; ++y)
+      ASSERT_TRUE(PutPictureRow(c_->colour_plane.GetPicture(), int16_t(y), 0, 4, &kPixels[y * 4]));
+    install_record_log(&records_);
+    fresh_set();
+  }
+  uint32_t PixelAt(int i) const {
+    return GetPicturePixel(c_->colour_plane.GetPicture(), int16_t(i / 4), int16_t(i % 4));
+  }
+  static constexpr uint32_t kPixels[8] = {0xFF112233u, 0x80445566u, 0x00000000u, 0x12ABCDEFu,
+                                          0x7F445566u, 0xFF000000u, 0x01FFFFFFu, 0x00112233u};
+  doctest::Document d_;
+  canvas* c_ = nullptr;
+  std::vector<std::vector<uint8_t>> records_;
+};
+
+TEST_F(PosterizeDocumentTest, OneColourSetPaintsEveryPixelAndKeepsTopBytes) {
+  bwtest::AppAlerts alerts;
+  EXPECT_FALSE(PosterizeUsingColorSet());
+  EXPECT_EQ(alerts.messages, std::vector<int16_t>{kColorSetEmptyAlert});
+  add_colours({0x336699});
+  records_.clear();
+  ASSERT_TRUE(PosterizeUsingColorSet());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(PixelAt(i), (kPixels[i] & 0xFF000000u) | 0x336699u) << i;
+  EXPECT_EQ(count_of_type(records_, kRecordPosterizeColorSet), 1);
+  EXPECT_TRUE(top_undo_entry_is(c_, kUndoPixels, kRecordPosterizeColorSet));
+}
+
+TEST_F(PosterizeDocumentTest, CancellingRestoresThePixelsAndRecordsNothing) {
+  add_colours({0x336699});
+  records_.clear();
+  bwtest::ProgressWatch progress;
+  progress.cancel = [] { return true; };
+  EXPECT_FALSE(PosterizeUsingColorSet());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(PixelAt(i), kPixels[i]) << i;
+  EXPECT_EQ(count_of_type(records_, kRecordPosterizeColorSet), 0);
 }
 
 }  // namespace color_set_commands_test

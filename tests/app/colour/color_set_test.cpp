@@ -140,6 +140,9 @@ TEST_F(ColorSetTest, DeletingTheOnlyEntryKeepsTheLayout) {
   add_colours({0x123456});
   const ColorSetLayout before = color_set_layout();
   set_color_set_selected_index(0);
+  alerts.answers = {2};  // Cancel keeps it
+  DeleteSelectedColorSetEntry();
+  EXPECT_EQ(color_set_count(), 1);
   DeleteSelectedColorSetEntry();
   EXPECT_EQ(color_set_count(), 0);
   EXPECT_EQ(color_set_layout().rows, before.rows);
