@@ -17,6 +17,9 @@
 #include "app/document/model/UndoKinds.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/HiddenCommands.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "color_set_support.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
@@ -339,6 +342,48 @@ TEST_F(PosterizeDocumentTest, CancellingRestoresThePixelsAndRecordsNothing) {
   EXPECT_FALSE(PosterizeUsingColorSet());
   for (int i = 0; i < 8; ++i) EXPECT_EQ(PixelAt(i), kPixels[i]) << i;
   EXPECT_EQ(count_of_type(records_, kRecordPosterizeColorSet), 0);
+}
+
+}  // namespace color_set_commands_test
+
+namespace color_set_commands_test {
+
+namespace menus = Quarn::Brushwerk::Menus;
+
+class ColorSetMenuTest : public PosterizeDocumentTest {
+ protected:
+  void SetUp() override {
+    PosterizeDocumentTest::SetUp();
+    register_color_set_menu_commands();
+  }
+};
+
+TEST_F(ColorSetMenuTest, EntryPointsAndCheckMarksFollowTheSet) {
+  EXPECT_EQ(menus::run_named_entry_point("add_color_to_color_set"), 1);
+  EXPECT_EQ(color_set_count(), 1);
+  EXPECT_EQ(menus::IsCommandAvailable(172), menus::kConditionHolds);
+  EXPECT_EQ(menus::IsCommandAvailable(173), menus::kConditionFails);
+  menus::run_named_entry_point("toggle_color_set_names");
+  EXPECT_EQ(menus::IsCommandAvailable(173), menus::kConditionHolds);
+  EXPECT_EQ(menus::IsCommandAvailable(68), menus::kConditionFails);
+  ToggleColorSetLock();
+  EXPECT_EQ(menus::IsCommandAvailable(68), menus::kConditionHolds);
+  menus::run_named_entry_point("set_color_set_swatch_size", {8, 16});
+  EXPECT_EQ(color_set_layout().square_height, 16);
+}
+
+TEST_F(ColorSetMenuTest, SwapLeavesPixelsOfColoursWithoutAlternatesAlone) {
+  // Entries added from single colours: the swap must not whiten them.
+  add_colours({0x112233, 0x445566});
+  ASSERT_TRUE(menus::swap_colour_set_colours(
+      c_, [](uint32_t rgb, uint32_t* partner) { return color_set_partner(rgb, partner); }));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(PixelAt(i), kPixels[i]) << i;
+  // An entry with an alternate trades it in, keeping the top byte.
+  ASSERT_TRUE(AddColorSetEntry("", 0xABCDEF, 0x010203, false, false, 0, 0, 0));
+  ASSERT_TRUE(menus::swap_colour_set_colours(
+      c_, [](uint32_t rgb, uint32_t* partner) { return color_set_partner(rgb, partner); }));
+  EXPECT_EQ(PixelAt(3), 0x12010203u);
+  EXPECT_EQ(PixelAt(0), kPixels[0]);
 }
 
 }  // namespace color_set_commands_test

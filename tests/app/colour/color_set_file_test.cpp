@@ -146,6 +146,8 @@ TEST_F(ColorSetFileTest, FailedOpensLeaveTheUsersSetAsItWas) {
       {"ROWS 1\n\nR: 1, G: 2, B: 3\n1234\n", kColorSetBadLineAlert, "3", 1},
       {"ROWS\n", kColorSetBadLineAlert, "1", 1},
       {"ROWS 1\nCOLS 16001\nR: 1, G: 1, B: 1\n", kColorSetCannotOpenAlert, "big.txt", 3},
+      // No column at all would leave nothing to lay the colours out in.
+      {"ROWS 3\nCOLS 0\n", kColorSetCannotOpenAlert, "big.txt", 3},
   };
   for (const Case& c : cases) {
     alerts.messages.clear();
