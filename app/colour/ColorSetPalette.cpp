@@ -306,6 +306,65 @@ bool ColorSetBuddyView::GetHelpText(int32_t x, int32_t y, std::string* name) con
   return true;
 }
 
+void ColorSetBuddyView::Draw(uint32_t* pixels, int32_t width, int32_t height) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return;
+  SetPaneSize(width, height);
+  const auto fill = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t c) {
+    for (int32_t y = std::max(top, 0); y < std::min(bottom, height); ++y)
+      for (int32_t x = std::max(left, 0); x < std::min(right, width); ++x)
+        pixels[size_t(y) * size_t(width) + size_t(x)] = c;
+  };
+  // A frame of pen size 2 x 2 inside the rectangle.
+  const auto frame = [&](int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t c) {
+    fill(left, top, right, top + 2, c);
+    fill(left, bottom - 2, right, bottom, c);
+    fill(left, top, left + 2, bottom, c);
+    fill(right - 2, top, right, bottom, c);
+  };
+  const ColorSetLayout l = color_set_layout();
+  const int32_t columns = Columns(), cw = CellWidth(), ch = CellHeight();
+  const int32_t first = color_set_first_visible_row();
+  const int32_t selected = color_set_selected_index();
+  for (int32_t r = 0; r * ch < height; ++r) {
+    for (int32_t c = 0; c < columns; ++c) {
+      const int32_t index = (first + r) * columns + c;
+      const int32_t left = c * cw, top = r * ch, right = left + cw, bottom = top + ch;
+      const std::optional<ColorSetEntry> e = color_set_entry(index);
+      if (!e) {
+        fill(left, top, right, bottom, 0xFFFFFFu);
+        continue;
+      }
+      if (ListMode()) {
+        const int32_t swatch_right = left + kListSwatchWidth;
+        fill(left, top, swatch_right, bottom, e->colour);
+        if (l.spacing == 1) {
+          fill(swatch_right - 1, top, swatch_right, bottom, 0xFFFFFFu);
+          fill(left, bottom - 1, swatch_right, bottom, 0xFFFFFFu);
+        }
+        fill(swatch_right, top, right, bottom, 0xFFFFFFu);
+        fill(swatch_right, top, swatch_right + 1, bottom, 0x000020u);
+        fill(left, bottom - 1, right, bottom, 0x000020u);
+        if (index == selected) frame(left + 1, top + 1, right - 1, bottom - 1, 0x9090A0u);
+        continue;
+      }
+      fill(left, top, right, bottom, e->colour);
+      if (l.spacing == 1) {
+        fill(right - 1, top, right, bottom, 0xFFFFFFu);
+        fill(left, bottom - 1, right, bottom, 0xFFFFFFu);
+      }
+      if (index == selected) {
+        const uint32_t mean =
+            (((e->colour >> 16) & 0xFF) + ((e->colour >> 8) & 0xFF) + (e->colour & 0xFF)) / 3;
+        frame(left + 1, top + 1, right - 1, bottom - 1, mean < 128 ? 0xE0E0E0u : 0x202020u);
+      }
+    }
+  }
+  fill(0, 0, width, 1, 0);
+  fill(0, height - 1, width, height, 0);
+  fill(0, 0, 1, height, 0);
+  fill(width - 1, 0, width, height, 0);
+}
+
 void ScrollColorSetToIndex(int32_t index) {
   if (index < 0 || index >= color_set_count()) return;
   const ColorSetBuddyView& view = palette().buddy;

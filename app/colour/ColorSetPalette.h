@@ -80,6 +80,16 @@ class ColorSetBuddyView {
   void Scroll(int16_t part, int32_t thumb, int32_t maximum);
   // The entry's name under a pane point; false when none.
   bool GetHelpText(int32_t x, int32_t y, std::string* name) const;
+  // Draws the visible cells into a pane of `width` x `height` pixels (row
+  // by row, the pane size taken from them): squares in grid mode (white grid
+  // lines when the spacing is 1, the selected one framed light on dark
+  // colours and dark on light ones), swatches with separator lines in list
+  // mode (the selected row framed); cells past the set are erased to white
+  // and the pane gets a black frame. In list mode the names are the
+  // caller's to draw, from `kListNameInset` pixels right of the swatch.
+  void Draw(uint32_t* pixels, int32_t width, int32_t height);
+  static constexpr int32_t kListSwatchWidth = 32;
+  static constexpr int32_t kListNameInset = 5;
 
  private:
   int32_t width_ = 200, height_ = 200;

@@ -387,3 +387,40 @@ TEST_F(ColorSetMenuTest, SwapLeavesPixelsOfColoursWithoutAlternatesAlone) {
 }
 
 }  // namespace color_set_commands_test
+
+namespace color_set_commands_test {
+
+TEST_F(ColorSetViewTest, BuddyDrawsSquaresGridLinesFramesAndBlankCells) {
+  add_colours({0x102030, 0xF0F0F0, 0x808080});
+  ColorSetLayout l = color_set_layout();
+  l.square_width = 10;
+  l.square_height = 10;
+  set_color_set_layout(l);
+  set_color_set_selected_index(1);
+  std::vector<uint32_t> pane(20 * 20, 7);
+  ColorSetBuddyView view;
+  view.Draw(pane.data(), 20, 20);
+  const auto at = [&pane](int x, int y) { return pane[size_t(y * 20 + x)]; };
+  EXPECT_EQ(at(0, 0), 0u);          // the pane's frame
+  EXPECT_EQ(at(4, 4), 0x102030u);   // square 0
+  EXPECT_EQ(at(9, 4), 0xFFFFFFu);   // its grid line on the right
+  EXPECT_EQ(at(4, 9), 0xFFFFFFu);   // and at the bottom
+  EXPECT_EQ(at(11, 1), 0x202020u);  // square 1 is light: a dark frame inside
+  EXPECT_EQ(at(14, 4), 0xF0F0F0u);
+  EXPECT_EQ(at(4, 14), 0x808080u);   // square 2 on the second row
+  EXPECT_EQ(at(14, 14), 0xFFFFFFu);  // past the set: erased
+
+  // Names shown: rows of 16 pixels with a 32-pixel swatch and separators.
+  l.text_height = 14;
+  set_color_set_layout(l);
+  std::vector<uint32_t> list(60 * 40, 7);
+  view.Draw(list.data(), 60, 40);
+  const auto row = [&list](int x, int y) { return list[size_t(y * 60 + x)]; };
+  EXPECT_EQ(row(10, 5), 0x102030u);
+  EXPECT_EQ(row(32, 5), 0x000020u);
+  EXPECT_EQ(row(40, 15), 0x000020u);
+  EXPECT_EQ(row(40, 8), 0xFFFFFFu);
+  EXPECT_EQ(row(40, 17), 0x9090A0u);  // the selected second row's frame
+}
+
+}  // namespace color_set_commands_test
