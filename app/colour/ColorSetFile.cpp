@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -496,4 +497,12 @@ bool ReadColorSetFile(const std::string& given_path) {
   set_color_set_locked(false);
   PublishColorSetState();
   return true;
+}
+
+bool OpenCurrentColorSetFile() {
+  std::string path;
+  if (!color_set_record_path(current_color_set_file_name(), &path)) return false;
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return color_set_exists() || NewEmptyColorSet();
+  return OpenColorSetFile(path);
 }

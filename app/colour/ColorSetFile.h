@@ -70,6 +70,12 @@ bool OpenColorSetFile(const std::string& path);
 // asks for the file).
 bool ReadColorSetFile(const std::string& path);
 
+// What a workspace load runs: opens the colour-set file the settings name
+// ("color_set_file", else the default name) in the colour-set folder. A
+// first run, whose file does not exist yet, starts with a new empty set
+// instead of an alert. False when neither could be had.
+bool OpenCurrentColorSetFile();
+
 // The default colour-set file's full path; false before the folders exist.
 bool default_color_set_path(std::string* path);
 // The name of the colour-set file the settings name ("color_set_file"),

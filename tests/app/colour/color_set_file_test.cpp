@@ -242,3 +242,20 @@ TEST_F(DefaultColorSetFileTest, PlayedOpenNamesOnlyFilesOfTheColourSetFolder) {
 }
 
 }  // namespace color_set_file_test
+
+namespace color_set_file_test {
+
+TEST_F(DefaultColorSetFileTest, WorkspaceLoadOpensTheNamedFileOrStartsEmpty) {
+  reset_color_set_for_tests();
+  bwtest::AppAlerts alerts;
+  ASSERT_TRUE(OpenCurrentColorSetFile());  // first run: no file yet
+  EXPECT_TRUE(color_set_exists());
+  EXPECT_EQ(color_set_count(), 0);
+  EXPECT_TRUE(alerts.messages.empty());
+  bwtest::WriteFileBytes(DefaultFile(), "ROWS 1\nCOLS 2\nR: 1, G: 2, B: 3 One\n");
+  set_color_set_modified(false);
+  ASSERT_TRUE(OpenCurrentColorSetFile());
+  EXPECT_EQ(color_set_entry_name(0), "One");
+}
+
+}  // namespace color_set_file_test
