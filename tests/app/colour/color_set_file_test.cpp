@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/colour/ColorSetCommands.h"
+#include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
+#include "app/services/wiring.h"
 #include "color_set_support.h"
+#include "foundation/VXResourceFiles.h"
+#include "platform/modal_dialog.h"
 #include "support/app_alerts.h"
 #include "support/content_folders.h"
 #include "support/test_env.h"
@@ -256,6 +262,51 @@ TEST_F(DefaultColorSetFileTest, WorkspaceLoadOpensTheNamedFileOrStartsEmpty) {
   set_color_set_modified(false);
   ASSERT_TRUE(OpenCurrentColorSetFile());
   EXPECT_EQ(color_set_entry_name(0), "One");
+}
+
+}  // namespace color_set_file_test
+
+namespace color_set_file_test {
+
+bw::platform::Alert g_shown;
+
+// The shipped resources hold the set's messages and its two cautions, with
+// the buttons the code answers by number.
+TEST(ColorSetShippedResources, MessagesAndCautionsExist) {
+  const char* was = std::getenv("BRUSHWERK_RESOURCES");
+  const std::string saved = was != nullptr ? was : "";
+  setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
+  install_application_services();
+  for (int16_t index : {226, 227, 272, 287, 294, 457, 605}) {
+    TVXStringUTF8 text;
+    EXPECT_TRUE(localized_string(1, index, &text)) << index;
+  }
+  TVXStringUTF8 path;
+  path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+  const int16_t file = OpenResFileAtPath(path, kResPermRead, true);
+  ASSERT_GT(file, 0);
+  bw::platform::SetAlertRunner([](bw::platform::Alert& alert) -> int16_t {
+    g_shown = alert;
+    return 1;
+  });
+  struct Case {
+    int16_t id;
+    std::vector<std::string> buttons;
+  } cases[] = {{kColorSetDeleteAlert, {"Delete", "Cancel"}},
+               {kColorSetReplaceAlert, {"Replace", "Cancel", "Append"}}};
+  for (const Case& c : cases) {
+    g_shown = {};
+    EXPECT_EQ(run_caution_alert(c.id), 1);
+    ASSERT_GE(g_shown.items.size(), c.buttons.size()) << c.id;
+    for (size_t i = 0; i < c.buttons.size(); ++i)
+      EXPECT_EQ(g_shown.items[i].text, c.buttons[i]) << c.id;
+  }
+  bw::platform::SetAlertRunner(nullptr);
+  CloseResFile(file);
+  if (was != nullptr)
+    setenv("BRUSHWERK_RESOURCES", saved.c_str(), 1);
+  else
+    unsetenv("BRUSHWERK_RESOURCES");
 }
 
 }  // namespace color_set_file_test
