@@ -9,6 +9,7 @@
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/ColourHelpers.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
+#include "app/document/compositing/SelectionRows.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
@@ -226,6 +227,7 @@ bool PosterizeUsingColorSet() {
   std::vector<uint32_t> row, old_row;
   try {
     row.resize(size_t(width));
+    old_row.resize(size_t(width));
   } catch (const std::bad_alloc&) {
     show_alert(kColorSetNoMemoryAlert);
     return false;
@@ -241,8 +243,11 @@ bool PosterizeUsingColorSet() {
   for (int32_t i = 0; i < rows; ++i) {
     const int32_t y = t.region.top + i;
     if (ReadPictureRow(plane, y, t.region.left, width, row.data())) {
+      old_row = row;
       posterize_row(row.data(), width, &cache);
-      WritePictureRow(plane, y, t.region.left, width, row.data());
+      // Through the selection: unselected pixels keep their colour.
+      put_layer_row_in_selection(t.target, int16_t(y), t.region.left, int16_t(width), row.data(),
+                                 old_row.data());
     }
     if (update_progress(float(i + 1) / float(rows))) {
       end_progress();

@@ -334,6 +334,16 @@ TEST_F(PosterizeDocumentTest, OneColourSetPaintsEveryPixelAndKeepsTopBytes) {
   EXPECT_TRUE(top_undo_entry_is(c_, kUndoPixels, kRecordPosterizeColorSet));
 }
 
+TEST_F(PosterizeDocumentTest, ASelectionLimitsThePixelsThatChange) {
+  add_colours({0x336699});
+  c_->mask_rows = 1;  // the canvas's top bytes are its selection mask
+  ASSERT_TRUE(PosterizeUsingColorSet());
+  EXPECT_EQ(PixelAt(0), kPixels[0]);                 // 0xFF: outside the selection
+  EXPECT_EQ(PixelAt(2), 0x00336699u);                // 0x00: wholly selected
+  EXPECT_EQ(PixelAt(1) & 0xFF000000u, 0x80000000u);  // half: a blend, top byte kept
+  EXPECT_NE(PixelAt(1), 0x80336699u);
+}
+
 TEST_F(PosterizeDocumentTest, CancellingRestoresThePixelsAndRecordsNothing) {
   add_colours({0x336699});
   records_.clear();
