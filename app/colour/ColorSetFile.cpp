@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -128,8 +129,9 @@ void bad_line(int32_t line) {
   show_alert(kColorSetBadLineAlert);
 }
 
-// The file's non-empty lines (split at CR and LF).
-bool read_lines(const std::string& path, std::vector<std::string>* lines) {
+// The file's non-empty lines (split at CR and LF); false when it cannot be
+// read whole.
+bool read_lines(const std::string& path, std::vector<std::string>* lines) try {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -142,6 +144,9 @@ bool read_lines(const std::string& path, std::vector<std::string>* lines) {
     start = stop + 1;
   }
   return true;
+} catch (const std::bad_alloc&) {
+  lines->clear();
+  return false;
 }
 
 std::string choose_file_to_open() {
