@@ -132,6 +132,8 @@ void bad_line(int32_t line) {
 // The file's non-empty lines (split at CR and LF); false when it cannot be
 // read whole.
 bool read_lines(const std::string& path, std::vector<std::string>* lines) try {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

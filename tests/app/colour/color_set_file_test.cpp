@@ -164,10 +164,12 @@ TEST_F(ColorSetFileTest, FailedOpensLeaveTheUsersSetAsItWas) {
     ExpectUsersSet();
     EXPECT_FALSE(color_set_modified());
   }
-  alerts.messages.clear();
-  EXPECT_FALSE(OpenColorSetFile((dir_ / "missing.txt").string()));
-  EXPECT_EQ(alerts.messages, std::vector<int16_t>{kColorSetCannotOpenAlert});
-  ExpectUsersSet();
+  for (const std::filesystem::path& unreadable : {dir_ / "missing.txt", dir_}) {
+    alerts.messages.clear();
+    EXPECT_FALSE(OpenColorSetFile(unreadable.string()));
+    EXPECT_EQ(alerts.messages, std::vector<int16_t>{kColorSetCannotOpenAlert});
+    ExpectUsersSet();
+  }
   // 100 x 160 is the largest layout accepted.
   EXPECT_TRUE(OpenColorSetFile(File("large.txt", "ROWS 100\nCOLS 160\n")));
   EXPECT_EQ(color_set_count(), 0);
