@@ -159,11 +159,23 @@ void RebuildColorSetPalette() {
   BuildColorSetList();
 }
 
-uint32_t VariedColorSample(const ColorSetEntry& entry) {
-  const uint32_t hls = rgb_to_hls(entry.colour & 0x00ffffffu);
-  int32_t h = int32_t((hls >> 24) & 0xff) << 8;
-  int32_t s = int32_t((((hls >> 16) & 0xff) << 16) / 255);
-  int32_t l = int32_t((((hls >> 8) & 0xff) << 16) / 255);
+namespace color_set_palette_detail {
+
+// The entry's colour as 16.16 fractions of a turn, of full saturation and
+// of full lightness, with the low byte the HLS word copies from the colour.
+struct HlsBase {
+  int32_t h, s, l;
+  uint32_t low;
+};
+
+HlsBase hls_base(uint32_t colour) {
+  const uint32_t hls = rgb_to_hls(colour & 0x00ffffffu);
+  return {int32_t((hls >> 24) & 0xff) << 8, int32_t((((hls >> 16) & 0xff) << 16) / 255),
+          int32_t((((hls >> 8) & 0xff) << 16) / 255), hls & 0xff};
+}
+
+uint32_t varied_sample(const HlsBase& base, const ColorSetEntry& entry) {
+  int32_t h = base.h, s = base.s, l = base.l;
   if (entry.hue_variability > 0) {
     h += vary(entry.hue_variability);
     if (h < 0) h += 0x10000;
@@ -174,7 +186,13 @@ uint32_t VariedColorSample(const ColorSetEntry& entry) {
   const uint32_t hue = uint32_t((int64_t(h) * 256 + 0x8000) >> 16) & 0xff;
   const uint32_t sat = uint32_t((int64_t(s) * 255 + 0x8000) >> 16);
   const uint32_t light = uint32_t((int64_t(l) * 255 + 0x8000) >> 16);
-  return hls_to_rgb((hue << 24) | (sat << 16) | (light << 8) | (hls & 0xff));
+  return hls_to_rgb((hue << 24) | (sat << 16) | (light << 8) | base.low);
+}
+
+}  // namespace color_set_palette_detail
+
+uint32_t VariedColorSample(const ColorSetEntry& entry) {
+  return varied_sample(hls_base(entry.colour), entry);
 }
 
 void DrawColorSetCell(int32_t index, uint32_t* pixels, bool selected) {
@@ -184,7 +202,8 @@ void DrawColorSetCell(int32_t index, uint32_t* pixels, bool selected) {
   const size_t n = size_t(l.square_width) * size_t(l.square_height);
   const bool varied =
       e->hue_variability > 0 || e->saturation_variability > 0 || e->value_variability > 0;
-  for (size_t i = 0; i < n; ++i) pixels[i] = varied ? VariedColorSample(*e) : e->colour;
+  const HlsBase base = hls_base(e->colour);
+  for (size_t i = 0; i < n; ++i) pixels[i] = varied ? varied_sample(base, *e) : e->colour;
   if (!selected) return;
   const uint32_t frame = e->colour ^ 0x808080u;
   for (int32_t y = 0; y < l.square_height; ++y)
