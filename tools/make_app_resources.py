@@ -354,6 +354,14 @@ def alert_resources():
     own += [
         (604, ["OK"], "A preset of that name exists already. Choose another name."),
     ]
+    # The colour set's cautions: deleting a colour, and replacing a set that
+    # has changes not saved (1 replaces it, 2 keeps it, 3 adds the file's
+    # colours to it; ^0 says why, ^1 names the set's file).
+    own += [
+        (183, ["Delete", "Cancel"], "Delete the selected color from the color set?"),
+        (545, ["Replace", "Cancel", "Append"],
+         "^0 Replace the color set \"^1\" with the file, or add the file's colors to it?"),
+    ]
     out = []
     for rid, buttons, stages in alerts:
         out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, stages)))

@@ -1,5 +1,9 @@
 #include "app/colour/wiring.h"
 
+#include "app/colour/ColorSet.h"
+#include "app/colour/ColorSetCommands.h"
+#include "app/colour/ColorSetPalette.h"
+#include "app/colour/ColourHelpers.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
@@ -18,6 +22,9 @@ bool pick_colour(const TVXStringUTF8& prompt, uint32_t* colour) {
 void install_colour_services() {
   register_colour_script_commands();
   register_colour_palette_menu_commands();
+  // Colour sets.
+  register_color_set_script_commands();
+  register_color_set_menu_commands();
   // The colour management, the layers' kernel choice and the paper fill
   // come with the colour-management settings and the paper colour.
   DocumentColourServices document;
@@ -28,4 +35,8 @@ void install_colour_services() {
 void reset_colour_for_tests() {
   reset_current_colours_for_tests();
   reset_colour_palette_menu_commands_for_tests();
+  // Colour sets and the helpers they share.
+  reset_colour_helpers_for_tests();
+  reset_color_set_for_tests();
+  reset_color_set_palette_for_tests();
 }
