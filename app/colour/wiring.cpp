@@ -3,6 +3,8 @@
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
+#include "app/colour/MixerPad.h"
+#include "app/colour/MixerPalette.h"
 #include "app/document/seams/ColourSeams.h"
 #include "platform/seams.h"
 
@@ -18,6 +20,11 @@ bool pick_colour(const TVXStringUTF8& prompt, uint32_t* colour) {
 void install_colour_services() {
   register_colour_script_commands();
   register_colour_palette_menu_commands();
+  // The mixer pad: its sources and tool listener, the engine's callbacks
+  // into it, its menu entry points and its script command.
+  install_mixer_data_sources();
+  install_mixer_engine_callbacks();
+  register_mixer_commands();
   // The colour management, the layers' kernel choice and the paper fill
   // come with the colour-management settings and the paper colour.
   DocumentColourServices document;
@@ -28,4 +35,6 @@ void install_colour_services() {
 void reset_colour_for_tests() {
   reset_current_colours_for_tests();
   reset_colour_palette_menu_commands_for_tests();
+  reset_mixer_palette_for_tests();
+  reset_mixer_pad_for_tests();
 }
