@@ -1,6 +1,7 @@
 #include "app/colour/MixerPalette.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,17 +62,27 @@ struct Sample {
 
 Sample next_sample(const palette_rect_item* palette, const MixerPoint& previous) {
   Sample s;
+  // A pen sample brings its pressure and its place between pixels.
+  const std::optional<bp::PointerEvent> pen =
+      bp::PeekPendingMouseEvent(bp::kMouseDragged, bp::kMouseUp);
   int32_t h = 0, v = 0;
   uint16_t modifiers = 0;
   const int16_t answer = bp::TrackMouseLocationWithTimeout(&h, &v, &modifiers, kTrackTicks);
   if (answer == bp::kMouseTrackReleased) s.released = true;
-  if (answer == bp::kMouseTrackTimedOut) {
-    bp::LastMouseLocation(&h, &v);
+  const bool took = answer != bp::kMouseTrackTimedOut && pen.has_value();
+  float x = float(h), y = float(v);
+  if (took && pen->hasSubPixelLocation) {
+    x = pen->x;
+    y = pen->y;
   }
+  int32_t lh = h, lv = v;
   if (palette != nullptr && palette->window != nullptr)
-    bp::GlobalToLocal(static_cast<bp::WindowRef>(palette->window), &h, &v);
+    bp::GlobalToLocal(static_cast<bp::WindowRef>(palette->window), &lh, &lv);
+  x += float(lh - h);
+  y += float(lv - v);
   // A mouse keeps the pressure, bearing and wheel of the sample before.
-  s.point = MixerPoint(float(h), float(v), previous.pressure, previous.bearing, previous.wheel);
+  s.point = MixerPoint(x, y, previous.pressure, previous.bearing, previous.wheel);
+  if (took && pen->hasPoint) s.point.pressure = float(pen->point.pressure) / 65535.0f;
   return s;
 }
 

@@ -33,12 +33,16 @@ inline int32_t wrap_add(int32_t a, int32_t b) {
   return int32_t(uint32_t(a) + uint32_t(b));
 }
 
+// The quad's four boundaries: the previous edge a-b, the new edge c-d and
+// the two sides a-c and b-d.
+constexpr int kEdgeAB = 0, kEdgeCD = 1, kSideAC = 2, kSideBD = 3;
+
 // An edge crossing of a scanline with its quad parameters.
 struct Crossing {
   float x = kNoCrossing;
   float s = 0, v = 0;
-  int edge = -1;  // 0 a-b, 1 c-d, 2 a-c, 3 b-d
-  bool OnSide() const { return edge >= 2; }
+  int edge = -1;
+  bool OnSide() const { return edge == kSideAC || edge == kSideBD; }
 };
 
 // |dx/dy| of a side (|dx| when horizontal), and min(1, 1/r).
@@ -326,27 +330,17 @@ void CColorMixToolBase::FillQuad(MixerPad& pad, MixerVector a, MixerVector b, Mi
       const float x = SegmentCrossingX(p, q, fy);
       if (x == kNoCrossing) return;
       const float f = (fy - p.y) / (q.y - p.y);
-      mtd::Crossing k;
-      switch (edge) {
-        case 0:
-          k = {x, 0, f, 0};
-          break;
-        case 1:
-          k = {x, 1, f, 1};
-          break;
-        case 2:
-          k = {x, f, 0, 2};
-          break;
-        default:
-          k = {x, f, 1, 3};
-          break;
-      }
+      // Along an edge s is fixed and v runs; along a side the other way.
+      const bool side = edge == mtd::kSideAC || edge == mtd::kSideBD;
+      const float fixed = edge == mtd::kEdgeCD || edge == mtd::kSideBD ? 1.0f : 0.0f;
+      const mtd::Crossing k =
+          side ? mtd::Crossing{x, f, fixed, edge} : mtd::Crossing{x, fixed, f, edge};
       found[count++] = k;
     };
-    take(a, b, 0);
-    take(c, d, 1);
-    take(a, c, 2);
-    take(b, d, 3);
+    take(a, b, mtd::kEdgeAB);
+    take(c, d, mtd::kEdgeCD);
+    take(a, c, mtd::kSideAC);
+    take(b, d, mtd::kSideBD);
     if (count == 0) continue;
     mtd::Crossing lo = found[0], hi = found[0];
     if (count == 2) {
@@ -355,7 +349,7 @@ void CColorMixToolBase::FillQuad(MixerPad& pad, MixerVector a, MixerVector b, Mi
         hi = k;
       else if (k.x < lo.x)
         lo = k;
-      else if (k.edge == 1)
+      else if (k.edge == mtd::kEdgeCD)
         lo = hi = k;
       else if (k.OnSide())
         lo = k;
@@ -367,16 +361,16 @@ void CColorMixToolBase::FillQuad(MixerPad& pad, MixerVector a, MixerVector b, Mi
     int32_t ls = 0, le = 0;
     float l_origin = xl, l_k = 1;
     if (lo.OnSide()) {
-      const mtd::SideSlope& sl = lo.edge == 2 ? ac : bd;
+      const mtd::SideSlope& sl = lo.edge == mtd::kSideAC ? ac : bd;
       ls = mixer_round(xl - 0.5f);
       le = mixer_round(xl + sl.r + 1.5f);
       l_k = sl.k;
     } else {
       ls = le = mixer_round(xl);
       if (near_corner) {
-        for (int side = 2; side <= 3; ++side) {
-          const mtd::SideSlope& sl = side == 2 ? ac : bd;
-          const float x = side == 2 ? LineCrossingX(a, c, fy) : LineCrossingX(b, d, fy);
+        for (int side : {mtd::kSideAC, mtd::kSideBD}) {
+          const mtd::SideSlope& sl = side == mtd::kSideAC ? ac : bd;
+          const float x = side == mtd::kSideAC ? LineCrossingX(a, c, fy) : LineCrossingX(b, d, fy);
           if (x == kNoCrossing) continue;
           if (x < xl && xl <= x + sl.r + 0.5f) {
             ls = mixer_round(xl);
@@ -392,16 +386,16 @@ void CColorMixToolBase::FillQuad(MixerPad& pad, MixerVector a, MixerVector b, Mi
     int32_t rs = 0, re = 0;
     float r_origin = xr, r_k = 1;
     if (hi.OnSide()) {
-      const mtd::SideSlope& sl = hi.edge == 2 ? ac : bd;
+      const mtd::SideSlope& sl = hi.edge == mtd::kSideAC ? ac : bd;
       rs = mixer_round(xr - sl.r - 1);
       re = mixer_round(xr + 0.5f);
       r_k = sl.k;
     } else {
       rs = re = mixer_round(xr);
       if (near_corner) {
-        for (int side = 2; side <= 3; ++side) {
-          const mtd::SideSlope& sl = side == 2 ? ac : bd;
-          const float x = side == 2 ? LineCrossingX(a, c, fy) : LineCrossingX(b, d, fy);
+        for (int side : {mtd::kSideAC, mtd::kSideBD}) {
+          const mtd::SideSlope& sl = side == mtd::kSideAC ? ac : bd;
+          const float x = side == mtd::kSideAC ? LineCrossingX(a, c, fy) : LineCrossingX(b, d, fy);
           if (x == kNoCrossing) continue;
           if (x - sl.r - 0.5f <= xr && xr < x) {
             rs = mixer_round(x - sl.r - 1);

@@ -201,4 +201,22 @@ TEST_F(Files, ReadingAfterTheDefaultsWereLoadedMarksTheMixerChanged) {
   EXPECT_TRUE(mixer_modified_flag());
 }
 
+TEST_F(Files, AWorkspaceChangeForgetsThePadAndTheNextLoadReadsAgain) {
+  MixerPad& pad = mixer_pad();
+  pad.LoadOnce();
+  ASSERT_NE(pad.GetPixels(), nullptr);
+  EXPECT_TRUE(mixer_loaded_flag());
+  EXPECT_FALSE(mixer_modified_flag());
+  pad.GetPixels()[7] = 0xFF00FF00u;
+  mixer_swatches().SetSwatch(0, 1);
+  mixer_modified_flag() = true;
+  pad.ResetForWorkspace();
+  EXPECT_FALSE(mixer_loaded_flag());
+  EXPECT_FALSE(mixer_modified_flag());
+  EXPECT_EQ(pad.GetPixels()[7], 0u);
+  EXPECT_EQ(mixer_swatches().GetSwatch(0), 0xE01D2Du);
+  // With nothing changed, the save at quit writes nothing.
+  EXPECT_TRUE(SaveMixerIfChanged());
+}
+
 }  // namespace mixer_files_test

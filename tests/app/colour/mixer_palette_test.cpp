@@ -139,6 +139,27 @@ TEST_F(Palette, APaintPressStrokesThePadWhereThePointerGoes) {
   EXPECT_EQ(mixer_mouse_down(nullptr, QDPoint{50, 50}, 0, 0), 6);
 }
 
+TEST_F(Palette, PenSamplesCarryTheirPressureIntoTheStroke) {
+  for (int i = 1; i <= 6; ++i) {
+    bp::PointerEvent e;
+    e.kind = bp::kMouseDragged;
+    e.hasLocation = true;
+    e.h = 50 + 10 * i;
+    e.v = 50;
+    e.hasSubPixelLocation = true;
+    e.x = float(e.h) + 0.5f;
+    e.y = 50.25f;
+    e.hasPoint = true;
+    e.point.pressure = 0x8000;
+    bp::PostPointerEvent(e);
+  }
+  Drag(110, 50, bp::kMouseUp);
+  ASSERT_EQ(mixer_mouse_down(&palette, QDPoint{50, 50}, 0, 0), 0);
+  const CColorMixToolBase::Channel& c = mixer_pad().Oil().channel(0);
+  EXPECT_GT(c.steps, 3);
+  EXPECT_NEAR(c.last.pressure, 0.5f, 0.001f);
+}
+
 TEST_F(Palette, ZoomAndSampleModesActOnThePress) {
   MixerPad& pad = mixer_pad();
   pad.SetMode(kMixerZoom);
