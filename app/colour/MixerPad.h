@@ -122,8 +122,12 @@ class MixerPad {
   bool BristleColoursValid() const { return bristles_valid_ != 0; }
   uint8_t BristleOrientation() const { return orientation_; }
   const std::array<uint32_t, kBristles>& BristleColours() const { return bristle_colours_; }
-  uint32_t PatchEntry(int i, int j) const { return patch_[size_t(i * kMixerPatchSide + j)]; }
-  void SetPatchEntry(int i, int j, uint32_t c) { patch_[size_t(i * kMixerPatchSide + j)] = c; }
+  uint32_t PatchEntry(int i, int j) const {
+    return patch_[size_t(i) * kMixerPatchSide + size_t(j)];
+  }
+  void SetPatchEntry(int i, int j, uint32_t c) {
+    patch_[size_t(i) * kMixerPatchSide + size_t(j)] = c;
+  }
 
   // --- Workspace ---
   void LoadOnce();

@@ -345,13 +345,13 @@ void CColorMixToolBase::FillQuad(MixerPad& pad, MixerVector a, MixerVector b, Mi
     mtd::Crossing lo = found[0], hi = found[0];
     if (count == 2) {
       const mtd::Crossing& k = found[1];
+      // On equal x a crossing of the new edge gives both ends and a side's
+      // the left end.
       if (k.x > hi.x)
         hi = k;
-      else if (k.x < lo.x)
-        lo = k;
-      else if (k.edge == mtd::kEdgeCD)
+      else if (k.x == lo.x && k.edge == mtd::kEdgeCD)
         lo = hi = k;
-      else if (k.OnSide())
+      else if (k.x < lo.x || k.OnSide())
         lo = k;
     }
     const float xl = lo.x, xr = hi.x;
