@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/colour/MixerPad.h"
+#include "platform/file_dialog.h"
 #include "platform/finderinfo.h"
 
 namespace mixer_files_test {
@@ -199,6 +200,32 @@ TEST_F(Files, ReadingAfterTheDefaultsWereLoadedMarksTheMixerChanged) {
   mixer_loaded_flag() = true;
   ASSERT_TRUE(ReadMixerSwatches(path));
   EXPECT_TRUE(mixer_modified_flag());
+}
+
+TEST_F(Files, TheMenuCommandsAskWhereAndACancelChangesNothing) {
+  namespace bp = bw::platform;
+  bp::reset_file_dialogs_for_tests();
+  MixerPad& pad = mixer_pad();
+  ASSERT_EQ(pad.SetSize(4, 4), 0);
+  pixel(2, 2) = 0xFF445566u;
+  const std::string path = dir + "/chosen.mxs";
+  bp::ScriptFileDialogAnswer(bp::FileDialogReply{{path}});
+  SaveMixerPadAs();
+  EXPECT_EQ(bp::LastScriptedFileDialog().kind, bp::FileDialogKind::kSave);
+  EXPECT_EQ(bp::LastScriptedFileDialog().types, std::vector<uint32_t>{kMixerPadFileType});
+  bw::platform::FinderInfo info;
+  ASSERT_EQ(bw::platform::ReadFinderInfo(path, &info), 0);
+  EXPECT_EQ(info.type, kMixerPadFileType);
+
+  pixel(2, 2) = 0;
+  bp::ScriptFileDialogAnswer(std::nullopt);
+  EXPECT_FALSE(ReadMixerPad(""));
+  EXPECT_EQ(pixel(2, 2), 0u);
+  bp::ScriptFileDialogAnswer(bp::FileDialogReply{{path}});
+  EXPECT_TRUE(ReadMixerPad(""));
+  EXPECT_EQ(bp::LastScriptedFileDialog().kind, bp::FileDialogKind::kOpen);
+  EXPECT_EQ(pixel(2, 2), 0xFF445566u);
+  bp::reset_file_dialogs_for_tests();
 }
 
 TEST_F(Files, AWorkspaceChangeForgetsThePadAndTheNextLoadReadsAgain) {
