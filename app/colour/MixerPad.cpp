@@ -11,9 +11,12 @@
 #include "app/colour/MixerFiles.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/palettes/PaletteRectHooks.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/DataSourceBridge.h"
+#include "platform/region.h"
+#include "platform/window.h"
 
 namespace mixer_pad_detail {
 
@@ -272,6 +275,15 @@ void MixerPad::TakeChangedRect(MixerRect* out) {
 void MixerPad::SetChangedRect(const MixerRect& rect) {
   changed_ = rect;
   mpd::set_needs_update(true);
+  if (view_ == nullptr || view_->window == nullptr) return;
+  const QDRect shown = PadRectToWindow(view_->rect, rect);
+  auto* window = static_cast<bw::platform::WindowRef>(view_->window);
+  int32_t left = shown.left, top = shown.top, right = shown.right, bottom = shown.bottom;
+  bw::platform::LocalToGlobal(window, &left, &top);
+  bw::platform::LocalToGlobal(window, &right, &bottom);
+  if (right > left && bottom > top)
+    bw::platform::InvalWindowRegion(
+        window, bw::platform::Region(bw::platform::RegionRect{left, top, right, bottom}));
 }
 
 void MixerPad::SampleColourAt(float x, float y) {

@@ -27,6 +27,8 @@ template <typename T>
 class DataSource;
 }  // namespace Quarn::Brushwerk::DataBinding
 
+struct palette_rect_item;
+
 enum MixerMode : int32_t {
   kMixerNoMode = -1,
   kMixerPaint = 0,
@@ -138,9 +140,10 @@ class MixerPad {
   uint16_t& Busy() { return busy_; }
   uint8_t& Panning() { return panning_; }
   gCRandom& Noise() { return noise_; }
-  // The palette rectangle the last press came through (null: none).
-  void SetView(const QDRect* view) { view_ = view; }
-  const QDRect* View() const { return view_; }
+  // The palette rectangle the last press came through (null: none); the
+  // changed rectangles are invalidated in its window.
+  void SetView(const palette_rect_item* view) { view_ = view; }
+  const palette_rect_item* View() const { return view_; }
 
  private:
   void NotifyUpdate() const;
@@ -165,7 +168,7 @@ class MixerPad {
   uint8_t dirty_brush_ = 0;
   uint8_t orientation_ = 0;
   MixerRect changed_;
-  const QDRect* view_ = nullptr;
+  const palette_rect_item* view_ = nullptr;
 };
 
 inline constexpr int kMixerSwatchCount = 42;

@@ -285,7 +285,7 @@ uint8_t mixer_mouse_down(const palette_rect_item* palette, QDPoint local, uint16
   if (palette == nullptr) return 6;
   MixerPad& pad = mixer_pad();
   if (pad.EnsureReady() != 0) return 0;
-  pad.SetView(&palette->rect);
+  pad.SetView(palette);
   const MixerVector window = mxp::origin_of(palette) + MixerVector{float(local.h), float(local.v)};
   const int32_t mode = pad.GetMode();
   switch (mode) {

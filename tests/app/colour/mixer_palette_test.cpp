@@ -20,6 +20,7 @@
 #include "app/scripts/ScriptText.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
+#include "platform/window.h"
 #include "support/data_source_log.h"
 #include "support/script_engine.h"
 
@@ -137,6 +138,18 @@ TEST_F(Palette, APaintPressStrokesThePadWhereThePointerGoes) {
   EXPECT_EQ(px[size_t(700) * kMixerPadSize + 700], 0u);
   EXPECT_TRUE(mixer_modified_flag());
   EXPECT_EQ(mixer_mouse_down(nullptr, QDPoint{50, 50}, 0, 0), 6);
+}
+
+TEST_F(Palette, PaintInvalidatesWhatChangedInThePalettesWindow) {
+  bp::WindowRef window = bp::NewWindow({100, 100, 400, 400}, "Mixer", true, 0, true, false, 0);
+  palette.window = window;
+  ASSERT_TRUE(window->update_region.empty());
+  Drag(60, 50, bp::kMouseUp);
+  ASSERT_EQ(mixer_mouse_down(&palette, QDPoint{50, 50}, 0, 0), 0);
+  EXPECT_FALSE(window->update_region.empty());
+  EXPECT_EQ(mixer_pad().View(), &palette);
+  mixer_pad().SetView(nullptr);
+  bp::DisposeWindow(window);
 }
 
 TEST_F(Palette, PenSamplesCarryTheirPressureIntoTheStroke) {
