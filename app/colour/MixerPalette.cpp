@@ -1,5 +1,6 @@
 #include "app/colour/MixerPalette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -205,9 +206,15 @@ bool print_size_record(const uint8_t* bytes, size_t size, std::vector<std::strin
   return true;
 }
 
+// A brush below one pixel paints nothing and one wider than the pad would
+// ask for a scratch buffer of gigabytes: such a size is refused.
+constexpr int32_t kSmallestSize = 1 << 16;
+constexpr int32_t kLargestSize = kMixerPadSize << 16;
+
 bool play_size_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   int32_t value = 0;
   if (!read_size_record(bytes, size, &value)) return false;
+  if (value < kSmallestSize || value > kLargestSize) return false;
   set_mixer_brush_size_value(value);
   mixer_set_brush_size();
   notify_data_source(kSourceMixerBrushSize, value, false);
@@ -447,7 +454,8 @@ void set_mixer_brush_size_value(int32_t size) {
 }
 
 void mixer_set_brush_size() {
-  const int32_t size = mxp::state().brush_size;
+  int32_t& size = mxp::state().brush_size;
+  size = std::clamp(size, mxp::kSmallestSize, mxp::kLargestSize);
   MixerPad& pad = mixer_pad();
   pad.Oil().SetSize(float(size) / 65536.0f);
   pad.Smear().SetSize(float(size) / 65536.0f);

@@ -275,8 +275,14 @@ TEST_F(Commands, ReplayingTheBrushSizeSetsBothTools) {
   EXPECT_EQ(mixer_pad().Oil().GetSize(), 24.0f);
   EXPECT_EQ(mixer_pad().Smear().GetSize(), 24.0f);
   EXPECT_EQ(mixer_brush_size(), 0x180000);
-  const Bytes cut = {0, 5, 0, 165, 0, 0, 0, 10, 0, 0};
-  EXPECT_FALSE(decl->entries.play(cut.data(), cut.size(), ScriptPlayback{}));
+  // A cut record, and sizes below a pixel or beyond the pad, are refused.
+  const Bytes refused[] = {{0, 5, 0, 165, 0, 0, 0, 10, 0, 0},
+                           {0, 5, 0, 165, 0, 0, 0, 12, 0, 0, 0x80, 0},
+                           {0, 5, 0, 165, 0, 0, 0, 12, 0xFF, 0xFF, 0xFF, 0xFF},
+                           {0, 5, 0, 165, 0, 0, 0, 12, 0x7F, 0xFF, 0, 0}};
+  for (const Bytes& r : refused)
+    EXPECT_FALSE(decl->entries.play(r.data(), r.size(), ScriptPlayback{}));
+  EXPECT_EQ(mixer_pad().Oil().GetSize(), 24.0f);
   EXPECT_FALSE(Import("mixer_brush_size_slider big\n", &ok).size() > 0 && ok);
 }
 
