@@ -38,6 +38,8 @@ constexpr int16_t kMixerSizeParameter = 165;
 constexpr int16_t kSliderRecordType = 5;
 constexpr uint32_t kSliderRecordBytes = 12;
 constexpr int16_t kToggleUsePickupColour = 395;
+constexpr uint16_t kKeyEvents =
+    uint16_t(1u << bp::kKeyDownEvent | 1u << bp::kKeyUpEvent | 1u << bp::kAutoKeyEvent);
 
 struct PaletteState {
   int32_t saved_mode = kMixerNoMode;
@@ -150,6 +152,8 @@ void pan_drag(const palette_rect_item* palette, MixerVector press) {
   MixerPoint sample(press.x, press.y);
   for (;;) {
     const Sample s = next_sample(palette, sample);
+    // The space bar repeats while it is held; its keys are not for later.
+    bp::FlushEvents(kKeyEvents);
     sample = s.point;
     const MixerVector now = sample.xy();
     MixerVector pan = pad.GetPan();

@@ -203,7 +203,12 @@ TEST_F(Palette, SpaceBarClicksZoomAndPan) {
   press.modifiers = 0;
   Drag(10, 20);
   Drag(10, 20, bp::kMouseUp);
+  bp::EventRecord key;
+  key.what = bp::kAutoKeyEvent;
+  key.message = ' ';
+  bp::PostEvent(key);
   EXPECT_EQ(mixer_palette_click(&palette, press), 1);
+  EXPECT_EQ(bp::PendingEventCount(), 0u) << "the repeating space bar was dropped";
   EXPECT_GT(pad.GetPan().x, 0.5f);
   EXPECT_EQ(pad.GetPan().y, 0.5f);
   EXPECT_EQ(pad.Panning(), 0);
