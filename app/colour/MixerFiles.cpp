@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -44,9 +43,15 @@ std::string title(int16_t index, const char* fallback) {
 }
 
 bool read_whole_file(const std::string& path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  out->resize(size_t(size));
+  in.seekg(0);
+  // A pad file is ten megabytes: one read, not a character at a time.
+  in.read(out->data(), size);
+  out->resize(size_t(in.gcount()));
   return !in.bad();
 }
 
