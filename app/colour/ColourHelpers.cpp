@@ -1,15 +1,7 @@
 #include "app/colour/ColourHelpers.h"
 
+#include "app/colour/MixerPad.h"
 #include "app/services/ContentFolders.h"
-
-namespace colour_helpers_detail {
-
-SwatchSource& swatch_source() {
-  static SwatchSource s;
-  return s;
-}
-
-}  // namespace colour_helpers_detail
 
 QDShortRect GetMainScreenRect(const ScreenGeometry& geometry, bool whole) {
   if (whole) return geometry.mainRect();
@@ -53,15 +45,10 @@ void DrawSwatchSquareColour(const SwatchPixelBlock& block, uint32_t colour, bool
   }
 }
 
-void set_swatch_source(const SwatchSource& source) {
-  colour_helpers_detail::swatch_source() = source;
-}
-
 void DrawSwatchSquare(const SwatchPixelBlock& block, int16_t index) {
-  const SwatchSource& s = colour_helpers_detail::swatch_source();
-  if (s.colour == nullptr) return;
-  const bool selected = s.selected != nullptr && s.selected() == index;
-  DrawSwatchSquareColour(block, s.colour(index), selected);
+  if (index < 0 || index >= kMixerSwatchCount) return;
+  const MixerSwatches& swatches = mixer_swatches();
+  DrawSwatchSquareColour(block, swatches.GetSwatch(index), swatches.Selected() == index);
 }
 
 bool GetColorSetFolder(std::string* folder) {
@@ -70,8 +57,4 @@ bool GetColorSetFolder(std::string* folder) {
 
 bool GetDefaultColorSetName(std::string* name) {
   return content_name(kContentColourSet, 0, name) && !name->empty();
-}
-
-void reset_colour_helpers_for_tests() {
-  colour_helpers_detail::swatch_source() = SwatchSource{};
 }

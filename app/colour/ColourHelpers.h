@@ -54,16 +54,8 @@ struct SwatchPixelBlock {
 // across is all frame).
 void DrawSwatchSquareColour(const SwatchPixelBlock& block, uint32_t colour, bool selected);
 
-// The mixer's swatches as DrawSwatchSquare reads them: a swatch's colour and
-// the selected swatch's index. The mixer fills it from the area's install;
-// until then DrawSwatchSquare draws nothing.
-struct SwatchSource {
-  uint32_t (*colour)(int16_t index) = nullptr;
-  int16_t (*selected)() = nullptr;
-};
-void set_swatch_source(const SwatchSource& source);
-// Fills the block with that swatch's colour, framed when it is the selected
-// swatch.
+// Fills the block with that mixer swatch's colour (MixerPad.h), framed
+// when it is the selected swatch; an index outside the row draws nothing.
 void DrawSwatchSquare(const SwatchPixelBlock& block, int16_t index);
 
 // The folder holding the colour-set files (the user's content folder),
@@ -72,5 +64,3 @@ bool GetColorSetFolder(std::string* folder);
 // The default colour-set file's name; false when the string tables name
 // none.
 bool GetDefaultColorSetName(std::string* name);
-
-void reset_colour_helpers_for_tests();

@@ -7,6 +7,8 @@
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
+#include "app/colour/MixerPad.h"
+#include "app/colour/MixerPalette.h"
 #include "app/document/seams/ColourSeams.h"
 #include "platform/seams.h"
 
@@ -25,6 +27,11 @@ void install_colour_services() {
   // Colour sets.
   register_color_set_script_commands();
   register_color_set_menu_commands();
+  // The mixer pad: its sources and tool listener, the engine's callbacks
+  // into it, its menu entry points and its script command.
+  install_mixer_data_sources();
+  install_mixer_engine_callbacks();
+  register_mixer_commands();
   // The colour management, the layers' kernel choice and the paper fill
   // come with the colour-management settings and the paper colour.
   DocumentColourServices document;
@@ -35,8 +42,9 @@ void install_colour_services() {
 void reset_colour_for_tests() {
   reset_current_colours_for_tests();
   reset_colour_palette_menu_commands_for_tests();
-  // Colour sets and the helpers they share.
-  reset_colour_helpers_for_tests();
+  // Colour sets.
   reset_color_set_for_tests();
   reset_color_set_palette_for_tests();
+  reset_mixer_palette_for_tests();
+  reset_mixer_pad_for_tests();
 }

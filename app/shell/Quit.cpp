@@ -1,6 +1,7 @@
 #include "app/shell/Quit.h"
 
 #include "app/colour/ColorSetFile.h"
+#include "app/colour/MixerFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,11 +73,12 @@ bool save_shell_settings() {
 }
 
 bool save_state_for_quit() {
-  // A changed colour set that cannot be saved keeps the application open,
-  // so the user's colours are not lost. The custom palettes are written back
+  // A changed colour set or mixer pad that cannot be saved keeps the
+  // application open, so the user's colours are not lost. The custom palettes are written back
   // to the workspace they were read from; a file that cannot be written
   // keeps its last contents and does not hold up the quit.
-  if (!Quarn::Brushwerk::Colour::SaveColorSetIfModified()) return false;
+  if (!SaveColorSetIfModified()) return false;
+  if (feature_switch_on("ColorMixerPersistData") && !SaveMixerIfChanged()) return false;
   save_custom_palettes_at_quit();
   // The user's category comes back from the cloner before it is saved.
   Quarn::Brushwerk::Tools::restore_brush_category();

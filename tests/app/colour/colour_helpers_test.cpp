@@ -1,6 +1,7 @@
 // The shared colour helpers: the buddy defaults every palette object relies
 // on, the swatch square's frame and the main screen rectangle.
 #include "app/colour/ColourHelpers.h"
+#include "app/colour/MixerPad.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +48,19 @@ TEST(ColourHelpers, SwatchSquareFrameIsTwoPixelsOfTheXoredColour) {
   for (uint32_t p : draw(4, 6, true)) EXPECT_EQ(p, frame);
 }
 
-TEST(ColourHelpers, SwatchSquareReadsTheMixersSwatchesOnceTheyAreThere) {
-  reset_colour_helpers_for_tests();
+TEST(ColourHelpers, SwatchSquareDrawsTheMixersSwatches) {
+  reset_mixer_pad_for_tests();
   std::vector<uint32_t> pixels(9, 7);
-  DrawSwatchSquare({{0, 0, 3, 3}, pixels.data()}, 2);
-  EXPECT_EQ(pixels[4], 7u);  // no swatches yet: nothing drawn
-  set_swatch_source({.colour = [](int16_t i) { return uint32_t(0x10 * i); },
-                     .selected = [] { return int16_t(2); }});
+  DrawSwatchSquare({{0, 0, 3, 3}, pixels.data()}, kMixerSwatchCount);
+  EXPECT_EQ(pixels[4], 7u);  // no such swatch: nothing drawn
+  mixer_swatches().SetSwatch(1, 0x10);
+  mixer_swatches().SetSwatch(2, 0x20);
+  mixer_swatches().SelectSwatch(2);
   DrawSwatchSquare({{0, 0, 3, 3}, pixels.data()}, 1);
   EXPECT_EQ(pixels[4], 0x10u);
   DrawSwatchSquare({{0, 0, 3, 3}, pixels.data()}, 2);
   EXPECT_EQ(pixels[4], 0x20u ^ 0x808080u);
-  reset_colour_helpers_for_tests();
+  reset_mixer_pad_for_tests();
 }
 
 TEST(ColourHelpers, MainScreenRectWithoutWholeIsTheUsableBoundsOfTheMainDisplay) {

@@ -280,12 +280,12 @@ constexpr HostEntry kHostCallbacks[] = {
     {62, "document"},
     {63, "colour"},  // the printable colours
     {64, "tools"},
-    {65, "palettes", "the colour mixer palette"},  // 65-70: the colour mixer
-    {66, "palettes", "the colour mixer palette"},
-    {67, "palettes", "the colour mixer palette"},
-    {68, "palettes", "the colour mixer palette"},
-    {69, "palettes", "the colour mixer palette"},
-    {70, "palettes", "the colour mixer palette"},
+    {65, "colour"},  // 65-70: the colour mixer
+    {66, "colour"},
+    {67, "colour"},
+    {68, "colour"},
+    {69, "colour"},
+    {70, "colour"},
     {71, "rip"},
     {72, "views"},  // the stroke's display update
     {73, "tools"},
