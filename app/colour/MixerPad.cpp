@@ -10,6 +10,7 @@
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerFiles.h"
 #include "app/databinding/DataSource.h"
+#include "app/databinding/PaletteServices.h"
 #include "app/databinding/SharedNames.h"
 #include "app/document/palettes/PaletteRectHooks.h"
 #include "app/services/ApplicationDefaults.h"
@@ -449,6 +450,14 @@ void MixerSwatches::SetSwatch(int32_t i, uint32_t colour) {
   if (i < 0 || i >= kMixerSwatchCount) return;
   colours_[size_t(i)] = colour;
   changed_ = 1;
+}
+
+void MixerSwatches::SetSwatchFromPalette(
+    int32_t i, uint32_t colour, Quarn::Brushwerk::DataBinding::PaletteValueObject* palette) {
+  if (i < 0 || i >= kMixerSwatchCount) return;
+  colours_[size_t(i)] = colour & 0x00FFFFFFu;
+  changed_ = 1;
+  if (palette != nullptr) palette->Refresh(false);
 }
 
 void MixerSwatches::SelectSwatch(int32_t i) {

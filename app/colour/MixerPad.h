@@ -25,6 +25,7 @@
 namespace Quarn::Brushwerk::DataBinding {
 template <typename T>
 class DataSource;
+class PaletteValueObject;
 }  // namespace Quarn::Brushwerk::DataBinding
 
 struct palette_rect_item;
@@ -178,6 +179,10 @@ class MixerSwatches {
   MixerSwatches();
   uint32_t GetSwatch(int32_t i) const;
   void SetSwatch(int32_t i, uint32_t colour);
+  // A colour a palette control gave: stored without its top byte, and the
+  // control is asked to draw itself again (null: no control).
+  void SetSwatchFromPalette(int32_t i, uint32_t colour,
+                            Quarn::Brushwerk::DataBinding::PaletteValueObject* palette);
   void SelectSwatch(int32_t i);
   int32_t Selected() const { return selected_; }
   void ResetSwatches();

@@ -1,6 +1,7 @@
 // The mixer pad: view steps and modes, display, sampling, the colour patch
 // and bristle colours the engine exchanges with it, and the swatches.
 #include "app/colour/MixerPad.h"
+#include "app/databinding/PaletteServices.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,18 @@ TEST_F(Pad, SwatchesStartAtTheirDefaultsAndIgnoreIndicesBeyondTheRow) {
   s.SetSwatch(42, 0x123456);
   s.SetSwatch(3, 0x123456);
   EXPECT_EQ(s.GetSwatch(3), 0x123456u);
+  // A palette control's colour loses its top byte and the control redraws.
+  struct Control : Quarn::Brushwerk::DataBinding::PaletteValueObject {
+    int refreshes = 0;
+    void Refresh(bool) override { ++refreshes; }
+  } control;
+  s.ClearChanged();
+  s.SetSwatchFromPalette(4, 0xFF654321, &control);
+  EXPECT_EQ(s.GetSwatch(4), 0x654321u);
+  EXPECT_TRUE(s.Changed());
+  EXPECT_EQ(control.refreshes, 1);
+  s.SetSwatchFromPalette(42, 0x1, &control);
+  EXPECT_EQ(control.refreshes, 1);
   s.ResetSwatches();
   EXPECT_EQ(s.GetSwatch(3), 0x8ECB2Eu);
   EXPECT_EQ(s.Selected(), -1);
