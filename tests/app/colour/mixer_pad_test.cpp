@@ -1,7 +1,6 @@
 // The mixer pad: view steps and modes, display, sampling, the colour patch
 // and bristle colours the engine exchanges with it, and the swatches.
 #include "app/colour/MixerPad.h"
-#include "app/databinding/PaletteServices.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerTools.h"
 #include "app/databinding/DataSource.h"
+#include "app/databinding/PaletteServices.h"
 #include "support/data_source_log.h"
 
 namespace mixer_pad_test {
