@@ -19,12 +19,12 @@ struct NamedKey {
 // The shortcut keys that have a name of their own; the names are the
 // entries of the "FunctionKeys" string table.
 constexpr NamedKey kNamedKeys[] = {
-    {0x3009, L"Tab"},       {0x3120, L"Space"},     {0x471B, L"NumLock"}, {0x7301, L"Home"},
-    {0x7704, L"End"},       {0x740B, L"Page_Up"},   {0x790C, L"Page_Down"}, {0x7B1C, L"Left"},
-    {0x7C1D, L"Right"},     {0x7D1F, L"Down"},      {0x7E1E, L"Up"},      {0x7A10, L"F1"},
-    {0x7810, L"F2"},        {0x6310, L"F3"},        {0x7610, L"F4"},      {0x6010, L"F5"},
-    {0x6110, L"F6"},        {0x6210, L"F7"},        {0x6410, L"F8"},      {0x6510, L"F9"},
-    {0x6D10, L"F10"},       {0x6710, L"F11"},       {0x6F10, L"F12"},     {0x6910, L"F13"},
+    {0x3009, L"Tab"},   {0x3120, L"Space"},   {0x471B, L"NumLock"},   {0x7301, L"Home"},
+    {0x7704, L"End"},   {0x740B, L"Page_Up"}, {0x790C, L"Page_Down"}, {0x7B1C, L"Left"},
+    {0x7C1D, L"Right"}, {0x7D1F, L"Down"},    {0x7E1E, L"Up"},        {0x7A10, L"F1"},
+    {0x7810, L"F2"},    {0x6310, L"F3"},      {0x7610, L"F4"},        {0x6010, L"F5"},
+    {0x6110, L"F6"},    {0x6210, L"F7"},      {0x6410, L"F8"},        {0x6510, L"F9"},
+    {0x6D10, L"F10"},   {0x6710, L"F11"},     {0x6F10, L"F12"},       {0x6910, L"F13"},
 };
 
 }  // namespace framework_menu_detail
@@ -67,7 +67,8 @@ std::pair<MenuRef, uint32_t> Menu::GetMenuRefAndId() {
 }
 
 void Menu::Install(bool into_menu_bar) {
-  bw::platform::InsertMenu(GetMenuRef(), into_menu_bar ? int16_t(0) : bw::platform::kInsertHierarchicalMenu);
+  bw::platform::InsertMenu(GetMenuRef(),
+                           into_menu_bar ? int16_t(0) : bw::platform::kInsertHierarchicalMenu);
 }
 
 std::wstring GetMenuTitleString(MenuRef menu) {

@@ -37,7 +37,8 @@ class Menu {
   // an unnamed key.
   static std::wstring GetKeyName(uint16_t key);
 
-  Menu(int16_t identifier, std::wstring title) : identifier_(identifier), title_(std::move(title)) {}
+  Menu(int16_t identifier, std::wstring title)
+      : identifier_(identifier), title_(std::move(title)) {}
   virtual ~Menu() = default;
   Menu(const Menu&) = delete;
   Menu& operator=(const Menu&) = delete;

@@ -49,8 +49,8 @@ TEST_F(FrameworkMenuTest, ShortcutWordsSetKeyAndModifiers) {
   const Case cases[] = {
       {1, 0x01000053, 'S', 0, 0},
       {2, 0x02000053, 'S', 0, bp::kMenuShiftModifier | bp::kMenuNoCommandModifier},
-      {3, 0x1B000073, 'S', 0, bp::kMenuShiftModifier | bp::kMenuOptionModifier |
-                                   bp::kMenuControlModifier},
+      {3, 0x1B000073, 'S', 0,
+       bp::kMenuShiftModifier | bp::kMenuOptionModifier | bp::kMenuControlModifier},
       {4, 0x01007A10, 0, 111, 0},
   };
   for (const Case& c : cases) {
@@ -92,8 +92,9 @@ TEST_F(FrameworkMenuTest, ItemsSeparatorsMarksAndGuid) {
   menu->SetItemGuid(2, guid);
   uint8_t read[4] = {};
   uint32_t size = 0;
-  ASSERT_EQ(bp::GetMenuItemProperty(m, 2, bp::kItemCommandCreator, bp::kItemCommandTag, read, &size),
-            bp::kMenuNoErr);
+  ASSERT_EQ(
+      bp::GetMenuItemProperty(m, 2, bp::kItemCommandCreator, bp::kItemCommandTag, read, &size),
+      bp::kMenuNoErr);
   EXPECT_EQ(size, 4u);
   EXPECT_EQ(read[3], 7);
 
