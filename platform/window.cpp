@@ -90,6 +90,15 @@ void SelectWindow(WindowRef window) {
   m.order.insert(m.order.begin(), window);
 }
 
+void SendBehind(WindowRef window, WindowRef behind) {
+  WindowManager& m = manager();
+  auto it = std::find(m.order.begin(), m.order.end(), window);
+  if (it == m.order.end() || window == behind) return;
+  m.order.erase(it);
+  auto at = std::find(m.order.begin(), m.order.end(), behind);
+  m.order.insert(at == m.order.end() ? at : at + 1, window);
+}
+
 uintptr_t GetWRefCon(WindowRef window) {
   return window != nullptr ? window->refcon : 0;
 }

@@ -5,6 +5,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/PresetControl.h"
 #include "app/windows/Dialog.h"
+#include "app/windows/mac/BackgroundWindow.h"
 #include "app/windows/mac/Dialog.h"
 
 namespace {
@@ -27,5 +28,9 @@ void install_windows_services() {
   // buttons of its row itself.
   static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
   fw::RegisterObjectCreator("dialog", &dialog_creator);
+  // The window classes' element tags (the window types come with the
+  // custom windows).
+  static fw::ObjectCreator<fw::Mac::Background_Window> background_creator;
+  fw::RegisterObjectCreator("background-window", &background_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
 }
