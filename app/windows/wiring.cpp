@@ -6,6 +6,7 @@
 #include "app/framework/widgets/PresetControl.h"
 #include "app/windows/Dialog.h"
 #include "app/windows/mac/BackgroundWindow.h"
+#include "app/windows/mac/BrushCategoryTabs.h"
 #include "app/windows/mac/Dialog.h"
 
 namespace {
@@ -32,5 +33,7 @@ void install_windows_services() {
   // custom windows).
   static fw::ObjectCreator<fw::Mac::Background_Window> background_creator;
   fw::RegisterObjectCreator("background-window", &background_creator);
+  static fw::ObjectCreator<fw::Mac::Tabs> tabs_creator;
+  fw::RegisterObjectCreator("tabs", &tabs_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
 }

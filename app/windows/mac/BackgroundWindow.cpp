@@ -10,6 +10,7 @@
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/windows/BackgroundWindow.h"
+#include "app/windows/mac/BottomLeftDrawing.h"
 #include "platform/display.h"
 #include "platform/window_classes.h"
 
@@ -19,8 +20,6 @@ namespace background_window_paint_detail {
 
 namespace bp = bw::platform;
 namespace db = Quarn::Brushwerk::DataBinding;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Whole text as a number in `base`; false (and `out` untouched) otherwise.
 template <typename T>
@@ -37,13 +36,6 @@ bool read_number(const std::string& text, int base, T* out) {
 std::string attribute(std::map<std::string, std::string>& attributes, const char* name) {
   const auto it = attributes.find(name);
   return it != attributes.end() ? it->second : std::string();
-}
-
-// The drawing space of the paint: origin at the bottom-left corner, y up.
-// The image is y down; this is the one place the two meet.
-void flip_to_bottom_left(bp::cg::Context& context) {
-  context.Translate(0, context.Height());
-  context.Scale(1, -1);
 }
 
 }  // namespace background_window_paint_detail
@@ -175,7 +167,7 @@ void Background_Window::Paint() {
                                        ((colour_ >> 24) & 0xFF) / 255.0};
   c.Clear();
   c.SaveState();
-  flip_to_bottom_left(c);
+  FlipToBottomLeft(c);
   const double W = width, H = height;
   if (mode_ > 0) {
     c.SetRGBFillColor(colour.red, colour.green, colour.blue, colour.alpha);
@@ -196,13 +188,13 @@ void Background_Window::Paint() {
     c.LineTo(e, 0);
     c.LineTo(e, b);
     c.LineTo(xl - d, b);
-    c.AddArc(xl - d, b + d, d, -kPi / 2, 0);
+    c.AddArc(xl - d, b + d, d, -kDrawingPi / 2, 0);
     c.LineTo(xl, yt - cr);
-    c.AddArc(xl + cr, yt - cr, cr, kPi, kPi / 2, true);
+    c.AddArc(xl + cr, yt - cr, cr, kDrawingPi, kDrawingPi / 2, true);
     c.LineTo(xr - cr, yt);
-    c.AddArc(xr - cr, yt - cr, cr, kPi / 2, 0, true);
+    c.AddArc(xr - cr, yt - cr, cr, kDrawingPi / 2, 0, true);
     c.LineTo(xr, b + cr);
-    c.AddArc(xr + cr, b + cr, cr, kPi, 3 * kPi / 2);
+    c.AddArc(xr + cr, b + cr, cr, kDrawingPi, 3 * kDrawingPi / 2);
     c.LineTo(W - r, b);
     c.LineTo(W - r, 0);
     c.ClosePath();
