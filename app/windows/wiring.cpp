@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/RecentBrushBar.h"
 #include "app/framework/widgets/PresetControl.h"
 #include "app/windows/Dialog.h"
 #include "app/windows/mac/BackgroundWindow.h"
@@ -35,5 +36,9 @@ void install_windows_services() {
   fw::RegisterObjectCreator("background-window", &background_creator);
   static fw::ObjectCreator<fw::Mac::Tabs> tabs_creator;
   fw::RegisterObjectCreator("tabs", &tabs_creator);
+  // The brush bar of the favourites drawer is a window element of these
+  // layouts too.
+  static fw::ObjectCreator<fw::Brush_MRU> brush_mru_creator;
+  fw::RegisterObjectCreator("brush-mru", &brush_mru_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
 }
