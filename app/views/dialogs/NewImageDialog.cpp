@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
 #include "app/services/CursorManager.h"
@@ -407,6 +408,21 @@ int16_t run_new_image_dialog(int16_t& width, int16_t& height, double& resolution
         file_of(files().primary),
         NewImageDefaults{run.width_px, run.height_px, ppi, run.resolution_unit, run.paper});
   return 1;
+}
+
+int16_t run_new_image_dialog_for_file_new(NewDocumentSettings* settings, uint32_t* paper,
+                                          std::string* name) {
+  if (settings == nullptr || paper == nullptr || name == nullptr) return -1;
+  if (IsFeatureEnabled("FileNewDialog")) return -1;
+  const uint32_t shown = bw::platform::ShownDialogCount();
+  TVXStringUTF8 chosen;
+  const int16_t answer =
+      run_new_image_dialog(settings->width, settings->height, settings->resolution,
+                           settings->width_unit, settings->height_unit, settings->resolution_unit,
+                           *paper, settings->movie, settings->frames, chosen, false);
+  if (answer == 0 && bw::platform::ShownDialogCount() == shown) return -1;
+  if (answer == 1) *name = chosen.UTF8String();
+  return answer;
 }
 
 void reset_new_image_dialog_for_tests() {

@@ -104,5 +104,13 @@ int16_t run_new_image_dialog(int16_t& width, int16_t& height, double& resolution
                              uint32_t& paper, bool& movie, int16_t& frames, TVXStringUTF8& name,
                              bool keep_values);
 
+// File New's use of the dialog (installed by the views' wiring): -1 when
+// the "FileNewDialog" switch asks for the framework dialog instead or when
+// the dialog cannot be shown, else the dialog's answer, the settings
+// written on OK.
+struct NewDocumentSettings;
+int16_t run_new_image_dialog_for_file_new(NewDocumentSettings* settings, uint32_t* paper,
+                                          std::string* name);
+
 // Tests: forgets the resource files.
 void reset_new_image_dialog_for_tests();

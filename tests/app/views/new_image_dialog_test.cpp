@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
@@ -144,6 +146,7 @@ class NewImageDialogTest : public ::testing::Test {
   }
   void TearDown() override {
     bp::SetModalDialogRunner(nullptr);
+    reset_feature_set_for_tests();
     bp::reset_dialogs_for_tests();
     reset_new_image_dialog_for_tests();
     reset_general_preferences_record_for_tests();
@@ -302,6 +305,37 @@ TEST_F(NewImageDialogTest, WithoutARunnerNothingIsShownOrWritten) {
   bp::SetModalDialogRunner(nullptr);
   EXPECT_EQ(run(), 0);
   EXPECT_FALSE(read_new_image_defaults(primary_file, nullptr));
+}
+
+// The product's switches without "FileNewDialog", which asks for the
+// framework dialog instead.
+class WithoutFileNewDialog : public Quarn::Brushwerk::Feature {
+ public:
+  bool IsEnabled(const std::string& key) const override {
+    return key != "FileNewDialog" && Feature::IsEnabled(key);
+  }
+};
+
+TEST_F(NewImageDialogTest, FileNewAsksTheDialogAndFallsBackWithoutOne) {
+  NewDocumentSettings settings;
+  uint32_t paper_given = 0xFFFFFF;
+  std::string name_given;
+  EXPECT_EQ(run_new_image_dialog_for_file_new(&settings, &paper_given, &name_given), -1);
+  EXPECT_EQ(user().runs, 0);
+  replace_feature_set(std::make_unique<WithoutFileNewDialog>());
+  uint32_t chosen_paper = 0xFFFFFF;
+  std::string chosen_name;
+  user().steps = {type(kNewImageWidth, "640"), type(kNewImageFrames, "3")};
+  ASSERT_EQ(run_new_image_dialog_for_file_new(&settings, &chosen_paper, &chosen_name), 1);
+  EXPECT_EQ(settings.width, 640);
+  EXPECT_TRUE(settings.movie);
+  EXPECT_EQ(settings.frames, 3);
+  EXPECT_FALSE(chosen_name.empty());
+  // Nothing can show the dialog: File New goes on with the settings.
+  bp::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(run_new_image_dialog_for_file_new(&settings, &chosen_paper, &chosen_name), -1);
+  EXPECT_TRUE(bw::views::run_new_dialog(&settings, &chosen_paper, &chosen_name));
+  EXPECT_EQ(settings.width, 640);
 }
 
 }  // namespace
