@@ -5,6 +5,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/RecentBrushBar.h"
 #include "app/framework/widgets/PresetControl.h"
+#include "app/windows/BackgroundWindow.h"
 #include "app/windows/Dialog.h"
 #include "app/windows/mac/BackgroundWindow.h"
 #include "app/windows/mac/BrushCategoryTabs.h"
@@ -41,4 +42,8 @@ void install_windows_services() {
   static fw::ObjectCreator<fw::Brush_MRU> brush_mru_creator;
   fw::RegisterObjectCreator("brush-mru", &brush_mru_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
+}
+
+void reset_windows_for_tests() {
+  fw::reset_background_window_for_tests();
 }
