@@ -69,4 +69,8 @@ void ForgetWindowGroup(WindowRef window) {
   groups().of_window.erase(window);
 }
 
+void ForgetAllWindowGroups() {
+  groups().of_window.clear();
+}
+
 }  // namespace bw::platform

@@ -40,7 +40,9 @@ OSStatus SetWindowGroupLevel(WindowGroupRef group, int32_t level);
 OSStatus SetWindowGroup(WindowRef window, WindowGroupRef group);
 // The window's group: the one it was put into, else its class's.
 WindowGroupRef GetWindowGroup(WindowRef window);
-// A window is forgotten when it is disposed of.
+// DisposeWindow forgets the window's group; the windows' reset forgets
+// every window's.
 void ForgetWindowGroup(WindowRef window);
+void ForgetAllWindowGroups();
 
 }  // namespace bw::platform

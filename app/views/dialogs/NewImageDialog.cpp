@@ -335,7 +335,7 @@ bool new_image_size_line(double width, double height, std::string* line) {
       width >= 1 && width <= kLargestPictureSide && height >= 1 && height <= kLargestPictureSide;
   if (fits) {
     const uint64_t bytes = uint64_t(round_half_away(width)) * uint64_t(round_half_away(height)) * 4;
-    constexpr uint64_t kKilo = 1024, kMega = 1024 * 1024;
+    constexpr uint64_t kKilo = 1024, kMega = kKilo * kKilo;
     if (bytes < kMega)
       text += std::to_string((bytes + kKilo - 1) / kKilo) + section_text("Kilobytes");
     else

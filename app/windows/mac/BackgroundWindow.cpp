@@ -48,7 +48,6 @@ Background_Window::~Background_Window() {
   RemoveHandlers();
   if (window_ != nullptr) {
     window_->surface = nullptr;
-    bp::ForgetWindowGroup(window_);
     bp::DisposeWindow(window_);
   }
   if (group_ != nullptr) bp::ReleaseWindowGroup(group_);

@@ -7,7 +7,10 @@ namespace Quarn::Brushwerk::Framework::Mac {
 
 Menu::Menu(int16_t identifier, const std::wstring& title) : Framework::Menu(identifier, title) {
   MenuRef menu = bw::platform::NewMenu(identifier, "");
-  if (menu != nullptr) menu->title = WStringToSystemString(title);
+  if (menu != nullptr) {
+    menu->auto_disable = true;
+    menu->title = WStringToSystemString(title);
+  }
   SetMenuRef(menu);
 }
 

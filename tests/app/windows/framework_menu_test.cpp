@@ -72,6 +72,7 @@ TEST_F(FrameworkMenuTest, ItemsSeparatorsMarksAndGuid) {
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(menu->GetMenuRefAndId().second, 32768u);
   EXPECT_EQ(fw::GetMenuTitleString(m), L"Größe");
+  EXPECT_TRUE(m->auto_disable);
 
   menu->InsertItem(L"Zweite", 0);
   menu->InsertItem(L"Erste", 0);
