@@ -132,6 +132,9 @@ void Tabs::Create() {
     const EventTypeSpec types[] = {{bp::kEventClassMouse, bp::kEventMouseMoved},
                                    {bp::kEventClassWindow, kEventWindowCursorChange}};
     InstallWindowHandler(2, types);
+    const EventTypeSpec click{bp::kEventClassControl, bp::kEventControlClick};
+    InstallControlHandler(1, &click);
+    InstallDrawHandler();
     bp::SetControlReference(control_, reinterpret_cast<uintptr_t>(this));
   } else {
     control_ = nullptr;
@@ -258,6 +261,23 @@ void Tabs::PointerMoved(int16_t v, int16_t h) {
     bp::HMSetControlHelpContent(control_, &none);
     tagShown_ = false;
   }
+}
+
+OSStatus Tabs::HandleControlEvent(EventHandlerCallRef, EventRef event) {
+  if (bp::GetEventClass(event) != bp::kEventClassControl ||
+      bp::GetEventKind(event) != bp::kEventControlClick)
+    return bp::kEventNotHandledErr;
+  QDPoint where{0, 0};
+  if (bp::GetEventParameter(event, bp::kEventParamWindowMouseLocation, bp::typeQDPoint, &where) !=
+      bp::kNoErr)
+    return bp::kEventNotHandledErr;
+  return HitTest(where.v, where.h) == kPartTaken ? bp::kNoErr : bp::kEventNotHandledErr;
+}
+
+OSStatus Tabs::Draw(CGContextRef context) {
+  if (context == nullptr) return bp::kEventNotHandledErr;
+  DrawTabs(*context);
+  return bp::kNoErr;
 }
 
 OSStatus Tabs::HandleWindowEvent(EventHandlerCallRef, EventRef event) {

@@ -40,6 +40,9 @@ class Tabs : public Framework::Tabs, public EventHandler {
   void Relayout() override;
   void SetSelectedIndex(int16_t index) override { selectedIndex_ = index; }
   OSStatus HandleWindowEvent(EventHandlerCallRef call, EventRef event) override;
+  // A click on the pane goes through HitTest: taken (noErr) or handed on.
+  OSStatus HandleControlEvent(EventHandlerCallRef call, EventRef event) override;
+  OSStatus Draw(CGContextRef context) override;
 
   WindowRef GetWindow() override;
   ControlRef GetControl() override { return control_; }

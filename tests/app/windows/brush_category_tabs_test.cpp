@@ -12,6 +12,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/menus/PaletteCommands.h"
+#include "platform/events.h"
 #include "platform/help.h"
 #include "platform/memory.h"
 #include "platform/window.h"
@@ -146,8 +147,17 @@ TEST_F(BrushCategoryTabsTest, ClicksSelectOtherTabsOnlyInsideTheRow) {
     EXPECT_EQ(tabs->HitTest(c.v, c.h), c.part);
     EXPECT_EQ(tabs->GetSelectedIndex(), c.selected);
   }
-  EXPECT_EQ(selector.chosen, (std::vector<int32_t>{3, 0}));
-  EXPECT_EQ(selector.selected_by_name, (std::vector<std::string>{"cat3", "cat0"}));
+  // A click the window system sends to the pane.
+  bp::EventRef click = nullptr;
+  ASSERT_EQ(bp::CreateEvent(bp::kEventClassControl, bp::kEventControlClick, &click), bp::kNoErr);
+  bp::SetEventParameter(click, bp::kEventParamWindowMouseLocation, bp::typeQDPoint,
+                        QDPoint{20, int16_t(10 + 36 * 4 + 1)});
+  EXPECT_EQ(bp::SendEventToEventTarget(click, bp::GetControlEventTarget(tabs->GetControl())),
+            bp::kNoErr);
+  bp::ReleaseEvent(click);
+  EXPECT_EQ(tabs->GetSelectedIndex(), 4);
+  EXPECT_EQ(selector.chosen, (std::vector<int32_t>{3, 0, 4}));
+  EXPECT_EQ(selector.selected_by_name, (std::vector<std::string>{"cat3", "cat0", "cat4"}));
   // The strip is repainted.
   EXPECT_FALSE(window_->update_region.empty());
 }

@@ -29,6 +29,13 @@ TEST_F(FrameworkMenuTest, KeyNamesComeFromTheFunctionKeysTable) {
   EXPECT_EQ(fw::Menu::GetKeyName(0x740B), tables.Lookup(L"FunctionKeys", L"Page_Up"));
   // A plain character is its own name, in upper case.
   EXPECT_EQ(fw::Menu::GetKeyName(0x0061), L"A");
+  // Every named key has its text in the shipped table.
+  for (uint16_t key : {0x3009, 0x3120, 0x471B, 0x7301, 0x7704, 0x740B, 0x790C, 0x7B1C,
+                       0x7C1D, 0x7D1F, 0x7E1E, 0x7A10, 0x7810, 0x6310, 0x7610, 0x6010,
+                       0x6110, 0x6210, 0x6410, 0x6510, 0x6D10, 0x6710, 0x6F10, 0x6910}) {
+    const std::wstring name = fw::Menu::GetKeyName(key);
+    EXPECT_TRUE(!name.empty() && name.front() != L'~') << std::hex << key;
+  }
   // A key with a code but no name gives the placeholder of the empty name.
   EXPECT_EQ(fw::Menu::GetKeyName(0x3308), StringTables::Placeholder(L""));
 }
