@@ -197,6 +197,12 @@ TEST_F(NewImageDialogTest, StartsFromTheCallerInTheDefaultUnitWithoutARecord) {
 }
 
 TEST_F(NewImageDialogTest, OkStoresUnroundedPixelsInThePrimaryFile) {
+  // A stored record of another size is not used, and is replaced.
+  const uint8_t short_record[10] = {0, 1, 0, 0};
+  int16_t id = kNewImageDefaultsId;
+  ASSERT_TRUE(write_resource_bytes(primary_file, sizeof short_record, short_record,
+                                   kNewImageDefaultsType, &id, "", true));
+  EXPECT_FALSE(read_new_image_defaults(primary_file, nullptr));
   bp::ScriptColorPickerAnswer(bp::RGBColor16{0xFFFF, 0x8080, 0});
   user().steps = {type(kNewImageWidth, "100.4"), type(kNewImageHeight, "50"), hit(kNewImageSwatch)};
   ASSERT_EQ(run(), 1);
