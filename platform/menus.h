@@ -56,6 +56,10 @@ struct Menu {
   int16_t id = 0;
   std::string title;
   bool enabled = true;  // item 0
+  // Made with the auto-disable attribute (items whose commands are off are
+  // shown off); recorded for a display back end, the headless manager
+  // draws nothing.
+  bool auto_disable = false;
   std::vector<MenuItem> items;
 };
 using MenuRef = Menu*;

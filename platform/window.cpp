@@ -5,6 +5,7 @@
 
 #include "platform/controls.h"
 #include "platform/display.h"
+#include "platform/window_groups.h"
 
 namespace bw::platform {
 namespace {
@@ -61,6 +62,7 @@ WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool vis
 
 void DisposeWindow(WindowRef window) {
   dispose_window_controls(window);
+  ForgetWindowGroup(window);
   WindowManager& m = manager();
   std::erase(m.order, window);
   std::erase_if(m.owned, [window](const auto& w) { return w.get() == window; });
@@ -88,6 +90,15 @@ void SelectWindow(WindowRef window) {
   if (it == m.order.end()) return;
   m.order.erase(it);
   m.order.insert(m.order.begin(), window);
+}
+
+void SendBehind(WindowRef window, WindowRef behind) {
+  WindowManager& m = manager();
+  auto it = std::find(m.order.begin(), m.order.end(), window);
+  if (it == m.order.end() || window == behind) return;
+  m.order.erase(it);
+  auto at = std::find(m.order.begin(), m.order.end(), behind);
+  m.order.insert(at == m.order.end() ? at : at + 1, window);
 }
 
 uintptr_t GetWRefCon(WindowRef window) {
@@ -205,6 +216,7 @@ void reset_windows_for_tests() {
   WindowManager& m = manager();
   m.order.clear();
   m.owned.clear();
+  ForgetAllWindowGroups();
   screen() = Screen{};
   reset_displays_for_tests();
 }

@@ -75,6 +75,9 @@ void ShowHide(WindowRef window, bool show);
 bool IsWindowVisible(WindowRef window);
 // Brings the window to the front of the order.
 void SelectWindow(WindowRef window);
+// Puts the window right behind `behind`, or behind every other window when
+// `behind` is null (or not in the order).
+void SendBehind(WindowRef window, WindowRef behind);
 
 uintptr_t GetWRefCon(WindowRef window);
 void SetWRefCon(WindowRef window, uintptr_t refcon);

@@ -421,11 +421,24 @@ void replace_document(canvas* old, canvas* fresh) {
   release_picture(old);
 }
 
+NewDialogRunner& new_dialog_runner() {
+  static NewDialogRunner runner = nullptr;
+  return runner;
+}
+
+void set_new_dialog_runner(NewDialogRunner runner) {
+  new_dialog_runner() = runner;
+}
+
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name) {
   if (settings == nullptr || paper == nullptr || name == nullptr) return false;
-  // The New dialog's window is not in this build: the settings answer as
-  // they stand, so that File New on the desktop still makes a document (a
-  // user is told what was not asked).
+  if (NewDialogRunner runner = new_dialog_runner()) {
+    const int16_t answer = runner(settings, paper, name);
+    if (answer >= 0) return answer == 1;
+  }
+  // No dialog could be shown: the settings answer as they stand, so that
+  // File New on the desktop still makes a document (a user is told what
+  // was not asked).
   if (!unattended())
     std::fprintf(stderr,
                  "brushwerk: New: the New dialog is not available in this build; the last "

@@ -186,10 +186,15 @@ bool revert_current_document();
 // when the answer kept it open.
 bool close_current_document();
 
-// The New dialog: its window is not in this build, so it answers OK with
-// the settings as they are (the remembered settings), with or without a
-// user; a user is told on stderr.
+// The New dialog: the runner the views install (set_new_dialog_runner)
+// asks the user. Without one, or when its dialog cannot be shown, it
+// answers OK with the settings as they are (the remembered settings), with
+// or without a user; a user is told on stderr.
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
+// 1 OK (the values written), 0 Cancel, -1 when no dialog could be shown.
+using NewDialogRunner = int16_t (*)(NewDocumentSettings* settings, uint32_t* paper,
+                                    std::string* name);
+void set_new_dialog_runner(NewDialogRunner runner);
 
 // Asks the question of string-table key "Section|Key" with the buttons of
 // the set (1 OK; 2 OK, Cancel; 3 Yes, No, Cancel) in a message box

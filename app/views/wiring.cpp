@@ -23,6 +23,7 @@
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/dialogs/NewImageDialog.h"
 #include "platform/seams.h"
 #include "platform/system.h"
 
@@ -161,6 +162,8 @@ void install_views_services() {
   };
   tool_views.set_brush_cursor = &set_brush_cursor;
   bw::seams::install(tool_views);
+  // File New asks the older New-image dialog.
+  bw::views::set_new_dialog_runner(&run_new_image_dialog_for_file_new);
   DocumentWindowServices windows;
   windows.get_window_bounds = &GetDocumentWindowBounds;
   windows.set_window_bounds = &SetDocumentWindowBounds;
@@ -183,5 +186,6 @@ void reset_views_for_tests() {
   reset_doc_windows_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
+  reset_new_image_dialog_for_tests();
   DestroyScreenGeometry();
 }

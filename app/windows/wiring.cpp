@@ -3,9 +3,13 @@
 #include <memory>
 
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/RecentBrushBar.h"
 #include "app/framework/widgets/PresetControl.h"
+#include "app/windows/BackgroundWindow.h"
 #include "app/windows/Dialog.h"
 #include "app/windows/WindowTypes.h"
+#include "app/windows/mac/BackgroundWindow.h"
+#include "app/windows/mac/BrushCategoryTabs.h"
 #include "app/windows/mac/Dialog.h"
 
 namespace {
@@ -28,10 +32,21 @@ void install_windows_services() {
   // buttons of its row itself.
   static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
   fw::RegisterObjectCreator("dialog", &dialog_creator);
+  // The window classes' element tags (the window types come with the
+  // custom windows).
+  static fw::ObjectCreator<fw::Mac::Background_Window> background_creator;
+  fw::RegisterObjectCreator("background-window", &background_creator);
+  static fw::ObjectCreator<fw::Mac::Tabs> tabs_creator;
+  fw::RegisterObjectCreator("tabs", &tabs_creator);
+  // The brush bar of the favourites drawer is a window element of these
+  // layouts too.
+  static fw::ObjectCreator<fw::Brush_MRU> brush_mru_creator;
+  fw::RegisterObjectCreator("brush-mru", &brush_mru_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
 }
 
 void reset_windows_for_tests() {
   // The custom windows' type registry.
   fw::reset_window_types_for_tests();
+  fw::reset_background_window_for_tests();
 }

@@ -1,6 +1,6 @@
-// What the custom windows and dialogs provide: the "dialog" tag of the
-// layouts. The start-up wiring root (app/shell/wiring.h) calls it in layer
-// order.
+// What the custom windows and dialogs provide: the element tags of the
+// layouts' window classes. The start-up wiring root (app/shell/wiring.h)
+// calls it in layer order.
 #pragma once
 
 void install_windows_services();
