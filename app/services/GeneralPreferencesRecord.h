@@ -40,6 +40,8 @@ inline constexpr size_t kKeepMaskByte = 663;
 inline constexpr size_t kMainColour = 678;
 inline constexpr size_t kBackgroundColour = 682;
 inline constexpr size_t kTileMemoryPercent = 686;
+// The backdrop window's mode (0 frame, otherwise solid behind the documents).
+inline constexpr size_t kBackgroundWindowMode = 705;
 inline constexpr size_t kColourWheel = 710;
 // A library name field: 64 bytes, zero-terminated.
 inline constexpr size_t kLibraryNameSize = 64;

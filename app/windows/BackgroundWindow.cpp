@@ -1,12 +1,12 @@
 #include "app/windows/BackgroundWindow.h"
 
+#include "app/services/GeneralPreferencesRecord.h"
+
 namespace Quarn::Brushwerk::Framework {
 
 namespace background_window_detail {
 
 struct Hooks {
-  BackgroundModeSetting setting;
-  uint8_t own_mode = 1;
   DrawerClosedWidthQuery drawer = nullptr;
 };
 Hooks& hooks() {
@@ -18,20 +18,12 @@ Hooks& hooks() {
 
 using background_window_detail::hooks;
 
-void SetBackgroundModeSetting(const BackgroundModeSetting& setting) {
-  hooks().setting =
-      setting.get != nullptr && setting.set != nullptr ? setting : BackgroundModeSetting{};
-}
-
 uint8_t GetBackgroundModeSetting() {
-  return hooks().setting.get != nullptr ? hooks().setting.get() : hooks().own_mode;
+  return general_preferences().u8(gp::kBackgroundWindowMode);
 }
 
 void StoreBackgroundModeSetting(uint8_t mode) {
-  if (hooks().setting.set != nullptr)
-    hooks().setting.set(mode);
-  else
-    hooks().own_mode = mode;
+  general_preferences().set_u8(gp::kBackgroundWindowMode, mode);
 }
 
 void SetDrawerClosedWidthQuery(DrawerClosedWidthQuery query) {

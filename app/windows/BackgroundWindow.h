@@ -1,9 +1,8 @@
-// What the backdrop window needs of the areas that own it and the palettes:
-// the application-wide background mode (a byte of the general preferences,
-// which the shell keeps) and the closed width of a palette's drawer. Each
-// is an entry point that its owner fills from its install function; until
-// then the mode lives here (1, solid) and no object counts as a drawer.
-// Main thread only.
+// What the backdrop window needs beyond itself: the application-wide
+// background mode, a byte of the general preferences record (written back
+// with the record at quit), and the closed width of a palette's drawer,
+// which the drawers' owner answers from its install function (until then
+// no object counts as a drawer). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +11,6 @@
 
 namespace Quarn::Brushwerk::Framework {
 
-struct BackgroundModeSetting {
-  uint8_t (*get)() = nullptr;
-  void (*set)(uint8_t mode) = nullptr;
-};
-// Both members or neither.
-void SetBackgroundModeSetting(const BackgroundModeSetting& setting);
 uint8_t GetBackgroundModeSetting();
 void StoreBackgroundModeSetting(uint8_t mode);
 
