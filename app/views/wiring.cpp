@@ -23,6 +23,8 @@
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/dialogs/PreferencesDialog.h"
+#include "app/views/dialogs/PreferencesSeams.h"
 #include "platform/seams.h"
 #include "platform/system.h"
 
@@ -172,9 +174,14 @@ void install_views_services() {
   bw::seams::install(windows);
   register_display_switch_records();
   register_grid_menu_commands();
+  // The older Preferences dialog; the shell gives it the primary resource
+  // file and stores the general preferences.
+  bw::seams::register_table<ViewsShellServices>("ViewsShellServices", "shell");
+  bw::views::register_preferences_dialog();
 }
 
 void reset_views_for_tests() {
+  bw::views::reset_preferences_dialog_for_tests();
   reset_doc_controls_for_tests();
   reset_doc_redraw_for_tests();
   bw::views::reset_edit_area_mouse_for_tests();
