@@ -19,6 +19,7 @@
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/GridMenuCommands.h"
+#include "app/views/ModuleSources.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
@@ -137,6 +138,7 @@ void install_views_services() {
   // the document windows are filled; the others wait for the document
   // window's controls.
   GetScreenGeometry().Rebuild();
+  bw::views::create_views_module_sources();
   bw::views::register_view_menu_commands();
 
   bw::views::document_window_opened.connect(&make_edit_area);
@@ -182,6 +184,7 @@ void install_views_services() {
 
 void reset_views_for_tests() {
   bw::views::reset_preferences_dialog_for_tests();
+  bw::views::destroy_views_module_sources();
   reset_doc_controls_for_tests();
   reset_doc_redraw_for_tests();
   bw::views::reset_edit_area_mouse_for_tests();
