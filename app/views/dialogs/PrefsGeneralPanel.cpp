@@ -265,33 +265,22 @@ int32_t factor_of_percentage(int16_t percentage) {
 }
 
 std::array<int32_t, 8> cursor_kind_ids(int16_t kind) {
-  static constexpr int32_t kOrder[8] = {0, 4, 2, 7, 1, 6, 3, 5};
-  std::array<int32_t, 8> ids{};
-  int32_t base = 128;
-  switch (kind) {
-    case 2:
-      for (size_t i = 0; i < 8; ++i) ids[i] = i % 2 == 0 ? 253 : 254;
-      return ids;
-    case 3:
-      ids.fill(252);
-      return ids;
-    case 7:
-      ids.fill(kShapeOneCursor);
-      return ids;
-    case 4:
-      base = 228;
-      break;
-    case 5:
-      base = 236;
-      break;
-    case 6:
-      base = 244;
-      break;
-    default:
-      break;
-  }
-  for (size_t i = 0; i < 8; ++i) ids[i] = base + kOrder[i];
-  return ids;
+  // Kinds 4 to 6 and the plain kind take base + 0, 4, 2, 7, 1, 6, 3, 5.
+  struct KindIds {
+    int16_t kind;
+    std::array<int32_t, 8> ids;
+  };
+  static constexpr KindIds kKinds[] = {
+      {2, {253, 254, 253, 254, 253, 254, 253, 254}},
+      {3, {252, 252, 252, 252, 252, 252, 252, 252}},
+      {4, {228, 232, 230, 235, 229, 234, 231, 233}},
+      {5, {236, 240, 238, 243, 237, 242, 239, 241}},
+      {6, {244, 248, 246, 251, 245, 250, 247, 249}},
+      {7, {213, 213, 213, 213, 213, 213, 213, 213}},
+  };
+  for (const KindIds& k : kKinds)
+    if (k.kind == kind) return k.ids;
+  return {128, 132, 130, 135, 129, 134, 131, 133};
 }
 
 void apply_cursor_type(int16_t kind) {

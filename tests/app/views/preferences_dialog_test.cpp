@@ -261,6 +261,16 @@ TEST_F(PreferencesDialog, AnOwnedPanelRunsThroughItsEntryPoint) {
             (std::vector<int32_t>{bv::kPanelEntryTake, bv::kPanelEntryRun, bv::kPanelEntryApply}));
 }
 
+TEST_F(PreferencesDialog, TheShortcutPanelIsTheShortcutEditorOnThePrimaryFile) {
+  EXPECT_EQ(bv::run_preferences_dialog(bv::kPanelShortcuts), bv::kPanelCancel);
+  EXPECT_EQ(ShownDialogs(), (std::vector<int16_t>{228}));
+  // Without a primary file it cannot be shown.
+  script() = Script{};
+  bw::seams::install(ViewsShellServices{});
+  EXPECT_EQ(bv::run_preferences_dialog(bv::kPanelShortcuts), bv::kPanelCancel);
+  EXPECT_TRUE(script().shown.empty());
+}
+
 TEST_F(PreferencesDialog, UnderTheSimplifiedInterfaceTheFrameworkDialogOpens) {
   Quarn::Brushwerk::enable_feature_for_run("Scriblo-UI");
   std::vector<int32_t> panels;
