@@ -244,10 +244,12 @@ int16_t run_preferences_dialog(int16_t panel) {
   remember_dialog_position(nullptr, kGeneralPanelDialog);
 
   int16_t current = panel;
+  bool general_shown = false;
   for (;;) {
     int16_t result = kPanelCancel;
     switch (current) {
       case kPanelGeneral:
+        general_shown = true;
         result = run_general_preferences_panel(&records.general);
         break;
       case kPanelBrushTracking:
@@ -275,7 +277,12 @@ int16_t run_preferences_dialog(int16_t panel) {
       apply_all(records);
       return kPanelOK;
     }
-    if (result < 1 || result > kPanelCount) return kPanelCancel;
+    if (result < 1 || result > kPanelCount) {
+      // A kind chosen on an earlier visit of the general panel goes too:
+      // the cursors follow the stored settings again.
+      if (general_shown) apply_current_cursor_type();
+      return kPanelCancel;
+    }
     current = result;
   }
 }

@@ -417,6 +417,15 @@ TEST_F(PreferencesDialog, AKindChosenShowsAtOnceAndCancelRestoresTheRecordsKind)
   EXPECT_EQ(general_preferences().i16(bv::gp_general::kCursorKind), 1);
 }
 
+TEST_F(PreferencesDialog, AKindKeptOnAnEarlierVisitGoesWhenTheDialogIsCancelled) {
+  Expect({{{choose(bv::general_item::kCursorKind, 4), hit(bv::general_item::kCursorKind),
+            go_to(bv::general_item::kPanels, bv::kPanelUndo)}},
+          {{}, bp::ModalDialogResult::kCancelled}});
+  EXPECT_EQ(bv::run_preferences_dialog(bv::kPanelGeneral), bv::kPanelCancel);
+  EXPECT_EQ(brush_cursor_ids()[0], 128);
+  EXPECT_EQ(general_preferences().i16(bv::gp_general::kCursorKind), 1);
+}
+
 TEST_F(PreferencesDialog, ThePercentageIsAFactorAndZeroCanBeKept) {
   EXPECT_EQ(bv::percentage_of_factor(81920), 25);
   EXPECT_EQ(bv::factor_of_percentage(25), 81920);
