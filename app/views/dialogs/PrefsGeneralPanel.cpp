@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/services/Alerts.h"
 #include "app/services/DialogFields.h"
@@ -271,12 +272,9 @@ std::array<int32_t, 8> cursor_kind_ids(int16_t kind) {
     std::array<int32_t, 8> ids;
   };
   static constexpr KindIds kKinds[] = {
-      {2, {253, 254, 253, 254, 253, 254, 253, 254}},
-      {3, {252, 252, 252, 252, 252, 252, 252, 252}},
-      {4, {228, 232, 230, 235, 229, 234, 231, 233}},
-      {5, {236, 240, 238, 243, 237, 242, 239, 241}},
-      {6, {244, 248, 246, 251, 245, 250, 247, 249}},
-      {7, {213, 213, 213, 213, 213, 213, 213, 213}},
+      {2, {253, 254, 253, 254, 253, 254, 253, 254}}, {3, {252, 252, 252, 252, 252, 252, 252, 252}},
+      {4, {228, 232, 230, 235, 229, 234, 231, 233}}, {5, {236, 240, 238, 243, 237, 242, 239, 241}},
+      {6, {244, 248, 246, 251, 245, 250, 247, 249}}, {7, {213, 213, 213, 213, 213, 213, 213, 213}},
   };
   for (const KindIds& k : kKinds)
     if (k.kind == kind) return k.ids;
@@ -343,8 +341,11 @@ void apply_general_panel_record(const GeneralPanelRecord* record) {
   g.set_i16(gp::kUnit, r.unit);
   g.set_u8(gp_general::kSkipWarning, r.switch3 ? 0 : 1);
   g.set_u8(gp_general::kGhostEnabler, r.ghost_enabler ? 1 : 0);
-  if (uint8_t(r.brush_ghost) != g.u8(gp::kBrushGhost))
+  if (uint8_t(r.brush_ghost) != g.u8(gp::kBrushGhost)) {
     g.set_u8(gp::kBrushGhost, feature_switch_on("DisableBrushGhost") ? 0 : uint8_t(r.brush_ghost));
+    // The brush outline and the ghost paint differently.
+    engine_color_changed();
+  }
   uint8_t quick = 0;
   for (size_t i = 0; i < 4; ++i)
     if (r.quick_clone[i]) quick |= uint8_t(1u << i);

@@ -403,6 +403,23 @@ int32_t& entry_zero_while_up() {
   return id;
 }
 
+TEST_F(PreferencesDialog, EveryKindsCursorsAreInTheApplicationsResources) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const int16_t file = open_resource_file(TVXStringUTF8(path.c_str()), false);
+  ASSERT_GE(file, 0);
+  TVXResourceMap* map = ResourceMapOf(file);
+  for (int16_t kind = 1; kind <= bv::kBrushCursorKinds; ++kind) {
+    bv::apply_cursor_type(kind);
+    for (int32_t id : brush_cursor_ids()) {
+      TVXResource* cursor = nullptr;
+      EXPECT_EQ(map->Get(0x63727372 /* 'crsr' */, int16_t(id), &cursor, false), kVXNoErr)
+          << "kind " << kind << " cursor " << id;
+      if (cursor != nullptr) cursor->Release();
+    }
+  }
+  CloseResFile(file);
+}
+
 TEST_F(PreferencesDialog, AKindChosenShowsAtOnceAndCancelRestoresTheRecordsKind) {
   entry_zero_while_up() = 0;
   bp::SetModalDialogRunner([](bp::ModalDialog& d) {
