@@ -85,7 +85,11 @@ struct GeneralPanel {
     enable(kShapeLabel, shown);
     check(kShapeChoice, shown);
     check(kShapeOne, !shown);
-    enable(kCursorKind, shown);
+    // Shape 1 has no kinds: none of the pop-up's entries can be chosen.
+    if (bp::DialogChoice* kinds = dialog.FindChoice(kCursorKind)) {
+      kinds->enabled.clear();
+      if (!shown) kinds->enabled.assign(kinds->texts.size(), false);
+    }
   }
 
   // Reads the three numbers; false (after the readers' alert) when one is

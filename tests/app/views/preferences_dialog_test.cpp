@@ -497,6 +497,33 @@ TEST_F(PreferencesDialog, TheGhostSwitches) {
   EXPECT_EQ(general_preferences().u8(gp::kBrushGhost), 0);
 }
 
+TEST_F(PreferencesDialog, ShapeOneHidesTheShapeButtonsAndTheOtherChoiceBringsThemBack) {
+  using namespace bv::general_item;
+  general_preferences().set_i16(bv::gp_general::kCursorShape, 4);
+  Expect({{{hit(kShapeOne)}, bp::ModalDialogResult::kConfirmed}});
+  bv::run_preferences_dialog(bv::kPanelGeneral);
+  EXPECT_TRUE(Shown(0, 16)->checked);  // shape 4 is the fourth button
+  bp::ModalDialog& after = script().ended[0];
+  EXPECT_FALSE(after.Find(16)->enabled);
+  EXPECT_EQ(after.FindChoice(kCursorKind)->enabled, std::vector<bool>(7, false));
+  EXPECT_TRUE(after.Find(kShapeOne)->checked);
+  EXPECT_EQ(general_preferences().i16(bv::gp_general::kCursorShape), 1);
+
+  script() = Script{};
+  Expect({{{hit(kShapeChoice)}, bp::ModalDialogResult::kConfirmed}});
+  general_preferences().set_i16(bv::gp_general::kCursorShape, 1);
+  bv::run_preferences_dialog(bv::kPanelGeneral);
+  EXPECT_TRUE(script().ended[0].Find(kFirstShape)->checked);  // shape 0 after shape 1
+  EXPECT_TRUE(script().ended[0].FindChoice(kCursorKind)->enabled.empty());
+  EXPECT_EQ(general_preferences().i16(bv::gp_general::kCursorShape), 0);
+
+  script() = Script{};
+  Expect({{{hit(18)}, bp::ModalDialogResult::kConfirmed}});
+  bv::run_preferences_dialog(bv::kPanelGeneral);
+  EXPECT_EQ(general_preferences().i16(bv::gp_general::kCursorShape), 6);
+  EXPECT_FALSE(script().ended[0].Find(kFirstShape)->checked);
+}
+
 TEST_F(PreferencesDialog, TheGeneralRecordRoundTripsItsFields) {
   GeneralPreferences& g = general_preferences();
   g.set_u8(gp::kOptions, 0x01 | 0x08 | 0x20 | 0x80 | 0x02);
