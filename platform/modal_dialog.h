@@ -52,6 +52,16 @@ struct ModalDialog {
   // the end.
   void (*item_hit)(void* data, ModalDialog& dialog, int16_t item) = nullptr;
   void* item_hit_data = nullptr;
+  // Set by a live dialog's item_hit to end the run at once through that
+  // item (a pop-up that leads on to another dialog): the runner passes no
+  // more events and answers kCancelled; the caller knows why it ended.
+  int16_t end_item = 0;
+  // Where the top-left corner of the dialog's content lies (global
+  // pixels). With `positioned` the runner opens the dialog there; a runner
+  // writes back where the dialog lay when it ended (the user may move it).
+  int16_t left = 0;
+  int16_t top = 0;
+  bool positioned = false;
   // The item with that number, or null.
   DialogItem* Find(int16_t number);
   const DialogItem* Find(int16_t number) const;

@@ -14,8 +14,12 @@ void qd_rect_to_long_rect(IntRect* r, const QDRect& qd) {
 }
 
 void long_rect_to_qd_rect(const IntRect& r, QDRect* qd) {
-  auto low = [](int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); };
-  *qd = {low(r.top), low(r.left), low(r.bottom), low(r.right)};
+  // Clamped: a coordinate past the 16-bit range would otherwise wrap to the
+  // far side of the plane.
+  auto narrow = [](int32_t v) {
+    return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
+  };
+  *qd = {narrow(r.top), narrow(r.left), narrow(r.bottom), narrow(r.right)};
 }
 
 bool long_rect_inside(const IntRect& a, const IntRect& b) {

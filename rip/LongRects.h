@@ -13,7 +13,7 @@
 // left, top, right, bottom. set_long_rect(r, 0, 0, height, width) is usual.
 void set_long_rect(IntRect* r, int32_t top, int32_t left, int32_t bottom, int32_t right);
 void qd_rect_to_long_rect(IntRect* r, const QDRect& qd);  // sign-extended
-void long_rect_to_qd_rect(const IntRect& r, QDRect* qd);  // low 16 bits of each
+void long_rect_to_qd_rect(const IntRect& r, QDRect* qd);  // each clamped to 16 bits
 
 // a lies within b.
 bool long_rect_inside(const IntRect& a, const IntRect& b);

@@ -45,9 +45,10 @@ rebuilt byte for byte:
             at 20), a 50-byte pixel map at 96 (4 bits per pixel, row bytes 8,
             the colour table's offset at +42), 16 rows of pixels at 146 and a
             colour table at 274 (seed, flags, size = entries - 1, then value
-            and red, green, blue per entry). The brush cursors 128-135 and 213
-            paint with entry 1, which the application tints with the current
-            colour; entry 2 (the last, never tinted) is the black outline. The
+            and red, green, blue per entry). The brush cursors 128-135, 213 and
+            those of the cursor kinds, 228-254, paint with entry 1, which the
+            application tints with the current colour; entry 2 (the last,
+            never tinted) is the black outline. The
             progress cursors 300-307 are the frames of a turning wheel.
   'Z7PA' 1  the toolbox as a compiled palette, read only with the feature
             "CompiledInterfaces": a 146-byte header (id at 8, object count at
@@ -217,6 +218,39 @@ BRUSH_SHAPES = {
 }
 
 
+def outline_only(shape):
+    """The shape's outline in the paint colour, nothing else."""
+    return lambda x, y: 1 if shape(x, y) == 2 else None
+
+
+def solid(shape):
+    """Every pixel of the shape in the paint colour."""
+    return lambda x, y: None if shape(x, y) is None else 1
+
+
+def dotted_centre(shape):
+    """The shape with a black centre pixel."""
+    return lambda x, y: 2 if x == 0 and y == 0 else shape(x, y)
+
+
+def crosshair(x, y):
+    if x == 0 and y == 0:
+        return 2
+    return 1 if (x == 0 or y == 0) and max(abs(x), abs(y)) <= 6 else None
+
+
+# The cursor kinds' sets: 228-235, 236-243 and 244-251 pair with the plain
+# shapes 128-135; 252 is the one cursor of its kind, 253 and 254 alternate.
+KIND_SHAPES = {}
+for k in range(8):
+    KIND_SHAPES[228 + k] = outline_only(BRUSH_SHAPES[128 + k])
+    KIND_SHAPES[236 + k] = solid(BRUSH_SHAPES[128 + k])
+    KIND_SHAPES[244 + k] = dotted_centre(BRUSH_SHAPES[128 + k])
+KIND_SHAPES[252] = crosshair
+KIND_SHAPES[253] = outline_only(ring(2, 3))
+KIND_SHAPES[254] = outline_only(ring(5, 6))
+
+
 def wheel_frame(frame):
     """Eight spokes; the spoke of this frame is black, the others grey."""
     import math
@@ -234,6 +268,8 @@ def cursor_resources():
     out = [(b"CURS", 2, cross_cursor()), (b"CURS", 4, ring_cursor(False)),
            (b"CURS", 154, ring_cursor(True))]
     for rid, shape in BRUSH_SHAPES.items():
+        out.append((b"crsr", rid, brush_cursor(shape)))
+    for rid, shape in KIND_SHAPES.items():
         out.append((b"crsr", rid, brush_cursor(shape)))
     for frame in range(8):
         out.append((b"crsr", 300 + frame, wheel_frame(frame)))

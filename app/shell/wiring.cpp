@@ -54,6 +54,7 @@
 #include "app/text/wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
+#include "app/views/dialogs/PreferencesSeams.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "app/windows/wiring.h"
@@ -108,6 +109,11 @@ void install_shell_services() {
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   bw::seams::install(ServicesShellServices{&user_cancel_pending});
+  // The older Preferences dialog stores into the primary resource file.
+  bw::seams::install(ViewsShellServices{
+      [] { return int16_t(GetContentsManager().GetPrimaryResourceFile().GetRefNum()); },
+      [] { return save_general_preferences_and_grid(); },
+      [] { return int16_t(GetContentsManager().GetSettingsFile().GetRefNum()); }});
   // A framework dialog's loop hands the other windows' events to the same
   // routing as the older dialogs.
   bw::platform::SetModalOtherEventRouter(

@@ -1,5 +1,7 @@
 #include "app/views/ViewTree.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <typeinfo>
 
 #include "app/services/StringTables.h"
@@ -11,8 +13,12 @@ constexpr int16_t kHelpTextTable = 401;
 }  // namespace
 
 QDShortRect long_rect_to_qd_rect(const LongRect& r) {
-  return {static_cast<int16_t>(r.top), static_cast<int16_t>(r.left), static_cast<int16_t>(r.bottom),
-          static_cast<int16_t>(r.right)};
+  // Clamped: a coordinate past the 16-bit range would otherwise wrap to the
+  // far side of the plane.
+  const auto narrow = [](int32_t v) {
+    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+  };
+  return {narrow(r.top), narrow(r.left), narrow(r.bottom), narrow(r.right)};
 }
 
 BwrkView::BwrkView(const LongRect& bounds) : bounds_(bounds) {}

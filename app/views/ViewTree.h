@@ -35,7 +35,7 @@ struct QDShortRect {
   bool operator==(const QDShortRect&) const = default;
 };
 
-// Each coordinate truncated to 16 bits, as the older code did.
+// Each coordinate clamped to the 16-bit range.
 QDShortRect long_rect_to_qd_rect(const LongRect& r);
 
 class BwrkWindow;

@@ -19,11 +19,14 @@
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/GridMenuCommands.h"
+#include "app/views/ModuleSources.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/dialogs/NewImageDialog.h"
+#include "app/views/dialogs/PreferencesDialog.h"
+#include "app/views/dialogs/PreferencesSeams.h"
 #include "platform/seams.h"
 #include "platform/system.h"
 
@@ -136,6 +139,7 @@ void install_views_services() {
   // the document windows are filled; the others wait for the document
   // window's controls.
   GetScreenGeometry().Rebuild();
+  bw::views::create_views_module_sources();
   bw::views::register_view_menu_commands();
 
   bw::views::document_window_opened.connect(&make_edit_area);
@@ -175,9 +179,15 @@ void install_views_services() {
   bw::seams::install(windows);
   register_display_switch_records();
   register_grid_menu_commands();
+  // The older Preferences dialog; the shell gives it the primary resource
+  // file and stores the general preferences.
+  bw::seams::register_table<ViewsShellServices>("ViewsShellServices", "shell");
+  bw::views::register_preferences_dialog();
 }
 
 void reset_views_for_tests() {
+  bw::views::reset_preferences_dialog_for_tests();
+  bw::views::destroy_views_module_sources();
   reset_doc_controls_for_tests();
   reset_doc_redraw_for_tests();
   bw::views::reset_edit_area_mouse_for_tests();
@@ -186,6 +196,5 @@ void reset_views_for_tests() {
   reset_doc_windows_for_tests();
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
-  reset_new_image_dialog_for_tests();
   DestroyScreenGeometry();
 }

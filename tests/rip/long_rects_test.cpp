@@ -19,7 +19,10 @@ TEST(LongRects, QuickDrawOrder) {
   ExpectLongRect(r, 0, 0, 640, 480);
   QDRect qd;
   long_rect_to_qd_rect({-1, 70000, 3, 4}, &qd);
-  EXPECT_EQ(qd.top, 4464);
+  EXPECT_EQ(qd.top, 32767);  // clamped, not wrapped to 4464
+  long_rect_to_qd_rect({-70000, 0, 3, 4}, &qd);
+  EXPECT_EQ(qd.left, -32768);
+  long_rect_to_qd_rect({-1, 70000, 3, 4}, &qd);
   EXPECT_EQ(qd.left, -1);
   EXPECT_EQ(qd.bottom, 4);
   EXPECT_EQ(qd.right, 3);

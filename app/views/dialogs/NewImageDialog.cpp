@@ -13,6 +13,7 @@
 #include "app/services/NumberFormat.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
+#include "app/views/dialogs/PreferencesSeams.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
@@ -39,17 +40,15 @@ constexpr int16_t kFramesMaximum = 32767;
 constexpr const char* kSizeUnitKeys[] = {"Pixels", "Inches", "Centimeters", "Points", "Picas"};
 constexpr const char* kResolutionUnitKeys[] = {"Pixels per Inch", "Pixels per Centimeter"};
 
-struct Files {
-  int16_t (*primary)() = nullptr;
-  int16_t (*settings)() = nullptr;
-};
-Files& files() {
-  static Files f;
-  return f;
+// The contents manager's files, asked each time (the workspace can change
+// them); a file below 1 is none.
+int16_t primary_file() {
+  const auto get = views_shell_services().primary_resource_file;
+  return get != nullptr ? get() : int16_t(-1);
 }
-
-int16_t file_of(int16_t (*getter)()) {
-  return getter != nullptr ? getter() : int16_t(-1);
+int16_t settings_file() {
+  const auto get = views_shell_services().settings_resource_file;
+  return get != nullptr ? get() : int16_t(-1);
 }
 
 std::string section_text(const char* key) {
@@ -306,10 +305,6 @@ bool write_new_image_defaults(int16_t file, const NewImageDefaults& d) {
   return put && map->Update() == kVXNoErr;
 }
 
-void set_new_image_resource_files(int16_t (*primary)(), int16_t (*settings)()) {
-  files() = Files{primary, settings};
-}
-
 double pixels_per_inch_to_ppi(double value) {
   return value;
 }
@@ -360,8 +355,8 @@ int16_t run_new_image_dialog(int16_t& width, int16_t& height, double& resolution
   run.paper = paper;
   if (!keep_values) {
     NewImageDefaults stored;
-    if (read_new_image_defaults(file_of(files().primary), &stored) ||
-        read_new_image_defaults(file_of(files().settings), &stored)) {
+    if (read_new_image_defaults(primary_file(), &stored) ||
+        read_new_image_defaults(settings_file(), &stored)) {
       width_px = stored.width;
       height_px = stored.height;
       run.ppi = stored.resolution;
@@ -404,9 +399,8 @@ int16_t run_new_image_dialog(int16_t& width, int16_t& height, double& resolution
   frames = run.frames;
   name.AssignUTF8(bw::views::default_document_name().c_str());
   if (!keep_values)
-    write_new_image_defaults(
-        file_of(files().primary),
-        NewImageDefaults{run.width_px, run.height_px, ppi, run.resolution_unit, run.paper});
+    write_new_image_defaults(primary_file(), NewImageDefaults{run.width_px, run.height_px, ppi,
+                                                              run.resolution_unit, run.paper});
   return 1;
 }
 
@@ -423,8 +417,4 @@ int16_t run_new_image_dialog_for_file_new(NewDocumentSettings* settings, uint32_
   if (answer == 0 && bw::platform::ShownDialogCount() == shown) return -1;
   if (answer == 1) *name = chosen.UTF8String();
   return answer;
-}
-
-void reset_new_image_dialog_for_tests() {
-  files() = Files{};
 }

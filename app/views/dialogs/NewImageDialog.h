@@ -10,9 +10,9 @@
 // resolution 16.16 fixed point, both unit fields written as 1, the
 // resolution unit, the paper colour 0xRRGGBB at offset 18); the next dialog
 // starts from them. It is looked up in the primary file, then in the
-// settings file, and always written to the primary file. The owner of those
-// files (the contents manager above) names them through
-// set_new_image_resource_files; until then nothing is read or written.
+// settings file, and always written to the primary file, both the contents
+// manager's (ViewsShellServices, PreferencesSeams.h); while no primary file
+// is named nothing is written.
 //
 // The dialog is the numbered dialog 9 of the toolbox's modal dialogs
 // (platform/modal_dialog.h), its items addressed by the numbers below.
@@ -76,10 +76,6 @@ bool read_new_image_defaults(int16_t file, NewImageDefaults* out);
 // and the file to disk; false when it could not be written.
 bool write_new_image_defaults(int16_t file, const NewImageDefaults& d);
 
-// The files the record lives in, asked each time (the workspace can change
-// them); a getter may be null, a file below 1 is none.
-void set_new_image_resource_files(int16_t (*primary)(), int16_t (*settings)());
-
 // The resolution shown in a resolution unit and pixels per inch, both ways
 // (unit 1 per inch, any other per centimetre: the factor 2.54).
 double pixels_per_inch_to_ppi(double value);
@@ -111,6 +107,3 @@ int16_t run_new_image_dialog(int16_t& width, int16_t& height, double& resolution
 struct NewDocumentSettings;
 int16_t run_new_image_dialog_for_file_new(NewDocumentSettings* settings, uint32_t* paper,
                                           std::string* name);
-
-// Tests: forgets the resource files.
-void reset_new_image_dialog_for_tests();

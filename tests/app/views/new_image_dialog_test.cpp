@@ -15,6 +15,7 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
+#include "app/views/dialogs/PreferencesSeams.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/dialogs.h"
@@ -140,7 +141,8 @@ class NewImageDialogTest : public ::testing::Test {
     dir_ = fs::canonical(bwtest::FreshDir("new_image_dialog"));
     primary_file = make_file("Primary");
     settings_file = make_file("Settings");
-    set_new_image_resource_files([] { return primary_file; }, [] { return settings_file; });
+    bw::seams::install(
+        ViewsShellServices{[] { return primary_file; }, nullptr, [] { return settings_file; }});
     general_preferences().set_i16(gp::kUnit, 1);
     bp::SetModalDialogRunner(&respond);
   }
@@ -148,7 +150,7 @@ class NewImageDialogTest : public ::testing::Test {
     bp::SetModalDialogRunner(nullptr);
     reset_feature_set_for_tests();
     bp::reset_dialogs_for_tests();
-    reset_new_image_dialog_for_tests();
+    bw::seams::install(ViewsShellServices{});
     reset_general_preferences_record_for_tests();
     CloseResFile(primary_file);
     CloseResFile(settings_file);

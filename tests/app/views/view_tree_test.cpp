@@ -144,3 +144,13 @@ TEST(WindowRegistry, FindsEditAreasByWindowAndPointAndForgetsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewTree, BoundsBecomeAPlatformRectangleClampedToSixteenBits) {
+  EXPECT_EQ(long_rect_to_qd_rect(LongRect{10, 20, 110, 220}), (QDShortRect{20, 10, 220, 110}));
+  EXPECT_EQ(long_rect_to_qd_rect(LongRect{-70000, 0, 70000, 40000}),
+            (QDShortRect{0, -32768, 32767, 32767}));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The named sources the document windows and older dialogs declare, and the
+// two File-New formatters.
+#include "app/views/ModuleSources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/databinding/DataSource.h"
+#include "app/databinding/DataSourceSerializer.h"
+#include "app/databinding/PreferencesContents.h"
+#include "app/services/StringTables.h"
+#include "support/test_env.h"
+
+namespace module_sources_test {
+namespace {
+
+namespace bv = bw::views;
+namespace db = Quarn::Brushwerk::DataBinding;
+namespace fs = std::filesystem;
+
+template <typename T>
+db::DataSource<T>* source(const std::string& name) {
+  return dynamic_cast<db::DataSource<T>*>(db::GetDataSourceCollection()->Find(name));
+}
+
+std::wstring text(const wchar_t* key) {
+  return Quarn::Brushwerk::Utility::GetTableStringWide(GetStringTables(), key, L'|');
+}
+
+TEST(ModuleSources, TheSourcesStartFromTheirValuesAtEveryLaunch) {
+  bv::create_views_module_sources();
+  ASSERT_NE(source<int16_t>("background-window-source"), nullptr);
+  EXPECT_EQ(source<int16_t>("background-window-source")->GetValue(), 1);
+  EXPECT_EQ(source<int16_t>("category")->GetValue(), 0);
+  for (const char* name :
+       {"drawer-state", "drawer-open-button-visible", "drawer-close-button-visible"})
+    EXPECT_FALSE(source<bool>(name)->GetValue()) << name;
+  EXPECT_TRUE(source<bool>("drawer-active-button-visible")->GetValue());
+  EXPECT_FALSE(source<bool>("drawer-active-button-visible")->IsPersistent());
+  ASSERT_NE(bv::GetFrameworkPaletteStates(), nullptr);
+  for (int16_t id : {130, 0, 126, 131, 132, 133, 134}) {
+    db::DataSource<bool>* s = bv::GetFrameworkPaletteStates()->Source(id);
+    ASSERT_NE(s, nullptr) << id;
+    EXPECT_TRUE(s->GetValue());
+    EXPECT_TRUE(s->IsPersistent());
+  }
+  bv::destroy_views_module_sources();
+  EXPECT_EQ(source<bool>("drawer-state"), nullptr);
+  EXPECT_EQ(bv::GetFrameworkPaletteStates(), nullptr);
+}
+
+// A preferences item in a temporary folder that is always usable.
+class TempPreferences : public db::IPreferencesContents {
+ public:
+  fs::path folder;
+  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
+  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return -43; }
+  int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
+    TVXStringUTF8 p;
+    p.SetUTF8((folder.string() + "/").c_str());
+    p += name;
+    return PathToFSRef(p, &out, nullptr);
+  }
+  TVXStringUTF8 GetContentsFolderPath() override {
+    TVXStringUTF8 p;
+    p.SetUTF8((folder.string() + "/").c_str());
+    return p;
+  }
+  bool IsPreferencesItemUsable() override { return true; }
+};
+
+TEST(ModuleSources, APaletteHiddenAtQuitStaysHiddenAtTheNextLaunch) {
+  TempPreferences prefs;
+  prefs.folder = fs::canonical(bwtest::FreshDir("module-prefs"));
+  db::SetPreferencesContents(&prefs);
+  bv::create_views_module_sources();
+  bv::GetFrameworkPaletteStates()->Source(126)->SetValue(false);
+  // Hidden with the others since: the flag from before goes back.
+  bv::GetFrameworkPaletteStates()->SavedFlags()[131] = false;
+  bv::GetFrameworkPaletteStates()->Source(131)->SetValue(true);
+  bv::destroy_views_module_sources();
+  db::SaveAllPreferenceFiles();
+
+  bv::create_views_module_sources();
+  db::DataSource<bool>* colour = bv::GetFrameworkPaletteStates()->Source(126);
+  colour->LoadPreference();
+  EXPECT_FALSE(colour->GetValue());
+  db::DataSource<bool>* tools = bv::GetFrameworkPaletteStates()->Source(131);
+  tools->LoadPreference();
+  EXPECT_FALSE(tools->GetValue());
+  bv::destroy_views_module_sources();
+  db::SetPreferencesContents(nullptr);
+}
+
+TEST(ModuleSources, ResolutionPresetsAreWithinATenthInSinglePrecision) {
+  bv::ResolutionDataFormatter f;
+  db::DataSource<float> ppi("", 96.05f, false);
+  struct Case {
+    float value;
+    std::wstring shown;
+  };
+  const Case cases[] = {{96.05f, text(L"FileNewPreset|Screen")},
+                        {96.1f, text(L"FileNewPreset|Screen")},
+                        {150.0f, text(L"FileNewPreset|Print")},
+                        {299.95f, text(L"FileNewPreset|HighQuality")},
+                        {96.2f, L""},
+                        {120.0f, L""},
+                        {300.1f, L""}};
+  for (const Case& c : cases) {
+    ppi.SetValue(c.value);
+    EXPECT_EQ(f.Format(&ppi, nullptr), c.shown) << c.value;
+  }
+  f.Parse(text(L"FileNewPreset|Print"), &ppi);
+  EXPECT_FLOAT_EQ(ppi.GetValue(), 150.0f);
+  f.Parse(L"Gigantic", &ppi);
+  EXPECT_FLOAT_EQ(ppi.GetValue(), 150.0f);
+  // Another source type: nothing.
+  db::DataSource<int32_t> other("", 96, false);
+  EXPECT_EQ(f.Format(&other, nullptr), L"");
+  EXPECT_EQ(f.Format(nullptr, nullptr), L"");
+  f.Parse(text(L"FileNewPreset|Screen"), &other);
+  EXPECT_EQ(other.GetValue(), 96);
+}
+
+TEST(ModuleSources, AnyTextButLandscapeIsPortrait) {
+  bv::OrientationDataFormatter f;
+  db::DataSource<bool> landscape("", true, false);
+  EXPECT_EQ(f.Format(&landscape, nullptr), text(L"FileNewPreset|Landscape"));
+  EXPECT_NE(text(L"FileNewPreset|Landscape"), text(L"FileNewPreset|Portrait"));
+  f.Parse(L"Upside down", &landscape);
+  EXPECT_FALSE(landscape.GetValue());
+  EXPECT_EQ(f.Format(&landscape, nullptr), text(L"FileNewPreset|Portrait"));
+  f.Parse(text(L"FileNewPreset|Landscape"), &landscape);
+  EXPECT_TRUE(landscape.GetValue());
+}
+
+}  // namespace
+}  // namespace module_sources_test
