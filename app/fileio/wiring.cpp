@@ -8,13 +8,16 @@
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/fileio/StringPreferences.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "platform/seams.h"
 
@@ -50,6 +53,8 @@ void install_fileio_services() {
   set_placed_file_opener(&open_placed_file);
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
+  // Each document window's proxy icon shows its document's save format.
+  bw::fileio::follow_document_windows_for_save_format();
 
   // The played document file records: Open, Revert and Close on the
   // document windows, the rest on the document files.
@@ -100,4 +105,8 @@ void reset_fileio_for_tests() {
   bw::fileio::reset_saved_sf_state_for_tests();
   bw::fileio::reset_document_file_dialogs_for_tests();
   bw::fileio::reset_clone_commands_for_tests();
+  // The remembered folders and texts; the preference store goes after.
+  bw::fileio::reset_document_save_formats_for_tests();
+  bw::fileio::reset_file_dialog_locations_for_tests();
+  Quarn::Brushwerk::DataBinding::ReleaseStringPreferences();
 }
