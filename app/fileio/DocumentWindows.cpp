@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
@@ -421,8 +422,22 @@ void replace_document(canvas* old, canvas* fresh) {
   release_picture(old);
 }
 
+namespace new_dialog_runner_detail {
+NewDialogRunner& runner() {
+  static NewDialogRunner installed = nullptr;
+  return installed;
+}
+}  // namespace new_dialog_runner_detail
+
+void set_file_new_dialog_runner(NewDialogRunner runner) {
+  new_dialog_runner_detail::runner() = runner;
+}
+
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name) {
   if (settings == nullptr || paper == nullptr || name == nullptr) return false;
+  if (NewDialogRunner runner = new_dialog_runner_detail::runner();
+      runner != nullptr && !unattended() && IsFeatureEnabled("FileNewDialog"))
+    return runner(settings, paper, name);
   // The New dialog's window is not in this build: the settings answer as
   // they stand, so that File New on the desktop still makes a document (a
   // user is told what was not asked).

@@ -186,10 +186,15 @@ bool revert_current_document();
 // when the answer kept it open.
 bool close_current_document();
 
-// The New dialog: its window is not in this build, so it answers OK with
-// the settings as they are (the remembered settings), with or without a
-// user; a user is told on stderr.
+// The New dialog. With a user, the feature "FileNewDialog" and a runner
+// installed (the framework's File New dialog, from the views above), the
+// runner asks and answers; otherwise it answers OK with the settings as
+// they are (the remembered settings), and a user is told on stderr.
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
+// True on OK, with the settings, paper colour and name filled.
+using NewDialogRunner = bool (*)(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
+// Installed by its owner's install function; null removes it.
+void set_file_new_dialog_runner(NewDialogRunner runner);
 
 // Asks the question of string-table key "Section|Key" with the buttons of
 // the set (1 OK; 2 OK, Cancel; 3 Yes, No, Cancel) in a message box

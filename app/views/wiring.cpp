@@ -19,6 +19,7 @@
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/GridMenuCommands.h"
+#include "app/views/NewDocumentDialog.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
@@ -172,6 +173,8 @@ void install_views_services() {
   bw::seams::install(windows);
   register_display_switch_records();
   register_grid_menu_commands();
+  // The New command asks through the framework's File New dialog.
+  bw::views::set_file_new_dialog_runner(&RunFileNewDialogForCommand);
 }
 
 void reset_views_for_tests() {
@@ -184,4 +187,5 @@ void reset_views_for_tests() {
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
+  bw::views::set_file_new_dialog_runner(nullptr);
 }
