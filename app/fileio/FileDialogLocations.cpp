@@ -249,23 +249,23 @@ IFileDialogLocations& SupportFolderLocation() {
 
 IFileDialogLocations& LibraryLocationForKind(int16_t kind) {
   switch (kind) {
-    case 2:
+    case kLibraryFriskets:
       return FrisketsLocation();
-    case 3:
+    case kLibraryLooks:
       return BrushLooksLocation();
-    case 4:
+    case kLibrarySessions:
       return SessionsLocation();
-    case 5:
+    case kLibraryImagePortfolio:
       return ImagePortfolioLocation();
-    case 6:
+    case kLibraryGradations:
       return GradationsLocation();
-    case 7:
+    case kLibraryWeavings:
       return WeavingsLocation();
-    case 8:
+    case kLibraryLightings:
       return LightingsLocation();
-    case 9:
+    case kLibraryPatterns:
       return PatternsLocation();
-    case 10:
+    case kLibraryNozzles:
       return NozzlesLocation();
     default:
       return PapersLocation();

@@ -95,9 +95,20 @@ IFileDialogLocations& WorkspaceArchivesLocation();
 IFileDialogLocations& ColorMixerColorsLocation();
 IFileDialogLocations& SupportFolderLocation();
 
-// The library mover's kinds: 2 friskets, 3 looks, 4 sessions, 5 image
-// portfolio, 6 gradations, 7 weavings, 8 lightings, 9 patterns, 10 nozzles;
-// 1 and every other kind the papers.
+// The library mover's kinds of art-material library.
+enum LibraryKind : int16_t {
+  kLibraryPapers = 1,
+  kLibraryFriskets = 2,
+  kLibraryLooks = 3,
+  kLibrarySessions = 4,
+  kLibraryImagePortfolio = 5,
+  kLibraryGradations = 6,
+  kLibraryWeavings = 7,
+  kLibraryLightings = 8,
+  kLibraryPatterns = 9,
+  kLibraryNozzles = 10,
+};
+// The location of a library kind; the papers' for every other number.
 IFileDialogLocations& LibraryLocationForKind(int16_t kind);
 
 // The user's Documents / Pictures folder, made when missing, with a final

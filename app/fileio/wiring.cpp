@@ -17,7 +17,6 @@
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/SavedDialogFolders.h"
-#include "app/fileio/StringPreferences.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "platform/seams.h"
 
@@ -105,8 +104,6 @@ void reset_fileio_for_tests() {
   bw::fileio::reset_saved_sf_state_for_tests();
   bw::fileio::reset_document_file_dialogs_for_tests();
   bw::fileio::reset_clone_commands_for_tests();
-  // The remembered folders and texts; the preference store goes after.
   bw::fileio::reset_document_save_formats_for_tests();
   bw::fileio::reset_file_dialog_locations_for_tests();
-  Quarn::Brushwerk::DataBinding::ReleaseStringPreferences();
 }

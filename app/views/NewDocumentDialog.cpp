@@ -90,10 +90,10 @@ void NewDocumentDialogData::OnResolutionChanged(IDataSource* source) {
 
 void NewDocumentDialogData::OnResolutionUnitChanged(IDataSource* source) {
   switch (nddd::short_value(source)) {
-    case 0:
+    case kFileNewPerInch:
       resolutionFormat.SetValue(&ppiFormatter);
       break;
-    case 1:
+    case kFileNewPerCentimetre:
       resolutionFormat.SetValue(&ppcmFormatter);
       break;
     default:
@@ -104,14 +104,14 @@ void NewDocumentDialogData::OnResolutionUnitChanged(IDataSource* source) {
 
 void NewDocumentDialogData::OnDimensionUnitChanged(IDataSource* source) {
   switch (nddd::short_value(source)) {
-    case 0:
+    case kFileNewPixels:
       dimensionFormat.SetValue(&pixelFormatter);
       break;
-    case 1:
+    case kFileNewInches:
       resolution->NotifyListeners();
       dimensionFormat.SetValue(&inchFormatter);
       break;
-    case 2:
+    case kFileNewCentimetres:
       resolution->NotifyListeners();
       dimensionFormat.SetValue(&cmFormatter);
       break;

@@ -20,6 +20,14 @@
 #include "app/databinding/Formatters.h"
 #include "app/framework/Attribute.h"
 
+// The values of the unit sources.
+enum FileNewResolutionUnit : int16_t { kFileNewPerInch = 0, kFileNewPerCentimetre = 1 };
+enum FileNewDimensionUnit : int16_t {
+  kFileNewPixels = 0,
+  kFileNewInches = 1,
+  kFileNewCentimetres = 2,
+};
+
 class NewDocumentDialogData {
  public:
   using IDataFormatter = Quarn::Brushwerk::Framework::IDataFormatter;

@@ -51,14 +51,14 @@ namespace rdd = resample_dialog_detail;
 
 int16_t ResampleUnitIndexForCode(int16_t code) {
   switch (code) {
-    case 1:
-      return 0;
-    case 2:
-      return 1;
-    case 3:
-      return 2;
-    case 7:
-      return 3;
+    case kSizeCodePixels:
+      return kResamplePixels;
+    case kSizeCodeInches:
+      return kResampleInches;
+    case kSizeCodeCentimetres:
+      return kResampleCentimetres;
+    case kSizeCodePercent:
+      return kResamplePercent;
     default:
       return -1;
   }
@@ -66,14 +66,14 @@ int16_t ResampleUnitIndexForCode(int16_t code) {
 
 int16_t ResampleUnitCodeForIndex(int16_t index) {
   switch (index) {
-    case 0:
-      return 1;
-    case 1:
-      return 2;
-    case 2:
-      return 3;
-    case 3:
-      return 7;
+    case kResamplePixels:
+      return kSizeCodePixels;
+    case kResampleInches:
+      return kSizeCodeInches;
+    case kResampleCentimetres:
+      return kSizeCodeCentimetres;
+    case kResamplePercent:
+      return kSizeCodePercent;
     default:
       return -1;
   }
@@ -160,10 +160,10 @@ void ResampleDialogData::OnResolutionChanged(IDataSource* /*source*/) {
 
 void ResampleDialogData::OnResolutionUnitChanged(IDataSource* source) {
   switch (rdd::short_value(source)) {
-    case 0:
+    case kResamplePerInch:
       resolutionFormat.SetValue(&ppiFormatter);
       break;
-    case 1:
+    case kResamplePerCentimetre:
       resolutionFormat.SetValue(&ppcmFormatter);
       break;
     default:
@@ -175,21 +175,21 @@ void ResampleDialogData::OnResolutionUnitChanged(IDataSource* source) {
 
 void ResampleDialogData::OnDimensionUnitChanged(IDataSource* source) {
   switch (rdd::short_value(source)) {
-    case 0:
+    case kResamplePixels:
       widthFormat.SetValue(&pixelFormatter);
       heightFormat.SetValue(&pixelFormatter);
       break;
-    case 1:
+    case kResampleInches:
       resolution.NotifyListeners();
       widthFormat.SetValue(&inchFormatter);
       heightFormat.SetValue(&inchFormatter);
       break;
-    case 2:
+    case kResampleCentimetres:
       resolution.NotifyListeners();
       widthFormat.SetValue(&cmFormatter);
       heightFormat.SetValue(&cmFormatter);
       break;
-    case 3:
+    case kResamplePercent:
       widthFormat.SetValue(&widthPercentFormatter);
       heightFormat.SetValue(&heightPercentFormatter);
       break;
@@ -212,7 +212,7 @@ void ResampleDialogData::SizeChanged(DataSource<int32_t>& changed, bool isWidth)
   if (!ready_ || fresh <= 0.0 || fresh == rdd::whole(current)) return;
   ready_ = false;
   const int16_t unit = dimensionUnit.GetValue();
-  if (unit == 0 || unit == 3) constrain.SetValue(false);
+  if (unit == kResamplePixels || unit == kResamplePercent) constrain.SetValue(false);
   const double documentSide = isWidth ? documentWidth_ : documentHeight_;
   if (constrain.GetValue()) {
     // The pixels stay; the resolution takes the change of physical size.

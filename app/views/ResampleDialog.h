@@ -17,6 +17,21 @@
 #include "app/databinding/Formatters.h"
 #include "app/framework/Attribute.h"
 
+// The values of the unit sources, and the documents' size unit codes.
+enum ResampleResolutionUnit : int16_t { kResamplePerInch = 0, kResamplePerCentimetre = 1 };
+enum ResampleDimensionUnit : int16_t {
+  kResamplePixels = 0,
+  kResampleInches = 1,
+  kResampleCentimetres = 2,
+  kResamplePercent = 3,
+};
+enum SizeUnitCode : int16_t {
+  kSizeCodePixels = 1,
+  kSizeCodeInches = 2,
+  kSizeCodeCentimetres = 3,
+  kSizeCodePercent = 7,
+};
+
 class ResampleDialogData {
  public:
   using IDataFormatter = Quarn::Brushwerk::Framework::IDataFormatter;

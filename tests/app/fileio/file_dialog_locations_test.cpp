@@ -10,8 +10,8 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/fileio/LocationRecords.h"
-#include "app/fileio/temp_preferences.h"
 #include "platform/paths.h"
+#include "support/temp_preferences.h"
 
 namespace bf = bw::fileio;
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -59,7 +59,7 @@ class FileDialogLocations : public ::testing::Test {
     db::DataSourcePreferences<std::wstring>::Write(
         UTF8ToWString(std::string(bf::kLocationKeyPrefix) + name), text);
   }
-  fileio_test_support::TempPreferences prefs_;
+  bwtest::TempPreferences prefs_;
 };
 
 TEST_F(FileDialogLocations, AFreshRecordPointsAtThePicturesFolder) {

@@ -14,7 +14,6 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
-#include "app/fileio/temp_preferences.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/MaskedEdit.h"
 #include "app/framework/widgets/wiring.h"
@@ -22,6 +21,7 @@
 #include "app/windows/wiring.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
+#include "support/temp_preferences.h"
 #include "support/test_env.h"
 
 namespace views_dialog_test_support {
@@ -86,7 +86,7 @@ class DialogFixture : public ::testing::Test {
     return dynamic_cast<db::DataSource<T>*>(db::GetDataSourceCollection()->Find(name));
   }
 
-  fileio_test_support::TempPreferences prefs_;
+  bwtest::TempPreferences prefs_;
 
  private:
   static std::function<void()>& Edits() {

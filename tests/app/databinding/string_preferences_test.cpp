@@ -1,6 +1,6 @@
 // String preferences: made on first use, quiet when nothing changes, and
 // written when released so that the next use reads the text back.
-#include "app/fileio/StringPreferences.h"
+#include "app/databinding/StringPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "app/databinding/DataListener.h"
 #include "app/databinding/DataSourceRegistry.h"
-#include "app/fileio/temp_preferences.h"
+#include "support/temp_preferences.h"
 #include "support/test_env.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -26,7 +26,7 @@ class StringPreferences : public ::testing::Test {
  protected:
   StringPreferences() : prefs_("string-prefs") {}
   ~StringPreferences() override { db::ReleaseStringPreferences(); }
-  fileio_test_support::TempPreferences prefs_;
+  bwtest::TempPreferences prefs_;
   db::StringPreference grads_{"UserLibraries/grad_file", TVXStringUTF8("Grads.grd")};
 };
 

@@ -1,4 +1,4 @@
-#include "app/fileio/StringPreferences.h"
+#include "app/databinding/StringPreferences.h"
 
 #include <sys/stat.h>
 

@@ -9,8 +9,10 @@
 // another workspace becomes current, so that the next use reads the text
 // again from the document then current.
 //
-// The preference of a bare key without a record is GetStringPreference(key)
-// of DataSource.h. Main thread only.
+// At quit the data-source collection's shutdown writes every source made;
+// the release that follows finds them written. The preference of a bare key
+// without a record is GetStringPreference(key) of DataSource.h. Main thread
+// only.
 #pragma once
 
 #include <memory>

@@ -11,7 +11,7 @@
 #include "app/databinding/PreferencesContents.h"
 #include "support/test_env.h"
 
-namespace fileio_test_support {
+namespace bwtest {
 
 class TempPreferences : public Quarn::Brushwerk::DataBinding::IPreferencesContents {
  public:
@@ -60,4 +60,4 @@ class TempPreferences : public Quarn::Brushwerk::DataBinding::IPreferencesConten
   std::filesystem::path folder_;
 };
 
-}  // namespace fileio_test_support
+}  // namespace bwtest
