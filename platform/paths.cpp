@@ -125,7 +125,7 @@ std::string DocumentsDir() {
 std::string PicturesDir() {
   if (const char* d = std::getenv("XDG_PICTURES_DIR"); d != nullptr && *d == '/')
     return WithoutTrailingSlash(d);
-  const std::string entry = UserDirsEntry("XDG_PICTURES_DIR");
+  std::string entry = UserDirsEntry("XDG_PICTURES_DIR");
   if (!entry.empty()) return entry;
   return HomeDir() + "/Pictures";
 }
