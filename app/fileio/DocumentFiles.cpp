@@ -16,6 +16,7 @@
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
+#include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/FileDialogRequests.h"
 #include "app/fileio/ImageMaps.h"
@@ -238,6 +239,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   DocumentFileState& state = document_file_state(picture);
   state.has_file = true;
   state.save_format = format > 0 ? format : int16_t(kSaveNative);
+  show_document_save_format(picture, state.save_format);
   if (options.add_to_recent && !options.image_hose)
     bw::views::add_recent(get_picture_full_path(picture).UTF8String(),
                           picture->file_name.UTF8String(), get_window_bounds_text(picture));
@@ -418,6 +420,7 @@ bool save_document_as(canvas* document) {
     if (chosen) {
       set_picture_path(document, path);
       state.save_format = format;
+      show_document_save_format(document, format);
       store_extension_options();
       if (state.new_document) set_default_format_override(format);
       state.uncompressed = save_dialog_options().uncompressed;
@@ -484,6 +487,7 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
   const DocumentFileState old_state = state;
   set_picture_path(document, path);
   state.save_format = format;
+  show_document_save_format(document, format);
   state.uncompressed = (flags & 2) != 0;
   state.has_file = true;
   if (!save_document(document, false, int16_t(flags & 1), false)) {
@@ -495,6 +499,7 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
       set_picture_name(document, TVXStringUTF8(""));
     }
     document_file_state(document) = old_state;
+    show_document_save_format(document, old_state.save_format);
     return false;
   }
   MarkDocumentChanged(document, false);

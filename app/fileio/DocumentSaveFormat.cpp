@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/databinding/FileTypes.h"
+#include "app/document/model/Picture.h"
 #include "app/fileio/DocumentFiles.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/fileio/OpenImage.h"
@@ -22,6 +23,10 @@ void attach(canvas* document, bw::platform::WindowRef window) {
 }
 
 void detach(canvas* document, bw::platform::WindowRef /*window*/) {
+  forget_document_save_format(document);
+}
+
+void released(canvas* document) {
   forget_document_save_format(document);
 }
 
@@ -79,9 +84,14 @@ void forget_document_save_format(const canvas* document) {
   document_save_format_detail::records().erase(document);
 }
 
+void show_document_save_format(const canvas* document, int16_t index) {
+  if (document != nullptr) SetWindowProxyFormat(document_save_format(document), index);
+}
+
 void follow_document_windows_for_save_format() {
   bw::views::document_window_opened.connect(&document_save_format_detail::attach);
   bw::views::document_window_closing.connect(&document_save_format_detail::detach);
+  document_released.connect(&document_save_format_detail::released);
 }
 
 void reset_document_save_formats_for_tests() {

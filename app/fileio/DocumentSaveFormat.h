@@ -54,9 +54,12 @@ void SetSaveFormatWindow(DocumentSaveFormat& record, bw::platform::WindowRef win
 // the first request and forgotten when the document's window closes.
 DocumentSaveFormat& document_save_format(const canvas* document);
 void forget_document_save_format(const canvas* document);
+// The open and save code's change of a document's format, shown in its
+// window's proxy icon.
+void show_document_save_format(const canvas* document, int16_t index);
 // Follows the document windows: a window that opens shows its document's
-// format in its proxy icon; one that closes detaches. Called once from the
-// area's install function.
+// format in its proxy icon; one that closes detaches, and a released
+// document's record goes. Called once from the area's install function.
 void follow_document_windows_for_save_format();
 void reset_document_save_formats_for_tests();
 

@@ -9,8 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "BrushEngine/host/DocumentSeams.h"
+#include "app/document/seams/BrushEngineSeams.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/services/ApplicationDefaults.h"
 #include "platform/endian.h"
+#include "platform/seams.h"
 #include "support/test_env.h"
 
 namespace bf = bw::fileio;
@@ -100,6 +104,27 @@ TEST_F(DocumentSaveFormat, TheProxyIconFollowsTheFormatWhileEnabled) {
   bf::SetSaveFormatWindow(record, nullptr, true);
   EXPECT_FALSE(record.proxyEnabled);
   EXPECT_EQ(record.window, nullptr);
+}
+
+// The open and save code's format changes reach the window of an open
+// document; its record goes with the window.
+TEST_F(DocumentSaveFormat, AnOpenDocumentsWindowFollowsItsFormat) {
+  FileFormatDefault(".tif");
+  bw::seams::install(make_brushengine_document_services());
+  bf::follow_document_windows_for_save_format();
+  NewDocumentSettings size;
+  size.width = 40;
+  size.height = 30;
+  canvas* document = bw::views::new_document_with_window(size, 0xFFFFFFFFu, 0, "");
+  ASSERT_NE(document, nullptr);
+  bp::WindowRef window = bw::views::document_windows_state().documents.front().window;
+  EXPECT_EQ(window->proxy_creator, FourCC("QZPC"));
+  EXPECT_EQ(window->proxy_type, FourCC("TIFF"));
+  bf::show_document_save_format(document, 9);
+  EXPECT_EQ(window->proxy_type, FourCC("JPEG"));
+  EXPECT_EQ(bf::document_save_format(document).window, window);
+  bw::views::reset_document_windows_for_tests();
+  bw::seams::install(DocumentBrushEngineServices{});
 }
 
 }  // namespace
