@@ -18,6 +18,7 @@
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileDialogRequests.h"
 #include "app/fileio/ImageMaps.h"
 #include "app/fileio/NativeDocument.h"
@@ -184,7 +185,11 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     setup.file_type = kAllFileTypes;
     setup.several = true;
     SavedSFState* saved = get_saved_sf_state();
-    setup.folder = dialog_location_path(saved->slots[0]);
+    // The Open dialog's remembered folder, else the older saved slot.
+    IFileDialogLocations& location = FileOpenLocation();
+    setup.folder = WStringToUTF8(location.GetPath());
+    if (setup.folder.empty()) setup.folder = dialog_location_path(saved->slots[0]);
+    setup.location_key = location.GetKey();
     std::vector<std::string> chosen;
     const bw::platform::FileDialogOutcome answer = run_open_dialog(setup, &chosen);
     if (answer == bw::platform::FileDialogOutcome::kUnavailable)
@@ -195,6 +200,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     split_path(*path, &chosen_folder, &chosen_name);
     const DialogLocation folder = dialog_location_of(chosen_folder);
     if (!folder.empty()) saved->slots[0] = folder;
+    location.SetPath(UTF8ToWString(folder_of_path(*path)));
     if (options.choose_only) {
       if (name_out != nullptr) *name_out = chosen_name;
       *outcome = OpenOutcome::kChosen;

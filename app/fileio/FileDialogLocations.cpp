@@ -280,6 +280,11 @@ TVXStringUTF8 UserPicturesFolderPath() {
   return fdl::utf8(fdl::folder_with_slash(bw::platform::PicturesDir()));
 }
 
+std::string folder_of_path(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 void reset_file_dialog_locations_for_tests() {
   for (auto& made : fdl::locations()) made.reset();
 }

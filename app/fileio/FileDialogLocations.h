@@ -116,6 +116,9 @@ IFileDialogLocations& LibraryLocationForKind(int16_t kind);
 TVXStringUTF8 UserDocumentsFolderPath();
 TVXStringUTF8 UserPicturesFolderPath();
 
+// The folder of a path, with its final "/" ("" for a bare name).
+std::string folder_of_path(const std::string& path);
+
 // Tests: forgets the locations made so far (the next getter call makes its
 // location again, which writes its default record unless one is stored).
 void reset_file_dialog_locations_for_tests();

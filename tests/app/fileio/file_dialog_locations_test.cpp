@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app/databinding/DataSource.h"
+#include "app/fileio/DocumentFiles.h"
 #include "app/fileio/LocationRecords.h"
+#include "platform/file_dialog.h"
 #include "platform/paths.h"
 #include "support/temp_preferences.h"
 
@@ -119,6 +121,26 @@ TEST_F(FileDialogLocations, EachLibraryKindHasItsLocation) {
             "Brushwerk/FileIO/IOLocations/ColorMixerColors");
   EXPECT_EQ(Stored(bf::ColorMixerColorsLocation()).at(TVXStringUTF8("guid")),
             TVXStringUTF8("{7959682E-6135-4740-B899-B7ABCD7E9124}"));
+}
+
+// The Open dialog starts where the last confirmed choice was; a cancel
+// leaves the folder as it was.
+TEST_F(FileDialogLocations, TheOpenDialogStartsInTheRememberedFolder) {
+  const std::string chosen = bwtest::FreshDir("chosen").string();
+  bf::OpenDocumentOptions choose;
+  choose.choose_only = true;
+  std::string path, name;
+  bw::platform::ScriptFileDialogAnswer(bw::platform::FileDialogReply{{chosen + "/a.rif"}, 0});
+  bf::DoOpenDocument(&path, choose, &name, nullptr);
+  EXPECT_EQ(bw::platform::LastScriptedFileDialog().folder, bw::platform::PicturesDir() + "/");
+  EXPECT_EQ(bf::FileOpenLocation().GetPath(), UTF8ToWString(chosen + "/"));
+
+  bw::platform::ScriptFileDialogAnswer(std::nullopt);
+  path.clear();
+  bf::DoOpenDocument(&path, choose, &name, nullptr);
+  EXPECT_EQ(bw::platform::LastScriptedFileDialog().folder, chosen + "/");
+  EXPECT_EQ(bf::FileOpenLocation().GetPath(), UTF8ToWString(chosen + "/"));
+  bw::platform::reset_file_dialogs_for_tests();
 }
 
 }  // namespace
