@@ -7,6 +7,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/framework/widgets/Button.h"
 #include "app/services/ApplicationDefaults.h"
+#include "app/services/StringTables.h"
 #include "app/windows/Dialog.h"
 
 namespace new_document_dialog_detail {
@@ -34,9 +35,76 @@ int16_t whole_pixels(float pixels) {
   return static_cast<int16_t>(t);
 }
 
+std::wstring localised(const wchar_t* key) {
+  return Quarn::Brushwerk::Utility::GetTableStringWide(GetStringTables(), key, L'|');
+}
+
+struct Preset {
+  float resolution;
+  const wchar_t* key;
+};
+constexpr Preset kResolutionPresets[] = {{96.0f, L"FileNewPreset|Screen"},
+                                         {150.0f, L"FileNewPreset|Print"},
+                                         {300.0f, L"FileNewPreset|HighQuality"}};
+
+struct PublishedFormatters {
+  OrientationDataFormatter orientation;
+  ResolutionDataFormatter resolution;
+  Quarn::Brushwerk::DataBinding::DataSource<Quarn::Brushwerk::Framework::IDataFormatter*>
+      orientationSource{"Dialog-FileNew-Format-Orientation", &orientation, false};
+  Quarn::Brushwerk::DataBinding::DataSource<Quarn::Brushwerk::Framework::IDataFormatter*>
+      resolutionSource{"Dialog-FileNew-Format-Resolution", &resolution, false};
+};
+
+std::unique_ptr<PublishedFormatters>& published() {
+  static std::unique_ptr<PublishedFormatters> formatters;
+  return formatters;
+}
+
 }  // namespace new_document_dialog_detail
 
 namespace nddd = new_document_dialog_detail;
+
+std::wstring OrientationDataFormatter::Format(Quarn::Brushwerk::DataBinding::IDataSource* source,
+                                              Quarn::Brushwerk::Framework::IFormatHost*) {
+  auto* b = dynamic_cast<Quarn::Brushwerk::DataBinding::TypedDataSource<bool>*>(source);
+  if (b == nullptr) return {};
+  return nddd::localised(b->GetValue() ? L"FileNewPreset|Landscape" : L"FileNewPreset|Portrait");
+}
+
+void OrientationDataFormatter::Parse(const std::wstring& text,
+                                     Quarn::Brushwerk::DataBinding::IDataSource* source) {
+  auto* b = dynamic_cast<Quarn::Brushwerk::DataBinding::TypedDataSource<bool>*>(source);
+  if (b != nullptr) b->SetValue(text == nddd::localised(L"FileNewPreset|Landscape"));
+}
+
+std::wstring ResolutionDataFormatter::Format(Quarn::Brushwerk::DataBinding::IDataSource* source,
+                                             Quarn::Brushwerk::Framework::IFormatHost*) {
+  auto* f = dynamic_cast<Quarn::Brushwerk::DataBinding::TypedDataSource<float>*>(source);
+  if (f == nullptr) return {};
+  for (const nddd::Preset& preset : nddd::kResolutionPresets)
+    if (std::fabs(f->GetValue() - preset.resolution) < 0.1f) return nddd::localised(preset.key);
+  return {};
+}
+
+void ResolutionDataFormatter::Parse(const std::wstring& text,
+                                    Quarn::Brushwerk::DataBinding::IDataSource* source) {
+  auto* f = dynamic_cast<Quarn::Brushwerk::DataBinding::TypedDataSource<float>*>(source);
+  if (f == nullptr) return;
+  for (const nddd::Preset& preset : nddd::kResolutionPresets)
+    if (text == nddd::localised(preset.key)) {
+      f->SetValue(preset.resolution);
+      return;
+    }
+}
+
+void publish_file_new_formatters() {
+  nddd::published() = std::make_unique<nddd::PublishedFormatters>();
+}
+
+void withdraw_file_new_formatters() {
+  nddd::published().reset();
+}
 
 NewDocumentDialogData::NewDocumentDialogData()
     : resolutionFormat("Dialog-FileNew-Resolution-Format", &ppiFormatter, false),

@@ -28,6 +28,34 @@ enum FileNewDimensionUnit : int16_t {
   kFileNewCentimetres = 2,
 };
 
+// The orientation control's texts of a bool source: the localised
+// "FileNewPreset|Landscape" for true, "FileNewPreset|Portrait" for false;
+// reading sets true exactly for the landscape text.
+class OrientationDataFormatter : public Quarn::Brushwerk::Framework::IDataFormatter {
+ public:
+  std::wstring Format(Quarn::Brushwerk::DataBinding::IDataSource* source,
+                      Quarn::Brushwerk::Framework::IFormatHost* host) override;
+  void Parse(const std::wstring& text, Quarn::Brushwerk::DataBinding::IDataSource* source) override;
+};
+
+// The resolution presets of a float source (pixels per inch): within 0.1 of
+// 96, 150 or 300 the localised "FileNewPreset|Screen", "|Print" or
+// "|HighQuality", else the empty text; reading one of those names sets its
+// resolution, any other text changes nothing.
+class ResolutionDataFormatter : public Quarn::Brushwerk::Framework::IDataFormatter {
+ public:
+  std::wstring Format(Quarn::Brushwerk::DataBinding::IDataSource* source,
+                      Quarn::Brushwerk::Framework::IFormatHost* host) override;
+  void Parse(const std::wstring& text, Quarn::Brushwerk::DataBinding::IDataSource* source) override;
+};
+
+// Publishes one of each as the formatter sources
+// "Dialog-FileNew-Format-Orientation" and "Dialog-FileNew-Format-Resolution"
+// (not persistent); called from the area's install function, undone by its
+// reset.
+void publish_file_new_formatters();
+void withdraw_file_new_formatters();
+
 class NewDocumentDialogData {
  public:
   using IDataFormatter = Quarn::Brushwerk::Framework::IDataFormatter;

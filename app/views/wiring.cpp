@@ -175,6 +175,7 @@ void install_views_services() {
   register_grid_menu_commands();
   // The New command asks through the framework's File New dialog.
   bw::views::set_file_new_dialog_runner(&RunFileNewDialogForCommand);
+  publish_file_new_formatters();
 }
 
 void reset_views_for_tests() {
@@ -188,4 +189,5 @@ void reset_views_for_tests() {
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
   bw::views::set_file_new_dialog_runner(nullptr);
+  withdraw_file_new_formatters();
 }

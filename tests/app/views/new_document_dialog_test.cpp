@@ -99,5 +99,49 @@ TEST_F(FileNewDialog, SizeFieldsFollowTheResolutionInEveryUnit) {
   EXPECT_EQ(data.dimensionFormat.GetValue(), &data.cmFormatter);
 }
 
+TEST_F(FileNewDialog, PresetNamesStandForOrientationAndResolution) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::DataSource<float> resolution("", 96.05f, false);
+  db::DataSource<bool> landscape("", true, false);
+  db::DataSource<int32_t> other("", 7, false);
+  ResolutionDataFormatter presets;
+  OrientationDataFormatter sides;
+  EXPECT_EQ(presets.Format(&resolution, nullptr), L"Screen (96 ppi)");
+  resolution.SetValue(96.2f);
+  EXPECT_EQ(presets.Format(&resolution, nullptr), L"");
+  resolution.SetValue(300.0f);
+  EXPECT_EQ(presets.Format(&resolution, nullptr), L"High Quality (300 ppi)");
+  presets.Parse(L"Print (150 ppi)", &resolution);
+  EXPECT_FLOAT_EQ(resolution.GetValue(), 150.0f);
+  presets.Parse(L"print (150 ppi)", &resolution);  // case counts
+  EXPECT_FLOAT_EQ(resolution.GetValue(), 150.0f);
+
+  EXPECT_EQ(sides.Format(&landscape, nullptr), L"Landscape");
+  sides.Parse(L"Portrait", &landscape);
+  EXPECT_FALSE(landscape.GetValue());
+  EXPECT_EQ(sides.Format(&landscape, nullptr), L"Portrait");
+  sides.Parse(L"Landscape", &landscape);
+  EXPECT_TRUE(landscape.GetValue());
+
+  // A source of another type shows nothing and takes nothing.
+  EXPECT_EQ(presets.Format(&other, nullptr), L"");
+  EXPECT_EQ(sides.Format(&other, nullptr), L"");
+  presets.Parse(L"Screen (96 ppi)", &other);
+  sides.Parse(L"Landscape", &other);
+  EXPECT_EQ(other.GetValue(), 7);
+}
+
+TEST_F(FileNewDialog, ThePresetFormattersArePublishedByName) {
+  publish_file_new_formatters();
+  auto* orientation = Source<fw::IDataFormatter*>("Dialog-FileNew-Format-Orientation");
+  auto* resolution = Source<fw::IDataFormatter*>("Dialog-FileNew-Format-Resolution");
+  ASSERT_NE(orientation, nullptr);
+  ASSERT_NE(resolution, nullptr);
+  EXPECT_NE(dynamic_cast<OrientationDataFormatter*>(orientation->GetValue()), nullptr);
+  EXPECT_NE(dynamic_cast<ResolutionDataFormatter*>(resolution->GetValue()), nullptr);
+  withdraw_file_new_formatters();
+  EXPECT_EQ(Source<fw::IDataFormatter*>("Dialog-FileNew-Format-Orientation"), nullptr);
+}
+
 }  // namespace
 }  // namespace new_document_dialog_test
