@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/document/model/PictureCreation.h"
@@ -72,6 +73,15 @@ TEST_F(FileNewDialog, ACancelledRunStoresNothingAndAnswersNothing) {
   NewDocumentDialogData data;
   EXPECT_FLOAT_EQ(data.width.GetValue(), 800.0f);
   EXPECT_FLOAT_EQ(data.resolution->GetValue(), 96.0f);
+}
+
+TEST_F(FileNewDialog, WithoutItsLayoutThereIsNoDialog) {
+  setenv("BRUSHWERK_RESOURCES", bwtest::FreshDir("no-layouts").c_str(), 1);
+  Ok();
+  FileNewDialogResult result;
+  result.width = -7;
+  EXPECT_FALSE(RunFileNewDialog(result));
+  EXPECT_EQ(result.width, -7);
 }
 
 TEST_F(FileNewDialog, SizeFieldsFollowTheResolutionInEveryUnit) {
