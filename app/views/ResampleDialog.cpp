@@ -256,7 +256,10 @@ bool RunResampleDialog(ResampleDialogResult& result) {
   const int16_t heightUnit = document->resolution_settings[2];
   data.dimensionUnit.SetValue(
       ResampleUnitIndexForCode(widthUnit == heightUnit ? widthUnit : general_unit_preference()));
-  data.resolutionUnit.SetValue(int16_t(document->resolution_settings[3] - 1));
+  // Resolution unit codes are 1 per inch and 2 per centimetre; a document
+  // without one (an older file) shows per inch rather than no unit at all.
+  data.resolutionUnit.SetValue(document->resolution_settings[3] == 2 ? kResamplePerCentimetre
+                                                                     : kResamplePerInch);
   data.width.SetValue(rdd::to_fixed(document->width));
   data.height.SetValue(rdd::to_fixed(document->height));
   data.resolution.SetValue(rdd::to_fixed(document->resolution));

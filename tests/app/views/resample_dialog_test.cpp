@@ -129,6 +129,13 @@ TEST_F(ResampleDialog, ARunAnswersForTheCurrentDocument) {
   Cancel();
   EXPECT_FALSE(RunResampleDialog(result));
   EXPECT_EQ(result.width, -1);
+
+  // A document without a resolution unit shows per inch.
+  document->resolution_settings[3] = 0;
+  Ok();
+  ASSERT_TRUE(RunResampleDialog(result));
+  EXPECT_EQ(result.resolutionUnit, 1);
+  EXPECT_EQ(result.width, 1000);
   set_current_picture(nullptr);
 }
 
