@@ -17,8 +17,6 @@ namespace file_dialog_locations_detail {
 namespace db = Quarn::Brushwerk::DataBinding;
 using RecordSource = db::DataSource<LocationRecord>;
 
-const TVXStringUTF8 kPath("path");
-
 // A persistent source of the record under `key`, holding the stored record
 // when there is one and `initial` otherwise. A registry not loaded yet would
 // not read the stored record, and the source would then write `initial`
@@ -38,6 +36,11 @@ TVXStringUTF8 utf8(const std::string& text) {
   TVXStringUTF8 s;
   s.SetUTF8(text.c_str());
   return s;
+}
+
+// The entry holding the folder.
+TVXStringUTF8 path_entry() {
+  return utf8("path");
 }
 
 enum Slot : size_t {
@@ -129,14 +132,14 @@ namespace fdl = file_dialog_locations_detail;
 std::wstring IFileDialogLocations::GetPath() {
   const auto source = fdl::open_record(key_, LocationRecord{});
   const LocationRecord& record = source->GetValue();
-  const auto it = record.find(fdl::kPath);
+  const auto it = record.find(fdl::path_entry());
   return it != record.end() ? it->second.ToWString() : std::wstring();
 }
 
 void IFileDialogLocations::SetPath(const std::wstring& folder) {
   const auto source = fdl::open_record(key_, LocationRecord{});
   LocationRecord record = source->GetValue();
-  record[fdl::kPath] = TVXStringUTF8(folder);
+  record[fdl::path_entry()] = TVXStringUTF8(folder);
   source->SetValue(record);
 }
 
@@ -147,10 +150,10 @@ std::string IFileDialogLocations::GetKey() {
 void IFileDialogLocations::Register(const TVXStringUTF8& guid, const TVXStringUTF8& folder,
                                     bool with_initial) {
   LocationRecord defaults;
-  defaults[TVXStringUTF8("clean")] = TVXStringUTF8("true");
-  defaults[TVXStringUTF8("guid")] = guid;
-  defaults[fdl::kPath] = folder;
-  if (with_initial) defaults[TVXStringUTF8("initial_loc")] = folder;
+  defaults[fdl::utf8("clean")] = fdl::utf8("true");
+  defaults[fdl::utf8("guid")] = guid;
+  defaults[fdl::path_entry()] = folder;
+  if (with_initial) defaults[fdl::utf8("initial_loc")] = folder;
   // Opened and closed at once: the stored record, or the defaults, is
   // written back.
   fdl::open_record(key_, defaults);
@@ -172,7 +175,7 @@ FileDialogLocation_SupportFolder::FileDialogLocation_SupportFolder()
     : IFileDialogLocations(fdl::utf8(std::string(kLocationKeyPrefix) + "SupportFolder")) {
   TVXStringUTF8 folder;
   if (!GetContentFolders().GetFolderPath(kFolderContentRoot, folder)) folder = TVXStringUTF8();
-  Register(TVXStringUTF8("{1F414619-032B-4161-9D46-451EC7D70A0D}"), folder, false);
+  Register(fdl::utf8("{1F414619-032B-4161-9D46-451EC7D70A0D}"), folder, false);
 }
 
 void FileDialogLocation_SupportFolder::SetPath(const std::wstring& /*folder*/) {}
