@@ -122,6 +122,14 @@ std::string DocumentsDir() {
   return HomeDir() + "/Documents";
 }
 
+std::string PicturesDir() {
+  if (const char* d = std::getenv("XDG_PICTURES_DIR"); d != nullptr && *d == '/')
+    return WithoutTrailingSlash(d);
+  std::string entry = UserDirsEntry("XDG_PICTURES_DIR");
+  if (!entry.empty()) return entry;
+  return HomeDir() + "/Pictures";
+}
+
 std::string ResourcesDir() {
   if (const char* r = std::getenv("BRUSHWERK_RESOURCES"); r && *r) return r;
   std::string exe = ExecutableDir();

@@ -21,6 +21,9 @@ std::string UserCacheDir();   // $XDG_CACHE_HOME/brushwerk
 // The user's documents folder: $XDG_DOCUMENTS_DIR, else its entry in
 // user-dirs.dirs of the configuration folder, else ~/Documents. Not created.
 std::string DocumentsDir();
+// The user's pictures folder, found the same way ($XDG_PICTURES_DIR, its
+// user-dirs.dirs entry, else ~/Pictures). Not created.
+std::string PicturesDir();
 // $XDG_DATA_HOME itself (the user's application data folder), not created.
 std::string UserDataHome();
 

@@ -109,6 +109,14 @@ void SetWRefCon(WindowRef window, uintptr_t refcon) {
   if (window != nullptr) window->refcon = refcon;
 }
 
+void SetWindowProxyCreatorAndType(WindowRef window, uint32_t creator, uint32_t type,
+                                  int16_t volume) {
+  if (window == nullptr) return;
+  window->proxy_creator = creator;
+  window->proxy_type = type;
+  window->proxy_volume = volume;
+}
+
 int16_t GetWindowKind(WindowRef window) {
   return window != nullptr ? window->kind : 0;
 }

@@ -37,6 +37,12 @@ struct Window {
   // The content's pixels, when its owner keeps them (not owned; the owner
   // clears it before the surface goes). The desktop shows white without.
   Surface* surface = nullptr;
+  // The file the title bar's proxy icon stands for: creator and file type
+  // (0 and 0: no proxy) on a volume. X11 shows no proxy; the values are
+  // kept for whoever asks.
+  uint32_t proxy_creator = 0;
+  uint32_t proxy_type = 0;
+  int16_t proxy_volume = 0;
 };
 using WindowRef = Window*;
 
@@ -84,6 +90,9 @@ void SetWRefCon(WindowRef window, uintptr_t refcon);
 int16_t GetWindowKind(WindowRef window);
 void SetWindowKind(WindowRef window, int16_t kind);
 void SetWindowClass(WindowRef window, int16_t window_class);
+// The title bar's proxy icon shows a file of this creator and type.
+void SetWindowProxyCreatorAndType(WindowRef window, uint32_t creator, uint32_t type,
+                                  int16_t volume);
 
 // The frontmost visible window and the next visible one behind a window.
 WindowRef FrontWindow();

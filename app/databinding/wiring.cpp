@@ -11,6 +11,7 @@
 #include "app/databinding/PaletteObjectProxy.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/databinding/PendingUpdates.h"
+#include "app/databinding/StringPreferences.h"
 #include "platform/seams.h"
 
 void install_databinding_services() {
@@ -30,6 +31,8 @@ void install_databinding_services() {
 
 void reset_databinding_for_tests() {
   using namespace Quarn::Brushwerk::DataBinding;
+  // The string preferences write into the store that goes next, unsaved.
+  ReleaseStringPreferences();
   reset_event_proxy_set_for_tests();
   reset_palette_services_for_tests();
   reset_event_responder_registry_for_tests();

@@ -9,6 +9,7 @@
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileDialogRequests.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/OpenImage.h"
@@ -136,9 +137,15 @@ bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, i
   setup.title = WStringToUTF8(GetStringTables().Lookup(L"SaveOpen Dialog", L"Save Image Title"));
   setup.name = fit_save_name(text_of(document->file_name), state.save_format,
                              save_dialog_options().append_extension);
+  // The document's own folder; else the Save As dialog's remembered one,
+  // the Open dialog's, the older saved slot.
   setup.folder = text_of(document->folder);
+  IFileDialogLocations& location = FileSaveAsLocation();
+  if (setup.folder.empty()) setup.folder = WStringToUTF8(location.GetPath());
+  if (setup.folder.empty()) setup.folder = WStringToUTF8(FileOpenLocation().GetPath());
   SavedSFState* saved = get_saved_sf_state();
   if (setup.folder.empty()) setup.folder = dialog_location_path(saved->slots[0]);
+  setup.location_key = location.GetKey();
   setup.types = save_format_list().types;
   setup.file_type = file_type_for_save_format(state.save_format);
   // JPEG offers its quality, kept in its data source.
@@ -173,6 +180,7 @@ bool run_save_dialog(canvas* document, bool /*first_pass*/, std::string* path, i
     const DialogLocation folder = dialog_location_of(slash == 0 ? "/" : path->substr(0, slash));
     if (!folder.empty()) saved->slots[0] = folder;
   }
+  location.SetPath(UTF8ToWString(folder_of_path(*path)));
   return true;
 }
 

@@ -16,7 +16,9 @@
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFileHelpers.h"
+#include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileDialogRequests.h"
 #include "app/fileio/ImageMaps.h"
 #include "app/fileio/NativeDocument.h"
@@ -183,7 +185,11 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     setup.file_type = kAllFileTypes;
     setup.several = true;
     SavedSFState* saved = get_saved_sf_state();
-    setup.folder = dialog_location_path(saved->slots[0]);
+    // The Open dialog's remembered folder, else the older saved slot.
+    IFileDialogLocations& location = FileOpenLocation();
+    setup.folder = WStringToUTF8(location.GetPath());
+    if (setup.folder.empty()) setup.folder = dialog_location_path(saved->slots[0]);
+    setup.location_key = location.GetKey();
     std::vector<std::string> chosen;
     const bw::platform::FileDialogOutcome answer = run_open_dialog(setup, &chosen);
     if (answer == bw::platform::FileDialogOutcome::kUnavailable)
@@ -194,6 +200,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
     split_path(*path, &chosen_folder, &chosen_name);
     const DialogLocation folder = dialog_location_of(chosen_folder);
     if (!folder.empty()) saved->slots[0] = folder;
+    location.SetPath(UTF8ToWString(folder_of_path(*path)));
     if (options.choose_only) {
       if (name_out != nullptr) *name_out = chosen_name;
       *outcome = OpenOutcome::kChosen;
@@ -238,6 +245,7 @@ canvas* DoOpenDocument(std::string* path, const OpenDocumentOptions& options, st
   DocumentFileState& state = document_file_state(picture);
   state.has_file = true;
   state.save_format = format > 0 ? format : int16_t(kSaveNative);
+  show_document_save_format(picture, state.save_format);
   if (options.add_to_recent && !options.image_hose)
     bw::views::add_recent(get_picture_full_path(picture).UTF8String(),
                           picture->file_name.UTF8String(), get_window_bounds_text(picture));
@@ -418,6 +426,7 @@ bool save_document_as(canvas* document) {
     if (chosen) {
       set_picture_path(document, path);
       state.save_format = format;
+      show_document_save_format(document, format);
       store_extension_options();
       if (state.new_document) set_default_format_override(format);
       state.uncompressed = save_dialog_options().uncompressed;
@@ -484,6 +493,7 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
   const DocumentFileState old_state = state;
   set_picture_path(document, path);
   state.save_format = format;
+  show_document_save_format(document, format);
   state.uncompressed = (flags & 2) != 0;
   state.has_file = true;
   if (!save_document(document, false, int16_t(flags & 1), false)) {
@@ -495,6 +505,7 @@ bool save_document_to_path(canvas* document, const std::string& path, int16_t fo
       set_picture_name(document, TVXStringUTF8(""));
     }
     document_file_state(document) = old_state;
+    show_document_save_format(document, old_state.save_format);
     return false;
   }
   MarkDocumentChanged(document, false);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
@@ -432,7 +433,7 @@ void set_new_dialog_runner(NewDialogRunner runner) {
 
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name) {
   if (settings == nullptr || paper == nullptr || name == nullptr) return false;
-  if (NewDialogRunner runner = new_dialog_runner()) {
+  if (NewDialogRunner runner = new_dialog_runner(); runner != nullptr && !unattended()) {
     const int16_t answer = runner(settings, paper, name);
     if (answer >= 0) return answer == 1;
   }

@@ -186,10 +186,10 @@ bool revert_current_document();
 // when the answer kept it open.
 bool close_current_document();
 
-// The New dialog: the runner the views install (set_new_dialog_runner)
-// asks the user. Without one, or when its dialog cannot be shown, it
-// answers OK with the settings as they are (the remembered settings), with
-// or without a user; a user is told on stderr.
+// The New dialog: with a user to answer, the runner the views install
+// (set_new_dialog_runner) asks. Without one, without a user, or when its
+// dialog cannot be shown, it answers OK with the settings as they are (the
+// remembered settings); a user is told on stderr.
 bool run_new_dialog(NewDocumentSettings* settings, uint32_t* paper, std::string* name);
 // 1 OK (the values written), 0 Cancel, -1 when no dialog could be shown.
 using NewDialogRunner = int16_t (*)(NewDocumentSettings* settings, uint32_t* paper,

@@ -18,6 +18,7 @@ bp::FileDialogOutcome run_open_dialog(const OpenDialogSetup& setup,
   dialog.SetFileType(setup.file_type);
   dialog.SetTitle(UTF8ToWString(setup.title));
   dialog.SetFolder(UTF8ToWString(setup.folder));
+  dialog.SetLocationKey(setup.location_key);
   dialog.SetAllowSeveral(setup.several);
   if (!dialog.Run(nullptr)) return dialog.GetOutcome();
   paths->clear();
@@ -35,6 +36,7 @@ bp::FileDialogOutcome run_save_dialog(const SaveDialogSetup& setup, SaveDialogAn
   dialog.SetTitle(UTF8ToWString(setup.title));
   dialog.SetFileName(UTF8ToWString(setup.name));
   dialog.SetFolder(UTF8ToWString(setup.folder));
+  dialog.SetLocationKey(setup.location_key);
   // The dialog reads the maps during its run only.
   std::vector<std::map<std::string, std::string>> attributes(setup.popups.size());
   for (size_t i = 0; i < setup.popups.size(); ++i) {

@@ -18,6 +18,8 @@ struct OpenDialogSetup {
   uint32_t file_type = 0;
   // Where the dialog opens (the caller's remembered folder).
   std::string folder;
+  // The key of the remembered folder's location (FileDialogLocations.h).
+  std::string location_key;
   bool several = false;
 };
 
@@ -34,6 +36,7 @@ struct SaveDialogSetup {
   std::string title;
   std::string name;
   std::string folder;
+  std::string location_key;
   std::vector<uint32_t> types;
   uint32_t file_type = 0;
   std::vector<SaveDialogPopup> popups;

@@ -8,7 +8,9 @@
 #include "app/fileio/DocumentFileDataSources.h"
 #include "app/fileio/DocumentFileDialogs.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/fileio/NativeDocument.h"
 #include "app/fileio/NativeImageFormat.h"
@@ -50,6 +52,8 @@ void install_fileio_services() {
   set_placed_file_opener(&open_placed_file);
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
+  // Each document window's proxy icon shows its document's save format.
+  bw::fileio::follow_document_windows_for_save_format();
 
   // The played document file records: Open, Revert and Close on the
   // document windows, the rest on the document files.
@@ -100,4 +104,6 @@ void reset_fileio_for_tests() {
   bw::fileio::reset_saved_sf_state_for_tests();
   bw::fileio::reset_document_file_dialogs_for_tests();
   bw::fileio::reset_clone_commands_for_tests();
+  bw::fileio::reset_document_save_formats_for_tests();
+  bw::fileio::reset_file_dialog_locations_for_tests();
 }

@@ -20,6 +20,7 @@
 #include "app/views/EditAreaMouse.h"
 #include "app/views/GridMenuCommands.h"
 #include "app/views/ModuleSources.h"
+#include "app/views/NewDocumentDialog.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
@@ -167,7 +168,9 @@ void install_views_services() {
   tool_views.set_brush_cursor = &set_brush_cursor;
   bw::seams::install(tool_views);
   // File New asks the older New-image dialog.
-  bw::views::set_new_dialog_runner(&run_new_image_dialog_for_file_new);
+  // File New asks the framework's File New dialog under "FileNewDialog",
+  // the older New-image dialog without it.
+  bw::views::set_new_dialog_runner(&RunNewDialogForCommand);
   DocumentWindowServices windows;
   windows.get_window_bounds = &GetDocumentWindowBounds;
   windows.set_window_bounds = &SetDocumentWindowBounds;
@@ -197,4 +200,5 @@ void reset_views_for_tests() {
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
+  bw::views::set_new_dialog_runner(nullptr);
 }

@@ -82,3 +82,25 @@ TEST(Paths, FailedSyncReleasesTheTemporaryFile) {
                           std::filesystem::directory_iterator()),
             1);
 }
+
+// The pictures folder follows the environment, then the user-dirs file
+// (with $HOME expanded), then falls back to ~/Pictures; never a trailing "/".
+TEST(Paths, PicturesDirFollowsTheUserDirsSettings) {
+  const std::string home = getenv("HOME");
+  unsetenv("XDG_PICTURES_DIR");
+  EXPECT_EQ(bp::PicturesDir(), home + "/Pictures");
+
+  const std::filesystem::path config = bwtest::FreshDir("user-dirs");
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  bwtest::WriteFileBytes(config / "user-dirs.dirs",
+                         "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\nXDG_PICTURES_DIR=\"$HOME/Bilder/\"\n");
+  EXPECT_EQ(bp::PicturesDir(), home + "/Bilder");
+  EXPECT_EQ(bp::DocumentsDir(), home + "/Docs");
+
+  setenv("XDG_PICTURES_DIR", "/srv/art/", 1);
+  EXPECT_EQ(bp::PicturesDir(), "/srv/art");
+  // A relative setting is not a folder anybody can rely on.
+  setenv("XDG_PICTURES_DIR", "art", 1);
+  EXPECT_EQ(bp::PicturesDir(), home + "/Bilder");
+  unsetenv("XDG_PICTURES_DIR");
+}
