@@ -19,7 +19,7 @@
 
 namespace tonebridge_evaluator_detail {
 
-constexpr int16_t kAlertOutOfMemory = 11;
+constexpr int16_t kToneAlertNoMemory = 11;
 constexpr int16_t kProgressTable = 1;
 constexpr int16_t kProgressEntry = 298;
 constexpr double kTwoPi = 6.283185307179586;
@@ -445,7 +445,7 @@ TonebridgeOutcome tonebridge_run(const TonebridgeRect& source, const TonebridgeR
     if (an.direction) c.direction.assign(w, 0);
     if (an.distance) c.distance.assign(w, 0);
   } catch (const std::bad_alloc&) {
-    show_alert(kAlertOutOfMemory);
+    show_alert(kToneAlertNoMemory);
     return TonebridgeOutcome::kNoMemory;
   }
   for (int32_t j = 0; j < width; ++j) {
