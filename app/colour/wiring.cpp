@@ -3,6 +3,7 @@
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
+#include "app/colour/PaperColour.h"
 #include "app/colour/PaperColourSeparations.h"
 #include "app/colour/TonebridgeCommands.h"
 #include "app/colour/TonebridgePreview.h"
@@ -22,6 +23,7 @@ void install_colour_services() {
   register_colour_script_commands();
   register_colour_palette_menu_commands();
   // Paper colour, printable colours and Tonebridge.
+  install_paper_colour();
   register_tonebridge_commands();
   // The colour management, the layers' kernel choice and the paper fill
   // come with the colour-management settings and the paper colour.
@@ -34,6 +36,7 @@ void reset_colour_for_tests() {
   reset_current_colours_for_tests();
   reset_colour_palette_menu_commands_for_tests();
   // Paper colour, printable colours and Tonebridge.
+  reset_paper_colour_for_tests();
   reset_tonebridge_commands_for_tests();
   reset_tonebridge_preview_for_tests();
   reset_colour_separations_for_tests();
