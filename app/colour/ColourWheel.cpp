@@ -25,6 +25,7 @@ constexpr double kMarkerLineWidth = 1.0;
 constexpr double kPi = 3.141592653589793;
 constexpr double kAngle = 0.5235987755982988;  // 30 degrees
 constexpr uint16_t kShiftKey = 0x200;
+enum : int16_t { kLeftArrow = 28, kRightArrow = 29, kUpArrow = 30, kDownArrow = 31 };
 constexpr int16_t kMinSize = 200, kMaxSize = 800;
 
 enum { kRing = 0, kGreyRing = 1, kTriangle = 2, kGreyTriangle = 3 };
@@ -242,19 +243,19 @@ int32_t CColorWheelBuddy::Click(void*, const QDRect& rect, LongPoint where, uint
 }
 
 bool CColorWheelBuddy::KeyPress(int16_t key, uint16_t modifiers) {
-  if (key < 28 || key > 31) return false;
+  if (key < cwb::kLeftArrow || key > cwb::kDownArrow) return false;
   Prepare();
   const float step = (modifiers & cwb::kShiftKey) != 0 ? 10.0f : 1.0f;
   const Point from = Marker();
   Point to = from;
   switch (key) {
-    case 28:
+    case cwb::kLeftArrow:
       to.x -= step;
       break;
-    case 29:
+    case cwb::kRightArrow:
       to.x += step;
       break;
-    case 30:
+    case cwb::kUpArrow:
       to.y -= step;
       break;
     default:

@@ -51,18 +51,10 @@ bool is_call(const TonebridgeCodeInfo& info) {
 }
 
 int precedence(int16_t op) {
-  switch (op) {
-    case 0:
-      return -1;
-    case 3:
-    case 4:
-      return 1;
-    case 5:
-    case 6:
-      return 2;
-    default:  // assignment and the compound assignments
-      return 0;
-  }
+  if (op == kToneOpFlush) return -1;
+  if (op == kToneOpAdd || op == kToneOpSubtract) return 1;
+  if (op == kToneOpMultiply || op == kToneOpDivide) return 2;
+  return 0;  // assignment and the compound assignments
 }
 
 enum : int16_t { kFrameStatement = 0x2F, kFrameArgument = 0x30, kFrameGroup = 8, kFrameCall = 1 };

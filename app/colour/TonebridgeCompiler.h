@@ -52,6 +52,65 @@ enum : int16_t {
   kToneLastCode = 90,
 };
 
+// Opcodes of the instructions (the operators compile to the first six;
+// opcodes 10 and 21 to 24 do nothing when run).
+enum : int16_t {
+  kToneOpFlush = 0,  // an operator code only: reduce everything
+  kToneOpAssign = 1,
+  kToneOpSwap = 2,
+  kToneOpAdd = 3,
+  kToneOpSubtract = 4,
+  kToneOpMultiply = 5,
+  kToneOpDivide = 6,
+  kToneOpMix = 7,
+  kToneOpMinimum = 8,
+  kToneOpMaximum = 9,
+  kToneOpNothing = 10,
+  kToneOpSquareRoot = 11,
+  kToneOpPower = 12,
+  kToneOpLogarithm = 13,
+  kToneOpExponential = 14,
+  kToneOpSine = 15,
+  kToneOpCosine = 16,
+  kToneOpArcTangent = 17,
+  kToneOpSineWave = 18,
+  kToneOpCosineWave = 19,
+  kToneOpAngle = 20,
+  kToneOpAddAssign = 21,  // compound assignment operators 21 to 24
+  kToneOpDivideAssign = 24,
+  kToneOpStep = 25,
+  kToneOpClamp = 26,
+  kToneOpAverage = 27,
+  kToneOpAbsolute = 28,
+  kToneOpFraction = 29,
+};
+
+// Operand kinds (see TonebridgeEvaluator.h for what each reads).
+enum : uint8_t {
+  kToneKindRed = 1,
+  kToneKindGreen = 2,
+  kToneKindBlue = 3,
+  kToneKindTop = 4,
+  kToneKindYellow = 5,
+  kToneKindMagenta = 6,
+  kToneKindCyan = 7,
+  kToneKindHue = 8,
+  kToneKindSaturation = 9,
+  kToneKindLightness = 10,
+  kToneKindFirstPlate = 11,
+  kToneKindLastPlate = 14,
+  kToneKindX = 17,
+  kToneKindY = 18,
+  kToneKindRandom = 19,
+  kToneKindNoise = 20,
+  kToneKindRowRandom = 21,
+  kToneKindFirstCurrent = 22,
+  kToneKindFirstBackground = 32,
+  kToneKindGrain = 42,
+  kToneKindDistance = 43,
+  kToneKindDirection = 44,
+};
+
 // Operand flags: which picture an image channel belongs to.
 inline constexpr int16_t kToneSourceFlag = int16_t(0x8000);
 inline constexpr int16_t kToneSecondFlag = 0x4000;
@@ -89,6 +148,20 @@ enum : int16_t {
   kToneErrorTooDeep = 33,
   kToneErrorTooLong = 34,
   kToneErrorTooManySlots = 35,
+};
+// Hints of the editor, entries of the same table.
+enum : int16_t {
+  kToneHintCloseAfterOpen = 21,
+  kToneHintAddAfterOpen = 22,
+  kToneHintMultiplyAfterOpen = 23,
+  kToneHintDivideAfterOpen = 24,
+  kToneHintAssignAfterOpen = 25,
+  kToneHintAddAssignAfterOpen = 26,
+  kToneHintSubtractAssignAfterOpen = 27,
+  kToneHintMultiplyAssignAfterOpen = 28,
+  kToneHintDivideAssignAfterOpen = 29,
+  kToneHintOpenAtEnd = 30,
+  kToneHintSeparatorAtEnd = 32,
 };
 inline constexpr int16_t kToneStringTable = 12;
 

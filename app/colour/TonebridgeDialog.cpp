@@ -14,6 +14,14 @@ namespace tonebridge_dialog_detail {
 namespace pf = bw::platform;
 
 constexpr int16_t kNameTable = 13;
+// Items of dialog 185 with an action.
+enum : int16_t {
+  kHelpItem = 3,
+  kSavePresetItem = 4,
+  kLoadPresetItem = 5,
+  kApplyItem = 6,
+  kPreviewItem = 28,
+};
 constexpr int16_t kHelpTables[2] = {14, 15};
 constexpr int16_t kLastHelpNumber = 103;
 
@@ -37,35 +45,20 @@ constexpr const char* kNames[] = {
 static_assert(std::size(kNames) == 105);
 
 // Names of the codes no palette offers (they come only from presets).
+struct UnlistedName {
+  int16_t code;
+  const char* name;
+};
+constexpr UnlistedName kUnlistedNames[] = {
+    {20, "InvRed"},     {21, "InvGreen"}, {22, "InvBlue"},    {34, "InvRed2"},
+    {35, "InvGreen2"},  {36, "InvBlue2"}, {48, "ColInvRed"},  {49, "ColInvGreen"},
+    {50, "ColInvBlue"}, {58, "BgInvRed"}, {59, "BgInvGreen"}, {60, "BgInvBlue"},
+};
+
 const char* unlisted_name(int16_t code) {
-  switch (code) {
-    case 20:
-      return "InvRed";
-    case 21:
-      return "InvGreen";
-    case 22:
-      return "InvBlue";
-    case 34:
-      return "InvRed2";
-    case 35:
-      return "InvGreen2";
-    case 36:
-      return "InvBlue2";
-    case 48:
-      return "ColInvRed";
-    case 49:
-      return "ColInvGreen";
-    case 50:
-      return "ColInvBlue";
-    case 58:
-      return "BgInvRed";
-    case 59:
-      return "BgInvGreen";
-    case 60:
-      return "BgInvBlue";
-    default:
-      return "";
-  }
+  for (const UnlistedName& u : kUnlistedNames)
+    if (u.code == code) return u.name;
+  return "";
 }
 
 struct NumberToken {
@@ -78,52 +71,41 @@ constexpr NumberToken kNumbers[] = {{74, 0},    {75, 4096}, {92, 8192}, {93, 122
                                     {86, 2867}, {87, 3277}, {88, 3686}};
 
 // Texts of table 12 used when the table has none.
+struct MessageText {
+  int16_t number;
+  const char* text;
+};
+constexpr MessageText kMessageTexts[] = {
+    {kToneErrorTooManyOperands, "Too many values in one group"},
+    {kToneErrorAssignment, "An assignment needs a value on each side"},
+    {kToneErrorArithmetic, "An operator needs a value on each side"},
+    {kToneErrorCompound, "A compound assignment needs a value on each side"},
+    {kToneErrorTooManyOperators, "Too many operators in one group"},
+    {kToneErrorArguments, "Wrong number of arguments"},
+    {kToneErrorNoEnclosingGroup, "A function result has nowhere to go"},
+    {kToneErrorGroupValue, "A group must give exactly one value"},
+    {kToneErrorSecondPicture, "The formula needs a second picture"},
+    {kToneErrorUnassigned, "A variable is read before it is set"},
+    {kToneHintCloseAfterOpen, "Nothing inside the parentheses"},
+    {kToneHintAddAfterOpen, "A value is missing before the operator"},
+    {kToneHintMultiplyAfterOpen, "A value is missing before the operator"},
+    {kToneHintDivideAfterOpen, "A value is missing before the operator"},
+    {kToneHintAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintAddAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintSubtractAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintMultiplyAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintDivideAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintOpenAtEnd, "The parenthesis is not closed"},
+    {kToneHintSeparatorAtEnd, "An argument is missing"},
+    {kToneErrorTooDeep, "The formula is nested too deeply"},
+    {kToneErrorTooLong, "The formula is too long"},
+    {kToneErrorTooManySlots, "The formula uses too many values"},
+};
+
 const char* message_fallback(int16_t n) {
-  switch (n) {
-    case 4:
-      return "Too many values in one group";
-    case 5:
-      return "An assignment needs a value on each side";
-    case 6:
-      return "An operator needs a value on each side";
-    case 7:
-      return "A compound assignment needs a value on each side";
-    case 9:
-      return "Too many operators in one group";
-    case 10:
-      return "Wrong number of arguments";
-    case 11:
-      return "A function result has nowhere to go";
-    case 12:
-      return "A group must give exactly one value";
-    case 13:
-      return "The formula needs a second picture";
-    case 14:
-      return "A variable is read before it is set";
-    case 21:
-      return "Nothing inside the parentheses";
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-      return "A value is missing before the operator";
-    case 30:
-      return "The parenthesis is not closed";
-    case 32:
-      return "An argument is missing";
-    case 33:
-      return "The formula is nested too deeply";
-    case 34:
-      return "The formula is too long";
-    case 35:
-      return "The formula uses too many values";
-    default:
-      return "";
-  }
+  for (const MessageText& m : kMessageTexts)
+    if (m.number == n) return m.text;
+  return "";
 }
 
 std::string message_text(int16_t n) {
@@ -187,22 +169,22 @@ void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
     }
   }
   switch (item) {
-    case 3:
+    case kHelpItem:
       if (const TonebridgeToken* t = s.editor.current_palette_token())
         tonebridge_token_help_dialog(tonebridge_help_number(*t));
       break;
-    case 4:
+    case kSavePresetItem:
       tonebridge_save_preset_dialog(s.editor.formula);
       break;
-    case 5:
+    case kLoadPresetItem:
       tonebridge_load_preset_dialog(&s.editor.formula);
       break;
-    case 6: {
+    case kApplyItem: {
       const TonebridgeProgram program = compile_in_dialog(s);
       if (program.ok) tonebridge_apply_to_current(program);
       break;
     }
-    case 28: {
+    case kPreviewItem: {
       const TonebridgeProgram program = compile_in_dialog(s);
       if (program.ok) tonebridge_render_current_preview(program);
       break;
@@ -395,37 +377,37 @@ std::optional<TonebridgeHint> TonebridgeEditor::check_hints() const {
     const int w = tonebridge_token_width(t.name);
     const bool opener = t.code == kToneOpen || t.code == kToneArgument;
     if (opener && i + 1 == formula.size())
-      return TonebridgeHint{int16_t(t.code == kToneOpen ? 30 : 32),
+      return TonebridgeHint{t.code == kToneOpen ? kToneHintOpenAtEnd : kToneHintSeparatorAtEnd,
                             t.code == kToneOpen ? x : x + w + 1};
     if (opener) {
       int16_t hint = 0;
       switch (formula[i + 1].code) {
         case kToneClose:
-          hint = 21;
+          hint = kToneHintCloseAfterOpen;
           break;
         case kToneAdd:
-          hint = 22;
+          hint = kToneHintAddAfterOpen;
           break;
         case kToneMultiply:
-          hint = 23;
+          hint = kToneHintMultiplyAfterOpen;
           break;
         case kToneDivide:
-          hint = 24;
+          hint = kToneHintDivideAfterOpen;
           break;
         case kToneAssign:
-          hint = 25;
+          hint = kToneHintAssignAfterOpen;
           break;
         case kToneAddAssign:
-          hint = 26;
+          hint = kToneHintAddAssignAfterOpen;
           break;
         case kToneSubtractAssign:
-          hint = 27;
+          hint = kToneHintSubtractAssignAfterOpen;
           break;
         case kToneMultiplyAssign:
-          hint = 28;
+          hint = kToneHintMultiplyAssignAfterOpen;
           break;
         case kToneDivideAssign:
-          hint = 29;
+          hint = kToneHintDivideAssignAfterOpen;
           break;
         default:
           break;

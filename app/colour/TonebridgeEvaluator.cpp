@@ -84,44 +84,16 @@ struct Context {
   }
 };
 
+// The ten values of a paint colour, in kind order: red, green, blue, top
+// byte, the inverted red, green and blue, hue, saturation, lightness.
+// Byte x 16.
 int16_t colour_value(uint32_t rgb, int which) {
-  // which: 0..3 red, green, blue, top; 4..6 inverted red, green, blue;
-  // 7..9 hue, saturation, lightness. Byte x 16.
-  const uint32_t hls = which >= 7 ? rgb_to_hls(rgb) : 0;
-  int b = 0;
-  switch (which) {
-    case 0:
-      b = int(rgb >> 16 & 255);
-      break;
-    case 1:
-      b = int(rgb >> 8 & 255);
-      break;
-    case 2:
-      b = int(rgb & 255);
-      break;
-    case 3:
-      b = int(rgb >> 24);
-      break;
-    case 4:
-      b = 255 - int(rgb >> 16 & 255);
-      break;
-    case 5:
-      b = 255 - int(rgb >> 8 & 255);
-      break;
-    case 6:
-      b = 255 - int(rgb & 255);
-      break;
-    case 7:
-      b = int(hls >> 24);
-      break;
-    case 8:
-      b = int(hls >> 16 & 255);
-      break;
-    default:
-      b = int(hls >> 8 & 255);
-      break;
-  }
-  return int16_t(b * 16);
+  const uint32_t hls = rgb_to_hls(rgb);
+  const int bytes[10] = {
+      int(rgb >> 16 & 255),       int(rgb >> 8 & 255),       int(rgb & 255),       int(rgb >> 24),
+      255 - int(rgb >> 16 & 255), 255 - int(rgb >> 8 & 255), 255 - int(rgb & 255), int(hls >> 24),
+      int(hls >> 16 & 255),       int(hls >> 8 & 255)};
+  return int16_t(bytes[std::clamp(which, 0, 9)] * 16);
 }
 
 // The operand's row vector: its slot, filled for every kind but 16.
@@ -163,28 +135,28 @@ const int16_t* fetch(Context& c, const TonebridgeOperand& op) {
     case kToneKindConstant:
       std::fill_n(out, n, op.value);
       break;
-    case 17:
+    case kToneKindX:
       std::copy_n(c.x_table.data(), n, out);
       break;
-    case 18:
+    case kToneKindY:
       std::fill_n(out, n, c.y);
       break;
-    case 19:
+    case kToneKindRandom:
       for (int32_t j = 0; j < n; ++j) out[j] = random_4095();
       break;
-    case 20:
+    case kToneKindNoise:
       std::copy_n(c.column_noise.data(), n, out);
       break;
-    case 21:
+    case kToneKindRowRandom:
       std::fill_n(out, n, random_4095());
       break;
-    case 42:
+    case kToneKindGrain:
       std::copy_n(c.grain.data(), n, out);
       break;
-    case 43:
+    case kToneKindDistance:
       std::copy_n(c.distance.data(), n, out);
       break;
-    case 44:
+    case kToneKindDirection:
       std::copy_n(c.direction.data(), n, out);
       break;
     default:
@@ -292,51 +264,51 @@ int16_t tonebridge_scalar_op(int16_t opcode, int16_t a16, int16_t b16, int16_t t
   const int64_t a = a16, b = b16, t = t16;
   const double x = a / 4096.0, y = b / 4096.0;
   switch (opcode) {
-    case 3:
+    case kToneOpAdd:
       return saturate(a + b);
-    case 4:
+    case kToneOpSubtract:
       return saturate(a - b);
-    case 5:
+    case kToneOpMultiply:
       return saturate((a * b + 2048) >> 12);
-    case 6:
+    case kToneOpDivide:
       if (b == 0) return a < 0 ? int16_t(-32768) : int16_t(32767);
       return saturate(a * 4096 / b);
-    case 7:
+    case kToneOpMix:
       return saturate(b + ((t * (a - b) + 2048) >> 12));
-    case 8:
+    case kToneOpMinimum:
       return int16_t(std::min(a, b));
-    case 9:
+    case kToneOpMaximum:
       return int16_t(std::max(a, b));
-    case 11:
+    case kToneOpSquareRoot:
       return a < 0 ? int16_t(0) : saturate_real(std::floor(std::sqrt(x) * 4096.0));
-    case 12:
+    case kToneOpPower:
       return saturate_real(std::pow(x, y) * 4096.0);
-    case 13:
+    case kToneOpLogarithm:
       return a == 0 ? int16_t(-32768) : saturate_real(std::log(x) * 4096.0);
-    case 14:
+    case kToneOpExponential:
       return saturate_real(std::min(std::exp(x) * 4096.0, 32767.0));
-    case 15:
+    case kToneOpSine:
       return saturate_real(std::sin(x) * 4096.0);
-    case 16:
+    case kToneOpCosine:
       return saturate_real(std::cos(x) * 4096.0);
-    case 17:
+    case kToneOpArcTangent:
       return saturate_real(std::atan2(x, y) * 4096.0);
-    case 18:
+    case kToneOpSineWave:
       return saturate_real(std::sin(a * 0.0015339807878856412) * 2048.0 + 2048.0);
-    case 19:
+    case kToneOpCosineWave:
       return saturate_real(std::cos(a * 0.0015339807878856412) * 2048.0 + 2048.0);
-    case 20: {
+    case kToneOpAngle: {
       double angle = std::atan2(x, y);
       if (angle < 0) angle += kTwoPi;
       return int16_t(std::clamp(angle * 651.8986469044033, 0.0, 4095.0));
     }
-    case 25:
+    case kToneOpStep:
       return a < b ? int16_t(0) : int16_t(4096);
-    case 26:
+    case kToneOpClamp:
       return int16_t(std::clamp<int64_t>(a, 0, 4096));
-    case 28:
+    case kToneOpAbsolute:
       return a == -32768 ? int16_t(-32768) : int16_t(a < 0 ? -a : a);
-    case 29:
+    case kToneOpFraction:
       return int16_t(a & 4095);
     default:
       return 0;
