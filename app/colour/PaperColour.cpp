@@ -24,7 +24,6 @@ namespace paper_colour_detail {
 
 namespace db = Quarn::Brushwerk::DataBinding;
 
-constexpr uint32_t kInitialPaper = 0x00FFFFFFu;
 constexpr int16_t kAlertNoTables = 11;
 constexpr int16_t kTablesNameTable = 1;
 constexpr int16_t kTablesNameEntry = 190;
@@ -69,8 +68,10 @@ State& state() {
 db::DataSource<uint32_t>& source() {
   State& s = state();
   if (!s.source) {
-    s.source = std::make_unique<db::DataSource<uint32_t>>(db::kSourceCurrentPaperColor,
-                                                          kInitialPaper, true);
+    // The source starts from the document model's paper colour, so that
+    // there is one value; a stored preference replaces it.
+    s.source = std::make_unique<db::DataSource<uint32_t>>(
+        db::kSourceCurrentPaperColor, current_paper_colour() & 0x00FFFFFFu, true);
     set_current_paper_colour(s.source->GetValue());
     s.source->AddListener(&s.follower, false);
   }

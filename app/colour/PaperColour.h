@@ -1,10 +1,11 @@
 // The paper colour and the printable colours mode.
 //
 // The paper colour new documents take is published as the persistent named
-// data source "current-paper-color" (packed 0x00RRGGBB, white at first) and
-// kept in step with the document model's current paper colour, so there is
-// one value. Each document keeps its own paper colour, which the script
-// command "set_paper_color" (record type 294) sets on playback without
+// data source "current-paper-color" (packed 0x00RRGGBB) and kept in step
+// with the document model's current paper colour, so there is one value: it
+// starts from the model's start value (the pictures made by the shipped
+// references rely on it) until a stored preference replaces it. Each document keeps its own paper
+// colour, which the script command "set_paper_color" (record type 294) sets on playback without
 // touching the data source.
 //
 // Printable colours only moves the colours brushes paint with into the

@@ -58,6 +58,7 @@ class PaperColourTest : public ::testing::Test {
     pf::reset_dialogs_for_tests();
     writes().clear();
     tables() = Tables{};
+    model_paper_ = current_paper_colour();
     install_seam_member(&DocumentScriptServices::write_script_field,
                         [](const void* data, int32_t size, int16_t) {
                           const auto* b = static_cast<const uint8_t*>(data);
@@ -69,6 +70,7 @@ class PaperColourTest : public ::testing::Test {
     install_seam_member(&DocumentScriptServices::write_script_field, nullptr);
     set_current_picture(nullptr);
     reset_colour_for_tests();
+    set_current_paper_colour(model_paper_);
     pf::reset_dialogs_for_tests();
     reset_engine_host_for_tests();
   }
@@ -83,6 +85,7 @@ class PaperColourTest : public ::testing::Test {
     s.clip_to_printable = &FakeClip;
     set_colour_separations(s);
   }
+  uint32_t model_paper_ = 0;
   static uint32_t Word0() {
     uint32_t main = 0, background = 0;
     current_colours(&main, &background);
@@ -95,8 +98,9 @@ TEST_F(PaperColourTest, ConfirmingTheSameColourTellsNobodyAndANewOneReachesNewDo
   auto* source = dynamic_cast<db::DataSource<uint32_t>*>(
       db::FindOrCreateDataSource(db::GetDataSourceCollection(), db::kSourceCurrentPaperColor));
   ASSERT_NE(source, nullptr);
-  EXPECT_EQ(source->GetValue(), 0x00FFFFFFu);
-  EXPECT_EQ(current_paper_colour(), 0x00FFFFFFu);
+  EXPECT_EQ(source->GetValue(), current_paper_colour());
+  set_paper_colour_value(0x00FFFFFF);
+  EXPECT_EQ(current_paper_colour(), 0x00FFFFFFu) << "one value";
   source->AddListener(&counter, false);
 
   pf::ScriptColorPickerAnswer(pf::RGBColor16{0xFFFF, 0xFFFF, 0xFFFF});
@@ -177,12 +181,13 @@ TEST_F(PaperColourTest, PlayingSetPaperColourChangesTheDocumentNotTheSource) {
   uint8_t record[12] = {};
   pf::StoreBE16(record, uint16_t(kRecordSetPaperColour));
   pf::StoreBE32(record + 4, 12);
+  const uint32_t paper = paper_colour_value();
   canvas document;
   document.paper_colour = 0x00808080;
   set_current_picture(&document);
   ASSERT_TRUE(decl->entries.play(record, sizeof record, {}));
   EXPECT_EQ(document.paper_colour, 0u);
-  EXPECT_EQ(paper_colour_value(), 0x00FFFFFFu);
+  EXPECT_EQ(paper_colour_value(), paper);
   ASSERT_EQ(writes().size(), 2u) << "recorded again: header and colour";
   set_current_picture(nullptr);
   writes().clear();
