@@ -41,11 +41,12 @@ bool CTonebridgePreviewCtrl::Render(const TonebridgeRect& source, const Tonebrid
     width_ = w;
     height_ = h;
   }
-  outcome_ = tonebridge_run(source_, has_second_ ? &second_ : nullptr, program_.instructions,
-                            [this](int32_t row, const uint32_t* src, const uint32_t*) {
-                              if (src != nullptr && row >= 0 && row < height_)
-                                std::copy_n(src, width_, pixels_.begin() + row * width_);
-                            });
+  outcome_ =
+      tonebridge_run(source_, has_second_ ? &second_ : nullptr, program_.instructions,
+                     [this](int32_t row, const uint32_t* src, const uint32_t*) {
+                       if (src != nullptr && row >= 0 && row < height_)
+                         std::copy_n(src, width_, pixels_.begin() + std::ptrdiff_t(row) * width_);
+                     });
   if (outcome_ == TonebridgeOutcome::kCancelled) clear_user_cancelled();
   return outcome_ == TonebridgeOutcome::kDone;
 }
