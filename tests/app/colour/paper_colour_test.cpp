@@ -11,6 +11,7 @@
 #include "app/colour/wiring.h"
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
+#include "app/document/commands/ScriptFields.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptCommands.h"
@@ -195,6 +196,43 @@ TEST_F(PaperColourTest, PlayingSetPaperColourChangesTheDocumentNotTheSource) {
   EXPECT_EQ(writes().size(), 2u);
   pf::StoreBE32(record + 8, 0x01000000);
   EXPECT_FALSE(decl->entries.play(record, sizeof record, {}));
+}
+
+TEST_F(PaperColourTest, ScriptLinesReadPrintAndPlay) {
+  const ScriptCommandDecl* paper = script_command_decl_named("set_paper_color");
+  ASSERT_NE(paper, nullptr);
+  std::vector<uint8_t> record;
+  ASSERT_EQ(parse_script_fields(*paper, "set_paper_color red 0 green 0 blue 0", &record),
+            ScriptTextError::kNone);
+  ASSERT_EQ(record.size(), 12u);
+  EXPECT_EQ(pf::LoadBE16(record.data()), uint16_t(kRecordSetPaperColour));
+  std::string printed;
+  ASSERT_TRUE(print_script_fields(*paper, record.data(), record.size(), &printed));
+  EXPECT_EQ(printed, "set_paper_color red 0 green 0 blue 0");
+  canvas document;
+  document.paper_colour = 0x00FFFFFF;
+  set_current_picture(&document);
+  const uint32_t paper_before = paper_colour_value();
+  ASSERT_TRUE(paper->entries.play(record.data(), record.size(), {}));
+  EXPECT_EQ(document.paper_colour, 0u);
+  EXPECT_EQ(paper_colour_value(), paper_before);
+  set_current_picture(nullptr);
+  record.clear();
+  EXPECT_NE(parse_script_fields(*paper, "set_paper_color red 256 green 0 blue 0", &record),
+            ScriptTextError::kNone);
+
+  const ScriptCommandDecl* printable = script_command_decl_named("printable_colors_only");
+  ASSERT_NE(printable, nullptr);
+  for (const char* line : {"printable_colors_only checked", "printable_colors_only unchecked"}) {
+    record.clear();
+    ASSERT_EQ(parse_script_fields(*printable, line, &record), ScriptTextError::kNone) << line;
+    ASSERT_EQ(record.size(), 10u);
+    EXPECT_EQ(pf::LoadBE16(record.data()), 6);
+    EXPECT_EQ(pf::LoadBE16(record.data() + 2) & 0xFF, 77);
+    printed.clear();
+    ASSERT_TRUE(print_script_fields(*printable, record.data(), record.size(), &printed));
+    EXPECT_EQ(printed, line);
+  }
 }
 
 }  // namespace paper_colour_test
