@@ -115,6 +115,8 @@ std::string message_text(int16_t n) {
 struct Session {
   TonebridgeEditor editor{4};
   std::string message;
+  // The user cancelled a preview or an apply: the dialog ends as cancelled.
+  bool cancelled = false;
 };
 
 struct DialogState {
@@ -181,12 +183,15 @@ void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
       break;
     case kApplyItem: {
       const TonebridgeProgram program = compile_in_dialog(s);
-      if (program.ok) tonebridge_apply_to_current(program);
+      if (program.ok && tonebridge_apply_to_current(program) == TonebridgeApplyResult::kCancelled)
+        s.cancelled = true;
       break;
     }
     case kPreviewItem: {
       const TonebridgeProgram program = compile_in_dialog(s);
-      if (program.ok) tonebridge_render_current_preview(program);
+      if (program.ok && !tonebridge_render_current_preview(program) &&
+          tonebridge_preview().last_outcome() == TonebridgeOutcome::kCancelled)
+        s.cancelled = true;
       break;
     }
     default:
@@ -446,7 +451,7 @@ bool tonebridge_run_dialog(TonebridgeFormula* formula) {
   // Closing forgets the dialog: later errors are alerts again.
   set_tonebridge_error_reporter(nullptr);
   state = DialogState{};
-  if (result != pf::ModalDialogResult::kConfirmed) return false;
+  if (result != pf::ModalDialogResult::kConfirmed || session.cancelled) return false;
   *formula = std::move(session.editor.formula);
   tonebridge_terminate_formula(formula);
   return true;

@@ -101,6 +101,7 @@ class TonebridgeEditor {
 };
 
 // Runs dialog 185; true on OK with the formula terminated, ready to compile.
+// A preview or apply the user cancelled ends it as cancelled.
 bool tonebridge_run_dialog(TonebridgeFormula* formula);
 // Whether the dialog is up (errors are drawn in it then).
 bool tonebridge_dialog_open();

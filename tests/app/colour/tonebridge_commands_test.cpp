@@ -224,6 +224,29 @@ TEST_F(TonebridgeApply, PreviewRendersWithoutChangingThePicture) {
   EXPECT_EQ(UndoCount(), 0);
 }
 
+TEST_F(TonebridgeApply, EachApplyInTheDialogIsOneUndoEntryAndPreviewChangesNothing) {
+  const uint32_t before = ColourCrc();
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
+    for (auto [palette, row] : {std::pair{0, 0}, std::pair{1, 4}, std::pair{3, 0}}) {
+      d.FindChoice(kTonebridgePaletteItems[palette])->chosen = row;
+      bw::platform::NotifyDialogItemHit(d, kTonebridgePaletteItems[palette]);
+    }
+    bw::platform::NotifyDialogItemHit(d, 28);  // Preview
+    EXPECT_TRUE(tonebridge_preview().has_pixels());
+    bw::platform::NotifyDialogItemHit(d, 6);  // Apply
+    bw::platform::NotifyDialogItemHit(d, 6);
+    return bw::platform::ModalDialogResult::kCancelled;
+  });
+  TonebridgeFormula f;
+  EXPECT_FALSE(tonebridge_run_dialog(&f));
+  bw::platform::SetModalDialogRunner(nullptr);
+  EXPECT_EQ(UndoCount(), 2);
+  EXPECT_EQ(Pixel(3, 3), 0x0000FFFFu);
+  undo_command(false);
+  undo_command(false);
+  EXPECT_EQ(ColourCrc(), before);
+}
+
 // The movie command over a fake frame stack of 4 frames whose clone source
 // has only 2.
 struct FakeMovie {
