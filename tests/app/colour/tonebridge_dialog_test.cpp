@@ -151,4 +151,29 @@ TEST(TonebridgeDialogTest, OkHandsBackTheTerminatedFormulaAndCancelNothing) {
   reset_colour_for_tests();
 }
 
+TEST(TonebridgeDialogTest, HelpStepsThroughTheTokensWithinTheirNumbers) {
+  static std::vector<std::string> names;
+  names.clear();
+  pf::SetModalDialogRunner([](pf::ModalDialog& d) {
+    EXPECT_EQ(d.resource_id, kTonebridgeHelpDialog);
+    names.push_back(d.Find(2)->text);
+    pf::NotifyDialogItemHit(d, 5);  // not below 1
+    names.push_back(d.Find(2)->text);
+    pf::NotifyDialogItemHit(d, 6);
+    names.push_back(d.Find(2)->text);
+    return pf::ModalDialogResult::kConfirmed;
+  });
+  tonebridge_token_help_dialog(1);
+  EXPECT_EQ(names, (std::vector<std::string>{"Red", "Red", "Green"}));
+  names.clear();
+  pf::SetModalDialogRunner([](pf::ModalDialog& d) {
+    pf::NotifyDialogItemHit(d, 6);  // not above 103
+    names.push_back(d.Find(2)->text);
+    return pf::ModalDialogResult::kConfirmed;
+  });
+  tonebridge_token_help_dialog(103);
+  EXPECT_EQ(names, std::vector<std::string>{"i"});
+  pf::SetModalDialogRunner(nullptr);
+}
+
 }  // namespace tonebridge_dialog_test
