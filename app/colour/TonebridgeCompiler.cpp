@@ -4,6 +4,8 @@
 #include <array>
 
 #include "app/services/Alerts.h"
+#include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
 
 namespace tonebridge_compiler_detail {
 
@@ -298,6 +300,44 @@ class Compiler {
   bool fatal_ = false;
 };
 
+// Texts of table 12 used when the table has none.
+struct MessageText {
+  int16_t number;
+  const char* text;
+};
+constexpr MessageText kMessageTexts[] = {
+    {kToneErrorTooManyOperands, "Too many values in one group"},
+    {kToneErrorAssignment, "An assignment needs a value on each side"},
+    {kToneErrorArithmetic, "An operator needs a value on each side"},
+    {kToneErrorCompound, "A compound assignment needs a value on each side"},
+    {kToneErrorTooManyOperators, "Too many operators in one group"},
+    {kToneErrorArguments, "Wrong number of arguments"},
+    {kToneErrorNoEnclosingGroup, "A function result has nowhere to go"},
+    {kToneErrorGroupValue, "A group must give exactly one value"},
+    {kToneErrorSecondPicture, "The formula needs a second picture"},
+    {kToneErrorUnassigned, "A variable is read before it is set"},
+    {kToneHintCloseAfterOpen, "Nothing inside the parentheses"},
+    {kToneHintAddAfterOpen, "A value is missing before the operator"},
+    {kToneHintMultiplyAfterOpen, "A value is missing before the operator"},
+    {kToneHintDivideAfterOpen, "A value is missing before the operator"},
+    {kToneHintAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintAddAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintSubtractAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintMultiplyAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintDivideAssignAfterOpen, "A value is missing before the assignment"},
+    {kToneHintOpenAtEnd, "The parenthesis is not closed"},
+    {kToneHintSeparatorAtEnd, "An argument is missing"},
+    {kToneErrorTooDeep, "The formula is nested too deeply"},
+    {kToneErrorTooLong, "The formula is too long"},
+    {kToneErrorTooManySlots, "The formula uses too many values"},
+};
+
+const char* message_fallback(int16_t n) {
+  for (const MessageText& m : kMessageTexts)
+    if (m.number == n) return m.text;
+  return "";
+}
+
 struct ErrorState {
   TonebridgeErrorReporter reporter = nullptr;
 };
@@ -326,12 +366,18 @@ void set_tonebridge_error_reporter(TonebridgeErrorReporter reporter) {
   error_state().reporter = reporter;
 }
 
+std::string tonebridge_message_text(int16_t number) {
+  return localized_string_or(kToneStringTable, number, message_fallback(number)).UTF8CString();
+}
+
 void tonebridge_show_error(int16_t number, int32_t token) {
   if (error_state().reporter != nullptr) {
     error_state().reporter({number, token});
     return;
   }
-  show_table_message(kToneStringTable, number, nullptr);
+  unsigned char text[256];
+  wide_to_pascal_string(text, UTF8ToWString(tonebridge_message_text(number)));
+  show_table_message(kToneStringTable, number, text);
 }
 
 void tonebridge_show_errors(const TonebridgeProgram& program) {

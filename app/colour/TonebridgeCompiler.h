@@ -204,4 +204,6 @@ const TonebridgeCodeInfo* tonebridge_code_info(int16_t code);
 using TonebridgeErrorReporter = void (*)(const TonebridgeCompileError& error);
 void set_tonebridge_error_reporter(TonebridgeErrorReporter reporter);
 void tonebridge_show_error(int16_t number, int32_t token = -1);
+// The text of an error or hint: entry n of table 12, else the built-in one.
+std::string tonebridge_message_text(int16_t number);
 void tonebridge_show_errors(const TonebridgeProgram& program);

@@ -70,46 +70,8 @@ constexpr NumberToken kNumbers[] = {{74, 0},    {75, 4096}, {92, 8192}, {93, 122
                                     {81, 410},  {82, 819},  {83, 1229}, {84, 1638},  {85, 2458},
                                     {86, 2867}, {87, 3277}, {88, 3686}};
 
-// Texts of table 12 used when the table has none.
-struct MessageText {
-  int16_t number;
-  const char* text;
-};
-constexpr MessageText kMessageTexts[] = {
-    {kToneErrorTooManyOperands, "Too many values in one group"},
-    {kToneErrorAssignment, "An assignment needs a value on each side"},
-    {kToneErrorArithmetic, "An operator needs a value on each side"},
-    {kToneErrorCompound, "A compound assignment needs a value on each side"},
-    {kToneErrorTooManyOperators, "Too many operators in one group"},
-    {kToneErrorArguments, "Wrong number of arguments"},
-    {kToneErrorNoEnclosingGroup, "A function result has nowhere to go"},
-    {kToneErrorGroupValue, "A group must give exactly one value"},
-    {kToneErrorSecondPicture, "The formula needs a second picture"},
-    {kToneErrorUnassigned, "A variable is read before it is set"},
-    {kToneHintCloseAfterOpen, "Nothing inside the parentheses"},
-    {kToneHintAddAfterOpen, "A value is missing before the operator"},
-    {kToneHintMultiplyAfterOpen, "A value is missing before the operator"},
-    {kToneHintDivideAfterOpen, "A value is missing before the operator"},
-    {kToneHintAssignAfterOpen, "A value is missing before the assignment"},
-    {kToneHintAddAssignAfterOpen, "A value is missing before the assignment"},
-    {kToneHintSubtractAssignAfterOpen, "A value is missing before the assignment"},
-    {kToneHintMultiplyAssignAfterOpen, "A value is missing before the assignment"},
-    {kToneHintDivideAssignAfterOpen, "A value is missing before the assignment"},
-    {kToneHintOpenAtEnd, "The parenthesis is not closed"},
-    {kToneHintSeparatorAtEnd, "An argument is missing"},
-    {kToneErrorTooDeep, "The formula is nested too deeply"},
-    {kToneErrorTooLong, "The formula is too long"},
-    {kToneErrorTooManySlots, "The formula uses too many values"},
-};
-
-const char* message_fallback(int16_t n) {
-  for (const MessageText& m : kMessageTexts)
-    if (m.number == n) return m.text;
-  return "";
-}
-
 std::string message_text(int16_t n) {
-  return localized_string_or(kToneStringTable, n, message_fallback(n)).UTF8CString();
+  return tonebridge_message_text(n);
 }
 
 struct Session {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/services/Alerts.h"
+
 #include "app/colour/tonebridge_test_tokens.h"
 
 #include <initializer_list>
@@ -192,6 +194,23 @@ TEST(TonebridgeCompiler, CodeTableCoversEveryPaletteWithItsTokenCount) {
   EXPECT_EQ(per_palette[1], 13);
   EXPECT_EQ(per_palette[2], 27);
   EXPECT_EQ(tonebridge_code_info(91), nullptr);
+}
+
+TEST(TonebridgeCompiler, OutsideTheDialogOnlyTheFirstErrorIsShownWithItsText) {
+  static std::vector<std::pair<int16_t, int16_t>> shown;
+  shown.clear();
+  set_shown_table_message_watcher([](int16_t table, int16_t index) {
+    shown.push_back({table, index});
+  });
+  const TonebridgeProgram p =
+      tonebridge_compile(formula({tok(kToneOpen), tok(kRed), tok(kGreen), tok(kToneClose),
+                                  tok(kToneStatement), tok(kRed), tok(kToneAdd)}));
+  ASSERT_EQ(p.errors.size(), 2u);
+  tonebridge_show_errors(p);
+  set_shown_table_message_watcher(nullptr);
+  EXPECT_EQ(shown,
+            (std::vector<std::pair<int16_t, int16_t>>{{kToneStringTable, kToneErrorGroupValue}}));
+  EXPECT_FALSE(tonebridge_message_text(kToneErrorGroupValue).empty());
 }
 
 }  // namespace
