@@ -330,6 +330,26 @@ void TonebridgeEditor::toggle_selection(size_t index) {
   if (index < formula.size()) formula[index].selected ^= 1;
 }
 
+void TonebridgeEditor::set_pane_height(int palette, int pane_height) {
+  if (palette < 0 || palette >= kTonebridgePalettes) return;
+  visible_rows_[size_t(palette)] = std::max(0, (pane_height - 1) / kTonebridgeRowHeight);
+  int& top = top_row[size_t(palette)];
+  top = std::clamp(top, 0, scroll_maximum(palette));
+}
+
+int TonebridgeEditor::scroll_maximum(int palette) const {
+  if (palette < 0 || palette >= kTonebridgePalettes) return 0;
+  const int tokens = int(palettes[size_t(palette)].size());
+  const int rows = visible_rows_[size_t(palette)];
+  return tokens > rows ? tokens - rows : 0;
+}
+
+void TonebridgeEditor::scroll_palette(int palette, int rows) {
+  if (palette < 0 || palette >= kTonebridgePalettes) return;
+  int& top = top_row[size_t(palette)];
+  top = std::clamp(top + rows, 0, scroll_maximum(palette));
+}
+
 bool TonebridgeEditor::delete_selected() {
   const size_t before = formula.size();
   std::erase_if(formula, [](const TonebridgeToken& t) { return t.selected != 0; });

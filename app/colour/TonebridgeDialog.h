@@ -91,6 +91,17 @@ class TonebridgeEditor {
   // The x of token `index` in the formula area.
   int token_x(size_t index) const;
 
+  // A pane of `pane_height` pixels shows (height - 1) / 12 rows; the
+  // palette's scroll bar then runs from 0 to the rows that do not fit
+  // (disabled when all fit) and the top row is pulled back so that no rows
+  // are left empty at the bottom of a palette longer than the pane.
+  void set_pane_height(int palette, int pane_height);
+  int visible_rows(int palette) const { return visible_rows_[size_t(palette)]; }
+  int scroll_maximum(int palette) const;
+  bool scroll_enabled(int palette) const { return scroll_maximum(palette) > 0; }
+  // Moves the top row by `rows` (arrows 1, page areas 2), held to the range.
+  void scroll_palette(int palette, int rows);
+
  private:
   int area_left_;
   int selected_palette_ = -1;
@@ -98,6 +109,7 @@ class TonebridgeEditor {
   uint32_t last_ticks_ = 0;
   int last_h_ = -100, last_v_ = -100, last_row_ = -1, last_palette_ = -1;
   bool clicked_before_ = false;
+  std::array<int, kTonebridgePalettes> visible_rows_{};
 };
 
 // Runs dialog 185; true on OK with the formula terminated, ready to compile.

@@ -95,6 +95,30 @@ TEST(TonebridgeEditorTest, DropsOntoTheirOwnPlaceMoveNothingElseTheyMoveOrCopy) 
   EXPECT_EQ(e.formula_hit(2), -1);
 }
 
+TEST(TonebridgeEditorTest, TheNumbersPaletteScrollsWhenThePaneIsShorter) {
+  TonebridgeEditor e;
+  e.set_pane_height(3, 121);  // 10 rows of 18 numbers
+  EXPECT_EQ(e.visible_rows(3), 10);
+  EXPECT_EQ(e.scroll_maximum(3), 8);
+  EXPECT_TRUE(e.scroll_enabled(3));
+  e.scroll_palette(3, 2);
+  e.scroll_palette(3, 1);
+  EXPECT_EQ(e.top_row[3], 3);
+  e.scroll_palette(3, 100);
+  EXPECT_EQ(e.top_row[3], 8);
+  // A click on the pane's first row is the top row's token.
+  e.palette_click(3, 0, 0, 0, 0, true, 30);
+  EXPECT_EQ(e.formula.back().value, e.palettes[3][8].value);
+  // A taller pane pulls the top row back; all rows fit: no scrolling.
+  e.set_pane_height(3, 12 * 14 + 1);
+  EXPECT_EQ(e.top_row[3], 4);
+  e.set_pane_height(3, 12 * 20 + 1);
+  EXPECT_FALSE(e.scroll_enabled(3));
+  EXPECT_EQ(e.top_row[3], 0);
+  e.scroll_palette(3, -5);
+  EXPECT_EQ(e.top_row[3], 0);
+}
+
 TEST(TonebridgeEditorTest, HintsPointAtUnfinishedGroups) {
   struct Case {
     TonebridgeFormula f;
