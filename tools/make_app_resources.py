@@ -398,6 +398,12 @@ def alert_resources():
         (545, ["Replace", "Cancel", "Append"],
          "^0 Replace the color set \"^1\" with the file, or add the file's colors to it?"),
     ]
+    # Tonebridge: saving a preset under a name the settings hold already (2
+    # keeps the old preset).
+    own += [
+        (188, ["Replace", "Cancel"],
+         "A Tonebridge preset of that name exists already. Replace it?"),
+    ]
     out = []
     for rid, buttons, stages in alerts:
         out.append((b"ALRT", rid, alert((0, 0, 124, 360), rid, stages)))

@@ -78,12 +78,12 @@ void record_edited() {
     record_color_command(false, c.background.rgb);
 }
 
-void apply(ColourSlot value, bool live) {
+void apply(ColourSlot value, bool live, bool record = true) {
   edited_slot() = value;
   const bool current = is_current();
   push_out(value.rgb, current);
   update_color_picker_controls(current, live);
-  record_edited();
+  if (record) record_edited();
   publish_color_readouts(live);
   update_color_picker_controls(current, live);
 }
@@ -109,6 +109,10 @@ void set_current_color(uint32_t rgb, bool live) {
 
 void set_current_color_hls(uint32_t hls, bool live) {
   apply({hls, hls_to_rgb(hls)}, live);
+}
+
+void set_current_color_hls_unrecorded(uint32_t hls, bool live) {
+  apply({hls, hls_to_rgb(hls)}, live, false);
 }
 
 void set_current_and_background_colors(uint32_t current_rgb, uint32_t background_rgb) {

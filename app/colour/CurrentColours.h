@@ -34,6 +34,9 @@ bool current_slot_edited();
 // user still drags a control.
 void set_current_color(uint32_t rgb, bool live);
 void set_current_color_hls(uint32_t hls, bool live);
+// The same without recording a script command (the colour wheel's changes
+// are not recorded).
+void set_current_color_hls_unrecorded(uint32_t hls, bool live);
 // The background colour first, then the current colour; the edited slot is
 // the same afterwards.
 void set_current_and_background_colors(uint32_t current_rgb, uint32_t background_rgb);

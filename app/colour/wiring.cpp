@@ -9,6 +9,10 @@
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerPad.h"
 #include "app/colour/MixerPalette.h"
+#include "app/colour/PaperColour.h"
+#include "app/colour/PaperColourSeparations.h"
+#include "app/colour/TonebridgeCommands.h"
+#include "app/colour/TonebridgePreview.h"
 #include "app/document/seams/ColourSeams.h"
 #include "platform/seams.h"
 
@@ -32,6 +36,9 @@ void install_colour_services() {
   install_mixer_data_sources();
   install_mixer_engine_callbacks();
   register_mixer_commands();
+  // Paper colour, printable colours and Tonebridge.
+  install_paper_colour();
+  register_tonebridge_commands();
   // The colour management, the layers' kernel choice and the paper fill
   // come with the colour-management settings and the paper colour.
   DocumentColourServices document;
@@ -47,4 +54,9 @@ void reset_colour_for_tests() {
   reset_color_set_palette_for_tests();
   reset_mixer_palette_for_tests();
   reset_mixer_pad_for_tests();
+  // Paper colour, printable colours and Tonebridge.
+  reset_paper_colour_for_tests();
+  reset_tonebridge_commands_for_tests();
+  reset_tonebridge_preview_for_tests();
+  reset_colour_separations_for_tests();
 }

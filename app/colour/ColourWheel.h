@@ -1,0 +1,130 @@
+// The colour palette's colour wheel: a hue ring around a saturation and
+// lightness triangle (white at the top-left corner, black at the bottom-left,
+// the full hue at the right), editing the edited colour slot. Hue 0 lies
+// straight below the centre and grows clockwise: 64 left, 128 up, 191 right
+// (the wheel divides a turn into 255 steps).
+//
+// The geometry, the hit tests, the colour of each point and the rendering
+// of the ring and triangle are the framework wheel's (ColorWheel.h); this
+// buddy keeps the four bitmaps it renders (ring and triangle, in colour and
+// in grey, straight alpha) made lazily and cached by size (all four) and hue
+// (the triangles), draws them and the markers through cairo, and takes the
+// presses, drags and arrow keys of the palette.
+//
+// A wheel change is not recorded as a script command and is always live.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/databinding/TypedDataSource.h"
+#include "app/document/palettes/PaletteRectHooks.h"
+
+namespace bw::platform::cg {
+class Context;
+}
+
+// Makes the value the edited slot's colour and pushes it out; false when it
+// equals the edited slot's HLS already.
+bool apply_wheel_color(uint32_t hls);
+
+class CColorWheelBuddy : public CPalettedBuddy {
+ public:
+  struct Point {
+    float x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+  };
+  // Tells the palette its tooltip should follow the marker (a changed
+  // colour) or that the wheel wants redrawing; null: nobody.
+  using Notice = void (*)(CColorWheelBuddy* wheel, bool tooltip, Point where);
+
+  explicit CColorWheelBuddy(palette_rect_item* owner = nullptr);
+  ~CColorWheelBuddy() override;
+
+  // A press in the wheel: tracks the mouse until it is released.
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  void Draw(void*, const QDRect&) override {}
+  // The tooltip: empty when tooltips are off; with the Option key the edited
+  // RGB in hexadecimal, else the RGB or the HSV values with their labels.
+  std::string GetHelpText(bool option_held, bool sliders_rgb) const;
+  void Refresh();
+  static void GetSizeLimits(int16_t* min_size, int16_t* max_size);
+  // The arrow keys (28 left, 29 right, 30 up, 31 down) move the triangle
+  // marker 1 pixel, 10 with Shift; true when the key was handled.
+  bool KeyPress(int16_t key, uint16_t modifiers);
+  static bool DrawsInPass(int pass) { return pass == 2; }
+  static bool DrawsOffscreen() { return true; }
+  // Draws into the palette's pixels (0x00RRGGBB words, `row_words` apart)
+  // over the rectangle, blending by the wheel's alpha.
+  void DrawOffscreen(uint32_t* pixels, int32_t row_words, const QDRect& rect);
+  void ReleaseResources();
+
+  // The drawing routine: the edited colour is taken, the bitmaps made as
+  // needed, and the wheel drawn into `target` (null: the wheel's own
+  // context) at the origin, markers last unless drawn in grey.
+  void draw_color_wheel(bw::platform::cg::Context* target);
+
+  // Tracking, one sample at a time, in the wheel's local pixels.
+  void BeginTrack();
+  // True when the sample applied a colour.
+  bool TrackSample(float x, float y);
+
+  void SetSize(int32_t size);
+  int32_t Size() const { return size_; }
+  void SetOrigin(float x, float y) {
+    origin_x_ = x;
+    origin_y_ = y;
+  }
+  void SetGrey(bool grey) { grey_ = grey; }
+  void SetNotice(Notice notice) { notice_ = notice; }
+
+  // Geometry (valid once the bitmaps are made for the size).
+  void EnsureBitmaps();
+  bool InRing(float x, float y) const;
+  bool InTriangle(float x, float y) const;
+  uint32_t HueAt(float x, float y) const;
+  uint32_t SaturationLightnessAt(float x, float y) const;
+  Point Corner(int index) const;  // 0 K (black), 1 U (full hue), 2 W (white)
+  Point Marker();
+  Point RingCentre() const;
+  double InnerRadius() const;
+  double OuterRadius() const;
+
+  // The straight-alpha bitmaps, alpha first: 0 ring, 1 grey ring, 2
+  // triangle, 3 grey triangle.
+  const std::vector<uint8_t>& Bitmap(int index) const { return bitmaps_[index]; }
+  int ring_renders() const { return ring_renders_; }
+  int triangle_renders() const { return triangle_renders_; }
+  const bw::platform::cg::Context* OwnContext() const { return own_.get(); }
+
+ private:
+  class Shape;
+  void Prepare();
+  uint32_t EditedHls() const;
+  void DrawMarkers(bw::platform::cg::Context& target);
+
+  palette_rect_item* owner_;
+  float origin_x_ = 0, origin_y_ = 0;
+  int32_t size_ = 100;
+  int32_t bitmap_size_ = 100;
+  uint32_t colour_ = 0;
+  uint32_t marker_colour_ = 0xFFFFFFFFu;  // the colour the marker was placed for
+  uint8_t triangle_hue_ = 255;
+  Point marker_{-1, -1};
+  bool grey_ = false;
+  int mode_ = 0;  // 0 none yet, 1 ring, 2 triangle
+  std::vector<uint8_t> bitmaps_[4];
+  int ring_renders_ = 0, triangle_renders_ = 0;
+  std::unique_ptr<bw::platform::cg::Context> own_;
+  Notice notice_ = nullptr;
+  // Declared before the shape, which holds it as its source.
+  Quarn::Brushwerk::DataBinding::TypedDataSource<uint32_t> hls_;
+  std::unique_ptr<Shape> shape_;
+};
+
+inline constexpr int32_t kSourceColourRing = 478;

@@ -1,0 +1,463 @@
+#include "app/colour/TonebridgeDialog.h"
+
+#include <algorithm>
+
+#include "app/colour/TonebridgeCommands.h"
+#include "app/colour/TonebridgePresets.h"
+#include "app/colour/TonebridgePreview.h"
+#include "app/document/model/Picture.h"
+#include "app/services/StringTables.h"
+#include "platform/modal_dialog.h"
+
+namespace tonebridge_dialog_detail {
+
+namespace pf = bw::platform;
+
+constexpr int16_t kNameTable = 13;
+// Items of dialog 185 with an action.
+enum : int16_t {
+  kHelpItem = 3,
+  kSavePresetItem = 4,
+  kLoadPresetItem = 5,
+  kApplyItem = 6,
+  kPreviewItem = 28,
+};
+constexpr int16_t kHelpTables[2] = {14, 15};
+constexpr int16_t kLastHelpNumber = 103;
+
+// Built-in names of the entries of table 13, by entry.
+constexpr const char* kNames[] = {
+    "",         "Red",     "Green",    "Blue",      "Alpha",    "Hue",      "Sat",    "Light",
+    "Cyan",     "Magenta", "Yellow",   "Black",     "Red2",     "Green2",   "Blue2",  "Alpha2",
+    "Hue2",     "Sat2",    "Light2",   "Cyan2",     "Magenta2", "Yellow2",  "Black2", "ColRed",
+    "ColGreen", "ColBlue", "ColAlpha", "ColHue",    "ColSat",   "ColLight", "BgRed",  "BgGreen",
+    "BgBlue",   "BgAlpha", "BgHue",    "BgSat",     "BgLight",  "",         "=",      "+",
+    "-",        "*",       "/",        "+=",        "-=",       "*=",       "/=",     ";",
+    ",",        "(",       ")",        "x",         "y",        "random",   "noise",  "rowrandom",
+    "min",      "max",     "pow",      "ln",        "exp",      "sin",      "cos",    "mix",
+    "swap",     "sqrt",    "sinwave",  "coswave",   "step",     "atan2",    "clamp",  "angle",
+    "average",  "abs",     "0",        "1",         "0.5",      "1/3",      "2/3",    "0.25",
+    "0.75",     "0.1",     "0.2",      "0.3",       "0.4",      "0.6",      "0.7",    "0.8",
+    "0.9",      "grain",   "distance", "direction", "2",        "3",        "4",      "a",
+    "b",        "c",       "d",        "e",         "f",        "g",        "h",      "i",
+    "frac",
+};
+static_assert(std::size(kNames) == 105);
+
+// Names of the codes no palette offers (they come only from presets).
+struct UnlistedName {
+  int16_t code;
+  const char* name;
+};
+constexpr UnlistedName kUnlistedNames[] = {
+    {20, "InvRed"},     {21, "InvGreen"}, {22, "InvBlue"},    {34, "InvRed2"},
+    {35, "InvGreen2"},  {36, "InvBlue2"}, {48, "ColInvRed"},  {49, "ColInvGreen"},
+    {50, "ColInvBlue"}, {58, "BgInvRed"}, {59, "BgInvGreen"}, {60, "BgInvBlue"},
+};
+
+const char* unlisted_name(int16_t code) {
+  for (const UnlistedName& u : kUnlistedNames)
+    if (u.code == code) return u.name;
+  return "";
+}
+
+struct NumberToken {
+  int16_t text;
+  int16_t value;
+};
+constexpr NumberToken kNumbers[] = {{74, 0},    {75, 4096}, {92, 8192}, {93, 12288}, {94, 16384},
+                                    {76, 2048}, {77, 1365}, {78, 2731}, {79, 1024},  {80, 3072},
+                                    {81, 410},  {82, 819},  {83, 1229}, {84, 1638},  {85, 2458},
+                                    {86, 2867}, {87, 3277}, {88, 3686}};
+
+std::string message_text(int16_t n) {
+  return tonebridge_message_text(n);
+}
+
+struct Session {
+  TonebridgeEditor editor{4};
+  std::string message;
+  // The user cancelled a preview or an apply: the dialog ends as cancelled.
+  bool cancelled = false;
+};
+
+struct DialogState {
+  bool open = false;
+  Session* session = nullptr;
+};
+DialogState& dialog_state() {
+  static DialogState s;
+  return s;
+}
+
+std::string formula_text(const TonebridgeFormula& f) {
+  std::string out;
+  for (const TonebridgeToken& t : f) {
+    if (t.code == kToneEnd) break;
+    if (!out.empty()) out += ' ';
+    out += t.name;
+  }
+  return out;
+}
+
+void refresh(pf::ModalDialog& dialog, Session& s) {
+  if (pf::DialogItem* item = dialog.Find(kTonebridgeFormulaItem))
+    item->text = formula_text(s.editor.formula);
+  if (s.message.empty())
+    if (std::optional<TonebridgeHint> hint = s.editor.check_hints())
+      s.message = message_text(hint->number);
+  if (pf::DialogItem* item = dialog.Find(kTonebridgeMessageItem)) item->text = s.message;
+}
+
+// Compiles for Preview and Apply; errors go to the message line.
+TonebridgeProgram compile_in_dialog(Session& s) {
+  TonebridgeFormula terminated = s.editor.formula;
+  tonebridge_terminate_formula(&terminated);
+  TonebridgeProgram program = tonebridge_compile(terminated);
+  if (!program.ok)
+    tonebridge_show_errors(program);
+  else
+    tonebridge_history_push(s.editor.formula);
+  return program;
+}
+
+void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
+  Session& s = *static_cast<Session*>(data);
+  s.message.clear();
+  for (int p = 0; p < kTonebridgePalettes; ++p) {
+    if (item != kTonebridgePaletteItems[p]) continue;
+    pf::DialogChoice* choice = dialog.FindChoice(item);
+    if (choice != nullptr && choice->chosen >= 0) {
+      s.editor.palette_click(p, choice->chosen - s.editor.top_row[size_t(p)], 0, 0, 0, true, 0);
+      choice->chosen = -1;
+    }
+  }
+  switch (item) {
+    case kHelpItem:
+      if (const TonebridgeToken* t = s.editor.current_palette_token())
+        tonebridge_token_help_dialog(tonebridge_help_number(*t));
+      break;
+    case kSavePresetItem:
+      tonebridge_save_preset_dialog(s.editor.formula);
+      break;
+    case kLoadPresetItem:
+      tonebridge_load_preset_dialog(&s.editor.formula);
+      break;
+    case kApplyItem: {
+      const TonebridgeProgram program = compile_in_dialog(s);
+      if (program.ok && tonebridge_apply_to_current(program) == TonebridgeApplyResult::kCancelled)
+        s.cancelled = true;
+      break;
+    }
+    case kPreviewItem: {
+      const TonebridgeProgram program = compile_in_dialog(s);
+      if (program.ok && !tonebridge_render_current_preview(program) &&
+          tonebridge_preview().last_outcome() == TonebridgeOutcome::kCancelled)
+        s.cancelled = true;
+      break;
+    }
+    default:
+      break;
+  }
+  refresh(dialog, s);
+}
+
+void report_in_dialog(const TonebridgeCompileError& e) {
+  Session* s = dialog_state().session;
+  if (s != nullptr && s->message.empty()) s->message = message_text(e.number);
+}
+
+struct HelpState {
+  int16_t current = 1;
+};
+HelpState& help_state() {
+  static HelpState h;
+  return h;
+}
+
+// Items 2, 3 and 4: the name and the two help texts of the help number.
+void fill_help(pf::ModalDialog& dialog) {
+  const int16_t n = help_state().current;
+  const int16_t tables[3] = {kNameTable, kHelpTables[0], kHelpTables[1]};
+  for (int k = 0; k < 3; ++k) {
+    pf::DialogItem* item = dialog.Find(int16_t(2 + k));
+    const char* fallback = k == 0 && n < int16_t(std::size(kNames)) ? kNames[n] : "";
+    if (item != nullptr) item->text = localized_string_or(tables[k], n, fallback).UTF8CString();
+  }
+}
+
+}  // namespace tonebridge_dialog_detail
+
+using namespace tonebridge_dialog_detail;
+
+std::string tonebridge_token_name(int16_t code, int16_t value) {
+  const TonebridgeCodeInfo* info = tonebridge_code_info(code);
+  if (info == nullptr) return {};
+  int16_t text = info->text;
+  if (code == kToneNumber)
+    for (const NumberToken& n : kNumbers)
+      if (n.value == value) text = n.text;
+  if (text <= 0 || text >= int16_t(std::size(kNames))) return unlisted_name(code);
+  return localized_string_or(kNameTable, text, kNames[text]).UTF8CString();
+}
+
+TonebridgeFormula tonebridge_build_palette(int index) {
+  TonebridgeFormula out;
+  auto add = [&](int16_t code, int16_t value, int16_t text) {
+    TonebridgeToken t;
+    t.palette = uint8_t(index);
+    t.code = code;
+    t.value = value;
+    t.name = localized_string_or(kNameTable, text, kNames[text]).UTF8CString();
+    out.push_back(std::move(t));
+  };
+  if (index == 3) {
+    for (const NumberToken& n : kNumbers) add(kToneNumber, n.value, n.text);
+  } else if (index == 4) {
+    for (int16_t text = 95; text <= 103; ++text) add(kToneVariable, 0, text);
+  } else {
+    for (int16_t code = 0; code <= kToneLastCode; ++code) {
+      const TonebridgeCodeInfo* info = tonebridge_code_info(code);
+      if (info->palette == index) add(code, 0, info->text);
+    }
+  }
+  return out;
+}
+
+int tonebridge_token_width(const std::string& name) {
+  int chars = 0;
+  for (unsigned char c : name) chars += (c & 0xC0) != 0x80 ? 1 : 0;
+  return chars * kTonebridgeCharAdvance;
+}
+
+int16_t tonebridge_help_number(const TonebridgeToken& token) {
+  if (token.code == kToneVariable || token.code == kToneNumber) return 0;
+  const TonebridgeCodeInfo* info = tonebridge_code_info(token.code);
+  return info == nullptr || info->palette < 0 ? int16_t(0) : info->text;
+}
+
+TonebridgeEditor::TonebridgeEditor(int area_left) : area_left_(area_left) {
+  for (int p = 0; p < kTonebridgePalettes; ++p) palettes[size_t(p)] = tonebridge_build_palette(p);
+}
+
+int TonebridgeEditor::token_x(size_t index) const {
+  int x = area_left_ + 4;
+  for (size_t i = 0; i < index && i < formula.size(); ++i)
+    x += tonebridge_token_width(formula[i].name) + 1;
+  return x;
+}
+
+TonebridgeEditor::Insertion TonebridgeEditor::insert_position(int mouse_x) const {
+  int x = area_left_ + 4;
+  for (size_t i = 0; i < formula.size(); ++i) {
+    const int w = tonebridge_token_width(formula[i].name);
+    if (x + w / 2 >= mouse_x) return {x - 1, i};
+    x += w + 1;
+  }
+  return {x - 1, formula.size()};
+}
+
+void TonebridgeEditor::insert_token(const TonebridgeToken& token, size_t index) {
+  tonebridge_clear_selection(&formula);
+  TonebridgeToken copy = token;
+  copy.selected = 1;
+  formula.insert(formula.begin() + std::ptrdiff_t(std::min(index, formula.size())), copy);
+}
+
+bool TonebridgeEditor::palette_click(int palette, int row, uint32_t ticks, int h, int v,
+                                     bool option, uint32_t double_click_ticks) {
+  if (palette < 0 || palette >= kTonebridgePalettes) return false;
+  const TonebridgeFormula& list = palettes[size_t(palette)];
+  const int index = top_row[size_t(palette)] + row;
+  if (row < 0 || index >= int(list.size())) {
+    selected_palette_ = selected_row_ = -1;
+    for (TonebridgeFormula& p : palettes) tonebridge_clear_selection(&p);
+    return false;
+  }
+  if (selected_palette_ != palette || selected_row_ != index) {
+    for (TonebridgeFormula& p : palettes) tonebridge_clear_selection(&p);
+    palettes[size_t(palette)][size_t(index)].selected = 1;
+    selected_palette_ = palette;
+    selected_row_ = index;
+  }
+  const bool double_click = clicked_before_ && ticks - last_ticks_ < double_click_ticks &&
+                            std::abs(h - last_h_) < 3 && std::abs(v - last_v_) < 3 &&
+                            last_row_ == index && last_palette_ == palette;
+  clicked_before_ = true;
+  last_ticks_ = ticks;
+  last_h_ = h;
+  last_v_ = v;
+  last_row_ = index;
+  last_palette_ = palette;
+  if (option) {
+    TonebridgeToken copy = list[size_t(index)];
+    copy.selected = 0;
+    insert_token(copy, formula.size());
+  }
+  return double_click;
+}
+
+const TonebridgeToken* TonebridgeEditor::current_palette_token() const {
+  if (selected_palette_ < 0) return nullptr;
+  return &palettes[size_t(selected_palette_)][size_t(selected_row_)];
+}
+
+void TonebridgeEditor::formula_drop(size_t from, size_t to, bool option) {
+  if (from >= formula.size()) return;
+  to = std::min(to, formula.size());
+  const TonebridgeToken token = formula[from];
+  const bool own_place = to == from || to == from + 1;
+  if (option) {
+    insert_token(token, to);
+    return;
+  }
+  if (own_place) return;
+  formula.erase(formula.begin() + std::ptrdiff_t(from));
+  insert_token(token, to > from ? to - 1 : to);
+}
+
+int TonebridgeEditor::formula_hit(int x) const {
+  int left = area_left_ + 4;
+  for (size_t i = 0; i < formula.size(); ++i) {
+    const int w = tonebridge_token_width(formula[i].name);
+    if (x >= left && x < left + w + 1) return int(i);
+    left += w + 1;
+  }
+  return -1;
+}
+
+void TonebridgeEditor::toggle_selection(size_t index) {
+  if (index < formula.size()) formula[index].selected ^= 1;
+}
+
+void TonebridgeEditor::set_pane_height(int palette, int pane_height) {
+  if (palette < 0 || palette >= kTonebridgePalettes) return;
+  visible_rows_[size_t(palette)] = std::max(0, (pane_height - 1) / kTonebridgeRowHeight);
+  int& top = top_row[size_t(palette)];
+  top = std::clamp(top, 0, scroll_maximum(palette));
+}
+
+int TonebridgeEditor::scroll_maximum(int palette) const {
+  if (palette < 0 || palette >= kTonebridgePalettes) return 0;
+  const int tokens = int(palettes[size_t(palette)].size());
+  const int rows = visible_rows_[size_t(palette)];
+  return tokens > rows ? tokens - rows : 0;
+}
+
+void TonebridgeEditor::scroll_palette(int palette, int rows) {
+  if (palette < 0 || palette >= kTonebridgePalettes) return;
+  int& top = top_row[size_t(palette)];
+  top = std::clamp(top + rows, 0, scroll_maximum(palette));
+}
+
+bool TonebridgeEditor::delete_selected() {
+  const size_t before = formula.size();
+  std::erase_if(formula, [](const TonebridgeToken& t) { return t.selected != 0; });
+  return formula.size() != before;
+}
+
+std::optional<TonebridgeHint> TonebridgeEditor::check_hints() const {
+  int x = area_left_ + 4;
+  for (size_t i = 0; i < formula.size(); ++i) {
+    const TonebridgeToken& t = formula[i];
+    if (t.code == kToneEnd) break;
+    const int w = tonebridge_token_width(t.name);
+    const bool opener = t.code == kToneOpen || t.code == kToneArgument;
+    if (opener && i + 1 == formula.size())
+      return TonebridgeHint{t.code == kToneOpen ? kToneHintOpenAtEnd : kToneHintSeparatorAtEnd,
+                            t.code == kToneOpen ? x : x + w + 1};
+    if (opener) {
+      int16_t hint = 0;
+      switch (formula[i + 1].code) {
+        case kToneClose:
+          hint = kToneHintCloseAfterOpen;
+          break;
+        case kToneAdd:
+          hint = kToneHintAddAfterOpen;
+          break;
+        case kToneMultiply:
+          hint = kToneHintMultiplyAfterOpen;
+          break;
+        case kToneDivide:
+          hint = kToneHintDivideAfterOpen;
+          break;
+        case kToneAssign:
+          hint = kToneHintAssignAfterOpen;
+          break;
+        case kToneAddAssign:
+          hint = kToneHintAddAssignAfterOpen;
+          break;
+        case kToneSubtractAssign:
+          hint = kToneHintSubtractAssignAfterOpen;
+          break;
+        case kToneMultiplyAssign:
+          hint = kToneHintMultiplyAssignAfterOpen;
+          break;
+        case kToneDivideAssign:
+          hint = kToneHintDivideAssignAfterOpen;
+          break;
+        default:
+          break;
+      }
+      if (hint != 0) return TonebridgeHint{hint, x + w + 1};
+    }
+    x += w + 1;
+  }
+  return std::nullopt;
+}
+
+bool tonebridge_run_dialog(TonebridgeFormula* formula) {
+  Session session;
+  tonebridge_reset_history_cursor();
+  pf::ModalDialog dialog;
+  dialog.resource_id = kTonebridgeDialog;
+  pf::DialogItem text;
+  text.number = kTonebridgeFormulaItem;
+  dialog.items.push_back(text);
+  text.number = kTonebridgeMessageItem;
+  dialog.items.push_back(text);
+  for (int p = 0; p < kTonebridgePalettes; ++p) {
+    pf::DialogChoice choice;
+    choice.number = kTonebridgePaletteItems[p];
+    for (const TonebridgeToken& t : session.editor.palettes[size_t(p)])
+      choice.texts.push_back(t.name);
+    dialog.choices.push_back(std::move(choice));
+  }
+  dialog.item_hit = &item_hit;
+  dialog.item_hit_data = &session;
+  DialogState& state = dialog_state();
+  state.open = true;
+  state.session = &session;
+  set_tonebridge_error_reporter(&report_in_dialog);
+  const pf::ModalDialogResult result = pf::RunModalDialog(dialog);
+  // Closing forgets the dialog: later errors are alerts again.
+  set_tonebridge_error_reporter(nullptr);
+  state = DialogState{};
+  if (result != pf::ModalDialogResult::kConfirmed || session.cancelled) return false;
+  *formula = std::move(session.editor.formula);
+  tonebridge_terminate_formula(formula);
+  return true;
+}
+
+bool tonebridge_dialog_open() {
+  return dialog_state().open;
+}
+
+void tonebridge_token_help_dialog(int16_t n) {
+  help_state().current = std::clamp<int16_t>(n, 1, kLastHelpNumber);
+  pf::ModalDialog dialog;
+  dialog.resource_id = kTonebridgeHelpDialog;
+  for (int16_t k = 2; k <= 4; ++k) {
+    pf::DialogItem item;
+    item.number = k;
+    dialog.items.push_back(item);
+  }
+  fill_help(dialog);
+  dialog.item_hit = [](void*, pf::ModalDialog& d, int16_t item) {
+    int16_t& current = help_state().current;
+    if (item == 5) current = std::max<int16_t>(1, int16_t(current - 1));
+    if (item == 6) current = std::min<int16_t>(kLastHelpNumber, int16_t(current + 1));
+    fill_help(d);
+  };
+  pf::RunModalDialog(dialog);
+}

@@ -1,0 +1,160 @@
+#include "app/colour/ColourWheel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "BrushEngine/host/EngineHost.h"
+#include "app/colour/ColourPaletteMenuCommands.h"
+#include "app/colour/CurrentColours.h"
+#include "app/colour/wiring.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ScriptSeams.h"
+#include "platform/cg/context.h"
+
+namespace colour_wheel_test {
+
+int& recorded() {
+  static int n = 0;
+  return n;
+}
+
+class ColourWheelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_engine_host_for_tests();
+    reset_colour_for_tests();
+    recorded() = 0;
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void*, int32_t, int16_t) { ++recorded(); });
+    reset_colors();
+    set_current_color_hls(0x20FF8000u, false);  // a saturated colour
+    recorded() = 0;
+    wheel_.SetSize(200);
+    wheel_.EnsureBitmaps();
+  }
+  void TearDown() override {
+    install_seam_member(&DocumentScriptServices::write_script_field, nullptr);
+    reset_colour_for_tests();
+    reset_engine_host_for_tests();
+  }
+  uint32_t Edited() const { return current_colour_slot().hls; }
+  CColorWheelBuddy wheel_;
+};
+
+TEST_F(ColourWheelTest, RingHuesRunClockwiseFromTheBottom) {
+  const CColorWheelBuddy::Point c = wheel_.RingCentre();
+  const float mid = float((wheel_.InnerRadius() + wheel_.OuterRadius()) / 2);
+  struct Case {
+    float dx, dy;
+    uint32_t hue;
+  };
+  for (const Case k : {Case{mid, 0, 191}, Case{-mid, 0, 64}, Case{0, -mid, 128}, Case{0, mid, 0}}) {
+    ASSERT_TRUE(wheel_.InRing(c.x + k.dx, c.y + k.dy));
+    EXPECT_EQ(wheel_.HueAt(c.x + k.dx, c.y + k.dy) >> 24, k.hue) << k.dx << "," << k.dy;
+    EXPECT_EQ(wheel_.HueAt(c.x + k.dx, c.y + k.dy) & 0x00FFFF00u, Edited() & 0x00FFFF00u);
+  }
+  // Exactly on either radius is not in the ring.
+  EXPECT_FALSE(wheel_.InRing(c.x + float(wheel_.InnerRadius()), c.y));
+  EXPECT_FALSE(wheel_.InRing(c.x + float(wheel_.OuterRadius()), c.y));
+}
+
+TEST_F(ColourWheelTest, DragsKeepTheirModeAndAGapPressWaitsForTheTriangle) {
+  const CColorWheelBuddy::Point c = wheel_.RingCentre();
+  const float mid = float((wheel_.InnerRadius() + wheel_.OuterRadius()) / 2);
+  wheel_.BeginTrack();
+  EXPECT_TRUE(wheel_.TrackSample(c.x - mid, c.y));  // left: 64
+  EXPECT_EQ(Edited() >> 24, 64u);
+  wheel_.TrackSample(c.x, c.y - 5);  // inside the triangle, still a ring drag
+  EXPECT_EQ(Edited() >> 24, 128u);
+  EXPECT_EQ(recorded(), 0) << "wheel changes are not recorded";
+
+  // The gap between the ring and the triangle's left edge selects nothing.
+  const CColorWheelBuddy::Point k = wheel_.Corner(0);
+  const float gap_x = k.x - 6;
+  ASSERT_FALSE(wheel_.InRing(gap_x, c.y));
+  ASSERT_FALSE(wheel_.InTriangle(gap_x, c.y));
+  const uint32_t before = Edited();
+  wheel_.BeginTrack();
+  EXPECT_FALSE(wheel_.TrackSample(gap_x, c.y));
+  EXPECT_EQ(Edited(), before);
+  EXPECT_TRUE(wheel_.TrackSample(c.x, c.y));
+  EXPECT_EQ(Edited() >> 24, before >> 24) << "a triangle drag keeps the hue";
+  EXPECT_EQ(wheel_.Marker(), (CColorWheelBuddy::Point{c.x, c.y}));
+  // Leaving the triangle clamps onto it: far right is the full-hue corner.
+  wheel_.TrackSample(c.x + 500, c.y);
+  EXPECT_EQ(wheel_.Marker(), wheel_.Corner(1));
+  EXPECT_EQ((Edited() >> 16) & 255, 255u);
+}
+
+TEST_F(ColourWheelTest, NudgesStopAtTheEdgesAndTheCornersGiveNumbers) {
+  wheel_.BeginTrack();
+  const CColorWheelBuddy::Point u = wheel_.Corner(1);
+  wheel_.TrackSample(u.x, u.y);
+  const uint32_t at_corner = Edited();
+  EXPECT_TRUE(wheel_.KeyPress(29, 0));
+  EXPECT_TRUE(wheel_.KeyPress(29, 0x200));
+  EXPECT_EQ(Edited(), at_corner) << "further right at corner U changes nothing";
+  EXPECT_EQ(wheel_.Marker(), u);
+  EXPECT_FALSE(wheel_.KeyPress(12, 0));
+
+  // Ten pixels left and back up again: the marker stays in the triangle.
+  EXPECT_TRUE(wheel_.KeyPress(28, 0x200));
+  EXPECT_EQ(wheel_.Marker().x, u.x - 10);
+  for (int i = 0; i < 40; ++i) wheel_.KeyPress(30, 0x200);
+  const CColorWheelBuddy::Point m = wheel_.Marker();
+  EXPECT_NEAR(m.y, u.y - (u.x - m.x) * std::tan(0.5235987755982988), 1e-3) << "on the upper edge";
+
+  // The black and white corners have no width: saturation 0, never NaN.
+  for (int corner : {0, 2}) {
+    const CColorWheelBuddy::Point p = wheel_.Corner(corner);
+    const uint32_t v = wheel_.SaturationLightnessAt(p.x, p.y);
+    EXPECT_EQ((v >> 16) & 255, 0u);
+    EXPECT_EQ((v >> 8) & 255, corner == 0 ? 0u : 255u);
+  }
+}
+
+TEST_F(ColourWheelTest, AHueChangeRendersTheTrianglesAgainButNotTheRings) {
+  EXPECT_EQ(wheel_.ring_renders(), 1);
+  EXPECT_EQ(wheel_.triangle_renders(), 1);
+  wheel_.EnsureBitmaps();
+  EXPECT_EQ(wheel_.triangle_renders(), 1) << "cached";
+  apply_wheel_color((Edited() & 0x00FFFFFFu) | 0x90000000u);
+  wheel_.EnsureBitmaps();
+  EXPECT_EQ(wheel_.ring_renders(), 1);
+  EXPECT_EQ(wheel_.triangle_renders(), 2);
+  wheel_.SetSize(240);
+  wheel_.EnsureBitmaps();
+  EXPECT_EQ(wheel_.ring_renders(), 2);
+  EXPECT_EQ(wheel_.Bitmap(0).size(), 240u * 240u * 4u);
+  EXPECT_FALSE(apply_wheel_color(Edited())) << "the same colour is no change";
+}
+
+TEST_F(ColourWheelTest, TooltipShowsHexWithOptionAndTheSlidersNumbersOtherwise) {
+  set_current_color(0x00FF0A00u, false);
+  EXPECT_EQ(wheel_.GetHelpText(true, false), "FF A 0");
+  const std::string rgb = wheel_.GetHelpText(false, true);
+  EXPECT_NE(rgb.find(" 255 "), std::string::npos);
+  EXPECT_NE(rgb.find(" 10 "), std::string::npos);
+  const uint32_t hls = current_colour_slot().hls;
+  const std::string hsv = wheel_.GetHelpText(false, false);
+  EXPECT_NE(hsv.find(" " + std::to_string(hls >> 24) + " "), std::string::npos);
+}
+
+TEST_F(ColourWheelTest, DrawsIntoThePalettePixelsBlendingByItsAlpha) {
+  std::vector<uint32_t> pixels(220 * 210, 0x00D9D9D9u);
+  wheel_.DrawOffscreen(pixels.data(), 220, QDRect{0, 0, 210, 220});
+  EXPECT_EQ(wheel_.Size(), 210);
+  EXPECT_EQ(pixels[0], 0x00D9D9D9u) << "outside the ring";
+  const CColorWheelBuddy::Point c = wheel_.RingCentre();
+  const int mid = int((wheel_.InnerRadius() + wheel_.OuterRadius()) / 2);
+  const uint32_t bottom = pixels[size_t(c.y + mid) * 220 + size_t(c.x)];
+  EXPECT_EQ(bottom >> 24, 0u) << "the top byte is cleared";
+  EXPECT_NE(bottom, 0x00D9D9D9u);
+  // Hue 0 is blue: the bottom of the ring is blue.
+  EXPECT_GT(bottom & 255, (bottom >> 16) & 255);
+  EXPECT_NE(wheel_.OwnContext(), nullptr);
+}
+
+}  // namespace colour_wheel_test

@@ -1,0 +1,203 @@
+#include "app/colour/TonebridgeDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/colour/TonebridgePresets.h"
+#include "app/colour/tonebridge_test_tokens.h"
+#include "app/colour/wiring.h"
+#include "platform/modal_dialog.h"
+
+namespace tonebridge_dialog_test {
+
+using namespace tonebridge_test;
+namespace pf = bw::platform;
+
+std::vector<int16_t> codes(const TonebridgeFormula& f) {
+  std::vector<int16_t> out;
+  for (const TonebridgeToken& t : f) out.push_back(t.code);
+  return out;
+}
+
+// A row of a palette by its token code.
+int row_of(const TonebridgeEditor& e, int palette, int16_t code) {
+  const TonebridgeFormula& p = e.palettes[size_t(palette)];
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i].code == code) return int(i);
+  return -1;
+}
+
+TEST(TonebridgeEditorTest, PalettesHoldTheirTokensInOrder) {
+  const TonebridgeEditor e;
+  const size_t sizes[kTonebridgePalettes] = {36, 13, 27, 18, 9};
+  for (int p = 0; p < kTonebridgePalettes; ++p)
+    EXPECT_EQ(e.palettes[size_t(p)].size(), sizes[p]) << p;
+  EXPECT_EQ(e.palettes[3][2].value, 8192) << "numbers in palette order: 0, 1, 2 ...";
+  EXPECT_EQ(e.palettes[4][0].name, "a");
+  EXPECT_EQ(e.palettes[0][0].name, "Red");
+  EXPECT_EQ(tonebridge_help_number(e.palettes[0][0]), 1);
+  EXPECT_EQ(tonebridge_help_number(e.palettes[3][0]), 0) << "numbers have no help";
+}
+
+TEST(TonebridgeEditorTest, OptionClickAppendsAndDoubleClicksAreCloseInTimeAndPlace) {
+  TonebridgeEditor e;
+  const int red = row_of(e, 0, kRed);
+  EXPECT_FALSE(e.palette_click(0, red, 100, 10, 20, true, 30));
+  EXPECT_FALSE(e.palette_click(1, row_of(e, 1, kToneAssign), 200, 10, 40, true, 30));
+  EXPECT_EQ(codes(e.formula), (std::vector<int16_t>{kRed, kToneAssign}));
+  EXPECT_EQ(e.formula.back().selected, 1) << "the copy inserted last is selected";
+  EXPECT_EQ(e.formula.front().selected, 0);
+
+  struct Case {
+    int dh, dv;
+    uint32_t ticks;
+    bool help;
+  };
+  for (const Case c : {Case{2, 2, 10, true}, Case{3, 0, 10, false}, Case{0, 3, 10, false},
+                       Case{1, 1, 40, false}}) {
+    TonebridgeEditor fresh;
+    fresh.palette_click(0, red, 1000, 50, 50, false, 30);
+    EXPECT_EQ(fresh.palette_click(0, red, 1000 + c.ticks, 50 + c.dh, 50 + c.dv, false, 30), c.help)
+        << c.dh << "," << c.dv << " after " << c.ticks;
+    EXPECT_TRUE(fresh.formula.empty());
+    ASSERT_NE(fresh.current_palette_token(), nullptr);
+    EXPECT_EQ(fresh.current_palette_token()->code, kRed);
+  }
+  // A click past the last row selects nothing.
+  e.palette_click(4, 50, 0, 0, 0, false, 30);
+  EXPECT_EQ(e.current_palette_token(), nullptr);
+}
+
+TEST(TonebridgeEditorTest, DropsOntoTheirOwnPlaceMoveNothingElseTheyMoveOrCopy) {
+  TonebridgeEditor e;
+  e.formula = {tok(kRed, 0, "Red"), tok(kToneAssign, 0, "="), tok(kGreen, 0, "Green")};
+  e.formula_drop(0, 0, false);
+  e.formula_drop(0, 1, false);
+  EXPECT_EQ(codes(e.formula), (std::vector<int16_t>{kRed, kToneAssign, kGreen}));
+  e.formula_drop(0, 1, true);  // option: a copy next to it
+  EXPECT_EQ(codes(e.formula), (std::vector<int16_t>{kRed, kRed, kToneAssign, kGreen}));
+  e.formula_drop(0, 4, false);
+  EXPECT_EQ(codes(e.formula), (std::vector<int16_t>{kRed, kToneAssign, kGreen, kRed}));
+  EXPECT_EQ(e.formula.back().selected, 1);
+  EXPECT_TRUE(e.delete_selected());
+  EXPECT_EQ(codes(e.formula), (std::vector<int16_t>{kRed, kToneAssign, kGreen}));
+  EXPECT_FALSE(e.delete_selected());
+
+  // "Red" is 18 pixels wide from x = 4: its middle is the insertion point.
+  EXPECT_EQ(e.insert_position(13).index, 0u);
+  EXPECT_EQ(e.insert_position(13).caret_x, 3);
+  EXPECT_EQ(e.insert_position(14).index, 1u);
+  EXPECT_EQ(e.insert_position(1000).index, 3u);
+  EXPECT_EQ(e.formula_hit(5), 0);
+  EXPECT_EQ(e.formula_hit(23), 1);
+  EXPECT_EQ(e.formula_hit(2), -1);
+}
+
+TEST(TonebridgeEditorTest, TheNumbersPaletteScrollsWhenThePaneIsShorter) {
+  TonebridgeEditor e;
+  e.set_pane_height(3, 121);  // 10 rows of 18 numbers
+  EXPECT_EQ(e.visible_rows(3), 10);
+  EXPECT_EQ(e.scroll_maximum(3), 8);
+  EXPECT_TRUE(e.scroll_enabled(3));
+  e.scroll_palette(3, 2);
+  e.scroll_palette(3, 1);
+  EXPECT_EQ(e.top_row[3], 3);
+  e.scroll_palette(3, 100);
+  EXPECT_EQ(e.top_row[3], 8);
+  // A click on the pane's first row is the top row's token.
+  e.palette_click(3, 0, 0, 0, 0, true, 30);
+  EXPECT_EQ(e.formula.back().value, e.palettes[3][8].value);
+  // A taller pane pulls the top row back; all rows fit: no scrolling.
+  e.set_pane_height(3, 12 * 14 + 1);
+  EXPECT_EQ(e.top_row[3], 4);
+  e.set_pane_height(3, 12 * 20 + 1);
+  EXPECT_FALSE(e.scroll_enabled(3));
+  EXPECT_EQ(e.top_row[3], 0);
+  e.scroll_palette(3, -5);
+  EXPECT_EQ(e.top_row[3], 0);
+}
+
+TEST(TonebridgeEditorTest, HintsPointAtUnfinishedGroups) {
+  struct Case {
+    TonebridgeFormula f;
+    int16_t hint;
+  };
+  const Case cases[] = {
+      {{tok(kMin, 0, "min"), tok(kToneOpen, 0, "(")}, kToneHintOpenAtEnd},
+      {{tok(kToneOpen, 0, "("), tok(kToneClose, 0, ")")}, kToneHintCloseAfterOpen},
+      {{tok(kMin, 0, "min"), tok(kToneOpen, 0, "("), tok(kRed, 0, "Red"),
+        tok(kToneArgument, 0, ",")},
+       kToneHintSeparatorAtEnd},
+      {{tok(kToneOpen, 0, "("), tok(kToneMultiply, 0, "*"), tok(kRed, 0, "Red")},
+       kToneHintMultiplyAfterOpen},
+      {{tok(kRed, 0, "Red"), tok(kToneAssign, 0, "="), tok(kGreen, 0, "Green")}, 0},
+      {{tok(kToneEnd), tok(kToneOpen, 0, "(")}, 0},
+  };
+  for (const Case& c : cases) {
+    TonebridgeEditor e;
+    e.formula = c.f;
+    const std::optional<TonebridgeHint> hint = e.check_hints();
+    EXPECT_EQ(hint ? hint->number : 0, c.hint);
+  }
+  TonebridgeEditor e;
+  e.formula = {tok(kMin, 0, "min"), tok(kToneOpen, 0, "(")};
+  EXPECT_EQ(e.check_hints()->x, 4 + 18 + 1) << "at the parenthesis";
+}
+
+TEST(TonebridgeDialogTest, OkHandsBackTheTerminatedFormulaAndCancelNothing) {
+  reset_colour_for_tests();
+  pf::SetModalDialogRunner([](pf::ModalDialog& d) {
+    EXPECT_EQ(d.resource_id, kTonebridgeDialog);
+    d.FindChoice(kTonebridgePaletteItems[0])->chosen = 0;  // Red
+    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[0]);
+    d.FindChoice(kTonebridgePaletteItems[2])->chosen = 2;  // min
+    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[2]);
+    d.FindChoice(kTonebridgePaletteItems[1])->chosen = 2;  // (
+    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[1]);
+    EXPECT_EQ(d.Find(kTonebridgeFormulaItem)->text, "Red min (");
+    EXPECT_FALSE(d.Find(kTonebridgeMessageItem)->text.empty()) << "the open parenthesis hint";
+    EXPECT_TRUE(tonebridge_dialog_open());
+    return pf::ModalDialogResult::kConfirmed;
+  });
+  TonebridgeFormula f;
+  ASSERT_TRUE(tonebridge_run_dialog(&f));
+  EXPECT_EQ(codes(f), (std::vector<int16_t>{kRed, kMin, kToneOpen, kToneEnd}));
+  EXPECT_FALSE(tonebridge_dialog_open());
+
+  pf::SetModalDialogRunner([](pf::ModalDialog&) { return pf::ModalDialogResult::kCancelled; });
+  TonebridgeFormula none;
+  EXPECT_FALSE(tonebridge_run_dialog(&none));
+  EXPECT_TRUE(none.empty());
+  pf::SetModalDialogRunner(nullptr);
+  EXPECT_FALSE(tonebridge_run_dialog(&none)) << "no dialog: the command ends";
+  reset_colour_for_tests();
+}
+
+TEST(TonebridgeDialogTest, HelpStepsThroughTheTokensWithinTheirNumbers) {
+  static std::vector<std::string> names;
+  names.clear();
+  pf::SetModalDialogRunner([](pf::ModalDialog& d) {
+    EXPECT_EQ(d.resource_id, kTonebridgeHelpDialog);
+    names.push_back(d.Find(2)->text);
+    pf::NotifyDialogItemHit(d, 5);  // not below 1
+    names.push_back(d.Find(2)->text);
+    pf::NotifyDialogItemHit(d, 6);
+    names.push_back(d.Find(2)->text);
+    return pf::ModalDialogResult::kConfirmed;
+  });
+  tonebridge_token_help_dialog(1);
+  EXPECT_EQ(names, (std::vector<std::string>{"Red", "Red", "Green"}));
+  names.clear();
+  pf::SetModalDialogRunner([](pf::ModalDialog& d) {
+    pf::NotifyDialogItemHit(d, 6);  // not above 103
+    names.push_back(d.Find(2)->text);
+    return pf::ModalDialogResult::kConfirmed;
+  });
+  tonebridge_token_help_dialog(103);
+  EXPECT_EQ(names, std::vector<std::string>{"i"});
+  pf::SetModalDialogRunner(nullptr);
+}
+
+}  // namespace tonebridge_dialog_test
