@@ -6,10 +6,12 @@
 // draws and clicks through the procedure tables
 // (app/menus/PaletteProcedures.h).
 //
-// What each buddy shows and does is its feature's (the colour, the layer and
-// channel lists, the art-material selectors), none of which is built: until
-// then a buddy draws nothing and takes no click, and the selectors and lists
-// run their set-up through the hooks below, which do nothing in the bases.
+// What each buddy shows and does is its feature's. The colour-set and mixer
+// buddies hand theirs to the colour area; the others' features (the colour
+// wheel and swatches, the layer and channel lists, the art-material
+// selectors) are not built: until then such a buddy draws nothing and takes
+// no click, and the selectors and lists run their set-up through the hooks
+// below, which do nothing in the bases.
 //
 // Main thread only.
 #pragma once
@@ -36,14 +38,32 @@ class CHostedBuddy : public CBuddyBase {
   palette_rect_item* host_;
 };
 
+// The current colour set as a grid of squares or a list of rows
+// (ColorSetBuddyView, shared by every such rectangle): the pane is the
+// rectangle less one pixel at its right and bottom, drawn into the window's
+// pixels. A click picks the entry under it (with Command, stores the current
+// colour into it) and draws the pane again; its answer is 1 when it hit an
+// entry.
 class CColorSetBuddy : public CHostedBuddy {
+ public:
   using CHostedBuddy::CHostedBuddy;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  void Draw(void* window, const QDRect& rect) override;
 };
 class CMacColorWheelBuddy : public CHostedBuddy {
   using CHostedBuddy::CHostedBuddy;
 };
+// The mixer pad in its rectangle: clicks go to the mixer palette's press
+// handling (app/colour/MixerPalette.h) with the hosting rectangle; a draw
+// reads the mixer's files the first time and paints the pad's view into the
+// window's pixels.
 class CColorMixerBuddy : public CHostedBuddy {
+ public:
   using CHostedBuddy::CHostedBuddy;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  void Draw(void* window, const QDRect& rect) override;
 };
 class CColorSwatchBuddy : public CHostedBuddy {
   using CHostedBuddy::CHostedBuddy;
