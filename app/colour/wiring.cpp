@@ -7,6 +7,7 @@
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
+#include "app/colour/MixerColourSets.h"
 #include "app/colour/MixerControlServices.h"
 #include "app/colour/MixerPad.h"
 #include "app/colour/MixerPalette.h"
@@ -33,6 +34,7 @@ void install_colour_services() {
   install_mixer_data_sources();
   install_mixer_engine_callbacks();
   register_mixer_commands();
+  register_mixer_color_set_commands();
   // The framework's mixer control and its peer reach the pad through these.
   install_mixer_control_operations();
   // The colour management, the layers' kernel choice and the paper fill
