@@ -21,9 +21,11 @@ int64_t zero_when_unset(int32_t length) {
 
 // colour x alpha / 255 + 0.5, truncated, in double precision, for every
 // (alpha, colour) pair: the copy then costs a look-up a channel.
-const std::array<uint8_t, 256 * 256>& premultiply_table() {
-  static const std::array<uint8_t, 256 * 256> table = [] {
-    std::array<uint8_t, 256 * 256> t{};
+constexpr size_t kTableSize = size_t{256} * size_t{256};
+
+const std::array<uint8_t, kTableSize>& premultiply_table() {
+  static const std::array<uint8_t, kTableSize> table = [] {
+    std::array<uint8_t, kTableSize> t{};
     for (int a = 0; a < 256; ++a)
       for (int c = 0; c < 256; ++c)
         t[size_t(a) * 256 + size_t(c)] =
