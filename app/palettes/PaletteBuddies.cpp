@@ -43,6 +43,14 @@ std::unique_ptr<CPalettedBuddy> make_selector() {
   return selector;
 }
 
+int16_t content_height(const palette_rect_item* rect) {
+  return rect != nullptr ? static_cast<int16_t>(rect->rect.bottom - rect->rect.top) : int16_t{0};
+}
+
+}  // namespace
+
+namespace palette_buddies_detail {
+
 // The pixels of the window a buddy draws into; null when it keeps none.
 bw::platform::Surface* window_surface(void* window) {
   auto* w = static_cast<bw::platform::WindowRef>(window);
@@ -54,11 +62,9 @@ int32_t pane_length(int16_t from, int16_t to) {
   return int32_t(to) - int32_t(from) - 1;
 }
 
-int16_t content_height(const palette_rect_item* rect) {
-  return rect != nullptr ? static_cast<int16_t>(rect->rect.bottom - rect->rect.top) : int16_t{0};
-}
+}  // namespace palette_buddies_detail
 
-}  // namespace
+namespace pbd = palette_buddies_detail;
 
 std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
                                                      std::string_view data_source) {
@@ -116,9 +122,9 @@ int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32
 }
 
 void CColorSetBuddy::Draw(void* window, const QDRect& rect) {
-  const int32_t width = pane_length(rect.left, rect.right);
-  const int32_t height = pane_length(rect.top, rect.bottom);
-  bw::platform::Surface* surface = window_surface(window);
+  const int32_t width = pbd::pane_length(rect.left, rect.right);
+  const int32_t height = pbd::pane_length(rect.top, rect.bottom);
+  bw::platform::Surface* surface = pbd::window_surface(window);
   if (surface == nullptr || width <= 0 || height <= 0) return;
   std::vector<uint32_t> pane(size_t(width) * size_t(height), 0xFFFFFFu);
   color_set_buddy_view().Draw(pane.data(), width, height);
@@ -129,8 +135,8 @@ int32_t CColorSetBuddy::Click(void* window, const QDRect& rect, LongPoint where,
                               uint16_t modifiers) {
   ColorSetBuddyView& view = color_set_buddy_view();
   // The hit test needs the pane's size even before the first draw.
-  const int32_t width = pane_length(rect.left, rect.right);
-  const int32_t height = pane_length(rect.top, rect.bottom);
+  const int32_t width = pbd::pane_length(rect.left, rect.right);
+  const int32_t height = pbd::pane_length(rect.top, rect.bottom);
   if (width > 0 && height > 0) view.SetPaneSize(width, height);
   const bool command = (modifiers & bw::platform::kModifierCommand) != 0;
   const bool hit = view.Click(where.x - rect.left, where.y - rect.top, when, command);
@@ -141,7 +147,7 @@ int32_t CColorSetBuddy::Click(void* window, const QDRect& rect, LongPoint where,
 void CColorMixerBuddy::Draw(void* window, const QDRect& rect) {
   MixerPad& pad = mixer_pad();
   pad.LoadOnce();
-  bw::platform::Surface* surface = window_surface(window);
+  bw::platform::Surface* surface = pbd::window_surface(window);
   if (surface == nullptr) return;
   MixerPixmap pixmap;
   pixmap.base = surface->pixels();
