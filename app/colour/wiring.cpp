@@ -7,6 +7,8 @@
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
+#include "app/colour/MixerColourSets.h"
+#include "app/colour/MixerControlServices.h"
 #include "app/colour/MixerPad.h"
 #include "app/colour/MixerPalette.h"
 #include "app/colour/PaperColour.h"
@@ -39,6 +41,9 @@ void install_colour_services() {
   // Paper colour, printable colours and Tonebridge.
   install_paper_colour();
   register_tonebridge_commands();
+  register_mixer_color_set_commands();
+  // The framework's mixer control and its peer reach the pad through these.
+  install_mixer_control_operations();
   // The colour management, the layers' kernel choice and the paper fill
   // come with the colour-management settings and the paper colour.
   DocumentColourServices document;

@@ -1,11 +1,21 @@
 #include "app/palettes/PaletteBuddies.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "app/colour/ColorSetPalette.h"
+#include "app/colour/ColourWheel.h"
+#include "app/colour/MixerPad.h"
+#include "app/colour/MixerPalette.h"
 
 #include "app/document/model/Picture.h"
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/services/DataSourceIds.h"
+#include "platform/surface.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -40,6 +50,23 @@ int16_t content_height(const palette_rect_item* rect) {
 }
 
 }  // namespace
+
+namespace palette_buddies_detail {
+
+// The pixels of the window a buddy draws into; null when it keeps none.
+bw::platform::Surface* window_surface(void* window) {
+  auto* w = static_cast<bw::platform::WindowRef>(window);
+  return w != nullptr ? w->surface : nullptr;
+}
+
+// The colour-set pane: the rectangle less its last column and row.
+int32_t pane_length(int16_t from, int16_t to) {
+  return int32_t(to) - int32_t(from) - 1;
+}
+
+}  // namespace palette_buddies_detail
+
+namespace pbd = palette_buddies_detail;
 
 std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
                                                      std::string_view data_source) {
@@ -94,4 +121,82 @@ int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32
   const ChannelListClick answer =
       channel_list_click(document, rect, at, modifiers, repeat, size, nullptr);
   return answer == ChannelListClick::kClicked || answer == ChannelListClick::kAttributes ? 1 : 0;
+}
+
+void CColorSetBuddy::Draw(void* window, const QDRect& rect) {
+  const int32_t width = pbd::pane_length(rect.left, rect.right);
+  const int32_t height = pbd::pane_length(rect.top, rect.bottom);
+  bw::platform::Surface* surface = pbd::window_surface(window);
+  if (surface == nullptr || width <= 0 || height <= 0) return;
+  std::vector<uint32_t> pane(size_t(width) * size_t(height), 0xFFFFFFu);
+  color_set_buddy_view().Draw(pane.data(), width, height);
+  surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
+}
+
+int32_t CColorSetBuddy::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                              uint16_t modifiers) {
+  ColorSetBuddyView& view = color_set_buddy_view();
+  // The hit test needs the pane's size even before the first draw.
+  const int32_t width = pbd::pane_length(rect.left, rect.right);
+  const int32_t height = pbd::pane_length(rect.top, rect.bottom);
+  if (width > 0 && height > 0) view.SetPaneSize(width, height);
+  const bool command = (modifiers & bw::platform::kModifierCommand) != 0;
+  const bool hit = view.Click(where.x - rect.left, where.y - rect.top, when, command);
+  Draw(window, rect);
+  return hit ? 1 : 0;
+}
+
+CMacColorWheelBuddy::CMacColorWheelBuddy(palette_rect_item* host)
+    : CHostedBuddy(host), wheel_(std::make_unique<CColorWheelBuddy>(host)) {}
+
+CMacColorWheelBuddy::~CMacColorWheelBuddy() = default;
+
+int32_t CMacColorWheelBuddy::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                                   uint16_t modifiers) {
+  const int32_t answer = wheel_->Click(window, rect, where, when, modifiers);
+  Draw(window, rect);
+  return answer;
+}
+
+void CMacColorWheelBuddy::Draw(void* window, const QDRect& rect) {
+  bw::platform::Surface* surface = pbd::window_surface(window);
+  if (surface == nullptr) return;
+  // The wheel writes whole rows of its square: it draws into a copy of the
+  // window's pixels under the rectangle, cut to the window.
+  const int32_t left = std::max<int32_t>(rect.left, 0);
+  const int32_t top = std::max<int32_t>(rect.top, 0);
+  const int32_t right = std::min<int32_t>(rect.right, surface->width());
+  const int32_t bottom = std::min<int32_t>(rect.bottom, surface->height());
+  if (right <= left || bottom <= top) return;
+  const int32_t width = right - left, height = bottom - top;
+  std::vector<uint32_t> pane(size_t(width) * size_t(height));
+  for (int32_t y = 0; y < height; ++y) {
+    const uint32_t* from = surface->pixels() + size_t(top + y) * size_t(surface->width()) + left;
+    std::copy(from, from + width, pane.begin() + ptrdiff_t(y) * width);
+  }
+  wheel_->DrawOffscreen(pane.data(), width, QDRect{0, 0, int16_t(height), int16_t(width)});
+  surface->Blit(pane.data(), width * 4, left, top, width, height);
+}
+
+void CColorMixerBuddy::Draw(void* window, const QDRect& rect) {
+  MixerPad& pad = mixer_pad();
+  pad.LoadOnce();
+  bw::platform::Surface* surface = pbd::window_surface(window);
+  if (surface == nullptr) return;
+  MixerPixmap pixmap;
+  pixmap.base = surface->pixels();
+  pixmap.row_pixels = surface->width();
+  pixmap.bounds = QDRect{0, 0, bw::platform::clamp_to_int16(surface->height()),
+                         bw::platform::clamp_to_int16(surface->width())};
+  pad.Draw(pixmap, rect);
+}
+
+int32_t CColorMixerBuddy::Click(void*, const QDRect&, LongPoint where, uint32_t when,
+                                uint16_t modifiers) {
+  MixerPress press;
+  press.kind = 0;
+  press.when = when;
+  press.where = QDPoint{int16_t(where.y), int16_t(where.x)};
+  press.modifiers = modifiers;
+  return mixer_palette_click(host(), press);
 }

@@ -6,10 +6,12 @@
 // draws and clicks through the procedure tables
 // (app/menus/PaletteProcedures.h).
 //
-// What each buddy shows and does is its feature's (the colour, the layer and
-// channel lists, the art-material selectors), none of which is built: until
-// then a buddy draws nothing and takes no click, and the selectors and lists
-// run their set-up through the hooks below, which do nothing in the bases.
+// What each buddy shows and does is its feature's. The colour-set and mixer
+// buddies hand theirs to the colour area; the others' features (the colour
+// wheel and swatches, the layer and channel lists, the art-material
+// selectors) are not built: until then such a buddy draws nothing and takes
+// no click, and the selectors and lists run their set-up through the hooks
+// below, which do nothing in the bases.
 //
 // Main thread only.
 #pragma once
@@ -26,6 +28,8 @@ class CBuddyBase : public CPalettedBuddy {
   void Draw(void*, const QDRect&) override {}
 };
 
+class CColorWheelBuddy;
+
 // Buddies that keep the rectangle hosting them.
 class CHostedBuddy : public CBuddyBase {
  public:
@@ -36,14 +40,44 @@ class CHostedBuddy : public CBuddyBase {
   palette_rect_item* host_;
 };
 
+// The current colour set as a grid of squares or a list of rows
+// (ColorSetBuddyView, shared by every such rectangle): the pane is the
+// rectangle less one pixel at its right and bottom, drawn into the window's
+// pixels. A click picks the entry under it (with Command, stores the current
+// colour into it) and draws the pane again; its answer is 1 when it hit an
+// entry.
 class CColorSetBuddy : public CHostedBuddy {
+ public:
   using CHostedBuddy::CHostedBuddy;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  void Draw(void* window, const QDRect& rect) override;
 };
+// The colour palette's wheel (CColorWheelBuddy, app/colour/ColourWheel.h)
+// in its rectangle: a press tracks the mouse through the wheel; a draw puts
+// the wheel over the window's pixels inside the rectangle (cut to the
+// window).
 class CMacColorWheelBuddy : public CHostedBuddy {
-  using CHostedBuddy::CHostedBuddy;
+ public:
+  explicit CMacColorWheelBuddy(palette_rect_item* host);
+  ~CMacColorWheelBuddy() override;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  void Draw(void* window, const QDRect& rect) override;
+
+ private:
+  std::unique_ptr<CColorWheelBuddy> wheel_;
 };
+// The mixer pad in its rectangle: clicks go to the mixer palette's press
+// handling (app/colour/MixerPalette.h) with the hosting rectangle; a draw
+// reads the mixer's files the first time and paints the pad's view into the
+// window's pixels.
 class CColorMixerBuddy : public CHostedBuddy {
+ public:
   using CHostedBuddy::CHostedBuddy;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  void Draw(void* window, const QDRect& rect) override;
 };
 class CColorSwatchBuddy : public CHostedBuddy {
   using CHostedBuddy::CHostedBuddy;

@@ -3,6 +3,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Button.h"
 #include "app/framework/mac/CheckBox.h"
+#include "app/framework/mac/ColorMixerControl.h"
 #include "app/framework/mac/ColorWheel.h"
 #include "app/framework/mac/Container.h"
 #include "app/framework/mac/Divider.h"
@@ -87,6 +88,11 @@ ObjectCreator<ColorWheel>& color_wheel_creator() {
   return creator;
 }
 
+ObjectCreator<ColorMixerControl>& color_mixer_creator() {
+  static ObjectCreator<ColorMixerControl> creator;
+  return creator;
+}
+
 // A tool's click switches the pointer watcher to its drag pass and back;
 // the release then ends the drag for every object it passed over.
 void follow_tool_hover_switch(bool on) {
@@ -117,6 +123,7 @@ void RegisterNativePeers() {
   RegisterObjectCreator("flyout", &flyout_creator());
   RegisterObjectCreator("palette", &palette_creator());
   RegisterObjectCreator("colorwheel", &color_wheel_creator());
+  RegisterObjectCreator("colormixer", &color_mixer_creator());
   RegisterObjectCreator("group", &group_creator());
   RegisterObjectCreator("groupbox", &group_box_creator());
 }

@@ -3,6 +3,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
+#include "app/framework/widgets/ColorMixerControl.h"
 #include "app/framework/widgets/ColorSet.h"
 #include "app/framework/widgets/Divider.h"
 #include "app/framework/widgets/Flyout.h"
@@ -55,4 +56,5 @@ void reset_widgets_for_tests() {
   Quarn::Brushwerk::Framework::ImageListControl::SetLayerSourceFinder(nullptr);
   Quarn::Brushwerk::Framework::DragDrop::SetDragRunner(nullptr);
   Quarn::Brushwerk::Framework::reset_preset_controls_for_tests();
+  Quarn::Brushwerk::Framework::SetMixerPadOperations(nullptr);
 }

@@ -1,0 +1,116 @@
+// The colour-set and mixer buddies: what they paint into the window's
+// pixels and where their clicks go.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/colour/ColorSet.h"
+#include "app/colour/ColorSetPalette.h"
+#include "app/colour/CurrentColours.h"
+#include "app/colour/MixerPad.h"
+#include "app/palettes/PaletteBuddies.h"
+#include "platform/events.h"
+#include "platform/surface.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
+
+namespace bp = bw::platform;
+
+namespace palette_colour_buddies_test {
+
+class ColourBuddies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    window = bp::NewWindow({0, 0, 300, 200}, "palette", true, 0, true, false, 0);
+    window->surface = &surface;
+  }
+  void TearDown() override {
+    window->surface = nullptr;
+    bp::DisposeWindow(window);
+    Reset();
+  }
+  static void Reset() {
+    reset_color_set_for_tests();
+    reset_color_set_palette_for_tests();
+    reset_current_colours_for_tests();
+    reset_mixer_pad_for_tests();
+  }
+  uint32_t At(int32_t x, int32_t y) const { return surface.pixel(x, y) & 0xFFFFFFu; }
+  bp::Surface surface{300, 200};
+  bp::WindowRef window = nullptr;
+};
+
+TEST_F(ColourBuddies, TheColourSetBuddyDrawsTheSetAndPicksTheSquareClicked) {
+  NewEmptyColorSet();
+  for (uint32_t c : {0xFF0000u, 0x00FF00u, 0x0000FFu}) AddColorToColorSet(c);
+  ColorSetLayout layout = color_set_layout();
+  layout.square_width = layout.square_height = 32;
+  layout.text_height = 0;
+  layout.spacing = 0;
+  set_color_set_layout(layout);
+  palette_rect_item item{nullptr, window, QDRect{10, 20, 75, 117}};  // a 96 x 64 pane
+  std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&item, "Color Set List");
+  ASSERT_NE(buddy, nullptr);
+
+  buddy->Draw(window, item.rect);
+  EXPECT_EQ(At(25, 20), 0xFF0000u);
+  EXPECT_EQ(At(20 + 32 + 5, 20), 0x00FF00u);
+  EXPECT_EQ(At(20 + 64 + 5, 20), 0x0000FFu);
+  EXPECT_EQ(At(20 + 5, 10 + 40), 0xFFFFFFu) << "past the set: erased";
+  EXPECT_EQ(At(5, 5), 0xFFFFFFu) << "nothing outside the rectangle";
+
+  // Pane point (70, 5): the third square.
+  EXPECT_EQ(buddy->Click(window, item.rect, LongPoint{90, 15}, 100, 0), 1);
+  EXPECT_EQ(current_colour_slot().rgb, 0x0000FFu);
+  EXPECT_EQ(color_set_selected_index(), 2);
+  EXPECT_EQ(At(20 + 64 + 1, 10 + 10), 0xE0E0E0u) << "the click drew the selection frame";
+  // Right of the last column hits nothing.
+  EXPECT_EQ(buddy->Click(window, item.rect, LongPoint{20 + 96, 15}, 200, 0), 0);
+  EXPECT_EQ(color_set_selected_index(), 2);
+  // A Command-click goes to the set's square store and marks it changed.
+  set_color_set_modified(false);
+  EXPECT_EQ(buddy->Click(window, item.rect, LongPoint{25, 15}, 300, bp::kModifierCommand), 1);
+  EXPECT_EQ(color_set_selected_index(), 0);
+  EXPECT_TRUE(color_set_modified());
+}
+
+TEST_F(ColourBuddies, TheMixerBuddyDrawsThePadAndItsClicksSampleIt) {
+  palette_rect_item item{nullptr, window, QDRect{0, 0, 200, 200}};
+  std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&item, "Mixer Palette Update");
+  ASSERT_NE(buddy, nullptr);
+  buddy->Draw(window, item.rect);
+  MixerPad& pad = mixer_pad();
+  ASSERT_NE(pad.GetPixels(), nullptr) << "the first draw makes the pad";
+  EXPECT_TRUE(mixer_loaded_flag());
+  EXPECT_EQ(At(0, 0), 0x666666u) << "the view's border";
+  EXPECT_EQ(At(250, 100), 0xFFFFFFu) << "nothing outside the rectangle";
+
+  std::fill(pad.GetPixels(), pad.GetPixels() + size_t(kMixerPadSize) * kMixerPadSize, 0xFF123456u);
+  buddy->Draw(window, item.rect);
+  EXPECT_EQ(At(100, 100), 0x123456u);
+  pad.SetMode(kMixerSampleColour);
+  EXPECT_EQ(buddy->Click(window, item.rect, LongPoint{100, 100}, 10, 0), 1);
+  EXPECT_EQ(current_colour_slot().rgb, 0x123456u);
+}
+
+// The colour palette's wheel draws inside its rectangle only, also where
+// the rectangle runs past the window.
+TEST_F(ColourBuddies, TheWheelBuddyDrawsTheWheelInsideItsRectangle) {
+  std::fill(surface.pixels(), surface.pixels() + 300 * 200, 0xFF123456u);
+  palette_rect_item item{nullptr, window, QDRect{20, 240, 120, 340}};  // 40 past the edge
+  std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&item, "Current Color");
+  ASSERT_NE(buddy, nullptr);
+  buddy->Draw(window, item.rect);
+  int changed = 0;
+  for (int32_t y = 0; y < 200; ++y)
+    for (int32_t x = 0; x < 300; ++x) {
+      if (At(x, y) == 0x123456u) continue;
+      ++changed;
+      EXPECT_TRUE(x >= 240 && y >= 20 && y < 120) << x << "," << y;
+    }
+  EXPECT_GT(changed, 1000);  // the wheel's ring at least
+}
+
+}  // namespace palette_colour_buddies_test
