@@ -19,7 +19,9 @@
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/GridMenuCommands.h"
+#include "app/views/ImageBrowserBundle.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/views/SendImageByEmail.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
@@ -172,6 +174,8 @@ void install_views_services() {
   bw::seams::install(windows);
   register_display_switch_records();
   register_grid_menu_commands();
+  Quarn::Brushwerk::Menus::register_command(
+      "MenuFile|Email", [](const auto&) { bw::views::SendImageByEmail(get_current_picture()); });
 }
 
 void reset_views_for_tests() {
@@ -184,4 +188,6 @@ void reset_views_for_tests() {
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
+  bw::views::reset_send_image_by_email_for_tests();
+  ReleaseReradazOzurir();
 }
