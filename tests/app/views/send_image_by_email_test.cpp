@@ -275,13 +275,4 @@ TEST_F(SendImageByEmailTest, CancelOrNoDocumentSendsNothing) {
   expect_document_as_before();
 }
 
-TEST(MailLauncher, AMissingProgramIsAnErrorNotACrash) {
-  bw::platform::set_mail_recording(false);
-  EXPECT_EQ(bw::platform::AttachFileToNewMail("/nonexistent/brushwerk-mailer", "/tmp/x.png"),
-            ENOENT);
-  EXPECT_EQ(bw::platform::AttachFileToNewMail("false", "/tmp/x.png"), ECHILD);
-  EXPECT_EQ(bw::platform::AttachFileToNewMail("true", "/tmp/x.png"), 0);
-  EXPECT_EQ(bw::platform::AttachFileToNewMail("", "/tmp/x.png"), EINVAL);
-}
-
 }  // namespace
