@@ -3,8 +3,9 @@
 // the menus carry out (Close, Get Info, the online print page, Undo, Redo
 // and the clipboard commands). The shell gives New, Open, Open Recent,
 // Place, Save, Save As, Iterative Save, Revert and Quit their handlers
-// (app/shell/FileMenuCommands.h); Email, Fade and File Clear keep their
-// rules and stay unavailable until their owners land.
+// (app/shell/FileMenuCommands.h) and the views Email
+// (app/views/SendImageByEmail.h); Fade and File Clear keep their rules and
+// stay unavailable until their owners land.
 //
 // Main thread only.
 #pragma once

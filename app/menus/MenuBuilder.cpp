@@ -2,11 +2,11 @@
 
 #include <map>
 
-#include "app/fileio/DocumentFileHelpers.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/MenuModel.h"
+#include "app/menus/TemplateList.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/StringTables.h"
@@ -222,9 +222,12 @@ void rebuild_template_menu() {
   const int32_t longest = get_application_default_int("Maximum-Template-Name-Length", 25);
   const StringTables& strings = GetStringTables();
   for (const TemplateRecord& record : menu_dispatch_globals().templates_list) {
-    std::string name = record.display_name;
-    if (longest > 0) bw::fileio::abbreviate_string_middle(&name, size_t(longest));
-    const std::wstring shown = TVXStringUTF8(name.c_str()).ToWString();
+    // Names are UTF-8 (they are file names) and are shortened by characters,
+    // so a name is never cut inside a character.
+    TVXStringUTF8 name;
+    name.AssignUTF8(record.display_name.c_str());
+    if (longest > 0) name = TruncateTextMiddle(name, longest);
+    const std::wstring shown = name.ToWString();
     const std::wstring text =
         strings.Contains(L"Templates", shown) ? strings.Lookup(L"Templates", shown) : shown;
     AppendMenuItemText(menu, "XX");

@@ -33,7 +33,8 @@ namespace Quarn::Brushwerk::Menus {
 inline constexpr int16_t kZoomMenuId = 133;
 
 // A template the templates menu shows: its file's full path and the name
-// shown (the file name without ".RIF" or ".RIFF").
+// shown (the file name without ".RIF" or ".RIFF"), both UTF-8
+// (app/menus/TemplateList.h).
 struct TemplateRecord {
   std::string path;
   std::string display_name;

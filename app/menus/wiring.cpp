@@ -32,6 +32,7 @@
 #include "app/menus/PaletteProcedures.h"
 #include "app/menus/ShortcutEditor.h"
 #include "app/menus/WindowMenu.h"
+#include "app/menus/XmlMenu.h"
 #include "app/services/ServiceSeams.h"
 #include "app/tools/FillSelector.h"
 #include "app/tools/StrokeLibrary.h"
@@ -203,4 +204,5 @@ void reset_menus_for_tests() {
   reset_movie_prefs_commands_for_tests();
   reset_palette_control_commands_for_tests();
   reset_shortcut_editor_for_tests();
+  Quarn::Brushwerk::Legacy::reset_xml_menus_for_tests();
 }

@@ -47,7 +47,7 @@ enum ContentKind : int {
   kContentBundleData = 18,
   kContentUnclaimed = 19,  // named, asked for by nothing
   kContentColourManagement = 20,
-  kContentSharedFolder = 21,  // workspaces, sending an image by e-mail
+  kContentSharedFolder = 21,  // the Templates folders
   kContentWorkspaceFile = 22,
   kContentUserPreferences = 23,
   kContentAutoPaintingStyles = 24,

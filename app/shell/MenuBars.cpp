@@ -9,6 +9,7 @@
 #include "app/menus/MenuModel.h"
 #include "app/menus/MenuResources.h"
 #include "app/menus/ShortcutSets.h"
+#include "app/menus/TemplateList.h"
 #include "app/menus/WindowMenu.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/services/StringTables.h"
@@ -103,6 +104,9 @@ void BuildMenuBars() {
 
   menus::build_menu_bar("MainBrushwerkMenuBar", true, false);
   menus::build_menu_bar("PaletteMenus", false, false);
+  // The workspace load that lists the templates again is not part of this
+  // build yet, so the list is made here, before its menu.
+  menus::RebuildTemplateList();
   menus::rebuild_template_menu();
   if (menus::select_shortcut_table("BrushCreatorShortcutKeyTable"))
     menus::build_menu_bar("BrushCreatorMenuBar", true, true);

@@ -50,7 +50,9 @@
 #include "app/shell/wiring.h"
 #include "app/tools/StartupTools.h"
 #include "app/tools/StrokeInput.h"
+#include "app/views/ImageBrowserBundle.h"
 #include "app/views/RecentDocumentsMenu.h"
+#include "app/views/SendImageByEmail.h"
 #include "app/wetmedia/StartupWetmedia.h"
 #include "app/workspace/GridControlsRefresh.h"
 #include "foundation/StartupFoundation.h"
@@ -330,6 +332,10 @@ const Teardown kMenuModelTeardown{"menu model menus", &Quarn::Brushwerk::Shell::
 const Teardown kDataSourceCollectionTeardown{"data-source collection",
                                              &destroy_data_source_collection};
 const Teardown kContentsManagerTeardown{"contents manager", &DestroyContentsManager};
+// The mail program may still be reading an attachment when the send
+// returns, so the attachments stay until now.
+const Teardown kEmailAttachmentsTeardown{"e-mail attachments", &bw::views::RemoveEmailAttachments};
+const Teardown kImageBrowserBundleTeardown{"image-browser bundle", &ReleaseReradazOzurir};
 
 // ---- The tables --------------------------------------------------------------
 
@@ -491,7 +497,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(17, "services", kStringSubstitutionTeardown),
     built(18, "tools", kStrokeInputTeardown),
     waiting(19, "views", "framework palette states", "views"),
-    waiting(20, "views", "e-mail dialog data", "views"),
+    built(20, "views", kEmailAttachmentsTeardown),
     built(21, "framework", kObjectFactoryTeardown),
     built(22, "services", kStringTablesTeardown),
     waiting(23, "sketchpad", "Sketch Pad book", "sketchpad"),
@@ -504,7 +510,8 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(29, "autopaint", "auto-painting behaviour", "auto-painting"),
     waiting(30, "autopaint", "underpainting behaviour", "auto-painting"),
     waiting(31, "autopaint", "underpainting interface", "auto-painting"),
-    built(32, "shell", kContentsManagerTeardown),
+    built(32, "views", kImageBrowserBundleTeardown),
+    built(33, "shell", kContentsManagerTeardown),
 };
 static_assert(std::size(kTeardowns) == size_t(kTeardownCount));
 

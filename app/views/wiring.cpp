@@ -19,9 +19,11 @@
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/GridMenuCommands.h"
+#include "app/views/ImageBrowserBundle.h"
 #include "app/views/ModuleSources.h"
 #include "app/views/NewDocumentDialog.h"
 #include "app/views/ScreenGeometry.h"
+#include "app/views/SendImageByEmail.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
@@ -186,6 +188,8 @@ void install_views_services() {
   // file and stores the general preferences.
   bw::seams::register_table<ViewsShellServices>("ViewsShellServices", "shell");
   bw::views::register_preferences_dialog();
+  Quarn::Brushwerk::Menus::register_command(
+      "MenuFile|Email", [](const auto&) { bw::views::SendImageByEmail(get_current_picture()); });
 }
 
 void reset_views_for_tests() {
@@ -201,4 +205,6 @@ void reset_views_for_tests() {
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
   bw::views::set_new_dialog_runner(nullptr);
+  bw::views::reset_send_image_by_email_for_tests();
+  ReleaseReradazOzurir();
 }
