@@ -16,6 +16,7 @@
 namespace bw::platform {
 
 class Surface;
+struct WindowGroup;
 
 struct Window {
   RegionRect bounds;  // content area, global coordinates
@@ -37,6 +38,10 @@ struct Window {
   // The content's pixels, when its owner keeps them (not owned; the owner
   // clears it before the surface goes). The desktop shows white without.
   Surface* surface = nullptr;
+  // The whole window's opacity, 0..1 (platform/window_classes.h).
+  float alpha = 1.0f;
+  // The group that layers it (platform/window_classes.h); null: none.
+  WindowGroup* group = nullptr;
 };
 using WindowRef = Window*;
 

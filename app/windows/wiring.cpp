@@ -6,7 +6,10 @@
 #include "app/framework/widgets/PresetControl.h"
 #include "app/windows/Dialog.h"
 #include "app/windows/WindowTypes.h"
+#include "app/windows/mac/CustomWindow.h"
 #include "app/windows/mac/Dialog.h"
+#include "app/windows/mac/StandardPalette.h"
+#include "app/windows/mac/TemporalPalette.h"
 
 namespace {
 
@@ -29,6 +32,17 @@ void install_windows_services() {
   static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
   fw::RegisterObjectCreator("dialog", &dialog_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
+
+  // Custom windows: the "custom" element makes the toolbox window, and its
+  // "type" names one of the two palette looks.
+  static fw::ObjectCreator<fw::Mac::CustomWindow> custom_window_creator;
+  fw::RegisterObjectCreator("custom", &custom_window_creator);
+  static fw::TypeCreator<fw::Mac::StandardPalette> standard_palette_creator("StandardPalette");
+  static fw::TypeCreator<fw::Mac::TemporalPalette> temporal_palette_creator("TemporalPalette");
+  // Registered again here: the creators register only when first made, and
+  // a reset empties the registry.
+  fw::RegisterTypeCreator("StandardPalette", &standard_palette_creator);
+  fw::RegisterTypeCreator("TemporalPalette", &temporal_palette_creator);
 }
 
 void reset_windows_for_tests() {
