@@ -19,6 +19,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace bw::platform::cg {
 
+// Appends the path's shapes to the cairo context's current path.
+void append_path(cairo_t* cr, const Path& path);
+
 struct ColorComponents {
   double red = 0, green = 0, blue = 0, alpha = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include "platform/cg/context.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -9,8 +9,6 @@
 
 #include "platform/cg/geometry.h"
 
-typedef struct _cairo cairo_t;
-
 namespace bw::platform::cg {
 
 class Path {
@@ -34,8 +32,5 @@ class Path {
  private:
   std::vector<Shape> shapes_;
 };
-
-// Appends the path's shapes to the cairo context's current path.
-void append_path(cairo_t* cr, const Path& path);
 
 }  // namespace bw::platform::cg
