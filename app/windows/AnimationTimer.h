@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "app/framework/mac/Timer.h"
 
@@ -83,9 +84,15 @@ class AnimationTimerImplement {
   AnimationTimerImplement(const AnimationTimerImplement&) = delete;
   AnimationTimerImplement& operator=(const AnimationTimerImplement&) = delete;
 
-  // The object the members are called on; the implementation itself is
-  // none, so only an owner-bound timer animates anything.
-  virtual T* GetTarget() { return nullptr; }
+  // The object the members are called on: the timer itself when it is a
+  // T, which in practice it is not, so only an owner-bound timer animates
+  // anything.
+  virtual T* GetTarget() {
+    if constexpr (std::is_polymorphic_v<T>)
+      return dynamic_cast<T*>(this);
+    else
+      return nullptr;
+  }
 
   void Start(V from, V to, float seconds) {
     Stop();
