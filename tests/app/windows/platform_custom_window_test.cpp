@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "app/databinding/SharedNames.h"
+#include "app/services/CursorManager.h"
 #include "app/windows/WindowTypes.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/cursor.h"
 #include "platform/desktop.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/window_classes.h"
+#include "support/test_env.h"
 
 namespace fw = Quarn::Brushwerk::Framework;
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -183,6 +186,23 @@ TEST_F(PlatformCustomWindow, ResizePartsShowCursor216AndAnotherWindowResetsThePa
   window->Disable();
   window->SetCursorForPart(4);
   EXPECT_EQ(bp::CurrentCursorId(), 0);
+}
+
+TEST_F(PlatformCustomWindow, TheResizeCursorIsShippedAsFourArrowsAroundItsHotSpot) {
+  TVXStringUTF8 path;
+  path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+  ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
+  SetCursorById(fw::Mac::CustomWindow::kResizeCursorId, false, nullptr);
+  ASSERT_EQ(bp::CurrentCursorId(), 216);
+  const bp::CursorImage& image = bp::CurrentCursorImage();
+  EXPECT_EQ(image.hot_h, 7);
+  EXPECT_EQ(image.hot_v, 7);
+  const auto on = [&](int x, int y) { return (image.data[y] & (0x8000 >> x)) != 0; };
+  EXPECT_TRUE(on(7, 7));
+  EXPECT_TRUE(on(1, 7) && on(13, 7) && on(7, 1) && on(7, 13));  // the four tips
+  EXPECT_FALSE(on(2, 2));
+  // The mask is one pixel wider than the image all round the shafts.
+  EXPECT_NE(image.mask[6] & (0x8000 >> 2), 0);
 }
 
 TEST_F(PlatformCustomWindow, PointInsideAnswersOnlyForAShownWindowAndAWellFormedPoint) {
