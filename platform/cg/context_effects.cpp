@@ -11,27 +11,53 @@ namespace bw::platform::cg {
 
 namespace context_effects_detail {
 
-// One box pass of `radius` along rows (horizontal) or columns of an A8
-// image, edges counted as transparent.
-void box_pass(unsigned char* data, int stride, int width, int height, int radius, bool horizontal,
-              std::vector<unsigned char>& line) {
-  const int length = horizontal ? width : height;
-  const int lines = horizontal ? height : width;
-  const int window = 2 * radius + 1;
-  line.resize(size_t(length));
-  for (int l = 0; l < lines; ++l) {
-    const auto at = [&](int i) -> unsigned char& {
-      return horizontal ? data[ptrdiff_t(l) * stride + i] : data[ptrdiff_t(i) * stride + l];
-    };
-    for (int i = 0; i < length; ++i) line[size_t(i)] = at(i);
+// A box's mean by a fixed-point reciprocal (no division per pixel); exact
+// for a full box of 255.
+struct BoxMean {
+  explicit BoxMean(int window) : mul(65536u / unsigned(window)) {}
+  unsigned char operator()(int sum) const {
+    return static_cast<unsigned char>(std::min(255u, (unsigned(sum) * mul + 32768u) >> 16));
+  }
+  unsigned mul;
+};
+
+// One box pass of `radius` along the rows of an A8 image, edges counted as
+// transparent.
+void box_pass_rows(unsigned char* data, int stride, int width, int height, int radius,
+                   std::vector<unsigned char>& line) {
+  const BoxMean mean(2 * radius + 1);
+  line.resize(size_t(width));
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = data + ptrdiff_t(y) * stride;
+    std::copy(row, row + width, line.begin());
     int sum = 0;
-    for (int i = 0; i <= radius && i < length; ++i) sum += line[size_t(i)];
-    for (int i = 0; i < length; ++i) {
-      at(i) = static_cast<unsigned char>((sum + window / 2) / window);
-      const int in = i + radius + 1, out = i - radius;
-      if (in < length) sum += line[size_t(in)];
+    for (int i = 0; i <= radius && i < width; ++i) sum += line[size_t(i)];
+    for (int x = 0; x < width; ++x) {
+      row[x] = mean(sum);
+      const int in = x + radius + 1, out = x - radius;
+      if (in < width) sum += line[size_t(in)];
       if (out >= 0) sum -= line[size_t(out)];
     }
+  }
+}
+
+// The same down the columns, a whole row of running sums at a time so the
+// image is read in memory order.
+void box_pass_columns(unsigned char* data, int stride, int width, int height, int radius,
+                      std::vector<unsigned char>& copy, std::vector<int>& sums) {
+  const BoxMean mean(2 * radius + 1);
+  copy.assign(data, data + ptrdiff_t(height) * stride);
+  sums.assign(size_t(width), 0);
+  const auto add = [&](int y, int sign) {
+    const unsigned char* row = copy.data() + ptrdiff_t(y) * stride;
+    for (int x = 0; x < width; ++x) sums[size_t(x)] += sign * row[x];
+  };
+  for (int y = 0; y <= radius && y < height; ++y) add(y, 1);
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = data + ptrdiff_t(y) * stride;
+    for (int x = 0; x < width; ++x) row[x] = mean(sums[size_t(x)]);
+    if (y + radius + 1 < height) add(y + radius + 1, 1);
+    if (y - radius >= 0) add(y - radius, -1);
   }
 }
 
@@ -60,10 +86,11 @@ void Context::FillPathWithShadow(const ColorComponents& fill, double dx, double 
     if (radius > 0) {
       unsigned char* data = cairo_image_surface_get_data(mask);
       const int stride = cairo_image_surface_get_stride(mask);
-      std::vector<unsigned char> line;
+      std::vector<unsigned char> line, copy;
+      std::vector<int> sums;
       for (int pass = 0; pass < 3; ++pass) {
-        context_effects_detail::box_pass(data, stride, width_, height_, radius, true, line);
-        context_effects_detail::box_pass(data, stride, width_, height_, radius, false, line);
+        context_effects_detail::box_pass_rows(data, stride, width_, height_, radius, line);
+        context_effects_detail::box_pass_columns(data, stride, width_, height_, radius, copy, sums);
       }
     }
     cairo_surface_mark_dirty(mask);
