@@ -1,6 +1,7 @@
 #include "platform/desktop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/cg/context.h"
@@ -8,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/help.h"
 #include "platform/window.h"
+#include "platform/window_classes.h"
 
 namespace bw::platform {
 namespace {
@@ -38,7 +40,43 @@ struct Painter {
   }
 };
 
+// An overlay's premultiplied words over what the frame holds, at the
+// window's alpha; nothing of it where it is transparent.
+void draw_overlay(const Painter& p, WindowRef w) {
+  const Surface* s = w->surface;
+  const RegionRect& b = w->bounds;
+  if (s == nullptr || w->alpha <= 0.0f) return;
+  const auto alpha = uint32_t(std::lround(double(std::min(w->alpha, 1.0f)) * 255.0));
+  const int32_t width = std::min(s->width(), b.right - b.left);
+  const int32_t height = std::min(s->height(), b.bottom - b.top);
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t fy = b.top - p.origin_v + y;
+    if (fy < 0 || fy >= p.frame->height()) continue;
+    const uint32_t* src = s->pixels() + size_t(y) * size_t(s->width());
+    uint32_t* dst = p.frame->pixels() + size_t(fy) * size_t(p.frame->width());
+    for (int32_t x = 0; x < width; ++x) {
+      const int32_t fx = b.left - p.origin_h + x;
+      if (fx < 0 || fx >= p.frame->width()) continue;
+      const uint32_t sp = src[x];
+      const uint32_t sa = (sp >> 24) * alpha / 255;
+      if (sa == 0) continue;
+      const uint32_t dp = dst[fx];
+      uint32_t out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sc = ((sp >> shift) & 0xFF) * alpha / 255;
+        const uint32_t dc = (dp >> shift) & 0xFF;
+        out |= std::min<uint32_t>(255, sc + dc * (255 - sa) / 255) << shift;
+      }
+      dst[fx] = out;
+    }
+  }
+}
+
 void draw_window(const Painter& p, WindowRef w, bool front) {
+  if (w->window_class == kOverlayWindowClass) {
+    draw_overlay(p, w);
+    return;
+  }
   const RegionRect& b = w->bounds;
   const int32_t title = window_title_bar_height(w);
   if (title > 0) {
@@ -127,8 +165,10 @@ bool compose_desktop_into(Surface* frame) {
   p.fill({main.left, main.top + bar - 1, main.right, main.top + bar}, kFrameBorderColour);
   const std::vector<WindowRef>& order = WindowOrder();
   const WindowRef front = FrontWindow();
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if ((*it)->visible) draw_window(p, *it, *it == front);
+  // Floating windows over the others, each layer back to front.
+  for (const bool floating : {false, true})
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+      if ((*it)->visible && window_floats(*it) == floating) draw_window(p, *it, *it == front);
   ShownHelpTag tag;
   if (help_tag_showing(&tag)) draw_help_tag(p, tag);
   return true;

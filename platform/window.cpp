@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/display.h"
-#include "platform/window_groups.h"
+#include "platform/window_classes.h"
 
 namespace bw::platform {
 namespace {
@@ -62,7 +63,6 @@ WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool vis
 
 void DisposeWindow(WindowRef window) {
   dispose_window_controls(window);
-  ForgetWindowGroup(window);
   WindowManager& m = manager();
   std::erase(m.order, window);
   std::erase_if(m.owned, [window](const auto& w) { return w.get() == window; });
@@ -153,7 +153,13 @@ WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
   const RegionRect& bar = Displays()[MainDisplayIndex()].bounds;
   if (h >= bar.left && h < bar.right && v >= bar.top && v < bar.top + MenuBarHeight())
     return kInMenuBar;
-  for (WindowRef w : manager().order) {
+  // Floating windows lie above the others whatever the selection order.
+  std::vector<WindowRef> stacked;
+  for (WindowRef w : manager().order)
+    if (window_floats(w)) stacked.push_back(w);
+  for (WindowRef w : manager().order)
+    if (!window_floats(w)) stacked.push_back(w);
+  for (WindowRef w : stacked) {
     if (!w->visible) continue;
     const RegionRect& b = w->bounds;
     const int32_t title = has_title_bar(w) ? kTitleBarHeight : 0;
@@ -224,7 +230,7 @@ void reset_windows_for_tests() {
   WindowManager& m = manager();
   m.order.clear();
   m.owned.clear();
-  ForgetAllWindowGroups();
+  reset_window_groups_for_tests();
   screen() = Screen{};
   reset_displays_for_tests();
 }

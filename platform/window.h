@@ -16,6 +16,7 @@
 namespace bw::platform {
 
 class Surface;
+struct WindowGroup;
 
 struct Window {
   RegionRect bounds;  // content area, global coordinates
@@ -43,6 +44,10 @@ struct Window {
   uint32_t proxy_creator = 0;
   uint32_t proxy_type = 0;
   int16_t proxy_volume = 0;
+  // The whole window's opacity, 0..1 (platform/window_classes.h).
+  float alpha = 1.0f;
+  // The group that layers it (platform/window_classes.h); null: none.
+  WindowGroup* group = nullptr;
 };
 using WindowRef = Window*;
 

@@ -34,7 +34,9 @@ OSStatus SendEventToEventTargetWithOptions(EventRef event, EventTargetRef target
 OSStatus CreateNewWindow(int16_t window_class, uint32_t attributes, const QDRect* content_bounds,
                          WindowRef* out) {
   if (content_bounds == nullptr || out == nullptr) return kParamErr;
-  const bool titled = (attributes & kWindowNoTitleBarAttribute) == 0;
+  // An overlay has no frame at all.
+  const bool titled =
+      (attributes & kWindowNoTitleBarAttribute) == 0 && window_class != kOverlayWindowClass;
   *out = NewWindow(
       {content_bounds->left, content_bounds->top, content_bounds->right, content_bounds->bottom},
       "", false, titled ? 0 : kPlainWindowDefinition, true,

@@ -20,9 +20,13 @@
 namespace bw::platform {
 
 inline constexpr int16_t kAlertWindowClass = 1;
+// Borderless and see-through: its surface holds premultiplied ARGB words,
+// shown over what lies behind at the window's alpha.
+inline constexpr int16_t kOverlayWindowClass = 14;
 inline constexpr int16_t kFloatingWindowClass = 5;
 inline constexpr int16_t kDocumentWindowClass = 6;
 inline constexpr int16_t kUtilityWindowClass = 8;
+inline constexpr int16_t kSimpleWindowClass = 18;
 
 inline constexpr uint32_t kWindowNoAttributes = 0;
 inline constexpr uint32_t kWindowCloseBoxAttribute = 1u << 0;
@@ -30,9 +34,11 @@ inline constexpr uint32_t kWindowResizableAttribute = 1u << 4;
 inline constexpr uint32_t kWindowNoTitleBarAttribute = 1u << 9;
 inline constexpr uint32_t kWindowHideOnSuspendAttribute = 1u << 12;
 inline constexpr uint32_t kWindowStandardHandlerAttribute = 1u << 13;
+inline constexpr uint32_t kWindowDoesNotCycleAttribute = 1u << 15;
 inline constexpr uint32_t kWindowCompositingAttribute = 1u << 19;
 inline constexpr uint32_t kWindowLiveResizeAttribute = 1u << 20;
 inline constexpr uint32_t kWindowNoShadowAttribute = 1u << 21;
+inline constexpr uint32_t kWindowNoConstrainAttribute = 1u << 31;
 
 // The definition id of the frameless window (platform/window.cpp).
 inline constexpr int16_t kPlainWindowDefinition = 1104;
@@ -81,5 +87,39 @@ WindowRef GetFrontWindowOfClass(int16_t window_class, bool must_be_visible);
 // Deactivating a window that is not active sends nothing.
 OSStatus ActivateWindow(WindowRef window, bool activate);
 bool IsWindowActive(WindowRef window);
+
+// The whole window's opacity, cut to 0..1; the desktop shows an overlay
+// window's pixels at it. kParamErr for a null window or out.
+OSStatus SetWindowAlpha(WindowRef window, float alpha);
+OSStatus GetWindowAlpha(WindowRef window, float* out);
+
+// Window groups: a window in a group whose chain of parents reaches the
+// floating class's group floats, so it is shown and found above every
+// window that does not, whatever the order of selection. A group made here
+// is held once; releasing it takes its windows out of it. The class groups
+// are the model's own and never go.
+inline constexpr uint32_t kWindowGroupAttrMoveTogether = 1u << 1;
+inline constexpr uint32_t kWindowGroupAttrLayerTogether = 1u << 2;
+struct WindowGroup {
+  uint32_t attributes = 0;
+  WindowGroup* parent = nullptr;
+  int32_t level = 0;         // recorded; the stacking is the window order's
+  int16_t window_class = 0;  // a class's own group; 0 for a made one
+};
+using WindowGroupRef = WindowGroup*;
+OSStatus CreateWindowGroup(uint32_t attributes, WindowGroupRef* out);
+OSStatus ReleaseWindowGroup(WindowGroupRef group);
+OSStatus SetWindowGroupParent(WindowGroupRef group, WindowGroupRef parent);
+WindowGroupRef GetWindowGroupOfClass(int16_t window_class);
+OSStatus SetWindowGroupLevel(WindowGroupRef group, int32_t level);
+OSStatus SetWindowGroup(WindowRef window, WindowGroupRef group);
+// The group the window was put into, else its class's own group.
+WindowGroupRef GetWindowGroup(WindowRef window);
+// Whether the window's group chain reaches the floating class's group.
+bool window_floats(WindowRef window);
+// Made groups still held (tests follow the releases).
+size_t window_group_count();
+// Tests: no groups (called by reset_windows_for_tests).
+void reset_window_groups_for_tests();
 
 }  // namespace bw::platform

@@ -1,76 +1,127 @@
-#include "platform/window_groups.h"
-
+// Window groups and window opacity of the headless window model.
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include "platform/forks.h"
+#include "platform/window_classes.h"
 
 namespace bw::platform {
 
 namespace window_groups_detail {
 
 struct Groups {
+  std::vector<std::unique_ptr<WindowGroup>> made;
   std::map<int16_t, std::unique_ptr<WindowGroup>> of_class;
-  std::map<WindowRef, WindowGroupRef> of_window;
 };
+
 Groups& groups() {
   static Groups g;
   return g;
 }
 
+bool is_made(WindowGroupRef group) {
+  const auto& made = groups().made;
+  return std::any_of(made.begin(), made.end(), [group](const auto& g) { return g.get() == group; });
+}
+
+bool is_known(WindowGroupRef group) {
+  if (group == nullptr) return false;
+  if (is_made(group)) return true;
+  for (const auto& entry : groups().of_class)
+    if (entry.second.get() == group) return true;
+  return false;
+}
+
 }  // namespace window_groups_detail
 
-using window_groups_detail::groups;
-
-OSStatus CreateWindowGroup(uint32_t attributes, WindowGroupRef* out) {
-  if (out == nullptr) return kParamErr;
-  *out = new WindowGroup{attributes, nullptr, 0, 0};
+OSStatus SetWindowAlpha(WindowRef window, float alpha) {
+  if (window == nullptr) return kParamErr;
+  // A NaN is no opacity: the window is shown fully transparent then.
+  window->alpha = alpha >= 0.0f ? std::min(alpha, 1.0f) : 0.0f;
   return kNoErr;
 }
 
-void ReleaseWindowGroup(WindowGroupRef group) {
-  if (group == nullptr || group->window_class != 0) return;
-  auto& windows = groups().of_window;
-  std::erase_if(windows, [group](const auto& entry) { return entry.second == group; });
-  delete group;
+OSStatus GetWindowAlpha(WindowRef window, float* out) {
+  if (window == nullptr || out == nullptr) return kParamErr;
+  *out = window->alpha;
+  return kNoErr;
 }
 
-WindowGroupRef GetWindowGroupOfClass(int16_t window_class) {
-  auto& slot = groups().of_class[window_class];
-  if (!slot) slot = std::make_unique<WindowGroup>(WindowGroup{0, nullptr, 0, window_class});
-  return slot.get();
+OSStatus CreateWindowGroup(uint32_t attributes, WindowGroupRef* out) {
+  if (out == nullptr) return kParamErr;
+  auto group = std::make_unique<WindowGroup>();
+  group->attributes = attributes;
+  *out = group.get();
+  window_groups_detail::groups().made.push_back(std::move(group));
+  return kNoErr;
+}
+
+OSStatus ReleaseWindowGroup(WindowGroupRef group) {
+  using namespace window_groups_detail;
+  if (!is_made(group)) return kParamErr;
+  for (WindowRef w : WindowOrder())
+    if (w->group == group) w->group = nullptr;
+  auto& made = groups().made;
+  for (const auto& g : made)
+    if (g->parent == group) g->parent = nullptr;
+  std::erase_if(made, [group](const auto& g) { return g.get() == group; });
+  return kNoErr;
 }
 
 OSStatus SetWindowGroupParent(WindowGroupRef group, WindowGroupRef parent) {
-  if (group == nullptr || parent == group) return kParamErr;
+  using namespace window_groups_detail;
+  if (!is_made(group) || (parent != nullptr && !is_known(parent))) return kParamErr;
+  // A parent chain through the group itself would never end.
+  for (WindowGroupRef p = parent; p != nullptr; p = p->parent)
+    if (p == group) return kParamErr;
   group->parent = parent;
   return kNoErr;
 }
 
-OSStatus SetWindowGroupLevel(WindowGroupRef group, int32_t level) {
-  if (group == nullptr) return kParamErr;
-  group->level = level;
-  return kNoErr;
+WindowGroupRef GetWindowGroupOfClass(int16_t window_class) {
+  auto& slot = window_groups_detail::groups().of_class[window_class];
+  if (!slot) {
+    slot = std::make_unique<WindowGroup>();
+    slot->window_class = window_class;
+  }
+  return slot.get();
 }
 
 OSStatus SetWindowGroup(WindowRef window, WindowGroupRef group) {
-  if (window == nullptr || group == nullptr) return kParamErr;
-  groups().of_window[window] = group;
+  if (window == nullptr || (group != nullptr && !window_groups_detail::is_known(group)))
+    return kParamErr;
+  window->group = group;
   return kNoErr;
 }
 
 WindowGroupRef GetWindowGroup(WindowRef window) {
   if (window == nullptr) return nullptr;
-  const auto& windows = groups().of_window;
-  const auto it = windows.find(window);
-  return it != windows.end() ? it->second : GetWindowGroupOfClass(window->window_class);
+  return window->group != nullptr ? window->group : GetWindowGroupOfClass(window->window_class);
 }
 
-void ForgetWindowGroup(WindowRef window) {
-  groups().of_window.erase(window);
+OSStatus SetWindowGroupLevel(WindowGroupRef group, int32_t level) {
+  if (!window_groups_detail::is_known(group)) return kParamErr;
+  group->level = level;
+  return kNoErr;
 }
 
-void ForgetAllWindowGroups() {
-  groups().of_window.clear();
+bool window_floats(WindowRef window) {
+  if (window == nullptr) return false;
+  for (WindowGroupRef g = window->group; g != nullptr; g = g->parent)
+    if (g->window_class == kFloatingWindowClass) return true;
+  return false;
+}
+
+size_t window_group_count() {
+  return window_groups_detail::groups().made.size();
+}
+
+void reset_window_groups_for_tests() {
+  auto& g = window_groups_detail::groups();
+  g.made.clear();
+  g.of_class.clear();
 }
 
 }  // namespace bw::platform

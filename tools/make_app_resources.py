@@ -39,7 +39,7 @@ rebuilt byte for byte:
             is the application menu; the others are the older menus the
             legacy palettes and pop-ups fill at run time, made here empty.
   'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
-            (vertical, horizontal).
+            (vertical, horizontal). 216 is the custom windows' resize cursor.
   'crsr' n  a colour cursor: a 96-byte header (type 0x8001, the offsets of the
             pixel map and of the pixels, the one-bit image, mask and hot spot
             at 20), a 50-byte pixel map at 96 (4 bits per pixel, row bytes 8,
@@ -149,6 +149,31 @@ def ring_cursor(slash):
         rows.append(row)
         mask.append(m)
     return cursor(rows, mask, (8, 8))
+
+
+def resize_cursor():
+    """Four arrows out of the centre: the custom windows' resize parts."""
+    rows, mask = [0] * 16, [0] * 16
+
+    def dot(x, y, image):
+        if 0 <= x < 16 and 0 <= y < 16:
+            mask[y] |= 0x8000 >> x
+            if image:
+                rows[y] |= 0x8000 >> x
+
+    for image in (False, True):
+        grow = 0 if image else 1
+        for i in range(1, 15):  # the two shafts
+            for g in range(-grow, grow + 1):
+                dot(i, 7 + g, image)
+                dot(7 + g, i, image)
+        for k in range(1, 4):  # the four heads
+            for g in range(-k - grow, k + grow + 1):
+                dot(k, 7 + g, image)
+                dot(14 - k, 7 + g, image)
+                dot(7 + g, k, image)
+                dot(7 + g, 14 - k, image)
+    return cursor(rows, mask, (7, 7))
 
 
 def colour_cursor(pixels, hot, table):
@@ -266,7 +291,7 @@ def wheel_frame(frame):
 
 def cursor_resources():
     out = [(b"CURS", 2, cross_cursor()), (b"CURS", 4, ring_cursor(False)),
-           (b"CURS", 154, ring_cursor(True))]
+           (b"CURS", 154, ring_cursor(True)), (b"CURS", 216, resize_cursor())]
     for rid, shape in BRUSH_SHAPES.items():
         out.append((b"crsr", rid, brush_cursor(shape)))
     for rid, shape in KIND_SHAPES.items():

@@ -111,6 +111,12 @@ class CustomType : public ICustomType {
   int32_t GetLimitMinimum() const { return limitMinimum_; }
 
  protected:
+  // A kind's own scale defaults, before the attributes are read.
+  void SetScales(float defaultScale, float maximumScale, float minimumScale) {
+    defaultScale_ = defaultScale;
+    maximumScale_ = maximumScale;
+    minimumScale_ = minimumScale;
+  }
   void SetSizes(const Size& defaultSize, const Size& maximumSize, const Size& minimumSize) {
     defaultSize_ = defaultSize;
     maximumSize_ = maximumSize;

@@ -10,7 +10,10 @@
 #include "app/windows/WindowTypes.h"
 #include "app/windows/mac/BackgroundWindow.h"
 #include "app/windows/mac/BrushCategoryTabs.h"
+#include "app/windows/mac/CustomWindow.h"
 #include "app/windows/mac/Dialog.h"
+#include "app/windows/mac/StandardPalette.h"
+#include "app/windows/mac/TemporalPalette.h"
 
 namespace {
 
@@ -32,8 +35,7 @@ void install_windows_services() {
   // buttons of its row itself.
   static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
   fw::RegisterObjectCreator("dialog", &dialog_creator);
-  // The window classes' element tags (the window types come with the
-  // custom windows).
+  // The window classes' element tags.
   static fw::ObjectCreator<fw::Mac::Background_Window> background_creator;
   fw::RegisterObjectCreator("background-window", &background_creator);
   static fw::ObjectCreator<fw::Mac::Tabs> tabs_creator;
@@ -43,6 +45,17 @@ void install_windows_services() {
   static fw::ObjectCreator<fw::Brush_MRU> brush_mru_creator;
   fw::RegisterObjectCreator("brush-mru", &brush_mru_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
+
+  // Custom windows: the "custom" element makes the toolbox window, and its
+  // "type" names one of the two palette looks.
+  static fw::ObjectCreator<fw::Mac::CustomWindow> custom_window_creator;
+  fw::RegisterObjectCreator("custom", &custom_window_creator);
+  static fw::TypeCreator<fw::Mac::StandardPalette> standard_palette_creator("StandardPalette");
+  static fw::TypeCreator<fw::Mac::TemporalPalette> temporal_palette_creator("TemporalPalette");
+  // Registered again here: the creators register only when first made, and
+  // a reset empties the registry.
+  fw::RegisterTypeCreator("StandardPalette", &standard_palette_creator);
+  fw::RegisterTypeCreator("TemporalPalette", &temporal_palette_creator);
 }
 
 void reset_windows_for_tests() {

@@ -12,10 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cg/path.h"
+
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace bw::platform::cg {
+
+// Appends the path's shapes to the cairo context's current path.
+void append_path(cairo_t* cr, const Path& path);
 
 struct ColorComponents {
   double red = 0, green = 0, blue = 0, alpha = 0;
@@ -136,6 +141,18 @@ class Context {
   // null block or an empty size.
   void DrawPremultipliedArgbBytes(const uint8_t* bytes, int32_t width, int32_t height, double x,
                                   double y, double dw, double dh);
+
+  // The path's shapes appended to the current path.
+  void AddPath(const Path& path);
+  // Fills the current path in `fill` over a soft shadow of it: the shape
+  // as a mask moved by (dx, dy) in device pixels, blurred over about `blur`
+  // pixels (three box passes), in `shadow`. The path is emptied.
+  void FillPathWithShadow(const ColorComponents& fill, double dx, double dy, double blur,
+                          const ColorComponents& shadow);
+  // Draws all of `source` scaled into (x, y, width, height) at `alpha`
+  // (0..1), bilinear; nothing for an empty rectangle.
+  void DrawContextInRect(const Context& source, double x, double y, double width, double height,
+                         double alpha);
 
  private:
   int32_t width_;

@@ -1,9 +1,7 @@
 // Window groups and sending a window behind others.
-#include "platform/window_groups.h"
+#include "platform/window_classes.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/window_classes.h"
 
 namespace bp = bw::platform;
 

@@ -19,7 +19,7 @@
 #include "app/framework/mac/MacObject.h"
 #include "platform/cg/context.h"
 #include "platform/surface.h"
-#include "platform/window_groups.h"
+#include "platform/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
