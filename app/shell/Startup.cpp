@@ -51,7 +51,9 @@
 #include "app/tools/StartupTools.h"
 #include "app/tools/StrokeInput.h"
 #include "app/views/RecentDocumentsMenu.h"
+#include "app/views/StartupViews.h"
 #include "app/wetmedia/StartupWetmedia.h"
+#include "app/windows/StartupWindows.h"
 #include "app/workspace/GridControlsRefresh.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
@@ -490,7 +492,7 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(16, "workspace", "workspace manager", "workspaces", kWorkspaceManager),
     built(17, "services", kStringSubstitutionTeardown),
     built(18, "tools", kStrokeInputTeardown),
-    waiting(19, "views", "framework palette states", "views"),
+    built(19, "views", kFrameworkPaletteStatesTeardown),
     waiting(20, "views", "e-mail dialog data", "views"),
     built(21, "framework", kObjectFactoryTeardown),
     built(22, "services", kStringTablesTeardown),
@@ -499,7 +501,7 @@ const StartupTeardownRow kTeardowns[] = {
     built(25, "shell", kDataSourceCollectionTeardown),
     waiting(26, "formats", "applied-texture previews", "image formats",
             "app/formats/AppliedTexturePreviews.cpp"),
-    waiting(27, "views", "brush previews", "views"),
+    built(27, "windows", kBrushPreviewsTeardown),
     waiting(28, "views", "sketching interface layer panel", "views"),
     waiting(29, "autopaint", "auto-painting behaviour", "auto-painting"),
     waiting(30, "autopaint", "underpainting behaviour", "auto-painting"),

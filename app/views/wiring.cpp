@@ -18,6 +18,7 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
+#include "app/views/FrameworkPaletteStates.h"
 #include "app/views/GridMenuCommands.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewMenuCommands.h"
@@ -172,6 +173,7 @@ void install_views_services() {
   bw::seams::install(windows);
   register_display_switch_records();
   register_grid_menu_commands();
+  Quarn::Brushwerk::Views::register_framework_palette_entry_points();
 }
 
 void reset_views_for_tests() {
@@ -184,4 +186,5 @@ void reset_views_for_tests() {
   reset_edit_areas_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
+  Quarn::Brushwerk::Views::reset_framework_palette_states_for_tests();
 }

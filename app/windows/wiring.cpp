@@ -2,11 +2,15 @@
 
 #include <memory>
 
+#include "app/brushes/BrushSeams.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/PresetControl.h"
+#include "app/windows/BrushPreviews.h"
 #include "app/windows/Dialog.h"
 #include "app/windows/WindowTypes.h"
 #include "app/windows/mac/Dialog.h"
+#include "foundation/TextEncoding.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -29,9 +33,17 @@ void install_windows_services() {
   static fw::ObjectCreator<fw::Mac::Dialog> dialog_creator;
   fw::RegisterObjectCreator("dialog", &dialog_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
+  // The brush library publishes a variant's name only when the brush list
+  // has a picture for it.
+  BrushWindowServices previews;
+  previews.brush_preview_exists = [](const std::string& key) {
+    return Quarn::Brushwerk::Windows::BrushListPreviews::HasKey(UTF8ToWString(key));
+  };
+  bw::seams::install(previews);
 }
 
 void reset_windows_for_tests() {
   // The custom windows' type registry.
   fw::reset_window_types_for_tests();
+  Quarn::Brushwerk::Windows::reset_brush_previews_for_tests();
 }
