@@ -404,7 +404,7 @@ const StartupPhaseRow kPhases[] = {
     built(38, "shell", kLegacyPalettesPhase),
     built(39, "rip", kPigmentTablesPhase),
     waiting(40, "fxclassic", "raster tables, global allocation tables", 0, "classic effects"),
-    waiting(41, "views", "sketching interface brush source", 0, "views"),
+    built(41, "views", kSketchPadBrushSourcePhase),
     waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
     built(43, "framework", kInterfaceLayoutsPhase),
     waiting(44, "pluginhost", "plug-ins and the Effects menu", 0, "plug-in host"),

@@ -1,6 +1,19 @@
 #include "app/views/StartupViews.h"
 
+#include "app/views/BrushDrawer.h"
 #include "app/views/FrameworkPaletteStates.h"
+
+namespace startup_views_detail {
+
+bool make_sketch_pad_brush_source() {
+  Quarn::Brushwerk::Views::DataSourceCurrentSketchPadBrush::Instance();
+  return true;
+}
+
+}  // namespace startup_views_detail
+
+const bw::startup::Phase kSketchPadBrushSourcePhase{
+    "sketching interface brush source", 0, &startup_views_detail::make_sketch_pad_brush_source};
 
 const bw::startup::Teardown kFrameworkPaletteStatesTeardown{
     "framework palette states", &Quarn::Brushwerk::Views::RestoreRememberedPaletteStates};

@@ -3,5 +3,7 @@
 
 #include "platform/startup_steps.h"
 
+// Phase 41: the Sketch Pad's brush source made, which selects its brush.
+extern const bw::startup::Phase kSketchPadBrushSourcePhase;
 // Teardown 19: the framework palettes' remembered visibility written back.
 extern const bw::startup::Teardown kFrameworkPaletteStatesTeardown;

@@ -11,6 +11,7 @@
 #include "app/shapes/ShapeMarquee.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/views/BrushDrawer.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
 #include "app/views/DocRedraw.h"
@@ -174,6 +175,7 @@ void install_views_services() {
   register_display_switch_records();
   register_grid_menu_commands();
   Quarn::Brushwerk::Views::register_framework_palette_entry_points();
+  Quarn::Brushwerk::Views::install_brush_drawer();
 }
 
 void reset_views_for_tests() {
@@ -187,4 +189,5 @@ void reset_views_for_tests() {
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
   Quarn::Brushwerk::Views::reset_framework_palette_states_for_tests();
+  Quarn::Brushwerk::Views::reset_brush_drawer_for_tests();
 }

@@ -1,0 +1,121 @@
+#include "app/views/BrushDrawer.h"
+
+#include "app/brushes/CurrentBrush.h"
+#include "app/framework/widgets/Button.h"
+#include "app/menus/NamedEntryPoints.h"
+#include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
+
+namespace Quarn::Brushwerk::Views {
+namespace brush_drawer_detail {
+
+constexpr const char* kSketchPadCategory = "Sketch_Pad";
+constexpr const char* kSketchPadVariants[] = {
+    "Oil",         "Acrylic", "Watercolor", "Pencil", "Chalk",   "Pen",
+    "Calligraphy", "Marker",  "Airbrush",   "Eraser", "Blender",
+};
+
+struct DrawerState {
+  std::unique_ptr<BrushDrawerSources> sources;
+  std::unique_ptr<ClickBrushButton> brushClick;
+  BrushVariantChooser chooser;
+};
+
+DrawerState& state() {
+  static DrawerState s;
+  return s;
+}
+
+std::unique_ptr<DataSourceCurrentSketchPadBrush>& sketch_pad_brush() {
+  static std::unique_ptr<DataSourceCurrentSketchPadBrush> source;
+  return source;
+}
+
+}  // namespace brush_drawer_detail
+
+namespace bdd = brush_drawer_detail;
+
+void select_brush_variant(const std::string& category, const std::string& variant) {
+  if (bdd::state().chooser) {
+    bdd::state().chooser(category, variant);
+    return;
+  }
+  // The category first: a variant is looked for in the category shown.
+  select_category_by_name(category, true);
+  select_variant_by_name(category, variant, true);
+}
+
+void set_brush_variant_chooser_for_tests(BrushVariantChooser chooser) {
+  bdd::state().chooser = std::move(chooser);
+}
+
+BrushDrawerSources& brush_drawer_sources() {
+  std::unique_ptr<BrushDrawerSources>& sources = bdd::state().sources;
+  if (!sources) sources = std::make_unique<BrushDrawerSources>();
+  return *sources;
+}
+
+void ToggleBrushDrawer() {
+  DataBinding::DataSource<bool>& open = brush_drawer_sources().drawerState;
+  open.SetValue(!open.GetValue());
+}
+
+ClickBrushButton::ClickBrushButton() : EventResponder("brush-selector-click") {}
+
+void ClickBrushButton::OnClick(DataBinding::IEventSender* sender,
+                               DataBinding::IEventArguments* /*arguments*/) {
+  auto* button = dynamic_cast<Framework::Button*>(sender);
+  if (button == nullptr) return;
+  const std::wstring* key = button->GetCompareText();
+  if (key == nullptr) return;
+  const std::wstring category = GetStringTables().Lookup(L"BrushDefaults", L"BrushCategory");
+  select_brush_variant(WStringToUTF8(category), WStringToUTF8(*key));
+}
+
+const char* sketch_pad_variant(int32_t number) {
+  if (number < 0 || number >= int32_t(std::size(bdd::kSketchPadVariants))) return nullptr;
+  return bdd::kSketchPadVariants[number];
+}
+
+DataSourceCurrentSketchPadBrush::DataSourceCurrentSketchPadBrush()
+    : DataSource<int16_t>("current-brush", 3, true) {}
+
+DataSourceCurrentSketchPadBrush::~DataSourceCurrentSketchPadBrush() {
+  RemoveListener(this);
+}
+
+DataSourceCurrentSketchPadBrush& DataSourceCurrentSketchPadBrush::Instance() {
+  std::unique_ptr<DataSourceCurrentSketchPadBrush>& source = bdd::sketch_pad_brush();
+  if (!source) {
+    source = std::make_unique<DataSourceCurrentSketchPadBrush>();
+    // Creation selects the brush the source holds; the stored number, when
+    // it differs, selects its own.
+    source->AddListener(source.get(), true);
+    source->LoadPreference();
+  }
+  return *source;
+}
+
+void DataSourceCurrentSketchPadBrush::OnDataChanged(DataBinding::IDataSource* /*source*/) {
+  if (const char* variant = sketch_pad_variant(GetValue()))
+    select_brush_variant(bdd::kSketchPadCategory, variant);
+}
+
+void install_brush_drawer() {
+  brush_drawer_sources();
+  if (!bdd::state().brushClick) bdd::state().brushClick = std::make_unique<ClickBrushButton>();
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "toggle_brush_drawer", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
+        ToggleBrushDrawer();
+        return 0;
+      });
+}
+
+void reset_brush_drawer_for_tests() {
+  bdd::sketch_pad_brush().reset();
+  bdd::state().brushClick.reset();
+  bdd::state().sources.reset();
+  bdd::state().chooser = nullptr;
+}
+
+}  // namespace Quarn::Brushwerk::Views

@@ -1,0 +1,97 @@
+// The simplified interface's brush drawer: the toggle, the Sketch Pad's
+// numbered brushes, and the brush buttons' click responder.
+#include "app/views/BrushDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/databinding/EventResponder.h"
+#include "app/framework/widgets/Button.h"
+#include "app/menus/NamedEntryPoints.h"
+#include "app/services/StringTables.h"
+
+namespace brush_drawer_test {
+namespace {
+
+namespace views = Quarn::Brushwerk::Views;
+namespace db = Quarn::Brushwerk::DataBinding;
+namespace fw = Quarn::Brushwerk::Framework;
+namespace menus = Quarn::Brushwerk::Menus;
+
+using Choice = std::pair<std::string, std::string>;
+
+// A button with no platform side.
+class PlainButton : public fw::Button {
+ public:
+  using Button::Button;
+  void StartHoldTimer() override {}
+  void StopHoldTimer() override {}
+  void ApplyImage() override {}
+  void LoadExtern() override {}
+};
+
+class BrushDrawerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    views::reset_brush_drawer_for_tests();
+    views::set_brush_variant_chooser_for_tests(
+        [this](const std::string& c, const std::string& v) { chosen.emplace_back(c, v); });
+    views::install_brush_drawer();
+  }
+  void TearDown() override {
+    views::reset_brush_drawer_for_tests();
+    menus::reset_named_entry_points_for_tests();
+  }
+  std::vector<Choice> chosen;
+};
+
+TEST_F(BrushDrawerTest, TwoTogglesFromTheMenuLeaveTheDrawerClosed) {
+  const db::DataSource<bool>& open = views::brush_drawer_sources().drawerState;
+  EXPECT_FALSE(open.GetValue());
+  menus::run_named_entry_point("toggle_brush_drawer");
+  EXPECT_TRUE(open.GetValue());
+  menus::run_named_entry_point("toggle_brush_drawer");
+  EXPECT_FALSE(open.GetValue());
+  EXPECT_TRUE(views::brush_drawer_sources().activeButtonVisible.GetValue());
+}
+
+TEST_F(BrushDrawerTest, TheSketchPadNumberSelectsItsBrushFromCreationOn) {
+  views::DataSourceCurrentSketchPadBrush& brush =
+      views::DataSourceCurrentSketchPadBrush::Instance();
+  EXPECT_EQ(brush.GetName(), "current-brush");
+  EXPECT_TRUE(brush.IsPersistent());
+  brush.SetValue(9);
+  brush.SetValue(11);
+  brush.SetValue(-1);
+  brush.SetValue(0);
+  EXPECT_EQ(chosen,
+            (std::vector<Choice>{
+                {"Sketch_Pad", "Pencil"}, {"Sketch_Pad", "Eraser"}, {"Sketch_Pad", "Oil"}}));
+  EXPECT_STREQ(views::sketch_pad_variant(10), "Blender");
+  EXPECT_EQ(views::sketch_pad_variant(11), nullptr);
+}
+
+TEST_F(BrushDrawerTest, ABrushButtonSelectsItsKeyInTheDefaultCategory) {
+  ASSERT_TRUE(GetStringTables().ReadText(
+      R"(<s><category key="BrushDefaults"><string key="BrushCategory" value="Pens"/></category></s>)",
+      false, false));
+  db::IEventResponder* responder = db::GetEventResponderRegistry()->Find("brush-selector-click");
+  ASSERT_NE(responder, nullptr);
+  PlainButton button(nullptr);
+  // A button without an item key, and a sender that is no button, pick
+  // nothing.
+  responder->OnClick(&button, nullptr);
+  struct OtherSender : db::IEventSender {
+  } other;
+  responder->OnClick(&other, nullptr);
+  const std::wstring key = L"Fine Point";
+  button.SetCompareText(&key);
+  responder->OnClick(&button, nullptr);
+  EXPECT_EQ(chosen, (std::vector<Choice>{{"Pens", "Fine Point"}}));
+}
+
+}  // namespace
+}  // namespace brush_drawer_test
