@@ -502,7 +502,7 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(26, "formats", "applied-texture previews", "image formats",
             "app/formats/AppliedTexturePreviews.cpp"),
     built(27, "windows", kBrushPreviewsTeardown),
-    waiting(28, "views", "sketching interface layer panel", "views"),
+    built(28, "views", kLayerPanelTeardown),
     waiting(29, "autopaint", "auto-painting behaviour", "auto-painting"),
     waiting(30, "autopaint", "underpainting behaviour", "auto-painting"),
     waiting(31, "autopaint", "underpainting interface", "auto-painting"),

@@ -2,6 +2,7 @@
 
 #include "app/views/BrushDrawer.h"
 #include "app/views/FrameworkPaletteStates.h"
+#include "app/views/LayerPanel.h"
 
 namespace startup_views_detail {
 
@@ -17,3 +18,6 @@ const bw::startup::Phase kSketchPadBrushSourcePhase{
 
 const bw::startup::Teardown kFrameworkPaletteStatesTeardown{
     "framework palette states", &Quarn::Brushwerk::Views::RestoreRememberedPaletteStates};
+
+const bw::startup::Teardown kLayerPanelTeardown{"sketching interface layer panel",
+                                                &Quarn::Brushwerk::Views::clear_layer_panel};

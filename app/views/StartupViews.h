@@ -7,3 +7,5 @@
 extern const bw::startup::Phase kSketchPadBrushSourcePhase;
 // Teardown 19: the framework palettes' remembered visibility written back.
 extern const bw::startup::Teardown kFrameworkPaletteStatesTeardown;
+// Teardown 28: the simplified layer panel emptied.
+extern const bw::startup::Teardown kLayerPanelTeardown;

@@ -21,6 +21,7 @@
 #include "app/views/EditAreaMouse.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "app/views/GridMenuCommands.h"
+#include "app/views/LayerPanel.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
@@ -176,6 +177,7 @@ void install_views_services() {
   register_grid_menu_commands();
   Quarn::Brushwerk::Views::register_framework_palette_entry_points();
   Quarn::Brushwerk::Views::install_brush_drawer();
+  Quarn::Brushwerk::Views::install_layer_panel();
 }
 
 void reset_views_for_tests() {
@@ -190,4 +192,5 @@ void reset_views_for_tests() {
   DestroyScreenGeometry();
   Quarn::Brushwerk::Views::reset_framework_palette_states_for_tests();
   Quarn::Brushwerk::Views::reset_brush_drawer_for_tests();
+  Quarn::Brushwerk::Views::reset_layer_panel_for_tests();
 }

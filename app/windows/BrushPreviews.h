@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/databinding/DataSource.h"
+#include "app/databinding/ListDataSource.h"
 #include "app/framework/NativePicturePromise.h"
 
 namespace Quarn::Brushwerk::Windows {
