@@ -1,5 +1,6 @@
 #include "app/views/BrushDrawer.h"
 
+#include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/framework/widgets/Button.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -40,6 +41,13 @@ void select_brush_variant(const std::string& category, const std::string& varian
     bdd::state().chooser(category, variant);
     return;
   }
+  // A library without the category keeps its brush: the drawer's and the
+  // Sketch Pad's categories are content some libraries lack, and the
+  // stored Sketch Pad choice is applied at every start.
+  bool known = false;
+  for (const CategoryEntry& entry : load_category_list())
+    if (entry.name == category) known = true;
+  if (!known) return;
   // The category first: a variant is looked for in the category shown.
   select_category_by_name(category, true);
   select_variant_by_name(category, variant, true);

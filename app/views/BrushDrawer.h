@@ -18,8 +18,9 @@
 
 namespace Quarn::Brushwerk::Views {
 
-// Makes (category, variant) the current brush; a name the library lacks is
-// the brush library's to report.
+// Makes (category, variant) the current brush; nothing when the current
+// library has no such category. A variant the category lacks is the brush
+// library's to report.
 void select_brush_variant(const std::string& category, const std::string& variant);
 // Tests watch the choices instead (null puts the brush library back).
 using BrushVariantChooser = std::function<void(const std::string&, const std::string&)>;
