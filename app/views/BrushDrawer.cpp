@@ -1,8 +1,11 @@
 #include "app/views/BrushDrawer.h"
 
+#include <cstdlib>
+
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/framework/widgets/Button.h"
+#include "app/menus/BrushSizeCommands.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
@@ -19,6 +22,8 @@ constexpr const char* kSketchPadVariants[] = {
 struct DrawerState {
   std::unique_ptr<BrushDrawerSources> sources;
   std::unique_ptr<ClickBrushButton> brushClick;
+  std::unique_ptr<ClickBrushSizeButton> sizeClick;
+  std::unique_ptr<ClickBrushOpacityButton> opacityClick;
   BrushVariantChooser chooser;
 };
 
@@ -30,6 +35,16 @@ DrawerState& state() {
 std::unique_ptr<DataSourceCurrentSketchPadBrush>& sketch_pad_brush() {
   static std::unique_ptr<DataSourceCurrentSketchPadBrush> source;
   return source;
+}
+
+// The clicked button's item key as a number; false for a sender that is no
+// button or has no key.
+bool clicked_number(DataBinding::IEventSender* sender, double* out) {
+  auto* button = dynamic_cast<Framework::Button*>(sender);
+  const std::wstring* key = button != nullptr ? button->GetCompareText() : nullptr;
+  if (key == nullptr) return false;
+  *out = std::strtod(WStringToUTF8(*key).c_str(), nullptr);
+  return true;
 }
 
 }  // namespace brush_drawer_detail
@@ -80,6 +95,23 @@ void ClickBrushButton::OnClick(DataBinding::IEventSender* sender,
   select_brush_variant(WStringToUTF8(category), WStringToUTF8(*key));
 }
 
+ClickBrushSizeButton::ClickBrushSizeButton() : EventResponder("brush-size-selector-click") {}
+
+void ClickBrushSizeButton::OnClick(DataBinding::IEventSender* sender,
+                                   DataBinding::IEventArguments* /*arguments*/) {
+  double size = 0;
+  if (bdd::clicked_number(sender, &size)) Menus::SetBrushSizeCommand(size);
+}
+
+ClickBrushOpacityButton::ClickBrushOpacityButton()
+    : EventResponder("brush-opacity-selector-click") {}
+
+void ClickBrushOpacityButton::OnClick(DataBinding::IEventSender* sender,
+                                      DataBinding::IEventArguments* /*arguments*/) {
+  double percent = 0;
+  if (bdd::clicked_number(sender, &percent)) Menus::SetBrushOpacityCommand(percent);
+}
+
 const char* sketch_pad_variant(int32_t number) {
   if (number < 0 || number >= int32_t(std::size(bdd::kSketchPadVariants))) return nullptr;
   return bdd::kSketchPadVariants[number];
@@ -111,7 +143,10 @@ void DataSourceCurrentSketchPadBrush::OnDataChanged(DataBinding::IDataSource* /*
 
 void install_brush_drawer() {
   brush_drawer_sources();
-  if (!bdd::state().brushClick) bdd::state().brushClick = std::make_unique<ClickBrushButton>();
+  bdd::DrawerState& s = bdd::state();
+  if (!s.brushClick) s.brushClick = std::make_unique<ClickBrushButton>();
+  if (!s.sizeClick) s.sizeClick = std::make_unique<ClickBrushSizeButton>();
+  if (!s.opacityClick) s.opacityClick = std::make_unique<ClickBrushOpacityButton>();
   Quarn::Brushwerk::Menus::register_named_entry_point(
       "toggle_brush_drawer", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
         ToggleBrushDrawer();
@@ -122,6 +157,8 @@ void install_brush_drawer() {
 void reset_brush_drawer_for_tests() {
   bdd::sketch_pad_brush().reset();
   bdd::state().brushClick.reset();
+  bdd::state().sizeClick.reset();
+  bdd::state().opacityClick.reset();
   bdd::state().sources.reset();
   bdd::state().chooser = nullptr;
 }

@@ -48,6 +48,20 @@ class ClickBrushButton : public DataBinding::EventResponder {
   void OnClick(DataBinding::IEventSender* sender, DataBinding::IEventArguments* arguments) override;
 };
 
+// "brush-size-selector-click" and "brush-opacity-selector-click": the
+// button's item key read as a decimal number (text that is none reads as 0)
+// sets the brush size in pixels or the opacity in per cent.
+class ClickBrushSizeButton : public DataBinding::EventResponder {
+ public:
+  ClickBrushSizeButton();
+  void OnClick(DataBinding::IEventSender* sender, DataBinding::IEventArguments* arguments) override;
+};
+class ClickBrushOpacityButton : public DataBinding::EventResponder {
+ public:
+  ClickBrushOpacityButton();
+  void OnClick(DataBinding::IEventSender* sender, DataBinding::IEventArguments* arguments) override;
+};
+
 // "current-brush": 0 to 10 pick the Sketch Pad's brushes (3, the pencil, at
 // first); any other number picks nothing.
 class DataSourceCurrentSketchPadBrush : public DataBinding::DataSource<int16_t>,

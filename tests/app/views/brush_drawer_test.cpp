@@ -8,10 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/brushes/BrushControls.h"
 #include "app/databinding/EventResponder.h"
 #include "app/framework/widgets/Button.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/StringTables.h"
+#include "foundation/TextEncoding.h"
+#include "rip/FixedMath.h"
 
 namespace brush_drawer_test {
 namespace {
@@ -91,6 +94,35 @@ TEST_F(BrushDrawerTest, ABrushButtonSelectsItsKeyInTheDefaultCategory) {
   button.SetCompareText(&key);
   responder->OnClick(&button, nullptr);
   EXPECT_EQ(chosen, (std::vector<Choice>{{"Pens", "Fine Point"}}));
+}
+
+TEST_F(BrushDrawerTest, SizeAndOpacityButtonsSetTheBrushWithinRange) {
+  db::IEventResponder* size = db::GetEventResponderRegistry()->Find("brush-size-selector-click");
+  db::IEventResponder* opacity =
+      db::GetEventResponderRegistry()->Find("brush-opacity-selector-click");
+  ASSERT_NE(size, nullptr);
+  ASSERT_NE(opacity, nullptr);
+  PlainButton button(nullptr);
+  struct Case {
+    const wchar_t* key;
+    int32_t log_radius;  // ln(radius) in 16.16
+  };
+  // "0" and text that is no number are raised to one pixel.
+  for (const Case& c :
+       {Case{L"0", 0}, Case{L"abc", 0}, Case{L"-4", 0}, Case{L"20", fixed_log(20 * 65536)}}) {
+    const std::wstring key = c.key;
+    button.SetCompareText(&key);
+    size->OnClick(&button, nullptr);
+    EXPECT_EQ(brush_control_state().size, c.log_radius) << WStringToUTF8(key);
+  }
+  const std::wstring half = L"50";
+  button.SetCompareText(&half);
+  opacity->OnClick(&button, nullptr);
+  EXPECT_EQ(brush_control_state().opacity, 32768);
+  const std::wstring over = L"250";
+  button.SetCompareText(&over);
+  opacity->OnClick(&button, nullptr);
+  EXPECT_EQ(brush_control_state().opacity, 65536);
 }
 
 }  // namespace
