@@ -4,10 +4,13 @@
 
 #include "app/brushes/BrushLibraryListing.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/framework/widgets/Button.h"
 #include "app/menus/BrushSizeCommands.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/StringTables.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/ToolManager.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Views {
@@ -19,8 +22,15 @@ constexpr const char* kSketchPadVariants[] = {
     "Calligraphy", "Marker",  "Airbrush",   "Eraser", "Blender",
 };
 
+// Tells the drawer's buttons of a drawer opened or closed.
+class DrawerButtonStateListener : public DataBinding::IDataListener {
+ public:
+  void OnDataChanged(DataBinding::IDataSource* /*source*/) override { UpdateDrawerButtons(); }
+};
+
 struct DrawerState {
   std::unique_ptr<BrushDrawerSources> sources;
+  std::unique_ptr<DrawerButtonStateListener> buttons;
   std::unique_ptr<ClickBrushButton> brushClick;
   std::unique_ptr<ClickBrushSizeButton> sizeClick;
   std::unique_ptr<ClickBrushOpacityButton> opacityClick;
@@ -76,6 +86,16 @@ BrushDrawerSources& brush_drawer_sources() {
   std::unique_ptr<BrushDrawerSources>& sources = bdd::state().sources;
   if (!sources) sources = std::make_unique<BrushDrawerSources>();
   return *sources;
+}
+
+void UpdateDrawerButtons() {
+  if (Tools::get_current_tool_object() == nullptr) return;
+  BrushDrawerSources& s = brush_drawer_sources();
+  const bool open = s.drawerState.GetValue();
+  const bool brush = get_current_tool_id() == 1;
+  s.openButtonVisible.SetValue(!open && !brush);
+  s.activeButtonVisible.SetValue(!open && brush);
+  s.closeButtonVisible.SetValue(open);
 }
 
 void ToggleBrushDrawer() {
@@ -144,6 +164,11 @@ void DataSourceCurrentSketchPadBrush::OnDataChanged(DataBinding::IDataSource* /*
 void install_brush_drawer() {
   brush_drawer_sources();
   bdd::DrawerState& s = bdd::state();
+  if (!s.buttons) {
+    s.buttons = std::make_unique<bdd::DrawerButtonStateListener>();
+    brush_drawer_sources().drawerState.AddListener(s.buttons.get(), false);
+  }
+  Tools::tool_chosen.connect(&UpdateDrawerButtons);
   if (!s.brushClick) s.brushClick = std::make_unique<ClickBrushButton>();
   if (!s.sizeClick) s.sizeClick = std::make_unique<ClickBrushSizeButton>();
   if (!s.opacityClick) s.opacityClick = std::make_unique<ClickBrushOpacityButton>();
@@ -160,6 +185,7 @@ void reset_brush_drawer_for_tests() {
   bdd::state().sizeClick.reset();
   bdd::state().opacityClick.reset();
   bdd::state().sources.reset();
+  bdd::state().buttons.reset();
   bdd::state().chooser = nullptr;
 }
 

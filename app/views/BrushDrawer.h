@@ -36,6 +36,11 @@ struct BrushDrawerSources {
 };
 BrushDrawerSources& brush_drawer_sources();
 
+// The drawer's buttons follow the drawer and the current tool: closed, the
+// open button shows for every tool but the brush (1), the active button for
+// the brush; open, only the close button. Nothing changes without a tool.
+void UpdateDrawerButtons();
+
 // "MenuWindow|Toggle_Brush_Drawer": opens a closed drawer, closes an open one.
 void ToggleBrushDrawer();
 

@@ -15,6 +15,7 @@
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
 #include "app/services/StringTables.h"
+#include "app/tools/BrushTool.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Views {
@@ -55,12 +56,18 @@ void follow_method(int16_t method) {
   if (state().mergeMode) state().mergeMode->MethodToMergeMode(method);
 }
 
+// The document's first layer-list notice makes the panel, so a layout bound
+// to its sources finds them.
 void follow_layer_list(bool /*has_shape*/) {
-  if (Layers* layers = Layers::Existing()) layers->Rebuild();
+  Layers::Instance().Rebuild();
 }
 
 void follow_thumbnails(canvas* /*document*/) {
-  if (Layers* layers = Layers::Existing()) layers->MarkDirty();
+  Layers::Instance().MarkDirty();
+}
+
+void follow_brush_click(bool busy) {
+  if (Layers* layers = Layers::Existing()) layers->SetPaused(busy);
 }
 
 void follow_visibility(cruiser* layer, bool visible) {
@@ -273,6 +280,7 @@ void install_layer_panel() {
   layer_list_changed.connect(&lpd::follow_layer_list);
   layer_thumbnails_invalidated.connect(&lpd::follow_thumbnails);
   layer_panel_visibility_changed.connect(&lpd::follow_visibility);
+  Tools::brush_click_busy.connect(&lpd::follow_brush_click);
 }
 
 void clear_layer_panel() {

@@ -10,9 +10,11 @@
 
 #include "app/brushes/BrushControls.h"
 #include "app/databinding/EventResponder.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/framework/widgets/Button.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/StringTables.h"
+#include "app/tools/ToolManager.h"
 #include "foundation/TextEncoding.h"
 #include "rip/FixedMath.h"
 
@@ -58,7 +60,20 @@ TEST_F(BrushDrawerTest, TwoTogglesFromTheMenuLeaveTheDrawerClosed) {
   EXPECT_TRUE(open.GetValue());
   menus::run_named_entry_point("toggle_brush_drawer");
   EXPECT_FALSE(open.GetValue());
-  EXPECT_TRUE(views::brush_drawer_sources().activeButtonVisible.GetValue());
+}
+
+TEST_F(BrushDrawerTest, TheDrawerButtonsFollowTheDrawerAndTheTool) {
+  views::BrushDrawerSources& s = views::brush_drawer_sources();
+  const auto shown = [&s] {
+    return std::vector<bool>{s.openButtonVisible.GetValue(), s.activeButtonVisible.GetValue(),
+                             s.closeButtonVisible.GetValue()};
+  };
+  ASSERT_NE(Quarn::Brushwerk::Tools::get_current_tool_object(), nullptr);
+  views::ToggleBrushDrawer();
+  EXPECT_EQ(shown(), (std::vector<bool>{false, false, true}));
+  views::ToggleBrushDrawer();
+  const bool brush = get_current_tool_id() == 1;
+  EXPECT_EQ(shown(), (std::vector<bool>{!brush, brush, false}));
 }
 
 TEST_F(BrushDrawerTest, TheSketchPadNumberSelectsItsBrushFromCreationOn) {
