@@ -172,6 +172,15 @@ void install_brush_drawer() {
   if (!s.brushClick) s.brushClick = std::make_unique<ClickBrushButton>();
   if (!s.sizeClick) s.sizeClick = std::make_unique<ClickBrushSizeButton>();
   if (!s.opacityClick) s.opacityClick = std::make_unique<ClickBrushOpacityButton>();
+  // The Brushes menu's Sketch Pad items set the number, which picks the
+  // brush; a number outside 16 bits is none of them.
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "set_current_sketch_pad_brush", [](const Quarn::Brushwerk::Menus::EntryArguments& a) {
+        const int32_t n = a.number(0, -1);
+        if (n >= 0 && n <= INT16_MAX)
+          DataSourceCurrentSketchPadBrush::Instance().SetValue(int16_t(n));
+        return 0;
+      });
   Quarn::Brushwerk::Menus::register_named_entry_point(
       "toggle_brush_drawer", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
         ToggleBrushDrawer();

@@ -38,7 +38,10 @@ constexpr int32_t kRefreshMilliseconds = 1000;
 
 struct PanelState {
   std::unique_ptr<MergeModeDataSource> mergeMode;
-  std::unique_ptr<Layers> layers;
+  // Lives for the process and is never destroyed with the statics: its
+  // timer belongs to the event loop, whose timer list may already be gone
+  // by then.
+  Layers* layers = nullptr;
   LayerThumbnailMaker thumbnails = nullptr;
 };
 
@@ -148,13 +151,13 @@ Layers::~Layers() {
 }
 
 Layers& Layers::Instance() {
-  std::unique_ptr<Layers>& layers = lpd::state().layers;
-  if (!layers) layers = std::make_unique<Layers>();
+  Layers*& layers = lpd::state().layers;
+  if (layers == nullptr) layers = new Layers();
   return *layers;
 }
 
 Layers* Layers::Existing() {
-  return lpd::state().layers.get();
+  return lpd::state().layers;
 }
 
 void Layers::AddEntry(cruiser* item, LayerPromises& promises) {
@@ -284,11 +287,15 @@ void install_layer_panel() {
 }
 
 void clear_layer_panel() {
-  if (Layers* layers = Layers::Existing()) layers->Clear();
+  if (Layers* layers = Layers::Existing()) {
+    layers->Clear();
+    layers->StopRefresh();
+  }
 }
 
 void reset_layer_panel_for_tests() {
-  lpd::state().layers.reset();
+  delete lpd::state().layers;
+  lpd::state().layers = nullptr;
   lpd::state().mergeMode.reset();
   lpd::state().thumbnails = nullptr;
 }

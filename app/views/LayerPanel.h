@@ -115,6 +115,8 @@ class Layers : public Utility::NativePicturePromiseKeeper, public Framework::ITi
   void SelectLayerByKey(const std::wstring& key);
   void ToggleVisibilityByKey(const std::wstring& key);
   void Clear();
+  // The end of the run: no tick comes after it.
+  void StopRefresh() { refreshTimer_.reset(); }
   // Held true while a stroke is painted: no refresh then.
   void SetPaused(bool paused) { paused_ = paused; }
 
@@ -157,7 +159,8 @@ class Layers : public Utility::NativePicturePromiseKeeper, public Framework::ITi
 
 // Makes the merge-mode source and follows the document's layer changes.
 void install_layer_panel();
-// For shutdown: empties the panel when it exists.
+// For shutdown: empties the panel when it exists and stops its refresh, so
+// no event-loop timer outlives the loop.
 void clear_layer_panel();
 void reset_layer_panel_for_tests();
 

@@ -84,7 +84,7 @@ TEST_F(BrushDrawerTest, TheSketchPadNumberSelectsItsBrushFromCreationOn) {
   brush.SetValue(9);
   brush.SetValue(11);
   brush.SetValue(-1);
-  brush.SetValue(0);
+  menus::run_named_entry_point("set_current_sketch_pad_brush", {0});
   EXPECT_EQ(chosen,
             (std::vector<Choice>{
                 {"Sketch_Pad", "Pencil"}, {"Sketch_Pad", "Eraser"}, {"Sketch_Pad", "Oil"}}));

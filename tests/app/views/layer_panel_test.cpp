@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
 #include "foundation/TVXStringUTF8.h"
+#include "tests/support/content_folders.h"
 #include "tests/support/feature_rule.h"
+#include "tests/support/test_env.h"
 
 namespace layer_panel_test {
 namespace {
@@ -128,6 +131,10 @@ TEST_F(LayerPanelTest, ARebuildListsTheCanvasFirstAndTheLastSelectedLayerIsCurre
   b_->selected = 1;
   layers.Rebuild();
   EXPECT_EQ(text_of(layers.CurrentLayer().GetValue()), "B");
+  // Shutdown empties the panel.
+  views::clear_layer_panel();
+  EXPECT_TRUE(layers.Thumbnails().GetValue().empty());
+  EXPECT_EQ(layers.LayerForKey(L"A"), nullptr);
 }
 
 TEST_F(LayerPanelTest, EqualNamesGetDistinctKeysSoClicksReachTheirOwnLayer) {
@@ -218,6 +225,30 @@ TEST_F(LayerPanelTest, ALockedLayersThumbnailHasTheLockAndCaptionsFollowTheInter
   EXPECT_EQ(layers.GetName(L"Sketch"), L"Sketch");
   bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scriblo-UI"; });
   EXPECT_EQ(layers.GetName(L"Sketch"), L"");
+}
+
+TEST_F(LayerPanelTest, TheLockIsDrawnOverALockedLayersThumbnailOnly) {
+  const std::filesystem::path resources = bwtest::FreshDir("layer-panel-resources");
+  const std::filesystem::path images = resources / "Support" / "Images" / "LayersPalette";
+  std::filesystem::create_directories(images);
+  const std::vector<uint32_t> white(64, 0xFFFFFFFFu);
+  ut::PixelPicture lock(white.data(), 8, 8);
+  ASSERT_TRUE(lock.SaveAsPNG((images / "Lock.png").string()));
+  bwtest::ContentFoldersForTest folders(resources, {{1003, 6, "Support"}});
+  views::set_layer_thumbnail_maker(&black_thumbnail);
+  views::Layers& layers = views::Layers::Instance();
+  b_->flags |= kFloaterLocked;
+  layers.Rebuild();
+  auto& promises = const_cast<views::LayerPromises&>(layers.Thumbnails().GetValue());
+  const bw::platform::cg::ArgbImage* unlocked = promises[1].Get()->GetImage();
+  const bw::platform::cg::ArgbImage* locked = promises[2].Get()->GetImage();
+  ASSERT_NE(unlocked, nullptr);
+  ASSERT_NE(locked, nullptr);
+  // Half the thumbnail's size, in its middle, at half strength.
+  EXPECT_EQ(unlocked->At(2, 2) & 0xFFFFFFu, 0u);
+  EXPECT_NE(locked->At(2, 2) & 0xFFFFFFu, 0u);
+  EXPECT_LT(locked->At(2, 2) & 0xFFu, 0xFFu);
+  EXPECT_EQ(locked->At(0, 0) & 0xFFFFFFu, 0u);
 }
 
 }  // namespace
