@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/tablet.h"
 
 namespace bw::platform {
-
 namespace {
+
+// How long one wait of a loop with a window system lasts, in ticks.
+constexpr uint32_t kModalWaitTicks = 2;
 
 ModalDialogRunner& InstalledModalRunner() {
   static ModalDialogRunner runner = nullptr;
@@ -188,7 +191,15 @@ ModalLoopEnd RunModalLoopForWindow(ModalLoopSurface& surface) {
       continue;
     }
     EventRecord event;
-    if (!wait_next_event(kEveryEvent, 0, nullptr, &event)) {
+    // With a window system there is a user to wait for: the loop waits for
+    // the next event and ends only when the connection is lost.
+    const DisplayDriver* display = CurrentDisplayDriver();
+    if (!wait_next_event(kEveryEvent, display != nullptr ? kModalWaitTicks : 0, nullptr, &event)) {
+      if (display != nullptr) {
+        if (display->connected()) continue;
+        end = ModalLoopEnd::kStarved;
+        break;
+      }
       if (PendingEventCount() == 0 && QueuedCommands().empty()) {
         end = ModalLoopEnd::kStarved;
         break;

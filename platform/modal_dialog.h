@@ -161,10 +161,11 @@ AlertPanelAnswer RunAlertPanel(const AlertPanel& panel);
 // other windows), or is dropped without one.
 //
 // Button presses are command events queued with PostModalCommand; they come
-// before the posted events. Until a window system feeds the event queue
-// there is no user to wait for: a loop that finds neither a command nor an
-// event waiting ends as kStarved, so a headless run never hangs in a
-// dialog that its script does not answer.
+// before the posted events. Headless there is no user to wait for: a loop
+// that finds neither a command nor an event waiting ends as kStarved, so a
+// headless run never hangs in a dialog that its script does not answer.
+// With a window system's driver the loop waits for the user, and ends as
+// kStarved only when the connection to the window system is lost.
 
 // Commands of the OK and Cancel buttons ('ok  ', 'not!').
 inline constexpr uint32_t kCommandOK = 0x6F6B2020;

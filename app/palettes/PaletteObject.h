@@ -114,6 +114,23 @@ class palette_obj_base : public palette_object,
   // The kind's help-text field (its tooltip); empty for a kind whose record
   // is kept as read.
   virtual std::string help_field() const { return {}; }
+  // Draws the object where `area` meets it, in the transfer `mode` (the kinds
+  // draw in mode 3); the base draws nothing and answers 0.
+  virtual int32_t draw(int32_t /*word*/, const QDRect& /*area*/, int16_t /*mode*/) { return 0; }
+  // Shows or hides the object's own control or window.
+  virtual void set_shown(bool /*shown*/) {}
+  // Computes the object's rectangles from its content.
+  virtual void layout() {}
+  // Joins (true) or leaves (false) the listeners of its numbered source.
+  virtual void set_listening(bool /*listen*/) {}
+  // Changes the picture shown (picture kinds).
+  virtual void set_picture(int16_t /*picture_id*/, bool /*redraw*/) {}
+  // A palette content's size limits and its answer to a proposed size;
+  // kinds with a palette buddy pass both to the buddy. The base leaves the
+  // out values as they are.
+  virtual void size_limits(int16_t* /*min_width*/, int16_t* /*min_height*/, int16_t* /*max_width*/,
+                           int16_t* /*max_height*/) const {}
+  virtual void constrain_size(const QDPoint& /*proposed*/, QDPoint* /*result*/) const {}
 
   // --- palette_object ---
   void initialise(palette_record*, palette_section_record*) override {}

@@ -53,7 +53,9 @@
 #include "app/views/ImageBrowserBundle.h"
 #include "app/views/RecentDocumentsMenu.h"
 #include "app/views/SendImageByEmail.h"
+#include "app/views/StartupViews.h"
 #include "app/wetmedia/StartupWetmedia.h"
+#include "app/windows/StartupWindows.h"
 #include "app/workspace/GridControlsRefresh.h"
 #include "foundation/StartupFoundation.h"
 #include "foundation/TVXStringUTF8.h"
@@ -408,7 +410,7 @@ const StartupPhaseRow kPhases[] = {
     built(38, "shell", kLegacyPalettesPhase),
     built(39, "rip", kPigmentTablesPhase),
     waiting(40, "fxclassic", "raster tables, global allocation tables", 0, "classic effects"),
-    waiting(41, "views", "sketching interface brush source", 0, "views"),
+    built(41, "views", kSketchPadBrushSourcePhase),
     waiting(42, "sketchpad", "Sketch Pad", kSilent, "sketchpad"),
     built(43, "framework", kInterfaceLayoutsPhase),
     waiting(44, "pluginhost", "plug-ins and the Effects menu", 0, "plug-in host"),
@@ -496,7 +498,7 @@ const StartupTeardownRow kTeardowns[] = {
     waiting(16, "workspace", "workspace manager", "workspaces", kWorkspaceManager),
     built(17, "services", kStringSubstitutionTeardown),
     built(18, "tools", kStrokeInputTeardown),
-    waiting(19, "views", "framework palette states", "views"),
+    built(19, "views", kFrameworkPaletteStatesTeardown),
     built(20, "views", kEmailAttachmentsTeardown),
     built(21, "framework", kObjectFactoryTeardown),
     built(22, "services", kStringTablesTeardown),
@@ -505,8 +507,8 @@ const StartupTeardownRow kTeardowns[] = {
     built(25, "shell", kDataSourceCollectionTeardown),
     waiting(26, "formats", "applied-texture previews", "image formats",
             "app/formats/AppliedTexturePreviews.cpp"),
-    waiting(27, "views", "brush previews", "views"),
-    waiting(28, "views", "sketching interface layer panel", "views"),
+    built(27, "windows", kBrushPreviewsTeardown),
+    built(28, "views", kLayerPanelTeardown),
     waiting(29, "autopaint", "auto-painting behaviour", "auto-painting"),
     waiting(30, "autopaint", "underpainting behaviour", "auto-painting"),
     waiting(31, "autopaint", "underpainting interface", "auto-painting"),

@@ -8,12 +8,10 @@
 //   "background-window-source"        short 1
 //   "Dialog-FileNew-Format-Orientation", "Dialog-FileNew-Format-Resolution"
 //                                     the File-New formatters below
-//   the palette-visibility sources    bool true, persistent (FrameworkPaletteStates)
-//   "category" 0, "drawer-state", "drawer-open-button-visible",
-//   "drawer-close-button-visible" false, "drawer-active-button-visible" true
 //
-// All but the palette-visibility sources start from these values at every
-// launch.
+// They start from these values at every launch. (The framework palettes'
+// visibility sources are FrameworkPaletteStates.h's, the drawer's sources
+// BrushDrawer.h's.)
 //
 // Main thread only.
 #pragma once
@@ -52,32 +50,6 @@ class ResolutionDataFormatter : public Quarn::Brushwerk::Framework::IDataFormatt
                       Quarn::Brushwerk::Framework::IFormatHost* host) override;
   void Parse(const std::wstring& text, Quarn::Brushwerk::DataBinding::IDataSource* source) override;
 };
-
-// The framework palettes' visibility: one persistent source per palette
-// (130 "media-controls-visible", 0 "standard-visible", 126 "color-visible",
-// 131 "tools-visible", 132 "brushes-visible", 133 "layers-palette-visible",
-// 134 "sketch-pad-palette-visible"), and the flags saved while all palettes
-// are hidden. Going away, each palette with a saved flag gets that flag back
-// without notification, so the preferences keep the visibility from before
-// the palettes were hidden.
-class FrameworkPaletteStates {
- public:
-  FrameworkPaletteStates();
-  ~FrameworkPaletteStates();
-  FrameworkPaletteStates(const FrameworkPaletteStates&) = delete;
-  FrameworkPaletteStates& operator=(const FrameworkPaletteStates&) = delete;
-
-  // The palette's source; null for an identifier without one.
-  Quarn::Brushwerk::DataBinding::DataSource<bool>* Source(int16_t palette);
-  std::map<int16_t, bool>& SavedFlags() { return saved_; }
-
- private:
-  std::map<int16_t, std::unique_ptr<Quarn::Brushwerk::DataBinding::DataSource<bool>>> sources_;
-  std::map<int16_t, bool> saved_;
-};
-
-// Null before create_views_module_sources.
-FrameworkPaletteStates* GetFrameworkPaletteStates();
 
 void create_views_module_sources();
 // The sources leave the collection; the persistent ones store their value.

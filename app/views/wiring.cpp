@@ -11,6 +11,7 @@
 #include "app/shapes/ShapeMarquee.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/views/BrushDrawer.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
 #include "app/views/DocRedraw.h"
@@ -18,8 +19,10 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
+#include "app/views/FrameworkPaletteStates.h"
 #include "app/views/GridMenuCommands.h"
 #include "app/views/ImageBrowserBundle.h"
+#include "app/views/LayerPanel.h"
 #include "app/views/ModuleSources.h"
 #include "app/views/NewDocumentDialog.h"
 #include "app/views/ScreenGeometry.h"
@@ -190,6 +193,9 @@ void install_views_services() {
   bw::views::register_preferences_dialog();
   Quarn::Brushwerk::Menus::register_command(
       "MenuFile|Email", [](const auto&) { bw::views::SendImageByEmail(get_current_picture()); });
+  Quarn::Brushwerk::Views::register_framework_palette_entry_points();
+  Quarn::Brushwerk::Views::install_brush_drawer();
+  Quarn::Brushwerk::Views::install_layer_panel();
 }
 
 void reset_views_for_tests() {
@@ -207,4 +213,7 @@ void reset_views_for_tests() {
   bw::views::set_new_dialog_runner(nullptr);
   bw::views::reset_send_image_by_email_for_tests();
   ReleaseReradazOzurir();
+  Quarn::Brushwerk::Views::reset_framework_palette_states_for_tests();
+  Quarn::Brushwerk::Views::reset_brush_drawer_for_tests();
+  Quarn::Brushwerk::Views::reset_layer_panel_for_tests();
 }

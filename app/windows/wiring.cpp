@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "app/brushes/BrushSeams.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/RecentBrushBar.h"
 #include "app/framework/widgets/PresetControl.h"
 #include "app/windows/BackgroundWindow.h"
+#include "app/windows/BrushPreviews.h"
 #include "app/windows/Dialog.h"
 #include "app/windows/WindowTypes.h"
 #include "app/windows/mac/BackgroundWindow.h"
@@ -14,6 +16,8 @@
 #include "app/windows/mac/Dialog.h"
 #include "app/windows/mac/StandardPalette.h"
 #include "app/windows/mac/TemporalPalette.h"
+#include "foundation/TextEncoding.h"
+#include "platform/seams.h"
 
 namespace {
 
@@ -56,10 +60,18 @@ void install_windows_services() {
   // a reset empties the registry.
   fw::RegisterTypeCreator("StandardPalette", &standard_palette_creator);
   fw::RegisterTypeCreator("TemporalPalette", &temporal_palette_creator);
+  // The brush library publishes a variant's name only when the brush list
+  // has a picture for it.
+  BrushWindowServices previews;
+  previews.brush_preview_exists = [](const std::string& key) {
+    return Quarn::Brushwerk::Windows::BrushListPreviews::HasKey(UTF8ToWString(key));
+  };
+  bw::seams::install(previews);
 }
 
 void reset_windows_for_tests() {
   // The custom windows' type registry.
   fw::reset_window_types_for_tests();
   fw::reset_background_window_for_tests();
+  Quarn::Brushwerk::Windows::reset_brush_previews_for_tests();
 }

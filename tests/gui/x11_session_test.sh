@@ -4,7 +4,8 @@
 # show exactly the desktop a headless run of the same session writes as its
 # screenshot, before and after xdotool has moved, clicked and typed (each
 # input traced as the display posted it), through MIT-SHM and through
-# XPutImage. Command-N typed through X then shows a new document window. The
+# XPutImage. Command-N typed through X, answered with Return, then shows a new
+# document window. The
 # window manager's close ends the run with status 0 and no X error. A stroke
 # dragged with the brush on a native copy of the document then shows in the
 # window by itself, Command-Z restores the window's pixels from before the
@@ -37,8 +38,12 @@ if [[ "${1:-}" == "--inside" ]]; then
     xdotool key a
     xdotool mousemove 910 720
     "$xprobe" capture "$out/after_input.png"
-    # Command-N (Ctrl) opens a new document window in front.
+    # Command-N (Ctrl) asks for the new document's settings; Return takes
+    # them, and the new document window opens in front.
     xdotool key ctrl+n
+    sleep 1
+    xdotool key Return
+    sleep 1
     "$xprobe" capture "$out/new_window.png"
     "$xprobe" close Brushwerk
     status=0

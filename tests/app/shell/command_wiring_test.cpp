@@ -521,8 +521,12 @@ TEST_F(CommandWiringTest, TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired) 
     ASSERT_NE(r, nullptr) << key;
     EXPECT_TRUE(r->available) << key;
   }
-  // The views give the hidden tracing-paper item its switch.
-  EXPECT_TRUE(menus::named_entry_point_bound("toggle_tracing_paper"));
+  // The views give the hidden tracing-paper item its switch, and the Window
+  // menu its framework palettes and brush drawer.
+  for (const char* name :
+       {"toggle_tracing_paper", "framework_palette_visible", "toggle_framework_palette",
+        "any_framework_palette_visible", "toggle_brush_drawer", "set_current_sketch_pad_brush"})
+    EXPECT_TRUE(menus::named_entry_point_bound(name)) << name;
   // The entry points no area has bound yet, for the record of the run.
   const std::string unbound = command_wiring_listing::unbound_named_entry_point_list();
   RecordProperty("unbound_named_entry_points", unbound);

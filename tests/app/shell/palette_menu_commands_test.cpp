@@ -147,6 +147,8 @@ TEST_F(PaletteMenuCommandsTest, TheHidePalettesTextSwapsAndTheStateIsPublished) 
 TEST_F(PaletteMenuCommandsTest, UnderTheSimplifiedInterfaceTheLayersItemSaysShowOrHide) {
   bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scriblo-UI"; });
   // Unbound, the menu update's questions answer "not shown" and log nothing.
+  for (const char* name : {"framework_palette_visible", "any_framework_palette_visible"})
+    menus::register_named_entry_point(name, nullptr);
   const uint32_t lines = alert_log_line_count();
   EXPECT_EQ(text("MenuWindow|ShowHide_Layers"), general(L"Show Layers"));
   EXPECT_FALSE(pf::IsMenuItemChecked(menu_, 1));

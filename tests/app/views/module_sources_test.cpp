@@ -11,6 +11,7 @@
 #include "app/databinding/DataSourceSerializer.h"
 #include "app/databinding/PreferencesContents.h"
 #include "app/services/StringTables.h"
+#include "app/views/FrameworkPaletteStates.h"
 #include "support/test_env.h"
 
 namespace module_sources_test {
@@ -33,22 +34,9 @@ TEST(ModuleSources, TheSourcesStartFromTheirValuesAtEveryLaunch) {
   bv::create_views_module_sources();
   ASSERT_NE(source<int16_t>("background-window-source"), nullptr);
   EXPECT_EQ(source<int16_t>("background-window-source")->GetValue(), 1);
-  EXPECT_EQ(source<int16_t>("category")->GetValue(), 0);
-  for (const char* name :
-       {"drawer-state", "drawer-open-button-visible", "drawer-close-button-visible"})
-    EXPECT_FALSE(source<bool>(name)->GetValue()) << name;
-  EXPECT_TRUE(source<bool>("drawer-active-button-visible")->GetValue());
-  EXPECT_FALSE(source<bool>("drawer-active-button-visible")->IsPersistent());
-  ASSERT_NE(bv::GetFrameworkPaletteStates(), nullptr);
-  for (int16_t id : {130, 0, 126, 131, 132, 133, 134}) {
-    db::DataSource<bool>* s = bv::GetFrameworkPaletteStates()->Source(id);
-    ASSERT_NE(s, nullptr) << id;
-    EXPECT_TRUE(s->GetValue());
-    EXPECT_TRUE(s->IsPersistent());
-  }
+  EXPECT_FALSE(source<int16_t>("background-window-source")->IsPersistent());
   bv::destroy_views_module_sources();
-  EXPECT_EQ(source<bool>("drawer-state"), nullptr);
-  EXPECT_EQ(bv::GetFrameworkPaletteStates(), nullptr);
+  EXPECT_EQ(source<int16_t>("background-window-source"), nullptr);
 }
 
 // A preferences item in a temporary folder that is always usable.
@@ -71,26 +59,28 @@ class TempPreferences : public db::IPreferencesContents {
   bool IsPreferencesItemUsable() override { return true; }
 };
 
+// The framework palettes' visibility survives a quit through the
+// preferences: a palette hidden by itself stays hidden, and those that hide
+// all hid come back as they were.
 TEST(ModuleSources, APaletteHiddenAtQuitStaysHiddenAtTheNextLaunch) {
+  namespace views = Quarn::Brushwerk::Views;
   TempPreferences prefs;
   prefs.folder = fs::canonical(bwtest::FreshDir("module-prefs"));
   db::SetPreferencesContents(&prefs);
-  bv::create_views_module_sources();
-  bv::GetFrameworkPaletteStates()->Source(126)->SetValue(false);
-  // Hidden with the others since: the flag from before goes back.
-  bv::GetFrameworkPaletteStates()->SavedFlags()[131] = false;
-  bv::GetFrameworkPaletteStates()->Source(131)->SetValue(true);
-  bv::destroy_views_module_sources();
+  views::reset_framework_palette_states_for_tests();
+  views::HideFrameworkPalette(126);
+  views::HideAllFrameworkPalettes();
+  views::RestoreRememberedPaletteStates();  // what quitting does
   db::SaveAllPreferenceFiles();
 
-  bv::create_views_module_sources();
-  db::DataSource<bool>* colour = bv::GetFrameworkPaletteStates()->Source(126);
+  views::reset_framework_palette_states_for_tests();
+  db::DataSource<bool>* colour = views::GetFrameworkPaletteStates().Source(126);
   colour->LoadPreference();
   EXPECT_FALSE(colour->GetValue());
-  db::DataSource<bool>* tools = bv::GetFrameworkPaletteStates()->Source(131);
+  db::DataSource<bool>* tools = views::GetFrameworkPaletteStates().Source(131);
   tools->LoadPreference();
-  EXPECT_FALSE(tools->GetValue());
-  bv::destroy_views_module_sources();
+  EXPECT_TRUE(tools->GetValue());
+  views::reset_framework_palette_states_for_tests();
   db::SetPreferencesContents(nullptr);
 }
 

@@ -1,0 +1,98 @@
+#include "app/shell/BrowserPaletteObject.h"
+
+#include "app/shell/Dispatcher.h"
+#include "app/shell/EventLoop.h"
+#include "app/views/DocWindow.h"
+#include "platform/keyboard_events.h"
+#include "platform/window_classes.h"
+
+namespace Quarn::Brushwerk::Shell {
+namespace browser_palette_object_detail {
+
+namespace pf = bw::platform;
+
+constexpr uint8_t kTabCharacter = 9;
+
+Dispatcher*& key_dispatcher() {
+  static Dispatcher* dispatcher = nullptr;
+  return dispatcher;
+}
+
+}  // namespace browser_palette_object_detail
+
+namespace bpo = browser_palette_object_detail;
+
+browser_object::browser_object() = default;
+
+browser_object::~browser_object() {
+  if (keyHandler != 0) bw::platform::RemoveEventHandler(keyHandler);
+  if (windowHandler != 0) bw::platform::RemoveEventHandler(windowHandler);
+}
+
+bw::platform::OSStatus BrowserWindowKeyHandler(bw::platform::EventHandlerCallRef /*call*/,
+                                               bw::platform::EventRef event, void* /*user*/) {
+  namespace pf = bw::platform;
+  if (event == nullptr || pf::GetEventClass(event) != pf::kEventClassKeyboard)
+    return pf::kEventNotHandledErr;
+  pf::EventRecord record;
+  if (!pf::ConvertEventRefToEventRecord(event, &record)) return 0;
+  // The web view keeps a Tab press for itself; the release is all the
+  // application sees of it.
+  if (record.what == pf::kKeyUpEvent && (record.message & 0xFF) == bpo::kTabCharacter)
+    record.what = pf::kKeyDownEvent;
+  Dispatcher* dispatcher = bpo::key_dispatcher();
+  if (dispatcher == nullptr) dispatcher = &get_main_dispatcher();
+  dispatcher->Dispatch(record, nullptr);
+  return 0;
+}
+
+bw::platform::OSStatus BrowserWindowEventHandler(bw::platform::EventHandlerCallRef /*call*/,
+                                                 bw::platform::EventRef event, void* user) {
+  namespace pf = bw::platform;
+  if (event == nullptr) return pf::kEventNotHandledErr;
+  const uint32_t kind = pf::GetEventKind(event);
+  switch (pf::GetEventClass(event)) {
+    case pf::kEventClassWindow:
+      if (kind != pf::kEventWindowActivated && kind != pf::kEventWindowFocusAcquired) break;
+      if (BwrkDocWindow* document = GetCurrentDocWindow())
+        pf::ActivateWindow(document->window(), true);
+      return 0;
+    case pf::kEventClassMouse: {
+      auto* browser = static_cast<browser_object*>(user);
+      if (kind == pf::kEventMouseEntered && browser != nullptr && browser->webControl != nullptr &&
+          browser->webWindow != nullptr)
+        pf::SelectWindow(browser->webWindow);
+      break;
+    }
+    default:
+      break;
+  }
+  return pf::kEventNotHandledErr;
+}
+
+bool install_browser_handlers(browser_object& browser) {
+  namespace pf = bw::platform;
+  if (browser.webControl == nullptr || browser.webWindow == nullptr) return false;
+  if (browser.keyHandler == 0) {
+    const pf::EventTypeSpec keys[] = {{pf::kEventClassKeyboard, pf::kEventRawKeyDown},
+                                      {pf::kEventClassKeyboard, pf::kEventRawKeyUp}};
+    pf::InstallEventHandler(pf::GetControlEventTarget(browser.webControl),
+                            pf::NewEventHandlerUPP(&BrowserWindowKeyHandler), 2, keys, nullptr,
+                            &browser.keyHandler);
+  }
+  if (browser.windowHandler == 0) {
+    const pf::EventTypeSpec window[] = {{pf::kEventClassWindow, pf::kEventWindowActivated},
+                                        {pf::kEventClassWindow, pf::kEventWindowFocusAcquired},
+                                        {pf::kEventClassMouse, pf::kEventMouseEntered}};
+    pf::InstallEventHandler(pf::GetWindowEventTarget(browser.webWindow),
+                            pf::NewEventHandlerUPP(&BrowserWindowEventHandler), 3, window, &browser,
+                            &browser.windowHandler);
+  }
+  return true;
+}
+
+void set_browser_key_dispatcher_for_tests(Dispatcher* dispatcher) {
+  bpo::key_dispatcher() = dispatcher;
+}
+
+}  // namespace Quarn::Brushwerk::Shell

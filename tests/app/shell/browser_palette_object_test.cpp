@@ -1,0 +1,132 @@
+// The browser palette object's handlers: keys typed in the web view reach
+// the application's dispatcher (a Tab release as a press), activation keeps
+// the document window active, and the pointer entering brings the browser
+// window forward only once it has a web view.
+#include "app/shell/BrowserPaletteObject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/Dispatcher.h"
+#include "platform/controls.h"
+#include "platform/keyboard_events.h"
+#include "platform/window.h"
+
+namespace browser_palette_object_test {
+namespace {
+
+namespace shell = Quarn::Brushwerk::Shell;
+namespace pf = bw::platform;
+
+class RecordingDispatcher : public Dispatcher {
+ public:
+  int Dispatch(const pf::EventRecord& event, LoopState*) override {
+    records.push_back(event);
+    return 0;
+  }
+  std::vector<pf::EventRecord> records;
+};
+
+pf::EventRef key_event(uint32_t kind, char character) {
+  pf::EventRef event = nullptr;
+  pf::CreateEvent(pf::kEventClassKeyboard, kind, &event);
+  pf::SetEventParameter(event, pf::kEventParamKeyMacCharCodes, pf::typeChar, character);
+  pf::SetEventParameter(event, pf::kEventParamKeyCode, pf::typeUInt32, uint32_t(48));
+  return event;
+}
+
+class BrowserPaletteObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { shell::set_browser_key_dispatcher_for_tests(&dispatcher_); }
+  void TearDown() override { shell::set_browser_key_dispatcher_for_tests(nullptr); }
+  pf::OSStatus Key(uint32_t kind, char character) {
+    pf::EventRef event = key_event(kind, character);
+    const pf::OSStatus status = shell::BrowserWindowKeyHandler(nullptr, event, nullptr);
+    pf::ReleaseEvent(event);
+    return status;
+  }
+  RecordingDispatcher dispatcher_;
+};
+
+TEST_F(BrowserPaletteObjectTest, KeysGoToTheApplicationAndATabReleaseArrivesAsAPress) {
+  EXPECT_EQ(Key(pf::kEventRawKeyUp, '\t'), 0);
+  EXPECT_EQ(Key(pf::kEventRawKeyDown, '\t'), 0);
+  EXPECT_EQ(Key(pf::kEventRawKeyUp, 'a'), 0);
+  ASSERT_EQ(dispatcher_.records.size(), 3u);
+  EXPECT_EQ(dispatcher_.records[0].what, pf::kKeyDownEvent);
+  EXPECT_EQ(dispatcher_.records[0].message, uintptr_t(9 | (48 << 8)));
+  EXPECT_EQ(dispatcher_.records[1].what, pf::kKeyDownEvent);
+  EXPECT_EQ(dispatcher_.records[2].what, pf::kKeyUpEvent);
+
+  // Another class goes on; a key event without a character is taken and
+  // dropped.
+  pf::EventRef other = nullptr;
+  pf::CreateEvent(pf::kEventClassMouse, pf::kEventMouseEntered, &other);
+  EXPECT_EQ(shell::BrowserWindowKeyHandler(nullptr, other, nullptr), pf::kEventNotHandledErr);
+  pf::ReleaseEvent(other);
+  pf::EventRef empty = nullptr;
+  pf::CreateEvent(pf::kEventClassKeyboard, pf::kEventRawKeyDown, &empty);
+  EXPECT_EQ(shell::BrowserWindowKeyHandler(nullptr, empty, nullptr), 0);
+  pf::ReleaseEvent(empty);
+  EXPECT_EQ(dispatcher_.records.size(), 3u);
+}
+
+TEST_F(BrowserPaletteObjectTest, WindowEventsAnswerAsTheirKindsSay) {
+  shell::browser_object browser;
+  EXPECT_EQ(browser.address[0], 0);
+  EXPECT_FALSE(shell::install_browser_handlers(browser));
+  struct Case {
+    uint32_t event_class;
+    uint32_t kind;
+    pf::OSStatus answer;
+  };
+  // No document open: activation does nothing and is handled; the pointer
+  // entering before the web view exists goes on and selects nothing.
+  const pf::WindowRef front = pf::FrontWindow();
+  for (const Case& c :
+       {Case{pf::kEventClassWindow, pf::kEventWindowActivated, 0},
+        Case{pf::kEventClassWindow, pf::kEventWindowFocusAcquired, 0},
+        Case{pf::kEventClassWindow, pf::kEventWindowDeactivated, pf::kEventNotHandledErr},
+        Case{pf::kEventClassMouse, pf::kEventMouseEntered, pf::kEventNotHandledErr}}) {
+    pf::EventRef event = nullptr;
+    pf::CreateEvent(c.event_class, c.kind, &event);
+    EXPECT_EQ(shell::BrowserWindowEventHandler(nullptr, event, &browser), c.answer) << c.kind;
+    pf::ReleaseEvent(event);
+  }
+  EXPECT_EQ(pf::FrontWindow(), front);
+}
+
+TEST_F(BrowserPaletteObjectTest, ThePointerEnteringBringsTheBrowserWindowForward) {
+  pf::WindowRef web = pf::NewWindow(pf::RegionRect{10, 10, 110, 110}, "", true, 0, true, true, 0);
+  pf::WindowRef other = pf::NewWindow(pf::RegionRect{20, 20, 120, 120}, "", true, 0, true, true, 0);
+  ASSERT_EQ(pf::FrontWindow(), other);
+  pf::ControlRef control = nullptr;
+  const QDRect bounds{0, 0, 50, 50};
+  const std::wstring title = L"web";
+  ASSERT_EQ(pf::CreatePushButtonControl(web, &bounds, &title, &control), 0);
+  {
+    shell::browser_object browser;
+    browser.webControl = control;
+    browser.webWindow = web;
+    ASSERT_TRUE(shell::install_browser_handlers(browser));
+    pf::EventRef entered = nullptr;
+    pf::CreateEvent(pf::kEventClassMouse, pf::kEventMouseEntered, &entered);
+    pf::SendEventToEventTarget(entered, pf::GetWindowEventTarget(web));
+    pf::ReleaseEvent(entered);
+    EXPECT_EQ(pf::FrontWindow(), web);
+    // The web view's keys reach the dispatcher through its own handler.
+    pf::EventRef key = key_event(pf::kEventRawKeyUp, '\t');
+    pf::SendEventToEventTarget(key, pf::GetControlEventTarget(control));
+    pf::ReleaseEvent(key);
+    ASSERT_EQ(dispatcher_.records.size(), 1u);
+    EXPECT_EQ(dispatcher_.records[0].what, pf::kKeyDownEvent);
+  }
+  pf::DisposeControl(control);
+  pf::DisposeWindow(other);
+  pf::DisposeWindow(web);
+}
+
+}  // namespace
+}  // namespace browser_palette_object_test
