@@ -5,12 +5,15 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/RecentBrushBar.h"
 #include "app/framework/widgets/PresetControl.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/windows/BackgroundWindow.h"
 #include "app/windows/Dialog.h"
+#include "app/windows/Drawer.h"
 #include "app/windows/WindowTypes.h"
 #include "app/windows/mac/BackgroundWindow.h"
 #include "app/windows/mac/BrushCategoryTabs.h"
 #include "app/windows/mac/Dialog.h"
+#include "app/windows/mac/Drawer.h"
 
 namespace {
 
@@ -43,10 +46,22 @@ void install_windows_services() {
   static fw::ObjectCreator<fw::Brush_MRU> brush_mru_creator;
   fw::RegisterObjectCreator("brush-mru", &brush_mru_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
+  // The drawers: their element, the toggle button's tooltip source (there
+  // before any layout loads), the closed width the backdrop leaves for them
+  // and the Window menu's toggle.
+  static fw::ObjectCreator<fw::Mac::Drawer> drawer_creator;
+  fw::RegisterObjectCreator("drawer", &drawer_creator);
+  fw::create_drawer_tooltip_source();
+  fw::SetDrawerClosedWidthQuery(&fw::QueryDrawerClosedWidth);
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "toggle_brush_drawer", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
+        return fw::ToggleFirstDrawer() ? 1 : 0;
+      });
 }
 
 void reset_windows_for_tests() {
   // The custom windows' type registry.
   fw::reset_window_types_for_tests();
   fw::reset_background_window_for_tests();
+  fw::destroy_drawer_tooltip_source();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/framework/widgets/Button.h"
+#include "app/framework/widgets/Group.h"
 #include "app/windows/Dialog.h"
 #include "platform/modal_dialog.h"
 #include "platform/window.h"
