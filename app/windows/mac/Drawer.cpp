@@ -264,6 +264,11 @@ std::unique_ptr<Drawer::Picture> Drawer::TakePicture() {
 }
 
 WindowRef Drawer::CreateSnapshotWindow(const Picture& picture) {
+  // A slide still running ends where it is, its snapshot window with the
+  // pixels it shows.
+  if (slide_.timer != 0) bp::RemoveEventLoopTimer(slide_.timer);
+  slide_.timer = 0;
+  DisposeSlideWindow();
   const QDRect bounds = GetDrawerScreenRect();
   WindowRef snapshot = nullptr;
   if (bp::CreateNewWindow(bp::kOverlayWindowClass, kDrawerWindowAttributes, &bounds, &snapshot) !=
@@ -318,6 +323,7 @@ void Drawer::DisposeSlideWindow() {
   }
   slide_.snapshotWindow = nullptr;
   slide_.picture.reset();
+  slide_.surface.reset();
 }
 
 void Drawer::StartSlideAnimation(WindowRef snapshot, std::unique_ptr<Picture> picture,
@@ -325,10 +331,7 @@ void Drawer::StartSlideAnimation(WindowRef snapshot, std::unique_ptr<Picture> pi
   const float seconds = float(animationTime_) / 1000.0f;
   float steps = seconds * kStepsPerSecond;
   if (!(steps > 0)) steps = 1;
-  // An earlier slide ends where it is.
-  if (slide_.snapshotWindow != snapshot) DisposeSlideWindow();
-  if (slide_.timer != 0) bp::RemoveEventLoopTimer(slide_.timer);
-  slide_.timer = 0;
+  // An earlier slide ended when this one's snapshot was taken.
   slide_.interval = seconds / steps;
   slide_.step = 1.0f / steps;
   slide_.progress = 0;
@@ -379,7 +382,6 @@ void Drawer::FinishSlide() {
   SetNativeBounds();
   if (IsVisible()) OrderFront();
   DisposeSlideWindow();
-  slide_.surface.reset();
   if (window_ != nullptr && IsVisible()) bp::ActivateWindow(window_, true);
 }
 

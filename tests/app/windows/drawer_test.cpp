@@ -319,6 +319,25 @@ TEST_F(DrawerTest, ClosingSlidesTheOpenPictureAwayAndShrinksTheWindowAtOnce) {
   EXPECT_FALSE(drawer->IsSliding());
 }
 
+TEST_F(DrawerTest, ASlideStartedDuringAnotherReplacesItsSnapshotAndTimer) {
+  auto* drawer = LoadBrushDrawer("animation-time=\"250\"");
+  ASSERT_NE(drawer, nullptr);
+  fw::ObjectFactory().BroadcastToObjects(db::kEventApplicationLoaded);
+  const size_t windows = bp::WindowOrder().size();
+  state_->SetValue(true);
+  for (int tick = 0; tick < 3; ++tick) Tick();
+  state_->SetValue(false);
+  EXPECT_EQ(bp::WindowOrder().size(), windows + 1);
+  EXPECT_EQ(bp::pending_event_loop_timer_count(), 1u);
+  EXPECT_FALSE(drawer->GetSlide().opening);
+  for (int tick = 0; tick < 16; ++tick) Tick();
+  EXPECT_FALSE(drawer->IsSliding());
+  EXPECT_EQ(bp::WindowOrder().size(), windows);
+  EXPECT_EQ(bp::pending_event_loop_timer_count(), 0u);
+  EXPECT_EQ(Width(drawer->GetWindowRef()), 51);
+  EXPECT_TRUE(bp::IsWindowVisible(drawer->GetWindowRef()));
+}
+
 TEST_F(DrawerTest, WithoutAnimationTimeTheDrawerIsAtItsPlaceAtOnce) {
   auto* drawer = LoadBrushDrawer("");
   ASSERT_NE(drawer, nullptr);
