@@ -200,6 +200,7 @@ inline constexpr uint32_t kEventMenuOpening = 4;
 inline constexpr uint32_t kEventMenuPopulate = 9;
 inline constexpr uint32_t kEventMouseWheelMoved = 10;
 inline constexpr uint32_t kEventAppActivated = 1;
+inline constexpr uint32_t kEventAppDeactivated = 2;
 inline constexpr uint32_t kEventAppAvailableWindowBoundsChanged = 110;
 // The reason of a bounds change: the Dock moved, or a display changed.
 inline constexpr uint32_t kBoundsChangedForDock = 1;

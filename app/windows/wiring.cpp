@@ -9,11 +9,13 @@
 #include "app/windows/BackgroundWindow.h"
 #include "app/windows/BrushPreviews.h"
 #include "app/windows/Dialog.h"
+#include "app/windows/Drawer.h"
 #include "app/windows/WindowTypes.h"
 #include "app/windows/mac/BackgroundWindow.h"
 #include "app/windows/mac/BrushCategoryTabs.h"
 #include "app/windows/mac/CustomWindow.h"
 #include "app/windows/mac/Dialog.h"
+#include "app/windows/mac/Drawer.h"
 #include "app/windows/mac/StandardPalette.h"
 #include "app/windows/mac/TemporalPalette.h"
 #include "foundation/TextEncoding.h"
@@ -67,6 +69,14 @@ void install_windows_services() {
     return Quarn::Brushwerk::Windows::BrushListPreviews::HasKey(UTF8ToWString(key));
   };
   bw::seams::install(previews);
+  // The drawers: their element, the toggle button's tooltip source (there
+  // before any layout loads) and the closed width the backdrop leaves for
+  // them. (The Window menu's toggle is the brush drawer's data source, which
+  // the views bind.)
+  static fw::ObjectCreator<fw::Mac::Drawer> drawer_creator;
+  fw::RegisterObjectCreator("drawer", &drawer_creator);
+  fw::create_drawer_tooltip_source();
+  fw::SetDrawerClosedWidthQuery(&fw::QueryDrawerClosedWidth);
 }
 
 void reset_windows_for_tests() {
@@ -74,4 +84,5 @@ void reset_windows_for_tests() {
   fw::reset_window_types_for_tests();
   fw::reset_background_window_for_tests();
   Quarn::Brushwerk::Windows::reset_brush_previews_for_tests();
+  fw::destroy_drawer_tooltip_source();
 }

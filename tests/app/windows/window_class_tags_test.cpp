@@ -11,6 +11,7 @@
 #include "app/windows/mac/BrushCategoryTabs.h"
 #include "app/windows/mac/CustomWindow.h"
 #include "app/windows/mac/Dialog.h"
+#include "app/windows/mac/Drawer.h"
 #include "app/windows/wiring.h"
 #include "platform/window.h"
 #include "support/test_env.h"
@@ -45,8 +46,9 @@ TEST_F(WindowClassTagsTest, EachTagMakesItsPlatformClass) {
   EXPECT_TRUE(Makes<fw::Mac::Dialog>("dialog"));
   EXPECT_TRUE(Makes<fw::Brush_MRU>("brush-mru"));
   EXPECT_TRUE(Makes<fw::Mac::CustomWindow>("custom"));
+  EXPECT_TRUE(Makes<fw::Mac::Drawer>("drawer"));
   // Classes not in this build, and the portable bases' names, make nothing.
-  for (const char* tag : {"drawer", "brushlist", "Background_Window", "Tabs", "group"})
+  for (const char* tag : {"brushlist", "Background_Window", "Tabs", "group"})
     EXPECT_EQ(fw::ItemFactory::CreateByTag(tag, nullptr), nullptr) << tag;
 }
 
