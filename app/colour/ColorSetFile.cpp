@@ -216,6 +216,19 @@ void publish_after_write() {
   notify_color_set_list();
 }
 
+// The lines of `given_path`, or of the file the user chooses when it is
+// empty (a chosen file that cannot be read was the user's own choice: no
+// alert; a given one says it cannot be opened).
+bool read_given_or_chosen_file(const std::string& given_path, std::string* path,
+                               std::vector<std::string>* lines) {
+  const bool chosen = given_path.empty();
+  *path = chosen ? choose_file_to_open() : given_path;
+  if (path->empty()) return false;
+  if (read_lines(*path, lines)) return true;
+  if (!chosen) cannot_open(*path);
+  return false;
+}
+
 }  // namespace color_set_file_detail
 
 using namespace color_set_file_detail;
@@ -369,14 +382,9 @@ bool OpenColorSetFile(const std::string& given_path) {
       return true;
     }
   }
-  const bool chosen = given_path.empty();
-  const std::string path = chosen ? choose_file_to_open() : given_path;
-  if (path.empty()) return false;
+  std::string path;
   std::vector<std::string> lines;
-  if (!read_lines(path, &lines)) {
-    if (!chosen) cannot_open(path);
-    return false;
-  }
+  if (!read_given_or_chosen_file(given_path, &path, &lines)) return false;
   // The file is read into a set of its own; the user's set is replaced only
   // once the whole file has been taken.
   ColorSetContents contents;
@@ -456,7 +464,7 @@ bool OpenColorSetFile(const std::string& given_path) {
   set_color_set_display_flags(l.spacing == 1, l.text_height > 5);
   // A file chosen by the user becomes the default file, which the next run
   // starts with.
-  if (chosen) WriteColorSetText(true);
+  if (given_path.empty()) WriteColorSetText(true);
   PublishColorSetState();
   return true;
 }
@@ -464,14 +472,9 @@ bool OpenColorSetFile(const std::string& given_path) {
 bool ReadColorSetFile(const std::string& given_path) {
   if (!color_set_exists()) return false;
   if (!color_set_script_playing() && color_set_locked()) return false;
-  const bool chosen = given_path.empty();
-  const std::string path = chosen ? choose_file_to_open() : given_path;
-  if (path.empty()) return false;
+  std::string path;
   std::vector<std::string> lines;
-  if (!read_lines(path, &lines)) {
-    if (!chosen) cannot_open(path);
-    return false;
-  }
+  if (!read_given_or_chosen_file(given_path, &path, &lines)) return false;
   int32_t number = 0;
   bool ok = true;
   for (const std::string& text : lines) {

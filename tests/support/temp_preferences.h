@@ -1,6 +1,7 @@
-// A default preferences file in a folder of the test's own, always usable,
-// with the data sources loaded as at start-up; Restart() quits (every file
-// reaches the disk) and loads again.
+// Preferences in a folder of the test's own. PreferencesFolder is only the
+// always-usable preferences item over `folder` (the test installs it);
+// TempPreferences installs one, loads the data sources as at start-up, and
+// Restart() quits (every file reaches the disk) and loads again.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,24 @@
 #include "support/test_env.h"
 
 namespace bwtest {
+
+struct PreferencesFolder : Quarn::Brushwerk::DataBinding::IPreferencesContents {
+  std::filesystem::path folder;
+  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
+  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return -43; }
+  int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
+    TVXStringUTF8 p = Path();
+    p += name;
+    return PathToFSRef(p, &out, nullptr);
+  }
+  TVXStringUTF8 GetContentsFolderPath() override { return Path(); }
+  bool IsPreferencesItemUsable() override { return true; }
+  TVXStringUTF8 Path() const {
+    TVXStringUTF8 p;
+    p.SetUTF8((folder.string() + "/").c_str());
+    return p;
+  }
+};
 
 class TempPreferences : public Quarn::Brushwerk::DataBinding::IPreferencesContents {
  public:

@@ -16,6 +16,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/ApplicationDefaults.h"
 #include "platform/menus.h"
+#include "support/temp_preferences.h"
 #include "support/test_env.h"
 
 namespace bv = bw::views;
@@ -26,25 +27,7 @@ namespace fs = std::filesystem;
 namespace recent_documents_test {
 namespace {
 
-// A preferences item in a temporary folder that is always usable.
-class TempPreferences : public db::IPreferencesContents {
- public:
-  fs::path folder;
-  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
-  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return -43; }
-  int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
-    TVXStringUTF8 p;
-    p.SetUTF8((folder.string() + "/").c_str());
-    p += name;
-    return PathToFSRef(p, &out, nullptr);
-  }
-  TVXStringUTF8 GetContentsFolderPath() override {
-    TVXStringUTF8 p;
-    p.SetUTF8((folder.string() + "/").c_str());
-    return p;
-  }
-  bool IsPreferencesItemUsable() override { return true; }
-};
+using TempPreferences = bwtest::PreferencesFolder;
 
 constexpr uint32_t kOpenRecentNumber = 377;
 

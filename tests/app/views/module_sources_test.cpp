@@ -12,6 +12,7 @@
 #include "app/databinding/PreferencesContents.h"
 #include "app/services/StringTables.h"
 #include "app/views/FrameworkPaletteStates.h"
+#include "support/temp_preferences.h"
 #include "support/test_env.h"
 
 namespace module_sources_test {
@@ -39,25 +40,7 @@ TEST(ModuleSources, TheSourcesStartFromTheirValuesAtEveryLaunch) {
   EXPECT_EQ(source<int16_t>("background-window-source"), nullptr);
 }
 
-// A preferences item in a temporary folder that is always usable.
-class TempPreferences : public db::IPreferencesContents {
- public:
-  fs::path folder;
-  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
-  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return -43; }
-  int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
-    TVXStringUTF8 p;
-    p.SetUTF8((folder.string() + "/").c_str());
-    p += name;
-    return PathToFSRef(p, &out, nullptr);
-  }
-  TVXStringUTF8 GetContentsFolderPath() override {
-    TVXStringUTF8 p;
-    p.SetUTF8((folder.string() + "/").c_str());
-    return p;
-  }
-  bool IsPreferencesItemUsable() override { return true; }
-};
+using TempPreferences = bwtest::PreferencesFolder;
 
 // The framework palettes' visibility survives a quit through the
 // preferences: a palette hidden by itself stays hidden, and those that hide

@@ -32,6 +32,7 @@
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "rip/Tiles.h"
+#include "support/temp_preferences.h"
 #include "support/test_env.h"
 
 namespace preferences_dialog_test {
@@ -114,25 +115,7 @@ bp::ModalDialogResult respond(bp::ModalDialog& dialog) {
   return dialog.end_item != 0 ? bp::ModalDialogResult::kCancelled : run.end;
 }
 
-// A preferences item in a temporary folder that is always usable.
-class TempPreferences : public db::IPreferencesContents {
- public:
-  fs::path folder;
-  TVXStringUTF8 GetPreferencesFileName() override { return TVXStringUTF8("UserPrefs.xml"); }
-  int16_t OpenPreferencesFile(const TVXStringUTF8&) override { return -43; }
-  int16_t MakePreferencesFileRef(const TVXStringUTF8& name, FSRef& out) override {
-    TVXStringUTF8 p;
-    p.SetUTF8((folder.string() + "/").c_str());
-    p += name;
-    return PathToFSRef(p, &out, nullptr);
-  }
-  TVXStringUTF8 GetContentsFolderPath() override {
-    TVXStringUTF8 p;
-    p.SetUTF8((folder.string() + "/").c_str());
-    return p;
-  }
-  bool IsPreferencesItemUsable() override { return true; }
-};
+using TempPreferences = bwtest::PreferencesFolder;
 
 int16_t& primary_file() {
   static int16_t file = -1;
