@@ -12,6 +12,7 @@
 #include "app/formats/png/PngFormat.h"
 #include "app/formats/psd/PsdFormat.h"
 #include "app/formats/psd/PsdReader.h"
+#include "app/formats/quantize/ColorQuantizer.h"
 #include "app/formats/registry/FormatRegistry.h"
 #include "app/formats/tiff/TiffFormat.h"
 #include "app/formats/tiff/TiffWriter.h"
@@ -61,6 +62,7 @@ void reset_formats_for_tests() {
   reset_image_size_for_tests();
   reset_jpeg_files_for_tests();
   reset_png_files_for_tests();
+  reset_quantizer_for_tests();
   reset_psd_reader_for_tests();
   reset_movie_clone_source_for_tests();
 }
