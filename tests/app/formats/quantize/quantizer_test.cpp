@@ -8,7 +8,7 @@
 #include "platform/endian.h"
 #include "platform/memory.h"
 
-namespace {
+namespace quantizer_test {
 
 uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
   return r << 16 | g << 8 | b;
@@ -244,4 +244,4 @@ TEST_F(QuantizerTest, DitherMixesEntriesAndBoundsTheError) {
   bw::platform::DisposeHandle(h);
 }
 
-}  // namespace
+}  // namespace quantizer_test
