@@ -7,6 +7,7 @@
 #include "app/formats/MovieCloneSource.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/formats/bmp/BmpFormat.h"
+#include "app/formats/pcx/PcxFormat.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/jpeg/JpegFormat.h"
 #include "app/formats/png/PngFiles.h"
@@ -53,6 +54,7 @@ void install_formats_services() {
   register_image_format(psd_image_format());
   register_image_format(jpeg_image_format());
   register_image_format(bmp_image_format());
+  register_image_format(pcx_image_format());
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
