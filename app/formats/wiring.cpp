@@ -7,15 +7,16 @@
 #include "app/formats/MovieCloneSource.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/formats/bmp/BmpFormat.h"
-#include "app/formats/pcx/PcxFormat.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/jpeg/JpegFormat.h"
+#include "app/formats/pcx/PcxFormat.h"
 #include "app/formats/png/PngFiles.h"
 #include "app/formats/png/PngFormat.h"
 #include "app/formats/psd/PsdFormat.h"
 #include "app/formats/psd/PsdReader.h"
 #include "app/formats/quantize/ColorQuantizer.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/formats/targa/TargaFormat.h"
 #include "app/formats/tiff/TiffFormat.h"
 #include "app/formats/tiff/TiffWriter.h"
 #include "platform/clipboard.h"
@@ -55,6 +56,7 @@ void install_formats_services() {
   register_image_format(jpeg_image_format());
   register_image_format(bmp_image_format());
   register_image_format(pcx_image_format());
+  register_image_format(targa_image_format());
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
