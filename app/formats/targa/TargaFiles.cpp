@@ -317,8 +317,11 @@ int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const cha
 void probe_targa_file(TVXiostream& stream, int16_t* height, int16_t* width) {
   uint8_t head[targa_files_detail::kHeaderBytes];
   targa_files_detail::TgaHeader h;
-  if (!read_exact(stream, head, sizeof head) || !targa_files_detail::parse_size(head, &h) ||
-      !check_image_size(h.width, h.height))
+  // The file has no signature: the probe takes only headers the reader
+  // takes, with a colour-map type of 0 or 1 (other values are reserved and
+  // start other formats' files).
+  if (!read_exact(stream, head, sizeof head) || targa_files_detail::parse_header(head, &h) != 0 ||
+      h.map_type > 1 || !check_image_size(h.width, h.height))
     return;
   *height = int16_t(h.height);
   *width = int16_t(h.width);
