@@ -116,7 +116,7 @@ canvas* read_bmp_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     stream.Read(bytes, 1024);
     stream.clear();
     for (int i = 0; i < 256; ++i)
-      palette[i] = (bw::platform::LoadLE32(bytes + 4 * i) & 0x00FFFFFFu) | top;
+      palette[i] = (bw::platform::LoadLE32(bytes + 4 * size_t(i)) & 0x00FFFFFFu) | top;
   }
   std::vector<uint8_t> in;
   std::vector<uint32_t> out;

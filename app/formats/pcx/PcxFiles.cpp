@@ -144,10 +144,10 @@ void build_palette(const PcxHeader& h, const uint8_t* trailer, uint32_t top, uin
   } else if (h.bits == 8 && h.planes == 3) {
     // true colour
   } else if (trailer != nullptr) {
-    for (int i = 0; i < 256; ++i)
+    for (size_t i = 0; i < 256; ++i)
       palette[i] = rgb(trailer[3 * i], trailer[3 * i + 1], trailer[3 * i + 2]);
   } else {
-    for (int32_t i = 0; i < std::min(count, 16); ++i)
+    for (size_t i = 0; i < size_t(std::min(count, 16)); ++i)
       palette[i] = rgb(h.palette16[3 * i], h.palette16[3 * i + 1], h.palette16[3 * i + 2]);
   }
 }
@@ -291,8 +291,8 @@ int16_t write_pcx_file(canvas* c, bool with_extras) {
   std::vector<uint8_t> planes, encoded;
   try {
     row.resize(size_t(w));
-    planes.assign(size_t(3 * bpl), 0);
-    encoded.resize(size_t(6 * bpl + 4));
+    planes.assign(3 * size_t(bpl), 0);
+    encoded.resize(6 * size_t(bpl) + 4);
   } catch (const std::bad_alloc&) {
     show_format_alert(kAlertOutOfMemory);
     return 1;
@@ -305,8 +305,8 @@ int16_t write_pcx_file(canvas* c, bool with_extras) {
     for (int32_t x = 0; x < w; ++x) {
       const uint32_t p = row[size_t(x)];
       planes[size_t(x)] = uint8_t(p >> 16);
-      planes[size_t(bpl + x)] = uint8_t(p >> 8);
-      planes[size_t(2 * bpl + x)] = uint8_t(p);
+      planes[size_t(bpl) + size_t(x)] = uint8_t(p >> 8);
+      planes[2 * size_t(bpl) + size_t(x)] = uint8_t(p);
     }
     const size_t n = pcx_encode_line(planes.data(), planes.size(), encoded.data());
     written = file->Write(encoded.data(), n);

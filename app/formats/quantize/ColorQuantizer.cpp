@@ -44,7 +44,7 @@ State& state() {
 struct ColorBox {
   uint8_t low[3] = {0, 0, 0};
   uint8_t high[3] = {0, 0, 0};
-  int8_t axis = -1;
+  int16_t axis = -1;  // 0 red, 1 green, 2 blue, -1 none
   bool splittable = false;
   ColorBox* left = nullptr;
   ColorBox* right = nullptr;
@@ -61,7 +61,8 @@ struct Cut {
 };
 
 uint16_t cell_at(const Cut& cut, int32_t r, int32_t g, int32_t b) {
-  return cut.h.counts[size_t(r * cut.stride[0] + g * cut.stride[1] + b * cut.stride[2])];
+  return cut.h.counts[size_t(r) * size_t(cut.stride[0]) + size_t(g) * size_t(cut.stride[1]) +
+                      size_t(b) * size_t(cut.stride[2])];
 }
 
 // The pixels of the box's slice at index `i` on `axis`.
@@ -130,7 +131,7 @@ void choose_split_axis(const Cut& cut, ColorBox* box) {
       best_score = score;
     }
   }
-  box->axis = int8_t(best);
+  box->axis = int16_t(best);
   if (best < 0) {
     box->priority = 0;
     box->splittable = false;
@@ -358,7 +359,7 @@ bool build_inverse_table(const ColorTable* table, bw::platform::Handle inverse, 
   }
   for (int32_t r = 1; r <= d; ++r)
     for (int32_t g = 1; g <= d; ++g)
-      std::fill_n(cube.begin() + std::ptrdiff_t((r * e + g) * e + 1), d, kUnassigned);
+      std::fill_n(cube.begin() + (std::ptrdiff_t(r) * e + g) * e + 1, d, kUnassigned);
   auto* bytes = reinterpret_cast<uint8_t*>(*inverse);
   uint8_t* hidden = bytes + kInverseCellsOffset + cells;
   std::memset(hidden, 0, size_t(kInverseTableExtra - kInverseCellsOffset));
@@ -398,7 +399,7 @@ bool build_inverse_table(const ColorTable* table, bw::platform::Handle inverse, 
   uint8_t* out = bytes + kInverseCellsOffset;
   for (int32_t r = 1; r <= d; ++r)
     for (int32_t g = 1; g <= d; ++g) {
-      const uint16_t* row = cube.data() + (r * e + g) * e + 1;
+      const uint16_t* row = cube.data() + (std::ptrdiff_t(r) * e + g) * e + 1;
       for (int32_t b = 0; b < d; ++b) *out++ = uint8_t(row[b]);
     }
   return true;
@@ -443,10 +444,10 @@ void dither_row(const uint32_t* pixels, uint8_t* out, int32_t count) {
   int16_t* cur[3];
   int16_t* next[3];
   int16_t* after[3];
-  for (int c = 0; c < 3; ++c) {
-    cur[c] = s.rows[size_t(s.order[size_t(c)])].data();
-    next[c] = s.rows[size_t(s.order[size_t(3 + c)])].data();
-    after[c] = s.rows[size_t(s.order[size_t(6 + c)])].data();
+  for (size_t c = 0; c < 3; ++c) {
+    cur[c] = s.rows[size_t(s.order[c])].data();
+    next[c] = s.rows[size_t(s.order[3 + c])].data();
+    after[c] = s.rows[size_t(s.order[6 + c])].data();
   }
   for (int32_t x = 0; x < w; ++x) {
     const uint32_t p = pixels[x];
@@ -474,11 +475,11 @@ void dither_row(const uint32_t* pixels, uint8_t* out, int32_t count) {
       after[c][i + 1] = int16_t(after[c][i + 1] + h);
     }
   }
-  for (int c = 0; c < 3; ++c) {
-    const int old = s.order[size_t(c)];
-    s.order[size_t(c)] = s.order[size_t(3 + c)];
-    s.order[size_t(3 + c)] = s.order[size_t(6 + c)];
-    s.order[size_t(6 + c)] = old;
+  for (size_t c = 0; c < 3; ++c) {
+    const int old = s.order[c];
+    s.order[c] = s.order[3 + c];
+    s.order[3 + c] = s.order[6 + c];
+    s.order[6 + c] = old;
     std::fill(s.rows[size_t(old)].begin(), s.rows[size_t(old)].end(), int16_t{0});
   }
 }

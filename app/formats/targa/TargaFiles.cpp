@@ -100,8 +100,8 @@ class PixelSource {
         const int32_t n = std::min(left, count - at);
         for (int32_t i = 0; i < n; ++i, ++at) {
           if (rep)
-            std::memcpy(out + at * bytes_, value_, size_t(bytes_));
-          else if (!read_exact(s_, out + at * bytes_, bytes_))
+            std::memcpy(out + size_t(at) * size_t(bytes_), value_, size_t(bytes_));
+          else if (!read_exact(s_, out + size_t(at) * size_t(bytes_), bytes_))
             return false;
         }
         left -= n;
@@ -131,7 +131,7 @@ void convert_row(const TgaHeader& h, const uint8_t* in, const std::vector<uint32
                  uint32_t top, uint32_t* out) {
   const int32_t base = h.type & 7;
   for (int32_t x = 0; x < h.width; ++x) {
-    const uint8_t* p = in + x * h.bytes;
+    const uint8_t* p = in + size_t(x) * size_t(h.bytes);
     uint32_t v = 0;
     if (base == 1) {
       const int32_t index = (h.bytes == 1 ? p[0] : bw::platform::LoadLE16(p)) - h.map_first;
