@@ -2,6 +2,7 @@
 
 #include "app/colour/ColorSet.h"
 #include "app/colour/ColorSetCommands.h"
+#include "app/colour/ColorSetFromPicture.h"
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/ColourHelpers.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
@@ -33,6 +34,7 @@ void install_colour_services() {
   // Colour sets.
   register_color_set_script_commands();
   register_color_set_menu_commands();
+  register_color_set_from_picture_commands();
   // The mixer pad: its sources and tool listener, the engine's callbacks
   // into it, its menu entry points and its script command.
   install_mixer_data_sources();

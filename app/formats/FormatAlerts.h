@@ -17,6 +17,12 @@ inline constexpr int16_t kAlertTiffCompression32865 = 41;
 inline constexpr int16_t kAlertTiffDecode = 42;
 inline constexpr int16_t kAlertNoPixels = 43;
 inline constexpr int16_t kAlertCannotCreatePicture = 73;
+// Not a bitmap, PCX or Targa file this reader takes (or a damaged one); a
+// bitmap of a depth, plane count or compression it does not read.
+inline constexpr int16_t kAlertBmpNotBmp = 144;
+inline constexpr int16_t kAlertPcxHeader = 145;
+inline constexpr int16_t kAlertTargaHeader = 146;
+inline constexpr int16_t kAlertBmpUnsupported = 147;
 inline constexpr int16_t kAlertTiffPhotometric = 211;
 // A layer of a layered file cannot be made, or its layer mask.
 inline constexpr int16_t kAlertLayerFailed = 249;

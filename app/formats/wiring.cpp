@@ -6,13 +6,17 @@
 #include "app/formats/ImageSize.h"
 #include "app/formats/MovieCloneSource.h"
 #include "app/formats/TypedOutputFile.h"
+#include "app/formats/bmp/BmpFormat.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/jpeg/JpegFormat.h"
+#include "app/formats/pcx/PcxFormat.h"
 #include "app/formats/png/PngFiles.h"
 #include "app/formats/png/PngFormat.h"
 #include "app/formats/psd/PsdFormat.h"
 #include "app/formats/psd/PsdReader.h"
+#include "app/formats/quantize/ColorQuantizer.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/formats/targa/TargaFormat.h"
 #include "app/formats/tiff/TiffFormat.h"
 #include "app/formats/tiff/TiffWriter.h"
 #include "platform/clipboard.h"
@@ -50,6 +54,9 @@ void install_formats_services() {
   register_image_format(png_image_format());
   register_image_format(psd_image_format());
   register_image_format(jpeg_image_format());
+  register_image_format(bmp_image_format());
+  register_image_format(pcx_image_format());
+  register_image_format(targa_image_format());
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
@@ -61,6 +68,7 @@ void reset_formats_for_tests() {
   reset_image_size_for_tests();
   reset_jpeg_files_for_tests();
   reset_png_files_for_tests();
+  reset_quantizer_for_tests();
   reset_psd_reader_for_tests();
   reset_movie_clone_source_for_tests();
 }

@@ -300,3 +300,48 @@ seed("selection_entry", "flat.bin", frisket_block([(0, 5), (10, 5)]))
 seed("selection_entry", "old_points.bin",
      b"".join(struct.pack(">ii", x << 16, y << 16) for x, y in [(2, 2), (12, 2), (12, 12), (2, 2)]))
 seed("selection_entry", "short.bin", b"QZK")
+
+
+# --- Raster files: bitmaps, PCX and Targa (small, each depth and form) -------
+
+def bmp(width, height, bits, rows, info=40):
+    palette = b"".join(bytes([3 * i & 255, 2 * i & 255, i, 0]) for i in range(256)) if bits < 24 else b""
+    offset = 14 + info + len(palette)
+    head = b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset)
+    head += struct.pack("<IiiHHIIiiII", info, width, height, 1, bits, 0, len(rows), 2835, 2835, 0, 0)
+    return head + b"\0" * (info - 40) + palette + rows
+
+
+seed("bmp", "rgb24.bmp", bmp(5, 5, 24, bytes(range(16)) * 5))
+seed("bmp", "top_down8.bmp", bmp(6, -5, 8, bytes(range(40))))
+seed("bmp", "four108.bmp", bmp(7, 5, 4, bytes([0x12, 0x34, 0x56, 0x70]) * 5, info=108))
+
+
+def pcx(version, bits, planes, width, height, bpl, data, trailer=b""):
+    head = struct.pack("<BBBBHHHHHH", 10, version, 1, bits, 0, 0, width - 1, height - 1, 72, 72)
+    head += bytes(range(48)) + bytes([0, planes]) + struct.pack("<HHHH", bpl, 1, 640, 480)
+    return head + b"\0" * (128 - len(head) - 0) + data + trailer
+
+
+seed("pcx", "rgb.pcx", pcx(5, 8, 3, 3, 2, 4, bytes([194, 0x80, 193, 0xC0, 0]) * 6))
+seed("pcx", "ega.pcx", pcx(5, 1, 4, 8, 2, 2, bytes([0x81, 0x42] * 8)))
+seed("pcx", "v5_256.pcx", pcx(5, 8, 1, 4, 2, 4, bytes([197, 7, 1, 2, 3]),
+                              b"\x0c" + bytes(i % 256 for i in range(768))))
+seed("pcx", "v3_rgb.pcx", pcx(3, 1, 3, 8, 2, 2, bytes([0xF0, 0x0F, 0xAA]) * 4))
+seed("pcx", "two_bits.pcx", pcx(5, 2, 1, 8, 2, 2, bytes([0x1B, 0xE4]) * 2))
+
+
+def tga(kind, bits, width, height, descriptor, data, cmap=b"", cmap_len=0, cmap_bits=0, ident=b""):
+    head = struct.pack("<BBBHHBHHHHBB", len(ident), 1 if cmap_len else 0, kind, 0, cmap_len,
+                       cmap_bits, 0, 0, width, height, bits, descriptor)
+    return head + ident + cmap + data
+
+
+seed("tga", "rgb24.tga", tga(2, 24, 5, 5, 0x20, bytes(range(75)), ident=b"abc"))
+seed("tga", "rgba_rle.tga", tga(10, 32, 5, 5, 8, bytes([0x83, 1, 2, 3, 4, 0x95]) + bytes(range(84))))
+seed("tga", "mapped.tga", tga(1, 8, 5, 5, 0x10, bytes(range(25)), bytes(range(96)), 32, 24))
+seed("tga", "grey_rle.tga", tga(11, 8, 5, 5, 0x30, bytes([0x98, 77])))
+seed("tga", "sixteen.tga", tga(2, 16, 5, 5, 0, b"\xff\x7f" * 25))
+# Headers that once let rows overflow their buffers: refused now.
+seed("pcx", "eight_planes.pcx", pcx(5, 8, 8, 8, 2, 65535, bytes([255, 1]) * 64))
+seed("tga", "bits255.tga", tga(2, 255, 5, 5, 0, bytes(200)))

@@ -5,9 +5,10 @@
 //   fmtcli convert IN OUT --format NAME [--with-alpha] [--with-extras]
 //   fmtcli --help | --version
 //   (NAME: a registered format with a writer, any letter case: native, tiff,
-//   png, jpeg)
+//   png, jpeg, bmp, pcx, targa)
 //   (files are read by their name's ending, each by the registered format
-//   whose extensions name it: .tif/.tiff, .png, .jpg/.jpeg, .psd, .rif/.riff)
+//   whose extensions name it: .tif/.tiff, .png, .jpg/.jpeg, .psd, .bmp, .pcx,
+//   .tga, .rif/.riff)
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and

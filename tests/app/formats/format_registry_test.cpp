@@ -125,6 +125,9 @@ TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
       {kSaveTiff, "fuzz/corpus/tiff/rgb.tif", true, 0},
       {kSavePng, "fuzz/corpus/png/rgb8.png", true, 0},
       {kSavePhotoshop, "fuzz/corpus/psd/layers.psd", false, 0},
+      {kSaveBmp, "fuzz/corpus/bmp/rgb24.bmp", true, 0},
+      {kSavePcx, "fuzz/corpus/pcx/rgb.pcx", true, 0},
+      {kSaveTarga, "fuzz/corpus/tga/rgb24.tga", true, 0},
       {kSaveJpeg, "fuzz/corpus/jpeg/rgb.jpg", true, 24},
   };
   ASSERT_EQ(image_formats().size(), std::size(cases));

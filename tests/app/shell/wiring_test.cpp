@@ -457,8 +457,8 @@ TEST(Wiring, StartUpRegistersTheFormats) {
     EXPECT_EQ(f.keeps_transparency, f.save_format == kSavePng);
   }
   std::sort(codes.begin(), codes.end());
-  EXPECT_EQ(codes,
-            (std::vector<int16_t>{kSaveNative, kSaveTiff, kSavePng, kSavePhotoshop, kSaveJpeg}));
+  EXPECT_EQ(codes, (std::vector<int16_t>{kSaveNative, kSaveTiff, kSavePng, kSavePhotoshop, kSaveBmp,
+                                         kSavePcx, kSaveTarga, kSaveJpeg}));
   EXPECT_NE(document_format_services().encode_native_picture, nullptr);
   // Page Setup and Print reach the print command from the command table.
   for (const char* key : {"MenuFile|Page_Setup", "MenuFile|Print"}) {

@@ -1,0 +1,40 @@
+#include "app/formats/RasterFileSupport.h"
+
+#include <cmath>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/FormatAlerts.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/TVXiostream.h"
+
+bool read_exact(TVXiostream& stream, void* destination, int32_t count) {
+  if (count <= 0) return true;
+  stream.Read(destination, count);
+  return stream.LastCount() == count;
+}
+
+canvas* make_reader_picture(int32_t height, int32_t width, const char* path, bool reuse_canvas) {
+  canvas* c = reuse_canvas
+                  ? reset_canvas(height, width, false)
+                  : NewPicture(height, width, path != nullptr ? path : "", 0x00FFFFFFu, false);
+  if (c == nullptr) show_format_alert(kAlertCannotCreatePicture);
+  return c;
+}
+
+std::string document_file_path(const canvas* c) {
+  const auto text = [](const TVXStringUTF8& t) {
+    const char* utf8 = t.UTF8CString();
+    return std::string(utf8 != nullptr ? utf8 : "");
+  };
+  const std::string folder = text(c->folder);
+  return (folder.empty() ? "" : folder + "/") + text(c->file_name);
+}
+
+int32_t ppi_to_pixels_per_metre(double ppi) {
+  return static_cast<int32_t>(std::trunc(ppi / 2.54 * 100.0 + 0.5));
+}
+
+double pixels_per_metre_to_ppi(int32_t pixels_per_metre) {
+  return pixels_per_metre / 100.0 * 2.54;
+}

@@ -1,0 +1,28 @@
+// What the readers and writers of the simple raster files (BMP, PCX, Targa)
+// share: exact reads, the picture a reader fills, the document's file path
+// and the resolution conversions of their headers.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class TVXiostream;
+class canvas;
+
+// Reads `count` bytes; false when the stream had fewer.
+bool read_exact(TVXiostream& stream, void* destination, int32_t count);
+
+// The picture a reader fills: with `reuse_canvas` the current canvas emptied
+// to the size, else a new document named by `path`. Null after alert 73.
+// The caller has checked the size (check_image_size).
+canvas* make_reader_picture(int32_t height, int32_t width, const char* path, bool reuse_canvas);
+
+// The folder and name a save writes to.
+std::string document_file_path(const canvas* c);
+
+// Pixels per metre, as the headers store it, rounded to the nearest; and
+// back.
+int32_t ppi_to_pixels_per_metre(double ppi);
+double pixels_per_metre_to_ppi(int32_t pixels_per_metre);

@@ -1,0 +1,38 @@
+#include "app/formats/bmp/BmpFormat.h"
+
+#include <string>
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/bmp/BmpFiles.h"
+#include "platform/endian.h"
+
+namespace bmp_format_detail {
+
+void probe_bmp(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_bmp_file, height, width);
+}
+
+FormatOpenResult open_bmp(const std::string& path, const FormatOpenOptions& options) {
+  return open_format_file(path, options, &read_bmp_file);
+}
+
+FormatStatus save_bmp(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  return format_write_status(write_bmp_file(document, options.with_extras));
+}
+
+}  // namespace bmp_format_detail
+
+ImageFormat bmp_image_format() {
+  ImageFormat f;
+  f.name = "BMP";
+  f.save_format = kSaveBmp;
+  f.feature_key = "ft_BMP";
+  f.types = {bw::platform::FourCC("BMP ")};
+  f.extensions = {".bmp"};
+  f.signatures = {"BM"};
+  f.probe = &bmp_format_detail::probe_bmp;
+  f.open = &bmp_format_detail::open_bmp;
+  f.save = &bmp_format_detail::save_bmp;
+  return f;
+}

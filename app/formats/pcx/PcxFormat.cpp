@@ -1,0 +1,39 @@
+#include "app/formats/pcx/PcxFormat.h"
+
+#include <string>
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/pcx/PcxFiles.h"
+#include "platform/endian.h"
+
+namespace pcx_format_detail {
+
+void probe_pcx(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_pcx_file, height, width);
+}
+
+FormatOpenResult open_pcx(const std::string& path, const FormatOpenOptions& options) {
+  return open_format_file(path, options, &read_pcx_file);
+}
+
+FormatStatus save_pcx(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  return format_write_status(write_pcx_file(document, options.with_extras));
+}
+
+}  // namespace pcx_format_detail
+
+ImageFormat pcx_image_format() {
+  ImageFormat f;
+  f.name = "PCX";
+  f.save_format = kSavePcx;
+  f.feature_key = "ft_PCX";
+  f.types = {bw::platform::FourCC("PCX ")};
+  f.extensions = {".pcx"};
+  // Manufacturer 10, a version, run-length encoding.
+  for (const char version : {0, 2, 3, 4, 5}) f.signatures.push_back({'\x0A', version, '\x01'});
+  f.probe = &pcx_format_detail::probe_pcx;
+  f.open = &pcx_format_detail::open_pcx;
+  f.save = &pcx_format_detail::save_pcx;
+  return f;
+}

@@ -1,0 +1,43 @@
+#include "app/formats/targa/TargaFormat.h"
+
+#include <string>
+
+#include "app/document/model/Picture.h"
+#include "app/formats/FormatFiles.h"
+#include "app/formats/targa/TargaFiles.h"
+#include "foundation/TVXStringUTF8.h"
+#include "platform/endian.h"
+
+namespace targa_format_detail {
+
+void probe_targa(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_targa_file, height, width);
+}
+
+FormatOpenResult open_targa(const std::string& path, const FormatOpenOptions& options) {
+  return open_format_file(path, options, &read_targa_file);
+}
+
+FormatStatus save_targa(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  // The document's name is the file's identifier.
+  const char* name = document != nullptr ? document->file_name.UTF8CString() : nullptr;
+  const std::string identifier = name != nullptr ? name : "";
+  return format_write_status(
+      write_targa_file(document, options.with_alpha, options.with_extras, identifier.c_str()));
+}
+
+}  // namespace targa_format_detail
+
+ImageFormat targa_image_format() {
+  ImageFormat f;
+  f.name = "Targa";
+  f.save_format = kSaveTarga;
+  f.feature_key = "ft_Targa";
+  f.types = {bw::platform::FourCC("TPIC")};
+  f.extensions = {".tga"};
+  f.probe = &targa_format_detail::probe_targa;
+  f.open = &targa_format_detail::open_targa;
+  f.save = &targa_format_detail::save_targa;
+  return f;
+}

@@ -1,0 +1,81 @@
+// A bitmap, PCX or Targa save that fails part-way leaves the previous file
+// as it was and no temporary beside it.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/FormatAlerts.h"
+#include "app/formats/bmp/BmpFiles.h"
+#include "app/formats/pcx/PcxFiles.h"
+#include "app/formats/targa/TargaFiles.h"
+#include "app/services/Alerts.h"
+
+namespace raster_write_failure_test {
+
+std::vector<int16_t>& shown() {
+  static std::vector<int16_t> list;
+  return list;
+}
+
+TEST(RasterWriteFailure, AFullDiskKeepsThePreviousFile) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::filesystem::path folder =
+      std::filesystem::path(dir != nullptr ? dir : "/tmp") / "raster-write-failure";
+  std::filesystem::create_directories(folder);
+  struct Case {
+    const char* name;
+    int16_t (*save)(canvas*);
+  };
+  const Case cases[] = {
+      {"keep.bmp", [](canvas* c) { return write_bmp_file(c, false); }},
+      {"keep.pcx", [](canvas* c) { return write_pcx_file(c, false); }},
+      {"keep.tga", [](canvas* c) { return write_targa_file(c, false, false, "keep"); }},
+  };
+  set_shown_message_watcher([](int16_t n) { shown().push_back(n); });
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    shown().clear();
+    const std::string path = (folder / k.name).string();
+    std::ofstream(path) << "previous";
+    // Noise, so that the run-length coder cannot shrink it below the limit.
+    canvas* c = NewPicture(300, 300, path.c_str(), 0xFF000000u, false);
+    ASSERT_NE(c, nullptr);
+    std::vector<uint32_t> row(300);
+    uint32_t seed = 1;
+    for (int32_t y = 0; y < 300; ++y) {
+      for (uint32_t& p : row) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+      WritePictureRow(colour_plane_of(c), y, 0, 300, row.data());
+    }
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit saved{}, small{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    small.rlim_cur = 100000;
+    small.rlim_max = saved.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int16_t result = k.save(c);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(shown(), std::vector<int16_t>{kAlertWriteFailed});
+    std::ifstream in(path);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous");
+    release_picture(c);
+  }
+  set_shown_message_watcher(nullptr);
+  // Nothing but the previous files is left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+}
+
+}  // namespace raster_write_failure_test
