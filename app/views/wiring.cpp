@@ -13,6 +13,8 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
+#include "app/views/DocEditCommands.h"
+#include "app/views/DocKeyboard.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
@@ -182,6 +184,10 @@ void install_views_services() {
   bw::seams::install(windows);
   register_display_switch_records();
   register_grid_menu_commands();
+  // The keys of the document windows, the selection's moves, Clear and
+  // their script commands.
+  bw::views::register_doc_edit_commands();
+  Quarn::Brushwerk::Menus::declare_named_entry_points(bw::views::document_key_entry_names());
   // The older Preferences dialog; the shell gives it the primary resource
   // file and stores the general preferences.
   bw::seams::register_table<ViewsShellServices>("ViewsShellServices", "shell");
@@ -190,6 +196,7 @@ void install_views_services() {
 
 void reset_views_for_tests() {
   bw::views::reset_preferences_dialog_for_tests();
+  bw::views::reset_document_keyboard_for_tests();
   bw::views::destroy_views_module_sources();
   reset_doc_controls_for_tests();
   reset_doc_redraw_for_tests();
