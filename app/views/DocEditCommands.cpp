@@ -299,8 +299,7 @@ std::span<const std::string_view> nudge_command_keys() {
 
 void register_doc_edit_commands() {
   using namespace doc_edit_commands_detail;
-  // The table lets keys share one handler, so the handler goes by the key
-  // it was asked by.
+  // One handler for the eight keys: it goes by the key it was asked by.
   const auto nudge = [](const menus::CommandCall& call) {
     for (const NudgeKey& k : kNudgeKeys)
       if (k.key == call.name)
