@@ -13,6 +13,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
+#include "app/views/DocDragDrop.h"
 #include "app/views/DocEditCommands.h"
 #include "app/views/DocKeyboard.h"
 #include "app/views/DocRedraw.h"
@@ -53,6 +54,7 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   if (document == nullptr || window == nullptr) return;
   drop_area(AsBwrkEditArea(FindViewOfWindow(window)));
   auto* doc_window = new BwrkDocWindow(window);
+  bw::views::install_document_drag_handlers(window);
   CreateDocWindowViews(*doc_window, document, false);
   BwrkEditArea* area = doc_window->editArea;
   // The Window menu lists the areas in the order their windows opened, the
@@ -74,6 +76,7 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
 }
 
 void drop_edit_area(canvas* /*document*/, bw::platform::WindowRef window) {
+  bw::platform::RemoveDragHandlers(window);
   drop_area(AsBwrkEditArea(FindViewOfWindow(window)));
   Quarn::Brushwerk::Menus::rebuild_window_menu();
 }
@@ -197,6 +200,7 @@ void install_views_services() {
 void reset_views_for_tests() {
   bw::views::reset_preferences_dialog_for_tests();
   bw::views::reset_document_keyboard_for_tests();
+  bw::views::reset_doc_drag_drop_for_tests();
   bw::views::destroy_views_module_sources();
   reset_doc_controls_for_tests();
   reset_doc_redraw_for_tests();
