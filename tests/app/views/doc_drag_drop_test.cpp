@@ -138,6 +138,42 @@ TEST_F(DocDragDropTest, LayersAreCopiedIntoAnotherDocumentInPlace) {
   EXPECT_EQ(views::copy_selected_layers_to_document(source, source), 0);
 }
 
+TEST_F(DocDragDropTest, AClosedGroupIsCopiedWholeAndAnOpenOneBySelectedChildren) {
+  layer* l = nullptr;
+  Open(0, &l);
+  canvas* source = pictures_.back();
+  l->selected = 0;
+  const auto group = [&](bool expanded) {
+    auto* g = new cruiser_group();
+    g->kind = kFloaterGroup;
+    g->expanded = expanded ? 1 : 0;
+    append_child(source, g);
+    for (int i = 0; i < 2; ++i) {
+      layer* child = new_layer_for_rect(source, QDRect{0, 0, 4, 4}, 0);
+      child->bounds = QDRect{0, 0, 4, 4};
+      append_child(g, child);
+    }
+    return g;
+  };
+  cruiser_group* closed = group(false);
+  closed->selected = 1;
+  cruiser_group* open = group(true);
+  last_child(open)->selected = 1;  // its top child only
+  Open(400, nullptr);
+  canvas* target = pictures_.back();
+  ASSERT_EQ(views::copy_selected_layers_to_document(source, target), 2);
+  // The target's own layer, then the closed group's copy with both its
+  // children, then the open group's selected child alone.
+  cruiser* first_copy = next_floater(first_child(target), &target->children);
+  ASSERT_NE(first_copy, nullptr);
+  EXPECT_EQ(first_copy->kind, kFloaterGroup);
+  EXPECT_NE(first_child(first_copy), nullptr);
+  EXPECT_NE(next_floater(first_child(first_copy), child_list(first_copy)), nullptr);
+  cruiser* second_copy = next_floater(first_copy, &target->children);
+  ASSERT_NE(second_copy, nullptr);
+  EXPECT_NE(second_copy->kind, kFloaterGroup);
+}
+
 TEST_F(DocDragDropTest, APaletteSwallowsALayerDropAndAWindowWithoutAViewRefuses) {
   bp::Drag drag;
   drag.items = {layer_item()};
