@@ -183,6 +183,34 @@ uint32_t PendingEventCount() {
   return uint32_t(q.events.size());
 }
 
+bool take_posted_event(uint16_t mask, bool (*accept)(const EventRecord& event),
+                       EventRecord* event) {
+  EventQueue& q = queue();
+  std::lock_guard<std::mutex> hold(q.lock);
+  const auto it = std::find_if(q.events.begin(), q.events.end(),
+                               [mask](const EventRecord& e) { return in_mask(mask, e.what); });
+  if (it == q.events.end() || (accept != nullptr && !accept(*it))) return false;
+  if (event != nullptr) *event = *it;
+  note_key_event(q, *it);
+  q.events.erase(it);
+  return true;
+}
+
+namespace events_detail {
+KeyboardLayoutProc& layout_slot() {
+  static KeyboardLayoutProc layout = nullptr;
+  return layout;
+}
+}  // namespace events_detail
+
+void set_keyboard_layout(KeyboardLayoutProc layout) {
+  events_detail::layout_slot() = layout;
+}
+
+KeyboardLayoutProc keyboard_layout() {
+  return events_detail::layout_slot();
+}
+
 bool next_input_event(bool* space) {
   constexpr uint16_t kInputMask =
       (1u << kMouseDownEvent) | (1u << kKeyDownEvent) | (1u << kAutoKeyEvent);
@@ -351,6 +379,7 @@ void reset_events_for_tests() {
     q.modifiers = 0;
     q.keys_down.reset();
   }
+  events_detail::layout_slot() = nullptr;
   loop_timers() = LoopTimers{};
 }
 

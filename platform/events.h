@@ -97,6 +97,18 @@ void FlushEvents(uint16_t mask);
 // operation's look for a cancel key). Any thread.
 bool find_posted_event(bool (*match)(const EventRecord& event));
 uint32_t PendingEventCount();
+// Takes the first posted event of a kind in `mask` when `accept` (null:
+// any) agrees; an event it refuses stays first in the queue, so a reader
+// that drains typed keys stops in front of a keystroke that is not its own.
+// False when none waits or it was left. Main thread only.
+bool take_posted_event(uint16_t mask, bool (*accept)(const EventRecord& event), EventRecord* event);
+
+// The keyboard layout: the character a virtual key gives without
+// modifiers. The display driver installs its layout's table; null (the
+// default) leaves the caller to the built-in US layout.
+using KeyboardLayoutProc = uint8_t (*)(uint8_t key_code);
+void set_keyboard_layout(KeyboardLayoutProc layout);
+KeyboardLayoutProc keyboard_layout();
 
 // A waiting mouse-down or key-down, for a long operation's interrupt check,
 // without waiting. A space bar press is taken out of the queue and reported

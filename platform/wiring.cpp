@@ -4,6 +4,7 @@
 #include "platform/clipboard.h"
 #include "platform/cursor.h"
 #include "platform/dialogs.h"
+#include "platform/drag.h"
 #include "platform/events.h"
 #include "platform/file_dialog.h"
 #include "platform/finderinfo.h"
@@ -34,6 +35,7 @@ void install_platform_services() {
 void reset_platform_for_tests() {
   using namespace bw::platform;
   reset_clipboard_for_tests();
+  reset_drag_handlers_for_tests();
   reset_cursor_for_tests();
   reset_dialogs_for_tests();
   reset_file_dialogs_for_tests();

@@ -47,6 +47,12 @@ struct CommandCall {
   // Clear for a shortcut typed while the Brush Creator has the keyboard:
   // handlers that act only on a real choice then do nothing.
   uint8_t valid = 1;
+  // The key that typed the command's shortcut (character in bits 0-7, key
+  // code in bits 8-15; 0 when no key did), and whether it came from a held
+  // key's auto-repeat: a repeatable command then adds to the undo step its
+  // first press opened instead of opening one per repeat.
+  uint32_t key_message = 0;
+  uint8_t key_repeat = 0;
 };
 
 // What an enabler is asked about: the item of a menu (either may be 0 when

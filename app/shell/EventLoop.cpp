@@ -145,6 +145,18 @@ bool route_key_to_focus(const pf::EventRecord& event) {
   return true;
 }
 
+// The palette text field that has the keyboard, as the document keys'
+// road asks for it.
+const bw::views::PaletteFieldOffer& legacy_palette_field() {
+  static const bw::views::PaletteFieldOffer offer{
+      [] { return active_legacy_text_field() != nullptr; }, &commit_active_edit_field,
+      [](const pf::EventRecord& e) {
+        palette_obj_base* field = active_legacy_text_field();
+        return field != nullptr && field->key_down(e);
+      }};
+  return offer;
+}
+
 void route_key(const pf::EventRecord& event) {
   if (script_is_playing()) {
     if (is_command_period(event)) {
@@ -181,7 +193,7 @@ void route_key(const pf::EventRecord& event) {
     }
   }
   if (route_key_to_focus(event)) return;
-  DocWindowKey(event);
+  DocWindowKey(event, &legacy_palette_field());
 }
 
 void route_os_event(const pf::EventRecord& event, LoopState* state) {

@@ -5,6 +5,7 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
+#include "app/views/DocKeyboard.h"
 #include "app/views/DocWindow.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/WindowRegistry.h"
@@ -123,8 +124,14 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   return true;
 }
 
-bool DocWindowKey(const bp::EventRecord& event) {
+bool DocWindowKey(const bp::EventRecord& event, const bw::views::PaletteFieldOffer* palette) {
   bp::WindowRef front = bp::FrontWindow();
+  // A pressed key takes the document road first, with or without a
+  // document window in front (Escape still reaches the tool); what that
+  // leaves goes to the tool as a raw key.
+  if (event.what != bp::kKeyUpEvent &&
+      bw::views::handle_document_key(bw::views::key_event_of(event), palette))
+    return area_of(front) != nullptr;
   if (area_of(front) == nullptr) return false;
   CTool* tool = get_current_tool_object();
   if (tool == nullptr) return true;

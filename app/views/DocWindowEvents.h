@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocKeyboard.h"
 #include "platform/events.h"
 #include "platform/window.h"
 
@@ -42,9 +43,12 @@ inline constexpr double kEditAreaIdleRetrySeconds = 0.05;
 // A mouse-down (global point) in the window's content. False when the
 // window shows no document: the caller's own handling runs.
 bool DocWindowClick(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
-// A key down, auto-key or key up to the front document window's tool. False
-// when the front window shows no document.
-bool DocWindowKey(const bw::platform::EventRecord& event);
+// A key down or auto-key takes the document keys' road
+// (app/views/DocKeyboard.h), with the palette text field the caller
+// offers; what it leaves, and every key up, goes to the front document
+// window's tool. False when the front window shows no document.
+bool DocWindowKey(const bw::platform::EventRecord& event,
+                  const bw::views::PaletteFieldOffer* palette = nullptr);
 // The tool's cursor for a global point over the window. False when the
 // window shows no document.
 bool DocWindowAdjustCursor(bw::platform::WindowRef window, const bw::platform::EventRecord& event);

@@ -14,6 +14,9 @@
 #include "app/views/BrushDrawer.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocControls.h"
+#include "app/views/DocDragDrop.h"
+#include "app/views/DocEditCommands.h"
+#include "app/views/DocKeyboard.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
@@ -56,6 +59,7 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   if (document == nullptr || window == nullptr) return;
   drop_area(AsBwrkEditArea(FindViewOfWindow(window)));
   auto* doc_window = new BwrkDocWindow(window);
+  bw::views::install_document_drag_handlers(window);
   CreateDocWindowViews(*doc_window, document, false);
   BwrkEditArea* area = doc_window->editArea;
   // The Window menu lists the areas in the order their windows opened, the
@@ -77,6 +81,7 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
 }
 
 void drop_edit_area(canvas* /*document*/, bw::platform::WindowRef window) {
+  bw::platform::RemoveDragHandlers(window);
   drop_area(AsBwrkEditArea(FindViewOfWindow(window)));
   Quarn::Brushwerk::Menus::rebuild_window_menu();
 }
@@ -187,6 +192,10 @@ void install_views_services() {
   bw::seams::install(windows);
   register_display_switch_records();
   register_grid_menu_commands();
+  // The keys of the document windows, the selection's moves, Clear and
+  // their script commands.
+  bw::views::register_doc_edit_commands();
+  Quarn::Brushwerk::Menus::declare_named_entry_points(bw::views::document_key_entry_names());
   // The older Preferences dialog; the shell gives it the primary resource
   // file and stores the general preferences.
   bw::seams::register_table<ViewsShellServices>("ViewsShellServices", "shell");
@@ -200,6 +209,8 @@ void install_views_services() {
 
 void reset_views_for_tests() {
   bw::views::reset_preferences_dialog_for_tests();
+  bw::views::reset_document_keyboard_for_tests();
+  bw::views::reset_doc_drag_drop_for_tests();
   bw::views::destroy_views_module_sources();
   reset_doc_controls_for_tests();
   reset_doc_redraw_for_tests();
