@@ -33,12 +33,10 @@ constexpr const char* kTonebridgeEntry = "run_tonebridge_dialog";
 constexpr const char* kTonebridgeMovieEntry = "apply_tonebridge_to_movie";
 constexpr const char* kSetViewScaleEntry = "set_view_scale";
 constexpr const char* kSnapToGridEntry = "toggle_snap_to_grid";
-constexpr const char* kMoveSelectionEntry = "move_selection_by";
 constexpr const char* kReferenceTransformEntry = "run_reference_transform_dialog";
 constexpr const char* kEntryNames[] = {
-    kPlayMovieEntry,  kAddColourEntry,       kSwapColoursEntry,
-    kTonebridgeEntry, kTonebridgeMovieEntry, kSetViewScaleEntry,
-    kSnapToGridEntry, kMoveSelectionEntry,   kReferenceTransformEntry};
+    kPlayMovieEntry,       kAddColourEntry,    kSwapColoursEntry, kTonebridgeEntry,
+    kTonebridgeMovieEntry, kSetViewScaleEntry, kSnapToGridEntry,  kReferenceTransformEntry};
 
 struct OtherCommandsState {
   bool movie_playing = false;
@@ -83,32 +81,6 @@ void zoom_to_actual_pixels() {
                                document->picture_centre.y, document->width, document->height);
   run_effect_entry_point(kSetViewScaleEntry, {65536.0, double(p.x), double(p.y)});
 }
-
-// One view pixel in picture pixels, times the steps of the move.
-void move_selection(int32_t dx, int32_t dy, bool large) {
-  const canvas* document = get_current_picture();
-  if (document == nullptr || current_edit_area() == nullptr) return;
-  const int32_t step = view_pixels_per_screen_pixel(document) * (large ? kLargeMoveSteps : 1);
-  run_effect_entry_point(kMoveSelectionEntry,
-                         {double(dx * step), double(dy * step), large ? 1.0 : 0.0});
-}
-
-struct MoveItem {
-  const char* key;
-  int8_t dx;
-  int8_t dy;
-  bool large;
-};
-constexpr MoveItem kMoveItems[] = {
-    {"MenuOther|Move_Selection_Left", -1, 0, true},
-    {"MenuOther|Move_Selection_Right", 1, 0, true},
-    {"MenuOther|Move_Selection_Up", 0, -1, true},
-    {"MenuOther|Move_Selection_Down", 0, 1, true},
-    {"MenuOther|Nudge_Selection_Left", -1, 0, false},
-    {"MenuOther|Nudge_Selection_Right", 1, 0, false},
-    {"MenuOther|Nudge_Selection_Up", 0, -1, false},
-    {"MenuOther|Nudge_Selection_Down", 0, 1, false},
-};
 
 }  // namespace other_commands_detail
 
@@ -207,9 +179,7 @@ void register_other_commands() {
                      float_current_selection(copy);
                    },
                    {});
-  for (const MoveItem& m : kMoveItems)
-    register_command(m.key, kNoCommandId,
-                     [m](const CommandCall&) { move_selection(m.dx, m.dy, m.large); }, {});
+  // The Move and Nudge keys are the document window's (app/views).
   register_command(
       "MenuOther|CreateReference", 852, [](const CommandCall&) { create_reference_layer(); },
       rule_enabler({.needs = {kConditionChannelEditable, kConditionCurrentLayer},

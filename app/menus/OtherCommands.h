@@ -2,10 +2,10 @@
 // and scripts: stepping through the open documents, closing them all,
 // deselecting, climbing to the enclosing group, align to path, the movie,
 // the colour helpers, the memory figures, the actual-pixels zoom, snap to
-// grid, the script delay, floating a copy, moving and nudging the
-// selection, and the reference layer commands. (The shape point steps and
-// deletion, the layer deletion, the transform helpers and the display
-// switches register from their own areas.)
+// grid, the script delay, floating a copy and the reference layer
+// commands. (The shape point steps and deletion, the layer deletion, the
+// transform helpers, the display switches and moving and nudging the
+// selection register from their own areas.)
 //
 // Operations owned above the menus run named entry points through the
 // registry of EffectCommands.h and log "effect not available: <name>"
@@ -24,8 +24,6 @@ namespace Quarn::Brushwerk::Menus {
 // The script's delay command: a parameter record {6, 51, 10} with 5.
 inline constexpr int16_t kScriptDelayParameter = 51;
 inline constexpr int16_t kScriptDelayValue = 5;
-// A large move goes this many view pixels at a time, a nudge one.
-inline constexpr int32_t kLargeMoveSteps = 10;
 inline constexpr int16_t kConditionColourSetEditBlocked = 68;
 inline constexpr int16_t kConditionReferenceLayer = 37;
 

@@ -234,26 +234,6 @@ TEST_F(CanvasOtherTest, InsertScriptDelayRecordsTheDelayParameter) {
   EXPECT_EQ(recording.bytes(), (std::vector<uint8_t>{0, 6, 0, 0x33, 0, 0, 0, 0x0A, 0, 5}));
 }
 
-TEST_F(CanvasOtherTest, AMoveGoesTenTimesAsFarAsANudge) {
-  doctest::Document d;
-  EditArea view;
-  view.document = d.doc;
-  set_current_edit_area(&view);
-  fake({"move_selection_by"});
-  run("MenuOther|Move_Selection_Right");
-  run("MenuOther|Nudge_Selection_Right");
-  run("MenuOther|Move_Selection_Up");
-  run("MenuOther|Nudge_Selection_Left");
-  const int step = view_pixels_per_screen_pixel(d.doc);
-  auto line = [](int dx, int dy, int large) {
-    return "move_selection_by " + std::to_string(dx) + " " + std::to_string(dy) + " " +
-           std::to_string(large);
-  };
-  EXPECT_EQ(calls_, (std::vector<std::string>{line(10 * step, 0, 1), line(step, 0, 0),
-                                              line(0, -10 * step, 1), line(-step, 0, 0)}));
-  EXPECT_TRUE(enabled("MenuOther|Nudge_Selection_Down"));
-}
-
 TEST_F(CanvasOtherTest, ActualPixelsKeepsTheViewPointOfTheSavedPosition) {
   struct Case {
     int32_t scale, fx, fy, width, height;
@@ -344,7 +324,7 @@ TEST_F(CanvasOtherTest, EntryPointsOfOwnersAboveTheMenusAreListed) {
   for (auto list :
        {canvas_entry_point_names(), other_entry_point_names(), selection_entry_point_names()})
     for (const char* n : list) names.push_back(n);
-  EXPECT_EQ(names.size(), 27u);
+  EXPECT_EQ(names.size(), 26u);
   doctest::Document d;
   EXPECT_TRUE(enabled("MenuCanvas|CM_AssignProfile"));
   run("MenuCanvas|CM_AssignProfile");  // logs, changes nothing
