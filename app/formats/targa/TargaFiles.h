@@ -12,7 +12,7 @@
 
 class TVXiostream;
 class canvas;
-struct picture;
+class picture;
 
 // Opens the stream as a new document, or with `reuse_canvas` in the current
 // canvas; pixels without alpha get bits 24-31 of 0 with `clear_top_byte`,
