@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/TypedOutputFile.h"
+#include "app/services/Progress.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/TVXiostream.h"
 
@@ -37,4 +40,23 @@ int32_t ppi_to_pixels_per_metre(double ppi) {
 
 double pixels_per_metre_to_ppi(int32_t pixels_per_metre) {
   return pixels_per_metre / 100.0 * 2.54;
+}
+
+bool begin_raster_write(const canvas* c) {
+  if (c == nullptr || c->width < 1 || c->height < 1) {
+    show_format_alert(kAlertNoPixels);
+    return false;
+  }
+  set_document_cursor(kBusyCursor);
+  return true;
+}
+
+int16_t finish_raster_write(TypedOutputFile& file, bool written) {
+  end_progress();
+  if (!written || !file.Commit()) {
+    // The temporary is removed; the previous file stays as it was.
+    show_format_alert(kAlertWriteFailed);
+    return 1;
+  }
+  return 0;
 }

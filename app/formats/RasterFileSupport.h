@@ -9,6 +9,7 @@
 #include <string>
 
 class TVXiostream;
+class TypedOutputFile;
 class canvas;
 
 // Reads `count` bytes; false when the stream had fewer.
@@ -21,6 +22,15 @@ canvas* make_reader_picture(int32_t height, int32_t width, const char* path, boo
 
 // The folder and name a save writes to.
 std::string document_file_path(const canvas* c);
+
+// A writer's start: false after the "no pixels" alert for a missing or empty
+// picture; otherwise the busy cursor is up.
+bool begin_raster_write(const canvas* c);
+// A writer's end once its rows are out (`written`: every write succeeded):
+// the progress ends and the file replaces its target, or the temporary goes
+// (the previous file stays as it was) with the write-failed alert. 0 when
+// saved, else 1.
+int16_t finish_raster_write(TypedOutputFile& file, bool written);
 
 // Pixels per metre, as the headers store it, rounded to the nearest; and
 // back.

@@ -153,11 +153,7 @@ int16_t write_bmp_file(canvas* c, bool with_extras) {
   using bw::platform::StoreLE32;
   assert(!omp_in_parallel());
   (void)with_extras;
-  if (c == nullptr || c->width < 1 || c->height < 1) {
-    show_format_alert(kAlertNoPixels);
-    return 1;
-  }
-  set_document_cursor(kBusyCursor);
+  if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
   const int32_t row_length = bmp_row_length(w, 24);
   const uint32_t image_size = uint32_t(h) * uint32_t(row_length);
@@ -201,13 +197,7 @@ int16_t write_bmp_file(canvas* c, bool with_extras) {
     written = file->Write(bytes.data(), bytes.size());
     update_progress(float(n) / float(h), false);
   }
-  end_progress();
-  if (!written || !file->Commit()) {
-    // The temporary is removed; the previous file stays as it was.
-    show_format_alert(kAlertWriteFailed);
-    return 1;
-  }
-  return 0;
+  return finish_raster_write(*file, written);
 }
 
 void probe_bmp_file(TVXiostream& stream, int16_t* height, int16_t* width) {

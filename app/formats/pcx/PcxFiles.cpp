@@ -262,11 +262,7 @@ int16_t write_pcx_file(canvas* c, bool with_extras) {
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
   (void)with_extras;
-  if (c == nullptr || c->width < 1 || c->height < 1) {
-    show_format_alert(kAlertNoPixels);
-    return 1;
-  }
-  set_document_cursor(kBusyCursor);
+  if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
   const int32_t bpl = w + w % 2;
   std::unique_ptr<TypedOutputFile> file = OpenTypedOutputFile(
@@ -312,13 +308,7 @@ int16_t write_pcx_file(canvas* c, bool with_extras) {
     written = file->Write(encoded.data(), n);
     update_progress(float(y) / float(h), false);
   }
-  end_progress();
-  if (!written || !file->Commit()) {
-    // The temporary is removed; the previous file stays as it was.
-    show_format_alert(kAlertWriteFailed);
-    return 1;
-  }
-  return 0;
+  return finish_raster_write(*file, written);
 }
 
 void probe_pcx_file(TVXiostream& stream, int16_t* height, int16_t* width) {

@@ -253,11 +253,7 @@ int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const cha
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
   (void)with_extras;
-  if (c == nullptr || c->width < 1 || c->height < 1) {
-    show_format_alert(kAlertNoPixels);
-    return 1;
-  }
-  set_document_cursor(kBusyCursor);
+  if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
   mask_channel* channel =
       with_alpha && mask_channel_count(c) > 0 ? mask_channel_of(c->channels.next) : nullptr;
@@ -305,13 +301,7 @@ int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const cha
     written = file->Write(out.data(), out.size());
     update_progress(float(n) / float(h), false);
   }
-  end_progress();
-  if (!written || !file->Commit()) {
-    // The temporary is removed; the previous file stays as it was.
-    show_format_alert(kAlertWriteFailed);
-    return 1;
-  }
-  return 0;
+  return finish_raster_write(*file, written);
 }
 
 void probe_targa_file(TVXiostream& stream, int16_t* height, int16_t* width) {
