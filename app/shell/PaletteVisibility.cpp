@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/shell/ContentsManager.h"
@@ -10,6 +11,7 @@
 #include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/WindowList.h"
+#include "app/views/FrameworkPaletteStates.h"
 #include "platform/forks.h"
 
 namespace pf = bw::platform;
@@ -282,10 +284,26 @@ int16_t layout_item_number(int32_t menu_selection) {
                                                : 0;
 }
 
+void toggle_framework_palettes() {
+  namespace views = Quarn::Brushwerk::Views;
+  if (views::IsAnyFrameworkPaletteVisible())
+    views::HideAllFrameworkPalettes();
+  else
+    views::RestoreFrameworkPalettes();
+  Quarn::Brushwerk::Menus::UpdateCommandControls(69, views::IsAnyFrameworkPaletteVisible() ? 1 : 0);
+}
+
 void register_palette_commands() {
   namespace m = Quarn::Brushwerk::Menus;
-  m::register_command_record(
-      {"MenuWindow|Hide_Palettes", 0, [](const m::CommandCall&) { toggle_palettes(); }, {}});
+  m::register_command_record({"MenuWindow|Hide_Palettes",
+                              0,
+                              [](const m::CommandCall&) {
+                                if (feature_switch_on("Scriblo-UI"))
+                                  toggle_framework_palettes();
+                                else
+                                  toggle_palettes();
+                              },
+                              {}});
   // The Arrange Palettes menu's layout items run this command too: their
   // number chooses the layout.
   m::register_command_record({"MenuWindow|Default",

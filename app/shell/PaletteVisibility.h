@@ -96,7 +96,12 @@ void follow_palette_record_shown(legacy_palette* palette, bool shown);
 // chose in the Arrange Palettes menu; 0 for any other.
 int16_t layout_item_number(int32_t menu_selection);
 
-// "MenuWindow|Hide_Palettes" and "MenuWindow|Default"; from the shell's
+// Under the simplified interface: hides every framework palette when one is
+// shown, else brings them back (those hide-all hid, or all), and publishes
+// condition 69 (true when they are shown now).
+void toggle_framework_palettes();
+// "MenuWindow|Hide_Palettes" (the older palettes, or the framework's under
+// "Scriblo-UI") and "MenuWindow|Default"; from the shell's
 // wiring. (The toolbox and bar toggles are the Window menu's palette items,
 // PaletteMenuCommands.h.)
 void register_palette_commands();

@@ -25,6 +25,7 @@
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
+#include "app/views/FrameworkPaletteStates.h"
 #include "platform/menus.h"
 #include "platform/window.h"
 #include "support/feature_rule.h"
@@ -215,6 +216,23 @@ TEST_F(PaletteMenuCommandsTest, TheToolboxTogglePublishesItsStateAndReachesTheFr
   EXPECT_EQ(toggled, (std::vector<int32_t>{131, 0}));
   reset_feature_set_for_tests();
   pf::DeleteMenu(43);
+}
+
+// Under the simplified interface Hide Palettes hides the framework's
+// palettes and brings back those it hid.
+TEST_F(PaletteMenuCommandsTest, UnderTheSimplifiedInterfaceHidePalettesHidesTheFrameworksPalettes) {
+  namespace views = Quarn::Brushwerk::Views;
+  views::reset_framework_palette_states_for_tests();
+  views::HideFrameworkPalette(133);
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scriblo-UI"; });
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|Hide_Palettes"));
+  EXPECT_FALSE(views::IsAnyFrameworkPaletteVisible());
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|Hide_Palettes"));
+  EXPECT_TRUE(views::IsFrameworkPaletteVisible(131));
+  EXPECT_FALSE(views::IsFrameworkPaletteVisible(133));  // hidden before: stays hidden
+  reset_feature_set_for_tests();
+  views::reset_framework_palette_states_for_tests();
+  menus::menu_flags().palettes_hidden = false;
 }
 
 }  // namespace
