@@ -316,6 +316,14 @@ void SaveMixerPadAs() {
   if (!path.empty()) WriteMixerPad(path);
 }
 
+bool OpenMixerFileIfMixer(const std::string& path) {
+  bw::platform::FinderInfo info;
+  if (path.empty() || bw::platform::ReadFinderInfo(path, &info) != 0) return false;
+  if (info.type == kMixerSwatchFileType) return ReadMixerSwatches(path), true;
+  if (info.type == kMixerPadFileType) return ReadMixerPad(path), true;
+  return false;
+}
+
 bool SaveMixerIfChanged() {
   if (!mixer_modified_flag()) return true;
   std::string folder;

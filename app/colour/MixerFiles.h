@@ -34,6 +34,11 @@ bool ReadMixerPad(const std::string& path);
 // Writes the pad file whole (a temporary file renamed over the target).
 bool WriteMixerPad(const std::string& path);
 
+// A file the system hands over to open: a swatch file ('MSWT') or a pad
+// file ('SCRT', by its Finder type) is read into the mixer and the answer
+// is true; any other file is left to the document opener (false).
+bool OpenMixerFileIfMixer(const std::string& path);
+
 // The menu commands that ask where to save.
 void SaveMixerColorsAs();
 void SaveMixerPadAs();

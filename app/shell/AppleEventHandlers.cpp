@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/colour/MixerFiles.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/services/InterfaceState.h"
@@ -60,6 +61,11 @@ int16_t open_or_print_documents(const bp::AppleEvent& event, bool print) {
     // Printing has no output in this build: a document to print is opened
     // like one to open.
     (void)print;
+    // The mixer's swatch and pad files go to the mixer.
+    if (OpenMixerFileIfMixer(path)) {
+      ++s.documents_opened;
+      continue;
+    }
     // What went wrong below comes back here, to be told once.
     FailureScope scope;
     if (open_document_with_options(path, false, nullptr, nullptr, 0, false)) {

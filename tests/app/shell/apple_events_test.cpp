@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "app/colour/MixerFiles.h"
+#include "app/colour/MixerPad.h"
 #include "app/document/model/Picture.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/GeneralPreferences.h"
 #include "platform/appleevents.h"
 #include "platform/events.h"
+#include "platform/finderinfo.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
+#include "support/test_env.h"
 
 namespace bp = bw::platform;
 
@@ -57,6 +61,23 @@ class AppleEvents : public ::testing::Test {
     return e;
   }
 };
+
+// A mixer swatch file the system hands over goes to the mixer, not to the
+// document opener.
+TEST_F(AppleEvents, AMixerSwatchFileOpensIntoTheMixer) {
+  reset_mixer_pad_for_tests();
+  const std::string path = (bwtest::FreshDir("apple-events-mixer") / "Colors.msw").string();
+  bwtest::WriteFileBytes(path, "Swatches: 42\nR: 1, G: 2, B: 3\n");
+  bp::FinderInfo info;
+  info.type = kMixerSwatchFileType;
+  ASSERT_EQ(bp::WriteFinderInfo(path, info), 0);
+  AppleEventShellState& s = apple_event_shell_state();
+  EXPECT_EQ(bp::AEDispatch(OpenEvent(path), nullptr), 0);
+  EXPECT_EQ(mixer_swatches().GetSwatch(0), 0x010203u);
+  EXPECT_EQ(s.documents_opened, 1);
+  EXPECT_EQ(bw::views::open_document_count(), 0);
+  reset_mixer_pad_for_tests();
+}
 
 TEST_F(AppleEvents, OnlyDocumentsBeforeTheLaunchAreLaunchDocuments) {
   AppleEventShellState& s = apple_event_shell_state();
