@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/wiring.h"
+#include "app/formats/FormatAlerts.h"
 #include "app/formats/psd/PsdReader.h"
 #include "app/formats/psd/PsdWriter.h"
 #include "foundation/TVXStringUTF8.h"
@@ -338,7 +342,10 @@ TEST_F(PsdWriter, OneLayerRecordsNamesAndPixels) {
       EXPECT_EQ(floater_hidden(bl), hidden);
       EXPECT_EQ(bl->layer_opacity, 0xFFFF);
       EXPECT_EQ(PixelAt(bl, 3, 2), 0x00FF0000u);
-      EXPECT_EQ(PixelAt(back, 0, 7) & 0xFFFFFF, PixelAt(c, 0, 7) & 0xFFFFFF);
+      // The background is the canvas's own pixels, under the layer too.
+      for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+          ASSERT_EQ(PixelAt(back, x, y) & 0xFFFFFF, PixelAt(c, x, y) & 0xFFFFFF) << x << "," << y;
       release_picture(back);
     }
   }
@@ -467,6 +474,36 @@ TEST_F(PsdWriter, SelectionCautionCancelsWithoutTouchingTheFile) {
     EXPECT_EQ(write_photoshop_file(c, false, false, false), 0);
   }
   EXPECT_TRUE(Parse(Slurp(path_)).sound);
+  release_picture(c);
+}
+
+TEST_F(PsdWriter, AFullDiskKeepsThePreviousFile) {
+  // Noise, so that PackBits cannot shrink it below the limit.
+  canvas* c = NewDoc(300, 300);
+  std::vector<uint32_t> row(300);
+  uint32_t seed = 1;
+  for (int32_t y = 0; y < 300; ++y) {
+    for (uint32_t& px : row) px = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+    WritePictureRow(colour_plane_of(c), y, 0, 300, row.data());
+  }
+  std::ofstream(path_, std::ios::trunc) << "previous";
+  bwtest::AppAlerts alerts;
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{}, small{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  small.rlim_cur = 100000;
+  small.rlim_max = saved.rlim_max;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int16_t result = write_photoshop_file(c, false, false, false);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(alerts.messages, std::vector<int16_t>{kAlertWriteFailed});
+  std::ifstream in(path_);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous");
   release_picture(c);
 }
 
