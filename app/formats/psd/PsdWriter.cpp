@@ -14,6 +14,7 @@
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
@@ -183,8 +184,19 @@ class RecordList {
         Pixel(s->stroke_raster, s);
       return;
     }
+    if (f->kind == kFloaterText) {
+      // Text is written as the pixels its rendering left; text never
+      // rendered has none to write.
+      if (auto* cache = dynamic_cast<layer*>(f->render_cache)) Pixel(cache, f);
+      return;
+    }
     if (!has_own_pixels(f)) return;
     Pixel(const_cast<layer*>(as_layer(f)), f);
+    // Items floating in a layer follow it as layers of their own, so that
+    // the save neither drops them nor changes the document.
+    auto* holder = static_cast<cruiser_group*>(f);
+    for (ListLinks* l = holder->children.next; l != &holder->children; l = l->next)
+      Item(floater_of(l));
   }
   canvas* c_;
   int32_t next_id_ = 1;

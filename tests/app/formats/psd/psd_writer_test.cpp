@@ -401,6 +401,34 @@ TEST_F(PsdWriter, GroupsBecomeSectionsAndInnerGroupsAreFlattened) {
   release_picture(c);
 }
 
+TEST_F(PsdWriter, ShapesAndFloatingItemsAreWrittenAsTheirPixels) {
+  canvas* c = NewDoc(8, 8);
+  auto* s = new shape();
+  s->kind = kFloaterShape;
+  s->name = TVXStringUTF8("shape");
+  s->flags |= kFloaterShapeFilled;  // the stroke is not drawn
+  cruiser_group scratch;
+  s->fill_raster = AddLayer(c, &scratch, QDRect{1, 1, 4, 4}, 0x0000FF00u, "fill");
+  s->stroke_raster = AddLayer(c, &scratch, QDRect{0, 0, 5, 5}, 0x00FF0000u, "stroke");
+  unlink_floater(s->fill_raster);
+  unlink_floater(s->stroke_raster);
+  append_child(c, s);
+  layer* base = AddLayer(c, c, QDRect{0, 0, 3, 3}, 0x000000FFu, "base");
+  AddLayer(c, base, QDRect{1, 1, 2, 2}, 0x00FFFFFFu, "floating");
+  ASSERT_EQ(write_photoshop_file(c, false, false, false), 0);
+  const Parsed p = Parse(Slurp(path_));
+  ASSERT_TRUE(p.sound);
+  std::vector<std::string> names;
+  for (const Record& r : p.records) names.push_back(r.short_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Background", "shape", "base", "floating"}));
+  EXPECT_EQ((std::vector<int32_t>{p.records[1].top, p.records[1].left}),
+            (std::vector<int32_t>{1, 1}));
+  // The document keeps its structure.
+  EXPECT_EQ(Children(base).size(), 1u);
+  EXPECT_EQ(Children(c).size(), 2u);
+  release_picture(c);
+}
+
 TEST_F(PsdWriter, MaskChannelsBecomeAlphaChannelsWithTheirResources) {
   canvas* c = NewDoc(5, 6);
   mask_channel* a = add_mask_channel(c, c, TVXStringUTF8("Half"));
