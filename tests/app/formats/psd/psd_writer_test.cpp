@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/MaskChannels.h"
@@ -532,6 +536,43 @@ TEST_F(PsdWriter, AFullDiskKeepsThePreviousFile) {
   EXPECT_EQ(alerts.messages, std::vector<int16_t>{kAlertWriteFailed});
   std::ifstream in(path_);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous");
+  release_picture(c);
+}
+
+std::string Capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// An independent reader (ImageMagick, skipped when missing) takes the
+// composite and every layer record of a written file.
+TEST_F(PsdWriter, AnOutsideReaderAgrees) {
+  if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+  canvas* c = NewDoc(6, 9);
+  AddLayer(c, c, QDRect{1, 2, 4, 7}, 0x00204060u, "one");
+  cruiser_group* g = AddGroup(c, "Group");
+  AddLayer(c, g, QDRect{0, 0, 2, 2}, 0x00FF0000u, "two");
+  std::string ours;
+  reset_composite_cache();
+  for (int16_t y = 0; y < 6; ++y) {
+    uint32_t row[9];
+    composite_layer_row(c, y, 0, 9, row, false, false, false);
+    for (uint32_t v : row) ours += {char(v >> 16), char(v >> 8), char(v)};
+  }
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw);
+    ASSERT_EQ(write_photoshop_file(c, false, false, raw), 0);
+    EXPECT_EQ(Capture("convert '" + path_ + "[0]' -depth 8 rgb:- 2>/dev/null"), ours);
+    const std::string frames = Capture("identify '" + path_ + "' 2>&1");
+    EXPECT_EQ(frames.find("rror"), std::string::npos) << frames;
+    EXPECT_GE(std::count(frames.begin(), frames.end(), '\n'), 4) << frames;
+  }
   release_picture(c);
 }
 
