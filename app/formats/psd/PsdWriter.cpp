@@ -436,7 +436,7 @@ Bytes resources(canvas* c, const std::vector<mask_channel*>& alphas) {
 // Writes one channel: its compression field, then its rows (packed with
 // their counts deferred, or raw). The bytes written, or -1 on a failure.
 template <typename RowFn>
-int64_t write_channel(Out* out, PsdByteCountTable* table, bool raw, int32_t width, int32_t rows,
+int64_t write_channel(Out* out, psd_byte_count_table* table, bool raw, int32_t width, int32_t rows,
                       std::vector<uint8_t>* bytes, std::vector<uint8_t>* packed, RowFn row) {
   const uint64_t start = out->pos;
   uint8_t comp[2] = {0, uint8_t(raw ? 0 : 1)};
@@ -472,25 +472,25 @@ bool psd_unicode_name(const TVXStringUTF8& name, std::vector<uint16_t>* units) {
   return !units->empty();
 }
 
-size_t PsdByteCountTable::Defer32(uint64_t position) {
+size_t psd_byte_count_table::Defer32(uint64_t position) {
   fields_.push_back(Field32{position, 0});
   return fields_.size() - 1;
 }
 
-size_t PsdByteCountTable::DeferRows(uint64_t position, int32_t rows) {
+size_t psd_byte_count_table::DeferRows(uint64_t position, int32_t rows) {
   rows_.push_back(Rows{position, std::vector<uint16_t>(size_t(std::max(rows, 0)), 0)});
   return rows_.size() - 1;
 }
 
-void PsdByteCountTable::Set32(size_t slot, uint32_t value) {
+void psd_byte_count_table::Set32(size_t slot, uint32_t value) {
   fields_.at(slot).value = value;
 }
 
-void PsdByteCountTable::SetRow(size_t table, int32_t row, uint16_t count) {
+void psd_byte_count_table::SetRow(size_t table, int32_t row, uint16_t count) {
   rows_.at(table).counts.at(size_t(row)) = count;
 }
 
-bool PsdByteCountTable::Patch(TypedOutputFile* file) const {
+bool psd_byte_count_table::Patch(TypedOutputFile* file) const {
   for (const Field32& f : fields_) {
     uint8_t b[4];
     bw::platform::StoreBE32(b, f.value);
@@ -526,7 +526,7 @@ int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool 
                           d::kTypePsd, d::kCreator);
   if (file == nullptr) return 1;
   d::Out out{file.get(), 0};
-  PsdByteCountTable table;
+  psd_byte_count_table table;
   bool ok = true;
   bool progress_open = false;
   try {

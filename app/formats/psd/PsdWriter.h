@@ -33,7 +33,7 @@ bool psd_unicode_name(const TVXStringUTF8& name, std::vector<uint16_t>* units);
 // The writer's bookkeeping of lengths known only after the data: each
 // deferred field is written as a placeholder, its position remembered, and
 // patched with the measured big-endian value at the end.
-class PsdByteCountTable {
+class psd_byte_count_table {
  public:
   // A 32-bit placeholder at `position`; the index to set it by.
   size_t Defer32(uint64_t position);

@@ -18,6 +18,7 @@
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/wiring.h"
@@ -430,6 +431,41 @@ TEST_F(PsdWriter, ShapesAndFloatingItemsAreWrittenAsTheirPixels) {
   // The document keeps its structure.
   EXPECT_EQ(Children(base).size(), 1u);
   EXPECT_EQ(Children(c).size(), 2u);
+  release_picture(c);
+}
+
+TEST_F(PsdWriter, LayerMasksTravelAsTheFifthChannel) {
+  canvas* c = NewDoc(8, 8);
+  layer* l = AddLayer(c, c, QDRect{2, 2, 6, 6}, 0x00FF0000u, "masked");
+  ASSERT_TRUE(create_layer_mask(l, QDRect{2, 2, 6, 6}, QDRect{0, 0, 8, 8}, 255));
+  LayerMask* m = l->mask_entry;
+  std::vector<uint8_t> values(size_t(m->width));
+  for (size_t i = 0; i < values.size(); ++i) values[i] = uint8_t(i * 30);
+  for (int16_t y = 0; y < m->height; ++y)
+    ASSERT_TRUE(write_channel_bytes(m, y, 0, m->width, values.data()));
+  for (const bool raw : {false, true}) {
+    SCOPED_TRACE(raw);
+    ASSERT_EQ(write_photoshop_file(c, false, false, raw), 0);
+    const Parsed p = Parse(Slurp(path_));
+    ASSERT_TRUE(p.sound);
+    ASSERT_EQ(p.records.size(), 2u);
+    ASSERT_EQ(p.records[1].channels.size(), 5u);
+    EXPECT_EQ(p.records[1].channels[4].id, -2);
+    canvas* back = ReadBack();
+    ASSERT_NE(back, nullptr) << psd_last_failure();
+    auto* bl = dynamic_cast<layer*>(Children(back).at(0));
+    ASSERT_NE(bl, nullptr);
+    ASSERT_NE(bl->mask_entry, nullptr);
+    const QDRect theirs = channel_origin(bl->mask_entry), ours = channel_origin(m);
+    ASSERT_EQ(bl->mask_entry->width, m->width);
+    ASSERT_EQ(bl->mask_entry->height, m->height);
+    EXPECT_EQ((std::vector<int16_t>{theirs.top, theirs.left}),
+              (std::vector<int16_t>{ours.top, ours.left}));
+    std::vector<uint8_t> got(values.size());
+    ASSERT_TRUE(read_channel_bytes(bl->mask_entry, 1, 0, m->width, got.data()));
+    EXPECT_EQ(got, values);
+    release_picture(back);
+  }
   release_picture(c);
 }
 
