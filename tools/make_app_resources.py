@@ -423,6 +423,12 @@ def alert_resources():
         (545, ["Replace", "Cancel", "Append"],
          "^0 Replace the color set \"^1\" with the file, or add the file's colors to it?"),
     ]
+    # Saving a layered file while a selection exists: the selection is not
+    # kept in it (2 cancels the save).
+    own += [
+        (209, ["Save", "Cancel"],
+         "The selection is not kept in this file format. Save the file anyway?"),
+    ]
     # Tonebridge: saving a preset under a name the settings hold already (2
     # keeps the old preset).
     own += [

@@ -4,6 +4,7 @@
 
 #include "app/formats/FormatFiles.h"
 #include "app/formats/psd/PsdReader.h"
+#include "app/formats/psd/PsdWriter.h"
 #include "platform/endian.h"
 
 namespace {
@@ -20,6 +21,15 @@ FormatOpenResult open_psd(const std::string& path, const FormatOpenOptions& opti
   return result;
 }
 
+// The registry's saves write PackBits channels.
+FormatStatus save_psd(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  const int16_t result =
+      write_photoshop_file(document, options.with_alpha, options.with_extras, false);
+  if (result == 3) return FormatStatus::kDeclined;
+  return format_write_status(result);
+}
+
 }  // namespace
 
 ImageFormat psd_image_format() {
@@ -33,5 +43,6 @@ ImageFormat psd_image_format() {
   f.keeps_layers = true;
   f.probe = &probe_psd;
   f.open = &open_psd;
+  f.save = &save_psd;
   return f;
 }

@@ -124,7 +124,7 @@ TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
   const Case cases[] = {
       {kSaveTiff, "fuzz/corpus/tiff/rgb.tif", true, 0},
       {kSavePng, "fuzz/corpus/png/rgb8.png", true, 0},
-      {kSavePhotoshop, "fuzz/corpus/psd/layers.psd", false, 0},
+      {kSavePhotoshop, "fuzz/corpus/psd/layers.psd", true, 0},
       {kSaveBmp, "fuzz/corpus/bmp/rgb24.bmp", true, 0},
       {kSavePcx, "fuzz/corpus/pcx/rgb.pcx", true, 0},
       {kSaveTarga, "fuzz/corpus/tga/rgb24.tga", true, 0},

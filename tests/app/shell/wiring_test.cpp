@@ -434,8 +434,8 @@ TEST(Wiring, StartUpRegistersTheDefaultFormatterSources) {
 }
 
 // Start-up registers every format the open and save paths walk, each as the
-// save-format table names its code, with its probe and reader and, but for
-// "psd", its writer; the clipboard's TIFF flavour reaches its encoder.
+// save-format table names its code, with its probe, reader and writer; the
+// clipboard's TIFF flavour reaches its encoder.
 TEST(Wiring, StartUpRegistersTheFormats) {
   bwtest::WireProcess();
   std::vector<int16_t> codes;
@@ -449,7 +449,7 @@ TEST(Wiring, StartUpRegistersTheFormats) {
     EXPECT_STREQ(f.feature_key, bw::fileio::file_type_feature_key(f.types[0]));
     EXPECT_NE(f.probe, nullptr);
     EXPECT_NE(f.open, nullptr);
-    EXPECT_EQ(f.save != nullptr, f.save_format != kSavePhotoshop);
+    EXPECT_NE(f.save, nullptr);
     // What the save path warns about: the native document keeps everything,
     // "psd" the layers, PNG with alpha the transparency of one layer.
     EXPECT_EQ(f.keeps_layers, f.save_format == kSaveNative || f.save_format == kSavePhotoshop);
