@@ -13,6 +13,12 @@ namespace {
 // How long one wait of a loop with a window system lasts, in ticks.
 constexpr uint32_t kModalWaitTicks = 2;
 
+// The window system's request to quit ('aevt'/'quit').
+bool is_quit_request(const EventRecord& event) {
+  return event.what == kHighLevelEvent && event.message == 0x61657674u &&
+         uint32_t(event.h) == 0x71756974u;
+}
+
 ModalDialogRunner& InstalledModalRunner() {
   static ModalDialogRunner runner = nullptr;
   return runner;
@@ -209,6 +215,14 @@ ModalLoopEnd RunModalLoopForWindow(ModalLoopSurface& surface) {
     if (const uint32_t command = ModalKeyCommand(surface, event)) {
       press(command);
       continue;
+    }
+    // A request to quit cancels the dialog and is handed back to the loop
+    // outside it, which asks about the documents and quits.
+    if (is_quit_request(event)) {
+      press(surface.cancel_command);
+      if (!surface.quit) QuitModalLoop(surface);
+      PostEvent(event);
+      break;
     }
     // Keys the surface does not map go to the dialog's focused field, if
     // any (Return without a default button does nothing); they never reach

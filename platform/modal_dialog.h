@@ -165,7 +165,9 @@ AlertPanelAnswer RunAlertPanel(const AlertPanel& panel);
 // that finds neither a command nor an event waiting ends as kStarved, so a
 // headless run never hangs in a dialog that its script does not answer.
 // With a window system's driver the loop waits for the user, and ends as
-// kStarved only when the connection to the window system is lost.
+// kStarved only when the connection to the window system is lost. A request
+// to quit (the window system's close) cancels the dialog and is posted again
+// for the loop outside.
 
 // Commands of the OK and Cancel buttons ('ok  ', 'not!').
 inline constexpr uint32_t kCommandOK = 0x6F6B2020;

@@ -93,6 +93,25 @@ TEST_F(ModalLoop, UnmappedKeysPressNothingAndOtherEventsAreHandedOn) {
   EXPECT_EQ(recorder.others, std::vector<uint16_t>{bp::kUpdateEvent});
 }
 
+// A request to quit (the window system's close) cancels the dialog and is
+// posted again for the loop outside.
+TEST_F(ModalLoop, AQuitRequestCancelsTheDialogAndIsPostedAgain) {
+  recorder.quit_on_command = false;
+  bp::EventRecord quit;
+  quit.what = bp::kHighLevelEvent;
+  quit.message = 0x61657674u;     // 'aevt'
+  quit.h = int32_t(0x71756974u);  // 'quit'
+  bp::PostEvent(quit);
+  PostKey(13);
+  EXPECT_EQ(bp::RunModalLoopForWindow(recorder.surface), bp::ModalLoopEnd::kQuit);
+  EXPECT_EQ(recorder.commands, std::vector<uint32_t>{bp::kCommandCancel});
+  bp::EventRecord next;
+  ASSERT_TRUE(bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &next));
+  EXPECT_EQ(next.what, bp::kKeyDownEvent);  // the Return already queued
+  ASSERT_TRUE(bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &next));
+  EXPECT_EQ(next.what, bp::kHighLevelEvent);
+}
+
 // Keys the dialog does not map type into its focused field, with their
 // 16-bit characters; the mapped ones still press their buttons.
 TEST_F(ModalLoop, UnmappedKeysTypeIntoTheDialogsFocusedField) {
