@@ -3,10 +3,7 @@
 // is not installed (tools/setup.sh installs them).
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,6 +24,7 @@
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
+#include "support/file_size_limit.h"
 
 namespace png_jpeg_tools {
 
@@ -214,19 +212,12 @@ TEST(PngJpegWriteFailure, AFullDiskKeepsThePreviousFile) {
       for (uint32_t& v : row) v = (seed = seed * 1103515245u + 12345u) >> 8 | 0xFF000000u;
       WritePictureRow(colour_plane_of(c), y, 0, 300, row.data());
     }
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved{}, small{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    small.rlim_cur = 20000;
-    small.rlim_max = saved.rlim_max;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int16_t result = std::string(name).ends_with(".png") ? write_png_file(c, false, false)
-                                                               : write_jpeg_file(c, false, false);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    int16_t result = 0;
+    {
+      const bwtest::FileSizeLimit limit(20000);
+      result = std::string(name).ends_with(".png") ? write_png_file(c, false, false)
+                                                   : write_jpeg_file(c, false, false);
+    }
     EXPECT_EQ(result, 1) << name;
     std::ifstream in(path);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous") << name;

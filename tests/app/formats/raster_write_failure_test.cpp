@@ -1,9 +1,7 @@
 // A bitmap, PCX or Targa save that fails part-way leaves the previous file
 // as it was and no temporary beside it.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 #include "app/formats/pcx/PcxFiles.h"
 #include "app/formats/targa/TargaFiles.h"
 #include "app/services/Alerts.h"
+#include "support/file_size_limit.h"
 
 namespace raster_write_failure_test {
 
@@ -55,18 +54,11 @@ TEST(RasterWriteFailure, AFullDiskKeepsThePreviousFile) {
       for (uint32_t& p : row) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
       WritePictureRow(colour_plane_of(c), y, 0, 300, row.data());
     }
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit saved{}, small{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    small.rlim_cur = 100000;
-    small.rlim_max = saved.rlim_max;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int16_t result = k.save(c);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    int16_t result = 0;
+    {
+      const bwtest::FileSizeLimit limit(100000);
+      result = k.save(c);
+    }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(shown(), std::vector<int16_t>{kAlertWriteFailed});
     std::ifstream in(path);

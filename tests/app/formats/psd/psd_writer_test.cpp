@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 
 #include <cstdlib>
@@ -32,6 +30,7 @@
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/feature_rule.h"
+#include "support/file_size_limit.h"
 
 namespace psd_writer_test {
 
@@ -556,18 +555,11 @@ TEST_F(PsdWriter, AFullDiskKeepsThePreviousFile) {
   }
   std::ofstream(path_, std::ios::trunc) << "previous";
   bwtest::AppAlerts alerts;
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{}, small{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  small.rlim_cur = 100000;
-  small.rlim_max = saved.rlim_max;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const int16_t result = write_photoshop_file(c, false, false, false);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
+  int16_t result = 0;
+  {
+    const bwtest::FileSizeLimit limit(100000);
+    result = write_photoshop_file(c, false, false, false);
+  }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(alerts.messages, std::vector<int16_t>{kAlertWriteFailed});
   std::ifstream in(path_);

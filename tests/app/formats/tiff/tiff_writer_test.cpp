@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,6 +22,7 @@
 #include "platform/finderinfo.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -246,18 +245,11 @@ TEST_F(TiffWriteFileTest, AFailedWriteKeepsThePreviousFile) {
   canvas* c = NewPicture(400, 400, path.c_str(), 0xFF000000u, false);
   ASSERT_NE(c, nullptr);
   // The file system refuses to grow the file beyond 100 KB.
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{}, small{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  small.rlim_cur = 100000;
-  small.rlim_max = saved.rlim_max;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const int16_t result = write_tiff_file(c, false, false);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  sigaction(SIGXFSZ, &old, nullptr);
+  int16_t result = 0;
+  {
+    const bwtest::FileSizeLimit limit(100000);
+    result = write_tiff_file(c, false, false);
+  }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(write_alerts(), std::vector<int16_t>{kAlertWriteFailed});
   std::ifstream in(path);
