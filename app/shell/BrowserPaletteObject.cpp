@@ -70,27 +70,6 @@ bw::platform::OSStatus BrowserWindowEventHandler(bw::platform::EventHandlerCallR
   return pf::kEventNotHandledErr;
 }
 
-bool install_browser_handlers(browser_object& browser) {
-  namespace pf = bw::platform;
-  if (browser.webControl == nullptr || browser.webWindow == nullptr) return false;
-  if (browser.keyHandler == 0) {
-    const pf::EventTypeSpec keys[] = {{pf::kEventClassKeyboard, pf::kEventRawKeyDown},
-                                      {pf::kEventClassKeyboard, pf::kEventRawKeyUp}};
-    pf::InstallEventHandler(pf::GetControlEventTarget(browser.webControl),
-                            pf::NewEventHandlerUPP(&BrowserWindowKeyHandler), 2, keys, nullptr,
-                            &browser.keyHandler);
-  }
-  if (browser.windowHandler == 0) {
-    const pf::EventTypeSpec window[] = {{pf::kEventClassWindow, pf::kEventWindowActivated},
-                                        {pf::kEventClassWindow, pf::kEventWindowFocusAcquired},
-                                        {pf::kEventClassMouse, pf::kEventMouseEntered}};
-    pf::InstallEventHandler(pf::GetWindowEventTarget(browser.webWindow),
-                            pf::NewEventHandlerUPP(&BrowserWindowEventHandler), 3, window, &browser,
-                            &browser.windowHandler);
-  }
-  return true;
-}
-
 void set_browser_key_dispatcher_for_tests(Dispatcher* dispatcher) {
   bpo::key_dispatcher() = dispatcher;
 }

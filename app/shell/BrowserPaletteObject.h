@@ -53,10 +53,6 @@ bw::platform::OSStatus BrowserWindowKeyHandler(bw::platform::EventHandlerCallRef
 bw::platform::OSStatus BrowserWindowEventHandler(bw::platform::EventHandlerCallRef call,
                                                  bw::platform::EventRef event, void* user);
 
-// Puts the two handlers on the browser's web view and window, once they
-// exist; false when it has neither.
-bool install_browser_handlers(browser_object& browser);
-
 // Where the keys go: the main loop's dispatcher unless a test set another
 // (null puts it back).
 void set_browser_key_dispatcher_for_tests(Dispatcher* dispatcher);

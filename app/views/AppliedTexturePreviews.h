@@ -5,9 +5,10 @@
 // paper's data as 16 "%2x" groups, empty when the data cannot be read);
 // otherwise the paper is rendered onto a temporary 256 x 256 document.
 //
-// The paper library and the surface-texture effect sit above the views:
-// their owners fill AppliedTextureServices from their install functions.
-// Without them only prepared pictures are shown. Main thread only.
+// The paper library that gives a paper's data and the surface-texture
+// effect that renders a sample are not built yet: until they are, a paper's
+// digest is that of no data and only prepared pictures are shown. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -20,18 +21,6 @@
 class canvas;
 
 namespace bw::views {
-
-struct AppliedTextureServices {
-  // The data of the paper `name` of the current paper library.
-  std::function<bool(const std::wstring& name, std::vector<uint8_t>* data)> load_paper_resource;
-  std::function<std::wstring()> current_paper_name;
-  // Makes the paper `name` of the library current; false when it has none.
-  std::function<bool(const std::wstring& name)> set_current_paper;
-  // Gives `document` the current paper's data and applies the paper to it
-  // as a surface texture.
-  std::function<bool(canvas* document)> apply_current_paper_texture;
-};
-void set_applied_texture_services(AppliedTextureServices services);
 
 inline constexpr int32_t kTexturePreviewSide = 256;
 inline constexpr int32_t kTexturePreviewLargest = 512;
@@ -50,8 +39,7 @@ class AppliedTexturePreviews : public Quarn::Brushwerk::Utility::NativePicturePr
   // The string tables' text of "Table_Entry"; a key without "_" as it is.
   std::wstring GetDisplayName(const std::wstring& key);
   std::wstring GetName(const std::wstring& key) override { return GetDisplayName(key); }
-  // The prepared picture of the paper `key`, else a render of it; null when
-  // neither can be made. The current paper is the same afterwards.
+  // The prepared picture of the paper `key`; null when there is none.
   Quarn::Brushwerk::Utility::NativePicture* MakePicture(const std::wstring& key);
 
  protected:
@@ -59,7 +47,5 @@ class AppliedTexturePreviews : public Quarn::Brushwerk::Utility::NativePicturePr
     return MakePicture(key);
   }
 };
-
-void reset_applied_texture_previews_for_tests();
 
 }  // namespace bw::views

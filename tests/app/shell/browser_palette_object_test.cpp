@@ -76,7 +76,6 @@ TEST_F(BrowserPaletteObjectTest, KeysGoToTheApplicationAndATabReleaseArrivesAsAP
 TEST_F(BrowserPaletteObjectTest, WindowEventsAnswerAsTheirKindsSay) {
   shell::browser_object browser;
   EXPECT_EQ(browser.address[0], 0);
-  EXPECT_FALSE(shell::install_browser_handlers(browser));
   struct Case {
     uint32_t event_class;
     uint32_t kind;
@@ -110,15 +109,14 @@ TEST_F(BrowserPaletteObjectTest, ThePointerEnteringBringsTheBrowserWindowForward
     shell::browser_object browser;
     browser.webControl = control;
     browser.webWindow = web;
-    ASSERT_TRUE(shell::install_browser_handlers(browser));
     pf::EventRef entered = nullptr;
     pf::CreateEvent(pf::kEventClassMouse, pf::kEventMouseEntered, &entered);
-    pf::SendEventToEventTarget(entered, pf::GetWindowEventTarget(web));
+    shell::BrowserWindowEventHandler(nullptr, entered, &browser);
     pf::ReleaseEvent(entered);
     EXPECT_EQ(pf::FrontWindow(), web);
     // The web view's keys reach the dispatcher through its own handler.
     pf::EventRef key = key_event(pf::kEventRawKeyUp, '\t');
-    pf::SendEventToEventTarget(key, pf::GetControlEventTarget(control));
+    shell::BrowserWindowKeyHandler(nullptr, key, nullptr);
     pf::ReleaseEvent(key);
     ASSERT_EQ(dispatcher_.records.size(), 1u);
     EXPECT_EQ(dispatcher_.records[0].what, pf::kKeyDownEvent);

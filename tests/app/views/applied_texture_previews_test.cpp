@@ -27,41 +27,7 @@ const std::string kTinyPng(
     "\x5e\x6b\x2b\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     68);
 
-struct Library {
-  std::wstring current = L"Basic Paper";
-  std::vector<std::wstring> made_current;
-  int applied = 0;
-  bool apply_ok = true;
-};
-Library& library() {
-  static Library l;
-  return l;
-}
-
-bv::AppliedTextureServices fake_library() {
-  bv::AppliedTextureServices s;
-  s.load_paper_resource = [](const std::wstring& name, std::vector<uint8_t>* data) {
-    if (name == L"Missing") return false;
-    data->assign(name.begin(), name.end());
-    return true;
-  };
-  s.current_paper_name = [] { return library().current; };
-  s.set_current_paper = [](const std::wstring& name) {
-    library().current = name;
-    library().made_current.push_back(name);
-    return true;
-  };
-  s.apply_current_paper_texture = [](canvas*) {
-    ++library().applied;
-    return library().apply_ok;
-  };
-  return s;
-}
-
-struct AppliedTexturePreviewsTest : ::testing::Test {
-  void SetUp() override { library() = Library{}; }
-  void TearDown() override { bv::reset_applied_texture_previews_for_tests(); }
-};
+struct AppliedTexturePreviewsTest : ::testing::Test {};
 
 TEST_F(AppliedTexturePreviewsTest, DigestsAreSixteenSpacePaddedGroups) {
   // MD5 of "" is d41d8cd98f00b204e9800998ecf8427e: the bytes below 16 (00,
@@ -88,35 +54,15 @@ TEST_F(AppliedTexturePreviewsTest, SameNameDifferentDataGivesAnotherFile) {
   EXPECT_EQ(bv::prepared_texture_preview_path(L"..", ""), "");
 }
 
-TEST_F(AppliedTexturePreviewsTest, APreparedFileIsTakenWithoutRendering) {
+TEST_F(AppliedTexturePreviewsTest, APreparedFileIsTaken) {
   const std::filesystem::path res = bwtest::FreshDir("res");
   bwtest::ContentFoldersForTest folders(res);
-  bv::set_applied_texture_services(fake_library());
-  std::vector<uint8_t> data{'R', 'o', 'u', 'g', 'h'};
-  const std::string path =
-      bv::prepared_texture_preview_path(L"Rough", bv::texture_preview_digest(data));
+  const std::string path = bv::prepared_texture_preview_path(L"Rough", "");
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   bwtest::WriteFileBytes(path, kTinyPng);
   bv::AppliedTexturePreviews previews;
   std::unique_ptr<ut::NativePicture> picture(previews.MakePicture(L"Rough"));
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(library().applied, 0);
-  EXPECT_TRUE(library().made_current.empty());
-}
-
-TEST_F(AppliedTexturePreviewsTest, ARenderPutsTheCurrentPaperBack) {
-  bv::set_applied_texture_services(fake_library());
-  bv::AppliedTexturePreviews previews;
-  std::unique_ptr<ut::NativePicture> picture(previews.MakePicture(L"Coarse"));
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(library().applied, 1);
-  EXPECT_EQ(library().made_current, (std::vector<std::wstring>{L"Coarse", L"Basic Paper"}));
-  EXPECT_EQ(library().current, L"Basic Paper");
-  // A failed render gives no picture, and the paper is put back as well.
-  library().apply_ok = false;
-  std::unique_ptr<ut::NativePicture> none(previews.MakePicture(L"Coarse"));
-  EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(library().current, L"Basic Paper");
 }
 
 TEST_F(AppliedTexturePreviewsTest, WithoutTheLibraryNothingIsRendered) {
