@@ -16,8 +16,20 @@ struct ServicesShellServices {
   // Whether the event queue holds a user cancel (Command- or Control-period,
   // or Escape). Null: none.
   bool (*user_cancel_pending)() = nullptr;
+  // The contents manager's primary resource file; -1 while none is open.
+  // Null: none is open (the older dialogs' settings read as their defaults
+  // and are not stored; the shortcut editor cannot be shown).
+  int16_t (*primary_resource_file)() = nullptr;
+  // Stores the general preferences record of the run; false when it could
+  // not be written. Null: the record changes in memory only.
+  bool (*save_general_preferences)() = nullptr;
+  // The contents manager's settings resource file; -1 while none is open.
+  // Null: none is open (the New-image defaults are read from the primary
+  // file alone).
+  int16_t (*settings_resource_file)() = nullptr;
 };
-BW_SEAM_TABLE(ServicesShellServices, user_cancel_pending)
+BW_SEAM_TABLE(ServicesShellServices, user_cancel_pending, primary_resource_file,
+              save_general_preferences, settings_resource_file)
 inline const ServicesShellServices& services_shell_services() {
   return bw::seams::current<ServicesShellServices>();
 }

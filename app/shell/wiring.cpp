@@ -54,7 +54,6 @@
 #include "app/text/wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
-#include "app/views/dialogs/PreferencesSeams.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "app/windows/wiring.h"
@@ -108,9 +107,9 @@ void install_shell_services() {
       });
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
-  bw::seams::install(ServicesShellServices{&user_cancel_pending});
-  // The older Preferences dialog stores into the primary resource file.
-  bw::seams::install(ViewsShellServices{
+  // The older dialogs store into the contents manager's resource files.
+  bw::seams::install(ServicesShellServices{
+      &user_cancel_pending,
       [] { return int16_t(GetContentsManager().GetPrimaryResourceFile().GetRefNum()); },
       [] { return save_general_preferences_and_grid(); },
       [] { return int16_t(GetContentsManager().GetSettingsFile().GetRefNum()); }});

@@ -35,7 +35,6 @@
 #include "app/views/WindowRegistry.h"
 #include "app/views/dialogs/NewImageDialog.h"
 #include "app/views/dialogs/PreferencesDialog.h"
-#include "app/views/dialogs/PreferencesSeams.h"
 #include "platform/seams.h"
 #include "platform/system.h"
 
@@ -198,7 +197,6 @@ void install_views_services() {
   Quarn::Brushwerk::Menus::declare_named_entry_points(bw::views::document_key_entry_names());
   // The older Preferences dialog; the shell gives it the primary resource
   // file and stores the general preferences.
-  bw::seams::register_table<ViewsShellServices>("ViewsShellServices", "shell");
   bw::views::register_preferences_dialog();
   Quarn::Brushwerk::Menus::register_command(
       "MenuFile|Email", [](const auto&) { bw::views::SendImageByEmail(get_current_picture()); });

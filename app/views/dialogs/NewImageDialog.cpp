@@ -12,8 +12,8 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
-#include "app/views/dialogs/PreferencesSeams.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
@@ -43,11 +43,11 @@ constexpr const char* kResolutionUnitKeys[] = {"Pixels per Inch", "Pixels per Ce
 // The contents manager's files, asked each time (the workspace can change
 // them); a file below 1 is none.
 int16_t primary_file() {
-  const auto get = views_shell_services().primary_resource_file;
+  const auto get = services_shell_services().primary_resource_file;
   return get != nullptr ? get() : int16_t(-1);
 }
 int16_t settings_file() {
-  const auto get = views_shell_services().settings_resource_file;
+  const auto get = services_shell_services().settings_resource_file;
   return get != nullptr ? get() : int16_t(-1);
 }
 

@@ -11,7 +11,7 @@
 // resolution unit, the paper colour 0xRRGGBB at offset 18); the next dialog
 // starts from them. It is looked up in the primary file, then in the
 // settings file, and always written to the primary file, both the contents
-// manager's (ViewsShellServices, PreferencesSeams.h); while no primary file
+// manager's (ServicesShellServices, app/services/ServiceSeams.h); while no primary file
 // is named nothing is written.
 //
 // The dialog is the numbered dialog 9 of the toolbox's modal dialogs

@@ -10,8 +10,8 @@
 #include "app/menus/ShortcutDialog.h"
 #include "app/services/Alerts.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
-#include "app/views/dialogs/PreferencesSeams.h"
 #include "app/views/dialogs/PrefsGeneralPanel.h"
 #include "app/views/dialogs/PrefsPanels.h"
 #include "foundation/TVXResourceMap.h"
@@ -38,7 +38,7 @@ DialogState& dialog_state() {
 }
 
 int16_t primary_file() {
-  const ViewsShellServices& shell = views_shell_services();
+  const ServicesShellServices& shell = services_shell_services();
   return shell.primary_resource_file != nullptr ? shell.primary_resource_file() : int16_t(-1);
 }
 

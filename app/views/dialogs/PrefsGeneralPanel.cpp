@@ -9,10 +9,10 @@
 #include "app/services/Alerts.h"
 #include "app/services/DialogFields.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/dialogs/PreferencesDialog.h"
-#include "app/views/dialogs/PreferencesSeams.h"
 #include "app/views/dialogs/PrefsPanels.h"
 #include "platform/dialogs.h"
 #include "rip/Tiles.h"
@@ -356,7 +356,7 @@ void apply_general_panel_record(const GeneralPanelRecord* record) {
   g.set_u8(gp_general::kQuickClone, quick);
   SetScratchVolume(read_string_preference(kScratchVolumePreference).c_str());
   g.set_u8(gp_general::kSaveOption, r.switch8 ? 1 : 0);
-  const ViewsShellServices& shell = views_shell_services();
+  const ServicesShellServices& shell = services_shell_services();
   if (shell.save_general_preferences != nullptr && !shell.save_general_preferences())
     log_alert_text("Preferences: the general preferences were not stored");
 }

@@ -1,6 +1,7 @@
 // The older New-image dialog: the size line and its limits, unit changes,
 // the resolution conversions, and the 'NEWP' record it starts from and
 // stores on OK.
+#include "app/services/ServiceSeams.h"
 #include "app/views/dialogs/NewImageDialog.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
-#include "app/views/dialogs/PreferencesSeams.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/dialogs.h"
@@ -141,8 +141,8 @@ class NewImageDialogTest : public ::testing::Test {
     dir_ = fs::canonical(bwtest::FreshDir("new_image_dialog"));
     primary_file = make_file("Primary");
     settings_file = make_file("Settings");
-    bw::seams::install(
-        ViewsShellServices{[] { return primary_file; }, nullptr, [] { return settings_file; }});
+    bw::seams::install(ServicesShellServices{nullptr, [] { return primary_file; }, nullptr,
+                                             [] { return settings_file; }});
     general_preferences().set_i16(gp::kUnit, 1);
     bp::SetModalDialogRunner(&respond);
   }
@@ -150,7 +150,7 @@ class NewImageDialogTest : public ::testing::Test {
     bp::SetModalDialogRunner(nullptr);
     reset_feature_set_for_tests();
     bp::reset_dialogs_for_tests();
-    bw::seams::install(ViewsShellServices{});
+    bw::seams::install(ServicesShellServices{});
     reset_general_preferences_record_for_tests();
     CloseResFile(primary_file);
     CloseResFile(settings_file);

@@ -1,6 +1,7 @@
 // The older Preferences dialog: its panels run through a scripted dialog
 // runner; OK in any panel applies every panel's copy, Cancel none; the
 // palettes settings resource; the panels' own rules.
+#include "app/services/ServiceSeams.h"
 #include "app/views/dialogs/PreferencesDialog.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include "app/services/ResourceFileHelpers.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocRedraw.h"
-#include "app/views/dialogs/PreferencesSeams.h"
 #include "app/views/dialogs/PrefsGeneralPanel.h"
 #include "app/views/dialogs/PrefsPanels.h"
 #include "foundation/TVXResourceMap.h"
@@ -143,11 +143,11 @@ class PreferencesDialog : public ::testing::Test {
     ASSERT_TRUE(create_resource_file(TVXStringUTF8(path.c_str()), 0, 0));
     primary_file() = open_resource_file(TVXStringUTF8(path.c_str()), true);
     ASSERT_GE(primary_file(), 0);
-    bw::seams::install(ViewsShellServices{[] { return primary_file(); },
-                                          [] {
-                                            ++saves();
-                                            return true;
-                                          }});
+    bw::seams::install(ServicesShellServices{nullptr, [] { return primary_file(); },
+                                             [] {
+                                               ++saves();
+                                               return true;
+                                             }});
     GeneralPreferences& g = general_preferences();
     g.set_u8(gp::kVersion, 9);
     g.set_i16(gp::kScriptDays, 5);
@@ -167,7 +167,7 @@ class PreferencesDialog : public ::testing::Test {
     bv::set_scratch_volumes_for_tests(nullptr);
     db::SetPreferencesContents(nullptr);
     bp::SetModalDialogRunner(nullptr);
-    bw::seams::install(ViewsShellServices{});
+    bw::seams::install(ServicesShellServices{});
     if (primary_file() >= 0) CloseResFile(primary_file());
     primary_file() = -1;
   }
@@ -249,7 +249,7 @@ TEST_F(PreferencesDialog, TheShortcutPanelIsTheShortcutEditorOnThePrimaryFile) {
   EXPECT_EQ(ShownDialogs(), (std::vector<int16_t>{228}));
   // Without a primary file it cannot be shown.
   script() = Script{};
-  bw::seams::install(ViewsShellServices{});
+  bw::seams::install(ServicesShellServices{});
   EXPECT_EQ(bv::run_preferences_dialog(bv::kPanelShortcuts), bv::kPanelCancel);
   EXPECT_TRUE(script().shown.empty());
 }
@@ -333,7 +333,7 @@ TEST_F(PreferencesDialog, SettingsAreReadFromTheFirstRecordAndWrittenOverItsId) 
   EXPECT_EQ(bw::platform::LoadBE32(back + 12), 0xABCDEFu);
 
   // Without a primary file: the defaults, and nothing stored (reported).
-  bw::seams::install(ViewsShellServices{});
+  bw::seams::install(ServicesShellServices{});
   bv::read_palettes_ui_settings(&s);
   EXPECT_EQ(s, bv::PalettesAndUISettings{});
   EXPECT_FALSE(bv::write_palettes_ui_settings(&s));
