@@ -32,10 +32,6 @@ TabletState& TabletGlobals() {
   return state;
 }
 
-uint32_t SecondsToTicks(double seconds) {
-  return uint32_t(int64_t(seconds * 60.0 + 0.5));
-}
-
 uint8_t PointerKind(uint8_t pointerType, uint32_t vendorPointerType) {
   uint32_t t = vendorPointerType;
   if (TabletGlobals().driverPresent && t != 0) {
@@ -290,7 +286,7 @@ int32_t TLinux_VXTablet::HandlePointerEvent(const bp::PointerEvent& event) {
   }
   p.h = event.h;
   p.v = event.v;
-  p.eventTicks = SecondsToTicks(event.timeSeconds);
+  p.eventTicks = bp::EventTimeTicks(event.timeSeconds);
   p.handledTicks = bp::TickCount();
 
   if (event.tabletEventType != 0) {

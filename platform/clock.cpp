@@ -38,6 +38,10 @@ uint32_t TickCount() {
   return uint32_t(ticks);
 }
 
+uint32_t EventTimeTicks(double seconds) {
+  return uint32_t(int64_t(seconds * 60.0 + 0.5));
+}
+
 uint64_t Microseconds() {
   const int64_t virtual_ticks = g_virtual_ticks.load(std::memory_order_relaxed);
   if (virtual_ticks >= 0) return uint64_t(virtual_ticks) * 1000000u / 60u;

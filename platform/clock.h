@@ -11,6 +11,11 @@ uint32_t TickCount();
 // Seconds of the monotonic clock, for measuring intervals.
 double MonotonicSeconds();
 
+// An input event's time stamp (seconds of the monotonic clock) in ticks,
+// to the nearest tick: the press an event record reports and the packet a
+// pointer handler queued for it carry the same number.
+uint32_t EventTimeTicks(double seconds);
+
 // Microseconds of the monotonic clock; under the virtual clock, its ticks
 // in microseconds, so millisecond timings are tested without sleeping.
 uint64_t Microseconds();

@@ -80,12 +80,20 @@ bool take_pointer_event(uint16_t mask, const Region* mouse_region, EventRecord* 
     q.v = p->v;
   }
   q.modifiers = uint16_t(p->modifiers);
+  // A press or release is dated when it happened, not when it was read:
+  // the tablet knows its packet by that time, and a click's timing does not
+  // depend on how busy the loop was.
+  auto dated = [&](uint16_t what) {
+    EventRecord e = stamped(what, 0);
+    if (p->timeSeconds > 0) e.when = EventTimeTicks(p->timeSeconds);
+    return e;
+  };
   switch (p->kind) {
     case kMouseDown:
-      *out = stamped(kMouseDownEvent, 0);
+      *out = dated(kMouseDownEvent);
       return in_mask(mask, kMouseDownEvent);
     case kMouseUp:
-      *out = stamped(kMouseUpEvent, 0);
+      *out = dated(kMouseUpEvent);
       return in_mask(mask, kMouseUpEvent);
     case kMouseMoved:
     case kMouseDragged:
@@ -445,6 +453,9 @@ bool track_mouse_location(MouseTrack* track) {
     return false;
   }
   const std::optional<PointerEvent> event = TakePendingMouseEvent(next->kind);
+  // The pointer handlers see what tracking takes, as they see what the loop
+  // reads: a stroke on the tablet's road takes its samples from them.
+  DispatchPointerEvent(*event);
   if (event->hasLocation) {
     track->h = event->h;
     track->v = event->v;

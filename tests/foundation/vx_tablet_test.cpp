@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/events.h"
 
 namespace bp = bw::platform;
 
@@ -136,6 +140,34 @@ TEST_F(TabletTest, AnEmptyQueueGivesNoSampleTwice) {
   ASSERT_TRUE(GetNextSample(tablet.get(), &s));
   EXPECT_EQ(s.x, 30);
   EXPECT_TRUE(s.buttonDown);
+}
+
+// A stroke as the event loop and a tracking loop deliver it: the press read
+// from the event queue finds its packet however late it is read, and the
+// drags and the release the tracking loop takes still reach the samples.
+TEST_F(TabletTest, APressFromTheQueueSyncsAndTrackedDragsBecomeSamples) {
+  bp::PostPointerEvent(Script::Mouse(bp::kMouseDown, 10, 20, 1.004));
+  bp::SetVirtualTickCount(600);  // read ten seconds after the press
+  bp::EventRecord press;
+  ASSERT_TRUE(bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &press));
+  ASSERT_EQ(press.what, bp::kMouseDownEvent);
+  EXPECT_EQ(press.when, 60u);
+  ASSERT_TRUE(tablet->SyncToMouseDown(press.when, press.h, press.v));
+  for (const auto& e :
+       {Script::Mouse(bp::kMouseDragged, 11, 21, 1.1),
+        Script::Mouse(bp::kMouseDragged, 12, 22, 1.2), Script::Mouse(bp::kMouseUp, 13, 23, 1.3)})
+    bp::PostPointerEvent(e);
+  std::vector<int32_t> xs;
+  TVXTabletSample s;
+  bp::MouseTrack track{10, 20, 0, false};
+  do {
+    while (GetNextSample(tablet.get(), &s)) xs.push_back(s.buttonDown ? s.x : -s.x);
+  } while (bp::track_mouse_location(&track) && !track.released);
+  while (GetNextSample(tablet.get(), &s)) xs.push_back(s.buttonDown ? s.x : -s.x);
+  EXPECT_EQ(xs, (std::vector<int32_t>{10, 11, 12, -13}));
+  EXPECT_EQ(bp::PendingPointerEventCount(), 0u);
+  bp::ClearVirtualTickCount();
+  bp::reset_events_for_tests();
 }
 
 TEST_F(TabletTest, SyncNeedsTheMatchingDownPacket) {

@@ -356,7 +356,7 @@ void post_proximity(PenDevice& pen, bool entering, double seconds) {
 }
 
 void pointer_event(Connection& c, const XIDeviceEvent& e) {
-  const double seconds = double(e.time) / 1000.0;
+  const double seconds = server_time_seconds(uint32_t(e.time), pf::MonotonicSeconds());
   const uint32_t modifiers = mac_modifiers(uint32_t(e.mods.effective));
   if (e.evtype == XI_ButtonPress && e.detail >= 4 && e.detail <= 7) {
     // The wheel: four buttons, one notch each, never a click.
@@ -421,7 +421,8 @@ void crossing_event(Connection& c, const XIEnterEvent& e) {
   if (e.evtype != XI_Leave) return;
   auto pen = c.pens.find(e.sourceid);
   if (pen != c.pens.end() && pen->second.in_proximity)
-    post_proximity(pen->second, false, double(e.time) / 1000.0);
+    post_proximity(pen->second, false,
+                   server_time_seconds(uint32_t(e.time), pf::MonotonicSeconds()));
 }
 
 void generic_event(Connection& c, XEvent& x) {

@@ -188,6 +188,16 @@ uint8_t mac_char_code(uint32_t keysym, const std::string& utf8) {
   return 0;
 }
 
+double server_time_seconds(uint32_t server_ms, double now_seconds) {
+  constexpr int64_t kPeriod = int64_t(1) << 32;
+  const int64_t now_ms = int64_t(std::floor(now_seconds * 1000.0));
+  int64_t ms = (now_ms - (now_ms % kPeriod)) + int64_t(server_ms);
+  if (ms > now_ms + kPeriod / 2) ms -= kPeriod;
+  if (ms < now_ms - kPeriod / 2) ms += kPeriod;
+  if (std::abs(ms - now_ms) > 60 * 1000) return now_seconds;
+  return double(ms) / 1000.0;
+}
+
 uint32_t mac_modifiers(uint32_t x_state) {
   uint32_t m = 0;
   if (x_state & 1) m |= kModifierShift;

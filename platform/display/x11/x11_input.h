@@ -19,6 +19,11 @@
 // The conversion to the stroke's own units (pressure >> 4, tilt >> 9) is the
 // tablet object's (foundation/VXTablet.cpp), not done again here.
 //
+// Time. The server stamps input in milliseconds of its monotonic clock, cut
+// to 32 bits; the toolbox dates events in seconds of the same clock. A stamp
+// is placed in the 2^32 ms period nearest `now`; a server on another clock
+// (more than a minute off) dates its input `now`.
+//
 // Keys. X keysyms map to the toolbox's virtual key codes (the table below:
 // 36 Return, 48 Tab, 49 space, 51 Delete, 53 Escape, 123-126 the arrows ...)
 // and to the classic character codes (28-31 the arrows, 8 backspace, 127
@@ -87,6 +92,9 @@ uint16_t scale_pressure(double value, double min, double max);
 int16_t scale_tilt(double value, double min, double max);
 int16_t scale_centred(double value, double min, double max);
 uint16_t scale_rotation(double value, double min, double max);
+
+// The seconds of the monotonic clock at which the server stamped `server_ms`.
+double server_time_seconds(uint32_t server_ms, double now_seconds);
 
 // The virtual key code of a keysym; kNoKeyCode when the table has none.
 inline constexpr uint8_t kNoKeyCode = 0xFF;

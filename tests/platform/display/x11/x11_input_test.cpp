@@ -116,4 +116,26 @@ TEST(KeyTranslation, KeysymsBecomeKeyCodesCharactersAndModifiers) {
   EXPECT_EQ(x::mac_modifiers(16 | 256), 0u) << "num lock and the buttons are no modifiers";
 }
 
+// The server's 32-bit millisecond stamps land on the monotonic clock next to
+// the time they are read, across the counter's wrap; a server on a clock of
+// its own dates its input when it is read.
+TEST(ServerTime, StampsAreSecondsOfTheMonotonicClock) {
+  const double wrap = 4294967.296;  // 2^32 ms
+  struct Case {
+    uint32_t server_ms;
+    double now, want;
+  };
+  const Case cases[] = {
+      {1500, 1.6, 1.5},
+      {uint32_t(1000 * 1000), 1000.004, 1000.0},
+      // Read after the counter wrapped, stamped just before it.
+      {4294967000u, wrap + 0.5, wrap - 0.296},
+      // Stamped just after the wrap, read at once.
+      {200, wrap + 0.25, wrap + 0.2},
+      {2000, 5000.0, 5000.0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(x::server_time_seconds(c.server_ms, c.now), c.want, 1e-6) << c.server_ms;
+}
+
 }  // namespace x11inputtest
