@@ -248,8 +248,8 @@ namespace {
 bool take_dragged() {
   const std::optional<PointerEvent> next = PeekPendingMouseEvent(kMouseDragged, kMouseUp);
   if (!next || next->kind == kMouseUp) return false;
-  const std::optional<PointerEvent> moved = TakePendingMouseEvent(kMouseDragged);
-  if (moved && moved->hasLocation) set_last_mouse_location(moved->h, moved->v);
+  if (const std::optional<PointerEvent> moved = TakePendingMouseEvent(kMouseDragged))
+    note_taken_pointer_event(*moved);
   return true;
 }
 

@@ -240,6 +240,16 @@ void set_last_mouse_location(int32_t h, int32_t v) {
   queue().v = v;
 }
 
+void note_taken_pointer_event(const PointerEvent& event) {
+  DispatchPointerEvent(event);
+  EventQueue& q = queue();
+  if (event.hasLocation) {
+    q.h = event.h;
+    q.v = event.v;
+  }
+  q.modifiers = uint16_t(event.modifiers);
+}
+
 uint16_t CurrentModifiers() {
   return queue().modifiers;
 }
@@ -453,9 +463,8 @@ bool track_mouse_location(MouseTrack* track) {
     return false;
   }
   const std::optional<PointerEvent> event = TakePendingMouseEvent(next->kind);
-  // The pointer handlers see what tracking takes, as they see what the loop
-  // reads: a stroke on the tablet's road takes its samples from them.
-  DispatchPointerEvent(*event);
+  // A stroke on the tablet's road takes its samples from the handlers.
+  note_taken_pointer_event(*event);
   if (event->hasLocation) {
     track->h = event->h;
     track->v = event->v;

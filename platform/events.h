@@ -17,6 +17,7 @@
 #include "platform/forks.h"
 #include "platform/qd.h"
 #include "platform/region.h"
+#include "platform/tablet.h"
 
 namespace bw::platform {
 
@@ -121,6 +122,10 @@ bool next_input_event(bool* space);
 void LastMouseLocation(int32_t* h, int32_t* v);
 // Where the toolbox's nested loops and mouse events last saw the mouse.
 void set_last_mouse_location(int32_t h, int32_t v);
+// A pointer event a nested loop took from the pending input: the pointer
+// handlers (the tablet) see it as the event loop's would, and its location
+// and modifiers become the last seen.
+void note_taken_pointer_event(const PointerEvent& event);
 uint16_t CurrentModifiers();
 
 // The keyboard map by Mac virtual key code (0-127; 49 is the space bar).

@@ -28,10 +28,14 @@ EditArea* FindViewOfWindow(bw::platform::WindowRef window) {
 }
 
 EditArea* FindEditAreaAtPoint(int16_t v, int16_t h) {
-  for (const auto& [window, area] : registry()) {
-    if (window == nullptr || area == nullptr) continue;
+  // Front to back, shown windows only: a hidden window (a flattened copy's,
+  // a scratch view's) covers no point of the desktop.
+  for (bw::platform::WindowRef window : bw::platform::WindowOrder()) {
+    if (window == nullptr || !bw::platform::IsWindowVisible(window)) continue;
+    auto it = registry().find(window);
+    if (it == registry().end() || it->second == nullptr) continue;
     const bw::platform::RegionRect& b = window->bounds;
-    if (h >= b.left && h < b.right && v >= b.top && v < b.bottom) return area;
+    if (h >= b.left && h < b.right && v >= b.top && v < b.bottom) return it->second;
   }
   return nullptr;
 }

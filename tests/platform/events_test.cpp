@@ -47,6 +47,43 @@ TEST(MouseTracking, FollowsDragsToTheReleaseAndSkipsOtherEvents) {
   reset_pointer_events_for_tests();
 }
 
+// What a nested loop takes is what the event loop would have read: the
+// pointer handlers (the tablet's packets) see each event, and the last-seen
+// location and modifiers follow it, for the tracking walk and for StillDown.
+TEST(MouseTracking, TakenEventsReachTheHandlersAndTheLastSeenState) {
+  for (const bool still_down : {false, true}) {
+    reset_pointer_events_for_tests();
+    reset_events_for_tests();
+    SetMouseCoalescingEnabled(false);
+    static std::vector<int32_t> seen;
+    seen.clear();
+    InstallPointerEventHandler(
+        [](const PointerEvent& e, void*) -> int32_t {
+          seen.push_back(e.h);
+          return 0;
+        },
+        nullptr);
+    Post(kMouseDragged, 5, 6, kModifierShift);
+    Post(kMouseDragged, 9, 10, kModifierOption);
+    Post(kMouseUp, 11, 12);
+    if (still_down) {
+      EXPECT_FALSE(StillDown());
+      EXPECT_EQ(seen, (std::vector<int32_t>{5, 9}));
+    } else {
+      MouseTrack t;
+      while (track_mouse_location(&t) && !t.released) {
+      }
+      EXPECT_EQ(seen, (std::vector<int32_t>{5, 9, 11}));
+    }
+    int32_t h = 0, v = 0;
+    LastMouseLocation(&h, &v);
+    EXPECT_EQ(h, still_down ? 9 : 11) << still_down;
+    EXPECT_EQ(CurrentModifiers(), still_down ? kModifierOption : 0) << still_down;
+  }
+  reset_pointer_events_for_tests();
+  reset_events_for_tests();
+}
+
 TEST(InterruptCheck, TakesOnlyTheSpaceBarOutOfTheQueue) {
   reset_events_for_tests();
   bool space = true;

@@ -128,6 +128,14 @@ TEST(WindowRegistry, FindsEditAreasByWindowAndPointAndForgetsThem) {
   EXPECT_EQ(FindEditAreaAtPoint(100, 350), &a2);
   EXPECT_EQ(FindEditAreaAtPoint(100, 200), nullptr) << "the right edge is outside";
   EXPECT_EQ(FindEditAreaAtPoint(100, 250), nullptr);
+  // A hidden window covers nothing; of two shown ones the front one answers.
+  pf::WindowRef hidden = pf::NewWindow({300, 40, 500, 240}, "c", false, 0, true, true, 0);
+  EditArea a3;
+  register_window_edit_area(hidden, &a3);
+  EXPECT_EQ(FindEditAreaAtPoint(100, 350), &a2);
+  pf::ShowWindow(hidden);
+  EXPECT_EQ(FindEditAreaAtPoint(100, 350), &a3);
+  unregister_window_edit_area(hidden, &a3);
 
   unregister_window_edit_area(w1, &a2);
   EXPECT_EQ(FindViewOfWindow(w1), &a1) << "another area's leaving keeps the entry";
