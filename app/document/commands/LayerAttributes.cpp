@@ -21,6 +21,7 @@
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/seams/WetMediaSeams.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/services/DataSourceBridge.h"
@@ -349,7 +350,7 @@ bool set_layer_name_and_options(cruiser* floater, const TVXStringUTF8& name, int
   if (top != 0 || left != 0 || method_changed) {
     invalidate_floater(document, floater);
     // Moved the way undo moves it back.
-    if (top != 0 || left != 0) offset_floater(floater, left, top);
+    if (top != 0 || left != 0) offset_layer(floater, top, left);
     invalidate_floater(document, floater);
     if (method_changed) l->composite_method = method;
   }

@@ -73,25 +73,6 @@ void get_layer_bounds(cruiser* floater, QDRect* result) {
   *result = floater->bounds;
 }
 
-void offset_floater(cruiser* floater, int16_t dh, int16_t dv) {
-  floater->origin_h = static_cast<int16_t>(floater->origin_h + dh);
-  floater->bounds.left = static_cast<int16_t>(floater->bounds.left + dh);
-  floater->bounds.right = static_cast<int16_t>(floater->bounds.right + dh);
-  floater->origin_v = static_cast<int16_t>(floater->origin_v + dv);
-  floater->bounds.top = static_cast<int16_t>(floater->bounds.top + dv);
-  floater->bounds.bottom = static_cast<int16_t>(floater->bounds.bottom + dv);
-  // A margin layer's planes follow it so that they still reach past every
-  // canvas edge.
-  if (floater->kind == kFloaterPixel) {
-    if (auto* l = dynamic_cast<layer*>(floater); l != nullptr) fit_margin_layer(l);
-  }
-  if (is_container(floater)) {
-    ListLinks* head = child_list(floater);
-    for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next)
-      offset_floater(floater_of(l), dh, dv);
-  }
-}
-
 // --- Classification ---
 
 bool floater_needs_full_composite(const cruiser* floater) {

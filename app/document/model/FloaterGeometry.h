@@ -23,8 +23,6 @@ struct TilePicture;
 void update_group_bounds(cruiser* floater);
 // The floater's bounds, recomputed first for groups and shapes.
 void get_layer_bounds(cruiser* floater, QDRect* result);
-// Moves the floater, its bounds and, for containers, every child.
-void offset_floater(cruiser* floater, int16_t dh, int16_t dv);
 
 // --- Output classification ---
 bool floater_needs_full_composite(const cruiser* floater);

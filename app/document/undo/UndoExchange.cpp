@@ -467,7 +467,7 @@ void layer_attributes(undo_stack_entry* e) {  // kUndoLayerAttributes
   if (f == nullptr) return;
   int16_t dv = e->saved_height, dh = e->saved_width;
   if (dh != 0 || dv != 0) {
-    offset_floater(f, static_cast<int16_t>(-dh), static_cast<int16_t>(-dv));
+    offset_layer(f, -dv, -dh);
     e->saved_height = static_cast<int16_t>(-dv);
     e->saved_width = static_cast<int16_t>(-dh);
   }
@@ -799,9 +799,9 @@ void apply_record(undo_stack_entry* e, UndoChangeRecord* rec, bool newest_first)
       auto* r = static_cast<UndoOffsetRecord*>(rec);
       auto* f = dynamic_cast<cruiser*>(r->object);
       if (f == nullptr) break;
-      auto dh = static_cast<int16_t>(newest_first ? -r->a : r->a);
-      auto dv = static_cast<int16_t>(newest_first ? -r->b : r->b);
-      offset_floater(f, dh, dv);
+      // Back the way the move went: a shape's path and a text layer's
+      // layout with the bounds.
+      offset_layer(f, newest_first ? -r->b : r->b, newest_first ? -r->a : r->a);
       break;
     }
     case kRecordMove: {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "app/document/model/ShapeHitTest.h"
+#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -12,6 +14,7 @@
 #include "app/shapes/ShapePaths.h"
 #include "app/tools/ToolManager.h"
 #include "shape_fixture.h"
+#include "shape_tool_fixture.h"
 
 namespace shapes_test {
 namespace {
@@ -37,6 +40,35 @@ TEST(ShapeLayerKind, AnOutlineSnapshotSwapsBackAndForth) {
   kind.swap_outline(s.get(), snapshot);
   EXPECT_TRUE(same_records(records(s.get()), changed));
   kind.free_outline(snapshot);
+}
+
+// A moved shape layer's path goes where its bounds go, and back with undo
+// and the layer-attributes undo alike.
+class ShapeLayerMove : public ShapeToolTest {
+ protected:
+  void SetUp() override {
+    ShapeToolTest::SetUp();
+    if (HasFatalFailure()) return;
+    register_shape_layer_kind();
+  }
+};
+
+TEST_F(ShapeLayerMove, UndoMovesThePathBackWithTheBounds) {
+  shape* s = add(polygon({{20, 10}, {40, 10}, {40, 30}}, false));
+  s->selected = 1;
+  const auto before = records(s);
+  const QDRect bounds = s->bounds;
+  move_selected_layers(c, 5, 7, true);
+  EXPECT_EQ(shape_points(s)[0].x, px(25));
+  EXPECT_EQ(shape_points(s)[0].y, px(17));
+  EXPECT_EQ(s->bounds.left, bounds.left + 5);
+  undo_command(false);
+  EXPECT_TRUE(same_records(records(s), before)) << "the path came back with the bounds";
+  EXPECT_EQ(s->bounds.left, bounds.left);
+  EXPECT_EQ(s->bounds.top, bounds.top);
+  redo_command();
+  EXPECT_EQ(shape_points(s)[0].x, px(25));
+  EXPECT_EQ(s->bounds.top, bounds.top + 7);
 }
 
 // Without a current document there is no undo to prepare; the path closes

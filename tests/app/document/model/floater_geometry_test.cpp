@@ -10,6 +10,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/Frisket.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -31,7 +32,7 @@ TEST_F(FloaterGeometryTest, GroupBoundsFollowChildren) {
   layer* only = add_layer(g, "only");
   set_bounds(only, 10, 20, 30, 40);
   update_group_bounds(g);
-  offset_floater(only, 5, -3);
+  offset_layer(only, -3, 5);
   QDRect r;
   get_layer_bounds(g, &r);
   EXPECT_EQ(r.top, 7);
@@ -79,7 +80,7 @@ TEST_F(FloaterGeometryTest, OffsetMovesSubtreeAndRefitsMarginLayers) {
   m->bounds = QDRect{0, 0, 1, 1};
   append_child(g, m);
 
-  offset_floater(g, 3, 4);
+  offset_layer(g, 4, 3);
   EXPECT_EQ(a->origin_h, 3);
   EXPECT_EQ(a->bounds.top, 4);
   EXPECT_EQ(s->bounds.right, 9);
