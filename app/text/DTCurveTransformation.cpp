@@ -1,6 +1,7 @@
 #include "app/text/DTCurveTransformation.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/endian.h"
@@ -38,6 +39,26 @@ float LoadFloat(const uint8_t* p, bool host) {
   float f;
   std::memcpy(&f, p, sizeof f);
   return f;
+}
+
+// The point of index 3k + 1, 3k + 2 or 3k + 3 within segment k: c1, c2, end.
+DTPoint& SegmentPoint(DTCurveSegment& segment, int32_t index) {
+  const int32_t which = (index - 1) % 3;
+  if (which == 0) return segment.c1;
+  if (which == 1) return segment.c2;
+  return segment.end;
+}
+
+// To the nearest whole pixel, pinned to the 32-bit range; not a number is 0.
+int32_t WindowCoordinate(float f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483520.0f) return INT32_MAX;
+  if (f <= -2147483648.0f) return INT32_MIN;
+  return int32_t(std::lround(f));
+}
+
+bw::platform::OverlayPoint WindowPoint(DTPoint p) {
+  return bw::platform::OverlayPoint{WindowCoordinate(p.x), WindowCoordinate(p.y)};
 }
 
 }  // namespace dt_curve_transformation_detail
@@ -241,15 +262,7 @@ bool DTCurveTransformation::ResetRotation() {
 
 DTPoint& DTCurveTransformation::CurrentPoint(int32_t index) {
   if (index == 0) return start_;
-  DTCurveSegment& segment = segments_[uint32_t((index - 1) / 3)];
-  switch ((index - 1) % 3) {
-    case 0:
-      return segment.c1;
-    case 1:
-      return segment.c2;
-    default:
-      return segment.end;
-  }
+  return dtct::SegmentPoint(segments_[uint32_t((index - 1) / 3)], index);
 }
 
 void DTCurveTransformation::SyncBasePoint(int32_t index) {
@@ -265,18 +278,7 @@ void DTCurveTransformation::SyncBasePoint(int32_t index) {
   }
   if (index < 0 || uint32_t((index - 1) / 3) >= base_.count()) return;
   DTCurveSegment& segment = base_[uint32_t((index - 1) / 3)];
-  const DTPoint value = origin_ + unrotate(CurrentPoint(index) - start_);
-  switch ((index - 1) % 3) {
-    case 0:
-      segment.c1 = value;
-      break;
-    case 1:
-      segment.c2 = value;
-      break;
-    default:
-      segment.end = value;
-      break;
-  }
+  dtct::SegmentPoint(segment, index) = origin_ + unrotate(CurrentPoint(index) - start_);
 }
 
 bool DTCurveTransformation::AppendSegment(DTPoint p) {
@@ -628,5 +630,20 @@ bool DTCurveTransformation::Read(const uint8_t** cursor, size_t* remaining, bool
   const size_t used = StoredSize();
   *cursor = p + used;
   *remaining -= used;
+  return true;
+}
+
+bool show_curve_overlay(void* window, const bw::platform::OverlayRect& clip,
+                        const DTCurveDrawing& drawing) {
+  bw::platform::OutlineOverlay* overlay = bw::platform::GetOutlineOverlay();
+  if (overlay == nullptr || window == nullptr || drawing.lines.count() == 0) return false;
+  bw::platform::OverlayOutline outline;
+  outline.kind = bw::platform::OverlayOutline::Kind::kPolyline;
+  outline.points.push_back(dtct::WindowPoint(drawing.lines[0].from));
+  for (uint32_t i = 0; i < drawing.lines.count(); ++i) {
+    if (i > 0 && !(drawing.lines[i].from == drawing.lines[i - 1].to)) break;
+    outline.points.push_back(dtct::WindowPoint(drawing.lines[i].to));
+  }
+  overlay->Show(window, clip, outline);
   return true;
 }

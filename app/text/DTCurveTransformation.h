@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "app/text/DTEditHandle.h"
+#include "platform/overlay.h"
 #include "rip/DTArray.h"
 #include "rip/DTCurvePolyline.h"
 #include "rip/DTGeometry.h"
@@ -171,3 +172,10 @@ class DTCurveTransformation : public DTEditHandle {
   float alignment_ = 0.0f;
   DTPoint direction_{0.0f, 1.0f};
 };
+
+// Shows the curve of a drawing (its first run of joined lines, in window
+// pixels) as the window's outline overlay, clipped to `clip`. The overlay
+// holds one outline, so the handle squares and control lines are left to the
+// pixel drawing. False when no overlay is installed or there is no curve.
+bool show_curve_overlay(void* window, const bw::platform::OverlayRect& clip,
+                        const DTCurveDrawing& drawing);

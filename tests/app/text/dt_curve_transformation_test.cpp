@@ -525,3 +525,37 @@ TEST(CurveCopy, CopyTakesShapePlaceAndSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RecordingOverlay : bw::platform::OutlineOverlay {
+  std::vector<bw::platform::OverlayOutline> shown;
+  void Show(void*, const bw::platform::OverlayRect&,
+            const bw::platform::OverlayOutline& outline) override {
+    shown.push_back(outline);
+  }
+  void Clear(void*) override {}
+};
+
+TEST(CurveDrawing, OverlayShowsTheCurveInWindowPixels) {
+  DTCurveTransformation c;
+  c.SetMode(kCurveModeBend);
+  c.SelectNode(1);
+  DTCurveDrawing d;
+  ASSERT_TRUE(c.Draw(&d, IntRect{0, 0, 10, 10}, DTMatrix{1, 0, 0, 1, 0.4f, 0}));
+  int window = 0;
+  EXPECT_FALSE(show_curve_overlay(&window, {0, 0, 10, 10}, d));  // none installed
+  RecordingOverlay overlay;
+  bw::platform::SetOutlineOverlay(&overlay);
+  EXPECT_TRUE(show_curve_overlay(&window, {0, 0, 10, 10}, d));
+  bw::platform::SetOutlineOverlay(nullptr);
+  ASSERT_EQ(overlay.shown.size(), 1u);
+  const bw::platform::OverlayOutline& o = overlay.shown[0];
+  EXPECT_EQ(o.kind, bw::platform::OverlayOutline::Kind::kPolyline);
+  // The curve's points only: the control line is not joined to its end.
+  ASSERT_EQ(o.points.size(), c.Polyline().points.count());
+  EXPECT_EQ(o.points.front(), (bw::platform::OverlayPoint{0, 0}));
+  EXPECT_EQ(o.points.back(), (bw::platform::OverlayPoint{200, 0}));
+}
+
+}  // namespace
