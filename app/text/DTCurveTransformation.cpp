@@ -590,7 +590,7 @@ void DTCurveTransformation::Write(uint8_t** cursor) const {
   p += kCurveStoredHeaderBytes;
   for (const DTCurveSegment& segment : base_) {
     const DTPoint points[3] = {segment.c1 - origin_, segment.c2 - origin_, segment.end - origin_};
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
       bw::platform::StoreBEFloat(p + 8 * i, points[i].x);
       bw::platform::StoreBEFloat(p + 8 * i + 4, points[i].y);
     }
