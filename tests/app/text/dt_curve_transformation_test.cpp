@@ -379,8 +379,9 @@ TEST(CurveHandles, MakingANodeSmoothLinesUpItsControls) {
        {{40, 0}, {50, 0}, {60, 0}, 2},
        {30 - 10 / std::sqrt(2.0f), -10 / std::sqrt(2.0f)},
        {30 + 10 / std::sqrt(2.0f), 10 / std::sqrt(2.0f)}},
-      // Both controls on the node: turned a quarter from the outgoing one (none).
-      {{{10, 0}, {30, 0}, {30, 0}, 2}, {{30, 0}, {50, 0}, {60, 0}, 2}, {30, 0}, {30, 0}},
+      // Both controls at one point beside the node: no direction between
+      // them, so they turn a quarter from the outgoing one.
+      {{{10, 0}, {40, 0}, {30, 0}, 2}, {{40, 0}, {50, 0}, {60, 0}, 2}, {30, 10}, {30, -10}},
   };
   for (const Case& k : cases) {
     DTCurveTransformation c;
