@@ -345,3 +345,43 @@ seed("tga", "sixteen.tga", tga(2, 16, 5, 5, 0, b"\xff\x7f" * 25))
 # Headers that once let rows overflow their buffers: refused now.
 seed("pcx", "eight_planes.pcx", pcx(5, 8, 8, 8, 2, 65535, bytes([255, 1]) * 64))
 seed("tga", "bits255.tga", tga(2, 255, 5, 5, 0, bytes(200)))
+
+
+# --- Text layer curves and fills ---------------------------------------------
+# A leading flag byte (bit 0: the curve's floats are in host order), two fills
+# and a baseline curve, in the order of a text layer record.
+
+def text_fill_colour(word):
+    return struct.pack(">BI", 0, word)
+
+
+def text_fill_block(kind, top, left, bottom, right, pixels):
+    return struct.pack(">Bhhhh", kind, top, left, bottom, right) + b"".join(
+        struct.pack(">I", p) for p in pixels)
+
+
+def text_curve(segments, rotation=0.0, alignment=0.0, order=">"):
+    out = struct.pack(">i", len(segments)) + struct.pack(order + "ff", rotation, alignment)
+    for points, flag in segments:
+        out += struct.pack(order + "6f", *points) + struct.pack(">i", flag)
+    return out
+
+
+DEFAULT_CURVE = [((70, -70, 130, -70, 200, 0), 0)]
+seed("text_curve_fill", "default.bin",
+     b"\0" + text_fill_colour(0x00FF0000) + text_fill_colour(0) + text_curve(DEFAULT_CURVE))
+seed("text_curve_fill", "blocks.bin",
+     b"\0" + text_fill_block(1, 0, 0, 2, 3, range(0xA0000000, 0xA0000006))
+     + text_fill_block(2, 5, 5, 5, 9, []) + text_curve(
+         [((10, 0, 20, 0, 30, 0), 1), ((40, 10, 50, 10, 60, 0), 2), ((1, 2, 3, 4, 5, 6), -1)],
+         1.25, 0.5))
+seed("text_curve_fill", "host_floats.bin",
+     b"\1" + text_fill_colour(0x80112233) + text_fill_colour(7)
+     + text_curve(DEFAULT_CURVE, 0.5, 1.0, "<"))
+seed("text_curve_fill", "no_segments.bin",
+     b"\0" + text_fill_colour(1) + text_fill_colour(2) + text_curve([]))
+# Counts larger than the bytes that follow them: refused without reading on.
+seed("text_curve_fill", "curve_count_too_large.bin",
+     b"\0" + text_fill_colour(1) + text_fill_colour(2) + struct.pack(">iff", 0x7FFFFFFF, 0, 0))
+seed("text_curve_fill", "fill_block_too_large.bin",
+     b"\0" + struct.pack(">Bhhhh", 1, -32768, -32768, 32767, 32767) + b"\0" * 16)
