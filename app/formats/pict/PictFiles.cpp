@@ -111,13 +111,9 @@ class PictRowWriter {
 
   // The buffers; false when they cannot be had.
   bool Allocate() {
-    const size_t bytes = size_t(width_) * 4;
-    const size_t chunks = (bytes + kChunkBytes - 1) / kChunkBytes;
     try {
-      planes_.resize(bytes);
-      // Each chunk packs on its own, so each may grow by its own control
-      // bytes: at 4,095 pixels that is more than 64 bytes a row.
-      packed_.resize(chunks * bw::platform::packed_bits_bound(kChunkBytes) + 2);
+      planes_.resize(size_t(width_) * 4);
+      packed_.resize(pict_packed_row_bound(width_));
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -136,32 +132,7 @@ class PictRowWriter {
 
   bool Row(const uint32_t* row) {
     ++rows_written_;
-    const auto w = size_t(width_);
-    uint8_t* a = planes_.data();
-    for (size_t x = 0; x < w; ++x) {
-      const uint32_t p = row[x];
-      a[x] = uint8_t(p >> 24);
-      a[w + x] = uint8_t(p >> 16);
-      a[2 * w + x] = uint8_t(p >> 8);
-      a[3 * w + x] = uint8_t(p);
-    }
-    const size_t bytes = 4 * w;
-    bool ok = true;
-    if (bytes < 8) {
-      ok = Write(planes_.data(), bytes);
-    } else {
-      const size_t count_bytes = bytes > 250 ? 2 : 1;
-      size_t n = count_bytes;
-      for (size_t at = 0; at < bytes; at += kChunkBytes)
-        n += bw::platform::pack_bits(planes_.data() + at, std::min(kChunkBytes, bytes - at),
-                                     packed_.data() + n);
-      const size_t count = n - count_bytes;
-      if (count_bytes == 2)
-        StoreBE16(packed_.data(), uint16_t(count));
-      else
-        packed_[0] = uint8_t(count);
-      ok = Write(packed_.data(), n);
-    }
+    bool ok = Write(packed_.data(), pict_pack_row(row, width_, planes_.data(), packed_.data()));
     if (ok && rows_written_ == band_end_ && rows_written_ < height_) ok = StartBand();
     return ok;
   }
@@ -250,6 +221,42 @@ canvas* import_pict_picture(const std::vector<uint8_t>& bytes, const char* path,
 }
 
 }  // namespace pict_files_detail
+
+size_t pict_packed_row_bound(int32_t width) {
+  namespace d = pict_files_detail;
+  const size_t bytes = size_t(std::max(width, 1)) * 4;
+  const size_t chunks = (bytes + d::kChunkBytes - 1) / d::kChunkBytes;
+  // Each chunk packs on its own, so each may grow by its own control bytes:
+  // at 4,095 pixels that is more than 64 bytes a row.
+  return chunks * bw::platform::packed_bits_bound(d::kChunkBytes) + 2;
+}
+
+size_t pict_pack_row(const uint32_t* row, int32_t width, uint8_t* planes, uint8_t* out) {
+  namespace d = pict_files_detail;
+  const auto w = size_t(width);
+  for (size_t x = 0; x < w; ++x) {
+    const uint32_t p = row[x];
+    planes[x] = uint8_t(p >> 24);
+    planes[w + x] = uint8_t(p >> 16);
+    planes[2 * w + x] = uint8_t(p >> 8);
+    planes[3 * w + x] = uint8_t(p);
+  }
+  const size_t bytes = 4 * w;
+  if (bytes < 8) {
+    std::memcpy(out, planes, bytes);
+    return bytes;
+  }
+  const size_t count_bytes = bytes > 250 ? 2 : 1;
+  size_t n = count_bytes;
+  for (size_t at = 0; at < bytes; at += d::kChunkBytes)
+    n += bw::platform::pack_bits(planes + at, std::min(d::kChunkBytes, bytes - at), out + n);
+  const size_t count = n - count_bytes;
+  if (count_bytes == 2)
+    bw::platform::StoreBE16(out, uint16_t(count));
+  else
+    out[0] = uint8_t(count);
+  return n;
+}
 
 int16_t write_pict_file(canvas* c, bool with_extras) {
   namespace d = pict_files_detail;

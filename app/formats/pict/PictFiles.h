@@ -8,6 +8,7 @@
 // Main thread only; one file at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class TVXiostream;
@@ -21,6 +22,14 @@ inline constexpr int32_t kPictMaxWidth = 4095;
 // holds the composite's top bytes (255). 0, or 1 after an alert: 43 (no
 // pixels), 219 (wider than 4,095), 11, or 20 (the previous file kept).
 int16_t write_pict_file(canvas* c, bool with_extras);
+
+// One row of `width` pixels as the writer stores it: split into alpha, red,
+// green and blue planes (into `planes`, 4 x width bytes) and, from 2 pixels
+// on, packed in chunks of 127 bytes after a byte count (two bytes above 250
+// row bytes) into `out`, which holds pict_packed_row_bound(width) bytes.
+// Answers the bytes put into `out`.
+size_t pict_packed_row_bound(int32_t width);
+size_t pict_pack_row(const uint32_t* row, int32_t width, uint8_t* planes, uint8_t* out);
 
 // Opens the picture in the stream as a new document, or with `reuse_canvas`
 // in the current canvas, at the picture's resolution. Bits 24-31 of the

@@ -21,6 +21,7 @@
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
+#include "platform/packbits.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
 
@@ -325,6 +326,27 @@ TEST_F(PictTest, HandBuiltPicturesOpen) {
     release_picture(c);
   }
   EXPECT_TRUE(shown().empty());
+}
+
+// Noise packs to more than 64 bytes over its 4 x width at the widest rows:
+// the packed buffer is sized by the chunks, and the row unpacks to its
+// planes.
+TEST(PictRows, NoiseAtTheWidestRowFitsItsBuffer) {
+  constexpr int32_t kWidth = kPictMaxWidth;
+  std::vector<uint32_t> row(static_cast<size_t>(kWidth));
+  uint32_t seed = 7;
+  for (uint32_t& p : row) p = (seed = seed * 1664525u + 1013904223u);
+  std::vector<uint8_t> planes(size_t(kWidth) * 4), out(pict_packed_row_bound(kWidth));
+  const size_t n = pict_pack_row(row.data(), kWidth, planes.data(), out.data());
+  ASSERT_LE(n, out.size());
+  EXPECT_GT(n, size_t(kWidth) * 4 + 64 + 2);
+  EXPECT_EQ(LoadBE16(out.data()), n - 2);
+  std::vector<uint8_t> unpacked(size_t(kWidth) * 4);
+  ASSERT_EQ(bw::platform::unpack_bits(out.data() + 2, n - 2, unpacked.data(), unpacked.size()),
+            int64_t(n - 2));
+  EXPECT_EQ(unpacked, planes);
+  EXPECT_EQ(planes[0], uint8_t(row[0] >> 24));
+  EXPECT_EQ(planes[size_t(kWidth) * 3 + 1], uint8_t(row[1]));
 }
 
 }  // namespace
