@@ -65,8 +65,11 @@ inline void store_rect(uint8_t* p, int32_t top, int32_t left, int32_t bottom, in
 void build_opening(uint8_t* b, int32_t height, int32_t width, double resolution,
                    int32_t band_rows) {
   std::memset(b, 0, kOpeningBytes);
+  // At a resolution below 72 the frame grows; it stays a rectangle that a
+  // 16-bit coordinate holds (readers of this file go by the source
+  // rectangle).
   const auto at72 = [resolution](int32_t n) {
-    return int32_t(std::trunc(double(n) * 72.0 / resolution + 0.5));
+    return int32_t(std::min(std::trunc(double(n) * 72.0 / resolution + 0.5), 32767.0));
   };
   const auto fixed = uint32_t(std::trunc(resolution * 65536.0 + 0.5));
   store_rect(b + 2, 0, 0, at72(height), at72(width));
@@ -157,27 +160,28 @@ class PictRowWriter {
   std::vector<uint8_t> planes_, packed_;
 };
 
-// The whole stream, or false when it is larger than a picture of the
-// largest size could be or cannot be held.
-bool read_whole(TVXiostream& stream, std::vector<uint8_t>* out) {
-  // Four bytes a pixel of the budget, plus what a packing may add and the
-  // opcodes around it, is more than any sound picture needs.
+// The whole stream into `out`: 0, or the alert that refuses it (73 for a
+// file larger than any picture a document can hold needs, 11 when it cannot
+// be held).
+int16_t read_whole(TVXiostream& stream, std::vector<uint8_t>* out) {
+  // Twice the pixel budget's bytes is more than a sound picture's pixel data
+  // and opcodes take, however it is packed.
   const int64_t most = image_byte_budget() * 2 + (int64_t{16} << 20);
   stream.Seek(0, TVXiostream::kFromStart);
   out->clear();
   try {
     for (;;) {
       const size_t at = out->size();
-      if (int64_t(at) > most) return false;
+      if (int64_t(at) > most) return kAlertCannotCreatePicture;
       out->resize(at + size_t(kReadChunk));
       stream.Read(out->data() + at, int32_t(kReadChunk));
       const int32_t got = std::max(stream.LastCount(), 0);
       out->resize(at + size_t(got));
-      if (got < kReadChunk) return true;
+      if (got < kReadChunk) return 0;
     }
   } catch (const std::bad_alloc&) {
     out->clear();
-    return false;
+    return kAlertOutOfMemory;
   }
 }
 
@@ -323,8 +327,8 @@ canvas* read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   (void)cm_current_picture;
   (void)interactive;
   std::vector<uint8_t> bytes;
-  if (!d::read_whole(stream, &bytes)) {
-    show_format_alert(kAlertOutOfMemory);
+  if (const int16_t refused = d::read_whole(stream, &bytes); refused != 0) {
+    show_format_alert(refused);
     return nullptr;
   }
   bool has_alpha = false;

@@ -15,6 +15,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/FormatFiles.h"
+#include "app/formats/ImageSize.h"
 #include "app/formats/pict/PictFiles.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXStringUTF8.h"
@@ -166,6 +167,19 @@ TEST_F(PictTest, WritesTheOpeningBlockAtTheDocumentsResolution) {
   EXPECT_EQ(h, 50);
   EXPECT_EQ(w, 100);
   release_picture(c);
+
+  // At 1 pixel per inch the frame would pass 16 bits: it stops at 32767.
+  c = MakeDocument(path, 600, 500, 1.0f);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(write_pict_file(c, false), 0);
+  const std::vector<uint8_t> low = Slurp(path);
+  EXPECT_EQ(LoadBE16(&low[518]), 32767);
+  EXPECT_EQ(LoadBE16(&low[520]), 32767);
+  EXPECT_EQ(LoadBE32(&low[532]), 0x00010000u);
+  probe_format_file(path, &probe_pict_file, &h, &w);
+  EXPECT_EQ(h, 600);
+  EXPECT_EQ(w, 500);
+  release_picture(c);
   EXPECT_TRUE(shown().empty());
 }
 
@@ -297,6 +311,13 @@ TEST_F(PictTest, DamagedPicturesAreRefusedWithTheirReason) {
       EXPECT_EQ(w, -1);
     }
   }
+  // A sound picture larger than a document may be: refused by its size.
+  set_image_byte_budget(1000);
+  std::vector<uint8_t> large = sound;
+  shown().clear();
+  EXPECT_EQ(Open(large), nullptr);
+  EXPECT_EQ(shown(), std::vector<int16_t>{kAlertCannotCreatePicture});
+  reset_image_size_for_tests();
 }
 
 // The hand-built seed pictures (made without the writer) open at their
