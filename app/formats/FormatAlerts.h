@@ -24,6 +24,14 @@ inline constexpr int16_t kAlertPcxHeader = 145;
 inline constexpr int16_t kAlertTargaHeader = 146;
 inline constexpr int16_t kAlertBmpUnsupported = 147;
 inline constexpr int16_t kAlertTiffPhotometric = 211;
+// A picture file the decoder refuses (damaged, or drawn with what it does
+// not draw): the general "damaged or not readable" message, the reason as
+// its detail.
+inline constexpr int16_t kAlertPictDamaged = 31;
+// A picture file holds rows of at most 4,095 pixels. The number is shared
+// with the painting tools' "the current layer is a group" alert, whose
+// message covers both.
+inline constexpr int16_t kAlertPictTooWide = 219;
 // A layer of a layered file cannot be made, or its layer mask.
 inline constexpr int16_t kAlertLayerFailed = 249;
 inline constexpr int16_t kAlertLayerMaskFailed = 777;

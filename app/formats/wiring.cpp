@@ -10,6 +10,7 @@
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/jpeg/JpegFormat.h"
 #include "app/formats/pcx/PcxFormat.h"
+#include "app/formats/pict/PictFormat.h"
 #include "app/formats/png/PngFiles.h"
 #include "app/formats/png/PngFormat.h"
 #include "app/formats/psd/PsdFormat.h"
@@ -57,6 +58,7 @@ void install_formats_services() {
   register_image_format(bmp_image_format());
   register_image_format(pcx_image_format());
   register_image_format(targa_image_format());
+  register_image_format(pict_image_format());
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);

@@ -385,3 +385,92 @@ seed("text_curve_fill", "curve_count_too_large.bin",
      b"\0" + text_fill_colour(1) + text_fill_colour(2) + struct.pack(">iff", 0x7FFFFFFF, 0, 0))
 seed("text_curve_fill", "fill_block_too_large.bin",
      b"\0" + struct.pack(">Bhhhh", 1, -32768, -32768, 32767, 32767) + b"\0" * 16)
+# --- Picture (PICT) files ---------------------------------------------------
+
+def pict_literals(data):
+    """PackBits of data as literal runs only (a valid packing)."""
+    out = b""
+    for at in range(0, len(data), 128):
+        chunk = data[at:at + 128]
+        out += bytes([len(chunk) - 1]) + chunk
+    return out
+
+
+class Pict:
+    def __init__(self, version, frame, file_header=True):
+        self.v2 = version == 2
+        self.b = bytearray(512 if file_header else 0)
+        self.start = len(self.b)
+        self.b += struct.pack(">H4h", 0, *frame)
+        self.b += struct.pack(">HH", 0x0011, 0x02FF) if self.v2 else b"\x11\x01"
+
+    def op(self, code, data=b""):
+        if self.v2:
+            if (len(self.b) - self.start) & 1:
+                self.b += b"\0"
+            self.b += struct.pack(">H", code)
+        else:
+            self.b += bytes([code])
+        self.b += data
+        return self
+
+    def extended(self, dpi, rows, cols):
+        return self.op(0x0C00, struct.pack(">hHII4hI", -2, 0, dpi << 16, dpi << 16, 0, 0, rows, cols, 0))
+
+    def done(self):
+        return bytes(self.op(0x00FF).b)
+
+
+def pixmap(pack, ptype, size, comps, csize):
+    return struct.pack(">HHIIIHHHHIII", 0, pack, 0, 72 << 16, 72 << 16, ptype, size, comps, csize, 0, 0, 0)
+
+
+def direct(rows, cols, pack, size, comps, data):
+    head = struct.pack(">IH4h", 0xFF, 0x8000 | (size // 8 * cols), 0, 0, rows, cols)
+    head += pixmap(pack, 16, size, comps, 5 if size == 16 else 8)
+    head += struct.pack(">4h4hH", 0, 0, rows, cols, 0, 0, rows, cols, 0)
+    return head + data
+
+
+def counted(row, row_bytes):
+    packed = pict_literals(row)
+    return (struct.pack(">H", len(packed)) if row_bytes > 250 else bytes([len(packed)])) + packed
+
+
+def planes(rows, cols, alpha):
+    out = b""
+    for y in range(rows):
+        a = bytes((x * 40 + y) & 255 for x in range(cols))
+        r = bytes((x * 30 + 7) & 255 for x in range(cols))
+        g = bytes((y * 50) & 255 for x in range(cols))
+        bl = bytes((x * y * 9) & 255 for x in range(cols))
+        out += counted((a if alpha else b"") + r + g + bl, 4 * cols)
+    return out
+
+
+# An extended version 2 picture as the writer makes them, without alpha (the
+# round-trip fixture) and with it.
+seed("pict", "rgb.pct", Pict(2, (0, 0, 6, 8)).extended(72, 6, 8).op(0x0001, struct.pack(">H4h", 10, 0, 0, 6, 8))
+     .op(0x009A, direct(6, 8, 4, 32, 3, planes(6, 8, False))).done())
+seed("pict", "alpha_144dpi.pct", Pict(2, (0, 0, 3, 4)).extended(144, 6, 8)
+     .op(0x009A, direct(6, 8, 4, 32, 4, planes(6, 8, True))).done())
+# Pack types 1 and 2 (32 bits) and 3 (16-bit runs: four of 0x7C00, then
+# four literals), with comments and state opcodes to step over.
+seed("pict", "pack_types.pct", Pict(2, (0, 0, 2, 4))
+     .op(0x00A1, struct.pack(">HH", 100, 3) + b"abc").op(0x001A, b"\xff\xff\0\0\0\0").op(0x001E)
+     .op(0x009A, direct(1, 4, 1, 32, 3, bytes(range(16))))
+     .op(0x009A, direct(1, 4, 2, 32, 3, bytes(range(12))))
+     .op(0x009A, direct(2, 4, 3, 16, 3, bytes([3, 0xFD, 0x7C, 0x00, 9, 3, 0, 0x1F, 3, 0xE0, 4, 0x21, 0, 0])))
+     .done())
+# An 8-bit PackBitsRect with a colour table, under a clip.
+table = struct.pack(">IHH", 0, 0, 3) + b"".join(struct.pack(">4H", i, i * 0x4000, 0xFFFF - i * 0x3000, 0x1200) for i in range(4))
+indexed = struct.pack(">H4h", 0x8000 | 8, 0, 0, 3, 8) + pixmap(0, 0, 8, 1, 8) + table
+indexed += struct.pack(">4h4hH", 0, 0, 3, 8, 0, 0, 3, 8, 0)
+indexed += b"".join(counted(bytes((x + y) & 3 for x in range(8)), 8) for y in range(3))
+seed("pict", "indexed.pct", Pict(2, (0, 0, 3, 8)).op(0x0001, struct.pack(">H4h", 10, 0, 1, 3, 7))
+     .op(0x0098, indexed).done())
+# Version 1 without a file header: a 1-bit BitsRect and a PackBitsRgn.
+bits = struct.pack(">H4h4h4hH", 2, 0, 0, 2, 12, 0, 0, 2, 12, 0, 0, 2, 12, 0) + b"\xa5\xf0\x0f\x30"
+rgn = struct.pack(">H4h4h4hH", 2, 0, 0, 1, 12, 0, 0, 1, 12, 1, 0, 2, 12, 0) + struct.pack(">H4h", 10, 1, 2, 2, 9)
+seed("pict", "bitmap_v1.pct", Pict(1, (0, 0, 2, 12), file_header=False).op(0xA0, b"\0\5").op(0x90, bits)
+     .op(0x99, rgn + b"\xff\xff").done())

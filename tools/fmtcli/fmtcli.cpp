@@ -5,10 +5,10 @@
 //   fmtcli convert IN OUT --format NAME [--with-alpha] [--with-extras]
 //   fmtcli --help | --version
 //   (NAME: a registered format with a writer, any letter case: native, tiff,
-//   png, jpeg, bmp, pcx, targa)
+//   png, jpeg, bmp, pcx, targa, pict)
 //   (files are read by their name's ending, each by the registered format
 //   whose extensions name it: .tif/.tiff, .png, .jpg/.jpeg, .psd, .bmp, .pcx,
-//   .tga, .rif/.riff)
+//   .tga, .pct/.pict, .rif/.riff)
 //   options anywhere: --flag ft_X=on|off   --answer KEY=N
 //
 // Alerts are taken from the process's alert service as they are shown and

@@ -129,6 +129,7 @@ TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
       {kSavePcx, "fuzz/corpus/pcx/rgb.pcx", true, 0},
       {kSaveTarga, "fuzz/corpus/tga/rgb24.tga", true, 0},
       {kSaveJpeg, "fuzz/corpus/jpeg/rgb.jpg", true, 24},
+      {kSavePict, "fuzz/corpus/pict/rgb.pct", true, 0},
   };
   ASSERT_EQ(image_formats().size(), std::size(cases));
   for (const Case& k : cases) {

@@ -1,4 +1,4 @@
-// A bitmap, PCX or Targa save that fails part-way leaves the previous file
+// A bitmap, PCX, Targa or picture save that fails part-way leaves the previous file
 // as it was and no temporary beside it.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/bmp/BmpFiles.h"
 #include "app/formats/pcx/PcxFiles.h"
+#include "app/formats/pict/PictFiles.h"
 #include "app/formats/targa/TargaFiles.h"
 #include "app/services/Alerts.h"
 #include "support/file_size_limit.h"
@@ -38,6 +39,7 @@ TEST(RasterWriteFailure, AFullDiskKeepsThePreviousFile) {
       {"keep.bmp", [](canvas* c) { return write_bmp_file(c, false); }},
       {"keep.pcx", [](canvas* c) { return write_pcx_file(c, false); }},
       {"keep.tga", [](canvas* c) { return write_targa_file(c, false, false, "keep"); }},
+      {"keep.pct", [](canvas* c) { return write_pict_file(c, false); }},
   };
   set_shown_message_watcher([](int16_t n) { shown().push_back(n); });
   for (const Case& k : cases) {
@@ -67,7 +69,7 @@ TEST(RasterWriteFailure, AFullDiskKeepsThePreviousFile) {
   }
   set_shown_message_watcher(nullptr);
   // Nothing but the previous files is left.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 4);
 }
 
 }  // namespace raster_write_failure_test

@@ -1,0 +1,38 @@
+#include "app/formats/pict/PictFormat.h"
+
+#include <string>
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/pict/PictFiles.h"
+#include "platform/endian.h"
+
+namespace pict_format_detail {
+
+void probe_pict(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_pict_file, height, width);
+}
+
+FormatOpenResult open_pict(const std::string& path, const FormatOpenOptions& options) {
+  return open_format_file(path, options, &read_pict_file);
+}
+
+FormatStatus save_pict(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  return format_write_status(write_pict_file(document, options.with_extras));
+}
+
+}  // namespace pict_format_detail
+
+ImageFormat pict_image_format() {
+  ImageFormat f;
+  f.name = "PICT";
+  f.save_format = kSavePict;
+  f.feature_key = "ft_PICT";
+  f.types = {bw::platform::FourCC("PICT")};
+  // No signature: a picture file starts with 512 bytes of anything.
+  f.extensions = {".pct", ".pict"};
+  f.probe = &pict_format_detail::probe_pict;
+  f.open = &pict_format_detail::open_pict;
+  f.save = &pict_format_detail::save_pict;
+  return f;
+}

@@ -1,0 +1,101 @@
+// Picture (PICT) files: saving a 12-megapixel document (4000 x 3000, the
+// format's rows stop at 4,095 pixels) and opening the file written; the row
+// packer alone over painted-looking rows (bytes of pixels per second). The
+// 1-megapixel cases are the quick ones the test build runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/pict/PictFiles.h"
+#include "foundation/TVXiostream.h"
+#include "rip/PicDB.h"
+#include "rip/Tiles.h"
+
+namespace pict_bench {
+
+std::string Folder() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr ? dir : "/tmp";
+}
+
+uint32_t Colour(int32_t x, int32_t y) {
+  // Flat stretches of 8 pixels, as painted areas give the run-length coder.
+  const int32_t bx = x / 8;
+  return 0xFF000000u | uint32_t((bx * 7 + y / 4) & 255) << 16 | uint32_t((y * 3) & 255) << 8 |
+         uint32_t((bx ^ y) & 255);
+}
+
+canvas* MakeDocument(int32_t w, int32_t h, const std::string& path) {
+  if (!StartRasterLibrary()) return nullptr;
+  canvas* c = NewPicture(h, w, path.c_str(), 0xFFFFFFFFu, false);
+  if (c == nullptr) return nullptr;
+  std::vector<uint32_t> row(static_cast<size_t>(w));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) row[size_t(x)] = Colour(x, y);
+    WritePictureRow(colour_plane_of(c), y, 0, w, row.data());
+  }
+  return c;
+}
+
+int32_t Width(const benchmark::State& state) {
+  return state.range(0) == 12 ? 4000 : 1000;
+}
+int32_t Height(const benchmark::State& state) {
+  return state.range(0) == 12 ? 3000 : 1000;
+}
+
+void BM_PictWrite(benchmark::State& state) {
+  canvas* c = MakeDocument(Width(state), Height(state), Folder() + "/bench.pct");
+  if (c == nullptr) {
+    state.SkipWithError("no document");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(write_pict_file(c, false));
+  release_picture(c);
+}
+BENCHMARK(BM_PictWrite)->ArgName("mp")->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_PictRead(benchmark::State& state) {
+  const std::string path = Folder() + "/bench_read.pct";
+  canvas* c = MakeDocument(Width(state), Height(state), path);
+  if (c == nullptr || write_pict_file(c, false) != 0) {
+    if (c != nullptr) release_picture(c);
+    state.SkipWithError("no file");
+    return;
+  }
+  release_picture(c);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  for (auto _ : state) {
+    TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
+    canvas* back = read_pict_file(s, path.c_str(), false, false, false, false);
+    if (back == nullptr) {
+      state.SkipWithError("not read");
+      return;
+    }
+    release_picture(back);
+  }
+}
+BENCHMARK(BM_PictRead)->ArgName("mp")->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+
+void BM_PictPackRows(benchmark::State& state) {
+  constexpr int32_t kWidth = 4000, kRows = 64;
+  std::vector<uint32_t> rows(size_t(kWidth) * kRows);
+  for (int32_t y = 0; y < kRows; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) rows[size_t(y) * kWidth + size_t(x)] = Colour(x, y);
+  std::vector<uint8_t> planes(size_t(kWidth) * 4), out(pict_packed_row_bound(kWidth));
+  for (auto _ : state)
+    for (int32_t y = 0; y < kRows; ++y)
+      benchmark::DoNotOptimize(
+          pict_pack_row(&rows[size_t(y) * kWidth], kWidth, planes.data(), out.data()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * kRows * kWidth * 4);
+}
+BENCHMARK(BM_PictPackRows);
+
+}  // namespace pict_bench
