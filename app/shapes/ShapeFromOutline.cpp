@@ -42,6 +42,7 @@ shape* shape_to_vector_shape(const DTShape* outline, const DTPlacementMap* map) 
   s->miter_limit = dt_float_to_fixed_truncated(outline->miter_limit);
   s->fill_opacity = shape_opacity_from_float(outline->fill_opacity);
   s->stroke_opacity = shape_opacity_from_float(outline->stroke_opacity);
+  s->render_cache_stale = 1;  // nothing has been rendered for it yet
   if (count > 0) {
     ShapeUpdateLock lock(s);
     ShapeOutlinePoint* records = shape_points(s);

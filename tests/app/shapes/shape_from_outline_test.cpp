@@ -35,6 +35,7 @@ TEST(ShapeFromOutline, TreeBecomesCompoundShapeOrientedAndBounded) {
   ShapePtr s(shape_to_vector_shape(outer.get(), nullptr));
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->kind, kFloaterShape);
+  EXPECT_EQ(s->render_cache_stale, 1);
   ASSERT_EQ(s->point_count, 4);
   ASSERT_TRUE(shape_has_points(s.get()));
   const auto members = Members(s.get());
