@@ -109,6 +109,15 @@ TEST(DTLineCanvas, ClippingKeepsToTheRectangleAndTheBuffer) {
     }
   }
 
+  // An end lying in the margin outside the rectangle does not dim the first
+  // column drawn.
+  LineBuffer m(40, 40);
+  m.set_clip({10, 10, 30, 30});
+  draw_aa_line(m.canvas(), 8.5f, 15.0f, 20.0f, 15.0f, kOpaque, kWhite);
+  draw_aa_line(m.canvas(), 20.0f, 25.0f, 8.5f, 25.0f, kOpaque, kWhite);
+  EXPECT_EQ(m.coverage(10, 15), 255);
+  EXPECT_EQ(m.coverage(10, 25), 255);
+
   // A rectangle reaching past the buffer never lets a line write outside it.
   LineBuffer small(8, 8);
   small.set_clip({-100, -100, 100, 100});
