@@ -34,6 +34,9 @@ inline constexpr uint32_t kDTArrayAutoStep = 1u << 31;
 // The automatic step never grows an array by more than this many bytes.
 inline constexpr uint32_t kDTArrayLargestStepBytes = 0x20000;
 
+// sizeof(T) is the element's size, also when the elements are pointers (the
+// children of an outline tree).
+// NOLINTBEGIN(bugprone-sizeof-expression)
 template <class T>
 class DTArray {
   static_assert(std::is_trivially_copyable_v<T>, "DTArray moves elements byte for byte");
@@ -196,3 +199,4 @@ class DTArray {
   uint32_t flags_ = 0;
   T* data_ = nullptr;
 };
+// NOLINTEND(bugprone-sizeof-expression)
