@@ -163,12 +163,9 @@ bool compose_desktop_into(Surface* frame) {
   const int32_t bar = MenuBarHeight();
   p.fill({main.left, main.top, main.right, main.top + bar - 1}, kMenuBarColour);
   p.fill({main.left, main.top + bar - 1, main.right, main.top + bar}, kFrameBorderColour);
-  const std::vector<WindowRef>& order = WindowOrder();
   const WindowRef front = FrontWindow();
-  // Floating windows over the others, each layer back to front.
-  for (const bool floating : {false, true})
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-      if ((*it)->visible && window_floats(*it) == floating) draw_window(p, *it, *it == front);
+  for (WindowRef w : stacked_windows())
+    if (w->visible) draw_window(p, w, w == front);
   ShownHelpTag tag;
   if (help_tag_showing(&tag)) draw_help_tag(p, tag);
   return true;

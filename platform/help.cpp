@@ -110,8 +110,10 @@ bool help_tag_showing(ShownHelpTag* tag) {
     int16_t provided = kHMContentNotProvided;
     HMHelpContentRec supplied;
     const QDPoint where{clamp_to_int16(s.v), clamp_to_int16(s.h)};
-    if (it->second.callback(s.resting, where, kHMSupplyContent, &provided, &supplied) == kNoErr &&
-        provided == kHMContentProvided) {
+    const bool answered =
+        it->second.callback(s.resting, where, kHMSupplyContent, &provided, &supplied) == kNoErr;
+    if (answered && provided == kHMContentNotProvidedDontPropagate) return false;
+    if (answered && provided == kHMContentProvided) {
       content = supplied;
       have = true;
     }

@@ -28,6 +28,8 @@ inline constexpr int16_t kHMSupplyContent = 0;
 inline constexpr int16_t kHMDisposeContent = 1;
 inline constexpr int16_t kHMContentProvided = 0;
 inline constexpr int16_t kHMContentNotProvided = 1;
+// No tag at all: the stored content is not shown either.
+inline constexpr int16_t kHMContentNotProvidedDontPropagate = 2;
 
 struct HMHelpContent {
   uint32_t contentType = kHMNoContent;
@@ -49,7 +51,8 @@ struct HMHelpContentRec {
 };
 
 // Asked with kHMSupplyContent before a tag shows: fills `content` and sets
-// `provided` (kHMContentProvided, or the stored content is used).
+// `provided` (kHMContentProvided; kHMContentNotProvidedDontPropagate: no
+// tag now; else the stored content is used).
 using HMControlContentProcPtr = OSStatus (*)(ControlRef control, QDPoint global, int16_t request,
                                              int16_t* provided, HMHelpContentRec* content);
 

@@ -6,6 +6,8 @@
 
 #include "platform/controls.h"
 #include "platform/display.h"
+#include "platform/port_context.h"
+#include "platform/theme.h"
 #include "platform/window_classes.h"
 
 namespace bw::platform {
@@ -36,10 +38,65 @@ bool has_title_bar(WindowRef w) {
   return w->definition_id != 1104;  // the plain window has no frame
 }
 
+// The classes the layers know beside those window_classes.h names.
+constexpr int16_t kMovableAlertClass = 2;
+constexpr int16_t kModalClass = 3;
+constexpr int16_t kMovableModalClass = 4;
+constexpr int16_t kHelpClass = 10;
+
+int32_t floating_title_bar_height() {
+  int32_t height = kTitleBarHeight;
+  GetThemeMetric(kThemeMetricFloatingTitleBarHeight, &height);
+  return height;
+}
+
 }  // namespace
 
 int32_t window_title_bar_height(WindowRef window) {
-  return window != nullptr && has_title_bar(window) ? kTitleBarHeight : 0;
+  if (window == nullptr || !has_title_bar(window)) return 0;
+  const int16_t c = window->window_class;
+  return c == kFloatingWindowClass || c == kUtilityWindowClass ? floating_title_bar_height()
+                                                               : kTitleBarHeight;
+}
+
+WindowLayer window_layer(WindowRef window) {
+  if (window == nullptr) return kDocumentLayer;
+  int16_t window_class = window->window_class;
+  for (WindowGroupRef g = GetWindowGroup(window); g != nullptr; g = g->parent)
+    if (g->window_class != 0) {
+      window_class = g->window_class;
+      break;
+    }
+  switch (window_class) {
+    case kFloatingWindowClass:
+      return kFloatingLayer;
+    case kAlertWindowClass:
+    case kMovableAlertClass:
+    case kModalClass:
+    case kMovableModalClass:
+      return kModalLayer;
+    case kUtilityWindowClass:
+      return kUtilityLayer;
+    case kHelpClass:
+      return kHelpLayer;
+    default:
+      return kDocumentLayer;
+  }
+}
+
+std::vector<WindowRef> stacked_windows() {
+  const std::vector<WindowRef>& order = manager().order;
+  std::vector<std::pair<WindowLayer, WindowRef>> layered;
+  layered.reserve(order.size());
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    layered.emplace_back(window_layer(*it), *it);
+  // Stable: back to front within a layer, as selected.
+  std::stable_sort(layered.begin(), layered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<WindowRef> out;
+  out.reserve(layered.size());
+  for (const auto& entry : layered) out.push_back(entry.second);
+  return out;
 }
 
 WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool visible,
@@ -153,16 +210,12 @@ WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
   const RegionRect& bar = Displays()[MainDisplayIndex()].bounds;
   if (h >= bar.left && h < bar.right && v >= bar.top && v < bar.top + MenuBarHeight())
     return kInMenuBar;
-  // Floating windows lie above the others whatever the selection order.
-  std::vector<WindowRef> stacked;
-  for (WindowRef w : manager().order)
-    if (window_floats(w)) stacked.push_back(w);
-  for (WindowRef w : manager().order)
-    if (!window_floats(w)) stacked.push_back(w);
-  for (WindowRef w : stacked) {
+  const std::vector<WindowRef> stacked = stacked_windows();
+  for (auto it = stacked.rbegin(); it != stacked.rend(); ++it) {
+    WindowRef w = *it;
     if (!w->visible) continue;
     const RegionRect& b = w->bounds;
-    const int32_t title = has_title_bar(w) ? kTitleBarHeight : 0;
+    const int32_t title = window_title_bar_height(w);
     if (h < b.left || h >= b.right || v < b.top - title || v >= b.bottom) continue;
     *window = w;
     if (w->kind < 0) return kInSystemWindow;
@@ -231,6 +284,7 @@ void reset_windows_for_tests() {
   m.order.clear();
   m.owned.clear();
   reset_window_groups_for_tests();
+  reset_port_contexts_for_tests();
   screen() = Screen{};
   reset_displays_for_tests();
 }

@@ -65,15 +65,37 @@ enum WindowPart : int16_t {
 };
 
 // The headless frame: a title bar of this height above the content, a grow
-// box of this size at its bottom right corner.
+// box of this size at its bottom right corner. Floating and utility
+// windows have the theme's lower title bar
+// (kThemeMetricFloatingTitleBarHeight, platform/theme.h).
 inline constexpr int32_t kTitleBarHeight = 22;
 inline constexpr int32_t kGrowBoxSize = 15;
 // The headless menu bar: the top band of the screen.
 inline constexpr int32_t kMenuBarHeight = 22;
 
-// The title bar's height above the window's content: kTitleBarHeight, or 0
-// for the plain window, which has no frame.
+// The title bar's height above the window's content: kTitleBarHeight, the
+// floating title bar's height for a floating or utility window, or 0 for
+// the plain window, which has no frame.
 int32_t window_title_bar_height(WindowRef window);
+
+// The layers windows are stacked in, back to front. A window lies in front
+// of every window of a lower layer whatever the order of selection; within
+// a layer the order of selection holds. A window's layer is its class's,
+// where the first group of its group chain that belongs to a class names
+// the class (platform/window_classes.h): palettes and drawers float above
+// documents, dialogs and alerts above them (a palette never covers a
+// question), flyouts above those, help tags above everything.
+enum WindowLayer : int16_t {
+  kDocumentLayer = 0,
+  kFloatingLayer = 1,
+  kModalLayer = 2,
+  kUtilityLayer = 3,
+  kHelpLayer = 4,
+};
+WindowLayer window_layer(WindowRef window);
+// Every window back to front as the layers stack them (the desktop draws
+// in this order; FindWindow looks in the reverse).
+std::vector<WindowRef> stacked_windows();
 
 // A new window, in front (or behind every other when `in_front` is false).
 WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool visible,
@@ -99,13 +121,16 @@ void SetWindowClass(WindowRef window, int16_t window_class);
 void SetWindowProxyCreatorAndType(WindowRef window, uint32_t creator, uint32_t type,
                                   int16_t volume);
 
-// The frontmost visible window and the next visible one behind a window.
+// The frontmost visible window and the next visible one behind a window,
+// in the order of selection: a palette shown after a document does not
+// become the front window of the document keys and tools.
 WindowRef FrontWindow();
 WindowRef GetNextWindow(WindowRef window);
 // Every window, front to back.
 const std::vector<WindowRef>& WindowOrder();
 
-// The part of the frontmost visible window at a global point.
+// The part of the visible window at a global point that lies in front of
+// the others there, layers included.
 WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window);
 
 // The window's visible region in its local coordinates (empty when hidden).

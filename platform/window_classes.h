@@ -5,9 +5,10 @@
 //
 // A window without a title bar is made with the plain, frameless
 // definition, so its structure and content bounds agree; any other has the
-// headless title bar above its content. Classes are recorded, not stacked:
-// a new window comes in front and SelectWindow brings one forward, whatever
-// its class. Main thread only.
+// headless title bar above its content. A new window comes in front and
+// SelectWindow brings one forward within its class's layer: the layers
+// (window_layer, platform/window.h) keep floating windows above documents
+// whatever the order of selection. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -93,9 +94,10 @@ bool IsWindowActive(WindowRef window);
 OSStatus SetWindowAlpha(WindowRef window, float alpha);
 OSStatus GetWindowAlpha(WindowRef window, float* out);
 
-// Window groups: a window in a group whose chain of parents reaches the
-// floating class's group floats, so it is shown and found above every
-// window that does not, whatever the order of selection. A group made here
+// Window groups: a window floats when it is of the floating class and in
+// no group of another class, or in a group whose chain of parents reaches
+// the floating class's group; it is then shown and found above every
+// document window, whatever the order of selection (window_layer). A group made here
 // is held once; releasing it takes its windows out of it. The class groups
 // are the model's own and never go.
 inline constexpr uint32_t kWindowGroupAttrMoveTogether = 1u << 1;
@@ -115,7 +117,7 @@ OSStatus SetWindowGroupLevel(WindowGroupRef group, int32_t level);
 OSStatus SetWindowGroup(WindowRef window, WindowGroupRef group);
 // The group the window was put into, else its class's own group.
 WindowGroupRef GetWindowGroup(WindowRef window);
-// Whether the window's group chain reaches the floating class's group.
+// Whether the window is in the floating layer (window_layer).
 bool window_floats(WindowRef window);
 // Made groups still held (tests follow the releases).
 size_t window_group_count();

@@ -108,10 +108,7 @@ OSStatus SetWindowGroupLevel(WindowGroupRef group, int32_t level) {
 }
 
 bool window_floats(WindowRef window) {
-  if (window == nullptr) return false;
-  for (WindowGroupRef g = window->group; g != nullptr; g = g->parent)
-    if (g->window_class == kFloatingWindowClass) return true;
-  return false;
+  return window_layer(window) == kFloatingLayer;
 }
 
 size_t window_group_count() {

@@ -81,7 +81,11 @@ class Context {
   const std::vector<RecordedOperation>& Operations() const { return operations_; }
   void Translate(double x, double y);
   void Scale(double x, double y);
+  // Turns user space by `radians` (from the x axis towards the y axis).
+  void Rotate(double radians);
   void ClipToRect(double x, double y, double width, double height);
+  // Clips to the ellipse inscribed in the rectangle; the path is emptied.
+  void ClipToEllipseInRect(double x, double y, double width, double height);
 
   void MoveTo(double x, double y);
   void LineTo(double x, double y);
@@ -127,6 +131,11 @@ class Context {
   // at (x1, y1); nothing beyond either end.
   void DrawLinearGradient(const ColorComponents& from, const ColorComponents& to, double x0,
                           double y0, double x1, double y1);
+  // Fills the clip area with the radial blend from `from` on the circle
+  // (x0, y0, r0) to `to` on the circle (x1, y1, r1); nothing beyond either
+  // circle (the shading is not extended).
+  void DrawRadialGradient(const ColorComponents& from, const ColorComponents& to, double x0,
+                          double y0, double r0, double x1, double y1, double r1);
   // Draws the part of `source` at (sx, sy, width, height) into the same
   // size at (dx, dy).
   void DrawContextRect(const Context& source, double sx, double sy, double dx, double dy,

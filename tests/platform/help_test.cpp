@@ -96,4 +96,25 @@ TEST_F(HelpTags, AContentCallbackSuppliesTheTextWhenTheTagShows) {
   EXPECT_EQ(delay, 0);
 }
 
+// Answers "not provided" with the answer the test sets.
+int16_t g_refusal = bp::kHMContentNotProvided;
+bp::OSStatus Refuse(bp::ControlRef, QDPoint, int16_t, int16_t* provided, bp::HMHelpContentRec*) {
+  *provided = g_refusal;
+  return bp::kNoErr;
+}
+
+TEST_F(HelpTags, ACallbackMayKeepTheStoredTextOrSuppressTheTag) {
+  bp::HMSetTagDelay(0);
+  const bp::HMHelpContentRec stored = TextContent(L"stored");
+  bp::HMSetControlHelpContent(control, &stored);
+  bp::HMInstallControlContentCallback(control, Refuse);
+  MoveTo(120, 115);
+  g_refusal = bp::kHMContentNotProvided;
+  EXPECT_EQ(Shown(), L"stored");
+  // Over a part of the control without help (the curved slider beside
+  // its arc), no tag at all.
+  g_refusal = bp::kHMContentNotProvidedDontPropagate;
+  EXPECT_EQ(Shown(), L"");
+}
+
 }  // namespace helptest

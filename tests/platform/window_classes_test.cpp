@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cg/context.h"
+#include "platform/theme.h"
 
 namespace {
 
@@ -47,8 +48,11 @@ TEST(WindowClasses, TitleBarAttributesDecideStructureAndCloseBox) {
   EXPECT_TRUE(titled->has_close_box);
   EXPECT_FALSE(plain->has_close_box) << "no title bar, no close box";
   EXPECT_EQ(Bounds(titled, bp::kWindowContentRgn), (std::array<int, 4>{100, 50, 200, 150}));
+  int32_t floating_title = 0;
+  ASSERT_EQ(bp::GetThemeMetric(bp::kThemeMetricFloatingTitleBarHeight, &floating_title),
+            bp::kNoErr);
   EXPECT_EQ(Bounds(titled, bp::kWindowStructureRgn),
-            (std::array<int, 4>{100 - bp::kTitleBarHeight, 50, 200, 150}));
+            (std::array<int, 4>{100 - floating_title, 50, 200, 150}));
   EXPECT_EQ(Bounds(plain, bp::kWindowStructureRgn), Bounds(plain, bp::kWindowContentRgn));
 
   bp::MoveWindow(plain, 10, 20, false);

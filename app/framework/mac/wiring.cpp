@@ -6,6 +6,7 @@
 #include "app/framework/mac/ColorMixerControl.h"
 #include "app/framework/mac/ColorWheel.h"
 #include "app/framework/mac/Container.h"
+#include "app/framework/mac/CurvedSlider.h"
 #include "app/framework/mac/Divider.h"
 #include "app/framework/mac/Flyout.h"
 #include "app/framework/mac/Group.h"
@@ -88,6 +89,11 @@ ObjectCreator<ColorWheel>& color_wheel_creator() {
   return creator;
 }
 
+ObjectCreator<CurvedSlider>& curved_slider_creator() {
+  static ObjectCreator<CurvedSlider> creator;
+  return creator;
+}
+
 ObjectCreator<ColorMixerControl>& color_mixer_creator() {
   static ObjectCreator<ColorMixerControl> creator;
   return creator;
@@ -126,6 +132,7 @@ void RegisterNativePeers() {
   RegisterObjectCreator("colormixer", &color_mixer_creator());
   RegisterObjectCreator("group", &group_creator());
   RegisterObjectCreator("groupbox", &group_box_creator());
+  RegisterObjectCreator("curved-slider", &curved_slider_creator());
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac

@@ -11,6 +11,7 @@
 #include "peer_test_host.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
+#include "platform/theme.h"
 #include "platform/window_classes.h"
 
 namespace peertest {
@@ -94,7 +95,9 @@ TEST_F(PalettePeer, TitledOrFramelessFloatingWindowWithItsContentView) {
   bp::WindowRef w = titled->GetWindow();
   EXPECT_EQ(w->title, "Colours");
   EXPECT_TRUE(w->has_close_box);
-  EXPECT_EQ(bp::window_title_bar_height(w), bp::kTitleBarHeight);
+  int32_t floating_title = 0;
+  bp::GetThemeMetric(bp::kThemeMetricFloatingTitleBarHeight, &floating_title);
+  EXPECT_EQ(bp::window_title_bar_height(w), floating_title) << "the floating window's own bar";
   EXPECT_NE(bp::GetWindowAttributes(w) & bp::kWindowLiveResizeAttribute, 0u);
   EXPECT_EQ(Content(w), (std::array<int, 4>{150, 200, 210, 280}));
   bp::cg::CGRect frame{};
