@@ -14,7 +14,6 @@
 namespace bw::platform {
 namespace {
 
-constexpr int32_t kCloseBoxSize = 12;
 // Rows closer than this are sent as one rectangle: fewer requests cost less
 // than the unchanged rows between them.
 constexpr int32_t kMergeGapRows = 4;
@@ -86,7 +85,9 @@ void draw_window(const Painter& p, WindowRef w, bool front) {
     p.fill({b.left, b.top - 1, b.right, b.top}, kFrameBorderColour);
     if (w->has_close_box) {
       const int32_t top = b.top - title + (title - 1 - kCloseBoxSize) / 2;
-      p.fill({b.left + 5, top, b.left + 5 + kCloseBoxSize, top + kCloseBoxSize}, kCloseBoxColour);
+      p.fill({b.left + kCloseBoxInset, top, b.left + kCloseBoxInset + kCloseBoxSize,
+              top + kCloseBoxSize},
+             kCloseBoxColour);
     }
   }
   p.fill(b, 0xFFFFFF);

@@ -219,7 +219,9 @@ WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
     if (h < b.left || h >= b.right || v < b.top - title || v >= b.bottom) continue;
     *window = w;
     if (w->kind < 0) return kInSystemWindow;
-    if (v < b.top) return w->has_close_box && h < b.left + title ? kInGoAway : kInDrag;
+    if (v < b.top)
+      return w->has_close_box && h < b.left + 2 * kCloseBoxInset + kCloseBoxSize ? kInGoAway
+                                                                                 : kInDrag;
     if (h >= b.right - kGrowBoxSize && v >= b.bottom - kGrowBoxSize && has_title_bar(w))
       return kInGrow;
     return kInContent;

@@ -70,6 +70,10 @@ enum WindowPart : int16_t {
 // (kThemeMetricFloatingTitleBarHeight, platform/theme.h).
 inline constexpr int32_t kTitleBarHeight = 22;
 inline constexpr int32_t kGrowBoxSize = 15;
+// The close box: a square inset from the title bar's left end; the press
+// that closes reaches as far right again past it.
+inline constexpr int32_t kCloseBoxSize = 12;
+inline constexpr int32_t kCloseBoxInset = 5;
 // The headless menu bar: the top band of the screen.
 inline constexpr int32_t kMenuBarHeight = 22;
 

@@ -114,6 +114,12 @@ TEST_F(WindowLayers, FloatingWindowsHaveTheLowerTitleBar) {
   EXPECT_EQ(bp::FindWindow(150, 100 - floating_title, &hit), bp::kInDrag);
   EXPECT_EQ(bp::FindWindow(150, 100 - floating_title - 1, &hit), bp::kInNoWindow);
   EXPECT_EQ(bp::FindWindow(102, 95, &hit), bp::kInGoAway);
+  // The whole drawn box closes, on the lower bar as on a document's.
+  const int32_t box_right = 100 + bp::kCloseBoxInset + bp::kCloseBoxSize - 1;
+  EXPECT_EQ(bp::FindWindow(box_right, 95, &hit), bp::kInGoAway);
+  EXPECT_EQ(bp::FindWindow(box_right + bp::kCloseBoxInset + 1, 95, &hit), bp::kInDrag);
+  EXPECT_EQ(bp::FindWindow(300 + bp::kTitleBarHeight - 1, 290, &hit), bp::kInGoAway);
+  EXPECT_EQ(bp::FindWindow(300 + bp::kTitleBarHeight, 290, &hit), bp::kInDrag);
   EXPECT_EQ(bp::FindWindow(350, 300 - bp::kTitleBarHeight, &hit), bp::kInDrag);
 
   // The picture draws the same band: the title bar's colour just below its
