@@ -292,6 +292,11 @@ bool GetFontKerning(int32_t faceId, uint32_t left, uint32_t right, int32_t& unit
   return true;
 }
 
+int32_t GetFontUnitsPerEm(int32_t faceId) {
+  FT_Face face = Face(faceId);
+  return face == nullptr ? 0 : static_cast<int32_t>(face->units_per_EM);
+}
+
 namespace {
 
 struct DecomposeContext {
