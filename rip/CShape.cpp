@@ -59,7 +59,7 @@ bool WalkPoints(CShape* c, CShapeVisitor* v, void* ctx) {
     for (int32_t i = 0; i < c->count; ++i) {
       if (!IsSegment(pts[i])) continue;
       // The last point of an open contour starts no segment.
-      if (i + 1 >= c->count && (c->flags & kShapeOpen) != 0) break;
+      if (i + 1 >= c->count && (c->flags & kContourOpen) != 0) break;
       const LongPoint* out = nullptr;
       int32_t n = 0;
       if (f != nullptr) {
@@ -74,7 +74,7 @@ bool WalkPoints(CShape* c, CShapeVisitor* v, void* ctx) {
         }
       }
     }
-    if ((c->flags & kShapeOpen) != 0 && (v->flags & kVisitCloseOpen) != 0 &&
+    if ((c->flags & kContourOpen) != 0 && (v->flags & kVisitCloseOpen) != 0 &&
         v->flattened_point != nullptr && Answer(v, v->flattened_point(ctx, pts[0].anchor))) {
       v->stop_index = int16_t(c->count - 1);
       v->stopped = c;
@@ -216,24 +216,24 @@ void contour_start(CShape* c, LongPoint point) {
   c->points = nullptr;
   c->capacity = 0;
   c->count = 0;
-  c->flags |= kShapeOpen;
-  if (!Resize(c, kShapePointStep)) {
-    c->flags |= kShapeOutOfMemory;
+  c->flags |= kContourOpen;
+  if (!Resize(c, kContourPointStep)) {
+    c->flags |= kContourOutOfMemory;
     return;
   }
-  c->flags &= ~kShapeOutOfMemory;
+  c->flags &= ~kContourOutOfMemory;
   c->points[0] = MakePoint(point);
   c->count = 1;
 }
 
 void contour_add_cubic(CShape* c, LongPoint c1, LongPoint c2, LongPoint end) {
   using namespace c_shape_detail;
-  if ((c->flags & kShapeOutOfMemory) != 0 || c->points == nullptr || c->count == 0) return;
-  c->flags |= kShapeOpen;
+  if ((c->flags & kContourOutOfMemory) != 0 || c->points == nullptr || c->count == 0) return;
+  c->flags |= kContourOpen;
   // One slot always stays free for the copy of point 0 that closing adds, so
   // a contour can always be closed.
-  if (c->count + 2 > c->capacity && !Resize(c, c->capacity + kShapePointStep)) {
-    c->flags |= kShapeOutOfMemory;
+  if (c->count + 2 > c->capacity && !Resize(c, c->capacity + kContourPointStep)) {
+    c->flags |= kContourOutOfMemory;
     return;
   }
   CShapePoint& last = c->points[c->count - 1];
@@ -246,8 +246,8 @@ void contour_add_cubic(CShape* c, LongPoint c1, LongPoint c2, LongPoint end) {
 
 void close_contour(CShape* c) {
   using namespace c_shape_detail;
-  if ((c->flags & kShapeOpen) == 0) return;
-  c->flags &= ~kShapeOpen;
+  if ((c->flags & kContourOpen) == 0) return;
+  c->flags &= ~kContourOpen;
   if (c->points == nullptr || c->count == 0) return;
   CShapePoint* pts = c->points;
   if (c->count > 1 && Same(pts[c->count - 1].anchor, pts[0].anchor)) {
@@ -311,7 +311,7 @@ bool point_in_contour(const CShape* c, LongPoint p) {
   v.start_point = &CrossStart;
   v.flattened_point = &CrossPoint;
   v.end_of_contour = &CrossEnd;
-  CrossingState s{p, p, 0, (c->flags & kShapeEvenOdd) != 0};
+  CrossingState s{p, p, 0, (c->flags & kContourEvenOdd) != 0};
   // The walk takes a mutable contour but changes nothing in it.
   return walk_shape(const_cast<CShape*>(c), &v, &s) == 1;
 }
@@ -330,7 +330,7 @@ int32_t contour_orientation(const CShape* c) {
 
 void set_contour_orientation(CShape* c, int32_t wanted) {
   using namespace c_shape_detail;
-  if ((c->flags & kShapeOpen) != 0) return;
+  if ((c->flags & kContourOpen) != 0) return;
   if (contour_orientation(c) != wanted) reverse_contour(c);
   for (CQueue* q = c->children.next; q != &c->children; q = q->next)
     set_contour_orientation(AsShape(q), 1 - wanted);

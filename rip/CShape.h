@@ -32,11 +32,11 @@ struct CShapePoint {
   LongPoint c2;
 };
 
-inline constexpr uint32_t kShapeOpen = 1u << 0;
-inline constexpr uint32_t kShapeEvenOdd = 1u << 3;
-inline constexpr uint32_t kShapeOutOfMemory = 1u << 4;
+inline constexpr uint32_t kContourOpen = 1u << 0;
+inline constexpr uint32_t kContourEvenOdd = 1u << 3;
+inline constexpr uint32_t kContourOutOfMemory = 1u << 4;
 // Points a contour takes at its start and grows by.
-inline constexpr int16_t kShapePointStep = 30;
+inline constexpr int16_t kContourPointStep = 30;
 
 class CShape : public CQueue {
  public:
@@ -47,7 +47,7 @@ class CShape : public CQueue {
   CShapePoint* points = nullptr;  // a counted block (rip/MemoryBlocks.h)
   int16_t capacity = 0;
   int16_t count = 0;
-  uint32_t flags = kShapeOpen;
+  uint32_t flags = kContourOpen;
   uint32_t colour = 0;
   CQueue children;
   IntRect bounds;  // inclusive; empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN

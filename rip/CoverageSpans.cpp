@@ -159,7 +159,7 @@ void FeedOne(CScanConverterBase* converter, CBezierFlattener* flattener, const C
              const FixedMatrix& m, int64_t rows) {
   if (c->points != nullptr && c->count > 0) {
     const CShapePoint* pts = c->points;
-    const bool open = (c->flags & kShapeOpen) != 0;
+    const bool open = (c->flags & kContourOpen) != 0;
     const int32_t segments = open ? c->count - 1 : c->count;
     for (int32_t i = 0; i < segments; ++i) {
       const LongPoint a = pts[i].anchor, b = pts[i + 1].anchor;
@@ -207,7 +207,7 @@ bool Convert(CScanConverterBase* converter, const CShape* tree, const FixedMatri
              const IntRect& target, void* context, ScanSpanProc proc) {
   CBezierFlattener* flattener = shared_c_bezier_flattener();
   if (flattener == nullptr) return false;
-  const uint8_t rule = (tree->flags & kShapeEvenOdd) != 0 ? kScanFillEvenOdd : kScanFillNonZero;
+  const uint8_t rule = (tree->flags & kContourEvenOdd) != 0 ? kScanFillEvenOdd : kScanFillNonZero;
   if (!converter->begin(rule, target.right - target.left, target.bottom - target.top)) return false;
   feed_contour_edges(converter, flattener, tree, transform, target);
   converter->render(context, proc);

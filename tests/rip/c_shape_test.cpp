@@ -86,7 +86,7 @@ TEST_F(ContourTest, ReversingACurveSwapsItsControls) {
 TEST_F(ContourTest, RepeatedFirstPointClosesWithoutAZeroLengthSegment) {
   std::unique_ptr<CShape> c(Polygon({P(0, 0), P(2, 0), P(2, 2), P(0, 0)}));
   EXPECT_EQ(c->count, 3);
-  EXPECT_EQ(c->flags & kShapeOpen, 0u);
+  EXPECT_EQ(c->flags & kContourOpen, 0u);
   EXPECT_EQ(c->points[3].anchor.x, 0);
   EXPECT_EQ(c->points[2].c2.x, P(0, 0).x);  // the last segment ends at point 0
   EXPECT_EQ(c->bounds.left, 0);
@@ -100,7 +100,7 @@ TEST_F(ContourTest, GrowsPastItsFirstThirtyPoints) {
   pts.push_back(P(99, 5));
   std::unique_ptr<CShape> c(Polygon(pts));
   EXPECT_EQ(c->count, 101);
-  EXPECT_EQ(c->flags & kShapeOutOfMemory, 0u);
+  EXPECT_EQ(c->flags & kContourOutOfMemory, 0u);
   EXPECT_EQ(c->points[101].anchor.x, 0);
   EXPECT_EQ(c->bounds.right, P(99, 0).x);
 }
@@ -177,7 +177,7 @@ TEST_F(ContourTest, EvenOddRuleUsesParity) {
   }
   close_contour(&c);
   EXPECT_TRUE(point_in_contour(&c, P(2, 2)));
-  c.flags |= kShapeEvenOdd;
+  c.flags |= kContourEvenOdd;
   EXPECT_FALSE(point_in_contour(&c, P(2, 2)));
 }
 
@@ -203,7 +203,7 @@ TEST_F(ContourTest, OutOfMemoryContourKeepsItsPoints) {
   CShape c;
   contour_start(&c, P(0, 0));
   Line(&c, P(1, 0));
-  c.flags |= kShapeOutOfMemory;
+  c.flags |= kContourOutOfMemory;
   Line(&c, P(1, 1));
   EXPECT_EQ(c.count, 2);
 }
