@@ -12,6 +12,7 @@
 #include "app/text/FontOutlines.h"
 #include "app/text/GlyphOutlineSink.h"
 #include "foundation/TextEncoding.h"
+#include "platform/fonts.h"
 #include "rip/BoundingBox.h"
 #include "rip/CBezierFlattener.h"
 #include "rip/CShape.h"
@@ -297,6 +298,21 @@ int32_t glyph_pair_kerning(CFont* font, uint16_t left, uint16_t right) {
   const float size = f->GetSize();
   if (!std::isfinite(size) || size <= 0) return 0;
   return double_to_fixed(double(GetKern(*f, int16_t(left), int16_t(right)) / size));
+}
+
+// --- Scripts -------------------------------------------------------------------------
+
+bool font_supports_script(CFont* font, int16_t script) {
+  if (script != kRomanScript) return true;
+  if (font == nullptr) return false;
+  auto* f = dynamic_cast<TVXFont*>(font->font.get());
+  if (f == nullptr) return false;
+  const int32_t face = f->ResolvePlatformFace();
+  return face >= 0 && bw::platform::FontFaceCoversSystemEncoding(face);
+}
+
+int16_t font_script(CFont*) {
+  return kRomanScript;
 }
 
 // --- Bitmaps ----------------------------------------------------------------------------

@@ -109,6 +109,17 @@ CQueue* glyph_contours(CFont* font, uint16_t code);
 // 16.16 em; 0 for a two-byte font.
 int32_t glyph_pair_kerning(CFont* font, uint16_t left, uint16_t right);
 
+// --- Scripts ------------------------------------------------------------------------
+
+// The system has one script, Roman, written in the system encoding (Mac
+// Roman).
+inline constexpr int16_t kRomanScript = 0;
+// True when the script's encoding is unknown here (every script but Roman);
+// for Roman, exactly when the font's face holds the encoding's repertoire.
+bool font_supports_script(CFont* font, int16_t script);
+// The script of the font's family: Roman for every font here.
+int16_t font_script(CFont* font);
+
 // --- Bitmaps and drawing -----------------------------------------------------------
 
 // The phase shift for a text size (16.16 pixels): 3, 2, 1 or 0 (8, 4, 2 or 1

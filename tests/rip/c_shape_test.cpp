@@ -234,6 +234,9 @@ TEST(CBezierFlattenerTest, StraightAndCurvedPointCounts) {
   // The deepest split stops at the depth: at most 2^8 leaves.
   flatten_cubic(&f, p0, p1, p2, p3, 0);
   EXPECT_EQ(flattener_points(f, &out), 513);
+  // A loop that returns to its start is split until flat like any curve.
+  flatten_cubic(&f, P(0, 0), P(0, 100), P(100, 100), P(0, 0), 0x4000);
+  EXPECT_GT(flattener_points(f, &out), 20);
   flattener_free(&f);
   flatten_cubic(&f, p0, p1, p2, p3, 0x4000);
   EXPECT_EQ(flattener_points(f, &out), 0);

@@ -316,6 +316,20 @@ TEST_F(FontCacheTest, KerningIsInEm) {
   EXPECT_GT(k, -kPx / 4);
 }
 
+TEST_F(FontCacheTest, ScriptsFollowTheFontsRepertoire) {
+  EXPECT_TRUE(font_supports_script(record_, kRomanScript));
+  EXPECT_TRUE(font_supports_script(record_, 1));  // no encoding known for it here
+  EXPECT_EQ(font_script(record_), kRomanScript);
+  // A face without the Latin repertoire (a dingbats face, where installed)
+  // does not serve the Roman script.
+  EXPECT_FALSE(bw::platform::FontFaceCoversSystemEncoding(-1));
+  for (const bw::platform::InstalledFontFace& f : bw::platform::ListInstalledFontFaces()) {
+    if (f.family == "D050000L") {
+      EXPECT_FALSE(bw::platform::FontFaceCoversSystemEncoding(f.faceId));
+    }
+  }
+}
+
 TEST_F(FontCacheTest, RegistryFindsByNameIgnoringCaseAndFallsBackToTheDefault) {
   TVXStringUTF8 name;
   name.SetUTF8("dejavu sans");
