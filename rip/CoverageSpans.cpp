@@ -78,6 +78,11 @@ void init_gray_bitmap(RasterBitmap* view, int32_t height, int32_t width, void* b
   init_pixmap(view, bytes, width, width, height, 8, 1, true, 0);
 }
 
+LongPoint set_long_point_b(LongPoint* p, int32_t x, int32_t y) {
+  set_long_point(p, x, y);
+  return *p;
+}
+
 IntRect control_polygon_bounds(LongPoint start, const LongPoint controls[2], LongPoint end) {
   IntRect r{start.x, start.y, start.x, start.y};
   for (const LongPoint& p : {controls[0], controls[1], end}) {

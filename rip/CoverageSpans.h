@@ -54,6 +54,34 @@ void colour_span_writer(void* context, int32_t row, int32_t x, int32_t count,
 // width bytes.
 void init_gray_bitmap(RasterBitmap* view, int32_t height, int32_t width, void* bytes);
 
+// Row access of a view as the text code reads it. The row bytes are the
+// signed distance from one row to the next; row y lies at base + i x row
+// bytes, i = y for a top-down view and y - height + 1 otherwise.
+inline void* bitmap_base_address(const RasterBitmap& view) {
+  return view.pixels;
+}
+inline int16_t bitmap_row_bytes(const RasterBitmap& view) {
+  return int16_t(view.stride);
+}
+inline int32_t bitmap_row_bytes32(const RasterBitmap& view) {
+  return view.stride;
+}
+inline uint8_t* bitmap_row_address(const RasterBitmap& view, int32_t y) {
+  return pixel_view_row<uint8_t>(view, y);
+}
+inline int32_t bitmap_row_pixels16(const RasterBitmap& view) {
+  return view.stride / 2;
+}
+inline uint16_t* bitmap_row_address16(const RasterBitmap& view, int32_t y) {
+  return pixel_view_row<uint16_t>(view, y);
+}
+// 32-bit pixels a row, as a 16-bit count.
+inline int16_t bitmap_row_pixels(const RasterBitmap& view) {
+  return int16_t(view.stride / 4);
+}
+// set_long_point under the name the text code calls it by; answers the point.
+LongPoint set_long_point_b(LongPoint* p, int32_t x, int32_t y);
+
 // The integer bounds (left, top, right, bottom) of a cubic's four 16.16
 // points.
 IntRect control_polygon_bounds(LongPoint start, const LongPoint controls[2], LongPoint end);

@@ -168,6 +168,28 @@ FixedMatrix Identity() {
   return m;
 }
 
+TEST(BitmapRows, TopDownAndBottomUpViewsAddressTheSameRows) {
+  uint32_t words[3 * 4] = {};
+  RasterBitmap down, up;
+  init_pixmap(&down, words, 16, 4, 3, 32, 4, true, 0);
+  // A bottom-up view's base is its bottom row, first in memory.
+  init_pixmap(&up, words, 16, 4, 3, 32, 4, false, 0);
+  EXPECT_EQ(bitmap_row_bytes(down), 16);
+  EXPECT_EQ(bitmap_row_bytes32(up), -16);
+  EXPECT_EQ(bitmap_row_pixels(down), 4);
+  EXPECT_EQ(bitmap_row_pixels16(down), 8);
+  EXPECT_EQ(bitmap_base_address(up), words);
+  for (int32_t y = 0; y < 3; ++y) {
+    EXPECT_EQ(bitmap_row_address(down, y), reinterpret_cast<uint8_t*>(words + 4 * y));
+    EXPECT_EQ(bitmap_row_address(up, y), reinterpret_cast<uint8_t*>(words + 4 * (2 - y)));
+    EXPECT_EQ(bitmap_row_address16(down, y), reinterpret_cast<uint16_t*>(words + 4 * y));
+  }
+  LongPoint p;
+  const LongPoint q = set_long_point_b(&p, 3, -4);
+  EXPECT_EQ(q.x, 3);
+  EXPECT_EQ(p.y, -4);
+}
+
 TEST(RenderShape, CoverageOfATreeWithAHole) {
   // A 4 x 4 square with a 2 x 2 hole, at half-pixel offsets: the rim pixels
   // get the covered halves and the hole stays empty.
