@@ -220,19 +220,30 @@ TEST_F(FontCacheTest, AFullPoolStealsTheOldestFittingBitmap) {
   CGlyphBitmap* big = get_glyph_bitmap(record_, 'W', 20 * kPx, 0, &column);
   ASSERT_NE(big, nullptr);
   CScaledBitmapCache* big_owner = big->owner;
-  for (int32_t i = 1; i < kSingleBytePoolLimit; ++i)
-    ASSERT_NE(get_glyph_bitmap(record_, '.', kPx + i, 0, &column), nullptr);
+  CGlyphBitmap* first_dot = nullptr;
+  for (int32_t i = 1; i < kSingleBytePoolLimit; ++i) {
+    CGlyphBitmap* dot = get_glyph_bitmap(record_, '.', kPx + i, 0, &column);
+    ASSERT_NE(dot, nullptr);
+    if (i == 1) first_dot = dot;
+  }
+  CScaledBitmapCache* first_dot_owner = first_dot->owner;
+  const int16_t first_dot_phase = first_dot->phase;
   ASSERT_EQ(record_->pool_count, kSingleBytePoolLimit);
   // A period at a new size fits the oldest bitmap of all: the W's.
   CGlyphBitmap* stolen = get_glyph_bitmap(record_, '.', 5000 * 16, 0, &column);
   EXPECT_EQ(stolen, big);
-  EXPECT_EQ(big_owner->slots[big->phase == 0 ? 0 : big->phase], nullptr);
+  EXPECT_EQ(big_owner->slots[0], nullptr);
   EXPECT_EQ(record_->pool_count, kSingleBytePoolLimit);
-  // The W comes back when next asked for, into another bitmap.
+  // The W comes back when next asked for, in the one bitmap large enough:
+  // its own, stolen back from the period.
   CGlyphBitmap* again = get_glyph_bitmap(record_, 'W', 20 * kPx, 0, &column);
-  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again, big);
   EXPECT_EQ(again->owner, big_owner);
-  EXPECT_LE(record_->pool_count, kSingleBytePoolLimit);
+  // A larger glyph fits no bitmap: the oldest (the first dot) is freed for a
+  // new one.
+  ASSERT_NE(get_glyph_bitmap(record_, 'W', 22 * kPx, 0, &column), nullptr);
+  EXPECT_EQ(first_dot_owner->slots[first_dot_phase], nullptr);
+  EXPECT_EQ(record_->pool_count, kSingleBytePoolLimit);
 }
 
 struct Pixels {
