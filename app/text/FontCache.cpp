@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "app/databinding/FixedPoint.h"
 #include "app/text/FontOutlines.h"
 #include "app/text/GlyphOutlineSink.h"
 #include "foundation/TextEncoding.h"
 #include "platform/fonts.h"
+#include "platform/text.h"
 #include "rip/BoundingBox.h"
 #include "rip/CBezierFlattener.h"
 #include "rip/CShape.h"
@@ -291,13 +293,35 @@ CQueue* glyph_contours(CFont* font, uint16_t code) {
   return r != nullptr ? &r->contours : nullptr;
 }
 
+namespace font_cache_detail {
+
+// The foundation's kerning takes characters in the system encoding, while
+// glyph codes here are UTF-16 units (the outlines are looked up by them):
+// a code the encoding cannot write in one byte has no kerning.
+bool SystemCharOf(uint16_t code, int16_t* out) {
+  if (code < 0x80) {
+    *out = int16_t(code);
+    return true;
+  }
+  const bw::platform::PlatformString text(static_cast<UChar>(code));
+  std::string bytes;
+  if (!bw::platform::UnicodeToSystem(text, bytes) || bytes.size() != 1) return false;
+  *out = int16_t(uint8_t(bytes[0]));
+  return true;
+}
+
+}  // namespace font_cache_detail
+
 int32_t glyph_pair_kerning(CFont* font, uint16_t left, uint16_t right) {
+  using font_cache_detail::SystemCharOf;
   if (font == nullptr || font->two_byte != 0) return 0;
   auto* f = dynamic_cast<TVXFont*>(font->font.get());
   if (f == nullptr) return 0;
   const float size = f->GetSize();
-  if (!std::isfinite(size) || size <= 0) return 0;
-  return double_to_fixed(double(GetKern(*f, int16_t(left), int16_t(right)) / size));
+  int16_t a = 0, b = 0;
+  if (!std::isfinite(size) || size <= 0 || !SystemCharOf(left, &a) || !SystemCharOf(right, &b))
+    return 0;
+  return double_to_fixed(double(GetKern(*f, a, b) / size));
 }
 
 // --- Scripts -------------------------------------------------------------------------

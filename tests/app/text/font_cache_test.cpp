@@ -320,11 +320,26 @@ TEST_F(FontCacheTest, LargeGlyphsAndTwoByteFontsDrawFromOutlines) {
   EXPECT_EQ(glyph_pair_kerning(record_, 'A', 'V'), 0);
 }
 
-TEST_F(FontCacheTest, KerningIsInEm) {
+TEST_F(FontCacheTest, KerningIsTheFontsInEmForUnicodeCodes) {
   // DejaVu Sans kerns "AV" (negative) in its kerning table.
   const int32_t k = glyph_pair_kerning(record_, 'A', 'V');
   EXPECT_LT(k, 0);
   EXPECT_GT(k, -kPx / 4);
+  // Codes are UTF-16 units also past ASCII: each pair answers the face's own
+  // kerning of those two characters.
+  const uint16_t pairs[][2] = {{'T', 0xE9}, {'V', 0xE9}, {'Y', 0xF3}, {0xC0, 'V'}, {'L', 0xDC}};
+  int nonzero = 0;
+  for (const auto& p : pairs) {
+    int32_t units = 0, upem = 0;
+    const double expected =
+        bw::platform::GetFontKerning(face_, p[0], p[1], units, upem) ? double(units) / upem : 0;
+    EXPECT_NEAR(glyph_pair_kerning(record_, p[0], p[1]) / 65536.0, expected, 1e-4)
+        << p[0] << "," << p[1];
+    nonzero += units != 0 ? 1 : 0;
+  }
+  EXPECT_GT(nonzero, 0);
+  // A character the system encoding has no byte for has no kerning.
+  EXPECT_EQ(glyph_pair_kerning(record_, 'A', 0x2615), 0);
 }
 
 TEST_F(FontCacheTest, ScriptsFollowTheFontsRepertoire) {
