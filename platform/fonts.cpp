@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace bw::platform {
 
@@ -289,6 +290,27 @@ bool GetFontKerning(int32_t faceId, uint32_t left, uint32_t right, int32_t& unit
   if (FT_Get_Kerning(face, a, b, FT_KERNING_UNSCALED, &kern) != 0) return false;
   units = static_cast<int32_t>(kern.x);
   unitsPerEm = face->units_per_EM;
+  return true;
+}
+
+int32_t GetFontUnitsPerEm(int32_t faceId) {
+  FT_Face face = Face(faceId);
+  return face == nullptr ? 0 : static_cast<int32_t>(face->units_per_EM);
+}
+
+bool FontFaceCoversSystemEncoding(int32_t faceId) {
+  FT_Face face = Face(faceId);
+  if (face == nullptr) return false;
+  for (int byte = 0x20; byte <= 0xFF; ++byte) {
+    if (byte == 0x7F) continue;
+    const char b = static_cast<char>(byte);
+    PlatformString u;
+    // A byte the encoding leaves unassigned asks for nothing.
+    if (!SystemToUnicode(&b, 1, u) || u.length() != 1) continue;
+    const UChar32 c = u.char32At(0);
+    if (c >= 0xE000 && c <= 0xF8FF) continue;
+    if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) return false;
+  }
   return true;
 }
 

@@ -72,6 +72,15 @@ bool GetFontSizeMetrics(int32_t faceId, int32_t size, FontSizeMetrics& metrics);
 bool GetFontKerning(int32_t faceId, uint32_t left, uint32_t right, int32_t& units,
                     int32_t& unitsPerEm);
 
+// The face's units per em (what outlines in font units divide by); 0 when the
+// face cannot be opened.
+int32_t GetFontUnitsPerEm(int32_t faceId);
+
+// True when the face has a glyph for every character the system text
+// encoding can write in one byte (private-use characters aside): the fonts
+// that serve the system script. False when the face cannot be opened.
+bool FontFaceCoversSystemEncoding(int32_t faceId);
+
 // Receives a glyph's outline: points in points at the requested size, y
 // growing upwards. Each contour starts with MoveTo and ends with Close.
 class GlyphPathSink {

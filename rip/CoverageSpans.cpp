@@ -78,6 +78,11 @@ void init_gray_bitmap(RasterBitmap* view, int32_t height, int32_t width, void* b
   init_pixmap(view, bytes, width, width, height, 8, 1, true, 0);
 }
 
+LongPoint set_long_point_b(LongPoint* p, int32_t x, int32_t y) {
+  set_long_point(p, x, y);
+  return *p;
+}
+
 IntRect control_polygon_bounds(LongPoint start, const LongPoint controls[2], LongPoint end) {
   IntRect r{start.x, start.y, start.x, start.y};
   for (const LongPoint& p : {controls[0], controls[1], end}) {
@@ -141,4 +146,111 @@ bool fill_ellipse(CScanConverterBase* converter, const IntRect& rect, uint32_t c
   ColourSpanContext ctx{&destination, {target.left, target.top}, colour, opacity, method};
   converter->render(&ctx, &colour_span_writer);
   return true;
+}
+
+namespace coverage_spans_detail {
+
+bool SamePoint(LongPoint a, LongPoint b) {
+  return a.x == b.x && a.y == b.y;
+}
+
+LongPoint Map(const FixedMatrix& m, LongPoint p) {
+  LongPoint out;
+  fixed_matrix_apply_point(m, p, &out);
+  return out;
+}
+
+void FeedOne(CScanConverterBase* converter, CBezierFlattener* flattener, const CShape* c,
+             const FixedMatrix& m, int64_t rows) {
+  if (c->points != nullptr && c->count > 0) {
+    const CShapePoint* pts = c->points;
+    const bool open = (c->flags & kContourOpen) != 0;
+    const int32_t segments = open ? c->count - 1 : c->count;
+    for (int32_t i = 0; i < segments; ++i) {
+      const LongPoint a = pts[i].anchor, b = pts[i + 1].anchor;
+      const LongPoint c1 = pts[i].c1, c2 = pts[i].c2;
+      if ((SamePoint(c1, a) || SamePoint(c1, b)) && (SamePoint(c2, a) || SamePoint(c2, b))) {
+        const LongPoint ma = Map(m, a), mb = Map(m, b);
+        converter->add_edge(ma.x, ma.y, mb.x, mb.y);
+        continue;
+      }
+      const LongPoint ma = Map(m, a), mb = Map(m, b);
+      const LongPoint mc[2] = {Map(m, c1), Map(m, c2)};
+      const IntRect box = control_polygon_bounds(ma, mc, mb);
+      // Rows are whole pixels; the box is 16.16.
+      if (!(int64_t(box.top) < rows * 65536 && box.bottom >= 0)) continue;
+      flatten_cubic(flattener, ma, mc[0], mc[1], mb, 0x4000);
+      const LongPoint* out = nullptr;
+      const int32_t n = flattener_points(*flattener, &out);
+      for (int32_t k = 1; k < n; ++k)
+        converter->add_edge(out[k - 1].x, out[k - 1].y, out[k].x, out[k].y);
+    }
+    if (open) {
+      const LongPoint ma = Map(m, pts[c->count - 1].anchor), mb = Map(m, pts[0].anchor);
+      converter->add_edge(ma.x, ma.y, mb.x, mb.y);
+    }
+  }
+  for (const CQueue* q = c->children.next; q != &c->children; q = q->next)
+    FeedOne(converter, flattener, static_cast<const CShape*>(q), m, rows);
+}
+
+// The target rectangle of a tree, or false when nothing of it can show.
+bool TargetOf(const CShape* tree, const FixedMatrix& transform, const RasterBitmap& destination,
+              const IntRect& clip, IntRect* target) {
+  if (tree->bounds.right < tree->bounds.left || tree->bounds.bottom < tree->bounds.top)
+    return false;
+  IntRect mapped = tree->bounds;
+  fixed_matrix_map_bounds(transform, &mapped);
+  fixed_rect_to_pixel_rect(mapped, target);
+  if (target->right <= target->left || target->bottom <= target->top) return false;
+  int_rect_sect(target, clip);
+  int_rect_sect(target, IntRect{0, 0, destination.width, destination.height});
+  return target->right > target->left && target->bottom > target->top;
+}
+
+bool Convert(CScanConverterBase* converter, const CShape* tree, const FixedMatrix& transform,
+             const IntRect& target, void* context, ScanSpanProc proc) {
+  CBezierFlattener* flattener = shared_c_bezier_flattener();
+  if (flattener == nullptr) return false;
+  const uint8_t rule = (tree->flags & kContourEvenOdd) != 0 ? kScanFillEvenOdd : kScanFillNonZero;
+  if (!converter->begin(rule, target.right - target.left, target.bottom - target.top)) return false;
+  feed_contour_edges(converter, flattener, tree, transform, target);
+  converter->render(context, proc);
+  return true;
+}
+
+}  // namespace coverage_spans_detail
+
+void feed_contour_edges(CScanConverterBase* converter, CBezierFlattener* flattener,
+                        const CShape* tree, const FixedMatrix& transform, const IntRect& target) {
+  FixedMatrix m = transform;
+  fixed_matrix_translate(
+      &m, LongPoint{int32_t(uint32_t(-target.left) << 16), int32_t(uint32_t(-target.top) << 16)});
+  const int64_t rows = int64_t(target.bottom) - target.top;
+  coverage_spans_detail::FeedOne(converter, flattener, tree, m, rows);
+}
+
+bool render_shape_coverage(CScanConverterBase* converter, const CShape* tree,
+                           const FixedMatrix& transform, const RasterBitmap& destination,
+                           const IntRect& clip) {
+  using namespace coverage_spans_detail;
+  IntRect target;
+  if (!pixel_view_has_pixels(destination) || !TargetOf(tree, transform, destination, clip, &target))
+    return true;
+  // Glyph bitmaps hold the shape's coverage alone: its opacity applies when
+  // the bitmap is blended.
+  CoverageSpanContext ctx{&destination, {target.left, target.top}, kFullCoverage};
+  return Convert(converter, tree, transform, target, &ctx, &coverage_span_writer);
+}
+
+bool render_shape_colour(CScanConverterBase* converter, const CShape* tree, int16_t method,
+                         const FixedMatrix& transform, const RasterBitmap& destination,
+                         const IntRect& clip) {
+  using namespace coverage_spans_detail;
+  IntRect target;
+  if (!pixel_view_has_pixels(destination) || !TargetOf(tree, transform, destination, clip, &target))
+    return true;
+  ColourSpanContext ctx{
+      &destination, {target.left, target.top}, tree->colour, tree->opacity, method};
+  return Convert(converter, tree, transform, target, &ctx, &colour_span_writer);
 }

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "rip/CBezierFlattener.h"
+#include "rip/CShape.h"
 #include "rip/GeometryTypes.h"
 #include "rip/PixelView.h"
 #include "rip/ScanConverter.h"
@@ -52,6 +54,34 @@ void colour_span_writer(void* context, int32_t row, int32_t x, int32_t count,
 // width bytes.
 void init_gray_bitmap(RasterBitmap* view, int32_t height, int32_t width, void* bytes);
 
+// Row access of a view as the text code reads it. The row bytes are the
+// signed distance from one row to the next; row y lies at base + i x row
+// bytes, i = y for a top-down view and y - height + 1 otherwise.
+inline void* bitmap_base_address(const RasterBitmap& view) {
+  return view.pixels;
+}
+inline int16_t bitmap_row_bytes(const RasterBitmap& view) {
+  return int16_t(view.stride);
+}
+inline int32_t bitmap_row_bytes32(const RasterBitmap& view) {
+  return view.stride;
+}
+inline uint8_t* bitmap_row_address(const RasterBitmap& view, int32_t y) {
+  return pixel_view_row<uint8_t>(view, y);
+}
+inline int32_t bitmap_row_pixels16(const RasterBitmap& view) {
+  return view.stride / 2;
+}
+inline uint16_t* bitmap_row_address16(const RasterBitmap& view, int32_t y) {
+  return pixel_view_row<uint16_t>(view, y);
+}
+// 32-bit pixels a row, as a 16-bit count.
+inline int16_t bitmap_row_pixels(const RasterBitmap& view) {
+  return int16_t(view.stride / 4);
+}
+// set_long_point under the name the text code calls it by; answers the point.
+LongPoint set_long_point_b(LongPoint* p, int32_t x, int32_t y);
+
 // The integer bounds (left, top, right, bottom) of a cubic's four 16.16
 // points.
 IntRect control_polygon_bounds(LongPoint start, const LongPoint controls[2], LongPoint end);
@@ -60,6 +90,30 @@ IntRect control_polygon_bounds(LongPoint start, const LongPoint controls[2], Lon
 // n = trunc(2 pi / sqrt(2 x 0.25 / r)) sides for the larger radius r, at
 // least 8 and at most 300. Answers n.
 int32_t add_ellipse_edges(CScanConverterBase* converter, const FloatRect& box);
+
+// --- Contour trees -------------------------------------------------------------
+
+// Adds the edges of `tree` (and of its children, recursively) mapped through
+// `transform` and moved so that target's top-left pixel is the converter's
+// (0, 0). Curves are flattened to a quarter pixel; a curve whose control
+// polygon lies wholly above or below the target's rows adds nothing. Open
+// contours are closed by a straight edge.
+void feed_contour_edges(CScanConverterBase* converter, CBezierFlattener* flattener,
+                        const CShape* tree, const FixedMatrix& transform, const IntRect& target);
+
+// Renders the tree (its bounds mapped through transform and widened to whole
+// pixels, cut to clip and to the destination) with the tree's fill rule:
+// united into an 8-bit coverage bitmap at full opacity, or the tree's colour
+// blended at its opacity into 32-bit pixels with composite method `method`.
+// Nothing is drawn, and the converter is not touched, when the tree's bounds
+// miss the clip. False when the converter or the shared flattener cannot be
+// had (nothing drawn); true otherwise.
+bool render_shape_coverage(CScanConverterBase* converter, const CShape* tree,
+                           const FixedMatrix& transform, const RasterBitmap& destination,
+                           const IntRect& clip);
+bool render_shape_colour(CScanConverterBase* converter, const CShape* tree, int16_t method,
+                         const FixedMatrix& transform, const RasterBitmap& destination,
+                         const IntRect& clip);
 
 // Fills the ellipse inside `rect` (16.16 pixels) mapped through `transform`,
 // clipped to `clip` (whole pixels of the destination). False when the

@@ -1,6 +1,7 @@
 #include "rip/wiring.h"
 
 #include "platform/seams.h"
+#include "rip/CBezierFlattener.h"
 #include "rip/CubicWeightTable.h"
 #include "rip/DTBezierFlattener.h"
 #include "rip/Pigments.h"
@@ -23,4 +24,5 @@ void reset_rip_for_tests() {
   reset_seed_fill_for_tests();
   release_shared_dt_flattener();
   release_shared_scan_converter();
+  release_shared_c_bezier_flattener();
 }

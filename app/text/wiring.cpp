@@ -4,6 +4,7 @@
 
 #include "app/menus/CommandTable.h"
 #include "app/menus/ToolboxCommands.h"
+#include "app/text/FontCache.h"
 #include "app/text/FontMenu.h"
 #include "app/text/FontOutlines.h"
 #include "foundation/VXFontList.h"
@@ -40,4 +41,5 @@ void install_text_services() {
 
 void reset_text_for_tests() {
   Quarn::Brushwerk::Text::reset_font_menu_for_tests();
+  text_engine_shutdown();
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "rip/CompositeMethods.h"
@@ -125,3 +127,141 @@ TEST(ControlPolygon, BoundsAllFourPoints) {
 }
 
 }  // namespace
+
+namespace coverage_spans_shape_test {
+
+// Counts what reaches the converter.
+class CountingConverter final : public CScanConverterBase {
+ public:
+  bool begin(uint8_t, int32_t, int32_t) override {
+    ++begins;
+    return true;
+  }
+  bool add_edge(int32_t, int32_t y0, int32_t, int32_t y1) override {
+    ++edges;
+    min_y = std::min({min_y, y0, y1});
+    return true;
+  }
+  bool add_edge_float(float, float, float, float) override { return true; }
+  bool render(void*, ScanSpanProc) override { return true; }
+  int begins = 0;
+  int edges = 0;
+  int32_t min_y = INT32_MAX;
+};
+
+CShape* Rect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  auto* c = new CShape;
+  contour_start(c, {l, t});
+  const LongPoint pts[] = {{r, t}, {r, b}, {l, b}};
+  for (const LongPoint& p : pts) {
+    const LongPoint from = c->points[c->count - 1].anchor;
+    contour_add_cubic(c, from, p, p);
+  }
+  close_contour(c);
+  contour_bounds(c);
+  return c;
+}
+
+FixedMatrix Identity() {
+  FixedMatrix m;
+  fixed_matrix_identity(&m);
+  return m;
+}
+
+TEST(BitmapRows, TopDownAndBottomUpViewsAddressTheSameRows) {
+  uint32_t words[3 * 4] = {};
+  RasterBitmap down, up;
+  init_pixmap(&down, words, 16, 4, 3, 32, 4, true, 0);
+  // A bottom-up view's base is its bottom row, first in memory.
+  init_pixmap(&up, words, 16, 4, 3, 32, 4, false, 0);
+  EXPECT_EQ(bitmap_row_bytes(down), 16);
+  EXPECT_EQ(bitmap_row_bytes32(up), -16);
+  EXPECT_EQ(bitmap_row_pixels(down), 4);
+  EXPECT_EQ(bitmap_row_pixels16(down), 8);
+  EXPECT_EQ(bitmap_base_address(up), words);
+  for (int32_t y = 0; y < 3; ++y) {
+    EXPECT_EQ(bitmap_row_address(down, y), reinterpret_cast<uint8_t*>(words + 4 * y));
+    EXPECT_EQ(bitmap_row_address(up, y), reinterpret_cast<uint8_t*>(words + 4 * (2 - y)));
+    EXPECT_EQ(bitmap_row_address16(down, y), reinterpret_cast<uint16_t*>(words + 4 * y));
+  }
+  LongPoint p;
+  const LongPoint q = set_long_point_b(&p, 3, -4);
+  EXPECT_EQ(q.x, 3);
+  EXPECT_EQ(p.y, -4);
+}
+
+TEST(RenderShape, CoverageOfATreeWithAHole) {
+  // A 4 x 4 square with a 2 x 2 hole, at half-pixel offsets: the rim pixels
+  // get the covered halves and the hole stays empty.
+  CQueue list;
+  insert_contour(&list, Rect(0x8000, 0x8000, 0x48000, 0x48000), 0);
+  insert_contour(&list, Rect(0x18000, 0x18000, 0x38000, 0x38000), 0);
+  ASSERT_EQ(queue_count(&list), 1);
+  const CShape* tree = static_cast<CShape*>(list.next);
+  std::vector<uint8_t> bytes(6 * 6, 0);
+  RasterBitmap view;
+  init_gray_bitmap(&view, 6, 6, bytes.data());
+  CScanConverter sc;
+  ASSERT_TRUE(render_shape_coverage(&sc, tree, Identity(), view, IntRect{0, 0, 6, 6}));
+  EXPECT_EQ(bytes[0 * 6 + 0], 64);   // a quarter
+  EXPECT_EQ(bytes[0 * 6 + 2], 128);  // top rim: half
+  EXPECT_EQ(bytes[2 * 6 + 0], 128);
+  EXPECT_EQ(bytes[1 * 6 + 1], 191);  // three quarters (the hole takes one)
+  EXPECT_EQ(bytes[2 * 6 + 2], 0);    // inside the hole
+  EXPECT_EQ(bytes[5 * 6 + 5], 0);
+  queue_delete_all(&list);
+}
+
+TEST(RenderShape, ColourUsesTheContoursColourAndOpacity) {
+  std::unique_ptr<CShape> c(Rect(0x10000, 0, 0x30000, 0x10000));
+  c->colour = 0x00FF0000;
+  c->opacity = 0x10000;
+  Pixels px(4, 1, 0x000000FF);
+  CScanConverter sc;
+  ASSERT_TRUE(
+      render_shape_colour(&sc, c.get(), int16_t{0}, Identity(), px.view, IntRect{0, 0, 4, 1}));
+  EXPECT_EQ(px.px[0] & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(px.px[1] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(px.px[2] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(px.px[3] & 0xFFFFFF, 0x0000FFu);
+}
+
+TEST(RenderShape, OutsideTheClipTouchesNothing) {
+  std::unique_ptr<CShape> c(Rect(0x100000, 0x100000, 0x140000, 0x140000));
+  std::vector<uint8_t> bytes(8 * 8, 0);
+  RasterBitmap view;
+  init_gray_bitmap(&view, 8, 8, bytes.data());
+  CountingConverter counter;
+  EXPECT_TRUE(render_shape_coverage(&counter, c.get(), Identity(), view, IntRect{0, 0, 8, 8}));
+  EXPECT_EQ(counter.begins, 0);
+  // Translated into view but clipped away by a clip on the other side.
+  FixedMatrix m = Identity();
+  fixed_matrix_translate(&m, {-0x100000, -0x100000});
+  EXPECT_TRUE(render_shape_coverage(&counter, c.get(), m, view, IntRect{0, 5, 8, 8}));
+  EXPECT_EQ(counter.begins, 0);
+}
+
+TEST(FeedContourEdges, CullsCurvesOutsideTheRowsAndMovesToTheTarget) {
+  // A curve far below the rows adds nothing; a straight segment is one edge.
+  CShape c;
+  contour_start(&c, {0, 0});
+  contour_add_cubic(&c, {0, 0}, {0x40000, 0}, {0x40000, 0});
+  contour_add_cubic(&c, {0x40000, 0x500000}, {0, 0x500000}, {0, 0});
+  close_contour(&c);
+  contour_bounds(&c);
+  CountingConverter counter;
+  CBezierFlattener* f = shared_c_bezier_flattener();
+  ASSERT_NE(f, nullptr);
+  feed_contour_edges(&counter, f, &c, Identity(), IntRect{1, 0, 5, 2});
+  // The curve's control polygon reaches row 0, so it is flattened; moved
+  // to the target, x = 0 lands at -1 pixel.
+  EXPECT_GT(counter.edges, 2);
+  CountingConverter below;
+  FixedMatrix m = Identity();
+  fixed_matrix_translate(&m, {0, 0x100000});
+  feed_contour_edges(&below, f, &c, m, IntRect{0, 0, 4, 2});
+  EXPECT_EQ(below.edges, 1);  // only the straight segment, which the converter drops
+  EXPECT_EQ(below.min_y, 0x100000);
+}
+
+}  // namespace coverage_spans_shape_test
