@@ -8,6 +8,7 @@
 // Not thread-safe; use one object per thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
