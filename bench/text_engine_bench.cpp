@@ -92,8 +92,8 @@ void BM_DrawGlyphCached(benchmark::State& state) {
     LongPoint pen{0, 12 * kPx};
     for (int32_t i = 0; i < count; ++i) {
       if (pen.x > (kWidth - 20) * kPx) pen.x = (i % 8) * (kPx / 8);
-      draw_glyph(f, view, uint16_t(text[size_t(i) % text.size()]), 11 * kPx, &pen, 0, 0x10000,
-                 0, nullptr);
+      draw_glyph(f, view, uint16_t(text[size_t(i) % text.size()]), 11 * kPx, &pen, 0, 0x10000, 0,
+                 nullptr);
     }
   };
   draw(10000);  // warm: every glyph at every phase it lands on
