@@ -93,13 +93,38 @@ class Md5 {
 
 }  // namespace
 
+namespace file_digest_detail {
+
+// The file's size by seeking to its end, then back at its start; -1 when it
+// cannot be told.
+int64_t file_size_of(FILE* file) {
+  int64_t size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::rewind(file);
+  return size;
+}
+
+}  // namespace file_digest_detail
+
 std::optional<Digest16> DigestFile(const char* path) {
   if (path == nullptr) return std::nullopt;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return std::nullopt;
-  int64_t size = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::rewind(file);
+  Md5 md5;
+  uint8_t block[16 * 1024];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) md5.Update(block, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return md5.Finish();
+}
+
+std::optional<Digest16> DigestFileHead(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return std::nullopt;
+  const int64_t size = file_digest_detail::file_size_of(file);
   Md5 md5;
   uint8_t block[kDigestBlockBytes];
   for (;;) {
