@@ -1,5 +1,6 @@
 #include "app/formats/FileDigest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,14 +9,21 @@ namespace {
 class Md5 {
  public:
   void Update(const uint8_t* data, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-      buffer_[used_++] = data[i];
-      if (used_ == 64) {
-        Transform(buffer_);
-        used_ = 0;
-      }
-    }
     bits_ += uint64_t(length) * 8u;
+    if (used_ > 0) {
+      const size_t take = std::min(length, size_t(64) - used_);
+      std::memcpy(buffer_ + used_, data, take);
+      used_ += take;
+      data += take;
+      length -= take;
+      if (used_ < 64) return;
+      Transform(buffer_);
+      used_ = 0;
+    }
+    // Whole blocks straight from the input.
+    for (; length >= 64; data += 64, length -= 64) Transform(data);
+    std::memcpy(buffer_, data, length);
+    used_ = length;
   }
 
   Digest16 Finish() {
