@@ -109,3 +109,14 @@ void set_long_rect_bottom_right(IntRect* r, LongPoint p) {
 void set_long_rect_bottom_left(IntRect* r, LongPoint p) {
   int_rect_set_bottom_left(r, p);
 }
+
+void bounding_rect_of_points(const LongPoint (&points)[4], IntRect* out) {
+  IntRect r{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const LongPoint& p : points) {
+    r.left = std::min(r.left, p.x);
+    r.top = std::min(r.top, p.y);
+    r.right = std::max(r.right, p.x);
+    r.bottom = std::max(r.bottom, p.y);
+  }
+  *out = r;
+}

@@ -43,3 +43,7 @@ void copy_long_point(LongPoint* dst, LongPoint src);
 void set_long_rect_top_right(IntRect* r, LongPoint p);
 void set_long_rect_bottom_right(IntRect* r, LongPoint p);
 void set_long_rect_bottom_left(IntRect* r, LongPoint p);
+
+// The bounding box of four points (transformed corners, say): left and top
+// the least x and y, right and bottom the greatest, inclusive.
+void bounding_rect_of_points(const LongPoint (&points)[4], IntRect* out);

@@ -16,6 +16,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/models/CBrush.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
+#include "BrushEngine/stroke/VariantPredicates.h"
 #include "platform/memory.h"
 #include "platform/threads.h"
 #include "rip/MemoryBlocks.h"
@@ -315,11 +316,28 @@ void engine_color_changed() {
   brush_variant* v = CurrentVariant();
   if (v != nullptr && dab_method_builds_colour_ramp(v->pen_type)) build_colour_ramp();
   engine_context* context = S().context;
-  if (context) {
-    context->colour = HostCurrentColour();
-    if (v != nullptr && v->dab_type > 4 && context->current_brush) context->current_brush->Reset();
-  }
+  if (context) context->colour = HostCurrentColour();
+  notify_brush_model_color_changed();
   if (auto clear = engine_state().callbacks.clear_mixer_brush_colours) clear();
+}
+
+int32_t get_engine_random_seed() {
+  const engine_context* context = S().context;
+  return context != nullptr && context->random != nullptr ? context->random->GetSeed() : 0;
+}
+
+void set_engine_random_seed(int32_t seed) {
+  engine_context* context = S().context;
+  if (context != nullptr && context->random != nullptr) context->random->SetSeed(seed);
+}
+
+void notify_brush_model_color_changed() {
+  const brush_variant* v = CurrentVariant();
+  engine_context* context = S().context;
+  if (v == nullptr || !dab_type_uses_brush_model(*v) || context == nullptr ||
+      context->current_brush == nullptr)
+    return;
+  context->current_brush->Reset();
 }
 
 void release_engine_thread_state() {

@@ -109,6 +109,20 @@ bool ensure_engine_buffers();
 
 // After the host stored a new current colour.
 void engine_color_changed();
+
+// --- What the areas above reach of the context ---
+// The state of the context's random generator, which a recorded script
+// stores and its playback puts back so that the brushes draw the same
+// numbers again; a plain read that advances nothing. 0 before the context
+// is made.
+int32_t get_engine_random_seed();
+// Sets that generator's state (CRandom::SetSeed: a seed that is not positive
+// becomes the fallback seed 0x1234567). Nothing before the context exists.
+void set_engine_random_seed(int32_t seed);
+// For a variant painted by a brush model (dab type above 4), resets the
+// context's current brush model so that it takes up changed colour
+// settings; nothing for other variants or without a current model.
+void notify_brush_model_color_changed();
 // At quit: the per-thread state of the dab-stamp procedures.
 void release_engine_thread_state();
 // At quit: frees the engine's global scratch buffers (the pen, rectangle

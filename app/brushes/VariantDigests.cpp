@@ -70,7 +70,15 @@ bool check_variant_digest_in(TVXResourceMap* map, const std::string& path) {
   // Without the store (the primary resource file not open) nothing can be
   // judged: the file is used as it is.
   if (map == nullptr || !fs::exists(path, ec)) return true;
-  if (digests_equal(DigestFile(path.c_str()), stored_digest(map, path))) return true;
+  const std::optional<Digest16> stored = stored_digest(map, path);
+  if (digests_equal(DigestFile(path.c_str()), stored)) return true;
+  // A digest stored by an earlier version covers only the first 1,024 bytes
+  // of a file over 524,288 bytes: it is taken once and replaced by the
+  // whole-file digest, so later edits anywhere in the file are noticed.
+  if (stored && digests_equal(DigestFileHead(path.c_str()), stored)) {
+    store_variant_digest_in(map, path);
+    return true;
+  }
   // The user's own file: kept aside rather than deleted.
   fs::rename(path, path + kRejectedSuffix, ec);
   const std::wstring text =

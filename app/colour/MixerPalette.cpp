@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/brushes/BrushControls.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerFiles.h"
@@ -255,6 +256,8 @@ void toggle_subtractive() {
   MixerPad& pad = mixer_pad();
   pad.Oil().ToggleSubtractive();
   pad.Smear().ToggleSubtractive();
+  // The brush models that take colours from the pad follow the switch.
+  notify_brush_model_color_changed();
 }
 
 void reset_swatches() {
@@ -265,6 +268,7 @@ void reset_swatches() {
 
 void toggle_dirty_brush() {
   const bool on = mixer_pad().ToggleDirtyBrush();
+  notify_brush_model_color_changed();
   notify_data_source_state(kToggleUsePickupColour, on, false);
 }
 

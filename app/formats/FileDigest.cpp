@@ -1,5 +1,6 @@
 #include "app/formats/FileDigest.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -8,14 +9,21 @@ namespace {
 class Md5 {
  public:
   void Update(const uint8_t* data, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-      buffer_[used_++] = data[i];
-      if (used_ == 64) {
-        Transform(buffer_);
-        used_ = 0;
-      }
-    }
     bits_ += uint64_t(length) * 8u;
+    if (used_ > 0) {
+      const size_t take = std::min(length, size_t(64) - used_);
+      std::memcpy(buffer_ + used_, data, take);
+      used_ += take;
+      data += take;
+      length -= take;
+      if (used_ < 64) return;
+      Transform(buffer_);
+      used_ = 0;
+    }
+    // Whole blocks straight from the input.
+    for (; length >= 64; data += 64, length -= 64) Transform(data);
+    std::memcpy(buffer_, data, length);
+    used_ = length;
   }
 
   Digest16 Finish() {
@@ -93,13 +101,38 @@ class Md5 {
 
 }  // namespace
 
+namespace file_digest_detail {
+
+// The file's size by seeking to its end, then back at its start; -1 when it
+// cannot be told.
+int64_t file_size_of(FILE* file) {
+  int64_t size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  std::rewind(file);
+  return size;
+}
+
+}  // namespace file_digest_detail
+
 std::optional<Digest16> DigestFile(const char* path) {
   if (path == nullptr) return std::nullopt;
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return std::nullopt;
-  int64_t size = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  std::rewind(file);
+  Md5 md5;
+  uint8_t block[16 * 1024];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) md5.Update(block, got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return md5.Finish();
+}
+
+std::optional<Digest16> DigestFileHead(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return std::nullopt;
+  const int64_t size = file_digest_detail::file_size_of(file);
   Md5 md5;
   uint8_t block[kDigestBlockBytes];
   for (;;) {

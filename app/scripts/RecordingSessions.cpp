@@ -241,7 +241,7 @@ record_stream* begin_recording(bool with_state, bool automatic) {
     start_random_sequences(seed);
     engine_context* context = current_engine_context();
     const bool with_generator = context != nullptr && context->random != nullptr;
-    encode_start_random(seed, with_generator, with_generator ? context->random->GetSeed() : 0,
+    encode_start_random(seed, with_generator, with_generator ? get_engine_random_seed() : 0,
                         &record);
     recording_write(stream, record);
     record_state_snapshot(stream);

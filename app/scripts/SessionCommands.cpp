@@ -419,13 +419,15 @@ bool play_session_command_record(const uint8_t* bytes, size_t size) {
     case kRecordStartRandom: {
       if (r.payload_size < 4) return false;
       start_random_sequences(session_cmd_get32(r, 0));
-      engine_context* context = current_engine_context();
-      if (r.payload_size >= 8 && context != nullptr && context->random != nullptr)
-        context->random->Reseed(session_cmd_get32(r, 4));
+      // The brushes' generator goes back to the state it had when the
+      // record was made, so the strokes that follow draw the numbers they
+      // drew then.
+      if (r.payload_size >= 8) set_engine_random_seed(session_cmd_get32(r, 4));
       std::vector<uint8_t> record;
+      const engine_context* context = current_engine_context();
       const bool with_state = context != nullptr && context->random != nullptr;
       encode_start_random(random_state_a.state, with_state,
-                          with_state ? context->random->GetSeed() : 0, &record);
+                          with_state ? get_engine_random_seed() : 0, &record);
       session_cmd_record_everywhere(record);
       return true;
     }

@@ -112,7 +112,8 @@ std::string digest_list_path() {
 }
 
 bool file_digest_matches(const TVXStringUTF8& key, const TVXStringUTF8& path) {
-  return digests_equal(DigestFile(path.UTF8CString()), lookup_listed_digest(key.ToStdString()));
+  // The shipped lists hold the older head fingerprint of each file.
+  return digests_equal(DigestFileHead(path.UTF8CString()), lookup_listed_digest(key.ToStdString()));
 }
 
 bool digest_brush_library(const std::string& brushes_folder) {

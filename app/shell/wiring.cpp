@@ -1,6 +1,7 @@
 #include "app/shell/wiring.h"
 
 #include "BrushEngine/wiring.h"
+#include "app/brushcreator/wiring.h"
 #include "app/brushes/wiring.h"
 #include "app/colour/wiring.h"
 #include "app/databinding/wiring.h"
@@ -150,6 +151,7 @@ void wire_application() {
   install_palettes_services();
   install_fximage_services();
   install_pluginhost_services();
+  install_brushcreator_services();
   install_shell_services();
   // The engine's tables are built once every area has registered its
   // commands, in their order whichever area registered first.

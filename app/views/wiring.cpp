@@ -1,6 +1,7 @@
 #include "app/views/wiring.h"
 
 #include "app/document/model/Picture.h"
+#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
@@ -33,6 +34,7 @@
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/ZoomStepRects.h"
 #include "app/views/dialogs/NewImageDialog.h"
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "platform/seams.h"
@@ -189,6 +191,11 @@ void install_views_services() {
   windows.close_copy_window = &CloseCopyWindow;
   windows.document_name = &DocumentWindowName;
   bw::seams::install(windows);
+  // Of the document's view calls only the wet-paint pass's step alignment
+  // is served so far; the others wait for the selection and guide views.
+  DocumentViewServices document_views;
+  document_views.align_rect_to_display_step = &snap_rect_to_zoom_step;
+  bw::seams::install(document_views);
   register_display_switch_records();
   register_grid_menu_commands();
   // The keys of the document windows, the selection's moves, Clear and

@@ -103,3 +103,15 @@ TEST(LongRects, Corners) {
   EXPECT_EQ(p.x, 7);
   EXPECT_EQ(p.y, 6);
 }
+
+// Four corners of a rotated rectangle, in any order: the least and greatest
+// of each coordinate, inclusive.
+TEST(LongRects, BoundingRectOfFourPoints) {
+  const LongPoint rotated[4] = {{10, -5}, {25, 3}, {17, 19}, {2, 11}};
+  IntRect r{};
+  bounding_rect_of_points(rotated, &r);
+  ExpectLongRect(r, 2, -5, 25, 19);
+  const LongPoint one[4] = {{-7, 4}, {-7, 4}, {-7, 4}, {-7, 4}};
+  bounding_rect_of_points(one, &r);
+  ExpectLongRect(r, -7, 4, -7, 4);
+}

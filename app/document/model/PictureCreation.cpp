@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/CanvasMargin.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/DocumentDataSources.h"
@@ -207,6 +208,7 @@ canvas* reset_canvas(int32_t height, int32_t width, bool force) {
     }
     c->colour_plane.Assign(plane);
     set_canvas_size(c, h, w);
+    clear_canvas_to_paper_color(c);
     if (c->depth_plane.IsValid()) {
       c->depth_plane.Release();
       if (document_wet_media_services().ensure_depth_plane != nullptr)

@@ -15,6 +15,7 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "platform/surface.h"
+#include "rip/LongRects.h"
 
 namespace {
 
@@ -52,15 +53,10 @@ LongPoint to_view(const EditArea* view, LongPoint picture_fx) {
 
 // The view-pixel box of a 16.16 picture box's four corners.
 IntRect view_box(const EditArea* view, const int32_t (&b)[4]) {
-  const LongPoint corners[4] = {{b[0], b[1]}, {b[2], b[1]}, {b[0], b[3]}, {b[2], b[3]}};
-  IntRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (const LongPoint& corner : corners) {
-    const LongPoint v = to_view(view, corner);
-    r.left = std::min(r.left, v.x);
-    r.top = std::min(r.top, v.y);
-    r.right = std::max(r.right, v.x);
-    r.bottom = std::max(r.bottom, v.y);
-  }
+  const LongPoint corners[4] = {to_view(view, {b[0], b[1]}), to_view(view, {b[2], b[1]}),
+                                to_view(view, {b[0], b[3]}), to_view(view, {b[2], b[3]})};
+  IntRect r;
+  bounding_rect_of_points(corners, &r);
   return r;
 }
 

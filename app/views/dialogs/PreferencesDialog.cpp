@@ -4,7 +4,10 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/document/commands/CanvasBinding.h"
+#include "app/document/model/CanvasMargin.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/ShortcutDialog.h"
@@ -100,6 +103,13 @@ void apply_all(const Records& r) {
   apply_memory_panel_record(&r.memory);
   apply_general_panel_record(&r.general);
   write_palettes_ui_settings(&r.palettes);
+  // The settings may change how the canvases are drawn: each is shown
+  // afresh, with its margin at the paper colour.
+  for (int32_t i = 0; i < bw::views::open_document_count(); ++i) {
+    canvas* document = bw::views::document_at(i);
+    clear_canvas_to_paper_color(document);
+    inval_picture_view(document);
+  }
 }
 
 }  // namespace preferences_dialog_detail

@@ -348,7 +348,7 @@ void apply_general_panel_record(const GeneralPanelRecord* record) {
   if (uint8_t(r.brush_ghost) != g.u8(gp::kBrushGhost)) {
     g.set_u8(gp::kBrushGhost, feature_switch_on("DisableBrushGhost") ? 0 : uint8_t(r.brush_ghost));
     // The brush outline and the ghost paint differently.
-    engine_color_changed();
+    notify_brush_model_color_changed();
   }
   uint8_t quick = 0;
   for (size_t i = 0; i < 4; ++i)

@@ -23,6 +23,7 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/seams.h"
+#include "rip/Random.h"
 #include "support/test_env.h"
 
 namespace {
@@ -370,6 +371,54 @@ TEST_F(BrushEngineStartupTest, ColourChangeUpdatesTheContext) {
   ASSERT_NE(host_.dab.colour_ramp, nullptr);
   EXPECT_EQ(host_.dab.colour_ramp[0], 0x0000FFu);
   EXPECT_EQ(host_.dab.colour_ramp[255], 0xFF0000u);
+}
+
+// The model's colour-change call: only a brush-model variant (dab type
+// above 4) with a current model is reset; nothing before start-up.
+TEST_F(BrushEngineStartupTest, BrushModelColourChangeResetsOnlyACurrentModel) {
+  notify_brush_model_color_changed();  // no context yet
+  RegisterRecordingModels();
+  ASSERT_TRUE(InitBrushEngine(nullptr));
+  host_.variant.dab_type = 7;
+  current_engine_context()->current_brush = nullptr;
+  const int at_start = g_calls.resets;
+  notify_brush_model_color_changed();
+  EXPECT_EQ(g_calls.resets, at_start);
+  select_current_brush();
+  ASSERT_NE(current_engine_context()->current_brush, nullptr);
+  struct Case {
+    int32_t dab_type;
+    int resets;
+  } cases[] = {{4, 0}, {5, 1}, {26, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    host_.variant.dab_type = c.dab_type;
+    const int before = g_calls.resets;
+    notify_brush_model_color_changed();
+    EXPECT_EQ(g_calls.resets - before, c.resets) << c.dab_type;
+  }
+  EXPECT_EQ(host_.clear_mixer_calls, 0);  // only the model hears of it
+}
+
+TEST_F(BrushEngineStartupTest, EngineSeedIsReadWithoutAdvancingAndSetLikeSetSeed) {
+  EXPECT_EQ(get_engine_random_seed(), 0);  // no context yet
+  set_engine_random_seed(5);               // and nothing to set
+  RegisterRecordingModels();
+  ASSERT_TRUE(InitBrushEngine(nullptr));
+  CRandom* random = current_engine_context()->random;
+  ASSERT_NE(random, nullptr);
+  const float table_entry = random->TableEntry(7);
+  struct Case {
+    int32_t seed;
+    int32_t state;
+  } cases[] = {{424242, 424242}, {1, 1}, {0, kRandomFallbackSeed}, {-9, kRandomFallbackSeed}};
+  for (const Case& c : cases) {
+    set_engine_random_seed(c.seed);
+    EXPECT_EQ(get_engine_random_seed(), c.state) << c.seed;
+    EXPECT_EQ(get_engine_random_seed(), c.state) << "a read advances nothing";
+  }
+  EXPECT_EQ(random->TableEntry(7), table_entry);  // the table is kept
+  random->NextInt();
+  EXPECT_EQ(get_engine_random_seed(), park_miller_step(kRandomFallbackSeed));
 }
 
 TEST_F(BrushEngineStartupTest, SegmentsCallFirstOrNextPointNeverBoth) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/VariantFiles.h"
+#include "app/formats/FileDigest.h"
 #include "foundation/TVXResourceMap.h"
+#include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXResourceFiles.h"
 #include "support/raw_resource_file.h"
@@ -81,6 +84,42 @@ TEST_F(VariantDigestsTest, NeverStoredIsRejectedAndAFailedDigestKeepsTheOld) {
   EXPECT_EQ(StoredCount(), 1);
   fs::rename(moved, variant_);
   EXPECT_TRUE(check_variant_digest_in(map_, variant_));
+}
+
+// A large file's digest stored by an earlier version covers its first
+// 1,024 bytes only: it is accepted once and replaced by the whole-file
+// digest, so an edit past the first block is noticed from then on.
+TEST_F(VariantDigestsTest, OlderHeadDigestIsTakenOnceAndReplaced) {
+  std::string bytes(size_t(kDigestWholeFileLimit) + 100, 'v');
+  bwtest::WriteFileBytes(variant_, bytes);
+  ASSERT_TRUE(store_variant_digest_in(map_, variant_));
+  TVXString255 name;
+  name.Assign("My Round.xml", 12);
+  auto stored = [&] {
+    TVXResource* r = nullptr;
+    Digest16 d{};
+    if (map_->GetByName(kVariantDigestType, name, &r, true) == kVXNoErr && r != nullptr) {
+      std::memcpy(d.data(), r->Data(), d.size());
+      r->Release();
+    }
+    return d;
+  };
+  EXPECT_EQ(stored(), *DigestFile(variant_.c_str()));
+  // What an earlier version stored.
+  const Digest16 head = *DigestFileHead(variant_.c_str());
+  ASSERT_NE(head, *DigestFile(variant_.c_str()));
+  TVXResource* r = nullptr;
+  ASSERT_EQ(map_->GetByName(kVariantDigestType, name, &r, true), kVXNoErr);
+  std::memcpy(r->Data(), head.data(), head.size());
+  r->Release();
+
+  EXPECT_TRUE(check_variant_digest_in(map_, variant_));
+  EXPECT_EQ(stored(), *DigestFile(variant_.c_str()));
+  EXPECT_EQ(StoredCount(), 1);
+  bytes[bytes.size() - 1] = 'w';
+  bwtest::WriteFileBytes(variant_, bytes);
+  EXPECT_FALSE(check_variant_digest_in(map_, variant_));
+  EXPECT_TRUE(fs::exists(variant_ + ".rejected"));
 }
 
 // The brush library's own writer and check reach the file the shell hands

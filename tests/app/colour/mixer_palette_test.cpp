@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/models/CBrush.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerPad.h"
 #include "app/document/palettes/PaletteRectHooks.h"
@@ -308,6 +312,38 @@ TEST_F(Commands, TheMenuEntryPointsChangeThePadAndMarkItChanged) {
   EXPECT_EQ(menus::ask_named_entry_point("dirty_brush_mode", {}, -1), 0);
   menus::run_named_entry_point("toggle_dirty_brush_mode");
   EXPECT_EQ(menus::ask_named_entry_point("dirty_brush_mode", {}, -1), 1);
+}
+
+// The current brush model of a brush-model variant takes up each of the
+// mixer's two switches; other variants' models are left alone.
+struct CountingModel : CBrush {
+  explicit CountingModel(engine_context* c) : CBrush(7, c) {}
+  void Reset() override { ++resets; }
+  void Attach(picture*, picture*, stroke_settings*) override {}
+  void PaintSegment(const stroke_point*, const stroke_point*, uint8_t, uint8_t, uint8_t) override {}
+  void EndStroke(IntRect*) override {}
+  EnginePixel GetPaintColor() override { return 0; }
+  void ReloadColor() override {}
+  int resets = 0;
+};
+
+TEST_F(Commands, MixerSwitchesResetTheCurrentBrushModel) {
+  ASSERT_TRUE(register_engine_globals());
+  BuildBrushTable();
+  engine_context* context = current_engine_context();
+  ASSERT_NE(context, nullptr);
+  brush_variant* variant = engine_current_variant();
+  ASSERT_NE(variant, nullptr);
+  CountingModel model(context);
+  context->current_brush = &model;
+  variant->dab_type = 7;
+  menus::run_named_entry_point("toggle_dirty_brush_mode");
+  menus::run_named_entry_point("toggle_subtractive_mixing");
+  EXPECT_EQ(model.resets, 2);
+  variant->dab_type = 3;
+  menus::run_named_entry_point("toggle_dirty_brush_mode");
+  EXPECT_EQ(model.resets, 2);
+  context->current_brush = nullptr;
 }
 
 }  // namespace mixer_palette_test

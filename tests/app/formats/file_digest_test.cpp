@@ -48,22 +48,47 @@ class FileDigestFiles : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(FileDigestFiles, LargeFilesAreFingerprintedByTheirFirstBlock) {
+// The older fingerprint, kept for the digests made with it.
+TEST_F(FileDigestFiles, HeadDigestCoversTheFirstBlockOfALargeFile) {
   std::string whole(size_t(kDigestWholeFileLimit), '\0');
   for (size_t i = 0; i < whole.size(); ++i) whole[i] = char((i * 7) & 0xFF);
-  EXPECT_EQ(DigestFile(Write("limit", whole).c_str()), DigestBuffer(whole.data(), whole.size()));
+  EXPECT_EQ(DigestFileHead(Write("limit", whole).c_str()),
+            DigestBuffer(whole.data(), whole.size()));
 
   std::string larger = whole + "x";
   const std::string first(larger.data(), kDigestBlockBytes);
-  EXPECT_EQ(DigestFile(Write("larger", larger).c_str()), DigestBuffer(first.data(), first.size()));
+  EXPECT_EQ(DigestFileHead(Write("larger", larger).c_str()),
+            DigestBuffer(first.data(), first.size()));
   larger[larger.size() - 1] = 'y';
-  EXPECT_EQ(DigestFile(Write("changed", larger).c_str()), DigestBuffer(first.data(), first.size()));
+  EXPECT_EQ(DigestFileHead(Write("changed", larger).c_str()),
+            DigestBuffer(first.data(), first.size()));
   larger[10] = '!';
-  EXPECT_NE(DigestFile(Write("early", larger).c_str()), DigestBuffer(first.data(), first.size()));
+  EXPECT_NE(DigestFileHead(Write("early", larger).c_str()),
+            DigestBuffer(first.data(), first.size()));
+
+  EXPECT_EQ(digest_hex(*DigestFileHead(Write("empty", "").c_str())),
+            "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_FALSE(DigestFileHead((dir_ + "/missing").c_str()).has_value());
+}
+
+// The digest new checks use covers every byte, so an edit anywhere in a
+// large file is noticed.
+TEST_F(FileDigestFiles, WholeFileDigestCoversEveryByte) {
+  std::string larger(size_t(kDigestWholeFileLimit) * 3 + 17, '\0');
+  for (size_t i = 0; i < larger.size(); ++i) larger[i] = char((i * 13) & 0xFF);
+  const std::optional<Digest16> before = DigestFile(Write("large", larger).c_str());
+  EXPECT_EQ(before, DigestBuffer(larger.data(), larger.size()));
+  larger[larger.size() - 2] ^= 1;
+  const std::optional<Digest16> after = DigestFile(Write("large", larger).c_str());
+  ASSERT_TRUE(after.has_value());
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, DigestBuffer(larger.data(), larger.size()));
 
   EXPECT_EQ(digest_hex(*DigestFile(Write("empty", "").c_str())),
             "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_FALSE(DigestFile((dir_ + "/missing").c_str()).has_value());
+  EXPECT_FALSE(DigestFile(nullptr).has_value());
+  EXPECT_FALSE(DigestFile(dir_.c_str()).has_value());  // a folder cannot be read
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
@@ -162,6 +163,18 @@ TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {
   EXPECT_EQ(first, second);
   GetRandomData()->Reseed(1);
   EXPECT_NE(rounding_values(), first);
+}
+
+// The brushes' generator goes back to exactly the state the record holds,
+// so a played stroke draws the numbers the recorded one drew.
+TEST_F(SessionCommands, StartRandomPutsTheBrushGeneratorAtTheRecordedState) {
+  BuildBrushTable();  // the engine's context and its generator
+  ASSERT_TRUE(PlayText("start_random 4242 77\n"));
+  EXPECT_EQ(get_engine_random_seed(), 77);
+  ASSERT_TRUE(PlayText("start_random 4242 0\n"));
+  EXPECT_EQ(get_engine_random_seed(), kRandomFallbackSeed);
+  ASSERT_TRUE(PlayText("start_random 4242\n"));  // no state: the generator is left alone
+  EXPECT_EQ(get_engine_random_seed(), kRandomFallbackSeed);
 }
 
 TEST_F(SessionCommands, AReferenceRectangleMapsOntoTheSelection) {

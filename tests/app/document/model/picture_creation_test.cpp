@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/document/model/CanvasMargin.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/seam_fixture.h"
@@ -258,6 +259,64 @@ TEST_F(CreationTest, DumpListsEachValidPlane) {
   EXPECT_NE(s.find("\ndd\n"), std::string::npos);
   EXPECT_EQ(s.find("\nwd\n"), std::string::npos);
   EXPECT_FALSE(dump_picture_planes(c, "/nonexistent-dir/x/y.txt", "h", false, 0));
+}
+
+// --- The canvas margin ---
+
+using MarginTest = doctest::PictureTest;
+
+constexpr uint32_t kMarginTestFill = 0x00112233;
+
+// Which pixels of a 480 x 240 plane hold `value`: every column from 250 over
+// every row, and every row from 100 over every column; the others the fill.
+void ExpectCanvasMargin(TilePictureRef& plane, uint32_t value, int width, int height) {
+  const int probes[][2] = {{0, 0},     {99, 249}, {0, 250},  {239, 479}, {100, 0},
+                           {239, 249}, {50, 479}, {99, 260}, {120, 120}};
+  for (const auto& p : probes) {
+    const int y = p[0], x = p[1];
+    const bool margin = x >= width || y >= height;
+    EXPECT_EQ(GetPicturePixel(plane.GetPicture(), int16_t(y), int16_t(x)),
+              margin ? value : kMarginTestFill)
+        << y << ", " << x;
+  }
+}
+
+TEST_F(MarginTest, MarginBeyondTheSidesTakesOpaquePaper) {
+  // The paper word's own top byte does not matter: the margin is opaque.
+  set_current_paper_colour(0x00ABCDEF);
+  canvas* c = Doc(100, 250, kMarginTestFill);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(GetTilesAcross(c->colour_plane.GetPicture()), 2);
+  ASSERT_EQ(GetTilesDown(c->colour_plane.GetPicture()), 1);
+  clear_canvas_to_paper_color(c);
+  ExpectCanvasMargin(c->colour_plane, 0xFFABCDEF, 250, 100);
+
+  set_current_paper_colour(0x7F010203);
+  clear_canvas_to_paper_color(c);
+  ExpectCanvasMargin(c->colour_plane, 0xFF010203, 250, 100);
+}
+
+TEST_F(MarginTest, WholeTilesAndNoPlaneAreLeftAlone) {
+  set_current_paper_colour(0x00ABCDEF);
+  canvas* c = Doc(240, 240, kMarginTestFill);
+  ASSERT_NE(c, nullptr);
+  clear_canvas_to_paper_color(c);
+  for (int v : {0, 239})
+    for (int h : {0, 239})
+      EXPECT_EQ(GetPicturePixel(c->colour_plane.GetPicture(), int16_t(v), int16_t(h)),
+                kMarginTestFill);
+  clear_canvas_to_paper_color(nullptr);
+}
+
+// A canvas rebuilt at a new size (a reader reusing it) gets its margin
+// painted at once.
+TEST_F(MarginTest, ResizedCanvasGetsItsMargin) {
+  set_current_paper_colour(0x00445566);
+  canvas* c = Doc(300, 300, kMarginTestFill);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(reset_canvas(100, 250, false), c);
+  EXPECT_EQ(GetPicturePixel(c->colour_plane.GetPicture(), 150, 260), 0xFF445566u);
+  EXPECT_EQ(GetPicturePixel(c->colour_plane.GetPicture(), 50, 100) >> 24, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+#include "app/brushcreator/wiring.h"
+
+#include "BrushEngine/dabs/PenMaker.h"
+#include "app/brushcreator/BLBrushController.h"
+
+void install_brushcreator_services() {
+  pen_brush_changed.connect(&notify_brush_creator_variant_change);
+}
+
+void reset_brushcreator_for_tests() {
+  Quarn::Brushwerk::BrushCreator::BLBrushController::GetInstance().ResetForTests();
+}
