@@ -54,6 +54,3 @@ int32_t palette_text_width(const unsigned char* text) {
 void reset_palette_text_font_for_tests() {
   state() = PaletteTextFont{};
 }
-
-const bw::startup::Phase kPaletteTextFontPhase{"legacy text engine and default font", 1,
-                                               &prepare_palette_text_font};

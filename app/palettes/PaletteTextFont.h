@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "app/services/InterfaceState.h"
-#include "platform/startup_steps.h"
 
 inline constexpr int16_t kPaletteFontSize = 10;
 
@@ -27,5 +26,3 @@ const PaletteTextFont& palette_text_font();
 int32_t palette_text_width(const unsigned char* text);
 
 void reset_palette_text_font_for_tests();
-
-extern const bw::startup::Phase kPaletteTextFontPhase;

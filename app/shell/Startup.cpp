@@ -48,6 +48,7 @@
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
+#include "app/text/FontCache.h"
 #include "app/tools/StartupTools.h"
 #include "app/tools/StrokeInput.h"
 #include "app/views/ImageBrowserBundle.h"
@@ -289,8 +290,15 @@ bool hide_palettes_at_start() {
   return true;
 }
 
+// The text engine (its fonts, glyph records and the interface font) and
+// the older palettes' text font, both named by string 124 of table 400.
+bool start_text_engine() {
+  return text_engine_startup() && prepare_palette_text_font();
+}
+
 const Phase kEngineResourceFilesPhase{"engine host tables: the resource files", 0,
                                       &engine_resource_files};
+const Phase kTextEnginePhase{"legacy text engine and default font", 1, &start_text_engine};
 const Phase kResetQuestionPhase{"workspace reset question", 0, &ask_reset_question};
 const Phase kContentFoldersPhase{"content folders", 12, &set_up_content_folders};
 const Phase kInterfaceFilePhase{"interface resource file", 0, &open_interface_resource_file};
@@ -383,7 +391,7 @@ const StartupPhaseRow kPhases[] = {
     built(12, "services", kAlertFilterPhase),
     built(13, "colour", kColourResetPhase),
     waiting(14, "palettes", "legacy palette list", 0, "legacy palettes", kPaletteBuilder),
-    built(15, "palettes", kPaletteTextFontPhase),
+    built(15, "text", kTextEnginePhase),
     built(16, "document", kLayerWorkBuffersPhase),
     built(17, "databinding", kDataSourceValuesPhase),
     waiting(18, "workspace", "workspace content files", 2, "workspaces", kWorkspaceManager),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/databinding/FixedPoint.h"
+#include "app/services/StringTables.h"
 #include "app/text/FontOutlines.h"
 #include "app/text/GlyphOutlineSink.h"
 #include "foundation/TextEncoding.h"
@@ -28,6 +29,11 @@ namespace font_cache_detail {
 constexpr int32_t kPages = 256;
 
 CFontCache* g_cache = nullptr;
+CFont* g_interface_font = nullptr;
+int16_t g_interface_family = 0;
+
+constexpr int16_t kInterfaceFontTable = 400;
+constexpr int16_t kInterfaceFontEntry = 124;
 
 CGlyphBitmap* FromLinks(ListLinks* l) {
   return reinterpret_cast<CGlyphBitmap*>(l);
@@ -475,16 +481,33 @@ bool text_engine_startup() {
   if (g_cache != nullptr) return true;
   IVXFontList* list = GetFontList();
   CScanConverter* converter = shared_scan_converter();
-  if (list == nullptr || list->GetCount() <= 0 || converter == nullptr ||
-      shared_c_bezier_flattener() == nullptr)
+  if (list == nullptr || converter == nullptr || shared_c_bezier_flattener() == nullptr)
     return false;
   g_cache = new (std::nothrow) CFontCache(list, converter);
   if (g_cache == nullptr) return false;
   font_cache_load_all(g_cache);
+  TVXStringUTF8 name;
+  if (localized_string(font_cache_detail::kInterfaceFontTable,
+                       font_cache_detail::kInterfaceFontEntry, &name) &&
+      name.Length() > 0) {
+    font_cache_detail::g_interface_font = font_cache_find_by_name(g_cache, name);
+    if (font_cache_detail::g_interface_font != nullptr)
+      font_cache_detail::g_interface_family = bw::platform::FontFamilyNumber(name.UTF8CString());
+  }
   return true;
+}
+
+CFont* text_interface_font() {
+  return font_cache_detail::g_interface_font;
+}
+
+int16_t text_interface_font_family() {
+  return font_cache_detail::g_interface_family;
 }
 
 void text_engine_shutdown() {
   delete font_cache_detail::g_cache;
   font_cache_detail::g_cache = nullptr;
+  font_cache_detail::g_interface_font = nullptr;
+  font_cache_detail::g_interface_family = 0;
 }

@@ -147,8 +147,14 @@ void draw_glyph(CFont* font, const RasterBitmap& destination, uint16_t code, int
 // The registry over the foundation font list, with the shared scan
 // converter; made by text_engine_startup. Null before.
 CFontCache* text_font_cache();
-// Makes the registry and a record for every outline font of the list. False
-// when the list has no font or memory runs out.
+// Makes the registry and a record for every outline font of the list, and
+// finds the interface font (string 124 of table 400 names it). False when
+// the scan converter, the flattener or the registry cannot be made; a list
+// without fonts gives an empty registry.
 bool text_engine_startup();
+// The interface font's record (null when no font answers its name) and its
+// font family number (0 then).
+CFont* text_interface_font();
+int16_t text_interface_font_family();
 // Deletes the registry and every font record (tests, and shutdown).
 void text_engine_shutdown();

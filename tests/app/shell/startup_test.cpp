@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/palettes/PaletteTextFont.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -26,6 +27,7 @@
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/HeadlessRunner.h"
 #include "app/shell/Quit.h"
+#include "app/text/FontCache.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -99,6 +101,20 @@ TEST_F(Startup, TheBrushEnginePhaseMakesTheCapturedStrokesPointList) {
   ASSERT_TRUE(StartApplication());
   EXPECT_EQ(Quarn::Brushwerk::Tools::captured_point_list().points.size(),
             size_t(Quarn::Brushwerk::Tools::kPointListCapacity));
+  end_application(false);
+}
+
+// Phase 15 makes the text engine's font registry and finds the interface
+// font the string tables name; the older palettes' font comes with it.
+TEST_F(Startup, TheTextEnginePhaseMakesTheFontsAndTheInterfaceFont) {
+  text_engine_shutdown();
+  ASSERT_EQ(text_font_cache(), nullptr);
+  EXPECT_TRUE(InitToolbox());
+  ASSERT_TRUE(StartApplication());
+  EXPECT_NE(text_font_cache(), nullptr);
+  ASSERT_NE(text_interface_font(), nullptr) << "string 124 of table 400 names an installed font";
+  EXPECT_NE(text_interface_font_family(), 0);
+  EXPECT_GE(palette_text_font().face_id, 0);
   end_application(false);
 }
 
