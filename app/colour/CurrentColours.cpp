@@ -102,6 +102,12 @@ bool colour_slot_edited() {
 bool current_slot_edited() {
   return colours().edited == Edited::kCurrent;
 }
+ColourSlot edited_colour_slot() {
+  return edited_slot();
+}
+void set_edited_colour_slot(ColourSlot slot) {
+  edited_slot() = slot;
+}
 
 void set_current_color(uint32_t rgb, bool live) {
   apply({rgb_to_hls(rgb), rgb}, live);
