@@ -326,7 +326,10 @@ TEST_F(Picker, SliderValuesRoundToTheNearestWholeNumber) {
 }
 
 TEST_F(Picker, HsvSlidersShowAndSetHueSaturationLightness) {
+  bwtest::DataSourceLog log;
   set_current_color(0x00ff0000, false);
+  EXPECT_EQ(*color_slider_value(0), 255 << 16) << "the RGB sliders follow every change";
+  EXPECT_EQ(log.cells[107], 255 << 16);
   set_slider_mode(true);
   EXPECT_TRUE(is_slider_mode_hsv());
   EXPECT_EQ(*color_slider_value(0), 85 << 16) << "red's hue";
