@@ -97,9 +97,8 @@ void put_pixel(const PixelBlockRef& b, int32_t row, int32_t col, uint32_t p) {
 
 // Only phase 2 draws, and a swatch is never dimmed.
 bool begin_draw(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
-  if (phase != kDrawPhase) return false;
   if (dimmed != nullptr) *dimmed = false;
-  return block_usable(block);
+  return phase == kDrawPhase && block_usable(block);
 }
 
 // The slot swatches: a two-pixel black frame for the edited slot, one
@@ -493,8 +492,9 @@ void place_hue_ring_marker(PickerControl& control) {
   const int64_t hue = edited_colour_slot().hls >> 24;
   const int64_t q = (-hue - 64) & 0xFF;
   const auto theta = int32_t(q * 256 * cpd::kRingTurn / 65536);
-  const double rx = (r.right - r.left) / 2 - 9;
-  const double ry = (r.bottom - r.top) / 2 - 9;
+  // The radii in whole pixels: half the size, rounded down, less 9.
+  const int32_t rx = (r.right - r.left) / 2 - 9;
+  const int32_t ry = (r.bottom - r.top) / 2 - 9;
   // 2.30 fractions shifted into 16.16, as the marker was always placed.
   const double cosine = double(FracCos(theta) >> 14) / 65536.0;
   const double sine = double(FracSin(theta) >> 14) / 65536.0;

@@ -14,6 +14,7 @@
 #include "app/colour/CurrentColours.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/menus/PaletteProcedures.h"
@@ -21,6 +22,7 @@
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "rip/PackedColour.h"
+#include "support/canvas_ptr.h"
 #include "support/data_source_log.h"
 
 namespace colour_picker_test {
@@ -371,6 +373,29 @@ TEST_F(Picker, ADropperDragThatDoesNotMoveRecordsOneCommand) {
   dropper_begin(event, true);
   dropper_finish(event, true);
   EXPECT_EQ(g_recorded.size(), 1u) << "with the switch on it is the dropper itself";
+}
+
+TEST_F(Picker, TheDropperTakesTheCompositeUnderTheEventIntoTheEditedSlot) {
+  bwtest::CanvasPtr document(NewPicture(8, 8, nullptr, 0x00336699u, false));
+  ASSERT_NE(document, nullptr);
+  make_background_color_edited();
+  g_recorded.clear();
+  DocEventContext event;
+  event.document = document.get();
+  event.where = {3, 3};
+  event.picture_where = {3, 3};
+  dropper_begin(event, false);
+  event.where = {4, 4};
+  event.picture_where = {4, 4};
+  dropper_track_sample(event, false);
+  dropper_finish(event, false);
+  EXPECT_EQ(background_colour_slot(), (ColourSlot{rgb_to_hls(0x00336699u), 0x00336699u}));
+  EXPECT_EQ(current_colour_slot().rgb, 0u);
+  uint32_t main = 0, background = 0;
+  current_colours(&main, &background);
+  EXPECT_EQ(background, 0x00336699u);
+  const std::vector<std::pair<bool, uint32_t>> expected = {{false, 0x00336699u}};
+  EXPECT_EQ(g_recorded, expected);
 }
 
 // ---- Procedures by name ----
