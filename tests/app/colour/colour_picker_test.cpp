@@ -216,17 +216,26 @@ TEST_F(Picker, ARingDragSetsTheHueLiveAndRecordsOnceOnRelease) {
   EXPECT_EQ(current_colour_slot().rgb, 0x00ff0000u);
 
   // Press right of the centre (50, 50), then drag to straight above it.
+  // While it is dragged the current swatch shows the new colour left and
+  // the colour the drag began from right.
   bool tracked_during_drag = false;
+  Block swatch(12, 6);
   Post(50, 20);
   Post(50, 20, bp::kMouseUp);
   bwtest::DataSourceLog log;
   log.on_call = [&](const bwtest::DataSourceLog::Call&) {
-    tracked_during_drag = tracked_during_drag || current_colour_tracking();
+    if (tracked_during_drag || !current_colour_tracking()) return;
+    tracked_during_drag = true;
+    draw_current_color_swatch(swatch.ref, 2, nullptr);
   };
   ASSERT_TRUE(track_hue_ring(control, Press(90, 49)));
   EXPECT_EQ(edited_colour_slot().hls >> 24, 128u);
   EXPECT_EQ(current_colour_slot().rgb, hls_to_rgb(current_colour_slot().hls));
-  EXPECT_TRUE(tracked_during_drag);
+  ASSERT_TRUE(tracked_during_drag);
+  EXPECT_EQ(tracking_start_colour(), 0x00ff0000u);
+  EXPECT_EQ(swatch.at(2, 9), 0x00ff0000u) << "the start colour";
+  EXPECT_NE(swatch.at(2, 5), 0x00ff0000u) << "the new colour";
+  EXPECT_EQ(swatch.at(2, 1), 0u);
   EXPECT_FALSE(current_colour_tracking());
   ASSERT_EQ(g_recorded.size(), 1u);
   EXPECT_EQ(g_recorded[0], (std::pair<bool, uint32_t>{true, current_colour_slot().rgb}));
