@@ -1,6 +1,7 @@
 #include "app/colour/CurrentColours.h"
 
 #include "BrushEngine/host/EngineHost.h"
+#include "app/colour/ColourPicker.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/DataSourceBridge.h"
@@ -78,13 +79,17 @@ void record_edited() {
     record_color_command(false, c.background.rgb);
 }
 
-void apply(ColourSlot value, bool live, bool record = true) {
+// `sliders`: the RGB form refreshes the picker's sliders around the
+// read-outs; the HLS forms leave them.
+void apply(ColourSlot value, bool live, bool record = true, bool sliders = false) {
   edited_slot() = value;
   const bool current = is_current();
   push_out(value.rgb, current);
   update_color_picker_controls(current, live);
   if (record) record_edited();
+  if (sliders) refresh_color_sliders();
   publish_color_readouts(live);
+  if (sliders) refresh_color_sliders();
   update_color_picker_controls(current, live);
 }
 
@@ -102,9 +107,15 @@ bool colour_slot_edited() {
 bool current_slot_edited() {
   return colours().edited == Edited::kCurrent;
 }
+ColourSlot edited_colour_slot() {
+  return edited_slot();
+}
+void set_edited_colour_slot(ColourSlot slot) {
+  edited_slot() = slot;
+}
 
 void set_current_color(uint32_t rgb, bool live) {
-  apply({rgb_to_hls(rgb), rgb}, live);
+  apply({rgb_to_hls(rgb), rgb}, live, true, true);
 }
 
 void set_current_color_hls(uint32_t hls, bool live) {
@@ -130,6 +141,7 @@ void select_color_slot(int32_t selector) {
   slot.hls = rgb_to_hls(slot.rgb);
   const bool as_current = selector == 1 || (selector != 2 && is_current());
   push_out(slot.rgb, as_current);
+  refresh_color_sliders();
   update_color_picker_controls(false, false);
   update_color_picker_controls(true, false);
   publish_color_readouts(false);
@@ -143,6 +155,7 @@ void swap_colors() {
   // them as they are.
   set_current_colours(background, main);
   std::swap(c.current, c.background);
+  refresh_color_sliders();
   notify_data_source_flag(kIdCurrentColor, true);
   notify_data_source_flag(kIdHsvSquare, true);
   notify_data_source_flag(kIdBackgroundColor, true);

@@ -28,6 +28,11 @@ ColourSlot background_colour_slot();
 // False before start-up (no slot is edited yet).
 bool colour_slot_edited();
 bool current_slot_edited();
+// The edited slot (the current slot before start-up), and a direct write
+// of it for the picker's controls and dropper, which push the colour out
+// themselves (select_color_slot, set_current_color_hls_unrecorded).
+ColourSlot edited_colour_slot();
+void set_edited_colour_slot(ColourSlot slot);
 
 // Makes the colour that of the edited slot (the background colour when the
 // background slot is edited), pushes it out and records it. `live` while the

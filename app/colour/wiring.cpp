@@ -6,6 +6,7 @@
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/ColourHelpers.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
+#include "app/colour/ColourPicker.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerColourSets.h"
@@ -31,6 +32,8 @@ bool pick_colour(const TVXStringUTF8& prompt, uint32_t* colour) {
 void install_colour_services() {
   register_colour_script_commands();
   register_colour_palette_menu_commands();
+  // The colour picker palette's swatches, ring, triangle, bar and sliders.
+  register_colour_picker_procedures();
   // Colour sets.
   register_color_set_script_commands();
   register_color_set_menu_commands();
@@ -56,6 +59,7 @@ void install_colour_services() {
 void reset_colour_for_tests() {
   reset_current_colours_for_tests();
   reset_colour_palette_menu_commands_for_tests();
+  reset_colour_picker_for_tests();
   // Colour sets.
   reset_color_set_for_tests();
   reset_color_set_palette_for_tests();
