@@ -222,7 +222,9 @@ bool AddMappedEdge(CScanConverterBase* c, DTPoint a, DTPoint b, DTPoint ma, DTPo
   const DTPoint mid = (a + b) * 0.5f;
   const DTPoint mapped_mid = Place(map, m, mid);
   const DTPoint chord_mid = (ma + mb) * 0.5f;
-  if (depth >= kMaxSideSplits || dt_length(mapped_mid - chord_mid) < 0.25f)
+  // A middle the map cannot place says nothing of the bend: the chord it is.
+  const bool placed = std::isfinite(mapped_mid.x) && std::isfinite(mapped_mid.y);
+  if (!placed || depth >= kMaxSideSplits || dt_length(mapped_mid - chord_mid) < 0.25f)
     return AddEdge(c, ma, mb, height);
   return AddMappedEdge(c, a, mid, ma, mapped_mid, map, m, height, depth + 1) &&
          AddMappedEdge(c, mid, b, mapped_mid, mb, map, m, height, depth + 1);

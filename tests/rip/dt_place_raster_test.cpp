@@ -121,6 +121,14 @@ class BendPlacement : public DTPointPlacement {
   }
 };
 
+// Places whole-numbered x only, as a map that breaks down between samples.
+class BrokenPlacement : public DTPointPlacement {
+ public:
+  DTPoint MapPoint(DTPoint p, DTPoint) const override {
+    return p.x == std::floor(p.x) ? p : DTPoint{NAN, NAN};
+  }
+};
+
 // The real converter, made to refuse its begin or its edges.
 class FailingConverter : public CScanConverterBase {
  public:
@@ -397,6 +405,18 @@ TEST(RenderQuad, FillsEitherWindingAndMappedSidesFollowTheCurve) {
   EXPECT_EQ(d.blue(10, 4), 0);
   EXPECT_GE(d.blue(0, 4), 200);
   EXPECT_NEAR(d.blue_area(), 40, 2.0);
+
+  // Sides whose middles cannot be placed are drawn as their chords.
+  BrokenPlacement broken;
+  const DTPlacementMap broken_map{&broken, {0, 0}, {0, 0}};
+  const DTPoint box_corners[4] = {{3, 2}, {16, 2}, {16, 7}, {3, 7}};
+  Pixels e(20, 8), f(20, 8);
+  ASSERT_TRUE(render_quad_mapped(&sc, DTRect{3, 2, 16, 7}, box_corners, kWhite, 1.0f, 0,
+                                 &broken_map, Identity(), e.bitmap(), Whole(e)));
+  ASSERT_TRUE(render_quad(&sc, DTRect{3, 2, 16, 7}, box_corners, kWhite, 1.0f, 0, Identity(),
+                          f.bitmap(), Whole(f)));
+  EXPECT_EQ(e.all(), f.all());
+  EXPECT_NEAR(e.blue_area(), 13 * 5, 0.01);
 }
 
 TEST(RenderRectFrameMapped, PaintsEachFramePixelOnce) {
