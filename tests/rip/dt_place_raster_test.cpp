@@ -195,6 +195,14 @@ TEST(RenderPlacedShape, FillsThroughTheKernelWithExactEdgesAndKeepsTopBytes) {
   ASSERT_TRUE(
       render_placed_shape(&sc, s.get(), 0, nullptr, Identity(), q.bitmap(), Whole(q), true, true));
   EXPECT_EQ(q.all(), p.all());
+
+  // The method goes through its kernel: 11 multiplies (kernel 11 would darken).
+  Pixels grey(16, 12, 0x808080);
+  s->fill_colour = 0x808080;
+  ASSERT_TRUE(render_placed_shape(&sc, s.get(), 11, nullptr, Identity(), grey.bitmap(), Whole(grey),
+                                  false, false));
+  EXPECT_NEAR(grey.blue(4, 4), 64, 1);
+  EXPECT_EQ(grey.blue(12, 4), 128);
 }
 
 TEST(RenderPlacedShape, MaskModeWritesTransparencyAndLeavesTheColours) {
