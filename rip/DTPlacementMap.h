@@ -17,6 +17,11 @@ class DTPointPlacement {
   virtual ~DTPointPlacement() = default;
   // The placed position of p, taken relative to `reference`.
   virtual DTPoint MapPoint(DTPoint p, DTPoint reference) const = 0;
+  // The bounds of the rectangle's placed 4 x 4 grid of points (its corners,
+  // and its sides and inside in thirds); an empty rectangle stays empty. A
+  // placement that bends strongly between the samples may reach a little
+  // beyond them: callers that clip to these bounds draw within them.
+  virtual void MapRect(DTRect* r, DTPoint reference) const;
 };
 
 struct DTPlacementMap {
@@ -29,3 +34,6 @@ struct DTPlacementMap {
 DTPoint placement_map_point(const DTPlacementMap* map, DTPoint p);
 // The anchor and both controls mapped so.
 void placement_map_shape_point(const DTPlacementMap* map, DTShapePoint* point);
+// The placement's rectangle, then the offset (unless empty); a null map
+// leaves the rectangle as it is.
+void placement_map_rect(const DTPlacementMap* map, DTRect* r);

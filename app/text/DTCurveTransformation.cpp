@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "platform/endian.h"
+#include "rip/CoverageKernels.h"
+#include "rip/DTLineCanvas.h"
+#include "rip/DTPlaceRaster.h"
 #include "rip/FixedGeometry.h"
+#include "rip/ScanConverter.h"
 
 namespace dt_curve_transformation_detail {
 
@@ -542,6 +546,13 @@ bool DTCurveTransformation::Draw(DTCurveDrawing* out, const IntRect& buffer,
   return ok;
 }
 
+bool DTCurveTransformation::Draw(const RasterBitmap& pixels, const IntRect& buffer,
+                                 const DTMatrix& view) const {
+  DTCurveDrawing drawing;
+  if (!Draw(&drawing, buffer, view)) return false;
+  return paint_curve_drawing(drawing, pixels, IntRect{0, 0, pixels.width, pixels.height});
+}
+
 DTRect DTCurveTransformation::DisplayBounds(float scale) const {
   DTRect r;
   empty_float_rect(&r);
@@ -630,6 +641,29 @@ bool DTCurveTransformation::Read(const uint8_t** cursor, size_t* remaining, bool
   const size_t used = StoredSize();
   *cursor = p + used;
   *remaining -= used;
+  return true;
+}
+
+bool paint_curve_drawing(const DTCurveDrawing& drawing, const RasterBitmap& pixels,
+                         const IntRect& clip) {
+  const DTLineCanvas canvas{&clip, &pixels};
+  for (const DTCurveLine& line : drawing.lines)
+    draw_aa_line(canvas, line.from.x, line.from.y, line.to.x, line.to.y, line.opacity, line.colour);
+  if (drawing.squares.count() == 0) return true;
+  CScanConverter* converter = shared_scan_converter();
+  if (converter == nullptr) return false;
+  // The corners are in buffer pixels already.
+  DTMatrix identity;
+  set_affine_transform(&identity, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+  const int16_t normal = text_composite_kernel(0);
+  for (const DTCurveSquare& square : drawing.squares) {
+    DTRect bounds;
+    empty_float_rect(&bounds);
+    for (const DTPoint& p : square.corners) float_rect_add_point(&bounds, p);
+    if (!render_quad(converter, bounds, square.corners, square.colour, square.opacity, normal,
+                     identity, pixels, clip))
+      return false;
+  }
   return true;
 }
 

@@ -31,6 +31,7 @@
 #include "rip/DTCurvePolyline.h"
 #include "rip/DTGeometry.h"
 #include "rip/GeometryTypes.h"
+#include "rip/PixelView.h"
 
 // The curve styles: how MapPoint carries a point onto the curve.
 enum : uint8_t {
@@ -137,6 +138,10 @@ class DTCurveTransformation : public DTEditHandle {
   // whose picture rectangle is `buffer`. Nothing in mode 0. False when the
   // lists cannot grow.
   bool Draw(DTCurveDrawing* out, const IntRect& buffer, const DTMatrix& view) const;
+  // The same painted into `pixels` (32-bit, showing the picture rectangle
+  // `buffer`): the drawing's lines and squares, within the whole of pixels.
+  // False when the drawing cannot be made or a square cannot be filled.
+  bool Draw(const RasterBitmap& pixels, const IntRect& buffer, const DTMatrix& view) const;
   // `scale` is the view's scale factor: the squares are 2 and 1 screen pixels.
   DTRect DisplayBounds(float scale) const;
   DTRect ControlBounds() const;
@@ -172,6 +177,13 @@ class DTCurveTransformation : public DTEditHandle {
   float alignment_ = 0.0f;
   DTPoint direction_{0.0f, 1.0f};
 };
+
+// Paints a drawing into a 32-bit buffer within `clip` (buffer pixels): the
+// lines as anti-aliased guide lines, the squares as filled quads, in order,
+// every pixel keeping its top byte. False when the shared scan converter
+// cannot be had or cannot take a square.
+bool paint_curve_drawing(const DTCurveDrawing& drawing, const RasterBitmap& pixels,
+                         const IntRect& clip);
 
 // Shows the curve of a drawing (its first run of joined lines, in window
 // pixels) as the window's outline overlay, clipped to `clip`. The overlay
