@@ -194,6 +194,29 @@ TEST_F(NavigatorTest, GoingToTheBackgroundClosesThePopup) {
   EXPECT_EQ(bp::PendingPointerEventCount(), 1u);
 }
 
+TEST_F(NavigatorTest, TheApplicationsDeactivationClosesThePopup) {
+  Open(200, 150, 100, 100);
+  // The application event arrives while the pop-up takes a press in it.
+  const int id = bp::InstallPointerEventHandler(
+      [](const bp::PointerEvent& p, void*) -> int32_t {
+        if (p.kind != bp::kMouseDown || !bv::navigator_open()) return 0;
+        bp::EventRef event = nullptr;
+        bp::CreateEvent(bp::kEventClassApplication, bp::kEventAppDeactivated, &event);
+        bp::SendEventToEventTarget(event, bp::GetApplicationEventTarget());
+        bp::ReleaseEvent(event);
+        return 0;
+      },
+      nullptr);
+  Post(bp::kMouseDown, 300, 300);
+  Post(bp::kMouseUp, 300, 300);
+  Post(bp::kMouseDown, 500, 500);
+  bv::show_navigator();
+  bp::RemovePointerEventHandler(id);
+  EXPECT_EQ(bv::navigator_window(), nullptr);
+  EXPECT_EQ(bp::PendingPointerEventCount(), 1u);
+  EXPECT_EQ(bp::event_handler_count(bp::GetApplicationEventTarget()), 0u);
+}
+
 TEST(NavigatorDrawTest, TheThumbnailIsFramedInRedJustOutsideTheFrame) {
   bp::Surface surface(20, 20);
   bp::Window window;
