@@ -14,8 +14,10 @@
 #include "app/views/DocWindow.h"
 #include "app/views/ViewZoom.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
+#include "platform/tablet.h"
 #include "platform/window.h"
 
 namespace bp = bw::platform;
@@ -146,6 +148,25 @@ void click_zoom(BwrkEditArea& area, bool zoom_in, const LongPoint& at) {
 
 enum class Mode { kUndecided, kRectangle, kContinuous };
 
+// The next poll of the button, at most a tick apart. A window system's
+// driver would otherwise wait for the pointer to move, and a held, resting
+// button has to keep zooming: with the button down and nothing pending the
+// poll waits one frame and answers "timed out" where the pointer rests.
+int16_t poll_mouse(int32_t* h, int32_t* v, uint16_t* modifiers) {
+  const bp::DisplayDriver* driver = bp::CurrentDisplayDriver();
+  if (driver != nullptr && driver->connected() && bp::IsMouseButtonDown() &&
+      bp::PendingPointerEventCount() == 0) {
+    driver->present();
+    driver->wait_input(bp::kDisplayWaitSliceMs);
+    if (bp::PendingPointerEventCount() == 0) {
+      bp::LastMouseLocation(h, v);
+      *modifiers = bp::CurrentModifiers();
+      return bp::kMouseTrackTimedOut;
+    }
+  }
+  return bp::TrackMouseLocationWithTimeout(h, v, modifiers, 1);
+}
+
 }  // namespace view_gestures_detail
 
 namespace vgd = view_gestures_detail;
@@ -196,9 +217,7 @@ void track_zoom_drag(const DocEventContext& context, bool zoom_in) {
   for (;;) {
     int32_t h = 0, v = 0;
     uint16_t modifiers = 0;
-    // One tick per poll: a held button keeps zooming while the pointer
-    // rests.
-    const int16_t result = bp::TrackMouseLocationWithTimeout(&h, &v, &modifiers, 1);
+    const int16_t result = vgd::poll_mouse(&h, &v, &modifiers);
     bp::GlobalToLocal(window, &h, &v);
     const LongPoint now = vgd::fixed_view_point(h, v);
     if (mode == vgd::Mode::kRectangle) {

@@ -20,6 +20,7 @@
 #include "app/views/wiring.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/overlay.h"
 #include "platform/tablet.h"
@@ -180,6 +181,38 @@ TEST_F(ViewGesturesTest, HoldingTheButtonZoomsOnAfterTheDecisionTime) {
   Post(bp::kMouseUp, 150, 120, 10);
   bv::track_zoom_drag(At(150, 120), true);
   EXPECT_EQ(picture_->view_scale, 3 * kOne / 2);
+}
+
+namespace held {
+int frames = 0;
+void read_input() {}
+// The window system reports nothing while the button rests; after 40
+// frames it reports the release.
+void wait_input(uint32_t) {
+  bp::SetVirtualTickCount(bp::TickCount() + 1);
+  if (++frames != 40) return;
+  bp::PointerEvent up;
+  up.kind = bp::kMouseUp;
+  bp::PostPointerEvent(up);
+  bp::SetMouseButtonDown(false);
+}
+void present() {}
+bool connected() {
+  return true;
+}
+const bp::DisplayDriver kDriver{&read_input, &wait_input, &present, &connected};
+}  // namespace held
+
+TEST_F(ViewGesturesTest, AHeldRestingButtonZoomsOnUnderAWindowSystem) {
+  held::frames = 0;
+  bp::SetDisplayDriver(&held::kDriver);
+  bp::SetMouseButtonDown(true);
+  bp::set_last_mouse_location(kWindowLeft + 150, kWindowTop + 120);
+  bv::track_zoom_drag(At(150, 120), true);
+  bp::SetDisplayDriver(nullptr);
+  EXPECT_EQ(held::frames, 40);
+  // Forty frames of a tick pass the 20 ticks of the decision.
+  EXPECT_GT(picture_->view_scale, 3 * kOne / 2);
 }
 
 TEST_F(ViewGesturesTest, TheSpaceBarAndCommandRouteTheClickToTheZoomDrag) {
