@@ -18,6 +18,8 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocEventContexts.h"
+#include "app/views/Navigator.h"
+#include "app/views/ViewGestures.h"
 #include "app/views/ViewZoom.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -167,7 +169,8 @@ MouseDownRoute route_document_mouse_down(const DocEventContext& context) {
   if (area == nullptr || context.document == nullptr || tool == nullptr) {
     return MouseDownRoute::kIgnored;
   }
-  if (tool->tracking != 0) return MouseDownRoute::kIgnored;
+  // The click that closed the navigator is not the tool's.
+  if (tool->tracking != 0 || end_navigator()) return MouseDownRoute::kIgnored;
   count_painting_focus();
   const LongRect r = hit_rect(*area);
   const int32_t h = context.where.h, v = context.where.v;
@@ -217,7 +220,7 @@ bool space_bar_mouse_down(const DocEventContext& context) {
   const uint32_t mods = context.modifiers;
   BwrkEditArea* area = AsBwrkEditArea(context.view);
   if ((mods & kModifierCommand) != 0) {
-    if (area != nullptr) EditAreaZoomAt(*area, local_point(context), (mods & kModifierOption) == 0);
+    if (area != nullptr) track_zoom_drag(context, (mods & kModifierOption) == 0);
   } else if ((mods & kModifierOption) != 0) {
     track_rotate_drag(context);
   } else {

@@ -28,9 +28,11 @@
 #include "app/views/ImageBrowserBundle.h"
 #include "app/views/LayerPanel.h"
 #include "app/views/ModuleSources.h"
+#include "app/views/Navigator.h"
 #include "app/views/NewDocumentDialog.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/SendImageByEmail.h"
+#include "app/views/ViewGestures.h"
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
@@ -116,8 +118,7 @@ void follow_view_fields(canvas* document) {
 
 void zoom_at_event(const DocEventContext* event, bool zoom_in) {
   if (event == nullptr) return;
-  if (BwrkEditArea* area = AsBwrkEditArea(event->view))
-    EditAreaZoomAt(*area, QDPoint{int16_t(event->where.v), int16_t(event->where.h)}, zoom_in);
+  bw::views::track_zoom_drag(*event, zoom_in);
 }
 
 // --- The display switches of the document windows ---
@@ -198,6 +199,12 @@ void install_views_services() {
   bw::seams::install(document_views);
   register_display_switch_records();
   register_grid_menu_commands();
+  // The document window's navigator button runs the pop-up by name.
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "show_navigator", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
+        bw::views::show_navigator();
+        return 0;
+      });
   // The keys of the document windows, the selection's moves, Clear and
   // their script commands.
   bw::views::register_doc_edit_commands();
@@ -221,6 +228,8 @@ void reset_views_for_tests() {
   reset_doc_redraw_for_tests();
   bw::views::reset_edit_area_mouse_for_tests();
   bw::views::reset_view_zoom_for_tests();
+  bw::views::reset_view_gestures_for_tests();
+  bw::views::reset_navigator_for_tests();
   reset_copy_windows_for_tests();
   reset_doc_windows_for_tests();
   reset_edit_areas_for_tests();
