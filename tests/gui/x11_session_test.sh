@@ -11,15 +11,17 @@
 # window by itself, Command-Z restores the window's pixels from before the
 # stroke, Command-Shift-Z brings the stroke back, and Command-S writes it
 # into the file; after a Command-Z, closing the window shows the save
-# question on the desktop, and Return saves. Skipped (77) without xvfb-run or
+# question on the desktop, and Return saves. The stroke as the automatic
+# session recorded it, played headless from a script on the same document,
+# saves the very pixels Command-S saved. Skipped (77) without xvfb-run or
 # xdotool.
 #
-#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT FMTCLI
+#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT FMTCLI SCRIPTTOOL
 set -euo pipefail
 
 if [[ "${1:-}" == "--inside" ]]; then
   shift
-  brushwerk=$1 xprobe=$2 document=$3 work=$4 native=$5
+  brushwerk=$1 xprobe=$2 document=$3 work=$4 native=$5 scripttool=$6 fmtcli=$7
   for mode in shm plain; do
     out="$work/$mode"
     mkdir -p "$out"
@@ -102,12 +104,17 @@ if [[ "${1:-}" == "--inside" ]]; then
   }
   out="$work/stroke"
   mkdir -p "$out"
-  printf '%s\n' 'new_tool 1' 'variant "Brushwerk Brushes" "Acrylics" "Flat Acrylic"' \
-    'color red 30 green 30 blue 200' >"$out/brush.txt"
+  # The brush script seeds the random numbers before it chooses the brush,
+  # so that its replay below paints from the same sequences. (A seed played
+  # after the variant is chosen paints differently from run to run.)
+  printf '%s\n' 'start_random 1234567 7654321' 'new_tool 1' \
+    'variant "Brushwerk Brushes" "Acrylics" "Flat Acrylic"' 'color red 30 green 30 blue 200' \
+    >"$out/brush.txt"
   # The session saves what it paints: a native copy, never the fixture.
   cp "$native" "$out/document.rif"
   (cd "$out" && "$brushwerk" --home "$work/home-stroke" --trace-startup --trace-input \
-    --feature ft_RIFF --script brush.txt "$out/document.rif" >stdout.txt 2>stderr.txt) &
+    --feature ft_RIFF --feature Scripting --script brush.txt "$out/document.rif" \
+    >stdout.txt 2>stderr.txt) &
   pid=$!
   if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
     echo "stroke: the window never appeared"
@@ -199,6 +206,43 @@ if [[ "${1:-}" == "--inside" ]]; then
       exit 1
     fi
   done
+
+  # The stroke as the automatic session recorded it (the points the brush
+  # took, after the tracking loop and the point filter), played headless
+  # on the same native copy after the same brush script, must save the
+  # very pixels Command-S saved.
+  sessions="$work/home-stroke/.local/share/brushwerk/Workspaces/Default/Brushwerk Sessions"
+  name=$("$scripttool" dump "$sessions" | sed -n 's/^ *0  "\(.*\)"  length .*/\1/p')
+  if [[ -z "$name" ]] || ! "$scripttool" export-session "$sessions" "$name" "$out/session.txt"; then
+    echo "stroke: the run recorded no automatic session"
+    exit 1
+  fi
+  replay="$work/replay"
+  mkdir -p "$replay"
+  cp "$native" "$replay/document.rif"
+  { cat "$out/brush.txt"
+    awk '/^stroke_start$/ { on = 1 } on { print } /^stroke_end$/ { exit }' "$out/session.txt"
+    echo save
+  } >"$replay/replay.txt"
+  if ! grep -q '^pnt ' "$replay/replay.txt"; then
+    echo "stroke: the automatic session holds no stroke"
+    cat "$out/session.txt"
+    exit 1
+  fi
+  if ! (cd "$replay" && "$brushwerk" --headless --home "$work/home-replay" --feature ft_RIFF \
+    --script replay.txt --quit-when-idle document.rif >stdout.txt 2>stderr.txt); then
+    echo "replay: the recorded stroke could not be played"
+    cat "$replay/stderr.txt"
+    exit 1
+  fi
+  for f in "$out/saved.rif" "$replay/document.rif"; do
+    ASAN_OPTIONS=detect_leaks=0 "$fmtcli" open "$f" --json >"$f.json"
+  done
+  if ! cmp -s "$out/saved.rif.json" "$replay/document.rif.json"; then
+    echo "replay: the stroke played from the script saved other pixels than the stroke dragged"
+    cat "$out/saved.rif.json" "$replay/document.rif.json"
+    exit 1
+  fi
   exit 0
 fi
 
@@ -207,6 +251,7 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   exit 77
 fi
 brushwerk=$(realpath "$1") xprobe=$(realpath "$2") document=$(realpath "$3") fmtcli=$(realpath "$4")
+scripttool=$(realpath "$5")
 work=$(mktemp -d)
 keep="$PWD/gui-x11-failure"
 finish() {
@@ -225,4 +270,5 @@ trap finish EXIT
   --screenshot "$work/headless.png" --quit-when-idle "$document" >"$work/headless.txt"
 ASAN_OPTIONS=detect_leaks=0 "$fmtcli" convert "$document" "$work/document.rif" --format native
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  bash "$0" --inside "$brushwerk" "$xprobe" "$document" "$work" "$work/document.rif"
+  bash "$0" --inside "$brushwerk" "$xprobe" "$document" "$work" "$work/document.rif" "$scripttool" \
+  "$fmtcli"
