@@ -13,10 +13,12 @@
 # into the file; after a Command-Z, closing the window shows the save
 # question on the desktop, and Return saves. The stroke as the automatic
 # session recorded it, played headless from a script on the same document,
-# saves the very pixels Command-S saved. Skipped (77) without xvfb-run or
-# xdotool.
+# saves the very pixels Command-S saved. A window resize by its grow box,
+# a zoom and scrolls with the wheel each show on the root window what the
+# same input, played into a headless run by session_replay, showed there.
+# Skipped (77) without xvfb-run or xdotool.
 #
-#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT FMTCLI SCRIPTTOOL
+#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT FMTCLI SCRIPTTOOL SESSION_REPLAY
 set -euo pipefail
 
 if [[ "${1:-}" == "--inside" ]]; then
@@ -243,6 +245,53 @@ if [[ "${1:-}" == "--inside" ]]; then
     cat "$out/saved.rif.json" "$replay/document.rif.json"
     exit 1
   fi
+
+  # Zoom, scroll and a window resize through X: after each the root window
+  # shows what the same input played into a headless run showed
+  # (session_replay, run before the display was started). A loaded machine
+  # draws late: each picture is awaited for up to 20 s.
+  out="$work/view"
+  mkdir -p "$out"
+  "$brushwerk" --home "$work/home-view" --trace-input "$document" >"$out/stdout.txt" \
+    2>"$out/stderr.txt" &
+  pid=$!
+  if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
+    echo "view: the window never appeared"
+    kill "$pid" 2>/dev/null || true
+    exit 1
+  fi
+  while read -r step; do
+    if [[ $step == shot* ]]; then
+      name=${step#shot }
+      for i in $(seq 1 100); do
+        "$xprobe" capture "$out/$name.png"
+        cmp -s "$out/$name.png" "$work/view-headless/$name.png" && break
+        sleep 0.2
+      done
+    else
+      # shellcheck disable=SC2086 # a step is xdotool's words
+      xdotool $step
+    fi
+  done <"$work/view-steps.txt"
+  "$xprobe" close Brushwerk
+  status=0
+  timeout 30 tail --pid="$pid" -f /dev/null || status=$?
+  wait "$pid" || status=$?
+  if [[ $status -ne 0 ]]; then
+    echo "view: brushwerk exited with $status"
+    cat "$out/stderr.txt"
+    exit 1
+  fi
+  for name in $(sed -n 's/^shot //p' "$work/view-steps.txt"); do
+    if ! cmp -s "$out/$name.png" "$work/view-headless/$name.png"; then
+      echo "view: the root window $name differs from the headless run's picture"
+      exit 1
+    fi
+  done
+  if grep -q "X error" "$out/stderr.txt"; then
+    cat "$out/stderr.txt"
+    exit 1
+  fi
   exit 0
 fi
 
@@ -251,7 +300,7 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   exit 77
 fi
 brushwerk=$(realpath "$1") xprobe=$(realpath "$2") document=$(realpath "$3") fmtcli=$(realpath "$4")
-scripttool=$(realpath "$5")
+scripttool=$(realpath "$5") session_replay=$(realpath "$6")
 work=$(mktemp -d)
 keep="$PWD/gui-x11-failure"
 finish() {
@@ -269,6 +318,34 @@ trap finish EXIT
 "$brushwerk" --headless --home "$work/home-headless" --screen 1280x1024 \
   --screenshot "$work/headless.png" --quit-when-idle "$document" >"$work/headless.txt"
 ASAN_OPTIONS=detect_leaks=0 "$fmtcli" convert "$document" "$work/document.rif" --format native
+# The view's session: the window's grow box dragged, three notches of the
+# wheel (zoom in), the wheel with Command (down) and with Option (right).
+# Each step must change what the desktop shows.
+cat >"$work/view-steps.txt" <<'STEPS'
+shot opened
+mousemove 100 104 mousedown 1
+mousemove 160 140
+mousemove 220 180 mouseup 1
+shot resized
+mousemove 600 500 click 4 click 4 click 4
+shot zoomed
+keydown ctrl click 5 click 5 click 5 click 5 click 5 keyup ctrl
+shot scrolled_down
+keydown alt click 5 click 5 click 5 click 5 keyup alt
+shot scrolled_right
+STEPS
+mkdir -p "$work/view-headless"
+"$session_replay" "$work/view-steps.txt" "$work/view-headless" --home "$work/home-view-headless" \
+  --screen 1280x1024 "$document" >"$work/view-headless/stdout.txt"
+previous=""
+for name in $(sed -n 's/^shot //p' "$work/view-steps.txt"); do
+  if [[ -n "$previous" ]] && cmp -s "$work/view-headless/$previous.png" \
+    "$work/view-headless/$name.png"; then
+    echo "view: the step before '$name' changed nothing in the headless run"
+    exit 1
+  fi
+  previous=$name
+done
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
   bash "$0" --inside "$brushwerk" "$xprobe" "$document" "$work" "$work/document.rif" "$scripttool" \
   "$fmtcli"
