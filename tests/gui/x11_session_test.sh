@@ -302,12 +302,15 @@ fi
 brushwerk=$(realpath "$1") xprobe=$(realpath "$2") document=$(realpath "$3") fmtcli=$(realpath "$4")
 scripttool=$(realpath "$5") session_replay=$(realpath "$6")
 work=$(mktemp -d)
-keep="$PWD/gui-x11-failure"
+# The pictures and outputs of a failed run stay in the build's artefacts
+# folder (BW_GUI_ARTEFACTS, which CTest sets), kept by CI; a passing run
+# leaves none there from an earlier failure.
+keep="${BW_GUI_ARTEFACTS:-$PWD/gui-x11-failure}"
+rm -rf "$keep"
 finish() {
   local status=$?
-  # The pictures stay beside the build for a look when the test failed.
   if [[ $status -ne 0 && $status -ne 77 ]]; then
-    rm -rf "$keep"
+    mkdir -p "$(dirname "$keep")"
     cp -r "$work" "$keep"
     echo "the pictures and outputs are in $keep"
   fi
