@@ -5,8 +5,9 @@
 # screenshot, before and after xdotool has moved, clicked and typed (each
 # input traced as the display posted it), through MIT-SHM and through
 # XPutImage. Command-N typed through X, answered with Return, then shows a new
-# document window. The
-# window manager's close ends the run with status 0 and no X error. A stroke
+# document window; the X window resized keeps sending frames the way the
+# run chose. The window manager's close ends the run with status 0 and no
+# X error. A stroke
 # dragged with the brush on a native copy of the document then shows in the
 # window by itself, Command-Z restores the window's pixels from before the
 # stroke, Command-Shift-Z brings the stroke back, and Command-S writes it
@@ -49,6 +50,9 @@ if [[ "${1:-}" == "--inside" ]]; then
     xdotool key Return
     sleep 1
     "$xprobe" capture "$out/new_window.png"
+    # A resized X window gets a new image of the desktop, sent the way the
+    # run chose (the summary line names it).
+    xdotool search --name '^Brushwerk$' windowsize --sync 1000 800
     "$xprobe" close Brushwerk
     status=0
     timeout 30 tail --pid="$pid" -f /dev/null || status=$?
