@@ -5,21 +5,26 @@
 # screenshot, before and after xdotool has moved, clicked and typed (each
 # input traced as the display posted it), through MIT-SHM and through
 # XPutImage. Command-N typed through X, answered with Return, then shows a new
-# document window. The
-# window manager's close ends the run with status 0 and no X error. A stroke
+# document window; the X window resized keeps sending frames the way the
+# run chose. The window manager's close ends the run with status 0 and no
+# X error. A stroke
 # dragged with the brush on a native copy of the document then shows in the
 # window by itself, Command-Z restores the window's pixels from before the
 # stroke, Command-Shift-Z brings the stroke back, and Command-S writes it
 # into the file; after a Command-Z, closing the window shows the save
-# question on the desktop, and Return saves. Skipped (77) without xvfb-run or
-# xdotool.
+# question on the desktop, and Return saves. The stroke as the automatic
+# session recorded it, played headless from a script on the same document,
+# saves the very pixels Command-S saved. A window resize by its grow box,
+# a zoom and scrolls with the wheel each show on the root window what the
+# same input, played into a headless run by session_replay, showed there.
+# Skipped (77) without xvfb-run or xdotool.
 #
-#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT FMTCLI
+#   x11_session_test.sh BRUSHWERK XPROBE DOCUMENT FMTCLI SCRIPTTOOL SESSION_REPLAY
 set -euo pipefail
 
 if [[ "${1:-}" == "--inside" ]]; then
   shift
-  brushwerk=$1 xprobe=$2 document=$3 work=$4 native=$5
+  brushwerk=$1 xprobe=$2 document=$3 work=$4 native=$5 scripttool=$6 fmtcli=$7
   for mode in shm plain; do
     out="$work/$mode"
     mkdir -p "$out"
@@ -45,6 +50,9 @@ if [[ "${1:-}" == "--inside" ]]; then
     xdotool key Return
     sleep 1
     "$xprobe" capture "$out/new_window.png"
+    # A resized X window gets a new image of the desktop, sent the way the
+    # run chose (the summary line names it).
+    xdotool search --name '^Brushwerk$' windowsize --sync 1000 800
     "$xprobe" close Brushwerk
     status=0
     timeout 30 tail --pid="$pid" -f /dev/null || status=$?
@@ -102,12 +110,17 @@ if [[ "${1:-}" == "--inside" ]]; then
   }
   out="$work/stroke"
   mkdir -p "$out"
-  printf '%s\n' 'new_tool 1' 'variant "Brushwerk Brushes" "Acrylics" "Flat Acrylic"' \
-    'color red 30 green 30 blue 200' >"$out/brush.txt"
+  # The brush script seeds the random numbers before it chooses the brush,
+  # so that its replay below paints from the same sequences. (A seed played
+  # after the variant is chosen paints differently from run to run.)
+  printf '%s\n' 'start_random 1234567 7654321' 'new_tool 1' \
+    'variant "Brushwerk Brushes" "Acrylics" "Flat Acrylic"' 'color red 30 green 30 blue 200' \
+    >"$out/brush.txt"
   # The session saves what it paints: a native copy, never the fixture.
   cp "$native" "$out/document.rif"
   (cd "$out" && "$brushwerk" --home "$work/home-stroke" --trace-startup --trace-input \
-    --feature ft_RIFF --script brush.txt "$out/document.rif" >stdout.txt 2>stderr.txt) &
+    --feature ft_RIFF --feature Scripting --script brush.txt "$out/document.rif" \
+    >stdout.txt 2>stderr.txt) &
   pid=$!
   if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
     echo "stroke: the window never appeared"
@@ -199,6 +212,90 @@ if [[ "${1:-}" == "--inside" ]]; then
       exit 1
     fi
   done
+
+  # The stroke as the automatic session recorded it (the points the brush
+  # took, after the tracking loop and the point filter), played headless
+  # on the same native copy after the same brush script, must save the
+  # very pixels Command-S saved.
+  sessions="$work/home-stroke/.local/share/brushwerk/Workspaces/Default/Brushwerk Sessions"
+  name=$("$scripttool" dump "$sessions" | sed -n 's/^ *0  "\(.*\)"  length .*/\1/p')
+  if [[ -z "$name" ]] || ! "$scripttool" export-session "$sessions" "$name" "$out/session.txt"; then
+    echo "stroke: the run recorded no automatic session"
+    exit 1
+  fi
+  replay="$work/replay"
+  mkdir -p "$replay"
+  cp "$native" "$replay/document.rif"
+  { cat "$out/brush.txt"
+    awk '/^stroke_start$/ { on = 1 } on { print } /^stroke_end$/ { exit }' "$out/session.txt"
+    echo save
+  } >"$replay/replay.txt"
+  if ! grep -q '^pnt ' "$replay/replay.txt"; then
+    echo "stroke: the automatic session holds no stroke"
+    cat "$out/session.txt"
+    exit 1
+  fi
+  if ! (cd "$replay" && "$brushwerk" --headless --home "$work/home-replay" --feature ft_RIFF \
+    --script replay.txt --quit-when-idle document.rif >stdout.txt 2>stderr.txt); then
+    echo "replay: the recorded stroke could not be played"
+    cat "$replay/stderr.txt"
+    exit 1
+  fi
+  for f in "$out/saved.rif" "$replay/document.rif"; do
+    ASAN_OPTIONS=detect_leaks=0 "$fmtcli" open "$f" --json >"$f.json"
+  done
+  if ! cmp -s "$out/saved.rif.json" "$replay/document.rif.json"; then
+    echo "replay: the stroke played from the script saved other pixels than the stroke dragged"
+    cat "$out/saved.rif.json" "$replay/document.rif.json"
+    exit 1
+  fi
+
+  # Zoom, scroll and a window resize through X: after each the root window
+  # shows what the same input played into a headless run showed
+  # (session_replay, run before the display was started). A loaded machine
+  # draws late: each picture is awaited for up to 20 s.
+  out="$work/view"
+  mkdir -p "$out"
+  "$brushwerk" --home "$work/home-view" --trace-input "$document" >"$out/stdout.txt" \
+    2>"$out/stderr.txt" &
+  pid=$!
+  if ! timeout 30 xdotool search --sync --name '^Brushwerk$' >/dev/null; then
+    echo "view: the window never appeared"
+    kill "$pid" 2>/dev/null || true
+    exit 1
+  fi
+  while read -r step; do
+    if [[ $step == shot* ]]; then
+      name=${step#shot }
+      for i in $(seq 1 100); do
+        "$xprobe" capture "$out/$name.png"
+        cmp -s "$out/$name.png" "$work/view-headless/$name.png" && break
+        sleep 0.2
+      done
+    else
+      # shellcheck disable=SC2086 # a step is xdotool's words
+      xdotool $step
+    fi
+  done <"$work/view-steps.txt"
+  "$xprobe" close Brushwerk
+  status=0
+  timeout 30 tail --pid="$pid" -f /dev/null || status=$?
+  wait "$pid" || status=$?
+  if [[ $status -ne 0 ]]; then
+    echo "view: brushwerk exited with $status"
+    cat "$out/stderr.txt"
+    exit 1
+  fi
+  for name in $(sed -n 's/^shot //p' "$work/view-steps.txt"); do
+    if ! cmp -s "$out/$name.png" "$work/view-headless/$name.png"; then
+      echo "view: the root window $name differs from the headless run's picture"
+      exit 1
+    fi
+  done
+  if grep -q "X error" "$out/stderr.txt"; then
+    cat "$out/stderr.txt"
+    exit 1
+  fi
   exit 0
 fi
 
@@ -207,13 +304,17 @@ if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   exit 77
 fi
 brushwerk=$(realpath "$1") xprobe=$(realpath "$2") document=$(realpath "$3") fmtcli=$(realpath "$4")
+scripttool=$(realpath "$5") session_replay=$(realpath "$6")
 work=$(mktemp -d)
-keep="$PWD/gui-x11-failure"
+# The pictures and outputs of a failed run stay in the build's artefacts
+# folder (BW_GUI_ARTEFACTS, which CTest sets), kept by CI; a passing run
+# leaves none there from an earlier failure.
+keep="${BW_GUI_ARTEFACTS:-$PWD/gui-x11-failure}"
+rm -rf "$keep"
 finish() {
   local status=$?
-  # The pictures stay beside the build for a look when the test failed.
   if [[ $status -ne 0 && $status -ne 77 ]]; then
-    rm -rf "$keep"
+    mkdir -p "$(dirname "$keep")"
     cp -r "$work" "$keep"
     echo "the pictures and outputs are in $keep"
   fi
@@ -224,5 +325,34 @@ trap finish EXIT
 "$brushwerk" --headless --home "$work/home-headless" --screen 1280x1024 \
   --screenshot "$work/headless.png" --quit-when-idle "$document" >"$work/headless.txt"
 ASAN_OPTIONS=detect_leaks=0 "$fmtcli" convert "$document" "$work/document.rif" --format native
+# The view's session: the window's grow box dragged, three notches of the
+# wheel (zoom in), the wheel with Command (down) and with Option (right).
+# Each step must change what the desktop shows.
+cat >"$work/view-steps.txt" <<'STEPS'
+shot opened
+mousemove 100 104 mousedown 1
+mousemove 160 140
+mousemove 220 180 mouseup 1
+shot resized
+mousemove 600 500 click 4 click 4 click 4
+shot zoomed
+keydown ctrl click 5 click 5 click 5 click 5 click 5 keyup ctrl
+shot scrolled_down
+keydown alt click 5 click 5 click 5 click 5 keyup alt
+shot scrolled_right
+STEPS
+mkdir -p "$work/view-headless"
+"$session_replay" "$work/view-steps.txt" "$work/view-headless" --home "$work/home-view-headless" \
+  --screen 1280x1024 "$document" >"$work/view-headless/stdout.txt"
+previous=""
+for name in $(sed -n 's/^shot //p' "$work/view-steps.txt"); do
+  if [[ -n "$previous" ]] && cmp -s "$work/view-headless/$previous.png" \
+    "$work/view-headless/$name.png"; then
+    echo "view: the step before '$name' changed nothing in the headless run"
+    exit 1
+  fi
+  previous=$name
+done
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  bash "$0" --inside "$brushwerk" "$xprobe" "$document" "$work" "$work/document.rif"
+  bash "$0" --inside "$brushwerk" "$xprobe" "$document" "$work" "$work/document.rif" "$scripttool" \
+  "$fmtcli"

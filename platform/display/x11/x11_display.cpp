@@ -53,6 +53,7 @@ struct Connection {
   int xi_opcode = -1;
   int shm_completion = -1;
   bool shm = false;
+  bool use_shm = true;    // the run's choice, kept for the image a resize makes
   bool shm_busy = false;  // a put whose completion has not come yet
   XShmSegmentInfo segment{};
   XImage* image = nullptr;
@@ -511,12 +512,13 @@ void configure_event(Connection& c, const XConfigureEvent& e) {
   c.width = e.width;
   c.height = e.height;
   pf::SetHeadlessScreen({0, 0, c.width, c.height}, pf::ScreenPixelsPerInch());
-  if (!make_image(c, true)) {
+  if (!make_image(c, c.use_shm)) {
     std::fprintf(stderr, "brushwerk: the X display cannot show a %dx%d desktop\n", c.width,
                  c.height);
     c.lost = true;
     return;
   }
+  c.counts.shm = c.shm;
   pf::ApplicationEvent changed;
   changed.event_class = pf::kEventClassApplication;
   changed.kind = pf::kEventAppAvailableWindowBoundsChanged;
@@ -713,6 +715,7 @@ bool open_x11_display(const X11DisplayOptions& options, std::string* error) {
   XkbSetDetectableAutoRepeat(c->display, True, &supported);
   select_input(*c);
   open_input_method(*c);
+  c->use_shm = options.use_shm;
   if (!make_image(*c, options.use_shm)) {
     *error = std::string("the X display '") + name + "' cannot take an image of the desktop";
     close_connection(c);

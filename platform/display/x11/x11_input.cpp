@@ -194,7 +194,8 @@ double server_time_seconds(uint32_t server_ms, double now_seconds) {
   int64_t ms = (now_ms - (now_ms % kPeriod)) + int64_t(server_ms);
   if (ms > now_ms + kPeriod / 2) ms -= kPeriod;
   if (ms < now_ms - kPeriod / 2) ms += kPeriod;
-  if (std::abs(ms - now_ms) > int64_t(60) * 1000) return now_seconds;
+  constexpr int64_t kOtherClockMs = int64_t(60) * 1000;  // a minute off: another clock
+  if (std::abs(ms - now_ms) > kOtherClockMs) return now_seconds;
   return double(ms) / 1000.0;
 }
 
