@@ -2,6 +2,7 @@
 
 #include "platform/events.h"
 #include "platform/tablet.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,6 +54,44 @@ MenuRef NewMenu(int16_t id, std::string_view title) {
   menu->title = std::string(title);
   state().menus.push_back(std::move(menu));
   return state().menus.back().get();
+}
+
+int32_t CreateNewMenu(int16_t id, uint32_t attributes, MenuRef* out) {
+  if (out == nullptr) return -50;
+  *out = NewMenu(id, "");
+  (*out)->auto_disable = (attributes & kMenuAttrAutoDisable) != 0;
+  return kMenuNoErr;
+}
+
+int32_t AppendMenuItemTextWithCFString(MenuRef menu, const std::wstring& text, uint32_t,
+                                       uint32_t command_id, uint16_t* index) {
+  if (!known(menu)) return -50;
+  MenuItem item;
+  item.unicode_text = text;
+  item.has_unicode_text = true;
+  item.command_id = command_id;
+  std::vector<UChar32> wide;
+  wide.reserve(text.size());
+  for (const wchar_t c : text) wide.push_back(UChar32(c));
+  const PlatformString unicode = PlatformString::fromUTF32(wide.data(), int32_t(wide.size()));
+  if (!UnicodeToSystem(unicode, item.text)) item.text.clear();
+  menu->items.push_back(std::move(item));
+  if (index != nullptr) *index = uint16_t(menu->items.size());
+  return kMenuNoErr;
+}
+
+std::wstring GetMenuItemTextWide(MenuRef menu, uint16_t item) {
+  const MenuItem* found = GetMenuItem(menu, item);
+  if (found == nullptr) return {};
+  if (found->has_unicode_text) return found->unicode_text;
+  PlatformString unicode = SystemToUnicodeLenient(found->text.data(), found->text.size());
+  std::wstring out;
+  for (int32_t i = 0; i < unicode.length();) {
+    const UChar32 c = unicode.char32At(i);
+    out.push_back(wchar_t(c));
+    i += U16_LENGTH(c);
+  }
+  return out;
 }
 
 MenuRef ParseMenuResource(std::span<const uint8_t> bytes) {

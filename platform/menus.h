@@ -50,6 +50,10 @@ struct MenuItem {
   int16_t submenu = 0;      // hierarchical menu id, 0 for none
   uint32_t command_id = 0;
   std::vector<MenuItemProperty> properties;
+  // Items appended with a Unicode text keep it here; `text` then holds its
+  // system-encoding bytes (empty when a character has none).
+  std::wstring unicode_text;
+  bool has_unicode_text = false;
 };
 
 struct Menu {
@@ -72,6 +76,17 @@ inline constexpr int32_t kMenuItemNotFoundErr = -5604;
 inline constexpr int32_t kMenuPropertyBufferTooSmall = -5605;
 
 MenuRef NewMenu(int16_t id, std::string_view title);
+// The attribute of a menu whose items follow their commands' states.
+inline constexpr uint32_t kMenuAttrAutoDisable = 1u << 2;
+// An untitled menu with attributes; kParamErr (-50) without `out`.
+int32_t CreateNewMenu(int16_t id, uint32_t attributes, MenuRef* out);
+// Appends an item with a Unicode text, item attributes (none are known:
+// kept for nothing) and a command id; `index` (may be null) gets its
+// number. kParamErr for a menu not made here.
+int32_t AppendMenuItemTextWithCFString(MenuRef menu, const std::wstring& text, uint32_t attributes,
+                                       uint32_t command_id, uint16_t* index);
+// An item's Unicode text, or its bytes read in the system encoding.
+std::wstring GetMenuItemTextWide(MenuRef menu, uint16_t item);
 // Builds a menu from the bytes of a 'MENU' resource (big-endian: id, width,
 // height, definition id, filler, enable flags, title, then per item its
 // text, icon, key equivalent, mark and style, ended by an empty text).
