@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/DataSource.h"
+#include "app/databinding/EventResponder.h"
+#include "app/databinding/ListDataSource.h"
+#include "app/framework/ObjectFactory.h"
 #include "app/framework/mac/Group.h"
 #include "app/framework/mac/wiring.h"
+#include "app/framework/widgets/ImageList.h"
+#include "app/framework/widgets/wiring.h"
+#include "foundation/TVXStringUTF8.h"
 #include "peer_test_host.h"
 #include "platform/cursor.h"
 #include "platform/tablet.h"
@@ -19,6 +26,7 @@ using namespace peertest;
 namespace bp = bw::platform;
 namespace dd = Quarn::Brushwerk::Framework::DragDrop;
 namespace ddm = Quarn::Brushwerk::Framework::DragDrop::Mac;
+namespace db = Quarn::Brushwerk::DataBinding;
 
 using ut_picture = Quarn::Brushwerk::Utility::NativePicture;
 
@@ -255,6 +263,66 @@ TEST_F(DragAreas, TheFrameworkDragRunsOverTheToolboxOnceInstalled) {
   Number data(9);
   EXPECT_TRUE(dd::DoDrag(&source, &data, nullptr));
   EXPECT_EQ(source.ended, 0);
+}
+
+class Keeper : public Quarn::Brushwerk::Utility::NativePicturePromiseKeeper {
+ public:
+  std::wstring GetName(const std::wstring& key) override { return key; }
+
+ protected:
+  ut_picture* CreatePicture(const std::wstring&) override { return nullptr; }
+};
+
+using Promises = std::vector<Quarn::Brushwerk::Utility::NativePicturePromise>;
+
+// The picture list's own drag, end to end: its group box peer is the drop
+// area, and the drag runs over the toolbox.
+TEST_F(DragAreas, AnImageListEntryDroppedOnItsOwnListMoves) {
+  install_widgets_services();
+  install_macwidgets_services();
+  Keeper keeper;
+  db::DataSource<Promises> content("drag-area-test-content",
+                                   {{L"k0", &keeper}, {L"k1", &keeper}, {L"k2", &keeper}}, false);
+  db::DataSource<TVXStringUTF8> selected("drag-area-test-selected", TVXStringUTF8(), false);
+  db::EventResponder clicks("drag-area-test-click");
+  fw::LayoutAttributes attributes{{"content-source", "drag-area-test-content"},
+                                  {"data-source", "drag-area-test-selected"},
+                                  {"onClick", "event-responder:drag-area-test-click"},
+                                  {"numCols", "1"},
+                                  {"drag-drop", "1768711268"}};
+  auto* list = dynamic_cast<fw::ImageListControl*>(
+      fw::ObjectFactory().CreateChildObjects("imagelist", &host, attributes));
+  ASSERT_NE(list, nullptr);
+  list->SetBounds(200, 10, 40, 3 * 38 + 4);
+  ASSERT_EQ(list->EntryButtons().size(), 3u);
+  auto* box = dynamic_cast<mac::GroupBox*>(list->GetGroupBox());
+  ASSERT_NE(box, nullptr) << "the list's box is the native drop area";
+  EXPECT_EQ(box->GetTarget(), list);
+  auto* last = dynamic_cast<mac::IMacObject*>(list->EntryButtons()[2]);
+  ASSERT_NE(last, nullptr);
+  QDRect cell{};
+  bp::GetControlBounds(last->GetControl(), &cell);
+  const int32_t h = kContentLeft + (cell.left + cell.right) / 2;
+  const int32_t v = kContentTop + (cell.top + cell.bottom) / 2;
+
+  Source source;
+  Drag(h, v);
+  Release(h, v);
+  fw::ImageListControl::ImageListDragDropData data(list->EntryButtons()[0], 1768711268);
+  EXPECT_TRUE(ddm::DoDrag(&source, &data, nullptr));
+  EXPECT_EQ(source.ended, 0) << "a drop that happened is no failure";
+  std::vector<std::wstring> keys;
+  for (const auto& promise : content.GetValue()) keys.push_back(promise.GetKey());
+  EXPECT_EQ(keys, (std::vector<std::wstring>{L"k1", L"k2", L"k0"}));
+
+  // Dropped on the empty desktop: the list hears of it once.
+  Drag(h, v);
+  Release(2000, 2000);
+  fw::ImageListControl::ImageListDragDropData lost(list->EntryButtons()[0], 1768711268);
+  EXPECT_FALSE(ddm::DoDrag(&source, &lost, nullptr));
+  EXPECT_EQ(source.ended, 1);
+  host.RemoveChild(list);
+  delete list;
 }
 
 }  // namespace dragareatest
