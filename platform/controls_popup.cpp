@@ -62,10 +62,10 @@ OSStatus CreatePopupButtonControl(Window* window, const QDRect* bounds, const st
 OSStatus set_popup_button_data(ControlRef control, uint32_t tag, size_t size, const void* data) {
   if (pbd::state_of(control) == nullptr) return kControlDataNotSupportedErr;
   if ((tag != kControlPopupButtonOwnedMenuRefTag && tag != kControlPopupButtonMenuRefTag) ||
-      size != sizeof(MenuRef))
+      size != kPopupButtonMenuDataSize)
     return kControlDataNotSupportedErr;
   MenuRef menu = nullptr;
-  std::memcpy(&menu, data, sizeof menu);
+  std::memcpy(&menu, data, kPopupButtonMenuDataSize);
   pbd::take_menu(control, menu, tag == kControlPopupButtonOwnedMenuRefTag);
   return kNoErr;
 }
@@ -75,9 +75,9 @@ OSStatus get_popup_button_data(ControlRef control, uint32_t tag, size_t size, vo
   PopupButtonState* s = pbd::state_of(control);
   if (s == nullptr) return kControlDataNotSupportedErr;
   if ((tag != kControlPopupButtonOwnedMenuRefTag && tag != kControlPopupButtonMenuRefTag) ||
-      size != sizeof(MenuRef))
+      size != kPopupButtonMenuDataSize)
     return kControlDataNotSupportedErr;
-  std::memcpy(data, &s->menu, sizeof s->menu);
+  std::memcpy(data, &s->menu, kPopupButtonMenuDataSize);
   if (actual != nullptr) *actual = size;
   return kNoErr;
 }

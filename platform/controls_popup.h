@@ -13,6 +13,7 @@
 // then kEventControlHit. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,9 @@ namespace bw::platform {
 
 inline constexpr uint32_t kControlPopupButtonOwnedMenuRefTag = 0x6F6D7266;  // 'omrf'
 inline constexpr uint32_t kControlPopupButtonMenuRefTag = 0x6D68616E;       // 'mhan'
+// The size of the menu tags' data: the menu reference itself.
+// NOLINTNEXTLINE(bugprone-sizeof-expression)
+inline constexpr size_t kPopupButtonMenuDataSize = sizeof(MenuRef);
 // The menu id that asks for no menu from a resource.
 inline constexpr int16_t kPopupButtonNoResourceMenu = -12345;
 

@@ -109,8 +109,8 @@ TEST_F(Lists, APopUpChoiceSetsTheValueAndSendsTheCommand) {
   ControlRef popup = nullptr;
   CreatePopupButtonControl(window, &r, nullptr, kPopupButtonNoResourceMenu, false, -1, teCenter, 0,
                            &popup);
-  SetControlData(popup, kControlEntireControl, kControlPopupButtonOwnedMenuRefTag, sizeof(menu),
-                 &menu);
+  SetControlData(popup, kControlEntireControl, kControlPopupButtonOwnedMenuRefTag,
+                 kPopupButtonMenuDataSize, &menu);
   SetControl32BitMaximum(popup, 2);
   const EventTypeSpec command{kEventClassCommand, kEventCommandProcess};
   const EventTypeSpec hit{kEventClassControl, kEventControlHit};
@@ -140,8 +140,8 @@ TEST_F(Lists, APopUpChoiceSetsTheValueAndSendsTheCommand) {
   InsertMenu(menu, kInsertHierarchicalMenu);
   MenuRef next = nullptr;
   CreateNewMenu(-1, 0, &next);
-  SetControlData(popup, kControlEntireControl, kControlPopupButtonOwnedMenuRefTag, sizeof(next),
-                 &next);
+  SetControlData(popup, kControlEntireControl, kControlPopupButtonOwnedMenuRefTag,
+                 kPopupButtonMenuDataSize, &next);
   EXPECT_FALSE(IsMenuInserted(menu));
   EXPECT_EQ(FindMenu(-1), next);
 }

@@ -95,7 +95,7 @@ void ComboBox::RebuildMenu() {
   bp::InsertMenu(menu, bp::kInsertHierarchicalMenu);
   // The button takes the menu over and disposes of the one it owned.
   bp::SetControlData(button_, bp::kControlEntireControl, bp::kControlPopupButtonOwnedMenuRefTag,
-                     sizeof(menu), &menu);
+                     bp::kPopupButtonMenuDataSize, &menu);
   bp::SetControl32BitMaximum(button_, int32_t(std::min<size_t>(Entries().size(), INT32_MAX)));
 }
 
