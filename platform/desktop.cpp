@@ -7,6 +7,7 @@
 #include "platform/cg/context.h"
 #include "platform/controls.h"
 #include "platform/display.h"
+#include "platform/drag.h"
 #include "platform/help.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
@@ -66,6 +67,33 @@ void draw_overlay(const Painter& p, WindowRef w) {
         const uint32_t sc = ((sp >> shift) & 0xFF) * alpha / 255;
         const uint32_t dc = (dp >> shift) & 0xFF;
         out |= std::min<uint32_t>(255, sc + dc * (255 - sa) / 255) << shift;
+      }
+      dst[fx] = out;
+    }
+  }
+}
+
+// The image of the drag TrackDrag runs, its unpremultiplied words over
+// the frame at their own opacity, its corner at the mouse plus its offset.
+void draw_drag_image(const Painter& p, const Drag& drag) {
+  const cg::ArgbImage& image = drag.image;
+  const auto left = int32_t(std::lround(double(drag.h) + drag.image_dx)) - p.origin_h;
+  const auto top = int32_t(std::lround(double(drag.v) + drag.image_dy)) - p.origin_v;
+  for (int32_t y = 0; y < image.height; ++y) {
+    const int32_t fy = top + y;
+    if (fy < 0 || fy >= p.frame->height()) continue;
+    uint32_t* dst = p.frame->pixels() + size_t(fy) * size_t(p.frame->width());
+    for (int32_t x = 0; x < image.width; ++x) {
+      const int32_t fx = left + x;
+      if (fx < 0 || fx >= p.frame->width()) continue;
+      const uint32_t sp = image.At(x, y);
+      const uint32_t sa = sp >> 24;
+      if (sa == 0) continue;
+      const uint32_t dp = dst[fx];
+      uint32_t out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+        out |= ((sc * sa + dc * (255 - sa) + 127) / 255) << shift;
       }
       dst[fx] = out;
     }
@@ -169,6 +197,8 @@ bool compose_desktop_into(Surface* frame) {
   for (const bool floating : {false, true})
     for (auto it = order.rbegin(); it != order.rend(); ++it)
       if ((*it)->visible && window_floats(*it) == floating) draw_window(p, *it, *it == front);
+  if (const Drag* drag = tracking_drag(); drag != nullptr && !drag->image.IsEmpty())
+    draw_drag_image(p, *drag);
   ShownHelpTag tag;
   if (help_tag_showing(&tag)) draw_help_tag(p, tag);
   return true;

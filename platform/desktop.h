@@ -6,7 +6,8 @@
 // outside every display), the menu bar of the main display, and each
 // visible window with its frame (a title bar with its close box, a one-pixel
 // border) and its content: the window's surface where it has one, white
-// where it has none. Windows have no shadows. In front of everything the
+// where it has none. Windows have no shadows. Over the windows, while a
+// drag runs, its image (platform/drag.h). In front of everything the
 // help tag showing (platform/help.h), if any: a framed box with its text
 // in the theme's font (unhinted, greyscale antialiasing), below its
 // control. The tag is the only text drawn here, so without a showing tag

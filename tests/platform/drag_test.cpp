@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
+#include "platform/display.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 
@@ -157,6 +160,37 @@ TEST_F(Drags, AWindowWithoutTrackingControlsGetsItsHandlers) {
   heard.clear();
   EXPECT_EQ(Run(drag, 900, 900), kUserCanceledErr);
   EXPECT_TRUE(heard.empty());
+  DisposeDrag(drag);
+}
+
+uint32_t g_seen = 0;
+
+// What the desktop shows at the mouse while the drag runs.
+int16_t Look(int16_t message, WindowRef, void*, Drag* drag) {
+  if (message != kDragTrackingInWindow) return kNoErr;
+  const Surface frame = compose_desktop();
+  const RegionRect d = DesktopBounds();
+  g_seen =
+      frame.pixels()[size_t(drag->v - d.top) * size_t(frame.width()) + size_t(drag->h - d.left)];
+  return kNoErr;
+}
+
+TEST_F(Drags, TheDesktopShowsTheDragImageOverTheWindows) {
+  InstallTrackingHandler(Look, window, nullptr);
+  DragRef drag = nullptr;
+  NewDrag(&drag);
+  // Half-opaque pure red over the window's white content.
+  cg::ArgbImage image{4, 4, std::vector<uint32_t>(16, 0x80FF0000)};
+  ASSERT_EQ(SetDragImageWithCGImage(drag, image, HIPoint{-2, -2}, kDragOpaqueTranslucency), kNoErr);
+  EXPECT_EQ(SetDragImageWithCGImage(drag, cg::ArgbImage{}, HIPoint{}, 0), kParamErr);
+  Run(drag, 150, 150);
+  EXPECT_EQ(g_seen & 0xFFFFFF, 0xFF7F7Fu);
+  // Without a drag running the desktop shows none.
+  const Surface after = compose_desktop();
+  const RegionRect d = DesktopBounds();
+  EXPECT_EQ(
+      after.pixels()[size_t(150 - d.top) * size_t(after.width()) + size_t(150 - d.left)] & 0xFFFFFF,
+      0xFFFFFFu);
   DisposeDrag(drag);
 }
 

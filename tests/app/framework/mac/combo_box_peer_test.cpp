@@ -187,4 +187,22 @@ TEST_F(ComboBoxPeer, ARebuiltMenuReplacesTheOldOneInTheMenuList) {
   EXPECT_FALSE(bp::IsMenuInserted(second)) << "the menu goes with the button";
 }
 
+TEST_F(ComboBoxPeer, UnsetLengthsAndAMissingNativeParentAreSafe) {
+  // Made by tag, without a layout element: every length is still unset.
+  auto* bare = new mac::ComboBox(&host);
+  bare->Create();
+  const fw::IFrameworkObject::Rect popup = bare->GetMenuBounds();
+  EXPECT_EQ((std::array<int, 4>{popup.x, popup.y, popup.width, popup.height}),
+            (std::array<int, 4>{0, 0, 0, 0}));
+  bare->SetPosition(5, 6);
+  Destroy(bare);
+
+  fw::Object plain(nullptr);
+  auto* orphan = Make<mac::ComboBox>(&plain, At({{"items", "a;b"}}));
+  EXPECT_EQ(orphan->GetControl(), nullptr);
+  orphan->SetSelectedIndex(1);
+  EXPECT_EQ(orphan->GetSelectedIndex(), -1);
+  Destroy(orphan);
+}
+
 }  // namespace comboboxpeertest
