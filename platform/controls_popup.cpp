@@ -106,8 +106,7 @@ std::wstring popup_button_shown_text(ControlRef control) {
 OSStatus track_popup_button(Window* window, ControlRef control) {
   PopupButtonState* s = pbd::state_of(control);
   if (window == nullptr || s == nullptr) return kParamErr;
-  while (StillDown()) {
-  }
+  // The menu opens on the press and tracks the rest of it.
   MenuRef menu = s->menu;
   if (menu == nullptr || CountMenuItems(menu) == 0) return kNoErr;
   int32_t left = control->bounds.left, top = control->bounds.bottom;

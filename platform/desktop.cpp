@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/drag.h"
 #include "platform/help.h"
+#include "platform/menus.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 
@@ -98,6 +99,37 @@ void draw_drag_image(const Painter& p, const Drag& drag) {
       dst[fx] = out;
     }
   }
+}
+
+// The tracking pop-up: a white framed box of its items, the one under the
+// pointer in the selection colour, disabled ones in grey.
+void draw_pop_up(const Painter& p, const TrackedPopUp& popup) {
+  if (popup.width < 1 || popup.height < 1) return;
+  const int32_t box_w = popup.width + 2, box_h = popup.height + 2;
+  cg::Context box(box_w, box_h);
+  if (!box.IsValid()) return;
+  box.SetRGBFillColor(1, 1, 1, 1);
+  box.FillRect(0, 0, box_w, box_h);
+  for (uint16_t i = 1; i <= CountMenuItems(popup.menu); ++i) {
+    const double top = 1.0 + double(i - 1) * kPopUpItemHeight;
+    const bool hilited = i == popup.hilited;
+    if (hilited) {
+      box.SetRGBFillColor(double((kPopUpHiliteColour >> 16) & 0xFF) / 255.0,
+                          double((kPopUpHiliteColour >> 8) & 0xFF) / 255.0,
+                          double(kPopUpHiliteColour & 0xFF) / 255.0, 1);
+      box.FillRect(1, top, popup.width, kPopUpItemHeight);
+    }
+    const double ink = hilited ? 1.0 : (IsMenuItemEnabled(popup.menu, i) ? 0.0 : 0.55);
+    draw_theme_text_line(&box, GetMenuItemTextWide(popup.menu, i), 0, 1 + kPopUpTextPadding,
+                         top + 2, cg::ColorComponents{ink, ink, ink, 1});
+  }
+  const int32_t x0 = popup.left - 1 - p.origin_h, y0 = popup.top - 1 - p.origin_v;
+  for (int32_t y = std::max(0, -y0); y < box_h && y0 + y < p.frame->height(); ++y)
+    for (int32_t x = std::max(0, -x0); x < box_w && x0 + x < p.frame->width(); ++x)
+      p.frame->pixels()[size_t(y0 + y) * size_t(p.frame->width()) + size_t(x0 + x)] =
+          box.PixelAt(x, y) & 0xFFFFFF;
+  p.outline({popup.left - 1, popup.top - 1, popup.left - 1 + box_w, popup.top - 1 + box_h},
+            kFrameBorderColour);
 }
 
 void draw_window(const Painter& p, WindowRef w, bool front) {
@@ -197,6 +229,7 @@ bool compose_desktop_into(Surface* frame) {
   for (const bool floating : {false, true})
     for (auto it = order.rbegin(); it != order.rend(); ++it)
       if ((*it)->visible && window_floats(*it) == floating) draw_window(p, *it, *it == front);
+  if (const TrackedPopUp* popup = tracking_pop_up()) draw_pop_up(p, *popup);
   if (const Drag* drag = tracking_drag(); drag != nullptr && !drag->image.IsEmpty())
     draw_drag_image(p, *drag);
   ShownHelpTag tag;

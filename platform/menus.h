@@ -178,7 +178,26 @@ struct PopUpRecord {
   int32_t left = 0;
   int16_t item = 0;
 };
+// A queued choice answers at once; with none the pop-up tracks the pointer
+// (dragged and up events, as a press-drag-release) until the button is
+// released, and the enabled item under the release is the choice. Headless,
+// input that runs out counts as the release where the mouse was last seen.
+// Event-loop timers fire while it tracks.
 int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item);
+// The pop-up tracking now, for the compositor: the menu, its top-left
+// corner (global), its size and the item under the pointer (0: none).
+struct TrackedPopUp {
+  MenuRef menu = nullptr;
+  int32_t top = 0, left = 0, width = 0, height = 0;
+  uint16_t hilited = 0;
+};
+// Null while no pop-up tracks.
+const TrackedPopUp* tracking_pop_up();
+// Our theme: a pop-up's item height, its text's room on either side.
+inline constexpr int32_t kPopUpItemHeight = 18;
+inline constexpr int32_t kPopUpTextPadding = 12;
+// The item of a tracking pop-up at a global point (0: none, or disabled).
+uint16_t pop_up_item_at(const TrackedPopUp& popup, int32_t h, int32_t v);
 // The pop-ups shown since the reset, oldest first.
 const std::vector<PopUpRecord>& popped_up_menus();
 // The item a key press chooses by its key equivalent: menu id << 16 | item,

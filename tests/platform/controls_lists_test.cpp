@@ -6,7 +6,11 @@
 
 #include "platform/controls_databrowser.h"
 #include "platform/controls_popup.h"
+#include "platform/desktop.h"
+#include "platform/display.h"
 #include "platform/menus.h"
+#include "platform/surface.h"
+#include "platform/tablet.h"
 #include "platform/window.h"
 
 namespace controlsliststest {
@@ -163,6 +167,48 @@ TEST_F(Lists, APopUpsBestHeightFollowsItsSize) {
   }
   EXPECT_EQ(SetControlData(popup, kControlEntireControl, kControlPopupButtonMenuRefTag, 1, "x"),
             kControlDataNotSupportedErr);
+}
+
+uint32_t g_shown = 0;
+int32_t g_h = 0, g_v = 0;
+
+// What the desktop shows at (g_h, g_v) while the pop-up tracks.
+void LookAtDesktop(void*) {
+  const Surface frame = compose_desktop();
+  const RegionRect d = DesktopBounds();
+  g_shown =
+      frame.pixels()[size_t(g_v - d.top) * size_t(frame.width()) + size_t(g_h - d.left)] & 0xFFFFFF;
+}
+
+void PostMouse(uint32_t kind, int32_t h, int32_t v) {
+  PointerEvent e;
+  e.kind = kind;
+  e.hasLocation = true;
+  e.h = h;
+  e.v = v;
+  PostPointerEvent(e);
+}
+
+TEST_F(Lists, WithNothingQueuedThePopUpFollowsThePointer) {
+  MenuRef menu = nullptr;
+  CreateNewMenu(7, 0, &menu);
+  for (const wchar_t* text : {L"One", L"Two", L"Three"})
+    AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+  DisableMenuItem(menu, 3);
+  // Under the button at global (110, 130): item 2 is 18 pixels lower.
+  g_h = 115;
+  g_v = 130 + kPopUpItemHeight + 5;
+  PostMouse(kMouseDragged, g_h, g_v);
+  PostMouse(kMouseUp, g_h, g_v);
+  InstallEventLoopTimer(0, LookAtDesktop, nullptr);
+  EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 7 << 16 | 2);
+  EXPECT_EQ(g_shown, kPopUpHiliteColour) << "the item under the pointer shows selected";
+  EXPECT_EQ(tracking_pop_up(), nullptr);
+  // A release over a disabled item or outside chooses nothing.
+  PostMouse(kMouseUp, 115, 130 + 2 * kPopUpItemHeight + 5);
+  EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
+  PostMouse(kMouseUp, 5, 5);
+  EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
 }
 
 }  // namespace controlsliststest
