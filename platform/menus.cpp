@@ -383,12 +383,16 @@ int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item) {
   popup.height = int32_t(CountMenuItems(menu)) * kPopUpItemHeight;
   MouseTrack track;
   LastMouseLocation(&track.h, &track.v);
+  const int32_t start_h = track.h, start_v = track.v;
   popup.hilited = pop_up_item_at(popup, track.h, track.v);
   state().tracking = &popup;
   while (true) {
     track_mouse_location(&track);
     set_last_mouse_location(track.h, track.v);
     popup.hilited = pop_up_item_at(popup, track.h, track.v);
+    // A click that never moved chooses nothing, even where the menu
+    // opened under the pointer.
+    if (track.released && track.h == start_h && track.v == start_v) popup.hilited = 0;
     if (track.released) break;
     fire_due_event_loop_timers();
     if (!known(menu)) break;  // a timer disposed of it

@@ -180,7 +180,8 @@ struct PopUpRecord {
 };
 // A queued choice answers at once; with none the pop-up tracks the pointer
 // (dragged and up events, as a press-drag-release) until the button is
-// released, and the enabled item under the release is the choice. Headless,
+// released, and the enabled item under the release is the choice; a
+// release where the press was chooses nothing. Headless,
 // input that runs out counts as the release where the mouse was last seen.
 // Event-loop timers fire while it tracks.
 int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item);

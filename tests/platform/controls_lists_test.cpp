@@ -209,6 +209,10 @@ TEST_F(Lists, WithNothingQueuedThePopUpFollowsThePointer) {
   EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
   PostMouse(kMouseUp, 5, 5);
   EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
+  // A click that never moved, though the menu opened under it: nothing.
+  set_last_mouse_location(115, 135);
+  PostMouse(kMouseUp, 115, 135);
+  EXPECT_EQ(PopUpMenuSelect(menu, 130, 110, 1), 0);
 }
 
 }  // namespace controlsliststest
