@@ -63,6 +63,7 @@ void detach(Control* control) {
 void dispose_tree(Control* control) {
   for (Control* child : std::vector<Control*>(control->children)) dispose_tree(child);
   detach(control);
+  dispose_popup_button_menu(control);
   dispose_view_tracking_areas(control);
   dispose_help_content(control);
   dispose_event_target(control);

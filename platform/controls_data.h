@@ -33,5 +33,7 @@ OSStatus set_popup_button_data(ControlRef control, uint32_t tag, size_t size, co
 OSStatus get_popup_button_data(ControlRef control, uint32_t tag, size_t size, void* data,
                                size_t* actual);
 void popup_button_best_rect(ControlRef control, QDRect* best);
+// The owned menu goes with its button (DisposeControl, DisposeWindow).
+void dispose_popup_button_menu(ControlRef control);
 
 }  // namespace bw::platform

@@ -8,12 +8,6 @@
 
 namespace bw::platform {
 
-PopupButtonState::~PopupButtonState() {
-  // A menu that went with a reset of the menus is not touched again
-  // (DisposeMenu ignores menus it does not know).
-  if (owned) DisposeMenu(menu);
-}
-
 namespace popup_button_detail {
 
 PopupButtonState* state_of(ControlRef control) {
@@ -80,6 +74,13 @@ OSStatus get_popup_button_data(ControlRef control, uint32_t tag, size_t size, vo
   std::memcpy(data, &s->menu, kPopupButtonMenuDataSize);
   if (actual != nullptr) *actual = size;
   return kNoErr;
+}
+
+void dispose_popup_button_menu(ControlRef control) {
+  PopupButtonState* s = pbd::state_of(control);
+  // Not from the state's destructor: at exit the menus may be gone first.
+  if (s != nullptr && s->owned) DisposeMenu(s->menu);
+  if (s != nullptr) s->menu = nullptr;
 }
 
 void popup_button_best_rect(ControlRef control, QDRect* best) {

@@ -49,10 +49,6 @@ struct PopupButtonState {
   int16_t title_justification = 0;
   uint8_t title_style = 0;
   bool variable_width = false;
-  ~PopupButtonState();
-  PopupButtonState() = default;
-  PopupButtonState(const PopupButtonState&) = delete;
-  PopupButtonState& operator=(const PopupButtonState&) = delete;
 };
 
 // With a menu id other than kPopupButtonNoResourceMenu the button shows the
