@@ -1,7 +1,8 @@
 // Controls and views of the headless toolbox: one tree per window under its
 // root control, content-relative rectangles, visibility, enabling, a 32-bit
 // value with its range, a reference constant and the few kinds the native
-// peers make (push button, bevel button, user pane, plain view). Each
+// peers make (push button, bevel button, user pane, plain view; the list
+// view and the pop-up button have headers of their own). Each
 // control is an event target (platform/events.h); a window's standard
 // handler hit-tests the tree and sends kEventControlClick to the control
 // under a press, then tracks it (push and bevel buttons: a hit when the
