@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "platform/controls_data.h"
+#include "platform/controls_databrowser.h"
+#include "platform/controls_popup.h"
 #include "platform/help.h"
 
 namespace bw::platform {
@@ -61,6 +63,7 @@ void detach(Control* control) {
 void dispose_tree(Control* control) {
   for (Control* child : std::vector<Control*>(control->children)) dispose_tree(child);
   detach(control);
+  dispose_popup_button_menu(control);
   dispose_view_tracking_areas(control);
   dispose_help_content(control);
   dispose_event_target(control);
@@ -103,6 +106,10 @@ const char* kind_name(ControlKind kind) {
       return "edit-text";
     case ControlKind::kGroupBox:
       return "group-box";
+    case ControlKind::kDataBrowser:
+      return "data-browser";
+    case ControlKind::kPopupButton:
+      return "popup-button";
   }
   return "?";
 }
@@ -165,12 +172,15 @@ OSStatus CreateUserPaneControl(Window* window, const QDRect* bounds, uint32_t fe
   return kNoErr;
 }
 
+bool IsValidControlHandle(ControlRef control) {
+  const auto& owned = controls().owned;
+  return control != nullptr && std::any_of(owned.begin(), owned.end(),
+                                           [control](const auto& c) { return c.get() == control; });
+}
+
 void DisposeControl(ControlRef control) {
   // A control that went with its window already is not touched again.
-  const auto& owned = controls().owned;
-  if (std::none_of(owned.begin(), owned.end(),
-                   [control](const auto& c) { return c.get() == control; }))
-    return;
+  if (!IsValidControlHandle(control)) return;
   std::erase_if(controls().roots, [control](const auto& r) { return r.second == control; });
   dispose_tree(control);
 }
@@ -260,6 +270,28 @@ void SetControl32BitValue(ControlRef control, int32_t value) {
 
 int32_t GetControl32BitValue(ControlRef control) {
   return control != nullptr ? control->value : 0;
+}
+
+void SetControl32BitMinimum(ControlRef control, int32_t minimum) {
+  if (control == nullptr) return;
+  control->minimum = minimum;
+  control->maximum = std::max(control->maximum, minimum);
+  SetControl32BitValue(control, control->value);
+}
+
+void SetControl32BitMaximum(ControlRef control, int32_t maximum) {
+  if (control == nullptr) return;
+  control->maximum = maximum;
+  control->minimum = std::min(control->minimum, maximum);
+  SetControl32BitValue(control, control->value);
+}
+
+int32_t GetControl32BitMinimum(ControlRef control) {
+  return control != nullptr ? control->minimum : 0;
+}
+
+int32_t GetControl32BitMaximum(ControlRef control) {
+  return control != nullptr ? control->maximum : 0;
 }
 
 void SetControlReference(ControlRef control, uintptr_t reference) {
@@ -414,6 +446,10 @@ OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void
     track_slider(window, control, where);
     return kNoErr;
   }
+  if (status != kNoErr && control->kind == ControlKind::kDataBrowser)
+    return track_data_browser(window, control, where, count);
+  if (status != kNoErr && control->kind == ControlKind::kPopupButton)
+    return track_popup_button(window, control);
   const bool button =
       control->kind == ControlKind::kPushButton || control->kind == ControlKind::kBevelButton;
   if (status == kNoErr) return status;
@@ -477,6 +513,8 @@ OSStatus SetControlData(ControlRef control, int16_t part, uint32_t tag, size_t s
     return SetControlFontStyle(control, static_cast<const ControlFontStyleRec*>(data));
   }
   switch (control->kind) {
+    case ControlKind::kPopupButton:
+      return set_popup_button_data(control, tag, size, data);
     case ControlKind::kStaticText:
       return set_static_text_data(control, tag, size, data);
     case ControlKind::kEditText:
@@ -498,6 +536,8 @@ OSStatus GetControlData(ControlRef control, int16_t part, uint32_t tag, size_t s
     return kNoErr;
   }
   switch (control->kind) {
+    case ControlKind::kPopupButton:
+      return get_popup_button_data(control, tag, size, data, actual);
     case ControlKind::kStaticText:
       return get_static_text_data(control, tag, size, data, actual);
     case ControlKind::kEditText:

@@ -1,7 +1,8 @@
 // Controls and views of the headless toolbox: one tree per window under its
 // root control, content-relative rectangles, visibility, enabling, a 32-bit
 // value with its range, a reference constant and the few kinds the native
-// peers make (push button, bevel button, user pane, plain view). Each
+// peers make (push button, bevel button, user pane, plain view; the list
+// view and the pop-up button have headers of their own). Each
 // control is an event target (platform/events.h); a window's standard
 // handler hit-tests the tree and sends kEventControlClick to the control
 // under a press, then tracks it (push and bevel buttons: a hit when the
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,9 @@ enum class ControlKind : uint8_t {
   kCheckBox,
   kRadioButton,
   kEditText,
-  kGroupBox
+  kGroupBox,
+  kDataBrowser,
+  kPopupButton
 };
 
 inline constexpr int16_t kControlContentTextOnly = 0;
@@ -145,6 +149,9 @@ OSStatus GetKeyboardFocus(Window* window, Control** out);
 int16_t handle_keyboard_focus_key(Window* window, int16_t key_code, uint16_t char_code,
                                   uint32_t modifiers);
 
+struct DataBrowserState;
+struct PopupButtonState;
+
 struct Control {
   ControlKind kind = ControlKind::kView;
   Window* owner = nullptr;
@@ -181,6 +188,12 @@ struct Control {
   int16_t focus_part = kControlFocusNoPart;
   // Group boxes (platform/controls_group.cpp).
   bool primary_group = false;
+  // Takes the control drag events of in-process drags (platform/drag.h).
+  bool drag_tracking = false;
+  // Data browsers and pop-up buttons (platform/controls_databrowser.h,
+  // platform/controls_popup.h): their state, made with the control.
+  std::shared_ptr<DataBrowserState> browser;
+  std::shared_ptr<PopupButtonState> popup;
 };
 using ControlRef = Control*;
 using HIViewRef = Control*;
@@ -200,6 +213,8 @@ OSStatus CreateGroupBoxControl(Window* window, const QDRect* bounds, const std::
                                bool primary, ControlRef* out);
 // Takes the control and its children away with their event targets.
 void DisposeControl(ControlRef control);
+// Whether the control exists (made and not yet disposed of).
+bool IsValidControlHandle(ControlRef control);
 OSStatus EmbedControl(ControlRef control, ControlRef container);
 
 void MoveControl(ControlRef control, int16_t h, int16_t v);
@@ -217,6 +232,11 @@ bool IsControlEnabled(ControlRef control);
 // The value is kept within the control's minimum and maximum.
 void SetControl32BitValue(ControlRef control, int32_t value);
 int32_t GetControl32BitValue(ControlRef control);
+// The range; a value outside the new range is pulled into it.
+void SetControl32BitMinimum(ControlRef control, int32_t minimum);
+void SetControl32BitMaximum(ControlRef control, int32_t maximum);
+int32_t GetControl32BitMinimum(ControlRef control);
+int32_t GetControl32BitMaximum(ControlRef control);
 inline void SetControlValue(ControlRef control, int16_t value) {
   SetControl32BitValue(control, value);
 }
@@ -258,8 +278,9 @@ OSStatus CreateSliderControl(Window* window, const QDRect* bounds, int32_t value
                              int32_t maximum, int16_t orientation, uint16_t tick_marks,
                              bool live_tracking, ControlActionProc action, ControlRef* out);
 // The control's rectangle at its best height (its width kept): a slider's
-// by its tick marks, an edit text's the theme's edit-text height, any other
-// its bounds; the baseline offset is 0.
+// by its tick marks, an edit text's the theme's edit-text height, a pop-up
+// button's the theme's pop-up height for its size, any other its bounds;
+// the baseline offset is 0.
 OSStatus GetBestControlRect(ControlRef control, QDRect* best, int16_t* baseline);
 // The standard tracking of a pressed slider (the window's standard handler).
 void track_slider(Window* window, ControlRef control, QDPoint where);

@@ -28,4 +28,12 @@ OSStatus get_edit_text_data(ControlRef control, uint32_t tag, size_t size, void*
                             size_t* actual);
 void edit_text_best_rect(ControlRef control, QDRect* best);
 
+// The pop-up button's menu tags and best rectangle (platform/controls_popup.cpp).
+OSStatus set_popup_button_data(ControlRef control, uint32_t tag, size_t size, const void* data);
+OSStatus get_popup_button_data(ControlRef control, uint32_t tag, size_t size, void* data,
+                               size_t* actual);
+void popup_button_best_rect(ControlRef control, QDRect* best);
+// The owned menu goes with its button (DisposeControl, DisposeWindow).
+void dispose_popup_button_menu(ControlRef control);
+
 }  // namespace bw::platform

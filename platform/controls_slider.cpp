@@ -86,6 +86,7 @@ OSStatus GetBestControlRect(ControlRef control, QDRect* best, int16_t* baseline)
   if (baseline != nullptr) *baseline = 0;
   *best = control->bounds;
   if (control->kind == ControlKind::kEditText) edit_text_best_rect(control, best);
+  if (control->kind == ControlKind::kPopupButton) popup_button_best_rect(control, best);
   if (control->kind == ControlKind::kSlider)
     best->bottom = static_cast<int16_t>(
         best->top + (control->tick_marks > 0 ? kSliderBestHeightWithTicks : kSliderBestHeight));

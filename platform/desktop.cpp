@@ -7,7 +7,9 @@
 #include "platform/cg/context.h"
 #include "platform/controls.h"
 #include "platform/display.h"
+#include "platform/drag.h"
 #include "platform/help.h"
+#include "platform/menus.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 
@@ -69,6 +71,64 @@ void draw_overlay(const Painter& p, WindowRef w) {
       dst[fx] = out;
     }
   }
+}
+
+// The image of the drag TrackDrag runs, its unpremultiplied words over
+// the frame at their own opacity, its corner at the mouse plus its offset.
+void draw_drag_image(const Painter& p, const Drag& drag) {
+  const cg::ArgbImage& image = drag.image;
+  const auto left = int32_t(std::lround(double(drag.h) + drag.image_dx)) - p.origin_h;
+  const auto top = int32_t(std::lround(double(drag.v) + drag.image_dy)) - p.origin_v;
+  for (int32_t y = 0; y < image.height; ++y) {
+    const int32_t fy = top + y;
+    if (fy < 0 || fy >= p.frame->height()) continue;
+    uint32_t* dst = p.frame->pixels() + size_t(fy) * size_t(p.frame->width());
+    for (int32_t x = 0; x < image.width; ++x) {
+      const int32_t fx = left + x;
+      if (fx < 0 || fx >= p.frame->width()) continue;
+      const uint32_t sp = image.At(x, y);
+      const uint32_t sa = sp >> 24;
+      if (sa == 0) continue;
+      const uint32_t dp = dst[fx];
+      uint32_t out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+        out |= ((sc * sa + dc * (255 - sa) + 127) / 255) << shift;
+      }
+      dst[fx] = out;
+    }
+  }
+}
+
+// The tracking pop-up: a white framed box of its items, the one under the
+// pointer in the selection colour, disabled ones in grey.
+void draw_pop_up(const Painter& p, const TrackedPopUp& popup) {
+  if (popup.width < 1 || popup.height < 1) return;
+  const int32_t box_w = popup.width + 2, box_h = popup.height + 2;
+  cg::Context box(box_w, box_h);
+  if (!box.IsValid()) return;
+  box.SetRGBFillColor(1, 1, 1, 1);
+  box.FillRect(0, 0, box_w, box_h);
+  for (uint16_t i = 1; i <= CountMenuItems(popup.menu); ++i) {
+    const double top = 1.0 + double(i - 1) * kPopUpItemHeight;
+    const bool hilited = i == popup.hilited;
+    if (hilited) {
+      box.SetRGBFillColor(double((kPopUpHiliteColour >> 16) & 0xFF) / 255.0,
+                          double((kPopUpHiliteColour >> 8) & 0xFF) / 255.0,
+                          double(kPopUpHiliteColour & 0xFF) / 255.0, 1);
+      box.FillRect(1, top, popup.width, kPopUpItemHeight);
+    }
+    const double ink = hilited ? 1.0 : (IsMenuItemEnabled(popup.menu, i) ? 0.0 : 0.55);
+    draw_theme_text_line(&box, GetMenuItemTextWide(popup.menu, i), 0, 1 + kPopUpTextPadding,
+                         top + 2, cg::ColorComponents{ink, ink, ink, 1});
+  }
+  const int32_t x0 = popup.left - 1 - p.origin_h, y0 = popup.top - 1 - p.origin_v;
+  for (int32_t y = std::max(0, -y0); y < box_h && y0 + y < p.frame->height(); ++y)
+    for (int32_t x = std::max(0, -x0); x < box_w && x0 + x < p.frame->width(); ++x)
+      p.frame->pixels()[size_t(y0 + y) * size_t(p.frame->width()) + size_t(x0 + x)] =
+          box.PixelAt(x, y) & 0xFFFFFF;
+  p.outline({popup.left - 1, popup.top - 1, popup.left - 1 + box_w, popup.top - 1 + box_h},
+            kFrameBorderColour);
 }
 
 void draw_window(const Painter& p, WindowRef w, bool front) {
@@ -167,6 +227,9 @@ bool compose_desktop_into(Surface* frame) {
   const WindowRef front = FrontWindow();
   for (WindowRef w : stacked_windows())
     if (w->visible) draw_window(p, w, w == front);
+  if (const TrackedPopUp* popup = tracking_pop_up()) draw_pop_up(p, *popup);
+  if (const Drag* drag = tracking_drag(); drag != nullptr && !drag->image.IsEmpty())
+    draw_drag_image(p, *drag);
   ShownHelpTag tag;
   if (help_tag_showing(&tag)) draw_help_tag(p, tag);
   return true;

@@ -6,7 +6,9 @@
 // outside every display), the menu bar of the main display, and each
 // visible window with its frame (a title bar with its close box, a one-pixel
 // border) and its content: the window's surface where it has one, white
-// where it has none. Windows have no shadows. In front of everything the
+// where it has none. Windows have no shadows. Over the windows, while one
+// tracks, a pop-up menu (platform/menus.h), and while a drag runs, its
+// image (platform/drag.h). In front of everything the
 // help tag showing (platform/help.h), if any: a framed box with its text
 // in the theme's font (unhinted, greyscale antialiasing), below its
 // control. The tag is the only text drawn here, so without a showing tag
@@ -35,6 +37,7 @@ inline constexpr uint32_t kTitleBarColour = 0xD8D8D8;
 inline constexpr uint32_t kFrontTitleBarColour = 0xB4C8E6;
 inline constexpr uint32_t kCloseBoxColour = 0xE0584C;
 inline constexpr uint32_t kHelpTagColour = 0xFFFFD2;
+inline constexpr uint32_t kPopUpHiliteColour = 0x3873D9;
 inline constexpr uint32_t kHelpTagTextColour = 0x000000;
 // The tag's text size in pixels, the room between its frame and its text,
 // and its distance from the control.

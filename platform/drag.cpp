@@ -1,6 +1,11 @@
 #include "platform/drag.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <set>
+
+#include "platform/cursor.h"
 
 namespace bw::platform {
 namespace drag_detail {
@@ -38,6 +43,7 @@ void InstallReceiveHandler(DragReceiveHandler handler, WindowRef window, void* r
 
 void RemoveDragHandlers(WindowRef window) {
   drag_detail::handlers().erase(window);
+  SetAutomaticControlDragTrackingEnabledForWindow(window, false);
 }
 
 void ShowDragHilite(Drag* drag) {
@@ -66,8 +72,350 @@ int16_t inject_drag_drop(WindowRef window, Drag* drag) {
   return h.receive != nullptr ? h.receive(window, h.receive_ref, drag) : kDragNotAcceptedErr;
 }
 
+}  // namespace bw::platform
+
+namespace bw::platform {
+namespace drag_detail {
+
+struct Drags {
+  std::vector<std::unique_ptr<Drag>> made;
+  std::set<WindowRef> auto_tracking;
+  Drag* tracking = nullptr;
+};
+Drags& drags() {
+  static Drags d;
+  return d;
+}
+
+bool known(DragRef drag) {
+  const auto& made = drags().made;
+  return drag != nullptr &&
+         std::any_of(made.begin(), made.end(), [drag](const auto& d) { return d.get() == drag; });
+}
+
+DragItem* item_of(DragRef drag, uint32_t reference) {
+  for (DragItem& item : drag->items)
+    if (item.reference == reference) return &item;
+  return nullptr;
+}
+
+// Where a drag is: the window under the mouse and, when the window tracks
+// control drags, the innermost tracking control under it.
+struct Place {
+  WindowRef window = nullptr;
+  ControlRef control = nullptr;
+  bool operator==(const Place&) const = default;
+};
+
+Place place_at(int32_t h, int32_t v) {
+  Place place;
+  if (FindWindow(h, v, &place.window) != kInContent) return Place{};
+  if (!IsAutomaticControlDragTrackingEnabledForWindow(place.window)) return place;
+  int32_t lh = h, lv = v;
+  GlobalToLocal(place.window, &lh, &lv);
+  for (ControlRef c = FindControlAt(place.window, lh, lv); c != nullptr; c = c->parent) {
+    if (c->drag_tracking && c->enabled) {
+      place.control = c;
+      break;
+    }
+  }
+  return place;
+}
+
+// Sends a control drag event; `accept` (may be null) gets whether the
+// control said it would take the drop.
+OSStatus send_control_drag(ControlRef control, uint32_t kind, DragRef drag, bool* accept) {
+  EventRef event = nullptr;
+  CreateEvent(kEventClassControl, kind, &event);
+  SetEventParameter(event, kEventParamDirectObject, typeControlRef, control);
+  SetEventParameter(event, kEventParamDragRef, typeDragRef, drag);
+  const OSStatus status = SendEventToEventTarget(event, GetControlEventTarget(control));
+  if (accept != nullptr) {
+    uint8_t would = 0;
+    *accept = GetEventParameter(event, kEventParamControlWouldAcceptDrop, typeBoolean, nullptr, 1,
+                                nullptr, &would) == kNoErr &&
+              would != 0;
+  }
+  ReleaseEvent(event);
+  return status;
+}
+
+// One drag in progress: where it is and whether the control there accepts.
+class Tracker {
+ public:
+  explicit Tracker(DragRef drag) : drag_(drag) {}
+
+  void move_to(int32_t h, int32_t v) {
+    drag_->h = h;
+    drag_->v = v;
+    const Place next = place_at(h, v);
+    if (!(next == at_)) {
+      leave();
+      at_ = next;
+      enter();
+    }
+    if (at_.control != nullptr) {
+      send_control_drag(at_.control, kEventControlDragWithin, drag_, nullptr);
+    } else if (Handlers* h2 = window_handlers()) {
+      if (h2->tracking != nullptr)
+        h2->tracking(kDragTrackingInWindow, at_.window, h2->tracking_ref, drag_);
+    }
+  }
+
+  // The drop where the drag is now; noErr when a receiver took it.
+  OSStatus drop() {
+    const Place there = at_;
+    const bool accepted = accepts_;
+    leave();
+    at_ = Place{};
+    if (there.control != nullptr) {
+      // A control that declined the drag never sees the drop.
+      if (!accepted || !still_there(there)) return kUserCanceledErr;
+      const OSStatus status =
+          send_control_drag(there.control, kEventControlDragReceive, drag_, nullptr);
+      return status == kNoErr ? kNoErr : kUserCanceledErr;
+    }
+    if (there.window == nullptr) return kUserCanceledErr;
+    const auto it = handlers().find(there.window);
+    if (it == handlers().end() || it->second.receive == nullptr) return kUserCanceledErr;
+    const int16_t answer = it->second.receive(there.window, it->second.receive_ref, drag_);
+    if (answer != kNoErr) return kUserCanceledErr;
+    if (drag_->drop_action == kDragActionNothing) drag_->drop_action = kDragActionGeneric;
+    return kNoErr;
+  }
+
+ private:
+  Handlers* window_handlers() {
+    if (at_.window == nullptr || at_.control != nullptr) return nullptr;
+    const auto it = handlers().find(at_.window);
+    return it != handlers().end() ? &it->second : nullptr;
+  }
+
+  // A handler may have disposed of the control or its window meanwhile.
+  static bool still_there(const Place& place) {
+    const auto& order = WindowOrder();
+    if (std::find(order.begin(), order.end(), place.window) == order.end()) return false;
+    return place.control == nullptr || IsValidControlHandle(place.control);
+  }
+
+  void enter() {
+    accepts_ = false;
+    if (at_.control != nullptr) {
+      send_control_drag(at_.control, kEventControlDragEnter, drag_, &accepts_);
+    } else if (Handlers* h = window_handlers()) {
+      if (h->tracking != nullptr) {
+        h->tracking(kDragTrackingEnterHandler, at_.window, h->tracking_ref, drag_);
+        h->tracking(kDragTrackingEnterWindow, at_.window, h->tracking_ref, drag_);
+      }
+    }
+  }
+
+  void leave() {
+    if (at_.window == nullptr || !still_there(at_)) return;
+    if (at_.control != nullptr) {
+      send_control_drag(at_.control, kEventControlDragLeave, drag_, nullptr);
+    } else if (Handlers* h = window_handlers()) {
+      if (h->tracking != nullptr) {
+        h->tracking(kDragTrackingLeaveWindow, at_.window, h->tracking_ref, drag_);
+        h->tracking(kDragTrackingLeaveHandler, at_.window, h->tracking_ref, drag_);
+      }
+    }
+  }
+
+  DragRef drag_;
+  Place at_;
+  bool accepts_ = false;
+};
+
+}  // namespace drag_detail
+
+OSStatus NewDrag(DragRef* out) {
+  if (out == nullptr) return kParamErr;
+  drag_detail::drags().made.push_back(std::make_unique<Drag>());
+  *out = drag_detail::drags().made.back().get();
+  (*out)->attributes = kDragInsideSenderApplication | kDragInsideSenderWindow;
+  return kNoErr;
+}
+
+OSStatus DisposeDrag(DragRef drag) {
+  if (!drag_detail::known(drag)) return kDragNotFoundErr;
+  if (drag_detail::drags().tracking == drag) drag_detail::drags().tracking = nullptr;
+  std::erase_if(drag_detail::drags().made, [drag](const auto& d) { return d.get() == drag; });
+  return kNoErr;
+}
+
+OSStatus AddDragItemFlavor(DragRef drag, uint32_t item, uint32_t type, const void* data,
+                           size_t size, uint32_t flags) {
+  if (drag == nullptr) return kParamErr;
+  if (data == nullptr && size != 0) return kParamErr;
+  DragItem* found = drag_detail::item_of(drag, item);
+  if (found == nullptr) {
+    drag->items.push_back(DragItem{});
+    found = &drag->items.back();
+    found->reference = item;
+  }
+  if (found->find(type) != nullptr) return kDuplicateFlavorErr;
+  DragFlavor flavor;
+  flavor.type = type;
+  flavor.flags = flags;
+  if (size != 0) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    flavor.data.assign(bytes, bytes + size);
+  }
+  found->flavors.push_back(std::move(flavor));
+  return kNoErr;
+}
+
+OSStatus CountDragItems(DragRef drag, uint16_t* count) {
+  if (drag == nullptr || count == nullptr) return kParamErr;
+  *count = uint16_t(std::min<size_t>(drag->items.size(), UINT16_MAX));
+  return kNoErr;
+}
+
+OSStatus GetDragItemReferenceNumber(DragRef drag, uint16_t index, uint32_t* item) {
+  if (drag == nullptr || item == nullptr) return kParamErr;
+  if (index == 0 || index > drag->items.size()) return kBadDragFlavorErr;
+  *item = drag->items[index - 1u].reference;
+  return kNoErr;
+}
+
+OSStatus CountDragItemFlavors(DragRef drag, uint32_t item, uint16_t* count) {
+  if (drag == nullptr || count == nullptr) return kParamErr;
+  const DragItem* found = drag_detail::item_of(drag, item);
+  if (found == nullptr) return kBadDragFlavorErr;
+  *count = uint16_t(std::min<size_t>(found->flavors.size(), UINT16_MAX));
+  return kNoErr;
+}
+
+OSStatus GetFlavorType(DragRef drag, uint32_t item, uint16_t index, uint32_t* type) {
+  if (drag == nullptr || type == nullptr) return kParamErr;
+  const DragItem* found = drag_detail::item_of(drag, item);
+  if (found == nullptr || index == 0 || index > found->flavors.size()) return kBadDragFlavorErr;
+  *type = found->flavors[index - 1u].type;
+  return kNoErr;
+}
+
+OSStatus GetFlavorDataSize(DragRef drag, uint32_t item, uint32_t type, size_t* size) {
+  if (drag == nullptr || size == nullptr) return kParamErr;
+  const DragItem* found = drag_detail::item_of(drag, item);
+  const DragFlavor* flavor = found != nullptr ? found->find(type) : nullptr;
+  if (flavor == nullptr) return kBadDragFlavorErr;
+  *size = flavor->data.size();
+  return kNoErr;
+}
+
+OSStatus GetFlavorData(DragRef drag, uint32_t item, uint32_t type, void* buffer, size_t* size,
+                       uint32_t offset) {
+  if (drag == nullptr || size == nullptr || (buffer == nullptr && *size != 0)) return kParamErr;
+  const DragItem* found = drag_detail::item_of(drag, item);
+  const DragFlavor* flavor = found != nullptr ? found->find(type) : nullptr;
+  if (flavor == nullptr) return kBadDragFlavorErr;
+  if (offset > flavor->data.size()) return kCantGetFlavorErr;
+  const size_t count = std::min(*size, flavor->data.size() - offset);
+  if (count != 0) std::memcpy(buffer, flavor->data.data() + offset, count);
+  *size = count;
+  return kNoErr;
+}
+
+OSStatus GetDragMouse(DragRef drag, QDPoint* mouse, QDPoint* pinned) {
+  if (drag == nullptr) return kParamErr;
+  const QDPoint at{clamp_to_int16(drag->v), clamp_to_int16(drag->h)};
+  if (mouse != nullptr) *mouse = at;
+  if (pinned != nullptr) *pinned = at;
+  return kNoErr;
+}
+
+OSStatus SetDragDropAction(DragRef drag, uint32_t action) {
+  if (drag == nullptr) return kParamErr;
+  drag->drop_action = action;
+  return kNoErr;
+}
+
+OSStatus GetDragDropAction(DragRef drag, uint32_t* action) {
+  if (drag == nullptr || action == nullptr) return kParamErr;
+  *action = drag->drop_action;
+  return kNoErr;
+}
+
+OSStatus SetDragImageWithCGImage(DragRef drag, const cg::ArgbImage& image, const HIPoint& offset,
+                                 uint32_t flags) {
+  if (drag == nullptr || image.IsEmpty()) return kParamErr;
+  drag->image = image;
+  drag->image_dx = offset.x;
+  drag->image_dy = offset.y;
+  drag->image_flags = flags;
+  return kNoErr;
+}
+
+OSStatus TrackDrag(DragRef drag, const EventRecord* start, const Region*) {
+  if (!drag_detail::known(drag) || start == nullptr) return kParamErr;
+  if (drag_detail::drags().tracking != nullptr) return kParamErr;  // one drag at a time
+  drag_detail::drags().tracking = drag;
+  drag->tracking = true;
+  drag->drop_action = kDragActionNothing;
+  drag_detail::Tracker tracker(drag);
+  tracker.move_to(start->h, start->v);
+  MouseTrack track;
+  track.h = start->h;
+  track.v = start->v;
+  while (true) {
+    fire_due_event_loop_timers();
+    // Out of input counts as the release where the mouse was last seen.
+    track_mouse_location(&track);
+    set_last_mouse_location(track.h, track.v);
+    if (track.released) break;
+    tracker.move_to(track.h, track.v);
+  }
+  tracker.move_to(track.h, track.v);
+  const OSStatus status = tracker.drop();
+  // A handler may have disposed of the drag while it ran.
+  if (drag_detail::known(drag)) drag->tracking = false;
+  drag_detail::drags().tracking = nullptr;
+  return status;
+}
+
+DragRef tracking_drag() {
+  return drag_detail::drags().tracking;
+}
+
+OSStatus SetControlDragTrackingEnabled(ControlRef control, bool enabled) {
+  if (control == nullptr) return kParamErr;
+  control->drag_tracking = enabled;
+  return kNoErr;
+}
+
+bool IsControlDragTrackingEnabled(ControlRef control) {
+  return control != nullptr && control->drag_tracking;
+}
+
+OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, bool enabled) {
+  if (window == nullptr) return kParamErr;
+  if (enabled)
+    drag_detail::drags().auto_tracking.insert(window);
+  else
+    drag_detail::drags().auto_tracking.erase(window);
+  return kNoErr;
+}
+
+bool IsAutomaticControlDragTrackingEnabledForWindow(WindowRef window) {
+  return drag_detail::drags().auto_tracking.count(window) != 0;
+}
+
+OSStatus SetThemeCursor(int16_t cursor) {
+  if (cursor != kThemeArrowCursor) return kParamErr;
+  SetCurrentCursor(-1, StandardArrowCursor());
+  return kNoErr;
+}
+
+}  // namespace bw::platform
+
+namespace bw::platform {
+
 void reset_drag_handlers_for_tests() {
   drag_detail::handlers().clear();
+  drag_detail::drags().made.clear();
+  drag_detail::drags().auto_tracking.clear();
+  drag_detail::drags().tracking = nullptr;
 }
 
 }  // namespace bw::platform

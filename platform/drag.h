@@ -6,12 +6,27 @@
 // outside; the headless driver (and the tests) inject one with
 // inject_drag_drop, which plays the tracking messages and then the receive.
 //
+// An in-process drag (NewDrag ... TrackDrag) runs the same model as a
+// modal loop over the pointer queue: while the mouse moves, controls with
+// drag tracking in windows with automatic control drag tracking receive
+// kEventControlDragEnter, ...Within, ...Leave and, when the one under the
+// release said it would accept, ...Receive; a window without such a control
+// gets its tracking and receive handlers as above. Headless, the drag ends
+// by a release where the mouse was last seen when input runs out. Drags to
+// and from other programs' windows are not supported.
+//
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/appleevents.h"
+#include "platform/cg/argb_image.h"
+#include "platform/controls.h"
+#include "platform/events.h"
 #include "platform/window.h"
 
 namespace bw::platform {
@@ -38,6 +53,7 @@ struct DragFlavor {
   std::vector<uint8_t> data;
 };
 struct DragItem {
+  uint32_t reference = 0;  // the item reference number of an in-process drag
   std::vector<DragFlavor> flavors;
   const DragFlavor* find(uint32_t type) const;
 };
@@ -47,7 +63,16 @@ struct Drag {
   int32_t h = 0, v = 0;  // the pointer, global
   // Whether a handler shows the drop highlight now.
   bool highlight_shown = false;
+  // What the receiver did with the drop (kDragActionNothing: no drop).
+  uint32_t drop_action = 0;
+  // The translucent image drawn under the mouse while the drag runs (empty:
+  // none), its top-left corner offset from the mouse, and its flags.
+  cg::ArgbImage image;
+  float image_dx = 0, image_dy = 0;
+  uint32_t image_flags = 0;
+  bool tracking = false;  // TrackDrag runs
 };
+using DragRef = Drag*;
 
 using DragTrackingHandler = int16_t (*)(int16_t message, WindowRef window, void* ref, Drag* drag);
 using DragReceiveHandler = int16_t (*)(WindowRef window, void* ref, Drag* drag);
@@ -62,6 +87,62 @@ void HideDragHilite(Drag* drag);
 // leave window, leave handler, then the receive handler. The receive
 // handler's answer (kDragNotAcceptedErr without one).
 int16_t inject_drag_drop(WindowRef window, Drag* drag);
+
+// ---- In-process drags -------------------------------------------------------
+
+inline constexpr OSStatus kDragNotFoundErr = -1850;  // unknown drag reference
+inline constexpr OSStatus kCantGetFlavorErr = -1854;
+inline constexpr OSStatus kDuplicateFlavorErr = -1853;
+inline constexpr uint32_t kDragActionNothing = 0;
+inline constexpr uint32_t kDragActionGeneric = 1;
+inline constexpr uint32_t kDragOpaqueTranslucency = 3;
+// Event parameters of the control drag events.
+inline constexpr uint32_t kEventParamDragRef = 0x64726167;                 // 'drag'
+inline constexpr uint32_t typeDragRef = 0x64726167;                        // 'drag'
+inline constexpr uint32_t kEventParamControlWouldAcceptDrop = 0x636C6467;  // 'cldg'
+inline constexpr uint32_t typeBoolean = 0x626F6F6C;                        // 'bool'
+
+OSStatus NewDrag(DragRef* out);
+// kDragNotFoundErr for a drag NewDrag did not make (or already disposed).
+OSStatus DisposeDrag(DragRef drag);
+// Adds a flavour to the item of that reference (made on first use);
+// kDuplicateFlavorErr when the item has the type already.
+OSStatus AddDragItemFlavor(DragRef drag, uint32_t item, uint32_t type, const void* data,
+                           size_t size, uint32_t flags);
+OSStatus CountDragItems(DragRef drag, uint16_t* count);
+// Items are numbered from 1; kBadDragFlavorErr out of range.
+OSStatus GetDragItemReferenceNumber(DragRef drag, uint16_t index, uint32_t* item);
+OSStatus CountDragItemFlavors(DragRef drag, uint32_t item, uint16_t* count);
+OSStatus GetFlavorType(DragRef drag, uint32_t item, uint16_t index, uint32_t* type);
+OSStatus GetFlavorDataSize(DragRef drag, uint32_t item, uint32_t type, size_t* size);
+// Copies at most *size bytes from `offset`; *size becomes the count copied.
+OSStatus GetFlavorData(DragRef drag, uint32_t item, uint32_t type, void* buffer, size_t* size,
+                       uint32_t offset);
+// The mouse, global; `pinned` (may be null) gets the same point.
+OSStatus GetDragMouse(DragRef drag, QDPoint* mouse, QDPoint* pinned);
+OSStatus SetDragDropAction(DragRef drag, uint32_t action);
+OSStatus GetDragDropAction(DragRef drag, uint32_t* action);
+// A copy of the image is drawn with its top-left corner at the mouse plus
+// `offset`; kParamErr for an empty image.
+OSStatus SetDragImageWithCGImage(DragRef drag, const cg::ArgbImage& image, const HIPoint& offset,
+                                 uint32_t flags);
+// Runs the drag from the press of `start` until the mouse is released (see
+// above). noErr when a receiver took the drop, kUserCanceledErr otherwise.
+// Event-loop timers fire while it runs.
+OSStatus TrackDrag(DragRef drag, const EventRecord* start, const Region* region);
+// The drag TrackDrag runs now (null: none), for the compositor's image.
+DragRef tracking_drag();
+
+// Control drag tracking: a control takes the drag events only with its own
+// switch on and its window's automatic tracking on.
+OSStatus SetControlDragTrackingEnabled(ControlRef control, bool enabled);
+bool IsControlDragTrackingEnabled(ControlRef control);
+OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, bool enabled);
+bool IsAutomaticControlDragTrackingEnabledForWindow(WindowRef window);
+
+// Theme cursors: the arrow only.
+inline constexpr int16_t kThemeArrowCursor = 0;
+OSStatus SetThemeCursor(int16_t cursor);
 
 void reset_drag_handlers_for_tests();
 

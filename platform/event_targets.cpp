@@ -198,6 +198,19 @@ OSStatus AddEventTypesToHandler(EventHandlerRef handler, uint32_t count,
   return kNoErr;
 }
 
+OSStatus RemoveEventTypesFromHandler(EventHandlerRef handler, uint32_t count,
+                                     const EventTypeSpec* types) {
+  EventHandlerRecord* h = find_handler(handler, nullptr);
+  if (h == nullptr || (count > 0 && types == nullptr)) return kParamErr;
+  for (uint32_t i = 0; i < count; ++i) {
+    const EventTypeSpec& spec = types[i];
+    std::erase_if(h->types, [&spec](const auto& t) {
+      return t.eventClass == spec.eventClass && t.eventKind == spec.eventKind;
+    });
+  }
+  return kNoErr;
+}
+
 OSStatus RemoveEventHandler(EventHandlerRef handler) {
   EventTarget* target = nullptr;
   if (find_handler(handler, &target) == nullptr) return kParamErr;

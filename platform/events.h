@@ -380,6 +380,9 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP proc, uint32
                              const EventTypeSpec* types, void* user, EventHandlerRef* out);
 OSStatus AddEventTypesToHandler(EventHandlerRef handler, uint32_t count,
                                 const EventTypeSpec* types);
+// The handler no longer serves these types (the handler itself stays).
+OSStatus RemoveEventTypesFromHandler(EventHandlerRef handler, uint32_t count,
+                                     const EventTypeSpec* types);
 OSStatus RemoveEventHandler(EventHandlerRef handler);
 // From inside a handler: the rest of the chain, the standard handler last.
 OSStatus CallNextEventHandler(EventHandlerCallRef call, EventRef event);

@@ -1,7 +1,9 @@
 #include "platform/menus.h"
 
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +19,7 @@ struct MenuState {
   std::vector<MenuRef> hierarchical;
   std::deque<int32_t> choices;
   std::vector<PopUpRecord> popups;
+  const TrackedPopUp* tracking = nullptr;
   uint32_t draw_count = 0;
   uint32_t hilite_count = 0;
   int16_t hilited = 0;
@@ -53,6 +56,44 @@ MenuRef NewMenu(int16_t id, std::string_view title) {
   menu->title = std::string(title);
   state().menus.push_back(std::move(menu));
   return state().menus.back().get();
+}
+
+int32_t CreateNewMenu(int16_t id, uint32_t attributes, MenuRef* out) {
+  if (out == nullptr) return -50;
+  *out = NewMenu(id, "");
+  (*out)->auto_disable = (attributes & kMenuAttrAutoDisable) != 0;
+  return kMenuNoErr;
+}
+
+int32_t AppendMenuItemTextWithCFString(MenuRef menu, const std::wstring& text, uint32_t,
+                                       uint32_t command_id, uint16_t* index) {
+  if (!known(menu)) return -50;
+  MenuItem item;
+  item.unicode_text = text;
+  item.has_unicode_text = true;
+  item.command_id = command_id;
+  std::vector<UChar32> wide;
+  wide.reserve(text.size());
+  for (const wchar_t c : text) wide.push_back(UChar32(c));
+  const PlatformString unicode = PlatformString::fromUTF32(wide.data(), int32_t(wide.size()));
+  if (!UnicodeToSystem(unicode, item.text)) item.text.clear();
+  menu->items.push_back(std::move(item));
+  if (index != nullptr) *index = uint16_t(menu->items.size());
+  return kMenuNoErr;
+}
+
+std::wstring GetMenuItemTextWide(MenuRef menu, uint16_t item) {
+  const MenuItem* found = GetMenuItem(menu, item);
+  if (found == nullptr) return {};
+  if (found->has_unicode_text) return found->unicode_text;
+  PlatformString unicode = SystemToUnicodeLenient(found->text.data(), found->text.size());
+  std::wstring out;
+  for (int32_t i = 0; i < unicode.length();) {
+    const UChar32 c = unicode.char32At(i);
+    out.push_back(wchar_t(c));
+    i += U16_LENGTH(c);
+  }
+  return out;
 }
 
 MenuRef ParseMenuResource(std::span<const uint8_t> bytes) {
@@ -326,7 +367,51 @@ int32_t MenuSelect(int32_t, int32_t) {
 int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item) {
   if (!known(menu)) return 0;
   state().popups.push_back(PopUpRecord{menu->id, top, left, item});
-  return MenuSelect(left, top);
+  if (!state().choices.empty()) return MenuSelect(left, top);
+  if (state().tracking != nullptr) return 0;  // one pop-up at a time
+  TrackedPopUp popup;
+  popup.menu = menu;
+  popup.top = top;
+  popup.left = left;
+  int32_t widest = 0;
+  for (uint16_t i = 1; i <= CountMenuItems(menu); ++i) {
+    int32_t w = 0, h = 0;
+    if (GetThemeTextDimensions(GetMenuItemTextWide(menu, i), 0, &w, &h) == kNoErr)
+      widest = std::max(widest, w);
+  }
+  popup.width = widest + 2 * kPopUpTextPadding;
+  popup.height = int32_t(CountMenuItems(menu)) * kPopUpItemHeight;
+  MouseTrack track;
+  LastMouseLocation(&track.h, &track.v);
+  const int32_t start_h = track.h, start_v = track.v;
+  popup.hilited = pop_up_item_at(popup, track.h, track.v);
+  state().tracking = &popup;
+  while (true) {
+    track_mouse_location(&track);
+    set_last_mouse_location(track.h, track.v);
+    popup.hilited = pop_up_item_at(popup, track.h, track.v);
+    // A click that never moved chooses nothing, even where the menu
+    // opened under the pointer.
+    if (track.released && track.h == start_h && track.v == start_v) popup.hilited = 0;
+    if (track.released) break;
+    fire_due_event_loop_timers();
+    if (!known(menu)) break;  // a timer disposed of it
+  }
+  state().tracking = nullptr;
+  if (!known(menu) || popup.hilited == 0) return 0;
+  return int32_t(uint32_t(uint16_t(menu->id)) << 16 | popup.hilited);
+}
+
+const TrackedPopUp* tracking_pop_up() {
+  return state().tracking;
+}
+
+uint16_t pop_up_item_at(const TrackedPopUp& popup, int32_t h, int32_t v) {
+  if (h < popup.left || h >= popup.left + popup.width || v < popup.top ||
+      v >= popup.top + popup.height)
+    return 0;
+  const auto item = uint16_t((v - popup.top) / kPopUpItemHeight + 1);
+  return IsMenuItemEnabled(popup.menu, item) ? item : 0;
 }
 
 const std::vector<PopUpRecord>& popped_up_menus() {
@@ -381,6 +466,7 @@ void reset_menu_manager_for_tests() {
   s.menus.clear();
   s.choices.clear();
   s.popups.clear();
+  s.tracking = nullptr;
   s.hilited = 0;
 }
 

@@ -50,6 +50,10 @@ struct MenuItem {
   int16_t submenu = 0;      // hierarchical menu id, 0 for none
   uint32_t command_id = 0;
   std::vector<MenuItemProperty> properties;
+  // Items appended with a Unicode text keep it here; `text` then holds its
+  // system-encoding bytes (empty when a character has none).
+  std::wstring unicode_text;
+  bool has_unicode_text = false;
 };
 
 struct Menu {
@@ -72,6 +76,17 @@ inline constexpr int32_t kMenuItemNotFoundErr = -5604;
 inline constexpr int32_t kMenuPropertyBufferTooSmall = -5605;
 
 MenuRef NewMenu(int16_t id, std::string_view title);
+// The attribute of a menu whose items follow their commands' states.
+inline constexpr uint32_t kMenuAttrAutoDisable = 1u << 2;
+// An untitled menu with attributes; kParamErr (-50) without `out`.
+int32_t CreateNewMenu(int16_t id, uint32_t attributes, MenuRef* out);
+// Appends an item with a Unicode text, item attributes (none are known:
+// kept for nothing) and a command id; `index` (may be null) gets its
+// number. kParamErr for a menu not made here.
+int32_t AppendMenuItemTextWithCFString(MenuRef menu, const std::wstring& text, uint32_t attributes,
+                                       uint32_t command_id, uint16_t* index);
+// An item's Unicode text, or its bytes read in the system encoding.
+std::wstring GetMenuItemTextWide(MenuRef menu, uint16_t item);
 // Builds a menu from the bytes of a 'MENU' resource (big-endian: id, width,
 // height, definition id, filler, enable flags, title, then per item its
 // text, icon, key equivalent, mark and style, ended by an empty text).
@@ -163,7 +178,27 @@ struct PopUpRecord {
   int32_t left = 0;
   int16_t item = 0;
 };
+// A queued choice answers at once; with none the pop-up tracks the pointer
+// (dragged and up events, as a press-drag-release) until the button is
+// released, and the enabled item under the release is the choice; a
+// release where the press was chooses nothing. Headless,
+// input that runs out counts as the release where the mouse was last seen.
+// Event-loop timers fire while it tracks.
 int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item);
+// The pop-up tracking now, for the compositor: the menu, its top-left
+// corner (global), its size and the item under the pointer (0: none).
+struct TrackedPopUp {
+  MenuRef menu = nullptr;
+  int32_t top = 0, left = 0, width = 0, height = 0;
+  uint16_t hilited = 0;
+};
+// Null while no pop-up tracks.
+const TrackedPopUp* tracking_pop_up();
+// Our theme: a pop-up's item height, its text's room on either side.
+inline constexpr int32_t kPopUpItemHeight = 18;
+inline constexpr int32_t kPopUpTextPadding = 12;
+// The item of a tracking pop-up at a global point (0: none, or disabled).
+uint16_t pop_up_item_at(const TrackedPopUp& popup, int32_t h, int32_t v);
 // The pop-ups shown since the reset, oldest first.
 const std::vector<PopUpRecord>& popped_up_menus();
 // The item a key press chooses by its key equivalent: menu id << 16 | item,

@@ -18,6 +18,7 @@
 // Main thread only.
 #pragma once
 
+#include "app/framework/mac/DragArea.h"
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/GroupBox.h"
@@ -44,9 +45,11 @@ class Group : public Framework::Group, public IMacObject {
   ControlRef control_ = nullptr;
 };
 
-class GroupBox : public Framework::GroupBox, public EventHandler {
+// A drop area too: a widget that takes drops (the image list) hands the box
+// its target.
+class GroupBox : public Framework::GroupBox, public DragDrop::Mac::DragArea {
  public:
-  explicit GroupBox(IFrameworkObject* parent) : Framework::GroupBox(parent) {}
+  explicit GroupBox(IFrameworkObject* parent) : Framework::GroupBox(parent), DragArea(this) {}
   ~GroupBox() override;
 
   void Create() override;

@@ -5,12 +5,15 @@
 #include "app/framework/mac/CheckBox.h"
 #include "app/framework/mac/ColorMixerControl.h"
 #include "app/framework/mac/ColorWheel.h"
+#include "app/framework/mac/ComboBox.h"
 #include "app/framework/mac/Container.h"
 #include "app/framework/mac/CurvedSlider.h"
 #include "app/framework/mac/Divider.h"
+#include "app/framework/mac/DragArea.h"
 #include "app/framework/mac/Flyout.h"
 #include "app/framework/mac/Group.h"
 #include "app/framework/mac/Label.h"
+#include "app/framework/mac/ListBox.h"
 #include "app/framework/mac/MaskedEdit.h"
 #include "app/framework/mac/MouseOverTracker.h"
 #include "app/framework/mac/OptionObjects.h"
@@ -99,6 +102,16 @@ ObjectCreator<ColorMixerControl>& color_mixer_creator() {
   return creator;
 }
 
+ObjectCreator<ListBox>& list_box_creator() {
+  static ObjectCreator<ListBox> creator;
+  return creator;
+}
+
+ObjectCreator<ComboBox>& combo_box_creator() {
+  static ObjectCreator<ComboBox> creator;
+  return creator;
+}
+
 // A tool's click switches the pointer watcher to its drag pass and back;
 // the release then ends the drag for every object it passed over.
 void follow_tool_hover_switch(bool on) {
@@ -133,6 +146,10 @@ void RegisterNativePeers() {
   RegisterObjectCreator("group", &group_creator());
   RegisterObjectCreator("groupbox", &group_box_creator());
   RegisterObjectCreator("curved-slider", &curved_slider_creator());
+  RegisterObjectCreator("list", &list_box_creator());
+  RegisterObjectCreator("combo", &combo_box_creator());
+  // Framework drags run over the toolbox's drags.
+  DragDrop::SetDragRunner(&DragDrop::Mac::RunDrag);
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac

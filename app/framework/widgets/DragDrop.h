@@ -56,8 +56,10 @@ class IArea {
   virtual void SetTarget(ITarget* target) = 0;
 };
 
-// Runs one drag from the pointer's position until it is over; true when it
-// ran. The platform layer installs it.
+// Runs one drag from the pointer's position until it is over; true when the
+// data was dropped (then the source's data is marked dropped too, so
+// StartDrag can answer as its interface says). The platform layer installs
+// it.
 using DragRunner = bool (*)(ISource* source, IData* data, const Utility::NativePicture* image);
 void SetDragRunner(DragRunner runner);
 
