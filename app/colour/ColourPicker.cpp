@@ -652,6 +652,16 @@ void dropper_finish(const DocEventContext&, bool brush_dropper) {
   record_color_command(current, current ? current_colour_slot().rgb : background_colour_slot().rgb);
 }
 
+void sample_colour_at_event(const DocEventContext* event, bool from_clone_source) {
+  if (event == nullptr) return;
+  DocEventContext at = *event;
+  if (from_clone_source)
+    if (auto* source = dynamic_cast<canvas*>(engine_host_store().clone_source))
+      at.document = source;
+  dropper_begin(at, false);
+  dropper_finish(at, false);
+}
+
 bool dropper_active() {
   return cpd::state().dropper_active;
 }

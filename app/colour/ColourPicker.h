@@ -130,6 +130,10 @@ void dropper_begin(const DocEventContext& event, bool brush_dropper);
 void dropper_track_sample(const DocEventContext& event, bool brush_dropper);
 void dropper_finish(const DocEventContext& event, bool brush_dropper);
 bool dropper_active();
+// The tools' dropper click: the colour under the event becomes the edited
+// colour and is recorded; from the clone source document at the same
+// picture point when `from_clone_source` and one is set.
+void sample_colour_at_event(const DocEventContext* event, bool from_clone_source);
 
 // Binds the procedures to their names in the palette procedure tables and
 // the command states of the info mode and the slider mode.

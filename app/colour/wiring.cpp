@@ -18,6 +18,7 @@
 #include "app/colour/TonebridgeCommands.h"
 #include "app/colour/TonebridgePreview.h"
 #include "app/document/seams/ColourSeams.h"
+#include "app/tools/BrushToolSeams.h"
 #include "platform/seams.h"
 
 namespace {
@@ -54,6 +55,10 @@ void install_colour_services() {
   DocumentColourServices document;
   document.pick_colour = &pick_colour;
   bw::seams::install(document);
+  // The tools' dropper clicks sample through the picker's dropper.
+  BrushToolColourServices tools;
+  tools.sample_colour_at_event = &sample_colour_at_event;
+  bw::seams::install(tools);
 }
 
 void reset_colour_for_tests() {

@@ -407,6 +407,37 @@ TEST_F(Picker, TheDropperTakesTheCompositeUnderTheEventIntoTheEditedSlot) {
   EXPECT_EQ(g_recorded, expected);
 }
 
+// The tools' dropper click, as installed for them: the picture's colour,
+// or the clone source's at the same point when asked, recorded once.
+TEST_F(Picker, TheToolsDropperClickSamplesThePictureOrTheCloneSource) {
+  bwtest::CanvasPtr document(NewPicture(8, 8, nullptr, 0x00336699u, false));
+  bwtest::CanvasPtr source(NewPicture(8, 8, nullptr, 0x00AA5500u, false));
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(source, nullptr);
+  DocEventContext event;
+  event.document = document.get();
+  event.picture_where = {2, 2};
+  struct Case {
+    bool from_clone_source;
+    picture* clone_source;
+    uint32_t want;
+  } const cases[] = {
+      {false, source.get(), 0x00336699u},
+      {true, source.get(), 0x00AA5500u},
+      {true, nullptr, 0x00336699u},  // no clone source: the picture itself
+  };
+  for (const Case& c : cases) {
+    engine_host_store().clone_source = c.clone_source;
+    g_recorded.clear();
+    sample_colour_at_event(&event, c.from_clone_source);
+    EXPECT_EQ(current_colour_slot().rgb, c.want) << c.from_clone_source;
+    EXPECT_EQ(g_recorded.size(), 1u);
+    EXPECT_FALSE(dropper_active());
+  }
+  engine_host_store().clone_source = nullptr;
+  sample_colour_at_event(nullptr, false);  // no event: nothing happens
+}
+
 // ---- Procedures by name ----
 
 struct FakeItem : Quarn::Brushwerk::DataBinding::PaletteValueObject, ColourPickerItem {
