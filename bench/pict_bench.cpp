@@ -14,34 +14,15 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/pict/PictFiles.h"
 #include "foundation/TVXiostream.h"
+#include "raster_bench_document.h"
 #include "rip/PicDB.h"
 #include "rip/Tiles.h"
 
 namespace pict_bench {
 
-std::string Folder() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir != nullptr ? dir : "/tmp";
-}
-
-uint32_t Colour(int32_t x, int32_t y) {
-  // Flat stretches of 8 pixels, as painted areas give the run-length coder.
-  const int32_t bx = x / 8;
-  return 0xFF000000u | uint32_t((bx * 7 + y / 4) & 255) << 16 | uint32_t((y * 3) & 255) << 8 |
-         uint32_t((bx ^ y) & 255);
-}
-
-canvas* MakeDocument(int32_t w, int32_t h, const std::string& path) {
-  if (!StartRasterLibrary()) return nullptr;
-  canvas* c = NewPicture(h, w, path.c_str(), 0xFFFFFFFFu, false);
-  if (c == nullptr) return nullptr;
-  std::vector<uint32_t> row(static_cast<size_t>(w));
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) row[size_t(x)] = Colour(x, y);
-    WritePictureRow(colour_plane_of(c), y, 0, w, row.data());
-  }
-  return c;
-}
+using raster_bench_document::Colour;
+using raster_bench_document::Folder;
+using raster_bench_document::MakeDocument;
 
 int32_t Width(const benchmark::State& state) {
   return state.range(0) == 12 ? 4000 : 1000;

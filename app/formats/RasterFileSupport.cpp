@@ -5,6 +5,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/services/Progress.h"
@@ -23,6 +24,15 @@ canvas* make_reader_picture(int32_t height, int32_t width, const char* path, boo
                   : NewPicture(height, width, path != nullptr ? path : "", 0x00FFFFFFu, false);
   if (c == nullptr) show_format_alert(kAlertCannotCreatePicture);
   return c;
+}
+
+mask_channel* add_reader_mask_channel(canvas* c, bool reuse_canvas) {
+  mask_channel* m = add_mask_channel(c, c, TVXStringUTF8());
+  if (m != nullptr && new_channel_entry(c, nullptr, kChannelMask, m->name, m) != nullptr) return m;
+  if (m != nullptr) delete_mask_channel(c, m);
+  if (!reuse_canvas) release_picture(c);
+  show_format_alert(kAlertOutOfMemory);
+  return nullptr;
 }
 
 std::string document_file_path(const canvas* c) {

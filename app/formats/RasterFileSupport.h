@@ -11,6 +11,7 @@
 class TVXiostream;
 class TypedOutputFile;
 class canvas;
+struct mask_channel;
 
 // Reads `count` bytes; false when the stream had fewer.
 bool read_exact(TVXiostream& stream, void* destination, int32_t count);
@@ -19,6 +20,11 @@ bool read_exact(TVXiostream& stream, void* destination, int32_t count);
 // to the size, else a new document named by `path`. Null after alert 73.
 // The caller has checked the size (check_image_size).
 canvas* make_reader_picture(int32_t height, int32_t width, const char* path, bool reuse_canvas);
+
+// A new unnamed mask channel with its entry in the channel list, for a
+// reader whose file carries alpha. Null when it cannot be made: the alert
+// is shown and the picture released unless it is the reused canvas.
+mask_channel* add_reader_mask_channel(canvas* c, bool reuse_canvas);
 
 // The folder and name a save writes to.
 std::string document_file_path(const canvas* c);

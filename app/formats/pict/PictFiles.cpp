@@ -340,13 +340,8 @@ canvas* read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,
   if (has_alpha) {
     // The alpha becomes an unnamed mask channel; the canvas keeps top bytes
     // of 0.
-    mask_channel* m = add_mask_channel(c, c, TVXStringUTF8());
-    if (m == nullptr || new_channel_entry(c, nullptr, kChannelMask, m->name, m) == nullptr) {
-      if (m != nullptr) delete_mask_channel(c, m);
-      if (!reuse_canvas) release_picture(c);
-      show_format_alert(kAlertOutOfMemory);
-      return nullptr;
-    }
+    mask_channel* m = add_reader_mask_channel(c, reuse_canvas);
+    if (m == nullptr) return nullptr;
     std::vector<uint32_t> row(static_cast<size_t>(w));
     std::vector<uint8_t> alpha(static_cast<size_t>(w));
     TilePicture* plane = colour_plane_of(c);

@@ -227,13 +227,8 @@ canvas* read_targa_file(TVXiostream& stream, const char* path, bool reuse_canvas
   if (alpha) {
     // The alpha is the selection (bits 24-31 hold 255 - alpha) and a new
     // mask channel holding the alpha itself.
-    mask_channel* m = add_mask_channel(c, c, TVXStringUTF8());
-    if (m == nullptr || new_channel_entry(c, nullptr, kChannelMask, m->name, m) == nullptr) {
-      if (m != nullptr) delete_mask_channel(c, m);
-      if (!reuse_canvas) release_picture(c);
-      show_format_alert(kAlertOutOfMemory);
-      return nullptr;
-    }
+    mask_channel* m = add_reader_mask_channel(c, reuse_canvas);
+    if (m == nullptr) return nullptr;
     std::vector<uint8_t> bytes(size_t(h.width));
     for (int32_t y = 0; y < h.height; ++y) {
       ReadPictureRow(colour_plane_of(c), y, 0, h.width, out.data());
