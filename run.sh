@@ -6,7 +6,8 @@
 #                       (written by tools/make_first_strokes.py), which paints
 #                       a landscape with the shipped brush library and saves
 #                       it as build/release/first_strokes/first_strokes.rif,
-#                       .png, .tif and .jpg; the native file is opened again
+#                       .png, .tif, .jpg, .psd, .bmp, .pcx, .tga and .pct; the
+#                       native file is opened again
 #                       and its pixels checked against the PNG's
 #   ./run.sh ARGS...    brushwerk ARGS... unchanged
 set -euo pipefail
@@ -31,7 +32,7 @@ rm -rf "$out"
 mkdir -p "$out"
 (cd "$out" && "$root/build/release/brushwerk" --headless --home "$root/build/release/home" \
   --script "$root/resources/scripts/first_strokes.txt" --quit-when-idle)
-for f in first_strokes.rif first_strokes.png first_strokes.tif first_strokes.jpg; do
+for f in first_strokes.{rif,png,tif,jpg,psd,bmp,pcx,tga,pct}; do
   echo "$out/$f: $(stat -c %s "$out/$f") bytes"
 done
 # The native file opened again (its format is off by default and is
