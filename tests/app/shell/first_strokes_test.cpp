@@ -102,9 +102,9 @@ TEST(FirstStrokesScript, PaintsAndSavesTheSameDocumentTwice) {
   play(folder, 1);
   again.get();
   if (::testing::Test::HasFailure()) return;
-  for (const char* copy : {"first_strokes.tif", "first_strokes.jpg", "first_strokes.psd",
-                           "first_strokes.bmp", "first_strokes.pcx", "first_strokes.tga",
-                           "first_strokes.pct"})
+  for (const char* copy :
+       {"first_strokes.tif", "first_strokes.jpg", "first_strokes.psd", "first_strokes.bmp",
+        "first_strokes.pcx", "first_strokes.tga", "first_strokes.pct"})
     EXPECT_GT(fs::file_size(folder / copy), 1000u) << copy;
   auto bytes = [](const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
