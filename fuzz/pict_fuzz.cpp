@@ -5,19 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/document/model/Picture.h"
-#include "app/document/model/PictureCreation.h"
-#include "app/formats/ImageSize.h"
 #include "app/formats/pict/PictFiles.h"
-#include "foundation/TVXiostream.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/reader_fuzz.h"
 #include "platform/pict_decode.h"
 #include "rip/Tiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = StartRasterLibrary();
   bwfuzz::Check(started, "the tile store does not start");
-  set_image_byte_budget(int64_t{64} << 20);
   // An exact copy, so that a read past the end is seen.
   std::vector<uint8_t> exact(data, data + size);
   {
@@ -29,18 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
       bwfuzz::Check(image.argb.empty() && !why.empty(), "a refusal without a reason");
   }
-  std::vector<char> bytes(data, data + size);
-  {
-    TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-    int16_t h = 0, w = 0;
-    probe_pict_file(s, &h, &w);
-    bwfuzz::Check(h >= 0 && w >= 0, "the probe gave a negative size");
-  }
-  TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-  canvas* c = read_pict_file(s, "fuzz.pct", false, false, false, false);
-  if (c != nullptr) {
-    bwfuzz::Check(check_image_size(c->width, c->height), "a document beyond the size guard");
-    release_picture(c);
-  }
+  bwfuzz::ProbeAndRead(
+      data, size, 0, [](TVXiostream& s, int16_t* h, int16_t* w) { probe_pict_file(s, h, w); },
+      [](TVXiostream& s) { return read_pict_file(s, "fuzz.pct", false, false, false, false); });
   return 0;
 }

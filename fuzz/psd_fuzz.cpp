@@ -3,16 +3,12 @@
 // stream, the switches for CMYK and groups on. Sizes are capped by the image
 // size guard.
 #include <cstdint>
-#include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
-#include "app/document/model/Picture.h"
-#include "app/document/model/PictureCreation.h"
 #include "app/document/wiring.h"
-#include "app/formats/ImageSize.h"
 #include "app/formats/psd/PsdReader.h"
-#include "foundation/TVXiostream.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/reader_fuzz.h"
 #include "rip/Tiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,19 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return StartRasterLibrary();
   }();
   bwfuzz::Check(started, "the tile store does not start");
-  set_image_byte_budget(int64_t{64} << 20);
-  std::vector<char> bytes(data, data + size);
-  {
-    TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-    int16_t h = -1, w = -1;
-    probe_photoshop_file(s, &h, &w);
-    bwfuzz::Check(h >= 0 && w >= 0, "the probe gave a negative size");
-  }
-  TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
-  canvas* c = read_photoshop_file(s, "fuzz.psd", false, false, false, false, false);
-  if (c != nullptr) {
-    bwfuzz::Check(check_image_size(c->width, c->height), "a document beyond the size guard");
-    release_picture(c);
-  }
+  bwfuzz::ProbeAndRead(
+      data, size, -1, [](TVXiostream& s, int16_t* h, int16_t* w) { probe_photoshop_file(s, h, w); },
+      [](TVXiostream& s) {
+        return read_photoshop_file(s, "fuzz.psd", false, false, false, false, false);
+      });
   return 0;
 }
