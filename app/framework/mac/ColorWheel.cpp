@@ -260,14 +260,9 @@ void ColorWheel::DrawMarkers(CGContextRef context) {
 }
 
 OSStatus ColorWheel::HandleWindowEvent(EventHandlerCallRef, EventRef event) {
-  if (control_ == nullptr || !bp::IsControlVisible(control_) ||
-      bp::GetEventClass(event) != bp::kEventClassMouse)
-    return bp::kEventNotHandledErr;
   // Content coordinates of the window, as the pane's position is.
   QDPoint where{};
-  if (bp::GetEventParameter(event, bp::kEventParamWindowMouseLocation, bp::typeQDPoint, &where) !=
-      bp::kNoErr)
-    return bp::kEventNotHandledErr;
+  if (!ContentMouseLocation(control_, event, &where)) return bp::kEventNotHandledErr;
   IFrameworkObject* parent = GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
   const double r = GetCrosshairRadius();

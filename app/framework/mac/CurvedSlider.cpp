@@ -479,14 +479,9 @@ void CurvedSlider::DrawThumb(cg::Context* context) {
 }
 
 OSStatus CurvedSlider::HandleWindowEvent(EventHandlerCallRef, EventRef event) {
-  if (control_ == nullptr || !bp::IsControlVisible(control_) ||
-      bp::GetEventClass(event) != bp::kEventClassMouse)
-    return bp::kEventNotHandledErr;
   // Content-relative, as the widget's place in the window is.
   QDPoint where{};
-  if (bp::GetEventParameter(event, bp::kEventParamWindowMouseLocation, bp::typeQDPoint, &where) !=
-      bp::kNoErr)
-    return bp::kEventNotHandledErr;
+  if (!ContentMouseLocation(control_, event, &where)) return bp::kEventNotHandledErr;
   const Point2 p = ToTrackSpace(where.h, where.v);
   switch (bp::GetEventKind(event)) {
     case bp::kEventMouseDown:

@@ -8,6 +8,14 @@ EventHandler::~EventHandler() {
   RemoveHandlers();
 }
 
+bool EventHandler::ContentMouseLocation(ControlRef control, EventRef event, QDPoint* where) {
+  if (control == nullptr || !bp::IsControlVisible(control) ||
+      bp::GetEventClass(event) != bp::kEventClassMouse)
+    return false;
+  return bp::GetEventParameter(event, bp::kEventParamWindowMouseLocation, bp::typeQDPoint, where) ==
+         bp::kNoErr;
+}
+
 void EventHandler::RemoveHandlers() {
   // A handler that went with its control or window answers kParamErr here
   // and is not removed a second time.

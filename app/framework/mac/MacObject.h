@@ -74,6 +74,10 @@ class EventHandler : public IMacObject {
   // What the destructor does, for a peer that must remove its handlers
   // before it disposes of its control.
   void RemoveHandlers();
+  // A window handler's mouse event over a shown `control`: its point in the
+  // window's content (the place widgets are laid out in). False for other
+  // events, a hidden or missing control, or an event without its point.
+  static bool ContentMouseLocation(ControlRef control, EventRef event, QDPoint* where);
 
  private:
   bw::platform::EventHandlerRef controlHandler_ = 0;
