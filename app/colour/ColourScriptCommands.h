@@ -5,11 +5,4 @@
 // the paint word the strokes that follow paint with, and records it again.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 void register_colour_script_commands();
-
-// The record of a colour command: `current` the current colour, else the
-// background colour.
-std::vector<uint8_t> encode_colour_record(bool current, uint32_t rgb);

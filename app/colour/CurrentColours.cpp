@@ -3,6 +3,7 @@
 #include "BrushEngine/host/EngineHost.h"
 #include "app/colour/ColourPicker.h"
 #include "app/colour/ColourScriptCommands.h"
+#include "app/document/model/ColourRecords.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
+#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/BrushWetControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/VariantScripts.h"
 #include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/ColourRecords.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
@@ -245,6 +247,12 @@ record_stream* begin_recording(bool with_state, bool automatic) {
                         &record);
     recording_write(stream, record);
     record_state_snapshot(stream);
+    // The colours the brushes paint with open the playback too, so that
+    // it paints in the colours the recording began with.
+    uint32_t current = 0, background = 0;
+    current_colours(&current, &background);
+    recording_write(stream, encode_colour_record(true, current));
+    recording_write(stream, encode_colour_record(false, background));
   }
   return stream;
 }

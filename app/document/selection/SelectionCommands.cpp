@@ -29,6 +29,7 @@
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/FrisketRaster.h"
 #include "app/document/selection/FrisketScriptCommands.h"
+#include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"

@@ -6,6 +6,7 @@
 #include "BrushEngine/host/EngineHost.h"
 #include "app/colour/ColourScriptCommands.h"
 #include "app/document/commands/ScriptFields.h"
+#include "app/document/model/ColourRecords.h"
 #include "app/document/model/ScriptCommands.h"
 #include "rip/PackedColour.h"
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "BrushEngine/host/EngineHost.h"
 #include "app/document/commands/LayerSwitches.h"
+#include "app/document/model/ColourRecords.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/DocumentFileScripts.h"
@@ -21,6 +24,7 @@
 #include "app/scripts/rounding_values.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
+#include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "support/app_alerts.h"
@@ -177,6 +181,33 @@ TEST_F(Recording, WhatIsPaintedAfterTheStartDrawsWhatPlaybackWill) {
   GetRandomData()->Reseed(77);
   start_random_sequences(seed);  // as playing the line does
   EXPECT_EQ(rounding_values(), recorded);
+}
+
+// The colour records of entry `index`: flags (1 current, 0 background) and
+// the colour of each, in order.
+std::vector<std::pair<uint16_t, uint32_t>> ColourRecords(SessionDataFile* file, int16_t index) {
+  record_stream* s = open_session_record_stream(file, index);
+  std::vector<std::pair<uint16_t, uint32_t>> out;
+  ScriptRecordHeader h;
+  while (session_get_bytes(s, &h, kScriptRecordHeaderBytes, kSwapHeader) == 0) {
+    std::vector<uint8_t> payload;
+    EXPECT_EQ(read_record_payload(s, h, &payload), 0);
+    if (h.type == kRecordColour && payload.size() == 4)
+      out.emplace_back(h.flags, bp::LoadBE32(payload.data()));
+  }
+  close_record_stream(s);
+  delete s;
+  return out;
+}
+
+TEST_F(Recording, ARecordingWithStateOpensWithTheColoursItPaintsIn) {
+  set_current_colours(0x00112233, 0x00445566);
+  g_answers.names = {"Coloured", "Plain"};
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(true), true));
+  ASSERT_TRUE(end_recording_stream(begin_recording_stream(false), true));
+  using Colours = std::vector<std::pair<uint16_t, uint32_t>>;
+  EXPECT_EQ(ColourRecords(file_, 0), (Colours{{1, 0x112233}, {0, 0x445566}}));
+  EXPECT_TRUE(ColourRecords(file_, 1).empty());
 }
 
 TEST_F(Recording, AnAppliedLookRecordsTheStateIntoEveryRecording) {
