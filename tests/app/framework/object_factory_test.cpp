@@ -4,14 +4,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/databinding/ConversionPolicy.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ExternObject.h"
+#include "app/framework/NativePicture.h"
 #include "app/framework/wiring.h"
+#include "foundation/TextEncoding.h"
 #include "platform/system.h"
+#include "tests/support/content_folders.h"
 #include "tests/support/test_env.h"
 
 namespace db = Quarn::Brushwerk::DataBinding;
@@ -356,6 +360,31 @@ TEST(ShippedLayouts, EveryLayoutOfTheResourcesLoads) {
     fw::ItemFactory factory;
     EXPECT_TRUE(factory.LoadLayoutFile(entry.path().string(), true, nullptr));
   }
+}
+
+// The framework images the interface names by fixed name are shipped, and
+// every shipped one reads as a picture.
+TEST(ShippedImages, EveryImageTheInterfaceNamesLoads) {
+  const fs::path images = bwtest::SourceResources() / "Support" / "Images";
+  bwtest::ContentFoldersForTest folders(bwtest::SourceResources(), {{1003, 6, "Support"}});
+  for (const char* name :
+       {"Presets/add.png", "Presets/minus.png", "ImageList/ArrowUp.png", "ImageList/ArrowDown.png",
+        "LayersPalette/Visible.png", "LayersPalette/Hidden.png", "LayersPalette/Lock.png",
+        "toolbox/toolbox-flyout-overlay.png", "toolbox/tb-normal-othertool.png",
+        "toolbox/tb-hover-othertool.png", "toolbox/tb-active-othertool.png",
+        "toolbox/tb-mousedown-othertool.png"})
+    EXPECT_EQ(fw::GetFrameworkImagePathNarrow(name), UTF8ToWString((images / name).string()))
+        << name;
+  int count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(images)) {
+    if (entry.path().extension() != ".png") continue;
+    ++count;
+    std::unique_ptr<Quarn::Brushwerk::Utility::NativePicture> picture(
+        Quarn::Brushwerk::Utility::LoadNativePicture(entry.path().string(), 0, true));
+    ASSERT_NE(picture, nullptr) << entry.path();
+    EXPECT_GT(picture->GetWidth(), 0) << entry.path();
+  }
+  EXPECT_GE(count, 12);
 }
 
 }  // namespace
