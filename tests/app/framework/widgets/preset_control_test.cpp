@@ -324,6 +324,63 @@ TEST_F(PresetControlTest, WithoutADialogOwnerTheButtonsDoNothing) {
   EXPECT_TRUE(StoredNames("P").empty());
 }
 
+// A default given as a string-table key shows its text and applies the
+// preset stored under the key, so it works in every language.
+TEST_F(PresetControlTest, ALocalisedDefaultAppliesThePresetStoredUnderItsKey) {
+  ASSERT_TRUE(GetStringTables().ReadText(
+      R"(<s><category key="PresetNames"><string key="Standard" value="Normal"/></category></s>)",
+      false, false));
+  WriteFile("L", R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<preset-control ID="L">
+<preset name="PresetNames|Standard"><datasource name="pc-value">8</datasource></preset>
+<preset name="Other"><datasource name="pc-value">5</datasource></preset>
+</preset-control>
+)xml");
+  db::DataSource<int32_t> value("pc-value", 0, false);
+  fw::PresetControl* control = Make({{"ID", "L"}, {"default", "PresetNames|Standard"}});
+  ASSERT_NE(control, nullptr);
+  Member("L", "pc-value");
+  EXPECT_EQ(Selected(control)->GetValue(), L"Normal");
+  Selected(control)->SetValue(L"Other");
+  EXPECT_EQ(value.GetValue(), 5);
+  Selected(control)->SetValue(L"Normal");
+  EXPECT_EQ(value.GetValue(), 8);
+}
+
+// Controls without an ID share the two sources of the empty set name.
+TEST_F(PresetControlTest, ControlsWithoutAnIdShareTheSourcesOfTheEmptyName) {
+  fw::PresetControl* first = Make({});
+  fw::PresetControl* second = Make({});
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(db::GetDataSourceCollection()->Find("-Content"), nullptr);
+  EXPECT_NE(db::GetDataSourceCollection()->Find("-Selected"), nullptr);
+  EXPECT_EQ(first->GetDataSourceName(), "-Selected");
+  EXPECT_EQ(second->GetDataSourceName(), "-Selected");
+  EXPECT_EQ(fw::FindPresetControl(""), second);
+}
+
+// The add and delete buttons show the shipped pictures (drawn to the side
+// the flow gives them).
+TEST_F(PresetControlTest, TheButtonsShowTheShippedPictures) {
+  const fs::path shipped = bwtest::SourceResources() / "Support" / "Images" / "Presets";
+  fs::create_directories(resources_ / "Support" / "Images" / "Presets");
+  for (const char* name : {"add.png", "minus.png"})
+    fs::copy_file(shipped / name, resources_ / "Support" / "Images" / "Presets" / name,
+                  fs::copy_options::overwrite_existing);
+  fw::PresetControl* control = Make({{"ID", "P"}, {"width", "300"}, {"height", "22"}});
+  ASSERT_NE(control, nullptr);
+  control->GetCombo()->SetBounds(10, 4, 120, 22);
+  control->FlowChildren();
+  for (fw::Button* button : {control->GetAddButton(), control->GetDeleteButton()}) {
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetMainPicture(), nullptr);
+    EXPECT_EQ(button->GetBounds().width, 15);
+  }
+  EXPECT_TRUE(control->GetAddButton()->GetMainPicture()->Differs(
+      control->GetDeleteButton()->GetMainPicture()));
+}
+
 TEST_F(PresetControlTest, TheTagCreatesTheControl) {
   Attributes attributes{{"ID", "T"}};
   EXPECT_NE(dynamic_cast<fw::PresetControl*>(
