@@ -14,6 +14,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/framework/widgets/Badge.h"
 #include "app/framework/widgets/Button.h"
+#include "app/framework/widgets/ImageList.h"
 #include "app/services/StringTables.h"
 #include "app/tools/BrushTool.h"
 #include "foundation/TextEncoding.h"
@@ -75,6 +76,11 @@ void follow_brush_click(bool busy) {
 
 void follow_visibility(cruiser* layer, bool visible) {
   if (Layers* layers = Layers::Existing()) layers->SetLayerVisible(layer, visible);
+}
+
+DataBinding::IDataSource* visibility_source_of(const std::wstring& key) {
+  const Layers* layers = Layers::Existing();
+  return layers != nullptr ? layers->VisibilitySource(key) : nullptr;
 }
 
 }  // namespace layer_panel_detail
@@ -267,6 +273,11 @@ void Layers::ToggleVisibilityByKey(const std::wstring& key) {
   if (cruiser* item = LayerForKey(key)) toggle_floater_visibility(item);
 }
 
+DataBinding::IDataSource* Layers::VisibilitySource(const std::wstring& key) const {
+  const auto it = entries_.find(key);
+  return it != entries_.end() ? it->second.visible.get() : nullptr;
+}
+
 void Layers::SetLayerVisible(cruiser* layer, bool visible) {
   auto it = entries_.find(KeyOf(layer));
   if (it != entries_.end() && it->second.visible) it->second.visible->SetValue(visible);
@@ -284,6 +295,7 @@ void install_layer_panel() {
   layer_thumbnails_invalidated.connect(&lpd::follow_thumbnails);
   layer_panel_visibility_changed.connect(&lpd::follow_visibility);
   Tools::brush_click_busy.connect(&lpd::follow_brush_click);
+  Framework::ImageListControl::SetLayerSourceFinder(&lpd::visibility_source_of);
 }
 
 void clear_layer_panel() {

@@ -110,6 +110,10 @@ class Layers : public Utility::NativePicturePromiseKeeper, public Framework::ITi
   void Rebuild();
   void MarkDirty() { dirty_ = true; }
   void SetLayerVisible(cruiser* layer, bool visible);
+  // The visible flag of an entry's layer, which the image list's badge of
+  // the entry shows (installed as its layer-source finder); null for a key
+  // without an entry.
+  DataBinding::IDataSource* VisibilitySource(const std::wstring& key) const;
   // Null without a current picture or for a key without an entry.
   cruiser* LayerForKey(const std::wstring& key) const;
   void SelectLayerByKey(const std::wstring& key);

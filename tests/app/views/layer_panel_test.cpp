@@ -151,6 +151,9 @@ TEST_F(LayerPanelTest, EqualNamesGetDistinctKeysSoClicksReachTheirOwnLayer) {
   EXPECT_FALSE(floater_hidden(a_));
   EXPECT_FALSE(layers.Entries().at(L"A (2)").visible->GetValue());
   EXPECT_TRUE(layers.Entries().at(L"A").visible->GetValue());
+  // The badges of the image list show these flags.
+  EXPECT_EQ(layers.VisibilitySource(L"A (2)"), layers.Entries().at(L"A (2)").visible.get());
+  EXPECT_EQ(layers.VisibilitySource(L"none"), nullptr);
 }
 
 TEST_F(LayerPanelTest, ClicksOnAThumbnailSelectAndOnABadgeToggleVisibility) {
