@@ -1,7 +1,8 @@
 // The picture lists: rebuilding every entry button of an image list when its
-// content changes (50 and 200 entries, with and without layer badges; bound
-// 10 ms for 200 without badges, 25 ms with them) and placing a simple list
-// of 100 entries whose keeper caches its pictures (bound 2 ms).
+// content changes (50 and 200 entries, with and without layer badges, whose
+// pictures are the shipped framework images; bound 10 ms for 200 without
+// badges, 25 ms with them) and placing a simple list of 100 entries whose
+// keeper caches its pictures (bound 2 ms).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -16,6 +17,7 @@
 #include "app/framework/widgets/ImageList.h"
 #include "app/framework/widgets/SimpleImageList.h"
 #include "app/framework/widgets/wiring.h"
+#include "app/services/ContentFolders.h"
 #include "foundation/TVXStringUTF8.h"
 
 namespace {
@@ -53,6 +55,10 @@ std::vector<ut::NativePicturePromise> Entries(Keeper& keeper, int count) {
 }
 
 void BM_ImageListRebuild(benchmark::State& state) {
+  // The shipped resources beside the program: the badges load the real
+  // framework images.
+  int16_t status = 0;
+  GetContentFolders().SetUp(kResetNone, &status);
   install_widgets_services();
   fw::RegisterObjectCreator("button", &bench_button_creator);
   Keeper keeper;
