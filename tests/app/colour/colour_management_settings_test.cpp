@@ -212,6 +212,17 @@ TEST_F(CMSettingsTest, TheDefaultRGBProfileIsOneObjectOpenedAnewWhenTheSettingMo
   }
 }
 
+TEST_F(CMSettingsTest, TheContentFolderIsFoundAmongTheResources) {
+  // The shipped resources hold no profile folder.
+  EXPECT_EQ(cm_content_folder_path(), L"");
+  const fs::path resources = bwtest::FreshDir("cm-settings-resources");
+  fs::copy_file(fs::path(bwtest::SourceResources()) / "StringData.xml",
+                resources / "StringData.xml");
+  fs::create_directories(resources / "Color Management");
+  setenv("BRUSHWERK_RESOURCES", resources.string().c_str(), 1);
+  EXPECT_EQ(cm_content_folder_path(), (resources / "Color Management").wstring() + L"/");
+}
+
 class CMSettingsDialogTest : public CMSettingsTest {
  protected:
   void SetUp() override {
