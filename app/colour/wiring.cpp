@@ -5,6 +5,7 @@
 #include "app/colour/ColorSetFromPicture.h"
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/ColourHelpers.h"
+#include "app/colour/ColourManagementSettings.h"
 #include "app/colour/ColourPaletteMenuCommands.h"
 #include "app/colour/ColourPicker.h"
 #include "app/colour/ColourScriptCommands.h"
@@ -50,8 +51,10 @@ void install_colour_services() {
   register_mixer_color_set_commands();
   // The framework's mixer control and its peer reach the pad through these.
   install_mixer_control_operations();
+  // Preferences > Colour Management opens the settings dialog.
+  register_colour_management_settings();
   // The colour management, the layers' kernel choice and the paper fill
-  // come with the colour-management settings and the paper colour.
+  // come with the colour-management core and the paper colour.
   DocumentColourServices document;
   document.pick_colour = &pick_colour;
   bw::seams::install(document);
@@ -75,4 +78,5 @@ void reset_colour_for_tests() {
   reset_tonebridge_commands_for_tests();
   reset_tonebridge_preview_for_tests();
   reset_colour_separations_for_tests();
+  reset_colour_management_settings_for_tests();
 }

@@ -24,6 +24,7 @@
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/FrameworkPaletteStates.h"
+#include "app/views/FrameworkPreferencesDialog.h"
 #include "app/views/GridMenuCommands.h"
 #include "app/views/ImageBrowserBundle.h"
 #include "app/views/LayerPanel.h"
@@ -212,6 +213,9 @@ void install_views_services() {
   // The older Preferences dialog; the shell gives it the primary resource
   // file and stores the general preferences.
   bw::views::register_preferences_dialog();
+  // Its framework form, which the simplified interface opens, and the
+  // globals its settings keep from start-up on.
+  register_framework_preferences_dialog();
   Quarn::Brushwerk::Menus::register_command(
       "MenuFile|Email", [](const auto&) { bw::views::SendImageByEmail(get_current_picture()); });
   Quarn::Brushwerk::Views::register_framework_palette_entry_points();
@@ -221,6 +225,7 @@ void install_views_services() {
 
 void reset_views_for_tests() {
   bw::views::reset_preferences_dialog_for_tests();
+  reset_framework_preferences_dialog_for_tests();
   bw::views::reset_document_keyboard_for_tests();
   bw::views::reset_doc_drag_drop_for_tests();
   bw::views::destroy_views_module_sources();

@@ -1,0 +1,14 @@
+// Showing a changed scroll-bar preference in the open document windows.
+//
+// Main thread only.
+#pragma once
+
+class BwrkDocWindow;
+
+// With `show_bars` the bars are brought up to date first; then every child
+// but the edit area is shown or hidden and the edit area resized to match,
+// the marked rectangle is placed anew in the view, and the framework's
+// objects hear "show-hide-scrollbars".
+void RefreshDocWindow(BwrkDocWindow& window, bool show_bars);
+// RefreshDocWindow on the window of every registered edit area.
+void RefreshAllDocWindows(bool show_bars);
