@@ -65,6 +65,8 @@ class TextShapeTarget {
 inline constexpr uint32_t kTextDecorationColour = 0x008080FFu;
 inline constexpr uint32_t kTextSelectionColour = 0x00FFC000u;
 inline constexpr int16_t kTextSelectionKernel = 11;
+// Line alignments.
+enum : uint8_t { kTextAlignLeft = 0, kTextAlignCentre = 1, kTextAlignRight = 2 };
 // Layout units per em.
 inline constexpr float kLayoutEm = 36.0f;
 
@@ -345,6 +347,19 @@ class CTextPlacement : public CObjectPlacement {
     union_float_rect(&r, GetCaretBounds());
     union_float_rect(&r, GetOriginMarkerBounds());
     AddDisplayBounds(&r);
+    return r;
+  }
+  // Glyph i's bounds with the text set's margin, and with the shadow's when
+  // the shadow is on: what typing it redraws.
+  DTRect GlyphBoundsWithEffects(uint32_t i) const {
+    const DTRect b = glyphs_[i]->GetBounds();
+    DTRect r = b;
+    GrowByEffectMargin(&r, false);
+    if (shadow_on_ != 0) {
+      DTRect s = b;
+      GrowByEffectMargin(&s, true);
+      union_float_rect(&r, s);
+    }
     return r;
   }
   // Picture point p falls on the text.
