@@ -387,6 +387,8 @@ class CTextPlacement : public CObjectPlacement {
   DTPoint Pen() const { return pen_; }
   DTPoint CaretPoint() const { return caret_point_; }
   uint32_t NextBlink() const { return next_blink_; }
+  DTPoint LastClickPoint() const { return last_click_point_; }
+  uint32_t LastClickTicks() const { return last_click_ticks_; }
 
  private:
   // The frame and curve bounds at the owner's display transform.

@@ -58,8 +58,12 @@ TEST_F(PlacementTest, AnEmptyTextCanBeClickedJustRightOfItsOrigin) {
     EXPECT_EQ(placement_->ContainsPoint(DTPoint{100.0f + c.dx, 100.0f}), c.hit)
         << c.zoom << " " << c.dx;
   }
-  // Above the line box plus its margin misses.
+  // With the rigid style too: an empty text has no cells, its box answers.
   owner_.has_display = false;
+  owner_.style = 2;
+  EXPECT_TRUE(placement_->ContainsPoint(DTPoint{100.5f, 100.0f}));
+  owner_.style = 0;
+  // Above the line box plus its margin misses.
   EXPECT_FALSE(placement_->ContainsPoint(DTPoint{100.5f, 100.0f - 27.0f - 3.5f}));
 }
 
