@@ -21,6 +21,8 @@ constexpr float kCurveTolerance = 0.25f;
 // settle, or one that answers non-finite points).
 constexpr int32_t kMaxSplitDepth = 12;
 constexpr float kFullLineOpacity = 65536.0f;
+// How far, in display pixels, an antialiased line reaches past its ends.
+constexpr float kLineReach = 1.5f;
 
 bool is_curved(uint8_t style) {
   return style == kCurveModeSkew || style == kCurveModeBend;
@@ -419,7 +421,9 @@ DTRect CTextPlacement::GetFrameBounds(const DTMatrix* display) const {
             float_rect_add_point(&r, to);
           },
           0);
-    return r;
+    // The pieces are drawn as antialiased lines, which reach into the
+    // pixels beside their ends: the bounds take them in.
+    return grown(r, kLineReach, kLineReach);
   }
   r = box;
   placement_map_rect(&whole, &r);
@@ -432,7 +436,10 @@ void CTextPlacement::AddDisplayBounds(DTRect* r) const {
   // Edit bounds are picture rectangles: the frame is bounded in the
   // picture (its strip widths already follow the display's scale), not in
   // the display's own pixels.
-  union_float_rect(r, GetFrameBounds(nullptr));
+  // One screen pixel more for the frame's antialiased lines at the zoom.
+  const float scale = owner_->GetDisplayScale();
+  const float pad = scale > 0.0f && std::isfinite(scale) ? 1.0f / scale : 1.0f;
+  union_float_rect(r, text_edit_display_detail::grown(GetFrameBounds(nullptr), pad, pad));
   if (curve_ != nullptr) union_float_rect(r, curve_->DisplayBounds(owner_->GetDisplayScale()));
 }
 

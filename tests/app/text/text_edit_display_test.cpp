@@ -177,4 +177,30 @@ TEST_F(PlacementTest, TheFrameOutlinesTheLayoutBox) {
   EXPECT_EQ(canvas.At(left - 1, mid_y) & 0xFFFFFF, kWhite);
 }
 
+// What the frame draws stays inside its bounds in every style, so
+// invalidating the bounds clears it.
+TEST_F(PlacementTest, TheFrameDrawsWithinItsBounds) {
+  curve_.Translate(DTPoint{30.0f, 120.0f});
+  placement_->SetOrigin(DTPoint{0.0f, 0.0f});
+  ASSERT_TRUE(placement_->SetAlignment(0));
+  ASSERT_TRUE(SetText("abc"));
+  const uint8_t modes[] = {kCurveModeNone, kCurveModeRigid, kCurveModeBend, kCurveModeSkew};
+  for (uint8_t style : modes) {
+    curve_.SetMode(style);
+    owner_.style = style;
+    placement_->ResetGlyphBounds();
+    Canvas canvas(260, 200);
+    ASSERT_TRUE(placement_->DrawTextFrame(canvas.view, canvas.Clip(), Scale(1.0f)));
+    const IntRect b = dt_rect_round_out(placement_->GetFrameBounds(nullptr));
+    int32_t outside = 0;
+    for (int32_t y = 0; y < canvas.h; ++y)
+      for (int32_t x = 0; x < canvas.w; ++x)
+        if ((canvas.At(x, y) & 0xFFFFFF) != kWhite &&
+            (x < b.left || x >= b.right || y < b.top || y >= b.bottom))
+          ++outside;
+    EXPECT_GT(canvas.Changed(), 20) << int(style);
+    EXPECT_EQ(outside, 0) << int(style);
+  }
+}
+
 }  // namespace text_edit_display_test
