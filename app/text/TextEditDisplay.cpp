@@ -371,9 +371,21 @@ DTRect CTextPlacement::GetCaretBounds() const {
 }
 
 DTRect CTextPlacement::GetOriginMarkerBounds() const {
+  using namespace text_edit_display_detail;
   const float h = leading_ * kLayoutEm;
+  // The cross is drawn at one size on the screen: at a zoom below 100 % it
+  // is larger in the picture than at 100 %, so its bounds follow the
+  // display's scale, and take in the pixel its arms run on by and the
+  // reach of their antialiasing.
+  const bool shown = owner_ != nullptr && owner_->GetDisplayTransform() != nullptr;
+  float sd = 1.0f;
+  if (shown) {
+    const float d = owner_->GetDisplayScale();
+    if (d > 0.0f && std::isfinite(d)) sd = d;
+  }
   const float sp = dt_matrix_scale_factor(transform_);
-  const float s = sp > 0.0f && std::isfinite(sp) ? 0.15f * h / sp : 0.15f * h;
+  const float scale = sp * sd;
+  const float s = scale > 0.0f && std::isfinite(scale) ? 0.15f * h / scale : 0.15f * h;
   const DTPlacementMap map = WholeTextMap();
   DTRect r;
   empty_float_rect(&r);
@@ -382,6 +394,7 @@ DTRect CTextPlacement::GetOriginMarkerBounds() const {
                            {origin_.x - s, origin_.y},
                            {origin_.x + s, origin_.y}};
   for (const DTPoint& e : ends) float_rect_add_point(&r, placement_map_point(&map, e));
+  if (shown) r = grown(r, kLineReach / sd, kLineReach / sd);
   return r;
 }
 

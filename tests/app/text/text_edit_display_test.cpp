@@ -158,6 +158,24 @@ TEST_F(PlacementTest, TheOriginCrossKeepsItsScreenSize) {
   // Its bounds scale with the leading: 0.15 x 36 units each way.
   const DTRect r = placement_->GetOriginMarkerBounds();
   EXPECT_FLOAT_EQ(r.right - r.left, 2.0f * 0.15f * 36.0f);
+
+  // Edited in a view at any zoom, what it draws lies inside its bounds.
+  for (float zoom : {0.5f, 1.0f, 2.0f}) {
+    owner_.has_display = true;
+    owner_.display = Scale(zoom);
+    Canvas canvas(120, 120);
+    ASSERT_TRUE(placement_->DrawOriginMarker(canvas.view, canvas.Clip(), owner_.display));
+    DTRect bounds = placement_->GetOriginMarkerBounds();
+    dt_matrix_apply_rect(owner_.display, &bounds);
+    const IntRect b = dt_rect_round_out(bounds);
+    int32_t outside = 0;
+    for (int32_t y = 0; y < canvas.h; ++y)
+      for (int32_t x = 0; x < canvas.w; ++x)
+        if ((canvas.At(x, y) & 0xFFFFFF) != kWhite &&
+            (x < b.left || x >= b.right || y < b.top || y >= b.bottom))
+          ++outside;
+    EXPECT_EQ(outside, 0) << zoom;
+  }
 }
 
 TEST_F(PlacementTest, TheFrameOutlinesTheLayoutBox) {
