@@ -288,8 +288,12 @@ std::string folder_of_path(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void reset_file_dialog_locations_for_tests() {
+void dispose_file_dialog_locations() {
   for (auto& made : fdl::locations()) made.reset();
+}
+
+void reset_file_dialog_locations_for_tests() {
+  dispose_file_dialog_locations();
 }
 
 }  // namespace bw::fileio

@@ -121,6 +121,9 @@ std::string folder_of_path(const std::string& path);
 
 // Tests: forgets the locations made so far (the next getter call makes its
 // location again, which writes its default record unless one is stored).
+// Forgets every location made (the end of the run); the next getter call
+// makes its location again from its stored record.
+void dispose_file_dialog_locations();
 void reset_file_dialog_locations_for_tests();
 
 }  // namespace bw::fileio

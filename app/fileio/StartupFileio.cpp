@@ -4,6 +4,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/fileio/FileDialogLocations.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/SavedDialogFolders.h"
 #include "app/services/ContentFolders.h"
@@ -42,5 +43,7 @@ const bw::startup::Phase kDialogFoldersPhase{"default folders of the file dialog
 const bw::startup::Phase kDocumentListPhase{"document list", 0, &empty_document_list};
 const bw::startup::Phase kNativeCodecTablesPhase{"native format codec tables", 5,
                                                  &init_codec_tables};
+const bw::startup::Teardown kFileDialogLocationsTeardown{
+    "file dialog default locations", &bw::fileio::dispose_file_dialog_locations};
 const bw::startup::Teardown kOpenSaveStateTeardown{"open/save state",
                                                    &bw::fileio::destroy_saved_sf_state};

@@ -11,5 +11,7 @@ extern const bw::startup::Phase kDialogFoldersPhase;
 extern const bw::startup::Phase kDocumentListPhase;
 // Phase 22 (code 5): the codec tables of the native document format.
 extern const bw::startup::Phase kNativeCodecTablesPhase;
+// Teardown 13: the file dialogs' default locations.
+extern const bw::startup::Teardown kFileDialogLocationsTeardown;
 // Teardown 14: the open/save state.
 extern const bw::startup::Teardown kOpenSaveStateTeardown;

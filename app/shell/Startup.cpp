@@ -500,7 +500,7 @@ const StartupTeardownRow kTeardowns[] = {
             "app/brushes/BrushLibraryManager.cpp"),
     built(11, "wetmedia", kWetRandomTableTeardown),
     waiting(12, "materials", "paper library", "art-material libraries"),
-    waiting(13, "views", "file dialog default locations", "views"),
+    built(13, "fileio", kFileDialogLocationsTeardown),
     built(14, "fileio", kOpenSaveStateTeardown),
     built(15, "shell", kMenuModelTeardown),
     waiting(16, "workspace", "workspace manager", "workspaces", kWorkspaceManager),
