@@ -17,6 +17,7 @@
 #include "rip/CShape.h"
 #include "rip/CoverageSpans.h"
 #include "rip/FixedGeometry.h"
+#include "tests/support/sans_font.h"
 
 namespace {
 
@@ -30,18 +31,8 @@ struct Sans {
 
   Sans() {
     install_text_services();
-    const int32_t face =
-        bw::platform::OpenFontFace("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0);
-    if (face < 0) return;
-    auto* f = new TVXFont;
-    TVXStringUTF8 name;
-    name.SetUTF8("DejaVu Sans");
-    f->SetFullName(name);
-    f->SetFamilyName(name);
-    f->SetOutlineKind(0);
-    f->SetSource(kFontSourceEnumerated);
-    f->SetPlatformFace(face);
-    font.Adopt(f);
+    TVXFont* f = bwtest::make_sans_font(&font);
+    if (f == nullptr) return;
     list.SetDefaultFont(f);
     ok = true;
   }

@@ -18,10 +18,10 @@
 #include "app/text/wiring.h"
 #include "platform/fonts.h"
 #include "rip/ScanConverter.h"
+#include "tests/support/sans_font.h"
 
 namespace {
 
-constexpr char kSansFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr uint32_t kCharacters = 1000;
 
 class NoOwner : public TextPlacementOwner {
@@ -46,18 +46,8 @@ struct Scene {
   // False when the font is missing.
   bool Make(bool lines) {
     install_text_services();
-    const int32_t face = bw::platform::OpenFontFace(kSansFile, 0);
-    if (face < 0) return false;
-    auto* f = new TVXFont;
-    TVXStringUTF8 name;
-    name.SetUTF8("DejaVu Sans");
-    f->SetFullName(name);
-    f->SetFamilyName(name);
-    f->SetOutlineKind(0);
-    f->SetSource(kFontSourceEnumerated);
-    f->SetStyleFlags(0);
-    f->SetPlatformFace(face);
-    font.Adopt(f);
+    TVXFont* f = bwtest::make_sans_font(&font);
+    if (f == nullptr) return false;
     list.SetDefaultFont(f);
     cache = std::make_unique<CFontCache>(&list, &converter);
     CFont* record = font_cache_find_by_font(cache.get(), f);

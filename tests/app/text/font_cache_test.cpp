@@ -17,10 +17,11 @@
 #include "rip/CoverageSpans.h"
 #include "rip/FixedMath.h"
 #include "rip/wiring.h"
+#include "tests/support/sans_font.h"
 
 namespace font_cache_test {
 
-constexpr char kSansFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kSansFile = bwtest::kSansFontFile;
 constexpr int32_t kPx = 0x10000;
 
 // --- The sink, without a font --------------------------------------------------------
@@ -61,18 +62,8 @@ class FontCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_text_services();
-    face_ = bw::platform::OpenFontFace(kSansFile, 0);
-    if (face_ < 0) GTEST_SKIP() << "DejaVu Sans is not installed";
-    auto* f = new TVXFont;
-    TVXStringUTF8 name;
-    name.SetUTF8("DejaVu Sans");
-    f->SetFullName(name);
-    f->SetFamilyName(name);
-    f->SetOutlineKind(0);
-    f->SetSource(kFontSourceEnumerated);
-    f->SetStyleFlags(0);
-    f->SetPlatformFace(face_);
-    font_.Adopt(f);
+    TVXFont* f = bwtest::make_sans_font(&font_, &face_);
+    if (f == nullptr) GTEST_SKIP() << "DejaVu Sans is not installed";
     list_.SetDefaultFont(f);
     cache_ = new CFontCache(&list_, &converter_);
     record_ = font_cache_find_by_font(cache_, f);

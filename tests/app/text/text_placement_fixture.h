@@ -18,10 +18,11 @@
 #include "platform/fonts.h"
 #include "rip/ScanConverter.h"
 #include "rip/wiring.h"
+#include "tests/support/sans_font.h"
 
 namespace text_placement_fixture {
 
-inline constexpr char kSansFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kSansFile = bwtest::kSansFontFile;
 
 class RecordingOwner : public TextPlacementOwner {
  public:
@@ -101,14 +102,7 @@ class PlacementTest : public ::testing::Test {
   // A font entry of the face; without outlines when `outlines` is false.
   static TVXFontHolder MakeFont(int32_t face, bool outlines = true) {
     TVXFont* f = outlines ? new TVXFont : new NoOutlineFont;
-    TVXStringUTF8 name;
-    name.SetUTF8(outlines ? "DejaVu Sans" : "No Outlines");
-    f->SetFullName(name);
-    f->SetFamilyName(name);
-    f->SetOutlineKind(0);
-    f->SetSource(kFontSourceEnumerated);
-    f->SetStyleFlags(0);
-    f->SetPlatformFace(face);
+    bwtest::describe_font(f, outlines ? "DejaVu Sans" : "No Outlines", face);
     TVXFontHolder holder;
     holder.Adopt(f);
     return holder;
