@@ -58,14 +58,6 @@ std::wstring selected_cmyk_name() {
                                     manager_name(&CMSManager::GetInitialCMYKProfileName));
 }
 
-bool run_layout(const char* name) {
-  namespace fw = Quarn::Brushwerk::Framework;
-  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout(name));
-  if (!dialog) return false;
-  fw::IFrameworkObject* pressed = dialog->DoModal();
-  return pressed != nullptr && pressed == dialog->GetDefaultButton();
-}
-
 }  // namespace colour_management_settings_detail
 
 namespace cmsd = colour_management_settings_detail;
@@ -109,7 +101,9 @@ bool ShowCMSettingsDialog() {
   const std::wstring engine = data.engine.GetValue();
   const int16_t intent = data.intent.GetValue();
   const std::wstring rgb = data.rgbProfile.GetValue();
-  if (!cmsd::run_layout(kCMSettingsDialogLayout)) return false;
+  namespace fw = Quarn::Brushwerk::Framework;
+  if (fw::RunDialogLayout(kCMSettingsDialogLayout) != fw::DialogLayoutResult::kAccepted)
+    return false;
   // The CMYK profile, the policies and the questions touch no open
   // document's display.
   if (data.engine.GetValue() != engine || data.intent.GetValue() != intent ||

@@ -32,14 +32,6 @@ Globals& globals() {
   return g;
 }
 
-bool run_layout(const char* name) {
-  namespace fw = Quarn::Brushwerk::Framework;
-  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout(name));
-  if (!dialog) return false;
-  fw::IFrameworkObject* pressed = dialog->DoModal();
-  return pressed != nullptr && pressed == dialog->GetDefaultButton();
-}
-
 // The drawing cursor kind and the two ghost switches of a choice.
 struct CursorSetting {
   int16_t kind;
@@ -108,7 +100,9 @@ bool apply_preferences_cursor(int16_t choice) {
 
 bool RunPreferencesDialog() {
   PrefsDialogData data;
-  if (!fpdd::run_layout(kPreferencesDialogLayout)) return false;
+  namespace fw = Quarn::Brushwerk::Framework;
+  if (fw::RunDialogLayout(kPreferencesDialogLayout) != fw::DialogLayoutResult::kAccepted)
+    return false;
   RefreshAllDocWindows(data.showScrollBars.GetValue());
   apply_preferences_cursor(data.cursor.GetValue());
   bw::platform::SetUserDefaultBool(kAutomaticUpdateChecksDefault, data.updateChecks.GetValue());

@@ -29,10 +29,8 @@ namespace db = Quarn::Brushwerk::DataBinding;
 namespace fw = Quarn::Brushwerk::Framework;
 
 bool run_framework_dialog(const std::string& layoutName) {
-  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout(layoutName));
-  if (!dialog) return false;
-  fw::IFrameworkObject* pressed = dialog->DoModal();
-  return pressed != nullptr && pressed == dialog->GetDefaultButton();
+  return Quarn::Brushwerk::Framework::RunDialogLayout(layoutName) ==
+         Quarn::Brushwerk::Framework::DialogLayoutResult::kAccepted;
 }
 
 struct EmailState {

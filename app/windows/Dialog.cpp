@@ -179,6 +179,15 @@ IFrameworkObject* Dialog::DoModal() {
   return answer;
 }
 
+DialogLayoutResult RunDialogLayout(const std::string& name) {
+  std::unique_ptr<Dialog> dialog(LoadDialogLayout(name));
+  if (!dialog) return DialogLayoutResult::kUnavailable;
+  IFrameworkObject* pressed = dialog->DoModal();
+  return pressed != nullptr && pressed == dialog->GetDefaultButton()
+             ? DialogLayoutResult::kAccepted
+             : DialogLayoutResult::kCancelled;
+}
+
 Dialog* LoadDialogLayout(const std::string& name) {
   std::string path = "Framework/Dialogs/" + name;
   if (name.size() < 4 || name.compare(name.size() - 4, 4, ".xml") != 0) path += ".xml";

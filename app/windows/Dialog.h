@@ -117,4 +117,9 @@ class Dialog : public Object, public Utility::DrawingTraits {
 // end).
 Dialog* LoadDialogLayout(const std::string& name);
 
+// Runs the layout's dialog modally: unavailable when it does not load,
+// accepted when its default button ended the run, cancelled for any other.
+enum class DialogLayoutResult { kUnavailable, kCancelled, kAccepted };
+DialogLayoutResult RunDialogLayout(const std::string& name);
+
 }  // namespace Quarn::Brushwerk::Framework

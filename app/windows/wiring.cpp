@@ -27,11 +27,15 @@ namespace fw = Quarn::Brushwerk::Framework;
 
 // The preset control's "Add Preset" and "Delete Preset" dialogs.
 fw::PresetDialogAnswer RunPresetDialogLayout(const std::string& name) {
-  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout(name));
-  if (!dialog) return fw::PresetDialogAnswer::kUnavailable;
-  fw::IFrameworkObject* pressed = dialog->DoModal();
-  const bool accepted = pressed != nullptr && pressed == dialog->GetDefaultButton();
-  return accepted ? fw::PresetDialogAnswer::kAccepted : fw::PresetDialogAnswer::kCancelled;
+  switch (fw::RunDialogLayout(name)) {
+    case fw::DialogLayoutResult::kUnavailable:
+      return fw::PresetDialogAnswer::kUnavailable;
+    case fw::DialogLayoutResult::kCancelled:
+      return fw::PresetDialogAnswer::kCancelled;
+    case fw::DialogLayoutResult::kAccepted:
+      break;
+  }
+  return fw::PresetDialogAnswer::kAccepted;
 }
 
 }  // namespace
