@@ -98,7 +98,8 @@ TEST(ShapeFlags, FieldsOfTwentySixOrMoreAreCleared) {
       {0x0u, 0x2u},                // neither: bit 1
       {0x01900004u, 0x01900004u},  // bits 20-25: 25 kept
       {0x03F00006u, 0x00000006u},  // 63 cleared
-      {0xFC000002u, 0xFC000002u},  // bits 26-31 as they are
+      {0x64000002u, 0x64000002u},  // bits 26-31: 25 kept
+      {0x68900002u, 0x00900002u},  // 26 cleared, the fill's 9 kept
   };
   for (const Case& c : cases)
     EXPECT_EQ(uint32_t(cleaned_shape_flags(int32_t(c.stored))), c.flags) << std::hex << c.stored;
