@@ -35,7 +35,7 @@ constexpr FlagBox kFlagBoxes[] = {{shapes_item::kPenFills, kShapePrefsPenFills},
 
 // The record's offset of a swatch's colour.
 size_t swatch_offset(int16_t item) {
-  return size_t(8 + 4 * (item - shapes_item::kOutlineColour));
+  return 8 + 4 * size_t(item - shapes_item::kOutlineColour);
 }
 
 bp::DialogItem make_item(int16_t n, bp::DialogItemKind kind, std::string text = {},
