@@ -5,6 +5,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeDefaults.h"
@@ -251,6 +252,19 @@ void on_secondary_colour_changed(uint32_t colour) {
 
 void set_shape_colour_slots(const ShapeColourSlots& slots) {
   spb::colour_slots() = slots;
+}
+
+void register_shape_property_bar_controls() {
+  namespace menus = Quarn::Brushwerk::Menus;
+  using Value = menus::PaletteControlValue;
+  menus::register_palette_control_case(
+      "Toggle PB Shape Stroke", [](const Value& v) { set_selected_shapes_stroked(v.state); });
+  menus::register_palette_control_case("Toggle PB Shape Fill",
+                                       [](const Value& v) { set_selected_shapes_filled(v.state); });
+  menus::register_palette_control_case("Toggle PB Default Shape Stroke",
+                                       [](const Value& v) { set_default_stroked(v.state); });
+  menus::register_palette_control_case("Toggle PB Default Shape Fill",
+                                       [](const Value& v) { set_default_filled(v.state); });
 }
 
 void connect_shape_property_bar() {

@@ -83,6 +83,10 @@ struct ShapeColourSlots {
 };
 void set_shape_colour_slots(const ShapeColourSlots& slots);
 
+// The property bar's four check boxes ("Toggle PB Shape Stroke", "Toggle PB
+// Shape Fill", "Toggle PB Default Shape Stroke", "Toggle PB Default Shape
+// Fill") run the setters above with their state.
+void register_shape_property_bar_controls();
 // The tool choice and the layer-control refresh republish the values.
 void connect_shape_property_bar();
 void reset_shape_property_bar_for_tests();

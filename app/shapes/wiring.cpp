@@ -65,6 +65,7 @@ void install_shapes_services() {
   register_shape_colour_commands();
   register_shape_blend_commands();
   connect_shape_property_bar();
+  register_shape_property_bar_controls();
   DocumentShapeServices document;
   document.shape_pen_cursor = &shape_pen_cursor;
   document.select_all_points_in_document = &select_all_points_in_document;

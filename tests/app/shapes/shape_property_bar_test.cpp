@@ -6,6 +6,7 @@
 
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/tree_fixture.h"
+#include "app/menus/CommandTable.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapeGeometry.h"
@@ -197,6 +198,27 @@ TEST_F(ShapePropertyBar, ResettingTheDefaultsTakesThePickersSlotsAndTheToolsFill
   set_default_fill_colour(0x010203);
   reset_shape_defaults();
   EXPECT_EQ(default_fill_colour(), 0x010203u);
+}
+
+TEST_F(ShapePropertyBar, ThePropertyBarsCheckBoxesRunTheSetters) {
+  struct CheckBox : palette_obj {
+    explicit CheckBox(bool on) : on(on) {}
+    bool HasBoolValue() override { return true; }
+    bool GetBoolValue() override { return on; }
+    bool on;
+  };
+  namespace menus = Quarn::Brushwerk::Menus;
+  register_shape_property_bar_controls();
+  shape* s = add_shape(0, true);
+  use_tool(tools::kShapeRectTool);
+  CheckBox off(false), on(true);
+  menus::execute_command_by_name("Toggle PB Shape Stroke", &off, 0, 0);
+  menus::execute_command_by_name("Toggle PB Shape Fill", &on, 0, 0);
+  EXPECT_EQ(s->flags & (kFloaterShapeStroked | kFloaterShapeFilled), kFloaterShapeFilled);
+  menus::execute_command_by_name("Toggle PB Default Shape Stroke", &on, 0, 0);
+  menus::execute_command_by_name("Toggle PB Default Shape Fill", &off, 0, 0);
+  EXPECT_TRUE(default_shape_stroked());
+  EXPECT_FALSE(default_shape_filled());
 }
 
 }  // namespace
