@@ -5,6 +5,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeAttributes.h"
@@ -79,12 +80,24 @@ void set_default_bit(uint32_t shape_bit, int32_t settings_bits, bool on) {
   }
 }
 
+bool selection_holds_a_shape() {
+  bool any = false;
+  for_each_selected_layer([&any](cruiser* f) {
+    if (f->kind == kFloaterShape) any = true;
+    if (f->kind == kFloaterGroup)
+      for_each_leaf_layer(f, [&any](cruiser* leaf) { any |= leaf->kind == kFloaterShape; });
+  });
+  return any;
+}
+
 // A pending value given to every selected shape; `invalidate_first` for a
-// change that may shrink what is drawn.
-void apply_to_selected(ShapeAttribute which, bool invalidate_first) {
+// change that may shrink what is drawn. A document whose shapes changed is
+// marked changed, so that closing it asks to save them.
+void apply_to_selected(canvas* document, ShapeAttribute which, bool invalidate_first) {
   if (invalidate_first) run_over_selected_shapes(&invalidate_shape_step);
   for_each_selected_layer([which](cruiser* f) { set_shape_attribute_step(f, which); });
   run_over_selected_shapes(&rebound_shape_step);
+  if (selection_holds_a_shape()) mark_document_changed(document);
 }
 
 void on_tool_chosen() {
@@ -104,15 +117,17 @@ namespace spb = shape_property_bar_detail;
 
 void set_selected_shapes_stroked(bool on) {
   pending_shape_attributes().stroked = on ? 1 : 0;
-  if (get_current_picture() == nullptr) return;
-  spb::apply_to_selected(kAttrStroked, true);
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  spb::apply_to_selected(document, kAttrStroked, true);
   set_data_source_value(kSourcePBShapeStroke, on ? 1 : 0, true);
 }
 
 void set_selected_shapes_filled(bool on) {
   pending_shape_attributes().filled = on ? 1 : 0;
-  if (get_current_picture() == nullptr) return;
-  spb::apply_to_selected(kAttrFilled, false);
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  spb::apply_to_selected(document, kAttrFilled, false);
   // The layer controls' fill switch ("shape_fill") shows the same.
   layer_control_values().shape_fill = on ? 1 : 0;
   set_data_source_value(kSourcePBShapeFillFlag, on ? 1 : 0, true);
@@ -120,15 +135,17 @@ void set_selected_shapes_filled(bool on) {
 
 void set_selected_shapes_stroke_colour(uint32_t colour) {
   pending_shape_attributes().stroke_colour = colour;
-  if (get_current_picture() == nullptr) return;
-  spb::apply_to_selected(kAttrStrokeColour, false);
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  spb::apply_to_selected(document, kAttrStrokeColour, false);
   notify_data_source_flag(kSourcePBShapeStrokeColour, false);
 }
 
 void set_selected_shapes_fill_colour(uint32_t colour) {
   pending_shape_attributes().fill_colour = colour;
-  if (get_current_picture() == nullptr) return;
-  spb::apply_to_selected(kAttrFillColour, false);
+  canvas* document = get_current_picture();
+  if (document == nullptr) return;
+  spb::apply_to_selected(document, kAttrFillColour, false);
   notify_data_source_flag(kSourcePBShapeFillColour, false);
 }
 

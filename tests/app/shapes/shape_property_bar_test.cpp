@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/tree_fixture.h"
 #include "app/menus/CommandTable.h"
@@ -152,12 +153,18 @@ TEST_F(ShapePropertyBar, SelectedShapesTakeOneColourWhateverTheyHadAndTheWellSho
   shape* a = add_shape(0xFF0000, true);
   shape* b = add_shape(0x00FF00, true);
   shape* unselected = add_shape(0x0000FF, false);
+  a->selected = b->selected = 0;
   set_selected_shapes_fill_colour(0x123456);
+  EXPECT_FALSE(DocumentIsChanged(document->doc)) << "no shape was selected";
+  a->selected = b->selected = 1;
+  set_selected_shapes_fill_colour(0x123456);
+  EXPECT_TRUE(DocumentIsChanged(document->doc));
   EXPECT_EQ(a->fill_colour, 0x123456u);
   EXPECT_EQ(b->fill_colour, 0x123456u);
   EXPECT_EQ(unselected->fill_colour, 0x0000FFu);
   EXPECT_EQ(pending_fill_colour(), 0x123456u);
-  EXPECT_EQ(log.refreshed, (std::vector<int32_t>{kSourcePBShapeFillColour}));
+  EXPECT_EQ(log.refreshed,
+            (std::vector<int32_t>{kSourcePBShapeFillColour, kSourcePBShapeFillColour}));
 
   set_selected_shapes_stroked(false);
   set_selected_shapes_filled(true);
