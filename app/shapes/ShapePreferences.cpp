@@ -55,8 +55,11 @@ bool store_record(TVXResourceMap* map, const ShapeSettings& r) {
   std::memcpy(disk, r.bytes(), kShapeSettingsSize);
   RunResourceFlipper(kShapeSettingsType, kShapeSettingsId, disk, uint32_t(kShapeSettingsSize),
                      true);
+  // The file's map is written too, so that the record survives a run that
+  // never closes the file.
   return put_resource_bytes(map, kShapeSettingsType, kShapeSettingsId, TVXString255(), disk,
-                            uint32_t(kShapeSettingsSize));
+                            uint32_t(kShapeSettingsSize)) &&
+         map->Update() == kVXNoErr;
 }
 
 }  // namespace
