@@ -8,6 +8,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/Primitives.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "app/tools/PaintBucket.h"
 #include "platform/dialogs.h"
 #include "rip/PackedColour.h"
@@ -64,8 +65,18 @@ bool is_current() {
 void set_paint_word(int index, uint32_t rgb) {
   uint32_t main = 0, background = 0;
   current_colours(&main, &background);
-  (index == 0 ? main : background) = rgb;
+  uint32_t& word = index == 0 ? main : background;
+  const bool changed = word != rgb;
+  word = rgb;
   set_current_colours(main, background);
+  // The shapes' property bar follows a real change only: choosing which slot
+  // the picker edits pushes the same colour out again.
+  if (changed) {
+    if (index == 0)
+      on_primary_colour_changed(rgb);
+    else
+      on_secondary_colour_changed(rgb);
+  }
 }
 
 void push_out(uint32_t rgb, bool current) {
@@ -156,6 +167,10 @@ void swap_colors() {
   // them as they are.
   set_current_colours(background, main);
   std::swap(c.current, c.background);
+  if (main != background) {
+    on_primary_colour_changed(background);
+    on_secondary_colour_changed(main);
+  }
   refresh_color_sliders();
   notify_data_source_flag(kIdCurrentColor, true);
   notify_data_source_flag(kIdHsvSquare, true);

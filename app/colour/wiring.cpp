@@ -19,6 +19,7 @@
 #include "app/colour/TonebridgeCommands.h"
 #include "app/colour/TonebridgePreview.h"
 #include "app/document/seams/ColourSeams.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "app/tools/BrushToolSeams.h"
 #include "platform/seams.h"
 
@@ -62,6 +63,10 @@ void install_colour_services() {
   BrushToolColourServices tools;
   tools.sample_colour_at_event = &sample_colour_at_event;
   bw::seams::install(tools);
+  // New shapes' default colours reset to the picker's: the current colour
+  // strokes, the background colour fills.
+  set_shape_colour_slots(
+      {[] { return current_colour_slot().rgb; }, [] { return background_colour_slot().rgb; }});
 }
 
 void reset_colour_for_tests() {

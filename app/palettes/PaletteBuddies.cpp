@@ -12,7 +12,10 @@
 #include "app/document/model/Picture.h"
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
+#include "app/shapes/ShapeDefaults.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
@@ -105,6 +108,42 @@ int16_t& floater_list_height() {
 
 int16_t& mask_list_height() {
   return heights().mask_list;
+}
+
+uint32_t CShapeFillColorSelector::RefreshedColor() {
+  SetColor(pending_fill_colour());
+  return color();
+}
+void CShapeFillColorSelector::OnColorChosen(uint32_t rgb) {
+  set_selected_shapes_fill_colour(rgb);
+  notify_data_source_flag(kSourcePBShapeFillColour, false);
+}
+
+uint32_t CShapeStrokeColorSelector::RefreshedColor() {
+  SetColor(pending_stroke_colour());
+  return color();
+}
+void CShapeStrokeColorSelector::OnColorChosen(uint32_t rgb) {
+  set_selected_shapes_stroke_colour(rgb);
+  notify_data_source_flag(kSourcePBShapeStrokeColour, false);
+}
+
+uint32_t CShapeDefaultFillColorSelector::RefreshedColor() {
+  SetColor(default_fill_colour());
+  return color();
+}
+void CShapeDefaultFillColorSelector::OnColorChosen(uint32_t rgb) {
+  set_default_fill_colour(rgb);
+  notify_data_source_flag(kSourcePBDefaultShapeFillColour, false);
+}
+
+uint32_t CShapeDefaultStrokeColorSelector::RefreshedColor() {
+  SetColor(default_stroke_colour());
+  return color();
+}
+void CShapeDefaultStrokeColorSelector::OnColorChosen(uint32_t rgb) {
+  set_default_stroke_colour(rgb);
+  notify_data_source_flag(kSourcePBDefaultShapeStrokeColour, false);
 }
 
 int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32_t when,

@@ -10,6 +10,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapePoints.h"
 #include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 
@@ -28,11 +29,6 @@ int16_t current_tool_id() {
 bool pen_tool_current() {
   const int16_t id = current_tool_id();
   return id == tools::kShapesPenTool || id == tools::kShapesQuickCurveTool;
-}
-
-bool closed_shape_tool_current() {
-  const int16_t id = current_tool_id();
-  return id == tools::kShapeRectTool || id == tools::kShapeOvalTool;
 }
 
 void set_flag(uint32_t& flags, uint32_t bit, bool on) {
@@ -163,7 +159,6 @@ bool same_value(const PendingShapeAttributes& a, const PendingShapeAttributes& b
 }  // namespace
 }  // namespace shape_attributes
 
-using shape_attributes::closed_shape_tool_current;
 using shape_attributes::on_shapes;
 using shape_attributes::pen_tool_current;
 using shape_attributes::same_value;
@@ -284,15 +279,8 @@ void store_pending_as_defaults() {
   const PendingShapeAttributes& p = pending_shape_attributes();
   DefaultShapeAttributes& d = mutable_default_shape_attributes();
   ShapeSettings& r = shape_settings();
-  if (closed_shape_tool_current()) {
-    set_flag(d.flags, kFloaterShapeFilled, p.filled != 0);
-    set_flag(d.flags, kFloaterShapeStroked, p.stroked != 0);
-  } else if (pen_tool_current()) {
-    int32_t bits = r.i32(0);
-    set_flag(bits, kShapePrefsPenFills | kShapePrefsClosedFills, p.filled != 0);
-    set_flag(bits, kShapePrefsPenStrokes | kShapePrefsClosedStrokes, p.stroked != 0);
-    r.set_i32(0, bits);
-  }
+  set_default_filled(p.filled != 0);
+  set_default_stroked(p.stroked != 0);
   set_flag(d.flags, kShapeEvenOdd, p.even_odd != 0);
   r.set_i32(4, d.flags);
   d.values[0] = int32_t(p.fill_colour);

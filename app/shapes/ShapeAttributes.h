@@ -93,7 +93,8 @@ void pending_from_default_shape();
 // The pending values become the defaults for new shapes and are saved with
 // the shape settings. Filled and stroked go to the default shape only with
 // the rectangle or oval tool current, to the pen bits of the settings with
-// the pen or the quick curve, and nowhere with any other tool.
+// the pen or the quick curve, and nowhere with any other tool
+// (set_default_filled and set_default_stroked, which publish them).
 void store_pending_as_defaults();
 
 // The undo snapshot of a shape's attributes: the fill, stroke and fill-rule

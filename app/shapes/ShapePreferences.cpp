@@ -1,5 +1,8 @@
 #include "app/shapes/ShapePreferences.h"
 
+#include "app/document/commands/LayerControls.h"
+#include "app/document/selection/MaskChannels.h"
+#include "app/menus/CommandConditions.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "foundation/TVXResourceMap.h"
@@ -17,6 +20,13 @@ ShapeSettings& settings_record() {
 ResFileRefNum& settings_file() {
   static ResFileRefNum file = 0;
   return file;
+}
+
+// Set once the record was read or given; before that there is nothing of
+// the user's to save.
+bool& settings_loaded() {
+  static bool loaded = false;
+  return loaded;
 }
 
 class ShapeResFileScope {
@@ -45,8 +55,11 @@ bool store_record(TVXResourceMap* map, const ShapeSettings& r) {
   std::memcpy(disk, r.bytes(), kShapeSettingsSize);
   RunResourceFlipper(kShapeSettingsType, kShapeSettingsId, disk, uint32_t(kShapeSettingsSize),
                      true);
+  // The file's map is written too, so that the record survives a run that
+  // never closes the file.
   return put_resource_bytes(map, kShapeSettingsType, kShapeSettingsId, TVXString255(), disk,
-                            uint32_t(kShapeSettingsSize));
+                            uint32_t(kShapeSettingsSize)) &&
+         map->Update() == kVXNoErr;
 }
 
 }  // namespace
@@ -72,7 +85,10 @@ ShapeSettings& shape_settings() {
 
 int32_t cleaned_shape_flags(int32_t stored) {
   auto flags = uint32_t(stored);
+  // An index past the compositing methods would pick no kernel: both the
+  // fill's (bits 20 to 25) and the stroke's (26 to 31) fall back to 0.
   if (((flags >> 20) & 0x3F) >= 26) flags &= ~(0x3Fu << 20);
+  if (((flags >> 26) & 0x3F) >= 26) flags &= ~(0x3Fu << 26);
   if ((flags & 6u) == 0) flags |= 2u;
   return int32_t(flags);
 }
@@ -80,6 +96,7 @@ int32_t cleaned_shape_flags(int32_t stored) {
 void load_shape_defaults_from(ResFileRefNum file) {
   ShapeSettings& r = settings_record();
   settings_file() = file;
+  settings_loaded() = true;
   if (file <= 0) {
     build_default_shape_settings(r);
     return;
@@ -105,6 +122,13 @@ void get_shape_preferences(ShapeSettings& out) {
 
 void set_shape_preferences(const ShapeSettings& r) {
   settings_record() = r;
+  settings_loaded() = true;
+  save_shape_preferences();
+  // The tolerance and the marker and outline settings change what the
+  // channel list, the layer controls and the menus show.
+  rebuild_channel_list();
+  update_layer_commands(true);
+  Quarn::Brushwerk::Menus::update_menus();
 }
 
 bool save_shape_preferences_to(ResFileRefNum file) {
@@ -118,6 +142,10 @@ bool save_shape_preferences() {
   return save_shape_preferences_to(settings_file());
 }
 
+bool shape_preferences_loaded() {
+  return settings_loaded();
+}
+
 int32_t shape_preference_flags() {
   return settings_record().i32(0);
 }
@@ -129,5 +157,6 @@ uint32_t shape_outline_colour() {
 void reset_shape_defaults_for_tests() {
   settings_record() = ShapeSettings{};
   settings_file() = 0;
+  settings_loaded() = false;
   mutable_default_shape_attributes() = DefaultShapeAttributes{};
 }

@@ -42,9 +42,9 @@ void build_default_shape_settings(ShapeSettings& r);
 
 ShapeSettings& shape_settings();
 
-// The flags of a stored record as the attributes take them: a six-bit field
-// (bits 20 to 25) of 26 or more cleared, and bit 1 set when neither bit 1
-// nor bit 2 is.
+// The flags of a stored record as the attributes take them: each six-bit
+// compositing index (bits 20 to 25, 26 to 31) of 26 or more cleared, and
+// bit 1 set when neither bit 1 nor bit 2 is.
 int32_t cleaned_shape_flags(int32_t stored);
 
 // Reads 'SHPF' 1 of `file`: a 62-byte record is taken and sets the default
@@ -61,8 +61,9 @@ inline constexpr int32_t kShapePrefsClosedFills = 0x4;
 inline constexpr int32_t kShapePrefsClosedStrokes = 0x8;
 inline constexpr int32_t kShapePrefsLargeMarkers = 0x10;
 
-// A copy of the current record, and a record made current; saving it is the
-// caller's (save_shape_preferences_to).
+// A copy of the current record, and a record made current: it is saved to
+// the file it was read from, and the channel list, the layer controls and
+// the menus are brought up to date.
 void get_shape_preferences(ShapeSettings& out);
 void set_shape_preferences(const ShapeSettings& r);
 // Writes the record as 'SHPF' 1 of `file` (one of another size replaced);
@@ -70,6 +71,8 @@ void set_shape_preferences(const ShapeSettings& r);
 bool save_shape_preferences_to(ResFileRefNum file);
 // Saves the record to the file it was last read from; false without one.
 bool save_shape_preferences();
+// Whether the record was read (or made current) since start-up.
+bool shape_preferences_loaded();
 // The preference flags and the colour shape paths are drawn in.
 int32_t shape_preference_flags();
 uint32_t shape_outline_colour();

@@ -25,6 +25,7 @@
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
 #include "app/shapes/ShapePointMove.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "app/shapes/ShapeQuickCurve.h"
 #include "app/shapes/ShapeQuickCurveScript.h"
 #include "app/shapes/ShapeRelease.h"
@@ -63,6 +64,8 @@ void install_shapes_services() {
   register_shape_duplicate_commands();
   register_shape_colour_commands();
   register_shape_blend_commands();
+  connect_shape_property_bar();
+  register_shape_property_bar_controls();
   DocumentShapeServices document;
   document.shape_pen_cursor = &shape_pen_cursor;
   document.select_all_points_in_document = &select_all_points_in_document;
@@ -115,4 +118,5 @@ void reset_shapes_for_tests() {
   reset_shape_join_for_tests();
   reset_shape_transform_for_tests();
   reset_shape_blend_for_tests();
+  reset_shape_property_bar_for_tests();
 }

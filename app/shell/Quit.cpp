@@ -20,6 +20,7 @@
 #include "app/scripts/RecordingSessions.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/shapes/ShapePreferences.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
@@ -58,6 +59,8 @@ bool save_shell_settings_to(int16_t file) {
   ok &= put_quit_setting(map, kUndoLevelsResourceType, 0, "Undo Max Level", &undo_max, 1);
   ok &= map->Update() == kVXNoErr;
   ok &= save_general_preferences_to(file, kGeneralPreferencesType, general_preferences());
+  // The shape settings keep the defaults the property bar changed since.
+  if (shape_preferences_loaded()) ok &= save_shape_preferences_to(file);
   const std::string& category = current_brush_category_name();
   uint8_t name[256];
   name[0] = uint8_t(std::min<size_t>(category.size(), 255));

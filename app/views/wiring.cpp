@@ -40,6 +40,7 @@
 #include "app/views/ZoomStepRects.h"
 #include "app/views/dialogs/NewImageDialog.h"
 #include "app/views/dialogs/PreferencesDialog.h"
+#include "app/views/dialogs/PrefsShapesPanel.h"
 #include "platform/seams.h"
 #include "platform/system.h"
 
@@ -216,6 +217,7 @@ void install_views_services() {
   // Its framework form, which the simplified interface opens, and the
   // globals its settings keep from start-up on.
   register_framework_preferences_dialog();
+  bw::views::register_shape_preferences_panel();
   Quarn::Brushwerk::Menus::register_command(
       "MenuFile|Email", [](const auto&) { bw::views::SendImageByEmail(get_current_picture()); });
   Quarn::Brushwerk::Views::register_framework_palette_entry_points();
@@ -226,6 +228,7 @@ void install_views_services() {
 void reset_views_for_tests() {
   bw::views::reset_preferences_dialog_for_tests();
   reset_framework_preferences_dialog_for_tests();
+  bw::views::reset_shape_preferences_panel_for_tests();
   bw::views::reset_document_keyboard_for_tests();
   bw::views::reset_doc_drag_drop_for_tests();
   bw::views::destroy_views_module_sources();

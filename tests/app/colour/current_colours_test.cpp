@@ -5,6 +5,10 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/shapes/ShapeDefaults.h"
+#include "app/shapes/ShapePreferences.h"
+#include "app/tools/Tool.h"
+#include "app/tools/ToolManager.h"
 #include "platform/dialogs.h"
 #include "rip/PackedColour.h"
 #include "support/data_source_log.h"
@@ -12,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace pf = bw::platform;
@@ -176,6 +181,28 @@ TEST_F(Colours, APlayedColourCommandFillsItsSlotAndIsRecordedAgain) {
   EXPECT_EQ(background_colour_slot(), (ColourSlot{rgb_to_hls(0x00010203), 0x00010203}));
   EXPECT_EQ(paint_words().second, 0x00010203u);
   EXPECT_EQ(g_recorded, (std::vector<std::pair<bool, uint32_t>>{{false, 0x00010203}}));
+}
+
+TEST_F(Colours, WithAShapeToolCurrentAChangedColourBecomesTheNewShapesColour) {
+  namespace tools = Quarn::Brushwerk::Tools;
+  tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(
+      nullptr, [](int16_t) { return std::make_unique<tools::CTool>(); }));
+  tools::GetToolManager().SelectTool(tools::kShapesPenTool);
+  reset_colors();
+  set_current_color(0x00102030, false);
+  EXPECT_EQ(default_stroke_colour(), 0x00102030u);
+  EXPECT_EQ(default_fill_colour(), 0u);
+  // Making the other slot the edited one changes no colour.
+  mutable_default_shape_attributes().values[1] = 0;
+  make_background_color_edited();
+  make_current_color_edited();
+  EXPECT_EQ(default_stroke_colour(), 0u);
+  set_current_and_background_colors(0x00000001, 0x00000002);
+  swap_colors();
+  EXPECT_EQ(default_stroke_colour(), 2u);
+  EXPECT_EQ(default_fill_colour(), 1u);
+  tools::reset_tool_manager_for_tests();
+  reset_shape_defaults_for_tests();
 }
 
 }  // namespace

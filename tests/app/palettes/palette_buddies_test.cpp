@@ -4,6 +4,14 @@
 
 #include <typeinfo>
 
+#include "app/document/tree_fixture.h"
+#include "app/shapes/ShapeAttributes.h"
+#include "app/shapes/ShapeDefaults.h"
+#include "app/shapes/ShapeLayerKind.h"
+#include "app/shapes/ShapePreferences.h"
+#include "app/shapes/shape_fixture.h"
+#include "support/data_source_log.h"
+
 namespace {
 
 TEST(PaletteBuddies, TheDataSourceNameChoosesTheBuddy) {
@@ -47,6 +55,40 @@ TEST(PaletteBuddies, TheListBuddiesRecordTheirHeights) {
   ASSERT_NE(create_palette_buddy(&rect, "Mask List"), nullptr);
   EXPECT_EQ(mask_list_height(), 50);
   EXPECT_EQ(floater_list_height(), 120);
+}
+
+TEST(PaletteBuddies, TheShapeSelectorsShowAndSetTheShapesColours) {
+  register_shape_layer_kind();
+  doctest::Document d;
+  shape* s = shapes_test::add_shape_layer(
+      d.doc, shapes_test::polygon({{10, 10}, {30, 10}, {30, 30}}, false));
+  s->selected = 1;
+  palette_rect_item rect;
+  const auto selector = [&rect](const char* name) {
+    std::unique_ptr<CPalettedBuddy> b = create_palette_buddy(&rect, name);
+    return std::unique_ptr<CColorSelector>(dynamic_cast<CColorSelector*>(b.release()));
+  };
+  bwtest::DataSourceLog log;
+  const auto stroke = selector("PB Shape Stroke Color");
+  stroke->ChooseColor(0x336699);
+  EXPECT_EQ(s->stroke_colour, 0x336699u);
+  EXPECT_EQ(log.refreshed.back(), 369);
+  EXPECT_EQ(selector("PB Shape Stroke Color")->RefreshedColor(), 0x336699u);
+
+  selector("PB Shape Fill Color")->ChooseColor(0x112233);
+  EXPECT_EQ(s->fill_colour, 0x112233u);
+  EXPECT_EQ(log.refreshed.back(), 370);
+
+  selector("PB Default Shape Fill Color")->ChooseColor(0x445566);
+  selector("PB Default Shape Stroke Color")->ChooseColor(0x778899);
+  EXPECT_EQ(default_fill_colour(), 0x445566u);
+  EXPECT_EQ(default_stroke_colour(), 0x778899u);
+  EXPECT_EQ(log.refreshed.back(), 373);
+  mutable_default_shape_attributes().values[0] = 0x010101;
+  EXPECT_EQ(selector("PB Default Shape Fill Color")->RefreshedColor(), 0x010101u);
+  EXPECT_EQ(s->fill_colour, 0x112233u);
+  reset_shape_attributes_for_tests();
+  reset_shape_defaults_for_tests();
 }
 
 }  // namespace

@@ -10,12 +10,15 @@
 #include "app/document/model/Picture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/GeneralPreferences.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXBundle.h"
 #include "foundation/VXFlippers.h"
+#include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
 #include "support/test_env.h"
@@ -89,6 +92,21 @@ TEST_F(Quit, TheSettingsAreWrittenAndReadableAfterReopening) {
   EXPECT_EQ(std::string(category.begin(), category.end()), std::string("\x04Oils"));
   EXPECT_EQ(name, "MRUB");
   EXPECT_FALSE(save_shell_settings_to(-1));
+}
+
+TEST_F(Quit, TheShapeSettingsAreSavedOnceTheyWereRead) {
+  reset_shape_defaults_for_tests();
+  ASSERT_TRUE(save_shell_settings_to(file_));
+  EXPECT_TRUE(Stored(kShapeSettingsType, kShapeSettingsId).empty()) << "nothing read, nothing kept";
+  load_shape_defaults_from(file_);
+  set_default_fill_colour(0x123456);
+  ASSERT_TRUE(save_shell_settings_to(file_));
+  CloseResFile(file_);
+  Open();
+  const std::vector<uint8_t> stored = Stored(kShapeSettingsType, kShapeSettingsId);
+  ASSERT_EQ(stored.size(), kShapeSettingsSize);
+  EXPECT_EQ(bw::platform::LoadBE32(stored.data() + 24), 0x123456u);
+  reset_shape_defaults_for_tests();
 }
 
 TEST_F(Quit, ACancelledSaveKeepsTheApplicationRunning) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/shell/wiring.h"
@@ -29,7 +32,8 @@ class ShapeDefaults : public ::testing::Test {
     FSRef ref;
     ASSERT_EQ(PathToFSRef(TVXStringUTF8(folder.c_str()), &ref), 0);
     ASSERT_EQ(CreateResourceFileInFolder(ref, TVXStringUTF8("Settings"), 0, 0, true), 0);
-    file = OpenResourceFileForPath(TVXStringUTF8((folder / "Settings").c_str()), true, true, false);
+    path = folder / "Settings";
+    file = OpenResourceFileForPath(TVXStringUTF8(path.c_str()), true, true, false);
     ASSERT_GT(file, 0);
   }
   void TearDown() override {
@@ -42,6 +46,7 @@ class ShapeDefaults : public ::testing::Test {
   std::vector<uint8_t> stored_raw() {
     return bwtest::StoredRawResource(file, kShapeSettingsType, 1);
   }
+  fs::path path;
   ResFileRefNum file = -1;
 };
 
@@ -64,6 +69,13 @@ TEST_F(ShapeDefaults, ARecordOfAnotherSizeIsReplacedByTheDefaults) {
   // The attributes are not changed by the replacement.
   EXPECT_EQ(default_shape_attributes().flags, before.flags);
   EXPECT_EQ(default_shape_attributes().values, before.values);
+}
+
+TEST_F(ShapeDefaults, AMissingRecordIsOnDiskBeforeTheFileIsClosed) {
+  load_shape_defaults_from(file);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("SHPF"), std::string::npos);
 }
 
 TEST_F(ShapeDefaults, AStoredRecordSetsTheAttributes) {
@@ -98,7 +110,8 @@ TEST(ShapeFlags, FieldsOfTwentySixOrMoreAreCleared) {
       {0x0u, 0x2u},                // neither: bit 1
       {0x01900004u, 0x01900004u},  // bits 20-25: 25 kept
       {0x03F00006u, 0x00000006u},  // 63 cleared
-      {0xFC000002u, 0xFC000002u},  // bits 26-31 as they are
+      {0x64000002u, 0x64000002u},  // bits 26-31: 25 kept
+      {0x68900002u, 0x00900002u},  // 26 cleared, the fill's 9 kept
   };
   for (const Case& c : cases)
     EXPECT_EQ(uint32_t(cleaned_shape_flags(int32_t(c.stored))), c.flags) << std::hex << c.stored;
