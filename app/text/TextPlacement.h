@@ -396,6 +396,12 @@ class CTextPlacement : public CObjectPlacement {
   uint32_t last_click_ticks_ = 0;
 };
 
+// A placement made as the text object makes it: origin (0, 0), marker
+// setting 2, centred, the caret shown. Null when memory runs out or a setup
+// step fails.
+CTextPlacement* create_text_placement(TextPlacementOwner* owner, CFont* font, const uint32_t* fill,
+                                      DTCurveTransformation* curve);
+
 // The one-time alert for characters the font cannot outline: armed at start
 // and by every font change, disarmed once shown.
 bool outline_alert_armed();
