@@ -80,9 +80,7 @@ QDPoint CObjectPlacement::GetOriginPoint() const {
 }
 
 void CObjectPlacement::MapPoint(DTPoint p, DTPoint* out, DTPoint reference) const {
-  const DTPoint mapped = dt_matrix_apply(transform_, p);
-  const DTPoint mapped_reference = dt_matrix_apply(transform_, reference);
-  *out = curve_ != nullptr ? curve_->MapPoint(mapped, mapped_reference) : mapped;
+  *out = MapPoint(p, reference);
 }
 
 void CObjectPlacement::MapSegmentPoints(const DTCurveSegment& segment, DTCurveSegment* out,

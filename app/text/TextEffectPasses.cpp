@@ -3,20 +3,22 @@
 // unblurred sets are drawn straight from the outlines by the render slots.
 //
 // Cached pictures. Each picture's user_value holds a stamp of what it was
-// rendered from: the blur, the rendered area's size, the linear parts of the
-// pass and placement transforms and the mapped (and shifted) bounds
-// relative to the area's corner. A pass whose picture still carries the
-// stamp it would render, over the same area, keeps the picture as it is; so
-// a text dragged by whole pixels (MoveBy carries the area along) and redrawn
-// is not rendered or blurred again. Changed() (after every layout) and the
-// knock-out (which rewrites a shadow picture in place) clear the stamp.
-// Positions enter the stamp in 1/256 pixel, so float rounding in a moved
-// transform does not defeat the cache.
+// rendered from: what the outlines are made of (glyphs, curve), the blur,
+// the rendered area's size, the linear parts of the pass and placement
+// transforms, and the mapped (and shifted) bounds relative to the area's
+// corner. A pass whose picture still carries the stamp it would render, over
+// the same area, keeps the picture as it is; so a text dragged by whole
+// pixels (MoveBy carries the area along) and redrawn is not rendered or
+// blurred again. Changed() and the knock-out (which rewrites a shadow
+// picture in place) clear the stamp. Positions enter the stamp in 1/256
+// pixel, so float rounding in a moved transform does not defeat the cache.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
+#include "app/text/DTCurveTransformation.h"
+#include "app/text/PlacedGlyph.h"
 #include "app/text/TextPlacement.h"
 #include "rip/Blurs.h"
 #include "rip/CoverageKernels.h"
@@ -28,14 +30,6 @@
 namespace text_effect_passes_detail {
 
 constexpr int32_t kFullOpacity = 0x10000;
-
-// Frees a cached picture's memory and record and clears the slot.
-void ReleasePicture(RasterBitmap** picture) {
-  if (*picture == nullptr) return;
-  pixel_view_free(*picture);
-  delete *picture;
-  *picture = nullptr;
-}
 
 // An owned 8-bit picture of the size, or null when memory runs out even
 // after the tile store gave some back.
@@ -102,10 +96,48 @@ uint32_t Quantised(float f) {
   return uint32_t(int32_t(std::lround(double(f) * 256.0)));
 }
 
-// What a picture over `area` would be rendered from; never 0.
-uint32_t Stamp(int32_t kind, int32_t amount, int32_t direction, const IntRect& area,
-               const DTMatrix& pass, const DTMatrix& placement, const DTRect& mapped) {
+// What the outlines are made of: the glyphs (code, font, layout position,
+// contour count), the baseline curve and the curve style. A layout that
+// changes any of them changes the signature, whoever forgets to call
+// Changed().
+uint32_t ContentSignature(const CObjectPlacement& self) {
   uint32_t h = 2166136261u;
+  if (const auto* text = dynamic_cast<const CTextPlacement*>(&self)) {
+    h = Mix(h, text->GlyphCount());
+    for (uint32_t i = 0; i < text->GlyphCount(); ++i) {
+      const CPlacedGlyph* g = text->Glyph(i);
+      if (g == nullptr) continue;
+      const auto font = uint64_t(reinterpret_cast<uintptr_t>(g->Font()));
+      h = Mix(h, g->Code());
+      h = Mix(h, uint32_t(font));
+      h = Mix(h, uint32_t(font >> 32));
+      h = Mix(h, Bits(g->GetPosition().x));
+      h = Mix(h, Bits(g->GetPosition().y));
+      h = Mix(h, g->Contours().count());
+    }
+  }
+  if (const DTCurveTransformation* curve = self.Curve()) {
+    h = Mix(h, curve->Mode());
+    h = Mix(h, Bits(curve->Alignment()));
+    h = Mix(h, Bits(curve->Rotation()));
+    h = Mix(h, Bits(curve->StartPoint().x));
+    h = Mix(h, Bits(curve->StartPoint().y));
+    const auto& points = curve->Polyline().points;
+    h = Mix(h, points.count());
+    for (uint32_t i = 0; i < points.count(); ++i) {
+      h = Mix(h, Bits(points[i].x));
+      h = Mix(h, Bits(points[i].y));
+    }
+  }
+  if (self.Owner() != nullptr) h = Mix(h, self.Owner()->GetCurveStyle());
+  return h;
+}
+
+// What a picture over `area` would be rendered from; never 0.
+uint32_t Stamp(uint32_t content, int32_t kind, int32_t amount, int32_t direction,
+               const IntRect& area, const DTMatrix& pass, const DTMatrix& placement,
+               const DTRect& mapped) {
+  uint32_t h = content;
   h = Mix(h, uint32_t(kind));
   h = Mix(h, uint32_t(amount));
   h = Mix(h, uint32_t(direction));
@@ -127,12 +159,12 @@ uint32_t Stamp(int32_t kind, int32_t amount, int32_t direction, const IntRect& a
 
 void CObjectPlacement::SetTextBlur(float v) {
   text_blur_ = v / kLayoutEm;
-  if (v * kLayoutEm == 0.0f) text_effect_passes_detail::ReleasePicture(&text_picture_);
+  if (v * kLayoutEm == 0.0f) FreePicture(&text_picture_);
 }
 
 void CObjectPlacement::SetTextDirectionalBlur(float v) {
   text_directional_blur_ = v / kLayoutEm;
-  if (v * kLayoutEm == 0.0f) text_effect_passes_detail::ReleasePicture(&text_picture_);
+  if (v * kLayoutEm == 0.0f) FreePicture(&text_picture_);
 }
 
 void CObjectPlacement::SetTextBlurDirection(float d) {
@@ -146,14 +178,12 @@ void CObjectPlacement::SetTextCompositeMethod(int16_t m) {
 void CObjectPlacement::SetShadowBlur(float v) {
   shadow_blur_ = v / kLayoutEm;
   // An inner shadow needs its plain coverage picture even unblurred.
-  if (v * kLayoutEm == 0.0f && shadow_with_text_ == 0)
-    text_effect_passes_detail::ReleasePicture(&shadow_picture_);
+  if (v * kLayoutEm == 0.0f && shadow_with_text_ == 0) FreePicture(&shadow_picture_);
 }
 
 void CObjectPlacement::SetShadowDirectionalBlur(float v) {
   shadow_directional_blur_ = v / kLayoutEm;
-  if (v * kLayoutEm == 0.0f && shadow_with_text_ == 0)
-    text_effect_passes_detail::ReleasePicture(&shadow_picture_);
+  if (v * kLayoutEm == 0.0f && shadow_with_text_ == 0) FreePicture(&shadow_picture_);
 }
 
 void CObjectPlacement::SetShadowBlurDirection(float d) {
@@ -193,7 +223,8 @@ template <class Blur>
 bool RunBlurPass(CObjectPlacement* self, RasterBitmap** slot, IntRect* area,
                  const DTMatrix& transform, uint8_t* state, DTPoint offset, const IntRect* extra,
                  const DTRect& bounds, const IntRect& clip, int32_t margin_x, int32_t margin_y,
-                 int32_t kind, int32_t amount, int32_t direction, Blur blur) {
+                 int32_t kind, int32_t amount, int32_t direction, Blur blur,
+                 void (*release)(RasterBitmap**)) {
   RasterBitmap* old = *slot;
   *slot = nullptr;
   DTRect mapped = bounds;
@@ -202,13 +233,13 @@ bool RunBlurPass(CObjectPlacement* self, RasterBitmap** slot, IntRect* area,
   const bool has_bounds = !float_rect_is_empty(mapped);
   const bool has_extra = extra != nullptr && !IsEmpty(*extra);
   if (!has_bounds && !has_extra) {
-    ReleasePicture(&old);
+    release(&old);
     return true;
   }
   IntRect b = has_bounds ? dt_rect_round_out(mapped) : *extra;
   if (has_bounds && has_extra) union_long_rect(&b, *extra);
   if (long_rects_disjoint(b, clip)) {
-    ReleasePicture(&old);
+    release(&old);
     return true;
   }
   *state =
@@ -222,8 +253,9 @@ bool RunBlurPass(CObjectPlacement* self, RasterBitmap** slot, IntRect* area,
   b.bottom += margin_y;
   const int32_t width = b.right - b.left;
   const int32_t height = b.bottom - b.top;
-  const uint32_t stamp = Stamp(kind, amount, direction, b, transform, self->Transform(),
-                               has_bounds ? mapped : DTRect{0.0f, 0.0f, 0.0f, 0.0f});
+  const uint32_t stamp =
+      Stamp(ContentSignature(*self), kind, amount, direction, b, transform, self->Transform(),
+            has_bounds ? mapped : DTRect{0.0f, 0.0f, 0.0f, 0.0f});
   if (old != nullptr && old->pixels != nullptr && uint32_t(old->user_value) == stamp &&
       area->left == b.left && area->top == b.top && area->right == b.right &&
       area->bottom == b.bottom) {
@@ -233,7 +265,7 @@ bool RunBlurPass(CObjectPlacement* self, RasterBitmap** slot, IntRect* area,
   RasterBitmap* picture = old;
   if (picture == nullptr || picture->pixels == nullptr || picture->width != width ||
       picture->height != height) {
-    ReleasePicture(&old);
+    release(&old);
     picture = NewPicture(width, height);
     if (picture == nullptr) return false;
   }
@@ -261,10 +293,12 @@ bool CObjectPlacement::BlurPass(RasterBitmap** slot, IntRect* area, const DTMatr
   const float r = std::fabs(amount) * kLayoutEm * PassScale(transform);
   const int32_t radius = dt_float_to_fixed_truncated(r);
   const int32_t m = blur_margin(radius);
-  return RunBlurPass(this, slot, area, transform, state, offset, extra, bounds_, draw_clip_, m, m,
-                     1, radius, 0, [radius](RasterBitmap* picture) {
-                       if (radius != 0) pixel_view_blur<MaskPixel>(picture, radius);
-                     });
+  return RunBlurPass(
+      this, slot, area, transform, state, offset, extra, bounds_, draw_clip_, m, m, 1, radius, 0,
+      [radius](RasterBitmap* picture) {
+        if (radius != 0) pixel_view_blur<MaskPixel>(picture, radius);
+      },
+      &FreePicture);
 }
 
 bool CObjectPlacement::DirectionalBlurPass(RasterBitmap** slot, IntRect* area,
@@ -278,12 +312,14 @@ bool CObjectPlacement::DirectionalBlurPass(RasterBitmap** slot, IntRect* area,
   int32_t dx = 0;
   int32_t dy = 0;
   motion_blur_extent(fixed_length, fixed_direction, &dx, &dy);
-  return RunBlurPass(this, slot, area, transform, state, offset, extra, bounds_, draw_clip_, dx, dy,
-                     2, fixed_length, fixed_direction,
-                     [fixed_length, fixed_direction](RasterBitmap* picture) {
-                       if (fixed_length != 0)
-                         pixel_view_motion_blur<MaskPixel>(picture, fixed_length, fixed_direction);
-                     });
+  return RunBlurPass(
+      this, slot, area, transform, state, offset, extra, bounds_, draw_clip_, dx, dy, 2,
+      fixed_length, fixed_direction,
+      [fixed_length, fixed_direction](RasterBitmap* picture) {
+        if (fixed_length != 0)
+          pixel_view_motion_blur<MaskPixel>(picture, fixed_length, fixed_direction);
+      },
+      &FreePicture);
 }
 
 // --- Knock-out, copies and composites -------------------------------------------------------
