@@ -119,6 +119,17 @@ TEST(TextEffectPasses, ABlurredTextPartlyOutsideTheClipSetsItsStateByte) {
   for (int32_t x = 60; x < 100; ++x) EXPECT_EQ(out.At(x, 45), kWhite) << x;
 }
 
+TEST(TextEffectPasses, ATextFarOutsideTheBufferKeepsNoPicture) {
+  // 65,536 pixels right of a place inside the clip: a rounding to 16 bits
+  // would wrap it back there.
+  RectPlacement p(DTRect{65576, 30, 65616, 60});
+  p.SetTextBlur(2.0f);
+  Buffer out(200, 100, kWhite);
+  EXPECT_TRUE(p.RenderEffects(out.view, kWhole, kIdentity, false));
+  EXPECT_EQ(p.TextPicture(), nullptr);
+  EXPECT_EQ(p.coverage_calls, 0);
+}
+
 TEST(TextEffectPasses, SettingABlurBackToZeroFreesItsPicture) {
   RectPlacement p(DTRect{40, 30, 80, 60});
   p.SetTextBlur(2.0f);
