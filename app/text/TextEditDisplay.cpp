@@ -21,6 +21,8 @@ constexpr float kCurveTolerance = 0.25f;
 // settle, or one that answers non-finite points).
 constexpr int32_t kMaxSplitDepth = 12;
 constexpr float kFullLineOpacity = 65536.0f;
+// How far, in display pixels, an antialiased line reaches past its ends.
+constexpr float kLineReach = 1.5f;
 
 bool is_curved(uint8_t style) {
   return style == kCurveModeSkew || style == kCurveModeBend;
@@ -369,9 +371,21 @@ DTRect CTextPlacement::GetCaretBounds() const {
 }
 
 DTRect CTextPlacement::GetOriginMarkerBounds() const {
+  using namespace text_edit_display_detail;
   const float h = leading_ * kLayoutEm;
+  // The cross is drawn at one size on the screen: at a zoom below 100 % it
+  // is larger in the picture than at 100 %, so its bounds follow the
+  // display's scale, and take in the pixel its arms run on by and the
+  // reach of their antialiasing.
+  const bool shown = owner_ != nullptr && owner_->GetDisplayTransform() != nullptr;
+  float sd = 1.0f;
+  if (shown) {
+    const float d = owner_->GetDisplayScale();
+    if (d > 0.0f && std::isfinite(d)) sd = d;
+  }
   const float sp = dt_matrix_scale_factor(transform_);
-  const float s = sp > 0.0f && std::isfinite(sp) ? 0.15f * h / sp : 0.15f * h;
+  const float scale = sp * sd;
+  const float s = scale > 0.0f && std::isfinite(scale) ? 0.15f * h / scale : 0.15f * h;
   const DTPlacementMap map = WholeTextMap();
   DTRect r;
   empty_float_rect(&r);
@@ -380,6 +394,7 @@ DTRect CTextPlacement::GetOriginMarkerBounds() const {
                            {origin_.x - s, origin_.y},
                            {origin_.x + s, origin_.y}};
   for (const DTPoint& e : ends) float_rect_add_point(&r, placement_map_point(&map, e));
+  if (shown) r = grown(r, kLineReach / sd, kLineReach / sd);
   return r;
 }
 
@@ -419,7 +434,9 @@ DTRect CTextPlacement::GetFrameBounds(const DTMatrix* display) const {
             float_rect_add_point(&r, to);
           },
           0);
-    return r;
+    // The pieces are drawn as antialiased lines, which reach into the
+    // pixels beside their ends: the bounds take them in.
+    return grown(r, kLineReach, kLineReach);
   }
   r = box;
   placement_map_rect(&whole, &r);
@@ -432,7 +449,10 @@ void CTextPlacement::AddDisplayBounds(DTRect* r) const {
   // Edit bounds are picture rectangles: the frame is bounded in the
   // picture (its strip widths already follow the display's scale), not in
   // the display's own pixels.
-  union_float_rect(r, GetFrameBounds(nullptr));
+  // One screen pixel more for the frame's antialiased lines at the zoom.
+  const float scale = owner_->GetDisplayScale();
+  const float pad = scale > 0.0f && std::isfinite(scale) ? 1.0f / scale : 1.0f;
+  union_float_rect(r, text_edit_display_detail::grown(GetFrameBounds(nullptr), pad, pad));
   if (curve_ != nullptr) union_float_rect(r, curve_->DisplayBounds(owner_->GetDisplayScale()));
 }
 

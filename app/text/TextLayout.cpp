@@ -2,6 +2,9 @@
 // by advance, pair kerning and tracking (both added in 16.16 steps, as the
 // stored layouts were made), lines one leading apart, then each line moved
 // sideways so that its left end, centre or right end lies on the origin.
+#include <omp.h>
+
+#include <cassert>
 #include <new>
 
 #include "app/services/Alerts.h"
@@ -34,6 +37,8 @@ void pen_matrix(DTPoint pen, int32_t out[6]) {
 
 bool CTextPlacement::Layout() {
   using namespace text_layout_detail;
+  // The font's walk and the glyph arrays are main-thread only.
+  assert(!omp_in_parallel());
   pen_ = line_start_ = caret_point_ = origin_;
   uint16_t previous_code = kLineBreakCode;
   CFont* previous_font = nullptr;
@@ -84,13 +89,13 @@ bool CTextPlacement::AlignLines(DTRect* changed) {
       CPlacedGlyph* first = glyphs_[start];
       CPlacedGlyph* last = glyphs_[end - 1];
       switch (alignment_) {
-        case 0:
+        case kTextAlignLeft:
           anchor = first->GetPosition().x;
           break;
-        case 1:
+        case kTextAlignCentre:
           anchor = 0.5f * (first->GetPosition().x + last->GetPosition().x + last->GetAdvance());
           break;
-        case 2:
+        case kTextAlignRight:
           anchor = last->GetPosition().x + last->GetAdvance();
           break;
         default:

@@ -1,5 +1,8 @@
 #include "app/text/TextPlacement.h"
 
+#include <omp.h>
+
+#include <cassert>
 #include <cmath>
 #include <new>
 

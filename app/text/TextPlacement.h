@@ -65,6 +65,8 @@ class TextShapeTarget {
 inline constexpr uint32_t kTextDecorationColour = 0x008080FFu;
 inline constexpr uint32_t kTextSelectionColour = 0x00FFC000u;
 inline constexpr int16_t kTextSelectionKernel = 11;
+// Line alignments.
+enum : uint8_t { kTextAlignLeft = 0, kTextAlignCentre = 1, kTextAlignRight = 2 };
 // Layout units per em.
 inline constexpr float kLayoutEm = 36.0f;
 
@@ -333,9 +335,9 @@ class CTextPlacement : public CObjectPlacement {
     GrowByEffectMargin(&r, false);
     return r;
   }
+  // The shadow set's margin moves the rectangle by the shadow offset too.
   DTRect GetShadowBounds() const {
     DTRect r = bounds_;
-    dt_rect_offset(&r, shadow_offset_);
     GrowByEffectMargin(&r, true);
     return r;
   }
@@ -345,6 +347,19 @@ class CTextPlacement : public CObjectPlacement {
     union_float_rect(&r, GetCaretBounds());
     union_float_rect(&r, GetOriginMarkerBounds());
     AddDisplayBounds(&r);
+    return r;
+  }
+  // Glyph i's bounds with the text set's margin, and with the shadow's when
+  // the shadow is on: what typing it redraws.
+  DTRect GlyphBoundsWithEffects(uint32_t i) const {
+    const DTRect b = glyphs_[i]->GetBounds();
+    DTRect r = b;
+    GrowByEffectMargin(&r, false);
+    if (shadow_on_ != 0) {
+      DTRect s = b;
+      GrowByEffectMargin(&s, true);
+      union_float_rect(&r, s);
+    }
     return r;
   }
   // Picture point p falls on the text.
@@ -372,6 +387,8 @@ class CTextPlacement : public CObjectPlacement {
   DTPoint Pen() const { return pen_; }
   DTPoint CaretPoint() const { return caret_point_; }
   uint32_t NextBlink() const { return next_blink_; }
+  DTPoint LastClickPoint() const { return last_click_point_; }
+  uint32_t LastClickTicks() const { return last_click_ticks_; }
 
  private:
   // The frame and curve bounds at the owner's display transform.

@@ -97,6 +97,18 @@ TEST(OutlineCollectorTest, HolesNestWhicheverContourComesFirst) {
   EXPECT_EQ(k.list.count(), 2u);
 }
 
+// Point counts are 16-bit: a contour too long for them is given up and
+// reported, not wrapped into a short one.
+TEST(OutlineCollectorTest, AContourBeyondSixteenBitCountsFails) {
+  Collected k;
+  const TVXGlyphCallbacks& cb = outline_collector_callbacks();
+  cb.moveTo({0, 0}, 1, &k.c);
+  for (int i = 1; i < 33000; ++i) cb.lineTo({float(i), float(i % 2)}, &k.c);
+  EXPECT_EQ(k.c.out_of_memory, 1);
+  EXPECT_EQ(cb.close(&k.c), kOutlineStatusFailed);
+  EXPECT_EQ(k.list.count(), 0u);
+}
+
 // --- Real glyphs ----------------------------------------------------------------------------
 
 TEST_F(PlacementTest, LettersGiveTheirContourTreesAtThirtySixUnitsAnEm) {

@@ -173,6 +173,17 @@ TEST_F(PlacementTest, CurveStylesPlaceTheGlyphs) {
   EXPECT_NEAR(d.x, d.y, 0.5f);
   EXPECT_NEAR(dt_length(up - a), 10.0f, 1e-3f);
   EXPECT_NEAR(dt_cross(d, up - a) / (dt_length(d) * 10.0f), -1.0f, 1e-3f);
+
+  // Style 1: wherever along the curve, a vertical keeps the skew direction.
+  curve_.SetMode(kCurveModeSkew);
+  owner_.style = 1;
+  curve_.SetDirectionAngle(0.0f);
+  for (float x : {10.0f, 100.0f, 190.0f}) {
+    const DTPoint foot = placement_->MapPoint(DTPoint{x, 0.0f}, placement_->Origin());
+    const DTPoint head = placement_->MapPoint(DTPoint{x, -20.0f}, placement_->Origin());
+    EXPECT_NEAR(head.x - foot.x, 0.0f, 1e-3f) << x;
+    EXPECT_NEAR(head.y - foot.y, -20.0f, 1e-3f) << x;
+  }
 }
 
 }  // namespace text_placement_test
