@@ -181,6 +181,16 @@ TEST(TextEffectPasses, AnInnerShadowOffTheTextPaintsAllTextInTheShadowColour) {
     for (int32_t x = 40; x < 80; x += 7)
       EXPECT_EQ(plain.At(x, y) & 0xFFFFFF, kRed) << x << "," << y;
 
+  // The shadow colour is laid over the text's at the shadow's opacity.
+  InnerShadow half(DTPoint{100, 100});
+  half.p.SetShadowOpacity(0.5f);
+  Buffer mixed(200, 100, kWhite);
+  half.p.RenderEffects(mixed.view, kWhole, kIdentity, false);
+  const uint32_t m = mixed.At(50, 45);
+  EXPECT_NEAR(int((m >> 16) & 0xFF), 128, 1);
+  EXPECT_EQ((m >> 8) & 0xFF, 0u);
+  EXPECT_NEAR(int(m & 0xFF), 128, 1);
+
   // A partial offset: the strip the shifted copy leaves uncovered is in shadow.
   InnerShadow part(DTPoint{5, 0});
   Buffer strip(200, 100, kWhite);
