@@ -43,6 +43,11 @@ constexpr int32_t kColourManagementHelp = 3;
 constexpr int32_t kImpastoHelp = 4;
 constexpr int32_t kFrisketHelp = 5;
 constexpr int32_t kNavigatorHelp = 8;
+// The colour-management menu's items (2 is a separator).
+constexpr int16_t kProfileItem = 1;
+constexpr int16_t kSettingsItem = 3;
+constexpr int16_t kAssignProfileItem = 4;
+constexpr int16_t kConvertProfileItem = 5;
 
 DocButtonColourHooks& hooks() {
   static DocButtonColourHooks h;
@@ -331,14 +336,14 @@ bool BwrkColorManagementButton::ShowColorManagementMenu(QDPoint point) {
   std::string name;
   if (!utf8.empty() && bp::UTF8ToUnicode(utf8.data(), utf8.size(), unicode) &&
       bp::UnicodeToSystem(unicode, name) && !name.empty())
-    bp::SetMenuItemText(menu, 1, name);
+    bp::SetMenuItemText(menu, dbd::kProfileItem, name);
   const bool managed = dbd::colour_managed(document);
-  bp::CheckMenuItem(menu, 1, managed);
-  const int32_t choice = bp::PopUpMenuSelect(menu, at.v, at.h, 1);
-  bp::CheckMenuItem(menu, 1, false);
+  bp::CheckMenuItem(menu, dbd::kProfileItem, managed);
+  const int32_t choice = bp::PopUpMenuSelect(menu, at.v, at.h, dbd::kProfileItem);
+  bp::CheckMenuItem(menu, dbd::kProfileItem, false);
   bp::DisposeMenu(menu);
   switch (dbd::chosen_item(choice)) {
-    case 1:
+    case dbd::kProfileItem:
       // Switching from the menu refreshes the window but leaves the
       // document unchanged.
       if (dbd::switch_colour_management(document)) {
@@ -346,13 +351,13 @@ bool BwrkColorManagementButton::ShowColorManagementMenu(QDPoint point) {
         UpdateState();
       }
       return true;
-    case 3:
+    case dbd::kSettingsItem:
       menus::ExecuteCommandByKey("MenuPreferences|Color_Management");
       return true;
-    case 4:
+    case dbd::kAssignProfileItem:
       menus::ExecuteCommandByKey("MenuCanvas|CM_AssignProfile");
       return true;
-    case 5:
+    case dbd::kConvertProfileItem:
       menus::ExecuteCommandByKey("MenuCanvas|CM_ConvertProfile");
       return true;
     default:
