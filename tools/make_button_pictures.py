@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the pictures of the document windows' small buttons,
-resources/Pictures/<id>.png: 12 x 12 glyphs, 8-bit RGBA, drawn here from
-simple shapes on a transparent ground (the button draws its own face).
+"""Writes the pictures of the document windows' small buttons and of the
+frisket drawing-mode chooser, resources/Pictures/<id>.png: 12 x 12 glyphs
+(the chooser's 40 x 40), 8-bit RGBA, drawn here from simple shapes on a
+transparent ground (the button draws its own face).
+
+  7, 8, 9     the chooser's cells: draw anywhere, outside, inside
 
   20, 21, 22  the frisket drawing mode: anywhere (a dashed frame), outside
               (the ground filled round the frame), inside (the frame filled)
@@ -35,12 +38,12 @@ BLUE = (50, 90, 220, 255)
 PAPER = (250, 250, 245, 255)
 
 
-def blank():
-    return [[(0, 0, 0, 0)] * SIDE for _ in range(SIDE)]
+def blank(side=SIDE):
+    return [[(0, 0, 0, 0)] * side for _ in range(side)]
 
 
 def put(img, x, y, c):
-    if 0 <= x < SIDE and 0 <= y < SIDE:
+    if 0 <= x < len(img[0]) and 0 <= y < len(img):
         img[y][x] = c
 
 
@@ -68,14 +71,16 @@ def ring(img, cx, cy, r, c):
                 put(img, x, y, c)
 
 
-def frisket(mode):
-    img = blank()
+def frisket(mode, side=SIDE):
+    """A dashed selection frame, the painted part shaded."""
+    img = blank(side)
+    a, b = side // 6, side - 1 - side // 6
     if mode == 1:
-        rect(img, 0, 0, 11, 11, LIGHT, fill=True)
-        rect(img, 3, 3, 8, 8, (0, 0, 0, 0), fill=True)
+        rect(img, 0, 0, side - 1, side - 1, LIGHT, fill=True)
+        rect(img, a + 1, a + 1, b - 1, b - 1, (0, 0, 0, 0), fill=True)
     if mode == 2:
-        rect(img, 3, 3, 8, 8, LIGHT, fill=True)
-    rect(img, 2, 2, 9, 9, INK, dashed=True)
+        rect(img, a + 1, a + 1, b - 1, b - 1, LIGHT, fill=True)
+    rect(img, a, a, b, b, INK, dashed=True)
     return img
 
 
@@ -135,6 +140,9 @@ def navigator():
 
 
 PICTURES = {
+    7: lambda: frisket(0, 40),
+    8: lambda: frisket(1, 40),
+    9: lambda: frisket(2, 40),
     20: lambda: frisket(0),
     21: lambda: frisket(1),
     22: lambda: frisket(2),
@@ -147,6 +155,10 @@ PICTURES = {
     32: lambda: impasto(True),
     199: navigator,
 }
+
+
+def side_of(img):
+    return len(img)
 
 
 def raw_rows(img):
@@ -164,7 +176,7 @@ def chunk(kind, data):
 
 
 def png(img):
-    header = struct.pack(">IIBBBBB", SIDE, SIDE, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", side_of(img), side_of(img), 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
             chunk(b"IDAT", zlib.compress(raw_rows(img), 9)) + chunk(b"IEND", b""))
 

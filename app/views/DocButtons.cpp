@@ -9,12 +9,12 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CanvasCommands.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuResources.h"
-#include "app/menus/NamedEntryPoints.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
@@ -26,6 +26,7 @@
 #include "foundation/VXBundle.h"
 #include "platform/cg/picture_codecs.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/menus.h"
 #include "platform/surface.h"
@@ -43,6 +44,9 @@ constexpr int32_t kColourManagementHelp = 3;
 constexpr int32_t kImpastoHelp = 4;
 constexpr int32_t kFrisketHelp = 5;
 constexpr int32_t kNavigatorHelp = 8;
+// The drawing-mode chooser's pictures (7, 8, 9) and its cells' frame.
+constexpr int32_t kFirstChooserPicture = 7;
+constexpr uint32_t kChooserFrame = 0x909090;
 // The colour-management menu's items (2 is a separator).
 constexpr int16_t kProfileItem = 1;
 constexpr int16_t kSettingsItem = 3;
@@ -407,8 +411,68 @@ int32_t BwrkFrisketSelectButton::GetHelpIndex() const {
 }
 
 void BwrkFrisketSelectButton::MouseDown(const DocEventContext* /*context*/) {
-  menus::run_named_entry_point(kFrisketModeChooserEntry);
+  BwrkDocWindow* w = FindViewDocWindow(*this);
+  if (w != nullptr && w->editArea != nullptr) show_frisket_mode_chooser(*w->editArea);
   UpdateState();
+}
+
+int16_t show_frisket_mode_chooser(BwrkEditArea& area) {
+  constexpr int32_t cell = kDrawModeCellWidth;
+  constexpr int32_t width = 3 * cell, height = cell;
+  bp::WindowRef owner = area.platform_window();
+  int32_t left = area.GetBounds()->left, top = area.GetBounds()->top;
+  if (owner != nullptr) bp::LocalToGlobal(owner, &left, &top);
+  // On the desktop, below the menu bar.
+  const bp::RegionRect desk = bp::DesktopBounds();
+  left = std::max(desk.left, std::min(left, desk.right - width));
+  top = std::max(desk.top + bp::MenuBarHeight(), std::min(top, desk.bottom - height));
+  bp::WindowRef window = bp::NewWindow(bp::RegionRect{left, top, left + width, top + height}, "",
+                                       false, 0, true, false, 0);
+  std::vector<int32_t> pointer_x;
+  if (window == nullptr) return choose_frisket_draw_mode(&area, pointer_x);
+  bp::Surface surface(width, height);
+  window->surface = &surface;
+  bp::ShowWindow(window);
+  cg::ArgbImage pictures[3];
+  for (int i = 0; i < 3; ++i) pictures[i] = dbd::read_picture(dbd::kFirstChooserPicture + i);
+  const auto draw = [&](int32_t highlighted) {
+    std::vector<uint32_t> pixels(size_t(width) * height, 0xFFFFFFFFu);
+    for (int32_t c = 0; c < 3; ++c) {
+      const cg::ArgbImage& p = pictures[c];
+      const int32_t x0 = c * cell + (cell - p.width) / 2, y0 = (height - p.height) / 2;
+      for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x)
+          if (x0 + x >= 0 && x0 + x < width && y0 + y >= 0 && y0 + y < height) {
+            uint32_t& out = pixels[size_t(y0 + y) * width + size_t(x0 + x)];
+            out = dbd::blend(p.At(x, y), out);
+          }
+      const uint32_t frame = 0xFF000000u | (c == highlighted ? 0x000000u : dbd::kChooserFrame);
+      for (int32_t x = c * cell; x < (c + 1) * cell; ++x) {
+        pixels[size_t(x)] = frame;
+        pixels[size_t(height - 1) * width + size_t(x)] = frame;
+      }
+      for (int32_t y = 0; y < height; ++y) {
+        pixels[size_t(y) * width + size_t(c * cell)] = frame;
+        pixels[size_t(y) * width + size_t((c + 1) * cell - 1)] = frame;
+      }
+    }
+    surface.Blit(pixels.data(), width * 4, 0, 0, width, height);
+  };
+  canvas* document = area.document;
+  draw(document != nullptr ? std::clamp<int32_t>(document->selection_draw_mode, 0, 2) : 0);
+  // While the button is down the cell under the pointer is highlighted; the
+  // one at the release is the mode.
+  bp::MouseTrack track;
+  bp::LastMouseLocation(&track.h, &track.v);
+  for (;;) {
+    const bool more = bp::track_mouse_location(&track);
+    pointer_x.push_back(track.h - left);
+    draw(frisket_draw_mode_cell(pointer_x.back()));
+    if (!more || track.released) break;
+  }
+  window->surface = nullptr;
+  bp::DisposeWindow(window);
+  return choose_frisket_draw_mode(&area, pointer_x);
 }
 
 // --- Navigator -------------------------------------------------------------------

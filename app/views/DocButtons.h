@@ -1,7 +1,8 @@
 // The small picture buttons in the frame of a legacy document window: each
 // shows a picture for the state of a document or display setting and
 // switches that setting when clicked (tracing paper, grid, colour
-// management, impasto, the frisket drawing mode, the navigator). The
+// management, impasto, the frisket drawing mode through its chooser, the
+// navigator). The
 // tracing-paper and colour-management buttons also pop up a menu when the
 // press is held for the double-click interval.
 //
@@ -30,6 +31,7 @@
 #include "platform/events.h"
 #include "platform/qd.h"
 
+class BwrkEditArea;
 class canvas;
 
 inline constexpr int16_t kButtonPicturePart = 6;
@@ -148,9 +150,14 @@ class BwrkNavigatorButton : public BwrkDocButton {
   void MouseDown(const DocEventContext* context) override;
 };
 
-// The named entry point the frisket button runs; the selection code binds
-// it.
-inline constexpr char kFrisketModeChooserEntry[] = "show_frisket_mode_chooser";
+// The frisket drawing-mode chooser the frisket button opens: three
+// 52-pixel cells (pictures 7, 8, 9: draw anywhere, outside, inside) in a
+// window at the edit area's top-left corner, kept on the desktop below the
+// menu bar. While the button is held the cell under the pointer is framed
+// in black; at the release the window closes and that cell's mode becomes
+// the document's (the selection code's choose_frisket_draw_mode). Answers
+// the mode.
+int16_t show_frisket_mode_chooser(BwrkEditArea& area);
 
 // A press (global point) on a button of a document window: a tracking
 // button runs its press; any other takes it on the spot.

@@ -207,8 +207,6 @@ void install_views_services() {
         bw::views::show_navigator();
         return 0;
       });
-  // The frisket button's chooser belongs to the selection code.
-  Quarn::Brushwerk::Menus::declare_named_entry_points({kFrisketModeChooserEntry});
   // The keys of the document windows, the selection's moves, Clear and
   // their script commands.
   bw::views::register_doc_edit_commands();

@@ -211,6 +211,35 @@ TEST_F(DocButtonsTest, TheFrisketButtonFollowsTheTwoDrawingFlags) {
   }
 }
 
+TEST_F(DocButtonsTest, TheFrisketButtonsChooserTakesTheCellUnderTheRelease) {
+  BwrkDocWindow& w = Open();
+  bp::SetMouseCoalescingEnabled(false);
+  BwrkFrisketSelectButton* button = Find<BwrkFrisketSelectButton>(w);
+  canvas& c = *w.editArea->document;
+  const bp::RegionRect& b = w.window()->bounds;
+  struct Case {
+    int32_t cell_x;  // from the chooser's left, where the press ends
+    uint8_t mode;
+  };
+  // Through the third cell, the first and back to the second.
+  for (const Case& k : {Case{130, 2}, Case{10, 0}, Case{60, 1}}) {
+    SCOPED_TRACE(k.cell_x);
+    Post(bp::kMouseDragged, b.left + 120, b.top + 20, 1);
+    Post(bp::kMouseDragged, b.left + k.cell_x, b.top + 20, 2);
+    Post(bp::kMouseUp, b.left + k.cell_x, b.top + 20, 3);
+    bp::EventRecord down;
+    down.what = bp::kMouseDownEvent;
+    down.h = b.left + 8;
+    down.v = b.top + 293;
+    ASSERT_TRUE(DocWindowClick(w.window(), down));
+    while (bp::TakeNextPointerEvent()) {
+    }
+    EXPECT_EQ(c.selection_draw_mode, k.mode);
+    EXPECT_EQ(button->state, k.mode) << "the button shows the new mode";
+  }
+  EXPECT_EQ(bp::FrontWindow(), w.window()) << "the chooser is gone";
+}
+
 TEST_F(DocButtonsTest, TheTracingPaperMenuShowsAndSetsTheOpacity) {
   BwrkDocWindow& w = Open();
   BwrkTracingPaperButton* button = Find<BwrkTracingPaperButton>(w);
