@@ -102,10 +102,12 @@ int32_t text_width(const std::wstring& text) {
   return w;
 }
 
+// The blink draws the control alone: an update of the window would draw
+// the picture again ten times a second.
 void caret_tick(void* data) {
   auto* slider = static_cast<BwrkDocSlider*>(data);
   slider->caretShown = !slider->caretShown;
-  slider->Invalidate();
+  slider->Draw();
 }
 
 }  // namespace zoom_slider_detail
@@ -358,7 +360,7 @@ bool BwrkDocSlider::HandleKey(uint8_t character, BwrkEditArea* area) {
   bp::ActivateControl(entryField);
   bp::HandleControlKey(entryField, 0, character, 0);
   caretShown = true;
-  Invalidate();
+  Draw();
   return true;
 }
 

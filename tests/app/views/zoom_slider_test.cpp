@@ -22,6 +22,7 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/system.h"
@@ -217,6 +218,29 @@ TEST_F(ZoomSliderTest, ATypedPercentageAppliedWithReturnSetsTheZoom) {
     EXPECT_EQ(w.editArea->document->view_scale, k.scale);
   }
   EXPECT_EQ(alerts_shown, 0);
+}
+
+TEST_F(ZoomSliderTest, TheWindowsKeysGoToTheOpenEntryFirst) {
+  BwrkDocWindow& w = Open();
+  OpenEntry(w);
+  bp::SelectWindow(w.window());
+  for (const char c : std::string("25\r")) {
+    bp::EventRecord key;
+    key.what = bp::kKeyDownEvent;
+    key.message = uint8_t(c);
+    EXPECT_TRUE(DocWindowKey(key));
+  }
+  EXPECT_FALSE(SliderOf(w).editing());
+  EXPECT_EQ(value_of(w), PercentToSliderValue(25));
+  // The caret blinks on the timer while an entry is open, and stops with it.
+  OpenEntry(w);
+  const bool shown = SliderOf(w).caretShown;
+  bp::SetVirtualTickCount(bp::TickCount() + 7);
+  bp::fire_due_event_loop_timers();
+  EXPECT_NE(SliderOf(w).caretShown, shown);
+  CommitZoomEntry(w.scaleSlider, w.editArea);
+  EXPECT_EQ(SliderOf(w).caret_timer(), 0u);
+  bp::ClearVirtualTickCount();
 }
 
 TEST_F(ZoomSliderTest, TextThatIsNoNumberShowsTheAlertAndKeepsTheZoom) {
