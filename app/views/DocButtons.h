@@ -39,8 +39,6 @@ inline constexpr int16_t kPictureContentKind = 131;
 inline constexpr int16_t kTracingPaperMenuId = 201;
 inline constexpr int16_t kColourManagementMenuId = 215;
 inline constexpr int32_t kSourceTracingPaperOpacity = 475;
-inline constexpr int16_t kPopUpMenuFont = 1;
-inline constexpr int16_t kPopUpMenuSize = 10;
 // The frame the buttons stand on where a picture leaves room.
 inline constexpr uint32_t kDocButtonFace = 0xE8E8E8;
 

@@ -38,6 +38,25 @@ std::vector<int32_t>& stops() {
   return s;
 }
 
+// The edit area of the slider being moved or applied: its window need not
+// be the current one (a press on a window behind), and the zoom must go to
+// the picture whose slider it is.
+BwrkEditArea*& applying_area() {
+  static BwrkEditArea* area = nullptr;
+  return area;
+}
+
+class ApplyingScope {
+ public:
+  explicit ApplyingScope(BwrkEditArea* area) : saved_(applying_area()) { applying_area() = area; }
+  ~ApplyingScope() { applying_area() = saved_; }
+  ApplyingScope(const ApplyingScope&) = delete;
+  ApplyingScope& operator=(const ApplyingScope&) = delete;
+
+ private:
+  BwrkEditArea* saved_;
+};
+
 BwrkEditArea* area_of(const BwrkView& view) {
   BwrkDocWindow* w = FindViewDocWindow(view);
   return w != nullptr ? w->editArea : nullptr;
@@ -160,7 +179,8 @@ int32_t SnapToZoomStop(int32_t old_value, int32_t new_value) {
 }
 
 void ApplySliderZoom() {
-  BwrkEditArea* area = AsBwrkEditArea(GetCurrentEditArea());
+  BwrkEditArea* area = zsd::applying_area();
+  if (area == nullptr) area = AsBwrkEditArea(GetCurrentEditArea());
   if (area == nullptr || area->document == nullptr) return;
   canvas* document = area->document;
   bw::views::set_view_scale(SliderValueToZoom(document->view_layout.zoom_slider_value), area, true,
@@ -302,6 +322,7 @@ void BwrkDocSlider::MouseDown(const DocEventContext& context) {
     EndZoomEntry(area, false);
     if (slider != nullptr) {
       const QDPoint at{bp::clamp_to_int16(v), bp::clamp_to_int16(h)};
+      const zsd::ApplyingScope scope(area);
       slider_track(slider, &at);
       if (port != nullptr) port->texts.clear();
     }
@@ -366,6 +387,7 @@ bool BwrkDocSlider::HandleKey(uint8_t character, BwrkEditArea* area) {
 
 void BwrkDocSlider::EndZoomEntry(BwrkEditArea* /*area*/, bool commit) {
   if (!editing()) return;
+  const zsd::ApplyingScope scope(zsd::area_of(*this));
   bp::DeactivateControl(entryField);
   const std::wstring text = entryField->title;
   // Only an entry that is applied is read: a closed entry whose text is
@@ -439,4 +461,5 @@ void CommitZoomEntry(BwrkView* scale_slider, BwrkEditArea* area) {
 
 void reset_zoom_slider_for_tests() {
   zsd::stops().clear();
+  zsd::applying_area() = nullptr;
 }

@@ -57,7 +57,9 @@ const std::vector<int32_t>& zoom_stops();
 // between old and new; moving down, the first such stop going down; else
 // new. So no preset is ever jumped over.
 int32_t SnapToZoomStop(int32_t old_value, int32_t new_value);
-// The current edit area's zoom from its slider value; nothing without one.
+// The zoom from the slider value: of the slider's own edit area while one
+// is moved or its entry applied (a window behind the current one keeps
+// the press), else of the current edit area; nothing without one.
 void ApplySliderZoom();
 
 // The width of "1600%" in font 4 at size 9, plus 4: the label's room.

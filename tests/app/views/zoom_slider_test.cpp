@@ -187,6 +187,16 @@ TEST_F(ZoomSliderTest, APressOnTheTrackZoomsToTheFirstPresetOnTheWay) {
   EXPECT_EQ(w.editArea->document->view_scale, SliderValueToZoom(value_of(w)));
 }
 
+TEST_F(ZoomSliderTest, APressOnAWindowBehindZoomsItsOwnPicture) {
+  BwrkDocWindow& behind = Open();
+  BwrkDocWindow& front = Open();
+  ASSERT_EQ(GetCurrentDocWindow(), &front);
+  LegacySlider* slider = GetZoomSliderControl(behind.scaleSlider);
+  Click(behind, slider->track.right - 2, (slider->track.top + slider->track.bottom) / 2);
+  EXPECT_GT(behind.editArea->document->view_scale, 0x10000);
+  EXPECT_EQ(front.editArea->document->view_scale, 0x10000);
+}
+
 TEST_F(ZoomSliderTest, ATypedPercentageAppliedWithReturnSetsTheZoom) {
   struct Case {
     const char* typed;
