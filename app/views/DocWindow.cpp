@@ -452,6 +452,12 @@ bool DocWindowControlClick(BwrkDocWindow& w, const bp::EventRecord& event) {
   if (control == nullptr) return false;
   // The controls' tracking starts where the press was.
   bp::set_last_mouse_location(event.h, event.v);
+  // A press on a window behind brings it forward first: the buttons switch
+  // the current document's settings, which must be this window's.
+  if (w.editArea != nullptr && !IsCurrentEditArea(w.editArea)) {
+    bp::SelectWindow(window);
+    bw::views::set_current_document(w.editArea->document);
+  }
   if (auto* bar = dynamic_cast<BwrkDocScrollBar*>(control)) {
     DocScrollBarClick(*bar, event);
   } else if (auto* button = dynamic_cast<BwrkDocButton*>(control)) {

@@ -195,6 +195,7 @@ TEST_F(ZoomSliderTest, APressOnAWindowBehindZoomsItsOwnPicture) {
   Click(behind, slider->track.right - 2, (slider->track.top + slider->track.bottom) / 2);
   EXPECT_GT(behind.editArea->document->view_scale, 0x10000);
   EXPECT_EQ(front.editArea->document->view_scale, 0x10000);
+  EXPECT_EQ(GetCurrentDocWindow(), &behind) << "the press brought its window forward";
 }
 
 TEST_F(ZoomSliderTest, ATypedPercentageAppliedWithReturnSetsTheZoom) {
