@@ -273,6 +273,35 @@ TEST_F(DocButtonsTest, TheTracingPaperMenuShowsAndSetsTheOpacity) {
   }
 }
 
+// Seen by a timer while the pop-up tracks: the checked items of its menu.
+std::vector<uint16_t>& checked_while_up() {
+  static std::vector<uint16_t> items;
+  return items;
+}
+
+TEST_F(DocButtonsTest, TheCurrentOpacityIsCheckedOnlyWhileTheMenuIsUp) {
+  BwrkDocWindow& w = Open();
+  BwrkTracingPaperButton* button = Find<BwrkTracingPaperButton>(w);
+  set_tracing_paper_opacity(0.5f);
+  checked_while_up().clear();
+  bp::InstallEventLoopTimer(
+      0.0,
+      [](void*) {
+        const bp::TrackedPopUp* popup = bp::tracking_pop_up();
+        if (popup == nullptr) return;
+        for (uint16_t i = 1; i <= bp::CountMenuItems(popup->menu); ++i)
+          if (bp::IsMenuItemChecked(popup->menu, i)) checked_while_up().push_back(i);
+      },
+      nullptr);
+  // The pointer moves once and goes up where it was: nothing is chosen.
+  bp::set_last_mouse_location(300, 300);
+  Post(bp::kMouseDragged, 301, 300, 1);
+  Post(bp::kMouseUp, 300, 300, 2);
+  EXPECT_FALSE(button->ShowTracingPaperMenu(QDPoint{5, 5}));
+  EXPECT_EQ(checked_while_up(), (std::vector<uint16_t>{5}));
+  EXPECT_FLOAT_EQ(tracing_paper_opacity(), 0.5f);
+}
+
 TEST_F(DocButtonsTest, AQuickClickSwitchesAndAHeldPressOpensTheMenu) {
   BwrkDocWindow& w = Open();
   BwrkColorManagementButton* button = Find<BwrkColorManagementButton>(w);
