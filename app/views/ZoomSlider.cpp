@@ -230,8 +230,9 @@ QDRect BwrkDocSlider::EntryTextRect() const {
 void BwrkDocSlider::MatchPort() {
   BwrkWindow* top = GetTopWindow();
   if (top == nullptr) return;
-  const LongRect& b = *top->GetBounds();
-  const int32_t w = std::max(0, b.right - b.left), h = std::max(0, b.bottom - b.top);
+  // Window coordinates up to the control's far corner: no more pixels than
+  // the slider can reach.
+  const int32_t w = std::max(0, bounds_.right), h = std::max(0, bounds_.bottom);
   if (port == nullptr) {
     port = std::make_unique<LegacyPort>(w, h);
   } else if (port->width != w || port->height != h) {

@@ -104,8 +104,8 @@ class BwrkDocSlider : public BwrkDocCustomControl {
   bw::platform::EventLoopTimerRef caretTimer = 0;
   bw::platform::ControlRef entryField = nullptr;
   LegacySlider* slider = nullptr;
-  // The legacy slider's drawing port: window-sized, so that its points are
-  // the window's.
+  // The legacy slider's drawing port, from the window's origin to the
+  // control's far corner, so that its points are the window's.
   std::unique_ptr<LegacyPort> port;
 };
 
