@@ -37,7 +37,8 @@ rebuilt byte for byte:
             title, then per item its length-prefixed text, icon, key
             equivalent, mark and style bytes, ended by an empty text. Menu 1
             is the application menu; the others are the older menus the
-            legacy palettes and pop-ups fill at run time, made here empty.
+            legacy palettes and pop-ups fill at run time, made here empty;
+            201 and 215 are the document windows' button menus.
   'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
             (vertical, horizontal). 216 is the custom windows' resize cursor.
   'crsr' n  a colour cursor: a 96-byte header (type 0x8001, the offsets of the
@@ -458,10 +459,21 @@ LEGACY_MENU_IDS = (24, 28, 29, 30, 33, 25, 31, 165, 26, 34, 36, 205, 206, 207, 5
                    167, 166, 187, 9, 7, 208, 212, 213)
 
 
+# The document windows' button menus: 201 the tracing paper's opacity (item i
+# is (10 - i) x 10 percent), 215 colour management (item 1 names the
+# document's profile at run time; item 2 is a separator).
+TRACING_PAPER_MENU = (201, "Tracing Paper", ["%d%%" % (10 * (10 - i)) for i in range(1, 11)])
+COLOUR_MANAGEMENT_MENU = (215, "Color Management",
+                          ["Profile", "(-", "Color Management Settings\u2026",
+                           "Assign Profile\u2026", "Convert to Profile\u2026"])
+
+
 def menu_resources():
     out = [(b"MENU", 1, menu(1, "Brushwerk"))]
     for rid in LEGACY_MENU_IDS:
         out.append((b"MENU", rid, menu(rid, "Menu %d" % rid)))
+    for rid, title, items in (TRACING_PAPER_MENU, COLOUR_MANAGEMENT_MENU):
+        out.append((b"MENU", rid, menu(rid, title, items)))
     return out
 
 

@@ -15,6 +15,8 @@
 #include "app/menus/ShortcutEditor.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
+#include "app/views/DocWindow.h"
+#include "app/views/ZoomSlider.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
 #include "platform/text.h"
@@ -144,9 +146,11 @@ bool is_single_byte_key(uint8_t byte) {
   return bp::CharacterByteType(pair, 1) == bp::kSingleByte;
 }
 
-bool zoom_field_key(const KeyEvent& /*event*/) {
-  // The document windows have no zoom field yet: nothing takes the key.
-  return false;
+bool zoom_field_key(const KeyEvent& event) {
+  // The current document window's zoom entry, while one is open.
+  BwrkDocWindow* window = GetCurrentDocWindow();
+  return window != nullptr &&
+         HandleZoomKey(window->scaleSlider, event.character(), window->editArea);
 }
 
 bool palette_field_key(const KeyEvent& e, const PaletteFieldOffer* palette) {

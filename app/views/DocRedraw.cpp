@@ -27,6 +27,7 @@
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
+#include "app/views/DocWindow.h"
 #include "app/views/WindowRegistry.h"
 #include "app/wetmedia/ImpastoCommands.h"
 #include "app/wetmedia/ImpastoMap.h"
@@ -217,6 +218,7 @@ void draw_document_window(BwrkEditArea& area) {
       merge_view_update_rect(d, &whole, nullptr);
       if (!pending_view_updates().rects.empty()) {
         area.Invalidate();
+        if (BwrkDocWindow* w = FindViewDocWindow(area)) DrawDocWindowControls(*w);
         return;
       }
     } else {
@@ -238,6 +240,8 @@ void draw_document_window(BwrkEditArea& area) {
       show_frisket_outlines(&area, true);
     }
   }
+  // The window's own controls (buttons, zoom slider) stand beside the view.
+  if (BwrkDocWindow* w = FindViewDocWindow(area)) DrawDocWindowControls(*w);
 }
 
 void redraw_document_window(BwrkEditArea& area) {

@@ -7,9 +7,11 @@
 #include "app/document/model/Picture.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/tools/ToolManager.h"
+#include "app/views/DocButtons.h"
 #include "app/views/DocControls.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/ZoomSlider.h"
 #include "platform/display.h"
 #include "platform/system.h"
 
@@ -30,6 +32,8 @@ constexpr Insets kPanelInsets{34, 380, 34, 9};
 // row at the bottom left.
 constexpr int32_t kButtonSide = 14;
 constexpr int32_t kButtonColumnHeight = 59;
+// The zoom group ends 222 pixels from the row's start (188 wide).
+constexpr int32_t kScaleSliderRowEnd = 222;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGrey = 0x7E7E7E;
 // The panel layout's ideal size adds the panels round the picture.
@@ -304,30 +308,55 @@ void CreateDocWindowViews(BwrkDocWindow& w, canvas* document, bool panel_layout)
   w.AddChild(horizontal);
 
   if (legacy_layout() && !panel_layout) {
-    // The button column at the top right: the separators below each of the
-    // four 14-pixel buttons' places, and the grey bar beside them. The
-    // picture buttons themselves are not built; their places stay free.
-    for (const int32_t y : {b.top + 14, b.top + 29, b.top + 44}) {
-      auto* line = new BwrkDocSeparator(LongRect{b.right - kButtonSide, y, b.right, y + 1}, kBlack);
-      line->followH = true;
-      w.AddChild(line);
-    }
-    auto* column = new BwrkDocSeparator(
+    // The button column at the top right, a black line below each button,
+    // and the grey bar beside them.
+    const auto column_button = [&](BwrkDocButton* button, int32_t y) {
+      button->followH = true;
+      w.AddChild(button);
+      if (y + kButtonSide < b.top + kButtonColumnHeight) {
+        auto* line = new BwrkDocSeparator(
+            LongRect{b.right - kButtonSide, y + kButtonSide, b.right, y + kButtonSide + 1}, kBlack);
+        line->followH = true;
+        w.AddChild(line);
+      }
+      return button;
+    };
+    const auto column = [&](int32_t y) {
+      return LongRect{b.right - kButtonSide, y, b.right, y + kButtonSide};
+    };
+    column_button(new BwrkTracingPaperButton(column(b.top)), b.top);
+    column_button(new BwrkGridButton(column(b.top + 15)), b.top + 15);
+    w.colorManagementButton =
+        column_button(new BwrkColorManagementButton(column(b.top + 30)), b.top + 30);
+    w.impastoButton = column_button(new BwrkImpastoButton(column(b.top + 45)), b.top + 45);
+    auto* bar = new BwrkDocSeparator(
         LongRect{b.right - 15, b.top, b.right - 14, b.top + kButtonColumnHeight}, kGrey);
-    column->followH = true;
-    w.AddChild(column);
+    bar->followH = true;
+    w.AddChild(bar);
     vertical->ResizeBy(0, kButtonColumnHeight, false, false);
-    // The row at the bottom left: the frisket and navigator buttons' places
-    // with their separators. The zoom slider is not built, so the row ends
-    // after the navigator, as it does in the fitted form.
+    // The row at the bottom left: the frisket and navigator buttons with a
+    // black line after each, then the zoom group, which the fitted form
+    // leaves out.
     const int32_t x0 = b.left + in.left;
-    for (const int32_t x : {x0 + 16, x0 + 33}) {
-      auto* line =
-          new BwrkDocSeparator(LongRect{x, b.bottom - kButtonSide, x + 1, b.bottom}, kBlack);
-      line->followV = true;
-      w.AddChild(line);
+    const auto row_view = [&](BwrkView* view) {
+      view->followV = true;
+      w.AddChild(view);
+      return view;
+    };
+    const auto row_line = [&](int32_t x) {
+      row_view(new BwrkDocSeparator(LongRect{x, b.bottom - kButtonSide, x + 1, b.bottom}, kBlack));
+    };
+    w.frisketSelectButton = row_view(
+        new BwrkFrisketSelectButton(LongRect{x0 + 1, b.bottom - kButtonSide, x0 + 16, b.bottom}));
+    row_line(x0 + 16);
+    row_view(new BwrkNavigatorButton(LongRect{x0 + 17, b.bottom - kButtonSide, x0 + 33, b.bottom}));
+    row_line(x0 + 33);
+    int32_t row_end = x0 + 34;
+    if (!w.fittedToDisplay) {
+      row_end = x0 + kScaleSliderRowEnd;
+      w.scaleSlider = row_view(
+          new BwrkDocScaleSlider(LongRect{x0 + 34, b.bottom - kButtonSide, row_end, b.bottom}));
     }
-    const int32_t row_end = x0 + 34;
     auto* row = new BwrkDocSeparator(LongRect{x0, b.bottom - 15, row_end, b.bottom - 14}, kGrey);
     row->followV = true;
     w.AddChild(row);
@@ -383,6 +412,83 @@ void RelayoutDocWindowChildren(BwrkDocWindow& w, bool show_bars) {
 void UpdateDocScrollBars(BwrkDocWindow& w) {
   if (w.verticalScrollBar != nullptr) UpdateScrollBar(*w.verticalScrollBar);
   if (w.horizontalScrollBar != nullptr) UpdateScrollBar(*w.horizontalScrollBar);
+}
+
+// --- The controls ----------------------------------------------------------------
+
+namespace doc_window_detail {
+
+// The shown control under a window point, looking into the zoom group;
+// null when none.
+BwrkView* control_at(const BwrkDocWindow& w, int32_t h, int32_t v) {
+  for (BwrkView* child : w.children()) {
+    if (child == w.editArea || !child->GetBounds()->contains(h, v)) continue;
+    if (auto* group = AsScaleSlider(child)) {
+      for (BwrkView* part : group->children())
+        if (auto* c = dynamic_cast<BwrkControl*>(part);
+            c != nullptr && c->visible() && c->GetBounds()->contains(h, v))
+          return c;
+      continue;
+    }
+    if (auto* c = dynamic_cast<BwrkControl*>(child); c != nullptr && c->visible()) return c;
+  }
+  return nullptr;
+}
+
+void draw_control(BwrkView* view) {
+  if (auto* button = dynamic_cast<BwrkDocButton*>(view)) button->UpdateState();
+  if (auto* c = dynamic_cast<BwrkControl*>(view); c != nullptr && c->visible()) c->Draw();
+  for (BwrkView* child : view->children()) draw_control(child);
+}
+
+}  // namespace doc_window_detail
+
+bool DocWindowControlClick(BwrkDocWindow& w, const bp::EventRecord& event) {
+  bp::WindowRef window = w.window();
+  if (window == nullptr) return false;
+  int32_t h = event.h, v = event.v;
+  bp::GlobalToLocal(window, &h, &v);
+  BwrkView* control = doc_window_detail::control_at(w, h, v);
+  if (control == nullptr) return false;
+  // The controls' tracking starts where the press was.
+  bp::set_last_mouse_location(event.h, event.v);
+  // A press on a window behind brings it forward first: the buttons switch
+  // the current document's settings, which must be this window's.
+  if (w.editArea != nullptr && !IsCurrentEditArea(w.editArea)) {
+    bp::SelectWindow(window);
+    bw::views::set_current_document(w.editArea->document);
+  }
+  if (auto* bar = dynamic_cast<BwrkDocScrollBar*>(control)) {
+    DocScrollBarClick(*bar, event);
+  } else if (auto* button = dynamic_cast<BwrkDocButton*>(control)) {
+    DocButtonClick(*button, event);
+  } else if (auto* custom = dynamic_cast<BwrkDocCustomControl*>(control)) {
+    DocCustomControlEventHandler(DocControlEvent{kControlClickEvent, custom,
+                                                 bp::clamp_to_int16(event.v),
+                                                 bp::clamp_to_int16(event.h), event.modifiers});
+  }
+  // The click may have closed the window (the navigator's, a menu's
+  // command): only a window still open is drawn again.
+  if (FindDocWindow(window) == &w) DrawDocWindowControls(w);
+  return true;
+}
+
+bool DocWindowControlCursor(BwrkDocWindow& w, const bp::EventRecord& event) {
+  if (w.window() == nullptr) return false;
+  int32_t h = event.h, v = event.v;
+  bp::GlobalToLocal(w.window(), &h, &v);
+  auto* custom = dynamic_cast<BwrkDocCustomControl*>(doc_window_detail::control_at(w, h, v));
+  if (custom == nullptr) return false;
+  DocCustomControlEventHandler(DocControlEvent{kControlSetCursorEvent, custom,
+                                               bp::clamp_to_int16(v), bp::clamp_to_int16(h),
+                                               event.modifiers});
+  return true;
+}
+
+void DrawDocWindowControls(BwrkDocWindow& w) {
+  if (w.surface() == nullptr) return;
+  for (BwrkView* child : w.children())
+    if (child != w.editArea) doc_window_detail::draw_control(child);
 }
 
 // --- Sizes ---------------------------------------------------------------------

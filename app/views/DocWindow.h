@@ -79,8 +79,10 @@ bool& doc_window_shows_scroll_bars();
 // Builds the tree: the edit area (a BwrkPlatformEditArea, recorded as the
 // document's), the two 16-pixel scroll bars that leave the bottom-right
 // 15 x 15 corner free and, with "LegacyDocumentWindow" on and without the
-// panel layout, the separators of the control rows with the bars moved
-// clear of them.
+// panel layout, the control rows with the bars moved clear of them: the
+// tracing-paper, grid, colour-management and impasto buttons down the top
+// right, and the frisket and navigator buttons and (unless fitted to the
+// display) the zoom group along the bottom left, with their separators.
 void CreateDocWindowViews(BwrkDocWindow& window, canvas* document, bool panel_layout);
 // The view rectangle and centre from the window's bounds, then the view
 // recomputed.
@@ -103,6 +105,18 @@ int16_t DocScrollBarPartAt(const BwrkDocScrollBar& bar, int32_t h, int32_t v);
 // page steps once on the press and once more for every pointer event while
 // held; the thumb follows the pointer and the view scrolls with it.
 void DocScrollBarClick(BwrkDocScrollBar& bar, const bw::platform::EventRecord& event);
+
+// A press (global point) on one of the window's shown controls: the scroll
+// bars, the picture buttons (DocButtons.h) and the zoom slider
+// (ZoomSlider.h); the controls are drawn again afterwards. False when no
+// control is under the point.
+bool DocWindowControlClick(BwrkDocWindow& window, const bw::platform::EventRecord& event);
+// The cursor of the custom control under a global point (the zoom entry's
+// text cursor); false when none is under it.
+bool DocWindowControlCursor(BwrkDocWindow& window, const bw::platform::EventRecord& event);
+// Every shown control drawn into the window's surface, each button's state
+// read again first (a setting may have changed by a menu or a key).
+void DrawDocWindowControls(BwrkDocWindow& window);
 
 struct DocWindowSize {
   int32_t width = 0;

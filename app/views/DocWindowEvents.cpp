@@ -87,16 +87,13 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   BwrkEditArea* area = area_of(window);
   if (area == nullptr) return false;
   if (modal_operation_running()) return true;
-  // The scroll bars take their own presses; the tools never see them.
+  // The scroll bars, the buttons and the zoom slider take their own
+  // presses; the tools never see them. The press may close the window.
   if (BwrkDocWindow* doc_window = FindViewDocWindow(*area)) {
-    int32_t h = event.h, v = event.v;
-    bp::GlobalToLocal(window, &h, &v);
-    for (BwrkDocScrollBar* bar : {doc_window->verticalScrollBar, doc_window->horizontalScrollBar})
-      if (bar != nullptr && bar->visible() && bar->GetBounds()->contains(h, v)) {
-        DocScrollBarClick(*bar, event);
-        area->RestartIdleTimer();
-        return true;
-      }
+    if (DocWindowControlClick(*doc_window, event)) {
+      if (BwrkEditArea* still = area_of(window)) still->RestartIdleTimer();
+      return true;
+    }
   }
   DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
   context.when = event.when;
@@ -147,7 +144,11 @@ bool DocWindowKey(const bp::EventRecord& event, const bw::views::PaletteFieldOff
 }
 
 bool DocWindowAdjustCursor(bp::WindowRef window, const bp::EventRecord& event) {
-  if (area_of(window) == nullptr) return false;
+  BwrkEditArea* area = area_of(window);
+  if (area == nullptr) return false;
+  if (BwrkDocWindow* doc_window = FindViewDocWindow(*area);
+      doc_window != nullptr && DocWindowControlCursor(*doc_window, event))
+    return true;
   CTool* tool = get_current_tool_object();
   // A stroke or drag in progress keeps its own cursor.
   if (tool == nullptr || tool->tracking != 0) return true;

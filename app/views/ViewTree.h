@@ -125,7 +125,7 @@ class BwrkDocWindow : public BwrkWindow {
   BwrkDocScrollBar* horizontalScrollBar = nullptr;
   BwrkEditArea* editArea = nullptr;
   // The controls other code addresses directly; null while not made (the
-  // zoom slider and the picture buttons are not built).
+  // layout without control rows makes none).
   BwrkView* scaleSlider = nullptr;
   BwrkView* frisketSelectButton = nullptr;
   BwrkView* colorManagementButton = nullptr;

@@ -11,6 +11,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/ZoomSlider.h"
 #include "platform/window.h"
 
 namespace bw::views {
@@ -90,9 +91,11 @@ void set_view_scale(int32_t scale, BwrkEditArea* view, bool /*notify_slider*/,
   canvas& c = *view->document;
   if (centre != nullptr)
     c.picture_centre = LongPoint{int32_t(centre->h) * kOne, int32_t(centre->v) * kOne};
-  // The slider shows the scale's logarithm; the document windows have no
-  // zoom control yet, so the scale is not taken back through its range.
-  c.view_layout.zoom_slider_value = to_fixed(std::log10(double(scale) / kOne));
+  // The zoom slider shows the scale's logarithm. A value that already gives
+  // this scale (the slider's own, or a typed one) is kept, so that the
+  // round trip through the logarithm never moves the thumb by a unit.
+  if (SliderValueToZoom(c.view_layout.zoom_slider_value) != scale)
+    c.view_layout.zoom_slider_value = to_fixed(std::log10(double(scale) / kOne));
   // Just above 50 % the ladder's half step is meant.
   if (scale >= 0x8001 && scale <= 0x800F) scale = 0x8000;
   c.view_scale = scale;

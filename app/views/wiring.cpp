@@ -14,6 +14,7 @@
 #include "app/tools/ToolHostSeams.h"
 #include "app/views/BrushDrawer.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocButtons.h"
 #include "app/views/DocControls.h"
 #include "app/views/DocDragDrop.h"
 #include "app/views/DocEditCommands.h"
@@ -37,6 +38,7 @@
 #include "app/views/ViewMenuCommands.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/ZoomSlider.h"
 #include "app/views/ZoomStepRects.h"
 #include "app/views/dialogs/NewImageDialog.h"
 #include "app/views/dialogs/PreferencesDialog.h"
@@ -233,6 +235,7 @@ void reset_views_for_tests() {
   bw::views::reset_doc_drag_drop_for_tests();
   bw::views::destroy_views_module_sources();
   reset_doc_controls_for_tests();
+  reset_doc_buttons_for_tests();
   reset_doc_redraw_for_tests();
   bw::views::reset_edit_area_mouse_for_tests();
   bw::views::reset_view_zoom_for_tests();
@@ -241,6 +244,7 @@ void reset_views_for_tests() {
   reset_copy_windows_for_tests();
   reset_doc_windows_for_tests();
   reset_edit_areas_for_tests();
+  reset_zoom_slider_for_tests();
   reset_window_registry_for_tests();
   DestroyScreenGeometry();
   bw::views::set_new_dialog_runner(nullptr);

@@ -110,12 +110,12 @@ TEST_F(DocWindowTest, TheLegacyLayoutMovesTheBarsClearOfTheControlRows) {
   BwrkDocWindow& w = Open(120, 80, 300, 200);
   EXPECT_GT(w.children().size(), 3u);
   EXPECT_EQ(w.verticalScrollBar->GetBounds()->top, 59);
-  EXPECT_EQ(w.horizontalScrollBar->GetBounds()->left, 34);
+  EXPECT_EQ(w.horizontalScrollBar->GetBounds()->left, 222) << "right of the zoom group";
   EXPECT_EQ(w.horizontalScrollBar->GetBounds()->right, 286);
   // The rows move with the edges they are glued to.
   ResizeDocWindow(w, 400, 260);
   EXPECT_EQ(*w.verticalScrollBar->GetBounds(), (LongRect{385, 59, 401, 246}));
-  EXPECT_EQ(*w.horizontalScrollBar->GetBounds(), (LongRect{34, 245, 386, 261}));
+  EXPECT_EQ(*w.horizontalScrollBar->GetBounds(), (LongRect{222, 245, 386, 261}));
   EXPECT_EQ(Rect(w.editArea->document->view_bounds), "0 0 245 385");
   // Never below the legacy minimum.
   ResizeDocWindow(w, 10, 5);
