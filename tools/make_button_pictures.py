@@ -25,6 +25,9 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_poof_png import chunk, idat_pixels  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, "resources", "Pictures")
 SIDE = 12
@@ -170,25 +173,10 @@ def raw_rows(img):
     return bytes(out)
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
 def png(img):
     header = struct.pack(">IIBBBBB", side_of(img), side_of(img), 8, 6, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
             chunk(b"IDAT", zlib.compress(raw_rows(img), 9)) + chunk(b"IEND", b""))
-
-
-def idat_pixels(data):
-    at, idat = 8, b""
-    while at < len(data):
-        (length,) = struct.unpack(">I", data[at:at + 4])
-        if data[at + 4:at + 8] == b"IDAT":
-            idat += data[at + 8:at + 8 + length]
-        at += 12 + length
-    return zlib.decompress(idat)
 
 
 def main():
@@ -202,7 +190,7 @@ def main():
             try:
                 with open(path, "rb") as f:
                     same = idat_pixels(f.read()) == raw_rows(img)
-            except OSError:
+            except (OSError, zlib.error, struct.error):
                 same = False
             if not same:
                 print("differs: %s" % path)
