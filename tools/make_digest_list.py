@@ -12,7 +12,8 @@ The file (all integers little-endian):
 Keys: a brush variant file of the application's brush library
 (resources/Brushes/Brushwerk Brushes/<category>/<file>.xml) is
 "<category>_<file>.xml"; an XML file of the resources subfolder
-(resources/Support) or of its "Dialogs" subfolder is its file name. Only files
+(resources/Support) or of its "Dialogs" subfolder is its file name, and so is
+the menu data's "ItemData.xml" among the bundle resources. Only files
 whose extension, upper-cased, is "XML" take part, as the checks walk them.
 
 A file of more than 524,288 bytes is digested by its first 1,024 bytes only, as
@@ -31,6 +32,9 @@ RESOURCES = os.path.join(ROOT, "resources")
 LIST = os.path.join(RESOURCES, "Brushwerk Keys.keys")
 BRUSHES = os.path.join(RESOURCES, "Brushes", "Brushwerk Brushes")
 SUPPORT = os.path.join(RESOURCES, "Support")
+# The menu data file whose digest the menus ask for (the other two are not
+# checked).
+MENU_DATA = ("ItemData.xml",)
 
 WHOLE_FILE_LIMIT = 524288
 BLOCK = 1024
@@ -68,6 +72,8 @@ def records():
     for folder in (SUPPORT, os.path.join(SUPPORT, "Dialogs")):
         for name in xml_files(folder):
             out[name] = digest(os.path.join(folder, name))
+    for name in MENU_DATA:
+        out[name] = digest(os.path.join(RESOURCES, name))
     for key in out:
         if len(key.encode("utf-8")) >= NAME_BYTES:
             sys.exit("make_digest_list.py: %s: key longer than 255 bytes" % key)

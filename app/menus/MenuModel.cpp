@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/databinding/FeatureSwitches.h"
 #include "app/fileio/FileHelpers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/ShortcutSets.h"
+#include "app/services/MessageBoxes.h"
 #include "app/services/Primitives.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
@@ -62,6 +64,7 @@ constexpr std::array<KeyGlyph, 27> kKeyGlyphs = {{
 
 struct MenuModelState {
   std::unique_ptr<MenuModel> model;
+  MenuDataDigestCheck digest_check = nullptr;
   std::map<std::string, uint16_t, std::less<>> key_names;
   std::unique_ptr<StringTables> menu_strings;
 };
@@ -264,8 +267,24 @@ bool parse_menu_data_file(const char* name) {
   return parse_menu_data_text(text);
 }
 
+void set_menu_data_digest_check(MenuDataDigestCheck check) {
+  model_state().digest_check = check;
+}
+
 bool LoadMenuData() {
   GetMenuModel();
+  if (const MenuDataDigestCheck check = model_state().digest_check;
+      check != nullptr && IsFeatureEnabled("Hashing")) {
+    TVXStringUTF8 name;
+    name.AssignUTF8("ItemData.xml");
+    TVXStringUTF8 path;
+    if (!FindBundleResourcePath(name, path) || !check(name, path)) {
+      ShowAlertText(Quarn::Brushwerk::Utility::GetTableString(GetStringTables(),
+                                                              "Error Messages|Hashing Mismatch"),
+                    TVXStringUTF8());
+      return false;
+    }
+  }
   const bool items = parse_menu_data_file("ItemData.xml");
   const bool bars = parse_menu_data_file("CommandBars.xml");
   const bool shortcuts = parse_menu_data_file("ShortcutKeyTable.xml");

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/TVXStringUTF8.h"
 #include "platform/menus.h"
 
 class StringTables;
@@ -72,8 +73,16 @@ MenuModel& GetMenuModel();
 void delete_menu_model();
 
 // Reads the three files in order (each is attempted even when one fails);
-// true when all three were read.
+// true when all three were read. With the feature switch "Hashing" on, the
+// digest check first asks whether "ItemData.xml" has its stored digest;
+// when it has not, the alert "Error Messages|Hashing Mismatch" is shown,
+// nothing is read and the answer is false.
 bool LoadMenuData();
+// The content digest check: true when the file at `path` has the digest
+// stored for the resource `name`. The shell, which keeps the digest list,
+// installs it; without one the menu data is read unchecked.
+using MenuDataDigestCheck = bool (*)(const TVXStringUTF8& name, const TVXStringUTF8& path);
+void set_menu_data_digest_check(MenuDataDigestCheck check);
 // delete_menu_model, then LoadMenuData.
 bool reload_menu_data();
 // Finds `name` among the bundle resources and parses it into the model.

@@ -14,6 +14,7 @@
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/materials/paper/wiring.h"
+#include "app/menus/MenuModel.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "app/palettes/CustomPalettes.h"
@@ -108,6 +109,8 @@ void install_shell_services() {
       });
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
+  // Under "Hashing" the menu data is checked against the shipped digests.
+  Quarn::Brushwerk::Menus::set_menu_data_digest_check(&file_digest_matches);
   // The older dialogs store into the contents manager's resource files.
   bw::seams::install(ServicesShellServices{
       &user_cancel_pending,

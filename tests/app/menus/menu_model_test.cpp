@@ -18,6 +18,7 @@
 #include "platform/menus.h"
 #include "platform/save_file.h"
 #include "platform/system.h"
+#include "tests/support/feature_rule.h"
 
 namespace {
 
@@ -276,6 +277,32 @@ TEST_F(MenuModelTest, AShortcutKeyWithANulIsRefusedWithItsLine) {
     EXPECT_EQ(*GetMenuModel().current_table, (ShortcutTable{{0x7A10, "MenuFile|Help"}}));
   }
   std::remove(path.c_str());
+}
+
+// Under "Hashing" the item data is read only when its digest is the stored
+// one; with the switch off the check is not asked.
+TEST_F(MenuModelTest, TheHashingSwitchGatesTheMenuDataOnItsDigest) {
+  static std::string asked;
+  static bool matches = false;
+  set_menu_data_digest_check([](const TVXStringUTF8& name, const TVXStringUTF8&) {
+    asked = name.UTF8CString();
+    return matches;
+  });
+  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Hashing"; });
+  EXPECT_FALSE(LoadMenuData());
+  EXPECT_EQ(asked, "ItemData.xml");
+  EXPECT_TRUE(GetMenuModel().item_data.empty());
+  EXPECT_TRUE(GetMenuModel().command_bars.empty());
+  matches = true;
+  EXPECT_TRUE(LoadMenuData());
+  EXPECT_NE(find_command_bar("MainBrushwerkMenuBar"), nullptr);
+  delete_menu_model();
+  asked.clear();
+  matches = false;
+  bwtest::SwitchEveryFeatureOff();
+  EXPECT_TRUE(LoadMenuData());
+  EXPECT_TRUE(asked.empty());
+  reset_feature_set_for_tests();
 }
 
 TEST_F(MenuModelTest, TheShippedMenuDataReadsWhole) {

@@ -132,6 +132,7 @@ TEST(ShippedContentDigests, ShippedListMatchesTheShippedContent) {
   EXPECT_TRUE(digest_brush_library((resources / "Brushes" / "Brushwerk Brushes").string()))
       << "run tools/make_digest_list.py";
   EXPECT_TRUE(check_folder_xml_digests(utf8(resources / "Support")));
+  EXPECT_TRUE(file_digest_matches(utf8("ItemData.xml"), utf8(resources / "ItemData.xml")));
   reset_content_digests_for_tests();
 }
 
