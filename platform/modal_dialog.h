@@ -33,7 +33,7 @@ class Surface;
 // item's rectangle on it (the surface's own pixels, clipped to the item).
 struct DialogCanvas {
   Surface* surface = nullptr;
-  RegionRect bounds;
+  RegionRect bounds{};
 };
 // Draws one user item; gets the dialog's item_hit_data.
 using DialogItemDrawProc = void (*)(void* data, ModalDialog& dialog, int16_t item,
@@ -67,7 +67,7 @@ struct DialogItem {
   bool enabled = true;       // false: shown dimmed, takes no hits
   // Where the item lies in the dialog's content (pixels from its top-left
   // corner); empty: the runner places it.
-  RegionRect bounds;
+  RegionRect bounds{};
   // User items: draws the item; null draws nothing.
   DialogItemDrawProc draw = nullptr;
 };

@@ -156,7 +156,10 @@ Layout lay_out(const ModalDialog& dialog) {
   std::stable_sort(all.begin(), all.end(),
                    [](const Placed& a, const Placed& b) { return a.number < b.number; });
 
+  // Unplaced items go below the placed ones.
   int32_t y = kMargin, right = kBoxWidth, bottom = 0;
+  for (const Placed& p : all)
+    if (!empty(p.bounds)) y = std::max(y, p.bounds.bottom + kRowGap);
   for (Placed& p : all) {
     if (!empty(p.bounds) || p.shape == Shape::kButton) continue;
     p.bounds = {kMargin, y, kBoxWidth - kMargin, y + auto_height(p.shape)};

@@ -9,8 +9,9 @@
 // through their draw procedures, again after every event that reached the
 // dialog, so an item_hit's changes show at once.
 //
-// Items without bounds are placed by the runner: one column top down, the
-// buttons in a row at the bottom with OK rightmost. The window sits in
+// Items without bounds are placed by the runner below those with bounds:
+// one column top down, the buttons in a row at the bottom with OK
+// rightmost. The window sits in
 // front of every other, where the dialog asks (`positioned`) or centred on
 // the main display, and is gone when the runner returns; the dialog's
 // left and top then tell where it lay.
