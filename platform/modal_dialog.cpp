@@ -93,7 +93,7 @@ constexpr uint8_t kReturnChar = 13, kEnterChar = 3, kEscapeChar = 27, kTabChar =
                   kBackspaceChar = 8;
 
 bool editable(const DialogItem& item) {
-  return item.kind == DialogItemKind::kEditText && item.enabled;
+  return item.kind == DialogItemKind::kEditText && item.enabled && !item.hidden;
 }
 
 // The next (or previous) enabled edit text after `from`, in item order,

@@ -70,6 +70,9 @@ struct DialogItem {
   RegionRect bounds{};
   // User items: draws the item; null draws nothing.
   DialogItemDrawProc draw = nullptr;
+  // Kept with its value but neither shown nor hit (a title that a user
+  // item draws).
+  bool hidden = false;
 };
 
 // An item that holds one of a list of texts, as a pop-up menu or a

@@ -143,7 +143,7 @@ Layout lay_out(const ModalDialog& dialog) {
   // or not.
   std::vector<Placed> all;
   for (const DialogItem& item : dialog.items)
-    all.push_back({item.number, shape_of(item), item.bounds});
+    if (!item.hidden) all.push_back({item.number, shape_of(item), item.bounds});
   for (const DialogChoice& choice : dialog.choices) {
     RegionRect bounds;
     if (const DialogItem* item = dialog.Find(choice.number)) bounds = item->bounds;
@@ -390,7 +390,7 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
     dialog.focus = 0;
   if (dialog.focus == 0)
     for (const DialogItem& item : dialog.items)
-      if (item.kind == DialogItemKind::kEditText && item.enabled) {
+      if (item.kind == DialogItemKind::kEditText && item.enabled && !item.hidden) {
         dialog.focus = item.number;
         break;
       }
