@@ -162,6 +162,35 @@ void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
   refresh(dialog, s);
 }
 
+// The dialog's keys: Backspace or Delete removes the selected formula
+// tokens, Return or Enter is OK, Tab recalls the next older formula of the
+// history.
+bool tonebridge_dialog_filter(void* data, pf::ModalDialog& dialog, const pf::EventRecord& event,
+                              int16_t* item) {
+  constexpr uint8_t kBackspace = 8, kTab = 9, kReturn = 13, kEnter = 3, kDelete = 127;
+  if (event.what != pf::kKeyDownEvent && event.what != pf::kAutoKeyEvent) return false;
+  Session& s = *static_cast<Session*>(data);
+  const auto c = uint8_t(event.message & 0xFF);
+  if (c == kBackspace || c == kDelete) {
+    s.message.clear();
+    s.editor.delete_selected();
+    refresh(dialog, s);
+    return true;
+  }
+  if (event.what != pf::kKeyDownEvent) return false;
+  if (c == kReturn || c == kEnter) {
+    *item = 1;
+    return true;
+  }
+  if (c == kTab) {
+    s.message.clear();
+    tonebridge_history_recall(&s.editor.formula);
+    refresh(dialog, s);
+    return true;
+  }
+  return false;
+}
+
 void report_in_dialog(const TonebridgeCompileError& e) {
   Session* s = dialog_state().session;
   if (s != nullptr && s->message.empty()) s->message = message_text(e.number);
@@ -425,6 +454,7 @@ bool tonebridge_run_dialog(TonebridgeFormula* formula) {
   }
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &session;
+  dialog.filter = &tonebridge_dialog_filter;
   DialogState& state = dialog_state();
   state.open = true;
   state.session = &session;
