@@ -50,10 +50,10 @@ using DialogEventFilter = bool (*)(void* data, ModalDialog& dialog, const EventR
 void FillDialogRect(DialogCanvas& canvas, const RegionRect& rect, uint32_t rgb);
 // A one-pixel frame along the inside of the rectangle.
 void FrameDialogRect(DialogCanvas& canvas, const RegionRect& rect, uint32_t rgb);
-// One line of UTF-8 text in the theme's font, its top-left corner at
-// (left, top).
+// One line of UTF-8 text in the theme's font at `size` pixels (0: the
+// dialogs' own size), its top-left corner at (left, top).
 void DrawDialogText(DialogCanvas& canvas, const std::string& text, int32_t left, int32_t top,
-                    uint32_t rgb);
+                    uint32_t rgb, int16_t size = 0);
 // A framed group box over the rectangle, titled with `title` (empty: none)
 // on its top edge.
 void DrawDialogGroupBox(DialogCanvas& canvas, const RegionRect& rect, const std::string& title);
@@ -66,7 +66,7 @@ struct DialogItem {
   bool select_text = false;  // edit text: the whole text starts selected
   bool enabled = true;       // false: shown dimmed, takes no hits
   // Where the item lies in the dialog's content (pixels from its top-left
-  // corner); empty: the runner places it.
+  // corner); empty: the runner places it and writes where.
   RegionRect bounds{};
   // User items: draws the item; null draws nothing.
   DialogItemDrawProc draw = nullptr;

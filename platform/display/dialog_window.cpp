@@ -394,6 +394,11 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
         dialog.focus = item.number;
         break;
       }
+  // Where the runner placed an item is the item's from now on (a user
+  // item's click is read against it).
+  for (const d::Placed& p : layout.items)
+    if (DialogItem* item = dialog.Find(p.number); item != nullptr && d::empty(item->bounds))
+      item->bounds = p.bounds;
   dialog.end_item = 0;
   d::draw(dialog, layout, surface.get());
 
@@ -479,16 +484,17 @@ void FrameDialogRect(DialogCanvas& canvas, const RegionRect& rect, uint32_t rgb)
 }
 
 void DrawDialogText(DialogCanvas& canvas, const std::string& text, int32_t left, int32_t top,
-                    uint32_t rgb) {
+                    uint32_t rgb, int16_t size) {
   namespace d = dialog_window_detail;
   if (canvas.surface == nullptr || text.empty()) return;
+  if (size <= 0) size = d::kTextSize;
   const std::wstring line = d::wide(text);
   int32_t width = 0, height = 0;
-  if (GetThemeTextDimensions(line, d::kTextSize, &width, &height) != kNoErr || width <= 0) return;
+  if (GetThemeTextDimensions(line, size, &width, &height) != kNoErr || width <= 0) return;
   cg::Context c(width + 2, height + 2);
   if (!c.IsValid()) return;
   c.Clear();
-  draw_theme_text_line(&c, line, d::kTextSize, 1, 1, d::components(rgb));
+  draw_theme_text_line(&c, line, size, 1, 1, d::components(rgb));
   // The glyphs' coverage over what the surface shows (premultiplied words).
   const RegionRect r = dialog_canvas_detail::clipped(
       canvas, {left - 1, top - 1, left - 1 + c.Width(), top - 1 + c.Height()});

@@ -240,11 +240,30 @@ bool look(void* data, pf::ModalDialog& d, const pf::EventRecord& e, int16_t* ite
   return g_filter(data, d, e, item);
 }
 
+// With a click into the formula area (pixels from its left edge), the
+// keys follow that click instead.
+int32_t g_formula_click = -1;
+
 void hook(void* data, pf::ModalDialog& d, int16_t item) {
   g_item_hit(data, d, item);
+  if (item == kTonebridgeFormulaItem)
+    for (uint8_t key : g_keys) post_key(key);
   if (item != kTonebridgePaletteItems[0]) return;
   EXPECT_EQ(d.Find(kTonebridgeFormulaItem)->text, "Red");
-  for (uint8_t key : g_keys) post_key(key);
+  if (g_formula_click < 0) {
+    for (uint8_t key : g_keys) post_key(key);
+    return;
+  }
+  const pf::RegionRect& area = d.Find(kTonebridgeFormulaItem)->bounds;
+  const pf::WindowRef w = pf::shown_dialog_window();
+  for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
+    pf::PointerEvent p;
+    p.kind = kind;
+    p.hasLocation = true;
+    p.h = w->bounds.left + area.left + g_formula_click;
+    p.v = w->bounds.top + area.top + 5;
+    pf::PostPointerEvent(p);
+  }
 }
 
 pf::ModalDialogResult run(pf::ModalDialog& d) {
@@ -259,18 +278,25 @@ pf::ModalDialogResult run(pf::ModalDialog& d) {
 TEST(TonebridgeDialogTest, LiveKeysDeleteTheSelectionAndRecallTheHistory) {
   pf::SetModalDialogRunner(&live::run);
   struct Case {
+    const char* name;
     std::vector<uint8_t> keys;
     std::vector<int16_t> formula;
+    int32_t formula_click = -1;
   };
   const Case cases[] = {
-      {{8, 13}, {kToneEnd}},            // Backspace
-      {{127, 13}, {kToneEnd}},          // Delete
-      {{13}, {kRed, kToneEnd}},         // nothing taken away
-      {{9, 13}, {kGreen, kToneEnd}},    // Tab: the history's newest
-      {{8, 9, 3}, {kGreen, kToneEnd}},  // Enter confirms too
+      {"Backspace", {8, 13}, {kToneEnd}},
+      {"Delete", {127, 13}, {kToneEnd}},
+      {"nothing taken away", {13}, {kRed, kToneEnd}},
+      {"Tab: the history's newest", {9, 13}, {kGreen, kToneEnd}},
+      {"Enter confirms too", {8, 9, 3}, {kGreen, kToneEnd}},
+      // A click beside the tokens leaves none selected; one on Red selects
+      // it again.
+      {"click beside", {8, 13}, {kRed, kToneEnd}, 200},
+      {"click on the token", {8, 13}, {kToneEnd}, 6},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys.size());
+    SCOPED_TRACE(c.name);
+    live::g_formula_click = c.formula_click;
     // Tab exchanges the formula with the history's entry: each case starts
     // from the same history.
     reset_colour_for_tests();
