@@ -170,22 +170,38 @@ Layout lay_out(const ModalDialog& dialog) {
       right = std::max(right, p.bounds.right + kMargin);
       bottom = std::max(bottom, p.bounds.bottom);
     }
-  // Unplaced buttons in a row below everything, OK rightmost, the others
-  // to its left in number order.
-  const int32_t top = std::max(y, bottom + kMargin);
+  // The other unplaced buttons flow in rows below everything, left to
+  // right; OK and Cancel close the dialog in a row of their own, OK
+  // rightmost.
+  int32_t top = std::max(y, bottom + kMargin);
+  int32_t x = kMargin;
+  bool flowed = false;
+  for (Placed& p : all) {
+    if (p.shape != Shape::kButton || !empty(p.bounds) || p.number == 1 || p.number == 2) continue;
+    const int32_t width = button_width(dialog, p.number);
+    if (flowed && x + width > right - kMargin) {
+      x = kMargin;
+      top += kButtonHeight + kRowGap;
+    }
+    p.bounds = {x, top, x + width, top + kButtonHeight};
+    x += width + kButtonGap;
+    flowed = true;
+  }
+  if (flowed) top += kButtonHeight + kMargin;
   int32_t edge = right - kMargin;
   bool row = false;
-  const auto place = [&](Placed& p) {
-    const int32_t width = button_width(dialog, p.number);
-    p.bounds = {edge - width, top, edge, top + kButtonHeight};
-    edge -= width + kButtonGap;
-    row = true;
-  };
-  for (Placed& p : all)
-    if (p.number == 1 && p.shape == Shape::kButton && empty(p.bounds)) place(p);
-  for (Placed& p : all)
-    if (p.number != 1 && p.shape == Shape::kButton && empty(p.bounds)) place(p);
-  const int32_t height = (row ? top + kButtonHeight : std::max(bottom, y)) + kMargin;
+  for (int16_t n : {int16_t(1), int16_t(2)})
+    for (Placed& p : all)
+      if (p.number == n && p.shape == Shape::kButton && empty(p.bounds)) {
+        const int32_t width = button_width(dialog, p.number);
+        p.bounds = {edge - width, top, edge, top + kButtonHeight};
+        edge -= width + kButtonGap;
+        row = true;
+      }
+  const int32_t height = (row      ? top + kButtonHeight
+                          : flowed ? top - kMargin
+                                   : std::max(bottom, y)) +
+                         kMargin;
   layout.items = std::move(all);
 
   if (dialog.positioned) {

@@ -10,8 +10,8 @@
 // dialog, so an item_hit's changes show at once.
 //
 // Items without bounds are placed by the runner below those with bounds:
-// one column top down, the buttons in a row at the bottom with OK
-// rightmost. The window sits in
+// one column top down, then the buttons in rows left to right, and OK and
+// Cancel in the last row, OK rightmost. The window sits in
 // front of every other, where the dialog asks (`positioned`) or centred on
 // the main display, and is gone when the runner returns; the dialog's
 // left and top then tell where it lay.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,36 @@ TEST_F(DialogWindow, EndItemAndQuitRequestsEndTheRun) {
   EXPECT_EQ(pf::run_desktop_modal_dialog(q), pf::ModalDialogResult::kCancelled);
   EXPECT_EQ(q.Find(3)->text, "10");
   EXPECT_EQ(pf::PendingEventCount(), 2u);
+}
+
+// However many buttons a dialog has, each lies inside its window and none
+// over another: they wrap into rows, OK and Cancel last.
+TEST_F(DialogWindow, ManyButtonsWrapInsideTheWindow) {
+  pf::ModalDialog d = TwoFields();
+  for (int16_t n = 10; n < 22; ++n)
+    d.items.push_back(Item(n, pf::DialogItemKind::kButton, "Button " + std::to_string(n)));
+  d.filter = [](void*, pf::ModalDialog&, const pf::EventRecord&, int16_t*) {
+    const pf::RegionRect w = pf::shown_dialog_window()->bounds;
+    const std::vector<pf::ShownDialogItem> items = pf::shown_dialog_items();
+    int32_t ok_top = 0, lowest_other = 0;
+    for (const pf::ShownDialogItem& a : items) {
+      EXPECT_GE(a.bounds.left, w.left) << a.item;
+      EXPECT_LE(a.bounds.right, w.right) << a.item;
+      EXPECT_LE(a.bounds.bottom, w.bottom) << a.item;
+      for (const pf::ShownDialogItem& b : items) {
+        if (a.item >= b.item) continue;
+        EXPECT_FALSE(a.bounds.left < b.bounds.right && b.bounds.left < a.bounds.right &&
+                     a.bounds.top < b.bounds.bottom && b.bounds.top < a.bounds.bottom)
+            << a.item << " over " << b.item;
+      }
+      if (a.item == 1) ok_top = a.bounds.top;
+      if (a.item > 2) lowest_other = std::max(lowest_other, a.bounds.bottom);
+    }
+    EXPECT_GT(ok_top, lowest_other);
+    return false;
+  };
+  PostKey(27);
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
 }
 
 }  // namespace
