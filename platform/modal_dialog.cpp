@@ -87,6 +87,112 @@ ModalDialogResult RunModalDialog(ModalDialog& dialog) {
   return runner(dialog);
 }
 
+namespace modal_dialog_keys_detail {
+
+constexpr uint8_t kReturnChar = 13, kEnterChar = 3, kEscapeChar = 27, kTabChar = 9,
+                  kBackspaceChar = 8;
+
+bool editable(const DialogItem& item) {
+  return item.kind == DialogItemKind::kEditText && item.enabled && !item.hidden;
+}
+
+// The next (or previous) enabled edit text after `from`, in item order,
+// wrapping round; 0 when there is none.
+int16_t next_edit_text(const ModalDialog& dialog, int16_t from, bool backwards) {
+  const size_t count = dialog.items.size();
+  size_t at = count;
+  for (size_t i = 0; i < count; ++i)
+    if (dialog.items[i].number == from) at = i;
+  for (size_t step = 1; step <= count; ++step) {
+    size_t i = 0;
+    if (at == count)
+      i = backwards ? count - step : step - 1;
+    else
+      i = backwards ? (at + count - step) % count : (at + step) % count;
+    if (editable(dialog.items[i])) return dialog.items[i].number;
+  }
+  return 0;
+}
+
+void append_utf8(std::string& text, uint32_t c) {
+  if (c < 0x80) {
+    text.push_back(char(c));
+  } else if (c < 0x800) {
+    text.push_back(char(0xC0 | (c >> 6)));
+    text.push_back(char(0x80 | (c & 0x3F)));
+  } else {
+    text.push_back(char(0xE0 | (c >> 12)));
+    text.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+    text.push_back(char(0x80 | (c & 0x3F)));
+  }
+}
+
+// Takes the last whole UTF-8 character away.
+void drop_last_character(std::string& text) {
+  while (!text.empty()) {
+    const auto byte = static_cast<unsigned char>(text.back());
+    text.pop_back();
+    if ((byte & 0xC0) != 0x80) break;
+  }
+}
+
+}  // namespace modal_dialog_keys_detail
+
+int16_t HandleDialogKey(ModalDialog& dialog, const EventRecord& event) {
+  namespace d = modal_dialog_keys_detail;
+  if (event.what != kKeyDownEvent && event.what != kAutoKeyEvent && event.what != kKeyUpEvent)
+    return 0;
+  if (dialog.filter != nullptr) {
+    int16_t item = 0;
+    if (dialog.filter(dialog.item_hit_data, dialog, event, &item)) return item;
+  }
+  if (event.what == kKeyUpEvent) return 0;
+  const auto code = static_cast<uint8_t>(event.message & 0xFF);
+  if (code == d::kReturnChar || code == d::kEnterChar) {
+    const DialogItem* ok = dialog.Find(1);
+    return ok == nullptr || ok->enabled ? 1 : 0;
+  }
+  if (code == d::kEscapeChar || (code == '.' && (event.modifiers & kModifierCommand) != 0))
+    return 2;
+  DialogItem* field = dialog.Find(dialog.focus);
+  if (field == nullptr || !d::editable(*field)) {
+    dialog.focus = d::next_edit_text(dialog, 0, false);
+    field = dialog.Find(dialog.focus);
+  }
+  if (code == d::kTabChar) {
+    if (field == nullptr) return 0;
+    dialog.focus = d::next_edit_text(dialog, dialog.focus, (event.modifiers & kModifierShift) != 0);
+    if (DialogItem* next = dialog.Find(dialog.focus)) next->select_text = true;
+    return 0;
+  }
+  // Command keys are the menus' (which a modal dialog has off), never text.
+  if (field == nullptr || (event.modifiers & (kModifierCommand | kModifierControl)) != 0) return 0;
+  if (code == d::kBackspaceChar) {
+    if (field->select_text)
+      field->text.clear();
+    else
+      d::drop_last_character(field->text);
+    field->select_text = false;
+    return field->number;
+  }
+  const uint16_t c = key_character(event);
+  // Control characters (arrows, function keys, forward delete) edit
+  // nothing here.
+  if (c < 0x20 || c == 0x7F) return 0;
+  if (field->select_text) field->text.clear();
+  field->select_text = false;
+  d::append_utf8(field->text, c);
+  return field->number;
+}
+
+DialogHitOutcome ApplyDialogHit(ModalDialog& dialog, int16_t item) {
+  if (item == 1) return DialogHitOutcome::kConfirmed;
+  if (item == 2) return DialogHitOutcome::kCancelled;
+  if (item == 0) return DialogHitOutcome::kContinue;
+  NotifyDialogItemHit(dialog, item);
+  return dialog.end_item != 0 ? DialogHitOutcome::kCancelled : DialogHitOutcome::kContinue;
+}
+
 AlertItem* Alert::Find(int16_t number) {
   for (AlertItem& item : items) {
     if (item.number == number) return &item;

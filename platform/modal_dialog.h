@@ -16,11 +16,47 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/region.h"
 #include "platform/window.h"
 
 namespace bw::platform {
 
-enum class DialogItemKind { kEditText, kStaticText, kCheckBox };
+// Push buttons answer a click with their item; user items are drawn by
+// their procedure and answer a click with their item too (the point in
+// ModalDialog::click_h/click_v).
+enum class DialogItemKind { kEditText, kStaticText, kCheckBox, kButton, kUserItem };
+
+struct ModalDialog;
+class Surface;
+
+// Where a live dialog's item draws: the dialog window's surface and the
+// item's rectangle on it (the surface's own pixels, clipped to the item).
+struct DialogCanvas {
+  Surface* surface = nullptr;
+  RegionRect bounds{};
+};
+// Draws one user item; gets the dialog's item_hit_data.
+using DialogItemDrawProc = void (*)(void* data, ModalDialog& dialog, int16_t item,
+                                    DialogCanvas& canvas);
+// Sees every key and mouse event of a live dialog before the runner does
+// (key-up events included): true takes the event; a non-zero *item then
+// counts as a hit on that item (1 confirms, 2 cancels). False leaves the
+// event to the runner. Gets the dialog's item_hit_data.
+using DialogEventFilter = bool (*)(void* data, ModalDialog& dialog, const EventRecord& event,
+                                   int16_t* item);
+
+// Drawing helpers for user items, in the canvas's coordinates and within
+// its clip. Colours are 0xRRGGBB.
+void FillDialogRect(DialogCanvas& canvas, const RegionRect& rect, uint32_t rgb);
+// A one-pixel frame along the inside of the rectangle.
+void FrameDialogRect(DialogCanvas& canvas, const RegionRect& rect, uint32_t rgb);
+// One line of UTF-8 text in the theme's font at `size` pixels (0: the
+// dialogs' own size), its top-left corner at (left, top).
+void DrawDialogText(DialogCanvas& canvas, const std::string& text, int32_t left, int32_t top,
+                    uint32_t rgb, int16_t size = 0);
+// A framed group box over the rectangle, titled with `title` (empty: none)
+// on its top edge.
+void DrawDialogGroupBox(DialogCanvas& canvas, const RegionRect& rect, const std::string& title);
 
 struct DialogItem {
   int16_t number = 0;
@@ -29,6 +65,14 @@ struct DialogItem {
   bool checked = false;      // check boxes
   bool select_text = false;  // edit text: the whole text starts selected
   bool enabled = true;       // false: shown dimmed, takes no hits
+  // Where the item lies in the dialog's content (pixels from its top-left
+  // corner); empty: the runner places it and writes where.
+  RegionRect bounds{};
+  // User items: draws the item; null draws nothing.
+  DialogItemDrawProc draw = nullptr;
+  // Kept with its value but neither shown nor hit (a title that a user
+  // item draws).
+  bool hidden = false;
 };
 
 // An item that holds one of a list of texts, as a pop-up menu or a
@@ -62,6 +106,17 @@ struct ModalDialog {
   int16_t left = 0;
   int16_t top = 0;
   bool positioned = false;
+  // A live dialog's keys and clicks pass this first; null: none.
+  DialogEventFilter filter = nullptr;
+  // The edit text that has the keyboard focus (0: none yet; a runner
+  // focuses the first enabled edit text). Tab moves it to the next enabled
+  // edit text, Shift-Tab to the one before, each with its whole text
+  // selected.
+  int16_t focus = 0;
+  // Where the last click on an item lay (pixels from the content's
+  // top-left corner), for a user item's item_hit.
+  int32_t click_h = 0;
+  int32_t click_v = 0;
   // The item with that number, or null.
   DialogItem* Find(int16_t number);
   const DialogItem* Find(int16_t number) const;
@@ -83,6 +138,22 @@ void SetModalDialogRunner(ModalDialogRunner runner);
 void NotifyDialogItemHit(ModalDialog& dialog, int16_t item);
 // Runs the dialog through the installed runner; kUnavailable without one.
 ModalDialogResult RunModalDialog(ModalDialog& dialog);
+
+// A live dialog's key event as every runner handles it: the dialog's
+// filter first; then Return or Enter hit item 1 (when it is enabled),
+// Escape or Command-period item 2; Tab and Shift-Tab move the focus; the
+// other keys of a key-down or auto-key edit the focused text (a character
+// typed replaces a selected text or is added at its end; Backspace takes a
+// selected text or the last character away), which counts as a hit on that
+// item. Key-ups, and keys without a focused text to edit, hit nothing. The
+// item hit, 0 for none.
+int16_t HandleDialogKey(ModalDialog& dialog, const EventRecord& event);
+// The item a runner's answer ends the run with: kConfirmed for item 1,
+// kCancelled for item 2 or once an item_hit set end_item; any other item is
+// told to the dialog (NotifyDialogItemHit) and the run goes on (kContinue).
+// Item 0 does nothing.
+enum class DialogHitOutcome { kContinue, kConfirmed, kCancelled };
+DialogHitOutcome ApplyDialogHit(ModalDialog& dialog, int16_t item);
 
 // --- Alerts: a numbered message with up to three buttons, answered by the
 // number of the item hit.

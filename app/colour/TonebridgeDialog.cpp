@@ -79,7 +79,11 @@ struct Session {
   std::string message;
   // The user cancelled a preview or an apply: the dialog ends as cancelled.
   bool cancelled = false;
+  // The click the dialog is handling was made with Shift.
+  bool shift_click = false;
 };
+// The token names' size in the formula area.
+constexpr int16_t kFormulaTextSize = 9;
 
 struct DialogState {
   bool open = false;
@@ -121,6 +125,36 @@ TonebridgeProgram compile_in_dialog(Session& s) {
   return program;
 }
 
+// The formula area (item 7): grey, framed, each token a box of its name's
+// width, darker when selected.
+void draw_formula(void* data, pf::ModalDialog&, int16_t, pf::DialogCanvas& canvas) {
+  const Session& s = *static_cast<const Session*>(data);
+  const pf::RegionRect& r = canvas.bounds;
+  pf::FillDialogRect(canvas, r, 0xE0E0E0);
+  pf::FrameDialogRect(canvas, r, 0x000000);
+  int x = r.left + 4;
+  for (const TonebridgeToken& t : s.editor.formula) {
+    if (t.code == kToneEnd) break;
+    const int w = tonebridge_token_width(t.name);
+    pf::FillDialogRect(canvas, {x, r.top + 1, x + w + 1, r.top + 14},
+                       t.selected != 0 ? 0x9494D2 : 0xC6C6E8);
+    pf::DrawDialogText(canvas, t.name, x + 1, r.top + 2, 0x000000, kFormulaTextSize);
+    x += w + 1;
+  }
+}
+
+// A click on the formula selects the token under it alone, or with Shift
+// adds it to the selection or takes it out.
+void formula_click(Session& s, const pf::ModalDialog& dialog, bool shift) {
+  const pf::DialogItem* area = dialog.Find(kTonebridgeFormulaItem);
+  if (area == nullptr) return;
+  // The editor's area starts at its own left edge (4).
+  const int hit = s.editor.formula_hit(dialog.click_h - area->bounds.left + 4);
+  if (!shift)
+    for (TonebridgeToken& t : s.editor.formula) t.selected = 0;
+  if (hit >= 0) s.editor.toggle_selection(size_t(hit));
+}
+
 void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
   Session& s = *static_cast<Session*>(data);
   s.message.clear();
@@ -133,6 +167,9 @@ void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
     }
   }
   switch (item) {
+    case kTonebridgeFormulaItem:
+      formula_click(s, dialog, s.shift_click);
+      break;
     case kHelpItem:
       if (const TonebridgeToken* t = s.editor.current_palette_token())
         tonebridge_token_help_dialog(tonebridge_help_number(*t));
@@ -160,6 +197,39 @@ void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
       break;
   }
   refresh(dialog, s);
+}
+
+// The dialog's keys: Backspace or Delete removes the selected formula
+// tokens, Return or Enter is OK, Tab recalls the next older formula of the
+// history.
+bool tonebridge_dialog_filter(void* data, pf::ModalDialog& dialog, const pf::EventRecord& event,
+                              int16_t* item) {
+  constexpr uint8_t kBackspace = 8, kTab = 9, kReturn = 13, kEnter = 3, kDelete = 127;
+  Session& s = *static_cast<Session*>(data);
+  if (event.what == pf::kMouseDownEvent) {
+    s.shift_click = (event.modifiers & pf::kModifierShift) != 0;
+    return false;
+  }
+  if (event.what != pf::kKeyDownEvent && event.what != pf::kAutoKeyEvent) return false;
+  const auto c = uint8_t(event.message & 0xFF);
+  if (c == kBackspace || c == kDelete) {
+    s.message.clear();
+    s.editor.delete_selected();
+    refresh(dialog, s);
+    return true;
+  }
+  if (event.what != pf::kKeyDownEvent) return false;
+  if (c == kReturn || c == kEnter) {
+    *item = 1;
+    return true;
+  }
+  if (c == kTab) {
+    s.message.clear();
+    tonebridge_history_recall(&s.editor.formula);
+    refresh(dialog, s);
+    return true;
+  }
+  return false;
 }
 
 void report_in_dialog(const TonebridgeCompileError& e) {
@@ -413,7 +483,10 @@ bool tonebridge_run_dialog(TonebridgeFormula* formula) {
   dialog.resource_id = kTonebridgeDialog;
   pf::DialogItem text;
   text.number = kTonebridgeFormulaItem;
+  text.kind = pf::DialogItemKind::kUserItem;
+  text.draw = &draw_formula;
   dialog.items.push_back(text);
+  text = pf::DialogItem{};
   text.number = kTonebridgeMessageItem;
   dialog.items.push_back(text);
   for (int p = 0; p < kTonebridgePalettes; ++p) {
@@ -425,6 +498,7 @@ bool tonebridge_run_dialog(TonebridgeFormula* formula) {
   }
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &session;
+  dialog.filter = &tonebridge_dialog_filter;
   DialogState& state = dialog_state();
   state.open = true;
   state.session = &session;

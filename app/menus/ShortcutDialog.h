@@ -1,8 +1,13 @@
 // The keyboard-shortcut editor as a modal dialog (dialog 228) over the
-// editor's model: the bar and set pop-ups (items 11 and 14), the conflict
-// text (24) and the buttons Revert (4, after caution alert 229), Factory
-// (5, after caution alert 230), Assign and Show (6), Assign (7), Undo (8)
-// and Delete (19). The application's menus are disabled while it runs.
+// editor's model: the command list of the bar shown (user item 3: a click
+// selects a row, a strip at its right end pages the list), the bar and set
+// pop-ups (items 11 and 14), the conflict text (24) and the buttons Revert
+// (4, after caution alert 229), Factory (5, after caution alert 230),
+// Assign and Show (6), Assign (7), Undo (8), Import (15), Save As (16) and
+// Export (17) a set file, HTML export (18) and Delete (19). While a row
+// captures, the next key-down is its new shortcut (auto-repeats are passed
+// over; Return, Enter and Escape stay OK and Cancel). The application's
+// menus are disabled while it runs.
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,7 @@
 #include "platform/appleevents.h"
 #include "platform/desktop.h"
 #include "platform/display/alert_window.h"
+#include "platform/display/dialog_window.h"
 #include "platform/events.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -426,6 +427,9 @@ int run_application(const RunnerOptions& options) {
       return kExitUsage;
     }
     pf::SetAlertRunner(&pf::run_desktop_alert);
+    // A run nobody answers keeps its dialogs unshown (they answer as
+    // unavailable), as it logs its alerts.
+    if (!alerts_logged_unshown(options)) pf::SetModalDialogRunner(&pf::run_desktop_modal_dialog);
 #else
     std::fprintf(stderr,
                  "brushwerk: this build has no display back end; run it with --headless\n%s",
@@ -437,6 +441,7 @@ int run_application(const RunnerOptions& options) {
     std::fprintf(stderr, "brushwerk: %s\n", error.c_str());
 #if BW_HAVE_X11
     pf::SetAlertRunner(nullptr);
+    pf::SetModalDialogRunner(nullptr);
     pf::x11::close_x11_display();
 #endif
     return kExitUsage;
@@ -536,6 +541,7 @@ int run_application(const RunnerOptions& options) {
                        std::to_string(x.presents) + ", rectangles " + std::to_string(x.rectangles) +
                        "; X errors " + std::to_string(x.x_errors));
     pf::SetAlertRunner(nullptr);
+    pf::SetModalDialogRunner(nullptr);
     pf::x11::close_x11_display();
   }
 #endif

@@ -10,6 +10,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DialogFields.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/services/InterfaceState.h"
 #include "app/services/NumberFormat.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/ServiceSeams.h"
@@ -77,6 +78,8 @@ struct Run {
   bool movie = false;
   int16_t frames = 1;
   double width_px = 0, height_px = 0;
+  // Up and down arrows step the focused numeric field.
+  EditControlHelper arrows;
 };
 
 int16_t size_unit_of_choice(int32_t chosen) {
@@ -162,7 +165,8 @@ void item_hit(void* data, bp::ModalDialog&, int16_t item) {
     case kNewImageWidthLabel:
     case kNewImageHeightLabel:
     case kNewImageResolutionLabel:
-      run.dialog.Find(int16_t(item - kNewImageWidthLabel + kNewImageWidth))->select_text = true;
+      run.dialog.focus = int16_t(item - kNewImageWidthLabel + kNewImageWidth);
+      run.dialog.Find(run.dialog.focus)->select_text = true;
       break;
     case kNewImagePicture:
       set_kind(run, false);
@@ -172,6 +176,7 @@ void item_hit(void* data, bp::ModalDialog&, int16_t item) {
       set_kind(run, true);
       break;
     case kNewImageFramesLabel:
+      run.dialog.focus = kNewImageFrames;
       run.dialog.Find(kNewImageFrames)->select_text = true;
       set_kind(run, true);
       break;
@@ -182,6 +187,53 @@ void item_hit(void* data, bp::ModalDialog&, int16_t item) {
       break;
   }
   refresh_size_line(run);
+}
+
+// The swatch (16) filled with the paper colour inside its frame; the two
+// group boxes (17, 19) titled with the text of the item after them.
+void draw_item(void* data, bp::ModalDialog& dialog, int16_t item, bp::DialogCanvas& canvas) {
+  const Run& run = *static_cast<const Run*>(data);
+  const bp::RegionRect& r = canvas.bounds;
+  switch (item) {
+    case kNewImageSwatch:
+      bp::FillDialogRect(canvas, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, run.paper);
+      bp::FrameDialogRect(canvas, r, 0x000000);
+      break;
+    case kNewImageSizeBox:
+    case kNewImageKindBox: {
+      const bp::DialogItem* title = dialog.Find(int16_t(item + 1));
+      bp::DrawDialogGroupBox(canvas, r, title != nullptr ? title->text : std::string());
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Up and down arrows in a numeric field step it (the size fields in pixels
+// at the resolution typed so far) and count as a hit on it.
+bool filter_event(void* data, bp::ModalDialog& dialog, const bp::EventRecord& event,
+                  int16_t* item) {
+  Run& run = *static_cast<Run*>(data);
+  if (event.what != bp::kKeyDownEvent && event.what != bp::kAutoKeyEvent) return false;
+  const int16_t field = dialog.focus;
+  if (field != kNewImageWidth && field != kNewImageHeight && field != kNewImageResolution &&
+      field != kNewImageFrames)
+    return false;
+  run.ppi = resolution_unit_to_ppi(field_value(run, kNewImageResolution), run.resolution_unit);
+  if (!run.arrows.OnArrowKey(field, event)) return false;
+  *item = field;
+  return true;
+}
+
+void add_arrow_fields(Run& run) {
+  run.arrows.SetDialog(&run.dialog);
+  run.arrows.AddFloatField(kNewImageWidth, kFieldMinimum, kSideMaximum, 1.0, &run.width_unit,
+                           &run.ppi);
+  run.arrows.AddFloatField(kNewImageHeight, kFieldMinimum, kSideMaximum, 1.0, &run.height_unit,
+                           &run.ppi);
+  run.arrows.AddFloatField(kNewImageResolution, kFieldMinimum, kResolutionMaximum, 1.0);
+  run.arrows.AddIntField(kNewImageFrames, 1, kFramesMaximum, 1);
 }
 
 bp::DialogItem make_item(int16_t number, bp::DialogItemKind kind, std::string text = {}) {
@@ -209,11 +261,15 @@ void build_items(Run& run, double width_px, double height_px) {
   items.push_back(make_item(kNewImageMovie, K::kCheckBox, section_text("Movie")));
   items.push_back(make_item(kNewImageFrames, K::kEditText));
   items.push_back(make_item(kNewImageFramesLabel, K::kStaticText, section_text("Frames")));
-  items.push_back(make_item(kNewImageSwatch, K::kStaticText));
-  items.push_back(make_item(kNewImageSizeBox, K::kStaticText));
+  items.push_back(make_item(kNewImageSwatch, K::kUserItem));
+  items.push_back(make_item(kNewImageSizeBox, K::kUserItem));
   items.push_back(make_item(kNewImageSizeLine, K::kStaticText, numbered_text(kSizeLabel)));
-  items.push_back(make_item(kNewImageKindBox, K::kStaticText));
+  items.push_back(make_item(kNewImageKindBox, K::kUserItem));
   items.push_back(make_item(kNewImageKindTitle, K::kStaticText, section_text("Kind")));
+  for (int16_t n : {kNewImageSwatch, kNewImageSizeBox, kNewImageKindBox})
+    run.dialog.Find(n)->draw = &draw_item;
+  // The group boxes draw these as their titles.
+  for (int16_t n : {kNewImageSizeLine, kNewImageKindTitle}) run.dialog.Find(n)->hidden = true;
 
   const auto choice = [](int16_t number, const auto& keys, int32_t chosen) {
     bp::DialogChoice c;
@@ -370,15 +426,21 @@ int16_t run_new_image_dialog(int16_t& width, int16_t& height, double& resolution
   build_items(run, width_px, height_px);
   run.dialog.item_hit = &item_hit;
   run.dialog.item_hit_data = &run;
+  run.dialog.filter = &filter_event;
+  add_arrow_fields(run);
   refresh_size_line(run);
 
   Quarn::Brushwerk::Menus::disable_menus(true);
+  // Numbers are typed on the Roman keyboard.
+  int16_t previous_script = 0;
+  const bool switched = force_roman_keyboard(&previous_script);
   bp::ModalDialogResult result = bp::RunModalDialog(run.dialog);
   // A field that cannot be read keeps the dialog up (after its alert).
   while (result == bp::ModalDialogResult::kConfirmed && !fields_valid(run)) {
     refresh_size_line(run);
     result = bp::RunModalDialog(run.dialog);
   }
+  if (switched) restore_keyboard_script(previous_script);
   Quarn::Brushwerk::Menus::disable_menus(false);
   if (result != bp::ModalDialogResult::kConfirmed) return 0;
   refresh_size_line(run);

@@ -7,6 +7,7 @@
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/services/Alerts.h"
+#include "app/services/CursorManager.h"
 #include "app/services/DialogFields.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/ServiceSeams.h"
@@ -62,6 +63,7 @@ struct GeneralPanel {
   int16_t kind = 1;
   int16_t switch_to = 0;
   int32_t preview_draws = 0;
+  EditControlHelper arrows{&dialog};
 
   bp::DialogItem* item(int16_t n) { return dialog.Find(n); }
   void check(int16_t n, bool on) {
@@ -197,6 +199,62 @@ void on_item_hit(void* data, bp::ModalDialog& /*dialog*/, int16_t item) {
   static_cast<GeneralPanel*>(data)->hit(item);
 }
 
+bool on_event(void* data, bp::ModalDialog& dialog, const bp::EventRecord& event, int16_t* item) {
+  return step_focused_field(static_cast<GeneralPanel*>(data)->arrows, dialog, event, item);
+}
+
+// The colour cursor's 16 x 16 image with its first non-white colour made
+// the cursor colour, drawn where it is not white.
+void draw_cursor_image(const ColorCursor& cursor, uint32_t colour, int32_t left, int32_t top,
+                       bp::DialogCanvas& canvas) {
+  if (!cursor.has_pixel_map || cursor.pixel_size <= 0 || cursor.pixel_size > 8) return;
+  const auto rgb_of = [](const CursorColorEntry& e) {
+    return (uint32_t(e.red >> 8) << 16) | (uint32_t(e.green >> 8) << 8) | uint32_t(e.blue >> 8);
+  };
+  int32_t tinted = -1;
+  for (size_t i = 0; i < cursor.table.size() && tinted < 0; ++i)
+    if (rgb_of(cursor.table[i]) != 0xFFFFFF) tinted = int32_t(i);
+  const int32_t bits = cursor.pixel_size;
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) {
+      const size_t at = size_t(y) * size_t(cursor.row_bytes) + size_t(x * bits / 8);
+      if (at >= cursor.pixels.size()) return;
+      const int32_t shift = 8 - bits - (x * bits) % 8;
+      const uint16_t value = uint16_t((cursor.pixels[at] >> shift) & ((1 << bits) - 1));
+      for (size_t i = 0; i < cursor.table.size(); ++i) {
+        if (cursor.table[i].value != value) continue;
+        const uint32_t rgb = int32_t(i) == tinted ? colour : rgb_of(cursor.table[i]);
+        if (rgb != 0xFFFFFF)
+          bp::FillDialogRect(canvas, {left + x, top + y, left + x + 1, top + y + 1}, rgb);
+        break;
+      }
+    }
+}
+
+// The cursor preview (21) and the cursor colour swatch (31).
+void draw_general_panel_item(void* data, bp::ModalDialog& /*dialog*/, int16_t item,
+                             bp::DialogCanvas& canvas) {
+  const GeneralPanel& panel = *static_cast<const GeneralPanel*>(data);
+  const bp::RegionRect& r = canvas.bounds;
+  if (item == kSwatch) {
+    bp::FrameDialogRect(canvas, r, 0x000000);
+    bp::FillDialogRect(canvas, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, panel.colour);
+    return;
+  }
+  if (item != kPreview) return;
+  if (panel.shape == 1) {
+    bp::FillDialogRect(canvas, r, 0xFFFFFF);
+    return;
+  }
+  const int32_t left = r.left + (r.right - r.left - 16) / 2;
+  const int32_t top = r.top + (r.bottom - r.top - 16) / 2;
+  bp::FillDialogRect(canvas, {left, top, left + 16, top + 16}, 0xFFFFFF);
+  const auto& ids = brush_cursor_ids();
+  if (panel.shape < 0 || size_t(panel.shape) >= ids.size()) return;
+  if (const ColorCursor* cursor = GetCursorCache()->GetColorCursor(ids[size_t(panel.shape)]))
+    draw_cursor_image(*cursor, panel.colour, left, top, canvas);
+}
+
 bp::ModalDialog build_dialog(GeneralPanel& panel) {
   using Kind = bp::DialogItemKind;
   const GeneralPanelRecord& r = *panel.record;
@@ -209,9 +267,16 @@ bp::ModalDialog build_dialog(GeneralPanel& panel) {
   };
   add(kOK, Kind::kStaticText);
   add(kCancel, Kind::kStaticText);
-  for (int16_t n :
-       {kLabelBrush, kLabelPaper, kLabelSelection, kLabelPortfolio, kPreview, kSwatch, kShapeLabel})
+  for (int16_t n : {kLabelBrush, kLabelPaper, kLabelSelection, kLabelPortfolio, kShapeLabel})
     add(n, Kind::kStaticText);
+  for (int16_t n : {kPreview, kSwatch}) {
+    add(n, Kind::kUserItem);
+    d.items.back().draw = &draw_general_panel_item;
+  }
+  for (int16_t n : kFrames) {
+    add(n, Kind::kUserItem);
+    d.items.back().draw = &frame_dialog_item;
+  }
   for (int16_t n = kFirstShape; n <= kLastShape; ++n) add(n, Kind::kCheckBox);
   add(kShapeChoice, Kind::kCheckBox);
   add(kShapeOne, Kind::kCheckBox);
@@ -247,6 +312,7 @@ bp::ModalDialog build_dialog(GeneralPanel& panel) {
   d.choices = {kinds, units, panel_choice(kPanels, kPanelGeneral)};
   d.item_hit = &on_item_hit;
   d.item_hit_data = &panel;
+  d.filter = &on_event;
   return d;
 }
 
@@ -371,6 +437,9 @@ int16_t run_general_preferences_panel(GeneralPanelRecord* record) {
   panel.colour = record->cursor_colour;
   panel.kind = record->cursor_kind;
   panel.dialog = build_dialog(panel);
+  panel.arrows.AddIntField(general_item::kSessionDays, 1, 10, 1);
+  // The size step is a fraction: stepped as one, it keeps its decimals.
+  panel.arrows.AddFloatField(general_item::kSizeStep, 1.0, 10.0, 1.0);
   panel.show_shape_buttons();
   for (;;) {
     panel.switch_to = 0;

@@ -36,6 +36,8 @@ inline constexpr int16_t kShapeChoice = 26, kShapeOne = 27, kGhostEnabler = 28;
 inline constexpr int16_t kCursorKind = 29, kSwatch = 31, kUnit = 36, kShapeLabel = 38;
 inline constexpr int16_t kBrushFile = 51, kPaperFile = 52, kSelectionFile = 53, kPortfolioFile = 54;
 inline constexpr int16_t kSessionDays = 56, kSizeStep = 57, kPercentage = 58;
+// Plain frames (user items).
+inline constexpr int16_t kFrames[] = {48, 49, 50, 59, 61, 66};
 inline constexpr int16_t kPanels = 60;
 inline constexpr int16_t kQuickClone1 = 62, kQuickClone2 = 63, kQuickClone3 = 64, kQuickClone4 = 65;
 inline constexpr int16_t kBrushGhost = 68;

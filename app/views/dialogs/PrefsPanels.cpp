@@ -37,6 +37,22 @@ bp::DialogItem make_item(int16_t n, bp::DialogItemKind kind, std::string text = 
   return item;
 }
 
+// The panel's plain frames, drawn by frame_dialog_item.
+template <size_t N>
+void add_frames(bp::ModalDialog& dialog, const int16_t (&frames)[N]) {
+  for (int16_t n : frames) {
+    bp::DialogItem frame = make_item(n, bp::DialogItemKind::kUserItem);
+    frame.draw = &frame_dialog_item;
+    dialog.items.push_back(frame);
+  }
+}
+
+template <typename Panel>
+bool filter_arrows(void* data, bp::ModalDialog& dialog, const bp::EventRecord& event,
+                   int16_t* item) {
+  return step_focused_field(static_cast<Panel*>(data)->arrows, dialog, event, item);
+}
+
 // A panel's common end: the result of one run, or 0 to run it again.
 template <typename Panel>
 int16_t run_until_answered(Panel& panel) {
@@ -56,6 +72,7 @@ struct UndoPanel {
   int16_t* count = nullptr;
   bp::ModalDialog dialog;
   int16_t switch_to = 0;
+  EditControlHelper arrows{&dialog};
 
   // The typed count when it is a whole number from 1 to 32.
   bool read(int16_t* out) {
@@ -159,6 +176,7 @@ struct MemoryPanel {
   MemoryPanelRecord* record = nullptr;
   bp::ModalDialog dialog;
   int16_t switch_to = 0;
+  EditControlHelper arrows{&dialog};
   std::vector<std::string> offered;
   int32_t first_choice = -1;
 
@@ -233,6 +251,19 @@ void set_scratch_volumes_for_tests(const std::vector<ScratchVolume>* volumes) {
   volumes_for_tests() = volumes;
 }
 
+void frame_dialog_item(void* /*data*/, bp::ModalDialog& /*dialog*/, int16_t /*item*/,
+                       bp::DialogCanvas& canvas) {
+  bp::FrameDialogRect(canvas, canvas.bounds, 0x000000);
+}
+
+bool step_focused_field(EditControlHelper& arrows, bp::ModalDialog& dialog,
+                        const bp::EventRecord& event, int16_t* item) {
+  if (event.what != bp::kKeyDownEvent && event.what != bp::kAutoKeyEvent) return false;
+  if (dialog.focus == 0 || !arrows.OnArrowKey(dialog.focus, event)) return false;
+  *item = dialog.focus;
+  return true;
+}
+
 void set_application_background_colour(uint32_t rgb) {
   set_surround_colour(rgb & 0xFFFFFF);
   inval_all_document_views();
@@ -250,9 +281,12 @@ int16_t run_undo_preferences_panel(int16_t* count) {
                         make_item(undo_item::kCancel, Kind::kStaticText),
                         make_item(undo_item::kLevels, Kind::kEditText, std::to_string(*count))};
   panel.dialog.items.back().select_text = true;
+  add_frames(panel.dialog, undo_item::kFrames);
+  panel.arrows.AddIntField(undo_item::kLevels, 1, kMostUndoLevels, 1);
   panel.dialog.choices = {panel_choice(undo_item::kPanels, kPanelUndo)};
   panel.dialog.item_hit = &on_hit<UndoPanel>;
   panel.dialog.item_hit_data = &panel;
+  panel.dialog.filter = &filter_arrows<UndoPanel>;
   return run_until_answered(panel);
 }
 
@@ -274,6 +308,7 @@ int16_t run_palettes_ui_preferences_panel(PalettesAndUISettings* record) {
              make_item(kSecondChoice, Kind::kCheckBox, {}, record->choice == 0),
              make_item(kTakeCurrentColour, Kind::kStaticText),
              make_item(kChooseColour, Kind::kStaticText)};
+  add_frames(d, palettes_item::kFrames);
   d.choices = {panel_choice(kPanels, kPanelPalettesUI)};
   d.item_hit = &on_hit<PalettesPanel>;
   d.item_hit_data = &panel;
@@ -295,9 +330,13 @@ int16_t run_memory_preferences_panel(MemoryPanelRecord* record) {
   d.resource_id = kMemoryPanelDialog;
   d.items = {make_item(kOK, Kind::kStaticText), make_item(kCancel, Kind::kStaticText),
              make_item(kPercent, Kind::kEditText, std::to_string(record->tile_percent))};
+  add_frames(d, memory_item::kFrames);
+  // The arrows go down to 0; OK still takes only 5 and above.
+  panel.arrows.AddIntField(kPercent, 0, 100, 1);
   d.choices = {volumes, panel_choice(kPanels, kPanelMemory)};
   d.item_hit = &on_hit<MemoryPanel>;
   d.item_hit_data = &panel;
+  d.filter = &filter_arrows<MemoryPanel>;
   const int16_t result = run_until_answered(panel);
   panel.take_volume();
   return result;

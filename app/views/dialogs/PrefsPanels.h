@@ -18,7 +18,10 @@
 
 #include <cstdint>
 #include <string>
+
 #include <vector>
+#include "app/services/DialogFields.h"
+#include "platform/modal_dialog.h"
 
 #include "app/views/dialogs/PreferencesDialog.h"
 #include "platform/modal_dialog.h"
@@ -35,16 +38,19 @@ inline constexpr const char* kScratchVolumePreference = "specific_temp_file_volu
 
 namespace undo_item {
 inline constexpr int16_t kOK = 1, kCancel = 2, kLevels = 3, kPanels = 8;
-}
+inline constexpr int16_t kFrames[] = {7, 9};
+}  // namespace undo_item
 namespace palettes_item {
 inline constexpr int16_t kOK = 1, kCancel = 2;
 inline constexpr int16_t kSwitch1 = 3, kSwitch2 = 5, kSwitch3 = 6, kSwitch4 = 7;
 inline constexpr int16_t kFirstChoice = 9, kSecondChoice = 10, kPanels = 11;
 inline constexpr int16_t kTakeCurrentColour = 16, kChooseColour = 17;
+inline constexpr int16_t kFrames[] = {12, 13};
 }  // namespace palettes_item
 namespace memory_item {
 inline constexpr int16_t kOK = 1, kCancel = 2, kVolumes = 5, kPercent = 7, kPanels = 10;
-}
+inline constexpr int16_t kFrames[] = {3, 9};
+}  // namespace memory_item
 
 struct MemoryPanelRecord {
   int32_t tile_percent = 0;  // general preferences offset 686
@@ -72,6 +78,15 @@ void load_memory_panel_record(MemoryPanelRecord* record);
 // Offset 686, the string preference, the name's copy at offset 132 and
 // the tile store's budget.
 void apply_memory_panel_record(const MemoryPanelRecord* record);
+
+// The panels' plain frames: a user item drawn as a one-pixel black
+// rectangle on its bounds.
+void frame_dialog_item(void* data, bw::platform::ModalDialog& dialog, int16_t item,
+                       bw::platform::DialogCanvas& canvas);
+// The panels' filter: the up and down arrows step the focused field when
+// `arrows` (the item_hit_data's helper) has it, and count as a hit on it.
+bool step_focused_field(::EditControlHelper& arrows, bw::platform::ModalDialog& dialog,
+                        const bw::platform::EventRecord& event, int16_t* item);
 
 // Makes `rgb` the colour around the pictures and draws the documents again.
 void set_application_background_colour(uint32_t rgb);

@@ -8,7 +8,12 @@
 #include "app/colour/TonebridgePresets.h"
 #include "app/colour/tonebridge_test_tokens.h"
 #include "app/colour/wiring.h"
+#include "platform/display/dialog_window.h"
+#include "platform/events.h"
+#include "platform/menus.h"
 #include "platform/modal_dialog.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
 
 namespace tonebridge_dialog_test {
 
@@ -198,6 +203,115 @@ TEST(TonebridgeDialogTest, HelpStepsThroughTheTokensWithinTheirNumbers) {
   tonebridge_token_help_dialog(103);
   EXPECT_EQ(names, std::vector<std::string>{"i"});
   pf::SetModalDialogRunner(nullptr);
+}
+
+// Dialog 185 live on the desktop: a palette row chosen appends its token
+// (selected), Backspace takes the selection away, Tab recalls the newest
+// formula of the history, Return confirms.
+namespace live {
+void (*g_item_hit)(void*, pf::ModalDialog&, int16_t) = nullptr;
+std::vector<uint8_t> g_keys;  // typed after the palette click
+bool (*g_filter)(void*, pf::ModalDialog&, const pf::EventRecord&, int16_t*) = nullptr;
+
+void post_key(uint8_t character, uint16_t what = pf::kKeyDownEvent) {
+  pf::EventRecord e;
+  e.what = what;
+  e.message = character;
+  pf::PostEvent(e);
+}
+
+// The key-up posted first, which the dialog passes over, clicks the first
+// palette's pop-up once it is shown; the keys follow the click (posted
+// keys come before pointer input).
+bool look(void* data, pf::ModalDialog& d, const pf::EventRecord& e, int16_t* item) {
+  if (e.what == pf::kKeyUpEvent)
+    for (const pf::ShownDialogItem& i : pf::shown_dialog_items()) {
+      if (i.item != kTonebridgePaletteItems[0]) continue;
+      pf::queue_menu_choice(int32_t(uint32_t(uint16_t(-1000 - i.item)) << 16) | 1);  // Red
+      for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
+        pf::PointerEvent p;
+        p.kind = kind;
+        p.hasLocation = true;
+        p.h = i.bounds.left + 4;
+        p.v = i.bounds.top + 4;
+        pf::PostPointerEvent(p);
+      }
+    }
+  return g_filter(data, d, e, item);
+}
+
+// With a click into the formula area (pixels from its left edge), the
+// keys follow that click instead.
+int32_t g_formula_click = -1;
+
+void hook(void* data, pf::ModalDialog& d, int16_t item) {
+  g_item_hit(data, d, item);
+  if (item == kTonebridgeFormulaItem)
+    for (uint8_t key : g_keys) post_key(key);
+  if (item != kTonebridgePaletteItems[0]) return;
+  EXPECT_EQ(d.Find(kTonebridgeFormulaItem)->text, "Red");
+  if (g_formula_click < 0) {
+    for (uint8_t key : g_keys) post_key(key);
+    return;
+  }
+  const pf::RegionRect& area = d.Find(kTonebridgeFormulaItem)->bounds;
+  const pf::WindowRef w = pf::shown_dialog_window();
+  for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
+    pf::PointerEvent p;
+    p.kind = kind;
+    p.hasLocation = true;
+    p.h = w->bounds.left + area.left + g_formula_click;
+    p.v = w->bounds.top + area.top + 5;
+    pf::PostPointerEvent(p);
+  }
+}
+
+pf::ModalDialogResult run(pf::ModalDialog& d) {
+  g_item_hit = d.item_hit;
+  d.item_hit = &hook;
+  g_filter = d.filter;
+  d.filter = &look;
+  return pf::run_desktop_modal_dialog(d);
+}
+}  // namespace live
+
+TEST(TonebridgeDialogTest, LiveKeysDeleteTheSelectionAndRecallTheHistory) {
+  pf::SetModalDialogRunner(&live::run);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> keys;
+    std::vector<int16_t> formula;
+    int32_t formula_click = -1;
+  };
+  const Case cases[] = {
+      {"Backspace", {8, 13}, {kToneEnd}},
+      {"Delete", {127, 13}, {kToneEnd}},
+      {"nothing taken away", {13}, {kRed, kToneEnd}},
+      {"Tab: the history's newest", {9, 13}, {kGreen, kToneEnd}},
+      {"Enter confirms too", {8, 9, 3}, {kGreen, kToneEnd}},
+      // A click beside the tokens leaves none selected; one on Red selects
+      // it again.
+      {"click beside", {8, 13}, {kRed, kToneEnd}, 200},
+      {"click on the token", {8, 13}, {kToneEnd}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    live::g_formula_click = c.formula_click;
+    // Tab exchanges the formula with the history's entry: each case starts
+    // from the same history.
+    reset_colour_for_tests();
+    tonebridge_history_push({tok(kGreen, 0, "Green")});
+    live::g_keys = c.keys;
+    live::post_key(0, pf::kKeyUpEvent);
+    TonebridgeFormula f;
+    ASSERT_TRUE(tonebridge_run_dialog(&f));
+    EXPECT_EQ(codes(f), c.formula);
+  }
+  pf::SetModalDialogRunner(nullptr);
+  pf::reset_events_for_tests();
+  pf::reset_pointer_events_for_tests();
+  pf::reset_windows_for_tests();
+  reset_colour_for_tests();
 }
 
 }  // namespace tonebridge_dialog_test

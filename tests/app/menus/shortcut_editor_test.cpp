@@ -20,8 +20,12 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
+#include "platform/display/dialog_window.h"
+#include "platform/events.h"
+#include "platform/file_dialog.h"
 #include "platform/modal_dialog.h"
 #include "platform/tablet.h"
+#include "platform/window.h"
 #include "support/test_env.h"
 
 namespace shortcut_editor_test {
@@ -405,6 +409,89 @@ TEST_F(ShortcutEditorTest, TheDialogAnswersOkCancelAndUnavailable) {
   pf::SetModalDialogRunner(nullptr);
   EXPECT_TRUE(load_shortcut_set(file_, 1));
   EXPECT_EQ(get_shortcut_for_key("MenuToolbox|Brush"), 0u);
+}
+
+// The dialog run live on the desktop, at a known place: a click on a row
+// of the command list captures the next key typed (an auto-repeat is passed
+// over), the Export button writes the live set to the file chosen, and
+// Return confirms.
+namespace live {
+using shortcut_editor_test::kCmd;
+using shortcut_editor_test::kShift;
+using shortcut_editor_test::kVkN;
+void (*g_item_hit)(void*, pf::ModalDialog&, int16_t) = nullptr;
+std::string g_export;
+
+void post_key(uint8_t character, uint8_t key_code, uint16_t modifiers, uint16_t what) {
+  pf::EventRecord e;
+  e.what = what;
+  e.message = character | (uintptr_t(key_code) << 8);
+  e.modifiers = modifiers;
+  pf::PostEvent(e);
+}
+
+void post_click(int32_t h, int32_t v) {
+  for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
+    pf::PointerEvent p;
+    p.kind = kind;
+    p.hasLocation = true;
+    p.h = h;
+    p.v = v;
+    pf::PostPointerEvent(p);
+  }
+}
+
+// Posted keys come before pointer input: each step posts the next once the
+// dialog has taken the last.
+void hook(void* data, pf::ModalDialog& d, int16_t item) {
+  g_item_hit(data, d, item);
+  if (item == 3) {
+    post_key('N', kVkN, uint16_t(kCmd | kShift), pf::kKeyDownEvent);
+    post_key('N', kVkN, uint16_t(kCmd), pf::kAutoKeyEvent);  // passed over
+    for (const pf::ShownDialogItem& i : pf::shown_dialog_items())
+      if (i.item == 17) post_click(i.bounds.left + 4, i.bounds.top + 4);
+  }
+  if (item == 17) post_key(13, 0x24, 0, pf::kKeyDownEvent);
+}
+
+pf::ModalDialogResult run_at_known_place(pf::ModalDialog& d) {
+  d.positioned = true;
+  d.left = 0;
+  d.top = 40;
+  g_item_hit = d.item_hit;
+  d.item_hit = &hook;
+  return pf::run_desktop_modal_dialog(d);
+}
+}  // namespace live
+
+TEST_F(ShortcutEditorTest, TheLiveDialogCapturesTypedKeysAndExports) {
+  size_t index = 0;
+  {
+    ShortcutEditor e(file_);
+    const uint32_t row = row_of(e, kMainBar, "MenuFile|New");
+    for (const auto& [id, r] : e.Rows(kMainBar))
+      if (id < row) ++index;
+  }
+  // The list's rows are 18 pixels high from 1 below its top at (16, 16).
+  live::post_click(0 + 16 + 30, 40 + 16 + 1 + int32_t(index) * 18 + 9);
+  const std::string exported = (dir_ / "exported.txt").string();
+  pf::FileDialogReply reply;
+  reply.paths = {exported};
+  pf::ScriptFileDialogAnswer(reply);
+  pf::SetModalDialogRunner(&live::run_at_known_place);
+  EXPECT_EQ(RunShortcutDialog(file_), kShortcutEditorSaved);
+  pf::SetModalDialogRunner(nullptr);
+  const uint32_t code = kShortcutCommandBit | kShortcutShiftBit | 'n';
+  EXPECT_EQ(get_shortcut_for_key("MenuFile|New"), code);
+  EXPECT_EQ(pf::LastScriptedFileDialog().kind, pf::FileDialogKind::kSave);
+  std::ifstream in(exported, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("MenuFile|New,"), std::string::npos) << text.str();
+  pf::reset_events_for_tests();
+  pf::reset_pointer_events_for_tests();
+  pf::reset_file_dialogs_for_tests();
+  pf::reset_windows_for_tests();
 }
 
 }  // namespace shortcut_dialog_test

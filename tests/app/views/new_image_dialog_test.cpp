@@ -19,7 +19,11 @@
 #include "foundation/VXFlippers.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/dialogs.h"
+#include "platform/display/dialog_window.h"
+#include "platform/events.h"
 #include "platform/modal_dialog.h"
+#include "platform/surface.h"
+#include "platform/window.h"
 #include "support/test_env.h"
 
 namespace new_image_dialog_test {
@@ -177,6 +181,67 @@ class NewImageDialogTest : public ::testing::Test {
   std::string item_text(const bp::ModalDialog& d, int16_t item) const { return d.Find(item)->text; }
   fs::path dir_;
 };
+
+// The dialog run live on the desktop with posted keys.
+namespace live {
+bool (*g_filter)(void*, bp::ModalDialog&, const bp::EventRecord&, int16_t*) = nullptr;
+uint32_t g_swatch_inside = 0, g_swatch_corner = 0;
+bool g_size_line_shown = false;
+
+void post_key(uint8_t character, uint8_t key_code = 0) {
+  bp::EventRecord e;
+  e.what = bp::kKeyDownEvent;
+  e.message = character | (uintptr_t(key_code) << 8);
+  bp::PostEvent(e);
+}
+
+// Looks at the picture when Return comes, then lets the dialog have it.
+bool look(void* data, bp::ModalDialog& d, const bp::EventRecord& e, int16_t* item) {
+  if (e.what == bp::kKeyDownEvent && (e.message & 0xFF) == 13) {
+    const bp::WindowRef w = bp::shown_dialog_window();
+    for (const bp::ShownDialogItem& i : bp::shown_dialog_items()) {
+      const int32_t left = i.bounds.left - w->bounds.left, top = i.bounds.top - w->bounds.top;
+      if (i.item == kNewImageSwatch) {
+        g_swatch_inside = w->surface->pixel(left + 3, top + 3) & 0xFFFFFF;
+        g_swatch_corner = w->surface->pixel(left, top) & 0xFFFFFF;
+      }
+      if (i.item == kNewImageSizeLine) g_size_line_shown = true;
+    }
+  }
+  return g_filter(data, d, e, item);
+}
+
+bp::ModalDialogResult run(bp::ModalDialog& d) {
+  g_filter = d.filter;
+  d.filter = &look;
+  return bp::run_desktop_modal_dialog(d);
+}
+}  // namespace live
+
+// Up and down arrows step the focused field by one pixel, Tab moves to the
+// next field, typing replaces its selected text, Return confirms; the
+// swatch is drawn in the paper colour inside its frame and the size line
+// only as its group box's title.
+TEST_F(NewImageDialogTest, TheLiveDialogStepsFieldsWithArrowsAndDrawsItsSwatch) {
+  bp::SetModalDialogRunner(&live::run);
+  width_unit = height_unit = 1;
+  paper = 0x123456;
+  constexpr uint8_t kUp = 126, kDown = 125;
+  live::post_key(0x1E, kUp);
+  live::post_key(0x1E, kUp);
+  live::post_key(0x1F, kDown);
+  live::post_key(9);
+  for (char c : std::string("150")) live::post_key(uint8_t(c));
+  live::post_key(13);
+  ASSERT_EQ(run(true), 1);
+  EXPECT_EQ(width, 301);
+  EXPECT_EQ(height, 150);
+  EXPECT_EQ(live::g_swatch_inside, 0x123456u);
+  EXPECT_EQ(live::g_swatch_corner, 0u);
+  EXPECT_FALSE(live::g_size_line_shown);
+  bp::reset_events_for_tests();
+  bp::reset_windows_for_tests();
+}
 
 TEST_F(NewImageDialogTest, CancelChangesNothingEvenAfterAColourWasPicked) {
   bp::ScriptColorPickerAnswer(bp::RGBColor16{0xFFFF, 0, 0});

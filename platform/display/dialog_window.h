@@ -1,0 +1,47 @@
+// A numbered modal dialog (platform/modal_dialog.h) shown as a window of
+// the desktop and run live through the one event queue, whatever driver
+// fills it. Every key goes through HandleDialogKey (the dialog's filter,
+// then Return/Enter, Escape/Command-period, Tab and the focused text's
+// editing); a click hits the item under it: a check box toggles, an edit
+// text takes the focus, a pop-up of choices pops its menu up, a button or a
+// user item answers with its item. Items 1 and 2 are always shown as the
+// OK and Cancel buttons. Standard items are drawn by the runner, user items
+// through their draw procedures, again after every event that reached the
+// dialog, so an item_hit's changes show at once.
+//
+// Items without bounds are placed by the runner below those with bounds:
+// one column top down, then the buttons in rows left to right, and OK and
+// Cancel in the last row, OK rightmost. The window sits in
+// front of every other, where the dialog asks (`positioned`) or centred on
+// the main display, and is gone when the runner returns; the dialog's
+// left and top then tell where it lay.
+//
+// Without a display driver the runner takes only input already queued and
+// ends as kCancelled once the queue runs dry, so a run nobody answers never
+// waits; with a driver it waits until answered or the connection is lost.
+// A request to quit cancels the dialog and stays queued for the loop
+// outside. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/modal_dialog.h"
+#include "platform/region.h"
+
+namespace bw::platform {
+
+// The runner, for SetModalDialogRunner.
+ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog);
+
+// The items of the dialog on screen, in global coordinates (choices
+// included, by their numbers); empty while none is shown.
+struct ShownDialogItem {
+  int16_t item = 0;
+  RegionRect bounds;
+};
+std::vector<ShownDialogItem> shown_dialog_items();
+// The shown dialog's window (null while none is shown).
+WindowRef shown_dialog_window();
+
+}  // namespace bw::platform

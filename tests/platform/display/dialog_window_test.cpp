@@ -1,0 +1,317 @@
+#include "platform/display/dialog_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/menus.h"
+#include "platform/surface.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
+
+namespace dialog_window_test {
+namespace {
+
+namespace pf = bw::platform;
+
+class DialogWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pf::reset_events_for_tests();
+    pf::reset_pointer_events_for_tests();
+    pf::reset_menu_manager_for_tests();
+    pf::SetVirtualTickCount(1000);
+  }
+  void TearDown() override {
+    pf::ClearVirtualTickCount();
+    pf::reset_pointer_events_for_tests();
+    pf::reset_events_for_tests();
+    pf::reset_menu_manager_for_tests();
+    pf::reset_windows_for_tests();
+  }
+};
+
+void PostKey(uint8_t code, uint16_t modifiers = 0, uint16_t what = pf::kKeyDownEvent,
+             uint8_t key_code = 0) {
+  pf::EventRecord e;
+  e.what = what;
+  e.message = code | (uintptr_t(key_code) << 8);
+  e.modifiers = modifiers;
+  pf::PostEvent(e);
+}
+
+void PostText(const std::string& text) {
+  for (char c : text) PostKey(uint8_t(c));
+}
+
+void PostClick(int32_t h, int32_t v) {
+  for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
+    pf::PointerEvent p;
+    p.kind = kind;
+    p.hasLocation = true;
+    p.h = h;
+    p.v = v;
+    pf::PostPointerEvent(p);
+  }
+}
+
+pf::DialogItem Item(int16_t number, pf::DialogItemKind kind, std::string text = {}) {
+  pf::DialogItem item;
+  item.number = number;
+  item.kind = kind;
+  item.text = std::move(text);
+  return item;
+}
+
+// Two numeric fields and a check box, as the small option dialogs have.
+pf::ModalDialog TwoFields() {
+  pf::ModalDialog d;
+  d.resource_id = 500;
+  d.items = {Item(3, pf::DialogItemKind::kEditText, "10"),
+             Item(4, pf::DialogItemKind::kEditText, "20"),
+             Item(5, pf::DialogItemKind::kCheckBox, "Keep")};
+  d.items[0].select_text = true;
+  return d;
+}
+
+// Typing edits the focused field, Tab moves on with the next field's text
+// selected, Backspace takes a character back, and Return confirms; the
+// item_hit hears each edit.
+TEST_F(DialogWindow, KeysEditTheFocusedFieldsAndReturnConfirms) {
+  pf::ModalDialog d = TwoFields();
+  static std::vector<int16_t> hits;
+  hits.clear();
+  d.item_hit = [](void*, pf::ModalDialog&, int16_t item) { hits.push_back(item); };
+  PostText("72");  // replaces the selected "10"
+  PostKey(8);      // Backspace: "7"
+  PostKey(9);      // Tab to item 4, its text selected
+  PostKey(8);      // takes the selected text away
+  PostText("5");
+  PostKey(9, pf::kModifierShift);  // back to item 3, selected again
+  PostText("8");
+  PostKey(13);
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
+  EXPECT_EQ(d.Find(3)->text, "8");
+  EXPECT_EQ(d.Find(4)->text, "5");
+  EXPECT_EQ(hits, (std::vector<int16_t>{3, 3, 3, 4, 4, 3}));
+  EXPECT_EQ(pf::FrontWindow(), nullptr);  // the window is gone
+}
+
+TEST_F(DialogWindow, EndKeysAnswerAndADisabledOkIgnoresReturn) {
+  struct Case {
+    const char* name;
+    uint8_t code;
+    uint16_t modifiers;
+    bool ok_enabled;
+    pf::ModalDialogResult result;
+  };
+  const Case cases[] = {
+      {"Return", 13, 0, true, pf::ModalDialogResult::kConfirmed},
+      {"Enter", 3, 0, true, pf::ModalDialogResult::kConfirmed},
+      {"Escape", 27, 0, true, pf::ModalDialogResult::kCancelled},
+      {"Command-period", '.', uint16_t(pf::kModifierCommand), true,
+       pf::ModalDialogResult::kCancelled},
+      // OK off: Return does nothing, and the dry queue ends the run.
+      {"Return, OK off", 13, 0, false, pf::ModalDialogResult::kCancelled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::ModalDialog d = TwoFields();
+    d.items.push_back(Item(1, pf::DialogItemKind::kButton, "OK"));
+    d.items.back().enabled = c.ok_enabled;
+    PostKey(c.code, c.modifiers);
+    PostText("9");
+    EXPECT_EQ(pf::run_desktop_modal_dialog(d), c.result);
+    // Without an answer the typed 9 reached the field.
+    EXPECT_EQ(d.Find(3)->text, c.ok_enabled ? "10" : "9");
+    pf::reset_events_for_tests();
+  }
+}
+
+// The filter sees every key first (key-ups too): what it takes never
+// reaches the field, and the item it names is hit.
+TEST_F(DialogWindow, TheFilterSeesKeysFirst) {
+  pf::ModalDialog d = TwoFields();
+  struct Seen {
+    std::vector<uint16_t> whats;
+    std::vector<int16_t> hits;
+  } seen;
+  d.item_hit_data = &seen;
+  d.filter = [](void* data, pf::ModalDialog&, const pf::EventRecord& e, int16_t* item) {
+    auto* s = static_cast<Seen*>(data);
+    s->whats.push_back(e.what);
+    if ((e.message & 0xFF) == 'x') {
+      *item = 5;
+      return true;
+    }
+    return false;
+  };
+  d.item_hit = [](void* data, pf::ModalDialog&, int16_t item) {
+    static_cast<Seen*>(data)->hits.push_back(item);
+  };
+  PostKey('x');
+  PostKey('x', 0, pf::kKeyUpEvent);
+  PostKey('4', 0, pf::kAutoKeyEvent);
+  PostKey(27);
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
+  EXPECT_EQ(seen.whats, (std::vector<uint16_t>{pf::kKeyDownEvent, pf::kKeyUpEvent,
+                                               pf::kAutoKeyEvent, pf::kKeyDownEvent}));
+  EXPECT_EQ(seen.hits, (std::vector<int16_t>{5, 5, 3}));
+  EXPECT_EQ(d.Find(3)->text, "4");
+}
+
+// A user item is drawn by its procedure into the window's surface, again
+// after the click that hit it changed what it shows; the click's point is
+// told in the dialog's own coordinates.
+TEST_F(DialogWindow, UserItemsDrawThroughTheirProcedureAndTakeClicks) {
+  pf::ModalDialog d;
+  d.resource_id = 501;
+  pf::DialogItem swatch = Item(6, pf::DialogItemKind::kUserItem);
+  swatch.bounds = {20, 20, 60, 50};
+  struct Swatch {
+    uint32_t colour = 0xFF0000;
+    uint32_t drawn = 0;
+    uint32_t seen_before_click = 0;
+    int32_t click_h = 0;
+  } state;
+  swatch.draw = [](void* data, pf::ModalDialog&, int16_t item, pf::DialogCanvas& canvas) {
+    auto* s = static_cast<Swatch*>(data);
+    EXPECT_EQ(item, 6);
+    ++s->drawn;
+    pf::FillDialogRect(canvas, {0, 0, 1000, 1000}, s->colour);  // clipped to the item
+    pf::FrameDialogRect(canvas, canvas.bounds, 0x000000);
+  };
+  d.items = {swatch};
+  d.item_hit_data = &state;
+  d.item_hit = [](void* data, pf::ModalDialog& dialog, int16_t item) {
+    auto* s = static_cast<Swatch*>(data);
+    if (item != 6) return;
+    s->click_h = dialog.click_h;
+    const pf::Surface* surface = pf::shown_dialog_window()->surface;
+    s->seen_before_click = surface->pixel(30, 30) & 0xFFFFFF;
+    EXPECT_EQ(surface->pixel(20, 20) & 0xFFFFFF, 0u);         // the frame
+    EXPECT_NE(surface->pixel(10, 10) & 0xFFFFFF, 0xFF0000u);  // outside the item
+    s->colour = 0x00FF00;
+    PostKey(13);  // posted keys come before pointer input: answer after the click
+  };
+  d.filter = [](void* data, pf::ModalDialog&, const pf::EventRecord& e, int16_t*) {
+    // After the click the swatch shows the new colour.
+    if (e.what == pf::kKeyDownEvent) {
+      EXPECT_EQ(pf::shown_dialog_window()->surface->pixel(30, 30) & 0xFFFFFF,
+                static_cast<Swatch*>(data)->colour);
+    }
+    return false;
+  };
+  d.positioned = true;
+  d.left = 100;
+  d.top = 120;
+  PostClick(100 + 30, 120 + 30);
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
+  EXPECT_EQ(state.seen_before_click, 0xFF0000u);
+  EXPECT_EQ(state.click_h, 30);
+  EXPECT_GE(state.drawn, 2u);
+  EXPECT_EQ(d.left, 100);
+}
+
+// Clicks: a check box toggles, a pop-up of choices takes the queued menu
+// choice, a disabled item takes nothing, and the Cancel button cancels.
+TEST_F(DialogWindow, ClicksToggleChooseAndCancel) {
+  pf::ModalDialog d = TwoFields();
+  d.items.push_back(Item(7, pf::DialogItemKind::kButton, "More"));
+  d.items.back().enabled = false;
+  pf::DialogChoice units;
+  units.number = 6;
+  units.texts = {"pixels", "inches", "cm"};
+  units.chosen = 0;
+  d.choices = {units};
+  static std::vector<int16_t> hits;
+  hits.clear();
+  d.item_hit = [](void*, pf::ModalDialog&, int16_t item) { hits.push_back(item); };
+  d.filter = [](void*, pf::ModalDialog&, const pf::EventRecord& e, int16_t*) {
+    if (e.what != pf::kKeyDownEvent) return false;
+    // Shown: every item and choice, OK and Cancel made for the dialog.
+    std::vector<int16_t> numbers;
+    for (const pf::ShownDialogItem& i : pf::shown_dialog_items()) numbers.push_back(i.item);
+    EXPECT_EQ(numbers, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7}));
+    for (const pf::ShownDialogItem& i : pf::shown_dialog_items()) {
+      const int32_t h = (i.bounds.left + i.bounds.right) / 2;
+      const int32_t v = (i.bounds.top + i.bounds.bottom) / 2;
+      if (i.item == 5 || i.item == 7) PostClick(h, v);
+      if (i.item == 6) {
+        pf::queue_menu_choice(int32_t(uint32_t(-1006 & 0xFFFF) << 16) | 3);
+        PostClick(h, v);
+      }
+    }
+    for (const pf::ShownDialogItem& i : pf::shown_dialog_items())
+      if (i.item == 2) PostClick((i.bounds.left + i.bounds.right) / 2, i.bounds.top + 2);
+    return true;
+  };
+  PostKey('s');
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
+  EXPECT_EQ(hits, (std::vector<int16_t>{5, 6}));
+  EXPECT_TRUE(d.Find(5)->checked);
+  EXPECT_EQ(d.choices[0].chosen, 2);
+}
+
+// An item_hit that ends the run through an item cancels it; a quit request
+// cancels it too and stays queued for the loop outside.
+TEST_F(DialogWindow, EndItemAndQuitRequestsEndTheRun) {
+  pf::ModalDialog d = TwoFields();
+  d.item_hit = [](void*, pf::ModalDialog& dialog, int16_t item) {
+    if (item == 3) dialog.end_item = 3;
+  };
+  PostText("1");
+  PostText("2");
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
+  EXPECT_EQ(d.Find(3)->text, "1");
+  EXPECT_EQ(d.end_item, 3);
+  pf::reset_events_for_tests();
+
+  pf::ModalDialog q = TwoFields();
+  pf::EventRecord quit;
+  quit.what = pf::kHighLevelEvent;
+  quit.message = 0x61657674u;
+  quit.h = int32_t(0x71756974u);
+  pf::PostEvent(quit);
+  PostText("5");
+  EXPECT_EQ(pf::run_desktop_modal_dialog(q), pf::ModalDialogResult::kCancelled);
+  EXPECT_EQ(q.Find(3)->text, "10");
+  EXPECT_EQ(pf::PendingEventCount(), 2u);
+}
+
+// However many buttons a dialog has, each lies inside its window and none
+// over another: they wrap into rows, OK and Cancel last.
+TEST_F(DialogWindow, ManyButtonsWrapInsideTheWindow) {
+  pf::ModalDialog d = TwoFields();
+  for (int16_t n = 10; n < 22; ++n)
+    d.items.push_back(Item(n, pf::DialogItemKind::kButton, "Button " + std::to_string(n)));
+  d.filter = [](void*, pf::ModalDialog&, const pf::EventRecord&, int16_t*) {
+    const pf::RegionRect w = pf::shown_dialog_window()->bounds;
+    const std::vector<pf::ShownDialogItem> items = pf::shown_dialog_items();
+    int32_t ok_top = 0, lowest_other = 0;
+    for (const pf::ShownDialogItem& a : items) {
+      EXPECT_GE(a.bounds.left, w.left) << a.item;
+      EXPECT_LE(a.bounds.right, w.right) << a.item;
+      EXPECT_LE(a.bounds.bottom, w.bottom) << a.item;
+      for (const pf::ShownDialogItem& b : items) {
+        if (a.item >= b.item) continue;
+        EXPECT_FALSE(a.bounds.left < b.bounds.right && b.bounds.left < a.bounds.right &&
+                     a.bounds.top < b.bounds.bottom && b.bounds.top < a.bounds.bottom)
+            << a.item << " over " << b.item;
+      }
+      if (a.item == 1) ok_top = a.bounds.top;
+      if (a.item > 2) lowest_other = std::max(lowest_other, a.bounds.bottom);
+    }
+    EXPECT_GT(ok_top, lowest_other);
+    return false;
+  };
+  PostKey(27);
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kCancelled);
+}
+
+}  // namespace
+}  // namespace dialog_window_test
