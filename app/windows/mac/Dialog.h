@@ -3,11 +3,14 @@
 // modal pump, the OK and Cancel commands ('ok  ', 'not!') of its buttons as
 // the window's default and cancel buttons, and the dialog's own colours.
 // The "dialog" tag makes it; the push buttons of its row are DialogButtons.
-// Main thread only.
+// It is the native parent of the controls its layout holds: they are made
+// in its window (not embedded in a view), so the fields, labels and pop-ups
+// a user edits exist while it runs. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
 #include "app/windows/Dialog.h"
@@ -37,7 +40,7 @@ class DialogButton : public Framework::Button {
   uint32_t command_ = 0;
 };
 
-class Dialog : public Framework::Dialog {
+class Dialog : public Framework::Dialog, public IMacObject {
  public:
   explicit Dialog(IFrameworkObject* parent) : Framework::Dialog(parent) {}
   ~Dialog() override;
@@ -62,6 +65,10 @@ class Dialog : public Framework::Dialog {
   Utility::ColorARGB GetColor(ColorRole role, Utility::ColorARGB fallback) override;
 
   bw::platform::WindowRef GetWindowRef() const { return window_; }
+  // --- IMacObject: the controls go straight into the window ---
+  bw::platform::WindowRef GetWindow() override { return window_; }
+  bw::platform::ControlRef GetControl() override { return nullptr; }
+  bool EmbedsChildren() override { return false; }
   // The window's keyboard focus (an edit field while the user types in it).
   void SetKeyboardFocus(IFrameworkObject* object) { focus_ = object; }
   IFrameworkObject* GetKeyboardFocus() const { return focus_; }

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/document/model/PictureCreation.h"
+#include "app/framework/mac/wiring.h"
+#include "app/framework/widgets/ComboBox.h"
 #include "app/views/ModuleSources.h"
 #include "app/views/dialog_fixture.h"
+#include "app/windows/Dialog.h"
 
 namespace new_document_dialog_test {
 namespace {
@@ -152,6 +157,51 @@ TEST_F(FileNewDialog, ThePresetFormattersArePublishedByName) {
   EXPECT_NE(dynamic_cast<bw::views::ResolutionDataFormatter*>(resolution->GetValue()), nullptr);
   bw::views::destroy_views_module_sources();
   EXPECT_EQ(Source<fw::IDataFormatter*>("Dialog-FileNew-Format-Orientation"), nullptr);
+}
+
+// The widget of the shipped layout bound to `source` (depth first), as W.
+template <typename W>
+W* find_bound(fw::IFrameworkObject* object, const std::string& source) {
+  if (auto* w = dynamic_cast<W*>(object);
+      w != nullptr && dynamic_cast<fw::Object*>(object)->GetDataSourceName() == source)
+    return w;
+  for (fw::IFrameworkObject* child : object->GetChildren())
+    if (W* found = find_bound<W>(child, source)) return found;
+  return nullptr;
+}
+
+TEST_F(FileNewDialog, ThePresetChoicesOfTheLayoutGoThroughThePresetFormatters) {
+  install_macwidgets_services();  // the pop-up's native peer
+  bw::views::create_views_module_sources();
+  NewDocumentDialogData data;
+  data.resolution->SetValue(150.0f);
+  data.orientation.SetValue(false);
+  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("File New Dialog"));
+  ASSERT_NE(dialog, nullptr);
+  // Two combos share the resolution source: the unit one and the preset one.
+  fw::ComboBox* preset = nullptr;
+  std::vector<fw::ComboBox*> combos;
+  for (const char* name : {"Dialog-FileNew-Resolution", "Dialog-FileNew-Orientation"})
+    combos.push_back(find_bound<fw::ComboBox>(dialog.get(), name));
+  preset = combos[0];
+  fw::ComboBox* sides = combos[1];
+  ASSERT_NE(preset, nullptr);
+  ASSERT_NE(sides, nullptr);
+  EXPECT_NE(dynamic_cast<bw::views::ResolutionDataFormatter*>(preset->GetFormatter()), nullptr);
+  EXPECT_NE(dynamic_cast<bw::views::OrientationDataFormatter*>(sides->GetFormatter()), nullptr);
+  EXPECT_EQ(preset->GetSelectedText(), L"Print (150 ppi)");
+  EXPECT_EQ(sides->GetSelectedText(), L"Portrait");
+
+  // The user's pick reaches the sources as the preset's value.
+  preset->CommitSelection(2);
+  EXPECT_FLOAT_EQ(data.resolution->GetValue(), 300.0f);
+  sides->CommitSelection(0);
+  EXPECT_TRUE(data.orientation.GetValue());
+  // A resolution typed in that is no preset shows no preset.
+  data.resolution->SetValue(200.0f);
+  EXPECT_EQ(preset->GetSelectedIndex(), -1);
+  dialog.reset();
+  bw::views::destroy_views_module_sources();
 }
 
 }  // namespace
