@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/document/model/PictureCreation.h"
-#include "app/framework/mac/wiring.h"
 #include "app/framework/widgets/ComboBox.h"
 #include "app/views/ModuleSources.h"
 #include "app/views/dialog_fixture.h"
@@ -159,19 +158,8 @@ TEST_F(FileNewDialog, ThePresetFormattersArePublishedByName) {
   EXPECT_EQ(Source<fw::IDataFormatter*>("Dialog-FileNew-Format-Orientation"), nullptr);
 }
 
-// The widget of the shipped layout bound to `source` (depth first), as W.
-template <typename W>
-W* find_bound(fw::IFrameworkObject* object, const std::string& source) {
-  if (auto* w = dynamic_cast<W*>(object);
-      w != nullptr && dynamic_cast<fw::Object*>(object)->GetDataSourceName() == source)
-    return w;
-  for (fw::IFrameworkObject* child : object->GetChildren())
-    if (W* found = find_bound<W>(child, source)) return found;
-  return nullptr;
-}
-
 TEST_F(FileNewDialog, ThePresetChoicesOfTheLayoutGoThroughThePresetFormatters) {
-  install_macwidgets_services();  // the pop-up's native peer
+  install_macwidgets_services();  // the native peers of the fields and pop-ups
   bw::views::create_views_module_sources();
   NewDocumentDialogData data;
   data.resolution->SetValue(150.0f);
@@ -182,7 +170,7 @@ TEST_F(FileNewDialog, ThePresetChoicesOfTheLayoutGoThroughThePresetFormatters) {
   fw::ComboBox* preset = nullptr;
   std::vector<fw::ComboBox*> combos;
   for (const char* name : {"Dialog-FileNew-Resolution", "Dialog-FileNew-Orientation"})
-    combos.push_back(find_bound<fw::ComboBox>(dialog.get(), name));
+    combos.push_back(views_dialog_test_support::FindBound<fw::ComboBox>(dialog.get(), name));
   preset = combos[0];
   fw::ComboBox* sides = combos[1];
   ASSERT_NE(preset, nullptr);
