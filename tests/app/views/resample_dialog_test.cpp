@@ -143,7 +143,6 @@ TEST_F(ResampleDialog, ARunAnswersForTheCurrentDocument) {
   set_current_picture(nullptr);
 }
 
-
 TEST_F(ResampleDialog, TheShippedLayoutsFieldsFollowTheUnitPopUp) {
   namespace fw = Quarn::Brushwerk::Framework;
   install_macwidgets_services();  // the native peers of the fields and pop-ups

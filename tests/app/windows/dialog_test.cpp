@@ -13,6 +13,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/MaskedEdit.h"
@@ -23,6 +24,7 @@
 #include "app/services/StringTables.h"
 #include "app/windows/mac/Dialog.h"
 #include "app/windows/wiring.h"
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "platform/window.h"
@@ -94,7 +96,8 @@ TEST_F(DialogTest, LoadsByNameAndRefusesWhatCannotRun) {
     EXPECT_EQ(fw::LoadDialogLayout(name), nullptr) << name;
 }
 
-TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtons) {
+TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtonsAndItsControls) {
+  install_macwidgets_services();  // the native peers of labels, fields, pop-ups
   const fs::path shipped = bwtest::SourceResources() / "Framework" / "Dialogs";
   setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
   int count = 0;
@@ -105,6 +108,10 @@ TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtons) {
     ASSERT_NE(dialog, nullptr) << entry.path();
     EXPECT_TRUE(dialog->GetDefaultButton() != nullptr || dialog->GetCancelButton() != nullptr)
         << entry.path();
+    // Whatever the layout holds besides the button row is made in the
+    // dialog's own window, where the user can see and use it.
+    const bool holdsWidgets = dialog->GetChildren().size() > 1;
+    EXPECT_EQ(!bp::dump_controls(dialog->GetWindowRef()).empty(), holdsWidgets) << entry.path();
   }
   EXPECT_GT(count, 0);
 }
