@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "app/framework/mac/Button.h"
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
@@ -19,11 +20,12 @@
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
-// The toolbox push button of a dialog's row: a click sends its command to
-// the running modal loop.
-class DialogButton : public Framework::Button {
+// The toolbox push button of a dialog's row: the native button peer's push
+// button in the dialog's window, so a click on it (as well as Return or
+// Escape) sends its command to the running modal loop.
+class DialogButton : public Mac::Button {
  public:
-  explicit DialogButton(IFrameworkObject* parent) : Button(parent) {}
+  explicit DialogButton(IFrameworkObject* parent) : Mac::Button(parent) {}
   void StartHoldTimer() override {}
   void StopHoldTimer() override {}
   void ApplyImage() override {}
