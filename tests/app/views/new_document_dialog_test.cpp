@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "app/document/model/PictureCreation.h"
+#include "app/framework/mac/MaskedEdit.h"
 #include "app/framework/widgets/ComboBox.h"
 #include "app/views/ModuleSources.h"
 #include "app/views/dialog_fixture.h"
 #include "app/windows/Dialog.h"
+#include "app/windows/mac/Dialog.h"
+#include "platform/controls.h"
 
 namespace new_document_dialog_test {
 namespace {
@@ -188,6 +191,34 @@ TEST_F(FileNewDialog, ThePresetChoicesOfTheLayoutGoThroughThePresetFormatters) {
   // A resolution typed in that is no preset shows no preset.
   data.resolution->SetValue(200.0f);
   EXPECT_EQ(preset->GetSelectedIndex(), -1);
+  dialog.reset();
+  bw::views::destroy_views_module_sources();
+}
+
+TEST_F(FileNewDialog, WhatTheUserTypesCountsOnReturnAndGoesBackOnEscape) {
+  install_macwidgets_services();  // the native peers of the fields and pop-ups
+  bw::views::create_views_module_sources();
+  NewDocumentDialogData data;
+  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("File New Dialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* width = views_dialog_test_support::FindBound<fw::Mac::MaskedEdit>(dialog.get(),
+                                                                          "Dialog-FileNew-Width");
+  ASSERT_NE(width, nullptr);
+  auto* peer = dynamic_cast<fw::Mac::Dialog*>(dialog.get());
+  ASSERT_NE(peer, nullptr);
+  ASSERT_EQ(width->GetText(), L"800");
+  bw::platform::SetKeyboardFocus(peer->GetWindowRef(), width->GetControl(), 1);
+  for (uint8_t key : {uint8_t(8), uint8_t(8), uint8_t(8), uint8_t('1'), uint8_t('2'), uint8_t('0'),
+                      uint8_t('0'), uint8_t(13)})
+    PostKey(key);
+  EXPECT_EQ(dialog->DoModal(), dialog->GetDefaultButton());
+  EXPECT_FLOAT_EQ(data.width.GetValue(), 1200.0f);
+  // Escape: what was typed is committed and then put back.
+  bw::platform::SetKeyboardFocus(peer->GetWindowRef(), width->GetControl(), 1);
+  for (uint8_t key : {uint8_t('5'), uint8_t(27)}) PostKey(key);
+  EXPECT_EQ(dialog->DoModal(), dialog->GetCancelButton());
+  EXPECT_FLOAT_EQ(data.width.GetValue(), 1200.0f);
+  EXPECT_EQ(width->GetText(), L"1200");
   dialog.reset();
   bw::views::destroy_views_module_sources();
 }
