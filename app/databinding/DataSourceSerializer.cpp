@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -131,8 +132,43 @@ std::vector<GeneralInitializer*>& GetGeneralInitializers() {
   return initializers;
 }
 
+namespace data_source_serializer_detail {
+
+std::vector<std::unique_ptr<GeneralInitializer>>& adopted_initializers() {
+  static std::vector<std::unique_ptr<GeneralInitializer>> adopted;
+  return adopted;
+}
+
+}  // namespace data_source_serializer_detail
+
+GeneralInitializer::~GeneralInitializer() {
+  std::erase(GetGeneralInitializers(), this);
+}
+
 void RunGeneralInitializers() {
-  for (GeneralInitializer* i : GetGeneralInitializers()) i->run();
+  // An initialiser may register or destroy others while it runs: walk a
+  // copy and ask the list before each call.
+  const std::vector<GeneralInitializer*> snapshot = GetGeneralInitializers();
+  for (GeneralInitializer* i : snapshot) {
+    const std::vector<GeneralInitializer*>& now = GetGeneralInitializers();
+    if (std::find(now.begin(), now.end(), i) != now.end()) i->run();
+  }
+}
+
+GeneralInitializer& AdoptGeneralInitializer(std::unique_ptr<GeneralInitializer> initializer) {
+  GeneralInitializer& kept = *initializer;
+  std::vector<GeneralInitializer*>& list = GetGeneralInitializers();
+  if (std::find(list.begin(), list.end(), &kept) == list.end()) list.push_back(&kept);
+  data_source_serializer_detail::adopted_initializers().push_back(std::move(initializer));
+  return kept;
+}
+
+void reset_general_initializers_for_tests() {
+  // Moved out first: an adopted initialiser's destructor edits the list.
+  std::vector<std::unique_ptr<GeneralInitializer>> adopted;
+  adopted.swap(data_source_serializer_detail::adopted_initializers());
+  adopted.clear();
+  GetGeneralInitializers().clear();
 }
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -89,24 +89,56 @@ void WritePrefDataSource(DataSourceSerializer& serializer, const wchar_t* name, 
 }
 
 // ---- Start-up initialisers --------------------------------------------------------
+//
+// Work that needs the loaded preferences and interface layouts before any
+// window opens: start-up phase 43 runs every registered initialiser once, in
+// registration order. An area makes its initialisers from its install
+// function with InstallFireUpOnes<T>() (never from a static object, whose
+// order of construction nothing controls); the list then owns them until the
+// databinding area is reset.
 
 class GeneralInitializer {
  public:
-  virtual ~GeneralInitializer() = default;
+  GeneralInitializer(const GeneralInitializer&) = delete;
+  GeneralInitializer& operator=(const GeneralInitializer&) = delete;
+  // Leaves the list, so the list never points at an initialiser that is gone.
+  virtual ~GeneralInitializer();
   virtual void run() = 0;
+
+ protected:
+  GeneralInitializer() = default;
 };
 
 // The list of registered initialisers (not owned), in registration order.
 std::vector<GeneralInitializer*>& GetGeneralInitializers();
+// Runs each initialiser registered when the call starts; one that registers
+// another runs it only at the next call, one destroyed meanwhile is skipped.
 void RunGeneralInitializers();
 
-// A static object of this type registers itself; running it constructs one
-// T and destroys it at once.
+// Registers itself on construction; running it constructs one T and
+// destroys it at once (a dialog's data object, whose persistent sources and
+// value bindings then hand the stored preferences to the globals they mirror).
 template <typename T>
 class FireUpOnes : public GeneralInitializer {
  public:
   FireUpOnes() { GetGeneralInitializers().push_back(this); }
   void run() override { T once; }
 };
+
+// Keeps `initializer` until the area reset, registering it when it is not
+// registered yet; returns it.
+GeneralInitializer& AdoptGeneralInitializer(std::unique_ptr<GeneralInitializer> initializer);
+
+// The one FireUpOnes<T>, made and registered by the first call; later calls
+// (a second install) return the same one, so T is never built twice a run.
+template <typename T>
+GeneralInitializer& InstallFireUpOnes() {
+  for (GeneralInitializer* registered : GetGeneralInitializers())
+    if (auto* same = dynamic_cast<FireUpOnes<T>*>(registered)) return *same;
+  return AdoptGeneralInitializer(std::make_unique<FireUpOnes<T>>());
+}
+
+// Destroys the adopted initialisers (which leave the list) and empties the list.
+void reset_general_initializers_for_tests();
 
 }  // namespace Quarn::Brushwerk::DataBinding

@@ -36,6 +36,7 @@ void reset_databinding_for_tests() {
   reset_event_proxy_set_for_tests();
   reset_palette_services_for_tests();
   reset_event_responder_registry_for_tests();
+  reset_general_initializers_for_tests();
   reset_preference_store_for_tests();
   reset_declared_data_sources_for_tests();
   reset_data_source_registry_for_tests();

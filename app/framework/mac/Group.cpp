@@ -48,6 +48,16 @@ Utility::Color color_of(Utility::DrawingTraits* traits, Utility::DrawingTraits::
   return Utility::Color(c.alpha, c.red, c.green, c.blue);
 }
 
+// The children's controls sit in the window at the group's client origin
+// (a borderless group has no control to carry them): when the group moves,
+// each child is placed again at its own x, y, and so follows it.
+void place_children_again(Object& group) {
+  for (IFrameworkObject* child : group.GetChildren()) {
+    const IFrameworkObject::Rect bounds = child->GetBounds();
+    child->SetPosition(bounds.x, bounds.y);
+  }
+}
+
 }  // namespace group_peer_detail
 
 namespace gd = group_peer_detail;
@@ -75,6 +85,7 @@ void Group::Create() {
 
 void Group::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   Object::SetBounds(x, y, width, height);
+  gd::place_children_again(*this);
   if (control_ == nullptr) return;
   const Point p = gd::client_origin(*this);
   bp::MoveControl(control_, bp::clamp_to_int16(p.x), bp::clamp_to_int16(p.y));
@@ -134,6 +145,7 @@ void GroupBox::Create() {
 
 void GroupBox::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   Object::SetBounds(x, y, width, height);
+  gd::place_children_again(*this);
   if (control_ == nullptr) return;
   const Point p = gd::client_origin(*this);
   int64_t w = gd::coordinate(Width().Resolve()), h = gd::coordinate(Height().Resolve());

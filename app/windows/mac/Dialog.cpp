@@ -5,6 +5,7 @@
 
 #include "app/framework/widgets/Group.h"
 #include "foundation/TextEncoding.h"
+#include "platform/controls.h"
 #include "platform/events.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
@@ -104,8 +105,11 @@ int32_t Dialog::HandleModalCommand(uint32_t command) {
     return bp::kEventNotHandledErr;
   if (dynamic_cast<DialogButton*>(button) == nullptr) return bp::kEventNotHandledErr;
   // The focus goes to the button, so an edit field commits its text and
-  // gives up the focus before the run ends.
+  // gives up the focus before the run ends: the window's own focus too, for
+  // a field commits on losing that (Return is the default button's before
+  // the field ever sees it).
   SetKeyboardFocus(button);
+  if (window_ != nullptr) bp::ClearKeyboardFocus(window_);
   OnButtonPressed(button);
   if (surface_ != nullptr) bp::QuitModalLoop(*surface_);
   return 0;

@@ -3,11 +3,15 @@
 // modal pump, the OK and Cancel commands ('ok  ', 'not!') of its buttons as
 // the window's default and cancel buttons, and the dialog's own colours.
 // The "dialog" tag makes it; the push buttons of its row are DialogButtons.
-// Main thread only.
+// It is the native parent of the controls its layout holds: they are made
+// in its window (not embedded in a view), so the fields, labels and pop-ups
+// a user edits exist while it runs. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "app/framework/mac/Button.h"
+#include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
 #include "app/windows/Dialog.h"
@@ -16,11 +20,12 @@
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
-// The toolbox push button of a dialog's row: a click sends its command to
-// the running modal loop.
-class DialogButton : public Framework::Button {
+// The toolbox push button of a dialog's row: the native button peer's push
+// button in the dialog's window, so a click on it (as well as Return or
+// Escape) sends its command to the running modal loop.
+class DialogButton : public Mac::Button {
  public:
-  explicit DialogButton(IFrameworkObject* parent) : Button(parent) {}
+  explicit DialogButton(IFrameworkObject* parent) : Mac::Button(parent) {}
   void StartHoldTimer() override {}
   void StopHoldTimer() override {}
   void ApplyImage() override {}
@@ -37,7 +42,7 @@ class DialogButton : public Framework::Button {
   uint32_t command_ = 0;
 };
 
-class Dialog : public Framework::Dialog {
+class Dialog : public Framework::Dialog, public IMacObject {
  public:
   explicit Dialog(IFrameworkObject* parent) : Framework::Dialog(parent) {}
   ~Dialog() override;
@@ -62,6 +67,10 @@ class Dialog : public Framework::Dialog {
   Utility::ColorARGB GetColor(ColorRole role, Utility::ColorARGB fallback) override;
 
   bw::platform::WindowRef GetWindowRef() const { return window_; }
+  // --- IMacObject: the controls go straight into the window ---
+  bw::platform::WindowRef GetWindow() override { return window_; }
+  bw::platform::ControlRef GetControl() override { return nullptr; }
+  bool EmbedsChildren() override { return false; }
   // The window's keyboard focus (an edit field while the user types in it).
   void SetKeyboardFocus(IFrameworkObject* object) { focus_ = object; }
   IFrameworkObject* GetKeyboardFocus() const { return focus_; }

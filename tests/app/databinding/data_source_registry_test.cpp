@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include <functional>
+#include <locale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ db::IDataSource* ProxyFactory(const std::string& name) {
   g_factoryCalls.push_back("proxy " + name);
   return nullptr;
 }
+
 }  // namespace
 
 TEST_F(RegistryTest, DeclaredNamesGoThroughTheFactoriesOnlyWhenNotRegistered) {
@@ -303,4 +305,36 @@ TEST_F(RegistryTest, ABadStoredTextKeepsTheInitialValue) {
   db::LoadAllDataSources(reg());
   EXPECT_TRUE(flag.GetValue());
   EXPECT_TRUE(word.GetValue());
+}
+
+namespace data_source_registry_test {
+// A decimal comma in the global C++ locale, as a German user's would give.
+class CommaPoint : public std::numpunct<wchar_t> {
+ protected:
+  wchar_t do_decimal_point() const override { return L','; }
+};
+}  // namespace data_source_registry_test
+
+TEST_F(RegistryTest, FloatPreferencesUseAPointInEveryLocale) {
+  const std::locale previous =
+      std::locale::global(std::locale(std::locale(), new data_source_registry_test::CommaPoint));
+  {
+    std::ofstream out(PrefsPath(), std::ios::binary);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>"
+           "<datasource name=\"scale\">2.5e1</datasource>"
+           "<datasource name=\"comma\">2,5</datasource></preferences>\n";
+  }
+  {
+    db::DataSource<float> scale("scale", 1.0f, true);
+    db::DataSource<float> comma("comma", 7.0f, true);
+    db::DataSource<float> tenth("tenth", 0.1f, true);
+    db::LoadAllDataSources(reg());
+    EXPECT_FLOAT_EQ(scale.GetValue(), 25.0f);
+    EXPECT_FLOAT_EQ(comma.GetValue(), 7.0f) << "a comma is no decimal point here";
+    db::DestroyDataSourceCollection(reg());
+  }
+  std::locale::global(previous);
+  const std::string text = PrefsText();
+  EXPECT_NE(text.find("<datasource name=\"tenth\">0.1</datasource>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<datasource name=\"scale\">25</datasource>"), std::string::npos) << text;
 }

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "app/databinding/PreferencesContents.h"
 #include "app/databinding/XmlFile.h"
@@ -312,17 +314,67 @@ struct Counter {
 int Counter::made = 0;
 int Counter::destroyed = 0;
 
-TEST(GeneralInitializers, RegisteredOnConstructionAndRunInOrder) {
-  const size_t before = db::GetGeneralInitializers().size();
+struct Other {
+  static int made;
+  Other() { ++made; }
+};
+int Other::made = 0;
+
+TEST(GeneralInitializers, RegisteredOnConstructionRunInOrderAndLeaveWhenDestroyed) {
+  db::reset_general_initializers_for_tests();
+  Counter::made = Counter::destroyed = 0;
   db::FireUpOnes<Counter> first;
-  db::FireUpOnes<Counter> second;
-  ASSERT_EQ(db::GetGeneralInitializers().size(), before + 2);
-  EXPECT_EQ(db::GetGeneralInitializers()[before], &first);
-  EXPECT_EQ(db::GetGeneralInitializers()[before + 1], &second);
+  {
+    db::FireUpOnes<Counter> second;
+    ASSERT_EQ(db::GetGeneralInitializers(),
+              (std::vector<db::GeneralInitializer*>{&first, &second}));
+    db::RunGeneralInitializers();
+    EXPECT_EQ(Counter::made, 2);
+    EXPECT_EQ(Counter::destroyed, 2) << "each object lives only during its run";
+  }
+  // The one that went is not called again (it would be a dangling pointer).
+  EXPECT_EQ(db::GetGeneralInitializers(), (std::vector<db::GeneralInitializer*>{&first}));
   db::RunGeneralInitializers();
-  EXPECT_EQ(Counter::made, 2);
-  EXPECT_EQ(Counter::destroyed, 2);
-  db::GetGeneralInitializers().resize(before);
+  EXPECT_EQ(Counter::made, 3);
+}
+
+TEST(GeneralInitializers, AnInstallMakesOneInitialiserPerTypeUntilTheReset) {
+  db::reset_general_initializers_for_tests();
+  Counter::made = Other::made = 0;
+  db::GeneralInitializer& once = db::InstallFireUpOnes<Counter>();
+  EXPECT_EQ(&db::InstallFireUpOnes<Counter>(), &once) << "a second install adds nothing";
+  db::InstallFireUpOnes<Other>();
+  ASSERT_EQ(db::GetGeneralInitializers().size(), 2u);
+  db::RunGeneralInitializers();
+  EXPECT_EQ(Counter::made, 1);
+  EXPECT_EQ(Other::made, 1);
+  db::reset_general_initializers_for_tests();
+  EXPECT_TRUE(db::GetGeneralInitializers().empty());
+  db::RunGeneralInitializers();
+  EXPECT_EQ(Counter::made, 1);
+}
+
+// Registers a further initialiser from inside its own run, as a data object
+// that installs what it needs might.
+struct Registering {
+  static std::unique_ptr<db::FireUpOnes<Counter>> later;
+  Registering() {
+    if (!later) later = std::make_unique<db::FireUpOnes<Counter>>();
+  }
+};
+std::unique_ptr<db::FireUpOnes<Counter>> Registering::later;
+
+TEST(GeneralInitializers, OneRegisteredDuringARunWaitsForTheNextRun) {
+  db::reset_general_initializers_for_tests();
+  Counter::made = 0;
+  db::FireUpOnes<Registering> registering;
+  db::RunGeneralInitializers();
+  EXPECT_EQ(Counter::made, 0);
+  ASSERT_EQ(db::GetGeneralInitializers().size(), 2u);
+  db::RunGeneralInitializers();
+  EXPECT_EQ(Counter::made, 1);
+  Registering::later.reset();
+  EXPECT_EQ(db::GetGeneralInitializers().size(), 1u);
 }
 
 }  // namespace

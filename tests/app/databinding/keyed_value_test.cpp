@@ -23,6 +23,10 @@ TEST(KeyedValue, TakesTheTrimmedTextBetweenKeyAndDelimiter) {
       {"x='a' f", "f='", '\'', false, "kept"},       // no key
       {"f=''", "f='", '\'', false, "kept"},          // empty
       {"\tf=' a\t '", "f='", '\'', true, "a\t"},     // only U+0020 is trimmed
+      // A layout's binding text.
+      {"data-source: brush-size ;", "data-source:", ';', true, "brush-size"},
+      {"data-source: brush-size", "data-source:", ';', false, "kept"},
+      {"data-source:   ;", "data-source:", ';', false, "kept"},
   };
   for (const Case& c : cases) {
     std::string out = "kept";

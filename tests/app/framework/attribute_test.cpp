@@ -142,6 +142,37 @@ TEST(Attribute, ValueBindingsFillTheirTargetBeforeTheOwnerHears) {
   EXPECT_TRUE(bare.Bind("attribute-test-shared", nullptr, &owner, &Owner::Changed));
 }
 
+// The mirrors of a dialog's data object: no owner, no callback, the bare
+// name of a 16-bit or bool source; the global follows the source only while
+// the mirror lives.
+TEST(Attribute, MirrorsCopyIntoTheirGlobalWhileTheyLive) {
+  db::DataSource<int16_t> atLaunch("attribute-test-at-launch", 3, false);
+  db::DataSource<bool> scrolls("attribute-test-scrolls", true, false);
+  int16_t atLaunchGlobal = 1;
+  bool scrollsGlobal = false;
+  {
+    db::AttributeBinding<int16_t, Owner> shortMirror;
+    db::AttributeBinding<bool, Owner> boolMirror;
+    ASSERT_TRUE(shortMirror.Bind("attribute-test-at-launch", &atLaunchGlobal, nullptr, nullptr));
+    ASSERT_TRUE(boolMirror.Bind("attribute-test-scrolls", &scrollsGlobal, nullptr, nullptr));
+    EXPECT_EQ(atLaunchGlobal, 3) << "notified at once";
+    EXPECT_TRUE(scrollsGlobal);
+    atLaunch.SetValue(2);
+    scrolls.SetValue(false);
+    EXPECT_EQ(atLaunchGlobal, 2);
+    EXPECT_FALSE(scrollsGlobal);
+    // A source of another type leaves the global alone.
+    db::AttributeBinding<bool, Owner> wrongType;
+    bool untouched = true;
+    EXPECT_TRUE(wrongType.Bind("attribute-test-at-launch", &untouched, nullptr, nullptr));
+    EXPECT_TRUE(untouched);
+    EXPECT_EQ(wrongType.GetTypedSource(), nullptr);
+  }
+  // Gone: later changes write nowhere (the sanitizer sees any stray write).
+  atLaunch.SetValue(0);
+  EXPECT_EQ(atLaunchGlobal, 2);
+}
+
 TEST(Attribute, SchemaNamesTheValueTypes) {
   install_framework_services();
   db::Attributable map;

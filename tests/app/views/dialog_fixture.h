@@ -15,6 +15,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/wiring.h"
 #include "app/framework/widgets/MaskedEdit.h"
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
@@ -38,6 +39,18 @@ class HeadlessField : public Quarn::Brushwerk::Framework::MaskedEdit {
  private:
   std::wstring text_;
 };
+
+// The widget of a loaded layout bound to the source `name` (depth first), as
+// W; null when there is none.
+template <typename W>
+W* FindBound(Quarn::Brushwerk::Framework::IFrameworkObject* object, const std::string& name) {
+  auto* widget = dynamic_cast<W*>(object);
+  auto* bound = dynamic_cast<Quarn::Brushwerk::Framework::Object*>(object);
+  if (widget != nullptr && bound != nullptr && bound->GetDataSourceName() == name) return widget;
+  for (Quarn::Brushwerk::Framework::IFrameworkObject* child : object->GetChildren())
+    if (W* found = FindBound<W>(child, name)) return found;
+  return nullptr;
+}
 
 class DialogFixture : public ::testing::Test {
  protected:

@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/document/model/PictureCreation.h"
+#include "app/framework/mac/MaskedEdit.h"
+#include "app/framework/widgets/ComboBox.h"
 #include "app/views/ModuleSources.h"
 #include "app/views/dialog_fixture.h"
+#include "app/windows/Dialog.h"
+#include "app/windows/mac/Dialog.h"
+#include "platform/controls.h"
 
 namespace new_document_dialog_test {
 namespace {
@@ -152,6 +159,68 @@ TEST_F(FileNewDialog, ThePresetFormattersArePublishedByName) {
   EXPECT_NE(dynamic_cast<bw::views::ResolutionDataFormatter*>(resolution->GetValue()), nullptr);
   bw::views::destroy_views_module_sources();
   EXPECT_EQ(Source<fw::IDataFormatter*>("Dialog-FileNew-Format-Orientation"), nullptr);
+}
+
+TEST_F(FileNewDialog, ThePresetChoicesOfTheLayoutGoThroughThePresetFormatters) {
+  install_macwidgets_services();  // the native peers of the fields and pop-ups
+  bw::views::create_views_module_sources();
+  NewDocumentDialogData data;
+  data.resolution->SetValue(150.0f);
+  data.orientation.SetValue(false);
+  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("File New Dialog"));
+  ASSERT_NE(dialog, nullptr);
+  // Two combos share the resolution source: the unit one and the preset one.
+  fw::ComboBox* preset = nullptr;
+  std::vector<fw::ComboBox*> combos;
+  for (const char* name : {"Dialog-FileNew-Resolution", "Dialog-FileNew-Orientation"})
+    combos.push_back(views_dialog_test_support::FindBound<fw::ComboBox>(dialog.get(), name));
+  preset = combos[0];
+  fw::ComboBox* sides = combos[1];
+  ASSERT_NE(preset, nullptr);
+  ASSERT_NE(sides, nullptr);
+  EXPECT_NE(dynamic_cast<bw::views::ResolutionDataFormatter*>(preset->GetFormatter()), nullptr);
+  EXPECT_NE(dynamic_cast<bw::views::OrientationDataFormatter*>(sides->GetFormatter()), nullptr);
+  EXPECT_EQ(preset->GetSelectedText(), L"Print (150 ppi)");
+  EXPECT_EQ(sides->GetSelectedText(), L"Portrait");
+
+  // The user's pick reaches the sources as the preset's value.
+  preset->CommitSelection(2);
+  EXPECT_FLOAT_EQ(data.resolution->GetValue(), 300.0f);
+  sides->CommitSelection(0);
+  EXPECT_TRUE(data.orientation.GetValue());
+  // A resolution typed in that is no preset shows no preset.
+  data.resolution->SetValue(200.0f);
+  EXPECT_EQ(preset->GetSelectedIndex(), -1);
+  dialog.reset();
+  bw::views::destroy_views_module_sources();
+}
+
+TEST_F(FileNewDialog, WhatTheUserTypesCountsOnReturnAndGoesBackOnEscape) {
+  install_macwidgets_services();  // the native peers of the fields and pop-ups
+  bw::views::create_views_module_sources();
+  NewDocumentDialogData data;
+  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("File New Dialog"));
+  ASSERT_NE(dialog, nullptr);
+  auto* width = views_dialog_test_support::FindBound<fw::Mac::MaskedEdit>(dialog.get(),
+                                                                          "Dialog-FileNew-Width");
+  ASSERT_NE(width, nullptr);
+  auto* peer = dynamic_cast<fw::Mac::Dialog*>(dialog.get());
+  ASSERT_NE(peer, nullptr);
+  ASSERT_EQ(width->GetText(), L"800");
+  bw::platform::SetKeyboardFocus(peer->GetWindowRef(), width->GetControl(), 1);
+  for (uint8_t key : {uint8_t(8), uint8_t(8), uint8_t(8), uint8_t('1'), uint8_t('2'), uint8_t('0'),
+                      uint8_t('0'), uint8_t(13)})
+    PostKey(key);
+  EXPECT_EQ(dialog->DoModal(), dialog->GetDefaultButton());
+  EXPECT_FLOAT_EQ(data.width.GetValue(), 1200.0f);
+  // Escape: what was typed is committed and then put back.
+  bw::platform::SetKeyboardFocus(peer->GetWindowRef(), width->GetControl(), 1);
+  for (uint8_t key : {uint8_t('5'), uint8_t(27)}) PostKey(key);
+  EXPECT_EQ(dialog->DoModal(), dialog->GetCancelButton());
+  EXPECT_FLOAT_EQ(data.width.GetValue(), 1200.0f);
+  EXPECT_EQ(width->GetText(), L"1200");
+  dialog.reset();
+  bw::views::destroy_views_module_sources();
 }
 
 }  // namespace

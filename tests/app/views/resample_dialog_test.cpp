@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/framework/widgets/ComboBox.h"
 #include "app/views/dialog_fixture.h"
+#include "app/windows/Dialog.h"
 #include "support/canvas_ptr.h"
 
 namespace resample_dialog_test {
@@ -137,6 +141,28 @@ TEST_F(ResampleDialog, ARunAnswersForTheCurrentDocument) {
   EXPECT_EQ(result.resolutionUnit, 1);
   EXPECT_EQ(result.width, 1000);
   set_current_picture(nullptr);
+}
+
+TEST_F(ResampleDialog, TheShippedLayoutsFieldsFollowTheUnitPopUp) {
+  namespace fw = Quarn::Brushwerk::Framework;
+  install_macwidgets_services();  // the native peers of the fields and pop-ups
+  ResampleDialogData data(1000, 500, 100);
+  Start(data);
+  std::unique_ptr<fw::Dialog> dialog(fw::LoadDialogLayout("Resample Dialog"));
+  ASSERT_NE(dialog, nullptr);
+  using views_dialog_test_support::FindBound;
+  auto* width = FindBound<fw::MaskedEdit>(dialog.get(), "Dialog-Resample-Width");
+  auto* unit = FindBound<fw::ComboBox>(dialog.get(), "Dialog-Resample-DimUnit");
+  ASSERT_NE(width, nullptr);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(width->GetFormatter(), &data.pixelFormatter);
+  EXPECT_EQ(width->GetText(), L"1000");
+  // Percent: the field shows the same width through the percent formatter.
+  unit->CommitSelection(3);
+  EXPECT_EQ(data.dimensionUnit.GetValue(), 3);
+  EXPECT_EQ(width->GetFormatter(), &data.widthPercentFormatter);
+  EXPECT_EQ(width->GetText(), L"100.00");
+  dialog.reset();
 }
 
 }  // namespace

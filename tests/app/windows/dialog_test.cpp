@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "app/databinding/DataSource.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/wiring.h"
 #include "app/framework/widgets/Button.h"
 #include "app/framework/widgets/Group.h"
 #include "app/framework/widgets/MaskedEdit.h"
@@ -23,6 +25,7 @@
 #include "app/services/StringTables.h"
 #include "app/windows/mac/Dialog.h"
 #include "app/windows/wiring.h"
+#include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "platform/window.h"
@@ -94,7 +97,8 @@ TEST_F(DialogTest, LoadsByNameAndRefusesWhatCannotRun) {
     EXPECT_EQ(fw::LoadDialogLayout(name), nullptr) << name;
 }
 
-TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtons) {
+TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtonsAndItsControls) {
+  install_macwidgets_services();  // the native peers of labels, fields, pop-ups
   const fs::path shipped = bwtest::SourceResources() / "Framework" / "Dialogs";
   setenv("BRUSHWERK_RESOURCES", bwtest::SourceResources().c_str(), 1);
   int count = 0;
@@ -105,8 +109,69 @@ TEST_F(DialogTest, EveryShippedDialogLoadsWithItsButtons) {
     ASSERT_NE(dialog, nullptr) << entry.path();
     EXPECT_TRUE(dialog->GetDefaultButton() != nullptr || dialog->GetCancelButton() != nullptr)
         << entry.path();
+    // The row's buttons and whatever else the layout holds are made in the
+    // dialog's own window, where the user can see and use them.
+    const std::string controls = bp::dump_controls(dialog->GetWindowRef());
+    const auto made = std::count(controls.begin(), controls.end(), '\n');
+    const long buttons = (dialog->GetDefaultButton() != nullptr ? 1 : 0) +
+                         (dialog->GetCancelButton() != nullptr ? 1 : 0);
+    const bool holdsWidgets = dialog->GetChildren().size() > 1;
+    EXPECT_GE(made, buttons) << entry.path();
+    EXPECT_EQ(made > buttons, holdsWidgets) << entry.path() << "\n" << controls;
+    // Each lies inside the window's content, and none covers another.
+    bp::ControlRef root = nullptr;
+    ASSERT_EQ(bp::GetRootControl(dialog->GetWindowRef(), &root), bp::kNoErr);
+    const bp::RegionRect& content = dialog->GetWindowRef()->bounds;
+    const std::vector<bp::Control*>& all = root->children;
+    for (size_t i = 0; i < all.size(); ++i) {
+      const QDRect& a = all[i]->bounds;
+      EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= content.right - content.left &&
+                  a.bottom <= content.bottom - content.top)
+          << entry.path() << " control " << i << "\n"
+          << controls;
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        const QDRect& b = all[j]->bounds;
+        const bool apart =
+            a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+        EXPECT_TRUE(apart) << entry.path() << " controls " << i << " and " << j << "\n" << controls;
+      }
+    }
   }
   EXPECT_GT(count, 0);
+}
+
+// The shell's routing of a press in a framework window: a mouse event of the
+// window's target, whose standard handler clicks the control under it.
+void PressInDialog(const bp::EventRecord& event, bp::WindowRef dialog) {
+  if (event.what == bp::kMouseDownEvent)
+    bp::SendMouseEventToWindow(dialog, bp::kEventMouseDown, event.h, event.v, 1, 0);
+}
+
+TEST_F(DialogTest, AClickOnARowButtonEndsTheRunAsItsKeyWould) {
+  install_macwidgets_services();  // the row's group is a native one
+  Write("Click.xml", "<dialog ok-button=\"true default\" cancel-button=\"true\"/>");
+  bp::SetModalOtherEventRouter(&PressInDialog);
+  for (const bool ok : {true, false}) {
+    const auto dialog = Load("Click");
+    ASSERT_NE(dialog, nullptr);
+    fw::Button* pressed = ok ? dialog->GetDefaultButton() : dialog->GetCancelButton();
+    auto* button = dynamic_cast<fw::Mac::DialogButton*>(pressed);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetControl(), nullptr) << "a push button the user can click";
+    QDRect bounds{};
+    bp::GetControlBounds(button->GetControl(), &bounds);
+    const bp::RegionRect& content = dialog->GetWindowRef()->bounds;
+    bp::EventRecord down;
+    down.what = bp::kMouseDownEvent;
+    down.h = int16_t(content.left + (bounds.left + bounds.right) / 2);
+    down.v = int16_t(content.top + (bounds.top + bounds.bottom) / 2);
+    bp::PostEvent(down);
+    bp::EventRecord up = down;
+    up.what = bp::kMouseUpEvent;
+    bp::PostEvent(up);
+    EXPECT_EQ(dialog->DoModal(), pressed) << (ok ? "OK" : "Cancel");
+  }
+  bp::SetModalOtherEventRouter(nullptr);
 }
 
 // The text field's peer, for the preset name field.
