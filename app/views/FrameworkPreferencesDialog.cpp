@@ -111,7 +111,7 @@ bool RunPreferencesDialog() {
 
 void register_framework_preferences_dialog() {
   // The stored values reach the globals once the preferences are loaded.
-  static Quarn::Brushwerk::DataBinding::FireUpOnes<PrefsDialogData> load_globals;
+  Quarn::Brushwerk::DataBinding::InstallFireUpOnes<PrefsDialogData>();
   Quarn::Brushwerk::Menus::register_named_entry_point(
       bw::views::kFrameworkPreferencesEntry, [](const Quarn::Brushwerk::Menus::EntryArguments&) {
         return RunPreferencesDialog() ? 1 : 0;
