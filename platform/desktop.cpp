@@ -6,12 +6,15 @@
 
 #include "platform/cg/context.h"
 #include "platform/controls.h"
+#include "platform/cursor.h"
 #include "platform/display.h"
 #include "platform/drag.h"
+#include "platform/events.h"
 #include "platform/help.h"
 #include "platform/menus.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
+#include "platform/window_content.h"
 
 namespace bw::platform {
 namespace {
@@ -32,6 +35,34 @@ struct Painter {
     for (int32_t y = r.top; y < r.bottom; ++y)
       std::fill_n(frame->pixels() + size_t(y) * size_t(frame->width()) + size_t(r.left),
                   std::max(0, r.right - r.left), rgb);
+  }
+  // A drawing's premultiplied words over the frame, its corner at the
+  // global point (left, top).
+  void over(const cg::Context& drawing, int32_t left, int32_t top) const {
+    int32_t row_bytes = 0;
+    const uint32_t* pixels = drawing.Pixels(&row_bytes);
+    if (pixels == nullptr) return;
+    for (int32_t y = 0; y < drawing.Height(); ++y) {
+      const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                          size_t(y) * size_t(row_bytes));
+      const int32_t fy = top - origin_v + y;
+      if (fy < 0 || fy >= frame->height()) continue;
+      uint32_t* dst = frame->pixels() + size_t(fy) * size_t(frame->width());
+      for (int32_t x = 0; x < drawing.Width(); ++x) {
+        const int32_t fx = left - origin_h + x;
+        if (fx < 0 || fx >= frame->width()) continue;
+        const uint32_t sp = src[x];
+        const uint32_t sa = sp >> 24;
+        if (sa == 0) continue;
+        const uint32_t dp = dst[fx];
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const uint32_t sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+          out |= std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255) << shift;
+        }
+        dst[fx] = out;
+      }
+    }
   }
   void outline(const RegionRect& r, uint32_t rgb) const {
     fill({r.left, r.top, r.right, r.top + 1}, rgb);
@@ -131,6 +162,56 @@ void draw_pop_up(const Painter& p, const TrackedPopUp& popup) {
             kFrameBorderColour);
 }
 
+// Titles are UTF-8; a byte that does not start a whole sequence stands
+// for itself.
+std::wstring title_text(const std::string& utf8) {
+  std::wstring out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = uint8_t(utf8[i]);
+    const size_t extra = lead >= 0xF0 && lead < 0xF5   ? 3
+                         : lead >= 0xE0 && lead < 0xF0 ? 2
+                         : lead >= 0xC2 && lead < 0xE0 ? 1
+                                                       : 0;
+    uint32_t code = lead & (0x7Fu >> extra);
+    bool whole = extra > 0;
+    for (size_t k = 1; whole && k <= extra; ++k) {
+      if (i + k >= utf8.size() || (uint8_t(utf8[i + k]) & 0xC0) != 0x80) {
+        whole = false;
+        break;
+      }
+      code = code << 6 | (uint8_t(utf8[i + k]) & 0x3F);
+    }
+    if (whole) {
+      out.push_back(wchar_t(code));
+      i += extra + 1;
+    } else {
+      out.push_back(wchar_t(lead));
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The title centred in the bar, cut to the room right of the close box.
+void draw_title(const Painter& p, WindowRef w, int32_t title, bool front) {
+  const RegionRect& b = w->bounds;
+  const int32_t bar_w = b.right - b.left, bar_h = title - 1;
+  const int16_t size = title >= kTitleBarHeight ? kTitleTextSize : kFloatingTitleTextSize;
+  const int32_t inset = 2 * kCloseBoxInset + kCloseBoxSize;
+  const int32_t room = bar_w - 2 * inset;
+  if (w->title.empty() || room <= 0 || bar_h <= 0) return;
+  const std::wstring text = TruncateThemeText(title_text(w->title), size, room);
+  int32_t tw = 0, th = 0;
+  if (GetThemeTextDimensions(text, size, &tw, &th) != kNoErr) return;
+  cg::Context bar(bar_w, bar_h);
+  if (!bar.IsValid()) return;
+  const double ink = front ? 0.0 : 0.35;
+  draw_theme_text_line(&bar, text, size, std::max(double(inset), double(bar_w - tw) / 2.0),
+                       std::floor(double(bar_h - th) / 2.0), cg::ColorComponents{ink, ink, ink, 1});
+  p.over(bar, b.left, b.top - title);
+}
+
 void draw_window(const Painter& p, WindowRef w, bool front) {
   if (w->window_class == kOverlayWindowClass) {
     draw_overlay(p, w);
@@ -149,10 +230,14 @@ void draw_window(const Painter& p, WindowRef w, bool front) {
               top + kCloseBoxSize},
              kCloseBoxColour);
     }
+    draw_title(p, w, title, front);
   }
-  p.fill(b, 0xFFFFFF);
-  const Surface* s = w->surface;
-  if (s == nullptr) return;
+  const Surface* s = w->surface != nullptr ? w->surface : toolbox_window_content(w);
+  if (s == nullptr) {
+    p.fill(b, 0xFFFFFF);
+    return;
+  }
+  if (s->width() < b.right - b.left || s->height() < b.bottom - b.top) p.fill(b, 0xFFFFFF);
   const int32_t width = std::min(s->width(), b.right - b.left);
   const int32_t height = std::min(s->height(), b.bottom - b.top);
   if (width <= 0 || height <= 0) return;
@@ -204,6 +289,35 @@ void draw_help_tag(const Painter& p, const ShownHelpTag& tag) {
   p.outline({box_left, box_top, box_left + box_w, box_top + box_h}, kFrameBorderColour);
 }
 
+// The current cursor with its hot spot at the mouse, blended at its own
+// opacity.
+void draw_soft_cursor(const Painter& p) {
+  const CursorImage& image = CurrentCursorImage();
+  const std::vector<uint32_t> argb = cursor_argb(image);
+  int32_t h = 0, v = 0;
+  LastMouseLocation(&h, &v);
+  const int32_t left = h - image.hot_h - p.origin_h, top = v - image.hot_v - p.origin_v;
+  for (int32_t y = 0; y < 16; ++y) {
+    const int32_t fy = top + y;
+    if (fy < 0 || fy >= p.frame->height()) continue;
+    uint32_t* dst = p.frame->pixels() + size_t(fy) * size_t(p.frame->width());
+    for (int32_t x = 0; x < 16; ++x) {
+      const int32_t fx = left + x;
+      if (fx < 0 || fx >= p.frame->width()) continue;
+      const uint32_t sp = argb[size_t(y) * 16 + size_t(x)];
+      const uint32_t sa = sp >> 24;
+      if (sa == 0) continue;
+      const uint32_t dp = dst[fx];
+      uint32_t out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+        out |= ((sc * sa + dc * (255 - sa) + 127) / 255) << shift;
+      }
+      dst[fx] = out;
+    }
+  }
+}
+
 }  // namespace
 
 Surface compose_desktop() {
@@ -232,6 +346,7 @@ bool compose_desktop_into(Surface* frame) {
     draw_drag_image(p, *drag);
   ShownHelpTag tag;
   if (help_tag_showing(&tag)) draw_help_tag(p, tag);
+  if (SoftCursorEnabled()) draw_soft_cursor(p);
   return true;
 }
 
