@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/cg/context.h"
 #include "platform/controls.h"
@@ -36,19 +39,17 @@ struct Painter {
       std::fill_n(frame->pixels() + size_t(y) * size_t(frame->width()) + size_t(r.left),
                   std::max(0, r.right - r.left), rgb);
   }
-  // A drawing's premultiplied words over the frame, its corner at the
-  // global point (left, top).
-  void over(const cg::Context& drawing, int32_t left, int32_t top) const {
-    int32_t row_bytes = 0;
-    const uint32_t* pixels = drawing.Pixels(&row_bytes);
-    if (pixels == nullptr) return;
-    for (int32_t y = 0; y < drawing.Height(); ++y) {
+  // Premultiplied words (rows `row_bytes` apart) over the frame, their
+  // corner at the global point (left, top).
+  void over(const uint32_t* pixels, int32_t row_bytes, int32_t width, int32_t height, int32_t left,
+            int32_t top) const {
+    for (int32_t y = 0; y < height; ++y) {
       const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
                                                           size_t(y) * size_t(row_bytes));
       const int32_t fy = top - origin_v + y;
       if (fy < 0 || fy >= frame->height()) continue;
       uint32_t* dst = frame->pixels() + size_t(fy) * size_t(frame->width());
-      for (int32_t x = 0; x < drawing.Width(); ++x) {
+      for (int32_t x = 0; x < width; ++x) {
         const int32_t fx = left - origin_h + x;
         if (fx < 0 || fx >= frame->width()) continue;
         const uint32_t sp = src[x];
@@ -193,23 +194,61 @@ std::wstring title_text(const std::string& utf8) {
   return out;
 }
 
+// A title as drawn: its bar's premultiplied pixels, kept between frames so
+// that an unchanged title costs no text drawing.
+struct DrawnTitle {
+  std::string title;
+  int32_t width = 0, height = 0;
+  bool front = false;
+  std::vector<uint32_t> pixels;
+};
+
+std::map<WindowRef, DrawnTitle>& drawn_titles() {
+  static std::map<WindowRef, DrawnTitle> titles;
+  return titles;
+}
+
 // The title centred in the bar, cut to the room right of the close box.
-void draw_title(const Painter& p, WindowRef w, int32_t title, bool front) {
+const DrawnTitle* title_pixels(WindowRef w, int32_t title, bool front) {
   const RegionRect& b = w->bounds;
   const int32_t bar_w = b.right - b.left, bar_h = title - 1;
+  auto& titles = drawn_titles();
+  if (const auto it = titles.find(w); it != titles.end() && it->second.title == w->title &&
+                                      it->second.width == bar_w && it->second.height == bar_h &&
+                                      it->second.front == front)
+    return &it->second;
+  // Titles of windows long gone go now and then.
+  if (titles.size() > 64) titles.clear();
+  DrawnTitle& drawn = titles[w];
+  drawn = DrawnTitle{w->title, bar_w, bar_h, front, {}};
   const int16_t size = title >= kTitleBarHeight ? kTitleTextSize : kFloatingTitleTextSize;
   const int32_t inset = 2 * kCloseBoxInset + kCloseBoxSize;
   const int32_t room = bar_w - 2 * inset;
-  if (w->title.empty() || room <= 0 || bar_h <= 0) return;
+  if (w->title.empty() || room <= 0 || bar_h <= 0) return &drawn;
   const std::wstring text = TruncateThemeText(title_text(w->title), size, room);
   int32_t tw = 0, th = 0;
-  if (GetThemeTextDimensions(text, size, &tw, &th) != kNoErr) return;
+  if (GetThemeTextDimensions(text, size, &tw, &th) != kNoErr) return &drawn;
   cg::Context bar(bar_w, bar_h);
-  if (!bar.IsValid()) return;
+  if (!bar.IsValid()) return &drawn;
   const double ink = front ? 0.0 : 0.35;
   draw_theme_text_line(&bar, text, size, std::max(double(inset), double(bar_w - tw) / 2.0),
                        std::floor(double(bar_h - th) / 2.0), cg::ColorComponents{ink, ink, ink, 1});
-  p.over(bar, b.left, b.top - title);
+  int32_t row_bytes = 0;
+  const uint32_t* px = bar.Pixels(&row_bytes);
+  if (px == nullptr) return &drawn;
+  drawn.pixels.resize(size_t(bar_w) * size_t(bar_h));
+  for (int32_t y = 0; y < bar_h; ++y)
+    std::memcpy(drawn.pixels.data() + size_t(y) * size_t(bar_w),
+                reinterpret_cast<const uint8_t*>(px) + size_t(y) * size_t(row_bytes),
+                size_t(bar_w) * 4);
+  return &drawn;
+}
+
+void draw_title(const Painter& p, WindowRef w, int32_t title, bool front) {
+  const DrawnTitle* drawn = title_pixels(w, title, front);
+  if (drawn == nullptr || drawn->pixels.empty()) return;
+  p.over(drawn->pixels.data(), drawn->width * 4, drawn->width, drawn->height, w->bounds.left,
+         w->bounds.top - title);
 }
 
 void draw_window(const Painter& p, WindowRef w, bool front) {
@@ -348,6 +387,10 @@ bool compose_desktop_into(Surface* frame) {
   if (help_tag_showing(&tag)) draw_help_tag(p, tag);
   if (SoftCursorEnabled()) draw_soft_cursor(p);
   return true;
+}
+
+void reset_desktop_titles_for_tests() {
+  drawn_titles().clear();
 }
 
 std::vector<RegionRect> changed_rectangles(const Surface& previous, const Surface& next) {

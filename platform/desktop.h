@@ -61,4 +61,8 @@ bool compose_desktop_into(Surface* frame);
 // it, neighbouring rows merged. Empty when nothing changed.
 std::vector<RegionRect> changed_rectangles(const Surface& previous, const Surface& next);
 
+// Tests: the titles drawn for earlier frames are forgotten
+// (reset_windows_for_tests calls it).
+void reset_desktop_titles_for_tests();
+
 }  // namespace bw::platform

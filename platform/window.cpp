@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/desktop.h"
 #include "platform/display.h"
 #include "platform/port_context.h"
 #include "platform/theme.h"
@@ -295,6 +296,7 @@ void reset_windows_for_tests() {
   reset_window_groups_for_tests();
   reset_port_contexts_for_tests();
   reset_window_content_for_tests();
+  reset_desktop_titles_for_tests();
   screen() = Screen{};
   reset_displays_for_tests();
 }

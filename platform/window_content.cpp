@@ -185,7 +185,9 @@ std::vector<std::wstring> wrapped_lines(const std::wstring& text, int16_t size, 
       size_t space = paragraph.find(L' ', at);
       if (space == std::wstring::npos) space = paragraph.size();
       const std::wstring word = paragraph.substr(at, space - at);
-      const std::wstring tried = line.empty() ? word : line + L" " + word;
+      std::wstring tried = line;
+      if (!tried.empty()) tried += L' ';
+      tried += word;
       if (!line.empty() && text_width(tried, size) > room) {
         lines.push_back(line);
         line = word;
@@ -343,7 +345,7 @@ void draw_group_box(cg::Context* c, const Control* ctl, double w, double h) {
 void draw_slider(cg::Context* c, const Control* ctl, double w, double h) {
   const double mid = std::floor(h / 2);
   set_fill(c, 0xA0A0A0);
-  c->FillRect(kSliderThumbWidth / 2, mid - 2, std::max(0.0, w - kSliderThumbWidth), 4);
+  c->FillRect(kSliderThumbWidth / 2.0, mid - 2, std::max(0.0, w - kSliderThumbWidth), 4);
   const int64_t range = int64_t(ctl->maximum) - ctl->minimum;
   const int64_t span = std::max<int64_t>(1, int64_t(w) - kSliderThumbWidth);
   const int64_t along = range > 0 ? (int64_t(ctl->value) - ctl->minimum) * span / range : 0;
