@@ -282,6 +282,16 @@ void draw_window(const Painter& p, WindowRef w, bool front) {
   if (width <= 0 || height <= 0) return;
   p.frame->Blit(s->pixels(), s->row_bytes(), b.left - p.origin_h, b.top - p.origin_v, width,
                 height);
+  // A palette that resizes shows where: three ridges in its grow box (a
+  // document window draws its own corner).
+  const bool panel =
+      w->window_class == kFloatingWindowClass || w->window_class == kUtilityWindowClass;
+  if (panel && title > 0 && (w->attributes & kWindowResizableAttribute) != 0)
+    for (int32_t ridge = 0; ridge < 3; ++ridge)
+      for (int32_t i = 0; i <= 4 * ridge + 3; ++i) {
+        const int32_t h = b.right - 3 - i, v = b.bottom - 3 - (4 * ridge + 3) + i;
+        p.fill({h, v, h + 1, v + 1}, kGrowBoxRidgeColour);
+      }
 }
 
 // The showing tag as a framed box under its control's left edge, above

@@ -5,7 +5,8 @@
 // top-left corner. Back to front it holds the desktop's background (black
 // outside every display), the menu bar of the main display, and each
 // visible window with its frame (a title bar with its close box and its
-// title, a one-pixel border) and its content: the window's surface where it
+// title, a one-pixel border, the grow box's ridges of a resizable palette)
+// and its content: the window's surface where it
 // has one, else the content the toolbox draws from its controls
 // (platform/window_content.h: palettes, flyouts and dialogs with their
 // texts). Windows have no shadows. Over the windows, while one tracks, a
@@ -39,6 +40,7 @@ inline constexpr uint32_t kFrameBorderColour = 0x505050;
 inline constexpr uint32_t kTitleBarColour = 0xD8D8D8;
 inline constexpr uint32_t kFrontTitleBarColour = 0xB4C8E6;
 inline constexpr uint32_t kCloseBoxColour = 0xE0584C;
+inline constexpr uint32_t kGrowBoxRidgeColour = 0x808080;
 inline constexpr uint32_t kHelpTagColour = 0xFFFFD2;
 inline constexpr uint32_t kPopUpHiliteColour = 0x3873D9;
 inline constexpr uint32_t kHelpTagTextColour = 0x000000;

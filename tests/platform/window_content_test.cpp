@@ -195,6 +195,11 @@ TEST_F(WindowContent, DesktopShowsThePaletteWithItsTitleAndTheSoftCursor) {
     EXPECT_GT(dark_pixels(d, 100, 60 - bar, 200, 59), 20) << "the title";
   }
 
+  // A palette that resizes shows its grow box.
+  EXPECT_EQ(rgb(d, 247, 174), pf::kDialogBackgroundColour);
+  pf::ChangeWindowAttributes(window_, pf::kWindowResizableAttribute, 0);
+  EXPECT_EQ(rgb(pf::compose_desktop(), 247, 174), pf::kGrowBoxRidgeColour);
+
   // The soft cursor: the arrow's tip at the mouse, over everything.
   pf::SetSoftCursor(true);
   pf::SendMouseEventToWindow(nullptr, pf::kEventMouseMoved, 150, 150, 0, 0);
