@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "platform/help.h"
 #include "platform/menus.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 #include "platform/window_content.h"
@@ -244,6 +245,81 @@ const DrawnTitle* title_pixels(WindowRef w, int32_t title, bool front) {
   return &drawn;
 }
 
+// A menu title in the system encoding as it shows: without control and
+// private-use characters (the old system menus' symbols).
+std::wstring menu_title_text(const std::string& title) {
+  const PlatformString text = SystemToUnicodeLenient(title.data(), title.size());
+  std::wstring out;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    if (c < 0x20 || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFFFD) continue;
+    out.push_back(wchar_t(c));
+  }
+  return out;
+}
+
+// The menu bar's titles left to right, the highlighted one on the selection
+// colour; kept as drawn until a title, the highlight or the bar changes.
+struct DrawnMenuBar {
+  std::vector<std::string> titles;
+  int16_t hilited = 0;
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+DrawnMenuBar& drawn_menu_bar() {
+  static DrawnMenuBar bar;
+  return bar;
+}
+
+void draw_menu_titles(const Painter& p, const RegionRect& main, int32_t bar_h) {
+  const std::vector<MenuRef> menus = MenuBarMenus();
+  std::vector<std::string> titles;
+  titles.reserve(menus.size());
+  for (MenuRef m : menus) titles.push_back(m->title);
+  const int32_t bar_w = main.right - main.left;
+  DrawnMenuBar& drawn = drawn_menu_bar();
+  if (drawn.titles != titles || drawn.hilited != hilited_menu() || drawn.width != bar_w ||
+      drawn.height != bar_h) {
+    drawn = DrawnMenuBar{titles, hilited_menu(), bar_w, bar_h, {}};
+    cg::Context bar(std::max(bar_w, 1), std::max(bar_h, 1));
+    int32_t left = kMenuTitlesInset;
+    bool any = false;
+    for (MenuRef m : menus) {
+      const std::wstring text = menu_title_text(m->title);
+      int32_t tw = 0, th = 0;
+      if (text.empty() || !bar.IsValid() ||
+          GetThemeTextDimensions(text, kMenuTitleTextSize, &tw, &th) != kNoErr)
+        continue;
+      if (left >= bar_w) break;
+      const bool lit = m->id != 0 && m->id == drawn.hilited;
+      if (lit) {
+        bar.SetRGBFillColor(double((kPopUpHiliteColour >> 16) & 0xFF) / 255.0,
+                            double((kPopUpHiliteColour >> 8) & 0xFF) / 255.0,
+                            double(kPopUpHiliteColour & 0xFF) / 255.0, 1);
+        bar.FillRect(left - kMenuTitleGap / 2, 0, tw + kMenuTitleGap, bar_h);
+      }
+      const double ink = lit ? 1.0 : (m->enabled ? 0.0 : 0.55);
+      draw_theme_text_line(&bar, text, kMenuTitleTextSize, left,
+                           std::floor(double(bar_h - th) / 2.0),
+                           cg::ColorComponents{ink, ink, ink, 1});
+      left += tw + kMenuTitleGap;
+      any = true;
+    }
+    int32_t row_bytes = 0;
+    const uint32_t* px = any ? bar.Pixels(&row_bytes) : nullptr;
+    if (px != nullptr) {
+      drawn.pixels.resize(size_t(bar_w) * size_t(bar_h));
+      for (int32_t y = 0; y < bar_h; ++y)
+        std::memcpy(drawn.pixels.data() + size_t(y) * size_t(bar_w),
+                    reinterpret_cast<const uint8_t*>(px) + size_t(y) * size_t(row_bytes),
+                    size_t(bar_w) * 4);
+    }
+  }
+  if (!drawn.pixels.empty())
+    p.over(drawn.pixels.data(), drawn.width * 4, drawn.width, drawn.height, main.left, main.top);
+}
+
 void draw_title(const Painter& p, WindowRef w, int32_t title, bool front) {
   const DrawnTitle* drawn = title_pixels(w, title, front);
   if (drawn == nullptr || drawn->pixels.empty()) return;
@@ -387,6 +463,7 @@ bool compose_desktop_into(Surface* frame) {
   const int32_t bar = MenuBarHeight();
   p.fill({main.left, main.top, main.right, main.top + bar - 1}, kMenuBarColour);
   p.fill({main.left, main.top + bar - 1, main.right, main.top + bar}, kFrameBorderColour);
+  draw_menu_titles(p, main, bar - 1);
   const WindowRef front = FrontWindow();
   for (WindowRef w : stacked_windows())
     if (w->visible) draw_window(p, w, w == front);
@@ -401,6 +478,7 @@ bool compose_desktop_into(Surface* frame) {
 
 void reset_desktop_titles_for_tests() {
   drawn_titles().clear();
+  drawn_menu_bar() = DrawnMenuBar{};
 }
 
 std::vector<RegionRect> changed_rectangles(const Surface& previous, const Surface& next) {

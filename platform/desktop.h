@@ -3,7 +3,9 @@
 //
 // The picture covers DesktopBounds(): its top-left pixel is the desktop's
 // top-left corner. Back to front it holds the desktop's background (black
-// outside every display), the menu bar of the main display, and each
+// outside every display), the menu bar of the main display with its menus'
+// titles (the highlighted one, platform/menus.h HiliteMenu, on the
+// selection colour), and each
 // visible window with its frame (a title bar with its close box and its
 // title, a one-pixel border, the grow box's ridges of a resizable palette)
 // and its content: the window's surface where it
@@ -51,6 +53,10 @@ inline constexpr int32_t kHelpTagPaddingH = 4, kHelpTagPaddingV = 2, kHelpTagGap
 // Window titles in pixels: in the full title bar and in the floating one.
 inline constexpr int16_t kTitleTextSize = 13;
 inline constexpr int16_t kFloatingTitleTextSize = 11;
+// The menu bar's titles: their size, the room before the first and between
+// two (the highlight reaches half of it on each side).
+inline constexpr int16_t kMenuTitleTextSize = 13;
+inline constexpr int32_t kMenuTitlesInset = 12, kMenuTitleGap = 18;
 
 // The desktop as the windows now are, in a surface of the desktop's size.
 Surface compose_desktop();

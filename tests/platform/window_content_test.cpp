@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/cursor.h"
 #include "platform/desktop.h"
+#include "platform/menus.h"
 #include "platform/port_context.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
@@ -209,6 +210,26 @@ TEST_F(WindowContent, DesktopShowsThePaletteWithItsTitleAndTheSoftCursor) {
   EXPECT_EQ(rgb(with, 148, 150), pf::kDialogBackgroundColour) << "left of the hot spot";
   pf::SetSoftCursor(false);
   EXPECT_EQ(rgb(pf::compose_desktop(), 150, 152), pf::kDialogBackgroundColour);
+}
+
+TEST(DesktopMenuBar, ShowsTheMenuTitlesAndTheHighlightedOne) {
+  pf::SetHeadlessScreen({0, 0, 400, 100}, 0);
+  if (!have_theme_font()) GTEST_SKIP() << "no theme font installed";
+  pf::InsertMenu(pf::NewMenu(128, "\x14"), 0);  // a symbol title shows nothing
+  pf::InsertMenu(pf::NewMenu(129, "File"), 0);
+  pf::InsertMenu(pf::NewMenu(130, "Edit"), 0);
+  const pf::Surface d = pf::compose_desktop();
+  EXPECT_GT(dark_pixels(d, 0, 0, 60, 21), 15) << "the first title, at the bar's left";
+  EXPECT_GT(dark_pixels(d, 40, 0, 120, 21), 15) << "the second after it";
+  EXPECT_EQ(rgb(d, 5, 3), pf::kMenuBarColour);
+  pf::HiliteMenu(130);
+  const pf::Surface lit = pf::compose_desktop();
+  EXPECT_EQ(rgb(lit, 5, 3), pf::kMenuBarColour);
+  int selection = 0;
+  for (int32_t x = 0; x < 200; ++x) selection += rgb(lit, x, 2) == pf::kPopUpHiliteColour;
+  EXPECT_GT(selection, 20) << "the highlighted title's box";
+  pf::reset_menu_manager_for_tests();
+  pf::reset_windows_for_tests();
 }
 
 TEST(CursorArgb, OneBitImagesBecomeBlackWhiteAndClear) {
