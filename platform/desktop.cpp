@@ -297,7 +297,7 @@ void draw_menu_titles(const Painter& p, const RegionRect& main, int32_t bar_h) {
         bar.SetRGBFillColor(double((kPopUpHiliteColour >> 16) & 0xFF) / 255.0,
                             double((kPopUpHiliteColour >> 8) & 0xFF) / 255.0,
                             double(kPopUpHiliteColour & 0xFF) / 255.0, 1);
-        bar.FillRect(left - kMenuTitleGap / 2, 0, tw + kMenuTitleGap, bar_h);
+        bar.FillRect(double(left) - kMenuTitleGap / 2.0, 0, tw + kMenuTitleGap, bar_h);
       }
       const double ink = lit ? 1.0 : (m->enabled ? 0.0 : 0.55);
       draw_theme_text_line(&bar, text, kMenuTitleTextSize, left,
