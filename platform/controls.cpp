@@ -11,6 +11,7 @@
 #include "platform/controls_databrowser.h"
 #include "platform/controls_popup.h"
 #include "platform/help.h"
+#include "platform/window_handler.h"
 
 namespace bw::platform {
 
@@ -426,6 +427,9 @@ std::string dump_controls(Window* window) {
 
 OSStatus standard_window_event_handler(EventHandlerCallRef, EventRef event, void* user) {
   auto* window = static_cast<Window*>(user);
+  if (const OSStatus frame = standard_window_frame_event(window, event);
+      frame != kEventNotHandledErr)
+    return frame;
   if (GetEventClass(event) != kEventClassMouse || GetEventKind(event) != kEventMouseDown)
     return kEventNotHandledErr;
   QDPoint where{};

@@ -25,6 +25,7 @@ struct CursorState {
   int32_t id = -1;
   CursorImage image = StandardArrowCursor();
   uint32_t changes = 0;
+  bool soft = false;
 };
 
 CursorState& Cursor() {
@@ -57,6 +58,29 @@ const CursorImage& CurrentCursorImage() {
 
 uint32_t CursorChangeCount() {
   return Cursor().changes;
+}
+
+std::vector<uint32_t> cursor_argb(const CursorImage& image) {
+  if (image.argb.size() == 256) return image.argb;
+  std::vector<uint32_t> out(256, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const auto bit = uint16_t(0x8000 >> x);
+      const bool data = (image.data[y] & bit) != 0, mask = (image.mask[y] & bit) != 0;
+      if (data)
+        out[size_t(y) * 16 + size_t(x)] = 0xFF000000u;
+      else if (mask)
+        out[size_t(y) * 16 + size_t(x)] = 0xFFFFFFFFu;
+    }
+  return out;
+}
+
+void SetSoftCursor(bool on) {
+  Cursor().soft = on;
+}
+
+bool SoftCursorEnabled() {
+  return Cursor().soft;
 }
 
 void reset_cursor_for_tests() {

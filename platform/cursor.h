@@ -32,6 +32,18 @@ const CursorImage& CurrentCursorImage();
 // How many times the cursor was set.
 uint32_t CursorChangeCount();
 
+// The image as 16 x 16 unpremultiplied 0xAARRGGBB words, row by row: a
+// colour cursor's own pixels, else black where data and mask are set (and
+// where data is set outside the mask, which the one-bit screens showed
+// inverted), white where only the mask is set, transparent elsewhere.
+std::vector<uint32_t> cursor_argb(const CursorImage& image);
+
+// The soft cursor: the desktop picture draws the current cursor at the
+// mouse (platform/desktop.h) and a display driver shows no cursor of its
+// own. Off unless set.
+void SetSoftCursor(bool on);
+bool SoftCursorEnabled();
+
 void reset_cursor_for_tests();
 
 }  // namespace bw::platform

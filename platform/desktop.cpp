@@ -3,15 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/cg/context.h"
 #include "platform/controls.h"
+#include "platform/cursor.h"
 #include "platform/display.h"
 #include "platform/drag.h"
+#include "platform/events.h"
 #include "platform/help.h"
 #include "platform/menus.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
+#include "platform/window_content.h"
 
 namespace bw::platform {
 namespace {
@@ -32,6 +39,32 @@ struct Painter {
     for (int32_t y = r.top; y < r.bottom; ++y)
       std::fill_n(frame->pixels() + size_t(y) * size_t(frame->width()) + size_t(r.left),
                   std::max(0, r.right - r.left), rgb);
+  }
+  // Premultiplied words (rows `row_bytes` apart) over the frame, their
+  // corner at the global point (left, top).
+  void over(const uint32_t* pixels, int32_t row_bytes, int32_t width, int32_t height, int32_t left,
+            int32_t top) const {
+    for (int32_t y = 0; y < height; ++y) {
+      const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
+                                                          size_t(y) * size_t(row_bytes));
+      const int32_t fy = top - origin_v + y;
+      if (fy < 0 || fy >= frame->height()) continue;
+      uint32_t* dst = frame->pixels() + size_t(fy) * size_t(frame->width());
+      for (int32_t x = 0; x < width; ++x) {
+        const int32_t fx = left - origin_h + x;
+        if (fx < 0 || fx >= frame->width()) continue;
+        const uint32_t sp = src[x];
+        const uint32_t sa = sp >> 24;
+        if (sa == 0) continue;
+        const uint32_t dp = dst[fx];
+        uint32_t out = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+          const uint32_t sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+          out |= std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255) << shift;
+        }
+        dst[fx] = out;
+      }
+    }
   }
   void outline(const RegionRect& r, uint32_t rgb) const {
     fill({r.left, r.top, r.right, r.top + 1}, rgb);
@@ -131,6 +164,169 @@ void draw_pop_up(const Painter& p, const TrackedPopUp& popup) {
             kFrameBorderColour);
 }
 
+// Titles are UTF-8; a byte that does not start a whole sequence stands
+// for itself.
+std::wstring title_text(const std::string& utf8) {
+  std::wstring out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = uint8_t(utf8[i]);
+    const size_t extra = lead >= 0xF0 && lead < 0xF5   ? 3
+                         : lead >= 0xE0 && lead < 0xF0 ? 2
+                         : lead >= 0xC2 && lead < 0xE0 ? 1
+                                                       : 0;
+    uint32_t code = lead & (0x7Fu >> extra);
+    bool whole = extra > 0;
+    for (size_t k = 1; whole && k <= extra; ++k) {
+      if (i + k >= utf8.size() || (uint8_t(utf8[i + k]) & 0xC0) != 0x80) {
+        whole = false;
+        break;
+      }
+      code = code << 6 | (uint8_t(utf8[i + k]) & 0x3F);
+    }
+    if (whole) {
+      out.push_back(wchar_t(code));
+      i += extra + 1;
+    } else {
+      out.push_back(wchar_t(lead));
+      ++i;
+    }
+  }
+  return out;
+}
+
+// A title as drawn: its bar's premultiplied pixels, kept between frames so
+// that an unchanged title costs no text drawing.
+struct DrawnTitle {
+  std::string title;
+  int32_t width = 0, height = 0;
+  bool front = false;
+  std::vector<uint32_t> pixels;
+};
+
+std::map<WindowRef, DrawnTitle>& drawn_titles() {
+  static std::map<WindowRef, DrawnTitle> titles;
+  return titles;
+}
+
+// The title centred in the bar, cut to the room right of the close box.
+const DrawnTitle* title_pixels(WindowRef w, int32_t title, bool front) {
+  const RegionRect& b = w->bounds;
+  const int32_t bar_w = b.right - b.left, bar_h = title - 1;
+  auto& titles = drawn_titles();
+  if (const auto it = titles.find(w); it != titles.end() && it->second.title == w->title &&
+                                      it->second.width == bar_w && it->second.height == bar_h &&
+                                      it->second.front == front)
+    return &it->second;
+  // Titles of windows long gone go now and then.
+  if (titles.size() > 64) titles.clear();
+  DrawnTitle& drawn = titles[w];
+  drawn = DrawnTitle{w->title, bar_w, bar_h, front, {}};
+  const int16_t size = title >= kTitleBarHeight ? kTitleTextSize : kFloatingTitleTextSize;
+  const int32_t inset = 2 * kCloseBoxInset + kCloseBoxSize;
+  const int32_t room = bar_w - 2 * inset;
+  if (w->title.empty() || room <= 0 || bar_h <= 0) return &drawn;
+  const std::wstring text = TruncateThemeText(title_text(w->title), size, room);
+  int32_t tw = 0, th = 0;
+  if (GetThemeTextDimensions(text, size, &tw, &th) != kNoErr) return &drawn;
+  cg::Context bar(bar_w, bar_h);
+  if (!bar.IsValid()) return &drawn;
+  const double ink = front ? 0.0 : 0.35;
+  draw_theme_text_line(&bar, text, size, std::max(double(inset), double(bar_w - tw) / 2.0),
+                       std::floor(double(bar_h - th) / 2.0), cg::ColorComponents{ink, ink, ink, 1});
+  int32_t row_bytes = 0;
+  const uint32_t* px = bar.Pixels(&row_bytes);
+  if (px == nullptr) return &drawn;
+  drawn.pixels.resize(size_t(bar_w) * size_t(bar_h));
+  for (int32_t y = 0; y < bar_h; ++y)
+    std::memcpy(drawn.pixels.data() + size_t(y) * size_t(bar_w),
+                reinterpret_cast<const uint8_t*>(px) + size_t(y) * size_t(row_bytes),
+                size_t(bar_w) * 4);
+  return &drawn;
+}
+
+// A menu title in the system encoding as it shows: without control and
+// private-use characters (the old system menus' symbols).
+std::wstring menu_title_text(const std::string& title) {
+  const PlatformString text = SystemToUnicodeLenient(title.data(), title.size());
+  std::wstring out;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    if (c < 0x20 || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFFFD) continue;
+    out.push_back(wchar_t(c));
+  }
+  return out;
+}
+
+// The menu bar's titles left to right, the highlighted one on the selection
+// colour; kept as drawn until a title, the highlight or the bar changes.
+struct DrawnMenuBar {
+  std::vector<std::string> titles;
+  int16_t hilited = 0;
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+DrawnMenuBar& drawn_menu_bar() {
+  static DrawnMenuBar bar;
+  return bar;
+}
+
+void draw_menu_titles(const Painter& p, const RegionRect& main, int32_t bar_h) {
+  const std::vector<MenuRef> menus = MenuBarMenus();
+  std::vector<std::string> titles;
+  titles.reserve(menus.size());
+  for (MenuRef m : menus) titles.push_back(m->title);
+  const int32_t bar_w = main.right - main.left;
+  DrawnMenuBar& drawn = drawn_menu_bar();
+  if (drawn.titles != titles || drawn.hilited != hilited_menu() || drawn.width != bar_w ||
+      drawn.height != bar_h) {
+    drawn = DrawnMenuBar{titles, hilited_menu(), bar_w, bar_h, {}};
+    cg::Context bar(std::max(bar_w, 1), std::max(bar_h, 1));
+    int32_t left = kMenuTitlesInset;
+    bool any = false;
+    for (MenuRef m : menus) {
+      const std::wstring text = menu_title_text(m->title);
+      int32_t tw = 0, th = 0;
+      if (text.empty() || !bar.IsValid() ||
+          GetThemeTextDimensions(text, kMenuTitleTextSize, &tw, &th) != kNoErr)
+        continue;
+      if (left >= bar_w) break;
+      const bool lit = m->id != 0 && m->id == drawn.hilited;
+      if (lit) {
+        bar.SetRGBFillColor(double((kPopUpHiliteColour >> 16) & 0xFF) / 255.0,
+                            double((kPopUpHiliteColour >> 8) & 0xFF) / 255.0,
+                            double(kPopUpHiliteColour & 0xFF) / 255.0, 1);
+        bar.FillRect(double(left) - kMenuTitleGap / 2.0, 0, tw + kMenuTitleGap, bar_h);
+      }
+      const double ink = lit ? 1.0 : (m->enabled ? 0.0 : 0.55);
+      draw_theme_text_line(&bar, text, kMenuTitleTextSize, left,
+                           std::floor(double(bar_h - th) / 2.0),
+                           cg::ColorComponents{ink, ink, ink, 1});
+      left += tw + kMenuTitleGap;
+      any = true;
+    }
+    int32_t row_bytes = 0;
+    const uint32_t* px = any ? bar.Pixels(&row_bytes) : nullptr;
+    if (px != nullptr) {
+      drawn.pixels.resize(size_t(bar_w) * size_t(bar_h));
+      for (int32_t y = 0; y < bar_h; ++y)
+        std::memcpy(drawn.pixels.data() + size_t(y) * size_t(bar_w),
+                    reinterpret_cast<const uint8_t*>(px) + size_t(y) * size_t(row_bytes),
+                    size_t(bar_w) * 4);
+    }
+  }
+  if (!drawn.pixels.empty())
+    p.over(drawn.pixels.data(), drawn.width * 4, drawn.width, drawn.height, main.left, main.top);
+}
+
+void draw_title(const Painter& p, WindowRef w, int32_t title, bool front) {
+  const DrawnTitle* drawn = title_pixels(w, title, front);
+  if (drawn == nullptr || drawn->pixels.empty()) return;
+  p.over(drawn->pixels.data(), drawn->width * 4, drawn->width, drawn->height, w->bounds.left,
+         w->bounds.top - title);
+}
+
 void draw_window(const Painter& p, WindowRef w, bool front) {
   if (w->window_class == kOverlayWindowClass) {
     draw_overlay(p, w);
@@ -149,15 +345,29 @@ void draw_window(const Painter& p, WindowRef w, bool front) {
               top + kCloseBoxSize},
              kCloseBoxColour);
     }
+    draw_title(p, w, title, front);
   }
-  p.fill(b, 0xFFFFFF);
-  const Surface* s = w->surface;
-  if (s == nullptr) return;
+  const Surface* s = w->surface != nullptr ? w->surface : toolbox_window_content(w);
+  if (s == nullptr) {
+    p.fill(b, 0xFFFFFF);
+    return;
+  }
+  if (s->width() < b.right - b.left || s->height() < b.bottom - b.top) p.fill(b, 0xFFFFFF);
   const int32_t width = std::min(s->width(), b.right - b.left);
   const int32_t height = std::min(s->height(), b.bottom - b.top);
   if (width <= 0 || height <= 0) return;
   p.frame->Blit(s->pixels(), s->row_bytes(), b.left - p.origin_h, b.top - p.origin_v, width,
                 height);
+  // A palette that resizes shows where: three ridges in its grow box (a
+  // document window draws its own corner).
+  const bool panel =
+      w->window_class == kFloatingWindowClass || w->window_class == kUtilityWindowClass;
+  if (panel && title > 0 && (w->attributes & kWindowResizableAttribute) != 0)
+    for (int32_t ridge = 0; ridge < 3; ++ridge)
+      for (int32_t i = 0; i <= 4 * ridge + 3; ++i) {
+        const int32_t h = b.right - 3 - i, v = b.bottom - 3 - (4 * ridge + 3) + i;
+        p.fill({h, v, h + 1, v + 1}, kGrowBoxRidgeColour);
+      }
 }
 
 // The showing tag as a framed box under its control's left edge, above
@@ -204,6 +414,35 @@ void draw_help_tag(const Painter& p, const ShownHelpTag& tag) {
   p.outline({box_left, box_top, box_left + box_w, box_top + box_h}, kFrameBorderColour);
 }
 
+// The current cursor with its hot spot at the mouse, blended at its own
+// opacity.
+void draw_soft_cursor(const Painter& p) {
+  const CursorImage& image = CurrentCursorImage();
+  const std::vector<uint32_t> argb = cursor_argb(image);
+  int32_t h = 0, v = 0;
+  LastMouseLocation(&h, &v);
+  const int32_t left = h - image.hot_h - p.origin_h, top = v - image.hot_v - p.origin_v;
+  for (int32_t y = 0; y < 16; ++y) {
+    const int32_t fy = top + y;
+    if (fy < 0 || fy >= p.frame->height()) continue;
+    uint32_t* dst = p.frame->pixels() + size_t(fy) * size_t(p.frame->width());
+    for (int32_t x = 0; x < 16; ++x) {
+      const int32_t fx = left + x;
+      if (fx < 0 || fx >= p.frame->width()) continue;
+      const uint32_t sp = argb[size_t(y) * 16 + size_t(x)];
+      const uint32_t sa = sp >> 24;
+      if (sa == 0) continue;
+      const uint32_t dp = dst[fx];
+      uint32_t out = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
+        out |= ((sc * sa + dc * (255 - sa) + 127) / 255) << shift;
+      }
+      dst[fx] = out;
+    }
+  }
+}
+
 }  // namespace
 
 Surface compose_desktop() {
@@ -224,6 +463,7 @@ bool compose_desktop_into(Surface* frame) {
   const int32_t bar = MenuBarHeight();
   p.fill({main.left, main.top, main.right, main.top + bar - 1}, kMenuBarColour);
   p.fill({main.left, main.top + bar - 1, main.right, main.top + bar}, kFrameBorderColour);
+  draw_menu_titles(p, main, bar - 1);
   const WindowRef front = FrontWindow();
   for (WindowRef w : stacked_windows())
     if (w->visible) draw_window(p, w, w == front);
@@ -232,7 +472,13 @@ bool compose_desktop_into(Surface* frame) {
     draw_drag_image(p, *drag);
   ShownHelpTag tag;
   if (help_tag_showing(&tag)) draw_help_tag(p, tag);
+  if (SoftCursorEnabled()) draw_soft_cursor(p);
   return true;
+}
+
+void reset_desktop_titles_for_tests() {
+  drawn_titles().clear();
+  drawn_menu_bar() = DrawnMenuBar{};
 }
 
 std::vector<RegionRect> changed_rectangles(const Surface& previous, const Surface& next) {

@@ -3,16 +3,22 @@
 //
 // The picture covers DesktopBounds(): its top-left pixel is the desktop's
 // top-left corner. Back to front it holds the desktop's background (black
-// outside every display), the menu bar of the main display, and each
-// visible window with its frame (a title bar with its close box, a one-pixel
-// border) and its content: the window's surface where it has one, white
-// where it has none. Windows have no shadows. Over the windows, while one
-// tracks, a pop-up menu (platform/menus.h), and while a drag runs, its
-// image (platform/drag.h). In front of everything the
-// help tag showing (platform/help.h), if any: a framed box with its text
-// in the theme's font (unhinted, greyscale antialiasing), below its
-// control. The tag is the only text drawn here, so without a showing tag
-// the picture does not depend on the fonts installed.
+// outside every display), the menu bar of the main display with its menus'
+// titles (the highlighted one, platform/menus.h HiliteMenu, on the
+// selection colour), and each
+// visible window with its frame (a title bar with its close box and its
+// title, a one-pixel border, the grow box's ridges of a resizable palette)
+// and its content: the window's surface where it
+// has one, else the content the toolbox draws from its controls
+// (platform/window_content.h: palettes, flyouts and dialogs with their
+// texts). Windows have no shadows. Over the windows, while one tracks, a
+// pop-up menu (platform/menus.h), and while a drag runs, its image
+// (platform/drag.h). In front of everything the help tag showing
+// (platform/help.h), if any: a framed box with its text, below its control;
+// with the soft cursor on, the cursor (platform/cursor.h) over it all.
+//
+// Text is drawn in the theme's font (unhinted, greyscale antialiasing), so
+// the picture is the same on every machine that has the theme's font file.
 //
 // Changed areas: a driver keeps the picture it showed last and sends only
 // the rectangles in which the new one differs (changed_rectangles), so no
@@ -36,6 +42,7 @@ inline constexpr uint32_t kFrameBorderColour = 0x505050;
 inline constexpr uint32_t kTitleBarColour = 0xD8D8D8;
 inline constexpr uint32_t kFrontTitleBarColour = 0xB4C8E6;
 inline constexpr uint32_t kCloseBoxColour = 0xE0584C;
+inline constexpr uint32_t kGrowBoxRidgeColour = 0x808080;
 inline constexpr uint32_t kHelpTagColour = 0xFFFFD2;
 inline constexpr uint32_t kPopUpHiliteColour = 0x3873D9;
 inline constexpr uint32_t kHelpTagTextColour = 0x000000;
@@ -43,6 +50,13 @@ inline constexpr uint32_t kHelpTagTextColour = 0x000000;
 // and its distance from the control.
 inline constexpr int16_t kHelpTagTextSize = 11;
 inline constexpr int32_t kHelpTagPaddingH = 4, kHelpTagPaddingV = 2, kHelpTagGap = 2;
+// Window titles in pixels: in the full title bar and in the floating one.
+inline constexpr int16_t kTitleTextSize = 13;
+inline constexpr int16_t kFloatingTitleTextSize = 11;
+// The menu bar's titles: their size, the room before the first and between
+// two (the highlight reaches half of it on each side).
+inline constexpr int16_t kMenuTitleTextSize = 13;
+inline constexpr int32_t kMenuTitlesInset = 12, kMenuTitleGap = 18;
 
 // The desktop as the windows now are, in a surface of the desktop's size.
 Surface compose_desktop();
@@ -54,5 +68,9 @@ bool compose_desktop_into(Surface* frame);
 // `next` otherwise): rectangles of whole rows, each as wide as the changes in
 // it, neighbouring rows merged. Empty when nothing changed.
 std::vector<RegionRect> changed_rectangles(const Surface& previous, const Surface& next);
+
+// Tests: the titles drawn for earlier frames are forgotten
+// (reset_windows_for_tests calls it).
+void reset_desktop_titles_for_tests();
 
 }  // namespace bw::platform

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/desktop.h"
 #include "platform/display.h"
 #include "platform/port_context.h"
 #include "platform/theme.h"
 #include "platform/window_classes.h"
+#include "platform/window_content.h"
 
 namespace bw::platform {
 namespace {
@@ -120,6 +122,7 @@ WindowRef NewWindow(const RegionRect& bounds, const std::string& title, bool vis
 
 void DisposeWindow(WindowRef window) {
   dispose_window_controls(window);
+  forget_window_content(window);
   WindowManager& m = manager();
   std::erase(m.order, window);
   std::erase_if(m.owned, [window](const auto& w) { return w.get() == window; });
@@ -205,6 +208,20 @@ const std::vector<WindowRef>& WindowOrder() {
   return manager().order;
 }
 
+WindowPart window_part_at(WindowRef w, int32_t h, int32_t v) {
+  if (w == nullptr || !w->visible) return kInNoWindow;
+  const RegionRect& b = w->bounds;
+  const int32_t title = window_title_bar_height(w);
+  if (h < b.left || h >= b.right || v < b.top - title || v >= b.bottom) return kInNoWindow;
+  if (w->kind < 0) return kInSystemWindow;
+  if (v < b.top)
+    return w->has_close_box && h < b.left + 2 * kCloseBoxInset + kCloseBoxSize ? kInGoAway
+                                                                               : kInDrag;
+  if (h >= b.right - kGrowBoxSize && v >= b.bottom - kGrowBoxSize && has_title_bar(w))
+    return kInGrow;
+  return kInContent;
+}
+
 WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
   *window = nullptr;
   const RegionRect& bar = Displays()[MainDisplayIndex()].bounds;
@@ -212,19 +229,10 @@ WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
     return kInMenuBar;
   const std::vector<WindowRef> stacked = stacked_windows();
   for (auto it = stacked.rbegin(); it != stacked.rend(); ++it) {
-    WindowRef w = *it;
-    if (!w->visible) continue;
-    const RegionRect& b = w->bounds;
-    const int32_t title = window_title_bar_height(w);
-    if (h < b.left || h >= b.right || v < b.top - title || v >= b.bottom) continue;
-    *window = w;
-    if (w->kind < 0) return kInSystemWindow;
-    if (v < b.top)
-      return w->has_close_box && h < b.left + 2 * kCloseBoxInset + kCloseBoxSize ? kInGoAway
-                                                                                 : kInDrag;
-    if (h >= b.right - kGrowBoxSize && v >= b.bottom - kGrowBoxSize && has_title_bar(w))
-      return kInGrow;
-    return kInContent;
+    const WindowPart part = window_part_at(*it, h, v);
+    if (part == kInNoWindow) continue;
+    *window = *it;
+    return part;
   }
   return kInNoWindow;
 }
@@ -287,6 +295,8 @@ void reset_windows_for_tests() {
   m.owned.clear();
   reset_window_groups_for_tests();
   reset_port_contexts_for_tests();
+  reset_window_content_for_tests();
+  reset_desktop_titles_for_tests();
   screen() = Screen{};
   reset_displays_for_tests();
 }

@@ -48,6 +48,9 @@ struct Window {
   float alpha = 1.0f;
   // The group that layers it (platform/window_classes.h); null: none.
   WindowGroup* group = nullptr;
+  // The content's size limits under a resize (platform/window_handler.h).
+  int32_t min_width = 32, min_height = 32;
+  int32_t max_width = 32767, max_height = 32767;
 };
 using WindowRef = Window*;
 
@@ -136,6 +139,9 @@ const std::vector<WindowRef>& WindowOrder();
 // The part of the visible window at a global point that lies in front of
 // the others there, layers included.
 WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window);
+// The part of `window` at a global point as if it were in front:
+// kInNoWindow outside its frame (or for a hidden or null window).
+WindowPart window_part_at(WindowRef window, int32_t h, int32_t v);
 
 // The window's visible region in its local coordinates (empty when hidden).
 Region window_visible_region(WindowRef window);

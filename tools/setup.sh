@@ -16,9 +16,9 @@ PACKAGES=(
   # Test-only: outside readers and fixture makers of the image-format tests.
   libtiff-tools imagemagick python3-pil
   pngcheck libjpeg-turbo-progs libimage-exiftool-perl
-  # The X11 display: Xlib, MIT-SHM and XInput2; its tests run on Xvfb and
-  # drive it with XTest.
-  libx11-dev libxext-dev libxi-dev
+  # The X11 display: Xlib, MIT-SHM, XInput2 and XRender (colour cursors);
+  # its tests run on Xvfb and drive it with XTest.
+  libx11-dev libxext-dev libxi-dev libxrender-dev
   xvfb xauth xdotool x11-utils x11-apps
 )
 

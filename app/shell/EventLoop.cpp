@@ -394,8 +394,12 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
     return;
   }
   if (o == nullptr) {
-    // A window of the framework's peers takes the press as a mouse event.
-    if (part == pf::kInContent) Quarn::Brushwerk::Shell::send_window_mouse_down(window, event);
+    // A window of the framework's peers takes the press as a mouse event;
+    // in its frame the standard window handler drags, resizes or closes it.
+    if (part == pf::kInContent || part == pf::kInDrag || part == pf::kInGrow ||
+        part == pf::kInGoAway)
+      Quarn::Brushwerk::Shell::send_window_mouse_down(window, event);
+    if (part == pf::kInGoAway) set_arrow_cursor();
     return;
   }
   switch (part) {

@@ -33,6 +33,7 @@
 #include "app/shell/Startup.h"
 #include "foundation/VXFlippers.h"
 #include "platform/appleevents.h"
+#include "platform/cursor.h"
 #include "platform/desktop.h"
 #include "platform/display/alert_window.h"
 #include "platform/display/dialog_window.h"
@@ -321,6 +322,7 @@ const char* runner_usage() {
   return "usage: brushwerk [--headless] [--home DIR] [--alert-log PATH] [--feature KEY]...\n"
          "                 [--trace-startup] [--script FILE] [--quit-when-idle]\n"
          "                 [--screen WIDTHxHEIGHT] [--screenshot PNG] [--trace-input]\n"
+         "                 [--soft-cursor]\n"
          "                 [--script-test baseline|compare|current\n"
          "                  --script-test-folder DIR [--regression]] [FILE...]\n"
          "       (without --headless the desktop is shown on the X display DISPLAY names)\n"
@@ -348,6 +350,8 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
       options->trace_startup = true;
     } else if (a == "--trace-input") {
       options->trace_input = true;
+    } else if (a == "--soft-cursor") {
+      options->soft_cursor = true;
     } else if (a == "--quit-when-idle") {
       options->quit_when_idle = true;
     } else if (a == "--version") {
@@ -411,6 +415,7 @@ bool alerts_logged_unshown(const RunnerOptions& options) {
 }
 
 int run_application(const RunnerOptions& options) {
+  pf::SetSoftCursor(options.soft_cursor);
   if (options.screen_width > 0)
     pf::SetHeadlessScreen({0, 0, options.screen_width, options.screen_height}, 0);
   std::string error;

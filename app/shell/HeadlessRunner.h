@@ -35,6 +35,8 @@ struct RunnerOptions {
   bool headless = false;
   bool trace_startup = false;
   bool trace_input = false;
+  // The cursor drawn into the desktop picture instead of the display's own.
+  bool soft_cursor = false;
   bool quit_when_idle = false;
   bool version = false;
   bool help = false;

@@ -80,8 +80,12 @@ void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
       if (!preview_track_click(event))
         Quarn::Brushwerk::Shell::send_window_mouse_down(window, event);
       break;
+    case ModalAction::kDragDialog:
+      // A framework dialog's title bar goes to its standard window handler,
+      // which drags it.
+      Quarn::Brushwerk::Shell::send_window_mouse_down(window, event);
+      break;
     case ModalAction::kNothing:
-    case ModalAction::kDragDialog:  // the headless dialog stays where it is
       break;
     case ModalAction::kBeep:
       Beep(1);

@@ -30,6 +30,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XShm.h>
+#if BW_HAVE_XRENDER
+#include <X11/extensions/Xrender.h>
+#endif
 
 namespace bw::platform::x11 {
 namespace {
@@ -69,6 +72,7 @@ struct Connection {
   std::vector<bool> keys_held = std::vector<bool>(256, false);
   Cursor cursor = 0;
   uint32_t cursor_change = ~0u;
+  bool cursor_soft = false;
   void (*trace)(const std::string& line) = nullptr;
   double last_present = -1;
   // A frame skipped for the interval, which the wait shows when it is over.
@@ -228,13 +232,11 @@ void await_shm_completion(Connection& c) {
   }
 }
 
-void update_cursor(Connection& c) {
-  if (pf::CursorChangeCount() == c.cursor_change) return;
-  c.cursor_change = pf::CursorChangeCount();
-  const pf::CursorImage& image = pf::CurrentCursorImage();
+// The one-bit cursor, for servers without XRender's cursors.
+Cursor make_bitmap_cursor(Connection& c, const pf::CursorImage& image, bool blank) {
   // X bitmaps keep the leftmost pixel in the low bit of each byte.
-  unsigned char data[32], mask[32];
-  for (int row = 0; row < 16; ++row)
+  unsigned char data[32] = {}, mask[32] = {};
+  for (int row = 0; row < 16 && !blank; ++row)
     for (int half = 0; half < 2; ++half) {
       unsigned char d = 0, m = 0;
       for (int bit = 0; bit < 8; ++bit) {
@@ -254,6 +256,65 @@ void update_cursor(Connection& c) {
                                             uint32_t(std::clamp<int>(image.hot_v, 0, 15)));
   XFreePixmap(c.display, source);
   XFreePixmap(c.display, shape);
+  return cursor;
+}
+
+#if BW_HAVE_XRENDER
+// The cursor's own colours and alpha through XRender (0.5 and later), from
+// the image's ARGB words; 0 where the server cannot make one.
+Cursor make_argb_cursor(Connection& c, const pf::CursorImage& image) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XRenderQueryExtension(c.display, &event_base, &error_base) ||
+      !XRenderQueryVersion(c.display, &major, &minor) || (major == 0 && minor < 5))
+    return 0;
+  XRenderPictFormat* format = XRenderFindStandardFormat(c.display, PictStandardARGB32);
+  if (format == nullptr) return 0;
+  // Render takes premultiplied words.
+  std::vector<uint32_t> words = pf::cursor_argb(image);
+  for (uint32_t& w : words) {
+    const uint32_t a = w >> 24;
+    uint32_t out = a << 24;
+    for (int shift = 0; shift <= 16; shift += 8)
+      out |= ((((w >> shift) & 0xFF) * a + 127) / 255) << shift;
+    w = out;
+  }
+  const Pixmap pixmap = XCreatePixmap(c.display, c.window, 16, 16, 32);
+  XImage* im = XCreateImage(c.display, nullptr, 32, ZPixmap, 0,
+                            reinterpret_cast<char*>(words.data()), 16, 16, 32, 16 * 4);
+  if (im == nullptr) {
+    XFreePixmap(c.display, pixmap);
+    return 0;
+  }
+  im->byte_order = LSBFirst;  // our words as they lie in memory
+  GC gc = XCreateGC(c.display, pixmap, 0, nullptr);
+  XPutImage(c.display, pixmap, gc, im, 0, 0, 0, 0, 16, 16);
+  XFreeGC(c.display, gc);
+  im->data = nullptr;  // the vector owns them
+  XDestroyImage(im);
+  const Picture picture = XRenderCreatePicture(c.display, pixmap, format, 0, nullptr);
+  const Cursor cursor =
+      XRenderCreateCursor(c.display, picture, uint32_t(std::clamp<int>(image.hot_h, 0, 15)),
+                          uint32_t(std::clamp<int>(image.hot_v, 0, 15)));
+  XRenderFreePicture(c.display, picture);
+  XFreePixmap(c.display, pixmap);
+  return cursor;
+}
+#endif
+
+// The window's cursor follows the toolbox's; with the soft cursor the
+// desktop picture draws it and the window shows none.
+void update_cursor(Connection& c) {
+  const bool soft = pf::SoftCursorEnabled();
+  if (pf::CursorChangeCount() == c.cursor_change && soft == c.cursor_soft) return;
+  c.cursor_change = pf::CursorChangeCount();
+  c.cursor_soft = soft;
+  const pf::CursorImage& image = pf::CurrentCursorImage();
+  Cursor cursor = 0;
+#if BW_HAVE_XRENDER
+  if (!soft) cursor = make_argb_cursor(c, image);
+#endif
+  c.counts.argb_cursor = cursor != 0;
+  if (cursor == 0) cursor = make_bitmap_cursor(c, image, soft);
   XDefineCursor(c.display, c.window, cursor);
   if (c.cursor != 0) XFreeCursor(c.display, c.cursor);
   c.cursor = cursor;

@@ -23,7 +23,10 @@
 // change application event.
 //
 // The cursor is a real X cursor made from the toolbox's current cursor
-// image (platform/cursor.h), made again when the cursor changes.
+// image (platform/cursor.h), made again when the cursor changes: a colour
+// cursor with its own alpha where the server has XRender's cursors, else a
+// one-bit cursor. With the soft cursor (SetSoftCursor) the window's cursor
+// is blank and the desktop picture draws the cursor instead.
 //
 // One connection, on the main thread only; no Xlib threads. Xlib's names
 // stay inside this folder's sources.
@@ -57,11 +60,12 @@ void close_x11_display();
 bool x11_display_open();
 
 struct X11DisplayCounts {
-  bool shm = false;         // presenting through MIT-SHM
-  bool xinput2 = false;     // pointer input through XInput2
-  uint32_t presents = 0;    // frames in which something was sent
-  uint32_t rectangles = 0;  // rectangles sent
-  uint32_t x_errors = 0;    // protocol errors the server reported
+  bool shm = false;          // presenting through MIT-SHM
+  bool xinput2 = false;      // pointer input through XInput2
+  uint32_t presents = 0;     // frames in which something was sent
+  uint32_t rectangles = 0;   // rectangles sent
+  uint32_t x_errors = 0;     // protocol errors the server reported
+  bool argb_cursor = false;  // the cursor shown is an XRender colour cursor
 };
 X11DisplayCounts x11_display_counts();
 
