@@ -13,6 +13,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/text/TextEditing.h"
+#include "foundation/VXMemMgr.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
@@ -279,6 +280,28 @@ TEST_F(EditingTest, ACharacterWithoutOutlineIsTypedWithoutAdvanceAndAlertedOnce)
   EXPECT_FLOAT_EQ(G(1)->GetPosition().x, G(0)->GetPosition().x);
   EXPECT_EQ(std::count(shown_alerts().begin(), shown_alerts().end(), 4), 1);
   EXPECT_EQ(std::count(shown_alerts().begin(), shown_alerts().end(), 164), 0);
+}
+
+TEST_F(EditingTest, AKeyThatCannotHaveItsGlyphChangesAndRecordsNothing) {
+  KeepUndo();
+  ASSERT_TRUE(SetText("abc"));
+  placement_->SetSelection(1, 2);
+  recorder_.log.clear();
+  base_undo_stack_entry* before = GetCurrentUndoRecord(document_);
+  // Three glyphs fill the list (it grows one slot at a time while short),
+  // so the key needs memory for its slot; none is had.
+  VXMemMgr::ToggleRandomFailures(UINT32_MAX);
+  DTRect r;
+  empty_float_rect(&r);
+  const int32_t typed = placement_->InsertChar('x', &r, true);
+  const bool broke = placement_->InsertReturn(true);
+  VXMemMgr::ToggleRandomFailures(UINT32_MAX);
+  EXPECT_EQ(typed, -1);
+  EXPECT_FALSE(broke);
+  EXPECT_EQ(Text(), "abc");
+  EXPECT_EQ(Selection(), std::make_pair(1u, 2u));
+  EXPECT_TRUE(recorder_.log.empty());
+  EXPECT_EQ(GetCurrentUndoRecord(document_), before);
 }
 
 // --- Deleting ---------------------------------------------------------------------------
