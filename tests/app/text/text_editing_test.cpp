@@ -17,6 +17,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/tablet.h"
+#include "rip/AffineTransform.h"
 #include "text_placement_fixture.h"
 
 namespace text_editing_test {
@@ -467,6 +468,27 @@ TEST_F(EditingTest, ADragSelectsFromThePressAndShiftExtendsFromTheFartherEnd) {
   EXPECT_EQ(Selection(), std::make_pair(1u, 6u));
   ASSERT_TRUE(Click(OnGlyph(5), shift));  // nearer the end: the start stays
   EXPECT_EQ(Selection(), std::make_pair(1u, 5u));
+}
+
+TEST_F(EditingTest, DragReportsComeThroughTheViewIntoThePicture) {
+  ASSERT_TRUE(SetText("abcdefg"));
+  // The view shows the picture at 200 % and stands at (100, 50) on the
+  // screen.
+  auto document = std::make_unique<canvas>();
+  fixed_xform_init(&document->view_transform.to_picture, 0x8000, 0, 0, 0x8000, 0, 0, 0, 0);
+  auto on_screen = [](DTPoint p) { return DTPoint{100.0f + 2.0f * p.x, 50.0f + 2.0f * p.y}; };
+  bw::platform::SetMouseCoalescingEnabled(false);
+  PostDrag(bw::platform::kMouseDragged, on_screen(OnGlyph(4)));
+  PostDrag(bw::platform::kMouseUp, on_screen(OnGlyph(5)));
+  const DTPoint press = OnGlyph(2);
+  TextClickEvent event;
+  event.document = document.get();
+  event.view_h = int32_t(2.0f * press.x);
+  event.view_v = int32_t(2.0f * press.y);
+  event.global_h = event.view_h + 100;
+  event.global_v = event.view_v + 50;
+  ASSERT_TRUE(placement_->TrackClick(press, event));
+  EXPECT_EQ(Selection(), std::make_pair(2u, 5u));
 }
 
 TEST_F(EditingTest, APressOffTheTextIsNotTaken) {
