@@ -416,6 +416,17 @@ TEST_F(EditingTest, HitTestFindsTheNearestCaretPlace) {
     EXPECT_EQ(placement_->HitTest(placement_map_point(&map, G(i)->GetPosition())), i);
   }
   EXPECT_EQ(placement_->HitTest(DTPoint{500.0f, 36.0f}), 5u);
+  // Along the curve: each caret place is found where its glyph stands.
+  ASSERT_TRUE(SetText("abcd"));
+  for (uint8_t style : {kCurveModeRigid, kCurveModeBend}) {
+    curve_.SetMode(style);
+    editor_.style = style;
+    for (uint32_t i = 0; i < placement_->GlyphCount(); ++i) {
+      const DTPoint at = G(i)->GetPosition();
+      const DTPoint reference = style == kCurveModeRigid ? at : placement_->Origin();
+      EXPECT_EQ(placement_->HitTest(placement_->MapPoint(at, reference)), i) << int(style);
+    }
+  }
 }
 
 // --- Clicks and drags -------------------------------------------------------------------
