@@ -40,13 +40,15 @@ class EditingOwner : public RecordingOwner {
  public:
   text_cruiser* GetUndoKey() const override { return key; }
   int32_t TypePastedCharacter(CTextPlacement* placement, uint16_t code) override {
-    ++typed;
+    // From here on memory runs out.
+    if (typed++ == fail_from) VXMemMgr::ToggleRandomFailures(UINT32_MAX);
     const int32_t r = placement->InsertChar(code, nullptr, false);
     placement->GetText(&text);
     return r;
   }
   text_cruiser* key = nullptr;
   int typed = 0;
+  int fail_from = -1;
   TVXStringUTF8 text;
 };
 
@@ -633,6 +635,29 @@ TEST_F(EditingTest, EveryEditUndoesAndRedoesThroughTheTypingRecords) {
     EXPECT_EQ(Text(), after);
     ExpectLaidOutAs(after);
   }
+}
+
+TEST_F(EditingTest, APasteCutShortByMemoryRecordsWhatWentIn) {
+  KeepUndo();
+  ASSERT_TRUE(SetText("ab"));
+  placement_->SetSelection(0, 1);
+  editor_.fail_from = 1;
+  TVXStringUTF8 text;
+  text.SetUTF8("0123456789");
+  const bool pasted = placement_->PasteText(text);
+  VXMemMgr::ToggleRandomFailures(UINT32_MAX);
+  EXPECT_FALSE(pasted);
+  // Some characters went in before the list could grow no more.
+  const std::string after = Text();
+  const size_t typed = after.size() - 1;
+  ASSERT_GE(typed, 1u);
+  ASSERT_LT(typed, 10u);
+  EXPECT_EQ(after, std::string("0123456789").substr(0, typed) + "b");
+  EXPECT_EQ(recorder_.log, std::vector<std::string>{"paste 0 1 " + after.substr(0, typed)});
+  undo_command(false);
+  EXPECT_EQ(Text(), "ab");
+  redo_command();
+  EXPECT_EQ(Text(), after);
 }
 
 TEST_F(EditingTest, EditsWithoutTheRecordFlagOrWithoutALayerKeepNoUndo) {
