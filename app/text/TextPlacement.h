@@ -32,7 +32,11 @@
 #include "rip/PixelView.h"
 
 class CFont;
+class CTextPlacement;
 class DTCurveTransformation;
+class TVXStringUTF8;
+class text_cruiser;
+struct TextClickEvent;
 
 // What a placement asks of the text object that owns it. The text layer's
 // attributes implement it; tests give their own. Bounds are picture pixels.
@@ -49,6 +53,16 @@ class TextPlacementOwner {
   virtual int32_t GetViewZoom() const = 0;
   // The area must be redrawn.
   virtual void InvalidateRect(const DTRect& r) = 0;
+
+  // --- Editing (app/text/TextEditing.h) ---------------------------------------------------
+  // The layer the typing undo records name; null (the default): the edits
+  // keep no undo.
+  virtual text_cruiser* GetUndoKey() const { return nullptr; }
+  // Pasting types each character through the owner, so that the owner's
+  // copy of the text follows: the text object runs its own typing (the
+  // placement's InsertChar without records, then GetText). The default
+  // types into the placement alone. 1 typed, -1 failed.
+  virtual int32_t TypePastedCharacter(CTextPlacement* placement, uint16_t code);
 };
 
 // Where a conversion to vector shapes puts its shapes. The shape layers sit
@@ -311,6 +325,40 @@ class CTextPlacement : public CObjectPlacement {
   void GetSelection(uint32_t* start, uint32_t* end) const;
   void SetCaretShown(uint8_t shown) { caret_shown_ = shown; }
 
+  // --- Editing (app/text/TextEditing.h) ---------------------------------------------------
+  // Indexes are caret places: i is before glyph i, the count after the
+  // last. An operation with a `record` flag writes its undo and script
+  // records only with the flag set; the others always record. Every change
+  // of what is shown is invalidated through the owner.
+  // Types `code` (13: a line break) over the selection. `rect` (may be
+  // null) comes in with what the caller redraws anyway and goes out with
+  // all that was invalidated. 1; -1 when no glyph could be made (nothing
+  // changed) or the layout failed (the glyph stays).
+  int32_t InsertChar(uint16_t code, DTRect* rect, bool record);
+  bool InsertReturn(bool record);
+  bool DeleteBackward(bool record);
+  // Deletes the selected glyphs, no records; false when the layout fails.
+  bool DeleteSelection();
+  bool Cut();
+  void Copy();
+  bool Paste();
+  bool PasteText(const TVXStringUTF8& text);
+  bool Clear();
+  void SelectAll();
+  // 28 left, 29 right: answers 0. Any other key is answered unchanged.
+  int16_t MoveCaret(int16_t key);
+  // The caret place nearest a picture point.
+  uint32_t HitTest(DTPoint p) const;
+  // The word around caret place i, bounded by spaces and line breaks.
+  void FindWord(uint32_t i, uint32_t* start, uint32_t* end) const;
+  // A press at picture point p: places the caret, selects a word on a
+  // double click or extends the selection with shift, then follows the
+  // pointer until the release. False when p is not on the text.
+  bool TrackClick(DTPoint p, const TextClickEvent& event);
+  void BlinkCaret();
+  // The glyphs' codes, line breaks as 13.
+  void GetText(TVXStringUTF8* text) const;
+
   // --- Editing display ------------------------------------------------------------------
   // `buffer` is the 32-bit view buffer whose pixel (0, 0) is the clip's
   // top-left corner; `clip` is in view pixels; `view` maps picture to view.
@@ -394,6 +442,26 @@ class CTextPlacement : public CObjectPlacement {
   // The frame and curve bounds at the owner's display transform.
   void AddDisplayBounds(DTRect* r) const;
   uint8_t CurveStyle() const;
+
+  // Editing helpers (app/text/TextEditing.cpp).
+  // The selection in index order.
+  void OrderedSelection(uint32_t* from, uint32_t* to) const;
+  // What the caret or the selection covers on the screen.
+  DTRect CaretOrSelectionBounds() const;
+  void InvalidateEdit(const DTRect& r) const;
+  // A new glyph with room for it in the list, or null (nothing changed).
+  CPlacedGlyph* NewGlyphWithRoom();
+  // Deletes glyphs [from, to) and their contours; no layout.
+  void RemoveGlyphs(uint32_t from, uint32_t to);
+  // Where a glyph appended now would stand before kerning.
+  DTPoint EndPen() const;
+  // The codes of [from, to).
+  void GetRangeText(uint32_t from, uint32_t to, TVXStringUTF8* text) const;
+  // Types one glyph that is not a line break at the caret `at`.
+  int32_t InsertGlyph(CPlacedGlyph* glyph, uint16_t code, uint32_t at, DTRect* rect);
+  // The drag of a click: follows the pointer until the release.
+  void TrackSelection(const TextClickEvent& event, uint32_t anchor, uint32_t last, bool by_words,
+                      uint32_t word_start, uint32_t word_end);
 
   DTArray<CPlacedGlyph*> glyphs_;
   uint8_t caret_shown_ = 0;
