@@ -7,6 +7,7 @@
 #include "app/text/FontCache.h"
 #include "app/text/FontMenu.h"
 #include "app/text/FontOutlines.h"
+#include "app/text/TextPlacement.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
 
@@ -42,4 +43,5 @@ void install_text_services() {
 void reset_text_for_tests() {
   Quarn::Brushwerk::Text::reset_font_menu_for_tests();
   text_engine_shutdown();
+  arm_outline_alert();
 }
