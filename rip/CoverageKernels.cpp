@@ -87,6 +87,16 @@ void composite_colour_byte_coverage(uint32_t* pixels, uint32_t colour, const uin
   });
 }
 
+void composite_colour_array_coverage(uint32_t* pixels, const uint32_t* colours,
+                                     const uint8_t* coverage, int32_t count, int32_t opacity,
+                                     int16_t kernel, int32_t x, int32_t y) {
+  using namespace coverage_kernels_detail;
+  Composite(kernel, opacity, pixels, count, x, y, [&](uint32_t* s, int32_t first, int32_t n) {
+    for (int32_t i = 0; i < n; ++i)
+      s[i] = (colours[first + i] & 0x00FFFFFFu) | (uint32_t(coverage[first + i]) << 24);
+  });
+}
+
 void composite_colour_uniform(int16_t kernel, int32_t opacity, uint32_t* pixels, uint32_t colour,
                               int32_t count, int32_t x, int32_t y) {
   using namespace coverage_kernels_detail;

@@ -42,6 +42,10 @@ void composite_colours_coverage(int16_t kernel, int32_t opacity, uint32_t* pixel
 void composite_colour_byte_coverage(uint32_t* pixels, uint32_t colour, const uint8_t* coverage,
                                     int32_t count, int32_t opacity, int16_t kernel, int32_t x = 0,
                                     int32_t y = 0);
+// A colour per pixel, each weighted by its coverage byte (255 = covered).
+void composite_colour_array_coverage(uint32_t* pixels, const uint32_t* colours,
+                                     const uint8_t* coverage, int32_t count, int32_t opacity,
+                                     int16_t kernel, int32_t x = 0, int32_t y = 0);
 // Every pixel at the same weight, the opacity.
 void composite_colour_uniform(int16_t kernel, int32_t opacity, uint32_t* pixels, uint32_t colour,
                               int32_t count, int32_t x = 0, int32_t y = 0);

@@ -42,7 +42,7 @@ TEST(CoverageKernels, NormalWeighsTheColourByCoverageAndOpacityAndKeepsTopBytes)
 TEST(CoverageKernels, OneColourRowsAgreeWithTheUniformAndByteForms) {
   for (int16_t k = 0; k < kCoverageKernelCount; ++k) {
     const uint32_t dest = 0x11336699, colour = 0x00C04020;
-    std::vector<uint32_t> a(300, dest), b(300, dest), c(300, dest), d(300, dest);
+    std::vector<uint32_t> a(300, dest), b(300, dest), c(300, dest), d(300, dest), e(300, dest);
     const std::vector<int32_t> coverage(300, kFull);
     const std::vector<uint8_t> bytes(300, 255);
     const std::vector<uint32_t> colours(300, colour);
@@ -50,11 +50,30 @@ TEST(CoverageKernels, OneColourRowsAgreeWithTheUniformAndByteForms) {
     composite_colour_uniform(k, 0xC000, b.data(), colour, 300, 5, 9);
     composite_colour_byte_coverage(c.data(), colour, bytes.data(), 300, 0xC000, k, 5, 9);
     composite_colours_coverage(k, 0xC000, d.data(), colours.data(), coverage.data(), 300, 5, 9);
+    composite_colour_array_coverage(e.data(), colours.data(), bytes.data(), 300, 0xC000, k, 5, 9);
     EXPECT_EQ(a, b) << k;
+    EXPECT_EQ(a, e) << k;
     EXPECT_EQ(a, c) << k;
     EXPECT_EQ(a, d) << k;
     EXPECT_NE(a[0], dest) << k;
   }
+}
+
+TEST(CoverageKernels, ARowOfColoursTakesEachPixelsOwnColourAndCoverageByte) {
+  const uint32_t colours[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};
+  const uint8_t bytes[4] = {255, 128, 0, 64};
+  for (int16_t k : {int16_t(0), int16_t(6), int16_t(13)}) {
+    uint32_t row[4], one[4];
+    for (int i = 0; i < 4; ++i) row[i] = one[i] = 0x22406080;
+    composite_colour_array_coverage(row, colours, bytes, 4, kFull, k, 3, 1);
+    for (int i = 0; i < 4; ++i)
+      composite_colour_byte_coverage(one + i, colours[i], bytes + i, 1, kFull, k, 3 + i, 1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(row[i], one[i]) << k << " " << i;
+  }
+  uint32_t p = 0x00000000;
+  const uint8_t full = 255;
+  composite_colour_array_coverage(&p, colours, &full, 1, 0, 0);
+  EXPECT_EQ(p, 0u);  // no opacity, nothing drawn
 }
 
 TEST(CoverageKernels, MultiplyAndDissolveDrawTheirBlend) {
