@@ -2,6 +2,11 @@
 // level as the text kind writes and reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,14 +15,18 @@
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/fileio/NativeDocument.h"
+#include "app/formats/psd/PsdReader.h"
+#include "app/formats/psd/PsdWriter.h"
 #include "app/services/Alerts.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "app/text/wiring.h"
+#include "foundation/TVXiostream.h"
 #include "foundation/VXFontList.h"
 #include "platform/endian.h"
 #include "platform/fonts.h"
+#include "rip/PicDB.h"
 #include "support/canvas_ptr.h"
 #include "support/feature_rule.h"
 
@@ -137,6 +146,49 @@ TEST_F(TextDocuments, ARefusedRecordKeepsTheLayersBeforeIt) {
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->text_attributes->laidOutText.UTF8String(), "kept");
   EXPECT_EQ(next_floater(r, &back->children), nullptr);
+}
+
+TEST_F(TextDocuments, PhotoshopFilesTakeTheTextAsItsRasterisedLayers) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::filesystem::path folder =
+      std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "text-psd";
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "text.psd").string();
+  CanvasPtr c(NewPicture(200, 300, path.c_str(), 0xFFFFFFFF, false));
+  text_cruiser* t = new_text_layer(LongPoint{40 << 16, 90 << 16}, c.get(), nullptr);
+  ASSERT_NE(t, nullptr);
+  append_child(c.get(), t);
+  TextAttributes* a = t->text_attributes;
+  a->SetText(Utf8("Ab"));
+  a->SetPointSize(40.0f);
+  a->SetTextColor(0x000000FF);
+  a->SetShadowState(1);
+  a->SetShadowColor(0x00FF0000);
+  ASSERT_EQ(write_photoshop_file(c.get(), false, false, false), 0);
+
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TVXstrstream s(bytes.data(), int32_t(bytes.size()), TVXiostream::kRead);
+  CanvasPtr back(read_photoshop_file(s, path.c_str(), false, false, false, false, false));
+  ASSERT_NE(back, nullptr) << psd_last_failure();
+  // The shadow below, the text above, each with the pixels of its set.
+  std::vector<layer*> layers;
+  for (cruiser* f = first_child(back.get()); f != nullptr; f = next_floater(f, &back->children))
+    if (auto* l = dynamic_cast<layer*>(f)) layers.push_back(l);
+  ASSERT_EQ(layers.size(), 2u);
+  const uint32_t colours[2] = {0x00FF0000u, 0x000000FFu};
+  for (size_t i = 0; i < 2; ++i) {
+    layer* l = layers[i];
+    bool inked = false;
+    for (int32_t y = l->bounds.top; y < l->bounds.bottom && !inked; ++y)
+      for (int32_t x = l->bounds.left; x < l->bounds.right && !inked; ++x) {
+        const uint32_t p =
+            GetPicturePixel(colour_plane_of(l), int16_t(y - l->origin_v), int16_t(x - l->origin_h));
+        inked = (p >> 24) == 0 && (p & 0x00FFFFFFu) == colours[i];
+      }
+    EXPECT_TRUE(inked) << i;
+  }
+  std::filesystem::remove(path);
 }
 
 }  // namespace
