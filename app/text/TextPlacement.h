@@ -335,9 +335,9 @@ class CTextPlacement : public CObjectPlacement {
     GrowByEffectMargin(&r, false);
     return r;
   }
+  // The shadow set's margin moves the rectangle by the shadow offset too.
   DTRect GetShadowBounds() const {
     DTRect r = bounds_;
-    dt_rect_offset(&r, shadow_offset_);
     GrowByEffectMargin(&r, true);
     return r;
   }
