@@ -74,6 +74,18 @@ void ClearCoverage(const RasterBitmap& view) {
     std::memset(pixel_view_row<MaskPixel>(view, y), 0, size_t(view.width));
 }
 
+// Whole pixels around a rectangle in 32 bits (the 16-bit rounding of the
+// geometry would wrap a text far outside the buffer back into it).
+IntRect RoundOut(const DTRect& r) {
+  auto down = [](float v) {
+    return std::isnan(v) ? 0 : int32_t(std::clamp(std::floor(double(v)), -1e9, 1e9));
+  };
+  auto up = [](float v) {
+    return std::isnan(v) ? 0 : int32_t(std::clamp(std::ceil(double(v)), -1e9, 1e9));
+  };
+  return IntRect{down(r.left), down(r.top), up(r.right), up(r.bottom)};
+}
+
 int32_t Opacity16(float opacity) {
   return dt_float_to_fixed_truncated(opacity);
 }
@@ -236,7 +248,7 @@ bool RunBlurPass(CObjectPlacement* self, RasterBitmap** slot, IntRect* area,
     release(&old);
     return true;
   }
-  IntRect b = has_bounds ? dt_rect_round_out(mapped) : *extra;
+  IntRect b = has_bounds ? RoundOut(mapped) : *extra;
   if (has_bounds && has_extra) union_long_rect(&b, *extra);
   if (long_rects_disjoint(b, clip)) {
     release(&old);

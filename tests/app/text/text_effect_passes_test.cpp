@@ -119,6 +119,17 @@ TEST(TextEffectPasses, ABlurredTextPartlyOutsideTheClipSetsItsStateByte) {
   for (int32_t x = 60; x < 100; ++x) EXPECT_EQ(out.At(x, 45), kWhite) << x;
 }
 
+TEST(TextEffectPasses, ATextFarOutsideTheBufferKeepsNoPicture) {
+  // 65,536 pixels right of a place inside the clip: a rounding to 16 bits
+  // would wrap it back there.
+  RectPlacement p(DTRect{65576, 30, 65616, 60});
+  p.SetTextBlur(2.0f);
+  Buffer out(200, 100, kWhite);
+  EXPECT_TRUE(p.RenderEffects(out.view, kWhole, kIdentity, false));
+  EXPECT_EQ(p.TextPicture(), nullptr);
+  EXPECT_EQ(p.coverage_calls, 0);
+}
+
 TEST(TextEffectPasses, SettingABlurBackToZeroFreesItsPicture) {
   RectPlacement p(DTRect{40, 30, 80, 60});
   p.SetTextBlur(2.0f);
@@ -169,6 +180,16 @@ TEST(TextEffectPasses, AnInnerShadowOffTheTextPaintsAllTextInTheShadowColour) {
   for (int32_t y = 30; y < 60; y += 7)
     for (int32_t x = 40; x < 80; x += 7)
       EXPECT_EQ(plain.At(x, y) & 0xFFFFFF, kRed) << x << "," << y;
+
+  // The shadow colour is laid over the text's at the shadow's opacity.
+  InnerShadow half(DTPoint{100, 100});
+  half.p.SetShadowOpacity(0.5f);
+  Buffer mixed(200, 100, kWhite);
+  half.p.RenderEffects(mixed.view, kWhole, kIdentity, false);
+  const uint32_t m = mixed.At(50, 45);
+  EXPECT_NEAR(int((m >> 16) & 0xFF), 128, 1);
+  EXPECT_EQ((m >> 8) & 0xFF, 0u);
+  EXPECT_NEAR(int(m & 0xFF), 128, 1);
 
   // A partial offset: the strip the shifted copy leaves uncovered is in shadow.
   InnerShadow part(DTPoint{5, 0});

@@ -145,3 +145,52 @@ TEST_F(TextEffectsGolden, CachedBlurPicturesFollowEditsAndWholePixelMoves) {
 }
 
 }  // namespace text_effects_golden_test
+
+namespace text_effects_golden_test {
+
+// A blur of one pixel leaves the coverage as rendered but draws the set
+// through its picture and the composites, so both ways must agree.
+TEST_F(TextEffectsGolden, EachSetLooksTheSameDrawnDirectlyOrThroughItsPicture) {
+  struct Case {
+    const char* what;
+    uint8_t shadow_state;  // 0 none, 1 drop shadow, 2 inner shadow
+    bool blur_shadow;      // else the text
+  } cases[] = {
+      {"text", 0, false},
+      {"drop shadow", 1, true},
+      {"text over a drop shadow", 1, false},
+      {"inner shadow", 2, false},
+  };
+  for (const Case& c : cases) {
+    Place("Text");
+    placement_->SetShadowOn(c.shadow_state != 0 ? 1 : 0);
+    placement_->SetShadowOnly(c.shadow_state == 1 ? 1 : 0);
+    placement_->UpdateShadowFlags();
+    placement_->SetShadowOffset(DTPoint{3.0f, 3.0f});
+    placement_->SetShadowFill(0x00E0E000u);
+    placement_->SetTextBlur(0.0f);
+    placement_->SetShadowBlur(0.0f);
+    const std::vector<uint32_t> direct = Render();
+    if (c.blur_shadow)
+      placement_->SetShadowBlur(1.0f);
+    else
+      placement_->SetTextBlur(1.0f);
+    const std::vector<uint32_t> composited = Render();
+    EXPECT_NE(c.blur_shadow ? placement_->ShadowPicture() : placement_->TextPicture(), nullptr)
+        << c.what;
+    int worst = 0;
+    for (size_t i = 0; i < direct.size(); ++i)
+      for (int shift : {0, 8, 16})
+        worst = std::max(worst, std::abs(int((direct[i] >> shift) & 0xFF) -
+                                         int((composited[i] >> shift) & 0xFF)));
+    EXPECT_LE(worst, 2) << c.what;
+    size_t shadow = 0;
+    for (uint32_t p : composited)
+      if ((p & 0xFFFFFF) == 0xE0E000) ++shadow;
+    if (c.shadow_state != 0) {
+      EXPECT_GT(shadow, 200u) << c.what;
+    }
+  }
+}
+
+}  // namespace text_effects_golden_test
