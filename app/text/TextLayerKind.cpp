@@ -1,5 +1,7 @@
 #include "app/text/TextLayerKind.h"
 
+#include <omp.h>
+
 #include <memory>
 
 #include "app/document/model/Picture.h"
@@ -74,7 +76,9 @@ void TextLayerKind::render(text_cruiser* text, const TextTransform& transform, u
   TextAttributes* a = text_layer_kind_detail::attributes_of(text);
   if (a == nullptr) return;
   const DTMatrix m{transform.a, transform.b, transform.c, transform.d, transform.tx, transform.ty};
-#pragma omp critical(bw_text_engine)
+  // The text engine runs on the main thread only; a compositing thread
+  // composites the layer from its rendered cache instead.
+  if (omp_in_parallel()) return;
   render_text_layer(a, m, buffer, rows, row_length, clip, flag);
 }
 

@@ -15,8 +15,8 @@ class TextLayerKind : public TextKind {
   void destroy_attributes(TextAttributes* attributes) override;
   bool rasterize_into_layers(text_cruiser* text, layer** text_layer, layer** shadow,
                              bool* shadow_first) override;
-  // Serialised: the compositing threads call it, and the text engine is
-  // not reentrant.
+  // Draws nothing inside a parallel region: the text engine is not
+  // reentrant, so compositing threads take the layer's rendered cache.
   void render(text_cruiser* text, const TextTransform& transform, uint32_t* buffer, int16_t rows,
               int16_t row_length, const QDRect& clip, bool flag) override;
   void get_colours(text_cruiser* text, uint32_t colours[2]) override;

@@ -4,8 +4,7 @@
 //
 // A set whose opacity is at most kTextOpacityGate is invisible.
 //
-// Main thread only: the text engine is not reentrant (the text kind's
-// drawing entry serialises the compositing threads' calls).
+// Main thread only: the text engine is not reentrant.
 #pragma once
 
 #include <cstdint>
