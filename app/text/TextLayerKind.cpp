@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/document/model/Picture.h"
@@ -127,8 +128,10 @@ text_cruiser* TextLayerKind::read_record(canvas* document, const uint8_t* bytes,
   t->nesting_depth = level;
   update_text_layer_name(t);
   text_layer_update_bounds(a);
-  move_text_layer(t, LongPoint{(int32_t(origin.h) - t->origin_h) * 65536,
-                               (int32_t(origin.v) - t->origin_v) * 65536});
+  // Whole pixels in 16.16; a difference past the 16-bit plane is cut there.
+  auto fixed = [](int32_t d) { return std::clamp(d, -32767, 32767) * 65536; };
+  move_text_layer(
+      t, LongPoint{fixed(int32_t(origin.h) - t->origin_h), fixed(int32_t(origin.v) - t->origin_v)});
   return t;
 }
 

@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -163,6 +164,10 @@ bool TextAttributes::ReadBytes(const uint8_t* bytes, size_t size, bool nativeCur
   if (t >= kTextRecordTextBuffer || f >= kTextRecordNameBuffer) return true;
   if (version < 2 || version > 10) version = 1;
   if (version >= 2 && size < kTextRecordHeaderBytes) return false;
+  // A value no setter can take (not a number, infinite) marks a damaged
+  // record; it would otherwise travel into the layout's integer geometry.
+  for (const size_t at : {8, 12, 16, 20, 24, 28, 32, 36, 40, 48, 52, 56})
+    if (!std::isfinite(bp::LoadBEFloat(bytes + at))) return false;
   const uint8_t flags = bytes[64];
   const uint8_t packed = bytes[65];
   if (version == 1) {
@@ -208,7 +213,8 @@ bool TextAttributes::ReadBytes(const uint8_t* bytes, size_t size, bool nativeCur
     int16_t method = 0;
     int16_t shadow_method = 0;
     DTPoint offset{};
-    if (!c.Int16(&method) || !c.Int16(&shadow_method) || !c.Float(&offset.x) || !c.Float(&offset.y))
+    if (!c.Int16(&method) || !c.Int16(&shadow_method) || !c.Float(&offset.x) ||
+        !c.Float(&offset.y) || !std::isfinite(offset.x) || !std::isfinite(offset.y))
       return false;
     SetCompositeMethod(method);
     SetShadowCompositeMethod(shadow_method);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -182,6 +183,21 @@ TEST_F(TextRecord, LengthsOutOfRangeApplyNothing) {
     EXPECT_FLOAT_EQ(b->opacity, 0.25f);
   }
   EXPECT_TRUE(Fresh()->Read(nullptr, false));
+}
+
+TEST_F(TextRecord, NonFiniteValuesAreRefused) {
+  TextAttributes* a = NewLayer(60, 40, "Hi")->text_attributes;
+  const std::vector<uint8_t> good = RecordOf(a);
+  // The size, the opacity, the shadow blur and the last float (the layout's
+  // vertical shadow offset).
+  for (const size_t at : {size_t(8), size_t(32), size_t(52), good.size() - 4}) {
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+      std::vector<uint8_t> r = good;
+      bp::StoreBEFloat(r.data() + at, bad);
+      EXPECT_FALSE(Fresh()->ReadBytes(r.data(), r.size(), false)) << at;
+    }
+  }
 }
 
 TEST_F(TextRecord, TruncatedRecordsNeverReadPastTheirEnd) {
