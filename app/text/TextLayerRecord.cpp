@@ -111,7 +111,7 @@ bw::platform::Handle TextAttributes::Write() const {
   bp::StoreBE16(base + 6, uint16_t(f));
   const float header_floats[9] = {pointSize, aspect,  angle, slant,        tracking,
                                   leading,   opacity, blur,  blurDirection};
-  for (int i = 0; i < 9; ++i) bp::StoreBEFloat(base + 8 + 4 * i, header_floats[i]);
+  for (size_t i = 0; i < 9; ++i) bp::StoreBEFloat(base + 8 + 4 * i, header_floats[i]);
   const DTPoint start = baseline.StartPoint();
   bp::StoreBE16(base + 44, uint16_t(int16_t(int32_t(start.y))));
   bp::StoreBE16(base + 46, uint16_t(int16_t(int32_t(start.x))));
