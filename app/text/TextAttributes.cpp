@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "BrushEngine/host/EngineHost.h"
@@ -9,6 +10,7 @@
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/text/FontCache.h"
+#include "app/text/FontMenu.h"
 #include "app/text/TextLayer.h"
 
 namespace text_attributes_detail {
@@ -83,10 +85,14 @@ TextAttributes::TextAttributes(text_cruiser* owner_layer, canvas* owner_picture,
   shadowBlurDirection = 0.0f;
   directionalBlur = 0;
   shadowDirectionalBlur = 0;
-  const TVXStringUTF8 name =
-      localized_string_or(text_attributes_detail::kDefaultFontTable,
-                          text_attributes_detail::kDefaultFontEntry, "DejaVu Sans");
-  if (SetFontByName(name) < 0) show_alert(kTextAlertCannotApply);
+  // The font chosen in the text tool's font menu, else the default font.
+  const std::string chosen = Quarn::Brushwerk::Text::font_menu_entry_name();
+  if (chosen.empty() || SetFontByName(TVXStringUTF8(chosen)) != 1) {
+    const TVXStringUTF8 name =
+        localized_string_or(text_attributes_detail::kDefaultFontTable,
+                            text_attributes_detail::kDefaultFontEntry, "DejaVu Sans");
+    if (SetFontByName(name) < 0) show_alert(kTextAlertCannotApply);
+  }
   CenterPositionOnLayer();
   SetPointSize(float(kDefaultNewTextSize) / 65536.0f);
   SetAspect(0.5f);

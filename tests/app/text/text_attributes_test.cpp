@@ -6,6 +6,8 @@
 #include <numbers>
 #include <string>
 
+#include "app/text/FontMenu.h"
+#include "platform/menus.h"
 #include "text_layer_fixture.h"
 
 namespace text_attributes_test {
@@ -172,6 +174,16 @@ TEST_F(TextLayerTest, DuplicateKeepsTextLongerThanTheRecordHolds) {
   EXPECT_EQ(copy->name, t->name);
   EXPECT_EQ(c->layer, copy);
   EXPECT_EQ(duplicate_text_layer(nullptr), nullptr);
+}
+
+TEST_F(TextLayerTest, NewLayersTakeTheFontMenusEntry) {
+  Quarn::Brushwerk::Text::build_font_menu();
+  const std::string chosen = Quarn::Brushwerk::Text::font_menu_entry_name();
+  ASSERT_FALSE(chosen.empty());
+  TVXStringUTF8 font;
+  NewLayer(10, 10)->text_attributes->GetFontName(&font);
+  EXPECT_EQ(font.ToStdString(), chosen);
+  bw::platform::reset_menu_manager_for_tests();
 }
 
 TEST_F(TextLayerTest, UnknownFontNameFallsBackToTheFirstFont) {
