@@ -27,6 +27,7 @@
 
 class CFont;
 class canvas;
+class cruiser_group;
 class text_cruiser;
 
 // Float set values closer than this to the stored one are no change.
@@ -132,6 +133,13 @@ struct TextAttributes : public TextPlacementOwner {
   // --- Invalidation --------------------------------------------------------------------------
   // The layer redrawn over its old and its new bounds.
   void Invalidate();
+
+  // --- Conversion to vector shapes (TextShapeConversion.cpp) ------------------------
+  // One shape layer per glyph contour, named by its character, into `group`
+  // of `picture`; with both the text and its shadow, into two new groups at
+  // the head of `group`, each insertion recorded in the undo entry the
+  // caller prepared. False when nothing is visible or memory runs out.
+  bool ConvertToShapes(canvas* target_picture, cruiser_group* group);
 
   // --- The text layer record (TextLayerRecord.cpp) -----------------------------------
   // A new block holding a version-4 record; null when memory runs out.

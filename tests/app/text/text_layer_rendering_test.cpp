@@ -168,3 +168,60 @@ TEST_F(TextRendering, CoverageAndHitTestFindTheGlyphs) {
 
 }  // namespace
 }  // namespace text_layer_rendering_test
+
+namespace text_shape_conversion_test {
+namespace {
+
+using text_layer_fixture::TextLayerTest;
+using text_layer_fixture::Utf8;
+
+int ShapeCount(const cruiser* group) {
+  int n = 0;
+  for (cruiser* f = first_child(group); f != nullptr;
+       f = next_floater(f, &static_cast<const cruiser_group*>(group)->children))
+    n += f->kind == kFloaterShape ? 1 : 0;
+  return n;
+}
+
+TEST_F(TextLayerTest, ConvertsToOneShapePerContourNamedByItsCharacter) {
+  TextAttributes* a = NewLayer(100, 100, "i")->text_attributes;
+  cruiser_group* group = new_layer_group();
+  ASSERT_TRUE(a->ConvertToShapes(doc_.get(), group));
+  // The letter i: its stem and its dot.
+  EXPECT_EQ(ShapeCount(group), 2);
+  for (cruiser* f = first_child(group); f != nullptr; f = next_floater(f, &group->children))
+    EXPECT_EQ(f->name.UTF8String(), "i");
+  release_cruiser(group);
+
+  a->SetOpacity(0.0f);
+  cruiser_group* none = new_layer_group();
+  EXPECT_FALSE(a->ConvertToShapes(doc_.get(), none));
+  EXPECT_EQ(first_child(none), nullptr);
+  release_cruiser(none);
+}
+
+TEST_F(TextLayerTest, TextAndShadowConvertIntoTwoGroupsStackedAsTheyDraw) {
+  TextAttributes* a = NewLayer(100, 100, "i")->text_attributes;
+  for (const uint8_t state : {uint8_t(1), uint8_t(2)}) {
+    a->SetShadowState(state);
+    cruiser_group* group = new_layer_group();
+    group->name = Utf8("Target");
+    ASSERT_TRUE(a->ConvertToShapes(doc_.get(), group));
+    cruiser* bottom = first_child(group);
+    ASSERT_NE(bottom, nullptr);
+    cruiser* top = next_floater(bottom, &group->children);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(next_floater(top, &group->children), nullptr);
+    // A drop shadow below its text; an inner shadow over it.
+    cruiser* shadow = state == 1 ? bottom : top;
+    cruiser* text = state == 1 ? top : bottom;
+    EXPECT_EQ(shadow->name.UTF8String(), "Shadow") << int(state);
+    EXPECT_EQ(text->name.UTF8String(), "Target") << int(state);
+    EXPECT_EQ(ShapeCount(text), 2) << int(state);  // the i's stem and dot
+    EXPECT_EQ(ShapeCount(shadow), 2) << int(state);
+    release_cruiser(group);
+  }
+}
+
+}  // namespace
+}  // namespace text_shape_conversion_test
