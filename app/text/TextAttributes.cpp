@@ -528,10 +528,6 @@ void TextAttributes::MoveShadowOffsetAndRound(DTPoint v) {
   placement->RefreshBounds();
 }
 
-void TextAttributes::SetSelection(uint32_t start, uint32_t end) {
-  if (placement != nullptr) placement->SetSelection(start, end);
-}
-
 DTRect TextAttributes::GetEditBounds() const {
   DTRect r;
   empty_float_rect(&r);

@@ -124,9 +124,32 @@ struct TextAttributes : public TextPlacementOwner {
   void SetShadowOffset(DTPoint p);
   void MoveShadowOffsetAndRound(DTPoint v);
 
-  // --- Editing pass-throughs ----------------------------------------------------------
+  // --- Editing (TextEditing.cpp) ---------------------------------------------------------
+  // Positions are glyph indexes (UTF-16 units of the text). With `record`
+  // set, a change opens an undo entry of its operation holding the text
+  // records that undo it; the operations without the flag always record.
+  // Each answers whether the text changed.
+  bool InsertChar(uint16_t code, bool record);
+  bool InsertReturn(bool record);
+  bool DeleteBackward(bool record);
+  // The selection removed, without records.
+  bool DeleteSelection();
+  bool Cut();
+  // The selection onto the clipboard as plain text; false when it is empty.
+  bool Copy() const;
+  bool Paste();
+  bool PasteText(const TVXStringUTF8& t);
+  bool Clear();
+  void SelectAll();
+  // 28 (left) and 29 (right) move the caret or collapse the selection; any
+  // other key is answered unchanged.
+  uint16_t MoveCaret(uint16_t key);
   void SetSelection(uint32_t start, uint32_t end);
+  void GetSelection(uint32_t* start, uint32_t* end) const;
   DTRect GetEditBounds() const;
+  // The undo of typing: a range of the text removed, or text put back.
+  void DeleteTextRange(uint32_t start, uint32_t end);
+  void InsertTextAt(uint32_t position, const TVXStringUTF8& t);
 
   text_cruiser* GetLayer() const { return layer; }
 
@@ -200,6 +223,8 @@ struct TextAttributes : public TextPlacementOwner {
   void ApplyShadowBlur();
   // Typing's common end: the placement's text fetched, the layer redrawn.
   void TextEdited();
+  // Units [start, end) of the text replaced by `insert`, the caret after it.
+  bool ReplaceRange(uint32_t start, uint32_t end, const TVXStringUTF8& insert);
 };
 
 // The painting colour new text layers take (0x00RRGGBB).

@@ -97,6 +97,18 @@ void TextLayerKind::set_colours(text_cruiser* text, const uint32_t colours[2]) {
   }
 }
 
+void TextLayerKind::delete_text(text_cruiser* text, int32_t position, int32_t end) {
+  if (TextAttributes* a = text_layer_kind_detail::attributes_of(text);
+      a != nullptr && position >= 0)
+    a->DeleteTextRange(uint32_t(position), uint32_t(std::max(position, end)));
+}
+
+void TextLayerKind::insert_text(text_cruiser* text, int32_t position, const TVXStringUTF8& s) {
+  if (TextAttributes* a = text_layer_kind_detail::attributes_of(text);
+      a != nullptr && position >= 0)
+    a->InsertTextAt(uint32_t(position), s);
+}
+
 bool TextLayerKind::write_record(text_cruiser* text, std::vector<uint8_t>* record,
                                  std::string* utf8) {
   const TextAttributes* a = text_layer_kind_detail::attributes_of(text);

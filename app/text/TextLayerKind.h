@@ -21,6 +21,9 @@ class TextLayerKind : public TextKind {
               int16_t row_length, const QDRect& clip, bool flag) override;
   void get_colours(text_cruiser* text, uint32_t colours[2]) override;
   void set_colours(text_cruiser* text, const uint32_t colours[2]) override;
+  // The undo and redo of typing.
+  void delete_text(text_cruiser* text, int32_t position, int32_t end) override;
+  void insert_text(text_cruiser* text, int32_t position, const TVXStringUTF8& s) override;
   bool write_record(text_cruiser* text, std::vector<uint8_t>* record, std::string* utf8) override;
   text_cruiser* read_record(canvas* document, const uint8_t* bytes, size_t size,
                             const std::string* utf8, int16_t level, QDPoint origin) override;
