@@ -146,6 +146,9 @@ struct TextAttributes : public TextPlacementOwner {
   uint16_t MoveCaret(uint16_t key);
   void SetSelection(uint32_t start, uint32_t end);
   void GetSelection(uint32_t* start, uint32_t* end) const;
+  // Every 34 ticks the caret shows or hides; nothing while a selection is
+  // shown. True when it did.
+  bool BlinkCaret();
   // The glyph index nearest a picture point (the caret goes before it).
   uint32_t HitTest(DTPoint p) const;
   // The word around index i, between blanks and line breaks.

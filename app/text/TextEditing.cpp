@@ -10,6 +10,7 @@
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 
 namespace text_editing_detail {
 
@@ -337,5 +338,19 @@ bool TextAttributes::TrackClick(DTPoint p, bool shift, uint32_t ticks, DragSourc
   }
   GetSelection(&start, &end);
   if (start == end) placement->RestartBlink();
+  return true;
+}
+
+bool TextAttributes::BlinkCaret() {
+  if (placement == nullptr) return false;
+  uint32_t start = 0;
+  uint32_t end = 0;
+  GetSelection(&start, &end);
+  if (start != end || TickCount() < placement->NextBlink()) return false;
+  const uint8_t shown = placement->CaretShown();
+  // The next blink is 34 ticks on either way; only the caret's state differs.
+  placement->RestartBlink();
+  if (shown != 0) placement->SetCaretShown(0);
+  invalidate_text_float_rect(this, placement->GetCaretBounds());
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/document/undo/UndoStack.h"
+#include "platform/clock.h"
 #include "rip/Lists.h"
 #include "text_layer_fixture.h"
 
@@ -217,3 +218,30 @@ TEST_F(TextClicks, DragsAndShiftClicksSelectFromTheAnchor) {
 
 }  // namespace
 }  // namespace text_click_test
+
+namespace text_blink_test {
+namespace {
+
+using text_layer_fixture::TextLayerTest;
+
+TEST_F(TextLayerTest, CaretBlinksEvery34TicksUnlessTextIsSelected) {
+  TextAttributes* a = NewLayer(50, 100, "ab")->text_attributes;
+  bw::platform::SetVirtualTickCount(1000);
+  a->SetSelection(1, 1);  // restarts the blink: shown, next at 1034
+  EXPECT_EQ(a->placement->CaretShown(), 1);
+  bw::platform::SetVirtualTickCount(1033);
+  EXPECT_FALSE(a->BlinkCaret());
+  bw::platform::SetVirtualTickCount(1034);
+  EXPECT_TRUE(a->BlinkCaret());
+  EXPECT_EQ(a->placement->CaretShown(), 0);
+  bw::platform::SetVirtualTickCount(1068);
+  EXPECT_TRUE(a->BlinkCaret());
+  EXPECT_EQ(a->placement->CaretShown(), 1);
+  a->SetSelection(0, 2);
+  bw::platform::SetVirtualTickCount(2000);
+  EXPECT_FALSE(a->BlinkCaret());
+  bw::platform::ClearVirtualTickCount();
+}
+
+}  // namespace
+}  // namespace text_blink_test
