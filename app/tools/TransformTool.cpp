@@ -107,6 +107,8 @@ CTransformTool::CTransformTool() {
 }
 
 CTransformTool::~CTransformTool() {
+  // Nor the other windows holding back their clicks.
+  if (pending_ && g_click_activation != nullptr) g_click_activation(nullptr, true);
   // A tool destroyed mid-cycle must not leave the document's undo group
   // open: every later entry would go into it.
   if (cycle_open_ && document_ != nullptr) {

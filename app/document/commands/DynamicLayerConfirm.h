@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-// The dialog's check box ("do not ask again"), and the text naming what is
-// converted (the dialog's own text when empty).
-constexpr int16_t kDynamicLayerDontAskItem = 3;
-constexpr int16_t kDynamicLayerTextItem = 4;
+// The text naming what is converted (the dialog's own text when empty), and
+// the dialog's check box ("do not ask again").
+constexpr int16_t kDynamicLayerTextItem = 3;
+constexpr int16_t kDynamicLayerDontAskItem = 4;
 constexpr int16_t kDynamicLayerConfirmDialog = 155;
 
 // True when the layer may be turned into pixels. With `ask` false (a script

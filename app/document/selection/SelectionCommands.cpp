@@ -476,7 +476,6 @@ void reselect_whole_picture(canvas* c) {
     apply_frisket_draw_mode(c, 2);
     if (c->edit_area != nullptr) set_marquee_visible(c->edit_area, true);
   }
-  rebuild_channel_list(c);
   if (channel_entry* composite = get_channel_entry_at(c, 0)) select_channel(c, composite);
   c->target_rect = all;
   c->rect_selection = 1;

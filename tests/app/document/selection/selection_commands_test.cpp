@@ -18,6 +18,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/MarqueeOutline.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/RectSelection.h"
 #include "app/document/selection/SelectionCommands.h"
@@ -541,7 +542,13 @@ TEST_F(SelectionCommandsTest, SelectVisibleAreaSelectsWhatTheViewShows) {
 
 TEST_F(SelectionCommandsTest, ReselectWholePictureSelectsEverythingUnrecorded) {
   select_square();
+  // Two channels, the second shown: the first entry of the list is taken.
+  ASSERT_NE(seltest::select_channel_kind(c, kChannelMask), nullptr);
+  ASSERT_NE(seltest::select_channel_kind(c, kChannelMask), nullptr);
+  ASSERT_NE(selected_channel_entry(c), get_channel_entry_at(c, 0));
+  recorded().clear();
   reselect_whole_picture(c);
+  EXPECT_EQ(selected_channel_entry(c), get_channel_entry_at(c, 0));
   EXPECT_EQ(target(), (std::array<int16_t, 4>{0, 0, 48, 64}));
   EXPECT_EQ(c->rect_selection, 1);
   EXPECT_TRUE(has_active_selection(c, nullptr));
