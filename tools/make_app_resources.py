@@ -32,6 +32,15 @@ rebuilt byte for byte:
             bytes, a rectangle, a type byte (4 button, 8 static text) and a
             length-prefixed text padded to even length; "^0" to "^3" are the
             alert's parameters.
+  'DLOG' n  a modal dialog: its rectangle (top, left, bottom, right), the
+            window definition (16 bits, 5 movable modal), visible and close-box
+            bytes each followed by a filler, a 32-bit reference constant, the
+            id of its item list and a length-prefixed title padded to even
+            length.
+  'DITL' n  a dialog's items, as an alert's; besides buttons and static text
+            the type bytes 16 (edit text) and 5 (check box). Dialog 539 asks
+            for a preset's name: 1 Save, 2 Cancel, 3 the name (edit text), 4
+            its label.
   'MENU' n  a menu: id, width, height, definition id (32 bits), a filler, the
             enable flags (bit 0 the menu, bit n item n), the length-prefixed
             title, then per item its length-prefixed text, icon, key
@@ -446,6 +455,31 @@ def alert_resources():
     return out
 
 
+EDIT_TEXT, CHECK_BOX = 16, 5
+MOVABLE_MODAL = 5
+
+
+def dialog_template(rect, items, title):
+    data = title.encode("mac_roman")
+    out = struct.pack(">hhhhhBBBBIh", *rect, MOVABLE_MODAL, 1, 0, 0, 0, 0, items)
+    out += bytes([len(data)]) + data
+    if len(data) % 2 == 0:
+        out += b"\0"
+    return out
+
+
+def dialog_resources():
+    """The modal dialogs whose layout the application reads by number."""
+    name_items = [
+        (BUTTON, (84, 228, 104, 308), "Save"),
+        (BUTTON, (84, 136, 104, 216), "Cancel"),
+        (EDIT_TEXT, (44, 16, 60, 308), ""),
+        (STATIC_TEXT, (16, 16, 36, 308), "Save the settings as a preset named:"),
+    ]
+    return [(b"DLOG", 539, dialog_template((0, 0, 116, 320), 539, "Save Preset")),
+            (b"DITL", 539, item_list(name_items))]
+
+
 def menu(rid, title, items=()):
     data = title.encode("mac_roman")
     out = struct.pack(">hhhIhI", rid, 0, 0, 0, 0, 0xFFFFFFFF) + bytes([len(data)]) + data
@@ -558,7 +592,8 @@ def main():
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "Brushwerk.rsrc")
     blob = resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
                          new_picture_resources() + postscript_resources(root) +
-                         alert_resources() + cursor_resources() + menu_resources() +
+                         alert_resources() + dialog_resources() + cursor_resources() +
+                         menu_resources() +
                          toolbox_palette())
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:

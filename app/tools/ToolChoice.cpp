@@ -24,6 +24,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/PaintBucket.h"
 #include "app/tools/PaintStroke.h"
+#include "app/tools/SelectionToolPalette.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 #include "platform/endian.h"
@@ -124,6 +125,12 @@ void show_panel_and_extra(int16_t id) {
       break;
     case kTransformTool:
       show(27);
+      break;
+    case kSelRectTool:
+    case kSelOvalTool:
+    case kLassoTool:
+    case kPolygonSelectionTool:
+      update_selection_tool_palette(id);
       break;
     case kMagicWandTool:
       show(16);

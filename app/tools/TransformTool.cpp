@@ -1,8 +1,12 @@
 #include "app/tools/TransformTool.h"
 
 #include <algorithm>
+#include <string>
 
+#include "BrushEngine/dabs/WetPaint.h"
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/commands/CommitCollapse.h"
+#include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -21,6 +25,7 @@
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformDialogs.h"
 #include "app/tools/TransformScript.h"
+#include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "platform/events.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -28,6 +33,33 @@ namespace Quarn::Brushwerk::Tools {
 namespace {
 
 bool g_duplicate_request = false;
+DocumentClickActivation g_click_activation = nullptr;
+
+// Digital watercolour on the target that has not dried: its pixels are not
+// all in the colour plane yet.
+bool holds_undried_paint(const cruiser* target) {
+  const auto* p = dynamic_cast<const picture*>(target);
+  return p != nullptr && p->wet_paint_state != nullptr && wet_paint_is_dry(p->wet_paint_state) == 0;
+}
+
+// Layers whose conversion to pixels this build has: shapes, the two wet
+// layers and a transformed reference layer. Plug-in and text layers keep
+// their form (their converters are not here).
+bool convertible_for_transform(const cruiser* target) {
+  if (target == nullptr || (target->flags & kFloaterLocked) != 0) return false;
+  switch (target->kind) {
+    case kFloaterShape:
+    case kFloaterWaterColour:
+    case kFloaterLiquidInk:
+      return true;
+    case kFloaterPixel: {
+      const auto* l = dynamic_cast<const layer*>(target);
+      return l != nullptr && l->reference != 0;
+    }
+    default:
+      return false;
+  }
+}
 
 constexpr CTransformTool::DragHandler kModeHandlers[6] = {
     &DragPerspective, &DragDistort, &DragSkew, &DragRotate, &DragScale, &DragMove,
@@ -60,12 +92,23 @@ void set_transform_duplicate_request(bool on) {
   g_duplicate_request = on;
 }
 
+void set_document_click_activation_handler(DocumentClickActivation handler) {
+  g_click_activation = handler;
+}
+
+void reset_transform_tool_for_tests() {
+  g_duplicate_request = false;
+  g_click_activation = nullptr;
+}
+
 CTransformTool::CTransformTool() {
   render_.Init(&quad_);
   set_data_source_value(kTransformationStateSource, kTransformMove, false);
 }
 
 CTransformTool::~CTransformTool() {
+  // Nor the other windows holding back their clicks.
+  if (pending_ && g_click_activation != nullptr) g_click_activation(nullptr, true);
   // A tool destroyed mid-cycle must not leave the document's undo group
   // open: every later entry would go into it.
   if (cycle_open_ && document_ != nullptr) {
@@ -97,6 +140,7 @@ QuadPoint CTransformTool::PicturePoint(int32_t view_h, int32_t view_v) const {
 
 bool CTransformTool::CanTransformTarget() const {
   if (document_ == nullptr || target_ == nullptr) return false;
+  if (holds_undried_paint(target_)) return false;
   if (target_ == static_cast<cruiser*>(document_)) return true;
   if ((target_->flags & kFloaterLocked) != 0) return false;
   if (target_->kind != kFloaterPixel) return false;
@@ -127,6 +171,7 @@ void CTransformTool::SetMode(int16_t mode) {
 }
 
 void CTransformTool::SetPending(bool on) {
+  if (on != pending_ && g_click_activation != nullptr) g_click_activation(view_, !on);
   if (on && !pending_ && document_ != nullptr) {
     saved_marquee_shown_ = document_->marquee_shown != 0;
     if (saved_marquee_shown_) set_marquee_visible(view_, false);
@@ -135,7 +180,24 @@ void CTransformTool::SetPending(bool on) {
 }
 
 bool CTransformTool::MakeTargetTransformable() {
-  return false;
+  if (document_ == nullptr || target_ == nullptr) return false;
+  const bool was_busy = busy_;
+  if (convertible_for_transform(target_)) {
+    busy_ = true;
+    const std::string named = "\"" + target_->name.UTF8String() + "\"";
+    if (confirm_commit_dynamic_layer(true, named)) commit_current_layer();
+    RefreshTarget();
+    busy_ = was_busy;
+    // A conversion that failed (and said so) leaves the target as it was.
+    return CanTransformTarget();
+  }
+  if (!holds_undried_paint(target_)) return false;
+  busy_ = true;
+  bool ask = true;
+  const bool dried = dry_wet_layer_ask(document_, &ask, true);
+  RefreshTarget();
+  busy_ = was_busy;
+  return dried && CanTransformTarget();
 }
 
 void CTransformTool::InitQuadFromTarget() {

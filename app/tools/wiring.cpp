@@ -55,6 +55,7 @@
 #include "app/tools/ToolMaterialSeams.h"
 #include "app/tools/ToolScriptCommands.h"
 #include "app/tools/ToolShapeSeams.h"
+#include "app/tools/TransformTool.h"
 #include "app/tools/VariantSwap.h"
 #include "app/tools/ViewTools.h"
 #include "platform/seams.h"
@@ -195,6 +196,7 @@ void reset_tools_for_tests() {
   Quarn::Brushwerk::Tools::reset_brush_tool_for_tests();
   Quarn::Brushwerk::Tools::reset_stroke_library_for_tests();
   Quarn::Brushwerk::Tools::reset_grid_presets_for_tests();
+  Quarn::Brushwerk::Tools::reset_transform_tool_for_tests();
   Quarn::Brushwerk::Tools::reset_grid_controls_for_tests();
   Quarn::Brushwerk::Tools::reset_tool_choice_for_tests();
   Quarn::Brushwerk::Tools::reset_paint_bucket_for_tests();

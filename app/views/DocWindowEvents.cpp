@@ -7,6 +7,7 @@
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocKeyboard.h"
 #include "app/views/DocWindow.h"
+#include "app/views/DocWindowClickActivation.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/clock.h"
@@ -87,6 +88,8 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   BwrkEditArea* area = area_of(window);
   if (area == nullptr) return false;
   if (modal_operation_running()) return true;
+  if (bw::views::doc_window_click_activation(window) == bw::views::ClickActivation::kIgnore)
+    return true;
   // The scroll bars, the buttons and the zoom slider take their own
   // presses; the tools never see them. The press may close the window.
   if (BwrkDocWindow* doc_window = FindViewDocWindow(*area)) {

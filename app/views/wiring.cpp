@@ -12,6 +12,7 @@
 #include "app/shapes/ShapeMarquee.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/tools/TransformTool.h"
 #include "app/views/BrushDrawer.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocButtons.h"
@@ -21,6 +22,7 @@
 #include "app/views/DocKeyboard.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
+#include "app/views/DocWindowClickActivation.h"
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
@@ -183,6 +185,8 @@ void install_views_services() {
   };
   tool_views.set_brush_cursor = &set_brush_cursor;
   bw::seams::install(tool_views);
+  Quarn::Brushwerk::Tools::set_document_click_activation_handler(
+      &bw::views::set_other_doc_windows_click_activation);
   // File New asks the older New-image dialog.
   // File New asks the framework's File New dialog under "FileNewDialog",
   // the older New-image dialog without it.
@@ -228,6 +232,7 @@ void install_views_services() {
 }
 
 void reset_views_for_tests() {
+  bw::views::reset_doc_window_click_activation_for_tests();
   bw::views::reset_preferences_dialog_for_tests();
   reset_framework_preferences_dialog_for_tests();
   bw::views::reset_shape_preferences_panel_for_tests();

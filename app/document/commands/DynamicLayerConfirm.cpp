@@ -13,10 +13,17 @@ bool& dont_ask_dynamic_layer() {
 
 }  // namespace
 
-bool confirm_commit_dynamic_layer(bool ask) {
+bool confirm_commit_dynamic_layer(bool ask, const std::string& text) {
   if (!ask || dont_ask_dynamic_layer()) return true;
   bw::platform::ModalDialog dialog;
   dialog.resource_id = kDynamicLayerConfirmDialog;
+  if (!text.empty()) {
+    bw::platform::DialogItem named;
+    named.number = kDynamicLayerTextItem;
+    named.kind = bw::platform::DialogItemKind::kStaticText;
+    named.text = text;
+    dialog.items.push_back(named);
+  }
   bw::platform::DialogItem box;
   box.number = kDynamicLayerDontAskItem;
   box.kind = bw::platform::DialogItemKind::kCheckBox;

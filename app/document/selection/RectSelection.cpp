@@ -1,16 +1,20 @@
 #include "app/document/selection/RectSelection.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketScriptCommands.h"
+#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionDrawModes.h"
@@ -19,6 +23,9 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/DragOutlines.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/MarqueeAnts.h"
+#include "app/document/view/Rulers.h"
+#include "app/document/view/ViewState.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 
@@ -55,15 +62,51 @@ QDRect spanning(QDPoint a, QDPoint b) {
   return QDRect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
 }
 
-QDPoint picture_point(const canvas* c, const EditArea* view, LongPoint view_point) {
+// The view point in whole picture pixels; with `snap` onto the guides
+// first, when the document snaps to them.
+QDPoint picture_point(const canvas* c, const EditArea* view, LongPoint view_point,
+                      bool snap = false) {
+  LongPoint p{};
   if (view == nullptr) {
     const QDPoint at{int16_t(std::clamp(view_point.y, -32767, 32767)),
                      int16_t(std::clamp(view_point.x, -32767, 32767))};
-    return view_int_to_picture_int(c->view_transform, at);
+    const QDPoint whole = view_int_to_picture_int(c->view_transform, at);
+    p = LongPoint{int32_t(whole.h) * 65536, int32_t(whole.v) * 65536};
+  } else {
+    p = edit_area_view_to_picture_fx(*view, view_point);
   }
-  const LongPoint p = edit_area_view_to_picture_fx(*view, view_point);
+  if (snap) snap_point_to_guides(c, &p);
   return QDPoint{int16_t(std::clamp(p.y >> 16, -32767, 32767)),
                  int16_t(std::clamp(p.x >> 16, -32767, 32767))};
+}
+
+// A floating piece of the current pixel layer is merged before a new
+// selection is drawn: the most recently floated piece into the layer, or
+// the layer, when it is itself a piece, into its holder.
+void commit_floating_piece(canvas* c) {
+  cruiser* current = c->current_floater;
+  if (current == nullptr || current->kind != kFloaterPixel) return;
+  cruiser* piece = last_child(current);
+  drop_layer(c, piece != nullptr ? piece : current, false);
+}
+
+// The picture pixels the view rectangle touches: its corners mapped (the
+// view may be rotated), the smallest whole-pixel rectangle around them.
+QDRect visible_picture_rect(const canvas* c, const QDRect& v) {
+  int32_t low_x = INT32_MAX, low_y = INT32_MAX, high_x = INT32_MIN, high_y = INT32_MIN;
+  for (const int32_t y : {int32_t(v.top), int32_t(v.bottom)})
+    for (const int32_t x : {int32_t(v.left), int32_t(v.right)}) {
+      const LongPoint p = view_fixed_to_picture(c->view_transform, LongPoint{x * 65536, y * 65536});
+      low_x = std::min(low_x, p.x);
+      low_y = std::min(low_y, p.y);
+      high_x = std::max(high_x, p.x);
+      high_y = std::max(high_y, p.y);
+    }
+  auto whole = [](int32_t fixed, bool up) {
+    const int32_t w = (up ? fixed + 0xFFFF : fixed) >> 16;
+    return int16_t(std::clamp(w, -32767, 32767));
+  };
+  return QDRect{whole(low_y, false), whole(low_x, false), whole(high_y, true), whole(high_x, true)};
 }
 
 // Ends the drag as a click: an active selection is dropped undoably.
@@ -105,6 +148,18 @@ bool track(canvas* c, EditArea* view, const AdjusterPress& press, int16_t style,
   if ((held & kModifierOption) != 0) centre.armed = false;
   set_document_cursor(cursor);
 
+  // The oval tool's press inside the selection moves what it holds.
+  if (oval && style == 0 && active &&
+      point_in_selection(c, picture_point(c, view, press.view_point), nullptr)) {
+    LayerAdjusterClick click;
+    click.view_point = press.view_point;
+    click.global_point = press.global_point;
+    click.modifiers = press.modifiers;
+    click.inside = true;
+    return layer_adjuster_click(c, click);
+  }
+  commit_floating_piece(c);
+
   const int32_t margin = view_pixels_per_screen_pixel(c);
   const QDRect picture{0, 0, c->height, c->width};
   const QDPoint anchor =
@@ -116,7 +171,8 @@ bool track(canvas* c, EditArea* view, const AdjusterPress& press, int16_t style,
   auto follow = [&](LongPoint view_point, uint32_t now) {
     square.follow((now & kModifierShift) != 0);
     centre.follow((now & kModifierOption) != 0);
-    const QDPoint point = clamp_point_to_picture(c, picture_point(c, view, view_point), margin);
+    const QDPoint point =
+        clamp_point_to_picture(c, picture_point(c, view, view_point, true), margin);
     QDRect r{};
     if (square.on) {
       r = constrain_rect_to_aspect(anchor, point, picture, margin, 1.0, centre.on);
@@ -178,6 +234,7 @@ bool track(canvas* c, EditArea* view, const AdjusterPress& press, int16_t style,
   const QDRect view_rect = picture_rect_to_view(c->view_transform, rect);
   c->target_rect = kept_target;
   if (marquee_is_large_enough(c, view_rect)) {
+    request_marquee_frame();
     changed = oval ? make_oval(c, rect, style) : make_rect_selection(c, rect, style, true);
     if (!changed) changed = click(c, active);
   } else {
@@ -198,6 +255,19 @@ bool track_rect_selection(canvas* document, EditArea* view, const AdjusterPress&
 bool track_oval_selection(canvas* document, EditArea* view, const AdjusterPress& press,
                           int16_t style) {
   return rect_selection::track(document, view, press, style, true);
+}
+
+bool select_visible_area() {
+  EditArea* view = current_edit_area();
+  canvas* c = view != nullptr ? view->document : nullptr;
+  // While the document's undo group is open (a transform cycle) a
+  // selection entry would land inside it.
+  if (c == nullptr || c->undo_group_depth != 0) return false;
+  const QDRect shown = qd_rect_intersect(rect_selection::visible_picture_rect(c, view->visible),
+                                         QDRect{0, 0, c->height, c->width});
+  if (qd_rect_empty(shown) || !make_rect_selection(c, shown, 0, true)) return false;
+  request_marquee_frame();
+  return true;
 }
 
 QDPoint clamp_point_to_picture(const canvas* c, QDPoint p, int32_t margin) {

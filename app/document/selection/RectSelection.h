@@ -28,6 +28,12 @@ bool track_rect_selection(canvas* document, EditArea* view, const AdjusterPress&
 bool track_oval_selection(canvas* document, EditArea* view, const AdjusterPress& press,
                           int16_t style);
 
+// A replacing rectangle selection, undoable, of the part of the current
+// view's picture that shows; false (nothing done) without a current view,
+// while the document's undo group is open or when nothing of the picture
+// shows.
+bool select_visible_area();
+
 // The point kept to 0 .. height - margin and 0 .. width - margin.
 QDPoint clamp_point_to_picture(const canvas* document, QDPoint point, int32_t margin);
 // The view rectangle is wider or higher than max(4, screen pixels per

@@ -462,6 +462,27 @@ bool select_oval_plain(canvas* c, const QDRect& rect) {
   return true;
 }
 
+void reselect_whole_picture(canvas* c) {
+  if (c == nullptr) return;
+  const QDRect all = whole_picture(c);
+  frisket* f = shape_outline_frisket(all, kShapeKindRectangle);
+  if (f == nullptr) return;
+  {
+    // Played before each frame: the frame's own records say what to keep.
+    ScriptRecordingHold hold;
+    if (c->edit_area != nullptr) set_marquee_visible(c->edit_area, false);
+    deselect_document(c);
+    frisket_to_selection(c, f, 0);
+    apply_frisket_draw_mode(c, 2);
+    if (c->edit_area != nullptr) set_marquee_visible(c->edit_area, true);
+  }
+  if (channel_entry* composite = get_channel_entry_at(c, 0)) select_channel(c, composite);
+  c->target_rect = all;
+  c->rect_selection = 1;
+  update_selection_info(false);
+  map_target_rect_to_view(c);
+}
+
 void reset_selection_commands_for_tests() {
   saved_selections().clear();
 }

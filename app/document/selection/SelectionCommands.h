@@ -116,6 +116,10 @@ bool select_rect_plain(canvas* document, const QDRect& rect, bool save_undo);
 // The oval over the rectangle replaces the selection; the frisket is
 // recorded (293).
 bool select_oval_plain(canvas* document, const QDRect& rect);
+// Before each frame of a script played into a selection rectangle: the
+// whole picture becomes the selection (the rectangle form, the composite
+// channel current), nothing recorded and no undo.
+void reselect_whole_picture(canvas* document);
 // The anti-alias preference of selections, made on first use (persistent,
 // true at first), and its value.
 Quarn::Brushwerk::DataBinding::DataSource<bool>& get_selection_antialias_source();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -167,6 +168,32 @@ TEST_F(ShippedStrings, ShippedAlertsHaveTheirButtons) {
     EXPECT_EQ(g_alert.items[1].type, bw::platform::kAlertButtonItem) << id;
   }
   EXPECT_EQ(g_alert.items[1].text, "Cancel");
+}
+
+TEST_F(ShippedStrings, ThePresetNameDialogHasItsLayout) {
+  TVXStringUTF8 path;
+  path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+  ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
+  const uint32_t dlog = 0x444C4F47, ditl = 0x4449544C;  // 'DLOG', 'DITL'
+  bw::platform::Handle dialog = GetResource(dlog, 539);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_GE(bw::platform::GetHandleSize(dialog), 20);
+  const auto* d = reinterpret_cast<const unsigned char*>(*dialog);
+  EXPECT_EQ(int16_t(d[18] << 8 | d[19]), 539) << "its item list";
+  ReleaseResource(dialog);
+  bw::platform::Handle list = GetResource(ditl, 539);
+  ASSERT_NE(list, nullptr);
+  // The types of the four items: Save, Cancel, the name field, its label.
+  const auto* b = reinterpret_cast<const unsigned char*>(*list);
+  const int32_t size = bw::platform::GetHandleSize(list);
+  std::vector<int> types;
+  int32_t at = 2;
+  for (int i = 0; i <= (b[0] << 8 | b[1]) && at + 14 <= size; ++i) {
+    types.push_back(b[at + 12]);
+    at += 14 + b[at + 13] + (b[at + 13] & 1);
+  }
+  ReleaseResource(list);
+  EXPECT_EQ(types, (std::vector<int>{4, 4, 16, 8}));
 }
 
 TEST_F(ShippedStrings, ShippedBrushCursorsTakeTheCurrentColour) {

@@ -10,6 +10,8 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/selection/SelectionCommands.h"
+#include "app/tools/SelectionToolPalette.h"
 #include "app/tools/ToolChoicePopOut.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
@@ -108,6 +110,27 @@ TEST_F(ToolChoiceTest, ChoosesPublishesAndRecords) {
   tools::choose_tool(6);
   EXPECT_EQ(choice_log().names, std::vector<std::string>{"Lasso Tool"});
   EXPECT_EQ(tools::tool_name_for_index(12), "");
+}
+
+TEST_F(ToolChoiceTest, TheSelectionToolsPublishTheirPalettesSettings) {
+  for (int16_t tool : {4, 5, 6, 7}) {
+    sources_.values.erase(tools::kSourceSelectionModeUpdate);
+    sources_.states.erase(tools::kSourceSelectionAntialias);
+    get_selection_antialias_source().SetValue(tool % 2 == 0);
+    tools::choose_tool(tool);
+    EXPECT_EQ(sources_.values[tools::kSourceSelectionModeUpdate], 2) << tool;
+    ASSERT_EQ(sources_.states.count(tools::kSourceSelectionAntialias), 1u) << tool;
+    EXPECT_EQ(sources_.states[tools::kSourceSelectionAntialias], tool % 2 == 0) << tool;
+  }
+  get_selection_antialias_source().SetValue(true);
+  sources_.values.erase(tools::kSourceSelectionModeUpdate);
+  tools::choose_tool(30);
+  EXPECT_EQ(sources_.values.count(tools::kSourceSelectionModeUpdate), 0u);
+  struct Case {
+    int16_t tool, button;
+  };
+  for (const Case k : {Case{7, 0}, Case{6, 1}, Case{5, 2}, Case{4, 3}, Case{1, 0}})
+    EXPECT_EQ(tools::selection_tool_palette_button(k.tool), k.button) << k.tool;
 }
 
 TEST_F(ToolChoiceTest, SubToolFamiliesRememberTheirChoice) {

@@ -3,23 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/WetPaint.h"
+#include "app/document/commands/DynamicLayerConfirm.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/TransformDialogs.h"
 #include "app/tools/TransformScript.h"
+#include "app/wetmedia/DigitalWatercolorCommands.h"
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "platform/surface.h"
+#include "support/app_alerts.h"
 #include "support/data_source_log.h"
 #include "tool_fixture.h"
 
@@ -665,6 +674,132 @@ TEST_F(TransformToolTest, APlayedTransformLiftsTheAreaAndLeavesOneStep) {
   EXPECT_EQ(GetPicturePixel(plane, 7, 12), moved_pixel);
   // With another tool current nothing plays.
   EXPECT_FALSE(play_transform_record(r));
+}
+
+// --- Making the target transformable, and the other windows' clicks ---
+
+// Shapes converted in place into one pixel layer of their bounds, which
+// becomes current.
+class InPlaceShapeKind : public ShapeKind {
+ public:
+  bool convert_to_pixels(cruiser* floater) override {
+    canvas* c = get_current_picture();
+    layer* l = new_layer_for_rect(c, floater->bounds, 0x00FFFFFFu);
+    if (l == nullptr) return false;
+    l->bounds = floater->bounds;
+    unlink_floater(floater);
+    append_child(c, l);
+    SetCurrentFloater(c, l);
+    converted.push_back(floater);
+    return true;
+  }
+  std::vector<cruiser*> converted;
+};
+
+std::vector<std::string> g_dialog_texts;
+bp::ModalDialogResult g_dialog_answer = bp::ModalDialogResult::kCancelled;
+
+bp::ModalDialogResult answer_dialog(bp::ModalDialog& dialog) {
+  g_dialog_texts.push_back(std::to_string(dialog.resource_id));
+  if (const bp::DialogItem* text = dialog.Find(kDynamicLayerTextItem))
+    g_dialog_texts.back() += " " + text->text;
+  return g_dialog_answer;
+}
+
+TEST_F(TransformToolTest, AShapeTargetIsConvertedOnlyWhenTheUserAgrees) {
+  canvas* c = Shown();
+  auto kind = std::make_unique<InPlaceShapeKind>();
+  InPlaceShapeKind* shapes = kind.get();
+  register_shape_kind(std::move(kind));
+  bp::SetModalDialogRunner(&answer_dialog);
+  g_dialog_texts.clear();
+  shape* s = doctest::add_shape(c, "Star", true);
+  s->bounds = QDRect{10, 10, 30, 40};
+  s->point_count = 4;
+  s->flags |= kFloaterShapeFilled;
+  c->current_floater = s;
+
+  g_dialog_answer = bp::ModalDialogResult::kCancelled;
+  tools::CTransformTool* t = Choose();
+  EXPECT_EQ(g_dialog_texts, (std::vector<std::string>{"155 \"Star\""}));
+  EXPECT_FALSE(t->cycle_open()) << "declined: the tool stays inert";
+  EXPECT_EQ(c->current_floater, s);
+  tools::reset_tool_manager_for_tests();
+
+  g_dialog_answer = bp::ModalDialogResult::kConfirmed;
+  t = Choose();
+  EXPECT_EQ(g_dialog_texts.size(), 2u);
+  ASSERT_EQ(shapes->converted, (std::vector<cruiser*>{s}));
+  EXPECT_NE(c->current_floater, s);
+  EXPECT_TRUE(t->cycle_open()) << "the converted layer is the target";
+  tools::reset_tool_manager_for_tests();
+
+  // Locked layers and those whose conversion this build lacks are not asked.
+  for (int16_t other : {int16_t(kFloaterText), int16_t(kFloaterPlugin)}) {
+    layer* l = doctest::add_layer(c, "other");
+    l->kind = other;
+    c->current_floater = l;
+    t = Choose();
+    EXPECT_FALSE(t->cycle_open()) << other;
+    tools::reset_tool_manager_for_tests();
+    l->kind = kFloaterPixel;
+  }
+  EXPECT_EQ(g_dialog_texts.size(), 2u);
+  c->current_floater = nullptr;
+  bp::SetModalDialogRunner(nullptr);
+  release_cruiser(s);
+  reset_floater_kinds_for_tests();
+  reset_dynamic_layer_confirm_for_tests();
+}
+
+TEST_F(TransformToolTest, UndriedWetPaintIsDriedFirstOrLeavesTheToolInert) {
+  canvas* c = Shown();
+  auto* wet = new WetPaintRecord;
+  c->wet_paint_state = wet;
+  compute_wet_area(wet, c, kWetPaintTag, true);
+  const uint32_t paint = 0x000000FFu;
+  ASSERT_TRUE(PutPictureRow(c->wet_paint_plane.GetPicture(), 5, 5, 1, &paint));
+  wet_paint_bounds(wet, c);
+
+  bwtest::AppAlerts alerts{{kAlertDryDigitalWatercolor}, false};
+  alerts.answer = 2;  // keep it wet
+  tools::CTransformTool* t = Choose();
+  EXPECT_FALSE(t->cycle_open());
+  EXPECT_FALSE(t->CanTransformTarget());
+  EXPECT_NE(c->wet_paint_state, nullptr);
+  EXPECT_EQ(alerts.run_ids(), (std::vector<int16_t>{kAlertDryDigitalWatercolor}));
+  tools::reset_tool_manager_for_tests();
+
+  alerts.answer = 1;  // dry it
+  t = Choose();
+  EXPECT_TRUE(t->cycle_open());
+  EXPECT_TRUE(t->CanTransformTarget());
+  if (c->wet_paint_state != nullptr) {
+    EXPECT_NE(wet_paint_is_dry(c->wet_paint_state), 0);
+    tools::reset_tool_manager_for_tests();
+    destroy_wet_paint_record(c->wet_paint_state);
+    c->wet_paint_state = nullptr;
+  }
+}
+
+TEST_F(TransformToolTest, WhilePendingTheOtherWindowsIgnoreClicks) {
+  static std::vector<std::pair<const EditArea*, bool>> calls;
+  calls.clear();
+  tools::set_document_click_activation_handler(
+      [](const EditArea* kept, bool on) { calls.emplace_back(kept, on); });
+  canvas* c = Shown();
+  tools::CTransformTool* t = Choose();
+  EXPECT_TRUE(calls.empty()) << "not pending yet";
+  Drag(c, 40, 30, {{45, 50}});
+  ASSERT_TRUE(t->pending());
+  Drag(c, 45, 50, {{50, 55}});
+  ASSERT_EQ(calls.size(), 1u) << "told once when it became pending";
+  EXPECT_EQ(calls[0].first, current_edit_area());
+  EXPECT_FALSE(calls[0].second);
+  t->CommitEdit();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_TRUE(calls[1].second);
+  tools::reset_transform_tool_for_tests();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
+#include "app/views/DocWindowClickActivation.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
 #include "platform/clock.h"
@@ -229,6 +230,35 @@ TEST_F(DocWindowEventsTest, NoToolIsCalledUnderAModalOperationOrOffADocument) {
   Quarn::Brushwerk::Menus::menu_flags().menus_disabled = true;
   EXPECT_TRUE(DocWindowClick(window_, Down(120, 60)));
   EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(DocWindowEventsTest, WhileHeldBackTheOtherDocumentWindowsIgnoreClicks) {
+  Area();
+  UseTool(false);
+  canvas* second = NewPicture(30, 40, nullptr, 0xFFFFFFFFu, false);
+  pictures_.push_back(second);
+  bp::WindowRef other =
+      bp::NewWindow(bp::RegionRect{400, 50, 600, 150}, "", true, 0, true, true, 0);
+  auto other_area =
+      std::make_unique<BwrkPlatformEditArea>(LongRect{0, 0, 200, 100}, second, other, false);
+  bw::views::set_other_doc_windows_click_activation(area_, false);
+  EXPECT_EQ(bw::views::doc_window_click_activation(other), bw::views::ClickActivation::kIgnore);
+  EXPECT_EQ(bw::views::doc_window_click_activation(window_),
+            bw::views::ClickActivation::kActivateAndHandle);
+  EXPECT_TRUE(DocWindowClick(other, Down(420, 60)));
+  EXPECT_TRUE(log_.empty()) << "the click reached no tool";
+  EXPECT_TRUE(DocWindowClick(window_, Down(120, 60)));
+  EXPECT_FALSE(log_.empty());
+  log_.clear();
+  bw::views::set_other_doc_windows_click_activation(area_, true);
+  EXPECT_TRUE(DocWindowClick(other, Down(420, 60)));
+  EXPECT_FALSE(log_.empty());
+  // A window that is no document window's always takes clicks.
+  bp::WindowRef palette =
+      bp::NewWindow(bp::RegionRect{700, 400, 800, 500}, "", true, 0, true, true, 0);
+  bw::views::set_window_click_activation(palette, false);
+  EXPECT_EQ(bw::views::doc_window_click_activation(palette),
+            bw::views::ClickActivation::kActivateAndHandle);
 }
 
 TEST_F(DocWindowEventsTest, KeysGoToTheFrontDocumentsTool) {

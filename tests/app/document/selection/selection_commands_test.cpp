@@ -9,6 +9,7 @@
 
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
@@ -17,6 +18,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FrisketWalks.h"
 #include "app/document/selection/MarqueeOutline.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/RectSelection.h"
 #include "app/document/selection/SelectionCommands.h"
@@ -25,6 +27,7 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
@@ -478,6 +481,81 @@ TEST_F(SelectionCommandsTest, SelectAllTakesTheShapePointsWithThePointTools) {
   current_tool_for_test() = 16;
   select_all_layers_or_points();
   EXPECT_EQ(a->selected, 1);
+}
+
+TEST_F(SelectionCommandsTest, AnOvalPressInsideTheSelectionMovesItsContents) {
+  select_square();
+  // Replacing: the press floats the selected pixels into a layer and drags it.
+  EXPECT_TRUE(drag({25, 15}, {{{35, 25}, 0}}, 0, true));
+  ASSERT_NE(first_child(c), nullptr) << "the selection floated";
+  EXPECT_NE(current_undo_entry(c)->command_id, kUndoOvalSelection);
+  // Adding: the press draws an oval as anywhere else.
+  ASSERT_TRUE(drag({22, 12}, {{{60, 44}, 0}}, 1, true));
+  EXPECT_EQ(current_undo_entry(c)->command_id, kUndoOvalSelection);
+}
+
+TEST_F(SelectionCommandsTest, ADragFirstDropsTheCurrentLayersFloatingPiece) {
+  layer* holder = new_layer_for_rect(c, QDRect{0, 0, 48, 64}, 0x00FFFFFFu);
+  holder->bounds = QDRect{0, 0, 48, 64};
+  append_child(c, holder);
+  layer* piece = new_layer_for_rect(c, QDRect{2, 2, 6, 6}, 0x00123456u);
+  piece->bounds = QDRect{2, 2, 6, 6};
+  append_child(holder, piece);
+  c->current_floater = holder;
+  ASSERT_TRUE(drag({10, 10}, {{{30, 30}, 0}}, 0));
+  EXPECT_TRUE(list_is_empty(&holder->children)) << "the piece was merged into its layer";
+  EXPECT_EQ(mask_at(20, 20), 0u);
+}
+
+TEST_F(SelectionCommandsTest, TheDraggedCornerSnapsToAShownGuide) {
+  c->guides = new GuideSettings();
+  c->guides->shown = 1;
+  c->guides->snap = 1;
+  ASSERT_NE(add_guide(c, 40 * 65536, true), nullptr);
+  ASSERT_TRUE(drag({10, 10}, {{{37, 30}, 0}}, 0));
+  EXPECT_EQ(c->target_rect.right, 41) << "the corner at the guide, grown by one pixel";
+  c->guides->snap = 0;
+  ASSERT_TRUE(drag({10, 10}, {{{37, 30}, 0}}, 0));
+  EXPECT_EQ(c->target_rect.right, 38);
+  delete_all_guides(c);
+  delete c->guides;
+  c->guides = nullptr;
+}
+
+TEST_F(SelectionCommandsTest, SelectVisibleAreaSelectsWhatTheViewShows) {
+  view.visible = QDRect{5, 10, 20, 90};
+  ASSERT_TRUE(select_visible_area());
+  EXPECT_EQ(target(), (std::array<int16_t, 4>{5, 10, 20, 64})) << "clipped to the picture";
+  EXPECT_EQ(c->rect_selection, 1);
+  EXPECT_EQ(current_undo_entry(c)->command_id, kRecordRectangleSelection);
+  // An open undo group holds it back, as does a view showing none of it.
+  select_none(c);
+  c->undo_group_depth = 1;
+  EXPECT_FALSE(select_visible_area());
+  c->undo_group_depth = 0;
+  view.visible = QDRect{60, 100, 80, 120};
+  EXPECT_FALSE(select_visible_area());
+  set_current_edit_area(nullptr);
+  EXPECT_FALSE(select_visible_area());
+  EXPECT_FALSE(has_active_selection(c, nullptr));
+}
+
+TEST_F(SelectionCommandsTest, ReselectWholePictureSelectsEverythingUnrecorded) {
+  select_square();
+  // Two channels, the second shown: the first entry of the list is taken.
+  ASSERT_NE(seltest::select_channel_kind(c, kChannelMask), nullptr);
+  ASSERT_NE(seltest::select_channel_kind(c, kChannelMask), nullptr);
+  ASSERT_NE(selected_channel_entry(c), get_channel_entry_at(c, 0));
+  recorded().clear();
+  reselect_whole_picture(c);
+  EXPECT_EQ(selected_channel_entry(c), get_channel_entry_at(c, 0));
+  EXPECT_EQ(target(), (std::array<int16_t, 4>{0, 0, 48, 64}));
+  EXPECT_EQ(c->rect_selection, 1);
+  EXPECT_TRUE(has_active_selection(c, nullptr));
+  EXPECT_EQ(mask_at(0, 0), 0u);
+  EXPECT_EQ(mask_at(63, 47), 0u);
+  EXPECT_TRUE(recorded().empty());
+  EXPECT_EQ(current_undo_entry(c), nullptr);
 }
 
 }  // namespace selection_commands_test

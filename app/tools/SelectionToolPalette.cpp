@@ -1,0 +1,33 @@
+#include "app/tools/SelectionToolPalette.h"
+
+#include "app/document/selection/SelectionCommands.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolManager.h"
+
+namespace Quarn::Brushwerk::Tools {
+
+int16_t selection_tool_palette_button(int16_t tool_id) {
+  switch (tool_id) {
+    case kPolygonSelectionTool:
+      return 0;
+    case kLassoTool:
+      return 1;
+    case kSelOvalTool:
+      return 2;
+    case kSelRectTool:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+// The palette window's own part (its redraw and the tool's button) is the
+// legacy palettes' to do once that palette is built.
+void update_selection_tool_palette(int16_t) {
+  const auto mode = tool_selection_services().selection_mode;
+  set_data_source_value(kSourceSelectionModeUpdate, mode != nullptr ? mode() : int16_t(2), false);
+  notify_data_source_state(kSourceSelectionAntialias, selection_antialias_enabled(), false);
+}
+
+}  // namespace Quarn::Brushwerk::Tools
