@@ -257,6 +257,9 @@ void describe_date_time_fields(int32_t position) {
 
 void describe_document_field(const ScriptFieldDescription& field) {
   switch (field.kind) {
+    case kFieldBoolean8:
+      describe_boolean8(field.label, field.position);
+      return;
     case kFieldBoolean16:
       describe_boolean16(field.label, field.position);
       return;
