@@ -88,13 +88,15 @@ TEST(DescribeLabels, EveryDescribedFieldOfEveryCommandHasItsLabel) {
     if (parameter) flags = {uint16_t(decl.parameter)};
     bool any = false;
     for (uint16_t f : flags) {
-      for (size_t payload = 0; payload <= kMostPayloadBytes; ++payload) {
+      // Records are of even length.
+      for (size_t payload = 0; payload <= kMostPayloadBytes; payload += 2) {
         for (const std::vector<uint8_t>& pattern : patterns) {
           std::vector<FieldDescriptionItem> items;
           if (!Describe(Record(type, f, payload, pattern), &items)) continue;
           for (const FieldDescriptionItem& item : items) {
             any = true;
             ++described;
+            // A menu item is labelled by its menu's title, not by table 24.
             if (item.kind == kFieldKindMenuItem || Labelled(item)) continue;
             unlabelled[item.label_entry].insert(CommandName(decl));
           }
@@ -111,7 +113,10 @@ TEST(DescribeLabels, EveryDescribedFieldOfEveryCommandHasItsLabel) {
   for (const auto& [entry, commands] : unlabelled) {
     std::string names;
     for (const std::string& name : commands) names += " " + name;
-    ADD_FAILURE() << "entry " << entry << " of table 24 has no text; used by" << names;
+    if (entry == 0)
+      ADD_FAILURE() << "fields without a label number, described by" << names;
+    else
+      ADD_FAILURE() << "entry " << entry << " of table 24 has no text; used by" << names;
   }
   for (const std::string& name : described_none)
     ADD_FAILURE() << name << ": no record of its own was described";
