@@ -690,9 +690,9 @@ const SwitchMember kSwitchMembers[] = {
     {"multi_color_brush_loading", kMultiColorLoadingIndex, BrushControlKind::kSwitch16, 12, nullptr,
      0, [](int32_t v) { set_multi_color_brush_loading(v != 0); }, nullptr},
     // Impasto.
-    {"impasto_draw_to", kImpastoDrawTo, BrushControlKind::kCode16, 0, nullptr, 0,
+    {"impasto_draw_to", kImpastoDrawTo, BrushControlKind::kCode16, 839, nullptr, 0,
      [](int32_t v) { current_brush_variant().z_drawing_mask = uint16_t(v); }, nullptr},
-    {"impasto_depth_method", kImpastoDepthMethod, BrushControlKind::kCode16, 0, nullptr, 0,
+    {"impasto_depth_method", kImpastoDepthMethod, BrushControlKind::kCode16, 840, nullptr, 0,
      [](int32_t v) { current_brush_variant().z_drawing_type = int16_t(v); }, nullptr},
     {"impasto_invert", 121, BrushControlKind::kSwitch16, 12, "Toggle Impasto Invert", 217,
      [](int32_t v) { cm_set_mask_bit(kDrawInvert, v); },

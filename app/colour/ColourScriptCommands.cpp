@@ -8,7 +8,7 @@ namespace {
 
 // A channel beyond 0..255 fails the line rather than being held to it.
 constexpr ScriptField kColourFields[] = {
-    {.type = ScriptFieldType::kColour, .minimum = 0, .maximum = 255, .refuse = true}};
+    {.type = ScriptFieldType::kColour, .minimum = 0, .maximum = 255, .refuse = true, .label = 836}};
 
 constexpr ScriptCommandDecl kColourCommands[] = {
     {.order = 6,

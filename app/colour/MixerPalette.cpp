@@ -230,6 +230,7 @@ bool play_size_record(const uint8_t* bytes, size_t size, const ScriptPlayback&) 
 constexpr ScriptField kSizeField{.type = ScriptFieldType::kParameterReal,
                                  .minimum = 0.0,
                                  .maximum = 1.0,
+                                 .label = 841,
                                  .step = 65536 / 100,
                                  .display_code = 27};
 

@@ -215,10 +215,10 @@ bool play_clone_open(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 }
 
 constexpr ScriptField kQuickCloneFields[] = {
-    {.name = "clear_image", .type = ScriptFieldType::kInt16},
-    {.name = "tracing_paper", .type = ScriptFieldType::kInt16},
-    {.name = "switch_brush", .type = ScriptFieldType::kInt16},
-    {.name = "clone_color", .type = ScriptFieldType::kInt16},
+    {.name = "clear_image", .type = ScriptFieldType::kInt16, .label = 831},
+    {.name = "tracing_paper", .type = ScriptFieldType::kInt16, .label = 832},
+    {.name = "switch_brush", .type = ScriptFieldType::kInt16, .label = 833},
+    {.name = "clone_color", .type = ScriptFieldType::kInt16, .label = 834},
 };
 
 // The order keys are the commands' places in the engine's tables.

@@ -60,6 +60,7 @@ FieldDescriptionItem item_of(int16_t kind, int32_t position, int32_t size) {
 
 FieldDescriptionItem field_item(int16_t kind, int16_t label, int32_t position, int32_t size) {
   FieldDescriptionItem item = item_of(kind, position, size);
+  item.label_entry = label;
   set_label_text(&item, table_label(24, label));
   return item;
 }
@@ -108,6 +109,7 @@ void reset_field_counter() {
 void describe_record(int16_t label, bool from_table_26, int32_t position, int32_t size,
                      bool option0, bool option1) {
   FieldDescriptionItem item = item_of(kFieldKindRecord, position, size);
+  item.label_entry = label;
   set_label_text(&item, table_label(from_table_26 ? 26 : 22, label));
   item.options = record_options(option0, option1);
   report(item);
@@ -234,6 +236,7 @@ void describe_labelled_block(int16_t label, int32_t position, int32_t size) {
 void describe_parameter_record(int16_t label, int32_t position, bool wide, bool option0,
                                bool option1) {
   FieldDescriptionItem item = item_of(kFieldKindParameterRecord, position, wide ? 12 : 10);
+  item.label_entry = label;
   set_label_text(&item, table_label(23, label));
   item.options = record_options(option0, option1);
   report(item);
@@ -246,12 +249,17 @@ void describe_block(int16_t label, int32_t position, int32_t size) {
 void describe_date_time_fields(int32_t position) {
   static constexpr int16_t kLimits[7][2] = {{1904, 2040}, {1, 12}, {1, 31}, {0, 23},
                                             {0, 59},      {0, 59}, {1, 7}};
-  for (int32_t i = 0; i < 7; ++i)
-    describe_integer16(0, position + 2 * i, kLimits[i][0], kLimits[i][1]);
+  // Labelled year, month, day, hour, minute, second, day of week.
+  constexpr int16_t kFirstLabel = 800;
+  for (int16_t i = 0; i < 7; ++i)
+    describe_integer16(int16_t(kFirstLabel + i), position + 2 * i, kLimits[i][0], kLimits[i][1]);
 }
 
 void describe_document_field(const ScriptFieldDescription& field) {
   switch (field.kind) {
+    case kFieldBoolean8:
+      describe_boolean8(field.label, field.position);
+      return;
     case kFieldBoolean16:
       describe_boolean16(field.label, field.position);
       return;
@@ -274,6 +282,9 @@ void describe_document_field(const ScriptFieldDescription& field) {
       return;
     case kFieldFloat:
       describe_float(field.label, field.position, field.real_minimum, field.real_maximum);
+      return;
+    case kFieldKindExtended:
+      describe_extended(field.label, field.position, field.real_minimum, field.real_maximum);
       return;
     case kFieldColour:
       describe_colour(field.label, field.position, field.display_code);

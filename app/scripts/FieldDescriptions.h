@@ -49,6 +49,9 @@ struct FieldDescriptionItem {
   int16_t options = 0;     // record items: bit 0 and bit 1
   int16_t kind = 0;
   int16_t depth = 0;
+  // The string-table entry the label was looked up with (0: none; a menu
+  // item is labelled by its menu, resource_id).
+  int16_t label_entry = 0;
   // Kind-specific values.
   int16_t resource_id = 0;   // kind 4: the menu
   int16_t item_count = 0;    // kind 4
@@ -105,7 +108,8 @@ void describe_parameter_record(int16_t label, int32_t position, bool wide, bool 
 void describe_block(int16_t label, int32_t position, int32_t size);
 
 // The date-time record's seven 16-bit fields (year 1904-2040, month,
-// day, hour, minute, second, day of week 1-7) from `position`.
+// day, hour, minute, second, day of week 1-7) from `position`, labelled
+// by entries 800 to 806.
 void describe_date_time_fields(int32_t position);
 
 // The document's described fields to their items (the describe_field

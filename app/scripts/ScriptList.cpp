@@ -21,7 +21,8 @@ using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
 using bw::platform::StoreBE16;
 
-constexpr int16_t kRecordParameter16 = 5;
+// A parameter record of a 32-bit value; kRecordParameter carries a 16-bit one.
+constexpr int16_t kRecordParameter32 = 5;
 
 void list_message(int16_t message) {
   show_script_message(message);
@@ -77,8 +78,8 @@ bool describe_into(const std::vector<uint8_t>& bytes, size_t at, const ScriptRec
   ScriptHandler handler = handler_for_record(h);
   if (handler == nullptr) {
     int16_t message = kScriptListMessageNoHandler;
-    if (h.type == kRecordParameter16) message = kScriptListMessageNoParameter16;
-    if (h.type == kRecordParameter) message = kScriptListMessageNoParameter32;
+    if (h.type == kRecordParameter) message = kScriptListMessageNoParameter16;
+    if (h.type == kRecordParameter32) message = kScriptListMessageNoParameter32;
     list_message(message);
     return false;
   }
@@ -116,11 +117,11 @@ bool walk_rows(const std::vector<uint8_t>& bytes, std::vector<ScriptListRow>* ro
   while (at + kScriptRecordHeaderBytes <= bytes.size()) {
     const ScriptRecordHeader h = header_at(bytes, at);
     if (!script_header_valid(h) || size_t(h.length) > bytes.size() - at) break;
-    if (h.type == kRecordParameter16 || h.type == kRecordParameter) {
+    if (h.type == kRecordParameter32 || h.type == kRecordParameter) {
       // A parameter record of the wrong width ends the script.
       const ParameterEntry* p = parameter_entry(int16_t(h.flags & 0xFF));
       const bool wide = p != nullptr && (p->word & kParameter32) != 0;
-      if (p != nullptr && p->handler != nullptr && wide != (h.type == kRecordParameter)) break;
+      if (p != nullptr && p->handler != nullptr && wide != (h.type == kRecordParameter32)) break;
     }
     if (stroke == Stroke::kCollapsed) {
       rows->back().item.size += h.length;
@@ -130,7 +131,7 @@ bool walk_rows(const std::vector<uint8_t>& bytes, std::vector<ScriptListRow>* ro
     }
     ScriptListRow row;
     row.type = h.type;
-    row.item.kind = (h.type == kRecordParameter16 || h.type == kRecordParameter)
+    row.item.kind = (h.type == kRecordParameter32 || h.type == kRecordParameter)
                         ? kFieldKindParameterRecord
                         : kFieldKindRecord;
     row.item.position = int32_t(at);

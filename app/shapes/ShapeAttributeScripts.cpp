@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextReaders.h"
@@ -282,6 +283,65 @@ bool print_set_shape_attr(const uint8_t* bytes, size_t size, std::vector<std::st
   return true;
 }
 
+// The script editor's view of one value at its stream position: label 358
+// plus the attribute's index, flags as switches, cap and join as small whole
+// numbers, colours, 16.16 values within the text form's range, the name as
+// its counted string.
+void describe_value(ShapeAttribute which, int32_t position, int32_t bytes) {
+  const auto describe = document_script_services().describe_field;
+  if (describe == nullptr) return;
+  const AttributeForm& f = kForms[which];
+  ScriptFieldDescription d;
+  d.label = int16_t(kShapeAttributeFirstLabel + int16_t(which));
+  d.position = position;
+  d.size = bytes;
+  switch (f.form) {
+    case Form::kWord:
+      d.kind = f.highest == 1 ? kFieldBoolean16 : kFieldInteger16;
+      d.maximum = int32_t(f.highest);
+      break;
+    case Form::kColour:
+      d.kind = kFieldColour;
+      break;
+    case Form::kFixed:
+      d.kind = kFieldFixed;
+      d.maximum = int32_t(f.highest * 65536);
+      break;
+    case Form::kName:
+      d.kind = kFieldString;
+      break;
+  }
+  describe(d);
+}
+
+// Walks the values from `at`, each present one (all of them for the
+// defaults) described; false when the record ends first, with nothing
+// described.
+bool describe_values(const uint8_t* bytes, size_t size, size_t at,
+                     const ShapeAttributeFlags& present, int count, int32_t base_position) {
+  struct Place {
+    ShapeAttribute which;
+    size_t at, bytes;
+  };
+  std::vector<Place> places;
+  for (int i = 0; i < count; ++i) {
+    if (!present[size_t(i)]) continue;
+    const size_t start = at;
+    Value v;
+    if (!read_value(bytes, size, &at, ShapeAttribute(i), &v)) return false;
+    places.push_back({ShapeAttribute(i), start, at - start});
+  }
+  for (const Place& p : places)
+    describe_value(p.which, base_position + int32_t(p.at), int32_t(p.bytes));
+  return true;
+}
+
+bool describe_set_shape_attr(const uint8_t* bytes, size_t size, int32_t base_position) {
+  ShapeAttributeFlags present{};
+  return read_flags(bytes, size, &present) &&
+         describe_values(bytes, size, kFlagsEnd, present, kShapeAttributeCount, base_position);
+}
+
 bool fail(ScriptLineContext* line, ScriptTextError error) {
   return fail_script_line(line, error);
 }
@@ -495,6 +555,12 @@ bool parse_set_def_shape_attr(ScriptLineContext* line, int16_t, std::vector<uint
   return true;
 }
 
+bool describe_set_def_shape_attr(const uint8_t* bytes, size_t size, int32_t base_position) {
+  ShapeAttributeFlags all{};
+  all.fill(true);
+  return describe_values(bytes, size, kHeaderBytes, all, kAttrName, base_position);
+}
+
 bool play_set_def_shape_attr(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   Value values[kAttrName];
   if (!read_defaults(bytes, size, values)) return false;
@@ -577,8 +643,10 @@ void register_shape_attribute_commands() {
                          .name = "set_shape_attr",
                          .type = kRecordSetShapeAttributes,
                          .flags = kRecordNeedsDocument};
-  decl.entries = {
-      .parse = &parse_set_shape_attr, .print = &print_set_shape_attr, .play = &play_set_shape_attr};
+  decl.entries = {.parse = &parse_set_shape_attr,
+                  .print = &print_set_shape_attr,
+                  .describe = &describe_set_shape_attr,
+                  .play = &play_set_shape_attr};
   register_script_command_decl(decl);
   ScriptCommandDecl defaults{.order = kSetDefShapeAttrOrder,
                              .name = "set_def_shape_attr",
@@ -586,6 +654,7 @@ void register_shape_attribute_commands() {
                              .flags = kRecordFlag1};
   defaults.entries = {.parse = &parse_set_def_shape_attr,
                       .print = &print_set_def_shape_attr,
+                      .describe = &describe_set_def_shape_attr,
                       .play = &play_set_def_shape_attr};
   register_script_command_decl(defaults);
 }

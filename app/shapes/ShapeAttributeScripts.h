@@ -5,7 +5,9 @@
 // colours and the 16.16 width, opacities, miter limit and flatness; the
 // name as a length byte and its bytes padded to an even size), all
 // big-endian. Its text form is a "recordlist" line of the flags, one
-// keyword line per present attribute and "end_shape_attributes".
+// keyword line per present attribute and "end_shape_attributes". The
+// script editor is shown each present value (not the flags, which decide
+// the record's layout).
 //
 // The defaults have their own command, below. Main thread only.
 #pragma once
@@ -19,6 +21,9 @@
 
 inline constexpr int16_t kRecordSetShapeAttributes = 214;
 inline constexpr int16_t kRecordSetDefaultShapeAttributes = 227;
+// The script editor labels each value with this entry of string table 24
+// plus the attribute's index (358 stroke ... 370 name).
+inline constexpr int16_t kShapeAttributeFirstLabel = 358;
 
 // The record of the pending values of the flagged attributes (opacities as
 // their stored 16 bits), big-endian, header included.

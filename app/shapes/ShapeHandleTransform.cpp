@@ -268,20 +268,20 @@ constexpr FieldForm kSkewForms[] = {{"matrix_xx", Form::kFixed}, {"matrix_xy", F
                                     {"anchor_x", Form::kFixed},  {"anchor_y", Form::kFixed}};
 
 constexpr ScriptField kAdjustFields[] = {
-    {.name = "x_apply", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1},
-    {.name = "y_apply", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1},
-    {.name = "x_factor", .type = ScriptFieldType::kFixed},
-    {.name = "y_factor", .type = ScriptFieldType::kFixed},
-    {.name = "anchor_x", .type = ScriptFieldType::kFixed},
-    {.name = "anchor_y", .type = ScriptFieldType::kFixed},
+    {.name = "x_apply", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1, .label = 816},
+    {.name = "y_apply", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1, .label = 817},
+    {.name = "x_factor", .type = ScriptFieldType::kFixed, .label = 818},
+    {.name = "y_factor", .type = ScriptFieldType::kFixed, .label = 819},
+    {.name = "anchor_x", .type = ScriptFieldType::kFixed, .label = 820},
+    {.name = "anchor_y", .type = ScriptFieldType::kFixed, .label = 821},
 };
 constexpr ScriptField kSkewFields[] = {
-    {.name = "matrix_xx", .type = ScriptFieldType::kFixed},
-    {.name = "matrix_xy", .type = ScriptFieldType::kFixed},
-    {.name = "matrix_yx", .type = ScriptFieldType::kFixed},
-    {.name = "matrix_yy", .type = ScriptFieldType::kFixed},
-    {.name = "anchor_x", .type = ScriptFieldType::kFixed},
-    {.name = "anchor_y", .type = ScriptFieldType::kFixed},
+    {.name = "matrix_xx", .type = ScriptFieldType::kFixed, .label = 822},
+    {.name = "matrix_xy", .type = ScriptFieldType::kFixed, .label = 823},
+    {.name = "matrix_yx", .type = ScriptFieldType::kFixed, .label = 824},
+    {.name = "matrix_yy", .type = ScriptFieldType::kFixed, .label = 825},
+    {.name = "anchor_x", .type = ScriptFieldType::kFixed, .label = 820},
+    {.name = "anchor_y", .type = ScriptFieldType::kFixed, .label = 821},
 };
 
 size_t form_bytes(Form f) {

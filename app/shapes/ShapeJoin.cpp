@@ -39,8 +39,8 @@ constexpr int32_t kAverageRecordBytes = kHeaderBytes + 4;
 constexpr int16_t kSwapWord16 = 1;
 
 constexpr ScriptField kAverageFields[] = {
-    {.name = "x", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1},
-    {.name = "y", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1},
+    {.name = "x", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1, .label = 814},
+    {.name = "y", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1, .label = 815},
 };
 
 struct JoinState {

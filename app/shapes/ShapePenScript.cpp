@@ -18,10 +18,10 @@ constexpr int32_t kPenPointBytes = kPenHeaderBytes + 16;
 constexpr int32_t kControlPointMoveBytes = kPenHeaderBytes + 8;
 
 constexpr ScriptField kPenPointFields[] = {
-    {.name = "p1x", .type = ScriptFieldType::kFixed},
-    {.name = "p1y", .type = ScriptFieldType::kFixed},
-    {.name = "p2x", .type = ScriptFieldType::kFixed},
-    {.name = "p2y", .type = ScriptFieldType::kFixed},
+    {.name = "p1x", .type = ScriptFieldType::kFixed, .label = 820},
+    {.name = "p1y", .type = ScriptFieldType::kFixed, .label = 821},
+    {.name = "p2x", .type = ScriptFieldType::kFixed, .label = 826},
+    {.name = "p2y", .type = ScriptFieldType::kFixed, .label = 827},
 };
 
 int32_t pen_word_at(const uint8_t* bytes, size_t offset) {

@@ -232,7 +232,7 @@ bool play_delete_control_points(const uint8_t* bytes, size_t size, const ScriptP
 }
 
 constexpr ScriptField kSeverFields[] = {
-    {.name = "sever", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1},
+    {.name = "sever", .type = ScriptFieldType::kInt16, .minimum = 0, .maximum = 1, .label = 830},
 };
 }  // namespace shape_point_delete
 

@@ -36,8 +36,8 @@ constexpr int32_t kControlPointMoveOrder = 232;
 constexpr int32_t kControlPointMoveBytes = 16;
 
 constexpr ScriptField kControlPointMoveFields[] = {
-    {.name = "delta_x", .type = ScriptFieldType::kFixed},
-    {.name = "delta_y", .type = ScriptFieldType::kFixed},
+    {.name = "delta_x", .type = ScriptFieldType::kFixed, .label = 812},
+    {.name = "delta_y", .type = ScriptFieldType::kFixed, .label = 813},
 };
 
 int32_t saturate32(int64_t v) {

@@ -37,8 +37,8 @@ bool play_point(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 }
 
 constexpr ScriptField kPointFields[] = {
-    {.name = "x", .type = ScriptFieldType::kFixed},
-    {.name = "y", .type = ScriptFieldType::kFixed},
+    {.name = "x", .type = ScriptFieldType::kFixed, .label = 810},
+    {.name = "y", .type = ScriptFieldType::kFixed, .label = 811},
 };
 
 }  // namespace shape_point_records

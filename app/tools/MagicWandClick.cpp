@@ -307,8 +307,8 @@ constexpr ScriptField kWandOptionsFields[] = {
     {.name = "sel_style", .maximum = 2, .label = 426},
 };
 constexpr ScriptField kWandDownFields[] = {
-    {.name = "h", .type = ScriptFieldType::kInt32, .maximum = 100000000},
-    {.name = "v", .type = ScriptFieldType::kInt32, .maximum = 100000000},
+    {.name = "h", .type = ScriptFieldType::kInt32, .maximum = 100000000, .label = 810},
+    {.name = "v", .type = ScriptFieldType::kInt32, .maximum = 100000000, .label = 811},
 };
 
 }  // namespace

@@ -454,7 +454,7 @@ void append_header(std::vector<uint8_t>* out, int16_t type, int32_t length) {
 // "new_tool": the tool id, held to the tools there are and shown to the
 // script editor as a range without a label.
 constexpr ScriptField kNewToolFields[] = {
-    {.maximum = kLastToolId},
+    {.maximum = kLastToolId, .label = 835},
 };
 constexpr ScriptCommandDecl kToolChoiceFieldCommands[] = {
     {.order = 132,

@@ -61,6 +61,7 @@ bool print_layer_script_record(const uint8_t* bytes, size_t size, std::vector<st
 
 // Value kinds of a described field (the script editor's kind codes).
 enum : int16_t {
+  kFieldBoolean8 = 1,    // an 8-bit on/off value
   kFieldBoolean16 = 2,   // a 16-bit on/off value
   kFieldMenuItem = 4,    // a 16-bit item of a menu
   kFieldInteger16 = 5,   // a 16-bit integer between minimum and maximum

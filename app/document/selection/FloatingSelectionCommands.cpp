@@ -8,6 +8,7 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/FloaterCopy.h"
 #include "app/document/commands/LayerCreation.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/compositing/CompositeKernelChoice.h"
 #include "app/document/compositing/WetDepthRows.h"
 #include "app/document/model/CommandStateSignals.h"
@@ -39,6 +40,11 @@ constexpr uint32_t kCanvasMaskBits = 0xFF000000u;
 constexpr int32_t kDropRecordLength = 10;
 constexpr int32_t kMoveDeltaLength = 12;
 constexpr int32_t kMoveRectLength = 16;
+// Labels of string table 24: masked; x and y of a move's delta; the
+// rectangle's top, left, bottom and right from kMoveLabelTop on.
+constexpr int16_t kDropLabelMasked = 300;
+constexpr int16_t kMoveLabelX = 301, kMoveLabelY = 302;
+constexpr int16_t kMoveLabelTop = 82;
 // Where the commands sit in the script engine's tables.
 constexpr int32_t kDropOrder = 120;
 constexpr int32_t kMoveOrder = 121;
@@ -50,6 +56,20 @@ constexpr int16_t kResetCursor = -1;
 
 int16_t record_int16(const uint8_t* p) {
   return int16_t(bw::platform::LoadBE16(p));
+}
+
+// One 16-bit field of a stored record, at its stream position, for the script editor.
+void describe_word(int16_t kind, int16_t label, int32_t position, int32_t lowest, int32_t highest) {
+  const auto describe = document_script_services().describe_field;
+  if (describe == nullptr) return;
+  ScriptFieldDescription f;
+  f.kind = kind;
+  f.label = label;
+  f.position = position;
+  f.size = 2;
+  f.minimum = lowest;
+  f.maximum = highest;
+  describe(f);
 }
 
 void put_float_header(std::vector<uint8_t>* out, int16_t type, int32_t length) {
@@ -126,6 +146,12 @@ bool print_drop(const uint8_t* bytes, size_t size, std::vector<std::string>* lin
   return true;
 }
 
+bool describe_drop(const uint8_t*, size_t size, int32_t base_position) {
+  if (size < size_t(kDropRecordLength)) return false;
+  describe_word(kFieldBoolean16, kDropLabelMasked, base_position + 8, 0, 1);
+  return true;
+}
+
 bool play_drop(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   if (size < size_t(kDropRecordLength)) return false;
   canvas* document = get_current_picture();
@@ -154,6 +180,21 @@ bool parse_move(ScriptLineContext* line, int16_t variant, std::vector<uint8_t>* 
   if (!line_ends(line)) return false;
   put_float_header(records, kRecordFloatMove, kMoveRectLength);
   for (int16_t v : r) put_float_int16(records, v);
+  return true;
+}
+
+// The delta form's x and y, or the rectangle's top, left, bottom and right.
+bool describe_move(const uint8_t* bytes, size_t size, int32_t base_position) {
+  const uint32_t length = size >= 8 ? bw::platform::LoadBE32(bytes + 4) : 0;
+  if (length == uint32_t(kMoveDeltaLength) && size >= size_t(kMoveDeltaLength)) {
+    describe_word(kFieldInteger16, kMoveLabelX, base_position + 8, -32767, 32767);
+    describe_word(kFieldInteger16, kMoveLabelY, base_position + 10, -32767, 32767);
+    return true;
+  }
+  if (length != uint32_t(kMoveRectLength) || size < size_t(kMoveRectLength)) return false;
+  for (int16_t i = 0; i < 4; ++i)
+    describe_word(kFieldInteger16, int16_t(kMoveLabelTop + i), base_position + 8 + 2 * i, -32767,
+                  32767);
   return true;
 }
 
@@ -354,22 +395,24 @@ bool duplicate_selected_layers(canvas* document) {
 }
 
 void register_floating_selection_script_commands() {
-  register_script_command_decl(
-      {.order = kDropOrder,
-       .name = "drop_floating_selection",
-       .type = kRecordDropFloatingSelection,
-       .flags = kRecordNeedsDocument | kRecordNeedsLayer,
-       .entries = {
-           .parse = &parse_drop, .print = &print_drop, .describe = nullptr, .play = &play_drop}});
-  register_script_command_decl(
-      {.order = kMoveOrder,
-       .name = "float_move_delta",
-       .variant = true,
-       .second_name = "float_move",
-       .type = kRecordFloatMove,
-       .flags = kRecordNeedsDocument | kRecordNeedsLayer,
-       .entries = {
-           .parse = &parse_move, .print = &print_move, .describe = nullptr, .play = &play_move}});
+  register_script_command_decl({.order = kDropOrder,
+                                .name = "drop_floating_selection",
+                                .type = kRecordDropFloatingSelection,
+                                .flags = kRecordNeedsDocument | kRecordNeedsLayer,
+                                .entries = {.parse = &parse_drop,
+                                            .print = &print_drop,
+                                            .describe = &describe_drop,
+                                            .play = &play_drop}});
+  register_script_command_decl({.order = kMoveOrder,
+                                .name = "float_move_delta",
+                                .variant = true,
+                                .second_name = "float_move",
+                                .type = kRecordFloatMove,
+                                .flags = kRecordNeedsDocument | kRecordNeedsLayer,
+                                .entries = {.parse = &parse_move,
+                                            .print = &print_move,
+                                            .describe = &describe_move,
+                                            .play = &play_move}});
   register_script_command_decl({.order = kDeleteOrder,
                                 .name = "delete_floating_selection",
                                 .type = kRecordDeleteLayer,

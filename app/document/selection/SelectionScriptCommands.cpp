@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
@@ -131,6 +132,33 @@ bool print_float(const uint8_t* bytes, size_t size, std::vector<std::string>* li
   if (bytes[8] != 0) text += " rectangular";
   if (bytes[9] != 0) text += " option";
   lines->push_back(text);
+  return true;
+}
+
+// Labels of string table 24: rectangular 298, option 299, the rectangle's
+// top, left, bottom and right 82 to 85.
+bool describe_float(const uint8_t*, size_t size, int32_t base_position) {
+  if (size < size_t(kFloatRecordLength)) return false;
+  const auto describe = document_script_services().describe_field;
+  if (describe == nullptr) return true;
+  for (int16_t i = 0; i < 2; ++i) {
+    ScriptFieldDescription flag;
+    flag.kind = kFieldBoolean8;
+    flag.label = int16_t(298 + i);
+    flag.position = base_position + 8 + i;
+    flag.size = 1;
+    describe(flag);
+  }
+  for (int16_t i = 0; i < 4; ++i) {
+    ScriptFieldDescription side;
+    side.kind = kFieldInteger16;
+    side.label = int16_t(82 + i);
+    side.position = base_position + 10 + 2 * i;
+    side.size = 2;
+    side.minimum = -32767;
+    side.maximum = 32767;
+    describe(side);
+  }
   return true;
 }
 
@@ -268,7 +296,10 @@ void register_selection_script_commands() {
                                     .name = "float_selection",
                                     .type = kRecordFloatSelection,
                                     .flags = kRecordNeedsDocument};
-  float_selection.entries = {.parse = &parse_float, .print = &print_float, .play = &play_float};
+  float_selection.entries = {.parse = &parse_float,
+                             .print = &print_float,
+                             .describe = &describe_float,
+                             .play = &play_float};
   register_script_command_decl(float_selection);
   ScriptCommandDecl deselect{.order = kDeselectOrder,
                              .name = "deselect",

@@ -88,6 +88,7 @@ TEST_F(FieldDescriptions, DateTimeRecordDescribesSevenIntegers) {
     EXPECT_EQ(reported[i].item.position, 20 + 2 * static_cast<int32_t>(i));
     EXPECT_EQ(reported[i].item.minimum, limits[i][0]);
     EXPECT_EQ(reported[i].item.maximum, limits[i][1]);
+    EXPECT_EQ(reported[i].item.label_entry, 800 + static_cast<int32_t>(i));
   }
 }
 
@@ -99,11 +100,13 @@ TEST_F(FieldDescriptions, DocumentFieldsBecomeTheirItems) {
     int16_t expected_kind;
     int32_t size;
   };
-  for (const Case& k : std::vector<Case>{{kFieldBoolean16, kFieldKindBoolean16, 2},
+  for (const Case& k : std::vector<Case>{{kFieldBoolean8, kFieldKindBoolean8, 1},
+                                         {kFieldBoolean16, kFieldKindBoolean16, 2},
                                          {kFieldMenuItem, kFieldKindMenuItem, 2},
                                          {kFieldInteger16, kFieldKindInteger16, 2},
                                          {kFieldFixedStep, kFieldKindFixedStep, 4},
-                                         {kFieldString, kFieldKindPString, 12}}) {
+                                         {kFieldString, kFieldKindPString, 12},
+                                         {kFieldKindExtended, kFieldKindExtended, 12}}) {
     reported.clear();
     ScriptFieldDescription f;
     f.kind = k.kind;

@@ -357,5 +357,35 @@ TEST_F(ScriptList, ARecordWithoutAHandlerEndsTheWalk) {
   EXPECT_EQ(Shown().back(), kScriptListMessageNoHandler);
 }
 
+// Parameter records are rows like the others, described by their command's
+// handler: type 5 carries a 32-bit value, type 6 a 16-bit one. A record of
+// the other width than its command's ends the walk.
+TEST_F(ScriptList, ParameterRecordsOfTheirCommandsWidthAreRowsAndDescribed) {
+  int16_t wide = -1, narrow = -1;
+  for (int16_t i = 1; i < kScriptParameterCount && (wide < 0 || narrow < 0); ++i) {
+    const ParameterEntry* p = parameter_entry(i);
+    if (p == nullptr || p->handler != nullptr || p->word != 0) continue;
+    (wide < 0 ? wide : narrow) = i;
+  }
+  ASSERT_TRUE(register_parameter_command(wide, valued_handler, true));
+  ASSERT_TRUE(register_parameter_command(narrow, valued_handler, false));
+  const uint16_t expanded = kRecordExpanded;
+  Show({Rec(5, 4, 0, uint16_t(expanded | wide)), Rec(6, 2, 0, uint16_t(expanded | narrow)),
+        Rec(g_valued, 2)});
+  const std::vector<ScriptListRow> rows = Rows();
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].item.kind, kFieldKindParameterRecord);
+  EXPECT_EQ(rows[1].item.kind, kFieldKindInteger16);
+  EXPECT_EQ(rows[1].item.position, 8);
+  EXPECT_EQ(rows[2].item.kind, kFieldKindParameterRecord);
+  EXPECT_EQ(rows[3].item.position, 20);
+  EXPECT_EQ(rows[4].type, g_valued);
+
+  Show({Rec(g_valued, 2), Rec(6, 2, 0, uint16_t(wide)), Rec(g_valued, 2)});
+  std::vector<ScriptListRow> cut;
+  EXPECT_TRUE(script_list_rows(&cut));
+  EXPECT_EQ(cut.size(), 1u);
+}
+
 }  // namespace
 }  // namespace script_list_test

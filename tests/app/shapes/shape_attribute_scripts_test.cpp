@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
@@ -227,6 +228,56 @@ TEST_F(ShapeAttributeScripts, TheDefaultsTravelOnFourLinesAndBecomeTheDefaultsWh
   EXPECT_EQ(default_shape_attributes().values[3], -1);
   EXPECT_EQ(written(), record);
   EXPECT_FALSE(decl->entries.play(parsed.data(), 44, ScriptPlayback{}));
+}
+
+// The script editor is shown each value the record carries, at its place in
+// the stream, labelled 358 plus the attribute's index; the flags that decide
+// the layout are not offered for editing.
+TEST_F(ShapeAttributeScripts, DescribingShowsEachCarriedValueWhereItLies) {
+  static std::vector<ScriptFieldDescription> fields;
+  fields.clear();
+  install_seam_member(&DocumentScriptServices::describe_field,
+                      [](const ScriptFieldDescription& f) { fields.push_back(f); });
+  struct Want {
+    int16_t kind, label;
+    int32_t position, size, maximum;
+  };
+  const std::vector<uint8_t> some =
+      encode_shape_attributes_record(flags_of({kAttrStrokeColour, kAttrCap, kAttrName}));
+  ASSERT_TRUE(command().entries.describe(some.data(), some.size(), 100));
+  const Want carried[] = {{kFieldColour, 359, 134, 4, 0},
+                          {kFieldInteger16, 362, 138, 2, 2},
+                          {kFieldString, 370, 140, 4, 0}};
+  ASSERT_EQ(fields.size(), std::size(carried));
+  for (size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].kind, carried[i].kind) << i;
+    EXPECT_EQ(fields[i].label, carried[i].label) << i;
+    EXPECT_EQ(fields[i].position, carried[i].position) << i;
+    EXPECT_EQ(fields[i].size, carried[i].size) << i;
+    EXPECT_EQ(fields[i].maximum, carried[i].maximum) << i;
+  }
+  // A record cut inside its values describes nothing.
+  fields.clear();
+  EXPECT_FALSE(command().entries.describe(some.data(), some.size() - 2, 100));
+  EXPECT_TRUE(fields.empty());
+
+  // The defaults: all twelve values but the name, in the record's order.
+  const ScriptCommandDecl* defaults = script_command_decl_of_type(kRecordSetDefaultShapeAttributes);
+  ASSERT_NE(defaults, nullptr);
+  const std::vector<uint8_t> all = encode_default_shape_attributes_record();
+  ASSERT_TRUE(defaults->entries.describe(all.data(), all.size(), 0));
+  ASSERT_EQ(fields.size(), 12u);
+  int32_t at = 8;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    EXPECT_EQ(fields[i].label, 358 + int(i)) << i;
+    EXPECT_EQ(fields[i].position, at) << i;
+    at += fields[i].size;
+  }
+  EXPECT_EQ(at, 46);
+  EXPECT_EQ(fields[0].kind, kFieldBoolean16);
+  EXPECT_EQ(fields[2].kind, kFieldFixed);
+  EXPECT_EQ(fields[2].maximum, 50 << 16);
+  EXPECT_EQ(fields[11].maximum, 100 << 16);
 }
 
 }  // namespace

@@ -254,6 +254,38 @@ TEST_F(SelectionCommandsTest, OlderRectangleRecordsPrintDescribeAndPlayWithDefau
   EXPECT_FALSE(decl->entries.play(full, 20, ScriptPlayback{}));
 }
 
+// The floating selection's records name their fields in the script editor;
+// a float_move is told apart by its length, and a short record describes
+// nothing.
+TEST_F(SelectionCommandsTest, FloatingSelectionRecordsDescribeTheirFields) {
+  const uint8_t float_record[18] = {0, 31, 0, 0, 0, 0, 0, 18, 1, 0, 0, 1, 0, 2, 0, 3, 0, 4};
+  const uint8_t drop[10] = {0, 34, 0, 0, 0, 0, 0, 10, 0, 1};
+  const uint8_t delta[12] = {0, 32, 0, 1, 0, 0, 0, 12, 0, 5, 0, 6};
+  const uint8_t rect[16] = {0, 32, 0, 0, 0, 0, 0, 16, 0, 1, 0, 2, 0, 3, 0, 4};
+  struct Case {
+    const uint8_t* bytes;
+    size_t size;
+    std::vector<int16_t> labels;
+  };
+  const Case cases[] = {
+      {float_record, 18, {298, 299, 82, 83, 84, 85}},
+      {drop, 10, {300}},
+      {delta, 12, {301, 302}},
+      {rect, 16, {82, 83, 84, 85}},
+  };
+  for (const Case& k : cases) {
+    const ScriptCommandDecl* decl = script_command_decl_of_type(int16_t(k.bytes[1]));
+    ASSERT_NE(decl, nullptr);
+    ASSERT_NE(decl->entries.describe, nullptr) << decl->name;
+    labels().clear();
+    ASSERT_TRUE(decl->entries.describe(k.bytes, k.size, 0)) << decl->name;
+    EXPECT_EQ(labels(), k.labels) << decl->name;
+    labels().clear();
+    EXPECT_FALSE(decl->entries.describe(k.bytes, k.size - 2, 0)) << decl->name;
+    EXPECT_TRUE(labels().empty()) << decl->name;
+  }
+}
+
 TEST_F(SelectionCommandsTest, InvertTwiceGivesBackEveryMaskByteAndEndsTheRectangleForm) {
   ASSERT_TRUE(make_rect_selection(c, QDRect{5, 6, 20, 30}, 0, false));
   ASSERT_EQ(c->rect_selection, 1);
