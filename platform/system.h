@@ -40,13 +40,18 @@ bool EventAvail(uint16_t mask);
 bool matches_platform_key(std::string_view key, int32_t version);
 bool matches_platform_key(std::string_view key);
 
-// The application's user defaults: named booleans of the run. Nothing writes
-// them to disk yet, so a key not set during the run reads false.
+// The application's user defaults: named booleans kept between runs in
+// "user-defaults" of the configuration folder (UserConfigDir), one
+// "key<TAB>0|1" line each, read on first use and written whole (atomically)
+// at every change. A key never set reads false; a line that cannot be read
+// is skipped, and a file that cannot be written leaves the run's value.
 bool GetUserDefaultBool(const char* key);
 void SetUserDefaultBool(const std::string& key, bool value);
+// The file, for tests.
+std::string user_defaults_path();
 
 // Tests: the presentation mode back to normal (0), the version back to
-// kSystemVersion, no user defaults.
+// kSystemVersion, no user defaults (their file is removed).
 void reset_system_for_tests();
 void set_system_version_for_tests(int32_t version);
 

@@ -154,9 +154,9 @@ void XMLCALL on_menu_data_start(void* user, const XML_Char* name, const XML_Char
     for (const XML_Char** a = attrs; a[0] != nullptr; a += 2) {
       if (std::strcmp(a[0], "guidRef") == 0) set_key(p, a[1]);
       if (std::strcmp(a[0], "os") == 0) p.platform_ok = bw::platform::matches_platform_key(a[1]);
-      // User defaults are not kept by this build: a named default reads as
-      // absent, which is false.
-      if (std::strcmp(a[0], "enable-key") == 0) p.enable_key_ok = false;
+      // A named user default that is not true leaves the item out.
+      if (std::strcmp(a[0], "enable-key") == 0 && a[1][0] != '\0')
+        p.enable_key_ok = bw::platform::GetUserDefaultBool(a[1]);
       if (std::strcmp(a[0], "customizable") == 0) p.customizable = is_true(a[1]);
       if (std::strcmp(a[0], "readonly") == 0) p.read_only = is_true(a[1]);
       if (std::strcmp(a[0], "indent") == 0) p.indented = is_true(a[1]);

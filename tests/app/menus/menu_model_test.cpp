@@ -83,6 +83,17 @@ TEST_F(MenuModelTest, ItemsJoinTheirBarByTheirFlags) {
     </commandBarData>)"));
   pm::reset_system_for_tests();
   EXPECT_EQ(find_command_bar("Old")->items, std::vector<std::string>{"MenuFile|Mac"});
+
+  // An item whose user default is true joins its bar.
+  pm::SetUserDefaultBool("ShowHidden", true);
+  ASSERT_TRUE(parse_menu_data_text(R"(<commandBarData guid="Keyed">
+      <item guidRef="MenuFile|Hidden" enable-key="ShowHidden"/>
+      <item guidRef="MenuFile|Off" enable-key="NeverSet"/>
+      <item guidRef="MenuFile|Any" enable-key=""/>
+    </commandBarData>)"));
+  pm::reset_system_for_tests();
+  EXPECT_EQ(find_command_bar("Keyed")->items,
+            (std::vector<std::string>{"MenuFile|Hidden", "MenuFile|Any"}));
 }
 
 TEST_F(MenuModelTest, KeySequencesGiveTheirCodes) {
