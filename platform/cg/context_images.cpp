@@ -62,6 +62,9 @@ void Context::DrawImage(const ArgbImage& image, double x, double y, double width
   cairo_rectangle(cr_, 0, 0, image.width, image.height);
   cairo_set_source_surface(cr_, surface, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  // The rectangle bounds the picture; padding keeps a scaled picture's
+  // edges from fading into the transparent outside.
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   cairo_fill(cr_);
   cairo_restore(cr_);
   cairo_surface_destroy(surface);
