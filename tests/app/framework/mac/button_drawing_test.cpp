@@ -242,6 +242,38 @@ TEST_F(ButtonDrawing, ABadgeInItsCornerTakesTheClickAndIsDrawnThere) {
             (std::vector<double>{42, 0, 8}));
 }
 
+TEST_F(ButtonDrawing, TheTintedUnderlayIsMadeOnceAndAgainOnlyForANewSize) {
+  const auto resources = bwtest::FreshDir("button-underlay");
+  const auto images = resources / "Support" / "Images";
+  std::filesystem::create_directories(images);
+  std::vector<uint8_t> png;
+  cg::ArgbImage under = cg::MakeArgbImage(10, 10);
+  std::fill(under.pixels.begin(), under.pixels.end(), 0xFF202020u);
+  ASSERT_TRUE(cg::EncodePngBytes(under, &png));
+  bwtest::WriteFileBytes(images / "under.png", std::string(png.begin(), png.end()));
+  bwtest::ContentFoldersForTest folders(resources, {{1003, 6, "Support"}});
+
+  auto* b = Make<mac::Button>(&host, Pane({{"image-file", "underlay:under.png;"},
+                                           {"image-button-type", "iconic no-background"},
+                                           {"color", "0xff400000"}}));
+  ASSERT_NE(b->GetUnderlayPicture(), nullptr);
+  const std::vector<Op> first = Images(DrawRecorded(b, 40, 30));
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ((std::vector<double>{first[0].x, first[0].y, first[0].width}),
+            (std::vector<double>{15, 10, 10}));
+  const ut::NativePicture* tinted = b->GetTintedUnderlay();
+  ASSERT_NE(tinted, nullptr);
+  EXPECT_EQ(tinted->GetImage()->At(0, 0), 0xFF602020u) << "the foreground colour added";
+  DrawRecorded(b, 40, 30);
+  EXPECT_EQ(b->GetTintedUnderlay(), tinted);
+  b->SetBounds(10, 20, 40, 30);  // the same size keeps it
+  EXPECT_EQ(b->GetTintedUnderlay(), tinted);
+  b->SetBounds(10, 20, 50, 30);
+  EXPECT_EQ(b->GetTintedUnderlay(), nullptr);
+  DrawRecorded(b, 50, 30);
+  EXPECT_NE(b->GetTintedUnderlay(), nullptr);
+}
+
 TEST_F(ButtonDrawing, ABevelShowsItsPictureOrItsDisabledPicture) {
   auto* b = Make<mac::Button>(&host, {{"width", "30"}, {"height", "30"}});
   auto picture = Solid(12, 12, 0xFF804020);
