@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cg/argb_image.h"
 #include "platform/cg/path.h"
 
 typedef struct _cairo cairo_t;
@@ -32,9 +33,10 @@ enum class LineJoin { kMiter, kRound, kBevel };
 // One drawing operation as the recorder keeps it: the rectangle's device
 // space bounds (y down), the colour and the line width (strokes). A line
 // segment runs from (x, y) to (x2, y2) and keeps the cap it was drawn with;
-// an ellipse gives the bounds of its rectangle.
+// an ellipse gives the bounds of its rectangle. An image gives the
+// rectangle it fills and, in x2 and y2, its own width and height.
 struct RecordedOperation {
-  enum Kind { kFillRect, kStrokeRect, kStrokeSegment, kFillEllipse } kind;
+  enum Kind { kFillRect, kStrokeRect, kStrokeSegment, kFillEllipse, kDrawImage } kind;
   double x = 0, y = 0, width = 0, height = 0;
   ColorComponents color;
   double line_width = 0;
@@ -86,6 +88,9 @@ class Context {
   void ClipToRect(double x, double y, double width, double height);
   // Clips to the ellipse inscribed in the rectangle; the path is emptied.
   void ClipToEllipseInRect(double x, double y, double width, double height);
+  // Clips to the current path (non-zero winding), which is then empty; an
+  // empty path clips everything away.
+  void ClipToPath();
 
   void MoveTo(double x, double y);
   void LineTo(double x, double y);
@@ -150,6 +155,16 @@ class Context {
   // null block or an empty size.
   void DrawPremultipliedArgbBytes(const uint8_t* bytes, int32_t width, int32_t height, double x,
                                   double y, double dw, double dh);
+
+  // Draws `image` scaled into (x, y, width, height), bilinear, as the
+  // toolbox's image drawing does: its first row along the rectangle's
+  // largest y, so that it stands upright in a user space flipped to y up
+  // (and upside down in device space). Nothing for an empty image or
+  // rectangle.
+  void DrawImage(const ArgbImage& image, double x, double y, double width, double height);
+  // What the context holds, unpremultiplied, as a picture keeps it (empty
+  // for a context that is not valid): bitmaps drawn here become pictures.
+  ArgbImage CopyImage() const;
 
   // The path's shapes appended to the current path.
   void AddPath(const Path& path);

@@ -1,13 +1,19 @@
 #include "app/framework/mac/Button.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/framework/DrawingRoutines.h"
 #include "app/framework/DrawingTraits.h"
+#include "app/framework/widgets/Badge.h"
 #include "platform/clock.h"
+#include "platform/drag.h"
 #include "platform/events.h"
 #include "platform/theme.h"
 #include "platform/window.h"
+#include "platform/window_classes.h"
 
 namespace bp = bw::platform;
 
@@ -29,6 +35,34 @@ int64_t zero_when_unset(int32_t length) {
 }
 
 }  // namespace
+
+namespace button_peer_detail {
+
+constexpr double kListItemCornerRadius = 5;
+
+bp::cg::ColorComponents components(const Utility::Color& c) {
+  return {c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0, c.Alpha() / 255.0};
+}
+
+// A bitmap in the toolbox's orientation (y up, the first row at the top
+// of the picture it becomes), clipped to the rounded rectangle over it.
+void begin_rounded_bitmap(bp::cg::Context& bitmap) {
+  bitmap.Translate(0, bitmap.Height());
+  bitmap.Scale(1, -1);
+  Utility::AddRoundedRectPath(bitmap, 0, 0, bitmap.Width(), bitmap.Height(), kListItemCornerRadius,
+                              kListItemCornerRadius);
+  bitmap.ClipToPath();
+}
+
+Utility::NativePicture* picture_of(const bp::cg::Context& bitmap) {
+  bp::cg::ArgbImage image = bitmap.CopyImage();
+  if (image.IsEmpty()) return nullptr;
+  return Utility::NativePicture::FromImage(image);
+}
+
+}  // namespace button_peer_detail
+
+namespace bpd = button_peer_detail;
 
 size_t peers_without_native_parent() {
   return g_without_native_parent;
@@ -95,8 +129,14 @@ Point Button::ControlPosition() {
 }
 
 void Button::ApplyBounds() {
-  // Object's ApplyBounds would call SetBounds, which applies the bounds
-  // again: the peer only computes its rectangle here.
+  // The framework's ApplyBounds (which fits the pictures and lays out the
+  // badge) calls SetBounds, which applies the bounds again: that inner
+  // call only computes the rectangle.
+  if (!applyingFrameworkBounds_) {
+    applyingFrameworkBounds_ = true;
+    Framework::Button::ApplyBounds();
+    applyingFrameworkBounds_ = false;
+  }
   IFrameworkObject* parent = GetParent();
   if (parent == nullptr) return;
   const Point at = ControlPosition();
@@ -134,7 +174,11 @@ void Button::Create() {
       IsToggle() ? bp::kControlBehaviorSticky : bp::kControlBehaviorPushbutton;
   const std::wstring caption = GetCaption();
   const std::wstring* title = caption.empty() ? nullptr : &caption;
-  const bp::ControlButtonContentInfo content{};
+  LoadMainImage();
+  bp::ControlButtonContentInfo content{};
+  Utility::NativePicture* picture = GetMainPicture();
+  if (GetImageButtonKind() != kKindIconic && picture != nullptr && picture->IsValid())
+    content = {bp::kControlContentCGImageRef, picture->GetImage()};
   WindowRef window = IsEmbedded() ? nullptr : parent->GetWindow();
   ApplyBounds();
   switch (GetImageButtonKind()) {
@@ -211,9 +255,16 @@ void Button::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
     }
   }
   bp::MoveControl(control_, bp::clamp_to_int16(at.x), bp::clamp_to_int16(at.y));
-  // An unset width or height only moves the control.
-  if (!unset(width) && !unset(height))
+  // An unset width or height only moves the control. The tinted underlay
+  // is made for one size: a new size makes it again.
+  if (!unset(width) && !unset(height)) {
+    QDRect before{};
+    bp::GetControlBounds(control_, &before);
+    if (control_ == nullptr || before.right - before.left != bp::clamp_to_int16(w) ||
+        before.bottom - before.top != bp::clamp_to_int16(h))
+      tintedUnderlay_.reset();
     bp::SizeControl(control_, bp::clamp_to_int16(w), bp::clamp_to_int16(h));
+  }
 }
 
 void Button::Relayout() {
@@ -336,7 +387,8 @@ OSStatus Button::HandleControlEvent(EventHandlerCallRef, EventRef event) {
   bp::GetControlBounds(clicked, &bounds);
   const bool inside = bp::qd_rect_contains(bounds, where.h, where.v);
   const bool own = clicked == control_ && GetImageButtonKind() != kKindIconic;
-  if (inside || (own && !kPushClickNeedsReleaseInside)) OnMouse(kPhaseClick, event);
+  if ((inside || (own && !kPushClickNeedsReleaseInside)) && !RouteToBadge(where))
+    OnMouse(kPhaseClick, event);
   // Standard tracking goes on; it ends at once, the mouse being up.
   return bp::kEventNotHandledErr;
 }
@@ -365,10 +417,16 @@ OSStatus Button::HandleWindowEvent(EventHandlerCallRef, EventRef event) {
     return bp::kEventNotHandledErr;
   const bool inside = bp::qd_rect_contains(rectangle_, where.h, where.v);
   if (kind == bp::kEventMouseDown && inside) {
-    OnMouse(kPhasePress, event);
+    if (!RouteToBadge(where)) OnMouse(kPhasePress, event);
     return bp::kEventNotHandledErr;
   }
   if (kind == bp::kEventMouseUp) {
+    if (inside && HitsBadge(where)) {
+      // The badge took its click at the press; a press of the button that
+      // ends on the badge is no click of the button.
+      if (pressed_) OnMouse(kPhaseCancel, event);
+      return bp::kNoErr;
+    }
     if (inside) {
       OnMouse(kPhaseRelease, event);
       return bp::kNoErr;
@@ -384,26 +442,253 @@ OSStatus Button::Draw(CGContextRef context) {
   using Traits = Utility::DrawingTraits;
   const double width = double(rectangle_.right - rectangle_.left);
   const double height = double(rectangle_.bottom - rectangle_.top);
+  const uint8_t state = GetVisualState();
+  const float scale = GetImageScale();
   context->SaveState();
   Traits* traits = GetDrawingTraits();
-  const auto color = [traits](Traits::ColorRole role, uint32_t pixel) {
-    const Utility::ColorARGB fallback =
-        Utility::ColorARGB::FromValue(Utility::Color::FromPixel(pixel).ToARGB());
-    const Utility::ColorARGB c = traits != nullptr ? traits->GetColor(role, fallback) : fallback;
-    return Utility::Color(c.alpha, c.red, c.green, c.blue);
-  };
   const bool gradient = traits != nullptr && traits->HasColor(Traits::kGradientOne) &&
                         !traits->HasColor(Traits::kBackground);
   if (!gradient) {
-    color(Traits::kBackground, 0xFF000000).SetFillColor(context);
+    Utility::TraitsColor(traits, Traits::kBackground, 0xFF000000).SetFillColor(context);
     context->FillRect(0, 0, width, height);
   }
+  const Utility::NativePicture* underlay = GetUnderlayPicture();
+  if (underlay != nullptr && underlay->IsValid())
+    DrawImage(context, TintedUnderlay(), GetImageAlign(), 0, scale);
+  if (DrawsBackground() && IsEnabled())
+    DrawImage(context, GetBackgroundPicture(state),
+              GetImageAlign() == kAlignSizeToFit ? kAlignCenterScale : kAlignCenter, 0, scale);
+  Utility::NativePicture* main = GetMainPicture();
+  const bool hasMain = main != nullptr && main->IsValid();
+  Utility::NativePicture* disabled = IsEnabled() || !hasMain ? nullptr : GetDisabledPicture();
+  const bool hasDisabled = disabled != nullptr && disabled->IsValid();
+  if (IsEnabled() || !hasDisabled || listItem_) {
+    if (hasMain) {
+      Utility::NativePicture* shown = listItem_ ? GetListItemImage(state) : nullptr;
+      if (shown == nullptr) shown = GetTintedPicture(state);
+      DrawImage(context, shown, GetImageAlign(), 0, scale);
+    }
+  } else {
+    DrawImage(context, disabled, GetImageAlign(), 0, scale);
+  }
+  const std::wstring caption = GetCaption();
+  if (!caption.empty()) {
+    // The caption's box: right of the picture, from a third of the height
+    // down; one line, cut at the box.
+    const double left = hasMain ? main->GetWidth() : 0;
+    context->SaveState();
+    context->ClipToRect(left, 0, width - left, height);
+    bp::draw_theme_text_line(context, caption, 0, left, std::floor(height / 3),
+                             bp::cg::ColorComponents{0, 0, 0, 1});
+    context->RestoreState();
+  }
+  if (HasOverlay())
+    DrawImage(context, GetOverlayPicture(IsEnabled() ? state : uint8_t(kStateKeep)),
+              GetOverlayAlign(), 0, GetOverlayScale());
+  Utility::NativePicture* overlay = GetOverlayImage();
+  if (overlay != nullptr && overlay->IsValid()) {
+    if (HasOverlayBackground())
+      DrawImage(context, OverlayBackground(state), kAlignSizeToFit, 0, scale);
+    DrawImage(context, overlay, kAlignSizeToFit, 0, scale);
+  }
+  if (Badge* badge = GetBadge())
+    DrawImage(context, badge->GetMainPicture(), badge->GetImageAlign(), float(badge->GetOffset()),
+              1.0f);
   if (ShowsBorder()) {
-    color(Traits::kThinBorder, 0x00989898).SetStrokeColor(context);
+    Utility::TraitsColor(traits, Traits::kThinBorder, 0x00989898).SetStrokeColor(context);
     context->StrokeRect(0, 0, width, height, 1.5);
   }
   context->RestoreState();
   return bp::kNoErr;
+}
+
+void Button::DrawImage(CGContextRef context, Utility::NativePicture* picture, uint8_t align,
+                       float inset, float scale) {
+  if (picture == nullptr || !picture->IsValid()) return;
+  const Utility::NativePicture* main = GetMainPicture();
+  Utility::Size mainSize{0, 0};
+  const bool hasMain = main != nullptr && main->IsValid();
+  if (hasMain) mainSize = Utility::Size{main->GetWidth(), main->GetHeight()};
+  const Placement p =
+      ComputeImagePlacement(align, inset, float(picture->GetWidth()), float(picture->GetHeight()),
+                            scale, hasMain ? &mainSize : nullptr);
+  context->SaveState();
+  // Placements are measured upwards from the bottom edge.
+  context->Translate(0, double(rectangle_.bottom - rectangle_.top));
+  context->Scale(1, -1);
+  context->DrawImage(*picture->GetImage(), p.x - p.shiftX, p.y - p.shiftY, p.width + 2 * p.shiftX,
+                     p.height + 2 * p.shiftY);
+  context->RestoreState();
+}
+
+Utility::NativePicture* Button::TintedUnderlay() {
+  if (tintedUnderlay_ == nullptr) {
+    const Utility::NativePicture* underlay = GetUnderlayPicture();
+    if (underlay == nullptr || !underlay->IsValid()) return nullptr;
+    const Utility::Color tint =
+        Utility::TraitsColor(GetDrawingTraits(), Utility::DrawingTraits::kForeground, 0xFF000000);
+    const uint32_t rgb = tint.ToARGB() & 0x00FFFFFF;
+    tintedUnderlay_.reset(underlay->CreateTinted(rgb));
+  }
+  return tintedUnderlay_.get();
+}
+
+Utility::NativePicture* Button::OverlayBackground(uint8_t state) {
+  if (state == kStateNormal || state >= kStateKeep) return nullptr;
+  const size_t slot = state == kStateHover ? 0 : 1;
+  if (overlayBackgrounds_[slot] == nullptr) {
+    const Utility::NativePicture* overlay = GetOverlayImage();
+    if (overlay == nullptr || !overlay->IsValid()) return nullptr;
+    overlayBackgrounds_[slot].reset(slot == 0 ? overlay->CreateBlueGlow()
+                                              : overlay->CreateOrangeGlow());
+  }
+  return overlayBackgrounds_[slot].get();
+}
+
+// ---- Pictures ------------------------------------------------------------------
+
+Utility::Size Button::GetCaptionSize() {
+  Utility::Size size{GetThemeTextSize(GetCaption()).x + GetNormalHeight(), GetNormalHeight()};
+  if ((GetTextStyle() & 0x40) != 0 && size.x < GetNormalWidth()) size.x = GetNormalWidth();
+  return size;
+}
+
+Button::Rect Button::GetScreenBounds() {
+  QDRect bounds{};
+  if (control_ == nullptr) return GetBounds();
+  bp::GetControlBounds(control_, &bounds);
+  QDRect content{};
+  bp::GetWindowBounds(bp::GetControlOwner(control_), bp::kWindowContentRgn, &content);
+  return Rect{int32_t(bounds.left) + content.left, int32_t(bounds.top) + content.top,
+              int32_t(bounds.right) - bounds.left, int32_t(bounds.bottom) - bounds.top};
+}
+
+void Button::UpdateNativeImage() {
+  for (auto& glow : overlayBackgrounds_) glow.reset();
+  Utility::NativePicture* picture = GetMainPicture();
+  if (picture != nullptr && picture->IsValid()) {
+    Utility::NativePicture* shown = picture;
+    if (!IsEnabled()) {
+      Utility::NativePicture* disabled = GetDisabledPicture();
+      if (disabled != nullptr && disabled->IsValid()) shown = disabled;
+    }
+    const bp::ControlButtonContentInfo content{bp::kControlContentCGImageRef, shown->GetImage()};
+    if (GetImageButtonKind() != kKindIconic && GetImageButtonKind() != kKindPushButton)
+      bp::SetBevelButtonContentInfo(control_, &content);
+  }
+  Refresh();
+}
+
+Utility::NativePicture* Button::MakeRoundedImage(const Utility::NativePicture* picture) {
+  if (picture == nullptr || !picture->IsValid()) return nullptr;
+  const int32_t width = rectangle_.right - rectangle_.left;
+  const int32_t height = rectangle_.bottom - rectangle_.top;
+  std::unique_ptr<Utility::NativePicture> cut(
+      Utility::NativePicture::CropCentered(picture, width, height));
+  if (cut == nullptr || !cut->IsValid()) return nullptr;
+  bp::cg::Context bitmap(cut->GetWidth(), cut->GetHeight());
+  if (!bitmap.IsValid()) return nullptr;
+  bpd::begin_rounded_bitmap(bitmap);
+  bitmap.DrawImage(*cut->GetImage(), 0, 0, bitmap.Width(), bitmap.Height());
+  return bpd::picture_of(bitmap);
+}
+
+void Button::BuildListItemImages() {
+  listItem_ = true;
+  for (auto& picture : listItemPictures_) picture.reset();
+  Utility::NativePicture* picture = GetTintedPicture(kStateNormal);
+  if (picture == nullptr || !picture->IsValid()) return;
+  const int32_t w = rectangle_.right - rectangle_.left;
+  const int32_t h = rectangle_.bottom - rectangle_.top;
+  if (w < 1 || h < 1) return;
+  const double s = GetDisplayScale();
+  std::unique_ptr<Utility::NativePicture> made;
+  const Utility::NativePicture* source = picture;
+  if (GetImageCrop() == kCropLargestSquare) {
+    const int32_t side = std::min(picture->GetWidth(), picture->GetHeight());
+    made.reset(Utility::NativePicture::CropCentered(picture, side, side));
+    source = made.get();
+  } else if (GetImageCrop() == kCropToCenter) {
+    made.reset(MakeRoundedImage(picture));
+    source = made.get();
+  }
+  if (source == nullptr || !source->IsValid()) return;
+  const double inset = std::floor(3 * s + 0.99);
+  double boxX = inset, boxY = inset, boxW = w - 2 * inset, boxH = h - 2 * inset;
+  const double pw = source->GetWidth(), ph = source->GetHeight();
+  // The longer side fills the box; the other keeps the proportions and is
+  // centred in the bitmap.
+  if (pw > ph) {
+    boxH = boxW * ph / pw;
+    boxY = (h - boxH) / 2;
+  } else if (ph > pw) {
+    boxW = boxH * pw / ph;
+    boxX = (w - boxW) / 2;
+  }
+  struct Border {
+    Utility::DrawingTraits::ColorRole role;
+    uint32_t pixel;
+    double width;
+  };
+  const Border borders[3] = {
+      {Utility::DrawingTraits::kHotTrack, 0x00EE9A00, std::floor(2 * s + 0.99)},
+      {Utility::DrawingTraits::kSelected, 0x006CA6CD, std::floor(3 * s + 0.99)},
+      {Utility::DrawingTraits::kThinBorder, 0x008B8989, std::floor(s + 0.99)}};
+  for (size_t i = 0; i < 3; ++i) {
+    bp::cg::Context bitmap(w, h);
+    if (!bitmap.IsValid()) continue;
+    bpd::begin_rounded_bitmap(bitmap);
+    bitmap.DrawImage(*source->GetImage(), boxX, boxY, boxW, boxH);
+    Utility::AddRoundedRectPath(bitmap, 0, 0, w, h, bpd::kListItemCornerRadius,
+                                bpd::kListItemCornerRadius);
+    bitmap.StrokePath(bpd::components(Utility::TraitsColor(GetDrawingTraits(), borders[i].role,
+                                                           borders[i].pixel)),
+                      borders[i].width);
+    listItemPictures_[i].reset(bpd::picture_of(bitmap));
+  }
+}
+
+Utility::NativePicture* Button::GetListItemImage(uint8_t state) const {
+  const size_t slot = state == kStateHover                              ? 0
+                      : state == kStatePushed || state == kStatePressed ? 1
+                                                                        : 2;
+  return listItemPictures_[slot].get();
+}
+
+bool Button::HitsBadge(QDPoint where) {
+  Badge* badge = GetBadge();
+  const Utility::NativePicture* picture = badge != nullptr ? badge->GetMainPicture() : nullptr;
+  if (picture == nullptr || !picture->IsValid()) return false;
+  const int64_t bw = picture->GetWidth(), bh = picture->GetHeight(), d = badge->GetOffset();
+  switch (badge->GetImageAlign()) {
+    case kAlignRight:
+      return where.h > rectangle_.right - bw - d;
+    case kAlignTopRight:
+      return where.h > rectangle_.right - bw - d && where.v < rectangle_.top + bh + d;
+    case kAlignTopLeft:
+      return where.h < rectangle_.left + bw + d && where.v < rectangle_.top + bh + d;
+    default:
+      return false;
+  }
+}
+
+bool Button::RouteToBadge(QDPoint where) {
+  if (!HitsBadge(where)) return false;
+  GetBadge()->HandleNativeEvent(1);
+  return true;
+}
+
+void Button::EnableDragTracking() {
+  if (!IsEmbedded()) return;
+  const EventTypeSpec drags[] = {{bp::kEventClassControl, bp::kEventControlDragEnter},
+                                 {bp::kEventClassControl, bp::kEventControlDragLeave},
+                                 {bp::kEventClassControl, bp::kEventControlDragWithin},
+                                 {bp::kEventClassControl, bp::kEventControlDragReceive}};
+  InstallControlHandler(4, drags);
+  WindowRef window = GetWindow();
+  bp::SetAutomaticControlDragTrackingEnabledForWindow(window, true);
+  if (bp::IsAutomaticControlDragTrackingEnabledForWindow(window))
+    bp::SetControlDragTrackingEnabled(control_, true);
 }
 
 }  // namespace Quarn::Brushwerk::Framework::Mac

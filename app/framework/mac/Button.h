@@ -13,6 +13,16 @@
 //     tracking region's enter and exit.
 // The hold timer runs on the event-loop timers, paced by HoldSchedule.
 //
+// A user pane draws itself in nine layers (Draw): background, the underlay
+// tinted with the foreground colour, the state's background, the picture
+// (a list item's bordered picture), the caption, the state overlay, the
+// image overlay, the badge and the border. Pictures are placed by the
+// framework's ComputeImagePlacement in a y-up space. What the peer derives
+// (the tinted underlay, the list-item pictures, the overlay's glows) is made
+// once and kept, so that a redraw only composites: the underlay until the
+// control is resized, the list-item pictures until they are built again,
+// the glows until the pictures change (UpdateNativeImage).
+//
 // The button's rectangle is kept in its window's content coordinates:
 // x, y plus the parent's client origin (an embedded button's at its own
 // x, y within the parent's control). A peer whose parent is no native
@@ -20,8 +30,10 @@
 // only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/databinding/DataSource.h"
@@ -60,12 +72,22 @@ class Button : public Framework::Button, public EventHandler {
   int32_t GetSmallHeight() override { return 30; }
   int32_t GetToolboxWidth() override { return 48; }
   int32_t GetToolboxHeight() override { return 34; }
+  // The caption's theme width plus the normal height (at least the normal
+  // width with text style bit 0x40), the normal height.
+  Utility::Size GetCaptionSize() override;
 
   // --- Framework::Button ---
   void Refresh() override;
   void StartHoldTimer() override;
   void StopHoldTimer() override;
-  void ApplyImage() override { Refresh(); }
+  // The framework names the two picture hooks ApplyImage and
+  // BuildStatePictures; the peer's work is UpdateNativeImage and
+  // BuildListItemImages.
+  void ApplyImage() override { UpdateNativeImage(); }
+  void BuildStatePictures() override { BuildListItemImages(); }
+  // The control's bounds on the desktop: moved by the owning window's
+  // content origin (the bounds are content coordinates).
+  Rect GetScreenBounds() override;
 
   // --- IMacObject, EventHandler ---
   WindowRef GetWindow() override;
@@ -78,6 +100,26 @@ class Button : public Framework::Button, public EventHandler {
   // Width 3.5 times the theme's push-button height (truncated), that height.
   static Utility::Size GetPushButtonSize();
   void OnMouse(uint8_t phase, EventRef event);
+  // A bevel button shows its picture (the disabled one while disabled);
+  // then Refresh. The overlay's glows are made again at the next drawing.
+  void UpdateNativeImage();
+  // The three bordered pictures of an image-list entry (hover, active and
+  // pressed, every other state), from the state-0 picture at the button's
+  // size; image lists ask for them, which makes the button a list item.
+  void BuildListItemImages();
+  // The list-item picture of a state; null before BuildListItemImages or
+  // when it could not be made.
+  Utility::NativePicture* GetListItemImage(uint8_t state) const;
+  // A new picture (the caller's) of the middle of `picture` at the
+  // button's size with corners of radius 5; null for no picture or when
+  // a bitmap cannot be made.
+  Utility::NativePicture* MakeRoundedImage(const Utility::NativePicture* picture);
+  // Whether a window point (content coordinates) falls on the badge's
+  // corner: right edge (alignment 4), top right (5) or top left (6).
+  bool HitsBadge(QDPoint where);
+  // An embedded button passes drags over it to its container's drag area.
+  void EnableDragTracking();
+  const Utility::NativePicture* GetTintedUnderlay() const { return tintedUnderlay_.get(); }
   // Own fields back to their start; then ApplyBounds.
   void ResetPeerState();
 
@@ -90,6 +132,14 @@ class Button : public Framework::Button, public EventHandler {
   void ArmHoldTimer(uint32_t ticks);
   void UpdateTrackingRegion();
   void AddToFocusCount();
+  // Draws `picture` upright at its placement: `align`, `inset` and `scale`
+  // as ComputeImagePlacement takes them.
+  void DrawImage(CGContextRef context, Utility::NativePicture* picture, uint8_t align, float inset,
+                 float scale);
+  Utility::NativePicture* TintedUnderlay();
+  Utility::NativePicture* OverlayBackground(uint8_t state);
+  // A click or press over the badge clicks the badge alone.
+  bool RouteToBadge(QDPoint where);
   // The position of ApplyBounds: content coordinates of the window, or
   // parent-control coordinates for an embedded button.
   Point ControlPosition();
@@ -103,6 +153,13 @@ class Button : public Framework::Button, public EventHandler {
   bool heldThisPress_ = false;
   bw::platform::MouseTrackingRef trackingRegion_ = nullptr;
   bool pressed_ = false;
+  // Inside the framework's ApplyBounds, whose SetBounds comes back here.
+  bool applyingFrameworkBounds_ = false;
+  bool listItem_ = false;
+  std::unique_ptr<Utility::NativePicture> tintedUnderlay_;
+  std::array<std::unique_ptr<Utility::NativePicture>, 3> listItemPictures_;
+  // Hover and pushed glows of the image overlay; made once each.
+  std::array<std::unique_ptr<Utility::NativePicture>, 2> overlayBackgrounds_;
 };
 
 // How many peers found no native parent and made no control (each is
