@@ -213,6 +213,10 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
     hide_floating_palettes(false);
     return;
   }
+  if (selector == pf::kModifiersChangedMessage) {
+    if (!script_is_playing()) DocWindowModifiersChanged(event);
+    return;
+  }
   if (selector == pf::kMouseMovedMessage) {
     Quarn::Brushwerk::Shell::send_window_mouse_dragged(event);
     if (state != nullptr) {
@@ -332,7 +336,7 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
       pf::EndUpdate(window);
       // A document window draws after the update region is emptied, so
       // that what it defers to a later update stays invalid.
-      if (o == nullptr && !g.quit_flag) DocWindowUpdate(window, invalid);
+      if (o == nullptr && !g.quit_flag) DocWindowDraw(window, invalid);
       break;
     }
     case pf::kActivateEvent: {
@@ -389,6 +393,7 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
   if (part == pf::kInContent && DocWindowClick(window, event)) return;
   if (part == pf::kInGrow && DocWindowGrow(window, event)) return;
   if (part == pf::kInDrag && DocWindowDrag(window, event)) return;
+  if ((part == pf::kInZoomIn || part == pf::kInZoomOut) && DocWindowZoom(window, part)) return;
   if (part == pf::kInGoAway && DocWindowClose(window)) {
     set_arrow_cursor();
     return;

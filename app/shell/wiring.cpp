@@ -55,6 +55,7 @@
 #include "app/text/wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
+#include "app/views/DocWindowFit.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "app/windows/wiring.h"
@@ -108,6 +109,14 @@ void install_shell_services() {
       });
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
+  // The document windows fit themselves inside the docked palettes and
+  // show their help tags in the one tooltip window.
+  doc_window_shell_hooks() = DocWindowShellHooks{
+      &apply_desk_margins,
+      [](const std::wstring& text, bw::platform::WindowRef window, int32_t h, int32_t v) {
+        return set_tooltip_window(show_tooltip_text(TVXStringUTF8(text), window, h, v));
+      },
+      &tooltip_window, &dispose_tooltip_window};
   // The older dialogs store into the contents manager's resource files.
   bw::seams::install(ServicesShellServices{
       &user_cancel_pending,

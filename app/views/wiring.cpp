@@ -22,6 +22,7 @@
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowFit.h"
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/FrameworkPaletteStates.h"
@@ -158,6 +159,12 @@ void install_views_services() {
   GetScreenGeometry().Rebuild();
   bw::views::create_views_module_sources();
   bw::views::register_view_menu_commands();
+  // The Window menu's screen-mode switch changes the document window's form.
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "toggle_screen_mode", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
+        toggle_screen_mode();
+        return int32_t(0);
+      });
 
   bw::views::document_window_opened.connect(&make_edit_area);
   bw::views::document_window_closing.connect(&drop_edit_area);
@@ -243,6 +250,7 @@ void reset_views_for_tests() {
   bw::views::reset_navigator_for_tests();
   reset_copy_windows_for_tests();
   reset_doc_windows_for_tests();
+  reset_doc_window_fit_for_tests();
   reset_edit_areas_for_tests();
   reset_zoom_slider_for_tests();
   reset_window_registry_for_tests();

@@ -20,6 +20,7 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
 #include "platform/clock.h"
