@@ -27,6 +27,7 @@
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowFit.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
@@ -218,6 +219,7 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
     return;
   }
   if (selector == pf::kMouseMovedMessage) {
+    if (!script_is_playing()) DocWindowMouseMoved(event);
     Quarn::Brushwerk::Shell::send_window_mouse_dragged(event);
     if (state != nullptr) {
       if (state->last_sleep == 0) {

@@ -159,6 +159,17 @@ bool DocWindowAdjustCursor(bp::WindowRef window, const bp::EventRecord& event) {
   return true;
 }
 
+bool DocWindowMouseMoved(const bp::EventRecord& event) {
+  bp::WindowRef window = nullptr;
+  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent) return false;
+  BwrkEditArea* area = area_of(window);
+  if (area == nullptr) return false;
+  if (modal_operation_running()) return true;
+  const DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
+  if (complete(context)) bw::views::document_mouse_drag(context);
+  return true;
+}
+
 bool DocWindowModifiersChanged(const bp::EventRecord& event) {
   bp::WindowRef front = bp::FrontWindow();
   BwrkEditArea* area = area_of(front);

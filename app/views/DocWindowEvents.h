@@ -54,6 +54,12 @@ bool DocWindowKey(const bw::platform::EventRecord& event,
 // (DocWindowHelpTags.h). False when the window shows no document.
 bool DocWindowAdjustCursor(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 
+// The pointer moved (global point) with the button up: over a document
+// window's content, the current tool's MouseDrag without a press (a
+// straight-line lasso follows the pointer so). Nothing while a modal
+// operation holds the menus. False when no document window's content is
+// under the point.
+bool DocWindowMouseMoved(const bw::platform::EventRecord& event);
 // A modifier key went down or up (the event's modifiers are the keys held
 // now): over the front document window, the current tool's KeyUp once when
 // any of Option, Command, Shift or Control was let go, then its KeyDown

@@ -47,6 +47,12 @@ bp::RegionRect frame_of(bp::WindowRef window) {
   return r;
 }
 
+// The attributes rewrite the close box's flag: a window that has one keeps
+// it through both forms.
+uint32_t close_box_of(bp::WindowRef window) {
+  return window->has_close_box ? bp::kWindowCloseBoxAttribute : 0;
+}
+
 }  // namespace doc_window_fit_detail
 
 namespace dwf = doc_window_fit_detail;
@@ -64,7 +70,8 @@ void FitDocWindowToDisplay(BwrkDocWindow& w) {
   const size_t index = dwf::display_of(dwf::frame_of(window));
   bp::RegionRect target = bp::Displays()[index].bounds;
   if (int32_t(index) == bp::MainDisplayIndex()) target.top += bp::MenuBarHeight();
-  bp::ChangeWindowAttributes(window, bp::kWindowNoShadowAttribute, dwf::kNormalFormAttributes);
+  bp::ChangeWindowAttributes(window, bp::kWindowNoShadowAttribute | dwf::close_box_of(window),
+                             dwf::kNormalFormAttributes);
   if (doc_window_shell_hooks().apply_desk_margins != nullptr)
     doc_window_shell_hooks().apply_desk_margins(target);
   // The whole frame, its title bar too, lies within the target.
@@ -81,7 +88,8 @@ void FitDocWindowToDisplay(BwrkDocWindow& w) {
 void RestoreDocWindowFromFit(BwrkDocWindow& w) {
   bp::WindowRef window = w.window();
   if (window == nullptr || !w.fittedToDisplay) return;
-  bp::ChangeWindowAttributes(window, dwf::kNormalFormAttributes, bp::kWindowNoShadowAttribute);
+  bp::ChangeWindowAttributes(window, dwf::kNormalFormAttributes | dwf::close_box_of(window),
+                             bp::kWindowNoShadowAttribute);
   w.fittedToDisplay = false;
   if (w.savedBounds.right > w.savedBounds.left && w.savedBounds.bottom > w.savedBounds.top)
     SetDocWindowBounds(w, w.savedBounds);

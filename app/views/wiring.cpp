@@ -46,6 +46,7 @@
 #include "app/views/dialogs/PrefsShapesPanel.h"
 #include "platform/seams.h"
 #include "platform/system.h"
+#include "platform/window_classes.h"
 
 namespace {
 
@@ -84,6 +85,14 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   // the Brush Creator's window fits its picture already, and the staggered
   // window of the other style shows the picture at 100 %.
   if (!bw::platform::GetUserDefaultBool("LegacyDocumentWindow")) return;
+  // The legacy window's frame has the zoom box and the grow box (the close
+  // box kept), which its fitted form takes away.
+  bw::platform::ChangeWindowAttributes(
+      window,
+      bw::platform::kWindowFullZoomAttribute | bw::platform::kWindowCollapseBoxAttribute |
+          bw::platform::kWindowResizableAttribute |
+          (window->has_close_box ? bw::platform::kWindowCloseBoxAttribute : 0u),
+      0);
   for (const bw::views::OpenDocumentWindow& e : bw::views::document_windows_state().documents)
     if (e.window == window && !e.brush_creator) bw::views::fit_view_to_window(area, false, true);
 }

@@ -17,7 +17,9 @@
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/services/CursorManager.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
@@ -25,15 +27,19 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowHelpTags.h"
 #include "app/views/DocWindowRefresh.h"
+#include "app/views/EditAreaMouse.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/wiring.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/clock.h"
+#include "platform/cursor.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
+#include "support/test_env.h"
 
 namespace bp = bw::platform;
 namespace bv = bw::views;
@@ -48,7 +54,14 @@ class KeyTool : public CTool {
   explicit KeyTool(std::vector<std::string>* log) : log_(log) {}
   void KeyDown(const DocEventContext&) override { log_->push_back("keydown"); }
   void KeyUp(const DocEventContext&) override { log_->push_back("keyup"); }
-  void HideFeedback(EditArea*, bool) override { log_->push_back("hide"); }
+  void HideFeedback(EditArea* area, bool) override {
+    auto* platform_area = dynamic_cast<BwrkPlatformEditArea*>(AsBwrkEditArea(area));
+    log_->push_back(platform_area != nullptr && platform_area->drawing ? "hide while drawing"
+                                                                       : "hide");
+  }
+  void MouseDrag(const DocEventContext& e) override {
+    log_->push_back("drag " + std::to_string(e.where.h) + "," + std::to_string(e.where.v));
+  }
 
  private:
   std::vector<std::string>* log_;
@@ -128,8 +141,9 @@ TEST_F(DocWindowFitTest, FittingTakesTheMostOverlappedDisplayAndRestoringGoesBac
   TwoDisplays();
   BwrkDocWindow& w = Open(120, 80, 300, 200);
   bp::WindowRef window = w.window();
-  bp::ChangeWindowAttributes(window, bp::kWindowFullZoomAttribute | bp::kWindowResizableAttribute,
-                             0);
+  // The legacy frame has its zoom and grow boxes.
+  ASSERT_NE(bp::GetWindowAttributes(window) & bp::kWindowFullZoomAttribute, 0u);
+  ASSERT_TRUE(window->has_close_box);
   // Mostly on the second display.
   SetDocWindowBounds(w, {1000, 100, 1300, 300});
   const LongRect area_before = *w.editArea->GetBounds();
@@ -141,6 +155,7 @@ TEST_F(DocWindowFitTest, FittingTakesTheMostOverlappedDisplayAndRestoringGoesBac
   const uint32_t attributes = bp::GetWindowAttributes(window);
   EXPECT_NE(attributes & bp::kWindowNoShadowAttribute, 0u);
   EXPECT_EQ(attributes & (bp::kWindowFullZoomAttribute | bp::kWindowResizableAttribute), 0u);
+  EXPECT_TRUE(window->has_close_box) << "the close box stays";
   // The edit area alone fills the window; the bars and rows are hidden.
   EXPECT_EQ(*w.editArea->GetBounds(), (LongRect{0, 0, 1024, 900 - bp::kTitleBarHeight}));
   for (BwrkView* child : w.children()) {
@@ -157,6 +172,8 @@ TEST_F(DocWindowFitTest, FittingTakesTheMostOverlappedDisplayAndRestoringGoesBac
   EXPECT_EQ(*w.editArea->GetBounds(), area_before);
   for (BwrkView* child : w.children()) EXPECT_TRUE(Shown(child));
   EXPECT_EQ(bp::GetWindowAttributes(window) & bp::kWindowNoShadowAttribute, 0u);
+  EXPECT_NE(bp::GetWindowAttributes(window) & bp::kWindowFullZoomAttribute, 0u);
+  EXPECT_TRUE(window->has_close_box);
 }
 
 TEST_F(DocWindowFitTest, TheMainDisplayKeepsItsMenuBarAndTheDeskMargins) {
@@ -186,11 +203,13 @@ TEST_F(DocWindowFitTest, TheZoomBoxGoesToTheStandardStateAndBack) {
   SetDocWindowBounds(w, {100, 100, 400, 300});
   const int32_t title_v = 100 - 5;
   bp::WindowRef hit = nullptr;
-  // No zoom attribute: the title bar's end is the drag part.
-  EXPECT_EQ(bp::FindWindow(395, title_v, &hit), bp::kInDrag);
-  bp::ChangeWindowAttributes(window, bp::kWindowFullZoomAttribute, 0);
   EXPECT_EQ(bp::FindWindow(395, title_v, &hit), bp::kInZoomOut);
   EXPECT_EQ(hit, window);
+  EXPECT_EQ(bp::FindWindow(370, title_v, &hit), bp::kInDrag) << "left of the zoom box";
+  // Without the zoom attribute the title bar's end is the drag part.
+  bp::ChangeWindowAttributes(window, bp::kWindowCloseBoxAttribute, bp::kWindowFullZoomAttribute);
+  EXPECT_EQ(bp::FindWindow(395, title_v, &hit), bp::kInDrag);
+  bp::ChangeWindowAttributes(window, bp::kWindowFullZoomAttribute, 0);
 
   // At 100 % the picture is smaller than the display: the standard state is
   // the picture with the bars, from 2 pixels in below the title bar.
@@ -275,6 +294,38 @@ TEST_F(DocWindowFitTest, ModifierChangesCallKeyUpAndKeyDownOnce) {
     EXPECT_TRUE(DocWindowModifiersChanged(e));
     EXPECT_EQ(log, step.calls) << std::hex << step.modifiers;
   }
+}
+
+TEST_F(DocWindowFitTest, AMoveWithTheButtonUpReachesTheToolAndADrawHoldsTheDrawingFlag) {
+  std::vector<std::string> log;
+  BwrkDocWindow& w = Open(100, 100);
+  Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(
+      std::make_unique<ToolManager>(std::make_unique<KeyTool>(&log)));
+  bp::EventRecord moved;
+  moved.what = bp::kOSEvent;
+  moved.message = bp::os_event_message(bp::kMouseMovedMessage, 0);
+  moved.h = w.window()->bounds.left + 30;
+  moved.v = w.window()->bounds.top + 20;
+  EXPECT_TRUE(DocWindowMouseMoved(moved));
+  EXPECT_EQ(log, (std::vector<std::string>{"drag 30,20"}));
+  // A modal operation keeps it; no window there is not the document's.
+  log.clear();
+  Quarn::Brushwerk::Menus::menu_flags().menus_disabled = true;
+  EXPECT_TRUE(DocWindowMouseMoved(moved));
+  Quarn::Brushwerk::Menus::menu_flags() = {};
+  moved.h = w.window()->bounds.right + 300;
+  EXPECT_FALSE(DocWindowMouseMoved(moved));
+  EXPECT_TRUE(log.empty());
+
+  // The draw event: the tool's feedback goes while the area draws, and the
+  // idle timer starts again afterwards.
+  auto& area = dynamic_cast<BwrkPlatformEditArea&>(*w.editArea);
+  bp::RemoveEventLoopTimer(area.idle_timer());
+  ASSERT_TRUE(DocWindowDraw(w.window(), bp::Region()));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "hide while drawing");
+  EXPECT_FALSE(area.drawing);
+  EXPECT_EQ(bp::ticks_until_next_event_loop_timer(), 6u);
 }
 
 TEST_F(DocWindowFitTest, AHelpTagShowsAfterTheRestAndGoesWithAMoveOrAPress) {
@@ -373,6 +424,33 @@ TEST_F(DocWindowFitTest, ZoomingUpdatesTheBarsAndTheWheelWaitsForABusyTool) {
   Quarn::Brushwerk::Tools::get_current_tool_object()->tracking = 0;
   bv::document_wheel(QDPoint{0, 0}, 0, 1);
   EXPECT_GT(w.editArea->document->view_scale, scale);
+}
+
+TEST(DocWindowCursors, TheGestureAndSamplingCursorsAreShipped) {
+  TVXStringUTF8 path;
+  path.SetUTF8((bwtest::SourceResources() / "Brushwerk.rsrc").c_str());
+  ASSERT_GT(OpenResFileAtPath(path, kResPermRead, true), 0);
+  const auto image_of = [](int16_t id) {
+    SetCursorById(id, false, nullptr);
+    EXPECT_EQ(bp::CurrentCursorId(), id);
+    return bp::CurrentCursorImage();
+  };
+  for (int16_t id : {bv::kCursorSpaceRotate, bv::kCursorSampleOtherDocument, bv::kCursorSpaceZoomIn,
+                     bv::kCursorSpaceZoomOut}) {
+    const bp::CursorImage image = image_of(id);
+    int set = 0;
+    for (int y = 0; y < 16; ++y) {
+      set += __builtin_popcount(image.data[y]);
+      // The mask covers the image, so it shows on any ground.
+      EXPECT_EQ(image.data[y] & ~image.mask[y], 0) << id << " row " << y;
+    }
+    EXPECT_GT(set, 10) << id << " is drawn, not the arrow";
+  }
+  // Zooming in and out differ by the plus's upright.
+  const bp::CursorImage in = image_of(bv::kCursorSpaceZoomIn);
+  const bp::CursorImage out = image_of(bv::kCursorSpaceZoomOut);
+  EXPECT_NE(in.data[4], out.data[4]);
+  EXPECT_EQ(in.data[6], out.data[6]);
 }
 
 }  // namespace
