@@ -84,6 +84,11 @@ inline constexpr bool is_modifiers_changed_event(const EventRecord& e) {
   return e.what == kOSEvent && os_event_selector(e.message) == kModifiersChangedMessage;
 }
 
+// A modifier key went down or up: the current modifiers become
+// `modifiers` and a modifiers-changed event carrying them is appended (the
+// drivers call it for a modifier key's press or release). Main thread.
+void PostModifiersChanged(uint16_t modifiers);
+
 // Appends an event (its `when` stamped when 0). Any thread; wakes a waiting
 // wait_next_event.
 void PostEvent(const EventRecord& event);

@@ -272,12 +272,7 @@ TEST_F(DocWindowFitTest, ModifierChangesCallKeyUpAndKeyDownOnce) {
   BwrkDocWindow& w = Open(100, 100);
   Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(
       std::make_unique<ToolManager>(std::make_unique<KeyTool>(&log)));
-  bp::EventRecord e;
-  e.what = bp::kOSEvent;
-  e.message = bp::os_event_message(bp::kModifiersChangedMessage, 0);
-  e.h = w.window()->bounds.left + 10;
-  e.v = w.window()->bounds.top + 10;
-  ASSERT_TRUE(bp::is_modifiers_changed_event(e));
+  bp::set_last_mouse_location(w.window()->bounds.left + 10, w.window()->bounds.top + 10);
   const struct {
     uint32_t modifiers;
     std::vector<std::string> calls;
@@ -290,7 +285,13 @@ TEST_F(DocWindowFitTest, ModifierChangesCallKeyUpAndKeyDownOnce) {
   };
   for (const auto& step : steps) {
     log.clear();
-    e.modifiers = uint16_t(step.modifiers);
+    // The queue carries the change as the drivers post it.
+    bp::PostModifiersChanged(uint16_t(step.modifiers));
+    bp::EventRecord e;
+    ASSERT_TRUE(bp::wait_next_event(bp::kEveryEvent, 0, nullptr, &e));
+    ASSERT_TRUE(bp::is_modifiers_changed_event(e));
+    EXPECT_EQ(e.modifiers, step.modifiers);
+    EXPECT_EQ(bp::CurrentModifiers(), step.modifiers);
     EXPECT_TRUE(DocWindowModifiersChanged(e));
     EXPECT_EQ(log, step.calls) << std::hex << step.modifiers;
   }
