@@ -30,6 +30,10 @@ struct DocWindowShellHooks {
                                           int32_t h, int32_t v) = nullptr;
   bw::platform::WindowRef (*tooltip_window)() = nullptr;
   void (*dispose_tooltip)() = nullptr;
+  // The shown window of an older palette by its id (1 the toolbox, 3 the
+  // property bar), whose room the zoom box's standard state leaves; null
+  // when it is hidden or not there.
+  bw::platform::WindowRef (*palette_window)(int16_t id) = nullptr;
 };
 DocWindowShellHooks& doc_window_shell_hooks();
 

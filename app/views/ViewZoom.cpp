@@ -12,6 +12,7 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"
+#include "app/views/DocWindowFit.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/ZoomSlider.h"
 #include "platform/display.h"
@@ -242,7 +243,25 @@ void set_window_standard_state(BwrkEditArea* view) {
       break;
     }
   const bw::platform::RegionRect& area = on->work_area;
-  bw::platform::RegionRect r{area.left + 2, area.top + title + 4, area.right - 2, area.bottom - 2};
+  // The property bar along the top and the toolbox along the left of the
+  // same display keep their room.
+  int32_t top_room = title, left_room = 0;
+  const auto palette_frame = [&](int16_t id, bw::platform::RegionRect* frame) {
+    const auto find = doc_window_shell_hooks().palette_window;
+    bw::platform::WindowRef p = find != nullptr ? find(id) : nullptr;
+    if (p == nullptr) return false;
+    *frame = p->bounds;
+    frame->top -= bw::platform::window_title_bar_height(p);
+    return frame->left >= on->bounds.left && frame->left < on->bounds.right &&
+           frame->top >= on->bounds.top && frame->top < on->bounds.bottom;
+  };
+  bw::platform::RegionRect frame;
+  if (palette_frame(3, &frame) && std::abs(frame.top - area.top) <= 2)
+    top_room += frame.bottom - frame.top;
+  if (palette_frame(1, &frame) && std::abs(frame.left - area.left) <= 2)
+    left_room = frame.right - frame.left;
+  bw::platform::RegionRect r{area.left + left_room + 2, area.top + top_room + 4, area.right - 2,
+                             area.bottom - 2};
   const bool panels = w != nullptr && w->panelLayout;
   const int32_t extra_w = kScrollBarMargin + (panels ? 389 : 0);
   const int32_t extra_h = kScrollBarMargin + (panels ? 68 : 0);

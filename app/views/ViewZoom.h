@@ -58,7 +58,8 @@ void set_view_rotation(double angle);
 void publish_view_rotation(bool notify);
 
 // The rectangle the window's zoom box zooms out to: the work area of the
-// display the window lies on, 2 pixels in (below the title bar), cut to
+// display the window lies on, 2 pixels in (below the title bar, and clear
+// of the property bar along its top and the toolbox along its left), cut to
 // the picture at the view's scale with the scroll bars (and the Brush
 // Creator's panels) when the picture is smaller.
 void set_window_standard_state(BwrkEditArea* view);

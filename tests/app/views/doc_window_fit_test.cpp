@@ -235,6 +235,32 @@ TEST_F(DocWindowFitTest, AStandardStateOfALargePictureIsTheWorkArea) {
                             work.bottom - 2}));
 }
 
+TEST_F(DocWindowFitTest, TheStandardStateLeavesThePaletteBarsTheirRoom) {
+  BwrkDocWindow& w = Open(3000, 2000);
+  const bp::RegionRect work = bp::Displays()[0].work_area;
+  // The property bar along the work area's top (1 pixel off), the toolbox
+  // along its left; a palette elsewhere takes nothing.
+  static bp::WindowRef bar = nullptr, toolbox = nullptr;
+  bar = bp::NewWindow({300, work.top + 1 + bp::kTitleBarHeight, 900, work.top + 61}, "", true, 0,
+                      true, false, 0);
+  toolbox = bp::NewWindow({work.left, 200, work.left + 70, 600}, "", true, 0, true, false, 0);
+  doc_window_shell_hooks().palette_window = [](int16_t id) {
+    return id == 3 ? bar : id == 1 ? toolbox : bp::WindowRef(nullptr);
+  };
+  bv::set_view_scale(0x10000, w.editArea, false, nullptr, false);
+  EXPECT_EQ(w.window()->standard_state,
+            (bp::RegionRect{work.left + 70 + 2, work.top + bp::kTitleBarHeight + 60 + 4,
+                            work.right - 2, work.bottom - 2}));
+  bar->bounds.top += 10;
+  bar->bounds.bottom += 10;
+  toolbox->bounds.left += 5;
+  toolbox->bounds.right += 5;
+  bv::set_view_scale(0x10000, w.editArea, false, nullptr, false);
+  EXPECT_EQ(w.window()->standard_state,
+            (bp::RegionRect{work.left + 2, work.top + bp::kTitleBarHeight + 4, work.right - 2,
+                            work.bottom - 2}));
+}
+
 TEST_F(DocWindowFitTest, TheScrollBarSettingActsOnTheFullAreaWindowOnly) {
   BwrkDocWindow& full = Open(300, 200);
   const LongRect full_bounds = *full.GetBounds();
