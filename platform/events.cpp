@@ -117,6 +117,11 @@ void PostEvent(const EventRecord& event) {
   q.posted.notify_one();
 }
 
+void PostModifiersChanged(uint16_t modifiers) {
+  queue().modifiers = modifiers;
+  PostEvent(stamped(kOSEvent, os_event_message(kModifiersChangedMessage, 0)));
+}
+
 bool wait_next_event(uint16_t mask, uint32_t sleep_ticks, const Region* mouse_region,
                      EventRecord* event) {
   EventQueue& q = queue();

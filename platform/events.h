@@ -36,9 +36,11 @@ inline constexpr uint16_t kEveryEvent = 0xFFFF;
 
 // Operating-system events carry their selector in the message's top byte
 // (bits 24-31): suspend/resume with the resume and convert-clipboard flags
-// in the low bits, or mouse-moved.
+// in the low bits, mouse-moved, or modifiers-changed (a modifier key went
+// down or up; the record's modifiers are the keys held now).
 inline constexpr uint8_t kSuspendResumeMessage = 0x01;
 inline constexpr uint8_t kMouseMovedMessage = 0xFA;
+inline constexpr uint8_t kModifiersChangedMessage = 0xFB;
 inline constexpr uint32_t kResumeFlag = 1;
 inline constexpr uint32_t kConvertClipboardFlag = 2;
 // The modifiers of an activate event: bit 0 set when activating.
@@ -78,6 +80,14 @@ inline constexpr uint8_t os_event_selector(uintptr_t message) {
 inline constexpr bool is_mouse_moved_event(const EventRecord& e) {
   return e.what == kOSEvent && os_event_selector(e.message) == kMouseMovedMessage;
 }
+inline constexpr bool is_modifiers_changed_event(const EventRecord& e) {
+  return e.what == kOSEvent && os_event_selector(e.message) == kModifiersChangedMessage;
+}
+
+// A modifier key went down or up: the current modifiers become
+// `modifiers` and a modifiers-changed event carrying them is appended (the
+// drivers call it for a modifier key's press or release). Main thread.
+void PostModifiersChanged(uint16_t modifiers);
 
 // Appends an event (its `when` stamped when 0). Any thread; wakes a waiting
 // wait_next_event.

@@ -214,6 +214,9 @@ WindowPart window_part_at(WindowRef w, int32_t h, int32_t v) {
   const int32_t title = window_title_bar_height(w);
   if (h < b.left || h >= b.right || v < b.top - title || v >= b.bottom) return kInNoWindow;
   if (w->kind < 0) return kInSystemWindow;
+  if (v < b.top && (w->attributes & kWindowFullZoomAttribute) != 0 &&
+      h >= b.right - 2 * kZoomBoxInset - kZoomBoxSize)
+    return w->bounds == w->standard_state ? kInZoomIn : kInZoomOut;
   if (v < b.top)
     return w->has_close_box && h < b.left + 2 * kCloseBoxInset + kCloseBoxSize ? kInGoAway
                                                                                : kInDrag;
@@ -235,6 +238,32 @@ WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window) {
     return part;
   }
   return kInNoWindow;
+}
+
+void HiliteWindow(WindowRef window, bool on) {
+  if (window != nullptr) window->hilited = on;
+}
+
+bool IsWindowHilited(WindowRef window) {
+  return window != nullptr && window->hilited;
+}
+
+void SetWindowStandardState(WindowRef window, const RegionRect& state) {
+  if (window != nullptr) window->standard_state = state;
+}
+
+void SetWindowUserState(WindowRef window, const RegionRect& state) {
+  if (window != nullptr) window->user_state = state;
+}
+
+void ZoomWindow(WindowRef window, WindowPart part) {
+  if (window == nullptr || window->standard_state.right <= window->standard_state.left) return;
+  if (part == kInZoomOut) {
+    window->user_state = window->bounds;
+    window->bounds = window->standard_state;
+  } else if (part == kInZoomIn && window->user_state.right > window->user_state.left) {
+    window->bounds = window->user_state;
+  }
 }
 
 Region window_visible_region(WindowRef window) {

@@ -51,6 +51,12 @@ struct Window {
   // The content's size limits under a resize (platform/window_handler.h).
   int32_t min_width = 32, min_height = 32;
   int32_t max_width = 32767, max_height = 32767;
+  // Drawn with the active look (HiliteWindow).
+  bool hilited = false;
+  // The zoom box's two rectangles (content, global): where a zoom out goes
+  // (empty: none set) and where a zoom in returns to.
+  RegionRect standard_state{0, 0, 0, 0};
+  RegionRect user_state{0, 0, 0, 0};
 };
 using WindowRef = Window*;
 
@@ -77,6 +83,10 @@ inline constexpr int32_t kGrowBoxSize = 15;
 // that closes reaches as far right again past it.
 inline constexpr int32_t kCloseBoxSize = 12;
 inline constexpr int32_t kCloseBoxInset = 5;
+// The zoom box: a square at the title bar's right end, inset as the close
+// box is, on a window with a zoom attribute (platform/window_classes.h).
+inline constexpr int32_t kZoomBoxSize = 12;
+inline constexpr int32_t kZoomBoxInset = 5;
 // The headless menu bar: the top band of the screen.
 inline constexpr int32_t kMenuBarHeight = 22;
 
@@ -137,11 +147,24 @@ WindowRef GetNextWindow(WindowRef window);
 const std::vector<WindowRef>& WindowOrder();
 
 // The part of the visible window at a global point that lies in front of
-// the others there, layers included.
+// the others there, layers included. The zoom box answers kInZoomIn while
+// the window stands at its standard state (a press returns it to the user
+// state) and kInZoomOut otherwise.
 WindowPart FindWindow(int32_t h, int32_t v, WindowRef* window);
 // The part of `window` at a global point as if it were in front:
 // kInNoWindow outside its frame (or for a hidden or null window).
 WindowPart window_part_at(WindowRef window, int32_t h, int32_t v);
+
+// The active look, drawn or taken away.
+void HiliteWindow(WindowRef window, bool on);
+bool IsWindowHilited(WindowRef window);
+// The rectangle the zoom box zooms out to, and the one it returns to.
+void SetWindowStandardState(WindowRef window, const RegionRect& state);
+void SetWindowUserState(WindowRef window, const RegionRect& state);
+// Zooms the window to its standard state (kInZoomOut; the bounds before it
+// become the user state) or back to its user state (kInZoomIn); nothing
+// without a standard state or for another part.
+void ZoomWindow(WindowRef window, WindowPart part);
 
 // The window's visible region in its local coordinates (empty when hidden).
 Region window_visible_region(WindowRef window);

@@ -31,6 +31,11 @@ inline constexpr int16_t kSimpleWindowClass = 18;
 
 inline constexpr uint32_t kWindowNoAttributes = 0;
 inline constexpr uint32_t kWindowCloseBoxAttribute = 1u << 0;
+inline constexpr uint32_t kWindowHorizontalZoomAttribute = 1u << 1;
+inline constexpr uint32_t kWindowVerticalZoomAttribute = 1u << 2;
+inline constexpr uint32_t kWindowFullZoomAttribute =
+    kWindowHorizontalZoomAttribute | kWindowVerticalZoomAttribute;
+inline constexpr uint32_t kWindowCollapseBoxAttribute = 1u << 3;
 inline constexpr uint32_t kWindowResizableAttribute = 1u << 4;
 inline constexpr uint32_t kWindowNoTitleBarAttribute = 1u << 9;
 inline constexpr uint32_t kWindowHideOnSuspendAttribute = 1u << 12;

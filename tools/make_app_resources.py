@@ -49,7 +49,11 @@ rebuilt byte for byte:
             legacy palettes and pop-ups fill at run time, made here empty;
             201 and 215 are the document windows' button menus.
   'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
-            (vertical, horizontal). 216 is the custom windows' resize cursor.
+            (vertical, horizontal). 216 is the custom windows' resize cursor;
+            140 the view's rotation (a turning arrow), 204 sampling colour
+            from a document behind (a dropper), 208 and 209 zooming in and
+            out (a lens with a plus or a minus), each masked one pixel round
+            its image.
   'crsr' n  a colour cursor: a 96-byte header (type 0x8001, the offsets of the
             pixel map and of the pixels, the one-bit image, mask and hot spot
             at 20), a 50-byte pixel map at 96 (4 bits per pixel, row bytes 8,
@@ -77,6 +81,7 @@ rebuilt byte for byte:
 
 Usage: tools/make_app_resources.py [output path]
 """
+import math
 import os
 import struct
 import sys
@@ -184,6 +189,64 @@ def resize_cursor():
                 dot(7 + g, k, image)
                 dot(7 + g, 14 - k, image)
     return cursor(rows, mask, (7, 7))
+
+
+def outlined_cursor(points, hot):
+    """A cursor of the image points, its mask the image grown by a pixel
+    each way so that it shows on any ground."""
+    rows, mask = [0] * 16, [0] * 16
+    for x, y in points:
+        if 0 <= x < 16 and 0 <= y < 16:
+            rows[y] |= 0x8000 >> x
+        for dy in (-1, 0, 1):
+            for dx in (-1, 0, 1):
+                mx, my = x + dx, y + dy
+                if 0 <= mx < 16 and 0 <= my < 16:
+                    mask[my] |= 0x8000 >> mx
+    return cursor(rows, mask, hot)
+
+
+def ring_points(cx, cy, radius, start=0.0, end=360.0):
+    points = set()
+    steps = 96
+    for i in range(steps + 1):
+        a = math.radians(start + (end - start) * i / steps)
+        points.add((int(round(cx + radius * math.cos(a))), int(round(cy - radius * math.sin(a)))))
+    return points
+
+
+def rotate_cursor():
+    """Most of a circle with an arrowhead at its open end."""
+    points = ring_points(7, 7, 5, 60, 360)
+    # The head at the arc's start (60 degrees), pointing along the turn.
+    points |= {(9, 1), (10, 1), (11, 1), (10, 2), (10, 3), (9, 3)}
+    return outlined_cursor(sorted(points), (7, 7))
+
+
+def dropper_cursor():
+    """A dropper from the top right down to its tip at the bottom left."""
+    points = set()
+    for i in range(9):  # the glass tube
+        points.add((1 + i, 14 - i))
+    for i in range(3):  # the bulb
+        for j in range(3):
+            points.add((11 + i, 2 + j))
+    points |= {(10, 5), (9, 4)}  # the collar
+    return outlined_cursor(sorted(points), (14, 1))
+
+
+def lens_cursor(plus):
+    """A lens ring with a handle, a minus across it and a plus for zooming in."""
+    points = ring_points(6, 6, 4)
+    for i in range(4):  # the handle
+        points.add((10 + i, 10 + i))
+        points.add((11 + i, 10 + i))
+    for x in range(4, 9):
+        points.add((x, 6))
+    if plus:
+        for y in range(4, 9):
+            points.add((6, y))
+    return outlined_cursor(sorted(points), (6, 6))
 
 
 def colour_cursor(pixels, hot, table):
@@ -301,7 +364,9 @@ def wheel_frame(frame):
 
 def cursor_resources():
     out = [(b"CURS", 2, cross_cursor()), (b"CURS", 4, ring_cursor(False)),
-           (b"CURS", 154, ring_cursor(True)), (b"CURS", 216, resize_cursor())]
+           (b"CURS", 140, rotate_cursor()), (b"CURS", 154, ring_cursor(True)),
+           (b"CURS", 204, dropper_cursor()), (b"CURS", 208, lens_cursor(True)),
+           (b"CURS", 209, lens_cursor(False)), (b"CURS", 216, resize_cursor())]
     for rid, shape in BRUSH_SHAPES.items():
         out.append((b"crsr", rid, brush_cursor(shape)))
     for rid, shape in KIND_SHAPES.items():

@@ -27,6 +27,7 @@
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowFit.h"
 #include "foundation/VXTablet.h"
 #include "foundation/VXToolbox.h"
 #include "platform/clock.h"
@@ -213,7 +214,12 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
     hide_floating_palettes(false);
     return;
   }
+  if (selector == pf::kModifiersChangedMessage) {
+    if (!script_is_playing()) DocWindowModifiersChanged(event);
+    return;
+  }
   if (selector == pf::kMouseMovedMessage) {
+    if (!script_is_playing()) DocWindowMouseMoved(event);
     Quarn::Brushwerk::Shell::send_window_mouse_dragged(event);
     if (state != nullptr) {
       if (state->last_sleep == 0) {
@@ -332,7 +338,7 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
       pf::EndUpdate(window);
       // A document window draws after the update region is emptied, so
       // that what it defers to a later update stays invalid.
-      if (o == nullptr && !g.quit_flag) DocWindowUpdate(window, invalid);
+      if (o == nullptr && !g.quit_flag) DocWindowDraw(window, invalid);
       break;
     }
     case pf::kActivateEvent: {
@@ -389,6 +395,7 @@ void handle_mouse_down_event(const pf::EventRecord& event) {
   if (part == pf::kInContent && DocWindowClick(window, event)) return;
   if (part == pf::kInGrow && DocWindowGrow(window, event)) return;
   if (part == pf::kInDrag && DocWindowDrag(window, event)) return;
+  if ((part == pf::kInZoomIn || part == pf::kInZoomOut) && DocWindowZoom(window, part)) return;
   if (part == pf::kInGoAway && DocWindowClose(window)) {
     set_arrow_cursor();
     return;

@@ -56,6 +56,7 @@
 #include "app/text/wiring.h"
 #include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
+#include "app/views/DocWindowFit.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "app/windows/wiring.h"
@@ -111,6 +112,18 @@ void install_shell_services() {
   set_placed_file_opener(&open_placed_file);
   // Under "Hashing" the menu data is checked against the shipped digests.
   Quarn::Brushwerk::Menus::set_menu_data_digest_check(&file_digest_matches);
+  // The document windows fit themselves inside the docked palettes and
+  // show their help tags in the one tooltip window.
+  doc_window_shell_hooks() = DocWindowShellHooks{
+      &apply_desk_margins,
+      [](const std::wstring& text, bw::platform::WindowRef window, int32_t h, int32_t v) {
+        return set_tooltip_window(show_tooltip_text(TVXStringUTF8(text), window, h, v));
+      },
+      &tooltip_window, &dispose_tooltip_window,
+      [](int16_t id) {
+        legacy_palette* p = get_palette_record(id);
+        return p != nullptr && p->visible ? p->window : bw::platform::WindowRef(nullptr);
+      }};
   // The older dialogs store into the contents manager's resource files.
   bw::seams::install(ServicesShellServices{
       &user_cancel_pending,

@@ -10,6 +10,9 @@
 #include "app/views/DocButtons.h"
 #include "app/views/DocControls.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowFit.h"
+#include "app/views/DocWindowHelpTags.h"
+#include "app/views/DocWindowRefresh.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/ZoomSlider.h"
 #include "platform/display.h"
@@ -170,7 +173,62 @@ int32_t thumb_at(const BwrkDocScrollBar& bar, const BarAxis& a) {
          int32_t(int64_t(bar.value() - bar.minimum()) * a.travel / (bar.maximum() - bar.minimum()));
 }
 
+// The bar's colours: the track, its frame, the arrow boxes and the thumb.
+constexpr uint32_t kTrackColour = 0xFFE6E6E6u;
+constexpr uint32_t kFrameColour = 0xFF7E7E7Eu;
+constexpr uint32_t kBoxColour = 0xFFC8C8C8u;
+constexpr uint32_t kArrowColour = 0xFF404040u;
+constexpr uint32_t kThumbColour = 0xFF9A9A9Au;
+
+void fill(bp::Surface& s, int32_t left, int32_t top, int32_t right, int32_t bottom,
+          uint32_t colour) {
+  if (right <= left || bottom <= top) return;
+  const std::vector<uint32_t> row(size_t(right - left), colour);
+  for (int32_t y = top; y < bottom; ++y) s.Blit(row.data(), 0, left, y, right - left, 1);
+}
+
+// A frame of one pixel round the box, filled inside.
+void box(bp::Surface& s, const LongRect& r, uint32_t inside) {
+  fill(s, r.left, r.top, r.right, r.bottom, kFrameColour);
+  fill(s, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, inside);
+}
+
+// A small triangle in the arrow box, its point towards `towards_end`.
+void arrow(bp::Surface& s, const LongRect& r, bool vertical, bool towards_end) {
+  const int32_t ch = (r.left + r.right) / 2, cv = (r.top + r.bottom) / 2;
+  for (int32_t i = 0; i < 4; ++i) {
+    const int32_t row = towards_end ? i - 2 : 1 - i;
+    if (vertical)
+      fill(s, ch - i, cv + row, ch + i + 1, cv + row + 1, kArrowColour);
+    else
+      fill(s, ch + row, cv - i, ch + row + 1, cv + i + 1, kArrowColour);
+  }
+}
+
 }  // namespace
+
+void BwrkDocScrollBar::Draw() {
+  BwrkDocWindow* w = FindViewDocWindow(*this);
+  bp::Surface* s = w != nullptr ? w->surface() : nullptr;
+  if (s == nullptr || !visible()) return;
+  const LongRect& b = bounds_;
+  const BarAxis a = axis_of(*this);
+  box(*s, b, kTrackColour);
+  const LongRect first = isVertical ? LongRect{b.left, b.top, b.right, a.start + kArrowLength}
+                                    : LongRect{b.left, b.top, a.start + kArrowLength, b.bottom};
+  const LongRect last = isVertical ? LongRect{b.left, a.end - kArrowLength, b.right, b.bottom}
+                                   : LongRect{a.end - kArrowLength, b.top, b.right, b.bottom};
+  box(*s, first, kBoxColour);
+  box(*s, last, kBoxColour);
+  arrow(*s, first, isVertical, false);
+  arrow(*s, last, isVertical, true);
+  if (!has_thumb(*this, a)) return;
+  const int32_t t = thumb_at(*this, a);
+  box(*s,
+      isVertical ? LongRect{b.left, t, b.right, t + kThumbLength}
+                 : LongRect{t, b.top, t + kThumbLength, b.bottom},
+      kThumbColour);
+}
 
 int16_t DocScrollBarPartAt(const BwrkDocScrollBar& bar, int32_t h, int32_t v) {
   if (!bar.GetBounds()->contains(h, v)) return 0;
@@ -221,6 +279,7 @@ BwrkDocWindow::BwrkDocWindow(bp::WindowRef window) : BwrkWindow(window) {
 BwrkDocWindow::~BwrkDocWindow() {
   closing = true;
   live_windows().erase(this);
+  RemoveDocWindowHelpTagTimer(*this);
   // The children (the edit area among them) go after this body, with the
   // view base; none of them may draw into the freed surface meanwhile.
   if (editArea != nullptr) editArea->surface = nullptr;
@@ -364,6 +423,8 @@ void CreateDocWindowViews(BwrkDocWindow& w, canvas* document, bool panel_layout)
   }
   LayoutDocWindowEditArea(w);
   UpdateDocScrollBars(w);
+  // The full-area window's bars follow the Preferences dialog's setting.
+  if (!DocWindowBarsShown(w, doc_window_shows_scroll_bars())) RelayoutDocWindowChildren(w, false);
 }
 
 void LayoutDocWindowEditArea(BwrkDocWindow& w) {
@@ -450,7 +511,9 @@ bool DocWindowControlClick(BwrkDocWindow& w, const bp::EventRecord& event) {
   bp::GlobalToLocal(window, &h, &v);
   BwrkView* control = doc_window_detail::control_at(w, h, v);
   if (control == nullptr) return false;
-  // The controls' tracking starts where the press was.
+  // The controls' tracking starts where the press was; a help tag shown
+  // over the control goes first.
+  DismissDocWindowHelpTag();
   bp::set_last_mouse_location(event.h, event.v);
   // A press on a window behind brings it forward first: the buttons switch
   // the current document's settings, which must be this window's.
@@ -519,6 +582,7 @@ DocWindowSize DocWindowMinimumSize(const BwrkDocWindow& w) {
 // --- Activation, resizing, closing -------------------------------------------
 
 void DocWindowActivated(BwrkDocWindow& w, bool active) {
+  SetDocWindowHilite(w, active);
   if (w.editArea == nullptr) return;
   if (active) {
     w.editArea->RestartIdleTimer();
@@ -541,6 +605,15 @@ void ResizeDocWindow(BwrkDocWindow& w, int32_t width, int32_t height) {
   window->bounds.right = window->bounds.left + width;
   window->bounds.bottom = window->bounds.top + height;
   w.ResizeBy(dw, dh, true, true);
+}
+
+void SetDocWindowBounds(BwrkDocWindow& w, const bp::RegionRect& bounds) {
+  bp::WindowRef window = w.window();
+  if (window == nullptr) return;
+  const int32_t dw = (bounds.right - bounds.left) - width_of(*w.GetBounds());
+  const int32_t dh = (bounds.bottom - bounds.top) - height_of(*w.GetBounds());
+  window->bounds = bounds;
+  if (dw != 0 || dh != 0) w.ResizeBy(dw, dh, true, true);
 }
 
 bool CloseDocWindow(BwrkDocWindow& w, bool ask_to_save) {

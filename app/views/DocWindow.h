@@ -26,7 +26,7 @@
 #include "platform/window.h"
 
 // The headless toolbox has no scroll-bar control: the bar is the view, and
-// keeps its value and range itself.
+// keeps its value and range itself, and draws itself.
 class BwrkDocScrollBar : public BwrkDocControl {
  public:
   // Vertical when narrower than tall. A new bar stands at 50 of 0 .. 100,
@@ -34,6 +34,10 @@ class BwrkDocScrollBar : public BwrkDocControl {
   explicit BwrkDocScrollBar(const LongRect& bounds);
 
   // The value is kept within minimum .. maximum.
+  // The bar into its window's pixels: a light track framed in grey, an
+  // arrow box at each end and, while the range is not empty, the thumb.
+  void Draw() override;
+
   void SetValue(int32_t v);
   void SetMaximum(int32_t m);
   int32_t value() const { return value_; }
@@ -132,11 +136,16 @@ DocWindowSize DocWindowIdealSize(const BwrkDocWindow& window);
 DocWindowSize DocWindowMinimumSize(const BwrkDocWindow& window);
 
 // Active: the edit area's idle timer restarts and its document becomes
-// current. Inactive: the current tool hides its feedback.
+// current. Inactive: the current tool hides its feedback. The window's
+// highlight follows.
 void DocWindowActivated(BwrkDocWindow& window, bool active);
 // Sizes the platform window's content to width x height (at least the
 // minimum size) and the tree with it.
 void ResizeDocWindow(BwrkDocWindow& window, int32_t width, int32_t height);
+// Moves the platform window's content to `bounds` (global) and sizes the
+// tree to it, whatever the minimum size (the fitted form and the zoom box
+// choose their own rectangles).
+void SetDocWindowBounds(BwrkDocWindow& window, const bw::platform::RegionRect& bounds);
 // Closes the document, asking first with `ask_to_save` when it has changes
 // (app/fileio/DocumentWindows.h); true when the window was closed. The
 // window object is deleted then.

@@ -6,8 +6,10 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
 #include "app/views/DocKeyboard.h"
+#include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowClickActivation.h"
+#include "app/views/DocWindowHelpTags.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/clock.h"
@@ -149,15 +151,60 @@ bool DocWindowKey(const bp::EventRecord& event, const bw::views::PaletteFieldOff
 bool DocWindowAdjustCursor(bp::WindowRef window, const bp::EventRecord& event) {
   BwrkEditArea* area = area_of(window);
   if (area == nullptr) return false;
-  if (BwrkDocWindow* doc_window = FindViewDocWindow(*area);
-      doc_window != nullptr && DocWindowControlCursor(*doc_window, event))
-    return true;
+  BwrkDocWindow* doc_window = FindViewDocWindow(*area);
+  if (doc_window != nullptr) DocWindowNoteHelpCursor(*doc_window, event);
+  if (doc_window != nullptr && DocWindowControlCursor(*doc_window, event)) return true;
   CTool* tool = get_current_tool_object();
   // A stroke or drag in progress keeps its own cursor.
   if (tool == nullptr || tool->tracking != 0) return true;
   const DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
   if (complete(context)) bw::views::document_mouse_moved(context);
   return true;
+}
+
+bool DocWindowMouseMoved(const bp::EventRecord& event) {
+  bp::WindowRef window = nullptr;
+  if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent) return false;
+  BwrkEditArea* area = area_of(window);
+  if (area == nullptr) return false;
+  if (modal_operation_running()) return true;
+  const DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
+  if (complete(context)) bw::views::document_mouse_drag(context);
+  return true;
+}
+
+bool DocWindowModifiersChanged(const bp::EventRecord& event) {
+  bp::WindowRef front = bp::FrontWindow();
+  BwrkEditArea* area = area_of(front);
+  if (area == nullptr) return false;
+  BwrkDocWindow* w = FindViewDocWindow(*area);
+  if (w == nullptr) return false;
+  constexpr uint16_t kWatched = 0x100 | 0x200 | 0x800 | 0x1000;
+  const uint16_t before = w->lastModifiers & kWatched;
+  const uint16_t now = uint16_t(event.modifiers) & kWatched;
+  w->lastModifiers = uint16_t(event.modifiers);
+  CTool* tool = get_current_tool_object();
+  if (tool == nullptr) return true;
+  DocEventContext context = context_at(front, event.h, event.v, event.modifiers);
+  context.when = event.when;
+  if (!complete(context)) return true;
+  if ((before & ~now) != 0) tool->KeyUp(context);
+  if ((now & ~before) != 0) tool->KeyDown(context);
+  return true;
+}
+
+bool DocWindowDraw(bp::WindowRef window, const bp::Region& invalid) {
+  auto* area = dynamic_cast<BwrkPlatformEditArea*>(area_of(window));
+  if (area == nullptr) return DocWindowUpdate(window, invalid);
+  area->drawing = true;
+  const bool drawn = DocWindowUpdate(window, invalid);
+  // The draw may have closed the window: only an area still shown is
+  // touched again.
+  if (auto* still = dynamic_cast<BwrkPlatformEditArea*>(area_of(window)); still == area) {
+    area->drawing = false;
+    area->RestartIdleTimer();
+  }
+  return drawn;
 }
 
 bool DocWindowEventAt(DocEventPosition where, DocEventContext* out) {

@@ -49,9 +49,27 @@ bool DocWindowClick(bw::platform::WindowRef window, const bw::platform::EventRec
 // window's tool. False when the front window shows no document.
 bool DocWindowKey(const bw::platform::EventRecord& event,
                   const bw::views::PaletteFieldOffer* palette = nullptr);
-// The tool's cursor for a global point over the window. False when the
-// window shows no document.
+// The tool's cursor for a global point over the window; a moved pointer
+// restarts the wait for the help tag of the control under it
+// (DocWindowHelpTags.h). False when the window shows no document.
 bool DocWindowAdjustCursor(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
+
+// The pointer moved (global point) with the button up: over a document
+// window's content, the current tool's MouseDrag without a press (a
+// straight-line lasso follows the pointer so). Nothing while a modal
+// operation holds the menus. False when no document window's content is
+// under the point.
+bool DocWindowMouseMoved(const bw::platform::EventRecord& event);
+// A modifier key went down or up (the event's modifiers are the keys held
+// now): over the front document window, the current tool's KeyUp once when
+// any of Option, Command, Shift or Control was let go, then its KeyDown
+// once when any of them was pressed. False when the front window shows no
+// document.
+bool DocWindowModifiersChanged(const bw::platform::EventRecord& event);
+// The edit area's draw event: the window drawn for the invalid region
+// (DocRedraw.h) with the area's `drawing` flag held meanwhile, then its
+// idle timer restarted. False when the window shows no document.
+bool DocWindowDraw(bw::platform::WindowRef window, const bw::platform::Region& invalid);
 
 // The record of an event at a point of the current edit area's window;
 // false when no edit area is current.

@@ -9,22 +9,37 @@
 #include "app/views/DocWindow.h"
 #include "app/views/ViewTree.h"
 #include "app/views/WindowRegistry.h"
+#include "platform/system.h"
+
+void RefreshMarkedRectInView(BwrkDocWindow& w) {
+  if (w.editArea == nullptr || w.editArea->document == nullptr) return;
+  auto& layout = w.editArea->document->view_layout;
+  layout.marked_rect_in_view =
+      qd_rect_empty(layout.marked_rect)
+          ? QDRect{0, 0, 0, 0}
+          : EditAreaPictureRectToVisibleView(*w.editArea, &layout.marked_rect);
+}
+
+bool DocWindowBarsShown(const BwrkDocWindow& w, bool show_bars) {
+  // The setting is the full-area window's: a legacy window keeps its bars
+  // and control rows, which hiding "every child but the edit area" would
+  // take away with the bars.
+  if (bw::platform::GetUserDefaultBool("LegacyDocumentWindow")) return !w.fittedToDisplay;
+  return show_bars;
+}
 
 void RefreshDocWindow(BwrkDocWindow& w, bool show_bars) {
-  if (show_bars) UpdateDocScrollBars(w);
-  RelayoutDocWindowChildren(w, show_bars);
-  if (w.editArea != nullptr && w.editArea->document != nullptr) {
-    auto& layout = w.editArea->document->view_layout;
-    layout.marked_rect_in_view =
-        qd_rect_empty(layout.marked_rect)
-            ? QDRect{0, 0, 0, 0}
-            : EditAreaPictureRectToVisibleView(*w.editArea, &layout.marked_rect);
-  }
+  const bool shown = DocWindowBarsShown(w, show_bars);
+  if (shown) UpdateDocScrollBars(w);
+  RelayoutDocWindowChildren(w, shown);
+  RefreshMarkedRectInView(w);
   Quarn::Brushwerk::Framework::ObjectFactory().BroadcastToObjects(
       Quarn::Brushwerk::DataBinding::kEventShowHideScrollbars);
 }
 
 void RefreshAllDocWindows(bool show_bars) {
+  // The full-area windows lay their edit area out by the setting.
+  doc_window_shows_scroll_bars() = show_bars;
   // A copy: the broadcast may reach code that opens or closes a window.
   const std::vector<bw::views::OpenDocumentWindow> open =
       bw::views::document_windows_state().documents;

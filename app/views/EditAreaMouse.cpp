@@ -21,6 +21,7 @@
 #include "app/views/Navigator.h"
 #include "app/views/ViewGestures.h"
 #include "app/views/ViewZoom.h"
+#include "app/views/WindowRegistry.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/window.h"

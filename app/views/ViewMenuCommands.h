@@ -4,11 +4,11 @@
 // the menu, which make their document current. The zoom items act on the
 // current edit area and do nothing without one.
 //
-// The screen mode belongs to the document windows, which do not have one
-// yet: the switch runs the named entry point "toggle_screen_mode"
-// (NamedEntryPoints.h), which logs "entry point not available:
-// toggle_screen_mode" until it is bound; its item is checked while
-// condition 96 holds.
+// The screen mode belongs to the document windows: the switch runs the
+// named entry point "toggle_screen_mode" (NamedEntryPoints.h), which the
+// views' install function binds to the document window's fit to its
+// display and back (DocWindowFit.h); its item is checked while condition
+// 96 holds.
 //
 // Main thread only.
 #pragma once

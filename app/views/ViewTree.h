@@ -120,6 +120,16 @@ class BwrkDocWindow : public BwrkWindow {
   bool closing = false;
   bool takes_activation = true;
   bool fittedToDisplay = false;
+  // The content bounds (global) the window had before it was fitted to its
+  // display; where a restore takes it back.
+  bw::platform::RegionRect savedBounds{0, 0, 0, 0};
+  // Where the pointer was last seen for the help tags (window coordinates);
+  // the help-tag timer waits from each change.
+  int16_t lastHelpH = -32767;
+  int16_t lastHelpV = -32767;
+  uint32_t helpTagTimer = 0;  // an event-loop timer; 0: none
+  // The modifier keys of the last modifiers-changed event.
+  uint16_t lastModifiers = 0;
   bool panelLayout = false;
   BwrkDocScrollBar* verticalScrollBar = nullptr;
   BwrkDocScrollBar* horizontalScrollBar = nullptr;

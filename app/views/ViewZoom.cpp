@@ -11,7 +11,11 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocWindow.h"
+#include "app/views/DocWindowFit.h"
+#include "app/views/EditAreaMouse.h"
 #include "app/views/ZoomSlider.h"
+#include "platform/display.h"
 #include "platform/window.h"
 
 namespace bw::views {
@@ -108,8 +112,10 @@ void set_view_scale(int32_t scale, BwrkEditArea* view, bool /*notify_slider*/,
     EditAreaRecompute(*view, false);
   }
   view->Invalidate();
+  if (BwrkDocWindow* w = FindViewDocWindow(*view)) UpdateDocScrollBars(*w);
   notify_data_source_flag(kSourceViewChanged, false);
   brush_ghost_outdated();
+  set_window_standard_state(view);
   publish_zoom_step();
   UpdateDocWindowTitle(*view);
 }
@@ -221,7 +227,60 @@ void publish_view_rotation(bool notify) {
   notify_data_source(kSourceViewRotation, to_fixed(angle), notify);
 }
 
+void set_window_standard_state(BwrkEditArea* view) {
+  if (view == nullptr || view->document == nullptr) return;
+  BwrkDocWindow* w = FindViewDocWindow(*view);
+  bw::platform::WindowRef window = w != nullptr ? w->window() : view->platform_window();
+  const auto& displays = bw::platform::Displays();
+  if (window == nullptr || displays.empty()) return;
+  // The display that holds the window's top-left corner, else the main one.
+  const int32_t title = bw::platform::window_title_bar_height(window);
+  const int32_t fh = window->bounds.left, fv = window->bounds.top - title;
+  const bw::platform::DisplayInfo* on = &displays[size_t(bw::platform::MainDisplayIndex())];
+  for (const bw::platform::DisplayInfo& d : displays)
+    if (fh >= d.bounds.left && fh < d.bounds.right && fv >= d.bounds.top && fv < d.bounds.bottom) {
+      on = &d;
+      break;
+    }
+  const bw::platform::RegionRect& area = on->work_area;
+  // The property bar along the top and the toolbox along the left of the
+  // same display keep their room.
+  int32_t top_room = title, left_room = 0;
+  const auto palette_frame = [&](int16_t id, bw::platform::RegionRect* frame) {
+    const auto find = doc_window_shell_hooks().palette_window;
+    bw::platform::WindowRef p = find != nullptr ? find(id) : nullptr;
+    if (p == nullptr) return false;
+    *frame = p->bounds;
+    frame->top -= bw::platform::window_title_bar_height(p);
+    return frame->left >= on->bounds.left && frame->left < on->bounds.right &&
+           frame->top >= on->bounds.top && frame->top < on->bounds.bottom;
+  };
+  bw::platform::RegionRect frame;
+  if (palette_frame(3, &frame) && std::abs(frame.top - area.top) <= 2)
+    top_room += frame.bottom - frame.top;
+  if (palette_frame(1, &frame) && std::abs(frame.left - area.left) <= 2)
+    left_room = frame.right - frame.left;
+  bw::platform::RegionRect r{area.left + left_room + 2, area.top + top_room + 4, area.right - 2,
+                             area.bottom - 2};
+  const bool panels = w != nullptr && w->panelLayout;
+  const int32_t extra_w = kScrollBarMargin + (panels ? 389 : 0);
+  const int32_t extra_h = kScrollBarMargin + (panels ? 68 : 0);
+  const canvas& c = *view->document;
+  const double s = double(c.view_scale) / kOne;
+  if (s > 0.0) {
+    const int64_t fit_w = int64_t(double(r.right - r.left - extra_w) / s);
+    const int64_t fit_h = int64_t(double(r.bottom - r.top - extra_h) / s);
+    if (fit_w > c.width || fit_h > c.height) {
+      r.right = std::min(r.right, r.left + int32_t(double(c.width) * s) + extra_w);
+      r.bottom = std::min(r.bottom, r.top + int32_t(double(c.height) * s) + extra_h);
+    }
+  }
+  bw::platform::SetWindowStandardState(window, r);
+}
+
 void document_wheel(QDPoint /*point*/, uint32_t modifiers, int32_t delta) {
+  // A stroke or drag in progress keeps its view.
+  if (is_drawing_busy()) return;
   BwrkEditArea* view = current_view();
   if (view == nullptr || view->document == nullptr || delta == 0) return;
   canvas& c = *view->document;

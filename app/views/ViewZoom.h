@@ -57,13 +57,21 @@ void set_view_rotation(double angle);
 // (16.16); 0 without a current view.
 void publish_view_rotation(bool notify);
 
+// The rectangle the window's zoom box zooms out to: the work area of the
+// display the window lies on, 2 pixels in (below the title bar, and clear
+// of the property bar along its top and the toolbox along its left), cut to
+// the picture at the view's scale with the scroll bars (and the Brush
+// Creator's panels) when the picture is smaller.
+void set_window_standard_state(BwrkEditArea* view);
+
 // Carbon modifier bits as the wheel reads them.
 inline constexpr uint32_t kCommandKey = 0x100;
 inline constexpr uint32_t kOptionKey = 0x800;
 
 // The wheel over a document: Command alone scrolls vertically, Option alone
 // horizontally, Command and Option rotate one degree per step, anything else
-// zooms by 10/9 (9/10) per step within 1 % .. 1600 %.
+// zooms by 10/9 (9/10) per step within 1 % .. 1600 %. Nothing while the
+// current tool tracks a stroke or drag.
 void document_wheel(QDPoint point, uint32_t modifiers, int32_t delta);
 
 // Gestures: a begin call, then updates with the accumulated amount, the

@@ -24,6 +24,7 @@
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowClickActivation.h"
 #include "app/views/DocWindowEvents.h"
+#include "app/views/DocWindowFit.h"
 #include "app/views/DocWindowServices.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/FrameworkPaletteStates.h"
@@ -47,6 +48,7 @@
 #include "app/views/dialogs/PrefsShapesPanel.h"
 #include "platform/seams.h"
 #include "platform/system.h"
+#include "platform/window_classes.h"
 
 namespace {
 
@@ -85,6 +87,14 @@ void make_edit_area(canvas* document, bw::platform::WindowRef window) {
   // the Brush Creator's window fits its picture already, and the staggered
   // window of the other style shows the picture at 100 %.
   if (!bw::platform::GetUserDefaultBool("LegacyDocumentWindow")) return;
+  // The legacy window's frame has the zoom box and the grow box (the close
+  // box kept), which its fitted form takes away.
+  bw::platform::ChangeWindowAttributes(
+      window,
+      bw::platform::kWindowFullZoomAttribute | bw::platform::kWindowCollapseBoxAttribute |
+          bw::platform::kWindowResizableAttribute |
+          (window->has_close_box ? bw::platform::kWindowCloseBoxAttribute : 0u),
+      0);
   for (const bw::views::OpenDocumentWindow& e : bw::views::document_windows_state().documents)
     if (e.window == window && !e.brush_creator) bw::views::fit_view_to_window(area, false, true);
 }
@@ -160,6 +170,12 @@ void install_views_services() {
   GetScreenGeometry().Rebuild();
   bw::views::create_views_module_sources();
   bw::views::register_view_menu_commands();
+  // The Window menu's screen-mode switch changes the document window's form.
+  Quarn::Brushwerk::Menus::register_named_entry_point(
+      "toggle_screen_mode", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
+        toggle_screen_mode();
+        return int32_t(0);
+      });
 
   bw::views::document_window_opened.connect(&make_edit_area);
   bw::views::document_window_closing.connect(&drop_edit_area);
@@ -248,6 +264,7 @@ void reset_views_for_tests() {
   bw::views::reset_navigator_for_tests();
   reset_copy_windows_for_tests();
   reset_doc_windows_for_tests();
+  reset_doc_window_fit_for_tests();
   reset_edit_areas_for_tests();
   reset_zoom_slider_for_tests();
   reset_window_registry_for_tests();

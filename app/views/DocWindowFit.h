@@ -1,0 +1,63 @@
+// The document window's two forms: its normal form, a framed window the
+// user sizes, and its form fitted to the display it mostly lies on, without
+// shadow, zoom box or grow box, its bars and control rows hidden and the
+// edit area taking the whole window. The zoom box's standard state, the
+// screen-mode switch and the window's highlight live here too.
+//
+// The docked palettes' desk margins and the tooltip window belong to the
+// shell, above the views: the shell fills the hooks below from its install
+// function.
+//
+// Main thread only.
+#pragma once
+
+#include <string>
+
+#include "app/views/ViewTree.h"
+#include "platform/region.h"
+#include "platform/window.h"
+
+class BwrkEditArea;
+
+// What the shell lends the document windows.
+struct DocWindowShellHooks {
+  // A rectangle less the margins the docked palettes take.
+  void (*apply_desk_margins)(bw::platform::RegionRect& rect) = nullptr;
+  // The help-tag window: shown with a text at a point local to a window
+  // and registered as the one tooltip, the one shown (null: none), and
+  // disposed.
+  bw::platform::WindowRef (*show_tooltip)(const std::wstring& text, bw::platform::WindowRef window,
+                                          int32_t h, int32_t v) = nullptr;
+  bw::platform::WindowRef (*tooltip_window)() = nullptr;
+  void (*dispose_tooltip)() = nullptr;
+  // The shown window of an older palette by its id (1 the toolbox, 3 the
+  // property bar), whose room the zoom box's standard state leaves; null
+  // when it is hidden or not there.
+  bw::platform::WindowRef (*palette_window)(int16_t id) = nullptr;
+};
+DocWindowShellHooks& doc_window_shell_hooks();
+
+// Remembers the window's bounds, then fits its frame to the active display
+// it overlaps most (the first on ties; below the menu bar on the main
+// display, less the desk margins) and shows the edit area alone.
+void FitDocWindowToDisplay(BwrkDocWindow& window);
+// Back to the remembered bounds with the bars and controls shown.
+void RestoreDocWindowFromFit(BwrkDocWindow& window);
+
+// A press in the zoom box (kInZoomIn or kInZoomOut): the window goes to
+// its standard state or back to its user state, its tree following. False
+// when the window shows no document.
+bool DocWindowZoom(bw::platform::WindowRef window, bw::platform::WindowPart part);
+
+// The current document window fitted to its display, or a fitted one
+// restored; nothing without a current document window. The Window menu's
+// screen-mode switch.
+void toggle_screen_mode();
+// Whether the current document window is in its fitted form.
+bool current_doc_window_fitted();
+
+// The active look of the platform window, changed only when it differs.
+void SetDocWindowHilite(BwrkDocWindow& window, bool on);
+
+// Tests: the hooks emptied.
+void reset_doc_window_fit_for_tests();
