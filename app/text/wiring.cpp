@@ -10,6 +10,8 @@
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayerKind.h"
 #include "app/text/TextPlacement.h"
+#include "app/text/TextScriptRecords.h"
+#include "app/text/TextToolSettings.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
 
@@ -39,6 +41,8 @@ void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   register_text_tool_command();
   register_text_layer_kind();
+  register_text_tool_commands();
+  register_text_script_commands();
 }
 
 void reset_text_for_tests() {
@@ -46,4 +50,5 @@ void reset_text_for_tests() {
   text_engine_shutdown();
   arm_outline_alert();
   reset_text_attributes_for_tests();
+  reset_text_tool_settings_for_tests();
 }
