@@ -1,8 +1,8 @@
 // Time of the text layer's own paths: drawing 100 characters at 72 points
 // into a 2,000 x 500 buffer (plain, with a drop shadow, with a blur of 5),
 // setting a text of 1,000 characters on an empty layer (the whole text is
-// laid out once), and rasterising 200 characters at 120 points with their
-// shadow in a 4,000 x 3,000 picture.
+// laid out once), typing at the end of such a text, and rasterising 200 characters at 120 points
+// with their shadow in a 4,000 x 3,000 picture.
 //
 // Over the platform's font list; without DejaVu Sans the cases are skipped.
 #include <benchmark/benchmark.h>
@@ -97,6 +97,26 @@ void BM_SetText1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetText1000)->Unit(benchmark::kMillisecond);
+
+// One character typed at the end of a centred text of 1,000 characters and
+// deleted again (without undo records): the whole text is laid out again on
+// every key.
+void BM_TypeAtEnd1000(benchmark::State& state) {
+  Scene scene;
+  if (!scene.Make(500, 2000)) {
+    state.SkipWithError("DejaVu Sans is not installed");
+    return;
+  }
+  TextAttributes* a = scene.layer->text_attributes;
+  a->SetAlignment(1);
+  a->SetText(Utf8(Letters(1000)));
+  a->SetSelection(1000, 1000);
+  for (auto _ : state) {
+    a->InsertChar('x', false);
+    a->DeleteBackward(false);
+  }
+}
+BENCHMARK(BM_TypeAtEnd1000)->Unit(benchmark::kMillisecond);
 
 void BM_RasterizeWithShadow(benchmark::State& state) {
   Scene scene;

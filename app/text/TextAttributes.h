@@ -146,6 +146,21 @@ struct TextAttributes : public TextPlacementOwner {
   uint16_t MoveCaret(uint16_t key);
   void SetSelection(uint32_t start, uint32_t end);
   void GetSelection(uint32_t* start, uint32_t* end) const;
+  // Every 34 ticks the caret shows or hides; nothing while a selection is
+  // shown. True when it did.
+  bool BlinkCaret();
+  // The glyph index nearest a picture point (the caret goes before it).
+  uint32_t HitTest(DTPoint p) const;
+  // The word around index i, between blanks and line breaks.
+  void FindWord(uint32_t i, uint32_t* start, uint32_t* end) const;
+  // Where a held mouse goes next, in picture pixels: false once released.
+  using DragSource = bool (*)(DTPoint* p, void* context);
+  // A click at picture point p at `ticks` (1/60 s), then the drag the
+  // source reports: a single click places the caret and a drag selects from
+  // it; a second click within 32 ticks and 3 pixels selects a word and a
+  // drag extends by words; with `shift` the click extends the selection.
+  // False when p is not on the text.
+  bool TrackClick(DTPoint p, bool shift, uint32_t ticks, DragSource drag, void* context);
   DTRect GetEditBounds() const;
   // The undo of typing: a range of the text removed, or text put back.
   void DeleteTextRange(uint32_t start, uint32_t end);
@@ -216,6 +231,10 @@ struct TextAttributes : public TextPlacementOwner {
   canvas* picture = nullptr;
   const void* view = nullptr;
   uint8_t failed = 0;
+  // The last single click, for telling a double click (kept here rather
+  // than in the placement, which has no setters for them).
+  DTPoint lastClickPoint{0.0f, 0.0f};
+  uint32_t lastClickTicks = 0;
 
  private:
   void ApplyShape();

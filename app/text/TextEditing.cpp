@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 
 namespace text_editing_detail {
 
@@ -211,4 +213,144 @@ void TextAttributes::DeleteTextRange(uint32_t start, uint32_t end) {
 void TextAttributes::InsertTextAt(uint32_t position, const TVXStringUTF8& t) {
   ReplaceRange(position, position, t);
   update_text_layer_name(layer);
+}
+
+// --- Clicks ---------------------------------------------------------------------------------
+
+namespace text_editing_detail {
+
+constexpr uint32_t kDoubleClickTicks = 32;
+constexpr float kDoubleClickDistance = 3.0f;
+
+bool is_separator(uint16_t code) {
+  return code == 32 || code == kLineBreakCode;
+}
+
+}  // namespace text_editing_detail
+
+uint32_t TextAttributes::HitTest(DTPoint p) const {
+  if (placement == nullptr || placement->GlyphCount() == 0) return 0;
+  const bool rigid = curveStyle == 2;
+  const DTPoint origin = placement->Origin();
+  auto mapped = [&](DTPoint q, DTPoint about) {
+    return placement->MapPoint(q, rigid ? about : origin);
+  };
+  const uint32_t n = placement->GlyphCount();
+  uint32_t best = 0;
+  float best_distance = 0.0f;
+  for (uint32_t i = 0; i < n; ++i) {
+    const DTPoint at = placement->Glyph(i)->GetPosition();
+    const float d = dt_length(mapped(at, at) - p);
+    if (i == 0 || d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  const CPlacedGlyph* last = placement->Glyph(n - 1);
+  DTPoint end{};
+  DTPoint about = last->GetPosition();
+  if (last->IsLineBreak()) {
+    end = DTPoint{origin.x, placement->LineStart().y};
+  } else {
+    end = about + DTPoint{tracking * kLayoutEm + last->GetAdvance(), 0.0f};
+  }
+  if (dt_length(mapped(end, about) - p) < best_distance) best = n;
+  return best;
+}
+
+void TextAttributes::FindWord(uint32_t i, uint32_t* start, uint32_t* end) const {
+  using text_editing_detail::is_separator;
+  const uint32_t n = GetGlyphCount();
+  i = std::min(i, n);
+  *start = 0;
+  for (uint32_t k = i; k > 0; --k) {
+    if (is_separator(placement->Glyph(k - 1)->Code())) {
+      *start = k;
+      break;
+    }
+  }
+  *end = n;
+  for (uint32_t k = i; k < n; ++k) {
+    if (is_separator(placement->Glyph(k)->Code())) {
+      *end = k;
+      break;
+    }
+  }
+}
+
+bool TextAttributes::TrackClick(DTPoint p, bool shift, uint32_t ticks, DragSource drag,
+                                void* context) {
+  using namespace text_editing_detail;
+  if (placement == nullptr || !placement->ContainsPoint(p)) return false;
+  uint32_t h = HitTest(p);
+  uint32_t start = 0;
+  uint32_t end = 0;
+  GetSelection(&start, &end);
+  const bool near_last = std::fabs(p.x - lastClickPoint.x) <= kDoubleClickDistance &&
+                         std::fabs(p.y - lastClickPoint.y) <= kDoubleClickDistance;
+  if (!shift && lastClickTicks != 0 && ticks < lastClickTicks + kDoubleClickTicks && near_last) {
+    // A double click: a third click is a single one again.
+    lastClickTicks = 0;
+    lastClickPoint = p;
+    uint32_t word_start = 0;
+    uint32_t word_end = 0;
+    FindWord(h, &word_start, &word_end);
+    SetSelection(word_start, word_end);
+    Invalidate();
+    uint32_t last_start = word_start;
+    DTPoint q{};
+    while (drag != nullptr && drag(&q, context)) {
+      uint32_t s = 0;
+      uint32_t e = 0;
+      FindWord(HitTest(q), &s, &e);
+      if (s == last_start) continue;
+      last_start = s;
+      SetSelection(std::min(word_start, s), std::max(word_end, e));
+      Invalidate();
+    }
+    return true;
+  }
+  uint32_t anchor = h;
+  if (shift) {
+    if (h < start) {
+      anchor = end;
+    } else if (h > end) {
+      anchor = start;
+    } else {
+      // Inside the selection: the end farther from the click stays.
+      anchor = (int32_t(h) - int32_t(start)) > (int32_t(end) - int32_t(h)) ? start : end;
+    }
+    SetSelection(std::min(h, anchor), std::max(h, anchor));
+  } else {
+    lastClickPoint = p;
+    lastClickTicks = ticks == 0 ? 1 : ticks;
+    SetSelection(h, h);
+  }
+  Invalidate();
+  DTPoint q{};
+  while (drag != nullptr && drag(&q, context)) {
+    const uint32_t k = HitTest(q);
+    if (k == h) continue;
+    h = k;
+    SetSelection(std::min(h, anchor), std::max(h, anchor));
+    placement->SetCaretShown(1);
+    Invalidate();
+  }
+  GetSelection(&start, &end);
+  if (start == end) placement->RestartBlink();
+  return true;
+}
+
+bool TextAttributes::BlinkCaret() {
+  if (placement == nullptr) return false;
+  uint32_t start = 0;
+  uint32_t end = 0;
+  GetSelection(&start, &end);
+  if (start != end || TickCount() < placement->NextBlink()) return false;
+  const uint8_t shown = placement->CaretShown();
+  // The next blink is 34 ticks on either way; only the caret's state differs.
+  placement->RestartBlink();
+  if (shown != 0) placement->SetCaretShown(0);
+  invalidate_text_float_rect(this, placement->GetCaretBounds());
+  return true;
 }

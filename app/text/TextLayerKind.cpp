@@ -53,7 +53,7 @@ TextLayerAttributes TextLayerKind::attributes(const text_cruiser* text) {
   out.shadow_opacity = a->shadowOpacity;
   out.shadow_blur = a->shadowBlur;
   out.shadow_mode = a->shadowDirectionalBlur;
-  out.shadow_setting = a->editShadowSet;
+  out.shadow_setting = a->shadowState;
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/document/undo/UndoStack.h"
+#include "platform/clock.h"
 #include "rip/Lists.h"
 #include "text_layer_fixture.h"
 
@@ -138,3 +139,109 @@ TEST_F(TextEditing, ArrowsMoveOrCollapse) {
 
 }  // namespace
 }  // namespace text_editing_test
+
+namespace text_click_test {
+namespace {
+
+using text_layer_fixture::TextLayerTest;
+using text_layer_fixture::Utf8;
+
+// A drag through picture points, released after the last.
+struct Drag {
+  std::vector<DTPoint> points;
+  size_t next = 0;
+  static bool Next(DTPoint* p, void* context) {
+    auto* d = static_cast<Drag*>(context);
+    if (d->next >= d->points.size()) return false;
+    *p = d->points[d->next++];
+    return true;
+  }
+};
+
+class TextClicks : public TextLayerTest {
+ protected:
+  void SetUp() override {
+    TextLayerTest::SetUp();
+    if (IsSkipped()) return;
+    a_ = NewLayer(50, 100, "one two")->text_attributes;
+  }
+  // A picture point inside glyph i, left of its middle.
+  DTPoint On(uint32_t i) const {
+    const CPlacedGlyph* g = a_->placement->Glyph(i);
+    const DTPoint p = g->GetPosition() + DTPoint{g->GetAdvance() * 0.4f, -8.0f};
+    return a_->placement->MapPoint(p, a_->placement->Origin());
+  }
+  std::pair<uint32_t, uint32_t> Selection() const {
+    uint32_t s = 0, e = 0;
+    a_->GetSelection(&s, &e);
+    return {s, e};
+  }
+  TextAttributes* a_ = nullptr;
+};
+
+TEST_F(TextClicks, HitTestAndWords) {
+  for (uint32_t i = 0; i < 7; ++i) EXPECT_EQ(a_->HitTest(On(i)), i);
+  uint32_t s = 0, e = 0;
+  a_->FindWord(5, &s, &e);
+  EXPECT_EQ(s, 4u);
+  EXPECT_EQ(e, 7u);
+  a_->FindWord(0, &s, &e);
+  EXPECT_EQ(s, 0u);
+  EXPECT_EQ(e, 3u);
+  a_->FindWord(3, &s, &e);  // on the blank: the word before ends there
+  EXPECT_EQ(s, 0u);
+  EXPECT_EQ(e, 3u);
+}
+
+TEST_F(TextClicks, DoubleClickSelectsWordsAndAThirdClickIsSingle) {
+  ASSERT_TRUE(a_->TrackClick(On(5), false, 100, nullptr, nullptr));
+  EXPECT_EQ(Selection(), (std::pair<uint32_t, uint32_t>{5, 5}));
+  Drag back{{On(1)}};
+  ASSERT_TRUE(a_->TrackClick(On(5), false, 110, &Drag::Next, &back));
+  // The word "two", then extended by the drag into "one".
+  EXPECT_EQ(Selection(), (std::pair<uint32_t, uint32_t>{0, 7}));
+  ASSERT_TRUE(a_->TrackClick(On(5), false, 115, nullptr, nullptr));
+  EXPECT_EQ(Selection(), (std::pair<uint32_t, uint32_t>{5, 5}));
+  // Too late for a double click.
+  ASSERT_TRUE(a_->TrackClick(On(5), false, 200, nullptr, nullptr));
+  EXPECT_EQ(Selection(), (std::pair<uint32_t, uint32_t>{5, 5}));
+}
+
+TEST_F(TextClicks, DragsAndShiftClicksSelectFromTheAnchor) {
+  Drag across{{On(2), On(6)}};
+  ASSERT_TRUE(a_->TrackClick(On(4), false, 10, &Drag::Next, &across));
+  EXPECT_EQ(Selection(), (std::pair<uint32_t, uint32_t>{4, 6}));
+  ASSERT_TRUE(a_->TrackClick(On(1), true, 500, nullptr, nullptr));
+  EXPECT_EQ(Selection(), (std::pair<uint32_t, uint32_t>{1, 6}));
+  EXPECT_FALSE(a_->TrackClick(DTPoint{1.0f, 1.0f}, false, 900, nullptr, nullptr));
+}
+
+}  // namespace
+}  // namespace text_click_test
+
+namespace text_blink_test {
+namespace {
+
+using text_layer_fixture::TextLayerTest;
+
+TEST_F(TextLayerTest, CaretBlinksEvery34TicksUnlessTextIsSelected) {
+  TextAttributes* a = NewLayer(50, 100, "ab")->text_attributes;
+  bw::platform::SetVirtualTickCount(1000);
+  a->SetSelection(1, 1);  // restarts the blink: shown, next at 1034
+  EXPECT_EQ(a->placement->CaretShown(), 1);
+  bw::platform::SetVirtualTickCount(1033);
+  EXPECT_FALSE(a->BlinkCaret());
+  bw::platform::SetVirtualTickCount(1034);
+  EXPECT_TRUE(a->BlinkCaret());
+  EXPECT_EQ(a->placement->CaretShown(), 0);
+  bw::platform::SetVirtualTickCount(1068);
+  EXPECT_TRUE(a->BlinkCaret());
+  EXPECT_EQ(a->placement->CaretShown(), 1);
+  a->SetSelection(0, 2);
+  bw::platform::SetVirtualTickCount(2000);
+  EXPECT_FALSE(a->BlinkCaret());
+  bw::platform::ClearVirtualTickCount();
+}
+
+}  // namespace
+}  // namespace text_blink_test
