@@ -129,6 +129,10 @@ TEST_F(TextScriptRecordsTest, BadLinesFailWithTheReadersErrors) {
       {{"text_char start 1 finish 2 ch 3"}, 18},
       {{"text_cut start 1 end 2 extra"}, 12},
       {{"text_char start x end 2 ch 3"}, 7},
+      // No font name the record's 64 bytes could hold.
+      {{"text_parameter_change origin x 1 y 2 font \"" + std::string(70, 'f') +
+        "\" justification 0 point_size 12"},
+       13},
       // A segment line missing.
       {{"text_curve_change origin x 1 y 2 n_beziers 1 angle 0 centering 0"}, 19},
   };

@@ -171,6 +171,12 @@ TEST_F(TextToolSettingsTest, SelectingALayerLoadsItsSettings) {
   EXPECT_EQ(log_->cells[kSourceTextPointSize], 36 << 16);
 }
 
+TEST_F(TextToolSettingsTest, ANewLayerTakesTheToolsPointSize) {
+  set_text_point_size_setting(36 << 16);
+  const text_cruiser* made = AddLayer(10, 10, "New");
+  EXPECT_FLOAT_EQ(made->text_attributes->pointSize, 36.0f);
+}
+
 TEST_F(TextToolSettingsTest, ScalingATextLayerScalesItsSizeAndOrigin) {
   const DTPoint origin = layer_->text_attributes->GetOrigin();
   const float size = layer_->text_attributes->pointSize;
