@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "app/document/commands/LayerControls.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -16,14 +17,18 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/shapes/ShapeData.h"
+#include "app/shapes/ShapeGeometry.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextSnapshots.h"
 #include "app/text/TextToolSettings.h"
 #include "platform/endian.h"
+#include "rip/Lists.h"
 
 namespace text_script_records_detail {
 
@@ -783,6 +788,154 @@ bool play_curve(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return true;
 }
 
+// --- The older shape-typing commands: "type_text_character" (a block of
+// shapes added) and "delete_text_character" (the first layer removed) ---
+
+constexpr size_t kHexPerLine = 64;
+constexpr size_t kRecordPiece = 32000;
+// The most bytes a typed block may hold.
+constexpr int32_t kMostTypedBytes = 100000000;
+constexpr int16_t kUndoDeleteTypedCharacter = 177;
+
+bool typed_block(const uint8_t* bytes, size_t size, const uint8_t** data, size_t* length) {
+  Reader r(bytes, size);
+  const int32_t n = r.get32();
+  if (!r.ok() || n < 0 || size_t(n) != r.left()) return false;
+  *data = r.take(size_t(n));
+  *length = size_t(n);
+  return n == 0 || *data != nullptr;
+}
+
+bool parse_typed(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  LineCursor c(line->line, line->cursor);
+  int32_t n = 0;
+  if (!read_int32_arg(&c.at, "size", &n, 0, kMostTypedBytes) || !expect_end_of_line(&c.at))
+    return refuse(line);
+  std::vector<uint8_t> record;
+  try {
+    record.reserve(kHeaderBytes + 4 + size_t(n));
+  } catch (const std::bad_alloc&) {
+    show_document_alert(11);
+    return fail_script_line(line, ScriptTextError::kOutOfRange);
+  }
+  Writer w(kRecordTypeTextCharacter);
+  w.put32(uint32_t(n));
+  record = w.done();
+  StoreBE32(record.data() + 4, uint32_t(kHeaderBytes + 4 + size_t(n)));
+  if (n > 0 && !read_hex_data_lines(line, size_t(n), &record)) return false;
+  records->insert(records->end(), record.begin(), record.end());
+  return true;
+}
+
+bool print_typed(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  if (!typed_block(bytes, size, &data, &length)) return false;
+  lines->push_back("type_text_character size " + std::to_string(length));
+  for (size_t at = 0; at < length; at += kHexPerLine) {
+    std::string l = "  hex_data  ";
+    char pair[3];
+    for (size_t i = at; i < std::min(length, at + kHexPerLine); ++i) {
+      std::snprintf(pair, sizeof pair, "%2.2X", data[i]);
+      l += pair;
+    }
+    lines->push_back(l);
+  }
+  return true;
+}
+
+void release_list(ListLinks* head) {
+  while (!list_is_empty(head)) {
+    ListLinks* l = head->next;
+    list_remove(l);
+    release_cruiser(queue_of(l));
+  }
+}
+
+void finish_layers(canvas* picture) {
+  rebuild_channel_list(picture);
+  update_layer_commands(true);
+  update_document_menus();
+}
+
+bool play_typed(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  if (!typed_block(bytes, size, &data, &length)) return false;
+  canvas* picture = get_current_picture();
+  if (picture == nullptr) return false;
+  ListLinks decoded;
+  list_init(&decoded);
+  size_t remaining = length;
+  if (length > 0 && read_shape_data(data, &remaining, &decoded) == nullptr) {
+    release_list(&decoded);
+    return false;
+  }
+  record_type_text_character(data, length);
+  cruiser* first = nullptr;
+  while (!list_is_empty(&decoded)) {
+    ListLinks* l = decoded.next;
+    list_remove(l);
+    auto* s = static_cast<shape*>(queue_of(l));
+    append_child(picture, s);
+    compute_shape_bounds(s);
+    invalidate_shape_layer(s);
+    if (first == nullptr) first = s;
+  }
+  if (first != nullptr) picture->current_floater = first;
+  finish_layers(picture);
+  return true;
+}
+
+bool parse_deleted(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  LineCursor c(line->line, line->cursor);
+  int16_t n = 0;
+  // The range is the record's 0..1, not a count.
+  if (!read_short_arg(&c.at, "n_shapes", &n, 0, 1) || !expect_end_of_line(&c.at))
+    return refuse(line);
+  Writer w(kRecordDeleteTextCharacter);
+  w.put16(n);
+  const std::vector<uint8_t> r = w.done();
+  records->insert(records->end(), r.begin(), r.end());
+  return true;
+}
+
+bool print_deleted(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  Reader r(bytes, size);
+  const int16_t n = r.get16();
+  if (!r.ok() || r.left() != 0) return false;
+  lines->push_back("delete_text_character n_shapes " + std::to_string(n));
+  return true;
+}
+
+bool play_deleted(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  Reader r(bytes, size);
+  const int16_t n = r.get16();
+  if (!r.ok()) return false;
+  canvas* picture = get_current_picture();
+  if (picture == nullptr) return false;
+  const bool undo = prepare_undo(kUndoDeleteTypedCharacter, picture) != nullptr;
+  // A picture holding fewer layers than asked loses what it has.
+  for (int16_t i = 0; i < n; ++i) {
+    cruiser* f = first_child(picture);
+    if (f == nullptr) break;
+    if (auto* s = dynamic_cast<shape*>(f)) invalidate_shape_layer(s);
+    if (picture->current_floater == f) picture->current_floater = nullptr;
+    if (undo) {
+      new_undo_queue_record(f, nullptr);
+    } else {
+      unlink_floater(f);
+      release_cruiser(f);
+    }
+  }
+  if (undo) finish_undo_entry();
+  record_delete_text_character(n);
+  picture->current_floater =
+      picture->selected_floaters.empty() ? nullptr : picture->selected_floaters.front();
+  finish_layers(picture);
+  return true;
+}
+
 }  // namespace text_script_records_detail
 
 namespace tsrd = text_script_records_detail;
@@ -879,6 +1032,21 @@ void record_text_curve(text_cruiser* layer) {
     write(&v, 4, tsrd::kSwapWord32);
   }
 }
+void record_type_text_character(const uint8_t* data, size_t length) {
+  const auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordTypeTextCharacter, 0, int32_t(tsrd::kHeaderBytes + 4 + length));
+  const auto n = int32_t(length);
+  write(&n, 4, tsrd::kSwapWord32);
+  for (size_t at = 0; at < length; at += tsrd::kRecordPiece)
+    write(data + at, int32_t(std::min(tsrd::kRecordPiece, length - at)), tsrd::kSwapBytes);
+}
+void record_delete_text_character(int16_t n) {
+  if (document_script_services().write_script_field == nullptr) return;
+  tsrd::Writer w(kRecordDeleteTextCharacter);
+  w.put16(n);
+  tsrd::write_record(w.done(), {2});
+}
 void record_text_to_layers() {
   if (auto record = document_script_services().record_simple_command) record(kRecordTextToLayers);
 }
@@ -891,6 +1059,16 @@ void register_text_script_commands() {
   const ScriptCommandEntries range{
       .parse = &parse_range, .print = &print_range, .play = &play_range};
   const ScriptCommandDecl decls[] = {
+      {.order = 247,
+       .name = "type_text_character",
+       .type = kRecordTypeTextCharacter,
+       .flags = kRecordNeedsDocument,
+       .entries = {.parse = &parse_typed, .print = &print_typed, .play = &play_typed}},
+      {.order = 248,
+       .name = "delete_text_character",
+       .type = kRecordDeleteTextCharacter,
+       .flags = kRecordNeedsDocument,
+       .entries = {.parse = &parse_deleted, .print = &print_deleted, .play = &play_deleted}},
       {.order = 427,
        .name = "text_create",
        .type = kRecordTextCreate,

@@ -2,6 +2,7 @@
 // form, and played back to the same layer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,50 @@ TEST_F(TextScriptRecordsTest, LinesParseIntoTheirRecords) {
   // s = 12 for no segments.
   const Parsed curve = parse(cases[7].lines);
   EXPECT_EQ(LoadBE32(curve.record.data() + 16), 12u);
+}
+
+TEST_F(TextScriptRecordsTest, TypedBlocksPrintSixtyFourBytesALine) {
+  for (size_t n : {size_t(0), size_t(64), size_t(65)}) {
+    SCOPED_TRACE(n);
+    std::vector<uint8_t> r = {0, 178, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(n)};
+    r[7] = uint8_t(12 + n);
+    for (size_t i = 0; i < n; ++i) r.push_back(uint8_t(i * 7));
+    const std::vector<std::string> lines = print(r);
+    ASSERT_EQ(lines.size(), 1 + (n + 63) / 64);
+    EXPECT_EQ(lines[0], "type_text_character size " + std::to_string(n));
+    if (n >= 64) {
+      std::string hex;
+      char pair[3];
+      for (size_t i = 0; i < 64; ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", r[12 + i]);
+        hex += pair;
+      }
+      EXPECT_EQ(lines[1], "  hex_data  " + hex);
+    }
+    if (n == 65) {
+      EXPECT_EQ(lines[2].size(), 12u + 2u);
+    }
+    const Parsed p = parse(lines);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.record, r);
+  }
+  // n_shapes is 0 or 1, not a count.
+  const Parsed d = parse({"delete_text_character n_shapes 5"});
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.record, (std::vector<uint8_t>{0, 177, 0, 0, 0, 0, 0, 10, 0, 1}));
+}
+
+TEST_F(TextScriptRecordsTest, APlayedDeletionRemovesTheFirstLayerUndoably) {
+  cruiser* first = first_child(doc_.get());
+  ASSERT_EQ(first, layer_);
+  captured().clear();
+  ASSERT_TRUE(play({0, 177, 0, 0, 0, 0, 0, 10, 0, 1}));
+  EXPECT_NE(first_child(doc_.get()), first);
+  // Re-recorded for a session recording the playback.
+  ASSERT_EQ(captured_records().size(), 1u);
+  EXPECT_EQ(captured_records()[0], (std::vector<uint8_t>{0, 177, 0, 0, 0, 0, 0, 10, 0, 1}));
+  undo_command(false);
+  EXPECT_EQ(first_child(doc_.get()), first);
 }
 
 TEST_F(TextScriptRecordsTest, BadLinesFailWithTheReadersErrors) {
