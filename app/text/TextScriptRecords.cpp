@@ -9,6 +9,7 @@
 #include <new>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -936,6 +937,109 @@ bool play_deleted(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return true;
 }
 
+// --- Describing (operation 4): each payload field by its label of string
+// table 24 ---
+
+struct Described {
+  int32_t size;  // bytes; 0: the rest of the record
+  int16_t kind;
+  int16_t label;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+};
+
+constexpr int16_t kI16 = kFieldInteger16;
+constexpr int16_t kI32 = kFieldInteger32;
+constexpr int16_t kF32 = kFieldFloat;
+
+void describe_fields(const std::vector<Described>& fields, size_t size, int32_t base) {
+  const auto describe = document_script_services().describe_field;
+  if (describe == nullptr) return;
+  size_t at = kHeaderBytes;
+  for (const Described& f : fields) {
+    const size_t n = f.size == 0 ? size - at : size_t(f.size);
+    if (at + n > size) return;
+    ScriptFieldDescription d;
+    d.kind = f.kind;
+    d.label = f.label;
+    d.position = base + int32_t(at);
+    d.size = int32_t(n);
+    d.minimum = f.minimum;
+    d.maximum = f.maximum;
+    if (f.kind == kF32) {
+      d.real_minimum = -3.4e38;
+      d.real_maximum = 3.4e38;
+    }
+    describe(d);
+    at += n;
+  }
+}
+
+const std::vector<Described> kRangeFields = {{2, kI16, 83, 0, 1024}, {2, kI16, 85, 0, 1024}};
+
+bool describe_text_record(const uint8_t* bytes, size_t size, int32_t base) {
+  if (size < kHeaderBytes || LoadBE32(bytes + 4) != size) return false;
+  switch (int16_t(LoadBE16(bytes))) {
+    case kRecordDeleteTextCharacter:
+      describe_fields({{2, kI16, 106, 0, 1}}, size, base);
+      return true;
+    case kRecordTextCreate:
+      describe_fields(
+          {{4, kFieldFixed, 152, 0, 16382 << 16}, {4, kFieldFixed, 153, 0, 16382 << 16}}, size,
+          base);
+      return true;
+    case kRecordTextChar: {
+      std::vector<Described> f = kRangeFields;
+      f.push_back({4, kI32, 350, 0, 65535});
+      describe_fields(f, size, base);
+      return true;
+    }
+    case kRecordTextDelete:
+    case kRecordTextCut:
+    case kRecordTextClear:
+      describe_fields(kRangeFields, size, base);
+      return true;
+    case kRecordTextPaste: {
+      std::vector<Described> f = kRangeFields;
+      f.push_back({2, kI16, 349, 1, 1024});
+      f.push_back({0, kFieldBlock, 350});
+      describe_fields(f, size, base);
+      return true;
+    }
+    case kRecordTextParameterChange: {
+      if (size != kTextParameterRecordBytes) return false;
+      const std::vector<Described> f = {
+          {4, kF32, 322}, {4, kF32, 323},        {64, kFieldBlock, 350}, {4, kI32, 299},
+          {4, kF32, 51},  {4, kF32, 83},         {4, kF32, 55},          {4, kF32, 371},
+          {4, kF32, 174}, {4, kF32, 175},        {4, kI32, 185},         {4, kI32, 299},
+          {4, kF32, 134}, {4, kFieldColour, 65}, {4, kF32, 62},          {2, kI16, 227},
+          {4, kF32, 416}, {4, kI32, 299},        {4, kF32, 320},         {4, kFieldColour, 65},
+          {4, kF32, 62},  {2, kI16, 227},        {4, kF32, 416},         {4, kI32, 299},
+          {4, kF32, 320}, {4, kF32, 259},        {4, kF32, 260}};
+      describe_fields(f, size, base);
+      return true;
+    }
+    case kRecordTextCurveChange: {
+      float ox = 0;
+      float oy = 0;
+      const uint8_t* block = nullptr;
+      size_t s = 0;
+      if (!curve_parts(bytes, size, &ox, &oy, &block, &s)) return false;
+      std::vector<Described> f = {{4, kF32, 322}, {4, kF32, 323}, {4, kI32, 51},
+                                  {4, kI32, 289}, {4, kF32, 251}, {4, kF32, 380}};
+      const auto n = int32_t(LoadBE32(block));
+      for (int32_t i = 0; i < n; ++i) {
+        for (int16_t label : {345, 346, 347, 348, 331, 332}) f.push_back({4, kF32, label});
+        f.push_back({4, kI32, 299});
+      }
+      describe_fields(f, size, base);
+      return true;
+    }
+    default:
+      return true;  // the typed block and the conversions have no fields shown
+  }
+}
+
 }  // namespace text_script_records_detail
 
 namespace tsrd = text_script_records_detail;
@@ -1056,29 +1160,43 @@ void record_text_to_shapes() {
 
 void register_text_script_commands() {
   using namespace tsrd;
-  const ScriptCommandEntries range{
-      .parse = &parse_range, .print = &print_range, .play = &play_range};
+  const ScriptCommandEntries range{.parse = &parse_range,
+                                   .print = &print_range,
+                                   .describe = &describe_text_record,
+                                   .play = &play_range};
   const ScriptCommandDecl decls[] = {
       {.order = 247,
        .name = "type_text_character",
        .type = kRecordTypeTextCharacter,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_typed, .print = &print_typed, .play = &play_typed}},
+       .entries = {.parse = &parse_typed,
+                   .print = &print_typed,
+                   .describe = &describe_text_record,
+                   .play = &play_typed}},
       {.order = 248,
        .name = "delete_text_character",
        .type = kRecordDeleteTextCharacter,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_deleted, .print = &print_deleted, .play = &play_deleted}},
+       .entries = {.parse = &parse_deleted,
+                   .print = &print_deleted,
+                   .describe = &describe_text_record,
+                   .play = &play_deleted}},
       {.order = 427,
        .name = "text_create",
        .type = kRecordTextCreate,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_create, .print = &print_create, .play = &play_create}},
+       .entries = {.parse = &parse_create,
+                   .print = &print_create,
+                   .describe = &describe_text_record,
+                   .play = &play_create}},
       {.order = 428,
        .name = "text_char",
        .type = kRecordTextChar,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_char, .print = &print_char, .play = &play_char}},
+       .entries = {.parse = &parse_char,
+                   .print = &print_char,
+                   .describe = &describe_text_record,
+                   .play = &play_char}},
       {.order = 429,
        .name = "text_delete",
        .type = kRecordTextDelete,
@@ -1098,12 +1216,16 @@ void register_text_script_commands() {
        .flags = kRecordNeedsDocument,
        .entries = {.parse = &parse_parameters,
                    .print = &print_parameters,
+                   .describe = &describe_text_record,
                    .play = &play_parameters}},
       {.order = 433,
        .name = "text_curve_change",
        .type = kRecordTextCurveChange,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_curve, .print = &print_curve, .play = &play_curve}},
+       .entries = {.parse = &parse_curve,
+                   .print = &print_curve,
+                   .describe = &describe_text_record,
+                   .play = &play_curve}},
       {.order = 434,
        .name = "text_cut",
        .type = kRecordTextCut,
@@ -1113,7 +1235,10 @@ void register_text_script_commands() {
        .name = "text_paste",
        .type = kRecordTextPaste,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_paste, .print = &print_paste, .play = &play_paste}},
+       .entries = {.parse = &parse_paste,
+                   .print = &print_paste,
+                   .describe = &describe_text_record,
+                   .play = &play_paste}},
       {.order = 436,
        .name = "text_clear",
        .type = kRecordTextClear,

@@ -163,6 +163,47 @@ TEST_F(TextScriptRecordsTest, APlayedDeletionRemovesTheFirstLayerUndoably) {
   EXPECT_EQ(first_child(doc_.get()), first);
 }
 
+std::vector<ScriptFieldDescription>& described() {
+  static std::vector<ScriptFieldDescription> fields;
+  return fields;
+}
+
+TEST_F(TextScriptRecordsTest, RecordsDescribeTheirFieldsInOrder) {
+  install_seam_member(&DocumentScriptServices::describe_field,
+                      [](const ScriptFieldDescription& f) { described().push_back(f); });
+  struct Case {
+    std::vector<uint8_t> record;
+    std::vector<int16_t> labels;
+  };
+  const Parsed curve = parse({"text_curve_change origin x 1 y 2 n_beziers 1 angle 0 centering 0",
+                              " control_point_1 x 1 y 2 control_point_2 x 3 y 4 end_point x 5 y 6 "
+                              "bezier_type 1"});
+  ASSERT_TRUE(curve.ok) << curve.error;
+  const Case cases[] = {
+      {text_char_record(1, 2, 65), {83, 85, 350}},
+      {text_paste_record(0, 0, "abc"), {83, 85, 349, 350}},
+      {text_parameters_record(layer_),
+       {322, 323, 350, 299, 51,  83, 55, 371, 174, 175, 185, 299, 134, 65,
+        62,  227, 416, 299, 320, 65, 62, 227, 416, 299, 320, 259, 260}},
+      {curve.record, {322, 323, 51, 289, 251, 380, 345, 346, 347, 348, 331, 332, 299}},
+  };
+  for (const Case& c : cases) {
+    described().clear();
+    ASSERT_TRUE(entries(script_command_decl_of_type(record_type(c.record))->name)
+                    .describe(c.record.data(), c.record.size(), 100));
+    std::vector<int16_t> labels;
+    int32_t end = 108;
+    for (const ScriptFieldDescription& f : described()) {
+      labels.push_back(f.label);
+      EXPECT_EQ(f.position, end);
+      end += f.size;
+    }
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(end, 100 + int32_t(c.record.size()));
+  }
+  install_seam_member(&DocumentScriptServices::describe_field, nullptr);
+}
+
 TEST_F(TextScriptRecordsTest, BadLinesFailWithTheReadersErrors) {
   struct Case {
     std::vector<std::string> lines;

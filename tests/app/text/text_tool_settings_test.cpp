@@ -171,6 +171,25 @@ TEST_F(TextToolSettingsTest, SelectingALayerLoadsItsSettings) {
   EXPECT_EQ(log_->cells[kSourceTextPointSize], 36 << 16);
 }
 
+TEST_F(TextToolSettingsTest, AColourPickDragIsOneUndoEntryRecordedOnRelease) {
+  const int before = UndoEntries();
+  apply_colour_to_text(0x00110000, true);
+  apply_colour_to_text(0x00220000, true);
+  EXPECT_EQ(Records(kRecordTextParameterChange), 0);
+  apply_colour_to_text(0x00330000, false);
+  EXPECT_EQ(UndoEntries(), before + 1);
+  EXPECT_EQ(Records(kRecordTextParameterChange), 1);
+  EXPECT_EQ(layer_->text_attributes->textColor, 0x00330000u);
+  // The shadow colour goes only to the shadow set being edited.
+  apply_colour_to_text_shadow(0x00000044);
+  EXPECT_NE(layer_->text_attributes->shadowColor, 0x00000044u);
+  set_text_settings_for(1);
+  apply_colour_to_text_shadow(0x00000044);
+  EXPECT_EQ(layer_->text_attributes->shadowColor, 0x00000044u);
+  undo_command(false);
+  EXPECT_NE(layer_->text_attributes->shadowColor, 0x00000044u);
+}
+
 TEST_F(TextToolSettingsTest, ANewLayerTakesTheToolsPointSize) {
   set_text_point_size_setting(36 << 16);
   const text_cruiser* made = AddLayer(10, 10, "New");
