@@ -75,10 +75,13 @@ TEST_F(TextToolSettingsTest, IndexCommandsStoreTheFlippedValueAndPublishTheShown
 
 TEST_F(TextToolSettingsTest, ADragAndItsReleaseMakeOneUndoEntryAndOneRecord) {
   const int before = UndoEntries();
+  // The palette's slider moves the bound setting and calls the tracking.
+  int32_t* bound = bind_text_point_size_control();
   for (int i = 1; i <= 10; ++i) {
-    set_text_point_size_setting((24 + i) << 16);
+    *bound = (24 + i) << 16;
     track_text_point_size();
   }
+  EXPECT_EQ(log_->cells[kSourceTextPointSize], 34 << 16);
   run_fixed("Set Text Point Size", 34 << 16);
   EXPECT_EQ(UndoEntries(), before + 1);
   EXPECT_EQ(Records(kRecordTextParameterChange), 1);
