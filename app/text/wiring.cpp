@@ -11,6 +11,8 @@
 #include "app/text/TextEditing.h"
 #include "app/text/TextLayerKind.h"
 #include "app/text/TextPlacement.h"
+#include "app/text/TextScriptRecords.h"
+#include "app/text/TextToolSettings.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
 
@@ -40,6 +42,8 @@ void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   register_text_tool_command();
   register_text_layer_kind();
+  register_text_tool_commands();
+  register_text_script_commands();
 }
 
 void reset_text_for_tests() {
@@ -48,4 +52,5 @@ void reset_text_for_tests() {
   arm_outline_alert();
   set_text_edit_recorder(nullptr);
   reset_text_attributes_for_tests();
+  reset_text_tool_settings_for_tests();
 }
