@@ -25,6 +25,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
+#include "app/text/TextEditing.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextSnapshots.h"
 #include "app/text/TextToolSettings.h"
@@ -1158,6 +1159,29 @@ void record_text_to_shapes() {
   if (auto record = document_script_services().record_simple_command) record(kRecordTextToShapes);
 }
 
+namespace text_script_records_detail {
+
+// The placement's edits become the typing commands' records.
+class ScriptEditRecorder final : public TextEditRecorder {
+ public:
+  void RecordChar(int32_t start, int32_t end, int32_t character) override {
+    record_text_char(start, end, character);
+  }
+  void RecordDelete(int32_t start, int32_t end) override { record_text_delete(start, end); }
+  void RecordCut(int32_t start, int32_t end) override { record_text_cut(start, end); }
+  void RecordPaste(int32_t start, int32_t end, const TVXStringUTF8& text) override {
+    record_text_paste(start, end, text.UTF8String());
+  }
+  void RecordClear(int32_t start, int32_t end) override { record_text_clear(start, end); }
+};
+
+ScriptEditRecorder& script_edit_recorder() {
+  static ScriptEditRecorder recorder;
+  return recorder;
+}
+
+}  // namespace text_script_records_detail
+
 void register_text_script_commands() {
   using namespace tsrd;
   const ScriptCommandEntries range{.parse = &parse_range,
@@ -1246,4 +1270,6 @@ void register_text_script_commands() {
        .entries = range},
   };
   for (const ScriptCommandDecl& d : decls) register_script_command_decl(d);
+  // Typing, deleting and the clipboard record through the same writers.
+  set_text_edit_recorder(&text_script_records_detail::script_edit_recorder());
 }

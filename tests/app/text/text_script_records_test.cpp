@@ -290,8 +290,7 @@ TEST_F(TextScriptRecordsTest, RecordedChangesPlayBackToTheSameLayer) {
   // Recorded on one layer...
   TextAttributes* a = layer_->text_attributes;
   a->SetSelection(4, 4);
-  a->InsertChar('!', true);
-  record_text_char(4, 4, '!');
+  a->InsertChar('!', true);  // typing records its own command
   set_text_point_size_setting(36 << 16);
   commit_text_point_size();
   set_text_curve_style_setting(1);
