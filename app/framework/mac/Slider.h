@@ -57,6 +57,9 @@ class Slider : public Framework::Slider, public IMacObject {
  private:
   int32_t ResolvedWidth();
   int32_t ResolvedHeight();
+  // The control and its satellites at the slider's lengths; `sized` also
+  // gives the control the track's size.
+  void Place(bool sized);
 
   ControlRef control_ = nullptr;
 };
