@@ -11,8 +11,9 @@
 // and its content: the window's surface where it
 // has one, else the content the toolbox draws from its controls
 // (platform/window_content.h: palettes, flyouts and dialogs with their
-// texts). Windows have no shadows. Over the windows, while one tracks, a
-// pop-up menu (platform/menus.h), and while a drag runs, its image
+// texts). Windows have no shadows. Over the windows, while the menu bar
+// tracks, the menus it pulled down, while one tracks, a pop-up menu
+// (platform/menus.h), and while a drag runs, its image
 // (platform/drag.h). In front of everything the help tag showing
 // (platform/help.h), if any: a framed box with its text, below its control;
 // with the soft cursor on, the cursor (platform/cursor.h) over it all.

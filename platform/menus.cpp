@@ -446,15 +446,17 @@ const MenuTitleSpan* title_at(const std::vector<MenuTitleSpan>& spans, int32_t h
 }
 
 // The menus and highlights as the pointer at (h, v) makes them.
-void follow_pointer(const std::vector<MenuTitleSpan>& spans, int32_t h, int32_t v) {
+void follow_pointer(int32_t h, int32_t v) {
   auto& s = state();
+  // Laid out again each time: a timer firing while the menus track may
+  // change the bar.
+  const std::vector<MenuTitleSpan> spans = menu_bar_title_spans();
   if (const MenuTitleSpan* title = title_at(spans, h, v)) {
     if (s.pulled.empty() || s.pulled.front().menu != title->menu) {
       s.pulled.clear();
       HiliteMenu(title->menu->id);
       const RegionRect& main = Displays()[MainDisplayIndex()].bounds;
-      if (known(title->menu))
-        open_menu(title->menu, title->left, main.top + MenuBarHeight(), 0, nullptr);
+      open_menu(title->menu, title->left, main.top + MenuBarHeight(), 0, nullptr);
     } else {
       // Back on the title: the bar's menu stays, its submenus close.
       s.pulled.resize(1);
@@ -471,17 +473,19 @@ void follow_pointer(const std::vector<MenuTitleSpan>& spans, int32_t h, int32_t 
     if (item == 0) continue;
     const uint16_t lit = item_can_hilite(menu.menu, item) ? item : 0;
     const int16_t sub_id = lit != 0 ? GetMenuItemHierarchicalID(menu.menu, lit) : 0;
-    const bool sub_stays = level + 1 < s.pulled.size() && lit == menu.hilited && sub_id != 0 &&
-                           s.pulled[level + 1].menu == GetMenuHandle(sub_id);
+    const MenuRef sub = sub_id != 0 ? FindMenu(sub_id) : nullptr;
+    const bool sub_stays = level + 1 < s.pulled.size() && lit == menu.hilited && sub != nullptr &&
+                           s.pulled[level + 1].menu == sub;
     if (!sub_stays) s.pulled.resize(level + 1);
     PulledDownMenu& here = s.pulled[level];  // the resize kept it in place
     here.hilited = lit;
-    if (!sub_stays && sub_id != 0) {
-      MenuRef sub = GetMenuHandle(sub_id);
-      if (sub == nullptr) sub = FindMenu(sub_id);
+    // A submenu that is open already (one that names its own parent) opens
+    // no second time.
+    const bool open_already = std::any_of(s.pulled.begin(), s.pulled.end(),
+                                          [sub](const PulledDownMenu& m) { return m.menu == sub; });
+    if (!sub_stays && sub != nullptr && !open_already) {
       const int32_t parent_left = here.left - 1;
-      if (sub != nullptr && sub != here.menu)
-        open_menu(sub, here.left + here.width + 1, top, 0, &parent_left);
+      open_menu(sub, here.left + here.width + 1, top, 0, &parent_left);
     }
     return;
   }
@@ -495,17 +499,16 @@ int32_t MenuSelect(int32_t h, int32_t v) {
   auto& s = state();
   if (!s.choices.empty()) return take_queued_choice();
   if (s.bar_tracking || s.tracking != nullptr) return 0;  // one tracking at a time
-  const std::vector<MenuTitleSpan> spans = menu_bar_title_spans();
   s.bar_tracking = true;
   s.pulled.clear();
   MouseTrack track;
   track.h = h;
   track.v = v;
-  follow_pointer(spans, h, v);
+  follow_pointer(h, v);
   while (true) {
     track_mouse_location(&track);
     set_last_mouse_location(track.h, track.v);
-    follow_pointer(spans, track.h, track.v);
+    follow_pointer(track.h, track.v);
     if (track.released) break;
     fire_due_event_loop_timers();
     // A timer that disposed of an open menu ends the tracking.
