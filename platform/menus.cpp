@@ -655,6 +655,28 @@ const std::vector<PopUpRecord>& popped_up_menus() {
   return state().popups;
 }
 
+namespace {
+
+// The id of the bar's menu that shows `id` or leads to it through
+// submenus, 0 for none.
+int16_t bar_title_leading_to(int16_t id) {
+  int16_t wanted = id;
+  for (int depth = 0; depth < 8; ++depth) {
+    for (MenuRef m : state().bar)
+      if (m->id == wanted) return m->id;
+    int16_t parent = 0;
+    for (const std::vector<MenuRef>* list : {&state().bar, &state().hierarchical})
+      for (MenuRef m : *list)
+        for (const MenuItem& item : m->items)
+          if (parent == 0 && item.submenu == wanted) parent = m->id;
+    if (parent == 0) return 0;
+    wanted = parent;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t MenuKey(uint8_t character, uint32_t modifiers) {
   if (character == 0) return 0;
   const uint8_t wanted = uint8_t(std::toupper(character));
@@ -689,6 +711,9 @@ int32_t MenuKey(uint8_t character, uint32_t modifiers) {
       for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItem& item = menu->items[i];
         if (!matches(item) || !item.enabled) continue;
+        // As a pull-down would, the choice lights its title in the bar
+        // until the caller's HiliteMenu(0).
+        if (const int16_t title = bar_title_leading_to(menu->id); title != 0) HiliteMenu(title);
         return int32_t(menu->id) << 16 | int32_t(i + 1);
       }
     }

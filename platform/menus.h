@@ -269,7 +269,9 @@ const std::vector<PopUpRecord>& popped_up_menus();
 // Letters match in either case. Each enabled menu holding the key is sent
 // the menu-populate application event (events.h) first, so its items'
 // states are those of this moment. A disabled item or menu chooses nothing;
-// the bar's menus are searched before the hierarchical ones.
+// the bar's menus are searched before the hierarchical ones. A choice
+// highlights the bar's title that shows the item (directly or through its
+// submenus), for the caller's HiliteMenu(0) once the command ran.
 int32_t MenuKey(uint8_t character, uint32_t modifiers);
 
 // Tests: no menus, nothing queued.

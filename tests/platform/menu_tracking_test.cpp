@@ -164,6 +164,20 @@ TEST_F(MenuTracking, SubmenusOpenAtTheSideAndTheDesktopShowsTheMenus) {
   g_pulled.clear();
 }
 
+TEST_F(MenuTracking, AKeyEquivalentLightsTheTitleLeadingToItsItem) {
+  pf::SetItemCmd(recent, 2, 'B');
+  struct {
+    uint8_t key;
+    int32_t choice;
+    int16_t lit;
+  } cases[] = {{'N', 10 << 16 | 1, 10}, {'B', 30 << 16 | 2, 10}, {'Q', 0, 0}};
+  for (const auto& c : cases) {
+    pf::HiliteMenu(0);
+    EXPECT_EQ(pf::MenuKey(c.key, pf::kModifierCommand), c.choice) << c.key;
+    EXPECT_EQ(pf::hilited_menu(), c.lit) << c.key;
+  }
+}
+
 TEST_F(MenuTracking, KeyEquivalentsShowAsTheKeyboardNamesThem) {
   pf::SetMenuItemModifiers(file, 1, pf::kMenuShiftModifier | pf::kMenuOptionModifier);
   EXPECT_EQ(pf::menu_key_equivalent_text(file, 1), L"Ctrl+Alt+Shift+N");
