@@ -334,7 +334,7 @@ void draw_pulled_down_menu(const Painter& p, const PulledDownMenu& menu) {
   for (uint16_t i = 1; i <= CountMenuItems(menu.menu); ++i) {
     if (IsMenuItemSeparator(menu.menu, i)) {
       box.SetRGBFillColor(0.8, 0.8, 0.8, 1);
-      box.FillRect(1, top + double(kMenuSeparatorHeight / 2), menu.width, 1);
+      box.FillRect(1, top + 0.5 * kMenuSeparatorHeight, menu.width, 1);
       top += kMenuSeparatorHeight;
       continue;
     }

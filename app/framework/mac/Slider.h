@@ -9,8 +9,8 @@
 //
 // The satellites (caption, tick captions, number field) are the framework
 // slider's children; they sit beside the control at the window's root and
-// SetBounds places them with it. Hide hides the control, the caption and
-// the field, not the tick captions. A peer whose parent is no native object
+// Create and SetBounds place them with it. Hide hides the control, the
+// caption and the field, not the tick captions. A peer whose parent is no native object
 // makes no control; every native call then sees null. Main thread only.
 #pragma once
 
