@@ -245,27 +245,23 @@ const DrawnTitle* title_pixels(WindowRef w, int32_t title, bool front) {
   return &drawn;
 }
 
-// A menu title in the system encoding as it shows: without control and
-// private-use characters (the old system menus' symbols).
-std::wstring menu_title_text(const std::string& title) {
-  const PlatformString text = SystemToUnicodeLenient(title.data(), title.size());
-  std::wstring out;
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
-    const UChar32 c = text.char32At(i);
-    if (c < 0x20 || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFFFD) continue;
-    out.push_back(wchar_t(c));
-  }
-  return out;
-}
-
 // The menu bar's titles left to right, the highlighted one on the selection
-// colour; kept as drawn until a title, the highlight or the bar changes.
+// colour; kept as drawn until a title, its state, the highlight or the bar
+// changes.
 struct DrawnMenuBar {
   std::vector<std::string> titles;
   int16_t hilited = 0;
   int32_t width = 0, height = 0;
+  std::vector<bool> enabled;
   std::vector<uint32_t> pixels;
 };
+
+std::vector<bool> bar_menus_enabled(const std::vector<MenuRef>& menus) {
+  std::vector<bool> out;
+  out.reserve(menus.size());
+  for (MenuRef m : menus) out.push_back(m->enabled);
+  return out;
+}
 
 DrawnMenuBar& drawn_menu_bar() {
   static DrawnMenuBar bar;
@@ -280,30 +276,28 @@ void draw_menu_titles(const Painter& p, const RegionRect& main, int32_t bar_h) {
   const int32_t bar_w = main.right - main.left;
   DrawnMenuBar& drawn = drawn_menu_bar();
   if (drawn.titles != titles || drawn.hilited != hilited_menu() || drawn.width != bar_w ||
-      drawn.height != bar_h) {
-    drawn = DrawnMenuBar{titles, hilited_menu(), bar_w, bar_h, {}};
+      drawn.height != bar_h || drawn.enabled != bar_menus_enabled(menus)) {
+    drawn = DrawnMenuBar{titles, hilited_menu(), bar_w, bar_h, bar_menus_enabled(menus), {}};
     cg::Context bar(std::max(bar_w, 1), std::max(bar_h, 1));
-    int32_t left = kMenuTitlesInset;
     bool any = false;
-    for (MenuRef m : menus) {
-      const std::wstring text = menu_title_text(m->title);
-      int32_t tw = 0, th = 0;
-      if (text.empty() || !bar.IsValid() ||
-          GetThemeTextDimensions(text, kMenuTitleTextSize, &tw, &th) != kNoErr)
-        continue;
-      if (left >= bar_w) break;
+    // The spans the menu bar's tracking hit-tests, so a press finds the
+    // title it is drawn over.
+    for (const MenuTitleSpan& span : menu_bar_title_spans()) {
+      if (!bar.IsValid()) break;
+      const MenuRef m = span.menu;
+      const std::wstring text = menu_title_display_text(m->title);
+      const double left = double(span.text_left - main.left);
       const bool lit = m->id != 0 && m->id == drawn.hilited;
       if (lit) {
         bar.SetRGBFillColor(double((kPopUpHiliteColour >> 16) & 0xFF) / 255.0,
                             double((kPopUpHiliteColour >> 8) & 0xFF) / 255.0,
                             double(kPopUpHiliteColour & 0xFF) / 255.0, 1);
-        bar.FillRect(double(left) - kMenuTitleGap / 2.0, 0, tw + kMenuTitleGap, bar_h);
+        bar.FillRect(double(span.left - main.left), 0, span.right - span.left, bar_h);
       }
       const double ink = lit ? 1.0 : (m->enabled ? 0.0 : 0.55);
       draw_theme_text_line(&bar, text, kMenuTitleTextSize, left,
-                           std::floor(double(bar_h - th) / 2.0),
+                           std::floor(double(bar_h - span.text_height) / 2.0),
                            cg::ColorComponents{ink, ink, ink, 1});
-      left += tw + kMenuTitleGap;
       any = true;
     }
     int32_t row_bytes = 0;
@@ -318,6 +312,79 @@ void draw_menu_titles(const Painter& p, const RegionRect& main, int32_t bar_h) {
   }
   if (!drawn.pixels.empty())
     p.over(drawn.pixels.data(), drawn.width * 4, drawn.width, drawn.height, main.left, main.top);
+}
+
+cg::ColorComponents pulled_menu_colour(uint32_t rgb) {
+  return cg::ColorComponents{double((rgb >> 16) & 0xFF) / 255.0, double((rgb >> 8) & 0xFF) / 255.0,
+                             double(rgb & 0xFF) / 255.0, 1.0};
+}
+
+// A menu pulled down from the bar: a white framed box of its items, marks
+// in their column, key equivalents flush right, a submenu's arrow at the
+// edge; the item under the pointer in the selection colour, disabled ones
+// (all of a disabled menu) in grey, separators as a line.
+void draw_pulled_down_menu(const Painter& p, const PulledDownMenu& menu) {
+  if (menu.width < 1 || menu.height < 1) return;
+  const int32_t box_w = menu.width + 2, box_h = menu.height + 2;
+  cg::Context box(box_w, box_h);
+  if (!box.IsValid()) return;
+  box.SetRGBFillColor(1, 1, 1, 1);
+  box.FillRect(0, 0, box_w, box_h);
+  double top = 1.0;
+  for (uint16_t i = 1; i <= CountMenuItems(menu.menu); ++i) {
+    if (IsMenuItemSeparator(menu.menu, i)) {
+      box.SetRGBFillColor(0.8, 0.8, 0.8, 1);
+      box.FillRect(1, top + 0.5 * kMenuSeparatorHeight, menu.width, 1);
+      top += kMenuSeparatorHeight;
+      continue;
+    }
+    const bool hilited = i == menu.hilited;
+    if (hilited) {
+      const cg::ColorComponents lit = pulled_menu_colour(kPopUpHiliteColour);
+      box.SetRGBFillColor(lit.red, lit.green, lit.blue, 1);
+      box.FillRect(1, top, menu.width, kMenuItemHeight);
+    }
+    const bool enabled = menu.menu->enabled && IsMenuItemEnabled(menu.menu, i);
+    const double ink = hilited ? 1.0 : (enabled ? 0.0 : 0.55);
+    const cg::ColorComponents colour{ink, ink, ink, 1};
+    const MenuItem* item = GetMenuItem(menu.menu, i);
+    if (item->mark == kCheckMark) {
+      box.MoveTo(7, top + 9);
+      box.LineTo(10, top + 12.5);
+      box.LineTo(15, top + 5);
+      box.StrokePath(colour, 1.6);
+    } else if (item->mark != 0) {
+      const char mark = char(item->mark);
+      const PlatformString text = SystemToUnicodeLenient(&mark, 1);
+      if (text.length() > 0)
+        draw_theme_text_line(&box, std::wstring(1, wchar_t(text.char32At(0))), kMenuItemTextSize, 7,
+                             top + 2, colour);
+    }
+    draw_theme_text_line(&box, GetMenuItemTextWide(menu.menu, i), kMenuItemTextSize,
+                         1 + kMenuMarkColumn, top + 2, colour);
+    const bool has_sub = GetMenuItemHierarchicalID(menu.menu, i) != 0;
+    const double right = 1.0 + menu.width - kPopUpTextPadding;
+    const std::wstring key = menu_key_equivalent_text(menu.menu, i);
+    int32_t kw = 0, kh = 0;
+    if (!key.empty() && GetThemeTextDimensions(key, kMenuItemTextSize, &kw, &kh) == kNoErr)
+      draw_theme_text_line(&box, key, kMenuItemTextSize,
+                           right - kw - (has_sub ? kMenuArrowColumn : 0), top + 2, colour);
+    if (has_sub) {
+      box.MoveTo(right - 6, top + 5);
+      box.LineTo(right - 6, top + 13);
+      box.LineTo(right, top + 9);
+      box.ClosePath();
+      box.FillPath(colour);
+    }
+    top += kMenuItemHeight;
+  }
+  const int32_t x0 = menu.left - 1 - p.origin_h, y0 = menu.top - 1 - p.origin_v;
+  for (int32_t y = std::max(0, -y0); y < box_h && y0 + y < p.frame->height(); ++y)
+    for (int32_t x = std::max(0, -x0); x < box_w && x0 + x < p.frame->width(); ++x)
+      p.frame->pixels()[size_t(y0 + y) * size_t(p.frame->width()) + size_t(x0 + x)] =
+          box.PixelAt(x, y) & 0xFFFFFF;
+  p.outline({menu.left - 1, menu.top - 1, menu.left - 1 + box_w, menu.top - 1 + box_h},
+            kFrameBorderColour);
 }
 
 void draw_title(const Painter& p, WindowRef w, int32_t title, bool front) {
@@ -467,6 +534,7 @@ bool compose_desktop_into(Surface* frame) {
   const WindowRef front = FrontWindow();
   for (WindowRef w : stacked_windows())
     if (w->visible) draw_window(p, w, w == front);
+  for (const PulledDownMenu& menu : pulled_down_menus()) draw_pulled_down_menu(p, menu);
   if (const TrackedPopUp* popup = tracking_pop_up()) draw_pop_up(p, *popup);
   if (const Drag* drag = tracking_drag(); drag != nullptr && !drag->image.IsEmpty())
     draw_drag_image(p, *drag);

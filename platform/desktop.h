@@ -11,8 +11,9 @@
 // and its content: the window's surface where it
 // has one, else the content the toolbox draws from its controls
 // (platform/window_content.h: palettes, flyouts and dialogs with their
-// texts). Windows have no shadows. Over the windows, while one tracks, a
-// pop-up menu (platform/menus.h), and while a drag runs, its image
+// texts). Windows have no shadows. Over the windows, while the menu bar
+// tracks, the menus it pulled down, while one tracks, a pop-up menu
+// (platform/menus.h), and while a drag runs, its image
 // (platform/drag.h). In front of everything the help tag showing
 // (platform/help.h), if any: a framed box with its text, below its control;
 // with the soft cursor on, the cursor (platform/cursor.h) over it all.
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/menus.h"
 #include "platform/region.h"
 #include "platform/surface.h"
 
@@ -53,10 +55,8 @@ inline constexpr int32_t kHelpTagPaddingH = 4, kHelpTagPaddingV = 2, kHelpTagGap
 // Window titles in pixels: in the full title bar and in the floating one.
 inline constexpr int16_t kTitleTextSize = 13;
 inline constexpr int16_t kFloatingTitleTextSize = 11;
-// The menu bar's titles: their size, the room before the first and between
-// two (the highlight reaches half of it on each side).
-inline constexpr int16_t kMenuTitleTextSize = 13;
-inline constexpr int32_t kMenuTitlesInset = 12, kMenuTitleGap = 18;
+// The menu bar's titles are laid out by the menu manager
+// (platform/menus.h menu_bar_title_spans), which hit-tests them.
 
 // The desktop as the windows now are, in a surface of the desktop's size.
 Surface compose_desktop();

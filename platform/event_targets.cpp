@@ -283,7 +283,11 @@ bool DragWindow(Window* window, QDPoint start, const RegionRect& limit) {
   if (window == nullptr) return false;
   const RegionRect origin = window->bounds;
   bool moved = false;
-  while (take_dragged()) {
+  // On a display the drags come while the button is held: wait for each,
+  // or the drag would end before the first one arrived.
+  for (;;) {
+    wait_for_display_pointer_input();
+    if (!take_dragged()) break;
     QDPoint now{};
     GetGlobalMouse(&now);
     if (now.h < limit.left || now.h >= limit.right || now.v < limit.top || now.v >= limit.bottom)

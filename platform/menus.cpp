@@ -1,6 +1,7 @@
 #include "platform/menus.h"
 
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "platform/text.h"
@@ -20,6 +21,8 @@ struct MenuState {
   std::deque<int32_t> choices;
   std::vector<PopUpRecord> popups;
   const TrackedPopUp* tracking = nullptr;
+  std::vector<PulledDownMenu> pulled;
+  bool bar_tracking = false;
   uint32_t draw_count = 0;
   uint32_t hilite_count = 0;
   int16_t hilited = 0;
@@ -356,7 +359,9 @@ void queue_menu_choice(int32_t choice) {
   state().choices.push_back(choice);
 }
 
-int32_t MenuSelect(int32_t, int32_t) {
+namespace {
+
+int32_t take_queued_choice() {
   auto& q = state().choices;
   if (q.empty()) return 0;
   const int32_t choice = q.front();
@@ -364,11 +369,243 @@ int32_t MenuSelect(int32_t, int32_t) {
   return choice;
 }
 
+// The menu's items may choose: a disabled menu greys them all.
+bool item_can_hilite(MenuRef menu, uint16_t item) {
+  return menu->enabled && IsMenuItemEnabled(menu, item) && !IsMenuItemSeparator(menu, item);
+}
+
+int32_t item_height(MenuRef menu, uint16_t item) {
+  return IsMenuItemSeparator(menu, item) ? kMenuSeparatorHeight : kMenuItemHeight;
+}
+
+void send_menu_opening(MenuRef menu) {
+  ApplicationEvent opening;
+  opening.event_class = kEventClassMenu;
+  opening.kind = kEventMenuOpening;
+  opening.has_menu = true;
+  opening.menu = menu;
+  SendApplicationEvent(opening);
+}
+
+// The menu's size as it shows: its widest text with mark column, key
+// equivalent and submenu arrow, at least `least` wide.
+PulledDownMenu measure_menu(MenuRef menu, int32_t least) {
+  PulledDownMenu pulled;
+  pulled.menu = menu;
+  int32_t widest = 0, height = 0;
+  for (uint16_t i = 1; i <= CountMenuItems(menu); ++i) {
+    height += item_height(menu, i);
+    if (IsMenuItemSeparator(menu, i)) continue;
+    int32_t w = 0, h = 0;
+    int32_t row = kMenuMarkColumn + kPopUpTextPadding;
+    if (GetThemeTextDimensions(GetMenuItemTextWide(menu, i), kMenuItemTextSize, &w, &h) == kNoErr)
+      row += w;
+    const std::wstring key = menu_key_equivalent_text(menu, i);
+    if (!key.empty() && GetThemeTextDimensions(key, kMenuItemTextSize, &w, &h) == kNoErr)
+      row += kMenuKeyGap + w;
+    if (GetMenuItemHierarchicalID(menu, i) != 0) row += kMenuArrowColumn;
+    widest = std::max(widest, row);
+  }
+  pulled.width = std::max(widest, least);
+  pulled.height = height;
+  return pulled;
+}
+
+// The display holding the point, else the main one.
+RegionRect display_at(int32_t h, int32_t v) {
+  for (const DisplayInfo& d : Displays())
+    if (h >= d.bounds.left && h < d.bounds.right && v >= d.bounds.top && v < d.bounds.bottom)
+      return d.bounds;
+  return Displays()[MainDisplayIndex()].bounds;
+}
+
+// Opens `menu` (asked for its items' states first) with its corner at
+// (left, top), kept on its display: a menu that would leave the display on
+// the right moves left, or to the other side of its parent when it is a
+// submenu (`parent_left` then is where the parent starts).
+void open_menu(MenuRef menu, int32_t left, int32_t top, int32_t least, const int32_t* parent_left) {
+  send_menu_opening(menu);
+  PulledDownMenu pulled = measure_menu(menu, least);
+  const RegionRect d = display_at(left, top);
+  if (left + pulled.width + 1 > d.right)
+    left = parent_left != nullptr ? *parent_left - pulled.width - 1 : d.right - pulled.width - 1;
+  left = std::max(left, d.left + 1);
+  if (top + pulled.height + 1 > d.bottom) top = std::max(d.top + 1, d.bottom - pulled.height - 1);
+  pulled.left = left;
+  pulled.top = top;
+  state().pulled.push_back(pulled);
+}
+
+// The bar's title at a point (null: none), and its span.
+const MenuTitleSpan* title_at(const std::vector<MenuTitleSpan>& spans, int32_t h, int32_t v) {
+  const RegionRect& main = Displays()[MainDisplayIndex()].bounds;
+  if (v < main.top || v >= main.top + MenuBarHeight()) return nullptr;
+  for (const MenuTitleSpan& span : spans)
+    if (h >= span.left && h < span.right) return &span;
+  return nullptr;
+}
+
+// The menus and highlights as the pointer at (h, v) makes them.
+void follow_pointer(int32_t h, int32_t v) {
+  auto& s = state();
+  // Laid out again each time: a timer firing while the menus track may
+  // change the bar.
+  const std::vector<MenuTitleSpan> spans = menu_bar_title_spans();
+  if (const MenuTitleSpan* title = title_at(spans, h, v)) {
+    if (s.pulled.empty() || s.pulled.front().menu != title->menu) {
+      s.pulled.clear();
+      HiliteMenu(title->menu->id);
+      const RegionRect& main = Displays()[MainDisplayIndex()].bounds;
+      open_menu(title->menu, title->left, main.top + MenuBarHeight(), 0, nullptr);
+    } else {
+      // Back on the title: the bar's menu stays, its submenus close.
+      s.pulled.resize(1);
+      s.pulled.front().hilited = 0;
+    }
+    return;
+  }
+  // The deepest menu under the pointer takes it; the menus opened from it
+  // stay while the pointer is on their parent item.
+  for (size_t level = s.pulled.size(); level-- > 0;) {
+    PulledDownMenu& menu = s.pulled[level];
+    int32_t top = 0;
+    const uint16_t item = pulled_down_item_at(menu, h, v, &top);
+    if (item == 0) continue;
+    const uint16_t lit = item_can_hilite(menu.menu, item) ? item : 0;
+    const int16_t sub_id = lit != 0 ? GetMenuItemHierarchicalID(menu.menu, lit) : 0;
+    const MenuRef sub = sub_id != 0 ? FindMenu(sub_id) : nullptr;
+    const bool sub_stays = level + 1 < s.pulled.size() && lit == menu.hilited && sub != nullptr &&
+                           s.pulled[level + 1].menu == sub;
+    if (!sub_stays) s.pulled.resize(level + 1);
+    PulledDownMenu& here = s.pulled[level];  // the resize kept it in place
+    here.hilited = lit;
+    // A submenu that is open already (one that names its own parent) opens
+    // no second time.
+    const bool open_already = std::any_of(s.pulled.begin(), s.pulled.end(),
+                                          [sub](const PulledDownMenu& m) { return m.menu == sub; });
+    if (!sub_stays && sub != nullptr && !open_already) {
+      const int32_t parent_left = here.left - 1;
+      open_menu(sub, here.left + here.width + 1, top, 0, &parent_left);
+    }
+    return;
+  }
+  // Off every menu: the open menus stay, the deepest highlights nothing.
+  if (!s.pulled.empty()) s.pulled.back().hilited = 0;
+}
+
+}  // namespace
+
+int32_t MenuSelect(int32_t h, int32_t v) {
+  auto& s = state();
+  if (!s.choices.empty()) return take_queued_choice();
+  if (s.bar_tracking || s.tracking != nullptr) return 0;  // one tracking at a time
+  s.bar_tracking = true;
+  s.pulled.clear();
+  MouseTrack track;
+  track.h = h;
+  track.v = v;
+  follow_pointer(h, v);
+  while (true) {
+    track_mouse_location(&track);
+    set_last_mouse_location(track.h, track.v);
+    follow_pointer(track.h, track.v);
+    if (track.released) break;
+    fire_due_event_loop_timers();
+    // A timer that disposed of an open menu ends the tracking.
+    if (std::any_of(s.pulled.begin(), s.pulled.end(),
+                    [](const PulledDownMenu& m) { return !known(m.menu); }))
+      break;
+  }
+  int32_t choice = 0;
+  for (size_t level = s.pulled.size(); level-- > 0;) {
+    const PulledDownMenu& menu = s.pulled[level];
+    if (!known(menu.menu) || menu.hilited == 0) continue;
+    if (GetMenuItemHierarchicalID(menu.menu, menu.hilited) == 0)
+      choice = int32_t(uint32_t(uint16_t(menu.menu->id)) << 16 | menu.hilited);
+    break;
+  }
+  s.pulled.clear();
+  s.bar_tracking = false;
+  if (choice == 0) HiliteMenu(0);
+  return choice;
+}
+
+std::vector<MenuTitleSpan> menu_bar_title_spans() {
+  std::vector<MenuTitleSpan> out;
+  const RegionRect& main = Displays()[MainDisplayIndex()].bounds;
+  const int32_t bar_w = main.right - main.left;
+  int32_t left = kMenuTitlesInset;
+  for (MenuRef m : state().bar) {
+    const std::wstring text = menu_title_display_text(m->title);
+    int32_t tw = 0, th = 0;
+    if (text.empty() || GetThemeTextDimensions(text, kMenuTitleTextSize, &tw, &th) != kNoErr)
+      continue;
+    if (left >= bar_w) break;
+    MenuTitleSpan span;
+    span.menu = m;
+    span.left = main.left + left - kMenuTitleGap / 2;
+    span.right = span.left + tw + kMenuTitleGap;
+    span.text_left = main.left + left;
+    span.text_width = tw;
+    span.text_height = th;
+    out.push_back(span);
+    left += tw + kMenuTitleGap;
+  }
+  return out;
+}
+
+std::wstring menu_title_display_text(const std::string& title) {
+  const PlatformString text = SystemToUnicodeLenient(title.data(), title.size());
+  std::wstring out;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+    const UChar32 c = text.char32At(i);
+    if (c < 0x20 || (c >= 0xE000 && c <= 0xF8FF) || c == 0xFFFD) continue;
+    out.push_back(wchar_t(c));
+  }
+  return out;
+}
+
+bool IsMenuItemSeparator(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  return i != nullptr && (i->text == "-" || i->text == "(-") && !i->has_unicode_text;
+}
+
+std::wstring menu_key_equivalent_text(MenuRef menu, uint16_t item) {
+  const MenuItem* i = GetMenuItem(menu, item);
+  if (i == nullptr || i->command_key <= 0x20 || i->command_key >= 0x7F) return {};
+  std::wstring out;
+  if ((i->modifiers & kMenuControlModifier) != 0) out += L"Super+";
+  if ((i->modifiers & kMenuNoCommandModifier) == 0) out += L"Ctrl+";
+  if ((i->modifiers & kMenuOptionModifier) != 0) out += L"Alt+";
+  if ((i->modifiers & kMenuShiftModifier) != 0) out += L"Shift+";
+  out.push_back(wchar_t(std::toupper(i->command_key)));
+  return out;
+}
+
+const std::vector<PulledDownMenu>& pulled_down_menus() {
+  return state().pulled;
+}
+
+uint16_t pulled_down_item_at(const PulledDownMenu& menu, int32_t h, int32_t v, int32_t* top) {
+  if (h < menu.left || h >= menu.left + menu.width || v < menu.top || v >= menu.top + menu.height)
+    return 0;
+  int32_t y = menu.top;
+  for (uint16_t i = 1; i <= CountMenuItems(menu.menu); ++i) {
+    const int32_t next = y + item_height(menu.menu, i);
+    if (v < next) {
+      if (top != nullptr) *top = y;
+      return i;
+    }
+    y = next;
+  }
+  return 0;
+}
+
 int32_t PopUpMenuSelect(MenuRef menu, int32_t top, int32_t left, int16_t item) {
   if (!known(menu)) return 0;
   state().popups.push_back(PopUpRecord{menu->id, top, left, item});
-  if (!state().choices.empty()) return MenuSelect(left, top);
-  if (state().tracking != nullptr) return 0;  // one pop-up at a time
+  if (!state().choices.empty()) return take_queued_choice();
+  if (state().tracking != nullptr || state().bar_tracking) return 0;  // one tracking at a time
   TrackedPopUp popup;
   popup.menu = menu;
   popup.top = top;
@@ -418,6 +655,28 @@ const std::vector<PopUpRecord>& popped_up_menus() {
   return state().popups;
 }
 
+namespace {
+
+// The id of the bar's menu that shows `id` or leads to it through
+// submenus, 0 for none.
+int16_t bar_title_leading_to(int16_t id) {
+  int16_t wanted = id;
+  for (int depth = 0; depth < 8; ++depth) {
+    for (MenuRef m : state().bar)
+      if (m->id == wanted) return m->id;
+    int16_t parent = 0;
+    for (const std::vector<MenuRef>* list : {&state().bar, &state().hierarchical})
+      for (MenuRef m : *list)
+        for (const MenuItem& item : m->items)
+          if (parent == 0 && item.submenu == wanted) parent = m->id;
+    if (parent == 0) return 0;
+    wanted = parent;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t MenuKey(uint8_t character, uint32_t modifiers) {
   if (character == 0) return 0;
   const uint8_t wanted = uint8_t(std::toupper(character));
@@ -452,6 +711,9 @@ int32_t MenuKey(uint8_t character, uint32_t modifiers) {
       for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItem& item = menu->items[i];
         if (!matches(item) || !item.enabled) continue;
+        // As a pull-down would, the choice lights its title in the bar
+        // until the caller's HiliteMenu(0).
+        if (const int16_t title = bar_title_leading_to(menu->id); title != 0) HiliteMenu(title);
         return int32_t(menu->id) << 16 | int32_t(i + 1);
       }
     }
@@ -467,6 +729,8 @@ void reset_menu_manager_for_tests() {
   s.choices.clear();
   s.popups.clear();
   s.tracking = nullptr;
+  s.pulled.clear();
+  s.bar_tracking = false;
   s.hilited = 0;
 }
 

@@ -10,8 +10,9 @@
 // setters and answer the empty value from getters, so a stale item number
 // can never reach past a menu's end.
 //
-// Nothing is drawn: MenuSelect answers the next choice queued by
-// queue_menu_choice (what a display back end or a test injects).
+// MenuSelect answers a choice queued by queue_menu_choice (what a test
+// injects) at once; without one it tracks the pointer over the menu bar and
+// the menus it pulls down, which the desktop draws (platform/desktop.h).
 // Main thread only.
 #pragma once
 
@@ -168,7 +169,67 @@ MenuRef HelpMenu();
 
 // The choice of the next menu tracking: menu id << 16 | item, 0 for none.
 void queue_menu_choice(int32_t choice);
+// The press at (h, v), global, in the menu bar: a queued choice answers at
+// once. Otherwise the pointer is tracked (dragged and up events, read from
+// the pending input as the other tracking loops do; on a display they are
+// waited for) until the button goes up. The title under the pointer is
+// highlighted and its menu pulled down below it, sent the menu-opening
+// application event first so that its items' states are current; over the
+// menu the enabled item under the pointer is highlighted, and an item with
+// a submenu opens that menu at its side. The release over an enabled item
+// (not one that only opens a submenu) of an enabled menu answers
+// menu id << 16 | item and leaves its title highlighted for the caller's
+// HiliteMenu(0); a release anywhere else answers 0 and highlights nothing.
+// Headless, input that runs out counts as the release where the mouse was
+// last seen. Event-loop timers fire while it tracks.
 int32_t MenuSelect(int32_t h, int32_t v);
+
+// The menu bar's titles: their size, the room before the first and between
+// two (the highlight reaches half of it on each side).
+inline constexpr int16_t kMenuTitleTextSize = 13;
+inline constexpr int32_t kMenuTitlesInset = 12, kMenuTitleGap = 18;
+// The menu bar's titles as they are laid out and drawn: each title's room
+// (global; the highlight fills it) and where its text starts. Titles whose
+// text is empty take no room; those past the bar's end are left out.
+struct MenuTitleSpan {
+  MenuRef menu = nullptr;
+  int32_t left = 0, right = 0;  // the highlight's columns
+  int32_t text_left = 0;
+  int32_t text_width = 0, text_height = 0;
+};
+std::vector<MenuTitleSpan> menu_bar_title_spans();
+// A title in the system encoding as it shows: without control and
+// private-use characters (the old system menus' symbols).
+std::wstring menu_title_display_text(const std::string& title);
+
+// Our theme for pulled-down menus: the text size, an item's height, a
+// separator's, the column of marks left of the texts, the room between a
+// text and its key equivalent, and the submenu arrow's column.
+inline constexpr int16_t kMenuItemTextSize = 13;
+inline constexpr int32_t kMenuItemHeight = 18;
+inline constexpr int32_t kMenuSeparatorHeight = 8;
+inline constexpr int32_t kMenuMarkColumn = 20;
+inline constexpr int32_t kMenuKeyGap = 24;
+inline constexpr int32_t kMenuArrowColumn = 16;
+// "-" and "(-" make separators.
+bool IsMenuItemSeparator(MenuRef menu, uint16_t item);
+// The key equivalent as the menu shows it ("Ctrl+Shift+S": the command key
+// is the keyboard's Control key here, control its Super key); empty for none.
+std::wstring menu_key_equivalent_text(MenuRef menu, uint16_t item);
+
+// A menu pulled down while the menu bar tracks: its top-left corner and size
+// (global, inside its one-pixel frame) and the highlighted item (0: none).
+struct PulledDownMenu {
+  MenuRef menu = nullptr;
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  uint16_t hilited = 0;
+};
+// The bar's menu first, then each submenu opened from the one before.
+// Empty while the menu bar does not track.
+const std::vector<PulledDownMenu>& pulled_down_menus();
+// The item of a pulled-down menu at a global point, enabled or not (0:
+// outside, or on its frame); `top` (may be null) gets the item's top.
+uint16_t pulled_down_item_at(const PulledDownMenu& menu, int32_t h, int32_t v, int32_t* top);
 // Pops the menu up with its top-left corner at (left, top), global, and
 // `item` under the mouse; answers as MenuSelect, from the same queue.
 // Headless, where and how it popped is kept for the caller's tests.
@@ -208,7 +269,9 @@ const std::vector<PopUpRecord>& popped_up_menus();
 // Letters match in either case. Each enabled menu holding the key is sent
 // the menu-populate application event (events.h) first, so its items'
 // states are those of this moment. A disabled item or menu chooses nothing;
-// the bar's menus are searched before the hierarchical ones.
+// the bar's menus are searched before the hierarchical ones. A choice
+// highlights the bar's title that shows the item (directly or through its
+// submenus), for the caller's HiliteMenu(0) once the command ran.
 int32_t MenuKey(uint8_t character, uint32_t modifiers);
 
 // Tests: no menus, nothing queued.

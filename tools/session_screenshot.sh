@@ -2,10 +2,10 @@
 # Writes docs/desktop_session.png, the picture of a desktop session the
 # README shows: brushwerk on a 1024x768 Xvfb screen paints a few strokes
 # into a new document from a script (pen, acrylic, oil and chalk, with the
-# pressure ramps of a tablet), saves it, and the root window is captured
-# as a person would see it (xprobe; ImageMagick's convert, when installed,
-# packs the file tighter). Needs xvfb-run and a build with the X11 display
-# (./run.sh makes one in build/release).
+# pressure ramps of a tablet), saves it, pulls the Edit menu down, and the
+# root window is captured as a person would see it (xprobe; ImageMagick's
+# convert, when installed, packs the file tighter). Needs xvfb-run, xdotool
+# and a build with the X11 display (./run.sh makes one in build/release).
 #
 #   tools/session_screenshot.sh [BUILD_FOLDER] [OUT.png]
 set -euo pipefail
@@ -31,7 +31,16 @@ if [[ "${1:-}" == "--inside" ]]; then
     exit 1
   fi
   sleep 1
+  # The Edit menu pulled down, as a person looks into it: pressed on its
+  # title and held over its items; released on the title, it chooses nothing.
+  xdotool mousemove 152 10 mousedown 1
+  sleep 0.3
+  xdotool mousemove 175 111
+  sleep 0.5
   "$xprobe" capture "$out"
+  xdotool mousemove 152 10
+  sleep 0.2
+  xdotool mouseup 1
   # The same pixels, packed tighter for the repository.
   if command -v convert >/dev/null; then
     convert "$out" -define png:compression-level=9 "$out.packed.png" && mv "$out.packed.png" "$out"

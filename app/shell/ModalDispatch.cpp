@@ -103,6 +103,8 @@ void modal_mouse_down(const pf::EventRecord& event, pf::WindowRef dialog) {
         case ModalMenuAction::kNothing:
           break;
       }
+      // A refused choice leaves its title lit otherwise.
+      pf::HiliteMenu(0);
       break;
     }
     case ModalAction::kObjectClick: {

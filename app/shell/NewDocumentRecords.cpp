@@ -291,8 +291,9 @@ bool play_new_record(bool new_3, NewDocumentRecord r) {
       // document gets the untitled name.
       set_current_paper_colour(r.paper);
       record_new_document(document);
-      const std::string untitled = GetIndString(1, 6);
-      set_picture_name(document, TVXStringUTF8(untitled.c_str()));
+      // From the string data, as every untitled name: the older resource
+      // table may be missing, which left the document without a name.
+      set_picture_name(document, localized_string_or(1, 6, "Untitled"));
     }
     bw::views::refresh_document_title(document);
   }

@@ -62,6 +62,7 @@ TEST_F(Displays, AListWithoutAMainDisplayUsesItsFirstAndAnEmptyListTheDefault) {
 
 #include "platform/events.h"
 #include "platform/tablet.h"
+#include "platform/window_classes.h"
 
 namespace {
 
@@ -148,6 +149,21 @@ TEST_F(DisplayDriverTest, TrackingLoopsWaitForTheReleaseOnADisplay) {
   EXPECT_TRUE(t.released);
   EXPECT_EQ(t.h, 4);
   EXPECT_FALSE(pf::StillDown());
+}
+
+TEST_F(DisplayDriverTest, AWindowDragFollowsDragsThatArriveWhileItWaits) {
+  pf::WindowRef w = nullptr;
+  const QDRect r = pf::qd_rect(100, 100, 200, 100);
+  ASSERT_EQ(pf::CreateNewWindow(pf::kDocumentWindowClass, 0, &r, &w), pf::kNoErr);
+  pf::PostPointerEvent(mouse(pf::kMouseDown, 1));
+  ASSERT_TRUE(pf::DispatchNextPointerEvent());
+  // Nothing is pending when the drag starts: the drags come from the driver.
+  system.pending = {mouse(pf::kMouseDragged, 11), mouse(pf::kMouseDragged, 31),
+                    mouse(pf::kMouseUp, 31)};
+  EXPECT_TRUE(pf::DragWindow(w, QDPoint{5, 1}, pf::RegionRect{-5000, -5000, 5000, 5000}));
+  EXPECT_EQ(w->bounds.left, 130) << "moved by the last drag's offset";
+  EXPECT_EQ(w->bounds.top, 100);
+  pf::reset_windows_for_tests();
 }
 
 }  // namespace

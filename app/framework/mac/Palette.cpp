@@ -71,18 +71,18 @@ void Palette::Create() {
     bp::SetThemeWindowBackground(window_, bp::kThemeBrushDialogBackgroundActive, true);
     bp::SetWindowTitleWithCFString(window_, WStringToCFString(GetCaption()));
     // The close box is taken here too: the standard handling would end the
-    // window that the palette goes on using.
+    // window that the palette goes on using. Every palette hears its bounds
+    // change, resizable or not: a title-bar drag moves any of them, and
+    // lengths left at the old place would move it back at the next layout.
     const EventTypeSpec events[] = {{bp::kEventClassMouse, bp::kEventMouseMoved},
                                     {bp::kEventClassMouse, bp::kEventMouseDown},
                                     {bp::kEventClassMouse, bp::kEventMouseDragged},
-                                    {bp::kEventClassWindow, bp::kEventWindowClose}};
-    InstallWindowHandler(4, events);
-    if (style.Has(WindowStyle::kResize)) {
+                                    {bp::kEventClassWindow, bp::kEventWindowClose},
+                                    {bp::kEventClassWindow, bp::kEventWindowBoundsChanged}};
+    InstallWindowHandler(5, events);
+    if (style.Has(WindowStyle::kResize))
       bp::ChangeWindowAttributes(window_,
                                  bp::kWindowResizableAttribute | bp::kWindowLiveResizeAttribute, 0);
-      const EventTypeSpec changed{bp::kEventClassWindow, bp::kEventWindowBoundsChanged};
-      InstallWindowHandler(1, &changed);
-    }
     CreateHIView(window_, {0, 0, w, h});
   }
   Framework::Palette::Create();

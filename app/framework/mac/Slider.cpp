@@ -85,6 +85,10 @@ void Slider::Create() {
   if (parent->EmbedsChildren()) bp::EmbedControl(control_, parent->GetControl());
   bp::SetControlVisibility(control_, true, true);
   CreateChildren();
+  // The control was made at the track's offsets alone: a slider loaded
+  // from a layout must stand at its own place, with its satellites, before
+  // any later layout pass comes (one may never come).
+  Place(true);
   OnDataSourceChanged(GetDataSource());
   Framework::Slider::Create();
 }
@@ -128,6 +132,10 @@ void Slider::Disable() {
 
 void Slider::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   Framework::Slider::SetBounds(x, y, width, height);
+  Place(width != Utility::kUnsetLength && height != Utility::kUnsetLength);
+}
+
+void Slider::Place(bool sized) {
   IFrameworkObject* parent = GetParent();
   const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
   const Point at{static_cast<int32_t>(int64_t(length_or_zero(X().Resolve())) + origin.x),
@@ -140,7 +148,7 @@ void Slider::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
       RectToQDRect({static_cast<int32_t>(int64_t(at.x) + track.x),
                     static_cast<int32_t>(int64_t(at.y) + track.y + slack / 2), 0, 0});
   bp::MoveControl(control_, moved.left, moved.top);
-  if (width != Utility::kUnsetLength && height != Utility::kUnsetLength) {
+  if (sized) {
     const QDRect sized = RectToQDRect({0, 0, track.width, track.height});
     bp::SizeControl(control_, sized.right, sized.bottom);
   }

@@ -9,8 +9,8 @@
 //
 // The satellites (caption, tick captions, number field) are the framework
 // slider's children; they sit beside the control at the window's root and
-// SetBounds places them with it. Hide hides the control, the caption and
-// the field, not the tick captions. A peer whose parent is no native object
+// Create and SetBounds place them with it. Hide hides the control, the
+// caption and the field, not the tick captions. A peer whose parent is no native object
 // makes no control; every native call then sees null. Main thread only.
 #pragma once
 
@@ -57,6 +57,9 @@ class Slider : public Framework::Slider, public IMacObject {
  private:
   int32_t ResolvedWidth();
   int32_t ResolvedHeight();
+  // The control and its satellites at the slider's lengths; `sized` also
+  // gives the control the track's size.
+  void Place(bool sized);
 
   ControlRef control_ = nullptr;
 };

@@ -431,6 +431,32 @@ TEST_F(FileCommands, APlayedNew3RecordMakesANamedDocumentAndIsRecordedAgain) {
   delete refused;
 }
 
+TEST_F(FileCommands, APlayedOlderNewRecordNamesItsDocumentFromTheStringTable) {
+  ScriptLineContext line;
+  line.line =
+      "new width 320 height 200 resolution 72 width_unit 1 height_unit 1 "
+      "resolution_unit 1 paper_color red 255 green 255 blue 255";
+  line.cursor = 3;
+  record_stream* out = create_record_stream(StreamMedium::kMemory);
+  ASSERT_NE(nullptr, out);
+  ASSERT_TRUE(handle_new_command(kScriptParse, out, nullptr, &line, 0));
+  finish_record_stream(out);
+  const std::vector<uint8_t> bytes = record_stream_bytes(out);
+  close_record_stream(out);
+  delete out;
+  record_stream* in = open_memory_record_stream(bytes);
+  ScriptRecordHeader header;
+  ASSERT_EQ(0, session_get_bytes(in, &header, kScriptRecordHeaderBytes, kSwapHeader));
+  EXPECT_TRUE(handle_new_command(kScriptPlay, in, &header, nullptr, 0));
+  close_record_stream(in);
+  delete in;
+  canvas* made = get_current_picture();
+  ASSERT_NE(nullptr, made);
+  // The window's title names the document, never just its zoom.
+  EXPECT_STREQ("Untitled", made->file_name.UTF8CString());
+  EXPECT_EQ(std::string(picture_window_title(made).UTF8CString()).rfind("Untitled @ ", 0), 0u);
+}
+
 TEST_F(FileCommands, PlaceTriesAFileOfAnyTypeAndPlacesWhatTheOpenerReads) {
   static std::string chosen;
   static std::vector<std::string> placed;  // the pictures the Place dialog turned into layers

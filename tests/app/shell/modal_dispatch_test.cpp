@@ -120,8 +120,10 @@ TEST_F(ModalDispatch, OnlyMenuOnesLaterItemsRun) {
     ASSERT_TRUE(Quarn::Brushwerk::Menus::tag_menu_item_with_command(menu, item, "ModalTest|Note"));
   const uint32_t beeps = BeepCount();
   pf::queue_menu_choice(1 << 16 | 1);
+  pf::HiliteMenu(1);  // as the tracking leaves a chosen item's title
   Handle(At(pf::kMouseDownEvent, 5, 5));
   EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_EQ(pf::hilited_menu(), 0) << "the refused choice's title lit no longer";
   pf::queue_menu_choice(1 << 16 | 3);
   Handle(At(pf::kMouseDownEvent, 5, 5));
   Handle(At(pf::kMouseDownEvent, 5, 5));

@@ -134,7 +134,11 @@ TEST_F(PalettePeer, WindowBoundsChangesAreWrittenBackWithoutDrift) {
   struct {
     const char* style;
     int32_t y;
-  } cases[] = {{"resize:true;", 200}, {"resize:true;force-child:true;", 200 - bp::kMenuBarHeight}};
+  } cases[] = {{"resize:true;", 200},
+               {"resize:true;force-child:true;", 200 - bp::kMenuBarHeight},
+               // A title-bar drag moves a palette that cannot be resized too.
+               {"caption:true;", 200},
+               {"", 200}};
   for (const auto& c : cases) {
     auto* p = Palette({{"width", "50"}, {"height", "40"}, {"style", c.style}});
     EXPECT_EQ(SendWindowEvent(p, bp::kEventClassWindow, bp::kEventWindowBoundsChanged,

@@ -122,6 +122,18 @@ TEST_F(SliderPeer, BoundsPlaceControlAndSatellites) {
   EXPECT_EQ(slider->GetStartTickCaptionLabel()->GetTextStyle() & 0x7, 0x1u);
   EXPECT_EQ(slider->GetEndTickCaptionLabel()->GetTextStyle() & 0x7, 0x2u);
 
+  // Loaded from a layout, it stands at its place before any layout pass.
+  mac::Slider* loaded = Slider({{"caption", "Size"},
+                                {"start-tick-caption", "0"},
+                                {"end-tick-caption", "2"},
+                                {"x", "10"},
+                                {"y", "20"},
+                                {"width", "200"},
+                                {"height", "54"}});
+  EXPECT_EQ(Edges(loaded->GetControl()->bounds), Edges(slider->GetControl()->bounds));
+  EXPECT_EQ(placed(loaded->GetEdit()), (Rect{x + 168, y + 18, 32, 18}));
+  EXPECT_EQ(placed(loaded->GetCaptionLabel()), (Rect{x, y, 200, 18}));
+
   // Alone in its widget the track is centred by its best height.
   mac::Slider* bare = Slider({{"edit", "false"}, {"width", "140"}, {"height", "36"}});
   bare->SetBounds(0, 0, 140, 36);
