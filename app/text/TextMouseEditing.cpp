@@ -11,6 +11,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/Rulers.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextPlacement.h"
@@ -80,6 +81,14 @@ class PointerReports {
            r == bp::kMouseTrackPressed || r == bp::kMouseTrackModifiersChanged;
   }
   Point Picture() const { return view_to_picture(document_, view_h_, view_v_); }
+  // The same, first offered to the guides when they are shown and snap.
+  Point PictureOnGuides() const {
+    if (document_ == nullptr) return Picture();
+    LongPoint p =
+        canvas_view_to_picture_fixed(document_, QDPoint{int16_t(view_v_), int16_t(view_h_)});
+    snap_point_to_guides(document_, &p);
+    return Point{double(p.x) / 65536.0, double(p.y) / 65536.0};
+  }
   int32_t ViewH() const { return view_h_; }
   int32_t ViewV() const { return view_v_; }
   uint32_t Modifiers() const { return modifiers_; }
@@ -232,7 +241,7 @@ int16_t track_text_resize(TextAttributes* a, const TextClickEvent& event, int32_
   for (;;) {
     const int16_t report = reports.Next();
     if (!d::PointerReports::IsReport(report)) return report;
-    const d::Point p = reports.Picture();
+    const d::Point p = reports.PictureOnGuides();
     if (!(p == last)) {
       last = p;
       if (p == anchor || p0 == anchor) return kTextTrackStopped;
@@ -278,7 +287,7 @@ int16_t track_text_skew(TextAttributes* a, const TextClickEvent& event, int32_t 
   for (;;) {
     const int16_t report = reports.Next();
     if (!d::PointerReports::IsReport(report)) return report;
-    const d::Point p = reports.Picture();
+    const d::Point p = reports.PictureOnGuides();
     // A press level with the fixed point across the dragged edge has no
     // lever: such moves change nothing (they would divide by zero).
     const double lever = vertical_edge ? p0.x - anchor.x : p0.y - anchor.y;

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/Rulers.h"
 #include "app/text/TextMouseEditing.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
+#include "rip/AffineTransform.h"
 #include "rip/Lists.h"
 #include "text_layer_fixture.h"
 
@@ -148,6 +150,24 @@ TEST_F(TextMouseEditing, ResizeScalesTheSharesItsHandleMoves) {
     EXPECT_NEAR(Width(), w * c.width_factor, 1e-3) << c.handle << " " << c.modifiers;
     EXPECT_NEAR(Height(), h * c.height_factor, 1e-3) << c.handle << " " << c.modifiers;
   }
+}
+
+TEST_F(TextMouseEditing, ResizeTakesTheGuidesThatSnap) {
+  ASSERT_NE(doc_->guides, nullptr);
+  ASSERT_NE(add_guide(doc_.get(), 400 << 16, true), nullptr);
+  doc_->guides->shown = 1;
+  doc_->guides->snap = 1;
+  // The view shows the picture at 100 %.
+  fixed_xform_init(&doc_->view_transform.to_picture, 0x10000, 0, 0, 0x10000, 0, 0, 0, 0);
+  fixed_xform_init(&doc_->view_transform.to_view, 0x10000, 0, 0, 0x10000, 0, 0, 0, 0);
+  a_->SetAspect(0.5f);
+  const double w = Width();
+  // Four pixels short of the guide: the right edge lands on it.
+  Post({{396, 120}}, 0);
+  TextClickEvent press = Press({300, 120}, 0);
+  press.document = doc_.get();
+  EXPECT_EQ(track_text_resize(a_, press, 5), kTextTrackReleased);
+  EXPECT_NEAR(Width(), w * 1.5, 1e-3);
 }
 
 TEST_F(TextMouseEditing, SkewOnAHorizontalEdgeSlantsByTheLayersHeight) {
