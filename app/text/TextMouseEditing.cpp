@@ -30,6 +30,22 @@ constexpr int32_t kCurveDeadZone = 3;
 // The view distance over which the hit radius's scale is measured.
 constexpr int16_t kScaleSpan = 500;
 
+TextMouseEditingHooks& hooks() {
+  static TextMouseEditingHooks h;
+  return h;
+}
+
+void publish_point_size(const TextAttributes* a) {
+  if (hooks().publish_point_size != nullptr && a->layer != nullptr)
+    hooks().publish_point_size(a->layer);
+}
+void publish_angle() {
+  if (hooks().publish_angle != nullptr) hooks().publish_angle(true);
+}
+void record_curve(const TextAttributes* a) {
+  if (hooks().record_curve != nullptr && a->layer != nullptr) hooks().record_curve(a->layer);
+}
+
 struct Point {
   double x = 0.0;
   double y = 0.0;
@@ -213,6 +229,7 @@ int16_t track_text_rotation(TextAttributes* a, const TextClickEvent& event) {
       const double sn = std::sin(delta);
       d::set_origin(a, d::Point{c.x + ox * cs + oy * sn, c.y - ox * sn + oy * cs});
       a->SetAngle(float(angle));
+      d::publish_angle();
       bool changed = true;
       if (!d::shift_alone(modifiers) && a->curveStyle != 0) {
         changed = a->baseline.RotateBy(delta);
@@ -261,6 +278,7 @@ int16_t track_text_resize(TextAttributes* a, const TextClickEvent& event, int32_
         d::set_origin(a, d::Point{anchor.x + (o0.x - anchor.x) * (g.horizontal ? sx : 1.0),
                                   anchor.y + (o0.y - anchor.y) * (g.vertical ? sy : 1.0)});
         a->SetPointSize(float(w1 + h1));
+        d::publish_point_size(a);
         a->SetAspect(float(w1 / (w1 + h1)));
         d::redraw_after_move(a);
       }
@@ -325,7 +343,9 @@ int16_t track_text_skew(TextAttributes* a, const TextClickEvent& event, int32_t 
         a->SetSlant(float(slant));
         a->SetAngle(float(angle));
         a->SetPointSize(float(size));
+        d::publish_point_size(a);
         a->SetAspect(float(aspect));
+        d::publish_angle();
         d::redraw_after_move(a);
       }
     }
@@ -439,7 +459,7 @@ void track_curve_handle_drag(TextAttributes* a, const TextClickEvent& event) {
     key = 0;
     a->baseline.SetStartAnchored(true);
   }
-  d::drag_curve_handle(a, reports, key, whole, kUndoTextCurveHandle);
+  if (d::drag_curve_handle(a, reports, key, whole, kUndoTextCurveHandle)) d::record_curve(a);
   a->baseline.SetStartAnchored(false);
 }
 
@@ -458,6 +478,7 @@ void track_curve_node_add(TextAttributes* a, const TextClickEvent& event) {
   a->baseline.SelectNode(node);
   a->UpdateAfterCurveEdit(old_bounds);
   d::drag_curve_handle(a, reports, node, false, 0);
+  d::record_curve(a);
 }
 
 void track_curve_node_delete(TextAttributes* a, const TextClickEvent& event) {
@@ -471,5 +492,14 @@ void track_curve_node_delete(TextAttributes* a, const TextClickEvent& event) {
   if (key < 0 || key > int32_t(a->baseline.SegmentCount())) return;
   d::record_curve_undo(a, kUndoTextCurveNode);
   a->baseline.DeleteNode(key);
+  d::record_curve(a);
   a->UpdateAfterCurveEdit(old_bounds);
+}
+
+void set_text_mouse_editing_hooks(const TextMouseEditingHooks& h) {
+  text_mouse_editing_detail::hooks() = h;
+}
+
+void reset_text_mouse_editing_for_tests() {
+  text_mouse_editing_detail::hooks() = TextMouseEditingHooks{};
 }

@@ -23,6 +23,21 @@
 #include "app/text/TextEditing.h"
 
 struct TextAttributes;
+class text_cruiser;
+
+// What the trackers hand to the text tool's palette and script records,
+// filled by their owner from its install function; a member left null is
+// skipped (the drag itself is complete without it).
+struct TextMouseEditingHooks {
+  // The layer's size after a resize or skew (the palette's size field).
+  void (*publish_point_size)(text_cruiser* layer) = nullptr;
+  // The current text layer's angle, shown while it turns.
+  void (*publish_angle)(bool live) = nullptr;
+  // The "text_curve_change" record of a curve edit.
+  void (*record_curve)(text_cruiser* layer) = nullptr;
+};
+void set_text_mouse_editing_hooks(const TextMouseEditingHooks& hooks);
+void reset_text_mouse_editing_for_tests();
 
 // What the transform trackers answer: the release, or a stop on the pivot
 // (the pointer exactly on the centre or the fixed point). Anything else is

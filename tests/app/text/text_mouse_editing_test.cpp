@@ -22,6 +22,15 @@ namespace {
 
 using text_layer_fixture::TextLayerTest;
 
+int& curve_records() {
+  static int n = 0;
+  return n;
+}
+int& size_publications() {
+  static int n = 0;
+  return n;
+}
+
 constexpr uint32_t kShift = bw::platform::kModifierShift;
 
 struct At {
@@ -44,6 +53,12 @@ class TextMouseEditing : public TextLayerTest {
     // read them at the press.
     layer_->bounds = QDRect{100, 100, 140, 300};
     bw::platform::SetMouseCoalescingEnabled(false);
+    curve_records() = 0;
+    size_publications() = 0;
+    TextMouseEditingHooks hooks;
+    hooks.record_curve = [](text_cruiser*) { ++curve_records(); };
+    hooks.publish_point_size = [](text_cruiser*) { ++size_publications(); };
+    set_text_mouse_editing_hooks(hooks);
   }
   void TearDown() override {
     set_current_picture(nullptr);
@@ -168,6 +183,7 @@ TEST_F(TextMouseEditing, ResizeTakesTheGuidesThatSnap) {
   press.document = doc_.get();
   EXPECT_EQ(track_text_resize(a_, press, 5), kTextTrackReleased);
   EXPECT_NEAR(Width(), w * 1.5, 1e-3);
+  EXPECT_EQ(size_publications(), 1);
 }
 
 TEST_F(TextMouseEditing, SkewOnAHorizontalEdgeSlantsByTheLayersHeight) {
@@ -220,6 +236,7 @@ TEST_F(TextMouseEditing, ACurveHandleMovesOnlyPastTheDeadZoneAndThenRecordsOnce)
   a_->GetCurveData(after.data());
   EXPECT_EQ(after, before);
   EXPECT_EQ(UndoEntries(), entries);
+  EXPECT_EQ(curve_records(), 0);
 
   Post({{press.h + 10, press.v}, {press.h + 20, press.v + 5}}, 0);
   track_curve_handle_drag(a_, Press(press, 0));
@@ -227,6 +244,7 @@ TEST_F(TextMouseEditing, ACurveHandleMovesOnlyPastTheDeadZoneAndThenRecordsOnce)
   a_->GetCurveData(after.data());
   EXPECT_NE(after, before);
   EXPECT_EQ(UndoEntries(), entries + 1);
+  EXPECT_EQ(curve_records(), 1);
   EXPECT_FALSE(a_->baseline.IsStartAnchored());
 }
 
