@@ -2,7 +2,9 @@
 // layer (TextMouseEditing.h), and the refresh after a curve edit.
 #include "app/text/TextMouseEditing.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
@@ -173,21 +175,21 @@ HandleGeometry handle_geometry(const DTRect& b, int32_t handle) {
   const double bo = b.bottom;
   const Point c = centre_of(b);
   switch (handle) {
-    case 0:
+    case kTextHandleBottomLeft:
       return {{r, t}, true, true, 120};
-    case 1:
+    case kTextHandleLeft:
       return {{r, c.y}, true, false, 118};
-    case 2:
+    case kTextHandleTopLeft:
       return {{r, bo}, true, true, 117};
-    case 3:
+    case kTextHandleTop:
       return {{c.x, bo}, false, true, 119};
-    case 4:
+    case kTextHandleTopRight:
       return {{l, bo}, true, true, 116};
-    case 5:
+    case kTextHandleRight:
       return {{l, c.y}, true, false, 118};
-    case 6:
+    case kTextHandleBottomRight:
       return {{l, t}, true, true, 121};
-    case 7:
+    case kTextHandleBottom:
       return {{c.x, t}, false, true, 119};
     default:
       return {c, false, false, 0};
@@ -289,9 +291,9 @@ int16_t track_text_resize(TextAttributes* a, const TextClickEvent& event, int32_
 
 int16_t track_text_skew(TextAttributes* a, const TextClickEvent& event, int32_t handle) {
   namespace d = text_mouse_editing_detail;
-  if (a == nullptr || (handle != 1 && handle != 3 && handle != 5 && handle != 7))
+  const bool vertical_edge = handle == kTextHandleLeft || handle == kTextHandleRight;
+  if (a == nullptr || (!vertical_edge && handle != kTextHandleTop && handle != kTextHandleBottom))
     return d::bp::kMouseTrackReleased;
-  const bool vertical_edge = handle == 1 || handle == 5;
   set_document_cursor(vertical_edge ? kCursorSkewVertical : kCursorSkewHorizontal);
   const d::Point anchor = d::handle_geometry(d::layer_bounds(a), handle).anchor;
   const double s0 = a->slant;
@@ -385,7 +387,8 @@ void record_curve_undo(TextAttributes* a, int16_t operation) {
 
 // Drags handle `key` from the press to the release: nothing until the
 // pointer leaves the dead zone; with `undo_operation` (not 0) the entry is
-// recorded at the first real move. Answers whether an entry was made.
+// recorded at the first real move. Answers whether the drag got past the
+// dead zone (and so the curve may have changed).
 bool drag_curve_handle(TextAttributes* a, PointerReports& reports, int32_t key, bool whole,
                        int16_t undo_operation) {
   const int32_t press_h = reports.ViewH();

@@ -39,6 +39,18 @@ struct TextMouseEditingHooks {
 void set_text_mouse_editing_hooks(const TextMouseEditingHooks& hooks);
 void reset_text_mouse_editing_for_tests();
 
+// The handle numbers the layer handles pass.
+enum : int32_t {
+  kTextHandleBottomLeft = 0,
+  kTextHandleLeft = 1,
+  kTextHandleTopLeft = 2,
+  kTextHandleTop = 3,
+  kTextHandleTopRight = 4,
+  kTextHandleRight = 5,
+  kTextHandleBottomRight = 6,
+  kTextHandleBottom = 7,
+};
+
 // What the transform trackers answer: the release, or a stop on the pivot
 // (the pointer exactly on the centre or the fixed point). Anything else is
 // the error of the pointer tracking.
