@@ -118,6 +118,24 @@ TEST_F(TextMouseEditing, RotationFollowsThePointerAboutTheCentre) {
   }
 }
 
+TEST_F(TextMouseEditing, CurvedTextTurnsItsBaselineUnlessShiftAlone) {
+  ASSERT_TRUE(a_->SetCurveStyle(kCurveModeSkew));
+  struct Case {
+    uint32_t modifiers;
+    double baseline_turn;
+  };
+  // A quarter turn counter-clockwise.
+  for (const Case c : {Case{0, std::numbers::pi / 2.0}, Case{kShift, 0.0}}) {
+    a_->SetAngle(0.0f);
+    ASSERT_TRUE(a_->baseline.ResetRotation() || a_->baseline.Rotation() == 0.0f);
+    layer_->bounds = QDRect{100, 100, 140, 300};
+    Post({{200, 20}}, c.modifiers);
+    EXPECT_EQ(track_text_rotation(a_, Press({300, 120}, c.modifiers)), kTextTrackReleased);
+    EXPECT_NEAR(a_->angle, std::numbers::pi / 2.0, 1e-4);
+    EXPECT_NEAR(a_->baseline.Rotation(), c.baseline_turn, 1e-4) << c.modifiers;
+  }
+}
+
 TEST_F(TextMouseEditing, ADragThroughThePivotStops) {
   // Rotation stops on the centre; resize on the fixed point of the handle
   // (handle 6's is the top-left corner). What follows is not taken.
