@@ -87,7 +87,7 @@ void register_document_tables() {
                                                           "fxdialogs");
   bw::seams::register_table<DocumentFileServices>("DocumentFileServices", "fileio");
   bw::seams::register_table<DocumentFormatServices>("DocumentFormatServices", "formats");
-  bw::seams::register_table<DocumentQuickDrawServices>("DocumentQuickDrawServices", "quickdraw");
+  bw::seams::register_table<DocumentQuickDrawServices>("DocumentQuickDrawServices", "formats");
   bw::seams::register_table<DocumentImageEffectServices>("DocumentImageEffectServices", "fximage");
   bw::seams::register_table<DocumentMaterialServices>("DocumentMaterialServices", "materials");
   bw::seams::register_table<DocumentMenuServices>("DocumentMenuServices", "menus");

@@ -10,6 +10,7 @@
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/jpeg/JpegFormat.h"
 #include "app/formats/pcx/PcxFormat.h"
+#include "app/formats/pict/PictFiles.h"
 #include "app/formats/pict/PictFormat.h"
 #include "app/formats/png/PngFiles.h"
 #include "app/formats/png/PngFormat.h"
@@ -62,6 +63,11 @@ void install_formats_services() {
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
   bw::seams::install(formats);
+  // Layers pasted as pictures and copied as pictures.
+  DocumentQuickDrawServices quickdraw;
+  quickdraw.draw_pict = &draw_pict_band;
+  quickdraw.encode_pict = &encode_pict_rows;
+  bw::seams::install(quickdraw);
 }
 
 void reset_formats_for_tests() {
@@ -73,4 +79,5 @@ void reset_formats_for_tests() {
   reset_quantizer_for_tests();
   reset_psd_reader_for_tests();
   reset_movie_clone_source_for_tests();
+  reset_pict_drawing_for_tests();
 }

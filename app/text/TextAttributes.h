@@ -112,6 +112,9 @@ struct TextAttributes : public TextPlacementOwner {
   void GetCurveData(uint8_t* out) const;
   // False, with the curve unchanged, when the bytes are refused.
   bool SetCurveData(const uint8_t* bytes, size_t size);
+  // After the baseline changed (TextMouseEditing.cpp): the layout again, the
+  // layer's bounds, and the old and new edit bounds redrawn.
+  void UpdateAfterCurveEdit(const DTRect& old_bounds);
 
   // --- Position -----------------------------------------------------------------------------
   // Vertical, horizontal; each component rounded down.

@@ -10,6 +10,7 @@
 #include "app/text/TextAttributes.h"
 #include "app/text/TextEditing.h"
 #include "app/text/TextLayerKind.h"
+#include "app/text/TextMouseEditing.h"
 #include "app/text/TextPlacement.h"
 #include "app/text/TextScriptRecords.h"
 #include "app/text/TextToolSettings.h"
@@ -53,4 +54,5 @@ void reset_text_for_tests() {
   set_text_edit_recorder(nullptr);
   reset_text_attributes_for_tests();
   reset_text_tool_settings_for_tests();
+  reset_text_mouse_editing_for_tests();
 }

@@ -19,7 +19,8 @@ inline const DocumentFormatServices& document_format_services() {
   return bw::seams::current<DocumentFormatServices>();
 }
 
-// What pasting and copying layers need of QuickDraw pictures (not built).
+// What pasting and copying layers need of QuickDraw pictures (the formats
+// fill it from their picture reader and writer).
 struct DocumentQuickDrawServices {
   // Draws the picture, placed with its frame's top-left at (0, 0), into
   // the band of `rows` rows from `first_row` (4-byte pixels, `row_pixels`

@@ -101,10 +101,11 @@ void build_opening(uint8_t* b, int32_t height, int32_t width, double resolution,
 }
 
 // Splits, packs and writes the rows, starting a new band when one is full.
+// `Sink` is a file or a memory buffer, anything with Write(data, size).
+template <class Sink>
 class PictRowWriter {
  public:
-  PictRowWriter(TypedOutputFile& file, int32_t height, int32_t width, int32_t band_rows,
-                uint8_t* opening)
+  PictRowWriter(Sink& file, int32_t height, int32_t width, int32_t band_rows, uint8_t* opening)
       : file_(file),
         height_(height),
         width_(width),
@@ -152,12 +153,26 @@ class PictRowWriter {
     return Write(m, kBandHeaderBytes);
   }
 
-  TypedOutputFile& file_;
+  Sink& file_;
   int32_t height_, width_, band_rows_, band_end_;
   int32_t rows_written_ = 0;
   uint8_t* opening_;
   uint64_t offset_ = 0;
   std::vector<uint8_t> planes_, packed_;
+};
+
+// A picture built in memory (the clipboard's form: no file header).
+struct MemorySink {
+  std::vector<uint8_t>* out;
+  bool Write(const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    try {
+      out->insert(out->end(), p, p + size);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
 };
 
 // The whole stream into `out`: 0, or the alert that refuses it (73 for a
@@ -291,7 +306,7 @@ int16_t write_pict_file(canvas* c, bool with_extras) {
   file = OpenTypedOutputFile(document_file_path(c), int64_t{3} * w * h + 2048, d::kTypePICT,
                              d::kCreator);
   if (file == nullptr) return 1;
-  d::PictRowWriter writer(*file, h, w, band_rows, opening);
+  d::PictRowWriter<TypedOutputFile> writer(*file, h, w, band_rows, opening);
   if (!writer.Allocate()) {
     show_format_alert(kAlertOutOfMemory);
     return 1;
@@ -375,4 +390,42 @@ void probe_pict_file(TVXiostream& stream, int16_t* height, int16_t* width) {
   if (!check_image_size(w, h)) return;
   *height = int16_t(h);
   *width = int16_t(w);
+}
+
+bool encode_pict_rows(int32_t height, int32_t width,
+                      bool (*row)(void* context, int32_t y, uint32_t* pixels), void* context,
+                      std::vector<uint8_t>* out) {
+  namespace d = pict_files_detail;
+  assert(!omp_in_parallel());
+  out->clear();
+  if (height <= 0 || width <= 0 || width > kPictMaxWidth || height > 32767 || row == nullptr)
+    return false;
+  const int32_t band_rows = std::min(d::kBandPixels / width, height);
+  uint8_t opening[d::kOpeningBytes];
+  d::build_opening(opening, height, width, 72.0, band_rows);
+  std::vector<uint32_t> pixels;
+  try {
+    pixels.resize(size_t(width));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  d::MemorySink sink{out};
+  d::PictRowWriter<d::MemorySink> writer(sink, height, width, band_rows, opening);
+  bool written = writer.Allocate() && writer.Write(opening, sizeof opening);
+  for (int32_t y = 0; y < height && written; ++y) {
+    written = row(context, y, pixels.data());
+    // The rows are opaque: readers that take the first plane as alpha must
+    // not see them as clear.
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    written = written && writer.Row(pixels.data());
+  }
+  static const uint8_t kEnd[2] = {0x00, 0xFF};
+  written = written && writer.PadToEven() && writer.Write(kEnd, sizeof kEnd);
+  if (!written) {
+    out->clear();
+    return false;
+  }
+  // Only the low 16 bits of the size fit; readers go by the opcodes.
+  bw::platform::StoreBE16(out->data(), uint16_t(out->size() & 0xFFFF));
+  return true;
 }

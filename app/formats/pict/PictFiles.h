@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 class TVXiostream;
 class canvas;
 
@@ -46,3 +48,23 @@ canvas* read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,
 // the frame. Unchanged outputs when the stream holds no picture of version
 // 1 or 2, or one of a size no document can have.
 void probe_pict_file(TVXiostream& stream, int16_t* height, int16_t* width);
+
+// `height` rows of `width` pixels (0x..RRGGBB, asked for top row first
+// through `row`, which may refuse) as a picture in memory without the file
+// header, at 72 dpi, its alpha plane opaque: the clipboard's form. False,
+// with `out` empty, when a row is refused, the picture is wider than
+// kPictMaxWidth or memory runs out.
+bool encode_pict_rows(int32_t height, int32_t width,
+                      bool (*row)(void* context, int32_t y, uint32_t* pixels), void* context,
+                      std::vector<uint8_t>* out);
+
+// Draws the picture in `data` (with or without the file header) scaled onto
+// its frame, the frame's top-left at (0, 0), into the band of `rows` rows
+// from `first_row` of `pixels` (`row_pixels` a row; the band's row width
+// bounds what is drawn across). Pixels become 0x00RRGGBB, opaque as a
+// layer's pixels are (what the picture leaves undrawn is white). False when the picture cannot be
+// read. The picture is kept until its last band is drawn, so a caller drawing band after band
+// decodes it once.
+bool draw_pict_band(const uint8_t* data, size_t size, int32_t first_row, int32_t rows,
+                    uint32_t* pixels, int32_t row_pixels);
+void reset_pict_drawing_for_tests();

@@ -88,7 +88,7 @@ TEST(Wiring, EveryDeclaredTableIsRegisteredWithItsOwner) {
       {"ServicesToolServices", "tools"},
       {"DocumentToolServices", "tools"},
       {"DisplayToolServices", "tools"},
-      {"DocumentQuickDrawServices", "quickdraw"},
+      {"DocumentQuickDrawServices", "formats"},
       {"BrushQuickDrawServices", "quickdraw"},
       {"DocumentWindowScriptServices", "fileio"},
       {"DocumentWindowServices", "views"},
