@@ -110,9 +110,11 @@ void alert(int16_t number) {
 struct LayerVisit {
   cruiser* floater;
   int16_t level;
-  // A shape's record from the shape code, made before any section is
-  // written so that a shape without one drops out of the section chain.
+  // A shape's or text layer's record from its kind's code, made before any
+  // section is written so that a layer without one drops out of the section
+  // chain; a text layer's text as UTF-8 beside it.
   std::vector<uint8_t> record = {};
+  std::string text = {};
 };
 
 void collect_layers(ListLinks* head, int16_t level, std::vector<LayerVisit>* out) {
@@ -124,6 +126,11 @@ void collect_layers(ListLinks* head, int16_t level, std::vector<LayerVisit>* out
       s->nesting_depth = level;
       LayerVisit visit{f, level};
       if (shape_kind().write_record(s, &visit.record)) out->push_back(std::move(visit));
+      continue;
+    }
+    if (auto* t = f->kind == kFloaterText ? dynamic_cast<text_cruiser*>(f) : nullptr) {
+      LayerVisit visit{f, level};
+      if (text_kind().write_record(t, &visit.record, &visit.text)) out->push_back(std::move(visit));
       continue;
     }
     if (!is_pixel_kind(f) && f->kind != kFloaterGroup) continue;
@@ -683,6 +690,33 @@ bool write_shape_section(std::ostream* out, const LayerVisit& visit, bool raw, b
   return finish_riff_writer(std::move(w), more);
 }
 
+// A text layer's section: no rows or streams; its record, its text and its
+// group level as chunks.
+bool write_text_section(std::ostream* out, const LayerVisit& visit, bool raw, bool more) {
+  auto w = open_riff_writer(out, 0, 0, kRiffPixels32, 0, raw, -1);
+  if (!w) {
+    alert(kAlertNativeOutOfMemory);
+    return false;
+  }
+  const cruiser* f = visit.floater;
+  w->header.flags =
+      uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection | kRiffTextLayer);
+  if (f->selected) w->header.flags |= kRiffSelectedLayer;
+  w->header.top = f->bounds.top;
+  w->header.left = f->bounds.left;
+  write_riff_section_start(w.get());
+  write_riff_chunk(w.get(), chunk::kTextRecord, 0, "", visit.record.data(),
+                   int32_t(visit.record.size()));
+  // The text with its terminator.
+  write_riff_chunk(w.get(), chunk::kTextUnicode, 0, "", visit.text.c_str(),
+                   int32_t(visit.text.size() + 1));
+  uint8_t level[2];
+  StoreBE16(level, uint16_t(visit.level));
+  write_riff_chunk(w.get(), chunk::kTextGroupLevel, 0, "", level, 2);
+  end_riff_chunk_list(w.get());
+  return finish_riff_writer(std::move(w), more);
+}
+
 // --- Reader ----------------------------------------------------------------
 
 struct PictureDeleter {
@@ -1006,8 +1040,8 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
   if (doc->depth_plane.IsValid()) estimate += int64_t(rows) * 4 * columns;
   estimate += int64_t(mask_channel_count_of(doc)) * rows * (int64_t(columns) + 3);
   for (const LayerVisit& v : layers) {
-    if (v.floater->kind == kFloaterShape) {
-      estimate += 4096 + int64_t(v.record.size());
+    if (v.floater->kind == kFloaterShape || v.floater->kind == kFloaterText) {
+      estimate += 4096 + int64_t(v.record.size()) + int64_t(v.text.size());
       continue;
     }
     const QDRect& b = v.floater->bounds;
@@ -1086,6 +1120,10 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
     const bool last = i + 1 == layers.size();
     if (layers[i].floater->kind == kFloaterShape) {
       ok = write_shape_section(out, layers[i], raw, !last);
+      continue;
+    }
+    if (layers[i].floater->kind == kFloaterText) {
+      ok = write_text_section(out, layers[i], raw, !last);
       continue;
     }
     const std::optional<NativeLayerMaskInfo> mask = layer_mask_to_write(layers[i].floater);
@@ -1372,6 +1410,31 @@ SectionStep read_shape_section(RiffReader* r, SectionWalk* w) {
   return SectionStep::kNext;
 }
 
+// A text layer's section: the text kind rebuilds the layer from its record,
+// its text and its level. A section without a record, or a record refused,
+// ends the read, keeping the layers read before it.
+SectionStep read_text_section(RiffReader* r, SectionWalk* w) {
+  const std::optional<RiffChunk> record = find_riff_chunk(r, chunk::kTextRecord, 0);
+  if (!record) return SectionStep::kStop;
+  std::optional<std::string> text;
+  if (const std::optional<RiffChunk> utxt = find_riff_chunk(r, chunk::kTextUnicode, 0)) {
+    const auto* bytes = reinterpret_cast<const char*>(utxt->data.data());
+    // Up to the terminator, or the whole chunk when it has none.
+    text.emplace(bytes, strnlen(bytes, utxt->data.size()));
+  }
+  int16_t level = 1;
+  if (const std::optional<RiffChunk> txgl = find_riff_chunk(r, chunk::kTextGroupLevel, 0);
+      txgl && txgl->data.size() >= 2)
+    level = int16_t(LoadBE16(txgl->data.data()));
+  if (!w->groups_on || level < 1) level = 1;
+  text_cruiser* t = text_kind().read_record(w->c, record->data.data(), record->data.size(),
+                                            text ? &*text : nullptr, level,
+                                            QDPoint{r->header.top, r->header.left});
+  if (t == nullptr) return SectionStep::kStop;
+  place_in_tree(w, t, level, r->header.flags);
+  return SectionStep::kNext;
+}
+
 SectionStep read_section(RiffReader* r, SectionWalk* w) {
   const uint16_t flags = r->header.flags;
   // A linked layer's source is the section right after it, or none.
@@ -1383,9 +1446,8 @@ SectionStep read_section(RiffReader* r, SectionWalk* w) {
   if (r->rows != 0 || r->columns != 0) {
     if (const SectionStep step = read_pixel_layer(r, w, &f); step != SectionStep::kNext)
       return step;
-  } else if ((flags & kRiffTextLayer) && !(flags & (kRiffShapeLayer | kRiffPluginLayer)) &&
-             !find_riff_chunk(r, chunk::kTextRecord, 0)) {
-    return SectionStep::kStop;  // a text layer without its record ends the read
+  } else if ((flags & kRiffTextLayer) && !(flags & (kRiffShapeLayer | kRiffPluginLayer))) {
+    return read_text_section(r, w);
   } else if ((flags & kRiffShapeLayer) && !(flags & (kRiffTextLayer | kRiffPluginLayer))) {
     return read_shape_section(r, w);
   } else if (flags & (kRiffShapeLayer | kRiffTextLayer | kRiffPluginLayer | kRiffLayerMask)) {

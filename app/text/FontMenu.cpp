@@ -100,6 +100,12 @@ int16_t font_menu_entry() {
   return state().font_entry;
 }
 
+std::string font_menu_entry_name() {
+  const FontMenuState& s = state();
+  if (s.font_entry < 1 || size_t(s.font_entry) > s.names.size()) return {};
+  return s.names[size_t(s.font_entry - 1)];
+}
+
 void reset_font_menu_for_tests() {
   state() = FontMenuState{};
 }

@@ -9,13 +9,14 @@
 // again when the menu manager lost it. Names of localised string table 3006
 // (entries 1, 2, ... while they exist) are not chosen by default.
 //
-// The legacy pop-ups bound to the menu and the text layers that take its
-// font wait for the text engine.
+// New text layers take the current entry's font; the legacy pop-ups bound
+// to the menu wait for the text engine.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Quarn::Brushwerk::Text {
 
@@ -26,6 +27,8 @@ inline constexpr int32_t kSourceTextFont = 316;
 void build_font_menu();
 // The current entry (1-based; 1 until a menu holds entries).
 int16_t font_menu_entry();
+// The current entry's font name; empty while the menu holds none.
+std::string font_menu_entry_name();
 
 void reset_font_menu_for_tests();
 

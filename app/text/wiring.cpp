@@ -8,6 +8,8 @@
 #include "app/text/FontMenu.h"
 #include "app/text/FontOutlines.h"
 #include "app/text/TextEditing.h"
+#include "app/text/TextAttributes.h"
+#include "app/text/TextLayerKind.h"
 #include "app/text/TextPlacement.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
@@ -37,8 +39,7 @@ void register_text_tool_command() {
 void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   register_text_tool_command();
-  // The text layers' kind is registered with the document when the text
-  // engine is built; until then the document's defaults answer for it.
+  register_text_layer_kind();
 }
 
 void reset_text_for_tests() {
@@ -46,4 +47,5 @@ void reset_text_for_tests() {
   text_engine_shutdown();
   arm_outline_alert();
   set_text_edit_recorder(nullptr);
+  reset_text_attributes_for_tests();
 }

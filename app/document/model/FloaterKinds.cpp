@@ -53,6 +53,13 @@ void* TextKind::save_style(text_cruiser*) {
 }
 void TextKind::swap_style(text_cruiser*, void*) {}
 void TextKind::free_style(void*) {}
+bool TextKind::write_record(text_cruiser*, std::vector<uint8_t>*, std::string*) {
+  return false;
+}
+text_cruiser* TextKind::read_record(canvas*, const uint8_t*, size_t, const std::string*, int16_t,
+                                    QDPoint) {
+  return nullptr;
+}
 
 void ShapeKind::compute_bounds(shape*) {}
 void ShapeKind::select_all_points(shape*) {}

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/TVXStringUTF8.h"
@@ -126,6 +127,15 @@ class TextKind : public FloaterKind {
   virtual void* save_style(text_cruiser* text);
   virtual void swap_style(text_cruiser* text, void* block);
   virtual void free_style(void* block);
+  // --- The text layer in a native document: its record (the text code's
+  // byte form) and its text as UTF-8. False, with nothing filled, when the
+  // kind keeps none (the writer then leaves the layer out).
+  virtual bool write_record(text_cruiser* text, std::vector<uint8_t>* record, std::string* utf8);
+  // A new text layer of `document` rebuilt from `size` bytes of record,
+  // its text replaced by `utf8` when given, its level word `level`, moved so
+  // that its bounds start at `origin`; null when the record is refused.
+  virtual text_cruiser* read_record(canvas* document, const uint8_t* bytes, size_t size,
+                                    const std::string* utf8, int16_t level, QDPoint origin);
 };
 
 // Vector shapes (kFloaterShape).

@@ -15,6 +15,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/LayerMasks.h"
@@ -111,6 +112,11 @@ bool has_own_pixels(const cruiser* f) {
 class RecordList {
  public:
   explicit RecordList(canvas* c) : c_(c) {}
+  RecordList(const RecordList&) = delete;
+  RecordList& operator=(const RecordList&) = delete;
+  ~RecordList() {
+    for (layer* l : rasterised_) release_layer(l);
+  }
   std::vector<Record> records;
 
   void Build() {
@@ -185,8 +191,22 @@ class RecordList {
       return;
     }
     if (f->kind == kFloaterText) {
-      // Text is written as the pixels its rendering left; text never
-      // rendered has none to write.
+      // Text is written as the pixel layers it rasterises to, the shadow
+      // below the text unless it is an inner shadow; a text that gives none
+      // (invisible, empty, or without its text code) is written as the
+      // pixels its rendering left, when there are any.
+      layer* text = nullptr;
+      layer* shadow = nullptr;
+      bool shadow_first = true;
+      const bool made = text_kind().rasterize_into_layers(static_cast<text_cruiser*>(f), &text,
+                                                          &shadow, &shadow_first);
+      for (layer* l : {text, shadow})
+        if (l != nullptr) rasterised_.push_back(l);
+      if (made && (text != nullptr || shadow != nullptr)) {
+        for (layer* l : {shadow_first ? shadow : text, shadow_first ? text : shadow})
+          if (l != nullptr) Pixel(l, f);
+        return;
+      }
       if (auto* cache = dynamic_cast<layer*>(f->render_cache)) Pixel(cache, f);
       return;
     }
@@ -200,6 +220,8 @@ class RecordList {
   }
   canvas* c_;
   int32_t next_id_ = 1;
+  // The text layers' rasterised layers, released with the list.
+  std::vector<layer*> rasterised_;
 };
 
 // The name as the short name of a record: system encoding, at most 31

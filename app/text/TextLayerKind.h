@@ -1,0 +1,32 @@
+// The text layers' kind: what the document asks of a text layer, answered
+// from its attributes. Registered by install_text_services.
+#pragma once
+
+#include "app/document/model/FloaterKinds.h"
+
+class TextLayerKind : public TextKind {
+ public:
+  cruiser* copy(cruiser* floater) override;
+  bool hit_test(cruiser* floater, LongPoint point) override;
+  void bind_to_document(cruiser* floater, canvas* document) override;
+  bool is_empty(text_cruiser* text) override;
+  void offset_layout(text_cruiser* text, LongPoint offset) override;
+  TextLayerAttributes attributes(const text_cruiser* text) override;
+  void destroy_attributes(TextAttributes* attributes) override;
+  bool rasterize_into_layers(text_cruiser* text, layer** text_layer, layer** shadow,
+                             bool* shadow_first) override;
+  // Draws nothing inside a parallel region: the text engine is not
+  // reentrant, so compositing threads take the layer's rendered cache.
+  void render(text_cruiser* text, const TextTransform& transform, uint32_t* buffer, int16_t rows,
+              int16_t row_length, const QDRect& clip, bool flag) override;
+  void get_colours(text_cruiser* text, uint32_t colours[2]) override;
+  void set_colours(text_cruiser* text, const uint32_t colours[2]) override;
+  // The undo and redo of typing.
+  void delete_text(text_cruiser* text, int32_t position, int32_t end) override;
+  void insert_text(text_cruiser* text, int32_t position, const TVXStringUTF8& s) override;
+  bool write_record(text_cruiser* text, std::vector<uint8_t>* record, std::string* utf8) override;
+  text_cruiser* read_record(canvas* document, const uint8_t* bytes, size_t size,
+                            const std::string* utf8, int16_t level, QDPoint origin) override;
+};
+
+void register_text_layer_kind();
