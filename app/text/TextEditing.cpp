@@ -797,9 +797,6 @@ void TextAttributes::InsertTextAt(uint32_t position, const TVXStringUTF8& t) {
 
 namespace text_editing_detail {
 
-constexpr uint32_t kDoubleClickTicks = 32;
-constexpr float kDoubleClickDistance = 3.0f;
-
 bool is_separator(uint16_t code) {
   return code == 32 || code == kLineBreakCode;
 }

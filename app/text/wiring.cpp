@@ -9,6 +9,7 @@
 #include "app/text/FontOutlines.h"
 #include "app/text/TextEditing.h"
 #include "app/text/TextAttributes.h"
+#include "app/text/TextConversion.h"
 #include "app/text/TextLayerKind.h"
 #include "app/text/TextPlacement.h"
 #include "foundation/VXFontList.h"
@@ -34,11 +35,19 @@ void register_text_tool_command() {
   menus::register_command_record(std::move(r));
 }
 
+void register_text_conversion_commands() {
+  menus::CommandRecord r;
+  r.key = "MenuLayers|Convert_Text_to_Shapes";
+  r.handler = [](const menus::CommandCall&) { convert_text_to_shapes(); };
+  menus::register_command_record(std::move(r));
+}
+
 }  // namespace
 
 void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   register_text_tool_command();
+  register_text_conversion_commands();
   register_text_layer_kind();
 }
 
