@@ -27,6 +27,15 @@ class TextLayerKind : public TextKind {
   // The undo and redo of typing.
   void delete_text(text_cruiser* text, int32_t position, int32_t end) override;
   void insert_text(text_cruiser* text, int32_t position, const TVXStringUTF8& s) override;
+  // Attribute and curve snapshots (TextSnapshots.cpp).
+  void* save_state(text_cruiser* text) override;
+  void swap_state(text_cruiser* text, void* block) override;
+  void free_state(void* block) override;
+  void* save_style(text_cruiser* text) override;
+  void swap_style(text_cruiser* text, void* block) override;
+  void free_style(void* block) override;
+  // The text tool's settings loaded from the layer (TextToolSettings.cpp).
+  void load_layer_controls(text_cruiser* text) override;
   bool write_record(text_cruiser* text, std::vector<uint8_t>* record, std::string* utf8) override;
   text_cruiser* read_record(canvas* document, const uint8_t* bytes, size_t size,
                             const std::string* utf8, int16_t level, QDPoint origin) override;

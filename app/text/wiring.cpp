@@ -12,6 +12,8 @@
 #include "app/text/TextConversion.h"
 #include "app/text/TextLayerKind.h"
 #include "app/text/TextPlacement.h"
+#include "app/text/TextScriptRecords.h"
+#include "app/text/TextToolSettings.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
 
@@ -49,6 +51,8 @@ void install_text_services() {
   register_text_tool_command();
   register_text_conversion_commands();
   register_text_layer_kind();
+  register_text_tool_commands();
+  register_text_script_commands();
 }
 
 void reset_text_for_tests() {
@@ -57,4 +61,5 @@ void reset_text_for_tests() {
   arm_outline_alert();
   set_text_edit_recorder(nullptr);
   reset_text_attributes_for_tests();
+  reset_text_tool_settings_for_tests();
 }
