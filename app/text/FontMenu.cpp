@@ -5,11 +5,15 @@
 
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
+#include "app/document/undo/UndoEntry.h"
+#include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
+#include "app/text/TextScriptRecords.h"
+#include "app/text/TextToolSettings.h"
 #include "foundation/TVXString.h"
 #include "foundation/TVXStringUTF8.h"
 #include "foundation/VXFontList.h"
@@ -69,13 +73,6 @@ void check_font_entry(bw::platform::MenuRef menu) {
   if (s.font_entry >= 1 && s.font_entry <= n)
     bw::platform::CheckMenuItem(menu, uint16_t(s.font_entry), true);
   s.checked_entry = s.font_entry;
-}
-
-text_cruiser* current_text_layer() {
-  canvas* picture = get_current_picture();
-  if (picture == nullptr) return nullptr;
-  auto* text = dynamic_cast<text_cruiser*>(picture->current_floater);
-  return text != nullptr && text->text_attributes != nullptr ? text : nullptr;
 }
 
 }  // namespace font_menu_detail
@@ -186,10 +183,17 @@ void apply_font_menu_choice() {
 }
 
 void apply_font_to_current_text_layer() {
-  text_cruiser* layer = font_menu_detail::current_text_layer();
-  if (layer == nullptr) return;
+  canvas* picture = nullptr;
+  text_cruiser* layer = nullptr;
+  if (!get_current_text_layer(&picture, &layer)) return;
   CFont* f = text_font_for_new_layer();
   if (f == nullptr) return;
+  // The attribute snapshot undo takes back (none for the font it has).
+  if (layer->text_attributes->font != f &&
+      prepare_undo(kUndoTextParameterChange, picture) != nullptr) {
+    new_undo_text_record(layer);
+    finish_undo_entry();
+  }
   TextAttributes* a = layer->text_attributes;
   const int32_t changed = a->SetFont(f);
   if (changed < 0) {
@@ -197,6 +201,7 @@ void apply_font_to_current_text_layer() {
   } else if (changed > 0) {
     a->Invalidate();
   }
+  record_text_parameters(layer);
 }
 
 void select_font_in_menu(CFont* font) {

@@ -16,6 +16,8 @@
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
+#include "app/text/TextScriptRecords.h"
+#include "platform/endian.h"
 
 namespace text_conversion_detail {
 
@@ -165,6 +167,8 @@ bool convert_text_to_layers(text_cruiser* layer, bool own_undo) {
     set_layer_needs_render(current, true);
   }
   if (held_mask != nullptr) delete_layer_mask_object(held_mask);
+  // Recorded once done, so that a session holds no conversion that failed.
+  record_text_to_layers();
   after_layer_change();
   return true;
 }
@@ -201,6 +205,7 @@ bool convert_text_layer_to_shapes(canvas* document, text_cruiser* layer) {
     group->selected = 1;
     SetCurrentFloater(document, group);
   }
+  record_text_to_shapes();
   after_layer_change();
   return true;
 }
@@ -210,4 +215,18 @@ bool convert_text_to_shapes() {
   if (document == nullptr) return false;
   auto* text = dynamic_cast<text_cruiser*>(document->current_floater);
   return convert_text_layer_to_shapes(document, text);
+}
+
+bool play_text_conversion(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  if (bytes == nullptr || size < 2) return false;
+  canvas* document = get_current_picture();
+  auto* text =
+      document != nullptr ? dynamic_cast<text_cruiser*>(document->current_floater) : nullptr;
+  if (text == nullptr) return true;
+  if (int16_t(bw::platform::LoadBE16(bytes)) == kRecordTextToShapes) {
+    convert_text_layer_to_shapes(document, text);
+  } else {
+    convert_text_to_layers(text, true);
+  }
+  return true;
 }

@@ -9,8 +9,11 @@
 
 #include "foundation/TVXStringUTF8.h"
 
+#include <cstddef>
+
 class canvas;
 class text_cruiser;
+struct ScriptPlayback;
 struct TextAttributes;
 
 inline constexpr int16_t kConvertTextToLayersOperation = 312;
@@ -36,3 +39,8 @@ bool convert_text_to_layers(text_cruiser* layer, bool own_undo);
 // silently: false, nothing changed.
 bool convert_text_to_shapes();
 bool convert_text_layer_to_shapes(canvas* document, text_cruiser* layer);
+
+// Playback of "text_to_layers" and "text_to_shapes" (the record's header
+// says which) on the current text layer; without one it does nothing and
+// succeeds.
+bool play_text_conversion(const uint8_t* bytes, size_t size, const ScriptPlayback& playback);

@@ -77,6 +77,5 @@ std::vector<uint8_t> text_parameters_record(text_cruiser* layer);
 std::vector<uint8_t> text_curve_record(text_cruiser* layer);
 
 // The text commands registered with the script engine's registry. The two
-// older shape-typing commands, and the conversions' players, belong to
-// code not in this build.
+// older shape-typing commands belong to code not in this build.
 void register_text_script_commands();

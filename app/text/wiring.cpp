@@ -7,12 +7,13 @@
 #include "app/text/FontCache.h"
 #include "app/text/FontMenu.h"
 #include "app/text/FontOutlines.h"
-#include "app/text/TextEditing.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextConversion.h"
+#include "app/text/TextEditing.h"
 #include "app/text/TextLayerKind.h"
 #include "app/text/TextPlacement.h"
 #include "app/text/TextScriptRecords.h"
+#include "app/text/TextToolClicks.h"
 #include "app/text/TextToolSettings.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
@@ -50,6 +51,7 @@ void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   register_text_tool_command();
   register_text_conversion_commands();
+  register_text_tool_keys();
   register_text_layer_kind();
   register_text_tool_commands();
   register_text_script_commands();
@@ -61,5 +63,6 @@ void reset_text_for_tests() {
   arm_outline_alert();
   set_text_edit_recorder(nullptr);
   reset_text_attributes_for_tests();
+  reset_text_tool_clicks_for_tests();
   reset_text_tool_settings_for_tests();
 }

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "app/document/model/DocumentDataSources.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
+#include "app/services/StringTables.h"
 #include "app/text/FontCache.h"
 #include "app/text/wiring.h"
 #include "app/tools/Tool.h"
@@ -17,8 +19,6 @@
 #include "app/tools/wiring.h"
 #include "foundation/VXFontList.h"
 #include "platform/menus.h"
-#include "app/document/model/DocumentDataSources.h"
-#include "app/services/StringTables.h"
 #include "platform/script.h"
 #include "support/data_source_log.h"
 #include "text_layer_fixture.h"

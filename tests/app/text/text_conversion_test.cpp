@@ -10,8 +10,11 @@
 
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/text/TextLayerKind.h"
+#include "app/text/TextScriptRecords.h"
+#include "platform/seams.h"
 #include "rip/Lists.h"
 #include "text_layer_fixture.h"
 
@@ -61,8 +64,7 @@ TEST_F(TextConversion, TheNameHasBlanksForLineBreaksAndAtMost31Characters) {
   a()->SetText(Utf8("one\rtwo"));
   EXPECT_EQ(std::string(converted_text_name(a()).UTF8String()), "one two");
   a()->SetText(Utf8("0123456789012345678901234567890123456789"));
-  EXPECT_EQ(std::string(converted_text_name(a()).UTF8String()),
-            "0123456789012345678901234567890");
+  EXPECT_EQ(std::string(converted_text_name(a()).UTF8String()), "0123456789012345678901234567890");
 }
 
 TEST_F(TextConversion, AShadowedTextBecomesAGroupOfTwoLayersInItsPlaceAndUndoGivesItBack) {
@@ -124,8 +126,8 @@ TEST_F(TextConversion, ShapesAreRefusedForABlurredTextUnlessTheBlurIsDirectional
     uint8_t directional;
     bool converts;
   };
-  for (const Case& c : {Case{2.0f, false, 0, false}, Case{2.0f, true, 0, false},
-                        Case{2.0f, false, 2, true}}) {
+  for (const Case& c :
+       {Case{2.0f, false, 0, false}, Case{2.0f, true, 0, false}, Case{2.0f, false, 2, true}}) {
     SCOPED_TRACE(c.blur);
     if (c.shadow) {
       a()->shadowState = 1;
@@ -153,6 +155,29 @@ TEST_F(TextConversion, ShapesTakeTheTextsPlaceInANamedGroupAndUndoGivesItBack) {
   EXPECT_EQ(UndoEntries(), 1);
   undo_command(false);
   EXPECT_EQ(top().back(), layer_);
+}
+
+std::vector<int16_t>& recorded() {
+  static std::vector<int16_t> r;
+  return r;
+}
+
+// A session holds only the conversions that happened.
+TEST_F(TextConversion, OnlyAConversionThatHappenedIsRecorded) {
+  DocumentScriptServices scripts;
+  scripts.record_simple_command = [](int16_t type) { recorded().push_back(type); };
+  bw::seams::install(scripts);
+  recorded().clear();
+  a()->SetOpacity(0.0f);
+  EXPECT_FALSE(convert_text_to_layers(layer_, true));
+  a()->blur = 2.0f;
+  EXPECT_FALSE(convert_text_to_shapes());
+  EXPECT_TRUE(recorded().empty());
+  a()->blur = 0.0f;
+  a()->SetOpacity(1.0f);
+  ASSERT_TRUE(convert_text_to_shapes());
+  EXPECT_EQ(recorded(), std::vector<int16_t>{kRecordTextToShapes});
+  bw::seams::install(DocumentScriptServices{});
 }
 
 }  // namespace
