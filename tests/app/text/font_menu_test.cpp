@@ -205,17 +205,18 @@ TEST_F(FontMenuLayerTest, SelectingALayersFontMovesTheCheckMarkOrPutsAMissingFon
 }
 
 TEST_F(FontMenuLayerTest, AnotherKeyboardScriptRebuildsTheMenuAndReappliesItsFont) {
-  CFont* third = font_at(3);
-  CFont* first = font_at(1);
-  ASSERT_EQ(layer_->text_attributes->SetFont(third), 1);  // behind the menu's back
+  const int16_t default_entry = text::font_menu_entry();
+  CFont* other = font_at(default_entry == 3 ? 2 : 3);
+  CFont* by_default = font_at(default_entry);
+  ASSERT_EQ(layer_->text_attributes->SetFont(other), 1);  // behind the menu's back
 
   text::build_font_menu();  // the same script: kept, the layer left alone
-  EXPECT_EQ(layer_font(), third);
+  EXPECT_EQ(layer_font(), other);
   pm::KeyScript(1);
   text::build_font_menu();
-  EXPECT_EQ(text::font_menu_entry(), 1);
-  EXPECT_EQ(checked(), std::vector<uint16_t>{1});
-  EXPECT_EQ(layer_font(), first);
+  EXPECT_EQ(text::font_menu_entry(), default_entry);
+  EXPECT_EQ(checked(), std::vector<uint16_t>{uint16_t(default_entry)});
+  EXPECT_EQ(layer_font(), by_default);
 }
 
 TEST_F(FontMenuLayerTest, FontsAreFoundByNameAndAnUnknownNameGivesTheDefaultFont) {
