@@ -12,6 +12,7 @@
 #include "app/text/FontCache.h"
 #include "app/text/FontMenu.h"
 #include "app/text/TextLayer.h"
+#include "app/text/TextToolSettings.h"
 
 namespace text_attributes_detail {
 
@@ -94,7 +95,7 @@ TextAttributes::TextAttributes(text_cruiser* owner_layer, canvas* owner_picture,
     if (SetFontByName(name) < 0) show_alert(kTextAlertCannotApply);
   }
   CenterPositionOnLayer();
-  SetPointSize(float(kDefaultNewTextSize) / 65536.0f);
+  SetPointSize(text_point_size_for_new_layer());
   SetAspect(0.5f);
   if (shadowOffset[0] != 4 || shadowOffset[1] != 4) SetShadowOffsetPixels(4, 4);
   textVariant = 0;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+#include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerScripts.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
@@ -16,8 +18,11 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/shapes/ShapeData.h"
+#include "app/shapes/ShapeGeometry.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextConversion.h"
@@ -25,6 +30,7 @@
 #include "app/text/TextSnapshots.h"
 #include "app/text/TextToolSettings.h"
 #include "platform/endian.h"
+#include "rip/Lists.h"
 
 namespace text_script_records_detail {
 
@@ -784,6 +790,257 @@ bool play_curve(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return true;
 }
 
+// --- The older shape-typing commands: "type_text_character" (a block of
+// shapes added) and "delete_text_character" (the first layer removed) ---
+
+constexpr size_t kHexPerLine = 64;
+constexpr size_t kRecordPiece = 32000;
+// The most bytes a typed block may hold.
+constexpr int32_t kMostTypedBytes = 100000000;
+constexpr int16_t kUndoDeleteTypedCharacter = 177;
+
+bool typed_block(const uint8_t* bytes, size_t size, const uint8_t** data, size_t* length) {
+  Reader r(bytes, size);
+  const int32_t n = r.get32();
+  if (!r.ok() || n < 0 || size_t(n) != r.left()) return false;
+  *data = r.take(size_t(n));
+  *length = size_t(n);
+  return n == 0 || *data != nullptr;
+}
+
+bool parse_typed(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  LineCursor c(line->line, line->cursor);
+  int32_t n = 0;
+  if (!read_int32_arg(&c.at, "size", &n, 0, kMostTypedBytes) || !expect_end_of_line(&c.at))
+    return refuse(line);
+  std::vector<uint8_t> record;
+  try {
+    record.reserve(kHeaderBytes + 4 + size_t(n));
+  } catch (const std::bad_alloc&) {
+    show_document_alert(11);
+    return fail_script_line(line, ScriptTextError::kOutOfRange);
+  }
+  Writer w(kRecordTypeTextCharacter);
+  w.put32(uint32_t(n));
+  record = w.done();
+  StoreBE32(record.data() + 4, uint32_t(kHeaderBytes + 4 + size_t(n)));
+  if (n > 0 && !read_hex_data_lines(line, size_t(n), &record)) return false;
+  records->insert(records->end(), record.begin(), record.end());
+  return true;
+}
+
+bool print_typed(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  if (!typed_block(bytes, size, &data, &length)) return false;
+  lines->push_back("type_text_character size " + std::to_string(length));
+  for (size_t at = 0; at < length; at += kHexPerLine) {
+    std::string l = "  hex_data  ";
+    char pair[3];
+    for (size_t i = at; i < std::min(length, at + kHexPerLine); ++i) {
+      std::snprintf(pair, sizeof pair, "%2.2X", data[i]);
+      l += pair;
+    }
+    lines->push_back(l);
+  }
+  return true;
+}
+
+void release_list(ListLinks* head) {
+  while (!list_is_empty(head)) {
+    ListLinks* l = head->next;
+    list_remove(l);
+    release_cruiser(queue_of(l));
+  }
+}
+
+void finish_layers(canvas* picture) {
+  rebuild_channel_list(picture);
+  update_layer_commands(true);
+  update_document_menus();
+}
+
+bool play_typed(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  const uint8_t* data = nullptr;
+  size_t length = 0;
+  if (!typed_block(bytes, size, &data, &length)) return false;
+  canvas* picture = get_current_picture();
+  if (picture == nullptr) return false;
+  ListLinks decoded;
+  list_init(&decoded);
+  size_t remaining = length;
+  if (length > 0 && read_shape_data(data, &remaining, &decoded) == nullptr) {
+    release_list(&decoded);
+    return false;
+  }
+  record_type_text_character(data, length);
+  cruiser* first = nullptr;
+  while (!list_is_empty(&decoded)) {
+    ListLinks* l = decoded.next;
+    list_remove(l);
+    auto* s = static_cast<shape*>(queue_of(l));
+    append_child(picture, s);
+    compute_shape_bounds(s);
+    invalidate_shape_layer(s);
+    if (first == nullptr) first = s;
+  }
+  if (first != nullptr) picture->current_floater = first;
+  finish_layers(picture);
+  return true;
+}
+
+bool parse_deleted(ScriptLineContext* line, int16_t, std::vector<uint8_t>* records) {
+  LineCursor c(line->line, line->cursor);
+  int16_t n = 0;
+  // The range is the record's 0..1, not a count.
+  if (!read_short_arg(&c.at, "n_shapes", &n, 0, 1) || !expect_end_of_line(&c.at))
+    return refuse(line);
+  Writer w(kRecordDeleteTextCharacter);
+  w.put16(n);
+  const std::vector<uint8_t> r = w.done();
+  records->insert(records->end(), r.begin(), r.end());
+  return true;
+}
+
+bool print_deleted(const uint8_t* bytes, size_t size, std::vector<std::string>* lines) {
+  Reader r(bytes, size);
+  const int16_t n = r.get16();
+  if (!r.ok() || r.left() != 0) return false;
+  lines->push_back("delete_text_character n_shapes " + std::to_string(n));
+  return true;
+}
+
+bool play_deleted(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  Reader r(bytes, size);
+  const int16_t n = r.get16();
+  if (!r.ok()) return false;
+  canvas* picture = get_current_picture();
+  if (picture == nullptr) return false;
+  const bool undo = prepare_undo(kUndoDeleteTypedCharacter, picture) != nullptr;
+  // A picture holding fewer layers than asked loses what it has.
+  for (int16_t i = 0; i < n; ++i) {
+    cruiser* f = first_child(picture);
+    if (f == nullptr) break;
+    if (auto* s = dynamic_cast<shape*>(f)) invalidate_shape_layer(s);
+    if (picture->current_floater == f) picture->current_floater = nullptr;
+    if (undo) {
+      new_undo_queue_record(f, nullptr);
+    } else {
+      unlink_floater(f);
+      release_cruiser(f);
+    }
+  }
+  if (undo) finish_undo_entry();
+  record_delete_text_character(n);
+  picture->current_floater =
+      picture->selected_floaters.empty() ? nullptr : picture->selected_floaters.front();
+  finish_layers(picture);
+  return true;
+}
+
+// --- Describing (operation 4): each payload field by its label of string
+// table 24 ---
+
+struct Described {
+  int32_t size;  // bytes; 0: the rest of the record
+  int16_t kind;
+  int16_t label;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+};
+
+constexpr int16_t kI16 = kFieldInteger16;
+constexpr int16_t kI32 = kFieldInteger32;
+constexpr int16_t kF32 = kFieldFloat;
+
+void describe_fields(const std::vector<Described>& fields, size_t size, int32_t base) {
+  const auto describe = document_script_services().describe_field;
+  if (describe == nullptr) return;
+  size_t at = kHeaderBytes;
+  for (const Described& f : fields) {
+    const size_t n = f.size == 0 ? size - at : size_t(f.size);
+    if (at + n > size) return;
+    ScriptFieldDescription d;
+    d.kind = f.kind;
+    d.label = f.label;
+    d.position = base + int32_t(at);
+    d.size = int32_t(n);
+    d.minimum = f.minimum;
+    d.maximum = f.maximum;
+    if (f.kind == kF32) {
+      d.real_minimum = -3.4e38;
+      d.real_maximum = 3.4e38;
+    }
+    describe(d);
+    at += n;
+  }
+}
+
+const std::vector<Described> kRangeFields = {{2, kI16, 83, 0, 1024}, {2, kI16, 85, 0, 1024}};
+
+bool describe_text_record(const uint8_t* bytes, size_t size, int32_t base) {
+  if (size < kHeaderBytes || LoadBE32(bytes + 4) != size) return false;
+  switch (int16_t(LoadBE16(bytes))) {
+    case kRecordDeleteTextCharacter:
+      describe_fields({{2, kI16, 106, 0, 1}}, size, base);
+      return true;
+    case kRecordTextCreate:
+      describe_fields(
+          {{4, kFieldFixed, 152, 0, 16382 << 16}, {4, kFieldFixed, 153, 0, 16382 << 16}}, size,
+          base);
+      return true;
+    case kRecordTextChar: {
+      std::vector<Described> f = kRangeFields;
+      f.push_back({4, kI32, 350, 0, 65535});
+      describe_fields(f, size, base);
+      return true;
+    }
+    case kRecordTextDelete:
+    case kRecordTextCut:
+    case kRecordTextClear:
+      describe_fields(kRangeFields, size, base);
+      return true;
+    case kRecordTextPaste: {
+      std::vector<Described> f = kRangeFields;
+      f.push_back({2, kI16, 349, 1, 1024});
+      f.push_back({0, kFieldBlock, 350});
+      describe_fields(f, size, base);
+      return true;
+    }
+    case kRecordTextParameterChange: {
+      if (size != kTextParameterRecordBytes) return false;
+      const std::vector<Described> f = {
+          {4, kF32, 322}, {4, kF32, 323},        {64, kFieldBlock, 350}, {4, kI32, 299},
+          {4, kF32, 51},  {4, kF32, 83},         {4, kF32, 55},          {4, kF32, 371},
+          {4, kF32, 174}, {4, kF32, 175},        {4, kI32, 185},         {4, kI32, 299},
+          {4, kF32, 134}, {4, kFieldColour, 65}, {4, kF32, 62},          {2, kI16, 227},
+          {4, kF32, 416}, {4, kI32, 299},        {4, kF32, 320},         {4, kFieldColour, 65},
+          {4, kF32, 62},  {2, kI16, 227},        {4, kF32, 416},         {4, kI32, 299},
+          {4, kF32, 320}, {4, kF32, 259},        {4, kF32, 260}};
+      describe_fields(f, size, base);
+      return true;
+    }
+    case kRecordTextCurveChange: {
+      float ox = 0;
+      float oy = 0;
+      const uint8_t* block = nullptr;
+      size_t s = 0;
+      if (!curve_parts(bytes, size, &ox, &oy, &block, &s)) return false;
+      std::vector<Described> f = {{4, kF32, 322}, {4, kF32, 323}, {4, kI32, 51},
+                                  {4, kI32, 289}, {4, kF32, 251}, {4, kF32, 380}};
+      const auto n = int32_t(LoadBE32(block));
+      for (int32_t i = 0; i < n; ++i) {
+        for (int16_t label : {345, 346, 347, 348, 331, 332}) f.push_back({4, kF32, label});
+        f.push_back({4, kI32, 299});
+      }
+      describe_fields(f, size, base);
+      return true;
+    }
+    default:
+      return true;  // the typed block and the conversions have no fields shown
+  }
+}
+
 }  // namespace text_script_records_detail
 
 namespace tsrd = text_script_records_detail;
@@ -880,6 +1137,21 @@ void record_text_curve(text_cruiser* layer) {
     write(&v, 4, tsrd::kSwapWord32);
   }
 }
+void record_type_text_character(const uint8_t* data, size_t length) {
+  const auto write = document_script_services().write_script_field;
+  if (write == nullptr) return;
+  write_script_record_header(kRecordTypeTextCharacter, 0, int32_t(tsrd::kHeaderBytes + 4 + length));
+  const auto n = int32_t(length);
+  write(&n, 4, tsrd::kSwapWord32);
+  for (size_t at = 0; at < length; at += tsrd::kRecordPiece)
+    write(data + at, int32_t(std::min(tsrd::kRecordPiece, length - at)), tsrd::kSwapBytes);
+}
+void record_delete_text_character(int16_t n) {
+  if (document_script_services().write_script_field == nullptr) return;
+  tsrd::Writer w(kRecordDeleteTextCharacter);
+  w.put16(n);
+  tsrd::write_record(w.done(), {2});
+}
 void record_text_to_layers() {
   if (auto record = document_script_services().record_simple_command) record(kRecordTextToLayers);
 }
@@ -889,19 +1161,43 @@ void record_text_to_shapes() {
 
 void register_text_script_commands() {
   using namespace tsrd;
-  const ScriptCommandEntries range{
-      .parse = &parse_range, .print = &print_range, .play = &play_range};
+  const ScriptCommandEntries range{.parse = &parse_range,
+                                   .print = &print_range,
+                                   .describe = &describe_text_record,
+                                   .play = &play_range};
   const ScriptCommandDecl decls[] = {
+      {.order = 247,
+       .name = "type_text_character",
+       .type = kRecordTypeTextCharacter,
+       .flags = kRecordNeedsDocument,
+       .entries = {.parse = &parse_typed,
+                   .print = &print_typed,
+                   .describe = &describe_text_record,
+                   .play = &play_typed}},
+      {.order = 248,
+       .name = "delete_text_character",
+       .type = kRecordDeleteTextCharacter,
+       .flags = kRecordNeedsDocument,
+       .entries = {.parse = &parse_deleted,
+                   .print = &print_deleted,
+                   .describe = &describe_text_record,
+                   .play = &play_deleted}},
       {.order = 427,
        .name = "text_create",
        .type = kRecordTextCreate,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_create, .print = &print_create, .play = &play_create}},
+       .entries = {.parse = &parse_create,
+                   .print = &print_create,
+                   .describe = &describe_text_record,
+                   .play = &play_create}},
       {.order = 428,
        .name = "text_char",
        .type = kRecordTextChar,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_char, .print = &print_char, .play = &play_char}},
+       .entries = {.parse = &parse_char,
+                   .print = &print_char,
+                   .describe = &describe_text_record,
+                   .play = &play_char}},
       {.order = 429,
        .name = "text_delete",
        .type = kRecordTextDelete,
@@ -923,12 +1219,16 @@ void register_text_script_commands() {
        .flags = kRecordNeedsDocument,
        .entries = {.parse = &parse_parameters,
                    .print = &print_parameters,
+                   .describe = &describe_text_record,
                    .play = &play_parameters}},
       {.order = 433,
        .name = "text_curve_change",
        .type = kRecordTextCurveChange,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_curve, .print = &print_curve, .play = &play_curve}},
+       .entries = {.parse = &parse_curve,
+                   .print = &print_curve,
+                   .describe = &describe_text_record,
+                   .play = &play_curve}},
       {.order = 434,
        .name = "text_cut",
        .type = kRecordTextCut,
@@ -938,7 +1238,10 @@ void register_text_script_commands() {
        .name = "text_paste",
        .type = kRecordTextPaste,
        .flags = kRecordNeedsDocument,
-       .entries = {.parse = &parse_paste, .print = &print_paste, .play = &play_paste}},
+       .entries = {.parse = &parse_paste,
+                   .print = &print_paste,
+                   .describe = &describe_text_record,
+                   .play = &play_paste}},
       {.order = 436,
        .name = "text_clear",
        .type = kRecordTextClear,

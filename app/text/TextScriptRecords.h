@@ -8,6 +8,8 @@
 //   309 "text_create"            fx x, fx y
 //   310 "text_char"              i16 start, i16 end, i32 ch
 //   311 "text_delete", 316 "text_cut", 318 "text_clear"   i16 start, i16 end
+//   178 "type_text_character"    i32 n, n bytes of serialised shapes
+//   177 "delete_text_character"  i16 n_shapes (0 or 1)
 //   312 "text_to_layers", 313 "text_to_shapes"            nothing
 //   314 "text_parameter_change"  the 164 bytes of every attribute
 //   315 "text_curve_change"      f32 origin x, y, i32 s, s bytes of baseline
@@ -37,6 +39,8 @@
 class text_cruiser;
 
 enum : int16_t {
+  kRecordDeleteTextCharacter = 177,
+  kRecordTypeTextCharacter = 178,
   kRecordTextCreate = 309,
   kRecordTextChar = 310,
   kRecordTextDelete = 311,
@@ -64,6 +68,9 @@ void record_text_clear(int32_t start, int32_t end);
 void record_text_parameters(text_cruiser* layer);
 void record_text_curve(text_cruiser* layer);
 void record_text_to_layers();
+// The older shape-typing commands, re-recorded as they play.
+void record_type_text_character(const uint8_t* data, size_t length);
+void record_delete_text_character(int16_t n);
 void record_text_to_shapes();
 
 // --- The stored records the writers write (header included) ---
@@ -76,6 +83,5 @@ std::vector<uint8_t> text_parameters_record(text_cruiser* layer);
 // Empty when the layer's curve cannot be had.
 std::vector<uint8_t> text_curve_record(text_cruiser* layer);
 
-// The text commands registered with the script engine's registry. The two
-// older shape-typing commands belong to code not in this build.
+// The twelve text commands registered with the script engine's registry.
 void register_text_script_commands();

@@ -2,6 +2,7 @@
 // form, and played back to the same layer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,91 @@ TEST_F(TextScriptRecordsTest, LinesParseIntoTheirRecords) {
   EXPECT_EQ(LoadBE32(curve.record.data() + 16), 12u);
 }
 
+TEST_F(TextScriptRecordsTest, TypedBlocksPrintSixtyFourBytesALine) {
+  for (size_t n : {size_t(0), size_t(64), size_t(65)}) {
+    SCOPED_TRACE(n);
+    std::vector<uint8_t> r = {0, 178, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(n)};
+    r[7] = uint8_t(12 + n);
+    for (size_t i = 0; i < n; ++i) r.push_back(uint8_t(i * 7));
+    const std::vector<std::string> lines = print(r);
+    ASSERT_EQ(lines.size(), 1 + (n + 63) / 64);
+    EXPECT_EQ(lines[0], "type_text_character size " + std::to_string(n));
+    if (n >= 64) {
+      std::string hex;
+      char pair[3];
+      for (size_t i = 0; i < 64; ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", r[12 + i]);
+        hex += pair;
+      }
+      EXPECT_EQ(lines[1], "  hex_data  " + hex);
+    }
+    if (n == 65) {
+      EXPECT_EQ(lines[2].size(), 12u + 2u);
+    }
+    const Parsed p = parse(lines);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.record, r);
+  }
+  // n_shapes is 0 or 1, not a count.
+  const Parsed d = parse({"delete_text_character n_shapes 5"});
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.record, (std::vector<uint8_t>{0, 177, 0, 0, 0, 0, 0, 10, 0, 1}));
+}
+
+TEST_F(TextScriptRecordsTest, APlayedDeletionRemovesTheFirstLayerUndoably) {
+  cruiser* first = first_child(doc_.get());
+  ASSERT_EQ(first, layer_);
+  captured().clear();
+  ASSERT_TRUE(play({0, 177, 0, 0, 0, 0, 0, 10, 0, 1}));
+  EXPECT_NE(first_child(doc_.get()), first);
+  // Re-recorded for a session recording the playback.
+  ASSERT_EQ(captured_records().size(), 1u);
+  EXPECT_EQ(captured_records()[0], (std::vector<uint8_t>{0, 177, 0, 0, 0, 0, 0, 10, 0, 1}));
+  undo_command(false);
+  EXPECT_EQ(first_child(doc_.get()), first);
+}
+
+std::vector<ScriptFieldDescription>& described() {
+  static std::vector<ScriptFieldDescription> fields;
+  return fields;
+}
+
+TEST_F(TextScriptRecordsTest, RecordsDescribeTheirFieldsInOrder) {
+  install_seam_member(&DocumentScriptServices::describe_field,
+                      [](const ScriptFieldDescription& f) { described().push_back(f); });
+  struct Case {
+    std::vector<uint8_t> record;
+    std::vector<int16_t> labels;
+  };
+  const Parsed curve = parse({"text_curve_change origin x 1 y 2 n_beziers 1 angle 0 centering 0",
+                              " control_point_1 x 1 y 2 control_point_2 x 3 y 4 end_point x 5 y 6 "
+                              "bezier_type 1"});
+  ASSERT_TRUE(curve.ok) << curve.error;
+  const Case cases[] = {
+      {text_char_record(1, 2, 65), {83, 85, 350}},
+      {text_paste_record(0, 0, "abc"), {83, 85, 349, 350}},
+      {text_parameters_record(layer_),
+       {322, 323, 350, 299, 51,  83, 55, 371, 174, 175, 185, 299, 134, 65,
+        62,  227, 416, 299, 320, 65, 62, 227, 416, 299, 320, 259, 260}},
+      {curve.record, {322, 323, 51, 289, 251, 380, 345, 346, 347, 348, 331, 332, 299}},
+  };
+  for (const Case& c : cases) {
+    described().clear();
+    ASSERT_TRUE(entries(script_command_decl_of_type(record_type(c.record))->name)
+                    .describe(c.record.data(), c.record.size(), 100));
+    std::vector<int16_t> labels;
+    int32_t end = 108;
+    for (const ScriptFieldDescription& f : described()) {
+      labels.push_back(f.label);
+      EXPECT_EQ(f.position, end);
+      end += f.size;
+    }
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(end, 100 + int32_t(c.record.size()));
+  }
+  install_seam_member(&DocumentScriptServices::describe_field, nullptr);
+}
+
 TEST_F(TextScriptRecordsTest, BadLinesFailWithTheReadersErrors) {
   struct Case {
     std::vector<std::string> lines;
@@ -129,6 +215,10 @@ TEST_F(TextScriptRecordsTest, BadLinesFailWithTheReadersErrors) {
       {{"text_char start 1 finish 2 ch 3"}, 18},
       {{"text_cut start 1 end 2 extra"}, 12},
       {{"text_char start x end 2 ch 3"}, 7},
+      // No font name the record's 64 bytes could hold.
+      {{"text_parameter_change origin x 1 y 2 font \"" + std::string(70, 'f') +
+        "\" justification 0 point_size 12"},
+       13},
       // A segment line missing.
       {{"text_curve_change origin x 1 y 2 n_beziers 1 angle 0 centering 0"}, 19},
   };

@@ -75,10 +75,13 @@ TEST_F(TextToolSettingsTest, IndexCommandsStoreTheFlippedValueAndPublishTheShown
 
 TEST_F(TextToolSettingsTest, ADragAndItsReleaseMakeOneUndoEntryAndOneRecord) {
   const int before = UndoEntries();
+  // The palette's slider moves the bound setting and calls the tracking.
+  int32_t* bound = bind_text_point_size_control();
   for (int i = 1; i <= 10; ++i) {
-    set_text_point_size_setting((24 + i) << 16);
+    *bound = (24 + i) << 16;
     track_text_point_size();
   }
+  EXPECT_EQ(log_->cells[kSourceTextPointSize], 34 << 16);
   run_fixed("Set Text Point Size", 34 << 16);
   EXPECT_EQ(UndoEntries(), before + 1);
   EXPECT_EQ(Records(kRecordTextParameterChange), 1);
@@ -169,6 +172,31 @@ TEST_F(TextToolSettingsTest, SelectingALayerLoadsItsSettings) {
   EXPECT_EQ(text_tool_settings().leading, 3 << 15);
   EXPECT_EQ(log_->values[kSourceTextAlign], 1);
   EXPECT_EQ(log_->cells[kSourceTextPointSize], 36 << 16);
+}
+
+TEST_F(TextToolSettingsTest, AColourPickDragIsOneUndoEntryRecordedOnRelease) {
+  const int before = UndoEntries();
+  apply_colour_to_text(0x00110000, true);
+  apply_colour_to_text(0x00220000, true);
+  EXPECT_EQ(Records(kRecordTextParameterChange), 0);
+  apply_colour_to_text(0x00330000, false);
+  EXPECT_EQ(UndoEntries(), before + 1);
+  EXPECT_EQ(Records(kRecordTextParameterChange), 1);
+  EXPECT_EQ(layer_->text_attributes->textColor, 0x00330000u);
+  // The shadow colour goes only to the shadow set being edited.
+  apply_colour_to_text_shadow(0x00000044);
+  EXPECT_NE(layer_->text_attributes->shadowColor, 0x00000044u);
+  set_text_settings_for(1);
+  apply_colour_to_text_shadow(0x00000044);
+  EXPECT_EQ(layer_->text_attributes->shadowColor, 0x00000044u);
+  undo_command(false);
+  EXPECT_NE(layer_->text_attributes->shadowColor, 0x00000044u);
+}
+
+TEST_F(TextToolSettingsTest, ANewLayerTakesTheToolsPointSize) {
+  set_text_point_size_setting(36 << 16);
+  const text_cruiser* made = AddLayer(10, 10, "New");
+  EXPECT_FLOAT_EQ(made->text_attributes->pointSize, 36.0f);
 }
 
 TEST_F(TextToolSettingsTest, ScalingATextLayerScalesItsSizeAndOrigin) {
