@@ -13,6 +13,8 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/GridSnapping.h"
+#include "app/document/view/Rulers.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/text/FontMenu.h"
@@ -106,6 +108,21 @@ int32_t create_text_layer(canvas* picture, const DocEventContext& event, LongPoi
   return 1;
 }
 
+// The click in 16.16 picture coordinates: on the grid when it snaps,
+// else on a guide within reach when they snap, else the picture pixel.
+LongPoint click_point(canvas* picture, const DocEventContext& event) {
+  LongPoint point{event.picture_where.h * 65536, event.picture_where.v * 65536};
+  int32_t x = point.x, y = point.y;
+  if (snap_point_to_grid(&x, &y)) return LongPoint{x, y};
+  const GuideSettings* guides = picture->guides;
+  if (guides != nullptr && guides->shown != 0 && guides->snap != 0 && event.view != nullptr) {
+    QDPoint view{int16_t(event.where.v), int16_t(event.where.h)};
+    if (hit_test_guides(picture, &view))
+      return edit_area_view_to_picture_fx(*event.view, LongPoint{view.h, view.v});
+  }
+  return point;
+}
+
 }  // namespace text_tool_clicks_detail
 
 int32_t text_tool_click(const DocEventContext& event) {
@@ -116,11 +133,11 @@ int32_t text_tool_click(const DocEventContext& event) {
   }
   canvas* picture = event.document != nullptr ? event.document : get_current_picture();
   if (picture == nullptr) return 0;
-  const LongPoint point{event.picture_where.h * 65536, event.picture_where.v * 65536};
+  const LongPoint point = click_point(picture, event);
   if (auto* text = dynamic_cast<text_cruiser*>(picture->current_floater);
       text != nullptr && text->text_attributes != nullptr) {
     ClickDrag drag{&event};
-    const DTPoint p{float(event.picture_where.h), float(event.picture_where.v)};
+    const DTPoint p{float(point.x) / 65536.0f, float(point.y) / 65536.0f};
     const bool shift = (event.modifiers & bw::platform::kModifierShift) != 0;
     if (text->text_attributes->TrackClick(p, shift, event.when, &next_drag_point, &drag)) return 1;
   }

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/document/model/DocumentChanged.h"
+#include "app/document/view/GridSnapping.h"
+#include "app/document/view/ViewOverlays.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/text/TextScriptRecords.h"
 #include "app/tools/DocEventContext.h"
@@ -69,6 +71,25 @@ TEST_F(TextToolClicks, AToolAlignmentOtherThanLeftGivesTheNewLayerASecondEntry) 
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->text_attributes->alignment, 1);
   EXPECT_EQ(UndoEntries(), before + 2);
+}
+
+TEST_F(TextToolClicks, ANewLayerGoesToTheGridPointWhenTheGridSnaps) {
+  grid_settings().shown = 1;
+  set_snap_to_grid(true);
+  doc_->current_floater = nullptr;
+  ASSERT_EQ(text_tool_click(Click(303, 497)), 1);
+  grid_settings() = GridSettings{};
+  reset_grid_snapping_for_tests();
+  auto* made = dynamic_cast<text_cruiser*>(doc_->current_floater);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(Records(kRecordTextCreate), 1);
+  // The create record holds the point the layer was made at: 300, 492.
+  std::vector<uint8_t> r;
+  for (const auto& each : text_tool_fixture::captured_records())
+    if (text_tool_fixture::record_type(each) == kRecordTextCreate) r = each;
+  ASSERT_GE(r.size(), 16u);
+  EXPECT_EQ(int32_t(bw::platform::LoadBE32(r.data() + 8)), 300 << 16);
+  EXPECT_EQ(int32_t(bw::platform::LoadBE32(r.data() + 12)), 492 << 16);
 }
 
 TEST_F(TextToolClicks, KeysReachOnlyASelectedCurrentTextLayerAndRenameIt) {
