@@ -1,5 +1,6 @@
 #include "app/text/FontMenu.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/services/Alerts.h"
 #include "app/services/DataSourceBridge.h"
+#include "app/services/DialogPopup.h"
 #include "app/services/StringTables.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
@@ -31,6 +33,7 @@ constexpr int16_t kExcludedFontsTable = 3006;
 struct FontMenuState {
   std::vector<CFont*> fonts;
   std::vector<std::string> names;
+  std::vector<DialogPopup*> popups;  // not owned
   int16_t font_entry = 1;
   int16_t checked_entry = -1;
   int16_t cached_keyboard_script = -1;
@@ -162,8 +165,31 @@ void build_font_menu() {
     if (CountMenuItems(menu) > 0) CheckMenuItem(menu, uint16_t(s.font_entry), true);
     s.checked_entry = s.font_entry;
   }
+  for (DialogPopup* popup : s.popups) {
+    popup->menu = menu;
+    popup->value = &s.font_entry;
+    if (CountMenuItems(menu) == 0) {
+      dialog_popup_disable(popup);
+      continue;
+    }
+    dialog_popup_enable(popup);
+    dialog_popup_update(popup, true);
+    apply_font_menu_choice();
+  }
   font_menu_detail::publish_entry();
   if (rebuilt) apply_font_to_current_text_layer();
+}
+
+void register_font_popup(DialogPopup* popup) {
+  if (popup == nullptr) return;
+  std::vector<DialogPopup*>& popups = menu_state().popups;
+  if (std::find(popups.begin(), popups.end(), popup) == popups.end()) popups.push_back(popup);
+  build_font_menu();
+}
+
+void unregister_font_popup(DialogPopup* popup) {
+  std::vector<DialogPopup*>& popups = menu_state().popups;
+  popups.erase(std::remove(popups.begin(), popups.end(), popup), popups.end());
 }
 
 void set_font_menu_entry(int16_t entry) {
@@ -277,6 +303,7 @@ std::string font_menu_entry_name() {
 }
 
 void reset_font_menu_for_tests() {
+  // Assigned in place: bound pop-ups point at its font entry.
   menu_state() = font_menu_detail::FontMenuState{};
 }
 

@@ -26,6 +26,7 @@
 
 class CFont;
 class TVXStringUTF8;
+struct DialogPopup;
 
 namespace Quarn::Brushwerk::Text {
 
@@ -36,6 +37,12 @@ inline constexpr int32_t kSourceTextFont = 316;
 // filled again for another keyboard script gives its entry's font to the
 // current text layer.
 void build_font_menu();
+// Binds an older dialog's pop-up to the menu: it shows the menu and the
+// current entry, and its choice is the text tool's font entry (its value
+// points there; the owner calls apply_font_menu_choice after a click that
+// changed it). Unbind it before the pop-up goes.
+void register_font_popup(DialogPopup* popup);
+void unregister_font_popup(DialogPopup* popup);
 // True when the list was filled now (it was empty, or the keyboard script
 // changed).
 bool build_abbreviated_font_list();

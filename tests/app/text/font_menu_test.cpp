@@ -10,6 +10,7 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
+#include "app/services/DialogPopup.h"
 #include "app/services/StringTables.h"
 #include "app/text/FontCache.h"
 #include "app/text/wiring.h"
@@ -217,6 +218,23 @@ TEST_F(FontMenuLayerTest, AnotherKeyboardScriptRebuildsTheMenuAndReappliesItsFon
   EXPECT_EQ(text::font_menu_entry(), default_entry);
   EXPECT_EQ(checked(), std::vector<uint16_t>{uint16_t(default_entry)});
   EXPECT_EQ(layer_font(), by_default);
+}
+
+TEST_F(FontMenuLayerTest, ABoundPopupShowsTheMenuAndChoosesTheEntry) {
+  DialogPopup popup;
+  popup.enabled = 0;
+  text::register_font_popup(&popup);
+  EXPECT_EQ(popup.menu, menu_);
+  ASSERT_NE(popup.value, nullptr);
+  EXPECT_EQ(*popup.value, text::font_menu_entry());
+  EXPECT_EQ(popup.enabled, 1);
+
+  // A click that changed the bound value, then the owner's apply.
+  *popup.value = 3;
+  text::apply_font_menu_choice();
+  EXPECT_EQ(checked(), std::vector<uint16_t>{3});
+  EXPECT_EQ(layer_font(), text::text_font_for_new_layer());
+  text::unregister_font_popup(&popup);
 }
 
 TEST_F(FontMenuLayerTest, FontsAreFoundByNameAndAnUnknownNameGivesTheDefaultFont) {
