@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/commands/CommitCollapse.h"
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/seams/ScriptSeams.h"
@@ -117,6 +118,16 @@ TEST_F(TextConversion, InsideTheCallersEntryTextAndShadowCollapseIntoOneNamedLay
   EXPECT_TRUE(is_pixel_kind(one));
   EXPECT_EQ(std::string(one->name.UTF8String()), "Hello");
   EXPECT_EQ(UndoEntries(), 1);
+}
+
+TEST_F(TextConversion, CommittingTheCurrentTextLayerIsOneUndoEntryOfItsOwn) {
+  a()->SetShadowState(1);
+  commit_current_layer();
+  ASSERT_EQ(top().size(), 2u);
+  EXPECT_TRUE(is_pixel_kind(top().back()));
+  EXPECT_EQ(UndoEntries(), 1);
+  undo_command(false);
+  EXPECT_EQ(top().back(), layer_);
 }
 
 TEST_F(TextConversion, ShapesAreRefusedForABlurredTextUnlessTheBlurIsDirectional) {
