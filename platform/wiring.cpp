@@ -18,6 +18,7 @@
 #include "platform/renderer.h"
 #include "platform/save_file.h"
 #include "platform/scratch_file.h"
+#include "platform/script.h"
 #include "platform/seams.h"
 #include "platform/signals.h"
 #include "platform/system.h"
@@ -42,6 +43,7 @@ void reset_platform_for_tests() {
   reset_memory_for_tests();
   reset_menu_manager_for_tests();
   reset_pointer_events_for_tests();
+  reset_script_for_tests();
   reset_system_for_tests();
   reset_events_for_tests();
   reset_apple_events_for_tests();

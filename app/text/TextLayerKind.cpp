@@ -7,8 +7,11 @@
 
 #include "app/document/model/Picture.h"
 #include "app/text/TextAttributes.h"
+#include "app/text/TextConversion.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
+#include "app/text/TextToolClicks.h"
+#include "app/tools/DocEventContext.h"
 #include "platform/memory.h"
 
 namespace text_layer_kind_detail {
@@ -59,6 +62,17 @@ TextLayerAttributes TextLayerKind::attributes(const text_cruiser* text) {
 
 void TextLayerKind::destroy_attributes(TextAttributes* attributes) {
   delete attributes;
+}
+
+bool TextLayerKind::convert_to_pixels(cruiser* floater) {
+  auto* text = dynamic_cast<text_cruiser*>(floater);
+  if (text == nullptr || text->text_attributes == nullptr) return false;
+  if (!text_layer_shows_anything(text->text_attributes)) return true;
+  return convert_text_to_layers(text, false);
+}
+
+void TextLayerKind::tool_click(const void* tool_event) {
+  if (tool_event != nullptr) text_tool_click(*static_cast<const DocEventContext*>(tool_event));
 }
 
 bool TextLayerKind::rasterize_into_layers(text_cruiser* text, layer** text_layer, layer** shadow,

@@ -7,6 +7,11 @@
 class TextLayerKind : public TextKind {
  public:
   cruiser* copy(cruiser* floater) override;
+  // Into the entry the caller prepared (a text and shadow collapse into one
+  // pixel layer); an invisible text is left as it is and counts as done.
+  bool convert_to_pixels(cruiser* floater) override;
+  // The text tool's mouse-down (a DocEventContext).
+  void tool_click(const void* tool_event) override;
   bool hit_test(cruiser* floater, LongPoint point) override;
   void bind_to_document(cruiser* floater, canvas* document) override;
   bool is_empty(text_cruiser* text) override;

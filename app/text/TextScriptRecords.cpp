@@ -25,6 +25,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/text/FontCache.h"
 #include "app/text/TextAttributes.h"
+#include "app/text/TextConversion.h"
 #include "app/text/TextEditing.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextSnapshots.h"
@@ -541,8 +542,8 @@ bool play_paste(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   return true;
 }
 
-// --- "text_to_layers", "text_to_shapes": their players belong to the
-// conversions, which are not in this build.
+// --- "text_to_layers", "text_to_shapes": played by the conversions
+// (TextConversion.h).
 
 // --- "text_parameter_change" ---
 
@@ -1229,11 +1230,13 @@ void register_text_script_commands() {
       {.order = 430,
        .name = "text_to_layers",
        .type = kRecordTextToLayers,
-       .flags = kRecordNeedsDocument},
+       .flags = kRecordNeedsDocument,
+       .entries = {.play = &play_text_conversion}},
       {.order = 431,
        .name = "text_to_shapes",
        .type = kRecordTextToShapes,
-       .flags = kRecordNeedsDocument},
+       .flags = kRecordNeedsDocument,
+       .entries = {.play = &play_text_conversion}},
       {.order = 432,
        .name = "text_parameter_change",
        .type = kRecordTextParameterChange,

@@ -83,6 +83,5 @@ std::vector<uint8_t> text_parameters_record(text_cruiser* layer);
 // Empty when the layer's curve cannot be had.
 std::vector<uint8_t> text_curve_record(text_cruiser* layer);
 
-// The twelve text commands registered with the script engine's registry
-// (the conversions' players belong to code not in this build).
+// The twelve text commands registered with the script engine's registry.
 void register_text_script_commands();

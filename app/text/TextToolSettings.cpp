@@ -260,6 +260,8 @@ void commit_text_curve_centering() { ttsd::commit(ttsd::kCurveCentering); }
 void set_text_font_choice(int16_t entry) {
   ttsd::state().settings.fontEntry = entry;
   set_data_source_value(kSourceTextFontChoice, int16_t(entry - 1), false);
+  // The menu checks the entry and gives its font to the current text layer.
+  Quarn::Brushwerk::Text::set_font_menu_entry(entry);
 }
 
 void set_text_alignment_setting(int16_t value) {
@@ -368,6 +370,8 @@ void publish_text_layer_settings(text_cruiser* layer) {
   t.shadowState = a->shadowState;
   set_data_source_value(kSourceTextShadowState, int16_t(2 - t.shadowState), false);
   publish_text_angle(true);
+  Quarn::Brushwerk::Text::select_font_in_menu(a->font);
+  t.fontEntry = Quarn::Brushwerk::Text::font_menu_entry();
 }
 
 void TextLayerKind::load_layer_controls(text_cruiser* text) {

@@ -8,11 +8,13 @@
 #include "app/text/FontMenu.h"
 #include "app/text/FontOutlines.h"
 #include "app/text/TextAttributes.h"
+#include "app/text/TextConversion.h"
 #include "app/text/TextEditing.h"
 #include "app/text/TextLayerKind.h"
 #include "app/text/TextMouseEditing.h"
 #include "app/text/TextPlacement.h"
 #include "app/text/TextScriptRecords.h"
+#include "app/text/TextToolClicks.h"
 #include "app/text/TextToolSettings.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
@@ -37,11 +39,20 @@ void register_text_tool_command() {
   menus::register_command_record(std::move(r));
 }
 
+void register_text_conversion_commands() {
+  menus::CommandRecord r;
+  r.key = "MenuLayers|Convert_Text_to_Shapes";
+  r.handler = [](const menus::CommandCall&) { convert_text_to_shapes(); };
+  menus::register_command_record(std::move(r));
+}
+
 }  // namespace
 
 void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   register_text_tool_command();
+  register_text_conversion_commands();
+  register_text_tool_keys();
   register_text_layer_kind();
   register_text_tool_commands();
   register_text_script_commands();
@@ -53,6 +64,7 @@ void reset_text_for_tests() {
   arm_outline_alert();
   set_text_edit_recorder(nullptr);
   reset_text_attributes_for_tests();
+  reset_text_tool_clicks_for_tests();
   reset_text_tool_settings_for_tests();
   reset_text_mouse_editing_for_tests();
 }

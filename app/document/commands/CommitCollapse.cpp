@@ -81,6 +81,9 @@ void commit_current_layer() {
       return;
     }
     case kFloaterText:
+      // The kind adds to the entry its caller prepared: without one its
+      // records would go to the entry before.
+      prepare(kRecordConvertTextLayer, document);
       text_kind().convert_to_pixels(f);
       return;
     default:
