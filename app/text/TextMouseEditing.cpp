@@ -17,6 +17,8 @@
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextPlacement.h"
+#include "app/text/TextScriptRecords.h"
+#include "app/text/TextToolSettings.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 
@@ -32,8 +34,11 @@ constexpr int32_t kCurveDeadZone = 3;
 // The view distance over which the hit radius's scale is measured.
 constexpr int16_t kScaleSpan = 500;
 
+constexpr TextMouseEditingHooks kRealHooks{&publish_text_point_size, &publish_text_angle,
+                                           &record_text_curve};
+
 TextMouseEditingHooks& hooks() {
-  static TextMouseEditingHooks h;
+  static TextMouseEditingHooks h = kRealHooks;
   return h;
 }
 
@@ -504,5 +509,5 @@ void set_text_mouse_editing_hooks(const TextMouseEditingHooks& h) {
 }
 
 void reset_text_mouse_editing_for_tests() {
-  text_mouse_editing_detail::hooks() = TextMouseEditingHooks{};
+  text_mouse_editing_detail::hooks() = text_mouse_editing_detail::kRealHooks;
 }

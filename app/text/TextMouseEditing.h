@@ -25,9 +25,10 @@
 struct TextAttributes;
 class text_cruiser;
 
-// What the trackers hand to the text tool's palette and script records,
-// filled by their owner from its install function; a member left null is
-// skipped (the drag itself is complete without it).
+// What the trackers hand to the text tool's palette and script records:
+// the text settings' publishing and the "text_curve_change" writer unless a
+// test puts counters in their place; a member left null is skipped (the
+// drag itself is complete without it).
 struct TextMouseEditingHooks {
   // The layer's size after a resize or skew (the palette's size field).
   void (*publish_point_size)(text_cruiser* layer) = nullptr;
@@ -37,6 +38,7 @@ struct TextMouseEditingHooks {
   void (*record_curve)(text_cruiser* layer) = nullptr;
 };
 void set_text_mouse_editing_hooks(const TextMouseEditingHooks& hooks);
+// The real publishing and writer again.
 void reset_text_mouse_editing_for_tests();
 
 // The handle numbers the layer handles pass.
