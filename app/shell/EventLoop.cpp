@@ -23,6 +23,7 @@
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/WindowMouse.h"
+#include "app/text/TextToolClicks.h"
 #include "app/tools/PenMemory.h"
 #include "app/views/DocRedraw.h"
 #include "app/views/DocWindow.h"
@@ -105,6 +106,8 @@ void idle_part_b(const pf::EventRecord& event, LoopState* state) {
   // The marquee's dashes move while the front view's selection is active.
   EditArea* area = current_edit_area();
   if (area != nullptr && has_active_selection(area->document, nullptr)) animate_marquee(area, true);
+  // The caret of the text layer the text tool edits blinks.
+  if (area != nullptr) blink_text_caret(area->document);
   if (extras().idle_hook != nullptr) extras().idle_hook(state);
 }
 
