@@ -12,66 +12,18 @@
 #include <memory>
 #include <vector>
 
-#include "app/text/DTCurveTransformation.h"
-#include "app/text/FontCache.h"
 #include "app/text/TextPlacement.h"
-#include "app/text/wiring.h"
-#include "platform/fonts.h"
-#include "rip/ScanConverter.h"
-#include "tests/support/sans_font.h"
+#include "text_placement_scene.h"
 
 namespace {
 
 constexpr uint32_t kCharacters = 1000;
 
-class NoOwner : public TextPlacementOwner {
- public:
-  uint8_t GetCurveStyle() const override { return 0; }
-  const DTMatrix* GetDisplayTransform() const override { return nullptr; }
-  float GetDisplayScale() const override { return 1.0f; }
-  int32_t GetViewZoom() const override { return 0; }
-  void InvalidateRect(const DTRect&) override {}
-};
-
-struct Scene {
-  TVXFontHolder font;
-  TFontList list;
-  CScanConverter converter;
-  std::unique_ptr<CFontCache> cache;
-  NoOwner owner;
-  DTCurveTransformation curve;
-  uint32_t fill = 0;
-  std::unique_ptr<CTextPlacement> placement;
-
-  // False when the font is missing.
-  bool Make(bool lines) {
-    install_text_services();
-    TVXFont* f = bwtest::make_sans_font(&font);
-    if (f == nullptr) return false;
-    list.SetDefaultFont(f);
-    cache = std::make_unique<CFontCache>(&list, &converter);
-    CFont* record = font_cache_find_by_font(cache.get(), f);
-    placement.reset(create_text_placement(&owner, record, &fill, &curve));
-    if (placement == nullptr) return false;
-    const char* words = "The quick brown fox jumps over the lazy dog. ";
-    std::vector<uint16_t> codes;
-    for (uint32_t i = 0; i < kCharacters; ++i) {
-      const bool brk = lines && i % 60 == 59;
-      codes.push_back(brk ? kLineBreakCode : uint16_t(words[i % 45]));
-    }
-    return placement->SetGlyphCodes(codes.data(), uint32_t(codes.size()));
-  }
-  ~Scene() {
-    placement.reset();
-    cache.reset();
-    font.Reset();
-    text_engine_shutdown();
-  }
-};
+using Scene = bwbench::TextPlacementScene;
 
 void BM_Layout1000(benchmark::State& state) {
   Scene scene;
-  if (!scene.Make(true)) {
+  if (!scene.Make(bwbench::pangram_codes(kCharacters, 60))) {
     state.SkipWithError("DejaVu Sans is not installed");
     return;
   }
@@ -82,7 +34,7 @@ BENCHMARK(BM_Layout1000)->Unit(benchmark::kMillisecond);
 
 void BM_RealignAfterKeyCentred1000(benchmark::State& state) {
   Scene scene;
-  if (!scene.Make(false)) {
+  if (!scene.Make(bwbench::pangram_codes(kCharacters))) {
     state.SkipWithError("DejaVu Sans is not installed");
     return;
   }
