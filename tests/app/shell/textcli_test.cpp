@@ -15,38 +15,21 @@
 #include "platform/fonts.h"
 #include "rip/PicDB.h"
 #include "support/test_env.h"
+#include "support/tool_run.h"
 
 namespace textcli_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
+using bwtest::ToolRun;
 
 std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+  return bwtest::shell_quoted(s);
 }
 
 ToolRun textcli(const std::string& arguments) {
-  const fs::path err = bwtest::FreshDir("textcli_err") / "stderr.txt";
-  const std::string command =
-      quoted((bwtest::BrushwerkProgram().parent_path() / "textcli").string()) + " " + arguments +
-      " 2>" + quoted(err.string());
-  ToolRun run;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer;
-  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    run.out.append(buffer.data(), n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = bwtest::ReadFileBytes(err);
-  return run;
+  return bwtest::run_tool("textcli", arguments);
 }
 
 bool HaveSans() {
