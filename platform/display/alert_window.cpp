@@ -7,6 +7,7 @@
 #include "platform/cg/context.h"
 #include "platform/controls.h"
 #include "platform/display.h"
+#include "platform/display/panel_look.h"
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
@@ -16,45 +17,19 @@
 namespace bw::platform {
 namespace {
 
+using namespace panel_look;
+
 constexpr int32_t kBoxWidth = 440;
 constexpr int32_t kMargin = 16;
 constexpr int32_t kLineGap = 6;
 constexpr int32_t kButtonHeight = 24;
 constexpr int32_t kButtonGap = 10;
 constexpr int32_t kMinButtonWidth = 80;
-constexpr int16_t kTextSize = 13;
-constexpr uint32_t kFaceColour = 0xECECEC;
-constexpr uint32_t kButtonColour = 0xFAFAFA;
-constexpr uint32_t kDefaultButtonColour = 0x3D7BD9;
-constexpr uint32_t kEdgeColour = 0x8C8C8C;
 constexpr uint8_t kReturnChar = 13, kEnterChar = 3, kEscapeChar = 27;
 
 std::vector<ShownAlertButton>& shown_buttons() {
   static std::vector<ShownAlertButton> buttons;
   return buttons;
-}
-
-cg::ColorComponents components(uint32_t rgb) {
-  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1.0};
-}
-
-std::wstring wide(const std::string& utf8) {
-  PlatformString text;
-  if (!UTF8ToUnicode(utf8.data(), utf8.size(), text)) return {};
-  std::wstring out;
-  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
-    out.push_back(wchar_t(text.char32At(i)));
-  return out;
-}
-
-int32_t text_width(const std::wstring& text) {
-  int32_t width = 0, height = 0;
-  return GetThemeTextDimensions(text, kTextSize, &width, &height) == kNoErr ? width : 0;
-}
-
-int32_t line_height() {
-  int32_t width = 0, height = 0;
-  return GetThemeTextDimensions(L"Ag", kTextSize, &width, &height) == kNoErr ? height : kTextSize;
 }
 
 bool is_button(const AlertItem& item) {

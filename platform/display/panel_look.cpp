@@ -1,0 +1,31 @@
+#include "platform/display/panel_look.h"
+
+#include "platform/controls.h"
+#include "platform/text.h"
+
+namespace bw::platform::panel_look {
+
+cg::ColorComponents components(uint32_t rgb) {
+  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, 1.0};
+}
+
+std::wstring wide(const std::string& utf8) {
+  PlatformString text;
+  if (!UTF8ToUnicode(utf8.data(), utf8.size(), text)) return {};
+  std::wstring out;
+  for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1))
+    out.push_back(wchar_t(text.char32At(i)));
+  return out;
+}
+
+int32_t text_width(const std::wstring& text) {
+  int32_t width = 0, height = 0;
+  return GetThemeTextDimensions(text, kTextSize, &width, &height) == kNoErr ? width : 0;
+}
+
+int32_t line_height() {
+  int32_t width = 0, height = 0;
+  return GetThemeTextDimensions(L"Ag", kTextSize, &width, &height) == kNoErr ? height : kTextSize;
+}
+
+}  // namespace bw::platform::panel_look
