@@ -16,6 +16,7 @@
 #include "app/text/TextScriptRecords.h"
 #include "app/text/TextToolClicks.h"
 #include "app/text/TextToolSettings.h"
+#include "app/tools/ToolChoice.h"
 #include "foundation/VXFontList.h"
 #include "platform/seams.h"
 
@@ -39,6 +40,13 @@ void register_text_tool_command() {
   menus::register_command_record(std::move(r));
 }
 
+// A tool switch to the text tool (a key, a temporary switch) rebuilds the
+// font menu as the toolbox command does.
+void follow_tool_choice() {
+  if (get_current_tool_id() == Quarn::Brushwerk::Tools::kTextTool)
+    Quarn::Brushwerk::Text::build_font_menu();
+}
+
 void register_text_conversion_commands() {
   menus::CommandRecord r;
   r.key = "MenuLayers|Convert_Text_to_Shapes";
@@ -51,6 +59,7 @@ void register_text_conversion_commands() {
 void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   register_text_tool_command();
+  Quarn::Brushwerk::Tools::tool_chosen.connect(&follow_tool_choice);
   register_text_conversion_commands();
   register_text_tool_keys();
   register_text_layer_kind();

@@ -99,6 +99,15 @@ TEST_F(FontMenuTest, TheTextCommandRebuildsTheFontMenuBeforeChoosingTheTool) {
   }
 }
 
+// A switch to the text tool by any other road (a key, a temporary switch)
+// builds the menu too.
+TEST_F(FontMenuTest, ATextToolSwitchBuildsTheFontMenu) {
+  EXPECT_EQ(pm::FindMenu(text::kFontMenuId), nullptr);
+  tools::choose_tool(tools::kTextTool);
+  ASSERT_EQ(tool(), tools::kTextTool);
+  EXPECT_NE(pm::FindMenu(text::kFontMenuId), nullptr);
+}
+
 TEST_F(FontMenuTest, AMenuTheMenuManagerLostIsMadeAndFilledAgain) {
   text::build_font_menu();
   const uint16_t count = pm::CountMenuItems(pm::FindMenu(text::kFontMenuId));
