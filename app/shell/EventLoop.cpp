@@ -23,6 +23,7 @@
 #include "app/shell/TileFileError.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/WindowMouse.h"
+#include "app/text/FontMenu.h"
 #include "app/text/TextToolClicks.h"
 #include "app/tools/PenMemory.h"
 #include "app/views/DocRedraw.h"
@@ -297,6 +298,15 @@ MainDispatcher& get_main_dispatcher() {
   return dispatcher;
 }
 
+namespace {
+
+// The text tool's font menu follows the keyboard script, after any event.
+void follow_keyboard_script() {
+  if (Quarn::Brushwerk::Text::font_menu_script_changed()) Quarn::Brushwerk::Text::build_font_menu();
+}
+
+}  // namespace
+
 int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
   LoopGlobals& g = loop_globals();
   g.loop_waiting = false;
@@ -312,8 +322,11 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
   }
   dispatch_tablet_proximity(event);
   switch (event.what) {
-    case pf::kNullEvent:
-      return idle_part_a(event, state);
+    case pf::kNullEvent: {
+      const int waited = idle_part_a(event, state);
+      follow_keyboard_script();
+      return waited;
+    }
     case pf::kMouseDownEvent:
       // A click while a script plays is dropped: no window takes clicks
       // during playback.
@@ -360,8 +373,7 @@ int MainDispatcher::Dispatch(const pf::EventRecord& event, LoopState* state) {
     default:
       break;
   }
-  // The keyboard script never changes here (one system encoding), so the
-  // font menu is never rebuilt for it.
+  follow_keyboard_script();
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "app/shell/PaletteVisibility.h"
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
+#include "app/text/FontMenu.h"
 #include "foundation/TVXResourceMap.h"
 #include "platform/display.h"
 
@@ -490,6 +491,8 @@ void commit_active_edit_field() {
     restore_keyboard_script(compiled().saved_script);
     compiled().saved_script = 0;
   }
+  // The keyboard script may have changed while the field was edited.
+  Quarn::Brushwerk::Text::build_font_menu();
 }
 
 void draw_palette_rect_now(legacy_palette* palette, QDRect rect) {

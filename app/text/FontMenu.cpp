@@ -134,6 +134,10 @@ void choose_default_font_entry() {
   }
 }
 
+bool font_menu_script_changed() {
+  return bw::platform::GetKeyScript() != menu_state().menu_script;
+}
+
 void build_font_menu() {
   using namespace bw::platform;
   font_menu_detail::FontMenuState& s = menu_state();

@@ -37,6 +37,9 @@ inline constexpr int32_t kSourceTextFont = 316;
 // filled again for another keyboard script gives its entry's font to the
 // current text layer.
 void build_font_menu();
+// Whether the keyboard script differs from the one the menu was last built
+// for (true before the first build): the event loop then builds it again.
+bool font_menu_script_changed();
 // Binds an older dialog's pop-up to the menu: it shows the menu and the
 // current entry, and its choice is the text tool's font entry (its value
 // points there; the owner calls apply_font_menu_choice after a click that

@@ -6,6 +6,10 @@
 #include <type_traits>
 
 #include "app/shell/EventLoop.h"
+#include "app/text/FontMenu.h"
+#include "app/text/wiring.h"
+#include "platform/menus.h"
+#include "platform/script.h"
 
 namespace pf = bw::platform;
 
@@ -30,6 +34,22 @@ TEST(KeyEventInfo, FillsModifiersMessageAndAutoRepeat) {
   EXPECT_TRUE(info.Init(e));
   EXPECT_FALSE(info.auto_repeat);
   EXPECT_EQ(info.modifiers, 0x0100u);
+}
+
+// After any event the dispatcher builds the text tool's font menu again
+// when the keyboard script is not the one it was built for.
+TEST(MainDispatcherFontMenu, FollowsTheKeyboardScriptAfterAnEvent) {
+  namespace text = Quarn::Brushwerk::Text;
+  pf::EventRecord e;
+  e.what = pf::kNullEvent;
+  MainDispatcher dispatcher;
+  EXPECT_TRUE(text::font_menu_script_changed());
+  dispatcher.Dispatch(e, nullptr);
+  EXPECT_FALSE(text::font_menu_script_changed());
+  EXPECT_NE(pf::FindMenu(text::kFontMenuId), nullptr);
+  reset_text_for_tests();
+  pf::reset_menu_manager_for_tests();
+  pf::reset_script_for_tests();
 }
 
 }  // namespace
