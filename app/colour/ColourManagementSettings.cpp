@@ -66,7 +66,7 @@ CMSManager* GetCMSManager() {
   return cmsd::installed_manager();
 }
 
-void install_cms_manager(CMSManager* manager) {
+void set_cms_manager_for_tests(CMSManager* manager) {
   cmsd::installed_manager() = manager;
 }
 

@@ -59,12 +59,12 @@ class CMSManager {
   virtual std::wstring GetInitialCMYKProfileName() const = 0;
 };
 
-// The service, or null while none is installed. (A pointer, not the
-// reference the service's own getter will give: until it exists every
-// caller must be able to go on without it.)
+// The service, or null: the colour-management service is not built, so
+// every caller goes on without it (the lists stay as stored). (A pointer,
+// not the reference the service's own getter will give.)
 CMSManager* GetCMSManager();
-// The service installs itself (not owned); null removes it.
-void install_cms_manager(CMSManager* manager);
+// Tests put a service of their own in its place (not owned); null removes it.
+void set_cms_manager_for_tests(CMSManager* manager);
 
 // The path (key) of the first entry whose name is exactly `name`; empty
 // when there is none.

@@ -58,7 +58,7 @@ class CMSettingsTest : public views_dialog_test_support::DialogFixture {
     folder_ = bwtest::FreshDir("cm-settings-profiles");
     // The paths sort in the opposite order of the names.
     manager_.rgb = {{Profile("a.icc", 2.2), L"sRGB"}, {Profile("b.icc", 1.8), L"Adobe-ish"}};
-    install_cms_manager(&manager_);
+    set_cms_manager_for_tests(&manager_);
     register_colour_management_settings();
     colour_display_changed.connect(&Note);
     Noted().clear();
@@ -180,7 +180,7 @@ TEST_F(CMSettingsTest, GettersReadTheStoredValuesAndLeaveNoSourceBehind) {
   manager_.engines.erase(kEngineB);
   EXPECT_EQ(GetSelectedCMEngine(), std::nullopt);
   // Without the service nothing resolves.
-  install_cms_manager(nullptr);
+  set_cms_manager_for_tests(nullptr);
   EXPECT_EQ(GetSelectedCMEngine(), std::nullopt);
   EXPECT_EQ(get_default_rgb_profile_name(), L"");
 }
