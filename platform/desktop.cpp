@@ -106,20 +106,20 @@ void draw_overlay(const Painter& p, WindowRef w) {
   }
 }
 
-// The image of the drag TrackDrag runs, its unpremultiplied words over
-// the frame at their own opacity, its corner at the mouse plus its offset.
-void draw_drag_image(const Painter& p, const Drag& drag) {
-  const cg::ArgbImage& image = drag.image;
-  const auto left = int32_t(std::lround(double(drag.h) + drag.image_dx)) - p.origin_h;
-  const auto top = int32_t(std::lround(double(drag.v) + drag.image_dy)) - p.origin_v;
-  for (int32_t y = 0; y < image.height; ++y) {
+// A width x height picture of unpremultiplied words (`at`) over the frame
+// at their own opacity, its corner at (left, top); what lies outside the
+// frame is left out.
+template <typename PixelAt>
+void blend_over_frame(const Painter& p, int32_t left, int32_t top, int32_t width, int32_t height,
+                      PixelAt at) {
+  for (int32_t y = 0; y < height; ++y) {
     const int32_t fy = top + y;
     if (fy < 0 || fy >= p.frame->height()) continue;
     uint32_t* dst = p.frame->pixels() + size_t(fy) * size_t(p.frame->width());
-    for (int32_t x = 0; x < image.width; ++x) {
+    for (int32_t x = 0; x < width; ++x) {
       const int32_t fx = left + x;
       if (fx < 0 || fx >= p.frame->width()) continue;
-      const uint32_t sp = image.At(x, y);
+      const uint32_t sp = at(x, y);
       const uint32_t sa = sp >> 24;
       if (sa == 0) continue;
       const uint32_t dp = dst[fx];
@@ -131,6 +131,16 @@ void draw_drag_image(const Painter& p, const Drag& drag) {
       dst[fx] = out;
     }
   }
+}
+
+// The image of the drag TrackDrag runs, its unpremultiplied words over
+// the frame at their own opacity, its corner at the mouse plus its offset.
+void draw_drag_image(const Painter& p, const Drag& drag) {
+  const cg::ArgbImage& image = drag.image;
+  const auto left = int32_t(std::lround(double(drag.h) + drag.image_dx)) - p.origin_h;
+  const auto top = int32_t(std::lround(double(drag.v) + drag.image_dy)) - p.origin_v;
+  blend_over_frame(p, left, top, image.width, image.height,
+                   [&image](int32_t x, int32_t y) { return image.At(x, y); });
 }
 
 // The tracking pop-up: a white framed box of its items, the one under the
@@ -489,25 +499,8 @@ void draw_soft_cursor(const Painter& p) {
   int32_t h = 0, v = 0;
   LastMouseLocation(&h, &v);
   const int32_t left = h - image.hot_h - p.origin_h, top = v - image.hot_v - p.origin_v;
-  for (int32_t y = 0; y < 16; ++y) {
-    const int32_t fy = top + y;
-    if (fy < 0 || fy >= p.frame->height()) continue;
-    uint32_t* dst = p.frame->pixels() + size_t(fy) * size_t(p.frame->width());
-    for (int32_t x = 0; x < 16; ++x) {
-      const int32_t fx = left + x;
-      if (fx < 0 || fx >= p.frame->width()) continue;
-      const uint32_t sp = argb[size_t(y) * 16 + size_t(x)];
-      const uint32_t sa = sp >> 24;
-      if (sa == 0) continue;
-      const uint32_t dp = dst[fx];
-      uint32_t out = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t sc = (sp >> shift) & 0xFF, dc = (dp >> shift) & 0xFF;
-        out |= ((sc * sa + dc * (255 - sa) + 127) / 255) << shift;
-      }
-      dst[fx] = out;
-    }
-  }
+  blend_over_frame(p, left, top, 16, 16,
+                   [&argb](int32_t x, int32_t y) { return argb[size_t(y) * 16 + size_t(x)]; });
 }
 
 }  // namespace
