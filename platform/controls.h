@@ -53,7 +53,8 @@ inline constexpr int16_t kControlContentTextOnly = 0;
 inline constexpr int16_t kControlContentCGImageRef = 134;
 struct ControlButtonContentInfo {
   int16_t contentType = kControlContentTextOnly;
-  const void* image = nullptr;  // not owned
+  // kControlContentCGImageRef: a const cg::ArgbImage*, not owned.
+  const void* image = nullptr;
 };
 
 inline constexpr uint16_t kControlBehaviorPushbutton = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cg/context.h"
+#include "platform/cg/window_controls.h"
 #include "platform/controls.h"
 #include "platform/controls_databrowser.h"
 #include "platform/controls_popup.h"
@@ -90,39 +91,6 @@ uint64_t signature_of(WindowRef w) {
   ControlRef root = nullptr;
   if (GetRootControl(w, &root) == kNoErr && root != nullptr) add_control(s, root);
   return s.hash;
-}
-
-// A control's premultiplied drawing over the content's opaque words.
-void draw_over(const cg::Context& drawing, Surface* into, int32_t left, int32_t top) {
-  int32_t row_bytes = 0;
-  const uint32_t* pixels = drawing.Pixels(&row_bytes);
-  if (pixels == nullptr) return;
-  for (int32_t y = 0; y < drawing.Height(); ++y) {
-    const int32_t fy = top + y;
-    if (fy < 0 || fy >= into->height()) continue;
-    const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                                        size_t(y) * size_t(row_bytes));
-    uint32_t* dst = into->pixels() + size_t(fy) * size_t(into->width());
-    for (int32_t x = 0; x < drawing.Width(); ++x) {
-      const int32_t fx = left + x;
-      if (fx < 0 || fx >= into->width()) continue;
-      const uint32_t sp = src[x];
-      const uint32_t sa = sp >> 24;
-      if (sa == 0) continue;
-      if (sa == 255) {
-        dst[fx] = sp & 0xFFFFFF;
-        continue;
-      }
-      const uint32_t dp = dst[fx];
-      uint32_t out = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const uint32_t sc = (sp >> shift) & 0xFF;
-        const uint32_t dc = (dp >> shift) & 0xFF;
-        out |= std::min<uint32_t>(255, sc + (dc * (255 - sa) + 127) / 255) << shift;
-      }
-      dst[fx] = out;
-    }
-  }
 }
 
 // ---- Text -------------------------------------------------------------------
@@ -234,12 +202,34 @@ void centred_title(cg::Context* c, const Control* ctl, double w, double h) {
             text_colour(ctl));
 }
 
+// A bevel button's picture, centred inside its frame at its own size (made
+// smaller, keeping its shape, when it does not fit).
+void bevel_graphic(cg::Context* c, const Control* ctl, double w, double h) {
+  if (ctl->content.contentType != kControlContentCGImageRef || ctl->content.image == nullptr)
+    return;
+  const auto* image = static_cast<const cg::ArgbImage*>(ctl->content.image);
+  if (image->width <= 0 || image->height <= 0) return;
+  const double room_w = std::max(0.0, w - 4), room_h = std::max(0.0, h - 4);
+  const double fit = std::min({1.0, room_w / image->width, room_h / image->height});
+  const double iw = std::floor(image->width * fit), ih = std::floor(image->height * fit);
+  if (iw <= 0 || ih <= 0) return;
+  const double x = std::floor((w - iw) / 2), y = std::floor((h - ih) / 2);
+  // The image's first row lands at the rectangle's largest y: flipped, it
+  // stands upright in the control's y-down space.
+  c->SaveState();
+  c->Translate(0, y + ih);
+  c->Scale(1, -1);
+  c->DrawImage(*image, x, 0, iw, ih);
+  c->RestoreState();
+}
+
 void draw_button(cg::Context* c, const Control* ctl, double w, double h) {
   if (ctl->kind == ControlKind::kPushButton) {
     rounded_box(c, w, h, kControlFaceColour);
   } else {
     const bool on = (ctl->behaviour & kControlBehaviorSticky) != 0 && ctl->value != 0;
     frame_box(c, 0, 0, w, h, on ? 0xC8C8C8 : 0xEEEEEE, kControlFrameColour);
+    bevel_graphic(c, ctl, w, h);
   }
   centred_title(c, ctl, w, h);
 }
@@ -401,36 +391,11 @@ void draw_standard_look(cg::Context* c, Control* ctl, WindowRef window, double w
   }
 }
 
-void draw_control(WindowRef window, Control* ctl, Surface* into) {
+// The compositor's look for a control no handler drew.
+void draw_undrawn(Control* ctl, cg::Context* c, void* window) {
   const int32_t w = int32_t(ctl->bounds.right) - ctl->bounds.left;
   const int32_t h = int32_t(ctl->bounds.bottom) - ctl->bounds.top;
-  if (w > 0 && h > 0) {
-    cg::Context context(w, h);
-    if (context.IsValid()) {
-      context.SetRGBStrokeColor(0.55, 0.55, 0.55, 1);
-      EventRef draw = nullptr;
-      OSStatus status = kEventNotHandledErr;
-      if (CreateEvent(kEventClassControl, kEventControlDraw, &draw) == kNoErr) {
-        cg::Context* handed = &context;
-        SetEventParameter(draw, kEventParamDirectObject, typeControlRef, ctl);
-        SetEventParameter(draw, kEventParamCGContextRef, typeCGContextRef, handed);
-        status = SendEventToEventTarget(draw, GetControlEventTarget(ctl));
-        ReleaseEvent(draw);
-      }
-      // A handler may have disposed of the control while drawing.
-      if (!IsValidControlHandle(ctl)) return;
-      if (status != kNoErr) {
-        context.SaveState();
-        draw_standard_look(&context, ctl, window, w, h);
-        context.RestoreState();
-      }
-      draw_over(context, into, ctl->bounds.left, ctl->bounds.top);
-    }
-  }
-  // A copy: a child's handler may change its siblings.
-  const std::vector<Control*> children = ctl->children;
-  for (Control* child : children)
-    if (IsValidControlHandle(child) && child->visible) draw_control(window, child, into);
+  if (w > 0 && h > 0) draw_standard_look(c, ctl, static_cast<WindowRef>(window), w, h);
 }
 
 }  // namespace window_content_detail
@@ -447,15 +412,18 @@ bool draw_window_content(WindowRef window, Surface* into) {
                              ? kDialogBackgroundColour
                              : 0xFFFFFF;
   std::fill_n(into->pixels(), size_t(w) * size_t(h), brush);
-  // Port drawings during the update land in this content, in their place.
+  // The controls draw straight into the content, so what a handler draws
+  // through the window's port lands there in its place among them.
   Surface* previous = window->surface;
   window->surface = into;
-  ControlRef root = nullptr;
-  if (GetRootControl(window, &root) == kNoErr && root != nullptr) {
-    const std::vector<Control*> top = root->children;
-    for (Control* c : top)
-      if (IsValidControlHandle(c) && c->visible) wcd::draw_control(window, c, into);
+  {
+    cg::Context content(into->pixels(), w, h, into->row_bytes());
+    // Where nobody sets a stroke, lines are the frames' grey.
+    content.SetRGBStrokeColor(0.55, 0.55, 0.55, 1);
+    cg::DrawWindowControls(window, &content, wcd::draw_undrawn, window);
   }
+  // The surface's words keep their top byte clear.
+  for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) into->pixels()[i] &= 0xFFFFFFu;
   window->surface = previous;
   return true;
 }

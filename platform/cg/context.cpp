@@ -15,6 +15,22 @@ Context::Context(int32_t width, int32_t height) : width_(width), height_(height)
   cairo_set_line_width(cr_, 1);
 }
 
+Context::Context(uint32_t* opaque_pixels, int32_t width, int32_t height, int32_t row_bytes)
+    : width_(width), height_(height), opaque_(true) {
+  if (opaque_pixels == nullptr || width <= 0 || height <= 0 ||
+      int64_t(row_bytes) < int64_t(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width)))
+    return;
+  surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(opaque_pixels),
+                                                 CAIRO_FORMAT_RGB24, width, height, row_bytes);
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return;
+  cr_ = cairo_create(surface_);
+  cairo_set_line_width(cr_, 1);
+}
+
+void Context::MarkPixelsChanged() {
+  if (IsValid()) cairo_surface_mark_dirty(surface_);
+}
+
 Context::~Context() {
   if (cr_ != nullptr) cairo_destroy(cr_);
   if (surface_ != nullptr) cairo_surface_destroy(surface_);
@@ -33,6 +49,7 @@ uint32_t Context::PixelAt(int32_t x, int32_t y) const {
   const unsigned char* p =
       data + static_cast<ptrdiff_t>(y) * stride + static_cast<ptrdiff_t>(x) * 4;
   pixel = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  if (opaque_) return 0xFF000000u | (pixel & 0xFFFFFFu);
   const uint32_t a = pixel >> 24;
   if (a == 0) return 0;
   if (a == 255) return pixel;

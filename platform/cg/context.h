@@ -54,6 +54,13 @@ class Context {
   // A transparent image of `width` x `height` pixels; an image that cannot
   // be made leaves the context unusable (IsValid false, drawing ignored).
   Context(int32_t width, int32_t height);
+  // A context that draws straight into a caller's opaque pixels: 32-bit
+  // words 0x..RRGGBB (blue in the low byte, the top byte ignored, as a
+  // window surface keeps them), rows `row_bytes` apart, which must outlive
+  // the context. Drawing over them blends as over any opaque picture;
+  // PixelAt and CopyImage answer them opaque. A null block, an empty size
+  // or rows too short leave the context unusable.
+  Context(uint32_t* opaque_pixels, int32_t width, int32_t height, int32_t row_bytes);
   ~Context();
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -63,9 +70,14 @@ class Context {
   int32_t Height() const { return height_; }
   // 0 outside the image.
   uint32_t PixelAt(int32_t x, int32_t y) const;
-  // The image's premultiplied ARGB words (alpha in bits 24-31), rows
-  // `*row_bytes` apart; null for a context that is not valid.
+  // The image's premultiplied ARGB words (alpha in bits 24-31; undefined
+  // in an opaque context), rows `*row_bytes` apart; null for a context
+  // that is not valid.
   const uint32_t* Pixels(int32_t* row_bytes) const;
+  bool IsOpaque() const { return opaque_; }
+  // The pixels were changed behind the context's back (an opaque
+  // context's owner wrote into them): later drawing starts from them.
+  void MarkPixelsChanged();
 
   // The state saved and restored holds the transform, the clip and the
   // fill and stroke colours.
@@ -187,6 +199,7 @@ class Context {
   ColorComponents stroke_{0, 0, 0, 1};
   std::vector<std::pair<ColorComponents, ColorComponents>> saved_colours_;
   bool recording_ = false;
+  bool opaque_ = false;
   std::vector<RecordedOperation> operations_;
 
   void Record(RecordedOperation::Kind kind, double x, double y, double width, double height,

@@ -81,6 +81,7 @@ ArgbImage Context::CopyImage() const {
     for (int32_t x = 0; x < width_; ++x) {
       uint32_t p = 0;
       std::memcpy(&p, row + static_cast<ptrdiff_t>(x) * 4, 4);
+      if (opaque_) p |= 0xFF000000u;
       const uint32_t a = p >> 24;
       const auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
       image.pixels[size_t(y) * size_t(width_) + size_t(x)] =

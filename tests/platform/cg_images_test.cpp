@@ -129,4 +129,41 @@ TEST(WindowControls, DrawsVisibleControlsBackToFrontEachInItsOwnBounds) {
   bp::DisposeWindow(window);
 }
 
+// The look of a control nobody draws: its whole area in green.
+void PaintGreen(bp::Control*, cg::Context* context, void* calls) {
+  ++*static_cast<int*>(calls);
+  context->SetRGBFillColor(0, 1, 0, 1);
+  context->FillRect(-100, -100, 400, 400);
+}
+
+TEST(WindowControls, UndrawnControlsGetTheLookIntoTheCallersOwnPixels) {
+  bp::WindowRef window = bp::NewWindow({0, 0, 40, 20}, "looks", true, 0, true, false, 0);
+  const bp::EventTypeSpec draw{bp::kEventClassControl, bp::kEventControlDraw};
+  const std::vector<double> red{1, 0, 0};
+  QDRect left{0, 0, 20, 20}, right{0, 20, 20, 40};  // top, left, bottom, right
+  bp::ControlRef drawn = nullptr, undrawn = nullptr;
+  bp::CreateUserPaneControl(window, &left, 0, &drawn);
+  bp::CreateUserPaneControl(window, &right, 0, &undrawn);
+  bp::SetControlVisibility(drawn, true, false);
+  bp::SetControlVisibility(undrawn, true, false);
+  bp::InstallEventHandler(bp::GetControlEventTarget(drawn), FillOwnArea, 1, &draw,
+                          const_cast<std::vector<double>*>(&red), nullptr);
+
+  // A window surface's words: 0x00RRGGBB, the top byte left alone.
+  std::vector<uint32_t> pixels(40 * 20, 0x00FFFFFFu);
+  int looks = 0;
+  {
+    cg::Context context(pixels.data(), 40, 20, 40 * 4);
+    ASSERT_TRUE(context.IsValid());
+    EXPECT_EQ(cg::DrawWindowControls(window, &context, PaintGreen, &looks), 1);
+    EXPECT_EQ(context.PixelAt(5, 5), 0xFFFF0000u) << "an opaque context answers opaque pixels";
+  }
+  EXPECT_EQ(looks, 1);
+  EXPECT_EQ(pixels[5 * 40 + 5] & 0xFFFFFFu, 0xFF0000u);
+  EXPECT_EQ(pixels[5 * 40 + 30] & 0xFFFFFFu, 0x00FF00u) << "the look, clipped to its control";
+  cg::Context too_short(pixels.data(), 40, 20, 39 * 4);
+  EXPECT_FALSE(too_short.IsValid());
+  bp::DisposeWindow(window);
+}
+
 }  // namespace

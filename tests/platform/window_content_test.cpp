@@ -113,6 +113,36 @@ TEST_F(WindowContent, HandlersDrawInZOrderAndPortDrawingsLandInTheirPlace) {
   EXPECT_EQ(port.calls, 1);
 }
 
+TEST_F(WindowContent, ABevelButtonShowsItsPictureCentredAndShrunkToFit) {
+  pf::cg::ArgbImage blue = pf::cg::MakeArgbImage(8, 8);
+  blue.pixels.assign(64, 0xFF0000FFu);
+  blue.pixels[0] = 0xFFFFFF00u;  // the picture's top-left corner: yellow
+  pf::cg::ArgbImage large = pf::cg::MakeArgbImage(100, 100);
+  large.pixels.assign(100 * 100, 0xFF00FF00u);
+  struct Case {
+    const char* what;
+    const pf::cg::ArgbImage* image;
+    QDRect bounds;
+    int32_t h, v;  // a content point of the picture
+    uint32_t shown;
+  } cases[] = {
+      {"its own size, upright", &blue, QDRect{10, 10, 30, 40}, 21, 16, 0xFFFF00u},
+      {"the middle", &blue, QDRect{10, 10, 30, 40}, 25, 20, 0x0000FFu},
+      {"shrunk into the frame", &large, QDRect{40, 10, 60, 40}, 25, 50, 0x00FF00u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pf::ControlButtonContentInfo content{pf::kControlContentCGImageRef, c.image};
+    pf::ControlRef bevel = nullptr;
+    ASSERT_EQ(pf::CreateBevelButtonControl(window_, &c.bounds, nullptr,
+                                           pf::kControlBevelButtonSmallBevel, 0, &content, &bevel),
+              pf::kNoErr);
+    pf::ShowControl(bevel);
+    EXPECT_EQ(rgb(*pf::toolbox_window_content(window_), c.h, c.v), c.shown);
+    pf::DisposeControl(bevel);
+  }
+}
+
 TEST_F(WindowContent, IsDrawnAgainOnlyWhenWhatItShowsChanged) {
   Painter red;
   pf::ControlRef pane = Pane(QDRect{0, 0, 10, 10}, &red);

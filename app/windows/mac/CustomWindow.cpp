@@ -5,6 +5,7 @@
 
 #include "app/framework/DisplayRects.h"
 #include "app/services/CursorManager.h"
+#include "platform/cg/window_controls.h"
 
 namespace bp = bw::platform;
 
@@ -158,12 +159,10 @@ void CustomWindow::Invalidate() {
   if (window_ == nullptr) return;
   bp::HIViewSetNeedsDisplay(GetHIView(), true);
   if (canvas_ == nullptr || GetHIView() == nullptr) return;
-  EventRef draw = nullptr;
-  if (bp::CreateEvent(bp::kEventClassControl, bp::kEventControlDraw, &draw) != bp::kNoErr) return;
-  bp::cg::Context* context = canvas_.get();
-  bp::SetEventParameter(draw, bp::kEventParamCGContextRef, bp::typeCGContextRef, context);
-  bp::SendEventToEventTarget(draw, bp::GetControlEventTarget(GetHIView()));
-  bp::ReleaseEvent(draw);
+  // The whole window as a compositing window redraws: the content view
+  // (the type paints), then the controls in front of it, embedded ones
+  // after their container.
+  bp::cg::DrawWindowControls(window_, canvas_.get());
   int32_t rowBytes = 0;
   const uint32_t* pixels = canvas_->Pixels(&rowBytes);
   if (pixels == nullptr || surface_ == nullptr) return;

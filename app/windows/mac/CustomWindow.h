@@ -8,9 +8,11 @@
 // placed against its screen edge; "point-inside" answers whether a global
 // point falls in a shown window.
 //
-// Drawing: Invalidate paints the overlay at once (the content view's draw
-// event with the window's own drawing context), then copies the pixels to
-// the window's surface; an alpha change only changes the window's alpha,
+// Drawing: Invalidate paints the overlay at once (platform/cg/
+// window_controls.h: the content view's draw event, then every visible
+// control in the window, the children's button peers among them, each
+// with the window's own drawing context), then copies the pixels to the
+// window's surface; an alpha change only changes the window's alpha,
 // which the desktop applies when it shows the overlay.
 //
 // Without a native window (it could not be made) the object lives on and

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/databinding/SharedNames.h"
+#include "app/framework/mac/Button.h"
 #include "app/services/CursorManager.h"
 #include "app/windows/WindowTypes.h"
 #include "foundation/VXResourceFiles.h"
@@ -248,6 +249,36 @@ TEST_F(PlatformCustomWindow, TheOverlayShowsOverADocumentWindowAtTheWindowsAlpha
   EXPECT_NEAR(double((half >> 16) & 0xFF), 255, 1);
   EXPECT_NEAR(double(half & 0xFF), 128, 1);
   bp::DisposeWindow(document);
+}
+
+TEST_F(PlatformCustomWindow, ItsChildrensButtonPeersDrawOverWhatTheTypePaints) {
+  auto window = Make({{"x", "100"}, {"y", "100"}});
+  // A picture-less user pane shows its own background colour; a hidden
+  // one leaves the type's red.
+  const auto pane = [&](const char* x, const char* colour) {
+    Attributes a{{"image-button-type", "iconic"},
+                 {"mac-bg-color", colour},
+                 {"x", x},
+                 {"y", "30"},
+                 {"width", "40"},
+                 {"height", "20"}};
+    auto* b = new fw::Mac::Button(window.get());
+    b->ReadLayoutAttributes(a);
+    b->ResolveUnsetBounds();
+    b->Create();
+    b->ApplyInitialState();
+    return b;
+  };
+  pane("20", "0000ff00");
+  pane("80", "000000ff")->Hide();
+  const uint32_t drawsBefore = window->DrawCount();
+  window->Invalidate();
+  const bp::Surface* pixels = window->GetWindowRef()->surface;
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(pixels->pixel(40, 40) & 0xFFFFFF, 0x00FF00u) << "the button over the content view";
+  EXPECT_EQ(pixels->pixel(100, 40) & 0xFFFFFF, 0xFF0000u) << "a hidden button draws nothing";
+  EXPECT_EQ(pixels->pixel(150, 150) & 0xFFFFFF, 0xFF0000u) << "the type's paint elsewhere";
+  EXPECT_EQ(window->DrawCount(), drawsBefore + 1) << "the content view once per redraw";
 }
 
 }  // namespace
