@@ -193,6 +193,12 @@ ItemFactory& ObjectFactory() {
   return *factory;
 }
 
+std::vector<std::string> ItemFactory::RegisteredTags() {
+  std::vector<std::string> tags;
+  for (const auto& [tag, creator] : ObjectFactory().creators_) tags.push_back(tag);
+  return tags;
+}
+
 void RegisterObjectCreator(const std::string& tag, IObjectCreator* creator) {
   ObjectFactory().creators_[tag] = creator;
 }

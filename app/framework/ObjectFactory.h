@@ -85,6 +85,10 @@ class ItemFactory {
   IFrameworkObject* CreateChildObjects(const std::string& tag, IFrameworkObject* parent,
                                        LayoutAttributes& attributes);
 
+  // The tags the global factory's creators are registered under, in byte
+  // order.
+  static std::vector<std::string> RegisteredTags();
+
   // The object made for the most recent element that created one during the
   // last load (null when none did).
   IFrameworkObject* LastCreatedObject() const { return lastCreated_; }

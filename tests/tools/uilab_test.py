@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """uilab as a user runs it: a layout's controls where the placement puts
-them, nothing for an unregistered tag, drawn buttons in the screenshot, and
-the exit status of bad input."""
+them, nothing for an unregistered tag, drawn buttons in the screenshot, the
+registered tags, a button's events under played input on the virtual clock,
+and the exit status of bad input."""
 import os
 import struct
 import subprocess
@@ -63,6 +64,26 @@ def png_pixels(path):
     return rows
 
 
+EVENTS_LAYOUT = """<brushwerk-ui>
+  <button image-button-type="iconic" behaviour="drag-drop" hold-time="%s" interval-time="%s"
+          x="100" y="10" width="40" height="30"/>
+</brushwerk-ui>
+"""
+
+# Input, the hold and interval times, and the events it gives (button 1).
+EVENT_CASES = [
+    ("down 120 25\nup 120 25\n", -1, 0, ["0 OnPress", "0 OnRelease", "0 OnClick"]),
+    ("down 120 25\nmove 130 25\nup 130 25\n", -1, 0, ["0 OnBeginDrag"]),
+    ("down 120 25\nmove 129 25\nup 129 25\n", -1, 0, ["0 OnPress", "0 OnRelease", "0 OnClick"]),
+    ("# a double click\ncount 2\ndown 120 25\nup 120 25\n", -1, 0, ["0 OnDoubleClick"]),
+    ("down 120 25\nwait 600\nup 120 25\n", 500, 0,
+     ["0 OnPress", "500 OnClickAndHold", "600 OnRelease"]),
+    ("down 120 25\nwait 950\nup 120 25\n", 500, 100,
+     ["0 OnPress"] + ["%d OnClickAndHold" % t for t in (500, 600, 700, 800, 900)] +
+     ["950 OnRelease"]),
+]
+
+
 def run(*args):
     return subprocess.run([UILAB, *args], capture_output=True, text=True)
 
@@ -86,6 +107,42 @@ def main():
             pixel = png_pixels(shot)[65][150]
             if pixel != centre:
                 failures.append("mac-bg-color %s: centre %r, not %r" % (mac_bg, pixel, centre))
+        pixel = png_pixels(shot)[75][60]
+        if pixel != (250, 250, 250):
+            failures.append("the push button's face: %r" % (pixel,))
+
+        tags = run("--list-tags")
+        if tags.returncode != 0 or not {"button", "container"} <= set(tags.stdout.split()):
+            failures.append("--list-tags: %d %r" % (tags.returncode, tags.stdout))
+        elif tags.stdout.split() != sorted(tags.stdout.split()):
+            failures.append("--list-tags is not in order")
+
+        events_layout = os.path.join(tmp, "events.xml")
+        script = os.path.join(tmp, "input.txt")
+        for text, hold, interval, expected in EVENT_CASES:
+            with open(events_layout, "w") as f:
+                f.write(EVENTS_LAYOUT % (hold, interval))
+            with open(script, "w") as f:
+                f.write(text)
+            result = run(events_layout, "--clock", "virtual", "--dump", "events",
+                         "--input", script)
+            heard = [line.rsplit(" button ", 1)[0] for line in result.stdout.splitlines()]
+            if result.returncode != 0 or heard != expected:
+                failures.append("events of %r: %d %r" % (text, result.returncode, result.stdout))
+            elif any(not line.endswith(" button 1") for line in result.stdout.splitlines()):
+                failures.append("events of %r name another button" % text)
+
+        for text, where in (("down 1 2\nup 1\n", ":2:"), ("jump 1 2\n", ":1:"),
+                            ("wait -5\n", ":1:"), ("count 0\n", ":1:")):
+            with open(script, "w") as f:
+                f.write(text)
+            result = run(events_layout, "--dump", "events", "--input", script)
+            if result.returncode != 1 or where not in result.stderr or result.stdout:
+                failures.append("bad input %r: %d %r" % (text, result.returncode, result.stderr))
+        if run(events_layout, "--input", os.path.join(tmp, "missing.txt")).returncode != 1:
+            failures.append("a missing input does not fail")
+        if run(events_layout, "--clock", "sundial").returncode != 2:
+            failures.append("an unknown clock is accepted")
         if run().returncode != 2:
             failures.append("no layout is no usage error")
         if run(os.path.join(tmp, "missing.xml")).returncode != 1:

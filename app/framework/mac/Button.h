@@ -118,7 +118,7 @@ class Button : public Framework::Button, public EventHandler {
   // corner: right edge (alignment 4), top right (5) or top left (6).
   bool HitsBadge(QDPoint where);
   // An embedded button passes drags over it to its container's drag area.
-  void EnableDragTracking();
+  void EnableDragTracking() override;
   const Utility::NativePicture* GetTintedUnderlay() const { return tintedUnderlay_.get(); }
   // Own fields back to their start; then ApplyBounds.
   void ResetPeerState();

@@ -91,6 +91,10 @@ class Button : public Object, public DataBinding::IEventSender, public MouseResp
   // The button's rectangle on the screen; the peer answers from its
   // control, the neutral button with its layout bounds.
   virtual Rect GetScreenBounds() { return GetBounds(); }
+  // Lets drags over an embedded button reach the drop area it sits in
+  // (widgets that take drops on the buttons they make ask for it); the
+  // neutral button has no native drags.
+  virtual void EnableDragTracking() {}
 
   // --- native events, as the peer hands them over ---
   virtual void HandleClick();

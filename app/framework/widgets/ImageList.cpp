@@ -201,6 +201,8 @@ Button* ImageListControl::MakeArrow(const char* imageFile, ScrollHandler& handle
   if (arrow == nullptr) return nullptr;
   arrow->GetClickEvent().AddResponder(&handler);
   arrow->GetClickAndHoldEvent().AddResponder(&handler);
+  // A drag over an arrow reaches the group box, which scrolls the list.
+  if (dragDropOn_) arrow->EnableDragTracking();
   return arrow;
 }
 
@@ -252,6 +254,7 @@ void ImageListControl::CreateEntryButtons() {
       selectionSource_->AddListener(button, true);
       button->SetDrawsBackground(false);
       button->SetFlowable(false);
+      if (dragDropOn_) button->EnableDragTracking();
       if (ut::NativePicturePromiseKeeper* keeper = promise.GetKeeper())
         button->SetToolTip(keeper->GetName(promise.GetKey()));
       if (badgeShown_) {

@@ -32,7 +32,8 @@ class EntryButton : public fw::Button {
   void StartHoldTimer() override { ++holdStarts; }
   void StopHoldTimer() override { ++holdStops; }
   void ApplyImage() override {}
-  int holdStarts = 0, holdStops = 0;
+  void EnableDragTracking() override { ++dragTrackings; }
+  int holdStarts = 0, holdStops = 0, dragTrackings = 0;
 };
 fw::ObjectCreator<EntryButton> button_creator;
 
@@ -182,6 +183,31 @@ TEST_F(ImageListDragTest, DraggingPreviewsAndDroppingMovesTheEntry) {
   EXPECT_FALSE(list_->IsDragging());
   EXPECT_EQ(list_->EntryButtons().size(), 5u);
   EXPECT_EQ(list_->GetGroupBox()->GetChildren().size(), 7u) << "5 entries and 2 arrows";
+}
+
+TEST_F(ImageListDragTest, EveryEntryAndArrowLetsDragsThroughOnce) {
+  std::vector<fw::Button*> buttons = list_->EntryButtons();
+  buttons.push_back(list_->GetScrollUpButton());
+  buttons.push_back(list_->GetScrollDownButton());
+  for (fw::Button* button : buttons) {
+    auto* entry = dynamic_cast<EntryButton*>(button);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->dragTrackings, 1);
+  }
+  // Without drag and drop no button asks for it.
+  fw::LayoutAttributes plain{{"content-source", "image-list-drag-test-content"},
+                             {"data-source", "image-list-drag-test-selected"},
+                             {"onClick", "event-responder:image-list-drag-test-click"},
+                             {"numCols", "1"},
+                             {"scrolling", "top"},
+                             {"numInView", "5"}};
+  auto* still = dynamic_cast<fw::ImageListControl*>(
+      fw::ObjectFactory().CreateChildObjects("imagelist", &palette_, plain));
+  ASSERT_NE(still, nullptr);
+  ASSERT_FALSE(still->EntryButtons().empty());
+  for (fw::Button* button : still->EntryButtons())
+    EXPECT_EQ(dynamic_cast<EntryButton*>(button)->dragTrackings, 0);
+  EXPECT_EQ(dynamic_cast<EntryButton*>(still->GetScrollUpButton())->dragTrackings, 0);
 }
 
 TEST_F(ImageListDragTest, DropsThatMoveNothing) {
