@@ -2,15 +2,18 @@
 // null): palettes, flyouts and dialogs of the framework's peers, drawn the
 // way a window update draws them. The background is erased with the
 // window's theme brush (the dialog grey for kThemeBrushDialogBackgroundActive,
-// white otherwise); then every visible control, parents before their
-// children and siblings in creation order, gets kEventControlDraw with a
-// context of its own size (origin at its top left, y down). A control whose
-// handlers leave the event is drawn in its kind's standard look: buttons,
-// check boxes and radio buttons with their titles, static and edit text,
-// group boxes, sliders, pop-up buttons and list views, all text in the
-// theme's font (platform/controls.h draw_theme_text_line). What a handler
-// draws through the window's port (platform/port_context.h) lands in the
-// content in its place in that order.
+// white otherwise); then the control compositor (platform/cg/
+// window_controls.h DrawWindowControls) sends every visible control,
+// parents before their children and siblings in creation order,
+// kEventControlDraw with a context on the content's own pixels, moved to
+// the control's top left (y down) and clipped to its bounds. A control
+// whose handlers leave the event is drawn in its kind's standard look:
+// buttons (a bevel button with its picture, centred), check boxes, radio
+// buttons with their titles, static and edit text, group boxes, sliders,
+// pop-up buttons and list views, all text in the theme's font
+// (platform/controls.h draw_theme_text_line). What a handler draws through
+// the window's port (platform/port_context.h) lands in the content in its
+// place in that order.
 //
 // The desktop asks for the content at every composition; it is drawn again
 // only when the window's size, brush or activation, a control's state or a

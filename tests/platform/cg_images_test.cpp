@@ -166,4 +166,27 @@ TEST(WindowControls, UndrawnControlsGetTheLookIntoTheCallersOwnPixels) {
   bp::DisposeWindow(window);
 }
 
+// Disposes of the control its user data names while drawing.
+bp::OSStatus DisposeOther(bp::EventHandlerCallRef, bp::EventRef, void* other) {
+  bp::DisposeControl(*static_cast<bp::ControlRef*>(other));
+  return bp::kNoErr;
+}
+
+TEST(WindowControls, AControlDisposedWhileAnotherDrawsIsSkipped) {
+  bp::WindowRef window = bp::NewWindow({0, 0, 40, 20}, "dispose", true, 0, true, false, 0);
+  const bp::EventTypeSpec draw{bp::kEventClassControl, bp::kEventControlDraw};
+  QDRect r{0, 0, 20, 20};
+  bp::ControlRef first = nullptr, second = nullptr, inside = nullptr;
+  bp::CreateUserPaneControl(window, &r, 0, &first);
+  bp::CreateUserPaneControl(window, &r, 0, &second);
+  bp::CreateUserPaneControl(window, &r, 0, &inside);
+  bp::EmbedControl(inside, second);
+  for (bp::ControlRef c : {first, second, inside}) bp::SetControlVisibility(c, true, false);
+  bp::InstallEventHandler(bp::GetControlEventTarget(first), DisposeOther, 1, &draw, &second,
+                          nullptr);
+  cg::Context context(40, 20);
+  EXPECT_EQ(cg::DrawWindowControls(window, &context), 1) << "the second and what it held are gone";
+  bp::DisposeWindow(window);
+}
+
 }  // namespace
