@@ -1,7 +1,7 @@
 // A palette from a layout as a person sees and handles it on the desktop:
-// its window, background and children's texts in the desktop picture, its
-// title bar dragged and its close box pressed through the standard window
-// handler.
+// its window, background, children's texts and a button peer's drawing in
+// the desktop picture, its title bar dragged and its close box pressed
+// through the standard window handler.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -57,6 +57,8 @@ class PaletteOnTheDesktop : public ::testing::Test {
            style="caption:true;resize:true;" color="background:FFD0E0F0;">
     <label caption="Opacity" x="10" y="10" width="100" height="16"/>
     <checkbox caption="Grain follows" x="10" y="40" width="160" height="18"/>
+    <button image-button-type="iconic" mac-bg-color="00ff0000" x="120" y="70" width="40"
+            height="30"/>
   </palette>
 </brushwerk-ui>
 )";
@@ -89,6 +91,7 @@ class PaletteOnTheDesktop : public ::testing::Test {
 TEST_F(PaletteOnTheDesktop, ShowsItsBackgroundAndItsChildrensTexts) {
   const bp::Surface d = bp::compose_desktop();
   EXPECT_EQ(d.pixel(470, 300) & 0xFFFFFF, 0xD0E0F0u) << "the palette's own background";
+  EXPECT_EQ(d.pixel(440, 285) & 0xFFFFFF, 0xFF0000u) << "the button peer's own drawing";
   int32_t probe_w = 0, probe_h = 0;
   if (bp::GetThemeTextDimensions(L"A", 0, &probe_w, &probe_h) != bp::kNoErr)
     GTEST_SKIP() << "no theme font installed";
