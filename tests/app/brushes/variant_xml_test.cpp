@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
@@ -132,10 +133,30 @@ TEST(VariantXml, ShippedLibraryReadsAndWritesBackEveryVariant) {
     ++per_category[entry.path().parent_path().filename().string()];
     dab_types.insert(back.v.dab_type);
     pen_types.insert(back.v.pen_type);
+    // A captured dab stamps the picture beside its file; without it the
+    // variant cannot be made current.
+    if (back.v.dab_type == kDabCaptured) {
+      fs::path companion = entry.path();
+      EXPECT_TRUE(fs::is_regular_file(companion.replace_extension(".jpg")));
+    }
     depth = depth || back.v.z_drawing_type != 0;
   }
   ASSERT_FALSE(per_category.empty());
   for (const auto& [category, count] : per_category) EXPECT_GE(count, 2) << category;
+  EXPECT_EQ(dab_types.count(kDabCaptured), 1u) << "no variant stamps a captured dab";
+
+  // The variants the string tables name (the eraser tool's hard and soft
+  // variants) are in the library.
+  const std::string strings = bwtest::ReadFileBytes(bwtest::SourceResources() / "StringData.xml");
+  int named = 0;
+  for (size_t at = strings.find("XMLPath\" value=\""); at != std::string::npos;
+       at = strings.find("XMLPath\" value=\"", at + 1)) {
+    const size_t from = at + std::strlen("XMLPath\" value=\"");
+    const std::string path = strings.substr(from, strings.find('"', from) - from);
+    EXPECT_TRUE(fs::is_regular_file(bwtest::SourceResources() / "Brushes" / path)) << path;
+    ++named;
+  }
+  EXPECT_GE(named, 2);
 
   register_engine_brush_models();
   for (const BrushModel& model : brush_models()) {
