@@ -157,6 +157,23 @@ TEST(VariantXml, ShippedLibraryReadsAndWritesBackEveryVariant) {
     ++named;
   }
   EXPECT_GE(named, 2);
+  // The default brush start-up makes current, and the cloner tool's
+  // category and variants.
+  const auto value = [&](const std::string& key) {
+    const std::string tag = "key=\"" + key + "\" value=\"";
+    const size_t at = strings.find(tag);
+    if (at == std::string::npos) return std::string("(absent)");
+    const size_t from = at + tag.size();
+    return strings.substr(from, strings.find('"', from) - from);
+  };
+  const std::pair<std::string, std::string> named_variants[] = {
+      {value("1004_1"), value("1004_2")},
+      {value("BrushCategory"), value("DefaultBrushKey")},
+      {value("1004_3"), value("1004_4")},
+      {value("1004_3"), value("1004_5")}};
+  for (const auto& [category, variant] : named_variants)
+    EXPECT_TRUE(fs::is_regular_file(library / category / (variant + ".xml")))
+        << category << "/" << variant;
 
   register_engine_brush_models();
   for (const BrushModel& model : brush_models()) {
