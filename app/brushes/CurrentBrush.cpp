@@ -20,6 +20,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantScripts.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PendingUpdates.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UpwardCalls.h"
@@ -252,6 +253,57 @@ void restore_current_variant() {
   if (!open_and_parse_variant(cell.name, &current_brush_variant())) return;
   activate_current_variant(true);
   note_activated();
+}
+
+namespace current_brush_start_detail {
+
+std::string table_text(const char* section, const char* key) {
+  TVXStringUTF8 text;
+  return lookup_string(section, key, &text) ? std::string(text.UTF8CString()) : std::string();
+}
+
+std::string indexed_text(int16_t table, int16_t index) {
+  TVXStringUTF8 text;
+  return LoadIndexedStringWide(text, table, index) ? std::string(text.UTF8CString())
+                                                   : std::string();
+}
+
+void select_named_brush(const std::string& category, const std::string& variant) {
+  if (category.empty()) return;
+  select_category_by_name(category, true);
+  select_variant_by_name(current_brush_category_name(), variant, true);
+}
+
+}  // namespace current_brush_start_detail
+
+void select_default_brush() {
+  namespace d = current_brush_start_detail;
+  if (IsFeatureEnabled("BrushImageListSelector"))
+    d::select_named_brush(d::table_text("BrushDefaults", "BrushCategory"),
+                          d::table_text("BrushDefaults", "DefaultBrushKey"));
+  else
+    d::select_named_brush(d::indexed_text(1004, 1), d::indexed_text(1004, 2));
+}
+
+void restore_start_category(const std::string& saved_category) {
+  namespace d = current_brush_start_detail;
+  if (saved_category.empty()) {
+    select_default_brush();
+    return;
+  }
+  // A category that went since the last quit leaves the first one current,
+  // without a word: the user did not ask for it now.
+  select_category_by_name(saved_category, false);
+  const std::string category = current_brush_category_name();
+  std::string variant;
+  if (!read_category_current_variant(current_library_folder_name(), category, &variant))
+    variant_name_at(1, &variant);
+  select_variant_by_name(category, variant, false);
+  // The image-list selector shows one category and picks its brush by the
+  // preview the user chose.
+  if (IsFeatureEnabled("BrushImageListSelector"))
+    d::select_named_brush(d::table_text("BrushDefaults", "BrushCategory"),
+                          std::string(brush_data_sources().brush_preview.GetValue().UTF8CString()));
 }
 
 void record_restore_current_variant() {

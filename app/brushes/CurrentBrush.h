@@ -76,6 +76,15 @@ void select_variant_index(int16_t n);
 void select_variant_and_track(int16_t n);
 // Re-reads the selected variant's file into the current record.
 void restore_current_variant();
+// The default brush becomes current: under "BrushImageListSelector" the
+// string tables' "BrushDefaults" category and variant, otherwise strings 1
+// and 2 of table 1004. A name the library lacks is reported as a choice of
+// the user's would be.
+void select_default_brush();
+// The brush current when the application starts: the category saved at the
+// last quit (empty: none was) with the variant it last had, else the
+// default brush.
+void restore_start_category(const std::string& saved_category);
 void record_restore_current_variant();
 
 inline constexpr uint16_t kOptionKeyModifier = 0x800;

@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "app/databinding/FeatureSwitches.h"
+#include "app/framework/ObjectFactory.h"
 #include "app/menus/CommandTable.h"
+#include "app/views/DocWindowFit.h"
+#include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
 #include "platform/menus.h"
 
@@ -28,6 +32,8 @@ int32_t HandleApplicationEvent(const ApplicationEvent& event) {
       return handle_menu_event(event);
     case kEventClassMouse:
       return handle_wheel_event(event);
+    case kEventClassApplication:
+      return handle_app_event(event);
     default:
       return kEventNotHandledErr;
   }
@@ -73,6 +79,22 @@ int32_t handle_wheel_event(const ApplicationEvent& event) {
   bw::views::document_wheel(QDPoint{int16_t(event.v), int16_t(event.h)}, event.modifiers,
                             event.wheel_delta);
   return kNoErr;
+}
+
+int32_t handle_app_event(const ApplicationEvent& event) {
+  if (event.kind == kEventAppAvailableWindowBoundsChanged && event.has_reason)
+    apply_available_bounds_change(event.reason == kBoundsChangedForDisplay);
+  return kEventNotHandledErr;
+}
+
+void apply_available_bounds_change(bool display_changed) {
+  namespace fw = Quarn::Brushwerk::Framework;
+  if (display_changed) fw::ClearTopObjects();
+  GetScreenGeometry().Rebuild();
+  if (!display_changed) return;
+  // The layouts' lengths follow the displays they are laid out on.
+  fw::LoadAllLayouts();
+  if (!IsFeatureEnabled("LegacyDocumentWindow")) FollowDisplayChangeInAllDocWindows();
 }
 
 void rect_to_xywh(int32_t xywh[4], int32_t top, int32_t left, int32_t bottom, int32_t right) {

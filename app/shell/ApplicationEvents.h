@@ -1,7 +1,7 @@
 // The application's own event handler: menus brought up to date as they
-// open, and the mouse wheel's events, which zoom, scroll or rotate the
+// open, the mouse wheel's events, which zoom, scroll or rotate the
 // current document's view (app/views/ViewZoom.h), consumed once their
-// parameters are read.
+// parameters are read, and changes of the displays.
 //
 // install_application_event_handler (a start-up phase) installs
 // HandleApplicationEvent on the platform's application target once. Every
@@ -21,6 +21,15 @@ int32_t HandleApplicationEvent(const bw::platform::ApplicationEvent& event);
 int32_t handle_menu_event(const bw::platform::ApplicationEvent& event);
 int32_t enable_command_menu_items(bw::platform::Menu* menu);
 int32_t handle_wheel_event(const bw::platform::ApplicationEvent& event);
+// The application's own events: the screen area available to windows
+// changed (reason kBoundsChangedForDisplay: the displays did; otherwise the
+// Dock moved). Never consumed.
+int32_t handle_app_event(const bw::platform::ApplicationEvent& event);
+// A display change drops the objects of the interface layouts, measures
+// the displays again, reloads the layouts and brings the open document
+// windows onto the new displays (unless "LegacyDocumentWindow" is on); a
+// Dock change only measures the displays again.
+void apply_available_bounds_change(bool display_changed);
 // x = left, y = top, width = right - left, height = bottom - top.
 void rect_to_xywh(int32_t xywh[4], int32_t top, int32_t left, int32_t bottom, int32_t right);
 

@@ -70,6 +70,12 @@ bool save_shell_settings_to(int16_t file) {
   return ok;
 }
 
+std::string saved_brush_category(int16_t file) {
+  uint8_t name[256] = {};
+  read_resource_by_id(file, sizeof name, name, kBrushCategoryResourceType, 1);
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
 bool save_shell_settings() {
   const int16_t file = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
   return file > 0 && save_shell_settings_to(file);

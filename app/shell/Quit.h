@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // True when quitting has been decided (quit_in_progress and quit_flag set).
 bool request_quit();
@@ -24,6 +25,9 @@ bool save_state_for_quit();
 // open or a resource could not be written (the others are still tried).
 bool save_shell_settings();
 bool save_shell_settings_to(int16_t file);
+// The brush category the last quit kept in `file` ('MRUB' 1); empty when
+// none was kept.
+std::string saved_brush_category(int16_t file);
 
 inline constexpr uint32_t kUndoLevelsResourceType = 0x554E5052;     // 'UNPR'
 inline constexpr uint32_t kBrushCategoryResourceType = 0x4D525542;  // 'MRUB'

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "BrushEngine/host/EngineHost.h"
+#include "app/brushes/BrushLibrary.h"
 #include "app/brushes/BrushLibraryFolders.h"
+#include "app/brushes/CurrentBrush.h"
 #include "app/brushes/LooksLibrary.h"
 #include "app/brushes/StartupBrushes.h"
 #include "app/colour/StartupColour.h"
@@ -43,6 +45,7 @@
 #include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteVisibility.h"
+#include "app/shell/Quit.h"
 #include "app/shell/ShapeDefaults.h"
 #include "app/shell/ShellDataSources.h"
 #include "app/shell/TileFileError.h"
@@ -280,6 +283,12 @@ bool legacy_palettes() {
   // palettes (a missing or damaged file gives fewer palettes, not a failed
   // start).
   start_workspace_custom_palettes();
+  // The brush palette's category selector makes the start brush current as
+  // it is made; until the brush palette has one, the brush is restored with
+  // the other palettes, so the first stroke paints with it.
+  sync_library_with_preference();
+  const int16_t settings = GetContentsManager().GetPrimaryResourceFile().GetRefNum();
+  restore_start_category(settings > 0 ? saved_brush_category(settings) : std::string());
   return loaded;
 }
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "app/document/model/Picture.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"
 #include "app/views/DocWindowRefresh.h"
+#include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
 #include "platform/display.h"
 #include "platform/window_classes.h"
@@ -96,6 +99,47 @@ void RestoreDocWindowFromFit(BwrkDocWindow& w) {
   UpdateDocScrollBars(w);
   RelayoutDocWindowChildren(w, DocWindowBarsShown(w, doc_window_shows_scroll_bars()));
   RefreshMarkedRectInView(w);
+}
+
+void FollowDisplayChange(BwrkDocWindow& w) {
+  bp::WindowRef window = w.window();
+  if (window == nullptr) return;
+  if (w.fittedToDisplay) {
+    const bp::RegionRect before = dwf::frame_of(window);
+    FitDocWindowToDisplay(w);
+    const bp::RegionRect after = dwf::frame_of(window);
+    if (w.editArea != nullptr) {
+      if (after.bottom - after.top < before.bottom - before.top)
+        bw::views::fit_view_to_window(w.editArea, false, false);
+      else
+        bw::views::set_view_scale(0x10000, w.editArea, true, nullptr, false);
+    }
+  } else {
+    // A window left beside the desktop (its display went) comes back onto
+    // it by the shift that brings its frame there.
+    const bp::RegionRect frame = dwf::frame_of(window);
+    QDShortRect r{int16_t(frame.top), int16_t(frame.left), int16_t(frame.bottom),
+                  int16_t(frame.right)};
+    if (GetScreenGeometry().FitRectToDesktop(&r, false)) {
+      const int32_t dh = r.left - frame.left;
+      const int32_t dv = r.top - frame.top;
+      bp::RegionRect content = window->bounds;
+      content.left += dh;
+      content.right += dh;
+      content.top += dv;
+      content.bottom += dv;
+      SetDocWindowBounds(w, content);
+    }
+  }
+  RefreshDocWindow(w, doc_window_shows_scroll_bars());
+}
+
+void FollowDisplayChangeInAllDocWindows() {
+  // A copy: refreshing may reach code that opens or closes a window.
+  const std::vector<bw::views::OpenDocumentWindow> open =
+      bw::views::document_windows_state().documents;
+  for (const bw::views::OpenDocumentWindow& entry : open)
+    if (BwrkDocWindow* w = FindDocWindow(entry.window)) FollowDisplayChange(*w);
 }
 
 bool DocWindowZoom(bp::WindowRef window, bp::WindowPart part) {

@@ -56,6 +56,16 @@ void toggle_screen_mode();
 // Whether the current document window is in its fitted form.
 bool current_doc_window_fitted();
 
+// The displays were changed (added, removed, resized or rearranged): a
+// window fitted to its display is fitted again to the display it now lies
+// most on, its picture fitted into it when the new frame is lower than the
+// old one and shown at 100 % otherwise; a window in its normal form keeps
+// its size and zoom and is only moved back onto the desktop when it left
+// it. Each is refreshed.
+void FollowDisplayChange(BwrkDocWindow& window);
+// FollowDisplayChange for every open document window.
+void FollowDisplayChangeInAllDocWindows();
+
 // The active look of the platform window, changed only when it differs.
 void SetDocWindowHilite(BwrkDocWindow& window, bool on);
 

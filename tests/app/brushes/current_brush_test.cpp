@@ -16,6 +16,7 @@
 #include "app/brushes/BrushLibraryFolders.h"
 #include "app/brushes/BrushTracker.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -108,6 +109,26 @@ TEST_F(CurrentBrush, MissingCategoryChoosesTheFirst) {
   EXPECT_EQ(get_variant_selector().items().size(), 2u);
   EXPECT_FALSE(select_category_by_name("..", false));
   EXPECT_EQ(current_brush_category_name(), "Pens");
+}
+
+// The start brush: the category the last quit kept, with the variant its
+// category data names (else its first), and a category gone since then
+// leaves the first one current without a word.
+TEST_F(CurrentBrush, TheStartBrushIsTheKeptCategorysVariant) {
+  std::string data;
+  ASSERT_TRUE(category_data_path(current_library_folder_name(), "Pens", &data));
+  ASSERT_TRUE(write_category_data("Round", data));
+  const struct {
+    const char* kept;
+    const char* category;
+    const char* variant;
+  } cases[] = {{"Washes", "Washes", "Wet"}, {"Pens", "Pens", "Round"}, {"Gone", "Pens", "Round"}};
+  for (const auto& c : cases) {
+    restore_start_category(c.kept);
+    EXPECT_EQ(current_brush_category_name(), c.category) << c.kept;
+    EXPECT_EQ(current_variant_name(), c.variant) << c.kept;
+  }
+  EXPECT_TRUE(alert_numbers().empty());
 }
 
 TEST_F(CurrentBrush, LockedSelectionNotifiesNothing) {

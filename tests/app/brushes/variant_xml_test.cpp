@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/models/BrushModelRegistry.h"
@@ -132,10 +133,47 @@ TEST(VariantXml, ShippedLibraryReadsAndWritesBackEveryVariant) {
     ++per_category[entry.path().parent_path().filename().string()];
     dab_types.insert(back.v.dab_type);
     pen_types.insert(back.v.pen_type);
+    // A captured dab stamps the picture beside its file; without it the
+    // variant cannot be made current.
+    if (back.v.dab_type == kDabCaptured) {
+      fs::path companion = entry.path();
+      EXPECT_TRUE(fs::is_regular_file(companion.replace_extension(".jpg")));
+    }
     depth = depth || back.v.z_drawing_type != 0;
   }
   ASSERT_FALSE(per_category.empty());
   for (const auto& [category, count] : per_category) EXPECT_GE(count, 2) << category;
+  EXPECT_EQ(dab_types.count(kDabCaptured), 1u) << "no variant stamps a captured dab";
+
+  // The variants the string tables name (the eraser tool's hard and soft
+  // variants) are in the library.
+  const std::string strings = bwtest::ReadFileBytes(bwtest::SourceResources() / "StringData.xml");
+  int named = 0;
+  for (size_t at = strings.find("XMLPath\" value=\""); at != std::string::npos;
+       at = strings.find("XMLPath\" value=\"", at + 1)) {
+    const size_t from = at + std::strlen("XMLPath\" value=\"");
+    const std::string path = strings.substr(from, strings.find('"', from) - from);
+    EXPECT_TRUE(fs::is_regular_file(bwtest::SourceResources() / "Brushes" / path)) << path;
+    ++named;
+  }
+  EXPECT_GE(named, 2);
+  // The default brush start-up makes current, and the cloner tool's
+  // category and variants.
+  const auto value = [&](const std::string& key) {
+    const std::string tag = "key=\"" + key + "\" value=\"";
+    const size_t at = strings.find(tag);
+    if (at == std::string::npos) return std::string("(absent)");
+    const size_t from = at + tag.size();
+    return strings.substr(from, strings.find('"', from) - from);
+  };
+  const std::pair<std::string, std::string> named_variants[] = {
+      {value("1004_1"), value("1004_2")},
+      {value("BrushCategory"), value("DefaultBrushKey")},
+      {value("1004_3"), value("1004_4")},
+      {value("1004_3"), value("1004_5")}};
+  for (const auto& [category, variant] : named_variants)
+    EXPECT_TRUE(fs::is_regular_file(library / category / (variant + ".xml")))
+        << category << "/" << variant;
 
   register_engine_brush_models();
   for (const BrushModel& model : brush_models()) {

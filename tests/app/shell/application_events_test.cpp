@@ -12,11 +12,15 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/shell/EventLoop.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocWindow.h"
+#include "app/views/DocWindowFit.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/menus.h"
 #include "platform/tablet.h"
@@ -134,6 +138,37 @@ TEST_F(ApplicationEventsTest, WheelAndBoundsChanges) {
   EXPECT_EQ(xywh[1], 10);
   EXPECT_EQ(xywh[2], 200);
   EXPECT_EQ(xywh[3], 100);
+}
+
+// A change of the displays reaches the document windows; the Dock's does
+// not move them.
+TEST_F(ApplicationEventsTest, ADisplayChangeBringsTheDocumentWindowsOntoTheNewDisplays) {
+  NewDocumentSettings settings;
+  settings.width = 400;
+  settings.height = 300;
+  canvas* c = bw::views::create_document(settings, 0xFFFFFFFFu, 0, "Doc");
+  ASSERT_NE(c, nullptr);
+  BwrkDocWindow* w = FindViewDocWindow(*AsBwrkEditArea(c->edit_area));
+  ASSERT_NE(w, nullptr);
+  FitDocWindowToDisplay(*w);
+  pm::DisplayInfo smaller;
+  smaller.bounds = {0, 0, 800, 600};
+  smaller.main = true;
+  pm::SetHeadlessDisplays({smaller});
+  pm::ApplicationEvent bounds;
+  bounds.event_class = pm::kEventClassApplication;
+  bounds.kind = pm::kEventAppAvailableWindowBoundsChanged;
+  bounds.has_reason = true;
+  bounds.reason = pm::kBoundsChangedForDock;
+  const pm::RegionRect before = w->window()->bounds;
+  pm::SendApplicationEvent(bounds);
+  EXPECT_EQ(w->window()->bounds, before);
+  bounds.reason = pm::kBoundsChangedForDisplay;
+  EXPECT_EQ(pm::SendApplicationEvent(bounds), pm::kEventNotHandledErr);
+  EXPECT_EQ(w->window()->bounds.right, 800);
+  EXPECT_EQ(w->window()->bounds.bottom, 600);
+  bw::views::reset_document_windows_for_tests();
+  pm::reset_displays_for_tests();
 }
 
 // A click in the menu bar, the palettes' run-by-name and the document model

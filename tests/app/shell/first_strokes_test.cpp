@@ -204,6 +204,39 @@ TEST(FirstStrokesScript, AHeadlessSaveKeepsAFileItWouldReplace) {
       << bwtest::ReadFileBytes(folder / "alerts.txt");
 }
 
+// The brush is current from the start: a stroke played before any brush
+// choice paints with the default brush of the string tables.
+TEST(FirstStrokesScript, AStrokeBeforeAnyBrushChoicePaintsWithTheStartBrush) {
+  const fs::path folder = bwtest::FreshDir("start_brush");
+  const std::string stroke =
+      "new width 60 height 20 resolution 72.00000 width_unit 1 height_unit 1 "
+      "resolution_unit 1 paper_color red 255 green 255 blue 255\n"
+      "stroke_start\npnt x 5 y 10 time 0 prs 1 tlt 0 brg 0\n"
+      "pnt x 55 y 10 time 10 prs 1 tlt 0 brg 0\nstroke_end\n";
+  const auto play = [&](const std::string& script, const std::string& png) {
+    bwtest::WriteFileBytes(folder / "script.txt",
+                           script + "save_as \"" + png + "\" type 3 flags 0\n");
+    const std::string command =
+        "cd " + Quoted(folder.string()) + " && " + Quoted(bwtest::BrushwerkProgram().string()) +
+        " --headless --home " + Quoted((folder / "home").string()) + " --alert-log " +
+        Quoted((folder / "alerts.txt").string()) + " --script script.txt --quit-when-idle >" +
+        Quoted((folder / "out.txt").string()) + " 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << bwtest::ReadFileBytes(folder / "out.txt");
+    Decoded picture;
+    EXPECT_TRUE(DecodePng(folder / png, &picture));
+    return picture.rgba;
+  };
+  const std::vector<uint8_t> first = play(stroke, "first.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(std::count(first.begin(), first.end(), uint8_t(255)), std::ptrdiff_t(first.size()))
+      << "the stroke painted nothing";
+  // The first run quit with the default category; this one chooses another
+  // and quits, so the third starts in it.
+  EXPECT_EQ(bwtest::ReadFileBytes(folder / "alerts.txt"), "");
+}
+
 // A long script, signalled while it paints: SIGTERM quits after the stroke
 // being played, SIGINT stops the script as Command-period does (and the run,
 // told to quit when idle, ends). Neither plays on to the final save, and

@@ -91,6 +91,7 @@ TEST_F(Quit, TheSettingsAreWrittenAndReadableAfterReopening) {
   const std::vector<uint8_t> category = Stored(kBrushCategoryResourceType, 1, &name);
   EXPECT_EQ(std::string(category.begin(), category.end()), std::string("\x04Oils"));
   EXPECT_EQ(name, "MRUB");
+  EXPECT_EQ(saved_brush_category(file_), "Oils");
   EXPECT_FALSE(save_shell_settings_to(-1));
 }
 

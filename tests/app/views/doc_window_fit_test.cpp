@@ -28,6 +28,7 @@
 #include "app/views/DocWindowHelpTags.h"
 #include "app/views/DocWindowRefresh.h"
 #include "app/views/EditAreaMouse.h"
+#include "app/views/ScreenGeometry.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/wiring.h"
 #include "foundation/VXResourceFiles.h"
@@ -174,6 +175,50 @@ TEST_F(DocWindowFitTest, FittingTakesTheMostOverlappedDisplayAndRestoringGoesBac
   EXPECT_EQ(bp::GetWindowAttributes(window) & bp::kWindowNoShadowAttribute, 0u);
   EXPECT_NE(bp::GetWindowAttributes(window) & bp::kWindowFullZoomAttribute, 0u);
   EXPECT_TRUE(window->has_close_box);
+}
+
+// After the displays change, a fitted window fills the display it lies on
+// again, its picture fitted when the display got lower and at 100 % when
+// not; a window of the normal form keeps its size and zoom and comes back
+// when its display went.
+TEST_F(DocWindowFitTest, WindowsFollowAChangeOfTheDisplays) {
+  TwoDisplays();
+  BwrkDocWindow& fitted = Open(1600, 1200, 300, 200);
+  SetDocWindowBounds(fitted, {1100, 100, 1400, 300});
+  FitDocWindowToDisplay(fitted);
+  BwrkDocWindow& normal = Open(120, 80, 300, 200);
+  SetDocWindowBounds(normal, {1500, 300, 1800, 500});
+  bv::set_view_scale(0x20000, normal.editArea, false, nullptr, false);
+
+  // The second display gets lower: the fitted window's picture is fitted.
+  bp::DisplayInfo main;
+  main.bounds = {0, 0, 1024, 768};
+  main.main = true;
+  bp::DisplayInfo lower;
+  lower.bounds = {1024, 0, 2048, 600};
+  bp::SetHeadlessDisplays({main, lower});
+  GetScreenGeometry().Rebuild();
+  FollowDisplayChangeInAllDocWindows();
+  EXPECT_EQ(fitted.window()->bounds, (bp::RegionRect{1024, bp::kTitleBarHeight, 2048, 600}));
+  EXPECT_LT(fitted.editArea->document->view_scale, 0x10000);
+  EXPECT_EQ(normal.window()->bounds, (bp::RegionRect{1500, 300, 1800, 500}));
+  EXPECT_EQ(normal.editArea->document->view_scale, 0x20000);
+
+  // Taller again: 100 %; and without the second display the normal window
+  // comes back onto the desktop, keeping its size and zoom.
+  lower.bounds = {1024, 0, 2048, 1000};
+  bp::SetHeadlessDisplays({main, lower});
+  GetScreenGeometry().Rebuild();
+  FollowDisplayChangeInAllDocWindows();
+  EXPECT_EQ(fitted.editArea->document->view_scale, 0x10000);
+  bp::SetHeadlessDisplays({main});
+  GetScreenGeometry().Rebuild();
+  FollowDisplayChange(normal);
+  const bp::RegionRect& r = normal.window()->bounds;
+  EXPECT_EQ(r.right - r.left, 300);
+  EXPECT_EQ(r.bottom - r.top, 200);
+  EXPECT_LE(r.right, 1024);
+  EXPECT_EQ(normal.editArea->document->view_scale, 0x20000);
 }
 
 TEST_F(DocWindowFitTest, TheMainDisplayKeepsItsMenuBarAndTheDeskMargins) {
