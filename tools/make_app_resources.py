@@ -45,9 +45,15 @@ rebuilt byte for byte:
             enable flags (bit 0 the menu, bit n item n), the length-prefixed
             title, then per item its length-prefixed text, icon, key
             equivalent, mark and style bytes, ended by an empty text. Menu 1
-            is the application menu; the others are the older menus the
-            legacy palettes and pop-ups fill at run time, made here empty;
-            201 and 215 are the document windows' button menus.
+            is the application menu; 201 and 215 are the document windows'
+            button menus; 6, 100, 102, 132, 212 and 533 are the choices
+            the script editor offers for a menu field (save formats,
+            expressions, nozzle-rank expressions, composite methods, depth
+            methods and volume expressions: item i stands for the i-th
+            code); the other older menus the legacy palettes and pop-ups
+            fill at run time are made here empty. Every menu carries its
+            title as its resource name too: the script editor labels a
+            menu field with its menu's name.
   'CURS' n  a plain cursor: 16 rows of image, 16 rows of mask, the hot spot
             (vertical, horizontal). 216 is the custom windows' resize cursor;
             140 the view's rotation (a turning arrow), 204 sampling colour
@@ -557,6 +563,28 @@ def menu(rid, title, items=()):
 LEGACY_MENU_IDS = (24, 28, 29, 30, 33, 25, 31, 165, 26, 34, 36, 205, 206, 207, 542, 23, 541,
                    167, 166, 187, 9, 7, 208, 212, 213)
 
+# The menus whose items name the values of a script field, item i for the
+# i-th value. The save formats follow the save-format codes 1-12; the three
+# expression menus the expression codes 1-11; the composite methods are
+# methods 0-25 (those without a kernel of their own draw nothing) and the
+# depth methods 0-3.
+EXPRESSIONS = ["None", "Velocity", "Direction", "Pressure", "Wheel", "Tilt", "Bearing",
+               "Rotation", "Source", "Random", "Sequential"]
+FIELD_MENUS = {
+    6: ("Save Format", ["Brushwerk Document", "TIFF", "PNG", "Photoshop", "BMP", "PCX", "Targa",
+                        "GIF", "JPEG", "EPS", "PICT", "KRZ"]),
+    100: ("Expression", EXPRESSIONS),
+    102: ("Nozzle Rank Expression", EXPRESSIONS),
+    132: ("Composite Method",
+          ["Normal", "Dye Absorption", "HLS Color", "Invert", "Dye Multiply",
+           "Lighter by Luminance", "Lightness to Hue", "Not Drawn (7)", "Default", "Dissolve",
+           "Not Drawn (10)", "Multiply", "Screen", "Overlay", "Soft Light", "Hard Light",
+           "Not Drawn (16)", "Darken", "Lighten", "Difference", "Not Drawn (20)", "Hue",
+           "Saturation", "Color", "Value", "Dye Blend"]),
+    212: ("Depth Method", ["Ignore", "Add", "Maximum", "Replace"]),
+    533: ("Volume Expression", EXPRESSIONS),
+}
+
 
 # The document windows' button menus: 201 the tracing paper's opacity (item i
 # is (10 - i) x 10 percent), 215 colour management (item 1 names the
@@ -568,12 +596,15 @@ COLOUR_MANAGEMENT_MENU = (215, "Color Management",
 
 
 def menu_resources():
-    out = [(b"MENU", 1, menu(1, "Brushwerk"))]
+    """(type, id, data, name): a menu's name is its title."""
+    menus = [(1, "Brushwerk", ())]
     for rid in LEGACY_MENU_IDS:
-        out.append((b"MENU", rid, menu(rid, "Menu %d" % rid)))
-    for rid, title, items in (TRACING_PAPER_MENU, COLOUR_MANAGEMENT_MENU):
-        out.append((b"MENU", rid, menu(rid, title, items)))
-    return out
+        title, items = FIELD_MENUS.get(rid, ("Menu %d" % rid, ()))
+        menus.append((rid, title, items))
+    menus += [TRACING_PAPER_MENU, COLOUR_MANAGEMENT_MENU]
+    menus += [(rid, title, items) for rid, (title, items) in sorted(FIELD_MENUS.items())
+              if rid not in LEGACY_MENU_IDS]
+    return [(b"MENU", rid, menu(rid, title, items), title) for rid, title, items in menus]
 
 
 def counted(text, size):
@@ -627,12 +658,19 @@ def toolbox_palette():
 
 
 def resource_file(resources):
-    """resources: list of (type bytes, id, data)."""
+    """resources: list of (type bytes, id, data) or (type bytes, id, data, name)."""
     data_offset = 256
     data = b""
     refs = {}
-    for rtype, rid, payload in resources:
-        refs.setdefault(rtype, []).append((rid, len(data)))
+    names = b""
+    for entry in resources:
+        rtype, rid, payload = entry[:3]
+        name_at = -1
+        if len(entry) > 3 and entry[3]:
+            name = entry[3].encode("mac_roman")
+            name_at = len(names)
+            names += bytes([len(name)]) + name
+        refs.setdefault(rtype, []).append((rid, len(data), name_at))
         data += struct.pack(">I", len(payload)) + payload
     types = sorted(refs)
     type_list = struct.pack(">h", len(types) - 1)
@@ -640,15 +678,17 @@ def resource_file(resources):
     ref_base = 2 + 8 * len(types)
     for t in types:
         type_list += t + struct.pack(">hH", len(refs[t]) - 1, ref_base + len(ref_lists))
-        for rid, off in refs[t]:
-            ref_lists += struct.pack(">hhI", rid, -1, off & 0xFFFFFF) + b"\0\0\0\0"
+        for rid, off, name_at in refs[t]:
+            ref_lists += struct.pack(">hhI", rid, name_at, off & 0xFFFFFF) + b"\0\0\0\0"
     map_header_len = 28
-    map_body = type_list + ref_lists
+    # The names follow the type and reference lists.
+    name_list = map_header_len + len(type_list) + len(ref_lists)
+    map_body = type_list + ref_lists + names
     map_length = map_header_len + len(map_body)
     map_offset = data_offset + len(data)
     header = struct.pack(">IIII", data_offset, map_offset, len(data), map_length)
     # header copy, handle, file reference, attributes, then the two list offsets
-    res_map = header + b"\0" * 8 + struct.pack(">HH", map_header_len, map_length) + map_body
+    res_map = header + b"\0" * 8 + struct.pack(">HH", map_header_len, name_list) + map_body
     return header + b"\0" * (data_offset - 16) + data + res_map
 
 

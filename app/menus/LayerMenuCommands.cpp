@@ -14,6 +14,7 @@
 #include "app/document/selection/LayerSelection.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/MenuLabels.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/wetmedia/LiquidInkLayer.h"
@@ -82,6 +83,39 @@ const LayerRule kLayerRules[] = {
       .not1 = {kConditionTextEffectActive}}},
 };
 
+// The options of a layer belong to its kind's owner: a shape's are its
+// attributes dialog (the shapes sit above the menus), a plug-in layer's
+// and a liquid-ink layer's dialogs are not built yet.
+constexpr std::string_view kShapeLayerOptions = "shape_layer_options";
+constexpr std::string_view kPluginLayerOptions = "plugin_layer_options";
+constexpr std::string_view kLiquidInkLayerOptions = "liquid_ink_layer_options";
+constexpr std::string_view kLayerOptionsEntryPoints[] = {kShapeLayerOptions, kPluginLayerOptions,
+                                                         kLiquidInkLayerOptions};
+
+void run_layer_options() {
+  canvas* document = get_current_picture();
+  cruiser* layer = document != nullptr ? document->current_floater : nullptr;
+  if (layer == nullptr) return;
+  std::string_view name;
+  switch (layer->kind) {
+    case kFloaterShape:
+      name = kShapeLayerOptions;
+      break;
+    case kFloaterPlugin:
+      name = kPluginLayerOptions;
+      break;
+    case kFloaterLiquidInk:
+      name = kLiquidInkLayerOptions;
+      break;
+    default:
+      return;
+  }
+  EntryArguments arguments;
+  arguments.document = document;
+  arguments.layer = layer;
+  run_named_entry_point(name, arguments);
+}
+
 // The Layers records whose handlers are the document's and the wet
 // layers' own commands, beside those of layer_menu_commands().
 struct LayerRecordHandler {
@@ -99,6 +133,7 @@ const LayerRecordHandler kLayerRecordHandlers[] = {
        if (canvas* document = get_current_picture()) deselect_layer(document, true);
      }},
     {"MenuLayers|Convert_To_Default_Layer", false, &commit_current_layer},
+    {"MenuLayers|Options", true, &run_layer_options},
 };
 
 cruiser* lock_target_layer() {
@@ -157,6 +192,7 @@ void register_layer_menu_commands() {
     if (const EnableRule* rule = layer_menu_rule(c.key)) r.enabler = rule_enabler(*rule);
     register_command_record(std::move(r));
   }
+  declare_named_entry_points(kLayerOptionsEntryPoints);
   for (const LayerRecordHandler& h : kLayerRecordHandlers) {
     CommandRecord r;
     r.key = h.key;

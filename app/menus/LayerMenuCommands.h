@@ -1,8 +1,12 @@
 // The Layers menu's records: the stacking, grouping, dropping and deleting
 // commands the document provides (layer_menu_commands, LayerStacking.h),
 // New Layer, the new watercolour and liquid-ink layers, Collapse (only on a
-// call whose valid flag is set), Deselect and Convert to Default Layer, each
-// with its enabling rule, and the Lock command and its enabler.
+// call whose valid flag is set), Deselect, Convert to Default Layer and
+// Options, each with its enabling rule, and the Lock command and its
+// enabler. Options opens the current layer's own options by its kind
+// through the named entry points "shape_layer_options",
+// "plugin_layer_options" and "liquid_ink_layer_options" (the document and
+// the layer are handed over); other kinds have none.
 //
 // Lock flips the lock of the current layer; on a group it then gives every
 // layer and group inside it the group's new state, so a second Lock unlocks

@@ -12,6 +12,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "platform/clock.h"
@@ -412,4 +413,8 @@ void register_shape_attributes_command() {
          run_shape_attributes_dialog(!shapes);
        },
        {}});
+  // The layer options of a shape layer edit the selected shapes.
+  menus::register_named_entry_point("shape_layer_options", [](const menus::EntryArguments&) {
+    return run_shape_attributes_dialog(false) ? 1 : 0;
+  });
 }

@@ -92,5 +92,7 @@ bool run_shape_attributes_dialog(bool for_defaults);
 
 // "MenuShapes|Set_Shape_Attributes" (463): the dialog for the selected
 // shapes when the current layer is a shape or a group of shapes only, else
-// for the defaults.
+// for the defaults. The layer options of a shape layer ("MenuLayers|Options",
+// through the entry point "shape_layer_options") open it for the selected
+// shapes.
 void register_shape_attributes_command();

@@ -207,6 +207,31 @@ QDRect compute_marquee_outline(canvas* c, const QDRect& rect) {
                 int16_t(std::min<int32_t>(right + 1, r.right))};
 }
 
+namespace marquee_outline_detail {
+
+int32_t moved(int32_t coordinate, int64_t by) {
+  return int32_t(std::clamp<int64_t>(int64_t{coordinate} + by, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace marquee_outline_detail
+
+void offset_marquee_outline(canvas* c, int32_t dx, int32_t dy) {
+  using marquee_outline_detail::moved;
+  if (c == nullptr || c->marquee_outline.next == nullptr || list_is_empty(&c->marquee_outline))
+    return;
+  const int64_t h = int64_t{dx} * 65536;
+  const int64_t v = int64_t{dy} * 65536;
+  for (ListLinks* l = c->marquee_outline.next; l != &c->marquee_outline; l = l->next) {
+    marquee_segment* s = marquee_segment_of(l);
+    s->x1 = moved(s->x1, h);
+    s->x2 = moved(s->x2, h);
+    s->y1 = moved(s->y1, v);
+    s->y2 = moved(s->y2, v);
+  }
+  c->marquee_drawn = 0;
+  invalidate_view_marquee();
+}
+
 int32_t marquee_segment_count(const canvas* c) {
   if (c == nullptr || c->marquee_outline.next == nullptr) return 0;
   return list_count(&c->marquee_outline);

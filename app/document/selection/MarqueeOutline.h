@@ -60,6 +60,12 @@ void release_marquee_outline(canvas* c);
 // block of the canvas is freed and its lists are left empty).
 QDRect compute_marquee_outline(canvas* c, const QDRect& r);
 
+// Moves the outline by (dx, dy) whole pixels, as when the selection moves
+// with the canvas it lies on, and marks the marquee to be drawn again (the
+// views' cached picture too). Nothing changes when the canvas has no
+// outline. A coordinate pushed past the 16.16 range stays at its end.
+void offset_marquee_outline(canvas* c, int32_t dx, int32_t dy);
+
 // The number of segments of the outline and of blocks the canvas holds.
 int32_t marquee_segment_count(const canvas* c);
 int32_t marquee_block_count(const canvas* c);

@@ -1,7 +1,9 @@
 // The session commands: text lines through the command table and back,
 // damaged records, and what playing them changes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,9 +11,11 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
+#include "app/scripts/SessionDataFile.h"
 #include "app/scripts/rounding_values.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
@@ -148,6 +152,37 @@ TEST_F(SessionCommands, ACallPastTheNestingLimitIsRefused) {
   EXPECT_FALSE(play_session_command_record(call.data(), call.size()));
   EXPECT_EQ(g_alerts, std::vector<int16_t>{557});
   player_state().depth = 0;
+}
+
+TEST_F(SessionCommands, AStoredScriptThatCallsItselfStopsAtTheNestingLimit) {
+  // A session-file library whose script "self" plays "self" again: each
+  // call nests one playback deeper, until the twelfth nested call raises
+  // 557 once and the whole playback stops.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bw_self_call_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "scripts.k4sd").string();
+  ASSERT_TRUE(create_session_data_file(path));
+  ASSERT_TRUE(open_script_library(path, true));
+  SessionDataFile* library = script_library_session_file();
+  ASSERT_NE(library, nullptr);
+  const std::string text = "playback_session \"self\"\n";
+  record_stream* script = create_record_stream(StreamMedium::kMemory);
+  ASSERT_TRUE(import_text_script_bytes(script, std::vector<uint8_t>(text.begin(), text.end())));
+  finish_record_stream(script);
+  const std::vector<uint8_t> bytes = record_stream_bytes(script);
+  delete script;
+  const int16_t entry = new_session_entry(library);
+  ASSERT_GE(entry, 0);
+  const uint8_t name[] = {4, 's', 'e', 'l', 'f'};
+  ASSERT_TRUE(rename_session_entry(library, entry, name));
+  ASSERT_TRUE(replace_session_entry_data(library, entry, bytes.data(), int32_t(bytes.size())));
+
+  EXPECT_FALSE(play_script(entry, PlaybackKind::kLibraryScript));
+  EXPECT_EQ(g_alerts, std::vector<int16_t>{557});
+  EXPECT_EQ(player_state().depth, 0);
+  close_script_library();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SessionCommands, StartRandomMakesThePaintingRoundingFollowTheSeed) {

@@ -12,6 +12,7 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/LayerMenuCommands.h"
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
@@ -220,6 +221,36 @@ TEST_F(ShapeAttributesDialogTest, TheMenuCommandEditsTheSelectedShapesOnlyFromAS
     command->handler(call);
     EXPECT_EQ(responder().shown.title, k.title);
   }
+}
+
+TEST_F(ShapeAttributesDialogTest, TheLayerOptionsOfAShapeLayerEditTheSelectedShapes) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  menus::register_layer_menu_commands();
+  register_shape_attributes_command();
+  const menus::CommandRecord* options = menus::find_command_record("MenuLayers|Options");
+  ASSERT_NE(options, nullptr);
+  ASSERT_TRUE(options->handler);
+  shape* a = add(px(2), "one");
+  layer* pixels = doctest::add_layer(c, "pixels");
+  set_current_picture(c);
+  menus::CommandCall call;
+  // A pixel layer has no options: nothing opens.
+  c->current_floater = pixels;
+  uint32_t shown = bp::ShownDialogCount();
+  options->handler(call);
+  EXPECT_EQ(bp::ShownDialogCount(), shown);
+  // A shape layer's options are the attributes of the selected shapes, not
+  // the defaults.
+  c->current_floater = a;
+  options->handler(call);
+  EXPECT_EQ(bp::ShownDialogCount(), shown + 1);
+  EXPECT_EQ(responder().shown.title, "Shape Attributes");
+  // A shortcut typed into the Brush Creator opens nothing.
+  call.valid = 0;
+  shown = bp::ShownDialogCount();
+  options->handler(call);
+  EXPECT_EQ(bp::ShownDialogCount(), shown);
+  set_current_picture(nullptr);
 }
 
 }  // namespace

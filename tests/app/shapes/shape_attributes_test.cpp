@@ -12,10 +12,12 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "app/shapes/ShapeScriptCommands.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "shape_fixture.h"
+#include "support/data_source_log.h"
 
 namespace shapes_test {
 namespace {
@@ -146,7 +148,12 @@ TEST_F(ShapeAttributes, DefaultsTakeFilledAndStrokedOnlyFromTheShapeTools) {
     p.fill_colour = 0x00FF00;
     p.stroke_opacity = 0x8000;
     p.cap = 2;
+    bwtest::DataSourceLog log;
     store_pending_as_defaults();
+    // The property bar's default check boxes show the new values, whichever
+    // tool is current.
+    EXPECT_EQ(log.values[kSourcePBDefaultShapeFill], 1) << k.tool;
+    EXPECT_EQ(log.values[kSourcePBDefaultShapeStroke], 1) << k.tool;
     const DefaultShapeAttributes& def = default_shape_attributes();
     EXPECT_EQ(def.values[5], px(4)) << k.tool;
     EXPECT_EQ(default_fill_colour(), 0x00FF00u);

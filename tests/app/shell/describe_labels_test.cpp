@@ -1,7 +1,8 @@
 // The script editor names every field it shows: each registered command,
 // described over records of its own (every payload length up to a bound,
 // in a few byte patterns, so that the variable parts of a record are walked
-// too), labels each field with a text of its table.
+// too), labels each field with a text of its table, and a menu field with
+// the title of a shipped menu that offers every value the field can hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,11 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/services/StringTables.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "platform/memory.h"
+#include "platform/menus.h"
+#include "support/test_env.h"
 #include "support/wired_process.h"
 
 namespace describe_labels_test {
@@ -71,12 +77,62 @@ bool Labelled(const FieldDescriptionItem& item) {
   return item.label[0] != 0;
 }
 
+std::string LabelText(const FieldDescriptionItem& item) {
+  return std::string(reinterpret_cast<const char*>(item.label + 1), item.label[0]);
+}
+
+struct ShippedMenu {
+  bool found = false;
+  std::string title;
+  size_t items = 0;
+};
+
+// The application's 'MENU' resource `id` as the menus read it.
+ShippedMenu ReadShippedMenu(int16_t id) {
+  ShippedMenu shipped;
+  bw::platform::Handle h = GetResource(bw::platform::FourCC("MENU"), id);
+  if (h == nullptr) return shipped;
+  if (*h != nullptr) {
+    const auto size = size_t(bw::platform::GetHandleSize(h));
+    if (bw::platform::MenuRef menu = bw::platform::ParseMenuResource(
+            std::span(reinterpret_cast<const uint8_t*>(*h), size))) {
+      shipped = {true, menu->title, menu->items.size()};
+      bw::platform::DisposeMenu(menu);
+    }
+  }
+  ReleaseResource(h);
+  return shipped;
+}
+
+// What is wrong with a menu field's menu: not shipped, labelled other than
+// by its title, still titled as a placeholder, or short of choices.
+std::string MenuFieldFault(const FieldDescriptionItem& item) {
+  const ShippedMenu menu = ReadShippedMenu(item.resource_id);
+  if (!menu.found) return "is not shipped";
+  if (menu.title.empty() || menu.title == "Menu " + std::to_string(item.resource_id))
+    return "has no title of its own";
+  if (LabelText(item) != menu.title)
+    return "labels its field \"" + LabelText(item) + "\", not its title \"" + menu.title + "\"";
+  if (item.item_count <= 0 || menu.items < size_t(item.item_count))
+    return "has " + std::to_string(menu.items) + " items for " + std::to_string(item.item_count) +
+           " choices";
+  return std::string();
+}
+
 TEST(DescribeLabels, EveryDescribedFieldOfEveryCommandHasItsLabel) {
   bwtest::WireProcess();
   ASSERT_TRUE(script_engine_ready());
+  // The application's resources, where start-up opens them.
+  const std::string rsrc = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const ResFileRefNum app_resources =
+      OpenResFileAtPath(TVXStringUTF8(rsrc.c_str()), kResPermRead, true);
+  ASSERT_GT(app_resources, 0);
   const std::vector<std::vector<uint8_t>> patterns = {{0x00}, {0x01}, {0x00, 0x01}};
   // Table-24 entries without a text, each with the commands that use it.
   std::map<int32_t, std::set<std::string>> unlabelled;
+  // Menus of menu fields that are wrong, with what is wrong and who uses them.
+  std::map<int16_t, std::pair<std::string, std::set<std::string>>> bad_menus;
+  std::set<int16_t> menus_checked;
   std::set<std::string> described_none;
   int32_t described = 0;
   for (const ScriptCommandDecl& decl : script_command_decls()) {
@@ -97,7 +153,17 @@ TEST(DescribeLabels, EveryDescribedFieldOfEveryCommandHasItsLabel) {
             any = true;
             ++described;
             // A menu item is labelled by its menu's title, not by table 24.
-            if (item.kind == kFieldKindMenuItem || Labelled(item)) continue;
+            if (item.kind == kFieldKindMenuItem) {
+              menus_checked.insert(item.resource_id);
+              const std::string fault = MenuFieldFault(item);
+              if (!fault.empty()) {
+                auto& [what, users] = bad_menus[item.resource_id];
+                what = fault;
+                users.insert(CommandName(decl));
+              }
+              continue;
+            }
+            if (Labelled(item)) continue;
             unlabelled[item.label_entry].insert(CommandName(decl));
           }
         }
@@ -118,8 +184,17 @@ TEST(DescribeLabels, EveryDescribedFieldOfEveryCommandHasItsLabel) {
     else
       ADD_FAILURE() << "entry " << entry << " of table 24 has no text; used by" << names;
   }
+  // The save formats, the expressions, the nozzle ranks, the composite and
+  // depth methods and the volume expressions are all walked.
+  EXPECT_EQ(menus_checked, (std::set<int16_t>{6, 100, 102, 132, 212, 533}));
+  for (const auto& [id, fault] : bad_menus) {
+    std::string names;
+    for (const std::string& name : fault.second) names += " " + name;
+    ADD_FAILURE() << "menu " << id << " " << fault.first << "; used by" << names;
+  }
   for (const std::string& name : described_none)
     ADD_FAILURE() << name << ": no record of its own was described";
+  CloseResFile(app_resources);
 }
 
 }  // namespace

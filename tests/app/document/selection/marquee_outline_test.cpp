@@ -169,6 +169,35 @@ TEST_F(MarqueeOutlineTest, BlocksAreReusedAndFreedWithTheirLastSegment) {
   EXPECT_EQ(marquee_segment_count(d.doc), 8);
 }
 
+TEST_F(MarqueeOutlineTest, AnOffsetMovesEverySegmentAndDrawsTheMarqueeAgain) {
+  // Without an outline nothing is marked.
+  d.doc->marquee_drawn = 1;
+  offset_marquee_outline(d.doc, 1, 1);
+  EXPECT_EQ(d.doc->marquee_drawn, 1);
+
+  mask(3, 2, 0);
+  outline();
+  const auto before = segments();
+  set_view_marquee_built(true);
+  offset_marquee_outline(d.doc, 2, -1);
+  const auto after = segments();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].x1, before[i].x1 + 2 * kUnit);
+    EXPECT_EQ(after[i].x2, before[i].x2 + 2 * kUnit);
+    EXPECT_EQ(after[i].y1, before[i].y1 - kUnit);
+    EXPECT_EQ(after[i].y2, before[i].y2 - kUnit);
+  }
+  EXPECT_EQ(d.doc->marquee_drawn, 0);
+  EXPECT_FALSE(view_marquee_built());
+  // Past the 16.16 range a coordinate stays at its end.
+  offset_marquee_outline(d.doc, 40000, -40000);
+  for (const Segment& s : segments()) {
+    EXPECT_EQ(s.x1, INT32_MAX);
+    EXPECT_EQ(s.y2, INT32_MIN);
+  }
+}
+
 // Running out of blocks frees every block and leaves the lists empty, not
 // pointing into the freed blocks: the next outline is made from scratch.
 TEST_F(MarqueeOutlineTest, RunningOutOfMemoryLeavesEmptyListsAndSaysSo) {
