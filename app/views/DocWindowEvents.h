@@ -54,9 +54,12 @@ bool DocWindowKey(const bw::platform::EventRecord& event,
 // (DocWindowHelpTags.h). False when the window shows no document.
 bool DocWindowAdjustCursor(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 
-// The pointer moved (global point) with the button up: over a document
-// window's content, the current tool's MouseDrag without a press (a
-// straight-line lasso follows the pointer so). Nothing while a modal
+// The pointer moved (global point) with the button up. When it left the
+// edit area it was last over (for another window, the scroll bars or the
+// desktop), the current tool hides its feedback there with a redraw and
+// the arrow is shown. Over a document window's content, the current tool's
+// MouseDrag without a press (a straight-line lasso follows the pointer so;
+// a dropper still sampling samples). Nothing more while a modal
 // operation holds the menus. False when no document window's content is
 // under the point.
 bool DocWindowMouseMoved(const bw::platform::EventRecord& event);
@@ -78,3 +81,6 @@ bool DocWindowEventAt(DocEventPosition where, DocEventContext* out);
 // false once the button is up (`where` is then where it went up) or when no
 // edit area is current.
 bool DocWindowNextDragPoint(DocEventPosition* where);
+
+// Tests: the edit area the pointer was over forgotten.
+void reset_doc_window_events_for_tests();
