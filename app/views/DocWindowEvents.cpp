@@ -1,6 +1,8 @@
 #include "app/views/DocWindowEvents.h"
 
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/Picture.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
@@ -138,6 +140,21 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   }
   DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
   context.when = event.when;
+  // A click into a window behind the current document's: a colour-sampling
+  // click samples there and goes on to the tool with the window left where
+  // it is; any other click only brings the window forward, so that no tool
+  // works on a document that is not current. A window that takes no
+  // activation ignores it. (A document made current before its window
+  // opened has its window's area current in all but name.)
+  if (!IsCurrentEditArea(area) && area->document != get_current_picture()) {
+    const BwrkDocWindow* doc_window = FindViewDocWindow(*area);
+    if (doc_window != nullptr && !doc_window->takes_activation) return true;
+    if (EditAreaSampleClick(*area, context)) {
+      bp::SelectWindow(window);
+      bw::views::set_current_document(area->document);
+      return true;
+    }
+  }
   if (bw::views::route_document_mouse_down(context) != bw::views::MouseDownRoute::kTool) {
     area->RestartIdleTimer();
     return true;

@@ -40,8 +40,11 @@ class BwrkPlatformEditArea : public BwrkEditArea {
 inline constexpr double kEditAreaIdleSeconds = 0.1;
 inline constexpr double kEditAreaIdleRetrySeconds = 0.05;
 
-// A mouse-down (global point) in the window's content. False when the
-// window shows no document: the caller's own handling runs.
+// A mouse-down (global point) in the window's content. In a window behind
+// the current document's, only a colour-sampling click
+// (EditAreaSampleClick) reaches the tool; any other press on the picture
+// brings the window forward and makes its document current instead. False
+// when the window shows no document: the caller's own handling runs.
 bool DocWindowClick(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 // A key down or auto-key takes the document keys' road
 // (app/views/DocKeyboard.h), with the palette text field the caller
