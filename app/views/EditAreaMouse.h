@@ -30,9 +30,8 @@ inline constexpr int16_t kCursorSpaceZoomIn = 208;
 inline constexpr int16_t kCursorSpaceZoomOut = 209;
 inline constexpr int16_t kCursorSampleOtherDocument = 204;
 
-// The dropper's tracked sampling, between a sampling press and its release
-// (and after a sampling click into a background window, until the click
-// ends): the colour owner fills these from its install function with its
+// The dropper's tracked sampling, from a press that begins it to the
+// release: the colour owner fills these from its install function with its
 // dropper's state, its sampling step and its end. Without them nothing is
 // ever sampling.
 struct DropperSamplingHooks {
