@@ -6,16 +6,21 @@
 #include <vector>
 
 #include "app/brushes/MethodPopups.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolManager.h"
+#include "app/views/DocEventContexts.h"
+#include "app/views/DocWindow.h"
 #include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/ZoomSlider.h"
 #include "platform/region.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
@@ -519,6 +524,45 @@ int16_t EditAreaDisplayIndex(const BwrkEditArea& area) {
   return int16_t(GetScreenGeometry().DisplayIndexForRect(r));
 }
 
+EditAreaColourHooks& edit_area_colour_hooks() {
+  static EditAreaColourHooks hooks;
+  return hooks;
+}
+
+bool EditAreaCheckDisplay(BwrkEditArea& area) {
+  const EditAreaColourHooks& hooks = edit_area_colour_hooks();
+  int32_t made_for = 0;
+  if (area.document == nullptr || !hooks.managed_display ||
+      !hooks.managed_display(area.document, &made_for))
+    return false;
+  if (made_for == EditAreaDisplayIndex(area)) return false;
+  // The picture was drawn for the other display's profile.
+  area.Invalidate();
+  return true;
+}
+
+LegacySlider* EditAreaZoomDisplay(const BwrkEditArea& area) {
+  if (area.document == nullptr || area.document->view_layout.panel_layout != 0) return nullptr;
+  const BwrkDocWindow* w = FindViewDocWindow(area);
+  return w != nullptr ? GetZoomSliderControl(w->scaleSlider) : nullptr;
+}
+
+bool EditAreaShowContextMenu(BwrkEditArea& area, const DocEventContext& context) {
+  if (area.document == nullptr || area.document->view_layout.panel_layout != 0 ||
+      IsFeatureEnabled("NoContextMenus"))
+    return false;
+  // The menus themselves (one per tool, with their items) belong to the
+  // tool context menus' owner; until it binds the entry point a context
+  // click shows nothing.
+  const bp::EventRecord local = DocEventToEventRecord(context, true);
+  namespace menus = Quarn::Brushwerk::Menus;
+  menus::EntryArguments arguments;
+  arguments.numbers = {get_current_tool_id(), local.h, local.v, int32_t(local.modifiers),
+                       int32_t(local.when)};
+  arguments.document = area.document;
+  return menus::run_named_entry_point(kToolContextMenuEntry, arguments).has_value();
+}
+
 bool EditAreaSampleClick(BwrkEditArea& area, const DocEventContext& context) {
   const QDRect port = port_rect(area);
   if (context.where.h < port.left || context.where.v < port.top ||
@@ -564,4 +608,5 @@ void reset_edit_areas_for_tests() {
   const std::set<BwrkEditArea*> left = live_areas();
   for (BwrkEditArea* area : left) delete area;
   surround_slot() = 0x606060;
+  edit_area_colour_hooks() = EditAreaColourHooks{};
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/document/model/ViewCoordinates.h"
@@ -23,6 +24,8 @@
 #include "app/tools/DocEventContext.h"
 #include "app/views/ViewTree.h"
 #include "platform/window.h"
+
+struct LegacySlider;
 
 class BwrkEditArea : public BwrkView, public EditArea {
  public:
@@ -129,10 +132,38 @@ int16_t EditAreaDisplayIndex(const BwrkEditArea& area);
 // handled; false when it is a colour-sampling click (the colour is sampled
 // and the window stays inactive).
 bool EditAreaSampleClick(BwrkEditArea& area, const DocEventContext& context);
+// The display a colour-managed document's display transform was made for,
+// which the colour-management owner tells the edit area from its install
+// function. Without it no document counts as colour-managed.
+struct EditAreaColourHooks {
+  // False when the document is not colour-managed; else true with the
+  // display's index (ScreenGeometry.h) in *display.
+  std::function<bool(canvas* document, int32_t* display)> managed_display;
+};
+EditAreaColourHooks& edit_area_colour_hooks();
+// After a window drag: true (and the whole area invalidated) when the
+// document is colour-managed and its display transform was made for
+// another display than the one that now holds most of the window.
+bool EditAreaCheckDisplay(BwrkEditArea& area);
+// What shows and edits the zoom value: the legacy zoom slider of the
+// document window's scale slider, bound to the document's zoom_slider_value;
+// null when the window has none. The simplified panels' zoom control is no
+// object of this tree, so with the panel layout the answer is null too.
+LegacySlider* EditAreaZoomDisplay(const BwrkEditArea& area);
+// The context menu of a click: nothing with the panel layout or with
+// "NoContextMenus" on. Otherwise the click, as a local event record, goes
+// with the current tool's id to the named entry point
+// kToolContextMenuEntry, which the owner of the tool context menus binds;
+// true when a bound entry point ran. Unbound, the call shows nothing and
+// logs that the entry point is not available.
+bool EditAreaShowContextMenu(BwrkEditArea& area, const DocEventContext& context);
+// Its numbers: tool id, local h, local v, modifiers, when; its document
+// the area's.
+inline constexpr const char* kToolContextMenuEntry = "show_tool_context_menu";
 // Zooms to the next preset about the event's view point, keeping the picture
 // point under it in place (the zoom tool's click and the zoom keys).
 void EditAreaZoomAt(BwrkEditArea& area, QDPoint view_point, bool zoom_in);
 
 // The edit areas the views made for the document windows (tests: forgets
-// the surround colour and deletes what is left).
+// the surround colour and the colour hooks and deletes what is left).
 void reset_edit_areas_for_tests();

@@ -648,7 +648,8 @@ bool DocWindowGrow(bp::WindowRef window, const bp::EventRecord& event) {
 }
 
 bool DocWindowDrag(bp::WindowRef window, const bp::EventRecord& event) {
-  if (FindDocWindow(window) == nullptr) return false;
+  BwrkDocWindow* w = FindDocWindow(window);
+  if (w == nullptr) return false;
   // The window follows the pointer, live; its title bar stays below the
   // menu bar, where it can be taken again.
   const bp::RegionRect start = window->bounds;
@@ -664,6 +665,9 @@ bool DocWindowDrag(bp::WindowRef window, const bp::EventRecord& event) {
     const int32_t dv = std::max(track.v - event.v, least_top - start.top);
     window->bounds = {start.left + dh, start.top + dv, start.right + dh, start.bottom + dv};
   }
+  // A colour-managed picture dropped on another display is drawn again for
+  // that display.
+  if (w->editArea != nullptr) EditAreaCheckDisplay(*w->editArea);
   return true;
 }
 

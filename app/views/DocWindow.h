@@ -157,7 +157,8 @@ bool DocWindowActivate(bw::platform::WindowRef window, const bw::platform::Event
 // A press in the grow box: the window follows the pointer to its release.
 bool DocWindowGrow(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 // A press in the title bar: the window moves with the pointer to its
-// release.
+// release; then the edit area checks the display it now lies on
+// (EditAreaCheckDisplay).
 bool DocWindowDrag(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 // A press in the close box.
 bool DocWindowClose(bw::platform::WindowRef window);

@@ -1,6 +1,8 @@
 #include "app/views/DocWindowEvents.h"
 
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/Picture.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/menus/CommandTable.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
@@ -46,6 +48,41 @@ void idle_fired(void* data) {
 
 }  // namespace
 
+namespace doc_window_events_detail {
+
+// The edit area the pointer was last seen over, as its record (followed
+// only while an area with it is alive).
+EditArea*& pointer_area() {
+  static EditArea* area = nullptr;
+  return area;
+}
+
+// The edit area whose bounds hold the global point, in the window on top
+// there; null when none.
+BwrkEditArea* area_under(int32_t h, int32_t v) {
+  bp::WindowRef window = nullptr;
+  if (bp::FindWindow(h, v, &window) != bp::kInContent) return nullptr;
+  BwrkEditArea* area = area_of(window);
+  if (area == nullptr) return nullptr;
+  bp::GlobalToLocal(window, &h, &v);
+  const LongRect& b = *area->GetBounds();
+  return h >= b.left && h < b.right && v >= b.top && v < b.bottom ? area : nullptr;
+}
+
+// The pointer left the area it was over: the tool's feedback there goes.
+void follow_pointer(int32_t h, int32_t v) {
+  BwrkEditArea* now = area_under(h, v);
+  BwrkEditArea* before = AsBwrkEditArea(pointer_area());
+  pointer_area() = now;
+  if (before == nullptr || before == now) return;
+  if (CTool* tool = get_current_tool_object()) tool->HideFeedback(before, true);
+  set_document_cursor(kArrowCursor);
+}
+
+}  // namespace doc_window_events_detail
+
+namespace dwed = doc_window_events_detail;
+
 BwrkPlatformEditArea::BwrkPlatformEditArea(const LongRect& bounds, canvas* document,
                                            bp::WindowRef window, bool panel_layout)
     : BwrkEditArea(bounds, document, window, panel_layout) {
@@ -54,6 +91,7 @@ BwrkPlatformEditArea::BwrkPlatformEditArea(const LongRect& bounds, canvas* docum
 
 BwrkPlatformEditArea::~BwrkPlatformEditArea() {
   bp::RemoveEventLoopTimer(idle_timer_);
+  if (dwed::pointer_area() == this) dwed::pointer_area() = nullptr;
 }
 
 void BwrkPlatformEditArea::ArmIdleTimer(double seconds) {
@@ -102,6 +140,21 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   }
   DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
   context.when = event.when;
+  // A click into a window behind the current document's: a colour-sampling
+  // click samples there and goes on to the tool with the window left where
+  // it is; any other click only brings the window forward, so that no tool
+  // works on a document that is not current. A window that takes no
+  // activation ignores it. (A document made current before its window
+  // opened has its window's area current in all but name.)
+  if (!IsCurrentEditArea(area) && area->document != get_current_picture()) {
+    const BwrkDocWindow* doc_window = FindViewDocWindow(*area);
+    if (doc_window != nullptr && !doc_window->takes_activation) return true;
+    if (EditAreaSampleClick(*area, context)) {
+      bp::SelectWindow(window);
+      bw::views::set_current_document(area->document);
+      return true;
+    }
+  }
   if (bw::views::route_document_mouse_down(context) != bw::views::MouseDownRoute::kTool) {
     area->RestartIdleTimer();
     return true;
@@ -163,6 +216,7 @@ bool DocWindowAdjustCursor(bp::WindowRef window, const bp::EventRecord& event) {
 }
 
 bool DocWindowMouseMoved(const bp::EventRecord& event) {
+  dwed::follow_pointer(event.h, event.v);
   bp::WindowRef window = nullptr;
   if (bp::FindWindow(event.h, event.v, &window) != bp::kInContent) return false;
   BwrkEditArea* area = area_of(window);
@@ -225,4 +279,8 @@ bool DocWindowNextDragPoint(DocEventPosition* where) {
     *where = DocEventPosition{v, h};
   }
   return moved && !track.released;
+}
+
+void reset_doc_window_events_for_tests() {
+  dwed::pointer_area() = nullptr;
 }

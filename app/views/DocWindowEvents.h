@@ -40,8 +40,11 @@ class BwrkPlatformEditArea : public BwrkEditArea {
 inline constexpr double kEditAreaIdleSeconds = 0.1;
 inline constexpr double kEditAreaIdleRetrySeconds = 0.05;
 
-// A mouse-down (global point) in the window's content. False when the
-// window shows no document: the caller's own handling runs.
+// A mouse-down (global point) in the window's content. In a window behind
+// the current document's, only a colour-sampling click
+// (EditAreaSampleClick) reaches the tool; any other press on the picture
+// brings the window forward and makes its document current instead. False
+// when the window shows no document: the caller's own handling runs.
 bool DocWindowClick(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 // A key down or auto-key takes the document keys' road
 // (app/views/DocKeyboard.h), with the palette text field the caller
@@ -54,9 +57,12 @@ bool DocWindowKey(const bw::platform::EventRecord& event,
 // (DocWindowHelpTags.h). False when the window shows no document.
 bool DocWindowAdjustCursor(bw::platform::WindowRef window, const bw::platform::EventRecord& event);
 
-// The pointer moved (global point) with the button up: over a document
-// window's content, the current tool's MouseDrag without a press (a
-// straight-line lasso follows the pointer so). Nothing while a modal
+// The pointer moved (global point) with the button up. When it left the
+// edit area it was last over (for another window, the scroll bars or the
+// desktop), the current tool hides its feedback there with a redraw and
+// the arrow is shown. Over a document window's content, the current tool's
+// MouseDrag without a press (a straight-line lasso follows the pointer so;
+// a dropper still sampling samples). Nothing more while a modal
 // operation holds the menus. False when no document window's content is
 // under the point.
 bool DocWindowMouseMoved(const bw::platform::EventRecord& event);
@@ -78,3 +84,6 @@ bool DocWindowEventAt(DocEventPosition where, DocEventContext* out);
 // false once the button is up (`where` is then where it went up) or when no
 // edit area is current.
 bool DocWindowNextDragPoint(DocEventPosition* where);
+
+// Tests: the edit area the pointer was over forgotten.
+void reset_doc_window_events_for_tests();

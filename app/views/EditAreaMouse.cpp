@@ -159,7 +159,18 @@ double picture_angle(const LongPoint& p, const LongPoint& centre) {
 
 }  // namespace
 
+DropperSamplingHooks& dropper_sampling_hooks() {
+  static DropperSamplingHooks hooks;
+  return hooks;
+}
+
+bool dropper_sampling() {
+  const DropperSamplingHooks& hooks = dropper_sampling_hooks();
+  return hooks.active && hooks.active();
+}
+
 bool is_drawing_busy() {
+  if (dropper_sampling()) return true;
   const CTool* tool = get_current_tool_object();
   return tool != nullptr && tool->tracking != 0;
 }
@@ -192,15 +203,20 @@ MouseDownRoute route_document_mouse_down(const DocEventContext& context) {
 
 void document_mouse_drag(const DocEventContext& context) {
   if (CTool* tool = get_current_tool_object()) tool->MouseDrag(context);
+  if (dropper_sampling() && dropper_sampling_hooks().track_sample)
+    dropper_sampling_hooks().track_sample(context);
 }
 
 void document_mouse_up(const DocEventContext& context) {
-  CTool* tool = get_current_tool_object();
-  if (tool == nullptr) return;
-  const bool busy = tool->tracking != 0;
-  tool->MouseUp(context);
-  // A finished stroke or drag puts its brush on the tracker list.
-  if (busy && tool->tool_id == tools::kBrushTool) track_current_brush();
+  if (CTool* tool = get_current_tool_object()) {
+    const bool busy = tool->tracking != 0;
+    tool->MouseUp(context);
+    // A finished stroke or drag puts its brush on the tracker list.
+    if (busy && tool->tool_id == tools::kBrushTool) track_current_brush();
+  }
+  // The sampled colour is applied (and recorded) once, at the release.
+  if (dropper_sampling() && dropper_sampling_hooks().finish)
+    dropper_sampling_hooks().finish(context);
 }
 
 void document_mouse_moved(const DocEventContext& context) {
@@ -340,6 +356,7 @@ void temporary_tool_cursor(const DocEventContext& context) {
 
 void reset_edit_area_mouse_for_tests() {
   mouse_state() = EditAreaMouseState{};
+  dropper_sampling_hooks() = DropperSamplingHooks{};
 }
 
 }  // namespace bw::views

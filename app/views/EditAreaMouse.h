@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "app/document/model/ViewCoordinates.h"
 #include "app/tools/DocEventContext.h"
@@ -29,7 +30,20 @@ inline constexpr int16_t kCursorSpaceZoomIn = 208;
 inline constexpr int16_t kCursorSpaceZoomOut = 209;
 inline constexpr int16_t kCursorSampleOtherDocument = 204;
 
-// True while the current tool tracks a stroke or drag (its busy flag).
+// The dropper's tracked sampling, from a press that begins it to the
+// release: the colour owner fills these from its install function with its
+// dropper's state, its sampling step and its end. Without them nothing is
+// ever sampling.
+struct DropperSamplingHooks {
+  std::function<bool()> active;
+  std::function<void(const DocEventContext& context)> track_sample;
+  std::function<void(const DocEventContext& context)> finish;
+};
+DropperSamplingHooks& dropper_sampling_hooks();
+bool dropper_sampling();
+
+// True while the dropper samples or the current tool tracks a stroke or
+// drag (its busy flag).
 bool is_drawing_busy();
 
 // Where a mouse-down went.
@@ -44,9 +58,11 @@ MouseDownRoute route_document_mouse_down(const DocEventContext& context);
 inline bool document_mouse_down(const DocEventContext& context) {
   return route_document_mouse_down(context) != MouseDownRoute::kIgnored;
 }
+// The tool's MouseDrag (with the button up too: a pointer move over the
+// window); then, while the dropper samples, its sampling step.
 void document_mouse_drag(const DocEventContext& context);
 // The tool's MouseUp; a click that ended a stroke or drag puts the brush on
-// the tracker list. Then the tool's AfterMouseUp.
+// the tracker list; the dropper's sampling ends.
 void document_mouse_up(const DocEventContext& context);
 // The cursor and the Info position for a pointer over a document window:
 // the current one (the tool's cursor inside, the arrow outside) or a

@@ -233,6 +233,8 @@ void install_views_services() {
   // their script commands.
   bw::views::register_doc_edit_commands();
   Quarn::Brushwerk::Menus::declare_named_entry_points(bw::views::document_key_entry_names());
+  // A context click's menu, which the tool context menus' owner binds.
+  Quarn::Brushwerk::Menus::declare_named_entry_points({kToolContextMenuEntry});
   // The older Preferences dialog; the shell gives it the primary resource
   // file and stores the general preferences.
   bw::views::register_preferences_dialog();
@@ -259,6 +261,7 @@ void reset_views_for_tests() {
   reset_doc_buttons_for_tests();
   reset_doc_redraw_for_tests();
   bw::views::reset_edit_area_mouse_for_tests();
+  reset_doc_window_events_for_tests();
   bw::views::reset_view_zoom_for_tests();
   bw::views::reset_view_gestures_for_tests();
   bw::views::reset_navigator_for_tests();

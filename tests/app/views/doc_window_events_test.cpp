@@ -11,8 +11,11 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seam_fixture.h"
+#include "app/document/seams/ToolSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
+#include "app/tools/BrushToolSeams.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/DocEventContexts.h"
@@ -251,6 +254,7 @@ TEST_F(DocWindowEventsTest, WhileHeldBackTheOtherDocumentWindowsIgnoreClicks) {
   EXPECT_FALSE(log_.empty());
   log_.clear();
   bw::views::set_other_doc_windows_click_activation(area_, true);
+  SetCurrentEditArea(other_area.get());
   EXPECT_TRUE(DocWindowClick(other, Down(420, 60)));
   EXPECT_FALSE(log_.empty());
   // A window that is no document window's always takes clicks.
@@ -259,6 +263,57 @@ TEST_F(DocWindowEventsTest, WhileHeldBackTheOtherDocumentWindowsIgnoreClicks) {
   bw::views::set_window_click_activation(palette, false);
   EXPECT_EQ(bw::views::doc_window_click_activation(palette),
             bw::views::ClickActivation::kActivateAndHandle);
+}
+
+int16_t g_tool_id = 0;
+int g_sampled = 0;
+
+TEST_F(DocWindowEventsTest, AClickBehindActivatesItsWindowUnlessItSamplesAColour) {
+  install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &g_tool_id; });
+  install_seam_member(&DocumentToolServices::tool_id, [](void*) { return g_tool_id; });
+  install_seam_member(&BrushToolColourServices::sample_colour_at_event,
+                      [](const DocEventContext*, bool) { ++g_sampled; });
+  Area();
+  UseTool(false);
+  canvas* second = NewPicture(30, 40, nullptr, 0xFFFFFFFFu, false);
+  pictures_.push_back(second);
+  bp::WindowRef other =
+      bp::NewWindow(bp::RegionRect{400, 50, 600, 150}, "", true, 0, true, true, 0);
+  auto other_area =
+      std::make_unique<BwrkPlatformEditArea>(LongRect{0, 0, 200, 100}, second, other, false);
+  struct Case {
+    int16_t tool;
+    uint32_t modifiers;
+    bool samples;
+  } cases[] = {
+      {4, 0, false},               // a selection: the window comes forward
+      {1, kModifierOption, true},  // the brush's option click samples
+      {1, 0, false},               // its stroke does not start behind
+      {29, kModifierShift, true},  // the dropper always samples
+      {9, kModifierOption | kModifierShift, false},
+  };
+  for (const Case& c : cases) {
+    g_tool_id = c.tool;
+    log_.clear();
+    g_sampled = 0;
+    set_current_picture(nullptr);
+    bp::SelectWindow(window_);
+    bp::EventRecord down = Down(420, 60);
+    down.modifiers = uint16_t(c.modifiers);
+    EXPECT_TRUE(DocWindowClick(other, down));
+    EXPECT_EQ(g_sampled, c.samples ? 1 : 0) << c.tool;
+    EXPECT_EQ(log_.empty(), !c.samples) << c.tool << ": only a sampling click reaches the tool";
+    EXPECT_EQ(bp::FrontWindow() == other, !c.samples) << c.tool;
+    EXPECT_EQ(get_current_picture() == second, !c.samples) << c.tool;
+  }
+  // The current document's window takes every click.
+  g_tool_id = 4;
+  log_.clear();
+  EXPECT_TRUE(DocWindowClick(window_, Down(120, 60)));
+  EXPECT_FALSE(log_.empty());
+  set_current_picture(nullptr);
+  bw::seams::clear<DocumentToolServices>();
+  bw::seams::clear<BrushToolColourServices>();
 }
 
 TEST_F(DocWindowEventsTest, KeysGoToTheFrontDocumentsTool) {

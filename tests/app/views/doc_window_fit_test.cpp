@@ -55,9 +55,10 @@ class KeyTool : public CTool {
   explicit KeyTool(std::vector<std::string>* log) : log_(log) {}
   void KeyDown(const DocEventContext&) override { log_->push_back("keydown"); }
   void KeyUp(const DocEventContext&) override { log_->push_back("keyup"); }
-  void HideFeedback(EditArea* area, bool) override {
+  void HideFeedback(EditArea* area, bool redraw) override {
     auto* platform_area = dynamic_cast<BwrkPlatformEditArea*>(AsBwrkEditArea(area));
     log_->push_back(platform_area != nullptr && platform_area->drawing ? "hide while drawing"
+                    : redraw                                           ? "hide+redraw"
                                                                        : "hide");
   }
   void MouseDrag(const DocEventContext& e) override {
@@ -387,7 +388,8 @@ TEST_F(DocWindowFitTest, AMoveWithTheButtonUpReachesTheToolAndADrawHoldsTheDrawi
   Quarn::Brushwerk::Menus::menu_flags() = {};
   moved.h = w.window()->bounds.right + 300;
   EXPECT_FALSE(DocWindowMouseMoved(moved));
-  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"hide+redraw"})) << "the pointer left the area";
+  log.clear();
 
   // The draw event: the tool's feedback goes while the area draws, and the
   // idle timer starts again afterwards.
@@ -398,6 +400,123 @@ TEST_F(DocWindowFitTest, AMoveWithTheButtonUpReachesTheToolAndADrawHoldsTheDrawi
   EXPECT_EQ(log.front(), "hide while drawing");
   EXPECT_FALSE(area.drawing);
   EXPECT_EQ(bp::ticks_until_next_event_loop_timer(), 6u);
+}
+
+TEST_F(DocWindowFitTest, LeavingTheEditAreaHidesTheToolsFeedbackOnce) {
+  std::vector<std::string> log;
+  BwrkDocWindow& w = Open(100, 100);
+  Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(
+      std::make_unique<ToolManager>(std::make_unique<KeyTool>(&log)));
+  bp::WindowRef other = bp::NewWindow(
+      bp::RegionRect{w.window()->bounds.right + 50, 100, w.window()->bounds.right + 250, 300}, "",
+      true, 0, true, true, 0);
+  const bp::RegionRect b = w.window()->bounds;
+  const int32_t bar = w.editArea->GetBounds()->right + 2;  // on the vertical scroll bar
+  auto move = [&](int32_t h, int32_t v) {
+    bp::EventRecord moved;
+    moved.what = bp::kOSEvent;
+    moved.message = bp::os_event_message(bp::kMouseMovedMessage, 0);
+    moved.h = h;
+    moved.v = v;
+    DocWindowMouseMoved(moved);
+  };
+  struct Step {
+    int32_t h, v;
+    std::vector<std::string> calls;
+  } steps[] = {
+      {b.left + 30, b.top + 20, {"drag 30,20"}},
+      {b.left + 31, b.top + 20, {"drag 31,20"}},
+      {b.left + bar, b.top + 20, {"hide+redraw", "drag " + std::to_string(bar) + ",20"}},
+      {b.left + 40, b.top + 20, {"drag 40,20"}},
+      {other->bounds.left + 10, 150, {"hide+redraw"}},  // into another window
+      {other->bounds.left + 20, 150, {}},               // once only
+      {b.left + 40, b.top + 30, {"drag 40,30"}},
+      {b.right + 20, b.bottom + 300, {"hide+redraw"}},  // onto the desktop
+  };
+  for (const Step& step : steps) {
+    log.clear();
+    bp::SetCurrentCursor(200, bp::CursorImage{});
+    move(step.h, step.v);
+    EXPECT_EQ(log, step.calls) << step.h << "," << step.v;
+    if (!step.calls.empty() && step.calls.front() == "hide+redraw") {
+      EXPECT_EQ(bp::CurrentCursorId(), -1) << "the arrow outside";
+    }
+  }
+  // A window closed under the pointer is forgotten with its area.
+  move(b.left + 30, b.top + 20);
+  bv::reset_document_windows_for_tests();
+  log.clear();
+  move(b.right + 20, b.bottom + 300);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(DocWindowFitTest, ADropperStillSamplingSamplesAlongAButtonUpMove) {
+  std::vector<std::string> log;
+  BwrkDocWindow& w = Open(100, 100);
+  Quarn::Brushwerk::Tools::reset_tool_manager_for_tests(
+      std::make_unique<ToolManager>(std::make_unique<KeyTool>(&log)));
+  bool sampling = true;
+  bv::DropperSamplingHooks& hooks = bv::dropper_sampling_hooks();
+  hooks.active = [&] { return sampling; };
+  hooks.track_sample = [&](const DocEventContext& e) {
+    log.push_back("sample " + std::to_string(e.where.h) + "," + std::to_string(e.where.v));
+  };
+  hooks.finish = [&](const DocEventContext&) {
+    log.push_back("finish");
+    sampling = false;
+  };
+  EXPECT_TRUE(bv::is_drawing_busy()) << "no update draws over the sampling";
+  bp::EventRecord moved;
+  moved.what = bp::kOSEvent;
+  moved.message = bp::os_event_message(bp::kMouseMovedMessage, 0);
+  moved.h = w.window()->bounds.left + 30;
+  moved.v = w.window()->bounds.top + 20;
+  EXPECT_TRUE(DocWindowMouseMoved(moved));
+  EXPECT_EQ(log, (std::vector<std::string>{"drag 30,20", "sample 30,20"}));
+  // The release ends it once; later moves reach the tool alone.
+  DocEventContext up;
+  up.view = w.editArea;
+  up.document = w.editArea->document;
+  bv::document_mouse_up(up);
+  bv::document_mouse_up(up);
+  EXPECT_EQ(log, (std::vector<std::string>{"drag 30,20", "sample 30,20", "finish"}));
+  log.clear();
+  EXPECT_TRUE(DocWindowMouseMoved(moved));
+  EXPECT_EQ(log, (std::vector<std::string>{"drag 30,20"}));
+  EXPECT_FALSE(bv::is_drawing_busy());
+}
+
+TEST_F(DocWindowFitTest, ADragOntoAnotherDisplayRedrawsAColourManagedPicture) {
+  TwoDisplays();
+  DestroyScreenGeometry();
+  BwrkDocWindow& w = Open(100, 100);
+  bp::WindowRef window = w.window();
+  ASSERT_EQ(EditAreaDisplayIndex(*w.editArea), 0);
+  int checks = 0;
+  edit_area_colour_hooks().managed_display = [&](canvas*, int32_t* display) {
+    ++checks;
+    *display = 0;
+    return true;
+  };
+  // Pressed in the title bar, released 1200 pixels to the right.
+  const bp::RegionRect start = window->bounds;
+  bp::PointerEvent up;
+  up.kind = bp::kMouseUp;
+  up.hasLocation = true;
+  up.h = start.left + 1210;
+  up.v = start.top - 5;
+  bp::PostPointerEvent(up);
+  bp::EventRecord down;
+  down.what = bp::kMouseDownEvent;
+  down.h = start.left + 10;
+  down.v = start.top - 5;
+  window->update_region.set_empty();
+  ASSERT_TRUE(DocWindowDrag(window, down));
+  EXPECT_EQ(window->bounds.left, start.left + 1200);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(EditAreaDisplayIndex(*w.editArea), 1);
+  EXPECT_TRUE(window->update_region.contains(window->bounds.left + 20, window->bounds.top + 20))
+      << "the picture is drawn again for its new display";
 }
 
 TEST_F(DocWindowFitTest, AHelpTagShowsAfterTheRestAndGoesWithAMoveOrAPress) {

@@ -18,6 +18,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/services/LegacySlider.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/Tool.h"
 #include "app/tools/ToolHostSeams.h"
@@ -121,6 +122,17 @@ TEST_F(DocWindowTest, TheLegacyLayoutMovesTheBarsClearOfTheControlRows) {
   ResizeDocWindow(w, 10, 5);
   EXPECT_EQ(w.window()->bounds.right - w.window()->bounds.left, 32);
   EXPECT_EQ(w.window()->bounds.bottom - w.window()->bounds.top, 32);
+}
+
+TEST_F(DocWindowTest, TheZoomDisplayIsTheLegacyScaleSlider) {
+  BwrkDocWindow& plain = Open(120, 80, 300, 200);
+  EXPECT_EQ(EditAreaZoomDisplay(*plain.editArea), nullptr) << "no control rows, no slider";
+  bp::SetUserDefaultBool("LegacyDocumentWindow", true);
+  BwrkDocWindow& legacy = Open(120, 80, 300, 200, "Legacy");
+  const LegacySlider* slider = EditAreaZoomDisplay(*legacy.editArea);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->value, &legacy.editArea->document->view_layout.zoom_slider_value)
+      << "bound to the document's value, never a copy";
 }
 
 TEST_F(DocWindowTest, ResizingLaysTheAreaOutAgainAndRemakesTheSurface) {

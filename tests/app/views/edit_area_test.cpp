@@ -7,6 +7,7 @@
 
 #include "BrushEngine/host/DocumentSeams.h"
 #include "app/brushes/MethodPopups.h"
+#include "app/databinding/FeatureSwitches.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
@@ -14,10 +15,13 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/views/ScreenGeometry.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
+#include "platform/display.h"
 #include "platform/region.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
@@ -255,6 +259,87 @@ TEST_F(EditAreaTest, OptionClicksOfPaintingToolsSampleWithoutActivating) {
   set_method_category(0);
   bw::seams::clear<DocumentToolServices>();
   bw::seams::clear<BrushToolColourServices>();
+}
+
+TEST_F(EditAreaTest, AColourManagedPictureIsDrawnAgainOnAnotherDisplay) {
+  bp::DisplayInfo main, second;
+  main.bounds = {0, 0, 1024, 768};
+  main.main = true;
+  second.bounds = {1024, 0, 2048, 768};
+  bp::SetHeadlessDisplays({main, second});
+  DestroyScreenGeometry();
+  BwrkEditArea& a = Area(100, 100, 400, 300);
+  ASSERT_EQ(EditAreaDisplayIndex(a), 0);
+  bp::Region& pending = a.platform_window()->update_region;
+
+  EXPECT_FALSE(EditAreaCheckDisplay(a)) << "nothing is colour-managed without the hook";
+  bool managed = false;
+  int32_t made_for = 1;
+  edit_area_colour_hooks().managed_display = [&](canvas* c, int32_t* display) {
+    EXPECT_EQ(c, a.document);
+    *display = made_for;
+    return managed;
+  };
+  struct Case {
+    bool managed;
+    int32_t made_for;
+    bool redrawn;
+  } cases[] = {{false, 1, false}, {true, 0, false}, {true, 1, true}};
+  for (const Case& c : cases) {
+    managed = c.managed;
+    made_for = c.made_for;
+    pending.set_empty();
+    EXPECT_EQ(EditAreaCheckDisplay(a), c.redrawn) << c.managed << " " << c.made_for;
+    EXPECT_EQ(pending.contains(150, 100), c.redrawn) << "the whole area, in global points";
+  }
+  bp::reset_displays_for_tests();
+}
+
+// The compiled set with the context menus switched on.
+class WithContextMenus : public Quarn::Brushwerk::Feature {
+ public:
+  bool IsEnabled(const std::string& key) const override {
+    return key != "NoContextMenus" && Feature::IsEnabled(key);
+  }
+};
+
+TEST_F(EditAreaTest, AContextClickGoesToTheToolMenusEntryPoint) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  install_seam_member(&DocumentToolServices::current_tool, []() -> void* { return &g_tool_id; });
+  install_seam_member(&DocumentToolServices::tool_id, [](void*) { return g_tool_id; });
+  g_tool_id = 13;
+  BwrkEditArea& a = Area(100, 100, 400, 300);
+  BwrkEditArea& panels = Area(100, 100, 800, 600, true);
+  DocEventContext click;
+  click.where = DocEventPosition{20, 30};
+  click.global_where = DocEventPosition{70, 130};
+  click.modifiers = bp::kModifierControl;
+  click.when = 77;
+  std::vector<int32_t> seen;
+  canvas* seen_document = nullptr;
+  menus::register_named_entry_point(kToolContextMenuEntry, [&](const menus::EntryArguments& e) {
+    seen = e.numbers;
+    seen_document = e.document;
+    return 0;
+  });
+
+  // The configuration switches the context menus off.
+  EXPECT_FALSE(EditAreaShowContextMenu(a, click));
+  EXPECT_TRUE(seen.empty());
+  replace_feature_set(std::make_unique<WithContextMenus>());
+  EXPECT_FALSE(EditAreaShowContextMenu(panels, click)) << "the panels have none";
+  EXPECT_TRUE(seen.empty());
+  ASSERT_TRUE(EditAreaShowContextMenu(a, click));
+  EXPECT_EQ(seen, (std::vector<int32_t>{13, 30, 20, int32_t(bp::kModifierControl), 77}))
+      << "the tool, the local point, the keys and the time";
+  EXPECT_EQ(seen_document, a.document);
+  // Until the menus' owner binds it, nothing is shown.
+  menus::register_named_entry_point(kToolContextMenuEntry, nullptr);
+  EXPECT_FALSE(EditAreaShowContextMenu(a, click));
+
+  reset_feature_set_for_tests();
+  menus::reset_named_entry_points_for_tests();
+  bw::seams::clear<DocumentToolServices>();
 }
 
 TEST_F(EditAreaTest, TheSurroundIsPaintedOutsideThePictureOnly) {
