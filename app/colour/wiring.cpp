@@ -21,6 +21,7 @@
 #include "app/document/seams/ColourSeams.h"
 #include "app/shapes/ShapePropertyBar.h"
 #include "app/tools/BrushToolSeams.h"
+#include "app/views/EditAreaMouse.h"
 #include "platform/seams.h"
 
 namespace {
@@ -63,6 +64,12 @@ void install_colour_services() {
   BrushToolColourServices tools;
   tools.sample_colour_at_event = &sample_colour_at_event;
   bw::seams::install(tools);
+  // A dropper that is still sampling samples along the edit area's drags
+  // and button-up moves and ends at the release.
+  bw::views::dropper_sampling_hooks() = {
+      [] { return dropper_active(); },
+      [](const DocEventContext& event) { dropper_track_sample(event, false); },
+      [](const DocEventContext& event) { dropper_finish(event, false); }};
   // New shapes' default colours reset to the picker's: the current colour
   // strokes, the background colour fills.
   set_shape_colour_slots(
