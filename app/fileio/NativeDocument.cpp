@@ -139,14 +139,31 @@ void collect_layers(ListLinks* head, int16_t level, std::vector<LayerVisit>* out
   }
 }
 
-bool write_note_chunks(RiffWriter* w, const TVXStringUTF8& note) {
-  if (note.Length() == 0) return true;
-  uint8_t block[kNoteSize] = {};
-  if (!note.ToPascalString(block)) block[0] = 0;
+// 'NOTE' (the note as a length-prefixed string in the system encoding,
+// zero-filled to 256 bytes) and 'NTEU' (UTF-8 with its terminating zero);
+// nothing for an empty note.
+void append_note_chunks(const TVXStringUTF8& note, std::vector<DocumentSideChunk>* out) {
+  if (note.Length() == 0) return;
+  DocumentSideChunk block{chunk::kNote, 0, "Note Text", std::vector<uint8_t>(kNoteSize, 0)};
+  if (!note.ToPascalString(block.data.data())) block.data[0] = 0;
+  out->push_back(std::move(block));
   const char* utf8 = note.UTF8CString();
-  return write_riff_chunk(w, chunk::kNote, 0, "Note Text", block, kNoteSize) &&
-         write_riff_chunk(w, chunk::kNoteUnicode, 0, "Note Text", utf8,
-                          int32_t(std::strlen(utf8) + 1));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8);
+  out->push_back({chunk::kNoteUnicode, 0, "Note Text",
+                  std::vector<uint8_t>(bytes, bytes + std::strlen(utf8) + 1)});
+}
+
+bool write_side_chunks(RiffWriter* w, const std::vector<DocumentSideChunk>& chunks) {
+  bool ok = true;
+  for (const DocumentSideChunk& c : chunks)
+    ok = write_riff_chunk(w, c.type, c.id, c.name, c.data.data(), int32_t(c.data.size())) && ok;
+  return ok;
+}
+
+bool write_note_chunks(RiffWriter* w, const TVXStringUTF8& note) {
+  std::vector<DocumentSideChunk> chunks;
+  append_note_chunks(note, &chunks);
+  return write_side_chunks(w, chunks);
 }
 
 bool write_unicode_name(RiffWriter* w, const TVXStringUTF8& name) {
@@ -327,7 +344,7 @@ bool write_layer_mask_section(std::ostream* out, layer* l, const NativeLayerMask
 
 // 'QZPG': the document's paper grain record, kept in host order, converted
 // by its resource flipper.
-void write_paper_texture(RiffWriter* w, const canvas* c) {
+void append_paper_texture(const canvas* c, std::vector<DocumentSideChunk>* out) {
   using namespace bw::platform;
   if (c->paper_handle == nullptr || *c->paper_handle == nullptr) return;
   const Size size = GetHandleSize(c->paper_handle);
@@ -335,7 +352,7 @@ void write_paper_texture(RiffWriter* w, const canvas* c) {
   std::vector<uint8_t> stored(static_cast<size_t>(size));
   std::memcpy(stored.data(), *c->paper_handle, stored.size());
   FlipProgramResource(0, chunk::kPaperTexture, int32_t(size), stored.data());
-  write_riff_chunk(w, chunk::kPaperTexture, 0, "Paper Texture", stored.data(), int32_t(size));
+  out->push_back({chunk::kPaperTexture, 0, "Paper Texture", std::move(stored)});
 }
 
 void read_paper_texture(RiffReader* r, canvas* c) {
@@ -352,14 +369,15 @@ void read_paper_texture(RiffReader* r, canvas* c) {
 
 // 'RETP': the reduced picture; 'TJPG': the flattened picture as a JPEG file.
 // Each is left out when it cannot be made (no memory, no JPEG encoder).
-void write_preview_chunks(RiffWriter* w, canvas* c) {
-  if (const std::unique_ptr<DocumentPreview> preview = make_document_preview(c)) {
-    const std::vector<uint8_t> record = encode_preview_record(*preview);
-    write_riff_chunk(w, chunk::kPreview, 0, "Preview", record.data(), int32_t(record.size()));
-  }
+void append_preview_chunks(canvas* c, std::vector<DocumentSideChunk>* out) {
+  if (const std::unique_ptr<DocumentPreview> preview = make_document_preview(c))
+    out->push_back({chunk::kPreview, 0, "Preview", encode_preview_record(*preview)});
   TVXstrstream jpeg;
-  if (write_composite_jpeg(c, jpeg) && !jpeg.fail() && jpeg.Tell() > 0)
-    write_riff_chunk(w, chunk::kCompositeJpeg, 0, "Composite", jpeg.Start(), jpeg.Tell());
+  if (write_composite_jpeg(c, jpeg) && !jpeg.fail() && jpeg.Tell() > 0) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(jpeg.Start());
+    out->push_back(
+        {chunk::kCompositeJpeg, 0, "Composite", std::vector<uint8_t>(bytes, bytes + jpeg.Tell())});
+  }
 }
 
 void write_wrap_chunk(RiffWriter* w, const canvas* c) {
@@ -1105,12 +1123,7 @@ int16_t write_riff_stream(std::ostream* out, canvas* doc, bool write_records, bo
                        &row, progress);
   write_channel_chunks(w.get(), doc, m);
   if (write_records) {
-    if (write_preview) write_preview_chunks(w.get(), doc);
-    uint8_t paper[4];
-    StoreBE32(paper, doc->paper_colour);
-    write_riff_chunk(w.get(), chunk::kPaperColour, 0, "Paper Color", paper, 4);
-    write_paper_texture(w.get(), doc);
-    write_note_chunks(w.get(), doc->note);
+    write_document_side_data(doc, w.get(), write_preview);
     write_wrap_chunk(w.get(), doc);
     write_grid_records(w.get(), doc);
   }
@@ -1155,6 +1168,20 @@ std::string document_path(const canvas* c) {
 }
 
 }  // namespace
+
+std::vector<DocumentSideChunk> write_document_side_data(canvas* doc, RiffWriter* writer,
+                                                        bool preview) {
+  std::vector<DocumentSideChunk> chunks;
+  if (doc == nullptr) return chunks;
+  if (preview) append_preview_chunks(doc, &chunks);
+  std::vector<uint8_t> paper(4);
+  StoreBE32(paper.data(), doc->paper_colour);
+  chunks.push_back({chunk::kPaperColour, 0, "Paper Color", std::move(paper)});
+  append_paper_texture(doc, &chunks);
+  append_note_chunks(doc->note, &chunks);
+  if (writer != nullptr) write_side_chunks(writer, chunks);
+  return chunks;
+}
 
 int16_t WriteRiffDocument(std::ostream* out, canvas* doc, bool write_records, bool write_preview) {
   if (doc == nullptr) return 1;

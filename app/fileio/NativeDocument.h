@@ -30,6 +30,27 @@ int16_t WriteRiffDocument(std::ostream* out, canvas* document, bool write_record
 // WriteRiffDocument without a stream writes the document's own file so.
 int16_t write_riff_document_file(canvas* document, const std::string& path, bool write_records,
                                  bool write_preview);
+struct RiffWriter;
+
+// One chunk of the canvas section's document records, in file order: its
+// type, id, stored name and payload (already in file order).
+struct DocumentSideChunk {
+  uint32_t type = 0;
+  int16_t id = 0;
+  std::string name;
+  std::vector<uint8_t> data;
+};
+
+// The document's side chunks: with `preview` the reduced picture ('RETP')
+// and the flattened JPEG ('TJPG'), then the paper colour ('PCOL'), the paper
+// texture ('QZPG') and the note ('NOTE', 'NTEU'), each only when its source
+// exists. With a writer they are written through it; without one (after a
+// save in another format) they are only prepared. Either way the prepared
+// chunks are answered. Annotations have no owner in this build and are not
+// among them.
+std::vector<DocumentSideChunk> write_document_side_data(canvas* document, RiffWriter* writer,
+                                                        bool preview);
+
 inline constexpr uint32_t kNativeFileType = 0x52494646;  // 'RIFF'
 inline constexpr uint32_t kNativeCreator = 0x515A5043;   // 'QZPC'
 

@@ -17,6 +17,7 @@
 #include "app/fileio/OpenImage.h"
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/SavedDialogFolders.h"
+#include "app/formats/DocumentSideData.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "platform/seams.h"
 
@@ -50,6 +51,9 @@ void install_fileio_services() {
   files.read_native_document = &bw::fileio::read_native_document_bytes;
   bw::seams::install(files);
   set_placed_file_opener(&open_placed_file);
+  // A save in an image format with extras prepares the side chunks.
+  set_document_side_data_preparer(
+      [](canvas* document) { bw::fileio::write_document_side_data(document, nullptr, true); });
   // The dialogs' stored values.
   bw::fileio::create_document_file_data_sources();
   // Each document window's proxy icon shows its document's save format.

@@ -3,6 +3,7 @@
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/FormatSeams.h"
+#include "app/formats/DocumentSideData.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/MovieCloneSource.h"
 #include "app/formats/TypedOutputFile.h"
@@ -80,4 +81,5 @@ void reset_formats_for_tests() {
   reset_psd_reader_for_tests();
   reset_movie_clone_source_for_tests();
   reset_pict_drawing_for_tests();
+  reset_document_side_data_for_tests();
 }

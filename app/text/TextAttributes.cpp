@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BrushEngine/host/EngineHost.h"
+#include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Picture.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
@@ -57,9 +58,12 @@ TextAttributes::TextAttributes(text_cruiser* owner_layer, canvas* owner_picture,
   font = text_interface_font();
   textColor = current_text_colour();
   shadowColor = 0;
+  // Making the layout loads the font's outlines, which can take a while.
+  set_document_cursor(kBusyCursor);
   placement = create_text_placement(this, font, &textColor, &baseline);
   if (placement == nullptr) {
     failed = 1;
+    set_document_cursor(kArrowCursor);
     return;
   }
   placement->SetShadowFill(shadowColor);
@@ -102,6 +106,7 @@ TextAttributes::TextAttributes(text_cruiser* owner_layer, canvas* owner_picture,
   shadowVariant = 0;
   shadowColor = 0;
   editShadowSet = 0;
+  set_document_cursor(kArrowCursor);
 }
 
 TextAttributes::~TextAttributes() {

@@ -97,6 +97,13 @@ void TextLayerKind::render(text_cruiser* text, const TextTransform& transform, u
   render_text_layer(a, m, buffer, rows, row_length, clip, flag);
 }
 
+void TextLayerKind::coverage_at(text_cruiser* text, QDPoint pixel, uint8_t* text_coverage,
+                                uint8_t* shadow_coverage) {
+  fixed_xform identity{};
+  fixed_xform_identity(&identity);
+  text_layer_coverage_at(identity, text, text_coverage, shadow_coverage, nullptr, pixel, false);
+}
+
 void TextLayerKind::get_colours(text_cruiser* text, uint32_t colours[2]) {
   if (const TextAttributes* a = text_layer_kind_detail::attributes_of(text)) {
     colours[0] = a->textColor;

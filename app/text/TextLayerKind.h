@@ -24,6 +24,9 @@ class TextLayerKind : public TextKind {
   // reentrant, so compositing threads take the layer's rendered cache.
   void render(text_cruiser* text, const TextTransform& transform, uint32_t* buffer, int16_t rows,
               int16_t row_length, const QDRect& clip, bool flag) override;
+  // Sampled in picture pixels, as the layer is shown.
+  void coverage_at(text_cruiser* text, QDPoint pixel, uint8_t* text_coverage,
+                   uint8_t* shadow_coverage) override;
   void get_colours(text_cruiser* text, uint32_t colours[2]) override;
   void set_colours(text_cruiser* text, const uint32_t colours[2]) override;
   // The undo and redo of typing.

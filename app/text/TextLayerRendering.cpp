@@ -9,6 +9,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/view/CanvasComposite.h"
 #include "app/services/Alerts.h"
 #include "app/services/StringTables.h"
 #include "app/text/TextAttributes.h"
@@ -81,6 +82,24 @@ void text_coverage_at(TextAttributes* attributes, const DTMatrix& transform, uin
   if (separate != nullptr) *separate = apart;
   *text = uint8_t(std::lround(float(text_byte) * attributes->opacity));
   *shadow = uint8_t(std::lround(float(shadow_byte) * attributes->shadowOpacity));
+}
+
+void text_layer_coverage_at(const fixed_xform& layer_transform, text_cruiser* layer, uint8_t* text,
+                            uint8_t* shadow, bool* separate, QDPoint point, bool flag) {
+  *text = 0;
+  *shadow = 0;
+  if (layer == nullptr) return;
+  fixed_xform xf = layer_transform;
+  // The point lands on the sample's one pixel.
+  fixed_xform_offset_dest(&xf, LongPoint{-int32_t(point.h) * 0x10000, -int32_t(point.v) * 0x10000});
+  if (flag || layer->selected != 0) {
+    const CompositeGlobals& g = composite_globals();
+    fixed_xform_offset_origin(
+        &xf, LongPoint{-int32_t(g.drag_offset_h) * 0x10000, -int32_t(g.drag_offset_v) * 0x10000});
+  }
+  DTMatrix m{};
+  dt_matrix_from_fixed_xform(&m, xf);
+  text_coverage_at(layer->text_attributes, m, text, shadow, separate);
 }
 
 bool text_layer_hit_test(TextAttributes* attributes, LongPoint point) {

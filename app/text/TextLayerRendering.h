@@ -11,6 +11,7 @@
 
 #include "foundation/TVXStringUTF8.h"
 #include "platform/qd.h"
+#include "rip/AffineTransform.h"
 #include "rip/DTGeometry.h"
 #include "rip/GeometryTypes.h"
 
@@ -34,6 +35,13 @@ void draw_text_edit_decorations(TextAttributes* attributes, const DTMatrix& tran
 // `separate` is set when the shadow is not drawn with the text.
 void text_coverage_at(TextAttributes* attributes, const DTMatrix& transform, uint8_t* text,
                       uint8_t* shadow, bool* separate);
+// The same for the text layer at the pixel `point` of the space that
+// `layer_transform` maps the picture into (the picture itself for picking
+// layers under the cursor). With `flag`, or when the layer is selected, the
+// text is sampled where a drag shows it: moved by the drag offset of the
+// floaters being dragged.
+void text_layer_coverage_at(const fixed_xform& layer_transform, text_cruiser* layer, uint8_t* text,
+                            uint8_t* shadow, bool* separate, QDPoint point, bool flag);
 // Whether the 16.16 picture point lies in the text.
 bool text_layer_hit_test(TextAttributes* attributes, LongPoint point);
 

@@ -38,6 +38,11 @@ void TextKind::load_layer_controls(text_cruiser*) {}
 void TextKind::draw_live(cruiser*, const fixed_xform&, uint32_t*, int16_t, int16_t) {}
 void TextKind::render(text_cruiser*, const TextTransform&, uint32_t*, int16_t, int16_t,
                       const QDRect&, bool) {}
+void TextKind::coverage_at(text_cruiser*, QDPoint, uint8_t* text_coverage,
+                           uint8_t* shadow_coverage) {
+  *text_coverage = 0;
+  *shadow_coverage = 0;
+}
 void TextKind::get_colours(text_cruiser*, uint32_t[2]) {}
 void TextKind::set_colours(text_cruiser*, const uint32_t[2]) {}
 void TextKind::tool_click(const void*) {}

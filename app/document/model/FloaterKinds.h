@@ -112,6 +112,11 @@ class TextKind : public FloaterKind {
   // pixels, within `clip`.
   virtual void render(text_cruiser* text, const TextTransform& transform, uint32_t* buffer,
                       int16_t rows, int16_t row_length, const QDRect& clip, bool flag);
+  // The coverage (0-255) of the text and of its shadow at the canvas pixel,
+  // each times its set's opacity, where the layer is shown (a selected
+  // layer at the drag offset); both 0 by default.
+  virtual void coverage_at(text_cruiser* text, QDPoint pixel, uint8_t* text_coverage,
+                           uint8_t* shadow_coverage);
   // The text layer's two colours; get leaves `colours` as it is by default.
   virtual void get_colours(text_cruiser* text, uint32_t colours[2]);
   virtual void set_colours(text_cruiser* text, const uint32_t colours[2]);

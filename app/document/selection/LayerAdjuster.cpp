@@ -99,7 +99,14 @@ bool layer_hit(canvas* document, cruiser* f, QDPoint p) {
     auto* s = dynamic_cast<shape*>(f);
     return s != nullptr && shape_hit(document, s, p);
   }
-  if (f->kind == kFloaterText) return true;
+  if (f->kind == kFloaterText) {
+    // Where the text or its shadow is drawn, not its whole bounds.
+    auto* t = dynamic_cast<text_cruiser*>(f);
+    uint8_t text = 0;
+    uint8_t shadow = 0;
+    if (t != nullptr) text_kind().coverage_at(t, p, &text, &shadow);
+    return text != 0 || shadow != 0;
+  }
   auto* l = dynamic_cast<layer*>(f);
   if (l == nullptr || l->layer_opacity == 0) return false;
   if (f->kind == kFloaterPlugin || l->masking_options[1] == 0) return true;

@@ -55,7 +55,8 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click);
 // in a locked group), or null. Groups are looked into; a transparency-shaped
 // pixel layer counts only where its own pixel is not fully transparent (with
 // the inverted option: not fully opaque); a layer of opacity 0 never. Shapes
-// and text layers count within their bounds. `group_item` (when given)
+// count within their bounds; text layers where their text or its shadow
+// covers the pixel. `group_item` (when given)
 // receives the entry the layer selection takes: the closed group holding the
 // layer, else the layer.
 cruiser* find_layer_at_point(canvas* document, QDPoint pixel, cruiser** group_item);

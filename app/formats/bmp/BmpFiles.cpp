@@ -13,6 +13,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
+#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/RasterFileSupport.h"
@@ -152,7 +153,6 @@ int16_t write_bmp_file(canvas* c, bool with_extras) {
   using bw::platform::StoreLE16;
   using bw::platform::StoreLE32;
   assert(!omp_in_parallel());
-  (void)with_extras;
   if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
   const int32_t row_length = bmp_row_length(w, 24);
@@ -197,7 +197,7 @@ int16_t write_bmp_file(canvas* c, bool with_extras) {
     written = file->Write(bytes.data(), bytes.size());
     update_progress(float(n) / float(h), false);
   }
-  return finish_raster_write(*file, written);
+  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
 }
 
 void probe_bmp_file(TVXiostream& stream, int16_t* height, int16_t* width) {

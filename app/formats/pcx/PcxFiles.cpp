@@ -14,6 +14,7 @@
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
+#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/RasterFileSupport.h"
@@ -261,7 +262,6 @@ int16_t write_pcx_file(canvas* c, bool with_extras) {
   namespace d = pcx_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
-  (void)with_extras;
   if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
   const int32_t bpl = w + w % 2;
@@ -308,7 +308,7 @@ int16_t write_pcx_file(canvas* c, bool with_extras) {
     written = file->Write(encoded.data(), n);
     update_progress(float(y) / float(h), false);
   }
-  return finish_raster_write(*file, written);
+  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
 }
 
 void probe_pcx_file(TVXiostream& stream, int16_t* height, int16_t* width) {

@@ -23,6 +23,7 @@
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewOverlays.h"
+#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/RasterFileSupport.h"
 #include "app/formats/TypedOutputFile.h"
@@ -531,7 +532,6 @@ bool psd_byte_count_table::Patch(TypedOutputFile* file) const {
 int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool raw) {
   namespace d = psd_writer_detail;
   assert(!omp_in_parallel());
-  (void)with_extras;
   if (c == nullptr || c->width < 1 || c->height < 1) {
     show_format_alert(kAlertNoPixels);
     return 1;
@@ -551,6 +551,8 @@ int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool 
   psd_byte_count_table table;
   bool ok = true;
   bool progress_open = false;
+  // The user stopped the save at its progress.
+  bool cancelled = false;
   try {
     std::vector<uint32_t> row(static_cast<size_t>(w));
     std::vector<uint8_t> bytes(static_cast<size_t>(w));
@@ -671,9 +673,9 @@ int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool 
     begin_progress(localized_string_or(1, 35, "Saving file"));
     progress_open = true;
     const float total = float(planes) * float(h);
-    for (int32_t p = 0; p < planes && ok; ++p) {
+    for (int32_t p = 0; p < planes && ok && !cancelled; ++p) {
       if (p < 3) reset_composite_cache();
-      for (int32_t y = 0; y < h && ok; ++y) {
+      for (int32_t y = 0; y < h && ok && !cancelled; ++y) {
         if (p < 3) {
           composite_layer_row(c, int16_t(y), 0, int16_t(w), row.data(), false, false, false);
           const int shift = 16 - 8 * p;
@@ -689,21 +691,24 @@ int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool 
           table.SetRow(tables[size_t(p)], y, uint16_t(n));
           ok = n <= 0xFFFF && out.Write(packed.data(), n);
         }
-        update_progress((float(p) * float(h) + float(y)) / total, false);
+        cancelled = update_progress((float(p) * float(h) + float(y)) / total);
       }
     }
     end_progress();
     progress_open = false;
-    ok = ok && table.Patch(file.get());
+    ok = ok && !cancelled && table.Patch(file.get());
   } catch (const std::bad_alloc&) {
     if (progress_open) end_progress();
     // The temporary goes with the output; the previous file stays.
     show_format_alert(kAlertOutOfMemory);
     return 1;
   }
+  // A cancelled save leaves with its temporary: the previous file stays and
+  // nothing is reported.
+  if (cancelled) return 3;
   if (!ok || !file->Commit()) {
     show_format_alert(kAlertWriteFailed);
     return 1;
   }
-  return 0;
+  return side_data_after_save(c, 0, with_extras);
 }

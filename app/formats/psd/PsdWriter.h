@@ -22,7 +22,9 @@ class canvas;
 inline constexpr int16_t kCautionSelectionNotSaved = 209;
 
 // 0 written, 1 failed (after its message, the previous file kept), 3 the
-// user cancelled at the selection caution. `raw` writes every channel
+// user cancelled at the selection caution or at the progress (no message,
+// the previous file kept). With `with_extras` a written file is followed by
+// the document's side data (DocumentSideData.h). `raw` writes every channel
 // uncompressed, else PackBits.
 int16_t write_photoshop_file(canvas* c, bool with_alpha, bool with_extras, bool raw);
 

@@ -16,6 +16,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/RasterFileSupport.h"
@@ -247,7 +248,6 @@ int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const cha
   namespace d = targa_files_detail;
   using bw::platform::StoreLE16;
   assert(!omp_in_parallel());
-  (void)with_extras;
   if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
   mask_channel* channel =
@@ -296,7 +296,7 @@ int16_t write_targa_file(canvas* c, bool with_alpha, bool with_extras, const cha
     written = file->Write(out.data(), out.size());
     update_progress(float(n) / float(h), false);
   }
-  return finish_raster_write(*file, written);
+  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
 }
 
 void probe_targa_file(TVXiostream& stream, int16_t* height, int16_t* width) {

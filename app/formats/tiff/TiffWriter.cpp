@@ -15,6 +15,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/TypedOutputFile.h"
@@ -200,7 +201,6 @@ bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
 
 int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
   assert(!omp_in_parallel());
-  (void)with_extras;
   if (c == nullptr || c->width < 1 || c->height < 1) {
     show_format_alert(kAlertNoPixels);
     return 1;
@@ -250,5 +250,5 @@ int16_t write_tiff_file(canvas* c, bool with_alpha, bool with_extras) {
     show_format_alert(kAlertWriteFailed);
     return 1;
   }
-  return 0;
+  return side_data_after_save(c, 0, with_extras);
 }

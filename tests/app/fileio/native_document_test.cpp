@@ -231,6 +231,42 @@ TEST_F(NativeDocumentTest, PreviewRecordLeadsTheDocumentRecords) {
   EXPECT_EQ(duplicate, plain);
 }
 
+// The side chunks a save in another format prepares are those the native
+// writer stores, in its order; without a writer nothing is written.
+TEST_F(NativeDocumentTest, SideDataIsPreparedAsTheWriterStoresIt) {
+  CanvasPtr c(NewPicture(3, 4, "side", 0, false));
+  ASSERT_NE(c, nullptr);
+  c->paper_colour = 0x00C0B0A0u;
+  for (const bool with_note : {false, true}) {
+    SCOPED_TRACE(with_note ? "note" : "no note");
+    c->note = with_note ? "a note" : "";
+    const std::vector<bf::DocumentSideChunk> prepared =
+        bf::write_document_side_data(c.get(), nullptr, true);
+    std::vector<uint32_t> types;
+    for (const bf::DocumentSideChunk& k : prepared) types.push_back(k.type);
+    std::vector<uint32_t> want{bf::chunk::kPreview, bf::chunk::kPaperColour};
+    if (with_note) want.insert(want.end(), {bf::chunk::kNote, bf::chunk::kNoteUnicode});
+    EXPECT_EQ(types, want);
+    EXPECT_EQ(prepared[1].data, (std::vector<uint8_t>{0x00, 0xC0, 0xB0, 0xA0}));
+
+    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_EQ(bf::WriteRiffDocument(&out, c.get(), true, true), 0);
+    std::istringstream in(out.str(), std::ios::binary);
+    auto r = bf::open_riff_reader(&in, 256, 0);
+    ASSERT_NE(r, nullptr);
+    for (const bf::DocumentSideChunk& k : prepared) {
+      const auto stored = bf::find_riff_chunk(r.get(), k.type, k.id);
+      ASSERT_TRUE(stored.has_value());
+      EXPECT_EQ(stored->name, k.name);
+      EXPECT_EQ(stored->data, k.data);
+    }
+  }
+  // Without the preview flag the preview is not made.
+  EXPECT_EQ(bf::write_document_side_data(c.get(), nullptr, false).front().type,
+            bf::chunk::kPaperColour);
+  EXPECT_TRUE(bf::write_document_side_data(nullptr, nullptr, true).empty());
+}
+
 // A stand-in for the JPEG encoder: "JPG", the copy's height and width, its
 // first pixel and the quality, so the chunk shows what was encoded.
 int16_t FakeJpegEncoder(TVXiostream& out, canvas* c, float quality, float smoothing) {

@@ -2,16 +2,27 @@
 // handed to the placement, position, bounds and duplication.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
+#include "app/services/CursorManager.h"
 #include "app/text/FontMenu.h"
+#include "platform/cursor.h"
 #include "platform/menus.h"
 #include "text_layer_fixture.h"
 
 namespace text_attributes_test {
 namespace {
+
+// The cursor ids the cursor cache loaded.
+std::vector<int32_t>& seen_cursors() {
+  static std::vector<int32_t> ids;
+  return ids;
+}
 
 using text_layer_fixture::TextLayerTest;
 using text_layer_fixture::Utf8;
@@ -41,6 +52,22 @@ TEST_F(TextLayerTest, NewLayerRoundsItsPointAndStartsEmpty) {
   EXPECT_EQ(font.UTF8String(), "DejaVu Sans");
   // The text sits at the point the layer was made at.
   EXPECT_EQ(a->GetPosition(), (QDPoint{3, 11}));
+}
+
+// Making a layer's layout shows the busy cursor and gives the arrow back.
+TEST_F(TextLayerTest, MakingTheLayoutShowsTheBusyCursor) {
+  reset_cursor_cache_for_tests();
+  GetCursorCache()->SetLoaders(CursorLoaders{[](int32_t id) {
+                                               seen_cursors().push_back(id);
+                                               return std::make_unique<PlainCursor>();
+                                             },
+                                             nullptr});
+  seen_cursors().clear();
+  ASSERT_NE(NewLayer(20, 30), nullptr);
+  EXPECT_NE(std::find(seen_cursors().begin(), seen_cursors().end(), kWatchCursorId),
+            seen_cursors().end());
+  EXPECT_EQ(bw::platform::CurrentCursorId(), kArrowCursorId);
+  reset_cursor_cache_for_tests();
 }
 
 TEST_F(TextLayerTest, SettersReportOnlyRealChanges) {

@@ -3,7 +3,11 @@
 
 #include <vector>
 
+#include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/LayerAdjuster.h"
+#include "app/document/view/CanvasComposite.h"
+#include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
 #include "rip/PicDB.h"
 #include "text_layer_fixture.h"
@@ -164,6 +168,61 @@ TEST_F(TextRendering, CoverageAndHitTestFindTheGlyphs) {
   const DTMatrix far_away{1.0f, 0.0f, 0.0f, 1.0f, -5.0f, -5.0f};
   text_coverage_at(a, far_away, &text, &shadow, &separate);
   EXPECT_EQ(text, 0);
+}
+
+// Picking a layer under the cursor samples the text where it is shown: a
+// dragged (selected) layer at the drag offset, and only where the glyphs or
+// the shadow cover the pixel, not its whole bounds.
+TEST_F(TextRendering, LayerCoverageFollowsTheDragAndPicksOnlyTheGlyphs) {
+  text_cruiser* t = NewLayer(150, 200, "H");
+  TextAttributes* a = t->text_attributes;
+  a->SetPointSize(60.0f);
+  a->SetTextColor(0x00000000);
+  text_layer_update_bounds(a);
+  const std::vector<uint32_t> drawn = Render(a);
+  size_t at = 0;
+  for (size_t i = 0; i < drawn.size(); ++i)
+    if ((drawn[i] & 0xFF) < (drawn[at] & 0xFF)) at = i;
+  const QDPoint ink{int16_t(at / kW), int16_t(at % kW)};  // (v, h)
+  // A pixel inside the bounds the glyph leaves white (between the stems).
+  const QDRect& b = t->bounds;
+  QDPoint blank{-1, -1};
+  for (int16_t y = b.top; y < b.bottom && blank.v < 0; ++y)
+    for (int16_t x = b.left; x < b.right && blank.v < 0; ++x)
+      if (drawn[size_t(y) * kW + size_t(x)] == kWhite) blank = QDPoint{y, x};
+  ASSERT_GE(blank.v, 0);
+
+  fixed_xform identity{};
+  fixed_xform_identity(&identity);
+  uint8_t text = 0;
+  uint8_t shadow = 0;
+  text_layer_coverage_at(identity, t, &text, &shadow, nullptr, ink, false);
+  EXPECT_EQ(text, 255);
+  text_layer_coverage_at(identity, t, &text, &shadow, nullptr, blank, false);
+  EXPECT_EQ(text, 0);
+
+  composite_globals().drag_offset_h = 40;
+  composite_globals().drag_offset_v = 30;
+  const QDPoint moved{int16_t(ink.v + 30), int16_t(ink.h + 40)};
+  struct Case {
+    bool flag;
+    uint8_t selected;
+    uint8_t at_moved;
+  };
+  for (const Case& k : {Case{false, 0, 0}, Case{true, 0, 255}, Case{false, 1, 255}}) {
+    SCOPED_TRACE(testing::Message() << "flag " << k.flag << " selected " << int(k.selected));
+    t->selected = k.selected;
+    text_layer_coverage_at(identity, t, &text, &shadow, nullptr, moved, k.flag);
+    EXPECT_EQ(text, k.at_moved);
+  }
+  t->selected = 0;
+  reset_composite_globals_for_tests();
+
+  // The layer adjuster's pick goes through the registered kind.
+  append_child(doc_.get(), t);
+  EXPECT_EQ(find_layer_at_point(doc_.get(), ink, nullptr), t);
+  EXPECT_EQ(find_layer_at_point(doc_.get(), blank, nullptr), nullptr);
+  unlink_floater(t);
 }
 
 }  // namespace

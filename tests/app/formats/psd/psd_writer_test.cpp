@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
@@ -21,6 +22,7 @@
 #include "app/document/view/Rulers.h"
 #include "app/document/wiring.h"
 #include "app/formats/FormatAlerts.h"
+#include "app/formats/psd/PsdFormat.h"
 #include "app/formats/psd/PsdReader.h"
 #include "app/formats/psd/PsdWriter.h"
 #include "foundation/TVXStringUTF8.h"
@@ -31,6 +33,7 @@
 #include "support/app_alerts.h"
 #include "support/feature_rule.h"
 #include "support/file_size_limit.h"
+#include "support/progress_watch.h"
 
 namespace psd_writer_test {
 
@@ -540,6 +543,44 @@ TEST_F(PsdWriter, SelectionCautionCancelsWithoutTouchingTheFile) {
     alerts.answers = {1};
     EXPECT_EQ(write_photoshop_file(c, false, false, false), 0);
   }
+  EXPECT_TRUE(Parse(Slurp(path_)).sound);
+  release_picture(c);
+}
+
+// Stopped at its progress, a save keeps the previous file, shows nothing,
+// answers the cancel (which the save path does not report as a failure) and
+// leaves the document as it was.
+TEST_F(PsdWriter, ACancelAtTheProgressKeepsThePreviousFile) {
+  canvas* c = NewDoc(40, 30);
+  AddLayer(c, c, QDRect{2, 3, 20, 25}, 0x00112233u, "layer");
+  MarkDocumentChanged(c, true);
+  std::ofstream(path_, std::ios::trunc) << "previous";
+  const auto before = std::filesystem::directory_iterator(folder_);
+  const auto entries = std::distance(before, {});
+  bwtest::AppAlerts alerts;
+  {
+    bwtest::ProgressWatch watch;
+    int checks = 0;
+    watch.cancel = [&checks] { return ++checks == 20; };
+    EXPECT_EQ(write_photoshop_file(c, false, false, false), 3);
+    EXPECT_EQ(checks, 20);
+  }
+  EXPECT_TRUE(alerts.messages.empty());
+  EXPECT_TRUE(alerts.runs.empty());
+  std::ifstream in(path_);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "previous");
+  // No temporary is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), entries);
+  EXPECT_TRUE(DocumentIsChanged(c));
+  EXPECT_EQ(progress_depth(), 0);
+  {
+    bwtest::ProgressWatch watch;
+    watch.cancel = [] { return true; };
+    const Status saved = save_with_format(psd_image_format(), c, FormatSaveOptions{});
+    EXPECT_EQ(saved.code, kVXErrUserCancelled);
+  }
+  // Without a cancel the same document saves.
+  EXPECT_EQ(write_photoshop_file(c, false, false, false), 0);
   EXPECT_TRUE(Parse(Slurp(path_)).sound);
   release_picture(c);
 }

@@ -1,0 +1,25 @@
+// The document's side data after a save in one of the image formats: a
+// writer that saved with extras hands the document to the native format's
+// side-data code, which prepares the side chunks without a chunk writer.
+// That code lives above the formats (app/fileio) and binds itself here from
+// its install function.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+class canvas;
+
+using DocumentSideDataPreparer = void (*)(canvas* document);
+
+// Null unbinds.
+void set_document_side_data_preparer(DocumentSideDataPreparer preparer);
+// Called by a writer after a successful save with extras; nothing when no
+// preparer is bound (the native format's code is not in the process).
+void prepare_document_side_data(canvas* document);
+// A writer's last step: with `with_extras` and a `result` of 0 (saved) the
+// side data is prepared; answers `result`. A failed save skips it.
+int16_t side_data_after_save(canvas* document, int16_t result, bool with_extras);
+
+void reset_document_side_data_for_tests();

@@ -1,0 +1,95 @@
+// The image writers hand the document to the side-data code after a
+// successful save with extras, and only then.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/formats/DocumentSideData.h"
+#include "app/formats/bmp/BmpFiles.h"
+#include "app/formats/pcx/PcxFiles.h"
+#include "app/formats/psd/PsdWriter.h"
+#include "app/formats/targa/TargaFiles.h"
+#include "app/formats/tiff/TiffWriter.h"
+#include "rip/PicDB.h"
+#include "support/app_alerts.h"
+#include "support/file_size_limit.h"
+
+namespace document_side_data_test {
+
+std::vector<canvas*>& prepared() {
+  static std::vector<canvas*> list;
+  return list;
+}
+
+struct Writer {
+  const char* name;
+  int16_t (*save)(canvas*, bool with_extras);
+};
+
+const Writer kWriters[] = {
+    {"side.tif", [](canvas* c, bool x) { return write_tiff_file(c, false, x); }},
+    {"side.bmp", [](canvas* c, bool x) { return write_bmp_file(c, x); }},
+    {"side.pcx", [](canvas* c, bool x) { return write_pcx_file(c, x); }},
+    {"side.tga", [](canvas* c, bool x) { return write_targa_file(c, false, x, "side"); }},
+    {"side.psd", [](canvas* c, bool x) { return write_photoshop_file(c, false, x, false); }},
+};
+
+class DocumentSideData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* dir = std::getenv("TMPDIR");
+    folder_ = std::filesystem::path(dir != nullptr ? dir : "/tmp") / "document-side-data";
+    std::filesystem::create_directories(folder_);
+    prepared().clear();
+    set_document_side_data_preparer([](canvas* c) { prepared().push_back(c); });
+  }
+  // Noise, so that no writer's run-length coding can shrink it much.
+  canvas* NewDoc(const std::string& path) {
+    canvas* c = NewPicture(300, 300, path.c_str(), 0xFF000000u, false);
+    EXPECT_NE(c, nullptr);
+    std::vector<uint32_t> row(300);
+    uint32_t seed = 7;
+    for (int32_t y = 0; y < 300; ++y) {
+      for (uint32_t& p : row) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+      WritePictureRow(colour_plane_of(c), y, 0, 300, row.data());
+    }
+    return c;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(DocumentSideData, PreparedAfterASuccessfulSaveWithExtrasOnly) {
+  for (const Writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    canvas* c = NewDoc((folder_ / w.name).string());
+    prepared().clear();
+    EXPECT_EQ(w.save(c, false), 0);
+    EXPECT_TRUE(prepared().empty());
+    EXPECT_EQ(w.save(c, true), 0);
+    EXPECT_EQ(prepared(), std::vector<canvas*>{c});
+    prepared().clear();
+    {
+      // A failed save skips it.
+      bwtest::AppAlerts alerts;
+      const bwtest::FileSizeLimit limit(50000);
+      EXPECT_EQ(w.save(c, true), 1);
+    }
+    EXPECT_TRUE(prepared().empty());
+    release_picture(c);
+  }
+}
+
+TEST_F(DocumentSideData, NothingBoundPreparesNothing) {
+  set_document_side_data_preparer(nullptr);
+  canvas* c = NewDoc((folder_ / "unbound.bmp").string());
+  EXPECT_EQ(write_bmp_file(c, true), 0);
+  EXPECT_TRUE(prepared().empty());
+  release_picture(c);
+}
+
+}  // namespace document_side_data_test
