@@ -8,6 +8,7 @@
 #include "app/document/model/Picture.h"
 #include "app/services/StringTables.h"
 #include "platform/modal_dialog.h"
+#include "platform/tablet.h"
 
 namespace tonebridge_dialog_detail {
 
@@ -79,11 +80,16 @@ struct Session {
   std::string message;
   // The user cancelled a preview or an apply: the dialog ends as cancelled.
   bool cancelled = false;
-  // The click the dialog is handling was made with Shift.
+  // The press the dialog is handling: with Shift, and where it was (global
+  // and as the modifiers of a pointer event); tracking follows it from there.
   bool shift_click = false;
+  int32_t down_h = 0, down_v = 0;
+  uint32_t down_modifiers = 0;
 };
-// The token names' size in the formula area.
+// The token names' and the hint's size in the formula area, and the
+// hint's line height there.
 constexpr int16_t kFormulaTextSize = 9;
+constexpr int32_t kHintTextHeight = 12;
 
 struct DialogState {
   bool open = false;
@@ -104,12 +110,11 @@ std::string formula_text(const TonebridgeFormula& f) {
   return out;
 }
 
+// The formula's text and the error line; the hint is the formula area's
+// own (draw_formula).
 void refresh(pf::ModalDialog& dialog, Session& s) {
   if (pf::DialogItem* item = dialog.Find(kTonebridgeFormulaItem))
     item->text = formula_text(s.editor.formula);
-  if (s.message.empty())
-    if (std::optional<TonebridgeHint> hint = s.editor.check_hints())
-      s.message = message_text(hint->number);
   if (pf::DialogItem* item = dialog.Find(kTonebridgeMessageItem)) item->text = s.message;
 }
 
@@ -125,8 +130,13 @@ TonebridgeProgram compile_in_dialog(Session& s) {
   return program;
 }
 
+// Editor x (the editor's area starts at its own left edge, 4) from the
+// formula area's.
+constexpr int kEditorOffset = 4;
+
 // The formula area (item 7): grey, framed, each token a box of its name's
-// width, darker when selected.
+// width, darker when selected; under the tokens the hint, at the token it
+// is about, while no error is shown.
 void draw_formula(void* data, pf::ModalDialog&, int16_t, pf::DialogCanvas& canvas) {
   const Session& s = *static_cast<const Session*>(data);
   const pf::RegionRect& r = canvas.bounds;
@@ -141,18 +151,46 @@ void draw_formula(void* data, pf::ModalDialog&, int16_t, pf::DialogCanvas& canva
     pf::DrawDialogText(canvas, t.name, x + 1, r.top + 2, 0x000000, kFormulaTextSize);
     x += w + 1;
   }
+  if (!s.message.empty()) return;
+  if (std::optional<TonebridgeHint> hint = s.editor.check_hints())
+    pf::DrawDialogText(canvas, message_text(hint->number), r.left + hint->x - kEditorOffset,
+                       r.bottom - 2 - kHintTextHeight, 0x000000, kFormulaTextSize);
+}
+
+// Follows the pressed mouse to its release: where it went up, in the
+// dialog's content coordinates, and the modifiers then. The press's own
+// place when no tracking input comes (a scripted hit).
+struct Release {
+  int32_t h = 0, v = 0;
+  uint32_t modifiers = 0;
+};
+Release follow_to_release(const Session& s, const pf::ModalDialog& dialog) {
+  pf::MouseTrack t;
+  t.h = s.down_h;
+  t.v = s.down_v;
+  t.modifiers = s.down_modifiers;
+  while (pf::track_mouse_location(&t) && !t.released) {
+  }
+  return {t.h - s.down_h + dialog.click_h, t.v - s.down_v + dialog.click_v, t.modifiers};
 }
 
 // A click on the formula selects the token under it alone, or with Shift
-// adds it to the selection or takes it out.
+// adds it to the selection or takes it out. Without Shift the token is
+// dragged: released inside the area it moves to the insertion place (with
+// Option a copy goes there), released elsewhere it stays.
 void formula_click(Session& s, const pf::ModalDialog& dialog, bool shift) {
   const pf::DialogItem* area = dialog.Find(kTonebridgeFormulaItem);
   if (area == nullptr) return;
-  // The editor's area starts at its own left edge (4).
-  const int hit = s.editor.formula_hit(dialog.click_h - area->bounds.left + 4);
+  const int hit = s.editor.formula_hit(dialog.click_h - area->bounds.left + kEditorOffset);
   if (!shift)
     for (TonebridgeToken& t : s.editor.formula) t.selected = 0;
   if (hit >= 0) s.editor.toggle_selection(size_t(hit));
+  if (shift || hit < 0) return;
+  const Release up = follow_to_release(s, dialog);
+  const pf::RegionRect& r = area->bounds;
+  if (up.h < r.left || up.h >= r.right || up.v < r.top || up.v >= r.bottom) return;
+  const TonebridgeEditor::Insertion at = s.editor.insert_position(up.h - r.left + kEditorOffset);
+  s.editor.formula_drop(size_t(hit), at.index, (up.modifiers & pf::kModifierOption) != 0);
 }
 
 void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
@@ -208,6 +246,9 @@ bool tonebridge_dialog_filter(void* data, pf::ModalDialog& dialog, const pf::Eve
   Session& s = *static_cast<Session*>(data);
   if (event.what == pf::kMouseDownEvent) {
     s.shift_click = (event.modifiers & pf::kModifierShift) != 0;
+    s.down_h = event.h;
+    s.down_v = event.v;
+    s.down_modifiers = event.modifiers;
     return false;
   }
   if (event.what != pf::kKeyDownEvent && event.what != pf::kAutoKeyEvent) return false;

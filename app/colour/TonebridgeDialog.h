@@ -8,8 +8,11 @@
 // the double click that opens a token's help. The dialog itself runs as a
 // toolbox modal dialog with the same item numbers: the palettes are
 // one-column lists (choosing a row appends its token, as an option-click
-// does), the formula and the hint or error line are texts, and the buttons
-// act through the dialog's item hits.
+// does); the formula area draws the tokens and, under them, the hint at the
+// token it is about, and a formula token pressed there is dragged to where
+// it is released (moved, or with Option copied; released outside the area
+// it stays); the error line is a text, and the buttons act through the
+// dialog's item hits.
 //
 // Token names are measured at a fixed advance per character: the dialog
 // font's metrics are not known to this layer.

@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/menus.h"
 #include "platform/modal_dialog.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 
@@ -162,7 +163,7 @@ TEST(TonebridgeDialogTest, OkHandsBackTheTerminatedFormulaAndCancelNothing) {
     d.FindChoice(kTonebridgePaletteItems[1])->chosen = 2;  // (
     pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[1]);
     EXPECT_EQ(d.Find(kTonebridgeFormulaItem)->text, "Red min (");
-    EXPECT_FALSE(d.Find(kTonebridgeMessageItem)->text.empty()) << "the open parenthesis hint";
+    EXPECT_TRUE(d.Find(kTonebridgeMessageItem)->text.empty()) << "hints show in the formula";
     EXPECT_TRUE(tonebridge_dialog_open());
     return pf::ModalDialogResult::kConfirmed;
   });
@@ -307,6 +308,135 @@ TEST(TonebridgeDialogTest, LiveKeysDeleteTheSelectionAndRecallTheHistory) {
     ASSERT_TRUE(tonebridge_run_dialog(&f));
     EXPECT_EQ(codes(f), c.formula);
   }
+  pf::SetModalDialogRunner(nullptr);
+  pf::reset_events_for_tests();
+  pf::reset_pointer_events_for_tests();
+  pf::reset_windows_for_tests();
+  reset_colour_for_tests();
+}
+
+// Dialog 185 live: Tab recalls a formula, a press on one of its tokens
+// drags it, and the release decides where it goes; Return (posted once
+// the drag is done) confirms. The formula area draws the hint at the token
+// it is about.
+namespace drag {
+struct Plan {
+  int32_t press_h = 0;  // pixels from the formula area's left edge
+  int32_t release_h = 0;
+  bool release_below = false;  // under the area, outside it
+  uint32_t release_modifiers = 0;
+};
+Plan g_plan;
+void (*g_item_hit)(void*, pf::ModalDialog&, int16_t) = nullptr;
+bool (*g_filter)(void*, pf::ModalDialog&, const pf::EventRecord&, int16_t*) = nullptr;
+// Whether the formula area showed dark pixels under its tokens left of
+// the hint's column and from it on, when Return came.
+bool g_dark_before = false, g_dark_after = false;
+int32_t g_hint_column = -1;
+
+void pointer(uint32_t kind, int32_t h, int32_t v, uint32_t modifiers = 0) {
+  pf::PointerEvent p;
+  p.kind = kind;
+  p.hasLocation = true;
+  p.h = h;
+  p.v = v;
+  p.modifiers = modifiers;
+  pf::PostPointerEvent(p);
+}
+
+bool filter(void* data, pf::ModalDialog& d, const pf::EventRecord& e, int16_t* item) {
+  pf::RegionRect area{};
+  for (const pf::ShownDialogItem& i : pf::shown_dialog_items())
+    if (i.item == kTonebridgeFormulaItem) area = i.bounds;
+  if (e.what == pf::kKeyUpEvent) {
+    live::post_key(9);  // Tab: the history's formula
+    if (g_plan.press_h >= 0) {
+      const int32_t v = area.top + 5;
+      pointer(pf::kMouseDown, area.left + g_plan.press_h, v);
+      pointer(pf::kMouseDragged, area.left + g_plan.release_h, v + 1);
+      pointer(pf::kMouseUp, area.left + g_plan.release_h,
+              g_plan.release_below ? area.bottom + 4 : v, g_plan.release_modifiers);
+    } else {
+      live::post_key(13);
+    }
+    return true;
+  }
+  if (e.what == pf::kKeyDownEvent && (e.message & 0xFF) == 13 && g_hint_column >= 0) {
+    const pf::WindowRef w = pf::shown_dialog_window();
+    const pf::RegionRect local{area.left - w->bounds.left, area.top - w->bounds.top,
+                               area.right - w->bounds.left, area.bottom - w->bounds.top};
+    for (int32_t y = local.bottom - 14; y < local.bottom - 2; ++y)
+      for (int32_t x = local.left + 2; x < local.right - 2; ++x) {
+        const uint32_t p = w->surface->pixel(x, y);
+        if (((p >> 16) & 0xFF) > 0x60 || ((p >> 8) & 0xFF) > 0x60 || (p & 0xFF) > 0x60) continue;
+        (x < local.left + g_hint_column ? g_dark_before : g_dark_after) = true;
+      }
+  }
+  return g_filter(data, d, e, item);
+}
+
+void item_hit(void* data, pf::ModalDialog& d, int16_t item) {
+  g_item_hit(data, d, item);
+  if (item == kTonebridgeFormulaItem) live::post_key(13);
+}
+
+pf::ModalDialogResult run(pf::ModalDialog& d) {
+  g_item_hit = d.item_hit;
+  d.item_hit = &item_hit;
+  g_filter = d.filter;
+  d.filter = &filter;
+  return pf::run_desktop_modal_dialog(d);
+}
+}  // namespace drag
+
+TEST(TonebridgeDialogTest, LiveFormulaTokensDragToWhereTheyAreReleased) {
+  pf::SetModalDialogRunner(&drag::run);
+  // Area pixels: Red [4, 23), Green [23, 54), Blue [54, 79).
+  struct Case {
+    const char* name;
+    drag::Plan plan;
+    std::vector<int16_t> formula;
+  };
+  const Case cases[] = {
+      {"to the end", {8, 150}, {kGreen, kBlue, kRed, kToneEnd}},
+      {"between the others", {8, 56}, {kGreen, kRed, kBlue, kToneEnd}},
+      {"back before the first", {60, 6}, {kBlue, kRed, kGreen, kToneEnd}},
+      {"onto its own place", {8, 10}, {kRed, kGreen, kBlue, kToneEnd}},
+      {"right after itself", {8, 30}, {kRed, kGreen, kBlue, kToneEnd}},
+      {"released outside", {8, 150, true}, {kRed, kGreen, kBlue, kToneEnd}},
+      {"a copy with Option",
+       {8, 150, false, pf::kModifierOption},
+       {kRed, kGreen, kBlue, kRed, kToneEnd}},
+      {"a copy onto its own place",
+       {8, 10, false, pf::kModifierOption},
+       {kRed, kRed, kGreen, kBlue, kToneEnd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_colour_for_tests();
+    tonebridge_history_push({tok(kRed, 0, "Red"), tok(kGreen, 0, "Green"), tok(kBlue, 0, "Blue")});
+    drag::g_plan = c.plan;
+    live::post_key(0, pf::kKeyUpEvent);
+    TonebridgeFormula f;
+    ASSERT_TRUE(tonebridge_run_dialog(&f));
+    EXPECT_EQ(codes(f), c.formula);
+    pf::reset_pointer_events_for_tests();
+  }
+
+  // "min (" ends open: its hint is drawn from the parenthesis on (area
+  // pixel 23), nothing dark under the tokens before it.
+  reset_colour_for_tests();
+  tonebridge_history_push({tok(kMin, 0, "min"), tok(kToneOpen, 0, "(")});
+  drag::g_plan = {-1, 0};
+  drag::g_hint_column = 23;
+  drag::g_dark_before = drag::g_dark_after = false;
+  live::post_key(0, pf::kKeyUpEvent);
+  TonebridgeFormula f;
+  ASSERT_TRUE(tonebridge_run_dialog(&f));
+  EXPECT_TRUE(drag::g_dark_after);
+  EXPECT_FALSE(drag::g_dark_before);
+  drag::g_hint_column = -1;
+
   pf::SetModalDialogRunner(nullptr);
   pf::reset_events_for_tests();
   pf::reset_pointer_events_for_tests();
