@@ -7,6 +7,8 @@
 #include "app/colour/TonebridgePreview.h"
 #include "app/document/model/Picture.h"
 #include "app/services/StringTables.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "platform/tablet.h"
 
@@ -193,16 +195,130 @@ void formula_click(Session& s, const pf::ModalDialog& dialog, bool shift) {
   s.editor.formula_drop(size_t(hit), at.index, (up.modifiers & pf::kModifierOption) != 0);
 }
 
+// The palettes' panes (user items 8, 11 ...), their scroll bars right of
+// them (9, 12 ...) and their captions above them (10, 13 ...), in a row
+// under the formula area.
+constexpr int32_t kMargin = 16;
+constexpr int32_t kFormulaHeight = 48;
+constexpr int32_t kCaptionHeight = 16;
+constexpr int32_t kPaneWidth = 72;
+constexpr int32_t kScrollBarWidth = 12;
+constexpr int32_t kPaneGap = 6;
+constexpr int32_t kPaneRows = 12;
+constexpr int32_t kPaneTop = kMargin + kFormulaHeight + kPaneGap + kCaptionHeight;
+constexpr int32_t kPaneHeight = kPaneRows * kTonebridgeRowHeight + 2;
+// Captions: entries of numbered table 12.
+constexpr int16_t kCaptionTable = 12;
+constexpr int16_t kCaptionEntries[kTonebridgePalettes] = {15, 16, 17, 18, 20};
+constexpr const char* kCaptionNames[kTonebridgePalettes] = {"Channels", "Operators", "Functions",
+                                                            "Numbers", "Variables"};
+
+pf::RegionRect pane_bounds(int p) {
+  const int32_t left = kMargin + p * (kPaneWidth + kScrollBarWidth + kPaneGap);
+  return {left, kPaneTop, left + kPaneWidth, kPaneTop + kPaneHeight};
+}
+
+pf::RegionRect scroll_bar_bounds(int p) {
+  const pf::RegionRect pane = pane_bounds(p);
+  return {pane.right, pane.top, pane.right + kScrollBarWidth, pane.bottom};
+}
+
+int palette_of_item(int16_t item) {
+  for (int p = 0; p < kTonebridgePalettes; ++p)
+    if (item == kTonebridgePaletteItems[p] || item == kTonebridgePaletteItems[p] + 1) return p;
+  return -1;
+}
+
+void draw_palette(void* data, pf::ModalDialog&, int16_t item, pf::DialogCanvas& canvas) {
+  const Session& s = *static_cast<const Session*>(data);
+  const int p = palette_of_item(item);
+  if (p < 0) return;
+  const pf::RegionRect& r = canvas.bounds;
+  const TonebridgeFormula& list = s.editor.palettes[size_t(p)];
+  pf::FrameDialogRect(canvas, r, 0x000000);
+  for (int row = 0; row < s.editor.visible_rows(p); ++row) {
+    const int32_t top = r.top + 1 + row * kTonebridgeRowHeight;
+    const size_t index = size_t(s.editor.top_row[size_t(p)] + row);
+    const bool selected = index < list.size() && list[index].selected != 0;
+    pf::FillDialogRect(canvas, {r.left + 1, top, r.right - 1, top + kTonebridgeRowHeight},
+                       selected ? 0xC0C0C0 : 0xE0E0E0);
+    if (row > 0) pf::FillDialogRect(canvas, {r.left + 1, top, r.right - 1, top + 1}, 0xA0A0A0);
+    if (index < list.size())
+      pf::DrawDialogText(canvas, list[index].name, r.left + 4, top, 0x000000, kFormulaTextSize);
+  }
+}
+
+// A scroll bar: its arrows at the ends, the thumb between them where the
+// top row stands (none while all rows fit).
+void draw_scroll_bar(void* data, pf::ModalDialog&, int16_t item, pf::DialogCanvas& canvas) {
+  const Session& s = *static_cast<const Session*>(data);
+  const int p = palette_of_item(item);
+  if (p < 0) return;
+  const pf::RegionRect& r = canvas.bounds;
+  pf::FillDialogRect(canvas, r, 0xD8D8D8);
+  pf::FrameDialogRect(canvas, r, 0x000000);
+  const uint32_t arrow = s.editor.scroll_enabled(p) ? 0x404040 : 0xA0A0A0;
+  pf::FillDialogRect(canvas, {r.left + 3, r.top + 4, r.right - 3, r.top + 8}, arrow);
+  pf::FillDialogRect(canvas, {r.left + 3, r.bottom - 8, r.right - 3, r.bottom - 4}, arrow);
+  if (!s.editor.scroll_enabled(p)) return;
+  const int32_t room = r.bottom - r.top - 3 * kScrollBarWidth;
+  const int32_t thumb =
+      r.top + kScrollBarWidth + room * s.editor.top_row[size_t(p)] / s.editor.scroll_maximum(p);
+  pf::FillDialogRect(canvas, {r.left + 1, thumb, r.right - 1, thumb + kScrollBarWidth}, 0x909090);
+}
+
+// Up and down arrows move the top row by 1, the areas between by 2.
+void scroll_bar_click(Session& s, const pf::ModalDialog& dialog, int p) {
+  const pf::RegionRect r = scroll_bar_bounds(p);
+  const int32_t v = dialog.click_v;
+  if (!s.editor.scroll_enabled(p)) return;
+  const int32_t room = r.bottom - r.top - 3 * kScrollBarWidth;
+  const int32_t thumb =
+      r.top + kScrollBarWidth + room * s.editor.top_row[size_t(p)] / s.editor.scroll_maximum(p);
+  if (v < r.top + kScrollBarWidth)
+    s.editor.scroll_palette(p, -1);
+  else if (v >= r.bottom - kScrollBarWidth)
+    s.editor.scroll_palette(p, 1);
+  else
+    s.editor.scroll_palette(p, v < thumb ? -2 : 2);
+}
+
+// A press on a palette row selects its token; a second one on the same
+// row soon after and close by opens the token's help; with Option the
+// token is appended to the formula at once, otherwise it is dragged, and a
+// copy goes to the insertion place of the formula area it is released
+// over (released anywhere else, nothing is inserted).
+void palette_pane_click(Session& s, pf::ModalDialog& dialog, int p) {
+  const pf::RegionRect pane = pane_bounds(p);
+  const int32_t offset = dialog.click_v - pane.top - 1;
+  const int row = offset < 0 ? -1 : offset / kTonebridgeRowHeight;
+  const bool option = (s.down_modifiers & pf::kModifierOption) != 0;
+  const bool double_click = s.editor.palette_click(p, row, pf::TickCount(), dialog.click_h,
+                                                   dialog.click_v, option, pf::GetDblTime());
+  const TonebridgeToken* token = s.editor.current_palette_token();
+  if (token == nullptr) return;
+  if (double_click) {
+    tonebridge_token_help_dialog(tonebridge_help_number(*token));
+    return;
+  }
+  if (option) return;
+  const TonebridgeToken dragged = *token;
+  const Release up = follow_to_release(s, dialog);
+  const pf::DialogItem* area = dialog.Find(kTonebridgeFormulaItem);
+  if (area == nullptr) return;
+  const pf::RegionRect& r = area->bounds;
+  if (up.h < r.left || up.h >= r.right || up.v < r.top || up.v >= r.bottom) return;
+  TonebridgeToken copy = dragged;
+  copy.selected = 0;
+  s.editor.insert_token(copy, s.editor.insert_position(up.h - r.left + kEditorOffset).index);
+}
+
 void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
   Session& s = *static_cast<Session*>(data);
   s.message.clear();
   for (int p = 0; p < kTonebridgePalettes; ++p) {
-    if (item != kTonebridgePaletteItems[p]) continue;
-    pf::DialogChoice* choice = dialog.FindChoice(item);
-    if (choice != nullptr && choice->chosen >= 0) {
-      s.editor.palette_click(p, choice->chosen - s.editor.top_row[size_t(p)], 0, 0, 0, true, 0);
-      choice->chosen = -1;
-    }
+    if (item == kTonebridgePaletteItems[p]) palette_pane_click(s, dialog, p);
+    if (item == kTonebridgePaletteItems[p] + 1) scroll_bar_click(s, dialog, p);
   }
   switch (item) {
     case kTonebridgeFormulaItem:
@@ -526,16 +642,49 @@ bool tonebridge_run_dialog(TonebridgeFormula* formula) {
   text.number = kTonebridgeFormulaItem;
   text.kind = pf::DialogItemKind::kUserItem;
   text.draw = &draw_formula;
+  const pf::RegionRect last_pane = scroll_bar_bounds(kTonebridgePalettes - 1);
+  text.bounds = {kMargin, kMargin, last_pane.right, kMargin + kFormulaHeight};
   dialog.items.push_back(text);
+  for (int p = 0; p < kTonebridgePalettes; ++p) {
+    const int16_t number = kTonebridgePaletteItems[p];
+    session.editor.set_pane_height(p, kPaneHeight);
+    pf::DialogItem pane;
+    pane.number = number;
+    pane.kind = pf::DialogItemKind::kUserItem;
+    pane.draw = &draw_palette;
+    pane.bounds = pane_bounds(p);
+    dialog.items.push_back(pane);
+    pf::DialogItem bar = pane;
+    bar.number = int16_t(number + 1);
+    bar.draw = &draw_scroll_bar;
+    bar.bounds = scroll_bar_bounds(p);
+    dialog.items.push_back(bar);
+    pf::DialogItem caption;
+    caption.number = int16_t(number + 2);
+    caption.text =
+        localized_string_or(kCaptionTable, kCaptionEntries[p], kCaptionNames[p]).UTF8CString();
+    caption.bounds = {pane.bounds.left, kPaneTop - kCaptionHeight, bar.bounds.right, kPaneTop};
+    dialog.items.push_back(caption);
+  }
   text = pf::DialogItem{};
   text.number = kTonebridgeMessageItem;
   dialog.items.push_back(text);
-  for (int p = 0; p < kTonebridgePalettes; ++p) {
-    pf::DialogChoice choice;
-    choice.number = kTonebridgePaletteItems[p];
-    for (const TonebridgeToken& t : session.editor.palettes[size_t(p)])
-      choice.texts.push_back(t.name);
-    dialog.choices.push_back(std::move(choice));
+  // The buttons' captions are the dialog resource's; this layer draws its
+  // own.
+  const struct {
+    int16_t number;
+    const char* caption;
+  } buttons[] = {{kHelpItem, "Help"},
+                 {kSavePresetItem, "Save..."},
+                 {kLoadPresetItem, "Load..."},
+                 {kPreviewItem, "Preview"},
+                 {kApplyItem, "Apply"}};
+  for (const auto& b : buttons) {
+    pf::DialogItem button;
+    button.number = b.number;
+    button.kind = pf::DialogItemKind::kButton;
+    button.text = b.caption;
+    dialog.items.push_back(button);
   }
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &session;

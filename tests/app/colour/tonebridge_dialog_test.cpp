@@ -156,12 +156,10 @@ TEST(TonebridgeDialogTest, OkHandsBackTheTerminatedFormulaAndCancelNothing) {
   reset_colour_for_tests();
   pf::SetModalDialogRunner([](pf::ModalDialog& d) {
     EXPECT_EQ(d.resource_id, kTonebridgeDialog);
-    d.FindChoice(kTonebridgePaletteItems[0])->chosen = 0;  // Red
-    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[0]);
-    d.FindChoice(kTonebridgePaletteItems[2])->chosen = 2;  // min
-    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[2]);
-    d.FindChoice(kTonebridgePaletteItems[1])->chosen = 2;  // (
-    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[1]);
+    option_press_row(d, 0, 0);  // Red
+    option_press_row(d, 2, 2);  // min
+    option_press_row(d, 1, 2);  // (
+    press_row(d, 1, 3);         // ) without Option: not released over the formula
     EXPECT_EQ(d.Find(kTonebridgeFormulaItem)->text, "Red min (");
     EXPECT_TRUE(d.Find(kTonebridgeMessageItem)->text.empty()) << "hints show in the formula";
     EXPECT_TRUE(tonebridge_dialog_open());
@@ -178,6 +176,37 @@ TEST(TonebridgeDialogTest, OkHandsBackTheTerminatedFormulaAndCancelNothing) {
   EXPECT_TRUE(none.empty());
   pf::SetModalDialogRunner(nullptr);
   EXPECT_FALSE(tonebridge_run_dialog(&none)) << "no dialog: the command ends";
+  reset_colour_for_tests();
+}
+
+// The operators palette has one token more than its pane shows: its scroll
+// bar's arrows move the rows by one, held to the range.
+TEST(TonebridgeDialogTest, ScrollBarArrowsMoveThePalettesRows) {
+  reset_colour_for_tests();
+  static std::string text;
+  pf::SetModalDialogRunner([](pf::ModalDialog& d) {
+    const int16_t bar = int16_t(kTonebridgePaletteItems[1] + 1);
+    const auto arrow = [&d, bar](bool down) {
+      const pf::RegionRect& r = d.Find(bar)->bounds;
+      d.click_v = down ? r.bottom - 4 : r.top + 4;
+      pf::NotifyDialogItemHit(d, bar);
+    };
+    arrow(true);
+    option_press_row(d, 1, 0);  // the second token
+    arrow(true);                // no further: 13 tokens, 12 rows
+    option_press_row(d, 1, 11);
+    arrow(false);
+    arrow(false);
+    option_press_row(d, 1, 0);
+    text = d.Find(kTonebridgeFormulaItem)->text;
+    return pf::ModalDialogResult::kCancelled;
+  });
+  TonebridgeFormula f;
+  EXPECT_FALSE(tonebridge_run_dialog(&f));
+  const TonebridgeFormula operators = TonebridgeEditor().palettes[1];
+  ASSERT_EQ(operators.size(), 13u);
+  EXPECT_EQ(text, operators[1].name + " " + operators[12].name + " " + operators[0].name);
+  pf::SetModalDialogRunner(nullptr);
   reset_colour_for_tests();
 }
 
@@ -206,8 +235,8 @@ TEST(TonebridgeDialogTest, HelpStepsThroughTheTokensWithinTheirNumbers) {
   pf::SetModalDialogRunner(nullptr);
 }
 
-// Dialog 185 live on the desktop: a palette row chosen appends its token
-// (selected), Backspace takes the selection away, Tab recalls the newest
+// Dialog 185 live on the desktop: a palette row option-clicked appends its
+// token (selected), Backspace takes the selection away, Tab recalls the newest
 // formula of the history, Return confirms.
 namespace live {
 void (*g_item_hit)(void*, pf::ModalDialog&, int16_t) = nullptr;
@@ -221,20 +250,20 @@ void post_key(uint8_t character, uint16_t what = pf::kKeyDownEvent) {
   pf::PostEvent(e);
 }
 
-// The key-up posted first, which the dialog passes over, clicks the first
-// palette's pop-up once it is shown; the keys follow the click (posted
+// The key-up posted first, which the dialog passes over, option-clicks the
+// first palette's first row once it is shown; the keys follow the click (posted
 // keys come before pointer input).
 bool look(void* data, pf::ModalDialog& d, const pf::EventRecord& e, int16_t* item) {
   if (e.what == pf::kKeyUpEvent)
     for (const pf::ShownDialogItem& i : pf::shown_dialog_items()) {
       if (i.item != kTonebridgePaletteItems[0]) continue;
-      pf::queue_menu_choice(int32_t(uint32_t(uint16_t(-1000 - i.item)) << 16) | 1);  // Red
       for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
         pf::PointerEvent p;
         p.kind = kind;
         p.hasLocation = true;
         p.h = i.bounds.left + 4;
-        p.v = i.bounds.top + 4;
+        p.v = i.bounds.top + 4;  // the first row: Red
+        p.modifiers = pf::kModifierOption;
         pf::PostPointerEvent(p);
       }
     }
@@ -321,10 +350,12 @@ TEST(TonebridgeDialogTest, LiveKeysDeleteTheSelectionAndRecallTheHistory) {
 // it is about.
 namespace drag {
 struct Plan {
-  int32_t press_h = 0;  // pixels from the formula area's left edge
-  int32_t release_h = 0;
+  int32_t press_h = 0;         // pixels from the pressed item's left edge
+  int32_t release_h = 0;       // from the formula area's
   bool release_below = false;  // under the area, outside it
   uint32_t release_modifiers = 0;
+  int16_t press_item = kTonebridgeFormulaItem;
+  int32_t press_v = 5;  // from the pressed item's top
 };
 Plan g_plan;
 void (*g_item_hit)(void*, pf::ModalDialog&, int16_t) = nullptr;
@@ -345,14 +376,16 @@ void pointer(uint32_t kind, int32_t h, int32_t v, uint32_t modifiers = 0) {
 }
 
 bool filter(void* data, pf::ModalDialog& d, const pf::EventRecord& e, int16_t* item) {
-  pf::RegionRect area{};
-  for (const pf::ShownDialogItem& i : pf::shown_dialog_items())
+  pf::RegionRect area{}, pressed{};
+  for (const pf::ShownDialogItem& i : pf::shown_dialog_items()) {
     if (i.item == kTonebridgeFormulaItem) area = i.bounds;
+    if (i.item == g_plan.press_item) pressed = i.bounds;
+  }
   if (e.what == pf::kKeyUpEvent) {
     live::post_key(9);  // Tab: the history's formula
     if (g_plan.press_h >= 0) {
       const int32_t v = area.top + 5;
-      pointer(pf::kMouseDown, area.left + g_plan.press_h, v);
+      pointer(pf::kMouseDown, pressed.left + g_plan.press_h, pressed.top + g_plan.press_v);
       pointer(pf::kMouseDragged, area.left + g_plan.release_h, v + 1);
       pointer(pf::kMouseUp, area.left + g_plan.release_h,
               g_plan.release_below ? area.bottom + 4 : v, g_plan.release_modifiers);
@@ -377,7 +410,7 @@ bool filter(void* data, pf::ModalDialog& d, const pf::EventRecord& e, int16_t* i
 
 void item_hit(void* data, pf::ModalDialog& d, int16_t item) {
   g_item_hit(data, d, item);
-  if (item == kTonebridgeFormulaItem) live::post_key(13);
+  if (item == kTonebridgeFormulaItem || item == g_plan.press_item) live::post_key(13);
 }
 
 pf::ModalDialogResult run(pf::ModalDialog& d) {
@@ -410,6 +443,16 @@ TEST(TonebridgeDialogTest, LiveFormulaTokensDragToWhereTheyAreReleased) {
       {"a copy onto its own place",
        {8, 10, false, pf::kModifierOption},
        {kRed, kRed, kGreen, kBlue, kToneEnd}},
+      // The channels palette's second row, Green, dragged in.
+      {"from a palette to the end",
+       {4, 150, false, 0, kTonebridgePaletteItems[0], 17},
+       {kRed, kGreen, kBlue, kGreen, kToneEnd}},
+      {"from a palette to the front",
+       {4, 6, false, 0, kTonebridgePaletteItems[0], 17},
+       {kGreen, kRed, kGreen, kBlue, kToneEnd}},
+      {"from a palette, released outside",
+       {4, 150, true, 0, kTonebridgePaletteItems[0], 17},
+       {kRed, kGreen, kBlue, kToneEnd}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
