@@ -87,6 +87,8 @@ struct Session {
   bool shift_click = false;
   int32_t down_h = 0, down_v = 0;
   uint32_t down_modifiers = 0;
+  // The token the shown compile error stopped at.
+  int32_t error_token = 0;
 };
 // The token names' and the hint's size in the formula area, and the
 // hint's line height there.
@@ -137,8 +139,8 @@ TonebridgeProgram compile_in_dialog(Session& s) {
 constexpr int kEditorOffset = 4;
 
 // The formula area (item 7): grey, framed, each token a box of its name's
-// width, darker when selected; under the tokens the hint, at the token it
-// is about, while no error is shown.
+// width, darker when selected; under the tokens the compile error at the
+// token it stopped at, or else the hint at the token it is about.
 void draw_formula(void* data, pf::ModalDialog&, int16_t, pf::DialogCanvas& canvas) {
   const Session& s = *static_cast<const Session*>(data);
   const pf::RegionRect& r = canvas.bounds;
@@ -153,10 +155,16 @@ void draw_formula(void* data, pf::ModalDialog&, int16_t, pf::DialogCanvas& canva
     pf::DrawDialogText(canvas, t.name, x + 1, r.top + 2, 0x000000, kFormulaTextSize);
     x += w + 1;
   }
-  if (!s.message.empty()) return;
+  const int32_t line_top = r.bottom - 2 - kHintTextHeight;
+  if (!s.message.empty()) {
+    const size_t at = size_t(std::max<int32_t>(0, s.error_token));
+    pf::DrawDialogText(canvas, s.message, r.left + s.editor.token_x(at) - kEditorOffset, line_top,
+                       0x000000, kFormulaTextSize);
+    return;
+  }
   if (std::optional<TonebridgeHint> hint = s.editor.check_hints())
     pf::DrawDialogText(canvas, message_text(hint->number), r.left + hint->x - kEditorOffset,
-                       r.bottom - 2 - kHintTextHeight, 0x000000, kFormulaTextSize);
+                       line_top, 0x000000, kFormulaTextSize);
 }
 
 // Follows the pressed mouse to its release: where it went up, in the
@@ -391,7 +399,10 @@ bool tonebridge_dialog_filter(void* data, pf::ModalDialog& dialog, const pf::Eve
 
 void report_in_dialog(const TonebridgeCompileError& e) {
   Session* s = dialog_state().session;
-  if (s != nullptr && s->message.empty()) s->message = message_text(e.number);
+  if (s != nullptr && s->message.empty()) {
+    s->message = message_text(e.number);
+    s->error_token = e.token;
+  }
 }
 
 struct HelpState {
@@ -666,8 +677,10 @@ bool tonebridge_run_dialog(TonebridgeFormula* formula) {
     caption.bounds = {pane.bounds.left, kPaneTop - kCaptionHeight, bar.bounds.right, kPaneTop};
     dialog.items.push_back(caption);
   }
+  // The error's text, which the formula area draws.
   text = pf::DialogItem{};
   text.number = kTonebridgeMessageItem;
+  text.hidden = true;
   dialog.items.push_back(text);
   // The buttons' captions are the dialog resource's; this layer draws its
   // own.

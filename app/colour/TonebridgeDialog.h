@@ -13,7 +13,8 @@
 // the formula area draws the tokens and, under them, the hint at the token
 // it is about, and a formula token pressed there is dragged to where it is
 // released (moved, or with Option copied; released outside the area it
-// stays); the error line is a text, and the buttons act through the
+// stays); a compile error is drawn there too, at the token it stopped at
+// (item 23 keeps its text, not shown), and the buttons act through the
 // dialog's item hits.
 //
 // Token names are measured at a fixed advance per character: the dialog

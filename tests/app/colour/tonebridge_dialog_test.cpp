@@ -478,7 +478,28 @@ TEST(TonebridgeDialogTest, LiveFormulaTokensDragToWhereTheyAreReleased) {
   ASSERT_TRUE(tonebridge_run_dialog(&f));
   EXPECT_TRUE(drag::g_dark_after);
   EXPECT_FALSE(drag::g_dark_before);
+
+  // Preview of "( Red Green )": the compile error is drawn where the
+  // compiler stopped, in place of any hint.
+  reset_colour_for_tests();
+  const TonebridgeFormula bad = {tok(kToneOpen, 0, "("), tok(kRed, 0, "Red"),
+                                 tok(kGreen, 0, "Green"), tok(kToneClose, 0, ")")};
+  TonebridgeFormula terminated = bad;
+  tonebridge_terminate_formula(&terminated);
+  const TonebridgeProgram program = tonebridge_compile(terminated);
+  ASSERT_FALSE(program.ok);
+  ASSERT_GT(program.errors[0].token, 0) << "a column left of the error to look at";
+  tonebridge_history_push(bad);
+  drag::g_plan = {4, 0};
+  drag::g_plan.press_item = 28;  // Preview
+  drag::g_hint_column = TonebridgeEditor(0).token_x(size_t(program.errors[0].token));
+  drag::g_dark_before = drag::g_dark_after = false;
+  live::post_key(0, pf::kKeyUpEvent);
+  EXPECT_TRUE(tonebridge_run_dialog(&f));
+  EXPECT_TRUE(drag::g_dark_after);
+  EXPECT_FALSE(drag::g_dark_before);
   drag::g_hint_column = -1;
+  drag::g_plan = {};
 
   pf::SetModalDialogRunner(nullptr);
   pf::reset_events_for_tests();
