@@ -246,7 +246,8 @@ void draw_palette(void* data, pf::ModalDialog&, int16_t item, pf::DialogCanvas& 
   pf::FrameDialogRect(canvas, r, 0x000000);
   for (int row = 0; row < s.editor.visible_rows(p); ++row) {
     const int32_t top = r.top + 1 + row * kTonebridgeRowHeight;
-    const size_t index = size_t(s.editor.top_row[size_t(p)] + row);
+    const int first = s.editor.top_row[size_t(p)];
+    const size_t index = size_t(first) + size_t(row);
     const bool selected = index < list.size() && list[index].selected != 0;
     pf::FillDialogRect(canvas, {r.left + 1, top, r.right - 1, top + kTonebridgeRowHeight},
                        selected ? 0xC0C0C0 : 0xE0E0E0);
