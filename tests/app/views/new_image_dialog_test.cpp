@@ -281,6 +281,27 @@ TEST_F(NewImageDialogTest, TheKeyboardIsRomanWhileTheDialogIsUp) {
   bp::reset_script_for_tests();
 }
 
+// A script the user switches to while the dialog is up gives way to Roman
+// again at the next key typed into a number, and is the one restored.
+TEST_F(NewImageDialogTest, TypingANumberAfterAScriptSwitchSwitchesBackAndKeepsIt) {
+  static int16_t seen = -1;
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::KeyScript(2);
+    d.focus = kNewImageWidth;
+    bp::EventRecord key;
+    key.what = bp::kKeyDownEvent;
+    key.message = '5';
+    int16_t item = 0;
+    d.filter(d.item_hit_data, d, key, &item);
+    seen = bp::GetKeyScript();
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(seen, bp::kRomanKeyScript);
+  EXPECT_EQ(bp::GetKeyScript(), 2);
+  bp::reset_script_for_tests();
+}
+
 TEST_F(NewImageDialogTest, StartsFromTheCallerInTheDefaultUnitWithoutARecord) {
   general_preferences().set_i16(gp::kUnit, 1);
   user().end = bp::ModalDialogResult::kCancelled;
