@@ -39,7 +39,8 @@ struct DialogCanvas {
 using DialogItemDrawProc = void (*)(void* data, ModalDialog& dialog, int16_t item,
                                     DialogCanvas& canvas);
 // Sees every key and mouse event of a live dialog before the runner does
-// (key-up events included): true takes the event; a non-zero *item then
+// (key-up events included; a press on the dialog window's title bar,
+// which drags it, aside): true takes the event; a non-zero *item then
 // counts as a hit on that item (1 confirms, 2 cancels). False leaves the
 // event to the runner. Gets the dialog's item_hit_data.
 using DialogEventFilter = bool (*)(void* data, ModalDialog& dialog, const EventRecord& event,

@@ -657,6 +657,19 @@ def toolbox_palette():
              b"".join(state_objects))]
 
 
+def panel_template_resources():
+    """'DLOG' 21, the general preferences panel: its rectangle is where the
+    Preferences dialog's panels first open (below the menu bar, clear of the
+    screen's left edge); the panels' items are made by the application, so
+    its item list holds only OK and Cancel."""
+    buttons = [
+        (BUTTON, (368, 504, 388, 584), "OK"),
+        (BUTTON, (368, 408, 388, 488), "Cancel"),
+    ]
+    return [(b"DLOG", 21, dialog_template((64, 80, 464, 680), 21, "Preferences")),
+            (b"DITL", 21, item_list(buttons))]
+
+
 def resource_file(resources):
     """resources: list of (type bytes, id, data) or (type bytes, id, data, name)."""
     data_offset = 256
@@ -699,7 +712,8 @@ def main():
                          new_picture_resources() + postscript_resources(root) +
                          alert_resources() + dialog_resources() + cursor_resources() +
                          menu_resources() +
-                         toolbox_palette())
+                         toolbox_palette() +
+                         panel_template_resources())
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(blob)

@@ -7,7 +7,10 @@
 #include "app/colour/TonebridgePreview.h"
 #include "app/document/model/Picture.h"
 #include "app/services/StringTables.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/modal_dialog.h"
+#include "platform/tablet.h"
 
 namespace tonebridge_dialog_detail {
 
@@ -79,11 +82,18 @@ struct Session {
   std::string message;
   // The user cancelled a preview or an apply: the dialog ends as cancelled.
   bool cancelled = false;
-  // The click the dialog is handling was made with Shift.
+  // The press the dialog is handling: with Shift, and where it was (global
+  // and as the modifiers of a pointer event); tracking follows it from there.
   bool shift_click = false;
+  int32_t down_h = 0, down_v = 0;
+  uint32_t down_modifiers = 0;
+  // The token the shown compile error stopped at.
+  int32_t error_token = 0;
 };
-// The token names' size in the formula area.
+// The token names' and the hint's size in the formula area, and the
+// hint's line height there.
 constexpr int16_t kFormulaTextSize = 9;
+constexpr int32_t kHintTextHeight = 12;
 
 struct DialogState {
   bool open = false;
@@ -104,12 +114,11 @@ std::string formula_text(const TonebridgeFormula& f) {
   return out;
 }
 
+// The formula's text and the error line; the hint is the formula area's
+// own (draw_formula).
 void refresh(pf::ModalDialog& dialog, Session& s) {
   if (pf::DialogItem* item = dialog.Find(kTonebridgeFormulaItem))
     item->text = formula_text(s.editor.formula);
-  if (s.message.empty())
-    if (std::optional<TonebridgeHint> hint = s.editor.check_hints())
-      s.message = message_text(hint->number);
   if (pf::DialogItem* item = dialog.Find(kTonebridgeMessageItem)) item->text = s.message;
 }
 
@@ -125,8 +134,13 @@ TonebridgeProgram compile_in_dialog(Session& s) {
   return program;
 }
 
+// Editor x (the editor's area starts at its own left edge, 4) from the
+// formula area's.
+constexpr int kEditorOffset = 4;
+
 // The formula area (item 7): grey, framed, each token a box of its name's
-// width, darker when selected.
+// width, darker when selected; under the tokens the compile error at the
+// token it stopped at, or else the hint at the token it is about.
 void draw_formula(void* data, pf::ModalDialog&, int16_t, pf::DialogCanvas& canvas) {
   const Session& s = *static_cast<const Session*>(data);
   const pf::RegionRect& r = canvas.bounds;
@@ -141,30 +155,179 @@ void draw_formula(void* data, pf::ModalDialog&, int16_t, pf::DialogCanvas& canva
     pf::DrawDialogText(canvas, t.name, x + 1, r.top + 2, 0x000000, kFormulaTextSize);
     x += w + 1;
   }
+  const int32_t line_top = r.bottom - 2 - kHintTextHeight;
+  if (!s.message.empty()) {
+    const size_t at = size_t(std::max<int32_t>(0, s.error_token));
+    pf::DrawDialogText(canvas, s.message, r.left + s.editor.token_x(at) - kEditorOffset, line_top,
+                       0x000000, kFormulaTextSize);
+    return;
+  }
+  if (std::optional<TonebridgeHint> hint = s.editor.check_hints())
+    pf::DrawDialogText(canvas, message_text(hint->number), r.left + hint->x - kEditorOffset,
+                       line_top, 0x000000, kFormulaTextSize);
+}
+
+// Follows the pressed mouse to its release: where it went up, in the
+// dialog's content coordinates, and the modifiers then. The press's own
+// place when no tracking input comes (a scripted hit).
+struct Release {
+  int32_t h = 0, v = 0;
+  uint32_t modifiers = 0;
+};
+Release follow_to_release(const Session& s, const pf::ModalDialog& dialog) {
+  pf::MouseTrack t;
+  t.h = s.down_h;
+  t.v = s.down_v;
+  t.modifiers = s.down_modifiers;
+  while (pf::track_mouse_location(&t) && !t.released) {
+  }
+  return {t.h - s.down_h + dialog.click_h, t.v - s.down_v + dialog.click_v, t.modifiers};
 }
 
 // A click on the formula selects the token under it alone, or with Shift
-// adds it to the selection or takes it out.
+// adds it to the selection or takes it out. Without Shift the token is
+// dragged: released inside the area it moves to the insertion place (with
+// Option a copy goes there), released elsewhere it stays.
 void formula_click(Session& s, const pf::ModalDialog& dialog, bool shift) {
   const pf::DialogItem* area = dialog.Find(kTonebridgeFormulaItem);
   if (area == nullptr) return;
-  // The editor's area starts at its own left edge (4).
-  const int hit = s.editor.formula_hit(dialog.click_h - area->bounds.left + 4);
+  const int hit = s.editor.formula_hit(dialog.click_h - area->bounds.left + kEditorOffset);
   if (!shift)
     for (TonebridgeToken& t : s.editor.formula) t.selected = 0;
   if (hit >= 0) s.editor.toggle_selection(size_t(hit));
+  if (shift || hit < 0) return;
+  const Release up = follow_to_release(s, dialog);
+  const pf::RegionRect& r = area->bounds;
+  if (up.h < r.left || up.h >= r.right || up.v < r.top || up.v >= r.bottom) return;
+  const TonebridgeEditor::Insertion at = s.editor.insert_position(up.h - r.left + kEditorOffset);
+  s.editor.formula_drop(size_t(hit), at.index, (up.modifiers & pf::kModifierOption) != 0);
+}
+
+// The palettes' panes (user items 8, 11 ...), their scroll bars right of
+// them (9, 12 ...) and their captions above them (10, 13 ...), in a row
+// under the formula area.
+constexpr int32_t kMargin = 16;
+constexpr int32_t kFormulaHeight = 48;
+constexpr int32_t kCaptionHeight = 16;
+constexpr int32_t kPaneWidth = 72;
+constexpr int32_t kScrollBarWidth = 12;
+constexpr int32_t kPaneGap = 6;
+constexpr int32_t kPaneRows = 12;
+constexpr int32_t kPaneTop = kMargin + kFormulaHeight + kPaneGap + kCaptionHeight;
+constexpr int32_t kPaneHeight = kPaneRows * kTonebridgeRowHeight + 2;
+// Captions: entries of numbered table 12.
+constexpr int16_t kCaptionTable = 12;
+constexpr int16_t kCaptionEntries[kTonebridgePalettes] = {15, 16, 17, 18, 20};
+constexpr const char* kCaptionNames[kTonebridgePalettes] = {"Channels", "Operators", "Functions",
+                                                            "Numbers", "Variables"};
+
+pf::RegionRect pane_bounds(int p) {
+  const int32_t left = kMargin + p * (kPaneWidth + kScrollBarWidth + kPaneGap);
+  return {left, kPaneTop, left + kPaneWidth, kPaneTop + kPaneHeight};
+}
+
+pf::RegionRect scroll_bar_bounds(int p) {
+  const pf::RegionRect pane = pane_bounds(p);
+  return {pane.right, pane.top, pane.right + kScrollBarWidth, pane.bottom};
+}
+
+int palette_of_item(int16_t item) {
+  for (int p = 0; p < kTonebridgePalettes; ++p)
+    if (item == kTonebridgePaletteItems[p] || item == kTonebridgePaletteItems[p] + 1) return p;
+  return -1;
+}
+
+void draw_palette(void* data, pf::ModalDialog&, int16_t item, pf::DialogCanvas& canvas) {
+  const Session& s = *static_cast<const Session*>(data);
+  const int p = palette_of_item(item);
+  if (p < 0) return;
+  const pf::RegionRect& r = canvas.bounds;
+  const TonebridgeFormula& list = s.editor.palettes[size_t(p)];
+  pf::FrameDialogRect(canvas, r, 0x000000);
+  for (int row = 0; row < s.editor.visible_rows(p); ++row) {
+    const int32_t top = r.top + 1 + row * kTonebridgeRowHeight;
+    const int first = s.editor.top_row[size_t(p)];
+    const size_t index = size_t(first) + size_t(row);
+    const bool selected = index < list.size() && list[index].selected != 0;
+    pf::FillDialogRect(canvas, {r.left + 1, top, r.right - 1, top + kTonebridgeRowHeight},
+                       selected ? 0xC0C0C0 : 0xE0E0E0);
+    if (row > 0) pf::FillDialogRect(canvas, {r.left + 1, top, r.right - 1, top + 1}, 0xA0A0A0);
+    if (index < list.size())
+      pf::DrawDialogText(canvas, list[index].name, r.left + 4, top, 0x000000, kFormulaTextSize);
+  }
+}
+
+// A scroll bar: its arrows at the ends, the thumb between them where the
+// top row stands (none while all rows fit).
+void draw_scroll_bar(void* data, pf::ModalDialog&, int16_t item, pf::DialogCanvas& canvas) {
+  const Session& s = *static_cast<const Session*>(data);
+  const int p = palette_of_item(item);
+  if (p < 0) return;
+  const pf::RegionRect& r = canvas.bounds;
+  pf::FillDialogRect(canvas, r, 0xD8D8D8);
+  pf::FrameDialogRect(canvas, r, 0x000000);
+  const uint32_t arrow = s.editor.scroll_enabled(p) ? 0x404040 : 0xA0A0A0;
+  pf::FillDialogRect(canvas, {r.left + 3, r.top + 4, r.right - 3, r.top + 8}, arrow);
+  pf::FillDialogRect(canvas, {r.left + 3, r.bottom - 8, r.right - 3, r.bottom - 4}, arrow);
+  if (!s.editor.scroll_enabled(p)) return;
+  const int32_t room = r.bottom - r.top - 3 * kScrollBarWidth;
+  const int32_t thumb =
+      r.top + kScrollBarWidth + room * s.editor.top_row[size_t(p)] / s.editor.scroll_maximum(p);
+  pf::FillDialogRect(canvas, {r.left + 1, thumb, r.right - 1, thumb + kScrollBarWidth}, 0x909090);
+}
+
+// Up and down arrows move the top row by 1, the areas between by 2.
+void scroll_bar_click(Session& s, const pf::ModalDialog& dialog, int p) {
+  const pf::RegionRect r = scroll_bar_bounds(p);
+  const int32_t v = dialog.click_v;
+  if (!s.editor.scroll_enabled(p)) return;
+  const int32_t room = r.bottom - r.top - 3 * kScrollBarWidth;
+  const int32_t thumb =
+      r.top + kScrollBarWidth + room * s.editor.top_row[size_t(p)] / s.editor.scroll_maximum(p);
+  if (v < r.top + kScrollBarWidth)
+    s.editor.scroll_palette(p, -1);
+  else if (v >= r.bottom - kScrollBarWidth)
+    s.editor.scroll_palette(p, 1);
+  else
+    s.editor.scroll_palette(p, v < thumb ? -2 : 2);
+}
+
+// A press on a palette row selects its token; a second one on the same
+// row soon after and close by opens the token's help; with Option the
+// token is appended to the formula at once, otherwise it is dragged, and a
+// copy goes to the insertion place of the formula area it is released
+// over (released anywhere else, nothing is inserted).
+void palette_pane_click(Session& s, pf::ModalDialog& dialog, int p) {
+  const pf::RegionRect pane = pane_bounds(p);
+  const int32_t offset = dialog.click_v - pane.top - 1;
+  const int row = offset < 0 ? -1 : offset / kTonebridgeRowHeight;
+  const bool option = (s.down_modifiers & pf::kModifierOption) != 0;
+  const bool double_click = s.editor.palette_click(p, row, pf::TickCount(), dialog.click_h,
+                                                   dialog.click_v, option, pf::GetDblTime());
+  const TonebridgeToken* token = s.editor.current_palette_token();
+  if (token == nullptr) return;
+  if (double_click) {
+    tonebridge_token_help_dialog(tonebridge_help_number(*token));
+    return;
+  }
+  if (option) return;
+  const TonebridgeToken dragged = *token;
+  const Release up = follow_to_release(s, dialog);
+  const pf::DialogItem* area = dialog.Find(kTonebridgeFormulaItem);
+  if (area == nullptr) return;
+  const pf::RegionRect& r = area->bounds;
+  if (up.h < r.left || up.h >= r.right || up.v < r.top || up.v >= r.bottom) return;
+  TonebridgeToken copy = dragged;
+  copy.selected = 0;
+  s.editor.insert_token(copy, s.editor.insert_position(up.h - r.left + kEditorOffset).index);
 }
 
 void item_hit(void* data, pf::ModalDialog& dialog, int16_t item) {
   Session& s = *static_cast<Session*>(data);
   s.message.clear();
   for (int p = 0; p < kTonebridgePalettes; ++p) {
-    if (item != kTonebridgePaletteItems[p]) continue;
-    pf::DialogChoice* choice = dialog.FindChoice(item);
-    if (choice != nullptr && choice->chosen >= 0) {
-      s.editor.palette_click(p, choice->chosen - s.editor.top_row[size_t(p)], 0, 0, 0, true, 0);
-      choice->chosen = -1;
-    }
+    if (item == kTonebridgePaletteItems[p]) palette_pane_click(s, dialog, p);
+    if (item == kTonebridgePaletteItems[p] + 1) scroll_bar_click(s, dialog, p);
   }
   switch (item) {
     case kTonebridgeFormulaItem:
@@ -208,6 +371,9 @@ bool tonebridge_dialog_filter(void* data, pf::ModalDialog& dialog, const pf::Eve
   Session& s = *static_cast<Session*>(data);
   if (event.what == pf::kMouseDownEvent) {
     s.shift_click = (event.modifiers & pf::kModifierShift) != 0;
+    s.down_h = event.h;
+    s.down_v = event.v;
+    s.down_modifiers = event.modifiers;
     return false;
   }
   if (event.what != pf::kKeyDownEvent && event.what != pf::kAutoKeyEvent) return false;
@@ -234,7 +400,10 @@ bool tonebridge_dialog_filter(void* data, pf::ModalDialog& dialog, const pf::Eve
 
 void report_in_dialog(const TonebridgeCompileError& e) {
   Session* s = dialog_state().session;
-  if (s != nullptr && s->message.empty()) s->message = message_text(e.number);
+  if (s != nullptr && s->message.empty()) {
+    s->message = message_text(e.number);
+    s->error_token = e.token;
+  }
 }
 
 struct HelpState {
@@ -485,16 +654,51 @@ bool tonebridge_run_dialog(TonebridgeFormula* formula) {
   text.number = kTonebridgeFormulaItem;
   text.kind = pf::DialogItemKind::kUserItem;
   text.draw = &draw_formula;
-  dialog.items.push_back(text);
-  text = pf::DialogItem{};
-  text.number = kTonebridgeMessageItem;
+  const pf::RegionRect last_pane = scroll_bar_bounds(kTonebridgePalettes - 1);
+  text.bounds = {kMargin, kMargin, last_pane.right, kMargin + kFormulaHeight};
   dialog.items.push_back(text);
   for (int p = 0; p < kTonebridgePalettes; ++p) {
-    pf::DialogChoice choice;
-    choice.number = kTonebridgePaletteItems[p];
-    for (const TonebridgeToken& t : session.editor.palettes[size_t(p)])
-      choice.texts.push_back(t.name);
-    dialog.choices.push_back(std::move(choice));
+    const int16_t number = kTonebridgePaletteItems[p];
+    session.editor.set_pane_height(p, kPaneHeight);
+    pf::DialogItem pane;
+    pane.number = number;
+    pane.kind = pf::DialogItemKind::kUserItem;
+    pane.draw = &draw_palette;
+    pane.bounds = pane_bounds(p);
+    dialog.items.push_back(pane);
+    pf::DialogItem bar = pane;
+    bar.number = int16_t(number + 1);
+    bar.draw = &draw_scroll_bar;
+    bar.bounds = scroll_bar_bounds(p);
+    dialog.items.push_back(bar);
+    pf::DialogItem caption;
+    caption.number = int16_t(number + 2);
+    caption.text =
+        localized_string_or(kCaptionTable, kCaptionEntries[p], kCaptionNames[p]).UTF8CString();
+    caption.bounds = {pane.bounds.left, kPaneTop - kCaptionHeight, bar.bounds.right, kPaneTop};
+    dialog.items.push_back(caption);
+  }
+  // The error's text, which the formula area draws.
+  text = pf::DialogItem{};
+  text.number = kTonebridgeMessageItem;
+  text.hidden = true;
+  dialog.items.push_back(text);
+  // The buttons' captions are the dialog resource's; this layer draws its
+  // own.
+  const struct {
+    int16_t number;
+    const char* caption;
+  } buttons[] = {{kHelpItem, "Help"},
+                 {kSavePresetItem, "Save..."},
+                 {kLoadPresetItem, "Load..."},
+                 {kPreviewItem, "Preview"},
+                 {kApplyItem, "Apply"}};
+  for (const auto& b : buttons) {
+    pf::DialogItem button;
+    button.number = b.number;
+    button.kind = pf::DialogItemKind::kButton;
+    button.text = b.caption;
+    dialog.items.push_back(button);
   }
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &session;

@@ -6,10 +6,16 @@
 // TonebridgeEditor is the dialog's model, free of any window: the palettes,
 // the formula with its selection, where a dropped token goes, the hints and
 // the double click that opens a token's help. The dialog itself runs as a
-// toolbox modal dialog with the same item numbers: the palettes are
-// one-column lists (choosing a row appends its token, as an option-click
-// does), the formula and the hint or error line are texts, and the buttons
-// act through the dialog's item hits.
+// toolbox modal dialog with the same item numbers: the palettes are panes
+// of rows with their scroll bars and captions (a row pressed is dragged,
+// and a copy of its token goes into the formula where it is released over
+// it; with Option it is appended at once; a double click opens its help);
+// the formula area draws the tokens and, under them, the hint at the token
+// it is about, and a formula token pressed there is dragged to where it is
+// released (moved, or with Option copied; released outside the area it
+// stays); a compile error is drawn there too, at the token it stopped at
+// (item 23 keeps its text, not shown), and the buttons act through the
+// dialog's item hits.
 //
 // Token names are measured at a fixed advance per character: the dialog
 // font's metrics are not known to this layer.

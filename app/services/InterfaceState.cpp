@@ -5,6 +5,7 @@
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
 #include "platform/fonts.h"
+#include "platform/script.h"
 
 #include <algorithm>
 #include <atomic>
@@ -225,11 +226,16 @@ bool fit_pstring_to_width(unsigned char* text, int16_t width) {
 }
 
 bool force_roman_keyboard(int16_t* previous) {
-  if (previous != nullptr) *previous = 0;
-  return false;
+  const int16_t script = bw::platform::GetKeyScript();
+  if (previous != nullptr) *previous = script;
+  if (script == bw::platform::kRomanKeyScript) return false;
+  bw::platform::KeyScript(bw::platform::kRomanKeyScript);
+  return true;
 }
 
-void restore_keyboard_script(int16_t) {}
+void restore_keyboard_script(int16_t script) {
+  bw::platform::KeyScript(script);
+}
 
 bool user_cancelled() {
   InterfaceStateData& d = interface_data();

@@ -46,8 +46,11 @@ bool fit_pstring_to_width(unsigned char* text, int16_t width);
 
 // --- Keyboard script -----------------------------------------------------------
 
-// The keyboard is always Roman here: false, nothing to restore.
+// Numbers are typed on the Roman keyboard: switches the keyboard script
+// to Roman when it is another, storing the one it was (the current one
+// otherwise); true when it switched.
 bool force_roman_keyboard(int16_t* previous);
+// Switches the keyboard back to `script`.
 void restore_keyboard_script(int16_t script);
 
 // --- Cancel and chrome ---------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/tablet.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_handler.h"
 
 namespace bw::platform {
 namespace {
@@ -137,6 +138,16 @@ int16_t key_answer(Alert& alert, const EventRecord& event) {
   return 0;
 }
 
+// Tells where the shown buttons lie on the desktop.
+void publish_alert_buttons(const Layout& layout) {
+  shown_buttons().clear();
+  for (const ShownAlertButton& b : layout.buttons)
+    shown_buttons().push_back(
+        {b.item,
+         {b.bounds.left + layout.bounds.left, b.bounds.top + layout.bounds.top,
+          b.bounds.right + layout.bounds.left, b.bounds.bottom + layout.bounds.top}});
+}
+
 int16_t click_answer(const Layout& layout, const EventRecord& event) {
   const int32_t h = event.h - layout.bounds.left, v = event.v - layout.bounds.top;
   for (const ShownAlertButton& b : layout.buttons)
@@ -148,7 +159,7 @@ int16_t click_answer(const Layout& layout, const EventRecord& event) {
 }  // namespace
 
 int16_t run_desktop_alert(Alert& alert) {
-  const Layout layout = lay_out(alert);
+  Layout layout = lay_out(alert);
   if (layout.buttons.empty()) return 0;
   const int32_t width = layout.bounds.right - layout.bounds.left;
   const int32_t height = layout.bounds.bottom - layout.bounds.top;
@@ -160,12 +171,7 @@ int16_t run_desktop_alert(Alert& alert) {
   // Other windows' updates wait for the answer; taking them here would
   // lose them, and leaving them in the mask would never let this wait.
   constexpr uint16_t kMask = (1u << kMouseDownEvent) | (1u << kKeyDownEvent);
-  shown_buttons().clear();
-  for (const ShownAlertButton& b : layout.buttons)
-    shown_buttons().push_back(
-        {b.item,
-         {b.bounds.left + layout.bounds.left, b.bounds.top + layout.bounds.top,
-          b.bounds.right + layout.bounds.left, b.bounds.bottom + layout.bounds.top}});
+  publish_alert_buttons(layout);
   int16_t answer = 0;
   for (;;) {
     const DisplayDriver* driver = CurrentDisplayDriver();
@@ -173,6 +179,13 @@ int16_t run_desktop_alert(Alert& alert) {
     EventRecord event;
     if (!wait_next_event(kMask, 30, nullptr, &event)) {
       if (driver == nullptr) break;
+      continue;
+    }
+    if (event.what == kMouseDownEvent && window_part_at(window, event.h, event.v) == kInDrag) {
+      // The title bar moves the alert, and its buttons with it.
+      track_window_drag(window, QDPoint{clamp_to_int16(event.v), clamp_to_int16(event.h)});
+      layout.bounds = window->bounds;
+      publish_alert_buttons(layout);
       continue;
     }
     answer = event.what == kKeyDownEvent ? key_answer(alert, event) : click_answer(layout, event);

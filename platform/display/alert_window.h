@@ -3,7 +3,8 @@
 // it: a click on a button answers with that button's item; Return or Enter
 // presses the default button, Escape or Command-period the cancel button
 // (the alert's filter sees every key first). The window sits centred on the
-// main display in front of every other and is gone when the runner returns.
+// main display in front of every other, moves by its title bar, and is gone
+// when the runner returns.
 //
 // Without a display driver the runner answers only from input already
 // queued and returns 0 once the queue runs dry, so a run nobody can answer

@@ -14,6 +14,7 @@
 #include "platform/tablet.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "platform/window_handler.h"
 
 namespace bw::platform {
 namespace dialog_window_detail {
@@ -295,6 +296,16 @@ void draw(ModalDialog& dialog, const Layout& layout, Surface* surface) {
   }
 }
 
+// Tells where the shown items lie on the desktop.
+void publish(Shown& shown, const Layout& layout) {
+  shown.items.clear();
+  for (const Placed& p : layout.items)
+    shown.items.push_back(
+        {p.number,
+         {p.bounds.left + layout.bounds.left, p.bounds.top + layout.bounds.top,
+          p.bounds.right + layout.bounds.left, p.bounds.bottom + layout.bounds.top}});
+}
+
 // The window system's request to quit ('aevt'/'quit').
 bool is_quit_request(const EventRecord& event) {
   return event.what == kHighLevelEvent && event.message == 0x61657674u &&
@@ -358,7 +369,7 @@ int16_t click_item(ModalDialog& dialog, const Layout& layout, const EventRecord&
 
 ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
   namespace d = dialog_window_detail;
-  const d::Layout layout = d::lay_out(dialog);
+  d::Layout layout = d::lay_out(dialog);
   const int32_t width = layout.bounds.right - layout.bounds.left;
   const int32_t height = layout.bounds.bottom - layout.bounds.top;
   auto surface = std::make_unique<Surface>(width, height);
@@ -370,12 +381,7 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
   d::Shown& shown = d::shown();
   const d::Shown outer = shown;  // a dialog opened from an item_hit nests
   shown.window = window;
-  shown.items.clear();
-  for (const d::Placed& p : layout.items)
-    shown.items.push_back(
-        {p.number,
-         {p.bounds.left + layout.bounds.left, p.bounds.top + layout.bounds.top,
-          p.bounds.right + layout.bounds.left, p.bounds.bottom + layout.bounds.top}});
+  d::publish(shown, layout);
   if (dialog.Find(dialog.focus) == nullptr ||
       dialog.Find(dialog.focus)->kind != DialogItemKind::kEditText)
     dialog.focus = 0;
@@ -410,6 +416,17 @@ ModalDialogResult run_desktop_modal_dialog(ModalDialog& dialog) {
       continue;
     }
     int16_t item = 0;
+    if (event.what == kMouseDownEvent &&
+        window_part_at(window, event.h, event.v) == WindowPart::kInDrag) {
+      // The frame's, not the dialog's: neither the filter nor an item sees
+      // it, and every global place the runner told moves with the window.
+      track_window_drag(window, QDPoint{clamp_to_int16(event.v), clamp_to_int16(event.h)});
+      if (window->bounds != layout.bounds) {
+        layout.bounds = window->bounds;
+        d::publish(shown, layout);
+      }
+      continue;
+    }
     if (event.what == kMouseDownEvent) {
       int16_t filtered = 0;
       if (dialog.filter != nullptr && dialog.filter(dialog.item_hit_data, dialog, event, &filtered))

@@ -4,7 +4,9 @@
 // then Return/Enter, Escape/Command-period, Tab and the focused text's
 // editing); a click hits the item under it: a check box toggles, an edit
 // text takes the focus, a pop-up of choices pops its menu up, a button or a
-// user item answers with its item. Items 1 and 2 are always shown as the
+// user item answers with its item. A press on the window's title bar
+// drags the window on the desktop (the filter does not see it), and the
+// items' global places move with it. Items 1 and 2 are always shown as the
 // OK and Cancel buttons. Standard items are drawn by the runner, user items
 // through their draw procedures, again after every event that reached the
 // dialog, so an item_hit's changes show at once.

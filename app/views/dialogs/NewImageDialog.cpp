@@ -80,7 +80,21 @@ struct Run {
   double width_px = 0, height_px = 0;
   // Up and down arrows step the focused numeric field.
   EditControlHelper arrows;
+  // The keyboard script numeric entry switched away from, to restore at
+  // the end (kept only once it was switched).
+  int16_t saved_script = 0;
+  bool script_switched = false;
 };
+
+// Numbers are typed on the Roman keyboard: switches to it when another
+// script took the keyboard (at the start, or while a field is typed in),
+// keeping the script the user had.
+void force_numeric_keyboard(Run& run) {
+  int16_t previous = 0;
+  if (!force_roman_keyboard(&previous)) return;
+  run.saved_script = previous;
+  run.script_switched = true;
+}
 
 int16_t size_unit_of_choice(int32_t chosen) {
   return int16_t(chosen + 1);
@@ -220,6 +234,7 @@ bool filter_event(void* data, bp::ModalDialog& dialog, const bp::EventRecord& ev
   if (field != kNewImageWidth && field != kNewImageHeight && field != kNewImageResolution &&
       field != kNewImageFrames)
     return false;
+  force_numeric_keyboard(run);
   run.ppi = resolution_unit_to_ppi(field_value(run, kNewImageResolution), run.resolution_unit);
   if (!run.arrows.OnArrowKey(field, event)) return false;
   *item = field;
@@ -431,16 +446,14 @@ int16_t run_new_image_dialog(int16_t& width, int16_t& height, double& resolution
   refresh_size_line(run);
 
   Quarn::Brushwerk::Menus::disable_menus(true);
-  // Numbers are typed on the Roman keyboard.
-  int16_t previous_script = 0;
-  const bool switched = force_roman_keyboard(&previous_script);
+  force_numeric_keyboard(run);
   bp::ModalDialogResult result = bp::RunModalDialog(run.dialog);
   // A field that cannot be read keeps the dialog up (after its alert).
   while (result == bp::ModalDialogResult::kConfirmed && !fields_valid(run)) {
     refresh_size_line(run);
     result = bp::RunModalDialog(run.dialog);
   }
-  if (switched) restore_keyboard_script(previous_script);
+  if (run.script_switched) restore_keyboard_script(run.saved_script);
   Quarn::Brushwerk::Menus::disable_menus(false);
   if (result != bp::ModalDialogResult::kConfirmed) return 0;
   refresh_size_line(run);

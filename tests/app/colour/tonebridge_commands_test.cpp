@@ -228,8 +228,7 @@ TEST_F(TonebridgeApply, EachApplyInTheDialogIsOneUndoEntryAndPreviewChangesNothi
   const uint32_t before = ColourCrc();
   bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& d) {
     for (auto [palette, row] : {std::pair{0, 0}, std::pair{1, 4}, std::pair{3, 0}}) {
-      d.FindChoice(kTonebridgePaletteItems[palette])->chosen = row;
-      bw::platform::NotifyDialogItemHit(d, kTonebridgePaletteItems[palette]);
+      tonebridge_test::option_press_row(d, palette, row);
     }
     bw::platform::NotifyDialogItemHit(d, 28);  // Preview
     EXPECT_TRUE(tonebridge_preview().has_pixels());
@@ -284,8 +283,7 @@ TEST_F(TonebridgeApply, MovieStopsAtTheFirstMissingCloneFrameAndReturnsToTheStar
     if (d.resource_id != kTonebridgeDialog) return bw::platform::ModalDialogResult::kCancelled;
     // Option-clicks: red = 0.
     for (auto [palette, row] : {std::pair{0, 0}, std::pair{1, 4}, std::pair{3, 0}}) {
-      d.FindChoice(kTonebridgePaletteItems[palette])->chosen = row;
-      bw::platform::NotifyDialogItemHit(d, kTonebridgePaletteItems[palette]);
+      tonebridge_test::option_press_row(d, palette, row);
     }
     return bw::platform::ModalDialogResult::kConfirmed;
   });

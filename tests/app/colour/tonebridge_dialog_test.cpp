@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/menus.h"
 #include "platform/modal_dialog.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 
@@ -155,14 +156,12 @@ TEST(TonebridgeDialogTest, OkHandsBackTheTerminatedFormulaAndCancelNothing) {
   reset_colour_for_tests();
   pf::SetModalDialogRunner([](pf::ModalDialog& d) {
     EXPECT_EQ(d.resource_id, kTonebridgeDialog);
-    d.FindChoice(kTonebridgePaletteItems[0])->chosen = 0;  // Red
-    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[0]);
-    d.FindChoice(kTonebridgePaletteItems[2])->chosen = 2;  // min
-    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[2]);
-    d.FindChoice(kTonebridgePaletteItems[1])->chosen = 2;  // (
-    pf::NotifyDialogItemHit(d, kTonebridgePaletteItems[1]);
+    option_press_row(d, 0, 0);  // Red
+    option_press_row(d, 2, 2);  // min
+    option_press_row(d, 1, 2);  // (
+    press_row(d, 1, 3);         // ) without Option: not released over the formula
     EXPECT_EQ(d.Find(kTonebridgeFormulaItem)->text, "Red min (");
-    EXPECT_FALSE(d.Find(kTonebridgeMessageItem)->text.empty()) << "the open parenthesis hint";
+    EXPECT_TRUE(d.Find(kTonebridgeMessageItem)->text.empty()) << "hints show in the formula";
     EXPECT_TRUE(tonebridge_dialog_open());
     return pf::ModalDialogResult::kConfirmed;
   });
@@ -177,6 +176,37 @@ TEST(TonebridgeDialogTest, OkHandsBackTheTerminatedFormulaAndCancelNothing) {
   EXPECT_TRUE(none.empty());
   pf::SetModalDialogRunner(nullptr);
   EXPECT_FALSE(tonebridge_run_dialog(&none)) << "no dialog: the command ends";
+  reset_colour_for_tests();
+}
+
+// The operators palette has one token more than its pane shows: its scroll
+// bar's arrows move the rows by one, held to the range.
+TEST(TonebridgeDialogTest, ScrollBarArrowsMoveThePalettesRows) {
+  reset_colour_for_tests();
+  static std::string text;
+  pf::SetModalDialogRunner([](pf::ModalDialog& d) {
+    const int16_t bar = int16_t(kTonebridgePaletteItems[1] + 1);
+    const auto arrow = [&d, bar](bool down) {
+      const pf::RegionRect& r = d.Find(bar)->bounds;
+      d.click_v = down ? r.bottom - 4 : r.top + 4;
+      pf::NotifyDialogItemHit(d, bar);
+    };
+    arrow(true);
+    option_press_row(d, 1, 0);  // the second token
+    arrow(true);                // no further: 13 tokens, 12 rows
+    option_press_row(d, 1, 11);
+    arrow(false);
+    arrow(false);
+    option_press_row(d, 1, 0);
+    text = d.Find(kTonebridgeFormulaItem)->text;
+    return pf::ModalDialogResult::kCancelled;
+  });
+  TonebridgeFormula f;
+  EXPECT_FALSE(tonebridge_run_dialog(&f));
+  const TonebridgeFormula operators = TonebridgeEditor().palettes[1];
+  ASSERT_EQ(operators.size(), 13u);
+  EXPECT_EQ(text, operators[1].name + " " + operators[12].name + " " + operators[0].name);
+  pf::SetModalDialogRunner(nullptr);
   reset_colour_for_tests();
 }
 
@@ -205,8 +235,8 @@ TEST(TonebridgeDialogTest, HelpStepsThroughTheTokensWithinTheirNumbers) {
   pf::SetModalDialogRunner(nullptr);
 }
 
-// Dialog 185 live on the desktop: a palette row chosen appends its token
-// (selected), Backspace takes the selection away, Tab recalls the newest
+// Dialog 185 live on the desktop: a palette row option-clicked appends its
+// token (selected), Backspace takes the selection away, Tab recalls the newest
 // formula of the history, Return confirms.
 namespace live {
 void (*g_item_hit)(void*, pf::ModalDialog&, int16_t) = nullptr;
@@ -220,20 +250,20 @@ void post_key(uint8_t character, uint16_t what = pf::kKeyDownEvent) {
   pf::PostEvent(e);
 }
 
-// The key-up posted first, which the dialog passes over, clicks the first
-// palette's pop-up once it is shown; the keys follow the click (posted
+// The key-up posted first, which the dialog passes over, option-clicks the
+// first palette's first row once it is shown; the keys follow the click (posted
 // keys come before pointer input).
 bool look(void* data, pf::ModalDialog& d, const pf::EventRecord& e, int16_t* item) {
   if (e.what == pf::kKeyUpEvent)
     for (const pf::ShownDialogItem& i : pf::shown_dialog_items()) {
       if (i.item != kTonebridgePaletteItems[0]) continue;
-      pf::queue_menu_choice(int32_t(uint32_t(uint16_t(-1000 - i.item)) << 16) | 1);  // Red
       for (uint32_t kind : {pf::kMouseDown, pf::kMouseUp}) {
         pf::PointerEvent p;
         p.kind = kind;
         p.hasLocation = true;
         p.h = i.bounds.left + 4;
-        p.v = i.bounds.top + 4;
+        p.v = i.bounds.top + 4;  // the first row: Red
+        p.modifiers = pf::kModifierOption;
         pf::PostPointerEvent(p);
       }
     }
@@ -307,6 +337,170 @@ TEST(TonebridgeDialogTest, LiveKeysDeleteTheSelectionAndRecallTheHistory) {
     ASSERT_TRUE(tonebridge_run_dialog(&f));
     EXPECT_EQ(codes(f), c.formula);
   }
+  pf::SetModalDialogRunner(nullptr);
+  pf::reset_events_for_tests();
+  pf::reset_pointer_events_for_tests();
+  pf::reset_windows_for_tests();
+  reset_colour_for_tests();
+}
+
+// Dialog 185 live: Tab recalls a formula, a press on one of its tokens
+// drags it, and the release decides where it goes; Return (posted once
+// the drag is done) confirms. The formula area draws the hint at the token
+// it is about.
+namespace drag {
+struct Plan {
+  int32_t press_h = 0;         // pixels from the pressed item's left edge
+  int32_t release_h = 0;       // from the formula area's
+  bool release_below = false;  // under the area, outside it
+  uint32_t release_modifiers = 0;
+  int16_t press_item = kTonebridgeFormulaItem;
+  int32_t press_v = 5;  // from the pressed item's top
+};
+Plan g_plan;
+void (*g_item_hit)(void*, pf::ModalDialog&, int16_t) = nullptr;
+bool (*g_filter)(void*, pf::ModalDialog&, const pf::EventRecord&, int16_t*) = nullptr;
+// Whether the formula area showed dark pixels under its tokens left of
+// the hint's column and from it on, when Return came.
+bool g_dark_before = false, g_dark_after = false;
+int32_t g_hint_column = -1;
+
+void pointer(uint32_t kind, int32_t h, int32_t v, uint32_t modifiers = 0) {
+  pf::PointerEvent p;
+  p.kind = kind;
+  p.hasLocation = true;
+  p.h = h;
+  p.v = v;
+  p.modifiers = modifiers;
+  pf::PostPointerEvent(p);
+}
+
+bool filter(void* data, pf::ModalDialog& d, const pf::EventRecord& e, int16_t* item) {
+  pf::RegionRect area{}, pressed{};
+  for (const pf::ShownDialogItem& i : pf::shown_dialog_items()) {
+    if (i.item == kTonebridgeFormulaItem) area = i.bounds;
+    if (i.item == g_plan.press_item) pressed = i.bounds;
+  }
+  if (e.what == pf::kKeyUpEvent) {
+    live::post_key(9);  // Tab: the history's formula
+    if (g_plan.press_h >= 0) {
+      const int32_t v = area.top + 5;
+      pointer(pf::kMouseDown, pressed.left + g_plan.press_h, pressed.top + g_plan.press_v);
+      pointer(pf::kMouseDragged, area.left + g_plan.release_h, v + 1);
+      pointer(pf::kMouseUp, area.left + g_plan.release_h,
+              g_plan.release_below ? area.bottom + 4 : v, g_plan.release_modifiers);
+    } else {
+      live::post_key(13);
+    }
+    return true;
+  }
+  if (e.what == pf::kKeyDownEvent && (e.message & 0xFF) == 13 && g_hint_column >= 0) {
+    const pf::WindowRef w = pf::shown_dialog_window();
+    const pf::RegionRect local{area.left - w->bounds.left, area.top - w->bounds.top,
+                               area.right - w->bounds.left, area.bottom - w->bounds.top};
+    for (int32_t y = local.bottom - 14; y < local.bottom - 2; ++y)
+      for (int32_t x = local.left + 2; x < local.right - 2; ++x) {
+        const uint32_t p = w->surface->pixel(x, y);
+        if (((p >> 16) & 0xFF) > 0x60 || ((p >> 8) & 0xFF) > 0x60 || (p & 0xFF) > 0x60) continue;
+        (x < local.left + g_hint_column ? g_dark_before : g_dark_after) = true;
+      }
+  }
+  return g_filter(data, d, e, item);
+}
+
+void item_hit(void* data, pf::ModalDialog& d, int16_t item) {
+  g_item_hit(data, d, item);
+  if (item == kTonebridgeFormulaItem || item == g_plan.press_item) live::post_key(13);
+}
+
+pf::ModalDialogResult run(pf::ModalDialog& d) {
+  g_item_hit = d.item_hit;
+  d.item_hit = &item_hit;
+  g_filter = d.filter;
+  d.filter = &filter;
+  return pf::run_desktop_modal_dialog(d);
+}
+}  // namespace drag
+
+TEST(TonebridgeDialogTest, LiveFormulaTokensDragToWhereTheyAreReleased) {
+  pf::SetModalDialogRunner(&drag::run);
+  // Area pixels: Red [4, 23), Green [23, 54), Blue [54, 79).
+  struct Case {
+    const char* name;
+    drag::Plan plan;
+    std::vector<int16_t> formula;
+  };
+  const Case cases[] = {
+      {"to the end", {8, 150}, {kGreen, kBlue, kRed, kToneEnd}},
+      {"between the others", {8, 56}, {kGreen, kRed, kBlue, kToneEnd}},
+      {"back before the first", {60, 6}, {kBlue, kRed, kGreen, kToneEnd}},
+      {"onto its own place", {8, 10}, {kRed, kGreen, kBlue, kToneEnd}},
+      {"right after itself", {8, 30}, {kRed, kGreen, kBlue, kToneEnd}},
+      {"released outside", {8, 150, true}, {kRed, kGreen, kBlue, kToneEnd}},
+      {"a copy with Option",
+       {8, 150, false, pf::kModifierOption},
+       {kRed, kGreen, kBlue, kRed, kToneEnd}},
+      {"a copy onto its own place",
+       {8, 10, false, pf::kModifierOption},
+       {kRed, kRed, kGreen, kBlue, kToneEnd}},
+      // The channels palette's second row, Green, dragged in.
+      {"from a palette to the end",
+       {4, 150, false, 0, kTonebridgePaletteItems[0], 17},
+       {kRed, kGreen, kBlue, kGreen, kToneEnd}},
+      {"from a palette to the front",
+       {4, 6, false, 0, kTonebridgePaletteItems[0], 17},
+       {kGreen, kRed, kGreen, kBlue, kToneEnd}},
+      {"from a palette, released outside",
+       {4, 150, true, 0, kTonebridgePaletteItems[0], 17},
+       {kRed, kGreen, kBlue, kToneEnd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_colour_for_tests();
+    tonebridge_history_push({tok(kRed, 0, "Red"), tok(kGreen, 0, "Green"), tok(kBlue, 0, "Blue")});
+    drag::g_plan = c.plan;
+    live::post_key(0, pf::kKeyUpEvent);
+    TonebridgeFormula f;
+    ASSERT_TRUE(tonebridge_run_dialog(&f));
+    EXPECT_EQ(codes(f), c.formula);
+    pf::reset_pointer_events_for_tests();
+  }
+
+  // "min (" ends open: its hint is drawn from the parenthesis on (area
+  // pixel 23), nothing dark under the tokens before it.
+  reset_colour_for_tests();
+  tonebridge_history_push({tok(kMin, 0, "min"), tok(kToneOpen, 0, "(")});
+  drag::g_plan = {-1, 0};
+  drag::g_hint_column = 23;
+  drag::g_dark_before = drag::g_dark_after = false;
+  live::post_key(0, pf::kKeyUpEvent);
+  TonebridgeFormula f;
+  ASSERT_TRUE(tonebridge_run_dialog(&f));
+  EXPECT_TRUE(drag::g_dark_after);
+  EXPECT_FALSE(drag::g_dark_before);
+
+  // Preview of "( Red Green )": the compile error is drawn where the
+  // compiler stopped, in place of any hint.
+  reset_colour_for_tests();
+  const TonebridgeFormula bad = {tok(kToneOpen, 0, "("), tok(kRed, 0, "Red"),
+                                 tok(kGreen, 0, "Green"), tok(kToneClose, 0, ")")};
+  TonebridgeFormula terminated = bad;
+  tonebridge_terminate_formula(&terminated);
+  const TonebridgeProgram program = tonebridge_compile(terminated);
+  ASSERT_FALSE(program.ok);
+  ASSERT_GT(program.errors[0].token, 0) << "a column left of the error to look at";
+  tonebridge_history_push(bad);
+  drag::g_plan = {4, 0};
+  drag::g_plan.press_item = 28;  // Preview
+  drag::g_hint_column = TonebridgeEditor(0).token_x(size_t(program.errors[0].token));
+  drag::g_dark_before = drag::g_dark_after = false;
+  live::post_key(0, pf::kKeyUpEvent);
+  EXPECT_TRUE(tonebridge_run_dialog(&f));
+  EXPECT_TRUE(drag::g_dark_after);
+  EXPECT_FALSE(drag::g_dark_before);
+  drag::g_hint_column = -1;
+  drag::g_plan = {};
+
   pf::SetModalDialogRunner(nullptr);
   pf::reset_events_for_tests();
   pf::reset_pointer_events_for_tests();

@@ -22,6 +22,7 @@
 #include "platform/display/dialog_window.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
+#include "platform/script.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "support/test_env.h"
@@ -252,6 +253,53 @@ TEST_F(NewImageDialogTest, CancelChangesNothingEvenAfterAColourWasPicked) {
   EXPECT_EQ(paper, 0xFFFFFFu);
   EXPECT_EQ(width_unit, 2);
   EXPECT_FALSE(read_new_image_defaults(primary_file, nullptr));
+}
+
+// Numbers are typed on the Roman keyboard while the dialog is up; the
+// script the user had comes back however the dialog ends.
+TEST_F(NewImageDialogTest, TheKeyboardIsRomanWhileTheDialogIsUp) {
+  static int16_t seen = -1;
+  for (const bool ok : {true, false})
+    for (const int16_t before : {int16_t(0), int16_t(1)}) {
+      SCOPED_TRACE(testing::Message() << "ok " << ok << ", script " << before);
+      bp::KeyScript(before);
+      seen = -1;
+      if (ok)
+        bp::SetModalDialogRunner([](bp::ModalDialog&) {
+          seen = bp::GetKeyScript();
+          return bp::ModalDialogResult::kConfirmed;
+        });
+      else
+        bp::SetModalDialogRunner([](bp::ModalDialog&) {
+          seen = bp::GetKeyScript();
+          return bp::ModalDialogResult::kCancelled;
+        });
+      EXPECT_EQ(run(), ok ? 1 : 0);
+      EXPECT_EQ(seen, bp::kRomanKeyScript);
+      EXPECT_EQ(bp::GetKeyScript(), before);
+    }
+  bp::reset_script_for_tests();
+}
+
+// A script the user switches to while the dialog is up gives way to Roman
+// again at the next key typed into a number, and is the one restored.
+TEST_F(NewImageDialogTest, TypingANumberAfterAScriptSwitchSwitchesBackAndKeepsIt) {
+  static int16_t seen = -1;
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    bp::KeyScript(2);
+    d.focus = kNewImageWidth;
+    bp::EventRecord key;
+    key.what = bp::kKeyDownEvent;
+    key.message = '5';
+    int16_t item = 0;
+    d.filter(d.item_hit_data, d, key, &item);
+    seen = bp::GetKeyScript();
+    return bp::ModalDialogResult::kCancelled;
+  });
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(seen, bp::kRomanKeyScript);
+  EXPECT_EQ(bp::GetKeyScript(), 2);
+  bp::reset_script_for_tests();
 }
 
 TEST_F(NewImageDialogTest, StartsFromTheCallerInTheDefaultUnitWithoutARecord) {

@@ -403,6 +403,25 @@ TEST_F(PreferencesDialog, EveryKindsCursorsAreInTheApplicationsResources) {
   CloseResFile(file);
 }
 
+// Before any panel was closed, the first one opens where the application's
+// dialog 21 lies.
+TEST_F(PreferencesDialog, TheFirstPanelOpensWhereTheApplicationsDialog21Lies) {
+  const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
+  const int16_t file = open_resource_file(TVXStringUTF8(path.c_str()), false);
+  ASSERT_GE(file, 0);
+  static bp::ModalDialog shown;
+  shown = bp::ModalDialog{};
+  bp::SetModalDialogRunner([](bp::ModalDialog& d) {
+    shown = d;
+    return bp::ModalDialogResult::kCancelled;
+  });
+  bv::run_preferences_dialog(bv::kPanelUndo);
+  CloseResFile(file);
+  EXPECT_TRUE(shown.positioned);
+  EXPECT_EQ(shown.left, 80);
+  EXPECT_EQ(shown.top, 64);
+}
+
 TEST_F(PreferencesDialog, AKindChosenShowsAtOnceAndCancelRestoresTheRecordsKind) {
   entry_zero_while_up() = 0;
   bp::SetModalDialogRunner([](bp::ModalDialog& d) {

@@ -108,6 +108,38 @@ TEST_F(AlertWindow, AClickOnAButtonAnswersWithItsItem) {
   EXPECT_EQ(pf::run_desktop_alert(alert), 2);
 }
 
+// A press on the title bar drags the alert; its buttons go with it, so a
+// click where a button went answers with it.
+TEST_F(AlertWindow, ATitleBarPressDragsTheAlertAndItsButtons) {
+  pf::Alert alert = SaveQuestion();
+  alert.filter = [](pf::Alert&, const pf::AlertKey&, int16_t*) {
+    const pf::RegionRect w = pf::FrontWindow()->bounds;
+    const auto pointer = [](uint32_t kind, int32_t h, int32_t v) {
+      pf::PointerEvent p;
+      p.kind = kind;
+      p.hasLocation = true;
+      p.h = h;
+      p.v = v;
+      pf::PostPointerEvent(p);
+    };
+    const int32_t h = (w.left + w.right) / 2, v = w.top - pf::kTitleBarHeight / 2;
+    pointer(pf::kMouseDown, h, v);
+    pointer(pf::kMouseDragged, h + 25, v + 40);
+    pointer(pf::kMouseUp, h + 25, v + 40);
+    // Where button 2 went: 40 below its old place, which lies at or under the
+    // window's bottom.
+    for (const pf::ShownAlertButton& b : pf::shown_alert_buttons())
+      if (b.item == 2) {
+        EXPECT_GE(b.bounds.top + 40, w.bottom);
+        pointer(pf::kMouseDown, b.bounds.left + 25 + 4, b.bounds.top + 40 + 4);
+        pointer(pf::kMouseUp, b.bounds.left + 25 + 4, b.bounds.top + 40 + 4);
+      }
+    return false;
+  };
+  PostKey('x');
+  EXPECT_EQ(pf::run_desktop_alert(alert), 2);
+}
+
 TEST_F(AlertWindow, WithoutADriverAndInputNobodyAnswers) {
   pf::Alert alert = SaveQuestion();
   EXPECT_EQ(pf::run_desktop_alert(alert), 0);

@@ -283,6 +283,75 @@ TEST_F(DialogWindow, EndItemAndQuitRequestsEndTheRun) {
   EXPECT_EQ(pf::PendingEventCount(), 2u);
 }
 
+// A press on the title bar drags the dialog: its items' places move with
+// it (a click where an item was misses, one where it went now hits), the
+// filter never sees the press, and the dialog tells where it ended.
+TEST_F(DialogWindow, ATitleBarPressDragsTheDialog) {
+  pf::ModalDialog d = TwoFields();
+  d.positioned = true;
+  d.left = 100;
+  d.top = 120;
+  struct Seen {
+    int32_t mouse_downs = 0;
+    pf::RegionRect check_before{}, check_after{};
+  } seen;
+  d.item_hit_data = &seen;
+  d.filter = [](void* data, pf::ModalDialog&, const pf::EventRecord& e, int16_t*) {
+    if (e.what == pf::kMouseDownEvent) ++static_cast<Seen*>(data)->mouse_downs;
+    return false;
+  };
+  static std::vector<int16_t> hits;
+  hits.clear();
+  d.item_hit = [](void* data, pf::ModalDialog&, int16_t item) {
+    hits.push_back(item);
+    if (item != 5) return;
+    for (const pf::ShownDialogItem& i : pf::shown_dialog_items())
+      if (i.item == 5) static_cast<Seen*>(data)->check_after = i.bounds;
+    PostKey(13);
+  };
+  // The check box's place before the drag: ask a dry run.
+  {
+    pf::ModalDialog probe = TwoFields();
+    probe.positioned = true;
+    probe.left = 100;
+    probe.top = 120;
+    probe.item_hit_data = &seen;
+    probe.filter = [](void* data, pf::ModalDialog&, const pf::EventRecord&, int16_t*) {
+      for (const pf::ShownDialogItem& i : pf::shown_dialog_items())
+        if (i.item == 5) static_cast<Seen*>(data)->check_before = i.bounds;
+      return false;
+    };
+    PostKey(27);
+    ASSERT_EQ(pf::run_desktop_modal_dialog(probe), pf::ModalDialogResult::kCancelled);
+  }
+  const pf::RegionRect box = seen.check_before;
+  ASSERT_LT(box.left, box.right);
+  const auto pointer = [](uint32_t kind, int32_t h, int32_t v) {
+    pf::PointerEvent p;
+    p.kind = kind;
+    p.hasLocation = true;
+    p.h = h;
+    p.v = v;
+    pf::PostPointerEvent(p);
+  };
+  const int32_t title_v = 120 - pf::kTitleBarHeight / 2;
+  pointer(pf::kMouseDown, 200, title_v);
+  pointer(pf::kMouseDragged, 230, title_v + 10);
+  pointer(pf::kMouseDragged, 260, title_v + 200);
+  pointer(pf::kMouseUp, 260, title_v + 200);
+  // Where the check box was lies above the window now.
+  PostClick(box.left + 2, box.top + 2);
+  PostClick(box.left + 60 + 2, box.top + 200 + 2);
+  EXPECT_EQ(pf::run_desktop_modal_dialog(d), pf::ModalDialogResult::kConfirmed);
+  EXPECT_EQ(d.left, 160);
+  EXPECT_EQ(d.top, 320);
+  EXPECT_EQ(seen.mouse_downs, 2) << "the title bar's press is not the dialog's";
+  EXPECT_EQ(hits, (std::vector<int16_t>{5}));
+  EXPECT_TRUE(d.Find(5)->checked);
+  EXPECT_EQ(seen.check_after.left, box.left + 60);
+  EXPECT_EQ(seen.check_after.top, box.top + 200);
+}
+
 // However many buttons a dialog has, each lies inside its window and none
 // over another: they wrap into rows, OK and Cancel last.
 TEST_F(DialogWindow, ManyButtonsWrapInsideTheWindow) {
