@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/events.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 
@@ -117,12 +118,21 @@ void wait_for_display_pointer_input() {
   const DisplayDriver* d = installed_driver();
   if (d == nullptr) return;
   d->read_input();
+  // The event loop's timers keep running while a press is tracked, as they
+  // do in the menus' and drags' own loops: a stroke's paint that waits for
+  // its refresh is shown by one, not at the next sample.
+  fire_due_event_loop_timers();
   // A stroke slower than its input never finds the queue empty: what it
   // drew is shown once a frame all the same (the driver keeps the rate).
   d->present();
   while (IsMouseButtonDown() && PendingPointerEventCount() == 0 && d->connected()) {
+    // Woken for the next timer; at least a millisecond, so that a timer
+    // due again at once does not spin the loop.
+    const uint64_t timer_ms = uint64_t(ticks_until_next_event_loop_timer()) * 1000 / 60;
+    d->wait_input(uint32_t(std::clamp<uint64_t>(timer_ms, 1, kDisplayWaitSliceMs)));
+    fire_due_event_loop_timers();
+    // What a timer drew is shown before the input that came meanwhile.
     d->present();
-    d->wait_input(kDisplayWaitSliceMs);
   }
 }
 
