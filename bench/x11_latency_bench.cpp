@@ -4,7 +4,8 @@
 // 60 pixels across and drags it over the window in rows, a point every
 // 8 ms (a 125 Hz pen), each 80 pixels on from the last. For each point the
 // time runs from its event being posted to the moment the pixels it paints
-// read changed through a second connection to the server. Bound: one
+// read changed through a second connection to the server (the pen starts
+// once the window, redrawn for the zoom, has been shown). Bound: one
 // frame, 16 ms, for every point. The counters give the mean, 95th
 // percentile and largest latency in milliseconds, the points over 16 ms and
 // the points never seen painted (within a second). Without DISPLAY it skips
@@ -48,6 +49,9 @@ constexpr int32_t kZigzag = 20;
 constexpr double kGiveUpSeconds = 1.0;
 constexpr double kFrameSeconds = 0.016;
 constexpr double kPenInterval = 0.008;
+// The zoom to 100 % redraws the whole window; the pen starts once that has
+// been shown, so that its first point measures the pen, not the zoom.
+constexpr double kSettleSeconds = 0.5;
 
 constexpr const char* kSetUp =
     "new width 4000 height 3000 resolution 72.00000 width_unit 1 height_unit 1 "
@@ -67,7 +71,8 @@ struct Run {
   const pf::DisplayDriver* x11 = nullptr;
   Display* probe = nullptr;  // the second connection, which reads the screen
   int32_t width = 0, height = 0;
-  bool ready = false;     // the canvas is open at 100 % with the brush
+  bool ready = false;  // the canvas is open at 100 % with the brush
+  double ready_at = 0;
   bool stroking = false;  // the button is down
   bool done = false;
   int32_t h = 0, v = 0, left = 0, right = 0, row = 0, bottom = 0, point = 0;
@@ -171,7 +176,9 @@ void look() {
 void read_input() {
   Run& r = run();
   r.x11->read_input();
-  if (r.ready && !r.done && pf::MonotonicSeconds() - r.last_post >= kPenInterval) next_point();
+  const double now = pf::MonotonicSeconds();
+  if (r.ready && !r.done && now - r.ready_at >= kSettleSeconds && now - r.last_post >= kPenInterval)
+    next_point();
 }
 
 void wait_input(uint32_t milliseconds) {
@@ -215,6 +222,7 @@ void idle(LoopState*) {
   r.row = r.height / 4;
   r.bottom = r.height * 3 / 4;
   r.ready = true;
+  r.ready_at = pf::MonotonicSeconds();
 }
 
 void BM_PointerEventToPixels(benchmark::State& state) {

@@ -1,7 +1,10 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
 
@@ -113,16 +116,43 @@ const DisplayDriver* CurrentDisplayDriver() {
   return installed_driver();
 }
 
+namespace display_detail {
+
+// Milliseconds until the next event-loop timer is due (0: one is due). Its
+// tick begins partway through a tick from now, not a whole one.
+uint64_t ms_until_next_timer() {
+  const uint32_t ticks = ticks_until_next_event_loop_timer();
+  if (ticks == UINT32_MAX) return UINT64_MAX;
+  if (ticks == 0) return 0;
+  double into = 0;
+  if (!VirtualTickCountActive()) {
+    const double now = MonotonicSeconds() * 60.0;
+    into = now - std::floor(now);
+  }
+  return uint64_t(std::ceil((double(ticks) - into) * 1000.0 / 60.0));
+}
+
+}  // namespace display_detail
+
 void wait_for_display_pointer_input() {
   const DisplayDriver* d = installed_driver();
   if (d == nullptr) return;
   d->read_input();
+  // The event loop's timers keep running while a press is tracked, as they
+  // do in the menus' and drags' own loops: a stroke's paint that waits for
+  // its refresh is shown by one, not at the next sample.
+  fire_due_event_loop_timers();
   // A stroke slower than its input never finds the queue empty: what it
   // drew is shown once a frame all the same (the driver keeps the rate).
   d->present();
   while (IsMouseButtonDown() && PendingPointerEventCount() == 0 && d->connected()) {
+    // Woken for the next timer; at least a millisecond, so that a timer
+    // due again at once does not spin the loop.
+    d->wait_input(uint32_t(
+        std::clamp<uint64_t>(display_detail::ms_until_next_timer(), 1, kDisplayWaitSliceMs)));
+    fire_due_event_loop_timers();
+    // What a timer drew is shown before the input that came meanwhile.
     d->present();
-    d->wait_input(kDisplayWaitSliceMs);
   }
 }
 

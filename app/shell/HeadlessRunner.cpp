@@ -35,6 +35,7 @@
 #include "platform/appleevents.h"
 #include "platform/cursor.h"
 #include "platform/desktop.h"
+#include "platform/display.h"
 #include "platform/display/alert_window.h"
 #include "platform/display/dialog_window.h"
 #include "platform/events.h"
@@ -408,10 +409,12 @@ bool parse_runner_options(const std::vector<std::string>& args, RunnerOptions* o
 }
 
 bool alerts_logged_unshown(const RunnerOptions& options) {
-  // A run nobody answers logs its alerts: without a display, or one that
-  // quits by itself or compares scripts unattended, where a question on
-  // the desktop would wait for ever.
-  return options.headless || options.quit_when_idle || !options.script_test.empty();
+  // A run nobody answers logs its alerts: without a display (headless, and
+  // no driver shows its desktop), or one that quits by itself or compares
+  // scripts unattended, where a question on the desktop would wait for
+  // ever.
+  const bool no_display = options.headless && pf::CurrentDisplayDriver() == nullptr;
+  return no_display || options.quit_when_idle || !options.script_test.empty();
 }
 
 int run_application(const RunnerOptions& options) {
@@ -419,6 +422,13 @@ int run_application(const RunnerOptions& options) {
   if (options.screen_width > 0)
     pf::SetHeadlessScreen({0, 0, options.screen_width, options.screen_height}, 0);
   std::string error;
+  // A headless run whose desktop a driver shows (one installed by the
+  // caller) asks its questions there, as a run on the X display does.
+  const bool headless_desktop = options.headless && pf::CurrentDisplayDriver() != nullptr;
+  if (headless_desktop) {
+    pf::SetAlertRunner(&pf::run_desktop_alert);
+    if (!alerts_logged_unshown(options)) pf::SetModalDialogRunner(&pf::run_desktop_modal_dialog);
+  }
   if (!options.headless) {
 #if BW_HAVE_X11
     pf::x11::X11DisplayOptions display;
@@ -444,9 +454,11 @@ int run_application(const RunnerOptions& options) {
   }
   if (!options.home.empty() && !use_home(options.home, &error)) {
     std::fprintf(stderr, "brushwerk: %s\n", error.c_str());
+    if (headless_desktop || !options.headless) {
+      pf::SetAlertRunner(nullptr);
+      pf::SetModalDialogRunner(nullptr);
+    }
 #if BW_HAVE_X11
-    pf::SetAlertRunner(nullptr);
-    pf::SetModalDialogRunner(nullptr);
     pf::x11::close_x11_display();
 #endif
     return kExitUsage;
@@ -537,6 +549,10 @@ int run_application(const RunnerOptions& options) {
   }
   end_application(false);
   set_progress_text_stream(nullptr);
+  if (headless_desktop) {
+    pf::SetAlertRunner(nullptr);
+    pf::SetModalDialogRunner(nullptr);
+  }
 #if BW_HAVE_X11
   if (pf::x11::x11_display_open()) {
     const pf::x11::X11DisplayCounts x = pf::x11::x11_display_counts();

@@ -37,6 +37,7 @@
 #include "app/wetmedia/WaterColorDisplay.h"
 #include "app/wetmedia/WaterColorStep.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 
 namespace Quarn::Brushwerk::Tools {
 
@@ -150,6 +151,32 @@ void Refresh(PaintStrokeState& s, bool stepped = false) {
     s.pending_empty = true;
   }
   s.last_refresh = TickCount();
+}
+
+void ArmDeferredRefresh(PaintStrokeState& s);
+
+void DeferredRefreshFired(void*) {
+  PaintStrokeState& s = StrokeStore();
+  s.deferred_refresh_timer = 0;
+  if (!s.live_display || !s.in_progress || s.pending_empty) return;
+  if (TickCount() > s.last_refresh + 1)
+    Refresh(s);
+  else
+    ArmDeferredRefresh(s);
+}
+
+// Due when a dab plotted then would refresh: the tick after the next.
+void ArmDeferredRefresh(PaintStrokeState& s) {
+  if (s.deferred_refresh_timer != 0) return;
+  const uint32_t due = s.last_refresh + 2, now = TickCount();
+  const uint32_t ticks = due > now ? due - now : 0;
+  s.deferred_refresh_timer =
+      bw::platform::InstallEventLoopTimer(ticks / 60.0, &DeferredRefreshFired, nullptr);
+}
+
+void DisarmDeferredRefresh(PaintStrokeState& s) {
+  bw::platform::RemoveEventLoopTimer(s.deferred_refresh_timer);
+  s.deferred_refresh_timer = 0;
 }
 
 // The end of a stroke on a wet watercolour layer without delayed
@@ -402,6 +429,7 @@ void finish_paint_stroke() {
   if (!s.in_progress) return;
   record_stroke_end();
   finish_stroke();
+  DisarmDeferredRefresh(s);
   Refresh(s);
   FlushWetWatercolour(s);
   s.total_empty = true;
@@ -426,6 +454,7 @@ void finish_paint_undo() {
 
 void finish_replay_display() {
   PaintStrokeState& s = StrokeStore();
+  DisarmDeferredRefresh(s);
   Refresh(s);
   s.in_progress = false;
 }
@@ -436,7 +465,10 @@ void stroke_dab_plotted(const QDRect& rect, bool force) {
   GrowRect(&s.stroke, &s.stroke_empty, rect);
   GrowRect(&s.pending, &s.pending_empty, rect);
   if (!s.live_display) return;
-  if (force || TickCount() > s.last_refresh + 1) Refresh(s);
+  if (force || TickCount() > s.last_refresh + 1)
+    Refresh(s);
+  else
+    ArmDeferredRefresh(s);
 }
 
 bool stroke_cancelled() {
@@ -499,6 +531,7 @@ void install_paint_stroke_callbacks() {
 }
 
 void reset_paint_stroke_for_tests() {
+  bw::platform::RemoveEventLoopTimer(StrokeStore().deferred_refresh_timer);
   StrokeStore() = PaintStrokeState{};
   Preferences() = PaintPreferences{};
 }

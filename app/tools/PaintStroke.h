@@ -7,7 +7,10 @@
 // Points arrive in 16.16 canvas coordinates and go to the engine in the
 // target's own (less the layer's origin). The display is refreshed only
 // after more than one tick since the last refresh, and the user's cancel is
-// asked at most once every 15 ticks.
+// asked at most once every 15 ticks. Paint held back by that rule is shown
+// as soon as the rule allows, by an event-loop timer, rather than at the
+// stroke's next dab: a pen that pauses, or whose next sample comes late,
+// still sees what it painted within two ticks.
 //
 // Main thread only: the engine reports painted rectangles from the main
 // thread, after its parallel regions.
@@ -43,6 +46,9 @@ struct PaintStrokeState {
   bool stroke_empty = true;
   bool total_empty = true;
   uint32_t last_refresh = 0;
+  // The event-loop timer that shows what the refresh rule held back once
+  // the rule allows it (0: none armed).
+  uint32_t deferred_refresh_timer = 0;
   bool live_display = false;
   bool in_progress = false;
   bool aborted = false;

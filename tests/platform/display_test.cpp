@@ -60,6 +60,7 @@ TEST_F(Displays, AListWithoutAMainDisplayUsesItsFirstAndAnEmptyListTheDefault) {
 
 }  // namespace
 
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "platform/window_classes.h"
@@ -71,6 +72,7 @@ struct FakeSystem {
   int reads = 0, waits = 0, presents = 0;
   std::vector<pf::PointerEvent> pending;
   bool alive = true;
+  int quiet = 0;  // waits that send nothing first, each a tick long
 };
 FakeSystem* g_system = nullptr;
 
@@ -79,6 +81,11 @@ const pf::DisplayDriver kFakeDriver = {
     [](uint32_t ms) {
       EXPECT_LE(ms, pf::kDisplayWaitSliceMs);
       ++g_system->waits;
+      if (g_system->quiet > 0) {
+        --g_system->quiet;
+        pf::SetVirtualTickCount(pf::TickCount() + 1);
+        return;
+      }
       if (g_system->pending.empty()) return;
       pf::PostPointerEvent(g_system->pending.front());
       g_system->pending.erase(g_system->pending.begin());
@@ -103,6 +110,7 @@ class DisplayDriverTest : public ::testing::Test {
     pf::SetDisplayDriver(&kFakeDriver);
   }
   void TearDown() override {
+    pf::ClearVirtualTickCount();
     pf::reset_displays_for_tests();
     pf::reset_pointer_events_for_tests();
     pf::reset_events_for_tests();
@@ -149,6 +157,26 @@ TEST_F(DisplayDriverTest, TrackingLoopsWaitForTheReleaseOnADisplay) {
   EXPECT_TRUE(t.released);
   EXPECT_EQ(t.h, 4);
   EXPECT_FALSE(pf::StillDown());
+}
+
+// A timer due while a press waits for its next input fires then, and what
+// it drew is shown before that input is taken.
+TEST_F(DisplayDriverTest, TimersFireWhileAPressWaitsForInput) {
+  pf::SetVirtualTickCount(100);
+  pf::PostPointerEvent(mouse(pf::kMouseDown, 1));
+  ASSERT_TRUE(pf::DispatchNextPointerEvent());
+  static int presents_at_fire;
+  presents_at_fire = -1;
+  pf::InstallEventLoopTimer(
+      2 / 60.0, [](void*) { presents_at_fire = g_system->presents; }, nullptr);
+  system.quiet = 3;
+  system.pending = {mouse(pf::kMouseUp, 4)};
+  pf::MouseTrack t;
+  ASSERT_TRUE(pf::track_mouse_location(&t));
+  EXPECT_TRUE(t.released);
+  ASSERT_GE(presents_at_fire, 0) << "the timer did not fire while the press waited";
+  EXPECT_GT(system.presents, presents_at_fire);
+  EXPECT_EQ(pf::pending_event_loop_timer_count(), 0u);
 }
 
 TEST_F(DisplayDriverTest, AWindowDragFollowsDragsThatArriveWhileItWaits) {

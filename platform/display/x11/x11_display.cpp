@@ -44,6 +44,10 @@ constexpr uint32_t kQuitId = 0x71756974;     // 'quit'
 // Half a frame. A frame skipped for it is shown after the next slice of the
 // event wait at the latest.
 constexpr double kPresentInterval = 0.008;
+// A window that has drawn since the last frame (a stroke's refresh) is
+// shown at once, after this much at least: the painter sees it in the
+// frame it was drawn for.
+constexpr double kDrawnPresentInterval = 0.002;
 
 struct Connection {
   Display* display = nullptr;
@@ -75,6 +79,7 @@ struct Connection {
   bool cursor_soft = false;
   void (*trace)(const std::string& line) = nullptr;
   double last_present = -1;
+  uint64_t drawn_updates = 0;  // the windows' updates drawn at the last frame
   // A frame skipped for the interval, which the wait shows when it is over.
   bool present_deferred = false;
   X11DisplayCounts counts;
@@ -320,6 +325,13 @@ void update_cursor(Connection& c) {
   c.cursor = cursor;
 }
 
+// Every update the windows have drawn so far (a window gone changes it too).
+uint64_t drawn_updates() {
+  uint64_t n = 0;
+  for (pf::WindowRef w : pf::WindowOrder()) n += w->end_update_count;
+  return n;
+}
+
 void present() {
   Connection* cp = connection();
   if (cp == nullptr || cp->lost) return;
@@ -328,12 +340,15 @@ void present() {
   // frame: composing the desktop for each would slow them down, and the
   // event wait shows it again before every slice of waiting.
   const double now = pf::MonotonicSeconds();
-  if (!c.redraw_all && now - c.last_present < kPresentInterval) {
+  const uint64_t drawn = drawn_updates();
+  const double interval = drawn != c.drawn_updates ? kDrawnPresentInterval : kPresentInterval;
+  if (!c.redraw_all && now - c.last_present < interval) {
     c.present_deferred = true;
     return;
   }
   c.present_deferred = false;
   c.last_present = now;
+  c.drawn_updates = drawn;
   update_cursor(c);
   if (!pf::compose_desktop_into(&c.frame)) return;  // a resize is on its way
   std::vector<pf::RegionRect> rects;
@@ -357,7 +372,9 @@ void present() {
   }
   c.shm_busy = c.shm;
   XFlush(c.display);
-  std::copy_n(c.frame.pixels(), size_t(c.width) * size_t(c.height), c.shown.pixels());
+  // The frame is what is shown now; the next one is composed over every
+  // pixel of the old picture, so no copy of the whole frame is needed.
+  std::swap(c.frame, c.shown);
   ++c.counts.presents;
   c.counts.rectangles += uint32_t(rects.size());
 }

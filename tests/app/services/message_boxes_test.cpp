@@ -1,22 +1,31 @@
 // The message boxes: captions by kind from the string tables, the answer
 // mapping, the keyed texts, the inserts, the modal lock around each box and
-// the chromeless log.
+// the chromeless log, and a box on a desktop that a driver shows.
 #include "app/services/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/ServiceSeams.h"
 #include "app/services/StringTables.h"
+#include "platform/desktop.h"
+#include "platform/display.h"
+#include "platform/display/alert_window.h"
+#include "platform/events.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
+#include "platform/surface.h"
+#include "platform/tablet.h"
+#include "platform/window.h"
 #include "tests/support/test_env.h"
 
 namespace bp = bw::platform;
@@ -149,6 +158,119 @@ TEST_F(MessageBoxes, ChromelessBoxesLogOneLineEachAndAnswerOne) {
   EXPECT_EQ(ShowMessageBox(L"Save?", kMessageBoxYesNoCancel), 1);
   EXPECT_EQ(bwtest::ReadFileBytes(log_), "Alert: Revert?\nAlert: Save?\n");
   EXPECT_EQ(g.runs, 0);
+}
+
+// A desktop shown by a driver: each showing composes the frame; once the
+// box is in it, the user answers with a key or a click on a button.
+struct Desktop {
+  std::optional<bp::Surface> frame;  // with the box up
+  bp::RegionRect box{};
+  std::vector<bp::ShownAlertButton> buttons;
+  uint8_t key = 0;         // typed, or
+  int16_t click_item = 0;  // clicked
+  int presents = 0;
+};
+Desktop desk;
+
+void present() {
+  // A box that nobody answers still ends: the connection goes.
+  if (++desk.presents > 200) return;
+  const std::vector<bp::ShownAlertButton> buttons = bp::shown_alert_buttons();
+  if (buttons.empty() || desk.frame) return;
+  desk.frame = bp::compose_desktop();
+  desk.box = bp::FrontWindow()->bounds;
+  desk.buttons = buttons;
+  if (desk.key != 0) {
+    bp::EventRecord e;
+    e.what = bp::kKeyDownEvent;
+    e.message = desk.key;
+    bp::PostEvent(e);
+  }
+  for (const bp::ShownAlertButton& b : buttons) {
+    if (b.item != desk.click_item) continue;
+    for (uint32_t kind : {bp::kMouseDown, bp::kMouseUp}) {
+      bp::PointerEvent p;
+      p.kind = kind;
+      p.hasLocation = true;
+      p.h = (b.bounds.left + b.bounds.right) / 2;
+      p.v = (b.bounds.top + b.bounds.bottom) / 2;
+      bp::PostPointerEvent(p);
+    }
+  }
+}
+const bp::DisplayDriver kDesktopDriver = {[] {}, [](uint32_t) {}, &present,
+                                          [] { return desk.presents <= 200; }};
+
+class MessageBoxesOnTheDesktop : public MessageBoxes {
+ protected:
+  void SetUp() override {
+    MessageBoxes::SetUp();
+    desk = Desktop{};
+    bp::reset_events_for_tests();
+    bp::reset_pointer_events_for_tests();
+    bp::SetAlertRunner(&bp::run_desktop_alert);
+    bp::SetDisplayDriver(&kDesktopDriver);
+  }
+  void TearDown() override {
+    bp::SetDisplayDriver(nullptr);
+    bp::reset_pointer_events_for_tests();
+    bp::reset_events_for_tests();
+    bp::reset_windows_for_tests();
+    MessageBoxes::TearDown();
+  }
+};
+
+// The rows of the box above its buttons (its texts), and from their top
+// down (the buttons).
+std::pair<std::vector<uint32_t>, std::vector<uint32_t>> box_rows(const Desktop& d) {
+  std::pair<std::vector<uint32_t>, std::vector<uint32_t>> rows;
+  const int32_t buttons_top = d.buttons.front().bounds.top;
+  for (int32_t v = d.box.top; v < d.box.bottom; ++v)
+    for (int32_t h = d.box.left; h < d.box.right; ++h)
+      (v < buttons_top ? rows.first : rows.second)
+          .push_back(d.frame->pixels()[size_t(v) * size_t(d.frame->width()) + size_t(h)]);
+  return rows;
+}
+
+TEST_F(MessageBoxesOnTheDesktop, TheBoxShowsItsTextAndAnswersWhatTheUserChose) {
+  struct Case {
+    const char* name;
+    std::wstring text;
+    uint8_t key;
+    int16_t click_item;
+    int16_t answer;
+  };
+  const Case cases[] = {
+      {"Return", L"Save changes to Untitled-1?", 13, 0, 1},
+      {"Escape", L"Save changes to Untitled-1?", 27, 0, 3},
+      {"click on No", L"Save changes to Untitled-1?", 0, bp::kAlertPanelAlternateItem, 2},
+      {"Return, another text", L"Discard the layer?", 13, 0, 1},
+  };
+  const uint32_t logged = alert_log_line_count();
+  std::vector<Desktop> shown;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desk = Desktop{};
+    desk.key = c.key;
+    desk.click_item = c.click_item;
+    EXPECT_EQ(ShowMessageBox(c.text, kMessageBoxYesNoCancel), c.answer);
+    ASSERT_TRUE(desk.frame.has_value()) << "the box was never on the desktop";
+    EXPECT_EQ(desk.buttons.size(), 3u);
+    EXPECT_TRUE(bp::WindowOrder().empty()) << "the box's window stayed";
+    shown.push_back(desk);
+  }
+  EXPECT_EQ(g.runs, 0);  // the desktop's runner, not the fixture's
+  EXPECT_EQ(alert_log_line_count(), logged);
+  // The same box shows the same pixels; another text shows other texts
+  // above the same buttons.
+  EXPECT_EQ(box_rows(shown[0]), box_rows(shown[1]));
+  const auto one = box_rows(shown[0]), other = box_rows(shown[3]);
+  EXPECT_NE(one.first, other.first);
+  EXPECT_EQ(one.second, other.second);
+  // Its text is drawn dark on the box's face.
+  EXPECT_TRUE(std::any_of(one.first.begin(), one.first.end(), [](uint32_t p) {
+    return ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+  }));
 }
 
 }  // namespace

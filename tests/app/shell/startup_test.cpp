@@ -29,6 +29,7 @@
 #include "app/shell/Quit.h"
 #include "app/text/FontCache.h"
 #include "app/tools/StrokeLibrary.h"
+#include "platform/display.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "support/test_env.h"
@@ -336,6 +337,28 @@ TEST(Runner, OnlyUnattendedRunsLogTheirAlerts) {
     ASSERT_TRUE(parse_runner_options(c.args, &options, &error)) << error;
     EXPECT_EQ(alerts_logged_unshown(options), c.logged) << c.args.back();
   }
+}
+
+// A headless run whose desktop a driver shows has someone to answer, unless
+// it ends by itself.
+TEST(Runner, AHeadlessDesktopShowsItsAlerts) {
+  static const bw::platform::DisplayDriver driver = {[] {}, [](uint32_t) {}, [] {},
+                                                     [] { return true; }};
+  bw::platform::SetDisplayDriver(&driver);
+  const struct {
+    std::vector<std::string> args;
+    bool logged;
+  } cases[] = {
+      {{"--headless", "a.png"}, false},
+      {{"--headless", "--quit-when-idle", "a.png"}, true},
+  };
+  for (const auto& c : cases) {
+    RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse_runner_options(c.args, &options, &error)) << error;
+    EXPECT_EQ(alerts_logged_unshown(options), c.logged) << c.args[1];
+  }
+  bw::platform::SetDisplayDriver(nullptr);
 }
 
 // The screenshot is the desktop of the size asked for, written at the first

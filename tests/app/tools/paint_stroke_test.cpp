@@ -43,6 +43,7 @@
 #include "app/wetmedia/WaterColorLayer.h"
 #include "platform/clock.h"
 #include "platform/endian.h"
+#include "platform/events.h"
 #include "rip/PackedDensity.h"
 #include "rip/PicDB.h"
 #include "rip/Random.h"
@@ -98,6 +99,39 @@ TEST_F(PaintStrokeTest, RefreshesOnlyAfterMoreThanOneTick) {
   EXPECT_EQ(s.stroke.left, 5);
   EXPECT_EQ(s.stroke.bottom, 40);
   EXPECT_EQ(s.stroke.right, 20);
+}
+
+// Paint the rule held back is shown once the rule allows it, by the event
+// loop's timer, without waiting for another dab; never after the stroke.
+TEST_F(PaintStrokeTest, PaintHeldBackIsShownWhenTheRuleAllowsIt) {
+  PaintStrokeState& s = paint_stroke_state();
+  s.live_display = s.in_progress = true;
+  s.last_refresh = 0;
+  const size_t timers = bw::platform::pending_event_loop_timer_count();
+  bw::platform::SetVirtualTickCount(1);
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
+  EXPECT_TRUE(refresh_ticks().empty());
+  EXPECT_EQ(bw::platform::ticks_until_next_event_loop_timer(), 1u) << "due at tick 2";
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_TRUE(refresh_ticks().empty());
+  bw::platform::SetVirtualTickCount(2);
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_EQ(refresh_ticks(), (std::vector<uint32_t>{2}));
+  // A dab that refreshes by itself leaves the timer nothing to show.
+  bw::platform::SetVirtualTickCount(3);
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
+  bw::platform::SetVirtualTickCount(4);
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_EQ(refresh_ticks(), (std::vector<uint32_t>{2, 4}));
+  // A stroke that ends first shows its paint at its end, not again later.
+  bw::platform::SetVirtualTickCount(5);
+  stroke_dab_plotted(QDRect{10, 10, 20, 20}, false);
+  s.in_progress = false;
+  bw::platform::SetVirtualTickCount(6);
+  bw::platform::fire_due_event_loop_timers();
+  EXPECT_EQ(refresh_ticks().size(), 2u);
+  EXPECT_EQ(bw::platform::pending_event_loop_timer_count(), timers);
 }
 
 TEST_F(PaintStrokeTest, CancelIsAskedAtMostEvery15Ticks) {
