@@ -15,6 +15,7 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/SeamTypes.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/formats/DocumentSideData.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/RasterFileSupport.h"
@@ -280,7 +281,6 @@ size_t pict_pack_row(const uint32_t* row, int32_t width, uint8_t* planes, uint8_
 int16_t write_pict_file(canvas* c, bool with_extras) {
   namespace d = pict_files_detail;
   assert(!omp_in_parallel());
-  (void)with_extras;
   if (!begin_raster_write(c)) return 1;
   const int32_t w = c->width, h = c->height;
   if (w > kPictMaxWidth) {
@@ -331,7 +331,7 @@ int16_t write_pict_file(canvas* c, bool with_extras) {
     bw::platform::StoreBE16(opening, uint16_t((writer.offset() - d::kFileHeaderBytes) & 0xFFFF));
     written = file->WriteAt(d::kFileHeaderBytes, opening, d::kRewrittenBytes);
   }
-  return finish_raster_write(*file, written);
+  return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
 }
 
 canvas* read_pict_file(TVXiostream& stream, const char* path, bool reuse_canvas,

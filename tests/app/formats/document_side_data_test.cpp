@@ -12,6 +12,7 @@
 #include "app/formats/DocumentSideData.h"
 #include "app/formats/bmp/BmpFiles.h"
 #include "app/formats/pcx/PcxFiles.h"
+#include "app/formats/pict/PictFiles.h"
 #include "app/formats/psd/PsdWriter.h"
 #include "app/formats/targa/TargaFiles.h"
 #include "app/formats/tiff/TiffWriter.h"
@@ -37,6 +38,7 @@ const Writer kWriters[] = {
     {"side.pcx", [](canvas* c, bool x) { return write_pcx_file(c, x); }},
     {"side.tga", [](canvas* c, bool x) { return write_targa_file(c, false, x, "side"); }},
     {"side.psd", [](canvas* c, bool x) { return write_photoshop_file(c, false, x, false); }},
+    {"side.pct", [](canvas* c, bool x) { return write_pict_file(c, x); }},
 };
 
 class DocumentSideData : public ::testing::Test {
