@@ -5,15 +5,19 @@
 
 #include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/host/EngineHost.h"
+#include "app/brushes/BrushControls.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/MethodPopups.h"
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/commands/LayerAttributes.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptCommands.h"
+#include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ToolModes.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
+#include "platform/endian.h"
 
 namespace clone_state_detail {
 
@@ -59,6 +63,23 @@ void copy_source_over_destination(engine_host_variables& h) {
 
 void variant_clone_type(uint8_t type, bool, bool) {
   set_clone_type(type, true, true);
+}
+
+// "clone_type N": the parameter command set_clone_type records, played as
+// a choice of the type (recorded again into a script being recorded).
+constexpr ScriptField kCloneTypeField{
+    .type = ScriptFieldType::kParameterCode, .minimum = 0, .maximum = 8, .label = 526};
+constexpr ScriptCommandDecl kCloneTypeCommand{.order = 316,
+                                              .name = "clone_type",
+                                              .parameter = kCloneTypeParameter,
+                                              .fields = {&kCloneTypeField, 1}};
+
+bool play_clone_type(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
+  if (bytes == nullptr || size < size_t(kParameterRecord16Size)) return false;
+  if (int16_t(bw::platform::LoadBE16(bytes)) != kRecordParameter) return false;
+  const auto value = int16_t(bw::platform::LoadBE16(bytes + 8));
+  set_clone_type(value < 0 || value > 8 ? 0 : uint8_t(value), false, true);
+  return true;
 }
 
 void points_changed() {
@@ -155,6 +176,15 @@ void set_clone_type(uint8_t type, bool quiet, bool force) {
 void follow_clone_changes() {
   current_clone_type_changed.connect(&clone_state_detail::variant_clone_type);
   clone_source_changed.connect(&reset_clone_points);
+}
+
+void register_clone_script_commands() {
+  register_script_commands({&clone_state_detail::kCloneTypeCommand, 1},
+                           {.play = &clone_state_detail::play_clone_type});
+}
+
+bool play_clone_type_record(const uint8_t* bytes, size_t size) {
+  return clone_state_detail::play_clone_type(bytes, size, ScriptPlayback{});
 }
 
 void reset_clone_state_for_tests() {

@@ -15,6 +15,7 @@
 // change made here. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The number of corner points (0 to 4) a clone type uses; a type above 8 is
@@ -47,6 +48,13 @@ int16_t clone_dest_points_pending();
 // every new clone source starts with the points on its corners. Called once
 // from the brush library's install.
 void follow_clone_changes();
+
+// "clone_type N" (parameter command 78, a 16-bit type): played as a choice
+// of the type, recorded again into a script being recorded; a type beyond
+// 8 is taken as 0. The play procedure on its own: false for a record that
+// is not a 16-bit parameter command.
+void register_clone_script_commands();
+bool play_clone_type_record(const uint8_t* bytes, size_t size);
 
 // The point sets and counts back at rest (tests).
 void reset_clone_state_for_tests();

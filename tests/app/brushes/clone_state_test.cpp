@@ -146,5 +146,20 @@ TEST_F(CloneStateTest, ANewCloneSourceAndANewVariantReachTheStateOnceFollowed) {
   EXPECT_EQ(engine_host_store().clone_source, &source_);  // the engine reads the same source
 }
 
+TEST_F(CloneStateTest, APlayedCloneTypeChoosesTheTypeAndRecordsItAgain) {
+  current_brush_variant().clone_type = 0;
+  const uint8_t record[] = {0, 6, 0, 78, 0, 0, 0, 10, 0, 7};
+  ASSERT_TRUE(play_clone_type_record(record, sizeof record));
+  EXPECT_EQ(current_brush_variant().clone_type, 7);
+  EXPECT_EQ(engine_host_store().clone_mode, 4);
+  EXPECT_EQ(Recorded(), (std::vector<std::pair<int16_t, int16_t>>{{78, 7}}));
+  const uint8_t beyond[] = {0, 6, 0, 78, 0, 0, 0, 10, 0, 40};
+  ASSERT_TRUE(play_clone_type_record(beyond, sizeof beyond));
+  EXPECT_EQ(current_brush_variant().clone_type, 0);
+  const uint8_t wide[] = {0, 5, 0, 78, 0, 0, 0, 12, 0, 0, 0, 7};
+  EXPECT_FALSE(play_clone_type_record(wide, sizeof wide));
+  EXPECT_FALSE(play_clone_type_record(record, 8));
+}
+
 }  // namespace
 }  // namespace clone_state_test
