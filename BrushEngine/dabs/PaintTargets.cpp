@@ -1,6 +1,9 @@
 #include "BrushEngine/dabs/PaintTargets.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <vector>
 
 #include "BrushEngine/dabs/DabRowWalk.h"
 #include "BrushEngine/dabs/PenMaker.h"
@@ -11,6 +14,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "platform/memory.h"
+#include "platform/threads.h"
 #include "rip/FixedMath.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -186,6 +190,86 @@ void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_
   resolve_dab_target(target, kind, rect, state, pen, proc);
 }
 
+// The tiles a parallel stamp paints, saved and held locked on the calling
+// thread before the team starts.
+struct ParallelTiles {
+  std::vector<PlaneTileView> views;
+  std::vector<Tile*> held;
+};
+ParallelTiles* g_collecting = nullptr;  // main thread, while tiles are collected
+
+int32_t CollectTile(PlaneRequest* request, PlaneTileView* view) {
+  TilePicture* saved_plane = view->planes[0];
+  int slot = 0;
+  bool saved = false;
+  if (request->kind == kTargetChannel) {
+    saved = SaveTile(saved_plane, view->column, view->row, engine_stroke_plane_flag(), false);
+  } else {
+    const bool depth = request->kind == kTargetDepth;
+    if (depth) {
+      saved_plane = request->target->depth_plane.GetPicture();
+      slot = 2;
+    }
+    Tile* tile =
+        saved_plane ? FetchTile(saved_plane, view->column, view->row, false, false) : nullptr;
+    if (tile == nullptr) return 0;
+    saved = SaveTile(saved_plane, view->column, view->row, engine_stroke_save_flag(), depth);
+    UnlockTile(tile);
+  }
+  if (!saved || view->tiles[slot] == nullptr || g_collecting == nullptr) return 0;
+  // The walk unlocks its tiles as it goes on: the team's tiles take a lock
+  // of their own until it has finished.
+  PlaneTileView held = *view;
+  for (int s = 0; s < 4; ++s) {
+    if (held.tiles[s] == nullptr) continue;
+    held.tiles[s] = load_tile(held.planes[s], held.column, held.row, false, false);
+    if (held.tiles[s] != nullptr) g_collecting->held.push_back(held.tiles[s]);
+  }
+  if (held.tiles[slot] != nullptr) g_collecting->views.push_back(held);
+  return 0;
+}
+
+void StampInParallel(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+                     int16_t kind) {
+  if (pen == nullptr || target == nullptr) return;
+  update_offsets_for_dab(position, 0);
+  const QDRect rect = dab_rect_at(pen, position);
+  if (WhollyOutside(target, rect)) return;
+  engine_painting_state& e = engine_state();
+  if (kind != kTargetDepth && state != nullptr && state->clone_sample &&
+      e.callbacks.update_clone_source_marker)
+    e.callbacks.update_clone_source_marker(position);
+  if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
+  if (kind == kTargetDepth && e.callbacks.sample_depth_average) {
+    const brush_variant* v = engine_current_variant();
+    const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
+    e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
+        target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
+  }
+  const row_proc_t row = kind == kTargetDepth ? e.row_proc_2 : e.row_proc;
+  if (row == nullptr) return;
+  if (kind == kTargetDepth && !target->depth_plane.IsValid()) return;
+
+  ParallelTiles tiles;
+  PlaneRequest request;
+  InitPlaneRequest(&request);
+  request.target = target;
+  request.kind = kind;
+  request.rect = &rect;
+  request.dab = state;
+  request.dab_source = pen;
+  g_collecting = &tiles;
+  resolve_paint_target(&request, &CollectTile);
+  g_collecting = nullptr;
+
+  const auto count = int32_t(tiles.views.size());
+  // Per-thread records exist for kMaxTeamThreads threads at most.
+  const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+#pragma omp parallel for schedule(static) num_threads(team) if (count > 1)
+  for (int32_t i = 0; i < count; ++i) run_dab_row_proc(row, &request, &tiles.views[size_t(i)]);
+  for (Tile* tile : tiles.held) UnlockTile(tile);
+}
+
 }  // namespace
 
 int16_t InitPlaneRequest(PlaneRequest* request) {
@@ -322,6 +406,21 @@ void depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture
   }
   if (e.merge_proc_2 == nullptr || !target->depth_plane.IsValid()) return;
   resolve_dab_target(target, kTargetDepth, rect, state, pen, paint_depth_dab_tile);
+}
+
+void parallel_stamp_a(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                      dab_state* state) {
+  StampInParallel(pen, position, target, state, kTargetLayer);
+}
+
+void parallel_stamp_b(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                      dab_state* state) {
+  StampInParallel(pen, position, target, state, kTargetChannel);
+}
+
+void parallel_stamp_c(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
+                      dab_state* state) {
+  StampInParallel(pen, position, target, state, kTargetDepth);
 }
 
 void build_colour_ramp() {

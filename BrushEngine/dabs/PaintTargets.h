@@ -129,6 +129,19 @@ void depth_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, pi
                  dab_state* state);
 void channel_stamp(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
                    dab_state* state);
+// The same three with the dab's tiles shared out among a team of threads:
+// every tile the dab covers is fetched and saved for undo on the calling
+// thread first, then each thread runs the installed row procedure (the
+// second one for the depth plane) on its own tiles. A tile's pixels are
+// written by one thread only and every row procedure works from its run's
+// position, so the picture comes out the same at any team size. Without
+// an installed row procedure nothing is painted.
+void parallel_stamp_a(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                      dab_state* state);
+void parallel_stamp_b(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                      dab_state* state);
+void parallel_stamp_c(const pen_image* pen, uint32_t position, const QDRect* clip, picture* target,
+                      dab_state* state);
 // Their tile procedures.
 int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view);
 int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view);

@@ -19,6 +19,7 @@
 #include "BrushEngine/dabs/CloneGeometry.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/document/model/Picture.h"
 
 // The variables behind the host slots (slots 0, 1 and 41 are never filled).
 struct engine_host_variables {
@@ -64,7 +65,10 @@ struct engine_host_variables {
   dab_proc_t dab_proc = nullptr;
   void** pen_table = nullptr;
   uint8_t** grain_pixels = nullptr;
-  picture* clone_source = nullptr;
+  // 57: the document model's clone source itself, so that the engine, the
+  // tools and the menus never disagree about it and a closed document never
+  // stays behind here.
+  picture*& clone_source = picture_globals().clone_source;
   picture* stroke_layer = nullptr;
   canvas* stroke_canvas = nullptr;
   canvas* front_canvas = nullptr;

@@ -153,6 +153,16 @@ void select_brush_plugin() {
   MakeCurrent(index);
 }
 
+void set_brush_plugin_options(const brush_variant& variant) {
+  const RegistryState& s = State();
+  if (s.current < 0) return;
+  const brush_plugin_message_t send = s.methods[size_t(s.current)].message;
+  if (send == nullptr) return;
+  const size_t n = std::min<size_t>(variant.private_data[0], sizeof variant.private_data - 1);
+  std::string data(reinterpret_cast<const char*>(variant.private_data + 1), n);
+  send(kPluginUnpackMessage, &data);
+}
+
 void copy_plugin_method_to_variant(brush_variant* variant) {
   const RegistryState& s = State();
   if (variant == nullptr || s.current < 0) return;

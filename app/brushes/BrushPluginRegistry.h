@@ -32,6 +32,8 @@ struct BrushPluginInfo {
 inline constexpr const char* kPluginLockMessage = "AI Lock Plug-in";
 inline constexpr const char* kPluginUnlockMessage = "AI Unlock Plug-in";
 inline constexpr const char* kPluginPackMessage = "Plugin Brush Pack";
+// The private data a variant keeps, handed back to its plug-in in *answer.
+inline constexpr const char* kPluginUnpackMessage = "Plugin Brush Unpack";
 
 // A message to a plug-in; the answer (when the message has one) into
 // *answer. 0 for success.
@@ -76,6 +78,11 @@ bool assign_plugin_type_by_name(const std::string& identifier, brush_variant* va
 // pen-type (100 and up), else the one supplying its stroke type (10 and
 // up), else none; the new one is locked and the previous one unlocked.
 void select_brush_plugin();
+
+// Hands the variant's private data (the length-prefixed bytes a pack
+// answer left, at most 43) to the current brush plug-in; nothing without
+// one.
+void set_brush_plugin_options(const brush_variant& variant);
 
 // With a current method: sets PluginBrush in the pen-control flags, copies
 // its identifier into the variant's and a pack answer of fewer than 45

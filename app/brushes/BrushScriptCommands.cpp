@@ -6,6 +6,7 @@
 
 #include "app/brushes/BrushControls.h"
 #include "app/brushes/BrushWetControls.h"
+#include "app/brushes/CloneState.h"
 #include "app/document/model/ScriptCommands.h"
 
 namespace {
@@ -269,6 +270,7 @@ void register_brush_script_commands() {
                                               .describe = &describe_variant_script_record,
                                               .play = &play_variant,
                                               .reset = &forget_variant_playback});
+  register_clone_script_commands();
 }
 
 void reset_brush_script_commands_for_tests() {

@@ -108,6 +108,8 @@ void activate_current_variant(bool sync_controls) {
   if (is_plugin_variant(v)) assign_plugin_type_by_name(identifier_of(v), &v);
   if (v.dab_type == kCapturedDabTypeCode) load_current_captured_dab();
   select_brush_plugin();
+  // The plug-in that serves the variant gets the settings the variant kept.
+  if (is_plugin_variant(v)) set_brush_plugin_options(v);
   current_clone_type_changed(uint8_t(v.clone_type), sync_controls, false);
   SelectDabMethod();
   // The engine's refreshes that follow its parameters: the dab shape's

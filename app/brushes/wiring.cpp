@@ -11,6 +11,7 @@
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/BrushScriptCommands.h"
 #include "app/brushes/BrushSeams.h"
+#include "app/brushes/CloneState.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/brushes/LookList.h"
@@ -63,6 +64,8 @@ void install_brushes_services() {
   // The largest radius a brush may have is a default of the bundle.
   engine.max_brush_radius = &Quarn::Brushwerk::GetMaxBrushRadius;
 
+  // The clone points follow the variant's clone type and the clone source.
+  follow_clone_changes();
   // The current brush's data sources exist from start-up on.
   brush_data_sources();
   register_brush_script_commands();
@@ -81,5 +84,6 @@ void reset_brushes_for_tests() {
   reset_brush_library_folders_for_tests();
   reset_brush_plugin_registry_for_tests();
   reset_brush_script_commands_for_tests();
+  reset_clone_state_for_tests();
   set_variant_digest_file(0);
 }

@@ -185,7 +185,6 @@ constexpr ScriptCommandDecl kUnbuiltCommands[] = {
     {.order = 312, .name = "pop_art", .type = 275, .flags = kRecordNeedsDocument},
     {.order = 314, .name = "clone_src_add", .type = 277, .flags = kRecordNeedsDocument},
     {.order = 315, .name = "clone_dest_add", .type = 278, .flags = kRecordNeedsDocument},
-    {.order = 316, .name = "clone_type", .parameter = 78},
     {.order = 317, .name = "obey_source_selection", .parameter = 79},
     {.order = 318, .name = "copy_source_selection", .parameter = 80},
     {.order = 319, .name = "4_pt_tiling", .parameter = 81},

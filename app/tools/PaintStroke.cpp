@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
@@ -211,6 +212,28 @@ void WetTheWatercolourTarget(const PaintStrokeState& s, const QDRect& rect) {
   w.left = std::min(w.left, r.left);
   w.bottom = std::max(w.bottom, r.bottom);
   w.right = std::max(w.right, r.right);
+}
+
+// Whether the stroke just ended left paint a watercolour target did not
+// take: the layer stayed dry though the stroke painted, or the stroke
+// reached more than 10 pixels past the layer's water on some side (the
+// wet rectangle holds every painted rectangle clipped to the layer's
+// planes, so that paint fell beside the layer). Only for a stroke that
+// puts down water, not for the mask methods ("Frisket" to "Linoleum"), and
+// not while a script plays, whose strokes go by without feedback.
+bool WatercolourRefusedPaint(const PaintStrokeState& s) {
+  const water_color_layer* wl = WatercolourTarget(s);
+  const brush_variant* v = engine_current_variant();
+  if (wl == nullptr || v == nullptr || s.stroke_empty) return false;
+  if (v->wet == 0 && !is_watercolor_dab_type(*v)) return false;
+  if (v->pen_type >= kPenFrisket && v->pen_type <= kPenLinoleum) return false;
+  if (TimeStepsArePlayedBack()) return false;
+  if (wl->dry != 0) return true;
+  constexpr int32_t kSlack = 10;
+  const QDRect& w = wl->wet_rect;
+  const QDRect& r = s.stroke;
+  return r.top < w.top - kSlack || r.left < w.left - kSlack || r.bottom > w.bottom + kSlack ||
+         r.right > w.right + kSlack;
 }
 
 bool StrokeOnMaskEntry(int16_t kind) {
@@ -430,7 +453,10 @@ void finish_paint_stroke() {
   record_stroke_end();
   finish_stroke();
   DisarmDeferredRefresh(s);
+  // Judged before the display update's time step moves the water.
+  const bool refused = WatercolourRefusedPaint(s);
   Refresh(s);
+  if (refused) show_document_alert(kAlertWetPaintRefused);
   FlushWetWatercolour(s);
   s.total_empty = true;
   s.in_progress = false;

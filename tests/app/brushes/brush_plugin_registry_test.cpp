@@ -13,9 +13,14 @@
 namespace {
 
 std::vector<std::string> g_messages;
+std::string g_unpacked;
 
 int32_t FirstPlugin(const char* message, std::string* answer) {
   g_messages.push_back(std::string("first:") + message);
+  if (answer != nullptr && std::string(message) == kPluginUnpackMessage) {
+    g_unpacked = *answer;
+    return 0;
+  }
   if (answer != nullptr) *answer = "packed";
   return 0;
 }
@@ -112,6 +117,23 @@ TEST_F(BrushPluginRegistryTest, AnswersWhatTheBrushLibraryAsks) {
   ASSERT_TRUE(sync_plugin_method_lock(&name));  // copies the method into the variant
   ASSERT_TRUE(select_current_brush_plugin(&id));
   EXPECT_EQ(id, "com.bw.sparkle");
+}
+
+// The settings a variant kept go back to its plug-in as the pack answer
+// left them; without a current plug-in nobody hears of them.
+TEST_F(BrushPluginRegistryTest, TheVariantsSettingsGoBackToItsPlugin) {
+  brush_variant v;
+  set_brush_plugin_options(v);
+  EXPECT_TRUE(g_messages.empty());
+  ASSERT_TRUE(select_plugin_brush_method("Sparkle"));
+  copy_plugin_method_to_variant(&v);  // packs "packed"
+  g_messages.clear();
+  set_brush_plugin_options(v);
+  EXPECT_EQ(g_messages, std::vector<std::string>{std::string("first:") + kPluginUnpackMessage});
+  EXPECT_EQ(g_unpacked, "packed");
+  v.private_data[0] = 200;  // a damaged length reads no further than the field
+  set_brush_plugin_options(v);
+  EXPECT_EQ(g_unpacked.size(), sizeof v.private_data - 1);
 }
 
 }  // namespace

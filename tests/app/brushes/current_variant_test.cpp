@@ -154,10 +154,12 @@ TEST_F(CurrentVariant, APluginVariantTakesItsPluginsTypeAndLocksIt) {
                                     }}));
   ASSERT_TRUE(load_variant_at_index(index_of("Plug")));
   EXPECT_EQ(current_brush_variant().stroke_type, 12);
-  EXPECT_EQ(plugin_messages(), std::vector<std::string>{kPluginLockMessage});
-  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  // Locked, then given the settings the variant kept.
   EXPECT_EQ(plugin_messages(),
-            (std::vector<std::string>{kPluginLockMessage, kPluginUnlockMessage}));
+            (std::vector<std::string>{kPluginLockMessage, kPluginUnpackMessage}));
+  ASSERT_TRUE(load_variant_at_index(index_of("Flat")));
+  EXPECT_EQ(plugin_messages(), (std::vector<std::string>{kPluginLockMessage, kPluginUnpackMessage,
+                                                         kPluginUnlockMessage}));
 }
 
 struct PressureCurve {

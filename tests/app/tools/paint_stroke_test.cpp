@@ -738,6 +738,58 @@ TEST_F(PaintedStrokeTest, WatercolourLayerIsWettedAndShownAsTheStrokePaints) {
   release_cruiser(wl);
 }
 
+// A watercolour stroke whose paint the layer did not take is told once, at
+// its end: the layer stayed dry, or the stroke ran more than 10 pixels past
+// the layer's water (the paint fell beside the layer's planes).
+TEST_F(PaintedStrokeTest, AWatercolourLayerThatDidNotTakeThePaintIsToldAtTheStrokesEnd) {
+  canvas* document = Document(80, 40);
+  ASSERT_NE(document, nullptr);
+  water_color_layer* wl = new_watercolor_layer_object(document, nullptr);
+  ASSERT_NE(wl, nullptr);
+  document->current_floater = wl;
+  brush_variant& v = engine_host_store().variant;
+  v.delayed_diffuse = 1;
+  PaintStrokeState& s = paint_stroke_state();
+  const struct {
+    const char* name;
+    uint8_t wet;
+    int16_t pen_type;
+    QDRect plotted;
+    bool told;
+  } cases[] = {
+      {"inside the layer", 1, kPenOpacity, {10, 10, 20, 20}, false},
+      {"10 pixels past its edge", 1, kPenOpacity, {10, 70, 20, 90}, false},
+      {"beyond that", 1, kPenOpacity, {10, 60, 20, 95}, true},
+      {"a mask method", 1, kPenFrisket, {10, 60, 20, 95}, false},
+      {"a dry method", 0, kPenOpacity, {10, 60, 20, 95}, false},
+  };
+  for (const auto& c : cases) {
+    record().alerts.clear();
+    wl->dry = 1;
+    v.wet = c.wet;
+    v.pen_type = c.pen_type;
+    ASSERT_TRUE(resolve_stroke_target());
+    begin_stroke_playback(At(15, 15, 0));
+    stroke_dab_plotted(c.plotted, false);
+    finish_paint_stroke();
+    EXPECT_EQ(record().alerts,
+              c.told ? std::vector<int16_t>{kAlertWetPaintRefused} : std::vector<int16_t>{})
+        << c.name;
+  }
+  // The layer that stays dry under a watercolour stroke refused its paint.
+  record().alerts.clear();
+  v.wet = 1;
+  v.pen_type = kPenOpacity;
+  begin_stroke_playback(At(15, 15, 0));
+  ASSERT_FALSE(s.stroke_empty);
+  wl->dry = 1;  // the first dab's water did not stay
+  finish_paint_stroke();
+  EXPECT_EQ(record().alerts, std::vector<int16_t>{kAlertWetPaintRefused});
+  v.wet = 0;
+  document->current_floater = nullptr;
+  release_cruiser(wl);
+}
+
 std::vector<int16_t>& simple_records() {
   static std::vector<int16_t> records;
   return records;
