@@ -41,6 +41,13 @@ void TextKind::render(text_cruiser*, const TextTransform&, uint32_t*, int16_t, i
 void TextKind::get_colours(text_cruiser*, uint32_t[2]) {}
 void TextKind::set_colours(text_cruiser*, const uint32_t[2]) {}
 void TextKind::tool_click(const void*) {}
+bool TextKind::layout_box_corners(const text_cruiser*, DTPoint[4]) {
+  return false;
+}
+void TextKind::drag_handle(text_cruiser*, const void*, int, LayerHandleDrag) {}
+bool TextKind::curve_node_click(text_cruiser*, const void*, bool) {
+  return false;
+}
 void TextKind::delete_text(text_cruiser*, int32_t, int32_t) {}
 void TextKind::insert_text(text_cruiser*, int32_t, const TVXStringUTF8&) {}
 void* TextKind::save_state(text_cruiser*) {
@@ -72,6 +79,7 @@ void ShapeKind::render_in_view(shape*, const fixed_xform&, uint32_t*, int16_t, i
                                const QDRect&, int16_t) {}
 void ShapeKind::render_to_buffer(shape*, const QDRect&, int32_t, uint32_t*, int16_t, int16_t,
                                  const QDRect&, bool, bool, bool) {}
+void ShapeKind::drag_handle(const void*, int, LayerHandleDrag) {}
 bool ShapeKind::fill_contains_point(LongPoint, const shape*) {
   return false;
 }
