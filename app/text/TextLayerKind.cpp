@@ -80,10 +80,11 @@ bool TextLayerKind::layout_box_corners(const text_cruiser* text, DTPoint corners
   return text_layer_handle_corners(text_layer_kind_detail::attributes_of(text), corners);
 }
 
-void TextLayerKind::drag_handle(text_cruiser* text, const void* tool_event, int handle,
+bool TextLayerKind::drag_handle(text_cruiser* text, const void* tool_event, int handle,
                                 LayerHandleDrag drag) {
-  if (tool_event != nullptr)
-    drag_text_layer_handle(text, *static_cast<const DocEventContext*>(tool_event), handle, drag);
+  return tool_event != nullptr &&
+         drag_text_layer_handle(text, *static_cast<const DocEventContext*>(tool_event), handle,
+                                drag);
 }
 
 bool TextLayerKind::curve_node_click(text_cruiser* text, const void* tool_event, bool add) {

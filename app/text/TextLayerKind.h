@@ -15,7 +15,7 @@ class TextLayerKind : public TextKind {
   // The layer handles (TextMouseEditing.h); `tool_event` is a
   // DocEventContext.
   bool layout_box_corners(const text_cruiser* text, DTPoint corners[4]) override;
-  void drag_handle(text_cruiser* text, const void* tool_event, int handle,
+  bool drag_handle(text_cruiser* text, const void* tool_event, int handle,
                    LayerHandleDrag drag) override;
   bool curve_node_click(text_cruiser* text, const void* tool_event, bool add) override;
   bool hit_test(cruiser* floater, LongPoint point) override;

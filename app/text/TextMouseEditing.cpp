@@ -3,6 +3,7 @@
 #include "app/text/TextMouseEditing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -373,9 +374,15 @@ bool text_layer_handle_corners(const TextAttributes* a, DTPoint corners[4]) {
   return true;
 }
 
-void drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, int32_t handle,
+bool drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, int32_t handle,
                             LayerHandleDrag drag) {
-  if (layer == nullptr || layer->text_attributes == nullptr) return;
+  if (layer == nullptr || layer->text_attributes == nullptr) return false;
+  const TextAttributes* a = layer->text_attributes;
+  const auto shape_of = [a] {
+    const DTPoint o = a->GetOrigin();
+    return std::array<float, 6>{a->pointSize, a->aspect, a->angle, a->slant, o.x, o.y};
+  };
+  const std::array<float, 6> before = shape_of();
   TextClickEvent event;
   event.document = press.document;
   event.view_h = press.where.h;
@@ -394,6 +401,7 @@ void drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, i
       track_text_skew(layer->text_attributes, event, handle);
       break;
   }
+  return shape_of() != before;
 }
 
 // --- The baseline curve ---------------------------------------------------------------------

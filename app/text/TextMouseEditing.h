@@ -83,9 +83,10 @@ int16_t track_text_skew(TextAttributes* attributes, const TextClickEvent& event,
 // The layer handles' side (the text kind's): the layout box's corners in
 // the picture (top-left, top-right, bottom-right, bottom-left; false
 // without a layout), and a press on handle 0..7 tracked by the rotation
-// (corners), resize or skew tracker to the release.
+// (corners), resize or skew tracker to the release, answering whether the
+// text's size, aspect, angle, slant or origin changed.
 bool text_layer_handle_corners(const TextAttributes* attributes, DTPoint corners[4]);
-void drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, int32_t handle,
+bool drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, int32_t handle,
                             LayerHandleDrag drag);
 
 // The shape tool on a curved text. A press off every handle drags the

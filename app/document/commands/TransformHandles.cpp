@@ -251,12 +251,16 @@ bool transform_handle_mouse_down(const HandlePress& press, MouseEventSource* dra
   } else if (auto* text = dynamic_cast<text_cruiser*>(current);
              text != nullptr && current->kind == kFloaterText) {
     if (press.tool_event != nullptr) {
-      // The whole drag is one step: the text's state before it.
-      if (prepare_undo(kUndoTextHandleDrag, c) != nullptr) {
+      // The whole drag is one step: the text's state before it. A press
+      // that changed nothing leaves no step behind, as the other drags.
+      undo_stack_entry* entry = prepare_undo(kUndoTextHandleDrag, c);
+      if (entry != nullptr) {
         new_undo_text_record(text);
         finish_undo_entry();
       }
-      text_kind().drag_handle(text, press.tool_event, handle, kind);
+      if (!text_kind().drag_handle(text, press.tool_event, handle, kind) && entry != nullptr &&
+          top_undo_entry(c) == entry)
+        discard_undo_entry(entry);
     }
   } else if (auto* l = dynamic_cast<layer*>(current)) {
     d::PointerSamples pointer(press);

@@ -44,7 +44,9 @@ void TextKind::tool_click(const void*) {}
 bool TextKind::layout_box_corners(const text_cruiser*, DTPoint[4]) {
   return false;
 }
-void TextKind::drag_handle(text_cruiser*, const void*, int, LayerHandleDrag) {}
+bool TextKind::drag_handle(text_cruiser*, const void*, int, LayerHandleDrag) {
+  return false;
+}
 bool TextKind::curve_node_click(text_cruiser*, const void*, bool) {
   return false;
 }

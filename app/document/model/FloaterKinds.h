@@ -129,8 +129,9 @@ class TextKind : public FloaterKind {
   // text has no layout.
   virtual bool layout_box_corners(const text_cruiser* text, DTPoint corners[4]);
   // Tracks a drag of handle 0..7 from the press `tool_event` (the tools'
-  // event record) to the release. The caller has recorded the undo entry.
-  virtual void drag_handle(text_cruiser* text, const void* tool_event, int handle,
+  // event record) to the release; true when the text changed. The caller
+  // has recorded the undo entry.
+  virtual bool drag_handle(text_cruiser* text, const void* tool_event, int handle,
                            LayerHandleDrag drag);
   // The shape point tools' press on a text: on a selected curved text it
   // adds a node of the baseline there and drags it (`add`), or deletes the

@@ -146,8 +146,12 @@ TEST_F(TextLayerHandles, ACornerPressResizesOrWithCommandTurnsTheTextInOneUndoSt
   const float size0 = a_->pointSize;
   const int entries = UndoEntries();
   const At corner = Handle(6);  // bottom-right: the top-left stays
-  Post({{corner.h + 20, corner.v + 10}, {corner.h + 60, corner.v + 30}}, 0);
   tools::CTool tool;
+  // A press released where it began is no step.
+  Post({corner}, 0);
+  ASSERT_TRUE(tools::HandleTemporaryToolClick(&tool, Press(doc_.get(), corner, 0)));
+  EXPECT_EQ(UndoEntries(), entries);
+  Post({{corner.h + 20, corner.v + 10}, {corner.h + 60, corner.v + 30}}, 0);
   ASSERT_TRUE(tools::HandleTemporaryToolClick(&tool, Press(doc_.get(), corner, 0)));
   EXPECT_GT(a_->pointSize, size0 * 1.2f);
   EXPECT_EQ(UndoEntries(), entries + 1);

@@ -173,10 +173,12 @@ class BoxText : public TextKind {
     c[3] = {300.3f, 220.4f};
     return true;
   }
-  void drag_handle(text_cruiser*, const void*, int handle, LayerHandleDrag drag) override {
+  bool drag_handle(text_cruiser*, const void*, int handle, LayerHandleDrag drag) override {
     const undo_stack_entry* top = top_undo_entry(doc_);
     text_drags().push_back({handle, drag, top != nullptr ? top->command_id : int16_t(0)});
+    return changes;
   }
+  bool changes = true;
 
  private:
   canvas* doc_;
@@ -184,7 +186,9 @@ class BoxText : public TextKind {
 
 TEST_F(TransformHandlesTest, ATextLayersPressGoesToItsKindAfterItsUndoEntry) {
   text_drags().clear();
-  register_text_kind(std::make_unique<BoxText>(doc_));
+  auto kind = std::make_unique<BoxText>(doc_);
+  BoxText* box = kind.get();
+  register_text_kind(std::move(kind));
   auto* text = new text_cruiser();
   text->kind = kFloaterText;
   text->selected = 1;
@@ -220,13 +224,22 @@ TEST_F(TransformHandlesTest, ATextLayersPressGoesToItsKindAfterItsUndoEntry) {
     EXPECT_EQ(text_drags().back().undo_operation, kUndoTextHandleDrag);
   }
   EXPECT_EQ(list_count(&doc_->undo_list), entries_ + 3);
+  // A drag that changed nothing leaves no step.
+  box->changes = false;
+  HandlePress still;
+  still.document = doc_;
+  still.where = QDPoint{220, 340};
+  still.tool_event = &tool_event;
+  EXPECT_TRUE(transform_handle_mouse_down(still));
+  EXPECT_EQ(text_drags().size(), 4u);
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_ + 3);
   // Off the handles nothing runs and nothing is recorded.
   HandlePress off;
   off.document = doc_;
   off.where = QDPoint{210, 320};
   off.tool_event = &tool_event;
   EXPECT_FALSE(transform_handle_mouse_down(off));
-  EXPECT_EQ(text_drags().size(), 3u);
+  EXPECT_EQ(text_drags().size(), 4u);
   EXPECT_EQ(list_count(&doc_->undo_list), entries_ + 3);
   reset_floater_kinds_for_tests();
 }
