@@ -19,6 +19,10 @@ void SampleColour(const DocEventContext& event) {
   if (auto f = brush_tool_colour_services().sample_colour_at_event) f(&event, false);
 }
 
+}  // namespace
+
+namespace modifier_clicks_detail {
+
 QDPoint view_point(const DocEventContext& event) {
   return QDPoint{int16_t(event.where.v), int16_t(event.where.h)};
 }
@@ -37,7 +41,7 @@ ToolHandle tool_handle_of(int index) {
   return index >= 0 && index < 8 ? kHandles[index] : kNoHandle;
 }
 
-}  // namespace
+}  // namespace modifier_clicks_detail
 
 int16_t handle_cursor(ToolHandle handle, bool command) {
   switch (handle) {
@@ -60,11 +64,12 @@ int16_t handle_cursor(ToolHandle handle, bool command) {
 }
 
 bool HandleTemporaryToolClick(CTool* tool, const DocEventContext& event) {
+  namespace d = modifier_clicks_detail;
   DocEventContext copy = event;
-  if (over_document_view(copy)) {
+  if (d::over_document_view(copy)) {
     HandlePress press;
     press.document = copy.document;
-    press.where = view_point(copy);
+    press.where = d::view_point(copy);
     press.global_where = QDPoint{int16_t(copy.global_where.v), int16_t(copy.global_where.h)};
     press.modifiers = copy.modifiers;
     press.tool_event = &copy;
@@ -127,9 +132,11 @@ void ChooseToolCursor(CTool*, const DocEventContext& event, bool lasso) {
 
 void choose_layer_handle_cursor(CTool* tool, const DocEventContext& event) {
   const uint32_t m = Combination(event);
+  namespace d = modifier_clicks_detail;
   int index = -1;
-  if (over_document_view(event)) find_transform_handle(event.document, view_point(event), &index);
-  const ToolHandle handle = tool_handle_of(index);
+  if (d::over_document_view(event))
+    find_transform_handle(event.document, d::view_point(event), &index);
+  const ToolHandle handle = d::tool_handle_of(index);
   if (handle == kNoHandle) {
     if (tool->temporary != 0) {
       set_document_cursor(m == (kModifierCommand | kModifierOption) ? kCursorLayerDuplicate
