@@ -144,7 +144,7 @@ void add_point_click(const DocEventContext* event) {
   }
   // A curved text's baseline takes the press as its own nodes.
   if (auto* text = dynamic_cast<text_cruiser*>(event->document->current_floater);
-      text != nullptr && text_kind().curve_node_click(text, event, true))
+      text != nullptr && text_kind().curve_click(text, event, TextCurveClick::kAddNode))
     return;
   add_point_at(event->view, shape_click_point(*event));
 }

@@ -87,9 +87,9 @@ bool TextLayerKind::drag_handle(text_cruiser* text, const void* tool_event, int 
                                 drag);
 }
 
-bool TextLayerKind::curve_node_click(text_cruiser* text, const void* tool_event, bool add) {
+bool TextLayerKind::curve_click(text_cruiser* text, const void* tool_event, TextCurveClick what) {
   return tool_event != nullptr &&
-         text_curve_node_click(text, *static_cast<const DocEventContext*>(tool_event), add);
+         text_curve_click(text, *static_cast<const DocEventContext*>(tool_event), what);
 }
 
 bool TextLayerKind::rasterize_into_layers(text_cruiser* text, layer** text_layer, layer** shadow,

@@ -549,7 +549,7 @@ void track_curve_node_delete(TextAttributes* a, const TextClickEvent& event) {
   a->UpdateAfterCurveEdit(old_bounds);
 }
 
-bool text_curve_node_click(text_cruiser* layer, const DocEventContext& press, bool add) {
+bool text_curve_click(text_cruiser* layer, const DocEventContext& press, TextCurveClick what) {
   if (layer == nullptr || layer->selected == 0 || layer->text_attributes == nullptr ||
       layer->text_attributes->curveStyle == 0)
     return false;
@@ -561,10 +561,16 @@ bool text_curve_node_click(text_cruiser* layer, const DocEventContext& press, bo
   event.global_h = press.global_where.h;
   event.global_v = press.global_where.v;
   event.modifiers = press.modifiers;
-  if (add)
-    track_curve_node_add(layer->text_attributes, event);
-  else
-    track_curve_node_delete(layer->text_attributes, event);
+  switch (what) {
+    case TextCurveClick::kDragHandle:
+      return track_curve_handle_drag(layer->text_attributes, event);
+    case TextCurveClick::kAddNode:
+      track_curve_node_add(layer->text_attributes, event);
+      break;
+    case TextCurveClick::kDeleteNode:
+      track_curve_node_delete(layer->text_attributes, event);
+      break;
+  }
   return true;
 }
 

@@ -100,7 +100,8 @@ bool track_curve_handle_drag(TextAttributes* attributes, const TextClickEvent& e
 void track_curve_node_add(TextAttributes* attributes, const TextClickEvent& event);
 // Deletes the node under the press; nothing when no handle is hit.
 void track_curve_node_delete(TextAttributes* attributes, const TextClickEvent& event);
-// The shape point tools' press (the text kind's): on a selected curved text
-// layer the node add (`add`) or delete above, answering true; false for any
-// other layer, which the tool then edits as a shape.
-bool text_curve_node_click(text_cruiser* layer, const DocEventContext& press, bool add);
+// A shape tool's press (the text kind's): on a selected curved text layer
+// the handle drag, node add or node delete above, answering true; false for
+// any other layer and for a handle drag that took nothing, which the tool
+// then handles as its own.
+bool text_curve_click(text_cruiser* layer, const DocEventContext& press, TextCurveClick what);

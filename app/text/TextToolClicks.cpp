@@ -130,9 +130,7 @@ int32_t text_tool_click(const DocEventContext& event) {
   if ((event.modifiers & kTextClickEditsShape) != 0) {
     // On a selected curved text the baseline's handles (or, inside the
     // text, the whole curve) come first.
-    if (text != nullptr && text->selected != 0 && text->text_attributes->curveStyle != 0 &&
-        track_curve_handle_drag(text->text_attributes, press_of(picture, event)))
-      return 1;
+    if (text != nullptr && text_curve_click(text, event, TextCurveClick::kDragHandle)) return 1;
     if (auto click = tool_shape_services().direct_selection_click) click(&event);
     return 1;
   }

@@ -47,7 +47,7 @@ bool TextKind::layout_box_corners(const text_cruiser*, DTPoint[4]) {
 bool TextKind::drag_handle(text_cruiser*, const void*, int, LayerHandleDrag) {
   return false;
 }
-bool TextKind::curve_node_click(text_cruiser*, const void*, bool) {
+bool TextKind::curve_click(text_cruiser*, const void*, TextCurveClick) {
   return false;
 }
 void TextKind::delete_text(text_cruiser*, int32_t, int32_t) {}

@@ -49,6 +49,9 @@ struct UndoPluginRecord;
 // TransformHandles.h): scale by any handle, rotate by a corner, skew by a
 // side.
 enum class LayerHandleDrag : uint8_t { kScale, kRotate, kSkew };
+// What a shape tool's press does on a curved text's baseline: drag a handle
+// (or the whole curve), add a node and drag it, delete a node.
+enum class TextCurveClick : uint8_t { kDragHandle, kAddNode, kDeleteNode };
 
 // The float affine transform the text renderer takes:
 // (x, y) -> (a x + c y + tx, b x + d y + ty).
@@ -133,10 +136,11 @@ class TextKind : public FloaterKind {
   // has recorded the undo entry.
   virtual bool drag_handle(text_cruiser* text, const void* tool_event, int handle,
                            LayerHandleDrag drag);
-  // The shape point tools' press on a text: on a selected curved text it
-  // adds a node of the baseline there and drags it (`add`), or deletes the
-  // node under it, and answers true; false leaves the press to the tool.
-  virtual bool curve_node_click(text_cruiser* text, const void* tool_event, bool add);
+  // A shape tool's press on a text: on a selected curved text the baseline
+  // edit runs to the release and the answer is true; false leaves the
+  // press to the tool (a straight text, or a handle drag that found
+  // nothing to drag).
+  virtual bool curve_click(text_cruiser* text, const void* tool_event, TextCurveClick what);
   // --- Undo of the text and of its state and style blocks (the text
   // code's format; null: nothing saved).
   virtual void delete_text(text_cruiser* text, int32_t position, int32_t end);

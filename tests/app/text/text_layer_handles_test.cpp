@@ -12,6 +12,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/shapes/ShapePointAdd.h"
 #include "app/shapes/ShapePointDelete.h"
+#include "app/shapes/ShapeSelection.h"
 #include "app/text/TextMouseEditing.h"
 #include "app/text/TextToolClicks.h"
 #include "app/tools/DocEventContext.h"
@@ -195,6 +196,24 @@ TEST_F(TextLayerHandles, TheTextToolsCommandPressDragsACurvedTextsBaseline) {
   after.resize(a_->GetCurveDataSize());
   a_->GetCurveData(after.data());
   EXPECT_EQ(after, before);
+  EXPECT_EQ(curve_records(), 1);
+}
+
+TEST_F(TextLayerHandles, TheDirectSelectionDragsACurvedTextsBaselineHandle) {
+  ASSERT_TRUE(a_->SetCurveStyle(kCurveModeSkew));
+  const int32_t index = a_->baseline.HandleIndex(1);
+  ASSERT_GE(index, 0);
+  const DTHandle node = a_->baseline.Handles()[uint32_t(index)];
+  std::vector<uint8_t> before(a_->GetCurveDataSize());
+  a_->GetCurveData(before.data());
+  const int entries = UndoEntries();
+  const DocEventContext press = Press(doc_.get(), At{node.h, node.v}, 0);
+  Post({{node.h + 10, node.v}, {node.h + 20, node.v + 5}}, 0);
+  direct_selection_click(&press);
+  std::vector<uint8_t> after(a_->GetCurveDataSize());
+  a_->GetCurveData(after.data());
+  EXPECT_NE(after, before);
+  EXPECT_EQ(UndoEntries(), entries + 1);
   EXPECT_EQ(curve_records(), 1);
 }
 
