@@ -11,6 +11,7 @@
 #include "app/shapes/ShapeData.h"
 #include "app/shapes/ShapeDistance.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeHandleTransform.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapeRender.h"
@@ -203,6 +204,21 @@ bool ShapeLayerKind::hit_test(cruiser* floater, LongPoint point) {
 
 // The walks take the update lock, which sets and clears a bit of the flag
 // word; the shape is as it was when they return.
+void ShapeLayerKind::drag_handle(const void* tool_event, int handle, LayerHandleDrag drag) {
+  const auto* event = static_cast<const DocEventContext*>(tool_event);
+  switch (drag) {
+    case LayerHandleDrag::kScale:
+      drag_shape_scale_handle(event, handle);
+      break;
+    case LayerHandleDrag::kRotate:
+      drag_shape_rotation(event);
+      break;
+    case LayerHandleDrag::kSkew:
+      drag_shape_skew(event, handle);
+      break;
+  }
+}
+
 bool ShapeLayerKind::fill_contains_point(LongPoint point, const shape* s) {
   return s != nullptr && point_in_shape(point, const_cast<shape*>(s));
 }

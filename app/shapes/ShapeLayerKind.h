@@ -32,6 +32,9 @@ class ShapeLayerKind : public ShapeKind {
   void free_attributes(void* data) override;
   cruiser* copy(cruiser* floater) override;
   bool hit_test(cruiser* floater, LongPoint point) override;
+  // The handle drags of ShapeHandleTransform.h; `tool_event` is a
+  // DocEventContext.
+  void drag_handle(const void* tool_event, int handle, LayerHandleDrag drag) override;
   bool fill_contains_point(LongPoint point, const shape* s) override;
   bool stroke_contains_point(LongPoint point, const shape* s) override;
   bool outline_hit(shape* s, LongPoint point, int32_t tolerance) override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
@@ -141,6 +142,10 @@ void add_point_click(const DocEventContext* event) {
     direct_selection_click(event);
     return;
   }
+  // A curved text's baseline takes the press as its own nodes.
+  if (auto* text = dynamic_cast<text_cruiser*>(event->document->current_floater);
+      text != nullptr && text_kind().curve_click(text, event, TextCurveClick::kAddNode))
+    return;
   add_point_at(event->view, shape_click_point(*event));
 }
 

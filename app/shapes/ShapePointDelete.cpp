@@ -7,6 +7,7 @@
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/FloaterGeometry.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/UpwardCalls.h"
@@ -344,6 +345,10 @@ void remove_point_click(const DocEventContext* event) {
     direct_selection_click(event);
     return;
   }
+  // A curved text's baseline takes the press as its own nodes.
+  if (auto* text = dynamic_cast<text_cruiser*>(event->document->current_floater);
+      text != nullptr && text_kind().curve_click(text, event, TextCurveClick::kDeleteNode))
+    return;
   remove_point_at(event->view, shape_click_point(*event));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
@@ -184,6 +185,11 @@ void group_selection_click(const DocEventContext* event) {
 void direct_selection_click(const DocEventContext* event) {
   if (event == nullptr || event->document == nullptr) return;
   if (shape_transform_handle_click(event)) return;
+  // A curved text's baseline handles (and, with Command or Control inside
+  // the text, the whole curve) come before the shapes.
+  if (auto* text = dynamic_cast<text_cruiser*>(event->document->current_floater);
+      text != nullptr && text_kind().curve_click(text, event, TextCurveClick::kDragHandle))
+    return;
   canvas* document = event->document;
   const LongPoint point = click_point(*event);
   const bool shift = shift_held(*event);

@@ -10,6 +10,7 @@
 #include "app/text/TextConversion.h"
 #include "app/text/TextLayer.h"
 #include "app/text/TextLayerRendering.h"
+#include "app/text/TextMouseEditing.h"
 #include "app/text/TextToolClicks.h"
 #include "app/tools/DocEventContext.h"
 #include "platform/memory.h"
@@ -73,6 +74,22 @@ bool TextLayerKind::convert_to_pixels(cruiser* floater) {
 
 void TextLayerKind::tool_click(const void* tool_event) {
   if (tool_event != nullptr) text_tool_click(*static_cast<const DocEventContext*>(tool_event));
+}
+
+bool TextLayerKind::layout_box_corners(const text_cruiser* text, DTPoint corners[4]) {
+  return text_layer_handle_corners(text_layer_kind_detail::attributes_of(text), corners);
+}
+
+bool TextLayerKind::drag_handle(text_cruiser* text, const void* tool_event, int handle,
+                                LayerHandleDrag drag) {
+  return tool_event != nullptr &&
+         drag_text_layer_handle(text, *static_cast<const DocEventContext*>(tool_event), handle,
+                                drag);
+}
+
+bool TextLayerKind::curve_click(text_cruiser* text, const void* tool_event, TextCurveClick what) {
+  return tool_event != nullptr &&
+         text_curve_click(text, *static_cast<const DocEventContext*>(tool_event), what);
 }
 
 bool TextLayerKind::rasterize_into_layers(text_cruiser* text, layer** text_layer, layer** shadow,

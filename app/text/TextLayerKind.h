@@ -12,6 +12,12 @@ class TextLayerKind : public TextKind {
   bool convert_to_pixels(cruiser* floater) override;
   // The text tool's mouse-down (a DocEventContext).
   void tool_click(const void* tool_event) override;
+  // The layer handles (TextMouseEditing.h); `tool_event` is a
+  // DocEventContext.
+  bool layout_box_corners(const text_cruiser* text, DTPoint corners[4]) override;
+  bool drag_handle(text_cruiser* text, const void* tool_event, int handle,
+                   LayerHandleDrag drag) override;
+  bool curve_click(text_cruiser* text, const void* tool_event, TextCurveClick what) override;
   bool hit_test(cruiser* floater, LongPoint point) override;
   void bind_to_document(cruiser* floater, canvas* document) override;
   bool is_empty(text_cruiser* text) override;

@@ -3,6 +3,7 @@
 #include "app/text/TextMouseEditing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "app/text/TextPlacement.h"
 #include "app/text/TextScriptRecords.h"
 #include "app/text/TextToolSettings.h"
+#include "app/tools/DocEventContext.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 
@@ -360,6 +362,48 @@ int16_t track_text_skew(TextAttributes* a, const TextClickEvent& event, int32_t 
   }
 }
 
+// --- The layer handles ---------------------------------------------------------------------
+
+bool text_layer_handle_corners(const TextAttributes* a, DTPoint corners[4]) {
+  if (a == nullptr || a->placement == nullptr) return false;
+  const DTRect box = a->placement->GetLayoutBox();
+  if (float_rect_is_empty(box)) return false;
+  const DTPlacementMap whole = a->placement->WholeTextMap();
+  dt_rect_corners(box, corners);
+  for (int i = 0; i < 4; ++i) corners[i] = placement_map_point(&whole, corners[i]);
+  return true;
+}
+
+bool drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, int32_t handle,
+                            LayerHandleDrag drag) {
+  if (layer == nullptr || layer->text_attributes == nullptr) return false;
+  const TextAttributes* a = layer->text_attributes;
+  const auto shape_of = [a] {
+    const DTPoint o = a->GetOrigin();
+    return std::array<float, 6>{a->pointSize, a->aspect, a->angle, a->slant, o.x, o.y};
+  };
+  const std::array<float, 6> before = shape_of();
+  TextClickEvent event;
+  event.document = press.document;
+  event.view_h = press.where.h;
+  event.view_v = press.where.v;
+  event.global_h = press.global_where.h;
+  event.global_v = press.global_where.v;
+  event.modifiers = press.modifiers;
+  switch (drag) {
+    case LayerHandleDrag::kScale:
+      track_text_resize(layer->text_attributes, event, handle);
+      break;
+    case LayerHandleDrag::kRotate:
+      track_text_rotation(layer->text_attributes, event);
+      break;
+    case LayerHandleDrag::kSkew:
+      track_text_skew(layer->text_attributes, event, handle);
+      break;
+  }
+  return shape_of() != before;
+}
+
 // --- The baseline curve ---------------------------------------------------------------------
 
 void TextAttributes::UpdateAfterCurveEdit(const DTRect& old_bounds) {
@@ -439,9 +483,9 @@ bool drag_curve_handle(TextAttributes* a, PointerReports& reports, int32_t key, 
 
 }  // namespace text_mouse_editing_detail
 
-void track_curve_handle_drag(TextAttributes* a, const TextClickEvent& event) {
+bool track_curve_handle_drag(TextAttributes* a, const TextClickEvent& event) {
   namespace d = text_mouse_editing_detail;
-  if (a == nullptr) return;
+  if (a == nullptr) return false;
   d::PointerReports reports(event);
   const d::Point press = reports.Picture();
   // The hit radius is in screen pixels: measured in the picture at this
@@ -462,13 +506,14 @@ void track_curve_handle_drag(TextAttributes* a, const TextClickEvent& event) {
     const bool inside =
         press.x >= e.left && press.x < e.right && press.y >= e.top && press.y < e.bottom;
     if (!inside || (event.modifiers & (d::bp::kModifierCommand | d::bp::kModifierControl)) == 0)
-      return;
+      return false;
     whole = true;
     key = 0;
     a->baseline.SetStartAnchored(true);
   }
   if (d::drag_curve_handle(a, reports, key, whole, kUndoTextCurveHandle)) d::record_curve(a);
   a->baseline.SetStartAnchored(false);
+  return true;
 }
 
 void track_curve_node_add(TextAttributes* a, const TextClickEvent& event) {
@@ -502,6 +547,31 @@ void track_curve_node_delete(TextAttributes* a, const TextClickEvent& event) {
   a->baseline.DeleteNode(key);
   d::record_curve(a);
   a->UpdateAfterCurveEdit(old_bounds);
+}
+
+bool text_curve_click(text_cruiser* layer, const DocEventContext& press, TextCurveClick what) {
+  if (layer == nullptr || layer->selected == 0 || layer->text_attributes == nullptr ||
+      layer->text_attributes->curveStyle == 0)
+    return false;
+  TextClickEvent event;
+  // Without a view the press's points are picture points.
+  event.document = press.view != nullptr ? press.document : nullptr;
+  event.view_h = press.where.h;
+  event.view_v = press.where.v;
+  event.global_h = press.global_where.h;
+  event.global_v = press.global_where.v;
+  event.modifiers = press.modifiers;
+  switch (what) {
+    case TextCurveClick::kDragHandle:
+      return track_curve_handle_drag(layer->text_attributes, event);
+    case TextCurveClick::kAddNode:
+      track_curve_node_add(layer->text_attributes, event);
+      break;
+    case TextCurveClick::kDeleteNode:
+      track_curve_node_delete(layer->text_attributes, event);
+      break;
+  }
+  return true;
 }
 
 void set_text_mouse_editing_hooks(const TextMouseEditingHooks& h) {

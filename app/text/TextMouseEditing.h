@@ -20,8 +20,10 @@
 
 #include <cstdint>
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/text/TextEditing.h"
 
+struct DocEventContext;
 struct TextAttributes;
 class text_cruiser;
 
@@ -78,13 +80,28 @@ int16_t track_text_rotation(TextAttributes* attributes, const TextClickEvent& ev
 int16_t track_text_resize(TextAttributes* attributes, const TextClickEvent& event, int32_t handle);
 int16_t track_text_skew(TextAttributes* attributes, const TextClickEvent& event, int32_t handle);
 
+// The layer handles' side (the text kind's): the layout box's corners in
+// the picture (top-left, top-right, bottom-right, bottom-left; false
+// without a layout), and a press on handle 0..7 tracked by the rotation
+// (corners), resize or skew tracker to the release, answering whether the
+// text's size, aspect, angle, slant or origin changed.
+bool text_layer_handle_corners(const TextAttributes* attributes, DTPoint corners[4]);
+bool drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, int32_t handle,
+                            LayerHandleDrag drag);
+
 // The shape tool on a curved text. A press off every handle drags the
 // whole curve when it lies within the text's edit bounds with Command or
-// Control held, and does nothing otherwise. Moves of at most 3 view pixels
-// from the press change nothing and record nothing.
-void track_curve_handle_drag(TextAttributes* attributes, const TextClickEvent& event);
+// Control held, and does nothing otherwise (false: the press is left to
+// the caller). Moves of at most 3 view pixels from the press change nothing
+// and record nothing.
+bool track_curve_handle_drag(TextAttributes* attributes, const TextClickEvent& event);
 // Adds a node at the press (ends when the press is on a handle or the curve
 // cannot grow) and drags it.
 void track_curve_node_add(TextAttributes* attributes, const TextClickEvent& event);
 // Deletes the node under the press; nothing when no handle is hit.
 void track_curve_node_delete(TextAttributes* attributes, const TextClickEvent& event);
+// A shape tool's press (the text kind's): on a selected curved text layer
+// the handle drag, node add or node delete above, answering true; false for
+// any other layer and for a handle drag that took nothing, which the tool
+// then handles as its own.
+bool text_curve_click(text_cruiser* layer, const DocEventContext& press, TextCurveClick what);

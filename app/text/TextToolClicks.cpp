@@ -20,6 +20,7 @@
 #include "app/text/FontMenu.h"
 #include "app/text/TextAttributes.h"
 #include "app/text/TextLayer.h"
+#include "app/text/TextMouseEditing.h"
 #include "app/text/TextScriptRecords.h"
 #include "app/text/TextToolSettings.h"
 #include "app/tools/DocEventContext.h"
@@ -106,27 +107,38 @@ LongPoint click_point(canvas* picture, const DocEventContext& event) {
   return point;
 }
 
+// The press as the text's own trackers take it (without a view its points
+// are picture points).
+TextClickEvent press_of(canvas* picture, const DocEventContext& event) {
+  TextClickEvent press;
+  press.document = event.view != nullptr ? picture : nullptr;
+  press.view_h = event.where.h;
+  press.view_v = event.where.v;
+  press.global_h = event.global_where.h;
+  press.global_v = event.global_where.v;
+  press.modifiers = event.modifiers;
+  return press;
+}
+
 }  // namespace text_tool_clicks_detail
 
 int32_t text_tool_click(const DocEventContext& event) {
   using namespace text_tool_clicks_detail;
+  canvas* picture = event.document != nullptr ? event.document : get_current_picture();
+  auto* text = picture != nullptr ? dynamic_cast<text_cruiser*>(picture->current_floater) : nullptr;
+  if (text != nullptr && text->text_attributes == nullptr) text = nullptr;
   if ((event.modifiers & kTextClickEditsShape) != 0) {
+    // On a selected curved text the baseline's handles (or, inside the
+    // text, the whole curve) come first.
+    if (text != nullptr && text_curve_click(text, event, TextCurveClick::kDragHandle)) return 1;
     if (auto click = tool_shape_services().direct_selection_click) click(&event);
     return 1;
   }
-  canvas* picture = event.document != nullptr ? event.document : get_current_picture();
   if (picture == nullptr) return 0;
   const LongPoint point = click_point(picture, event);
-  if (auto* text = dynamic_cast<text_cruiser*>(picture->current_floater);
-      text != nullptr && text->text_attributes != nullptr) {
+  if (text != nullptr) {
     // The placement tracks the drag itself, from screen to view to picture.
-    TextClickEvent press;
-    press.document = event.view != nullptr ? picture : nullptr;
-    press.view_h = event.where.h;
-    press.view_v = event.where.v;
-    press.global_h = event.global_where.h;
-    press.global_v = event.global_where.v;
-    press.modifiers = event.modifiers;
+    const TextClickEvent press = press_of(picture, event);
     const DTPoint p{float(point.x) / 65536.0f, float(point.y) / 65536.0f};
     if (text->text_attributes->TrackClick(p, press)) return 1;
   }

@@ -1,5 +1,6 @@
 #include "app/tools/ModifierClicks.h"
 
+#include "app/document/commands/TransformHandles.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/selection/LayerAdjuster.h"
 #include "app/tools/BrushToolSeams.h"
@@ -19,6 +20,28 @@ void SampleColour(const DocEventContext& event) {
 }
 
 }  // namespace
+
+namespace modifier_clicks_detail {
+
+QDPoint view_point(const DocEventContext& event) {
+  return QDPoint{int16_t(event.where.v), int16_t(event.where.h)};
+}
+
+// A script's playback gives picture points, never a press on a handle.
+bool over_document_view(const DocEventContext& event) {
+  return event.document != nullptr && (event.flags & kToolEventPlayback) == 0;
+}
+
+// The handle numbers of the drags (0 bottom-left, counter-clockwise) as
+// the cursor table's handles.
+ToolHandle tool_handle_of(int index) {
+  constexpr ToolHandle kHandles[8] = {kHandleBottomLeft,  kHandleLeftOrRight, kHandleTopLeft,
+                                      kHandleTopOrBottom, kHandleTopRight,    kHandleLeftOrRight,
+                                      kHandleBottomRight, kHandleTopOrBottom};
+  return index >= 0 && index < 8 ? kHandles[index] : kNoHandle;
+}
+
+}  // namespace modifier_clicks_detail
 
 int16_t handle_cursor(ToolHandle handle, bool command) {
   switch (handle) {
@@ -41,13 +64,19 @@ int16_t handle_cursor(ToolHandle handle, bool command) {
 }
 
 bool HandleTemporaryToolClick(CTool* tool, const DocEventContext& event) {
+  namespace d = modifier_clicks_detail;
   DocEventContext copy = event;
-  const ToolSelectionServices& h = tool_selection_services();
-  if (h.drag_layer_handle != nullptr && h.hit_test_layer_handles != nullptr &&
-      h.hit_test_layer_handles(&copy) != kNoHandle) {
-    const bool handled = h.drag_layer_handle(&copy);
-    tool->tracking = handled ? 1 : 0;
-    return handled;
+  if (d::over_document_view(copy)) {
+    HandlePress press;
+    press.document = copy.document;
+    press.where = d::view_point(copy);
+    press.global_where = QDPoint{int16_t(copy.global_where.v), int16_t(copy.global_where.h)};
+    press.modifiers = copy.modifiers;
+    press.tool_event = &copy;
+    if (transform_handle_mouse_down(press)) {
+      tool->tracking = 1;
+      return true;
+    }
   }
   const uint32_t m = Combination(copy);
   if (tool->temporary != 0 && (m == kModifierCommand || m == (kModifierCommand | kModifierShift) ||
@@ -103,8 +132,11 @@ void ChooseToolCursor(CTool*, const DocEventContext& event, bool lasso) {
 
 void choose_layer_handle_cursor(CTool* tool, const DocEventContext& event) {
   const uint32_t m = Combination(event);
-  auto hit = tool_selection_services().hit_test_layer_handles;
-  const ToolHandle handle = hit != nullptr ? hit(&event) : kNoHandle;
+  namespace d = modifier_clicks_detail;
+  int index = -1;
+  if (d::over_document_view(event))
+    find_transform_handle(event.document, d::view_point(event), &index);
+  const ToolHandle handle = d::tool_handle_of(index);
   if (handle == kNoHandle) {
     if (tool->temporary != 0) {
       set_document_cursor(m == (kModifierCommand | kModifierOption) ? kCursorLayerDuplicate

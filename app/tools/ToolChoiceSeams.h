@@ -17,16 +17,12 @@ class canvas;
 class cruiser;
 
 // What the tools need of the selection tools and commands (the marquee, the
-// selection outlines, layer handles; owner: selection). A
-// null member: that step does nothing, and a click on it reports nothing
-// done.
+// selection outlines; owner: selection). The layers' handles are the
+// document's own (app/document/commands/TransformHandles.h). A null member:
+// that step does nothing, and a click on it reports nothing done.
 struct ToolSelectionServices {
-  // --- Layer handles and selection outlines.
-  // Null: no handle is ever hit, no drag happens.
-  // Runs a drag on a handle of a selected layer under the event; true when
-  // the pointer was on one and the drag changed something.
-  bool (*drag_layer_handle)(const DocEventContext* event) = nullptr;
-  ToolHandle (*hit_test_layer_handles)(const DocEventContext* event) = nullptr;
+  // --- Selection outlines.
+  // Null: no handle is ever hit.
   ToolHandle (*hit_test_selection_handles)(const DocEventContext* event) = nullptr;
 
   // --- The rectangle, oval, lasso and polygon selections and the wand.
@@ -40,8 +36,8 @@ struct ToolSelectionServices {
   // erases it.
   void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
 };
-BW_SEAM_TABLE(ToolSelectionServices, drag_layer_handle, hit_test_layer_handles,
-              hit_test_selection_handles, selection_mode, track_selection_click, draw_xor_line)
+BW_SEAM_TABLE(ToolSelectionServices, hit_test_selection_handles, selection_mode,
+              track_selection_click, draw_xor_line)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }

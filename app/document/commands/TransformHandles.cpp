@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/GroupQueries.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
 #include "foundation/VXToolbox.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/trig.h"
 
 void reset_transform_handles_for_tests() {}
@@ -102,13 +108,115 @@ bool reference_handle_points(const layer* l, LongPoint out[8]) {
   return true;
 }
 
+namespace transform_handles_detail {
+
+LongPoint midpoint(LongPoint a, LongPoint b) {
+  return LongPoint{int32_t((int64_t(a.x) + b.x) / 2), int32_t((int64_t(a.y) + b.y) / 2)};
+}
+
+// The corners in handle order (bottom-left, top-left, top-right,
+// bottom-right at 0, 2, 4, 6), the middles of the sides between them.
+void handles_from_corners(LongPoint bottom_left, LongPoint top_left, LongPoint top_right,
+                          LongPoint bottom_right, LongPoint out[8]) {
+  out[0] = bottom_left;
+  out[2] = top_left;
+  out[4] = top_right;
+  out[6] = bottom_right;
+  out[1] = midpoint(bottom_left, top_left);
+  out[3] = midpoint(top_left, top_right);
+  out[5] = midpoint(top_right, bottom_right);
+  out[7] = midpoint(bottom_right, bottom_left);
+}
+
+void handles_from_box(int32_t left, int32_t top, int32_t right, int32_t bottom, LongPoint out[8]) {
+  handles_from_corners({left, bottom}, {left, top}, {right, top}, {right, bottom}, out);
+}
+
+// The text records' rule: x 65536 + 0.5, truncated.
+int32_t float_to_handle_fixed(float v) {
+  const double f = double(v) * 65536.0 + 0.5;
+  if (!(f > -2147483648.0 && f < 2147483647.0)) return f > 0 ? INT32_MAX : INT32_MIN;
+  return static_cast<int32_t>(f);
+}
+
+LongPoint fixed_of(DTPoint p) {
+  return LongPoint{float_to_handle_fixed(p.x), float_to_handle_fixed(p.y)};
+}
+
+bool shape_handles(const cruiser* l) {
+  return l != nullptr &&
+         (l->kind == kFloaterShape || (l->kind == kFloaterGroup && group_has_only_shapes(l)));
+}
+
+// The pointer's samples of a drag, in the view of the press.
+class PointerSamples : public MouseEventSource {
+ public:
+  explicit PointerSamples(const HandlePress& press)
+      : dh_(int32_t(press.global_where.h) - press.where.h),
+        dv_(int32_t(press.global_where.v) - press.where.v) {
+    track_.h = press.global_where.h;
+    track_.v = press.global_where.v;
+  }
+  bool next(MouseSample* out) override {
+    if (!bw::platform::track_mouse_location(&track_)) return false;
+    *out = MouseSample{QDPoint{int16_t(track_.v - dv_), int16_t(track_.h - dh_)},
+                       bw::platform::TickCount(), !track_.released};
+    return true;
+  }
+
+ private:
+  int32_t dh_, dv_;
+  bw::platform::MouseTrack track_;
+};
+
+QDRect view_rect_of(const canvas* c, const QDRect& r) {
+  const QDPoint a = picture_fixed_to_view_int(
+      c->view_transform, LongPoint{int32_t(r.left) * 65536, int32_t(r.top) * 65536});
+  const QDPoint b = picture_fixed_to_view_int(
+      c->view_transform, LongPoint{int32_t(r.right) * 65536, int32_t(r.bottom) * 65536});
+  return QDRect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
+}
+
+int16_t grown(int16_t v, int by) {
+  return int16_t(std::clamp(int(v) + by, int(INT16_MIN), int(INT16_MAX)));
+}
+
+}  // namespace transform_handles_detail
+
+bool layer_handle_points(const cruiser* l, LongPoint out[8]) {
+  namespace d = transform_handles_detail;
+  if (l == nullptr || (l->flags & (kFloaterHidden | kFloaterLocked)) != 0) return false;
+  if (l->kind == kFloaterShape) {
+    const IntRect b = shape_kind().outline_bounds(static_cast<const shape*>(l));
+    if (b.right < b.left || b.bottom < b.top) return false;
+    d::handles_from_box(b.left, b.top, b.right, b.bottom, out);
+    return true;
+  }
+  if (l->kind == kFloaterGroup) {
+    const QDRect& r = l->bounds;
+    if (!group_has_only_shapes(l) || r.right <= r.left || r.bottom <= r.top) return false;
+    d::handles_from_box(int32_t(r.left) * 65536, int32_t(r.top) * 65536,
+                        (int32_t(r.right) - 1) * 65536, (int32_t(r.bottom) - 1) * 65536, out);
+    return true;
+  }
+  if (l->kind == kFloaterText) {
+    const auto* text = dynamic_cast<const text_cruiser*>(l);
+    DTPoint c[4];
+    if (text == nullptr || !text_kind().layout_box_corners(text, c)) return false;
+    d::handles_from_corners(d::fixed_of(c[3]), d::fixed_of(c[0]), d::fixed_of(c[1]),
+                            d::fixed_of(c[2]), out);
+    return true;
+  }
+  return reference_handle_points(dynamic_cast<const layer*>(l), out);
+}
+
 QDRect handle_square(QDPoint at) {
   return QDRect{int16_t(at.v - 3), int16_t(at.h - 3), int16_t(at.v + 4), int16_t(at.h + 4)};
 }
 
-int handle_at(const canvas* c, const layer* l, QDPoint p) {
+int handle_at(const canvas* c, const cruiser* l, QDPoint p) {
   LongPoint pts[8];
-  if (c == nullptr || !reference_handle_points(l, pts)) return -1;
+  if (c == nullptr || !layer_handle_points(l, pts)) return -1;
   for (int i : kHitOrder) {
     const QDRect sq = handle_square(picture_fixed_to_view_int(c->view_transform, pts[i]));
     if (p.v >= sq.top && p.v < sq.bottom && p.h >= sq.left && p.h < sq.right) return i;
@@ -116,20 +224,77 @@ int handle_at(const canvas* c, const layer* l, QDPoint p) {
   return -1;
 }
 
+bool find_transform_handle(const canvas* c, QDPoint where, int* index) {
+  int found = -1;
+  if (c != nullptr) {
+    walk_selected_layers(const_cast<canvas*>(c), false, [&](cruiser* l) {
+      if (found < 0) found = handle_at(c, l, where);
+    });
+  }
+  if (index != nullptr) *index = found;
+  return found >= 0;
+}
+
+bool transform_handle_mouse_down(const HandlePress& press, MouseEventSource* drag) {
+  namespace d = transform_handles_detail;
+  canvas* c = press.document;
+  int handle = -1;
+  if (!find_transform_handle(c, press.where, &handle)) return false;
+  cruiser* current = c->current_floater;
+  const QDRect view_before = current != nullptr ? d::view_rect_of(c, current->bounds) : QDRect{};
+  const bool command = (press.modifiers & kModifierCommand) != 0;
+  const LayerHandleDrag kind = !command          ? LayerHandleDrag::kScale
+                               : handle % 2 == 0 ? LayerHandleDrag::kRotate
+                                                 : LayerHandleDrag::kSkew;
+  if (d::shape_handles(current)) {
+    if (press.tool_event != nullptr) shape_kind().drag_handle(press.tool_event, handle, kind);
+  } else if (auto* text = dynamic_cast<text_cruiser*>(current);
+             text != nullptr && current->kind == kFloaterText) {
+    if (press.tool_event != nullptr) {
+      // The whole drag is one step: the text's state before it. A press
+      // that changed nothing leaves no step behind, as the other drags.
+      undo_stack_entry* entry = prepare_undo(kUndoTextHandleDrag, c);
+      if (entry != nullptr) {
+        new_undo_text_record(text);
+        finish_undo_entry();
+      }
+      if (!text_kind().drag_handle(text, press.tool_event, handle, kind) && entry != nullptr &&
+          top_undo_entry(c) == entry)
+        discard_undo_entry(entry);
+    }
+  } else if (auto* l = dynamic_cast<layer*>(current)) {
+    d::PointerSamples pointer(press);
+    MouseEventSource* samples = drag != nullptr ? drag : &pointer;
+    switch (kind) {
+      case LayerHandleDrag::kScale:
+        drag_scale_handle(c, l, handle, press.where, (press.modifiers & kModifierShift) != 0,
+                          samples);
+        break;
+      case LayerHandleDrag::kRotate:
+        drag_rotate_handle(c, l, press.where, samples);
+        break;
+      case LayerHandleDrag::kSkew:
+        drag_skew_handle(c, l, handle, press.where, samples);
+        break;
+    }
+  }
+  if (current != nullptr) {
+    set_layer_needs_render(current, true);
+    invalidate_picture_rect(c, current->bounds);
+    inval_view_rect(c, QDRect{d::grown(view_before.top, -4), d::grown(view_before.left, -4),
+                              d::grown(view_before.bottom, 4), d::grown(view_before.right, 4)});
+  }
+  return true;
+}
+
 bool transform_handle_mouse_down(canvas* c, QDPoint where, uint16_t modifiers,
                                  MouseEventSource* drag) {
-  if (c == nullptr) return false;
-  auto* l = dynamic_cast<layer*>(c->current_floater);
-  const int handle = handle_at(c, l, where);
-  if (handle < 0) return false;
-  if ((modifiers & kModifierCommand) == 0)
-    drag_scale_handle(c, l, handle, where, (modifiers & kModifierShift) != 0, drag);
-  else if (handle % 2 == 0)
-    drag_rotate_handle(c, l, where, drag);
-  else
-    drag_skew_handle(c, l, handle, where, drag);
-  set_layer_needs_render(l, true);
-  return true;
+  HandlePress press;
+  press.document = c;
+  press.where = where;
+  press.global_where = where;
+  press.modifiers = modifiers;
+  return transform_handle_mouse_down(press, drag);
 }
 
 void drag_scale_handle(canvas* c, layer* l, int handle, QDPoint where, bool proportional,

@@ -1,6 +1,8 @@
-// The eight handles of a reference layer and the drags that scale, rotate
-// and skew it by changing only its transform; the Set Transform dialog as a
-// controller over its values.
+// The eight handles of the selected layers, the tools' first look at every
+// press: a drag on one scales, rotates or skews the current layer, a
+// reference layer by changing only its transform, a shape or a text layer
+// through its kind's own drags (FloaterKinds.h). Also the Set Transform and
+// Place dialogs as controllers over their values.
 //
 // Handles: 0 bottom-left, 1 left middle, 2 top-left, 3 top middle,
 // 4 top-right, 5 right middle, 6 bottom-right, 7 bottom middle; each hit
@@ -20,20 +22,47 @@
 using bw::platform::kModifierCommand;
 using bw::platform::kModifierShift;
 
-// The handle points of a reference layer (16.16 canvas); false when the
-// layer shows no handles (not a margin reference layer, hidden or locked).
+// The handle points (16.16 canvas) of a layer by its kind: a shape's
+// outline bounds; a group of only shapes its bounds (the far sides one pixel
+// in); a margin reference layer its source rectangle through its transform;
+// a text layer the corners of its layout box, the sides' middles between
+// them. False when the layer shows no handles (any other kind, hidden or
+// locked, or an empty box).
+bool layer_handle_points(const cruiser* l, LongPoint out[8]);
+// The same for margin reference layers only.
 bool reference_handle_points(const layer* l, LongPoint out[8]);
 // The 7 x 7 square of a handle at a view point.
 QDRect handle_square(QDPoint at);
-// The handle under the view point (tested 2, 4, 0, 6, 3, 1, 5, 7), or -1.
-int handle_at(const canvas* c, const layer* l, QDPoint view_point);
+// The handle of `l` under the view point (tested 2, 4, 0, 6, 3, 1, 5, 7),
+// or -1.
+int handle_at(const canvas* c, const cruiser* l, QDPoint view_point);
+// The handle under the view point among the selected layers of `c`, the
+// first found in the selection walk: its index in *index (-1 when none).
+bool find_transform_handle(const canvas* c, QDPoint view_point, int* index);
 
 void reset_transform_handles_for_tests();
 
-// A drag of the current reference layer's handle from a mouse-down at
-// `where` (view pixels), tracked through `drag` until mouse-up. The Command
-// key rotates (corners) or skews (sides); Shift keeps a corner scale
-// proportional. False when nothing was under the mouse.
+// The undo operation of a text layer's handle drag (its parameters change).
+inline constexpr int16_t kUndoTextHandleDrag = 314;
+
+// A press on the layer handles as the tools hand it down. The shape and
+// text drags take the tools' own event record and follow the pointer
+// themselves; the reference drags read their samples from a source.
+struct HandlePress {
+  canvas* document = nullptr;
+  QDPoint where{};         // view pixels
+  QDPoint global_where{};  // screen pixels
+  uint32_t modifiers = 0;
+  const void* tool_event = nullptr;  // null: no shape or text drag
+};
+
+// The common first step of a tool's mouse-down: a press on a handle of a
+// selected layer runs the drag of the current layer's kind to the release
+// (the Command key rotates at a corner or skews at a side, Shift keeps a
+// corner scale proportional) and answers true; anything else answers false
+// and is left to the tool. `drag` null: the samples come from the pointer.
+bool transform_handle_mouse_down(const HandlePress& press, MouseEventSource* drag = nullptr);
+// The same for a reference layer's drag from a view point.
 bool transform_handle_mouse_down(canvas* c, QDPoint where, uint16_t modifiers,
                                  MouseEventSource* drag);
 // The drags themselves (the layer is the canvas's current reference layer).

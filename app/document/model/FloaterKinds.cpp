@@ -46,6 +46,15 @@ void TextKind::coverage_at(text_cruiser*, QDPoint, uint8_t* text_coverage,
 void TextKind::get_colours(text_cruiser*, uint32_t[2]) {}
 void TextKind::set_colours(text_cruiser*, const uint32_t[2]) {}
 void TextKind::tool_click(const void*) {}
+bool TextKind::layout_box_corners(const text_cruiser*, DTPoint[4]) {
+  return false;
+}
+bool TextKind::drag_handle(text_cruiser*, const void*, int, LayerHandleDrag) {
+  return false;
+}
+bool TextKind::curve_click(text_cruiser*, const void*, TextCurveClick) {
+  return false;
+}
 void TextKind::delete_text(text_cruiser*, int32_t, int32_t) {}
 void TextKind::insert_text(text_cruiser*, int32_t, const TVXStringUTF8&) {}
 void* TextKind::save_state(text_cruiser*) {
@@ -77,6 +86,7 @@ void ShapeKind::render_in_view(shape*, const fixed_xform&, uint32_t*, int16_t, i
                                const QDRect&, int16_t) {}
 void ShapeKind::render_to_buffer(shape*, const QDRect&, int32_t, uint32_t*, int16_t, int16_t,
                                  const QDRect&, bool, bool, bool) {}
+void ShapeKind::drag_handle(const void*, int, LayerHandleDrag) {}
 bool ShapeKind::fill_contains_point(LongPoint, const shape*) {
   return false;
 }

@@ -32,6 +32,7 @@
 #include "foundation/TVXStringUTF8.h"
 #include "platform/signals.h"
 #include "rip/AffineTransform.h"
+#include "rip/DTGeometry.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -43,6 +44,14 @@ class shape;
 class text_cruiser;
 struct TextAttributes;
 struct UndoPluginRecord;
+
+// What a drag on a layer's handles does (app/document/commands/
+// TransformHandles.h): scale by any handle, rotate by a corner, skew by a
+// side.
+enum class LayerHandleDrag : uint8_t { kScale, kRotate, kSkew };
+// What a shape tool's press does on a curved text's baseline: drag a handle
+// (or the whole curve), add a node and drag it, delete a node.
+enum class TextCurveClick : uint8_t { kDragHandle, kAddNode, kDeleteNode };
 
 // The float affine transform the text renderer takes:
 // (x, y) -> (a x + c y + tx, b x + d y + ty).
@@ -122,6 +131,21 @@ class TextKind : public FloaterKind {
   virtual void set_colours(text_cruiser* text, const uint32_t colours[2]);
   // The text tool's click; `tool_event` is the tools' event record.
   virtual void tool_click(const void* tool_event);
+  // --- The layer handles.
+  // The corners of the text's layout box in the picture: top-left,
+  // top-right, bottom-right, bottom-left. False (nothing filled) when the
+  // text has no layout.
+  virtual bool layout_box_corners(const text_cruiser* text, DTPoint corners[4]);
+  // Tracks a drag of handle 0..7 from the press `tool_event` (the tools'
+  // event record) to the release; true when the text changed. The caller
+  // has recorded the undo entry.
+  virtual bool drag_handle(text_cruiser* text, const void* tool_event, int handle,
+                           LayerHandleDrag drag);
+  // A shape tool's press on a text: on a selected curved text the baseline
+  // edit runs to the release and the answer is true; false leaves the
+  // press to the tool (a straight text, or a handle drag that found
+  // nothing to drag).
+  virtual bool curve_click(text_cruiser* text, const void* tool_event, TextCurveClick what);
   // --- Undo of the text and of its state and style blocks (the text
   // code's format; null: nothing saved).
   virtual void delete_text(text_cruiser* text, int32_t position, int32_t end);
@@ -166,6 +190,10 @@ class ShapeKind : public FloaterKind {
   virtual void render_to_buffer(shape* s, const QDRect& source, int32_t scale, uint32_t* buffer,
                                 int16_t rows, int16_t row_length, const QDRect& destination,
                                 bool stroke, bool option, bool into_depth);
+  // Tracks a drag of handle 0..7 of the selected shapes' bounds from the
+  // press `tool_event` (the tools' event record) to the release, as one undo
+  // step of its own.
+  virtual void drag_handle(const void* tool_event, int handle, LayerHandleDrag drag);
   // Fill and stroke tests of a 16.16 canvas point.
   virtual bool fill_contains_point(LongPoint point, const shape* s);
   virtual bool stroke_contains_point(LongPoint point, const shape* s);

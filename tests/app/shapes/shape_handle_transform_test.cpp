@@ -21,6 +21,8 @@
 #include "app/shapes/ShapeSelection.h"
 #include "app/shapes/wiring.h"
 #include "app/tools/DocEventContext.h"
+#include "app/tools/ModifierClicks.h"
+#include "app/tools/Tool.h"
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/trig.h"
@@ -92,6 +94,22 @@ TEST_F(HandleTransform, TheTopRightHandleAtTwiceItsDistanceDoublesAboutTheBottom
   EXPECT_EQ(recorded().types, std::vector<int16_t>{kRecordAdjustShapeHandles});
   EXPECT_EQ(recorded().shorts, (std::vector<int16_t>{1, 1}));
   EXPECT_EQ(recorded().words, (std::vector<int32_t>{px(2), px(2), px(10), px(30)}));
+  EXPECT_EQ(top_undo_entry(c)->command_id, kRecordAdjustShapeHandles);
+  undo_command(false);
+  EXPECT_TRUE(same_records(records(s), before));
+}
+
+TEST_F(HandleTransform, AnyToolsFirstLookAtAPressScalesTheShapeByItsHandle) {
+  // The common mouse-down of the tools (a brush, the layer adjuster) offers
+  // the press to the layer handles before anything else: the same scale,
+  // one undo step, and the tool's own click never runs.
+  shape* s = add(polygon({{10, 20}, {20, 20}, {20, 30}, {10, 30}}, false));
+  const auto before = records(s);
+  post_drag_and_release({20, 20}, {{25, 15}, {30, 10}}, 0);
+  const DocEventContext e = event(20, 20, 0);
+  Quarn::Brushwerk::Tools::CTool tool;
+  EXPECT_TRUE(Quarn::Brushwerk::Tools::HandleTemporaryToolClick(&tool, e));
+  EXPECT_EQ(anchors(s), (std::vector<XYPair>{at(10, 10), at(30, 10), at(30, 30), at(10, 30)}));
   EXPECT_EQ(top_undo_entry(c)->command_id, kRecordAdjustShapeHandles);
   undo_command(false);
   EXPECT_TRUE(same_records(records(s), before));

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/LayerAdjuster.h"
@@ -23,17 +25,34 @@ namespace modifierclickstest {
 using namespace Quarn::Brushwerk::Tools;
 using bw::platform::kModifierCapsLock;
 
+struct HandleDrag {
+  int handle;
+  LayerHandleDrag drag;
+  DocEventContext event;  // a copy of the press the drag was given
+};
+
 struct Seen {
   std::vector<int16_t> cursors;
   int samples = 0;
-  ToolHandle layer_handle = kNoHandle;
   ToolHandle selection_handle = kNoHandle;
-  bool drags = 0;
+  std::vector<HandleDrag> drags;
 };
 Seen& seen() {
   static Seen s;
   return s;
 }
+
+// Shapes whose outline is the box (10, 10)-(40, 30) and whose handle drags
+// are only noted.
+class BoxShapes : public ShapeKind {
+ public:
+  IntRect outline_bounds(const shape*) override {
+    return IntRect{10 << 16, 10 << 16, 40 << 16, 30 << 16};
+  }
+  void drag_handle(const void* event, int handle, LayerHandleDrag drag) override {
+    seen().drags.push_back(HandleDrag{handle, drag, *static_cast<const DocEventContext*>(event)});
+  }
+};
 
 class ModifierClicksTest : public ::testing::Test {
  protected:
@@ -45,11 +64,6 @@ class ModifierClicksTest : public ::testing::Test {
     bw::seams::install(
         BrushToolColourServices{[](const DocEventContext*, bool) { ++seen().samples; }});
     ToolSelectionServices handles;
-    handles.drag_layer_handle = [](const DocEventContext*) {
-      seen().drags = true;
-      return true;
-    };
-    handles.hit_test_layer_handles = [](const DocEventContext*) { return seen().layer_handle; };
     handles.hit_test_selection_handles = [](const DocEventContext*) {
       return seen().selection_handle;
     };
@@ -58,13 +72,128 @@ class ModifierClicksTest : public ::testing::Test {
   void TearDown() override {
     bw::seams::install(BrushToolColourServices{});
     bw::seams::install(ToolSelectionServices{});
+    reset_floater_kinds_for_tests();
   }
   static DocEventContext With(uint32_t modifiers) {
     DocEventContext e;
     e.modifiers = modifiers;
     return e;
   }
+  static DocEventContext At(canvas* doc, int32_t h, int32_t v, uint32_t modifiers) {
+    DocEventContext e = With(modifiers);
+    e.document = doc;
+    e.where = {v, h};
+    e.global_where = {v + 100, h + 200};
+    return e;
+  }
 };
+
+// A selected shape whose handles sit on its outline box, shown at 100 %.
+class LayerHandleClicksTest : public ModifierClicksTest {
+ protected:
+  void SetUp() override {
+    ModifierClicksTest::SetUp();
+    register_shape_kind(std::make_unique<BoxShapes>());
+    ASSERT_TRUE(seltest::show_small_document(d_.doc, &view_, QDRect{0, 0, 48, 64}));
+    shape_ = doctest::add_shape(d_.doc, "box", true);
+    shape_->kind = kFloaterShape;
+    doctest::set_bounds(shape_, 10, 10, 31, 41);
+    SetCurrentFloater(d_.doc, shape_);
+  }
+  void TearDown() override {
+    d_.doc->current_floater = nullptr;
+    ModifierClicksTest::TearDown();
+  }
+  doctest::Document d_;
+  EditArea view_;
+  shape* shape_ = nullptr;
+};
+
+TEST_F(LayerHandleClicksTest, APressOnAHandleRunsTheCurrentLayersDragFirst) {
+  struct Case {
+    int32_t h, v;
+    uint32_t modifiers;
+    HandleDrag expected;
+  };
+  // Shift+option would sample a colour anywhere else; Command picks rotate
+  // at a corner and skew at a side. The squares reach 3 pixels before and 4
+  // after their point.
+  const Case cases[] = {
+      {10, 10, kModifierShift | kModifierOption, {2, LayerHandleDrag::kScale, {}}},
+      {43, 33, 0, {6, LayerHandleDrag::kScale, {}}},
+      {40, 10, kModifierCommand, {4, LayerHandleDrag::kRotate, {}}},
+      {25, 30, kModifierCommand, {7, LayerHandleDrag::kSkew, {}}},
+      {7, 20, kModifierCommand, {1, LayerHandleDrag::kSkew, {}}},
+  };
+  for (const Case& c : cases) {
+    seen().drags.clear();
+    CTool tool;
+    const DocEventContext click = At(d_.doc, c.h, c.v, c.modifiers);
+    EXPECT_TRUE(HandleTemporaryToolClick(&tool, click)) << c.h << "," << c.v;
+    EXPECT_EQ(tool.tracking, 1);
+    ASSERT_EQ(seen().drags.size(), 1u) << c.h << "," << c.v;
+    EXPECT_EQ(seen().drags[0].handle, c.expected.handle);
+    EXPECT_EQ(seen().drags[0].drag, c.expected.drag);
+    // The kind's drag follows the pointer from the press.
+    EXPECT_EQ(seen().drags[0].event.where.h, c.h);
+    EXPECT_EQ(seen().drags[0].event.global_where.v, c.v + 100);
+  }
+  EXPECT_EQ(seen().samples, 0);
+  // Off the squares (one pixel too far right, the box's middle), a hidden
+  // shape, and a script's playback: no drag.
+  seen().drags.clear();
+  CTool tool;
+  EXPECT_TRUE(
+      HandleTemporaryToolClick(&tool, At(d_.doc, 14, 10, kModifierShift | kModifierOption)));
+  EXPECT_EQ(seen().samples, 1);
+  HandleTemporaryToolClick(&tool, At(d_.doc, 25, 20, 0));
+  DocEventContext replay = At(d_.doc, 10, 10, 0);
+  replay.flags = kToolEventPlayback;
+  HandleTemporaryToolClick(&tool, replay);
+  shape_->flags |= kFloaterHidden;
+  HandleTemporaryToolClick(&tool, At(d_.doc, 10, 10, 0));
+  EXPECT_TRUE(seen().drags.empty());
+}
+
+TEST_F(LayerHandleClicksTest, TheCursorFollowsTheHandleUnderThePointer) {
+  struct Case {
+    int32_t h, v;
+    uint32_t modifiers;
+    int16_t cursor;
+  };
+  const Case cases[] = {
+      {10, 30, 0, 120},
+      {10, 20, 0, 118},
+      {10, 10, 0, 117},
+      {25, 10, 0, 119},
+      {40, 10, 0, 116},
+      {40, 20, 0, 118},
+      {40, 30, 0, 121},
+      {25, 30, 0, 119},
+      {10, 10, kModifierCommand, kCursorRotate},
+      {40, 20, kModifierCommand, kCursorSkewHorizontal},
+      {25, 30, kModifierCommand, kCursorSkewVertical},
+      {25, 20, 0, kCursorLayerAdjuster},
+  };
+  CTool tool;
+  for (const Case& c : cases) {
+    seen().cursors.clear();
+    choose_layer_handle_cursor(&tool, At(d_.doc, c.h, c.v, c.modifiers));
+    ASSERT_FALSE(seen().cursors.empty());
+    EXPECT_EQ(seen().cursors.back(), c.cursor) << c.h << "," << c.v;
+  }
+  // A temporary click's Command is the adjuster's own: the plain column,
+  // and the flag is used up.
+  tool.temporary = 1;
+  choose_layer_handle_cursor(&tool, At(d_.doc, 25, 30, kModifierCommand));
+  EXPECT_EQ(seen().cursors.back(), kCursorResizeVertical);
+  EXPECT_EQ(tool.temporary, 0);
+  // Not selected: the shape shows no handles.
+  shape_->selected = 0;
+  seen().cursors.clear();
+  choose_layer_handle_cursor(&tool, At(d_.doc, 10, 10, 0));
+  EXPECT_EQ(seen().cursors, std::vector<int16_t>{kCursorLayerAdjuster});
+}
 
 TEST_F(ModifierClicksTest, TemporaryClickRunsTheLayerAdjuster) {
   // A layer under the click shows what the adjuster did.
@@ -96,11 +225,6 @@ TEST_F(ModifierClicksTest, TemporaryClickRunsTheLayerAdjuster) {
   EXPECT_EQ(seen().samples, 1);
   EXPECT_EQ(doctest::children(d.doc).size(), 2u);
   EXPECT_TRUE(seen().cursors.empty());
-  // On a layer handle the handle drag runs instead.
-  seen().layer_handle = kHandleTopLeft;
-  EXPECT_TRUE(HandleTemporaryToolClick(&tool, With(kModifierShift | kModifierOption)));
-  EXPECT_TRUE(seen().drags);
-  EXPECT_EQ(seen().samples, 1);
   d.doc->current_floater = nullptr;
 }
 
@@ -135,13 +259,7 @@ TEST_F(ModifierClicksTest, HandleCursorTables) {
   choose_layer_handle_cursor(&tool, With(kModifierShift | kModifierOption));
   choose_layer_handle_cursor(&tool, With(kModifierOption));
   choose_layer_handle_cursor(&tool, With(0));
-  // On a handle: the command column only without `temporary`.
-  seen().layer_handle = kHandleTopOrBottom;
-  choose_layer_handle_cursor(&tool, With(kModifierCommand));
-  tool.temporary = 1;
-  choose_layer_handle_cursor(&tool, With(kModifierCommand));
-  EXPECT_EQ(tool.temporary, 0);
-  EXPECT_EQ(seen().cursors, (std::vector<int16_t>{402, 204, 402, 224, 122, 119}));
+  EXPECT_EQ(seen().cursors, (std::vector<int16_t>{402, 204, 402, 224}));
 
   // Selection outlines.
   seen().cursors.clear();

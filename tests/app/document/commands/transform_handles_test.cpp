@@ -10,6 +10,7 @@
 #include "app/document/commands/ReferenceLayers.h"
 #include "app/document/commands/ReferenceScripts.h"
 #include "app/document/model/CurrentFloater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/picture_fixture.h"
 #include "app/document/undo/UndoStack.h"
@@ -149,6 +150,117 @@ TEST_F(TransformHandlesTest, CommandSideSkewsThatSideOnly) {
   ASSERT_TRUE(transform_handle_mouse_down(doc_, QDPoint{149, 150}, kModifierCommand, &d));
   EXPECT_EQ(ref_->transform.words[kForwardsXY], (50 << 16) / 50);
   EXPECT_EQ(ref_->transform.words[kDestX], 100 << 16);
+}
+
+// A text kind whose layout box is known and whose drags are only noted,
+// with the undo entry that was open when each began.
+struct NotedTextDrag {
+  int handle;
+  LayerHandleDrag drag;
+  int16_t undo_operation;
+};
+std::vector<NotedTextDrag>& text_drags() {
+  static std::vector<NotedTextDrag> v;
+  return v;
+}
+class BoxText : public TextKind {
+ public:
+  explicit BoxText(canvas* doc) : doc_(doc) {}
+  bool layout_box_corners(const text_cruiser*, DTPoint c[4]) override {
+    c[0] = {300.3f, 200.2f};
+    c[1] = {340.6f, 200.2f};
+    c[2] = {340.6f, 220.4f};
+    c[3] = {300.3f, 220.4f};
+    return true;
+  }
+  bool drag_handle(text_cruiser*, const void*, int handle, LayerHandleDrag drag) override {
+    const undo_stack_entry* top = top_undo_entry(doc_);
+    text_drags().push_back({handle, drag, top != nullptr ? top->command_id : int16_t(0)});
+    return changes;
+  }
+  bool changes = true;
+
+ private:
+  canvas* doc_;
+};
+
+TEST_F(TransformHandlesTest, ATextLayersPressGoesToItsKindAfterItsUndoEntry) {
+  text_drags().clear();
+  auto kind = std::make_unique<BoxText>(doc_);
+  BoxText* box = kind.get();
+  register_text_kind(std::move(kind));
+  auto* text = new text_cruiser();
+  text->kind = kFloaterText;
+  text->selected = 1;
+  text->bounds = QDRect{199, 299, 222, 342};
+  append_child(doc_, text);
+  SetCurrentFloater(doc_, text);
+  LongPoint pts[8];
+  ASSERT_TRUE(layer_handle_points(text, pts));
+  // x 65536 + 0.5, truncated; the sides' middles halfway.
+  EXPECT_EQ(pts[2].x, int32_t(300.3f * 65536.0 + 0.5));
+  EXPECT_EQ(pts[6].y, int32_t(220.4f * 65536.0 + 0.5));
+  EXPECT_EQ(pts[7].x, int32_t((int64_t(pts[6].x) + pts[0].x) / 2));
+  int tool_event = 0;  // the kinds only pass it on
+  struct Case {
+    QDPoint where;  // {v, h}
+    uint16_t modifiers;
+    int handle;
+    LayerHandleDrag drag;
+  };
+  const Case cases[] = {{{220, 340}, 0, 6, LayerHandleDrag::kScale},
+                        {{200, 300}, kModifierCommand, 2, LayerHandleDrag::kRotate},
+                        {{210, 340}, kModifierCommand, 5, LayerHandleDrag::kSkew}};
+  for (const Case& c : cases) {
+    HandlePress press;
+    press.document = doc_;
+    press.where = c.where;
+    press.modifiers = c.modifiers;
+    press.tool_event = &tool_event;
+    EXPECT_TRUE(transform_handle_mouse_down(press));
+    ASSERT_FALSE(text_drags().empty());
+    EXPECT_EQ(text_drags().back().handle, c.handle);
+    EXPECT_EQ(text_drags().back().drag, c.drag);
+    EXPECT_EQ(text_drags().back().undo_operation, kUndoTextHandleDrag);
+  }
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_ + 3);
+  // A drag that changed nothing leaves no step.
+  box->changes = false;
+  HandlePress still;
+  still.document = doc_;
+  still.where = QDPoint{220, 340};
+  still.tool_event = &tool_event;
+  EXPECT_TRUE(transform_handle_mouse_down(still));
+  EXPECT_EQ(text_drags().size(), 4u);
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_ + 3);
+  // Off the handles nothing runs and nothing is recorded.
+  HandlePress off;
+  off.document = doc_;
+  off.where = QDPoint{210, 320};
+  off.tool_event = &tool_event;
+  EXPECT_FALSE(transform_handle_mouse_down(off));
+  EXPECT_EQ(text_drags().size(), 4u);
+  EXPECT_EQ(list_count(&doc_->undo_list), entries_ + 3);
+  reset_floater_kinds_for_tests();
+}
+
+TEST_F(TransformHandlesTest, AGroupOfOnlyShapesShowsItsBoundsWithTheFarSidesInside) {
+  auto* g = new cruiser_group();
+  g->kind = kFloaterGroup;
+  g->bounds = QDRect{10, 20, 50, 60};
+  append_child(doc_, g);
+  auto* s = new shape();
+  s->kind = kFloaterShape;
+  append_child(g, s);
+  LongPoint pts[8];
+  ASSERT_TRUE(layer_handle_points(g, pts));
+  EXPECT_EQ(pts[2].x, 20 << 16);
+  EXPECT_EQ(pts[2].y, 10 << 16);
+  EXPECT_EQ(pts[6].x, 59 << 16);
+  EXPECT_EQ(pts[6].y, 49 << 16);
+  // A pixel layer among the members: no handles.
+  append_child(g, new layer());
+  EXPECT_FALSE(layer_handle_points(g, pts));
 }
 
 TEST_F(TransformHandlesTest, SetTransformDialogRefusesSlantsNearNinetyAndKeepsTheCentre) {
