@@ -5,6 +5,11 @@ DefaultShapeAttributes& mutable_default_shape_attributes() {
   return attributes;
 }
 
+bool create_default_shape_attributes() {
+  mutable_default_shape_attributes() = DefaultShapeAttributes{};
+  return true;
+}
+
 const DefaultShapeAttributes& default_shape_attributes() {
   return mutable_default_shape_attributes();
 }

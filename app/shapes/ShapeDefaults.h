@@ -21,6 +21,9 @@ struct DefaultShapeAttributes {
 
 const DefaultShapeAttributes& default_shape_attributes();
 DefaultShapeAttributes& mutable_default_shape_attributes();
+// Start-up: the default shape takes its built-in attributes, which the
+// shape settings read afterwards replace. Always true.
+bool create_default_shape_attributes();
 
 // The default shape's colours, 0xRRGGBB.
 uint32_t default_fill_colour();

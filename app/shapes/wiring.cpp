@@ -1,5 +1,7 @@
 #include "app/shapes/wiring.h"
 
+#include "app/shapes/ShapeDefaults.h"
+
 #include "app/document/seams/ShapeSeams.h"
 
 #include "app/shapes/ShapeAlignment.h"
@@ -46,6 +48,8 @@ bool shape_work_buffers() {
 }  // namespace
 
 const bw::startup::Phase kShapeWorkBuffersPhase{"shape work buffers", 10, &shape_work_buffers};
+const bw::startup::Phase kDefaultShapeAttributesPhase{"default shape attributes", 0,
+                                                      &create_default_shape_attributes};
 
 void install_shapes_services() {
   register_shape_layer_kind();

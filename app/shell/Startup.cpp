@@ -414,7 +414,7 @@ const StartupPhaseRow kPhases[] = {
     built(26, "scripts", kScriptEnginePhase),
     built(27, "document", kMagicWandDefaultsPhase),
     built(28, "rip", kRasterLibraryPhase),
-    waiting(29, "selection", "default shape attributes", 0, "selections"),
+    built(29, "shapes", kDefaultShapeAttributesPhase),
     waiting(30, "palettes", "second legacy palette list", 0, "legacy palettes", kPaletteBuilder),
     built(31, "shell", kGeneralPreferencesPhase),
     built(32, "shell", kLoopRegionsPhase),
