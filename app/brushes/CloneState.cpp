@@ -11,10 +11,12 @@
 #include "app/brushes/MethodPopups.h"
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/commands/LayerAttributes.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ToolModes.h"
+#include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "platform/endian.h"
@@ -28,6 +30,8 @@ constexpr int16_t kSourceCopySelection = 114;
 constexpr int16_t kSourcePatternPreview = 270;
 constexpr uint8_t kObeySelectionBit = 1, kCopySelectionBit = 2, kTilingBit = 4;
 constexpr int16_t kMethodCategoryClone = 5;
+// The command controls of the tracing-paper switch.
+constexpr int16_t kTracingPaperControls = 86;
 
 constexpr std::array<int16_t, 9> kKindOfType = {0, 1, 2, 2, 2, 2, 3, 4, 4};
 
@@ -170,6 +174,13 @@ void set_clone_type(uint8_t type, bool quiet, bool force) {
   set_data_source_value(tiling, (v.clone_flags & d::kTilingBit) ? 1 : 0, false);
   const bool cloning = current_brush_mode_code() == d::kMethodCategoryClone || v.clone_sample != 0;
   enable_data_source(h.clone_mode == 4 && cloning, tiling, false);
+  // Only the plain clone types trace the source: the others take the
+  // tracing paper away (the views redraw and the menus uncheck it as the
+  // switch is announced).
+  if (type >= 2 && tracing_paper_shown()) {
+    set_tracing_paper_shown(false);
+    command_switch_changed(d::kTracingPaperControls, 0);
+  }
   d::publish_tool_modes();
 }
 

@@ -123,6 +123,11 @@ void follow_front_document(canvas* document) {
   Quarn::Brushwerk::Menus::rebuild_window_menu();
 }
 
+// The tracing paper goes on or off over every document's view.
+void follow_tracing_paper(bool) {
+  inval_all_document_views();
+}
+
 void follow_view_fields(canvas* document) {
   if (document == nullptr) return;
   if (BwrkEditArea* area = AsBwrkEditArea(document->edit_area)) {
@@ -181,6 +186,7 @@ void install_views_services() {
   bw::views::document_window_closing.connect(&drop_edit_area);
   bw::views::front_document_changed.connect(&follow_front_document);
   canvas_view_changed.connect(&follow_view_fields);
+  tracing_paper_switched.connect(&follow_tracing_paper);
   document_released.connect(&drop_areas_of);
   picture_rect_invalidated.connect(&invalidate_picture_in_views);
   view_invalidated.connect(&invalidate_view);

@@ -13,11 +13,13 @@
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/document/commands/EmbeddedSource.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/ToolModes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/view/ViewState.h"
 
 namespace clone_state_test {
 namespace {
@@ -121,6 +123,27 @@ TEST_F(CloneStateTest, TheTypeIsRecordedWhenItChangesOrWhenNotQuiet) {
   set_clone_type(12, true, true);  // beyond the table: no offset clone
   EXPECT_EQ(v.clone_type, 0);
   EXPECT_EQ(engine_host_store().clone_mode, 0);
+}
+
+// The plain clone types keep the tracing paper; the others take it away
+// and say so to the tracing-paper controls.
+TEST_F(CloneStateTest, AnOffsetCloneTypeTakesTheTracingPaperAway) {
+  static std::vector<std::pair<int16_t, int16_t>> switches;
+  switches.clear();
+  void (*listener)(int16_t, int16_t) = [](int16_t condition, int16_t state) {
+    switches.push_back({condition, state});
+  };
+  command_switch_changed.connect(listener);
+  set_tracing_paper_shown(true);
+  set_clone_type(1, true, true);
+  EXPECT_TRUE(tracing_paper_shown());
+  set_clone_type(2, true, true);
+  EXPECT_FALSE(tracing_paper_shown());
+  EXPECT_EQ(switches, (std::vector<std::pair<int16_t, int16_t>>{{86, 0}}));
+  set_clone_type(3, true, true);  // already off: nothing more is said
+  EXPECT_EQ(switches.size(), 1u);
+  command_switch_changed.disconnect(listener);
+  set_tracing_paper_shown(false);
 }
 
 TEST_F(CloneStateTest, TheToolModesFollowTheTypeAndTheOffsets) {
