@@ -1,9 +1,12 @@
 // The pending-update flags: what changed since the event loop last brought
-// the interface up to date. The brush library sets them. Main thread only.
+// the interface up to date. The brush library and the clone commands set
+// them. Main thread only.
 #pragma once
 
 #include <cstdint>
 
+// The clone source changed.
+inline constexpr uint32_t kPendingUpdateCloneSource = 0x40;
 // The brush was made current.
 inline constexpr uint32_t kPendingUpdateBrush = 0x80;
 

@@ -8,6 +8,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "app/brushes/BrushControlMembers.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/databinding/PendingUpdates.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/compositing/LayerRowCompositing.h"
@@ -16,8 +17,10 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptTextErrors.h"
 #include "app/document/model/ScriptTextReaders.h"
+#include "app/document/seams/ColourSeams.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentFiles.h"
+#include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptRecord.h"
@@ -49,9 +52,24 @@ void free_block(void* block) {
 // Every clone starts here: the clone source is the document cloned.
 void point_clone_source_at(canvas* source) {
   picture_globals().clone_source = source;
+  // The plug-ins and the interface learn of the new source at the next update.
+  set_pending_update_flags(kPendingUpdateCloneSource);
   inval_impasto(source);
   clone_source_changed();
   set_tracing_paper_shown(false);
+}
+
+// The clone's colour-management object becomes a copy of the source's.
+// Without a copy (no colour-management core, or the copy failed) the clone
+// keeps the one it was made with.
+void copy_colour_management_of(const canvas* source, canvas* clone) {
+  const DocumentColourServices& cms = document_colour_services();
+  if (source->colour_management == nullptr || cms.copy_colour_management == nullptr) return;
+  ColourManagement* copy = cms.copy_colour_management(source->colour_management);
+  if (copy == nullptr) return;
+  if (clone->colour_management != nullptr && cms.release_colour_management != nullptr)
+    cms.release_colour_management(clone->colour_management);
+  clone->colour_management = copy;
 }
 
 // Steps 1 to 4 of building the clone: its name, the clone source, the new
@@ -72,6 +90,9 @@ canvas* build_clone_picture(canvas* source) {
   std::copy(std::begin(source->resolution_settings), std::end(source->resolution_settings),
             std::begin(clone->resolution_settings));
   clone->paper_colour = source->paper_colour;
+  // A save keeps the source's format, and the clone its colour management.
+  show_document_save_format(clone, document_save_format(source).formatIndex);
+  copy_colour_management_of(source, clone);
   return clone;
 }
 

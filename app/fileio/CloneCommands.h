@@ -7,8 +7,11 @@
 // document's name zero-terminated and padded to an even length).
 //
 // Every clone first points the clone source at the current document,
-// redraws its impasto, tells the cloning tools their corner points go back
-// to it (clone_source_changed) and turns tracing paper off.
+// raises the clone-source bit of the pending updates
+// (kPendingUpdateCloneSource), redraws its impasto, tells the cloning tools
+// their corner points go back to it (clone_source_changed) and turns
+// tracing paper off. A new clone takes the source's size, resolution, paper
+// colour, save format and a copy of its colour management.
 //
 // The clone's pixels are the source's composite over all its layers with
 // top bytes 0xFF, copied through a square block of 240 pixels on a side,

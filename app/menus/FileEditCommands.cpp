@@ -12,6 +12,7 @@
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuDispatch.h"
+#include "app/menus/NamedEntryPoints.h"
 
 namespace Quarn::Brushwerk::Menus {
 namespace {
@@ -70,6 +71,7 @@ const FileEditHandler kHandlers[] = {
     {"MenuEdit|Paste", [] { paste_command(false, 0, 0); }},
     {"MenuEdit|Paste_In_New_Image", [] { paste_into_new_picture(); }},
     {"MenuEdit|Clear", [] { clear_command(true); }},
+    {"MenuEdit|Fade", [] { run_named_entry_point(kFadeEntryPoint); }},
 };
 
 // The option key of the event that chose an item.
@@ -120,6 +122,7 @@ void EnableIterativeSave(CommandEnableRecord& record) {
 }
 
 void register_file_edit_commands() {
+  declare_named_entry_points({kFadeEntryPoint});
   for (const FileEditRule& r : kFileEditRules)
     register_command_record({r.key, 0, {}, rule_enabler(r.rule)});
   register_command_record({"MenuFile|Iterative_Save", 0, {}, &EnableIterativeSave});

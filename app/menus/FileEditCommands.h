@@ -4,8 +4,10 @@
 // and the clipboard commands). The shell gives New, Open, Open Recent,
 // Place, Save, Save As, Iterative Save, Revert and Quit their handlers
 // (app/shell/FileMenuCommands.h) and the views Email
-// (app/views/SendImageByEmail.h); Fade and File Clear keep their rules and
-// stay unavailable until their owners land.
+// (app/views/SendImageByEmail.h) and File Clear (app/views/DocEditCommands.h).
+// Fade hands over to the named entry point "fade_command"
+// (NamedEntryPoints.h), which the classic effects bind; unbound, the choice
+// logs that it is not available and changes nothing.
 //
 // Main thread only.
 #pragma once
@@ -22,6 +24,7 @@ const EnableRule* file_edit_menu_rule(std::string_view key);
 // Iterative Save: disabled while a frame stack is open, otherwise as
 // EnableWhenDocumentChanged.
 void EnableIterativeSave(CommandEnableRecord& record);
+inline constexpr std::string_view kFadeEntryPoint = "fade_command";
 void register_file_edit_commands();
 
 }  // namespace Quarn::Brushwerk::Menus

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/PendingUpdates.h"
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/Picture.h"
@@ -132,6 +133,7 @@ void update_clone_source_checks() {
 // and from playback alike.
 void point_clone_source_at(canvas* document) {
   picture_globals().clone_source = document;
+  set_pending_update_flags(kPendingUpdateCloneSource);
   inval_impasto(document);
   clone_source_changed();
   set_movie_clone_source(false);

@@ -62,11 +62,11 @@ void rebuild_window_menu();
 // '?' for each character it cannot hold, at most 255 bytes.
 std::string clone_source_record_name(const canvas* document);
 
-// Makes the document the clone source from the menu: the clone points
-// follow it, a movie's clone source is dropped, "set_clone_source" is
-// recorded, data source 138 is published false, the submenu's check marks
-// follow and, under tracing paper, every document view is redrawn. Nothing
-// for null.
+// Makes the document the clone source from the menu: the clone-source bit
+// of the pending updates is raised, the clone points follow it, a movie's
+// clone source is dropped, "set_clone_source" is recorded, data source 138
+// is published false, the submenu's check marks follow and, under tracing
+// paper, every document view is redrawn. Nothing for null.
 void set_clone_source_document(canvas* document);
 
 // Appends "set_clone_source" with the name (system encoding, at most 255

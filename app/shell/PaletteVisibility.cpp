@@ -5,6 +5,7 @@
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/shell/ContentsManager.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
@@ -164,6 +165,16 @@ void bring_palette_forward(pf::WindowRef window) {
   o->insert_after(o, head->next == head ? head : head->next, o);
 }
 
+int32_t show_legacy_palette(int16_t id, bool show, bool bring_forward) {
+  legacy_palette* palette = find_legacy_palette(id);
+  if (palette == nullptr || palette->window == nullptr) return 0;
+  // Toggling goes through the window object, which also leaves the
+  // palettes-hidden state when one palette opens.
+  if (legacy_palette_visible(palette) != show) toggle_legacy_palette(palette);
+  if (show && bring_forward) bring_palette_forward(palette->window);
+  return 1;
+}
+
 void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
   if (n > 0) {
     apply_named_palette_layout_in(GetContentsManager().GetPrimaryResourceFile().GetRefNum(), n);
@@ -304,6 +315,10 @@ void register_palette_commands() {
                                   toggle_palettes();
                               },
                               {}});
+  // The library commands' Launch items: (palette id, show, bring forward).
+  m::register_named_entry_point("show_legacy_palette", [](const m::EntryArguments& a) {
+    return show_legacy_palette(int16_t(a.number(0)), a.number(1, 1) != 0, a.number(2, 1) != 0);
+  });
   // The Arrange Palettes menu's layout items run this command too: their
   // number chooses the layout.
   m::register_command_record({"MenuWindow|Default",

@@ -68,6 +68,11 @@ void toggle_legacy_palette(legacy_palette* palette);
 // Brings the palette window to the front and its object to the second
 // place of the window list.
 void bring_palette_forward(bw::platform::WindowRef window);
+// Shows (or hides) the palette of that id and, when shown and asked, brings
+// it forward: the library commands' "show_legacy_palette" entry point, which
+// answers 1 when there was such a palette with a window and 0 otherwise. A
+// palette already in the asked state is not toggled.
+int32_t show_legacy_palette(int16_t id, bool show, bool bring_forward);
 
 // With n > 0 the saved layout of the Arrange Palettes menu's n-th layout
 // item (app/shell/PaletteLayoutMenu.h); otherwise the

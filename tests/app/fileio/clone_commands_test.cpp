@@ -11,10 +11,13 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/host/DocumentSeams.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/databinding/PendingUpdates.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/BrushEngineSeams.h"
+#include "app/document/seams/ColourSeams.h"
 #include "app/document/view/ViewState.h"
+#include "app/fileio/DocumentSaveFormat.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/tools/Tool.h"
@@ -169,6 +172,58 @@ TEST_F(CloneCommandsTest, QuickCloneWithClearImageKeepsThePaper) {
   EXPECT_TRUE(ok);
   EXPECT_FALSE(tracing_paper_shown());
   EXPECT_EQ(Recorded(), (std::vector<uint8_t>{1, 80, 0, 0, 0, 0, 0, 16, 0, 1, 0, 0, 0, 0, 0, 0}));
+}
+
+namespace clone_colour_fakes {
+// Colour-management objects stand for themselves here: the test only
+// follows which one each document holds.
+char made_tag = 0, source_tag = 0, copy_tag = 0;
+std::vector<const void*> released;
+ColourManagement* tag(char& c) {
+  return reinterpret_cast<ColourManagement*>(&c);
+}
+}  // namespace clone_colour_fakes
+
+TEST_F(CloneCommandsTest, ACloneTakesTheSourcesFormatAndColourManagementAndFlagsTheNewSource) {
+  namespace fakes = clone_colour_fakes;
+  bwtest::AppAlerts alerts;
+  DocumentColourServices colour;
+  colour.new_colour_management = [](canvas*) { return fakes::tag(fakes::made_tag); };
+  colour.release_colour_management = [](ColourManagement* cm) { fakes::released.push_back(cm); };
+  colour.copy_colour_management = [](const ColourManagement* cm) {
+    return cm == fakes::tag(fakes::source_tag) ? fakes::tag(fakes::copy_tag) : nullptr;
+  };
+  bw::seams::install(colour);
+  source_->colour_management = fakes::tag(fakes::source_tag);
+  fio::show_document_save_format(source_, 7);
+  clear_pending_update_flags(~0u);
+
+  canvas* clone = fio::make_clone();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->colour_management, fakes::tag(fakes::copy_tag));
+  EXPECT_EQ(fakes::released, std::vector<const void*>{fakes::tag(fakes::made_tag)});
+  EXPECT_EQ(fio::document_save_format(clone).formatIndex, 7);
+  EXPECT_EQ(pending_update_flags() & kPendingUpdateCloneSource, kPendingUpdateCloneSource);
+
+  // Opening a destination points the source again and raises the bit too.
+  clear_pending_update_flags(~0u);
+  set_current_picture(source_);
+  EXPECT_FALSE(fio::open_clone_destination("/nonexistent/none.rif", false));
+  EXPECT_EQ(pending_update_flags() & kPendingUpdateCloneSource, kPendingUpdateCloneSource);
+
+  // Without a copy the clone keeps the object it was made with.
+  colour.copy_colour_management = nullptr;
+  bw::seams::install(colour);
+  canvas* second = fio::quick_clone({true, false, false, false});
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->colour_management, fakes::tag(fakes::made_tag));
+
+  clone->colour_management = nullptr;
+  second->colour_management = nullptr;
+  source_->colour_management = nullptr;
+  bw::seams::install(DocumentColourServices{});
+  fio::reset_document_save_formats_for_tests();
+  reset_pending_updates_for_tests();
 }
 
 }  // namespace

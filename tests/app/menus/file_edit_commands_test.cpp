@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
 
@@ -132,9 +134,25 @@ TEST_F(FileEditCommandsTest, PasteInPlaceHoldsItsSwitchOnlyForTheChoice) {
   // down again afterwards.
   EXPECT_TRUE(RunCommandById(698));
   EXPECT_FALSE(get_clipboard().paste_in_place);
-  // The commands without an owner yet keep their rules and say so.
-  for (const char* key : {"MenuFile|Email", "MenuEdit|Fade", "MenuFile|Clear"})
+  // The views give Email and File Clear their handlers.
+  for (const char* key : {"MenuFile|Email", "MenuFile|Clear"})
     EXPECT_FALSE(find_command_record(key)->available) << key;
+}
+
+TEST_F(FileEditCommandsTest, FadeHandsOverToTheClassicEffectsEntryPoint) {
+  ASSERT_TRUE(find_command_record("MenuEdit|Fade")->available);
+  const std::vector<std::string> unbound = unbound_named_entry_points();
+  EXPECT_NE(std::find(unbound.begin(), unbound.end(), std::string(kFadeEntryPoint)), unbound.end());
+  // Unbound: the choice says so and nothing else happens.
+  EXPECT_TRUE(RunCommandById(131));
+  static int faded = 0;
+  faded = 0;
+  register_named_entry_point(kFadeEntryPoint, [](const EntryArguments&) {
+    ++faded;
+    return int32_t(0);
+  });
+  EXPECT_TRUE(RunCommandById(131));
+  EXPECT_EQ(faded, 1);
 }
 
 }  // namespace

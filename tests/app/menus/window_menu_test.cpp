@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
+#include "app/databinding/PendingUpdates.h"
 #include "app/document/model/FrameStack.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
@@ -269,12 +270,18 @@ TEST_F(WindowMenuTest, ANameOutsideTheSystemEncodingIsRecordedWithAFallbackAndFo
   Open("Sunset");
   canvas* odd = Open("Mt \xE2\x86\x92 Fuji");  // an arrow, which Mac Roman lacks
   record_stream* s = Recording();
+  clear_pending_update_flags(~0u);
   set_clone_source_document(odd);
+  // Either way the new clone source is flagged for the next update.
+  EXPECT_EQ(pending_update_flags(), kPendingUpdateCloneSource);
   const std::vector<uint8_t> record = Finish(s);
   EXPECT_EQ(std::string(record.begin() + 9, record.end()), "Mt ? Fuji");
   picture_globals().clone_source = nullptr;
+  clear_pending_update_flags(~0u);
   ASSERT_TRUE(Play(record));
   EXPECT_EQ(picture_globals().clone_source, odd);
+  EXPECT_EQ(pending_update_flags(), kPendingUpdateCloneSource);
+  reset_pending_updates_for_tests();
 }
 
 }  // namespace window_menu_test

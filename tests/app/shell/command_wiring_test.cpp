@@ -522,10 +522,12 @@ TEST_F(CommandWiringTest, TheHiddenMoviePrefsSketchPadAndColourRecordsAreWired) 
     EXPECT_TRUE(r->available) << key;
   }
   // The views give the hidden tracing-paper item its switch, and the Window
-  // menu its framework palettes and brush drawer.
+  // menu its framework palettes, brush drawer and screen mode; the shell
+  // shows the library commands' legacy palettes.
   for (const char* name :
        {"toggle_tracing_paper", "framework_palette_visible", "toggle_framework_palette",
-        "any_framework_palette_visible", "toggle_brush_drawer", "set_current_sketch_pad_brush"})
+        "any_framework_palette_visible", "toggle_brush_drawer", "set_current_sketch_pad_brush",
+        "toggle_screen_mode", "show_legacy_palette"})
     EXPECT_TRUE(menus::named_entry_point_bound(name)) << name;
   // The entry points no area has bound yet, for the record of the run.
   const std::string unbound = command_wiring_listing::unbound_named_entry_point_list();

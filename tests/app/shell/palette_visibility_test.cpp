@@ -7,6 +7,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
@@ -266,6 +267,28 @@ TEST_F(Palettes, ClosingAndCollapsingAPalette) {
   o->close(o);
   EXPECT_FALSE(visible(p));
   EXPECT_FALSE(o->open || o->shown);
+}
+
+TEST_F(Palettes, TheLaunchEntryPointShowsOnePaletteAndBringsItForward) {
+  legacy_palette* gradients = palette(4, 100, 100);
+  legacy_palette* other = palette(7, 300, 100);
+  get_window_object(gradients->window)->close(get_window_object(gradients->window));
+  hide_palettes();
+  ASSERT_TRUE(menus::named_entry_point_bound("show_legacy_palette"));
+  EXPECT_EQ(menus::run_named_entry_point("show_legacy_palette", {4}), 1);
+  EXPECT_TRUE(visible(gradients));
+  EXPECT_FALSE(visible(other));
+  EXPECT_FALSE(hidden_flag());
+  EXPECT_EQ(pf::FrontWindow(), gradients->window);
+  // Shown already: it stays shown and comes forward again.
+  show_legacy_palette(7, true, false);
+  EXPECT_EQ(menus::run_named_entry_point("show_legacy_palette", {4}), 1);
+  EXPECT_TRUE(visible(gradients) && visible(other));
+  EXPECT_EQ(pf::FrontWindow(), gradients->window);
+  // Asked to hide, it hides; a palette that does not exist is nothing.
+  EXPECT_EQ(show_legacy_palette(4, false, true), 1);
+  EXPECT_FALSE(visible(gradients));
+  EXPECT_EQ(menus::run_named_entry_point("show_legacy_palette", {99}), 0);
 }
 
 }  // namespace
