@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/framework/mac/RecentBrushBarPeer.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/ToolManager.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +17,7 @@ namespace peertest {
 
 namespace {
 
+namespace bp = bw::platform;
 using Bar = fw::Brush_MRU;
 
 struct Lists {
@@ -180,6 +185,132 @@ TEST_F(RecentBrushBar, TheReloadFlagReadsTheListsOnce) {
   Lists::Add(lists.recent, "later");
   bar->LayoutButtons();
   EXPECT_EQ(bar->GetShownRecent(), 1) << "no second read";
+  Destroy(bar);
+}
+
+namespace {
+
+// The grey of a button's background fill, and its alpha.
+std::pair<int, int> Fill(fw::Object* button) {
+  const auto c = button->GetDrawingTraits()->GetColor(
+      Quarn::Brushwerk::Utility::DrawingTraits::kBackground, {});
+  return {c.red, c.alpha};
+}
+
+mac::Brush_MRU* MakeNativeBar(fw::IFrameworkObject* parent) {
+  auto* bar = new mac::Brush_MRU(parent);
+  Attributes attributes{{"x", "0"}, {"y", "0"}, {"width", "40"}, {"height", "300"}};
+  bar->ReadLayoutAttributes(attributes);
+  bar->ResolveUnsetBounds();
+  bar->Create();
+  bar->ApplyInitialState();
+  bar->Relayout();
+  return bar;
+}
+
+BLTrackerItem Item(const std::string& name) {
+  BLTrackerItem item;
+  item.category = "Pens";
+  item.name = name;
+  item.display_name = name;
+  return item;
+}
+
+using NativeBrushBar = RecentBrushBar;
+
+}  // namespace
+
+TEST_F(NativeBrushBar, TheNativeBarHasItsOwnListsThatItsBindingsFollow) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetControl(), nullptr);
+  EXPECT_FALSE(bar->IsReloadPending()) << "read at the first layout";
+  BLTrackerBuddy* recent = bar->GetRecentList();
+  BLTrackerBuddy* favourites = bar->GetFavoritesList();
+  ASSERT_NE(recent, nullptr);
+  ASSERT_NE(favourites, nullptr);
+  EXPECT_NE(recent, favourites);
+  EXPECT_EQ(favourites->file_name(), "Favorites.xml");
+  // Announced changes of either list lay the buttons out again at once.
+  recent->add_item(Item("R1"), false, false, true);
+  favourites->add_item(Item("F1"), false, false, true);
+  EXPECT_EQ(Shown(bar), (std::vector<std::string>{"R1@5,10", "-", "-", "-", "-", "F1@5,230d"}));
+  // A change the list does not announce moves nothing.
+  favourites->add_item(Item("F2"), false, false, false);
+  EXPECT_EQ(bar->GetShownFavorites(), 1);
+  // The pane covers the bar and stays there through further layouts.
+  bar->Relayout();
+  bar->Relayout();
+  QDRect r{};
+  bp::GetControlBounds(bar->GetControl(), &r);
+  EXPECT_EQ(Edges(r), (std::array<int, 4>{0, 0, 300, 40}));
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, TheAddButtonIsMadeOnceAndTheDrawerTintsItWithTheFavourites) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  auto* add = dynamic_cast<fw::Button*>(bar->GetAddButton());
+  ASSERT_NE(add, nullptr);
+  const size_t children = bar->GetChildren().size();
+  bar->Relayout();
+  EXPECT_EQ(bar->GetAddButton(), add);
+  EXPECT_EQ(bar->GetChildren().size(), children) << "no second add button";
+  EXPECT_EQ(add->GetBounds().x, 5);
+  EXPECT_EQ(add->GetBounds().y, 265);
+  EXPECT_EQ(add->GetBounds().width, 30);
+  EXPECT_FALSE(add->GetToolTip().empty());
+  bar->GetFavoritesList()->add_item(Item("F1"), false, false, true);
+  fw::Button* favourite = bar->GetButtons().back();
+  fw::Button* unused = bar->GetButtons().front();
+  struct Case {
+    std::string value;
+    int grey;
+  } cases[] = {{"open", 0xFE}, {"", 0xFE}, {"closed", 0xF6}, {"open", 0xFE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    fw::NotifyArguments arguments{{"drawer-toggle", c.value}};
+    bar->OnNotify("drawer-toggle", arguments);
+    EXPECT_EQ(bar->GetFavoritesColor() & 0xFF, uint32_t(c.grey));
+    // No alpha: the top byte of the pixel word is 255.
+    EXPECT_EQ(Fill(favourite), std::make_pair(c.grey, 0));
+    EXPECT_EQ(Fill(add), std::make_pair(c.grey, 0));
+  }
+  EXPECT_EQ(Fill(unused), std::make_pair(0xF6, 0)) << "only shown favourites follow the drawer";
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, AClickOnABrushPicksItsEntryAndTheBrushTool) {
+  Lists lists(2, 0);
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  bar->SetRecentList(&lists.recent);
+  bar->LayoutButtons();
+  Quarn::Brushwerk::Tools::choose_tool(Quarn::Brushwerk::Tools::kHandTool);
+  // A button without an entry acts on nothing.
+  bar->GetButtons()[3]->HandleClick();
+  EXPECT_EQ(lists.recent.selection(), 0);
+  EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id,
+            Quarn::Brushwerk::Tools::kHandTool);
+  bar->GetButtons()[1]->HandleClick();
+  EXPECT_EQ(lists.recent.selection(), 2);
+  EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id,
+            Quarn::Brushwerk::Tools::kBrushTool);
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, ARedrawInvalidatesTheBarOnlyWhileItsWindowIsVisible) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  host.window->update_region.set_empty();
+  bp::HideWindow(host.window);
+  bar->Refresh();
+  EXPECT_TRUE(host.window->update_region.empty());
+  bp::ShowWindow(host.window);
+  host.window->update_region.set_empty();
+  bar->Refresh();
+  EXPECT_EQ(host.window->update_region.bounds(),
+            (bp::RegionRect{kContentLeft, kContentTop, kContentLeft + 40, kContentTop + 300}));
   Destroy(bar);
 }
 
