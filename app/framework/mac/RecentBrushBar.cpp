@@ -106,12 +106,32 @@ void Brush_MRU::OnNotify(const std::string& name, NotifyArguments& arguments) {
     const auto found = arguments.find(name);
     const std::string value = found != arguments.end() ? found->second : std::string();
     if (!value.empty()) {
-      favoritesColor_ = value == "open" ? kFavoritesColorDrawerOpen : kFavoritesColor;
+      drawerOpen_ = value == "open";
+      favoritesColor_ = drawerOpen_ ? kFavoritesColorDrawerOpen : kFavoritesColor;
       ApplyFavoritesColor();
+      Refresh();
+    }
+  } else if (name == "drawer-drag") {
+    const auto found = arguments.find(name);
+    if (found != arguments.end() && !found->second.empty()) {
+      dragging_ = found->second == "start";
       Refresh();
     }
   }
   Object::OnNotify(name, arguments);
+}
+
+int32_t Brush_MRU::GetFavoritesHeight() const {
+  int64_t height = int64_t(yInset_) + buttonSize_ - 1;
+  if (shownFavorites_ > 0)
+    height += gap_ + int64_t(shownFavorites_) * (int64_t(buttonSize_) + gap_);
+  return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
+}
+
+int32_t Brush_MRU::GetRecentsHeight() {
+  const int64_t height = int64_t(rbb::zero_when_unset(Height().Resolve())) - (int64_t(gap_) + 3) -
+                         GetFavoritesHeight();
+  return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
 }
 
 void Brush_MRU::ApplyFavoritesColor() {

@@ -72,6 +72,8 @@ class Brush_MRU : public Object {
   // The favourites' background colour while the drawer is closed and open.
   static constexpr uint32_t kFavoritesColor = 0xF6F6F6u;
   static constexpr uint32_t kFavoritesColorDrawerOpen = 0xFEFEFEu;
+  // The outline of the two areas the native bar draws behind the buttons.
+  static constexpr uint32_t kFrameColor = 0xD4D4D4u;
 
   explicit Brush_MRU(IFrameworkObject* parent);
   ~Brush_MRU() override;
@@ -79,6 +81,8 @@ class Brush_MRU : public Object {
   void ReadLayoutAttributes(std::map<std::string, std::string>& attributes) override;
   // "drawer-toggle": "open" gives the favourites and the add button the
   // open drawer's colour, any other non-empty value the normal one.
+  // "drawer-drag": "start" marks a brush drag under way, any other
+  // non-empty value its end. Either redraws the bar.
   void OnNotify(const std::string& name, NotifyArguments& arguments) override;
   // The bar's own two lists and their bindings; the lists are read at the
   // next layout. A list that cannot be made stays null and shows nothing.
@@ -108,6 +112,14 @@ class Brush_MRU : public Object {
   void RequestReload() { reload_ = true; }
   bool IsReloadPending() const { return reload_; }
   void SetFavoritesColor(uint32_t rgb) { favoritesColor_ = rgb & 0x00FFFFFFu; }
+
+  // The heights of the favourites area at the foot of the bar (it grows
+  // with the favourites shown) and of the recent area above it; the bottom
+  // margin (gap + 3) lies between them.
+  int32_t GetFavoritesHeight() const;
+  int32_t GetRecentsHeight();
+  bool IsDrawerOpen() const { return drawerOpen_; }
+  bool IsDragging() const { return dragging_; }
 
   int32_t GetButtonSize() const { return buttonSize_; }
   int32_t GetCapacity() const { return capacity_; }
@@ -155,6 +167,8 @@ class Brush_MRU : public Object {
   int32_t shownFavorites_ = 0;
   int32_t shownRecent_ = 0;
   uint32_t favoritesColor_ = kFavoritesColor;
+  bool drawerOpen_ = false;
+  bool dragging_ = false;
   // The lists CreateLists made; the bindings, declared after them, detach
   // before the lists go.
   std::unique_ptr<BLTrackerBuddy> ownRecent_;

@@ -1,5 +1,8 @@
 #include "app/framework/mac/RecentBrushBarPeer.h"
 
+#include <algorithm>
+
+#include "app/framework/DrawingRoutines.h"
 #include "platform/region.h"
 #include "platform/window.h"
 
@@ -11,6 +14,26 @@ namespace recent_brush_bar_peer_detail {
 
 int64_t zero_when_unset(int32_t length) {
   return length == Utility::kUnsetLength ? 0 : length;
+}
+
+double grey_of(uint32_t rgb) {
+  return double(rgb & 0xFF) / 255.0;
+}
+
+// A rounded rectangle: outlined `line` wide on the rectangle inset by
+// `inset`, then filled inset by 1. The corners never exceed half a side.
+void draw_area(bw::platform::cg::Context& context, double y, double width, double height,
+               double radius, double frame, double fill, double line, double inset) {
+  if (width <= 0 || height <= 0) return;
+  const auto rounded = [&](double by) {
+    const double w = width - 2 * by, h = height - 2 * by;
+    if (w <= 0 || h <= 0) return false;
+    const double r = std::min({radius, w / 2, h / 2});
+    Utility::AddRoundedRectPath(context, by, y + by, w, h, r, r);
+    return true;
+  };
+  if (rounded(inset)) context.StrokePath({frame, frame, frame, 1}, line);
+  if (rounded(1)) context.FillPath({fill, fill, fill, 1});
 }
 
 }  // namespace recent_brush_bar_peer_detail
@@ -48,6 +71,7 @@ void Brush_MRU::Create() {
   if (window != nullptr)
     bp::CreateUserPaneControl(window, &bounds, bp::kControlSupportsEmbedding, &control_);
   if (control_ != nullptr && IsVisibleAtStart()) bp::SetControlVisibility(control_, true, true);
+  if (control_ != nullptr) InstallDrawHandler();
   Framework::Brush_MRU::Create();
 }
 
@@ -72,6 +96,26 @@ void Brush_MRU::Show() {
 void Brush_MRU::Hide() {
   Framework::Brush_MRU::Hide();
   bp::HideControl(control_);
+}
+
+OSStatus Brush_MRU::Draw(CGContextRef context) {
+  if (context == nullptr) return bp::kNoErr;
+  const double width = double(rbp::zero_when_unset(Width().Resolve()));
+  const double height = double(rbp::zero_when_unset(Height().Resolve()));
+  const double radius = std::min(width, height) / 2;
+  const double frame = rbp::grey_of(kFrameColor);
+  context->SaveState();
+  context->SetRGBFillColor(240.0 / 255.0, 240.0 / 255.0, 240.0 / 255.0, 1);
+  context->FillRect(-2, -2, width + 4, height + 4);
+  const double recents = std::max(0.0, double(GetRecentsHeight()));
+  rbp::draw_area(*context, 0, width, recents, radius, frame, rbp::grey_of(kFavoritesColor), 1, 0);
+  const double favourites = std::clamp(double(GetFavoritesHeight()), 0.0, height);
+  const double line = IsDragging() ? 2.5 : IsDrawerOpen() ? 1.5 : 1;
+  const double inset = IsDragging() ? 2.5 : IsDrawerOpen() ? 1 : 0;
+  rbp::draw_area(*context, height - favourites, width, favourites, radius, frame,
+                 rbp::grey_of(GetFavoritesColor()), line, inset);
+  context->RestoreState();
+  return bp::kNoErr;
 }
 
 void Brush_MRU::Refresh() {

@@ -7,7 +7,11 @@
 // parent relative, and only the pane is moved to the window position. The
 // buttons are not embedded in the pane; they sit in the bar's coordinate
 // space beside it. A redraw request invalidates the bar's rectangle while
-// the window is visible. Main thread only.
+// the window is visible. The pane's drawing: a light grey ground, the
+// recent area across the top and the favourites area across the foot, each
+// a rounded rectangle outlined in the frame grey and filled with its own
+// grey; the favourites' outline is heavier while the drawer is open and
+// heavier still during a brush drag. Main thread only.
 #pragma once
 
 #include "app/framework/mac/MacObject.h"
@@ -30,6 +34,7 @@ class Brush_MRU : public Framework::Brush_MRU, public EventHandler {
   void Refresh() override;
 
   // --- EventHandler ---
+  OSStatus Draw(CGContextRef context) override;
   WindowRef GetWindow() override;
   ControlRef GetControl() override { return control_; }
   bool EmbedsChildren() override { return false; }

@@ -5,6 +5,7 @@
 #include "app/framework/mac/RecentBrushBarPeer.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
+#include "platform/cg/context.h"
 
 #include <string>
 #include <utility>
@@ -311,6 +312,36 @@ TEST_F(NativeBrushBar, ARedrawInvalidatesTheBarOnlyWhileItsWindowIsVisible) {
   bar->Refresh();
   EXPECT_EQ(host.window->update_region.bounds(),
             (bp::RegionRect{kContentLeft, kContentTop, kContentLeft + 40, kContentTop + 300}));
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, ThePaneDrawsTheRecentAndFavouritesAreasInTheirGreys) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  // No favourites: the favourites area is inset + size - 1 = 39 high at the
+  // foot, the recent area 300 - 8 - 39 = 253 high at the top, and the
+  // ground shows in the 8 pixels between them.
+  EXPECT_EQ(bar->GetFavoritesHeight(), 39);
+  EXPECT_EQ(bar->GetRecentsHeight(), 253);
+  struct Case {
+    const char* name;
+    std::string drawer;
+    uint32_t favourites;
+  } cases[] = {{"closed", "closed", 0xFFF6F6F6u}, {"open", "open", 0xFFFEFEFEu}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::NotifyArguments arguments{{"drawer-toggle", c.drawer}};
+    bar->OnNotify("drawer-toggle", arguments);
+    bp::cg::Context context(40, 300);
+    EXPECT_EQ(bar->Draw(&context), bp::kNoErr);
+    EXPECT_EQ(context.PixelAt(20, 120), 0xFFF6F6F6u) << "recent area";
+    EXPECT_EQ(context.PixelAt(20, 257), 0xFFF0F0F0u) << "ground between the areas";
+    EXPECT_EQ(context.PixelAt(20, 280), c.favourites) << "favourites area";
+  }
+  // Each favourite shown grows the favourites area by a place.
+  bar->GetFavoritesList()->add_item(Item("F1"), false, false, true);
+  EXPECT_EQ(bar->GetFavoritesHeight(), 39 + 5 + 35);
+  EXPECT_EQ(bar->GetRecentsHeight(), 253 - 40);
   Destroy(bar);
 }
 
