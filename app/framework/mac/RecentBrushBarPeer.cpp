@@ -57,8 +57,7 @@ WindowRef Brush_MRU::GetWindow() {
 }
 
 QDRect Brush_MRU::WindowBounds() {
-  IFrameworkObject* parent = GetParent();
-  const Point origin = parent != nullptr ? parent->GetClientOrigin() : Point{};
+  const Point origin = GetClientOrigin();
   return bp::qd_rect(rbp::zero_when_unset(X().Resolve()) + origin.x,
                      rbp::zero_when_unset(Y().Resolve()) + origin.y,
                      rbp::zero_when_unset(Width().Resolve()),
@@ -86,6 +85,11 @@ void Brush_MRU::SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
   bp::MoveControl(control_, bounds.left, bounds.top);
   bp::SizeControl(control_, bp::clamp_to_int16(int64_t(bounds.right) - bounds.left),
                   bp::clamp_to_int16(int64_t(bounds.bottom) - bounds.top));
+}
+
+Point Brush_MRU::GetClientOrigin() {
+  IFrameworkObject* parent = GetParent();
+  return parent != nullptr ? parent->GetClientOrigin() : Point{};
 }
 
 void Brush_MRU::Show() {

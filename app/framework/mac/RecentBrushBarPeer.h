@@ -29,6 +29,9 @@ class Brush_MRU : public Framework::Brush_MRU, public EventHandler {
   void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void Show() override;
   void Hide() override;
+  // The buttons' positions include the bar's own x and y: they are in the
+  // parent's coordinate space, so the parent's origin is theirs.
+  Point GetClientOrigin() override;
 
   // --- Framework::Brush_MRU ---
   void Refresh() override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/framework/mac/Button.h"
 #include "app/framework/mac/RecentBrushBarPeer.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
@@ -198,9 +199,15 @@ std::pair<int, int> Fill(fw::Object* button) {
   return {c.red, c.alpha};
 }
 
-mac::Brush_MRU* MakeNativeBar(fw::IFrameworkObject* parent) {
+// A host whose client area starts inside it, as a titled palette's does.
+class BarInsetHost : public Host {
+ public:
+  fw::Point GetClientOrigin() override { return {30, 20}; }
+};
+
+mac::Brush_MRU* MakeNativeBar(fw::IFrameworkObject* parent, const std::string& x = "0") {
   auto* bar = new mac::Brush_MRU(parent);
-  Attributes attributes{{"x", "0"}, {"y", "0"}, {"width", "40"}, {"height", "300"}};
+  Attributes attributes{{"x", x}, {"y", "0"}, {"width", "40"}, {"height", "300"}};
   bar->ReadLayoutAttributes(attributes);
   bar->ResolveUnsetBounds();
   bar->Create();
@@ -342,6 +349,26 @@ TEST_F(NativeBrushBar, ThePaneDrawsTheRecentAndFavouritesAreasInTheirGreys) {
   bar->GetFavoritesList()->add_item(Item("F1"), false, false, true);
   EXPECT_EQ(bar->GetFavoritesHeight(), 39 + 5 + 35);
   EXPECT_EQ(bar->GetRecentsHeight(), 253 - 40);
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, UnderAnInsetParentThePaneAndItsButtonsStayTogether) {
+  BarInsetHost inset;
+  Lists lists(1, 0);
+  mac::Brush_MRU* bar = MakeNativeBar(&inset, "10");
+  ASSERT_NE(bar, nullptr);
+  bar->SetRecentList(&lists.recent);
+  bar->LayoutButtons();
+  bar->Relayout();
+  QDRect pane{}, button{};
+  bp::GetControlBounds(bar->GetControl(), &pane);
+  EXPECT_EQ(Edges(pane), (std::array<int, 4>{20, 40, 320, 80}));
+  auto* first = dynamic_cast<mac::Button*>(bar->GetButtons().front());
+  ASSERT_NE(first, nullptr);
+  bp::GetControlBounds(first->GetControl(), &button);
+  // Inset 5 across and 10 down from the pane's corner.
+  EXPECT_EQ(button.left, pane.left + 5);
+  EXPECT_EQ(button.top, pane.top + 10);
   Destroy(bar);
 }
 
