@@ -4,7 +4,7 @@
 
 #include "app/brushes/BrushSeams.h"
 #include "app/framework/ObjectFactory.h"
-#include "app/framework/mac/RecentBrushBar.h"
+#include "app/framework/mac/RecentBrushBarPeer.h"
 #include "app/framework/widgets/PresetControl.h"
 #include "app/windows/BackgroundWindow.h"
 #include "app/windows/BrushPreviews.h"
@@ -52,7 +52,7 @@ void install_windows_services() {
   fw::RegisterObjectCreator("tabs", &tabs_creator);
   // The brush bar of the favourites drawer is a window element of these
   // layouts too.
-  static fw::ObjectCreator<fw::Brush_MRU> brush_mru_creator;
+  static fw::ObjectCreator<fw::Mac::Brush_MRU> brush_mru_creator;
   fw::RegisterObjectCreator("brush-mru", &brush_mru_creator);
   fw::SetPresetDialogRunner(&RunPresetDialogLayout);
 

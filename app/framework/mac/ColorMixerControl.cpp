@@ -92,6 +92,26 @@ void ColorMixerControl::SetBounds(int32_t x, int32_t y, int32_t width, int32_t h
                     bp::clamp_to_int16(Height().Resolve()));
 }
 
+void ColorMixerControl::Show() {
+  Framework::ColorMixerControl::Show();
+  bp::ShowControl(control_);
+}
+
+void ColorMixerControl::Hide() {
+  Framework::ColorMixerControl::Hide();
+  bp::HideControl(control_);
+}
+
+void ColorMixerControl::Enable() {
+  Framework::ColorMixerControl::Enable();
+  bp::EnableControl(control_);
+}
+
+void ColorMixerControl::Disable() {
+  Framework::ColorMixerControl::Disable();
+  bp::DisableControl(control_);
+}
+
 void ColorMixerControl::RefreshAppearance() {
   if (control_ != nullptr) bp::HIViewSetNeedsDisplay(control_, true);
 }
@@ -180,7 +200,8 @@ OSStatus ColorMixerControl::HandleWindowEvent(EventHandlerCallRef, EventRef even
   if (status != bp::kNoErr) return status;
   QDRect bounds{};
   bp::GetControlBounds(control_, &bounds);
-  const bool inside = bp::qd_rect_contains(bounds, where.h, where.v);
+  const bool inside =
+      bp::qd_rect_contains(bounds, where.h, where.v) && bp::IsControlEnabled(control_);
   if (!mouse) {
     const auto tool = GetMixerPadOperations().tool_cursor;
     SetCursorById(inside && tool != nullptr ? tool() : -1, false, nullptr);

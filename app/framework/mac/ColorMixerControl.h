@@ -38,6 +38,12 @@ class ColorMixerControl : public Framework::ColorMixerControl, public EventHandl
   void Create() override;
   void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height) override;
   void RefreshAppearance() override;
+  // Carried to the pane: a hidden pane neither draws nor takes the mouse,
+  // and a disabled one takes no press and shows no tool cursor.
+  void Show() override;
+  void Hide() override;
+  void Enable() override;
+  void Disable() override;
 
   // --- Framework::ColorMixerControl ---
   void UpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) override;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/SharedNames.h"
 #include "app/framework/KeyedValues.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/tools/ToolChoice.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Framework {
@@ -30,6 +33,19 @@ std::wstring display_name(BLTrackerBuddy* list, int32_t n) {
   return SystemStringToWString(name.substr(0, 255));
 }
 
+// Brush buttons start with the normal colour, with no alpha.
+constexpr uint32_t kButtonBackground = 0xFF000000u | Brush_MRU::kFavoritesColor;
+// The tool a click on a brush switches to.
+constexpr int16_t kBrushTool = 1;
+
+void listen_to(DataBinding::IDataListener* listener, const std::string& name) {
+  // Not told at once: before the bar's first layout there is nothing to
+  // place.
+  if (DataBinding::IDataSource* source =
+          DataBinding::FindOrCreateDataSource(DataBinding::GetDataSourceCollection(), name))
+    source->AddListener(listener, false);
+}
+
 }  // namespace recent_brush_bar_detail
 
 namespace rbb = recent_brush_bar_detail;
@@ -38,9 +54,105 @@ void SetTrackerPictureProvider(TrackerPictureProvider provider) {
   rbb::g_picture_provider = provider;
 }
 
+TrackerBinding::TrackerBinding(Brush_MRU* bar) : bar_(bar) {
+  rbb::listen_to(this, DataBinding::kSourceBrushTrackerSource);
+}
+
+void TrackerBinding::OnDataChanged(DataBinding::IDataSource*) {
+  bar_->LayoutButtons();
+}
+
+FavoritesBinding::FavoritesBinding(Brush_MRU* bar) : bar_(bar) {
+  rbb::listen_to(this, DataBinding::kSourceBrushFavoritesSource);
+}
+
+void FavoritesBinding::OnDataChanged(DataBinding::IDataSource*) {
+  bar_->LayoutButtons();
+}
+
+const std::string& Brush_MRU::ButtonEventHandler::GetName() const {
+  static const std::string kAnonymous;
+  return kAnonymous;
+}
+
+void Brush_MRU::ButtonEventHandler::HandleEvent(DataBinding::IEvent*,
+                                                DataBinding::IEventSender* sender,
+                                                DataBinding::IEventArguments*) {
+  if (auto* button = dynamic_cast<Button*>(sender)) bar_->ClickButton(button);
+}
+
 Brush_MRU::Brush_MRU(IFrameworkObject* parent) : Object(parent) {}
 
 Brush_MRU::~Brush_MRU() = default;
+
+void Brush_MRU::CreateLists() {
+  trackerBinding_.reset();
+  favoritesBinding_.reset();
+  // Each list's counter is registered before its binding looks it up, so
+  // the binding follows the list's own counter.
+  ownRecent_ =
+      std::make_unique<BLTrackerBuddy>(DataBinding::kSourceBrushTrackerSource, kTrackerFileName);
+  recentList_ = ownRecent_.get();
+  trackerBinding_ = std::make_unique<TrackerBinding>(this);
+  ownFavorites_ = std::make_unique<BLTrackerBuddy>(DataBinding::kSourceBrushFavoritesSource,
+                                                   kFavoritesFileName);
+  favoritesList_ = ownFavorites_.get();
+  favoritesBinding_ = std::make_unique<FavoritesBinding>(this);
+  reload_ = true;
+}
+
+void Brush_MRU::OnNotify(const std::string& name, NotifyArguments& arguments) {
+  if (name == "drawer-toggle") {
+    const auto found = arguments.find(name);
+    const std::string value = found != arguments.end() ? found->second : std::string();
+    if (!value.empty()) {
+      drawerOpen_ = value == "open";
+      favoritesColor_ = drawerOpen_ ? kFavoritesColorDrawerOpen : kFavoritesColor;
+      ApplyFavoritesColor();
+      Refresh();
+    }
+  } else if (name == "drawer-drag") {
+    const auto found = arguments.find(name);
+    if (found != arguments.end() && !found->second.empty()) {
+      dragging_ = found->second == "start";
+      Refresh();
+    }
+  }
+  Object::OnNotify(name, arguments);
+}
+
+int32_t Brush_MRU::GetFavoritesHeight() const {
+  int64_t height = int64_t(yInset_) + buttonSize_ - 1;
+  if (shownFavorites_ > 0)
+    height += gap_ + int64_t(shownFavorites_) * (int64_t(buttonSize_) + gap_);
+  return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
+}
+
+int32_t Brush_MRU::GetRecentsHeight() {
+  const int64_t height = int64_t(rbb::zero_when_unset(Height().Resolve())) - (int64_t(gap_) + 3) -
+                         GetFavoritesHeight();
+  return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
+}
+
+void Brush_MRU::ApplyFavoritesColor() {
+  const uint32_t pixel = 0xFF000000u | favoritesColor_;
+  const size_t shown = size_t(std::max<int32_t>(shownFavorites_, 0));
+  for (size_t j = 0; j < shown && j < buttons_.size(); ++j)
+    buttons_[buttons_.size() - 1 - j]->SetBackgroundColor(pixel);
+  if (auto* add = dynamic_cast<Button*>(addButton_)) add->SetBackgroundColor(pixel);
+}
+
+void Brush_MRU::ClickButton(Button* button) {
+  const auto at = std::find(buttons_.begin(), buttons_.end(), button);
+  if (at == buttons_.end()) return;
+  const ButtonEntry entry = entries_[size_t(at - buttons_.begin())];
+  if (entry.list == nullptr || entry.entryNumber < 1 ||
+      entry.entryNumber > rbb::count_of(entry.list))
+    return;
+  entry.list->select_item(entry.entryNumber);
+  if (recentList_ != nullptr) recentList_->add_current_variant();
+  Tools::choose_tool(rbb::kBrushTool);
+}
 
 void Brush_MRU::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
   Object::ReadLayoutAttributes(attributes);
@@ -84,9 +196,28 @@ void Brush_MRU::CreateButtons() {
     button->Height().Set(buttonSize_);
     button->Create();
     button->Hide();
+    button->SetBackgroundColor(rbb::kButtonBackground);
+    button->GetClickEvent().AddResponder(&buttonHandler_);
     buttons_.push_back(button);
   }
   entries_.assign(buttons_.size(), ButtonEntry{});
+  if (addButton_ != nullptr) return;
+  auto* add = dynamic_cast<Button*>(ItemFactory::CreateByTag("button", this));
+  if (add == nullptr) return;
+  // Not embedded in the bar's pane: like the brush buttons, it is placed
+  // in the bar's own coordinate space, which embedding would offset again.
+  std::map<std::string, std::string> attributes{
+      {"tool-tip", "General|Favorites Tooltip"},
+      {"onClick", "proxy: function='Toggle Variant Lock';"},
+      {"bg-color", "0x00F6F6F6"},
+      {"image-file", "drawer-icon-add.png"},
+      {"behaviour", "toggle; retain-focus;"},
+      {"image-button-type", "iconic; no-background"},
+      {"width", std::to_string(buttonSize_)},
+      {"height", std::to_string(buttonSize_)}};
+  add->ReadLayoutAttributes(attributes);
+  add->Create();
+  addButton_ = add;
 }
 
 void Brush_MRU::ShowEntry(size_t index, BLTrackerBuddy* list, int32_t n, bool favourite, int32_t x,

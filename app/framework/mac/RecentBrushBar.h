@@ -10,15 +10,26 @@
 // nothing. Positions are in the bar's own coordinate space (the bar's x and
 // y included), as the bar's siblings are. The pictures of the entries come
 // from the brush library's picture provider (SetTrackerPictureProvider);
-// until one is installed the buttons show none. Main thread only.
+// until one is installed the buttons show none.
+//
+// CreateLists gives the bar lists of its own: the recent list, whose
+// change counter is "brush-tracker-source", and the favourites list
+// ("brush-favorites-source", "Favorites.xml"), both read from their files
+// at the next layout. The two bindings lay the buttons out again whenever
+// either counter changes. A click on a brush button makes its entry's
+// variant current, records it in the recent list and picks the brush tool;
+// the add button at the foot runs "Toggle Variant Lock". Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/brushes/BrushTracker.h"
+#include "app/databinding/DataListener.h"
+#include "app/databinding/EventResponder.h"
 #include "app/framework/NativePicture.h"
 #include "app/framework/Object.h"
 #include "app/framework/widgets/Button.h"
@@ -30,6 +41,28 @@ namespace Quarn::Brushwerk::Framework {
 using TrackerPictureProvider = const Utility::NativePicture* (*)(BLTrackerBuddy* list, int32_t n);
 void SetTrackerPictureProvider(TrackerPictureProvider provider);
 
+class Brush_MRU;
+
+// The listeners of the lists' change counters: each change lays the bar's
+// buttons out again; the counter's value is not used.
+class TrackerBinding : public DataBinding::IDataListener {
+ public:
+  explicit TrackerBinding(Brush_MRU* bar);
+  void OnDataChanged(DataBinding::IDataSource* source) override;
+
+ private:
+  Brush_MRU* bar_;
+};
+
+class FavoritesBinding : public DataBinding::IDataListener {
+ public:
+  explicit FavoritesBinding(Brush_MRU* bar);
+  void OnDataChanged(DataBinding::IDataSource* source) override;
+
+ private:
+  Brush_MRU* bar_;
+};
+
 class Brush_MRU : public Object {
  public:
   struct ButtonEntry {
@@ -39,11 +72,21 @@ class Brush_MRU : public Object {
   // The favourites' background colour while the drawer is closed and open.
   static constexpr uint32_t kFavoritesColor = 0xF6F6F6u;
   static constexpr uint32_t kFavoritesColorDrawerOpen = 0xFEFEFEu;
+  // The outline of the two areas the native bar draws behind the buttons.
+  static constexpr uint32_t kFrameColor = 0xD4D4D4u;
 
   explicit Brush_MRU(IFrameworkObject* parent);
   ~Brush_MRU() override;
 
   void ReadLayoutAttributes(std::map<std::string, std::string>& attributes) override;
+  // "drawer-toggle": "open" gives the favourites and the add button the
+  // open drawer's colour, any other non-empty value the normal one.
+  // "drawer-drag": "start" marks a brush drag under way, any other
+  // non-empty value its end. Either redraws the bar.
+  void OnNotify(const std::string& name, NotifyArguments& arguments) override;
+  // The bar's own two lists and their bindings; the lists are read at the
+  // next layout. A list that cannot be made stays null and shows nothing.
+  void CreateLists();
   // Object's relayout, the bounds applied, the metrics, the buttons (the
   // first time), the layout.
   void Relayout() override;
@@ -53,24 +96,37 @@ class Brush_MRU : public Object {
 
   // Button size from the width, the number of places from the height.
   void UpdateMetrics();
-  // As many brush buttons as there are places, once: while none exist.
+  // As many brush buttons as there are places, once: while none exist;
+  // and the add button, once.
   void CreateButtons();
   void LayoutButtons();
 
   // The two lists (not owned; null: an empty list) and the add button.
   void SetRecentList(BLTrackerBuddy* list) { recentList_ = list; }
   void SetFavoritesList(BLTrackerBuddy* list) { favoritesList_ = list; }
+  BLTrackerBuddy* GetRecentList() const { return recentList_; }
+  BLTrackerBuddy* GetFavoritesList() const { return favoritesList_; }
   void SetAddButton(Object* button) { addButton_ = button; }
+  Object* GetAddButton() const { return addButton_; }
   // The lists are to be read from their files at the next layout.
   void RequestReload() { reload_ = true; }
   bool IsReloadPending() const { return reload_; }
   void SetFavoritesColor(uint32_t rgb) { favoritesColor_ = rgb & 0x00FFFFFFu; }
+
+  // The heights of the favourites area at the foot of the bar (it grows
+  // with the favourites shown) and of the recent area above it; the bottom
+  // margin (gap + 3) lies between them.
+  int32_t GetFavoritesHeight() const;
+  int32_t GetRecentsHeight();
+  bool IsDrawerOpen() const { return drawerOpen_; }
+  bool IsDragging() const { return dragging_; }
 
   int32_t GetButtonSize() const { return buttonSize_; }
   int32_t GetCapacity() const { return capacity_; }
   int32_t GetShownRecent() const { return shownRecent_; }
   int32_t GetShownFavorites() const { return shownFavorites_; }
   Rect GetAddButtonRect() const { return addButtonRect_; }
+  uint32_t GetFavoritesColor() const { return favoritesColor_; }
   const std::vector<Button*>& GetButtons() const { return buttons_; }
   const ButtonEntry* GetButtonEntry(size_t index) const {
     return index < entries_.size() ? &entries_[index] : nullptr;
@@ -79,6 +135,20 @@ class Brush_MRU : public Object {
   virtual void Refresh() {}
 
  private:
+  // The click of a brush button acts on the entry it shows.
+  class ButtonEventHandler : public DataBinding::IEventResponder {
+   public:
+    explicit ButtonEventHandler(Brush_MRU* bar) : bar_(bar) {}
+    const std::string& GetName() const override;
+    void HandleEvent(DataBinding::IEvent* event, DataBinding::IEventSender* sender,
+                     DataBinding::IEventArguments* arguments) override;
+
+   private:
+    Brush_MRU* bar_;
+  };
+
+  void ClickButton(Button* button);
+  void ApplyFavoritesColor();
   void ShowEntry(size_t index, BLTrackerBuddy* list, int32_t n, bool favourite, int32_t x,
                  int32_t y);
 
@@ -97,6 +167,15 @@ class Brush_MRU : public Object {
   int32_t shownFavorites_ = 0;
   int32_t shownRecent_ = 0;
   uint32_t favoritesColor_ = kFavoritesColor;
+  bool drawerOpen_ = false;
+  bool dragging_ = false;
+  // The lists CreateLists made; the bindings, declared after them, detach
+  // before the lists go.
+  std::unique_ptr<BLTrackerBuddy> ownRecent_;
+  std::unique_ptr<BLTrackerBuddy> ownFavorites_;
+  std::unique_ptr<TrackerBinding> trackerBinding_;
+  std::unique_ptr<FavoritesBinding> favoritesBinding_;
+  ButtonEventHandler buttonHandler_{this};
 };
 
 void reset_recent_brush_bar_for_tests();

@@ -267,4 +267,35 @@ TEST_F(ColorMixerPeer, TheCursorIsTheToolsOverThePaneAndTheArrowElsewhere) {
   Destroy(mixer);
 }
 
+TEST_F(ColorMixerPeer, AHiddenOrDisabledPaneTakesNoPressAndShowsNoToolCursor) {
+  db::DataSource<int32_t> focus{db::kSourcePaintingFocusCount, 0, false};
+  Mixer* mixer = MakeAt(&host, 10, 20, 100, 100);
+  struct Case {
+    const char* name;
+    void (*off)(Mixer*);
+    void (*on)(Mixer*);
+  } cases[] = {
+      {"hidden", [](Mixer* m) { m->Hide(); }, [](Mixer* m) { m->Show(); }},
+      {"disabled", [](Mixer* m) { m->Disable(); }, [](Mixer* m) { m->Enable(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.off(mixer);
+    EXPECT_EQ(Mouse(bp::kEventMouseDown, 50, 50), bp::kEventNotHandledErr);
+    EXPECT_FALSE(mixer->IsTracking());
+    EXPECT_EQ(focus.GetValue(), 0);
+    CursorChange(50, 50);
+    EXPECT_NE(bp::CurrentCursorId(), 206);
+    EXPECT_TRUE(fake.calls.empty());
+    // Shown and enabled again, the pane takes presses as before.
+    c.on(mixer);
+    EXPECT_EQ(Mouse(bp::kEventMouseDown, 50, 50), bp::kNoErr);
+    EXPECT_EQ(Mouse(bp::kEventMouseUp, 50, 50), bp::kNoErr);
+    EXPECT_EQ(focus.GetValue(), 1);
+    focus.SetValue(0);
+    fake.calls.clear();
+  }
+  Destroy(mixer);
+}
+
 }  // namespace peertest::mixer_peer_test

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/framework/mac/Button.h"
+#include "app/framework/mac/RecentBrushBarPeer.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/ToolManager.h"
+#include "platform/cg/context.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +19,7 @@ namespace peertest {
 
 namespace {
 
+namespace bp = bw::platform;
 using Bar = fw::Brush_MRU;
 
 struct Lists {
@@ -180,6 +187,188 @@ TEST_F(RecentBrushBar, TheReloadFlagReadsTheListsOnce) {
   Lists::Add(lists.recent, "later");
   bar->LayoutButtons();
   EXPECT_EQ(bar->GetShownRecent(), 1) << "no second read";
+  Destroy(bar);
+}
+
+namespace {
+
+// The grey of a button's background fill, and its alpha.
+std::pair<int, int> Fill(fw::Object* button) {
+  const auto c = button->GetDrawingTraits()->GetColor(
+      Quarn::Brushwerk::Utility::DrawingTraits::kBackground, {});
+  return {c.red, c.alpha};
+}
+
+// A host whose client area starts inside it, as a titled palette's does.
+class BarInsetHost : public Host {
+ public:
+  fw::Point GetClientOrigin() override { return {30, 20}; }
+};
+
+mac::Brush_MRU* MakeNativeBar(fw::IFrameworkObject* parent, const std::string& x = "0") {
+  auto* bar = new mac::Brush_MRU(parent);
+  Attributes attributes{{"x", x}, {"y", "0"}, {"width", "40"}, {"height", "300"}};
+  bar->ReadLayoutAttributes(attributes);
+  bar->ResolveUnsetBounds();
+  bar->Create();
+  bar->ApplyInitialState();
+  bar->Relayout();
+  return bar;
+}
+
+BLTrackerItem Item(const std::string& name) {
+  BLTrackerItem item;
+  item.category = "Pens";
+  item.name = name;
+  item.display_name = name;
+  return item;
+}
+
+using NativeBrushBar = RecentBrushBar;
+
+}  // namespace
+
+TEST_F(NativeBrushBar, TheNativeBarHasItsOwnListsThatItsBindingsFollow) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->GetControl(), nullptr);
+  EXPECT_FALSE(bar->IsReloadPending()) << "read at the first layout";
+  BLTrackerBuddy* recent = bar->GetRecentList();
+  BLTrackerBuddy* favourites = bar->GetFavoritesList();
+  ASSERT_NE(recent, nullptr);
+  ASSERT_NE(favourites, nullptr);
+  EXPECT_NE(recent, favourites);
+  EXPECT_EQ(favourites->file_name(), "Favorites.xml");
+  // Announced changes of either list lay the buttons out again at once.
+  recent->add_item(Item("R1"), false, false, true);
+  favourites->add_item(Item("F1"), false, false, true);
+  EXPECT_EQ(Shown(bar), (std::vector<std::string>{"R1@5,10", "-", "-", "-", "-", "F1@5,230d"}));
+  // A change the list does not announce moves nothing.
+  favourites->add_item(Item("F2"), false, false, false);
+  EXPECT_EQ(bar->GetShownFavorites(), 1);
+  // The pane covers the bar and stays there through further layouts.
+  bar->Relayout();
+  bar->Relayout();
+  QDRect r{};
+  bp::GetControlBounds(bar->GetControl(), &r);
+  EXPECT_EQ(Edges(r), (std::array<int, 4>{0, 0, 300, 40}));
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, TheAddButtonIsMadeOnceAndTheDrawerTintsItWithTheFavourites) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  auto* add = dynamic_cast<fw::Button*>(bar->GetAddButton());
+  ASSERT_NE(add, nullptr);
+  const size_t children = bar->GetChildren().size();
+  bar->Relayout();
+  EXPECT_EQ(bar->GetAddButton(), add);
+  EXPECT_EQ(bar->GetChildren().size(), children) << "no second add button";
+  EXPECT_EQ(add->GetBounds().x, 5);
+  EXPECT_EQ(add->GetBounds().y, 265);
+  EXPECT_EQ(add->GetBounds().width, 30);
+  EXPECT_FALSE(add->GetToolTip().empty());
+  bar->GetFavoritesList()->add_item(Item("F1"), false, false, true);
+  fw::Button* favourite = bar->GetButtons().back();
+  fw::Button* unused = bar->GetButtons().front();
+  struct Case {
+    std::string value;
+    int grey;
+  } cases[] = {{"open", 0xFE}, {"", 0xFE}, {"closed", 0xF6}, {"open", 0xFE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    fw::NotifyArguments arguments{{"drawer-toggle", c.value}};
+    bar->OnNotify("drawer-toggle", arguments);
+    EXPECT_EQ(bar->GetFavoritesColor() & 0xFF, uint32_t(c.grey));
+    // No alpha: the top byte of the pixel word is 255.
+    EXPECT_EQ(Fill(favourite), std::make_pair(c.grey, 0));
+    EXPECT_EQ(Fill(add), std::make_pair(c.grey, 0));
+  }
+  EXPECT_EQ(Fill(unused), std::make_pair(0xF6, 0)) << "only shown favourites follow the drawer";
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, AClickOnABrushPicksItsEntryAndTheBrushTool) {
+  Lists lists(2, 0);
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  bar->SetRecentList(&lists.recent);
+  bar->LayoutButtons();
+  Quarn::Brushwerk::Tools::choose_tool(Quarn::Brushwerk::Tools::kHandTool);
+  // A button without an entry acts on nothing.
+  bar->GetButtons()[3]->HandleClick();
+  EXPECT_EQ(lists.recent.selection(), 0);
+  EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id,
+            Quarn::Brushwerk::Tools::kHandTool);
+  bar->GetButtons()[1]->HandleClick();
+  EXPECT_EQ(lists.recent.selection(), 2);
+  EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id,
+            Quarn::Brushwerk::Tools::kBrushTool);
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, ARedrawInvalidatesTheBarOnlyWhileItsWindowIsVisible) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  host.window->update_region.set_empty();
+  bp::HideWindow(host.window);
+  bar->Refresh();
+  EXPECT_TRUE(host.window->update_region.empty());
+  bp::ShowWindow(host.window);
+  host.window->update_region.set_empty();
+  bar->Refresh();
+  EXPECT_EQ(host.window->update_region.bounds(),
+            (bp::RegionRect{kContentLeft, kContentTop, kContentLeft + 40, kContentTop + 300}));
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, ThePaneDrawsTheRecentAndFavouritesAreasInTheirGreys) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  // No favourites: the favourites area is inset + size - 1 = 39 high at the
+  // foot, the recent area 300 - 8 - 39 = 253 high at the top, and the
+  // ground shows in the 8 pixels between them.
+  EXPECT_EQ(bar->GetFavoritesHeight(), 39);
+  EXPECT_EQ(bar->GetRecentsHeight(), 253);
+  struct Case {
+    const char* name;
+    std::string drawer;
+    uint32_t favourites;
+  } cases[] = {{"closed", "closed", 0xFFF6F6F6u}, {"open", "open", 0xFFFEFEFEu}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::NotifyArguments arguments{{"drawer-toggle", c.drawer}};
+    bar->OnNotify("drawer-toggle", arguments);
+    bp::cg::Context context(40, 300);
+    EXPECT_EQ(bar->Draw(&context), bp::kNoErr);
+    EXPECT_EQ(context.PixelAt(20, 120), 0xFFF6F6F6u) << "recent area";
+    EXPECT_EQ(context.PixelAt(20, 257), 0xFFF0F0F0u) << "ground between the areas";
+    EXPECT_EQ(context.PixelAt(20, 280), c.favourites) << "favourites area";
+  }
+  // Each favourite shown grows the favourites area by a place.
+  bar->GetFavoritesList()->add_item(Item("F1"), false, false, true);
+  EXPECT_EQ(bar->GetFavoritesHeight(), 39 + 5 + 35);
+  EXPECT_EQ(bar->GetRecentsHeight(), 253 - 40);
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, UnderAnInsetParentThePaneAndItsButtonsStayTogether) {
+  BarInsetHost inset;
+  Lists lists(1, 0);
+  mac::Brush_MRU* bar = MakeNativeBar(&inset, "10");
+  ASSERT_NE(bar, nullptr);
+  bar->SetRecentList(&lists.recent);
+  bar->LayoutButtons();
+  bar->Relayout();
+  QDRect pane{}, button{};
+  bp::GetControlBounds(bar->GetControl(), &pane);
+  EXPECT_EQ(Edges(pane), (std::array<int, 4>{20, 40, 320, 80}));
+  auto* first = dynamic_cast<mac::Button*>(bar->GetButtons().front());
+  ASSERT_NE(first, nullptr);
+  bp::GetControlBounds(first->GetControl(), &button);
+  // Inset 5 across and 10 down from the pane's corner.
+  EXPECT_EQ(button.left, pane.left + 5);
+  EXPECT_EQ(button.top, pane.top + 10);
   Destroy(bar);
 }
 
