@@ -53,6 +53,8 @@ inline constexpr int16_t kPlainWindowDefinition = 1104;
 inline constexpr uint32_t kEventWindowActivated = 5;
 inline constexpr uint32_t kEventWindowDeactivated = 6;
 inline constexpr uint32_t kEventWindowBoundsChanged = 27;
+// The pointer moved over the window's content: the window sets the cursor.
+inline constexpr uint32_t kEventWindowCursorChange = 40;
 inline constexpr uint32_t kEventWindowClose = 72;
 inline constexpr uint32_t kEventParamMouseDelta = 0x6D647461;  // 'mdta'
 

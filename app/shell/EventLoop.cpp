@@ -224,7 +224,8 @@ void route_os_event(const pf::EventRecord& event, LoopState* state) {
   }
   if (selector == pf::kMouseMovedMessage) {
     if (!script_is_playing()) DocWindowMouseMoved(event);
-    Quarn::Brushwerk::Shell::send_window_mouse_dragged(event);
+    if (!Quarn::Brushwerk::Shell::send_window_mouse_dragged(event))
+      Quarn::Brushwerk::Shell::send_window_mouse_moved(event);
     if (state != nullptr) {
       if (state->last_sleep == 0) {
         idle_part_a(event, state);

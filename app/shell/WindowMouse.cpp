@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/shell/WindowList.h"
+#include "platform/qd.h"
+#include "platform/window_classes.h"
 
 namespace Quarn::Brushwerk::Shell {
 namespace window_mouse_detail {
@@ -69,6 +71,29 @@ bool send_window_mouse_dragged(const bw::platform::EventRecord& event) {
   const wmd::PressState& s = wmd::press_state();
   pf::SendMouseEventToWindow(window, pf::kEventMouseDragged, event.h, event.v, s.click_count,
                              event.modifiers);
+  return true;
+}
+
+bool send_window_mouse_moved(const bw::platform::EventRecord& event) {
+  namespace pf = bw::platform;
+  if (wmd::pressed_window() != nullptr) return false;
+  pf::WindowRef window = nullptr;
+  if (pf::FindWindow(event.h, event.v, &window) != pf::kInContent || window == nullptr ||
+      get_window_object(window) != nullptr)
+    return false;
+  pf::SendMouseEventToWindow(window, pf::kEventMouseMoved, event.h, event.v, 0, event.modifiers);
+  pf::EventRef change = nullptr;
+  if (pf::CreateEvent(pf::kEventClassWindow, pf::kEventWindowCursorChange, &change) != pf::kNoErr)
+    return true;
+  int32_t h = event.h, v = event.v;
+  pf::GlobalToLocal(window, &h, &v);
+  pf::SetEventParameter(change, pf::kEventParamDirectObject, pf::typeWindowRef, window);
+  pf::SetEventParameter(change, pf::kEventParamWindowMouseLocation, pf::typeQDPoint,
+                        QDPoint{pf::clamp_to_int16(v), pf::clamp_to_int16(h)});
+  pf::SetEventParameter(change, pf::kEventParamKeyModifiers, pf::typeUInt32,
+                        uint32_t(event.modifiers));
+  pf::SendEventToEventTarget(change, pf::GetWindowEventTarget(window));
+  pf::ReleaseEvent(change);
   return true;
 }
 

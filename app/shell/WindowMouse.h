@@ -23,6 +23,10 @@ bool send_window_mouse_down(bw::platform::WindowRef window, const bw::platform::
 bool send_window_mouse_up(const bw::platform::EventRecord& event);
 // A pointer move while a press a window took is held; false otherwise.
 bool send_window_mouse_dragged(const bw::platform::EventRecord& event);
+// A pointer move with no press held, over the content of such a window: the
+// window gets the move and then its cursor-change event, so the control
+// under the pointer sets the cursor. False when no such window is there.
+bool send_window_mouse_moved(const bw::platform::EventRecord& event);
 // The window holding the current press, or null (also once it is gone).
 bw::platform::WindowRef window_mouse_press_window();
 

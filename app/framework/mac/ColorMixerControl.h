@@ -22,12 +22,13 @@
 
 #include "app/framework/mac/MacObject.h"
 #include "app/framework/widgets/ColorMixerControl.h"
+#include "platform/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
 // The window's "the cursor may need changing" event, sent with the pointer
 // in content coordinates ('wmou', a QDPoint).
-inline constexpr uint32_t kEventWindowCursorChange = 40;
+using bw::platform::kEventWindowCursorChange;
 
 class ColorMixerControl : public Framework::ColorMixerControl, public EventHandler {
  public:

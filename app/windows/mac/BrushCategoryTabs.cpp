@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/region.h"
 #include "platform/window.h"
+#include "platform/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
@@ -21,7 +22,7 @@ namespace brush_category_tabs_detail {
 namespace bp = bw::platform;
 namespace cg = bw::platform::cg;
 
-constexpr uint32_t kEventWindowCursorChange = 40;
+using bp::kEventWindowCursorChange;
 
 cg::ColorComponents grey(int level) {
   const double g = level / 255.0;

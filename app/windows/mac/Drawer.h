@@ -30,6 +30,7 @@
 #include "platform/events.h"
 #include "platform/qd.h"
 #include "platform/surface.h"
+#include "platform/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
 
@@ -37,7 +38,7 @@ class Drawer : public Framework::Drawer, public EventHandler {
  public:
   // The window events it handles.
   static constexpr uint32_t kEventWindowPaint = 1013;
-  static constexpr uint32_t kEventWindowCursorChange = 40;
+  static constexpr uint32_t kEventWindowCursorChange = bw::platform::kEventWindowCursorChange;
   // Slide steps per second.
   static constexpr float kStepsPerSecond = 60.0f;
 

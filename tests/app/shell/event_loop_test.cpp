@@ -41,6 +41,7 @@
 #include "platform/system.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
+#include "platform/window_classes.h"
 #include "support/content_folders.h"
 #include "support/test_env.h"
 
@@ -223,6 +224,39 @@ TEST_F(Loop, APeersWindowTakesItsPressesDragsAndReleases) {
   up.when = 1020;
   get_main_dispatcher().Dispatch(up, nullptr);  // its window went: nothing
   EXPECT_EQ(seen.kinds.size(), 4u);
+}
+
+// With no press held, a move over such a window reaches it, followed by its
+// cursor-change event at the content point, so its controls set the cursor.
+TEST_F(Loop, AMoveOverAPeersWindowAsksItForTheCursor) {
+  static std::vector<std::pair<uint32_t, QDPoint>> seen;
+  seen.clear();
+  pf::WindowRef window = pf::NewWindow({100, 100, 300, 200}, "peers", true, 0, true, true, 0);
+  const pf::EventTypeSpec types[] = {{pf::kEventClassMouse, pf::kEventMouseMoved},
+                                     {pf::kEventClassWindow, pf::kEventWindowCursorChange}};
+  pf::InstallEventHandler(
+      pf::GetWindowEventTarget(window),
+      [](pf::EventHandlerCallRef, pf::EventRef event, void*) -> pf::OSStatus {
+        QDPoint where{};
+        pf::GetEventParameter(event, pf::kEventParamWindowMouseLocation, pf::typeQDPoint, &where);
+        seen.push_back({pf::GetEventKind(event), where});
+        return pf::kNoErr;
+      },
+      2, types, nullptr, nullptr);
+  pf::EventRecord moved;
+  moved.what = pf::kOSEvent;
+  moved.message = pf::os_event_message(pf::kMouseMovedMessage, 0);
+  moved.h = 100 + 40;
+  moved.v = 100 + 20;
+  get_main_dispatcher().Dispatch(moved, nullptr);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, pf::kEventMouseMoved);
+  EXPECT_EQ(seen[1].first, pf::kEventWindowCursorChange);
+  EXPECT_EQ(seen[1].second, (QDPoint{20, 40}));
+  moved.h = 500;  // off every window: nothing
+  get_main_dispatcher().Dispatch(moved, nullptr);
+  EXPECT_EQ(seen.size(), 2u);
+  pf::DisposeWindow(window);
 }
 
 TEST_F(Loop, KeysDuringPlaybackBeepOrAbort) {
