@@ -1,5 +1,6 @@
 #include "app/colour/ColourPicker.h"
 
+#include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/EngineHost.h"
 #include "app/colour/CurrentColours.h"
@@ -7,12 +8,17 @@
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/tools/DocEventContext.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXFontResources.h"
+#include "platform/cg/context.h"
+#include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/tablet.h"
 #include "platform/trig.h"
 #include "rip/PackedColour.h"
@@ -21,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace colour_picker_detail {
 
@@ -43,6 +50,7 @@ constexpr int16_t kDropperCursor = 204;
 // round to; the ring's hue steps are measured against it).
 constexpr int64_t kRingTurn = 411776;
 constexpr int16_t kDrawPhase = 2;
+constexpr int16_t kInfoTextSize = 9;
 
 struct State {
   std::array<int32_t, 3> sliders{0, 0, 0};
@@ -133,6 +141,32 @@ void fill_block(const PixelBlockRef& block, uint32_t colour) {
 std::string label_of(int16_t index, const char* fallback) {
   const std::string text = localized_system_string(1, index);
   return (text.empty() ? std::string(fallback) : text.substr(0, 1)) + ":";
+}
+
+// The info box's lines in black in the theme's font, each `v` its baseline
+// below the block's top. Without the font the box stays blank.
+void draw_info_text(const PixelBlockRef& block, const std::array<ColourInfoLine, 3>& lines) {
+  const int32_t w = block_width(block), h = block_height(block);
+  const int32_t face = bp::MatchFontFace(bp::FontFamilyName(bp::SystemFontFamily()), false, false);
+  bp::FontSizeMetrics metrics;
+  if (face < 0 || !bp::GetFontSizeMetrics(face, kInfoTextSize, metrics)) return;
+  std::vector<uint32_t> words(size_t(w) * size_t(h));
+  std::memcpy(words.data(), block.data, words.size() * 4);
+  {
+    bp::cg::Context context(words.data(), w, h, w * 4);
+    if (!context.IsValid()) return;
+    const bp::cg::ColorComponents black{0, 0, 0, 1};
+    for (const ColourInfoLine& line : lines) {
+      const double top = line.v - metrics.ascent;
+      bp::draw_theme_text_line(&context, SystemStringToWString(line.label), kInfoTextSize,
+                               line.label_h, top, black);
+      bp::draw_theme_text_line(&context, SystemStringToWString(line.value), kInfoTextSize,
+                               line.value_h, top, black);
+    }
+  }
+  // The block's top byte is its transparency: every pixel stays opaque.
+  for (uint32_t& p : words) p &= 0x00FFFFFFu;
+  std::memcpy(block.data, words.data(), words.size() * 4);
 }
 
 // ---- Shared steps of the ring, triangle and bar drags ----
@@ -327,7 +361,9 @@ void draw_variable_color_swatch(const PixelBlockRef& block, int16_t phase, bool*
 }
 
 void draw_color_info(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
-  if (cpd::begin_draw(block, phase, dimmed)) cpd::fill_block(block, 0x00FFFFFFu);
+  if (!cpd::begin_draw(block, phase, dimmed)) return;
+  cpd::fill_block(block, 0x00FFFFFFu);
+  cpd::draw_info_text(block, color_info_lines());
 }
 
 std::array<ColourInfoLine, 3> color_info_lines() {
@@ -606,6 +642,7 @@ void refresh_color_sliders() {
   else
     slot.hls = rgb_to_hls(slot.rgb);
   set_edited_colour_slot(slot);
+  publish_bound_colours(slot);
   const uint32_t c[3] = {
       s.hsv ? slot.hls >> 24 : (slot.rgb >> 16) & 0xFF,
       s.hsv ? (slot.hls >> 16) & 0xFF : (slot.rgb >> 8) & 0xFF,
@@ -656,8 +693,16 @@ void sample_colour_at_event(const DocEventContext* event, bool from_clone_source
   if (event == nullptr) return;
   DocEventContext at = *event;
   if (from_clone_source)
-    if (auto* source = dynamic_cast<canvas*>(engine_host_store().clone_source))
+    if (auto* source = dynamic_cast<canvas*>(engine_host_store().clone_source)) {
       at.document = source;
+      // The clone source's point that the brush would paint from here.
+      const auto h = int16_t(std::clamp(event->picture_where.h, -32767, 32767));
+      const auto v = int16_t(std::clamp(event->picture_where.v, -32767, 32767));
+      int16_t sh = h, sv = v;
+      map_clone_pixel(h, v, &sh, &sv);
+      at.picture_where.h = sh;
+      at.picture_where.v = sv;
+    }
   dropper_begin(at, false);
   dropper_finish(at, false);
 }
@@ -716,6 +761,16 @@ void register_colour_picker_procedures() {
   menus::slider_change_table().bind("Set Green", &cpd::slider_change<1>);
   menus::slider_change_table().bind("Set Blue", &cpd::slider_change<2>);
 
+  // The colours palette's menu item "Display as HSV" / "Display as RGB"
+  // clicks the info box, with the menu record's modifier keys.
+  menus::register_named_entry_point("toggle_hsv_rgb_square", [](const menus::EntryArguments& a) {
+    bw::platform::EventRecord event;
+    event.modifiers = uint16_t(a.number(0));
+    cycle_color_info_mode(&event);
+    return int32_t{0};
+  });
+  menus::register_named_entry_point(
+      "color_square_mode", [](const menus::EntryArguments&) { return int32_t(color_info_mode()); });
   menus::set_condition_provider(cpd::kConditionInfoPercent,
                                 [] { return int16_t(cpd::state().info_mode == 0 ? 1 : 0); });
   menus::set_condition_provider(cpd::kConditionSlidersHsv,

@@ -78,4 +78,14 @@ void init_colors();
 // Quit: the two RGB words into the general preferences record.
 void save_colors_to_settings();
 
+// The named sources "current-color" (the edited slot's HLS) and
+// "current-color-rgb" (its RGB) with their listeners, and the responder
+// "current-color-click" (the colour dialog for the current colour). A value
+// another control puts into either source becomes the edited colour; the
+// values this file publishes itself are not applied again.
+void install_current_colour_sources();
+// Gives both sources the slot's colour (refresh_color_sliders).
+void publish_bound_colours(ColourSlot slot);
+ColourSlot bound_colours();
+
 void reset_current_colours_for_tests();
