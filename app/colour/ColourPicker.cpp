@@ -22,6 +22,7 @@
 #include "platform/tablet.h"
 #include "platform/trig.h"
 #include "rip/PackedColour.h"
+#include "rip/Random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,11 +110,44 @@ bool begin_draw(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
   return phase == kDrawPhase && block_usable(block);
 }
 
+// The engine's colour variability (host slot 50) while it is installed and
+// active: the swatches then show colours as a stroke would vary them.
+colour_proc_t active_swatch_hook() {
+  const colour_proc_t hook = engine_host_store().colour_variability_proc;
+  return hook != nullptr && hook(2, nullptr, nullptr) != 0 ? hook : nullptr;
+}
+
+// One varied colour of `c`, through the HLS form when the hook works on it;
+// grey while a mask channel is edited.
+uint32_t hook_colour(colour_proc_t hook, uint32_t c) {
+  if (hook(1, nullptr, nullptr) != 0) {
+    uint32_t hls = rgb_to_hls(c);
+    if (hook(3, nullptr, &hls) != 0) c = hls_to_rgb(hls);
+  } else {
+    uint32_t varied = c;
+    if (hook(3, nullptr, &varied) != 0) c = varied;
+  }
+  c &= 0x00FFFFFFu;
+  return mask_channel_edited() ? grey_of_low_byte(c) : c;
+}
+
+// Drawing through the hook draws from the generator strokes vary their
+// colours with; it is put back afterwards, so drawing a swatch does not
+// change what the next stroke paints.
+struct KeptRandomState {
+  RandomStateA saved = random_state_a;
+  KeptRandomState() = default;
+  KeptRandomState(const KeptRandomState&) = delete;
+  KeptRandomState& operator=(const KeptRandomState&) = delete;
+  ~KeptRandomState() { random_state_a = saved; }
+};
+
 // The slot swatches: a two-pixel black frame for the edited slot, one
 // pixel for the other; `split` shows the drag's start colour in the right
-// half of the inner pixels.
+// half of the inner pixels. With `hook` the inner pixels are varied colours
+// of `hooked` (and of `start`).
 void draw_slot_swatch(const PixelBlockRef& block, uint32_t colour, bool edited, bool split,
-                      uint32_t start) {
+                      uint32_t start, colour_proc_t hook = nullptr, uint32_t hooked = 0) {
   const int32_t rows = block_height(block);
   const int32_t n = block_width(block);
   const int32_t inner = std::max(0, n - 4);
@@ -126,7 +160,9 @@ void draw_slot_swatch(const PixelBlockRef& block, uint32_t colour, bool edited, 
       } else if (col == 1 || col == n - 2) {
         p = edited ? 0 : colour;
       } else if (split && col - 2 >= inner / 2) {
-        p = start;
+        p = hook != nullptr ? hook_colour(hook, start) : start;
+      } else if (hook != nullptr) {
+        p = hook_colour(hook, hooked);
       }
       put_pixel(block, r, col, p);
     }
@@ -204,6 +240,7 @@ void end_tracking(bool readouts) {
     update_color_picker_controls(true, true);
   }
   if (readouts) publish_color_readouts(false);
+  finish_current_colour_change();
   const bool current = current_slot_edited();
   record_color_command(current, current ? current_colour_slot().rgb : background_colour_slot().rgb);
 }
@@ -341,8 +378,9 @@ namespace cpd = colour_picker_detail;
 void draw_current_color_swatch(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
   if (!cpd::begin_draw(block, phase, dimmed)) return;
   const cpd::State& s = cpd::state();
+  const cpd::KeptRandomState kept;
   cpd::draw_slot_swatch(block, cpd::paint_word(0), current_slot_edited(), s.tracking,
-                        s.start_colour);
+                        s.start_colour, cpd::active_swatch_hook(), current_colour_slot().rgb);
 }
 
 void draw_background_color_swatch(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
@@ -356,8 +394,18 @@ void draw_flat_color_swatch(const PixelBlockRef& block, int16_t phase, bool* dim
 }
 
 void draw_variable_color_swatch(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
-  // Without a colour hook of the engine every pixel is the colour itself.
-  if (cpd::begin_draw(block, phase, dimmed)) cpd::fill_block(block, cpd::paint_word(0));
+  if (!cpd::begin_draw(block, phase, dimmed)) return;
+  const colour_proc_t hook = cpd::active_swatch_hook();
+  // Without the engine's colour variability every pixel is the colour.
+  if (hook == nullptr) {
+    cpd::fill_block(block, cpd::paint_word(0));
+    return;
+  }
+  const cpd::KeptRandomState kept;
+  const uint32_t rgb = current_colour_slot().rgb;
+  for (int32_t r = 0; r < cpd::block_height(block); ++r)
+    for (int32_t col = 0; col < cpd::block_width(block); ++col)
+      cpd::put_pixel(block, r, col, cpd::hook_colour(hook, rgb));
 }
 
 void draw_color_info(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
@@ -508,6 +556,7 @@ bool track_hue_bar(PickerControl& control, const bw::platform::EventRecord& even
   cpd::track_until_release(sample);
   cpd::state().tracking = false;
   if (current_slot_edited()) update_color_picker_controls(true, true);
+  finish_current_colour_change();
   const bool current = current_slot_edited();
   record_color_command(current, current ? current_colour_slot().rgb : background_colour_slot().rgb);
   return true;

@@ -101,6 +101,12 @@ void record_edited() {
     record_color_command(false, c.background.rgb);
 }
 
+// Only a change of the current slot reaches the text layer: a background
+// colour change would otherwise give it the unchanged colour again.
+void announce_paint_colour(bool live) {
+  if (is_current()) current_paint_colour_changed(live);
+}
+
 // `sliders`: the RGB form refreshes the picker's sliders around the
 // read-outs; the HLS forms leave them.
 void apply(ColourSlot value, bool live, bool record = true, bool sliders = false) {
@@ -108,6 +114,7 @@ void apply(ColourSlot value, bool live, bool record = true, bool sliders = false
   const bool current = is_current();
   push_out(value.rgb, current);
   update_color_picker_controls(current, live);
+  announce_paint_colour(live);
   if (record) record_edited();
   if (sliders) refresh_color_sliders();
   publish_color_readouts(live);
@@ -143,6 +150,7 @@ void apply_bound(uint32_t hls, uint32_t rgb) {
   const bool current = is_current();
   push_out(slot.rgb, current);
   update_color_picker_controls(current, false);
+  announce_paint_colour(false);
   record_edited();
   publish_color_readouts(false);
   update_color_picker_controls(current, false);
@@ -270,6 +278,7 @@ void select_color_slot(int32_t selector) {
   const bool as_current = selector == 1 || (selector != 2 && is_current());
   push_out(slot.rgb, as_current);
   refresh_color_sliders();
+  if (as_current) current_paint_colour_changed(false);
   update_color_picker_controls(false, false);
   update_color_picker_controls(true, false);
   publish_color_readouts(false);
@@ -292,6 +301,9 @@ void swap_colors() {
   notify_data_source_flag(kIdHsvSquare, true);
   notify_data_source_flag(kIdBackgroundColor, true);
   publish_color_readouts(true);
+  // A swap is a finished change: the text layer takes the new current
+  // colour at once.
+  current_paint_colour_changed(false);
   record_color_command(true, c.current.rgb);
   record_color_command(false, c.background.rgb);
 }
@@ -345,6 +357,10 @@ bool run_system_color_picker(uint32_t rgb, uint32_t* result, const std::string& 
   if (bw::platform::PickColor(prompt, c) != bw::platform::PickerOutcome::kChosen) return false;
   *result = uint32_t(c.red / 257) << 16 | uint32_t(c.green / 257) << 8 | uint32_t(c.blue / 257);
   return true;
+}
+
+void finish_current_colour_change() {
+  announce_paint_colour(false);
 }
 
 void publish_color_readouts(bool live) {

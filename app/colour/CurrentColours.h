@@ -17,6 +17,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/signals.h"
+
+// The current colour (paint word 0) changed through the edited slot, `live`
+// while the user still drags a control; a finished change is announced
+// without it. The selected text layer takes the colour.
+inline bw::signals::Signal<bool> current_paint_colour_changed{"current_paint_colour_changed"};
+
 struct ColourSlot {
   uint32_t hls = 0;
   uint32_t rgb = 0;
@@ -59,6 +66,10 @@ bool pick_background_color();
 // The system colour dialog, 8-bit channels given as c * 257 and answered
 // 16-bit channels divided by 257; false when cancelled or unavailable.
 bool run_system_color_picker(uint32_t rgb, uint32_t* result, const std::string& prompt = {});
+
+// The end of a drag of a colour control: the text layer's change is
+// finished (current_paint_colour_changed without `live`).
+void finish_current_colour_change();
 
 void publish_color_readouts(bool live);
 void update_color_picker_controls(bool is_current, bool live);

@@ -26,6 +26,7 @@
 #include "platform/tablet.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
+#include "rip/Random.h"
 #include "support/canvas_ptr.h"
 #include "support/data_source_log.h"
 
@@ -135,6 +136,55 @@ TEST_F(Picker, OnlyPhaseTwoDrawsAndTheFlatSwatchIsThePaintColour) {
   for (uint32_t p : block.pixels) EXPECT_EQ(p, 0x00abcdefu);
   draw_color_info(block.ref, 2, nullptr);
   EXPECT_EQ(block.at(2, 3), 0x00ffffffu);
+}
+
+// With the engine's colour variability installed and active, the variable
+// swatch shows a fresh varied colour in every pixel and the current swatch
+// varied colours inside its frame; the generator strokes draw from is left
+// as it was.
+TEST_F(Picker, TheVariableSwatchesShowTheEnginesColourVariability) {
+  static int applied;
+  static bool active, works_on_hls;
+  applied = 0;
+  active = true;
+  works_on_hls = false;
+  engine_host_store().colour_variability_proc = [](int16_t op, void*, uint32_t* c) -> uint8_t {
+    if (op == 2) return active ? 1 : 0;
+    if (op == 1) return works_on_hls ? 1 : 0;
+    ++applied;
+    *c = works_on_hls ? *c : (*c & 0x00FFFF00u) | uint32_t(random16() & 0xFF);
+    return 1;
+  };
+  set_current_color(0x00204060, false);
+  random_state_a = {12345, 1};
+  Block variable(4, 3);
+  draw_variable_color_swatch(variable.ref, 2, nullptr);
+  EXPECT_EQ(applied, 12) << "one fresh colour a pixel";
+  EXPECT_EQ(random_state_a.state, 12345) << "painting's sequence is left alone";
+  int differing = 0;
+  for (uint32_t p : variable.pixels) {
+    EXPECT_EQ(p & 0xFFFFFF00u, 0x00204000u);
+    differing += p != variable.pixels[0];
+  }
+  EXPECT_GT(differing, 0);
+
+  applied = 0;
+  Block current(8, 6);
+  draw_current_color_swatch(current.ref, 2, nullptr);
+  EXPECT_EQ(applied, 2 * 4) << "the inner 4 x 2 pixels only";
+  EXPECT_EQ(current.at(1, 1), 0u) << "the frame stays black";
+
+  // Through the HLS form: the hook's answer goes back through hls_to_rgb.
+  works_on_hls = true;
+  applied = 0;
+  draw_variable_color_swatch(variable.ref, 2, nullptr);
+  EXPECT_EQ(variable.at(0, 0), hls_to_rgb(rgb_to_hls(0x00204060)) & 0x00FFFFFFu);
+  active = false;
+  draw_variable_color_swatch(variable.ref, 2, nullptr);
+  EXPECT_EQ(applied, 12) << "inactive: the plain colour";
+  EXPECT_EQ(variable.at(2, 3), 0x00204060u);
+  engine_host_store().colour_variability_proc = nullptr;
+  ResetRandomGenerators();
 }
 
 TEST_F(Picker, InfoBoxModesCycleAndShowTheEditedColour) {

@@ -258,4 +258,24 @@ TEST_F(Colours, TheNamedSourcesFollowTheEditedSlotAndApplyWhatOthersPutInThem) {
   EXPECT_EQ(bound_colours().rgb, 0x000000ffu);
 }
 
+// The text layer hears of changes of the current colour only, live while a
+// control drags and finished otherwise; a swap is a finished change.
+TEST_F(Colours, TheTextLayerHearsOfCurrentColourChangesOnly) {
+  static std::vector<bool> heard;
+  heard.clear();
+  current_paint_colour_changed.connect([](bool live) { heard.push_back(live); });
+  reset_colors();
+  set_current_color(0x00102030, true);
+  set_current_color(0x00102031, false);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  make_background_color_edited();
+  heard.clear();
+  set_current_color(0x00405060, false);
+  finish_current_colour_change();
+  EXPECT_TRUE(heard.empty()) << "the background colour is not the text's";
+  swap_colors();
+  EXPECT_EQ(heard, (std::vector<bool>{false}));
+  bw::signals::reset_signals_for_tests();
+}
+
 }  // namespace
