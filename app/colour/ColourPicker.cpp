@@ -1,5 +1,6 @@
 #include "app/colour/ColourPicker.h"
 
+#include "BrushEngine/dabs/CloneSource.h"
 #include "BrushEngine/dabs/TextureFetch.h"
 #include "BrushEngine/host/EngineHost.h"
 #include "app/colour/CurrentColours.h"
@@ -7,20 +8,27 @@
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/tools/DocEventContext.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXFontResources.h"
+#include "platform/cg/context.h"
+#include "platform/controls.h"
+#include "platform/fonts.h"
 #include "platform/tablet.h"
 #include "platform/trig.h"
 #include "rip/PackedColour.h"
+#include "rip/Random.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace colour_picker_detail {
 
@@ -43,6 +51,7 @@ constexpr int16_t kDropperCursor = 204;
 // round to; the ring's hue steps are measured against it).
 constexpr int64_t kRingTurn = 411776;
 constexpr int16_t kDrawPhase = 2;
+constexpr int16_t kInfoTextSize = 9;
 
 struct State {
   std::array<int32_t, 3> sliders{0, 0, 0};
@@ -101,11 +110,44 @@ bool begin_draw(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
   return phase == kDrawPhase && block_usable(block);
 }
 
+// The engine's colour variability (host slot 50) while it is installed and
+// active: the swatches then show colours as a stroke would vary them.
+colour_proc_t active_swatch_hook() {
+  const colour_proc_t hook = engine_host_store().colour_variability_proc;
+  return hook != nullptr && hook(2, nullptr, nullptr) != 0 ? hook : nullptr;
+}
+
+// One varied colour of `c`, through the HLS form when the hook works on it;
+// grey while a mask channel is edited.
+uint32_t hook_colour(colour_proc_t hook, uint32_t c) {
+  if (hook(1, nullptr, nullptr) != 0) {
+    uint32_t hls = rgb_to_hls(c);
+    if (hook(3, nullptr, &hls) != 0) c = hls_to_rgb(hls);
+  } else {
+    uint32_t varied = c;
+    if (hook(3, nullptr, &varied) != 0) c = varied;
+  }
+  c &= 0x00FFFFFFu;
+  return mask_channel_edited() ? grey_of_low_byte(c) : c;
+}
+
+// Drawing through the hook draws from the generator strokes vary their
+// colours with; it is put back afterwards, so drawing a swatch does not
+// change what the next stroke paints.
+struct KeptRandomState {
+  RandomStateA saved = random_state_a;
+  KeptRandomState() = default;
+  KeptRandomState(const KeptRandomState&) = delete;
+  KeptRandomState& operator=(const KeptRandomState&) = delete;
+  ~KeptRandomState() { random_state_a = saved; }
+};
+
 // The slot swatches: a two-pixel black frame for the edited slot, one
 // pixel for the other; `split` shows the drag's start colour in the right
-// half of the inner pixels.
+// half of the inner pixels. With `hook` the inner pixels are varied colours
+// of `hooked` (and of `start`).
 void draw_slot_swatch(const PixelBlockRef& block, uint32_t colour, bool edited, bool split,
-                      uint32_t start) {
+                      uint32_t start, colour_proc_t hook = nullptr, uint32_t hooked = 0) {
   const int32_t rows = block_height(block);
   const int32_t n = block_width(block);
   const int32_t inner = std::max(0, n - 4);
@@ -118,7 +160,9 @@ void draw_slot_swatch(const PixelBlockRef& block, uint32_t colour, bool edited, 
       } else if (col == 1 || col == n - 2) {
         p = edited ? 0 : colour;
       } else if (split && col - 2 >= inner / 2) {
-        p = start;
+        p = hook != nullptr ? hook_colour(hook, start) : start;
+      } else if (hook != nullptr) {
+        p = hook_colour(hook, hooked);
       }
       put_pixel(block, r, col, p);
     }
@@ -133,6 +177,32 @@ void fill_block(const PixelBlockRef& block, uint32_t colour) {
 std::string label_of(int16_t index, const char* fallback) {
   const std::string text = localized_system_string(1, index);
   return (text.empty() ? std::string(fallback) : text.substr(0, 1)) + ":";
+}
+
+// The info box's lines in black in the theme's font, each `v` its baseline
+// below the block's top. Without the font the box stays blank.
+void draw_info_text(const PixelBlockRef& block, const std::array<ColourInfoLine, 3>& lines) {
+  const int32_t w = block_width(block), h = block_height(block);
+  const int32_t face = bp::MatchFontFace(bp::FontFamilyName(bp::SystemFontFamily()), false, false);
+  bp::FontSizeMetrics metrics;
+  if (face < 0 || !bp::GetFontSizeMetrics(face, kInfoTextSize, metrics)) return;
+  std::vector<uint32_t> words(size_t(w) * size_t(h));
+  std::memcpy(words.data(), block.data, words.size() * 4);
+  {
+    bp::cg::Context context(words.data(), w, h, w * 4);
+    if (!context.IsValid()) return;
+    const bp::cg::ColorComponents black{0, 0, 0, 1};
+    for (const ColourInfoLine& line : lines) {
+      const double top = line.v - metrics.ascent;
+      bp::draw_theme_text_line(&context, SystemStringToWString(line.label), kInfoTextSize,
+                               line.label_h, top, black);
+      bp::draw_theme_text_line(&context, SystemStringToWString(line.value), kInfoTextSize,
+                               line.value_h, top, black);
+    }
+  }
+  // The block's top byte is its transparency: every pixel stays opaque.
+  for (uint32_t& p : words) p &= 0x00FFFFFFu;
+  std::memcpy(block.data, words.data(), words.size() * 4);
 }
 
 // ---- Shared steps of the ring, triangle and bar drags ----
@@ -170,6 +240,7 @@ void end_tracking(bool readouts) {
     update_color_picker_controls(true, true);
   }
   if (readouts) publish_color_readouts(false);
+  finish_current_colour_change();
   const bool current = current_slot_edited();
   record_color_command(current, current ? current_colour_slot().rgb : background_colour_slot().rgb);
 }
@@ -307,8 +378,9 @@ namespace cpd = colour_picker_detail;
 void draw_current_color_swatch(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
   if (!cpd::begin_draw(block, phase, dimmed)) return;
   const cpd::State& s = cpd::state();
+  const cpd::KeptRandomState kept;
   cpd::draw_slot_swatch(block, cpd::paint_word(0), current_slot_edited(), s.tracking,
-                        s.start_colour);
+                        s.start_colour, cpd::active_swatch_hook(), current_colour_slot().rgb);
 }
 
 void draw_background_color_swatch(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
@@ -322,12 +394,24 @@ void draw_flat_color_swatch(const PixelBlockRef& block, int16_t phase, bool* dim
 }
 
 void draw_variable_color_swatch(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
-  // Without a colour hook of the engine every pixel is the colour itself.
-  if (cpd::begin_draw(block, phase, dimmed)) cpd::fill_block(block, cpd::paint_word(0));
+  if (!cpd::begin_draw(block, phase, dimmed)) return;
+  const colour_proc_t hook = cpd::active_swatch_hook();
+  // Without the engine's colour variability every pixel is the colour.
+  if (hook == nullptr) {
+    cpd::fill_block(block, cpd::paint_word(0));
+    return;
+  }
+  const cpd::KeptRandomState kept;
+  const uint32_t rgb = current_colour_slot().rgb;
+  for (int32_t r = 0; r < cpd::block_height(block); ++r)
+    for (int32_t col = 0; col < cpd::block_width(block); ++col)
+      cpd::put_pixel(block, r, col, cpd::hook_colour(hook, rgb));
 }
 
 void draw_color_info(const PixelBlockRef& block, int16_t phase, bool* dimmed) {
-  if (cpd::begin_draw(block, phase, dimmed)) cpd::fill_block(block, 0x00FFFFFFu);
+  if (!cpd::begin_draw(block, phase, dimmed)) return;
+  cpd::fill_block(block, 0x00FFFFFFu);
+  cpd::draw_info_text(block, color_info_lines());
 }
 
 std::array<ColourInfoLine, 3> color_info_lines() {
@@ -472,6 +556,7 @@ bool track_hue_bar(PickerControl& control, const bw::platform::EventRecord& even
   cpd::track_until_release(sample);
   cpd::state().tracking = false;
   if (current_slot_edited()) update_color_picker_controls(true, true);
+  finish_current_colour_change();
   const bool current = current_slot_edited();
   record_color_command(current, current ? current_colour_slot().rgb : background_colour_slot().rgb);
   return true;
@@ -606,6 +691,7 @@ void refresh_color_sliders() {
   else
     slot.hls = rgb_to_hls(slot.rgb);
   set_edited_colour_slot(slot);
+  publish_bound_colours(slot);
   const uint32_t c[3] = {
       s.hsv ? slot.hls >> 24 : (slot.rgb >> 16) & 0xFF,
       s.hsv ? (slot.hls >> 16) & 0xFF : (slot.rgb >> 8) & 0xFF,
@@ -656,8 +742,16 @@ void sample_colour_at_event(const DocEventContext* event, bool from_clone_source
   if (event == nullptr) return;
   DocEventContext at = *event;
   if (from_clone_source)
-    if (auto* source = dynamic_cast<canvas*>(engine_host_store().clone_source))
+    if (auto* source = dynamic_cast<canvas*>(engine_host_store().clone_source)) {
       at.document = source;
+      // The clone source's point that the brush would paint from here.
+      const auto h = int16_t(std::clamp(event->picture_where.h, -32767, 32767));
+      const auto v = int16_t(std::clamp(event->picture_where.v, -32767, 32767));
+      int16_t sh = h, sv = v;
+      map_clone_pixel(h, v, &sh, &sv);
+      at.picture_where.h = sh;
+      at.picture_where.v = sv;
+    }
   dropper_begin(at, false);
   dropper_finish(at, false);
 }
@@ -716,6 +810,16 @@ void register_colour_picker_procedures() {
   menus::slider_change_table().bind("Set Green", &cpd::slider_change<1>);
   menus::slider_change_table().bind("Set Blue", &cpd::slider_change<2>);
 
+  // The colours palette's menu item "Display as HSV" / "Display as RGB"
+  // clicks the info box, with the menu record's modifier keys.
+  menus::register_named_entry_point("toggle_hsv_rgb_square", [](const menus::EntryArguments& a) {
+    bw::platform::EventRecord event;
+    event.modifiers = uint16_t(a.number(0));
+    cycle_color_info_mode(&event);
+    return int32_t{0};
+  });
+  menus::register_named_entry_point(
+      "color_square_mode", [](const menus::EntryArguments&) { return int32_t(color_info_mode()); });
   menus::set_condition_provider(cpd::kConditionInfoPercent,
                                 [] { return int16_t(cpd::state().info_mode == 0 ? 1 : 0); });
   menus::set_condition_provider(cpd::kConditionSlidersHsv,

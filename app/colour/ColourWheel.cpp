@@ -239,6 +239,8 @@ int32_t CColorWheelBuddy::Click(void*, const QDRect& rect, LongPoint where, uint
     if (answer == bw::platform::kMouseTrackReleased) break;
     TrackSample(float(h - rect.left), float(v - rect.top));
   }
+  // The drag's samples were live; the release finishes the change.
+  finish_current_colour_change();
   return 1;
 }
 
@@ -266,6 +268,7 @@ bool CColorWheelBuddy::KeyPress(int16_t key, uint16_t modifiers) {
   if (to == from) return true;
   marker_ = to;
   const bool changed = apply_wheel_color(SaturationLightnessAt(to.x, to.y));
+  if (changed) finish_current_colour_change();
   marker_colour_ = EditedHls();
   if (notice_ != nullptr) notice_(this, changed, to);
   return true;

@@ -3,6 +3,10 @@
 #include "BrushEngine/host/EngineHost.h"
 #include "app/colour/ColourPicker.h"
 #include "app/colour/ColourScriptCommands.h"
+#include "app/colour/PaperColour.h"
+#include "app/databinding/DataSource.h"
+#include "app/databinding/EventResponder.h"
+#include "app/databinding/SharedNames.h"
 #include "app/document/model/ColourRecords.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/DataSourceBridge.h"
@@ -13,10 +17,13 @@
 #include "platform/dialogs.h"
 #include "rip/PackedColour.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
+
+namespace db = Quarn::Brushwerk::DataBinding;
 
 // The numbered data sources the older palettes follow.
 enum : int16_t {
@@ -79,7 +86,10 @@ void set_paint_word(int index, uint32_t rgb) {
   }
 }
 
+// The paint word takes the colour moved into the printable range while
+// printable colours are on; the slot keeps the colour as chosen.
 void push_out(uint32_t rgb, bool current) {
+  clip_to_printable_color(&rgb);
   set_paint_word(current ? 0 : 1, rgb);
 }
 
@@ -91,6 +101,12 @@ void record_edited() {
     record_color_command(false, c.background.rgb);
 }
 
+// Only a change of the current slot reaches the text layer: a background
+// colour change would otherwise give it the unchanged colour again.
+void announce_paint_colour(bool live) {
+  if (is_current()) current_paint_colour_changed(live);
+}
+
 // `sliders`: the RGB form refreshes the picker's sliders around the
 // read-outs; the HLS forms leave them.
 void apply(ColourSlot value, bool live, bool record = true, bool sliders = false) {
@@ -98,6 +114,7 @@ void apply(ColourSlot value, bool live, bool record = true, bool sliders = false
   const bool current = is_current();
   push_out(value.rgb, current);
   update_color_picker_controls(current, live);
+  announce_paint_colour(live);
   if (record) record_edited();
   if (sliders) refresh_color_sliders();
   publish_color_readouts(live);
@@ -106,6 +123,113 @@ void apply(ColourSlot value, bool live, bool record = true, bool sliders = false
 }
 
 }  // namespace
+
+namespace current_colours_detail {
+
+// Set while this file gives the two named sources the edited colour: their
+// listeners then hear the colour they already have and leave it.
+int& publishing() {
+  static int depth = 0;
+  return depth;
+}
+
+struct Publishing {
+  Publishing() { ++publishing(); }
+  ~Publishing() { --publishing(); }
+  Publishing(const Publishing&) = delete;
+  Publishing& operator=(const Publishing&) = delete;
+};
+
+// A colour a control of the newer interface put into one of the sources.
+// Steps run even when the edited slot holds it already, so a swatch clicked
+// twice still records and pushes its colour out.
+void apply_bound(uint32_t hls, uint32_t rgb) {
+  if (colours().edited == Edited::kNone) return;
+  ColourSlot& slot = edited_slot();
+  if (hls != slot.hls) slot = {hls, rgb};
+  const bool current = is_current();
+  push_out(slot.rgb, current);
+  update_color_picker_controls(current, false);
+  announce_paint_colour(false);
+  record_edited();
+  publish_color_readouts(false);
+  update_color_picker_controls(current, false);
+  // The sliders and the other source follow the new colour.
+  refresh_color_sliders();
+}
+
+class BoundColour final : public db::IDataListener {
+ public:
+  explicit BoundColour(bool holds_hls) : holds_hls_(holds_hls) {}
+  void OnDataChanged(db::IDataSource* source) override {
+    auto* typed = dynamic_cast<db::TypedDataSource<uint32_t>*>(source);
+    if (typed == nullptr || publishing() > 0) return;
+    const uint32_t value = typed->GetValue();
+    if (holds_hls_)
+      apply_bound(value, hls_to_rgb(value));
+    else
+      apply_bound(rgb_to_hls(value), value);
+  }
+
+ private:
+  bool holds_hls_;
+};
+
+class ClickColor final : public db::EventResponder {
+ public:
+  ClickColor() : db::EventResponder(db::kResponderCurrentColorClick) {}
+  void OnClick(db::IEventSender*, db::IEventArguments*) override { pick_current_color(); }
+};
+
+// The listeners come first so that they outlive the sources they hear.
+struct Bindings {
+  BoundColour hls_listener{true};
+  BoundColour rgb_listener{false};
+  std::unique_ptr<db::DataSource<uint32_t>> hls;
+  std::unique_ptr<db::DataSource<uint32_t>> rgb;
+  std::unique_ptr<ClickColor> click;
+};
+
+Bindings& bindings() {
+  static Bindings b;
+  return b;
+}
+
+Bindings& made_bindings() {
+  Bindings& b = bindings();
+  if (!b.hls) {
+    // Made while the edited slot is still empty, when a first notification
+    // would change nothing; so the listeners are attached without one.
+    b.hls = std::make_unique<db::DataSource<uint32_t>>(db::kSourceCurrentColor, kInitialCurrent.hls,
+                                                       false);
+    b.rgb = std::make_unique<db::DataSource<uint32_t>>(db::kSourceCurrentColorRgb,
+                                                       kInitialCurrent.rgb, false);
+    b.hls->AddListener(&b.hls_listener, false);
+    b.rgb->AddListener(&b.rgb_listener, false);
+  }
+  if (!b.click) b.click = std::make_unique<ClickColor>();
+  return b;
+}
+
+}  // namespace current_colours_detail
+
+namespace ccd = current_colours_detail;
+
+void install_current_colour_sources() {
+  ccd::made_bindings();
+}
+
+void publish_bound_colours(ColourSlot slot) {
+  ccd::Bindings& b = ccd::made_bindings();
+  const ccd::Publishing guard;
+  b.hls->SetValue(slot.hls);
+  b.rgb->SetValue(slot.rgb);
+}
+
+ColourSlot bound_colours() {
+  const ccd::Bindings& b = ccd::made_bindings();
+  return {b.hls->GetValue(), b.rgb->GetValue()};
+}
 
 ColourSlot current_colour_slot() {
   return colours().current;
@@ -154,6 +278,7 @@ void select_color_slot(int32_t selector) {
   const bool as_current = selector == 1 || (selector != 2 && is_current());
   push_out(slot.rgb, as_current);
   refresh_color_sliders();
+  if (as_current) current_paint_colour_changed(false);
   update_color_picker_controls(false, false);
   update_color_picker_controls(true, false);
   publish_color_readouts(false);
@@ -176,6 +301,9 @@ void swap_colors() {
   notify_data_source_flag(kIdHsvSquare, true);
   notify_data_source_flag(kIdBackgroundColor, true);
   publish_color_readouts(true);
+  // A swap is a finished change: the text layer takes the new current
+  // colour at once.
+  current_paint_colour_changed(false);
   record_color_command(true, c.current.rgb);
   record_color_command(false, c.background.rgb);
 }
@@ -229,6 +357,10 @@ bool run_system_color_picker(uint32_t rgb, uint32_t* result, const std::string& 
   if (bw::platform::PickColor(prompt, c) != bw::platform::PickerOutcome::kChosen) return false;
   *result = uint32_t(c.red / 257) << 16 | uint32_t(c.green / 257) << 8 | uint32_t(c.blue / 257);
   return true;
+}
+
+void finish_current_colour_change() {
+  announce_paint_colour(false);
 }
 
 void publish_color_readouts(bool live) {
@@ -299,4 +431,10 @@ void save_colors_to_settings() {
 
 void reset_current_colours_for_tests() {
   colours() = Colours{};
+  ccd::Bindings& b = ccd::bindings();
+  if (b.hls) b.hls->RemoveListener(&b.hls_listener);
+  if (b.rgb) b.rgb->RemoveListener(&b.rgb_listener);
+  b.hls.reset();
+  b.rgb.reset();
+  b.click.reset();
 }

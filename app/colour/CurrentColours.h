@@ -17,6 +17,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/signals.h"
+
+// The current colour (paint word 0) changed through the edited slot, `live`
+// while the user still drags a control; a finished change is announced
+// without it. The selected text layer takes the colour.
+inline bw::signals::Signal<bool> current_paint_colour_changed{"current_paint_colour_changed"};
+
 struct ColourSlot {
   uint32_t hls = 0;
   uint32_t rgb = 0;
@@ -60,6 +67,10 @@ bool pick_background_color();
 // 16-bit channels divided by 257; false when cancelled or unavailable.
 bool run_system_color_picker(uint32_t rgb, uint32_t* result, const std::string& prompt = {});
 
+// The end of a drag of a colour control: the text layer's change is
+// finished (current_paint_colour_changed without `live`).
+void finish_current_colour_change();
+
 void publish_color_readouts(bool live);
 void update_color_picker_controls(bool is_current, bool live);
 // Appends the colour command ("color" or "background_color") to the
@@ -77,5 +88,15 @@ void reset_colors();
 void init_colors();
 // Quit: the two RGB words into the general preferences record.
 void save_colors_to_settings();
+
+// The named sources "current-color" (the edited slot's HLS) and
+// "current-color-rgb" (its RGB) with their listeners, and the responder
+// "current-color-click" (the colour dialog for the current colour). A value
+// another control puts into either source becomes the edited colour; the
+// values this file publishes itself are not applied again.
+void install_current_colour_sources();
+// Gives both sources the slot's colour (refresh_color_sliders).
+void publish_bound_colours(ColourSlot slot);
+ColourSlot bound_colours();
 
 void reset_current_colours_for_tests();

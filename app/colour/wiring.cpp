@@ -35,6 +35,8 @@ bool pick_colour(const TVXStringUTF8& prompt, uint32_t* colour) {
 
 void install_colour_services() {
   register_colour_script_commands();
+  // "current-color", "current-color-rgb" and "current-color-click".
+  install_current_colour_sources();
   register_colour_palette_menu_commands();
   // The colour picker palette's swatches, ring, triangle, bar and sliders.
   register_colour_picker_procedures();

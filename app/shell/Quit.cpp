@@ -1,6 +1,7 @@
 #include "app/shell/Quit.h"
 
 #include "app/colour/ColorSetFile.h"
+#include "app/colour/CurrentColours.h"
 #include "app/colour/MixerFiles.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <new>
 #include <string>
 
-#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
 #include "app/databinding/FeatureSwitches.h"
@@ -92,9 +92,9 @@ bool save_state_for_quit() {
   // The user's category comes back from the cloner before it is saved.
   Quarn::Brushwerk::Tools::restore_brush_category();
   save_current_variant();
-  GeneralPreferences& prefs = general_preferences();
-  prefs.set_i32(gp::kMainColour, int32_t(engine_host_store().current_colour));
-  prefs.set_i32(gp::kBackgroundColour, int32_t(engine_host_store().background_colour));
+  // The slots' colours as chosen, not the paint words printable colours
+  // may have clipped.
+  save_colors_to_settings();
   save_shell_settings();
   return true;
 }

@@ -56,6 +56,7 @@
 #include "app/tools/StrokeInput.h"
 #include "app/views/ImageBrowserBundle.h"
 #include "app/views/RecentDocumentsMenu.h"
+#include "app/views/ScreenGeometry.h"
 #include "app/views/SendImageByEmail.h"
 #include "app/views/StartupViews.h"
 #include "app/wetmedia/StartupWetmedia.h"
@@ -596,7 +597,8 @@ bool InitToolbox() {
     return false;
   }
   GetCurrentProcess(&g.app_process);
-  const bw::platform::RegionRect desk = bw::platform::DesktopBounds();
+  GetScreenGeometry().Rebuild();
+  const QDShortRect& desk = desktop_bounds();
   g.desk_bounds = {desk.left, desk.top, desk.right, desk.bottom};
   measure_window_frames();
   // The application's own resources: the compiled resource file shipped

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "BrushEngine/host/EngineHost.h"
+#include "app/colour/CurrentColours.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/ToolboxCommands.h"
 #include "app/text/FontCache.h"
@@ -47,6 +49,14 @@ void follow_tool_choice() {
     Quarn::Brushwerk::Text::build_font_menu();
 }
 
+// The selected text layer takes the current colour as the colour picker
+// changes it.
+void follow_current_colour(bool live) {
+  uint32_t main = 0, background = 0;
+  current_colours(&main, &background);
+  apply_colour_to_text(main & 0x00FFFFFFu, live);
+}
+
 void register_text_conversion_commands() {
   menus::CommandRecord r;
   r.key = "MenuLayers|Convert_Text_to_Shapes";
@@ -60,6 +70,7 @@ void install_text_services() {
   bw::seams::install(GlyphOutlineServices{&ExtractGlyphOutline});
   register_text_tool_command();
   Quarn::Brushwerk::Tools::tool_chosen.connect(&follow_tool_choice);
+  current_paint_colour_changed.connect(&follow_current_colour);
   register_text_conversion_commands();
   register_text_tool_keys();
   register_text_layer_kind();

@@ -11,17 +11,22 @@
 #include <vector>
 
 #include "BrushEngine/host/EngineHost.h"
+#include "BrushEngine/host/EngineState.h"
 #include "app/colour/CurrentColours.h"
 #include "app/databinding/FeatureSwitches.h"
 #include "app/databinding/PaletteServices.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/tools/DocEventContext.h"
 #include "platform/events.h"
+#include "platform/fonts.h"
 #include "platform/tablet.h"
 #include "rip/PackedColour.h"
+#include "rip/PicDB.h"
+#include "rip/Random.h"
 #include "support/canvas_ptr.h"
 #include "support/data_source_log.h"
 
@@ -133,6 +138,55 @@ TEST_F(Picker, OnlyPhaseTwoDrawsAndTheFlatSwatchIsThePaintColour) {
   EXPECT_EQ(block.at(2, 3), 0x00ffffffu);
 }
 
+// With the engine's colour variability installed and active, the variable
+// swatch shows a fresh varied colour in every pixel and the current swatch
+// varied colours inside its frame; the generator strokes draw from is left
+// as it was.
+TEST_F(Picker, TheVariableSwatchesShowTheEnginesColourVariability) {
+  static int applied;
+  static bool active, works_on_hls;
+  applied = 0;
+  active = true;
+  works_on_hls = false;
+  engine_host_store().colour_variability_proc = [](int16_t op, void*, uint32_t* c) -> uint8_t {
+    if (op == 2) return active ? 1 : 0;
+    if (op == 1) return works_on_hls ? 1 : 0;
+    ++applied;
+    *c = works_on_hls ? *c : (*c & 0x00FFFF00u) | uint32_t(random16() & 0xFF);
+    return 1;
+  };
+  set_current_color(0x00204060, false);
+  random_state_a = {12345, 1};
+  Block variable(4, 3);
+  draw_variable_color_swatch(variable.ref, 2, nullptr);
+  EXPECT_EQ(applied, 12) << "one fresh colour a pixel";
+  EXPECT_EQ(random_state_a.state, 12345) << "painting's sequence is left alone";
+  int differing = 0;
+  for (uint32_t p : variable.pixels) {
+    EXPECT_EQ(p & 0xFFFFFF00u, 0x00204000u);
+    differing += p != variable.pixels[0];
+  }
+  EXPECT_GT(differing, 0);
+
+  applied = 0;
+  Block current(8, 6);
+  draw_current_color_swatch(current.ref, 2, nullptr);
+  EXPECT_EQ(applied, 2 * 4) << "the inner 4 x 2 pixels only";
+  EXPECT_EQ(current.at(1, 1), 0u) << "the frame stays black";
+
+  // Through the HLS form: the hook's answer goes back through hls_to_rgb.
+  works_on_hls = true;
+  applied = 0;
+  draw_variable_color_swatch(variable.ref, 2, nullptr);
+  EXPECT_EQ(variable.at(0, 0), hls_to_rgb(rgb_to_hls(0x00204060)) & 0x00FFFFFFu);
+  active = false;
+  draw_variable_color_swatch(variable.ref, 2, nullptr);
+  EXPECT_EQ(applied, 12) << "inactive: the plain colour";
+  EXPECT_EQ(variable.at(2, 3), 0x00204060u);
+  engine_host_store().colour_variability_proc = nullptr;
+  ResetRandomGenerators();
+}
+
 TEST_F(Picker, InfoBoxModesCycleAndShowTheEditedColour) {
   set_current_color(0x00ff0080, false);
   EXPECT_EQ(color_info_mode(), 0);
@@ -160,6 +214,47 @@ TEST_F(Picker, InfoBoxModesCycleAndShowTheEditedColour) {
   cycle_color_info_mode(nullptr);
   cycle_color_info_mode(nullptr);
   EXPECT_EQ(color_info_mode(), 0) << "plain clicks toggle 0 and 1";
+}
+
+// The info box's lines are drawn, not only filled white: the label column
+// and the value column show dark text on rows above each baseline, and the
+// pixels stay opaque.
+TEST_F(Picker, TheInfoBoxDrawsItsThreeLinesInBlackOnWhite) {
+  if (bp::MatchFontFace(bp::FontFamilyName(bp::SystemFontFamily()), false, false) < 0)
+    GTEST_SKIP() << "no theme font";
+  set_current_color(0x00ff0080, false);
+  const auto dark_in = [](const Block& b, int left, int right, int baseline) {
+    for (int r = baseline - 8; r <= baseline; ++r)
+      for (int c = left; c < right; ++c)
+        if ((b.at(r, c) & 0xFF) < 0x80) return true;
+    return false;
+  };
+  Block block(48, 32);
+  draw_color_info(block.ref, 2, nullptr);
+  for (const ColourInfoLine& line : color_info_lines()) {
+    SCOPED_TRACE(line.v);
+    EXPECT_TRUE(dark_in(block, 2, 12, line.v)) << "label";
+    EXPECT_TRUE(dark_in(block, 13, 40, line.v)) << "value";
+  }
+  EXPECT_EQ(block.at(31, 47), 0x00ffffffu) << "below the last line";
+  for (uint32_t p : block.pixels) ASSERT_EQ(p >> 24, 0u);
+}
+
+// The colours palette's menu item "Display as HSV" clicks the info box with
+// the menu record's modifiers, and its text follows the mode.
+TEST_F(Picker, TheDisplayAsMenuItemClicksTheInfoBox) {
+  menus::reset_named_entry_points_for_tests();
+  register_colour_picker_procedures();
+  EXPECT_EQ(menus::ask_named_entry_point("color_square_mode", {}, -1), 0);
+  menus::run_named_entry_point("toggle_hsv_rgb_square", {0});
+  EXPECT_EQ(color_info_mode(), 1);
+  menus::run_named_entry_point("toggle_hsv_rgb_square", {int32_t(bp::kModifierShift)});
+  EXPECT_EQ(color_info_mode(), 2);
+  EXPECT_EQ(menus::ask_named_entry_point("color_square_mode", {}, -1), 2);
+  menus::run_named_entry_point("toggle_hsv_rgb_square", {0});
+  EXPECT_EQ(color_info_mode(), 0);
+  menus::reset_named_entry_points_for_tests();
+  menus::reset_palette_procedures_for_tests();
 }
 
 // ---- Geometry ----
@@ -438,6 +533,34 @@ TEST_F(Picker, TheToolsDropperClickSamplesThePictureOrTheCloneSource) {
   sample_colour_at_event(nullptr, false);  // no event: nothing happens
 }
 
+// An aligned clone source is sampled where the brush would paint from: the
+// point mapped by the clone offsets, not the same picture point.
+TEST_F(Picker, TheToolsDropperClickSamplesTheCloneSourceAtTheMappedPoint) {
+  bwtest::CanvasPtr document(NewPicture(8, 8, nullptr, 0x00336699u, false));
+  bwtest::CanvasPtr source(NewPicture(8, 8, nullptr, 0x00AA5500u, false));
+  ASSERT_NE(document, nullptr);
+  ASSERT_NE(source, nullptr);
+  const uint32_t mark = 0x00102030u;
+  ASSERT_TRUE(WritePictureRow(source->colour_plane.GetPicture(), 5, 6, 1, &mark));
+  int16_t mode = 1, dx = 4, dy = 3;
+  engine_host_globals& g = engine_state().globals;
+  g.clone_mode = &mode;
+  g.clone_offset_x = &dx;
+  g.clone_offset_y = &dy;
+  engine_host_store().clone_source = source.get();
+  DocEventContext event;
+  event.document = document.get();
+  event.picture_where = {2, 2};  // {v, h}: mapped to h 6, v 5
+  sample_colour_at_event(&event, true);
+  EXPECT_EQ(current_colour_slot().rgb, 0x00102030u);
+  mode = 0;
+  sample_colour_at_event(&event, true);
+  EXPECT_EQ(current_colour_slot().rgb, 0x00AA5500u) << "unaligned: the same point";
+  g.clone_mode = nullptr;
+  g.clone_offset_x = g.clone_offset_y = nullptr;
+  engine_host_store().clone_source = nullptr;
+}
+
 // ---- Procedures by name ----
 
 struct FakeItem : Quarn::Brushwerk::DataBinding::PaletteValueObject, ColourPickerItem {
@@ -467,7 +590,7 @@ TEST_F(Picker, TheProceduresAreFoundByTheirItemsNames) {
   EXPECT_EQ(block.at(3, 3), 0x00445566u);
   ASSERT_NE(menus::rect_program_draw_proc("HSV Square"), nullptr);
   menus::rect_program_draw_proc("HSV Square")(&item, item.rect, 2, nullptr);
-  EXPECT_EQ(block.at(3, 3), 0x00ffffffu);
+  EXPECT_EQ(block.at(3, 0), 0x00ffffffu) << "left of the labels";
 
   ASSERT_NE(menus::rect_program_click_proc("Set Background Color"), nullptr);
   EXPECT_TRUE(menus::rect_program_click_proc("Set Background Color")(&item, Press(1, 1)));

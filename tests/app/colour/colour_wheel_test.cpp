@@ -88,6 +88,19 @@ TEST_F(ColourWheelTest, DragsKeepTheirModeAndAGapPressWaitsForTheTriangle) {
   EXPECT_EQ((Edited() >> 16) & 255, 255u);
 }
 
+// A nudge is a finished change: the text layer hears it live, then done.
+TEST_F(ColourWheelTest, ANudgeFinishesItsChangeOfTheCurrentColour) {
+  static std::vector<bool> heard;
+  const CColorWheelBuddy::Point c = wheel_.RingCentre();
+  wheel_.BeginTrack();
+  wheel_.TrackSample(c.x, c.y);
+  heard.clear();
+  current_paint_colour_changed.connect([](bool live) { heard.push_back(live); });
+  EXPECT_TRUE(wheel_.KeyPress(28, 0x200));
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  bw::signals::reset_signals_for_tests();
+}
+
 TEST_F(ColourWheelTest, NudgesStopAtTheEdgesAndTheCornersGiveNumbers) {
   wheel_.BeginTrack();
   const CColorWheelBuddy::Point u = wheel_.Corner(1);

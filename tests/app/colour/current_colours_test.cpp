@@ -2,6 +2,10 @@
 
 #include "BrushEngine/host/EngineHost.h"
 #include "app/colour/ColourScriptCommands.h"
+#include "app/databinding/DataSource.h"
+#include "app/databinding/DataSourceRegistry.h"
+#include "app/databinding/EventResponder.h"
+#include "app/databinding/SharedNames.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/services/GeneralPreferencesRecord.h"
@@ -17,6 +21,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pf = bw::platform;
@@ -203,6 +208,74 @@ TEST_F(Colours, WithAShapeToolCurrentAChangedColourBecomesTheNewShapesColour) {
   EXPECT_EQ(default_fill_colour(), 1u);
   tools::reset_tool_manager_for_tests();
   reset_shape_defaults_for_tests();
+}
+
+// The two named sources follow the edited slot; a value another control
+// puts into either becomes the edited colour, pushed out and recorded once,
+// and the responder runs the colour dialog for the current colour.
+TEST_F(Colours, TheNamedSourcesFollowTheEditedSlotAndApplyWhatOthersPutInThem) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  install_current_colour_sources();
+  const auto find = [](const std::string& name) {
+    return dynamic_cast<db::DataSource<uint32_t>*>(
+        db::FindOrCreateDataSource(db::GetDataSourceCollection(), name));
+  };
+  db::DataSource<uint32_t>* hls = find(db::kSourceCurrentColor);
+  db::DataSource<uint32_t>* rgb = find(db::kSourceCurrentColorRgb);
+  ASSERT_NE(hls, nullptr);
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_EQ(hls->GetValue(), 0x55ff8000u);
+  EXPECT_EQ(rgb->GetValue(), 0x00ff0000u);
+  rgb->SetValue(0x00112233);
+  EXPECT_EQ(current_colour_slot().rgb, 0x00ff0000u) << "before start-up a value is ignored";
+  EXPECT_TRUE(g_recorded.empty());
+
+  reset_colors();
+  set_current_color(0x00445566, false);
+  EXPECT_EQ(bound_colours(), current_colour_slot());
+  EXPECT_EQ(g_recorded.size(), 1u) << "its own publication is not applied again";
+
+  make_background_color_edited();
+  g_recorded.clear();
+  rgb->SetValue(0x00336699);
+  EXPECT_EQ(background_colour_slot(), (ColourSlot{rgb_to_hls(0x00336699), 0x00336699}));
+  EXPECT_EQ(paint_words().second, 0x00336699u);
+  EXPECT_EQ(hls->GetValue(), rgb_to_hls(0x00336699)) << "the other source follows";
+  EXPECT_EQ(g_recorded, (std::vector<std::pair<bool, uint32_t>>{{false, 0x00336699}}));
+  g_recorded.clear();
+  hls->SetValue(0x00ff8000);
+  EXPECT_EQ(background_colour_slot().rgb, hls_to_rgb(0x00ff8000));
+  EXPECT_EQ(g_recorded.size(), 1u);
+  EXPECT_EQ(current_colour_slot().rgb, 0x00445566u);
+
+  db::IEventResponder* click =
+      db::GetEventResponderRegistry()->Find(db::kResponderCurrentColorClick);
+  ASSERT_NE(click, nullptr);
+  pf::ScriptColorPickerAnswer(pf::RGBColor16{0, 0, 0xffff});
+  click->OnClick(nullptr, nullptr);
+  EXPECT_TRUE(current_slot_edited());
+  EXPECT_EQ(current_colour_slot().rgb, 0x000000ffu);
+  EXPECT_EQ(bound_colours().rgb, 0x000000ffu);
+}
+
+// The text layer hears of changes of the current colour only, live while a
+// control drags and finished otherwise; a swap is a finished change.
+TEST_F(Colours, TheTextLayerHearsOfCurrentColourChangesOnly) {
+  static std::vector<bool> heard;
+  heard.clear();
+  current_paint_colour_changed.connect([](bool live) { heard.push_back(live); });
+  reset_colors();
+  set_current_color(0x00102030, true);
+  set_current_color(0x00102031, false);
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  make_background_color_edited();
+  heard.clear();
+  set_current_color(0x00405060, false);
+  finish_current_colour_change();
+  EXPECT_TRUE(heard.empty()) << "the background colour is not the text's";
+  swap_colors();
+  EXPECT_EQ(heard, (std::vector<bool>{false}));
+  bw::signals::reset_signals_for_tests();
 }
 
 }  // namespace

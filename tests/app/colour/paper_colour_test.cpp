@@ -17,6 +17,7 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/services/GeneralPreferencesRecord.h"
 #include "platform/dialogs.h"
 #include "platform/endian.h"
 #include "support/app_alerts.h"
@@ -143,6 +144,19 @@ TEST_F(PaperColourTest, PrintableModeClipsThePaintWordsOnlyAndOffRestoresThemFro
   clip_to_printable_color(&brush);
   EXPECT_EQ(brush, 0x000000FFu);
   ASSERT_FALSE(writes().empty());
+}
+
+// A colour chosen while the mode is on paints clipped; the slot, and so the
+// colour handed to the settings at quit, keeps the colour as chosen.
+TEST_F(PaperColourTest, AColourChosenWhilePrintableIsOnPaintsClippedAndIsSavedAsChosen) {
+  InstallTables(true);
+  reset_colors();
+  ASSERT_TRUE(set_printable_colors_only(true));
+  set_current_color(0x000000FF, false);
+  EXPECT_EQ(Word0(), 0x002040C0u);
+  EXPECT_EQ(current_colour_slot().rgb, 0x000000FFu);
+  save_colors_to_settings();
+  EXPECT_EQ(general_preferences().i32(gp::kMainColour), 0x000000FF);
 }
 
 TEST_F(PaperColourTest, TablesThatCannotBeLoadedLeaveTheModeOffAndRecordNothing) {

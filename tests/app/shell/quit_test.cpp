@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "BrushEngine/host/EngineHost.h"
 #include "app/brushes/CurrentBrush.h"
+#include "app/colour/CurrentColours.h"
 #include "app/document/model/Picture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/fileio/DocumentWindows.h"
@@ -93,6 +95,19 @@ TEST_F(Quit, TheSettingsAreWrittenAndReadableAfterReopening) {
   EXPECT_EQ(name, "MRUB");
   EXPECT_EQ(saved_brush_category(file_), "Oils");
   EXPECT_FALSE(save_shell_settings_to(-1));
+}
+
+// The settings take the colours as the user chose them, not the paint
+// words (which printable colours may have clipped).
+TEST_F(Quit, TheChosenColoursAreHandedToTheSettings) {
+  reset_colors();
+  set_current_and_background_colors(0x00FF0000, 0x000000FF);
+  set_current_colours(0x00EE0000, 0x000000EE);  // as a clip would leave them
+  ASSERT_TRUE(save_state_for_quit());
+  EXPECT_EQ(general_preferences().i32(gp::kMainColour), 0x00FF0000);
+  EXPECT_EQ(general_preferences().i32(gp::kBackgroundColour), 0x000000FF);
+  reset_current_colours_for_tests();
+  reset_engine_host_for_tests();
 }
 
 TEST_F(Quit, TheShapeSettingsAreSavedOnceTheyWereRead) {

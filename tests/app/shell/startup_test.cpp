@@ -29,6 +29,7 @@
 #include "app/shell/Quit.h"
 #include "app/text/FontCache.h"
 #include "app/tools/StrokeLibrary.h"
+#include "app/views/ScreenGeometry.h"
 #include "platform/display.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -94,6 +95,26 @@ TEST_F(Startup, EveryPhaseInOrderThenEveryTeardown) {
   EXPECT_NE(trace_lines()[17].find("phase 16 ran"), std::string::npos);
   EXPECT_NE(trace_lines()[19].find("phase 18 skipped"), std::string::npos);
   EXPECT_NE(trace_lines()[19].find("waiting for"), std::string::npos);
+}
+
+// The toolbox's set-up builds the screen geometry and takes the desk from
+// its desktop: every display less the main display's menu bar.
+TEST_F(Startup, TheDeskIsTheScreenGeometrysDesktop) {
+  namespace pf = bw::platform;
+  pf::DisplayInfo main, second;
+  main.bounds = {0, 0, 1024, 768};
+  main.main = true;
+  second.bounds = {1024, 100, 1824, 700};
+  pf::SetHeadlessDisplays({main, second});
+  ASSERT_TRUE(InitToolbox());
+  EXPECT_EQ(GetScreenGeometry().DisplayCount(), 2);
+  const IntRect& desk = shell_globals().desk_bounds;
+  EXPECT_EQ(desk.left, 0);
+  EXPECT_EQ(desk.top, pf::MenuBarHeight());
+  EXPECT_EQ(desk.right, 1824);
+  EXPECT_EQ(desk.bottom, 768);
+  pf::reset_displays_for_tests();
+  GetScreenGeometry().Rebuild();
 }
 
 TEST_F(Startup, TheBrushEnginePhaseMakesTheCapturedStrokesPointList) {
