@@ -24,7 +24,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
+#include "platform/menus.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
@@ -60,6 +63,18 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click);
 // receives the entry the layer selection takes: the closed group holding the
 // layer, else the layer.
 cruiser* find_layer_at_point(canvas* document, QDPoint pixel, cruiser** group_item);
+
+// The adjuster's context menu picks among the layers under the pointer:
+// one item per layer under the canvas pixel, topmost first, by the hit
+// test's rules and named by the layer, then the item of string (400, 123);
+// item k (from 0) gets command id first_command + k. The menu is then
+// inserted as a hierarchical menu. Answers the layers in item order (the
+// last item has none).
+std::vector<cruiser*> build_layer_pick_menu(bw::platform::MenuRef menu, canvas* document,
+                                            QDPoint pixel, uint32_t first_command);
+// The topmost layer that is shown, not locked (nor in a locked group), not
+// a group, and named exactly `name` (UTF-8), or null.
+cruiser* find_layer_by_name(canvas* document, std::string_view name);
 
 // Selects (or with `toggle` flips) every layer of `layers` that is not
 // hidden or locked and meets the rectangle, open groups entered; the first
