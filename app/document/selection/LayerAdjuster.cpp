@@ -20,6 +20,7 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/FloatingSelectionCommands.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/PressTracking.h"
 #include "app/document/selection/SelectionState.h"
@@ -404,6 +405,27 @@ cruiser* find_layer_by_name(canvas* document, std::string_view name) {
   };
   look(look, child_list(document));
   return found;
+}
+
+void draw_moving_layer_outline(EditArea* view, const cruiser* f, QDPoint offset) {
+  if (view == nullptr || f == nullptr) return;
+  const int32_t dx = int32_t(offset.h) * 0x10000, dy = int32_t(offset.v) * 0x10000;
+  const bool pixels =
+      f->kind == kFloaterPixel || f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
+  auto* l = const_cast<layer*>(dynamic_cast<const layer*>(f));
+  if (pixels && l != nullptr && l->masking_options[1] != 0 && l->friskets.next != nullptr &&
+      !list_is_empty(&l->friskets)) {
+    draw_frisket_outlines_offset(view, &l->friskets, int32_t(l->origin_h) * 0x10000 + dx,
+                                 int32_t(l->origin_v) * 0x10000 + dy);
+    return;
+  }
+  const QDRect& b = f->bounds;
+  const int32_t inside = view->inverse_zoom > 0 ? view->inverse_zoom : 0x10000;
+  const int32_t left = int32_t(b.left) * 0x10000 + dx, top = int32_t(b.top) * 0x10000 + dy;
+  const int32_t right = int32_t(b.right) * 0x10000 + dx - inside;
+  const int32_t bottom = int32_t(b.bottom) * 0x10000 + dy - inside;
+  const LongPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  draw_polygon_outline(view, corners, 4);
 }
 
 void select_layers_in_rect(canvas* document, ListLinks* layers, const QDRect& rect, bool toggle) {

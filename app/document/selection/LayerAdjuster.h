@@ -32,6 +32,7 @@
 
 class canvas;
 class cruiser;
+struct EditArea;
 struct ListLinks;
 
 inline constexpr int16_t kUndoLayerMove = 32;
@@ -75,6 +76,14 @@ std::vector<cruiser*> build_layer_pick_menu(bw::platform::MenuRef menu, canvas* 
 // The topmost layer that is shown, not locked (nor in a locked group), not
 // a group, and named exactly `name` (UTF-8), or null.
 cruiser* find_layer_by_name(canvas* document, std::string_view name);
+
+// The outline of a layer being dragged, moved by `offset` picture pixels,
+// in exclusive-or on the view's surface inside its drawing rectangle (so a
+// second call erases it): a pixel, watercolour or liquid-ink layer that is
+// transparency-shaped and has friskets draws its friskets' outlines at its
+// origin; every other layer its bounds, the right and bottom edges one view
+// pixel inside.
+void draw_moving_layer_outline(EditArea* view, const cruiser* layer, QDPoint offset);
 
 // Selects (or with `toggle` flips) every layer of `layers` that is not
 // hidden or locked and meets the rectangle, open groups entered; the first

@@ -27,6 +27,7 @@
 #include "app/document/view/ViewDraw.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/events.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 #include "rip/PicDB.h"
 
@@ -383,6 +384,36 @@ TEST_F(LayerAdjusterTest, ThePickMenuListsTheLayersUnderThePoint) {
   EXPECT_EQ(find_layer_by_name(c, "High"), nullptr);
   EXPECT_EQ(find_layer_by_name(c, "Apart"), apart);
   EXPECT_EQ(find_layer_by_name(c, "Nobody"), nullptr);
+}
+
+// A dragged layer's outline is its bounds moved by the offset, its right
+// and bottom edges one view pixel inside, in exclusive-or: drawn twice it
+// is gone.
+TEST_F(LayerAdjusterTest, TheMovingLayerOutlineFramesTheMovedBounds) {
+  layer* l = pixel_layer(rect(10, 10, 20, 30), 0x00336699u);
+  bp::Surface surface(64, 48);
+  view.surface = &surface;
+  view.drawing = view.visible;
+  const uint32_t white = surface.pixel(0, 0);
+  draw_moving_layer_outline(&view, l, QDPoint{5, 2});  // v 5, h 2
+  int32_t outside = 0;
+  int32_t n = 0;
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      if (surface.pixel(x, y) == white) continue;
+      ++n;
+      const bool edge_row = (y == 15 || y == 24) && x >= 12 && x <= 31;
+      const bool edge_column = (x == 12 || x == 31) && y >= 15 && y <= 24;
+      if (!edge_row && !edge_column) ++outside;
+    }
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(outside, 0);
+  draw_moving_layer_outline(&view, l, QDPoint{5, 2});
+  n = 0;
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x) n += surface.pixel(x, y) != white ? 1 : 0;
+  EXPECT_EQ(n, 0);
+  view.surface = nullptr;
 }
 
 }  // namespace layer_adjuster_test
