@@ -28,6 +28,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
@@ -73,6 +74,16 @@ QDPoint to_pixel(canvas* document, LongPoint view_point) {
   const QDPoint v{int16_t(std::clamp(view_point.y, -32767, 32767)),
                   int16_t(std::clamp(view_point.x, -32767, 32767))};
   const LongPoint p = canvas_view_to_picture_fixed(document, v);
+  return QDPoint{int16_t(std::clamp(p.y >> 16, -32767, 32767)),
+                 int16_t(std::clamp(p.x >> 16, -32767, 32767))};
+}
+
+// The pointer's pixel, onto the guides while they are shown and snap.
+QDPoint snapped_pixel(canvas* document, LongPoint view_point) {
+  const QDPoint v{int16_t(std::clamp(view_point.y, -32767, 32767)),
+                  int16_t(std::clamp(view_point.x, -32767, 32767))};
+  LongPoint p = canvas_view_to_picture_fixed(document, v);
+  snap_point_to_guides(document, &p);
   return QDPoint{int16_t(std::clamp(p.y >> 16, -32767, 32767)),
                  int16_t(std::clamp(p.x >> 16, -32767, 32767))};
 }
@@ -292,7 +303,7 @@ QDPoint drag_layers(canvas* document, const LayerAdjusterClick& click) {
       return;
     moved = true;
     const QDPoint a = clamp_to_picture(start);
-    const QDPoint b = clamp_to_picture(to_pixel(document, at));
+    const QDPoint b = clamp_to_picture(snapped_pixel(document, at));
     offset = QDPoint{int16_t(b.v - a.v), int16_t(b.h - a.h)};
     live.show(offset);
   };

@@ -24,6 +24,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/events.h"
@@ -286,6 +287,23 @@ TEST_F(LayerAdjusterTest, TheRubberBandSelectsTheLayersItMeets) {
   EXPECT_EQ(a->selected, 0);
   EXPECT_EQ(b->selected, 1);
   EXPECT_EQ(c->current_floater, b);
+}
+
+// The dragged layers follow the pointer onto a shown guide that snaps.
+TEST_F(LayerAdjusterTest, TheDragSnapsThePointerToAShownGuide) {
+  layer* l = pixel_layer(rect(10, 10, 20, 20), 0x00336699u);
+  c->guides = new GuideSettings();
+  c->guides->shown = 1;
+  c->guides->snap = 1;
+  ASSERT_NE(add_guide(c, 40 * 65536, true), nullptr);
+  press({12, 12}, {{37, 12}});
+  EXPECT_EQ(l->bounds.left, 10 + 28) << "the pointer at the guide";
+  c->guides->snap = 0;
+  press({38, 12}, {{45, 12}});
+  EXPECT_EQ(l->bounds.left, 38 + 7);
+  delete_all_guides(c);
+  delete c->guides;
+  c->guides = nullptr;
 }
 
 // A layer limited to one side of the selection is hit only on that side:
