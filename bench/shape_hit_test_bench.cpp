@@ -1,8 +1,8 @@
 // A click over 1,000 shapes of 50 curved sides each (a 40 x 25 grid of
 // rings 60 pixels across): the outline hit test of every shape (the bound:
 // 2 ms a click), the anchor search of the document's layers, the curve hit
-// of a segment drag (the same bound), and the fill
-// and stroke tests the document's point sampling makes. The click lies
+// of a segment drag and the layer adjuster's pick (the same bound), and the
+// fill and stroke tests the document's point sampling makes. The click lies
 // between the rings, so nothing stops a search early.
 #include <benchmark/benchmark.h>
 
@@ -13,11 +13,13 @@
 
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/shapes/ShapeCurveEdit.h"
 #include "app/shapes/ShapeDistance.h"
 #include "app/shapes/ShapeGeometry.h"
+#include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePaths.h"
 #include "app/shapes/ShapeStrokes.h"
 #include "support/bench_shapes.h"
@@ -107,6 +109,22 @@ void BM_FindCurveHit(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kShapes);
 }
 BENCHMARK(BM_FindCurveHit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The layer adjuster's pick over the rings, neither filled nor stroked, so
+// a ring under the click is tested on its path as drawn: between the rings
+// (0) every ring's bounds refuse it; at a ring's centre (1) that ring's
+// path is walked whole.
+void BM_FindLayerAtPoint(benchmark::State& state) {
+  Scene& sc = scene();
+  register_shape_layer_kind();
+  const int16_t at = int16_t(state.range(0) == 0 ? kCell : kCell / 2);
+  for (auto _ : state) {
+    cruiser* item = nullptr;
+    benchmark::DoNotOptimize(find_layer_at_point(&sc.document, QDPoint{at, at}, &item));
+  }
+  state.SetItemsProcessed(state.iterations() * kShapes);
+}
+BENCHMARK(BM_FindLayerAtPoint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One picture point sampled against every shape's fill (0) or stroke (1).
 void BM_ShapeFillAndStrokeTests(benchmark::State& state) {

@@ -74,6 +74,23 @@ CaptureState& capture() {
   return s;
 }
 
+QuickCurveModifiersHandler& modifiers_handler() {
+  static QuickCurveModifiersHandler handler = nullptr;
+  return handler;
+}
+
+// Hands the modifiers-changed events that wait at the front of the posted
+// events to the window, without waiting for any.
+void pass_modifier_changes() {
+  const QuickCurveModifiersHandler handler = modifiers_handler();
+  if (handler == nullptr) return;
+  constexpr uint16_t kOSEventMask = uint16_t(1u << bw::platform::kOSEvent);
+  bw::platform::EventRecord event;
+  while (bw::platform::take_posted_event(kOSEventMask, &bw::platform::is_modifiers_changed_event,
+                                         &event))
+    handler(event);
+}
+
 struct FitSample {
   double x = 0, y = 0, value = 0;
   double spacing = 0;  // then the straightness
@@ -517,6 +534,7 @@ DocEventPosition quick_curve_track(const DocEventContext* event, const bool* str
       if (tablet) drain_tablet();
       break;
     }
+    pass_modifier_changes();
   }
   if (mode()) mark_freehand_corner();
   return DocEventPosition{s.last_v, s.last_h};
@@ -709,7 +727,13 @@ shape* finish_quick_curve_shape(canvas* c, EditArea* view, shape* s, shape* join
   return result;
 }
 
+void set_quick_curve_modifiers_handler(QuickCurveModifiersHandler handler) {
+  using namespace shape_quick_curve;
+  modifiers_handler() = handler;
+}
+
 void reset_quick_curve_for_tests() {
   using namespace shape_quick_curve;
   capture() = CaptureState{};
+  modifiers_handler() = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "app/menus/WindowMenu.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/shapes/ShapeMarquee.h"
+#include "app/shapes/ShapeQuickCurve.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolHostSeams.h"
 #include "app/tools/TransformTool.h"
@@ -209,6 +210,9 @@ void install_views_services() {
   bw::seams::install(tool_views);
   Quarn::Brushwerk::Tools::set_document_click_activation_handler(
       &bw::views::set_other_doc_windows_click_activation);
+  // The quick curve's capture hands the modifier keys' changes to the
+  // document window while it holds the button.
+  set_quick_curve_modifiers_handler(&DocWindowModifiersChanged);
   // File New asks the older New-image dialog.
   // File New asks the framework's File New dialog under "FileNewDialog",
   // the older New-image dialog without it.

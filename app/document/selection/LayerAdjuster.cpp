@@ -20,15 +20,22 @@
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/FloatingSelectionCommands.h"
+#include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/PressTracking.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/CanvasComposite.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
+#include "app/document/view/ViewDraw.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/StringTables.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
 #include "rip/LayerPixels.h"
+#include "rip/PicDB.h"
 
 namespace layer_adjuster {
 namespace {
@@ -45,6 +52,9 @@ constexpr int32_t kMoveSlop = 5;
 constexpr int32_t kDoubleClickSlop = 4;
 // A rubber band narrower and lower than this (view pixels) selects nothing.
 constexpr int32_t kBandMinimum = 3;
+// The pick menu's last item.
+constexpr int16_t kPickMenuStrings = 400;
+constexpr int16_t kPickMenuLastItem = 123;
 // The script writer's field kind of 16-bit values, swapped into script
 // byte order.
 constexpr int16_t kSwapInt16Field = 1;
@@ -64,6 +74,16 @@ QDPoint to_pixel(canvas* document, LongPoint view_point) {
   const QDPoint v{int16_t(std::clamp(view_point.y, -32767, 32767)),
                   int16_t(std::clamp(view_point.x, -32767, 32767))};
   const LongPoint p = canvas_view_to_picture_fixed(document, v);
+  return QDPoint{int16_t(std::clamp(p.y >> 16, -32767, 32767)),
+                 int16_t(std::clamp(p.x >> 16, -32767, 32767))};
+}
+
+// The pointer's pixel, onto the guides while they are shown and snap.
+QDPoint snapped_pixel(canvas* document, LongPoint view_point) {
+  const QDPoint v{int16_t(std::clamp(view_point.y, -32767, 32767)),
+                  int16_t(std::clamp(view_point.x, -32767, 32767))};
+  LongPoint p = canvas_view_to_picture_fixed(document, v);
+  snap_point_to_guides(document, &p);
   return QDPoint{int16_t(std::clamp(p.y >> 16, -32767, 32767)),
                  int16_t(std::clamp(p.x >> 16, -32767, 32767))};
 }
@@ -93,6 +113,21 @@ bool shape_hit(canvas* document, shape* s, QDPoint p) {
   return kind.outline_hit(s, centre, int32_t(std::min<int64_t>(2 * int64_t(z), INT32_MAX)));
 }
 
+// A layer limited to one side of the selection is not hit on the other:
+// drawn inside (mode 2) where the canvas mask is 255 (unselected), drawn
+// outside (mode 1) where it is 0 (selected). A layer keeps its side in its
+// own drawing mode, as the canvas's `draw_inside` follows the canvas's.
+// Off the canvas every pixel counts as unselected.
+bool limited_away(canvas* document, const layer* l, QDPoint p) {
+  if (l->selection_draw_mode == 0) return false;
+  uint32_t mask = 255;
+  if (p.h >= 0 && p.v >= 0 && p.h < document->width && p.v < document->height) {
+    if (TilePicture* plane = document->colour_plane.GetPicture())
+      mask = GetPicturePixel(plane, p.v, p.h) >> 24;
+  }
+  return l->selection_draw_mode == 2 ? mask == 255 : mask == 0;
+}
+
 // The per-kind test of a layer whose bounds hold the point.
 bool layer_hit(canvas* document, cruiser* f, QDPoint p) {
   if (f->kind == kFloaterShape) {
@@ -113,30 +148,42 @@ bool layer_hit(canvas* document, cruiser* f, QDPoint p) {
   const SampleLayer v = sample_layer_of(l);
   const uint32_t t =
       get_layer_color_pixel(&v, int16_t(p.h - l->origin_h), int16_t(p.v - l->origin_v)) >> 24;
-  return l->masking_options[0] != 0 ? t != 0 : t != 255;
+  if (l->masking_options[0] != 0 ? t == 0 : t == 255) return false;
+  return !limited_away(document, l, p);
 }
 
-// From the top of the list down; a pixel layer's pieces lie above it.
-cruiser* hit_in_list(canvas* document, ListLinks* head, QDPoint p, cruiser* closed_group,
-                     cruiser** item) {
+// From the top of the list down (a pixel layer's pieces lie above it),
+// every layer hit until `take` answers true with the layer and the entry
+// the layer selection takes; answers whether it did.
+template <class Take>
+bool hits_in_list(canvas* document, ListLinks* head, QDPoint p, cruiser* closed_group,
+                  const Take& take) {
   for (ListLinks* l = head->previous; l != head; l = l->previous) {
     cruiser* f = floater_of(l);
     if (floater_hidden(f) || locked(f)) continue;
     cruiser* entry = closed_group;
     if (f->kind == kFloaterGroup) {
       if (entry == nullptr && f->expanded == 0) entry = f;
-      if (cruiser* hit = hit_in_list(document, child_list(f), p, entry, item)) return hit;
+      if (hits_in_list(document, child_list(f), p, entry, take)) return true;
       continue;
     }
     if (ListLinks* pieces = child_list(f); pieces != nullptr && !list_is_empty(pieces)) {
-      if (cruiser* hit = hit_in_list(document, pieces, p, entry, item)) return hit;
+      if (hits_in_list(document, pieces, p, entry, take)) return true;
     }
-    if (in_bounds(f, p) && layer_hit(document, f, p)) {
-      if (item != nullptr) *item = entry != nullptr ? entry : f;
-      return f;
-    }
+    if (in_bounds(f, p) && layer_hit(document, f, p) && take(f, entry != nullptr ? entry : f))
+      return true;
   }
-  return nullptr;
+  return false;
+}
+
+cruiser* hit_in_list(canvas* document, ListLinks* head, QDPoint p, cruiser** item) {
+  cruiser* hit = nullptr;
+  hits_in_list(document, head, p, nullptr, [&](cruiser* f, cruiser* entry) {
+    hit = f;
+    if (item != nullptr) *item = entry;
+    return true;
+  });
+  return hit;
 }
 
 std::vector<cruiser*> selected_layers(canvas* document) {
@@ -169,15 +216,80 @@ void move_selected(canvas* document, int16_t dh, int16_t dv, bool with_undo, boo
   update_layer_info(false);
 }
 
+QDRect moved_rect(const QDRect& r, QDPoint by) {
+  return QDRect{int16_t(r.top + by.v), int16_t(r.left + by.h), int16_t(r.bottom + by.v),
+                int16_t(r.right + by.h)};
+}
+
+QDRect grown(const QDRect& r, int32_t by) {
+  return QDRect{int16_t(std::clamp(r.top - by, -32767, 32767)),
+                int16_t(std::clamp(r.left - by, -32767, 32767)),
+                int16_t(std::clamp(r.bottom + by, -32767, 32767)),
+                int16_t(std::clamp(r.right + by, -32767, 32767))};
+}
+
+// While the layers are dragged the display draws the selected layers moved
+// by the drag offsets; they go back to 0 however the drag ends, so no later
+// drawing shows the layers where they are not.
+struct LiveOffset {
+  explicit LiveOffset(canvas* document) : document_(document) {
+    walk_selected_layers(document, false, [&](cruiser* f) {
+      bounds_ = empty_ ? f->bounds : qd_rect_union(bounds_, f->bounds);
+      empty_ = false;
+    });
+    const EditArea* view = document->edit_area;
+    const int64_t z = view != nullptr ? view->inverse_zoom : 0x10000;
+    margin_ = int32_t(std::min<int64_t>((4 * z + 0x8000) >> 16, 32767));
+  }
+  ~LiveOffset() {
+    CompositeGlobals& g = composite_globals();
+    const bool shown = g.drag_offset_h != 0 || g.drag_offset_v != 0;
+    g.drag_offset_h = 0;
+    g.drag_offset_v = 0;
+    if (shown) redraw(shown_);
+  }
+  LiveOffset(const LiveOffset&) = delete;
+  LiveOffset& operator=(const LiveOffset&) = delete;
+
+  // Shows the layers moved by `offset`: the Info read-out takes their moved
+  // bounds and the old and new places are drawn again.
+  void show(QDPoint offset) {
+    if (empty_ || offset == shown_) return;
+    CompositeGlobals& g = composite_globals();
+    g.drag_offset_h = offset.h;
+    g.drag_offset_v = offset.v;
+    const QDRect now = moved_rect(bounds_, offset);
+    publish_info_rectangle(InfoRect{now.top, now.left, now.bottom, now.right}, true);
+    const QDPoint before = shown_;
+    shown_ = offset;
+    redraw(before);
+  }
+
+ private:
+  // The union of the layers' place at `other` and at the shown offset.
+  void redraw(QDPoint other) {
+    const QDRect r =
+        grown(qd_rect_union(moved_rect(bounds_, other), moved_rect(bounds_, shown_)), margin_);
+    merge_view_update_rect(document_, &r, nullptr);
+  }
+
+  canvas* document_;
+  QDRect bounds_{0, 0, 0, 0};
+  bool empty_ = true;
+  int32_t margin_ = 4;
+  QDPoint shown_{0, 0};
+};
+
 // The drag of the selected layers from the press to the release; answers
 // the offset in picture pixels (0, 0 while the pointer stayed near the
-// press).
+// press). The layers are shown at the offset all along.
 QDPoint drag_layers(canvas* document, const LayerAdjusterClick& click) {
   AdjusterPress press;
   press.view_point = click.view_point;
   press.global_point = click.global_point;
   press.modifiers = click.modifiers;
   PointerTrack track(press);
+  LiveOffset live(document);
   const QDPoint start = to_pixel(document, click.view_point);
   const auto clamp_to_picture = [&](QDPoint p) {
     return QDPoint{int16_t(std::clamp<int32_t>(p.v, 0, document->height)),
@@ -191,8 +303,9 @@ QDPoint drag_layers(canvas* document, const LayerAdjusterClick& click) {
       return;
     moved = true;
     const QDPoint a = clamp_to_picture(start);
-    const QDPoint b = clamp_to_picture(to_pixel(document, at));
+    const QDPoint b = clamp_to_picture(snapped_pixel(document, at));
     offset = QDPoint{int16_t(b.v - a.v), int16_t(b.h - a.h)};
+    live.show(offset);
   };
   LongPoint at{};
   while (track.next(&at)) follow(at);
@@ -259,7 +372,71 @@ namespace bp = bw::platform;
 cruiser* find_layer_at_point(canvas* document, QDPoint pixel, cruiser** group_item) {
   if (group_item != nullptr) *group_item = nullptr;
   if (document == nullptr) return nullptr;
-  return layer_adjuster::hit_in_list(document, child_list(document), pixel, nullptr, group_item);
+  return layer_adjuster::hit_in_list(document, child_list(document), pixel, group_item);
+}
+
+std::vector<cruiser*> build_layer_pick_menu(bp::MenuRef menu, canvas* document, QDPoint pixel,
+                                            uint32_t first_command) {
+  std::vector<cruiser*> picked;
+  if (menu == nullptr) return picked;
+  if (document != nullptr) {
+    layer_adjuster::hits_in_list(document, child_list(document), pixel, nullptr,
+                                 [&](cruiser* f, cruiser*) {
+                                   picked.push_back(f);
+                                   return false;
+                                 });
+  }
+  uint32_t command = first_command;
+  // The names go in as Unicode texts, so no character of a name is read as
+  // a menu meta-character.
+  for (cruiser* f : picked)
+    bp::AppendMenuItemTextWithCFString(menu, f->name.ToWString(), 0, command++, nullptr);
+  TVXStringUTF8 last;
+  localized_string(layer_adjuster::kPickMenuStrings, layer_adjuster::kPickMenuLastItem, &last);
+  bp::AppendMenuItemTextWithCFString(menu, last.ToWString(), 0, command, nullptr);
+  bp::InsertMenu(menu, bp::kInsertHierarchicalMenu);
+  return picked;
+}
+
+cruiser* find_layer_by_name(canvas* document, std::string_view name) {
+  if (document == nullptr) return nullptr;
+  cruiser* found = nullptr;
+  const auto look = [&](auto&& self, ListLinks* head) -> bool {
+    for (ListLinks* l = head->previous; l != head; l = l->previous) {
+      cruiser* f = floater_of(l);
+      if (floater_hidden(f) || layer_adjuster::locked(f)) continue;
+      ListLinks* members = child_list(f);
+      if (members != nullptr && !list_is_empty(members) && self(self, members)) return true;
+      if (f->kind != kFloaterGroup && f->name.UTF8String() == name) {
+        found = f;
+        return true;
+      }
+    }
+    return false;
+  };
+  look(look, child_list(document));
+  return found;
+}
+
+void draw_moving_layer_outline(EditArea* view, const cruiser* f, QDPoint offset) {
+  if (view == nullptr || f == nullptr) return;
+  const int32_t dx = int32_t(offset.h) * 0x10000, dy = int32_t(offset.v) * 0x10000;
+  const bool pixels =
+      f->kind == kFloaterPixel || f->kind == kFloaterWaterColour || f->kind == kFloaterLiquidInk;
+  auto* l = const_cast<layer*>(dynamic_cast<const layer*>(f));
+  if (pixels && l != nullptr && l->masking_options[1] != 0 && l->friskets.next != nullptr &&
+      !list_is_empty(&l->friskets)) {
+    draw_frisket_outlines_offset(view, &l->friskets, int32_t(l->origin_h) * 0x10000 + dx,
+                                 int32_t(l->origin_v) * 0x10000 + dy);
+    return;
+  }
+  const QDRect& b = f->bounds;
+  const int32_t inside = view->inverse_zoom > 0 ? view->inverse_zoom : 0x10000;
+  const int32_t left = int32_t(b.left) * 0x10000 + dx, top = int32_t(b.top) * 0x10000 + dy;
+  const int32_t right = int32_t(b.right) * 0x10000 + dx - inside;
+  const int32_t bottom = int32_t(b.bottom) * 0x10000 + dy - inside;
+  const LongPoint corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+  draw_polygon_outline(view, corners, 4);
 }
 
 void select_layers_in_rect(canvas* document, ListLinks* layers, const QDRect& rect, bool toggle) {

@@ -24,11 +24,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
+#include "platform/menus.h"
 #include "rip/GeometryTypes.h"
 
 class canvas;
 class cruiser;
+struct EditArea;
 struct ListLinks;
 
 inline constexpr int16_t kUndoLayerMove = 32;
@@ -60,6 +64,26 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click);
 // receives the entry the layer selection takes: the closed group holding the
 // layer, else the layer.
 cruiser* find_layer_at_point(canvas* document, QDPoint pixel, cruiser** group_item);
+
+// The adjuster's context menu picks among the layers under the pointer:
+// one item per layer under the canvas pixel, topmost first, by the hit
+// test's rules and named by the layer, then the item of string (400, 123);
+// item k (from 0) gets command id first_command + k. The menu is then
+// inserted as a hierarchical menu. Answers the layers in item order (the
+// last item has none).
+std::vector<cruiser*> build_layer_pick_menu(bw::platform::MenuRef menu, canvas* document,
+                                            QDPoint pixel, uint32_t first_command);
+// The topmost layer that is shown, not locked (nor in a locked group), not
+// a group, and named exactly `name` (UTF-8), or null.
+cruiser* find_layer_by_name(canvas* document, std::string_view name);
+
+// The outline of a layer being dragged, moved by `offset` picture pixels,
+// in exclusive-or on the view's surface inside its drawing rectangle (so a
+// second call erases it): a pixel, watercolour or liquid-ink layer that is
+// transparency-shaped and has friskets draws its friskets' outlines at its
+// origin; every other layer its bounds, the right and bottom edges one view
+// pixel inside.
+void draw_moving_layer_outline(EditArea* view, const cruiser* layer, QDPoint offset);
 
 // Selects (or with `toggle` flips) every layer of `layers` that is not
 // hidden or locked and meets the rectangle, open groups entered; the first

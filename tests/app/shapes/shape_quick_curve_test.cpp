@@ -114,6 +114,7 @@ class QuickCurve : public ::testing::Test {
   void TearDown() override {
     shapes_test::drop_pending_pointer_events();
     bw::seams::install(ToolShapeServices{});
+    Quarn::Brushwerk::Tools::set_stroke_input_tablet(nullptr);
     bw::platform::ClearVirtualTickCount();
     bw::platform::SetMouseCoalescingEnabled(true);
     shapes_test::hide_test_view(c);
@@ -233,6 +234,111 @@ TEST_F(QuickCurve, CaptureMeasuresTimeFromTheLastAcceptedSample) {
     EXPECT_EQ(last.h, 10 + k.step * 6);
     quick_curve_abort();
   }
+}
+
+// A tablet that hands out queued samples (global pixels).
+class QueueTablet : public TVXTablet {
+ public:
+  QueueTablet() { pressureLevels_ = 4096; }
+  bool SyncToMouseDown(uint32_t, int32_t, int32_t) override { return true; }
+  bool NextPacket(TVXTabletSample* sample) override {
+    if (queue.empty()) return false;
+    *sample = queue.front();
+    queue.pop_front();
+    return true;
+  }
+  bool HoverPacket(TVXTabletSample*) override { return false; }
+  void push(int32_t x, int32_t y, uint16_t pressure, uint32_t ticks, bool down = true) {
+    TVXTabletSample s;
+    s.device = kTabletDeviceTablet;
+    s.buttonDown = down;
+    s.x = x + shapes_test::kViewScreenLeft;
+    s.y = y + shapes_test::kViewScreenTop;
+    s.eventTicks = ticks;
+    s.pressureValid = true;
+    s.pressure = pressure;
+    queue.push_back(s);
+  }
+  std::deque<TVXTabletSample> queue;
+};
+
+// With the pen down the tablet's samples make the curve, their time stamps
+// decide acceptance and their pressure goes to the outline; the pointer's
+// own drag only tells when the button goes up, and a pen lifted before it
+// ends the capture there.
+TEST_F(QuickCurve, TabletSamplesMakeTheCurveWhileThePenIsDown) {
+  for (const bool lift : {false, true}) {
+    QueueTablet tablet;
+    Quarn::Brushwerk::Tools::set_stroke_input_tablet(&tablet);
+    const uint32_t t0 = bw::platform::TickCount();
+    tablet.push(10, 10, 1000, t0);
+    // Two samples too close for the tick between them, then a slow arc.
+    tablet.push(11, 10, 1500, t0 + 1);
+    tablet.push(12, 11, 1500, t0 + 2);
+    for (int k = 1; k <= 12; ++k)
+      tablet.push(10 + 3 * k, 10 + k * k / 6, uint16_t(1000 + 200 * k), t0 + 3 * uint32_t(k) + 2);
+    if (lift) tablet.push(60, 60, 0, t0 + 60, false);
+    // The pointer runs along another line.
+    post_path({{20, 40}, {30, 40}, {40, 40}}, 3);
+    const DocEventContext e = event(10, 10);
+    quick_curve_start(&e, false);
+    const bool straight = false;
+    const DocEventPosition last = quick_curve_track(&e, &straight);
+    EXPECT_EQ(quick_curve_sample_count(), 13) << "lifted " << lift;
+    EXPECT_EQ(last.h, 46);
+    EXPECT_EQ(last.v, 34);
+    const frisket* outline = freehand_outline();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_GE(outline->point_count, 4);
+    for (int32_t i = 0; i < outline->point_count; ++i) {
+      EXPECT_LT(outline->points[size_t(i)].y, px(36)) << "point " << i << " follows the pen";
+      EXPECT_GT(freehand_samples()[i], 0) << "point " << i << " has the pen's pressure";
+    }
+    quick_curve_end(&e, false);
+    ASSERT_EQ(shape_layers(c), 1);
+    shape* s = last_shape(c);
+    EXPECT_EQ(anchor_of(shape_points(s)[0]).x, px(10));
+    EXPECT_EQ(anchor_of(shape_points(s)[s->point_count - 1]).x, px(46));
+    undo_command(false);
+    shapes_test::drop_pending_pointer_events();
+    Quarn::Brushwerk::Tools::set_stroke_input_tablet(nullptr);
+  }
+}
+
+std::vector<uint16_t>& heard_modifiers() {
+  static std::vector<uint16_t> heard;
+  return heard;
+}
+bool hear_modifiers(const bw::platform::EventRecord& event) {
+  heard_modifiers().push_back(uint16_t(event.modifiers));
+  return true;
+}
+
+// A modifier key pressed during the drag reaches the window's handler at
+// once, taken off the queue; without a handler it waits for the event loop.
+TEST_F(QuickCurve, ModifierChangesDuringTheCaptureGoToTheWindow) {
+  for (const bool handled : {true, false}) {
+    heard_modifiers().clear();
+    set_quick_curve_modifiers_handler(handled ? &hear_modifiers : nullptr);
+    bw::platform::FlushEvents(0xFFFF);
+    bw::platform::PostModifiersChanged(0x200);
+    post_path({{14, 10}, {18, 10}, {22, 10}, {26, 10}}, 3);
+    const DocEventContext e = event(10, 10);
+    quick_curve_start(&e, false);
+    const bool straight = false;
+    quick_curve_track(&e, &straight);
+    quick_curve_abort();
+    if (handled) {
+      ASSERT_EQ(heard_modifiers().size(), 1u);
+      EXPECT_EQ(heard_modifiers()[0] & 0x200, 0x200);
+      EXPECT_EQ(bw::platform::PendingEventCount(), 0u);
+    } else {
+      EXPECT_TRUE(heard_modifiers().empty());
+      EXPECT_TRUE(bw::platform::find_posted_event(&bw::platform::is_modifiers_changed_event));
+    }
+  }
+  bw::platform::PostModifiersChanged(0);
+  bw::platform::FlushEvents(0xFFFF);
 }
 
 TEST_F(QuickCurve, StraightPiecesEndingAtCornersAreLines) {

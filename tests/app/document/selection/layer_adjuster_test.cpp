@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,8 +22,13 @@
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
+#include "app/document/view/CanvasComposite.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
+#include "app/document/view/ViewDraw.h"
+#include "app/services/DataSourceBridge.h"
 #include "platform/events.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 #include "rip/PicDB.h"
 
@@ -281,6 +287,151 @@ TEST_F(LayerAdjusterTest, TheRubberBandSelectsTheLayersItMeets) {
   EXPECT_EQ(a->selected, 0);
   EXPECT_EQ(b->selected, 1);
   EXPECT_EQ(c->current_floater, b);
+}
+
+// The dragged layers follow the pointer onto a shown guide that snaps.
+TEST_F(LayerAdjusterTest, TheDragSnapsThePointerToAShownGuide) {
+  layer* l = pixel_layer(rect(10, 10, 20, 20), 0x00336699u);
+  c->guides = new GuideSettings();
+  c->guides->shown = 1;
+  c->guides->snap = 1;
+  ASSERT_NE(add_guide(c, 40 * 65536, true), nullptr);
+  press({12, 12}, {{37, 12}});
+  EXPECT_EQ(l->bounds.left, 10 + 28) << "the pointer at the guide";
+  c->guides->snap = 0;
+  press({38, 12}, {{45, 12}});
+  EXPECT_EQ(l->bounds.left, 38 + 7);
+  delete_all_guides(c);
+  delete c->guides;
+  c->guides = nullptr;
+}
+
+// A layer limited to one side of the selection is hit only on that side:
+// drawn inside (mode 2) where the canvas mask selects, drawn outside (mode
+// 1) where it does not; unlimited (mode 0) everywhere it shows.
+TEST_F(LayerAdjusterTest, ALimitedLayerIsHitOnlyOnItsSideOfTheSelection) {
+  pixel_layer(rect(0, 0, 48, 64), 0x00112233u);  // an opaque layer below
+  layer* shaped = pixel_layer(rect(0, 0, 20, 20), 0x00FF00FFu);
+  shaped->masking_options[1] = 1;
+  // The canvas mask: (5, 5) selected (0), (15, 15) not (255).
+  const uint32_t selected = 0x00FFFFFFu;
+  ASSERT_TRUE(PutPictureRow(c->colour_plane.GetPicture(), 5, 5, 1, &selected));
+  const uint32_t unselected = 0xFFFFFFFFu;
+  ASSERT_TRUE(PutPictureRow(c->colour_plane.GetPicture(), 15, 15, 1, &unselected));
+  struct Case {
+    uint8_t mode;
+    bool hit_selected, hit_unselected;
+  } cases[] = {{0, true, true}, {1, false, true}, {2, true, false}};
+  for (const Case& k : cases) {
+    shaped->selection_draw_mode = k.mode;
+    EXPECT_EQ(find_layer_at_point(c, QDPoint{5, 5}, nullptr) == shaped, k.hit_selected)
+        << "mode " << int(k.mode);
+    EXPECT_EQ(find_layer_at_point(c, QDPoint{15, 15}, nullptr) == shaped, k.hit_unselected)
+        << "mode " << int(k.mode);
+  }
+}
+
+struct DrawnOffset {
+  QDRect rect;
+  int16_t h, v;
+};
+std::vector<DrawnOffset>& drawn_offsets() {
+  static std::vector<DrawnOffset> d;
+  return d;
+}
+void note_drawn_offset(canvas*, const QDRect& r) {
+  const CompositeGlobals& g = composite_globals();
+  drawn_offsets().push_back({r, g.drag_offset_h, g.drag_offset_v});
+}
+
+// While the layers are dragged the view draws them at the drag's offset
+// over the old and new places (grown by four view pixels) and the Info
+// read-out shows their moved bounds; afterwards the offset is gone.
+TEST_F(LayerAdjusterTest, TheDraggedLayersAreShownMovedWhileTheDragLasts) {
+  layer* l = pixel_layer(rect(10, 10, 20, 20), 0x00336699u);
+  picture_rect_updating.connect(&note_drawn_offset);
+  drawn_offsets().clear();
+  press({12, 12}, {{24, 19}, {12, 12}});
+  picture_rect_updating.disconnect(&note_drawn_offset);
+  // Dragged out and back: nothing moved, the last read-out is the layer's
+  // own place.
+  EXPECT_EQ(l->bounds.left, 10);
+  EXPECT_TRUE(written().empty());
+  const InfoRect info = info_rectangle();
+  EXPECT_EQ(info.left, 10);
+  EXPECT_EQ(info.top, 10);
+  EXPECT_EQ(composite_globals().drag_offset_h, 0);
+  EXPECT_EQ(composite_globals().drag_offset_v, 0);
+  const auto shown = std::find_if(drawn_offsets().begin(), drawn_offsets().end(),
+                                  [](const DrawnOffset& d) { return d.h == 12 && d.v == 7; });
+  ASSERT_NE(shown, drawn_offsets().end()) << "the layer was drawn at the offset";
+  EXPECT_EQ(shown->rect.left, 10 - 4);
+  EXPECT_EQ(shown->rect.top, 10 - 4);
+  EXPECT_EQ(shown->rect.right, 32 + 4);
+  EXPECT_EQ(shown->rect.bottom, 27 + 4);
+  EXPECT_EQ(drawn_offsets().back().h, 0);
+  EXPECT_EQ(drawn_offsets().back().v, 0);
+}
+
+// The pick menu lists the layers under the point as the hit test sees
+// them, topmost first, then its last item; the name search finds the
+// topmost shown, unlocked layer of a name.
+TEST_F(LayerAdjusterTest, ThePickMenuListsTheLayersUnderThePoint) {
+  layer* low = pixel_layer(rect(0, 0, 30, 30), 0x00112233u);
+  low->name = "Low (b)";
+  layer* high = pixel_layer(rect(5, 5, 25, 25), 0x00445566u);
+  high->name = "High";
+  layer* hidden = pixel_layer(rect(0, 0, 30, 30), 0x00778899u);
+  hidden->name = "High";
+  hidden->flags |= kFloaterHidden;
+  layer* apart = pixel_layer(rect(40, 40, 45, 45), 0x00112233u);
+  apart->name = "Apart";
+  bp::MenuRef menu = bp::NewMenu(300, "Pick");
+  const std::vector<cruiser*> picked = build_layer_pick_menu(menu, c, QDPoint{10, 10}, 700);
+  EXPECT_EQ(picked, (std::vector<cruiser*>{high, low}));
+  ASSERT_EQ(bp::CountMenuItems(menu), 3);
+  EXPECT_EQ(bp::GetMenuItemTextWide(menu, 1), L"High");
+  EXPECT_EQ(bp::GetMenuItemTextWide(menu, 2), L"Low (b)");
+  EXPECT_EQ(bp::GetMenuItemCommandID(menu, 1), 700u);
+  EXPECT_EQ(bp::GetMenuItemCommandID(menu, 3), 702u);
+  EXPECT_TRUE(bp::IsMenuInserted(menu));
+  bp::DisposeMenu(menu);
+
+  EXPECT_EQ(find_layer_by_name(c, "High"), high);
+  high->flags |= kFloaterLocked;
+  EXPECT_EQ(find_layer_by_name(c, "High"), nullptr);
+  EXPECT_EQ(find_layer_by_name(c, "Apart"), apart);
+  EXPECT_EQ(find_layer_by_name(c, "Nobody"), nullptr);
+}
+
+// A dragged layer's outline is its bounds moved by the offset, its right
+// and bottom edges one view pixel inside, in exclusive-or: drawn twice it
+// is gone.
+TEST_F(LayerAdjusterTest, TheMovingLayerOutlineFramesTheMovedBounds) {
+  layer* l = pixel_layer(rect(10, 10, 20, 30), 0x00336699u);
+  bp::Surface surface(64, 48);
+  view.surface = &surface;
+  view.drawing = view.visible;
+  const uint32_t white = surface.pixel(0, 0);
+  draw_moving_layer_outline(&view, l, QDPoint{5, 2});  // v 5, h 2
+  int32_t outside = 0;
+  int32_t n = 0;
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x) {
+      if (surface.pixel(x, y) == white) continue;
+      ++n;
+      const bool edge_row = (y == 15 || y == 24) && x >= 12 && x <= 31;
+      const bool edge_column = (x == 12 || x == 31) && y >= 15 && y <= 24;
+      if (!edge_row && !edge_column) ++outside;
+    }
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(outside, 0);
+  draw_moving_layer_outline(&view, l, QDPoint{5, 2});
+  n = 0;
+  for (int32_t y = 0; y < 48; ++y)
+    for (int32_t x = 0; x < 64; ++x) n += surface.pixel(x, y) != white ? 1 : 0;
+  EXPECT_EQ(n, 0);
+  view.surface = nullptr;
 }
 
 }  // namespace layer_adjuster_test
