@@ -123,7 +123,7 @@ void sync_library_with_preference() {
 }
 
 std::string brush_file_preference() {
-  const std::string value = db::GetStringPreference(kBrushFilePreference).UTF8String();
+  std::string value = db::GetStringPreference(kBrushFilePreference).UTF8String();
   if (!value.empty()) return value;
   std::string fallback;
   content_name(kContentDefaultBrushLibrary, 0, &fallback);

@@ -14,9 +14,11 @@ namespace Quarn::Brushwerk::DataBinding {
 
 namespace string_preferences_detail {
 
+// Never destroyed: records of static lifetime leave it from their
+// destructors at exit, in whatever order the statics go.
 std::vector<StringPreference*>& all_preferences() {
-  static std::vector<StringPreference*> all;
-  return all;
+  static auto* all = new std::vector<StringPreference*>();
+  return *all;
 }
 
 ContentNameProc& content_names() {
