@@ -41,3 +41,7 @@ void queue_delete_all(CQueue* head) {
     delete q;
   }
 }
+
+CQueue* queue_next(const CQueue*, const CQueue* element) {
+  return element->previous;
+}

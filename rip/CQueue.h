@@ -35,3 +35,7 @@ bool queue_is_empty(const CQueue* head);
 int32_t queue_count(const CQueue* head);
 // Unlinks and deletes every member; the head is left empty.
 void queue_delete_all(CQueue* head);
+// The element's backward link, for iterators that walk a list backwards
+// (the forward walk follows `next`). The list is not looked at; it is
+// passed so that both walks read alike.
+CQueue* queue_next(const CQueue* list, const CQueue* element);

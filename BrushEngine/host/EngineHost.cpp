@@ -1,6 +1,9 @@
 #include "BrushEngine/host/EngineHost.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/DocumentSeams.h"
@@ -83,7 +86,26 @@ void FillGlobals(engine_host_variables& h, engine_host_globals* g) {
   // brush table itself.
 }
 
+std::vector<std::pair<std::string, engine_callback_provider_t>>& Providers() {
+  static std::vector<std::pair<std::string, engine_callback_provider_t>> providers;
+  return providers;
+}
+
 }  // namespace
+
+void register_engine_callback_provider(const char* owner, engine_callback_provider_t provider) {
+  if (owner == nullptr || provider == nullptr) return;
+  auto& providers = Providers();
+  bool replaced = false;
+  for (auto& entry : providers) {
+    if (entry.first == owner) {
+      entry.second = provider;
+      replaced = true;
+    }
+  }
+  if (!replaced) providers.emplace_back(owner, provider);
+  if (engine_state().tables_installed) provider(&engine_state().callbacks);
+}
 
 engine_host_variables& engine_host_store() {
   std::unique_ptr<engine_host_variables>& s = Store();
@@ -115,6 +137,7 @@ bool register_engine_globals() {
   engine_host_callbacks callbacks{};
   FillGlobals(h, &globals);
   fill_document_host_callbacks(&callbacks);
+  for (const auto& entry : Providers()) entry.second(&callbacks);
   install_engine_host_tables(&globals, &callbacks);
   // The rendering layer names its tables the other way round: its
   // "absorption" table holds the 256 absorbances by channel value.
@@ -125,4 +148,5 @@ bool register_engine_globals() {
 
 void reset_engine_host_for_tests() {
   Store().reset();
+  Providers().clear();
 }

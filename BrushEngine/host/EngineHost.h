@@ -97,7 +97,16 @@ engine_host_variables& engine_host_store();
 void current_colours(uint32_t* main, uint32_t* background);
 void set_current_colours(uint32_t main, uint32_t background);
 
-// Builds both tables from the store and the built providers, installs them
+// An area above the engine that provides callbacks fills its entries of the
+// table through one of these, registered from its install function. The
+// same owner registering again replaces its provider; when the tables are
+// installed already, the provider fills the installed table at once too, so
+// the order of the installs does not matter. Main thread, between strokes.
+using engine_callback_provider_t = void (*)(engine_host_callbacks* callbacks);
+void register_engine_callback_provider(const char* owner, engine_callback_provider_t provider);
+
+// Builds both tables from the store and the built providers (the document
+// model's, then every registered provider in registration order), installs them
 // (install_engine_host_tables) and stores the pigment tables in the dab
 // state. False when the rendering layer gives no pigment table (the tables
 // are installed all the same, the dab state's table pointers stay null).

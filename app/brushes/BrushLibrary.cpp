@@ -13,7 +13,7 @@ namespace db = Quarn::Brushwerk::DataBinding;
 
 namespace {
 
-constexpr const wchar_t* kBrushFilePreference = L"brush_file";
+constexpr const char* kBrushFilePreference = "brush_file";
 
 // The name a category folder path ends with ("/a/b/Oils/" gives "Oils").
 std::string last_folder_name(std::string path) {
@@ -123,20 +123,15 @@ void sync_library_with_preference() {
 }
 
 std::string brush_file_preference() {
-  std::wstring file;
-  std::wstring value;
-  if (db::ReadPrefDataSource<std::wstring>(db::GetDataSourceSerializer(file), kBrushFilePreference,
-                                           value) &&
-      !value.empty())
-    return WStringToUTF8(value);
+  std::string value = db::GetStringPreference(kBrushFilePreference).UTF8String();
+  if (!value.empty()) return value;
   std::string fallback;
   content_name(kContentDefaultBrushLibrary, 0, &fallback);
   return fallback;
 }
 
 void set_brush_file_preference(const std::string& folder) {
-  if (!db::PreferencesFileAvailable()) return;
-  std::wstring file;
-  db::WritePrefDataSource<std::wstring>(db::GetDataSourceSerializer(file), kBrushFilePreference,
-                                        UTF8ToWString(folder));
+  TVXStringUTF8 text;
+  text.SetUTF8(folder.c_str());
+  db::SetStringPreference(kBrushFilePreference, text);
 }

@@ -23,7 +23,7 @@ namespace db = Quarn::Brushwerk::DataBinding;
 
 namespace {
 
-constexpr const wchar_t* kLookFilePreference = L"UserLibraries/look_file";
+constexpr const char* kLookFilePreference = "UserLibraries/look_file";
 
 struct LooksState {
   int16_t looks_file = -1;
@@ -288,11 +288,9 @@ bool open_look_resource_file(const std::string& path, int16_t keep_open) {
 
 bool open_user_looks_library(const std::string& path) {
   if (!open_look_resource_file(path)) return false;  // the preference keeps its value
-  if (db::PreferencesFileAvailable()) {
-    std::wstring file;
-    db::WritePrefDataSource<std::wstring>(db::GetDataSourceSerializer(file), kLookFilePreference,
-                                          UTF8ToWString(path));
-  }
+  TVXStringUTF8 text;
+  text.SetUTF8(path.c_str());
+  db::SetStringPreference(kLookFilePreference, text);
   return true;
 }
 
@@ -305,24 +303,14 @@ bool restore_default_looks_library(const std::string& default_path) {
 bool switch_to_default_looks_library(const std::string& default_path) {
   if (!open_look_resource_file(default_path)) return false;
   Looks().path.clear();
-  if (db::PreferencesFileAvailable()) {
-    std::wstring file;
-    db::WritePrefDataSource<std::wstring>(db::GetDataSourceSerializer(file), kLookFilePreference,
-                                          std::wstring());
-  }
+  db::SetStringPreference(kLookFilePreference, TVXStringUTF8());
   return true;
 }
 
 namespace {
 
 std::string LooksPreference() {
-  std::wstring file;
-  std::wstring value;
-  if (!db::PreferencesFileAvailable() ||
-      !db::ReadPrefDataSource<std::wstring>(db::GetDataSourceSerializer(file), kLookFilePreference,
-                                            value))
-    return {};
-  return WStringToUTF8(value);
+  return db::GetStringPreference(kLookFilePreference).UTF8String();
 }
 
 // An empty looks library at `path`: a new resource file marked 'QZBL'.

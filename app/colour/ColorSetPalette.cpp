@@ -321,8 +321,20 @@ void ColorSetBuddyView::Scroll(int16_t part, int32_t thumb, int32_t maximum) {
 bool ColorSetBuddyView::GetHelpText(int32_t x, int32_t y, std::string* name) const {
   const int32_t index = HitIndex(x, y);
   if (index < 0 || index >= color_set_count()) return false;
-  *name = color_set_entry_name(index);
+  *name = to_utf8(color_set_entry_name(index));
   return true;
+}
+
+ColorSetBuddyView::ScrollBarSettings ColorSetBuddyView::ScrollBar() const {
+  ScrollBarSettings bar;
+  bar.page = VisibleRows();
+  bar.maximum = std::max<int32_t>(TotalRows() - bar.page, 0);
+  bar.value = std::clamp<int32_t>(color_set_first_visible_row(), 0, bar.maximum);
+  return bar;
+}
+
+void ColorSetBuddyView::TrackScrollBar(int16_t part, int32_t thumb) {
+  Scroll(part, thumb, ScrollBar().maximum);
 }
 
 void ColorSetBuddyView::Draw(uint32_t* pixels, int32_t width, int32_t height) {

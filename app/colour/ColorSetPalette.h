@@ -78,8 +78,16 @@ class ColorSetBuddyView {
   // The scroll bar: part codes 20 up, 21 down, 22 page up, 23 page down,
   // 129 the thumb (at `thumb`), within 0 .. `maximum`.
   void Scroll(int16_t part, int32_t thumb, int32_t maximum);
-  // The entry's name under a pane point; false when none.
+  // The entry's name (UTF-8) under a pane point; false when none.
   bool GetHelpText(int32_t x, int32_t y, std::string* name) const;
+  // What the panel's vertical scroll bar shows: the first visible row in
+  // 0 .. total rows - visible rows, a page of visible rows.
+  struct ScrollBarSettings {
+    int32_t value = 0, maximum = 0, page = 0;
+  };
+  ScrollBarSettings ScrollBar() const;
+  // A part of that scroll bar tracked (the thumb at `thumb`).
+  void TrackScrollBar(int16_t part, int32_t thumb);
   // Draws the visible cells into a pane of `width` x `height` pixels (row
   // by row, the pane size taken from them): squares in grid mode (white grid
   // lines when the spacing is 1, the selected one framed light on dark

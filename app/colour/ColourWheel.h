@@ -52,7 +52,7 @@ class CColorWheelBuddy : public CPalettedBuddy {
   // The tooltip: empty when tooltips are off; with the Option key the edited
   // RGB in hexadecimal, else the RGB or the HSV values with their labels.
   std::string GetHelpText(bool option_held, bool sliders_rgb) const;
-  void Refresh();
+  void Refresh() override;
   static void GetSizeLimits(int16_t* min_size, int16_t* max_size);
   // The arrow keys (28 left, 29 right, 30 up, 31 down) move the triangle
   // marker 1 pixel, 10 with Shift; true when the key was handled.
@@ -62,7 +62,7 @@ class CColorWheelBuddy : public CPalettedBuddy {
   // Draws into the palette's pixels (0x00RRGGBB words, `row_words` apart)
   // over the rectangle, blending by the wheel's alpha.
   void DrawOffscreen(uint32_t* pixels, int32_t row_words, const QDRect& rect);
-  void ReleaseResources();
+  void ReleaseResources() override;
 
   // The drawing routine: the edited colour is taken, the bitmaps made as
   // needed, and the wheel drawn into `target` (null: the wheel's own

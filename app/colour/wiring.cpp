@@ -2,6 +2,7 @@
 
 #include "app/colour/ColorSet.h"
 #include "app/colour/ColorSetCommands.h"
+#include "app/colour/ColorSetEngineCallbacks.h"
 #include "app/colour/ColorSetFromPicture.h"
 #include "app/colour/ColorSetPalette.h"
 #include "app/colour/ColourHelpers.h"
@@ -44,6 +45,8 @@ void install_colour_services() {
   register_color_set_script_commands();
   register_color_set_menu_commands();
   register_color_set_from_picture_commands();
+  // The engine's row-compositing entries and its forget-the-mixer entry.
+  register_color_set_engine_callbacks();
   // The mixer pad: its sources and tool listener, the engine's callbacks
   // into it, its menu entry points and its script command.
   install_mixer_data_sources();

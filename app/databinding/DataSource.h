@@ -120,12 +120,13 @@ class DataSource : public IDataSourceSerializable, public TypedDataSource<T> {
 
 namespace Quarn::Brushwerk::DataBinding {
 
-// The stored text of a persisted string preference ("specific_temp_file_volume"
-// ...) as the default preferences file holds it; empty when it holds none.
-inline TVXStringUTF8 GetStringPreference(const std::string& key) {
-  TVXStringUTF8 value;
-  if (!DataSourcePreferences<TVXStringUTF8>::Read(UTF8ToWString(key), value)) return {};
-  return value;
-}
+// The text of a string preference by its name ("brush_file",
+// "specific_temp_file_volume" ...): the declared record of that name
+// (StringPreferences.h) when there is one, else the text the default
+// preferences file holds under the bare key; empty when it holds none.
+TVXStringUTF8 GetStringPreference(const std::string& key);
+// Stores it the same way: through the record (written when released), else
+// straight into the preferences file when that is available.
+void SetStringPreference(const std::string& key, const TVXStringUTF8& text);
 
 }  // namespace Quarn::Brushwerk::DataBinding

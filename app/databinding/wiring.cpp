@@ -27,12 +27,14 @@ void install_databinding_services() {
   db::SetAutomaticDataSourceFactory(&db::AutomaticDataSourceFactory);
   db::SetProxyDataSourceFactory(&db::ProxyDataSourceFactory);
   fw::RegisterDefaultFormatterSources();
+  // The program's string preferences (libraries in use, scratch volume).
+  db::DeclareProgramStringPreferences();
 }
 
 void reset_databinding_for_tests() {
   using namespace Quarn::Brushwerk::DataBinding;
   // The string preferences write into the store that goes next, unsaved.
-  ReleaseStringPreferences();
+  reset_string_preferences_for_tests();
   reset_event_proxy_set_for_tests();
   reset_palette_services_for_tests();
   reset_event_responder_registry_for_tests();

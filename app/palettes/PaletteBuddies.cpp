@@ -185,6 +185,20 @@ int32_t CColorSetBuddy::Click(void* window, const QDRect& rect, LongPoint where,
   return hit ? 1 : 0;
 }
 
+bool CColorSetBuddy::GetHelpText(LongPoint where, std::string* text) {
+  if (host() == nullptr || text == nullptr) return false;
+  const QDRect& rect = host()->rect;
+  return color_set_buddy_view().GetHelpText(where.x - rect.left, where.y - rect.top, text);
+}
+
+void CColorSetBuddy::Refresh() {
+  notify_color_set_list();
+}
+
+void CColorSetBuddy::TrackScrollBar(int16_t part, int32_t thumb) {
+  color_set_buddy_view().TrackScrollBar(part, thumb);
+}
+
 CMacColorWheelBuddy::CMacColorWheelBuddy(palette_rect_item* host)
     : CHostedBuddy(host), wheel_(std::make_unique<CColorWheelBuddy>(host)) {}
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/document/palettes/PaletteRectHooks.h"
@@ -45,13 +46,18 @@ class CHostedBuddy : public CBuddyBase {
 // rectangle less one pixel at its right and bottom, drawn into the window's
 // pixels. A click picks the entry under it (with Command, stores the current
 // colour into it) and draws the pane again; its answer is 1 when it hit an
-// entry.
+// entry. The help tag names the entry under a window point; Refresh tells
+// "Color Set List" (every such rectangle draws again); the panel's scroll
+// bar moves the first visible row.
 class CColorSetBuddy : public CHostedBuddy {
  public:
   using CHostedBuddy::CHostedBuddy;
   int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                 uint16_t modifiers) override;
   void Draw(void* window, const QDRect& rect) override;
+  bool GetHelpText(LongPoint where, std::string* text) override;
+  void Refresh() override;
+  void TrackScrollBar(int16_t part, int32_t thumb);
 };
 // The colour palette's wheel (CColorWheelBuddy, app/colour/ColourWheel.h)
 // in its rectangle: a press tracks the mouse through the wheel; a draw puts

@@ -2,6 +2,7 @@
 
 #include "app/databinding/Formatters.h"
 #include "app/databinding/PaletteServices.h"
+#include "app/databinding/StringPreferences.h"
 #include "app/services/Alerts.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/BundleLocalization.h"
@@ -37,6 +38,10 @@ void install_application_services() {
   register_table<ServicesMenuServices>("ServicesMenuServices", "menus");
 
   bw::seams::install(LocalizationServices{&GetPreferredBundleLocalization});
+
+  // The string preferences of the libraries start with their content names.
+  Quarn::Brushwerk::DataBinding::SetStringPreferenceContentNames(
+      [](int kind) { return ContentFolders::GetContentPath(kind, 0); });
 
   // The palette objects bind to the numbered data sources by name.
   namespace db = Quarn::Brushwerk::DataBinding;

@@ -2,6 +2,14 @@
 
 CPalettedBuddy::~CPalettedBuddy() = default;
 
+bool CPalettedBuddy::GetHelpText(LongPoint, std::string*) {
+  return false;
+}
+
+void CPalettedBuddy::Refresh() {}
+
+void CPalettedBuddy::ReleaseResources() {}
+
 int32_t palette_rect_draw_hook(const palette_rect_item* item) {
   if (item != nullptr && item->buddy != nullptr && item->window != nullptr) {
     item->buddy->Draw(item->window, item->rect);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "rip/GeometryTypes.h"
 
@@ -20,6 +21,13 @@ class CPalettedBuddy {
                         uint16_t modifiers) = 0;
   // Draws the item's content in its rectangle.
   virtual void Draw(void* window, const QDRect& rect) = 0;
+  // The help tag for a point of the window (UTF-8); false when the buddy
+  // has none there.
+  virtual bool GetHelpText(LongPoint where, std::string* text);
+  // Tells whatever shows the buddy that its content changed.
+  virtual void Refresh();
+  // Lets go of drawing resources the buddy can make again.
+  virtual void ReleaseResources();
 };
 
 // What the hooks read of a palette rectangle item.

@@ -152,21 +152,13 @@ bool write_palettes_ui_settings(const PalettesAndUISettings* record) {
 }
 
 std::string read_string_preference(const char* key) {
-  namespace db = Quarn::Brushwerk::DataBinding;
-  std::wstring file;
-  std::wstring value;
-  if (!db::ReadPrefDataSource<std::wstring>(db::GetDataSourceSerializer(file),
-                                            UTF8ToWString(key).c_str(), value))
-    return {};
-  return WStringToUTF8(value);
+  return Quarn::Brushwerk::DataBinding::GetStringPreference(key).UTF8String();
 }
 
 void write_string_preference(const char* key, const std::string& value) {
-  namespace db = Quarn::Brushwerk::DataBinding;
-  if (!db::PreferencesFileAvailable()) return;
-  std::wstring file;
-  db::WritePrefDataSource<std::wstring>(db::GetDataSourceSerializer(file),
-                                        UTF8ToWString(key).c_str(), UTF8ToWString(value));
+  TVXStringUTF8 text;
+  text.SetUTF8(value.c_str());
+  Quarn::Brushwerk::DataBinding::SetStringPreference(key, text);
 }
 
 DialogOrigin saved_dialog_position() {

@@ -217,6 +217,34 @@ TEST_F(ColorSetViewTest, NamesShownMakeTheBuddyAListOf16PixelRows) {
   EXPECT_EQ(view.HitIndex(150, 20), 2);
 }
 
+TEST_F(ColorSetViewTest, TheScrollBarSpansTheHiddenRowsAndHelpNamesTheEntry) {
+  // Ten squares of 32 in a 64 x 64 pane: five rows, two visible.
+  add_colours({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  ColorSetBuddyView view;
+  view.SetPaneSize(64, 64);
+  EXPECT_EQ(view.ScrollBar().maximum, 3);
+  EXPECT_EQ(view.ScrollBar().page, 2);
+  struct Step {
+    int16_t part;
+    int32_t thumb, row;
+  };
+  // Page steps are max(2, min(visible - 1, maximum / 2)) = 2.
+  const Step steps[] = {{kScrollLineDown, 0, 1}, {kScrollPageDown, 0, 3}, {kScrollLineDown, 0, 3},
+                        {kScrollPageUp, 0, 1},   {kScrollThumb, 2, 2},    {kScrollThumb, 9, 3},
+                        {kScrollLineUp, 0, 2}};
+  for (const Step& s : steps) {
+    view.TrackScrollBar(s.part, s.thumb);
+    EXPECT_EQ(color_set_first_visible_row(), s.row) << s.part;
+    EXPECT_EQ(view.ScrollBar().value, s.row);
+  }
+  // The help tag is the name under the point, in UTF-8.
+  ASSERT_TRUE(SetColorSetEntryName(2 * 2 + 1, "Caf\x8E"));
+  std::string name;
+  ASSERT_TRUE(view.GetHelpText(40, 5, &name));  // row 2, column 1
+  EXPECT_EQ(name, "Caf\xC3\xA9");
+  EXPECT_FALSE(view.GetHelpText(70, 5, &name));
+}
+
 TEST_F(ColorSetViewTest, FindByNamePrefersTheShortestContainingName) {
   AddColorSetEntry("Light blue", 1, kNoAlternateColour, false, false, 0, 0, 0);
   AddColorSetEntry("Blue", 2, kNoAlternateColour, false, false, 0, 0, 0);

@@ -2,6 +2,7 @@
 // on, the swatch square's frame and the main screen rectangle.
 #include "app/colour/ColourHelpers.h"
 #include "app/colour/MixerPad.h"
+#include "rip/CQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,18 @@ TEST(ColourHelpers, MainScreenRectWithoutWholeIsTheUsableBoundsOfTheMainDisplay)
   const QDShortRect usable = GetMainScreenRect(geometry, false);
   EXPECT_EQ(usable, QDShortRect{});
   EXPECT_EQ(GetMainScreenRect(geometry, true), geometry.mainRect());
+}
+
+TEST(ColourHelpers, QueueNextWalksTheBackwardLinks) {
+  CQueue head, a, b;
+  queue_append(&head, &a);
+  queue_append(&head, &b);
+  std::vector<const CQueue*> walked;
+  for (const CQueue* q = queue_next(&head, &head); q != &head; q = queue_next(&head, q))
+    walked.push_back(q);
+  EXPECT_EQ(walked, (std::vector<const CQueue*>{&b, &a}));
+  queue_unlink(&a);
+  queue_unlink(&b);
 }
 
 }  // namespace colour_helpers_test

@@ -78,5 +78,58 @@ TEST_F(StringPreferences, FileExistsForFilesAndFoldersOnly) {
   }
 }
 
+// The program's records, reached by name through the front end.
+class ProgramStringPreferences : public StringPreferences {
+ protected:
+  ProgramStringPreferences() {
+    db::SetStringPreferenceContentNames([](int kind) {
+      TVXStringUTF8 name;
+      name.SetUTF8(("content " + std::to_string(kind)).c_str());
+      return name;
+    });
+    db::DeclareProgramStringPreferences();
+  }
+  ~ProgramStringPreferences() override { db::reset_string_preferences_for_tests(); }
+};
+
+TEST_F(ProgramStringPreferences, RecordsStartWithTheirDeclaredDefaults) {
+  struct Case {
+    const char* name;
+    const char* fallback;
+  };
+  const Case cases[] = {{"color_set_file", "content 14"},    {"brush_file", "content 16"},
+                        {"grain_file", "content 7"},         {"frisket_file", "content 3"},
+                        {"portfolio_file", "content 9"},     {"UserLibraries/look_file", ""},
+                        {"UserLibraries/sel_port_file", ""}, {"specific_temp_file_volume", ""}};
+  for (const Case& c : cases) {
+    ASSERT_NE(db::FindStringPreference(c.name), nullptr) << c.name;
+    EXPECT_EQ(db::GetStringPreference(std::string(c.name)).UTF8String(), c.fallback) << c.name;
+  }
+}
+
+TEST_F(ProgramStringPreferences, TheFrontEndStoresUnderTheRecordsName) {
+  db::SetStringPreference(std::string("brush_file"), TVXStringUTF8("Oils"));
+  db::SetStringPreference(std::string("no_record_here"), TVXStringUTF8("bare"));
+  prefs_.Restart();
+  const std::string text = prefs_.FileText();
+  EXPECT_NE(text.find("Brushwerk/Preferences/brush_file"), std::string::npos);
+  EXPECT_EQ(db::GetStringPreference(std::string("brush_file")), TVXStringUTF8("Oils"));
+  EXPECT_EQ(db::GetStringPreference(std::string("no_record_here")), TVXStringUTF8("bare"));
+}
+
+TEST_F(ProgramStringPreferences, ATextStoredUnderTheBareNameIsKept) {
+  // Preferences written before the records existed hold the bare key.
+  db::ReleaseStringPreferences();
+  db::SetStringPreferenceContentNames(nullptr);
+  db::StringPreference* record = db::FindStringPreference("grain_file");
+  ASSERT_NE(record, nullptr);
+  db::DataSourcePreferences<TVXStringUTF8>::Write(L"grain_file", TVXStringUTF8("Mine.pap"));
+  EXPECT_EQ(db::GetStringPreference(*record), TVXStringUTF8("Mine.pap"));
+  // Once stored under its own name, that text wins.
+  db::SetStringPreference(*record, TVXStringUTF8("Other.pap"));
+  db::ReleaseStringPreferences();
+  EXPECT_EQ(db::GetStringPreference(*record), TVXStringUTF8("Other.pap"));
+}
+
 }  // namespace
 }  // namespace string_preferences_test

@@ -4,6 +4,7 @@
 
 #include <typeinfo>
 
+#include "app/colour/ColorSet.h"
 #include "app/document/tree_fixture.h"
 #include "app/shapes/ShapeAttributes.h"
 #include "app/shapes/ShapeDefaults.h"
@@ -44,6 +45,26 @@ TEST(PaletteBuddies, TheDataSourceNameChoosesTheBuddy) {
       &rect);
   for (const char* none : {"Current Paper", "No Such Source", ""})
     EXPECT_EQ(create_palette_buddy(&rect, none), nullptr) << none;
+}
+
+TEST(PaletteBuddies, TheColourSetBuddyNamesTheEntryUnderAWindowPoint) {
+  reset_color_set_for_tests();
+  ASSERT_TRUE(NewEmptyColorSet());
+  ASSERT_TRUE(AddColorSetEntry("Ochre", 0xCC7722, kNoAlternateColour, false, false, 0, 0, 0));
+  palette_rect_item rect;
+  rect.rect = QDRect{100, 50, 165, 115};  // a 64 x 64 pane at (50, 100)
+  const std::unique_ptr<CPalettedBuddy> buddy = create_palette_buddy(&rect, "Color Set List");
+  std::string text;
+  ASSERT_TRUE(buddy->GetHelpText(LongPoint{60, 110}, &text));
+  EXPECT_EQ(text, "Ochre");
+  EXPECT_FALSE(buddy->GetHelpText(LongPoint{60 + 32, 110}, &text));  // no second entry
+  // Refresh announces the list; a buddy that keeps no help says none.
+  bwtest::DataSourceLog log;
+  buddy->Refresh();
+  EXPECT_EQ(log.refreshed, std::vector<int32_t>{112});
+  const std::unique_ptr<CPalettedBuddy> other = create_palette_buddy(&rect, "Tracker");
+  EXPECT_FALSE(other->GetHelpText(LongPoint{60, 110}, &text));
+  reset_color_set_for_tests();
 }
 
 TEST(PaletteBuddies, TheListBuddiesRecordTheirHeights) {
