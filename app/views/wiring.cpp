@@ -181,6 +181,8 @@ void install_views_services() {
   bw::views::document_window_closing.connect(&drop_edit_area);
   bw::views::front_document_changed.connect(&follow_front_document);
   canvas_view_changed.connect(&follow_view_fields);
+  // Rulers shown or hidden change the area's drawing rectangle.
+  document_layout_changed.connect(&follow_view_fields);
   document_released.connect(&drop_areas_of);
   picture_rect_invalidated.connect(&invalidate_picture_in_views);
   view_invalidated.connect(&invalidate_view);

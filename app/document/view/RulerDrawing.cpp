@@ -203,8 +203,11 @@ class DialogFontScope {
   InterfaceFont saved_;
 };
 
+// A view coordinate to its pixel as the view's point mapping takes a 16.16
+// one (ViewCoordinates.h: fixed_point_to_int), so a tick at a picture
+// pixel's edge lands where a guide there is drawn.
 int32_t to_pixel(double coordinate) {
-  return int32_t(std::floor(coordinate + 0.5));
+  return int32_t(std::floor(coordinate + 15.0 / 65536.0));
 }
 
 bool rulers_shown(const canvas* c) {

@@ -114,7 +114,7 @@ TEST_F(RulerDrawingTest, HorizontalRulerTicksFollowUnitZoomAndScroll) {
        kUnitInches,
        0x10000,
        0,
-       {{72, 15}, {144, 15}, {36, 7}, {108, 7}, {90, 5}, {99, 4}, {95, 2}},
+       {{72, 15}, {144, 15}, {36, 7}, {108, 7}, {90, 5}, {99, 4}, {94, 2}},
        {73, 97},
        {74, 146}},
       // Pixels at 200 %: 50 pixels span 100 view pixels, ticks every 10.
