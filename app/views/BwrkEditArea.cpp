@@ -10,6 +10,7 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/selection/SelectionQueries.h"
+#include "app/document/view/RulerDrawing.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/MenuDispatch.h"
@@ -196,9 +197,9 @@ void BwrkEditArea::DrawBackground() {
 void BwrkEditArea::ScrollPixels(const QDRect& rect, int32_t dh, int32_t dv) {
   const bp::WindowRef w = platform_window();
   if (w == nullptr) return;
-  // Clipped to the drawing rectangle, so the scroll bars and panels keep
-  // their pixels.
-  const QDRect r = qd_rect_intersect(rect, document->view_bounds);
+  // Clipped to the drawing rectangle, so the scroll bars, the panels and
+  // the rulers keep their pixels.
+  const QDRect r = qd_rect_intersect(rect, drawing);
   if (qd_rect_empty(r)) return;
   // What was waiting to be drawn travels with the content.
   w->update_region.offset(-dh, -dv);
@@ -405,9 +406,15 @@ void EditAreaRecompute(BwrkEditArea& area, bool invalidate) {
     area.scroll_limits = IntRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
   }
 
-  // The document's record of the view follows.
+  // The document's record of the view follows. Shown rulers lie over the
+  // view's top and left edges, so the picture and its outlines are drawn
+  // beside them.
   area.visible = view;
   area.drawing = view;
+  if (c.ruler_settings != nullptr && c.ruler_settings->shown != 0) {
+    area.drawing.top = int16_t(std::min<int32_t>(view.top + kRulerThickness, view.bottom));
+    area.drawing.left = int16_t(std::min<int32_t>(view.left + kRulerThickness, view.right));
+  }
   area.inverse_zoom = canvas_inverse_zoom(&c);
 
   if (invalidate) area.Invalidate();
@@ -465,6 +472,11 @@ void EditAreaScrollByUnits(BwrkEditArea& area, int32_t units_h, int32_t units_v)
   EditAreaScrollBy(area, -units_h * unit, -units_v * unit, true);
   area.DrawBackground();
   view_updates_pending();
+  EditAreaDrawRulers(area);
+}
+
+void EditAreaDrawRulers(BwrkEditArea& area) {
+  draw_ruler_origin(&area);
 }
 
 int32_t EditAreaNextZoomStep(BwrkEditArea& area, bool zoom_in) {

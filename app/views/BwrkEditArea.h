@@ -114,6 +114,10 @@ void EditAreaScrollBy(BwrkEditArea& area, int32_t dh, int32_t dv, bool clamp);
 // By (-units_h, -units_v) scroll units, clamped, then the surround and the
 // pending picture update drawn again (a pixel scroll exposes only a strip).
 void EditAreaScrollByUnits(BwrkEditArea& area, int32_t units_h, int32_t units_v);
+// The rulers and their corner box drawn again when the document shows them:
+// a scroll or a zoom moves their ticks, and the surround painted after it
+// covers them.
+void EditAreaDrawRulers(BwrkEditArea& area);
 // The next preset zoom above (below) the current one, with a tolerance of
 // 8/65536; the current zoom where there is none; never above 16.0 or below
 // 1/100.

@@ -76,8 +76,7 @@ void rotated_picture_extent(const canvas& c, int32_t* width, int32_t* height) {
 void after_scroll(BwrkEditArea& area) {
   area.DrawBackground();
   view_updates_pending();
-  canvas& c = *area.document;
-  c.view_layout.redraw_ruler_origin = 1;
+  EditAreaDrawRulers(area);
 }
 
 }  // namespace
@@ -335,6 +334,7 @@ void magnify_gesture(int32_t amount, BwrkEditArea* view) {
   c.view_layout.zoom_slider_value = to_fixed(std::log10(double(scale) / kOne));
   EditAreaUpdateTransform(*view);
   view->DrawBackground();
+  EditAreaDrawRulers(*view);
   UpdateDocWindowTitle(*view);
 }
 

@@ -188,6 +188,8 @@ void install_views_services() {
   bw::views::front_document_changed.connect(&follow_front_document);
   canvas_view_changed.connect(&follow_view_fields);
   tracing_paper_switched.connect(&follow_tracing_paper);
+  // Rulers shown or hidden change the area's drawing rectangle.
+  document_layout_changed.connect(&follow_view_fields);
   document_released.connect(&drop_areas_of);
   picture_rect_invalidated.connect(&invalidate_picture_in_views);
   view_invalidated.connect(&invalidate_view);

@@ -16,11 +16,6 @@ struct DocumentViewServices {
   // The Clear operation; with delete_floater set it deletes the current
   // floater. Null: nothing is cleared.
   void (*clear_current_selection)(canvas* picture, bool delete_floater, bool flag) = nullptr;
-  // XOR drawing of a guide line and marker while it is dragged, and of the
-  // ruler origin's crosshair; each call toggles it. The ruler strips and
-  // guides themselves are drawn by the view code. Null: no feedback.
-  void (*xor_guide)(canvas* c, const Guide* guide, bool vertical) = nullptr;
-  void (*xor_origin_crosshair)(canvas* c, LongPoint origin) = nullptr;
   // The collapse confirmation (dialog 205): true to go on; the dialog sets
   // *dont_show when its check box is ticked. Null: the collapse goes on
   // without asking.
@@ -28,14 +23,12 @@ struct DocumentViewServices {
   // Aligns a tile rectangle to the display's sampling step at that view
   // scale. Null: unchanged.
   void (*align_rect_to_display_step)(QDRect* rect, int32_t view_scale) = nullptr;
-  // Draws the guides of the canvas into its edit area. Null: not drawn.
-  void (*draw_guides)(canvas* c) = nullptr;
   // Draws the area's clone-source marker (a crosshair drawn with
   // exclusive-or: each call toggles it). Null: the marker is left as it is.
   void (*toggle_clone_marker)(EditArea* area) = nullptr;
 };
-BW_SEAM_TABLE(DocumentViewServices, clear_current_selection, xor_guide, xor_origin_crosshair,
-              confirm_collapse_dialog, align_rect_to_display_step, draw_guides, toggle_clone_marker)
+BW_SEAM_TABLE(DocumentViewServices, clear_current_selection, confirm_collapse_dialog,
+              align_rect_to_display_step, toggle_clone_marker)
 inline const DocumentViewServices& document_view_services() {
   return bw::seams::current<DocumentViewServices>();
 }

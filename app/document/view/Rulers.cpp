@@ -14,8 +14,8 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ColourSeams.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/view/GridSnapping.h"
+#include "app/document/view/RulerDrawing.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/DialogFields.h"
@@ -59,6 +59,7 @@ double document_resolution(const canvas* c) {
 
 void reset_rulers_for_tests() {
   ruler_state() = RulerState();
+  reset_ruler_drawing_for_tests();
 }
 
 // --- Guides ---
@@ -469,19 +470,20 @@ int32_t guide_position_at(const canvas* c, QDPoint where, bool vertical) {
 }
 
 void track_guide(canvas* c, Guide* g, bool vertical, MouseEventSource* drag) {
-  auto xor_guide = document_view_services().xor_guide;
   set_document_cursor(vertical ? 149 : 150);
-  if (xor_guide != nullptr) xor_guide(c, g, vertical);
-  MouseSample s;
+  xor_guide(c, g, vertical);
+  // A source with nothing to give counts as a release where the guide is.
+  MouseSample s{QDPoint{0, 0}, 0, true};
   while (drag != nullptr && drag->next(&s) && s.button_down) {
     const int32_t pos = guide_position_at(c, s.where, vertical);
     if (pos == g->position) continue;
-    if (xor_guide != nullptr) xor_guide(c, g, vertical);
+    xor_guide(c, g, vertical);
     g->position = pos;
-    if (xor_guide != nullptr) xor_guide(c, g, vertical);
+    xor_guide(c, g, vertical);
   }
-  if (s.button_down == false) g->position = guide_position_at(c, s.where, vertical);
-  if (xor_guide != nullptr) xor_guide(c, g, vertical);
+  // The line goes where it was drawn, before the release may move the guide.
+  xor_guide(c, g, vertical);
+  if (!s.button_down) g->position = guide_position_at(c, s.where, vertical);
   set_document_cursor(kArrowCursor);
 }
 
@@ -505,20 +507,19 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
       return true;
     }
     set_document_cursor(216);
-    auto xor_cross = document_view_services().xor_origin_crosshair;
     bool shown = false;
     MouseSample s{where, ticks, true};
     while (drag != nullptr && drag->next(&s) && s.button_down) {
       if (s.ticks - ticks < 30) continue;
-      if (shown && xor_cross != nullptr) xor_cross(c, LongPoint{r.origin_h, r.origin_v});
+      if (shown) xor_origin_crosshair(c, LongPoint{r.origin_h, r.origin_v});
       const LongPoint p = view_fixed_to_picture(
           c->view_transform, LongPoint{int32_t(s.where.h) * 65536, int32_t(s.where.v) * 65536});
       r.origin_h = p.x;
       r.origin_v = p.y;
-      if (xor_cross != nullptr) xor_cross(c, p);
+      xor_origin_crosshair(c, p);
       shown = true;
     }
-    if (shown && xor_cross != nullptr) xor_cross(c, LongPoint{r.origin_h, r.origin_v});
+    if (shown) xor_origin_crosshair(c, LongPoint{r.origin_h, r.origin_v});
     set_document_cursor(kArrowCursor);
     redraw(c);
     return true;
@@ -564,7 +565,13 @@ bool ruler_mouse_down(canvas* c, const QDRect& view, QDPoint where, uint32_t tic
   if (g == nullptr) return true;
   g->position = guide_position_at(c, where, vertical);
   track_guide(c, g, vertical, drag);
-  if (finish_guide_drag(c, g, vertical)) redraw(c);
+  if (finish_guide_drag(c, g, vertical)) {
+    redraw(c);
+  } else if (c->edit_area != nullptr && c->edit_area->document == c) {
+    draw_guide(c->edit_area, g, vertical);
+    draw_guide_marker(c->edit_area, g, vertical,
+                      vertical ? horizontal_ruler_rect(c) : vertical_ruler_rect(c));
+  }
   mark_document_changed(c);
   return true;
 }

@@ -10,8 +10,8 @@
 //
 // This file holds the model: settings, guide lists, chunk payloads, tick
 // geometry, snapping, the ruler mouse logic over a replayable event source
-// and the two dialogs as controllers over their item values. Drawing goes
-// through RulerServices.
+// and the two dialogs as controllers over their item values. The drawing of
+// the rulers and guides is RulerDrawing.h.
 //
 // Main thread only.
 #pragma once

@@ -26,6 +26,7 @@
 #include "app/document/selection/ChannelDisplay.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/RulerDrawing.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewRows.h"
 #include "app/document/view/ViewState.h"
@@ -408,8 +409,7 @@ bool draw_picture_view(EditArea* area, const QDRect* rect, const void* region) {
   }
   // 12. Clip wide open; guides.
   if (area->surface) area->surface->ClearClip();
-  if (!v.autopaint && d->guides && d->guides->shown && document_view_services().draw_guides)
-    document_view_services().draw_guides(d);
+  if (!v.autopaint) draw_guides(area);
   if (v.marker) v.toggle_marker(area);
   return failed;
 }

@@ -13,6 +13,7 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/BrushEngineSeams.h"
 #include "app/document/seams/ToolSeams.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "app/fileio/DocumentWindows.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -202,6 +203,30 @@ TEST_F(EditAreaTest, ScrollUnitsKeepScrollBarValuesIn16Bits) {
   const int32_t left = l.visible_rect.left;
   EditAreaScrollByUnits(a, -2, 0);
   EXPECT_EQ(l.visible_rect.left, left + 2 * l.scroll_unit);
+}
+
+// Shown rulers lie over the view's top and left edges: the picture is drawn
+// beside them, and a scroll draws them again with the ticks moved.
+TEST_F(EditAreaTest, RulersAreDrawnAgainAfterAScroll) {
+  BwrkEditArea& a = Area(100, 100, 400, 300);
+  bp::Surface surface(400, 300);
+  a.surface = &surface;
+  a.document->ruler_settings->shown = 1;
+  a.document->ruler_settings->unit = kUnitPixels;
+  EditAreaRecompute(a, false);
+  EXPECT_EQ(a.drawing.top, a.visible.top + kRulerThickness);
+  EXPECT_EQ(a.drawing.left, a.visible.left + kRulerThickness);
+  const int32_t before = EditAreaPictureToView(a, QDPoint{0, 0}).h;
+  EditAreaScrollByUnits(a, -2, 0);
+  const int32_t after = EditAreaPictureToView(a, QDPoint{0, 0}).h;
+  ASSERT_NE(after, before);
+  ASSERT_GE(after, kRulerThickness);
+  // The origin's tick crosses the ruler where the picture's edge now is.
+  for (int32_t y = 0; y < kRulerThickness; ++y)
+    EXPECT_EQ(surface.pixel(after, y) & 0xFFFFFF, 0u) << y;
+  EXPECT_EQ(surface.pixel(before, 1) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(surface.pixel(200, kRulerThickness - 1) & 0xFFFFFF, 0u);  // the inner edge
+  a.surface = nullptr;
 }
 
 TEST_F(EditAreaTest, TheTitleShortensTheNameAndShowsTheZoom) {
