@@ -294,7 +294,8 @@ void restore_start_category(const std::string& saved_category) {
   // A category that went since the last quit leaves the first one current,
   // without a word: the user did not ask for it now.
   select_category_by_name(saved_category, false);
-  const std::string category = current_brush_category_name();
+  // A copy: choosing the variant may change the current category.
+  std::string category = current_brush_category_name();
   std::string variant;
   if (!read_category_current_variant(current_library_folder_name(), category, &variant))
     variant_name_at(1, &variant);
