@@ -26,8 +26,11 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "platform/clock.h"
+#include "platform/drag.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
+#include "platform/window.h"
 #include "rip/LayerPixels.h"
 
 namespace layer_adjuster {
@@ -54,6 +57,15 @@ struct LastClick {
   uint32_t when = 0;
   LongPoint where{0, 0};
 };
+
+struct DragShared {
+  DocumentDragState drop;
+  bool dragging = false;
+};
+DragShared& drag_shared() {
+  static DragShared d;
+  return d;
+}
 
 LastClick& last_click() {
   static LastClick c;
@@ -169,6 +181,36 @@ void move_selected(canvas* document, int16_t dh, int16_t dv, bool with_undo, boo
   update_layer_info(false);
 }
 
+// The layers leave their window: the rest of the drag is a drag session
+// of one sender-only layer item, which the document windows' drop handlers
+// take (a move back on this window, a copy on another).
+void start_layer_drag_session(canvas* document, const LayerAdjusterClick& click, LongPoint at) {
+  DocumentDragState& state = drag_shared().drop;
+  state.source = document;
+  state.start_h = click.global_point.x;
+  state.start_v = click.global_point.y;
+  state.source_area =
+      document->edit_area != nullptr ? document->edit_area->visible : QDRect{0, 0, 0, 0};
+  bp::DragRef drag = nullptr;
+  if (bp::NewDrag(&drag) != bp::kNoErr) {
+    state = DocumentDragState{};
+    return;
+  }
+  if (bp::AddDragItemFlavor(drag, 1, kLayerDragFlavor, nullptr, 0, bp::kFlavorSenderOnly) ==
+      bp::kNoErr) {
+    bp::EventRecord press;
+    press.what = bp::kMouseDownEvent;
+    press.h = at.x + click.global_point.x - click.view_point.x;
+    press.v = at.y + click.global_point.y - click.view_point.y;
+    press.when = bp::TickCount();
+    press.modifiers = uint16_t(click.modifiers);
+    bp::TrackDrag(drag, &press, nullptr);
+  }
+  bp::DisposeDrag(drag);
+  // A drop elsewhere (or none) leaves nothing for a later one to misread.
+  state = DocumentDragState{};
+}
+
 // The drag of the selected layers from the press to the release; answers
 // the offset in picture pixels (0, 0 while the pointer stayed near the
 // press).
@@ -194,8 +236,26 @@ QDPoint drag_layers(canvas* document, const LayerAdjusterClick& click) {
     const QDPoint b = clamp_to_picture(to_pixel(document, at));
     offset = QDPoint{int16_t(b.v - a.v), int16_t(b.h - a.h)};
   };
+  auto* window = static_cast<bp::WindowRef>(
+      document->edit_area != nullptr ? document->edit_area->window : nullptr);
+  const auto outside_window = [&](LongPoint at) {
+    if (window == nullptr) return false;
+    const int32_t h = at.x + click.global_point.x - click.view_point.x;
+    const int32_t v = at.y + click.global_point.y - click.view_point.y;
+    const bp::RegionRect& b = window->bounds;
+    return h < b.left || h >= b.right || v < b.top || v >= b.bottom;
+  };
+  drag_shared().dragging = true;
   LongPoint at{};
-  while (track.next(&at)) follow(at);
+  while (track.next(&at)) {
+    if (outside_window(at)) {
+      drag_shared().dragging = false;
+      start_layer_drag_session(document, click, at);
+      return QDPoint{0, 0};  // the drop moved or copied them
+    }
+    follow(at);
+  }
+  drag_shared().dragging = false;
   follow(track.release());
   return offset;
 }
@@ -359,6 +419,15 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click) {
   return true;
 }
 
+DocumentDragState& document_drag_state() {
+  return layer_adjuster::drag_shared().drop;
+}
+
+bool layer_adjuster_dragging_layers() {
+  return layer_adjuster::drag_shared().dragging;
+}
+
 void reset_layer_adjuster_for_tests() {
   layer_adjuster::last_click() = layer_adjuster::LastClick{};
+  layer_adjuster::drag_shared() = layer_adjuster::DragShared{};
 }
