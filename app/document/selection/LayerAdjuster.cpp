@@ -184,7 +184,7 @@ void move_selected(canvas* document, int16_t dh, int16_t dv, bool with_undo, boo
 // The layers leave their window: the rest of the drag is a drag session
 // of one sender-only layer item, which the document windows' drop handlers
 // take (a move back on this window, a copy on another).
-void start_layer_drag_session(canvas* document, const LayerAdjusterClick& click, LongPoint at) {
+void start_layer_drag_session(canvas* document, const LayerAdjusterClick& click) {
   DocumentDragState& state = drag_shared().drop;
   state.source = document;
   state.start_h = click.global_point.x;
@@ -198,10 +198,12 @@ void start_layer_drag_session(canvas* document, const LayerAdjusterClick& click,
   }
   if (bp::AddDragItemFlavor(drag, 1, kLayerDragFlavor, nullptr, 0, bp::kFlavorSenderOnly) ==
       bp::kNoErr) {
+    // The press itself starts the drag, so its window is the sender's;
+    // the pointer's queue takes it on from where it is now.
     bp::EventRecord press;
     press.what = bp::kMouseDownEvent;
-    press.h = at.x + click.global_point.x - click.view_point.x;
-    press.v = at.y + click.global_point.y - click.view_point.y;
+    press.h = click.global_point.x;
+    press.v = click.global_point.y;
     press.when = bp::TickCount();
     press.modifiers = uint16_t(click.modifiers);
     bp::TrackDrag(drag, &press, nullptr);
@@ -250,7 +252,7 @@ QDPoint drag_layers(canvas* document, const LayerAdjusterClick& click) {
   while (track.next(&at)) {
     if (outside_window(at)) {
       drag_shared().dragging = false;
-      start_layer_drag_session(document, click, at);
+      start_layer_drag_session(document, click);
       return QDPoint{0, 0};  // the drop moved or copied them
     }
     follow(at);

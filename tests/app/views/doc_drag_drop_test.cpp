@@ -13,6 +13,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/selection/LayerAdjuster.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewState.h"
@@ -346,6 +347,52 @@ TEST_F(DocDragDropTest, APaletteSwallowsALayerDropAndAWindowWithoutAViewRefuses)
   EXPECT_EQ(views::palette_drag_receive_handler(nullptr, nullptr, &drag), bp::kBadDragFlavorErr);
   bp::WindowRef bare = bp::NewWindow(bp::RegionRect{0, 0, 50, 50}, "", true, 0, true, true, 0);
   EXPECT_EQ(views::document_drag_receive_handler(bare, nullptr, &drag), bp::kDragNotAcceptedErr);
+}
+
+void post(uint32_t kind, int32_t h, int32_t v) {
+  bp::PointerEvent e;
+  e.kind = kind;
+  e.hasLocation = true;
+  e.h = h;
+  e.v = v;
+  bp::PostPointerEvent(e);
+}
+
+TEST_F(DocDragDropTest, ALayerDraggedOutOfItsWindowIsCopiedOrMovedWhereItIsDropped) {
+  layer* l = nullptr;
+  Open(0, &l);
+  canvas* source = pictures_.back();
+  BwrkPlatformEditArea* source_area = areas_.back();
+  Open(400, nullptr);
+  canvas* target = pictures_.back();
+  bp::SetMouseCoalescingEnabled(false);
+  // A press on the layer's middle, picture (25, 35).
+  const QDRect spot{35, 25, 36, 26};
+  const QDRect view = EditAreaPictureRectToVisibleView(*source_area, &spot);
+  LayerAdjusterClick click;
+  click.view_point = {view.left + 1, view.top + 1};
+  click.global_point = click.view_point;  // the window is at (0, 0)
+  click.when = 5000;
+  const auto run = [&](std::vector<std::pair<int32_t, int32_t>> path) {
+    for (const auto& [h, v] : path) post(bp::kMouseDragged, h, v);
+    post(bp::kMouseUp, path.back().first, path.back().second);
+    click.when += 600;
+    ASSERT_TRUE(layer_adjuster_click(source, click));
+  };
+  // Out of the window and onto the other document: a copy there, the
+  // layer itself stays.
+  run({{click.global_point.x + 30, click.global_point.y}, {450, 60}});
+  EXPECT_EQ(layer_count(target), 2);
+  EXPECT_EQ(l->bounds.left, 20);
+  EXPECT_EQ(document_drag_state().source, nullptr);
+  // Out and back in: the drop on its own window moves it by the distance
+  // from the press.
+  run({{click.global_point.x, 250}, {click.global_point.x + 7, click.global_point.y + 4}});
+  EXPECT_EQ(l->bounds.left, 27);
+  EXPECT_EQ(l->bounds.top, 34);
+  EXPECT_EQ(layer_count(target), 2);
+  EXPECT_FALSE(layer_adjuster_dragging_layers());
+  bp::SetMouseCoalescingEnabled(true);
 }
 
 }  // namespace
