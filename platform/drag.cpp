@@ -428,6 +428,12 @@ OSStatus GetDragDropAction(DragRef drag, uint32_t* action) {
   return kNoErr;
 }
 
+OSStatus ChangeDragBehaviors(DragRef drag, uint32_t set, uint32_t clear) {
+  if (drag == nullptr) return kParamErr;
+  drag->behaviors = (drag->behaviors | set) & ~clear;
+  return kNoErr;
+}
+
 OSStatus SetDragImageWithCGImage(DragRef drag, const cg::ArgbImage& image, const HIPoint& offset,
                                  uint32_t flags) {
   if (drag == nullptr || image.IsEmpty()) return kParamErr;

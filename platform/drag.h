@@ -88,6 +88,8 @@ struct Drag {
   float image_dx = 0, image_dy = 0;
   uint32_t image_flags = 0;
   bool tracking = false;  // TrackDrag runs
+  // kDragBehavior... bits; a failed drop animates back unless switched off.
+  uint32_t behaviors = 2;  // kDragBehaviorZoomBackAnimation
 };
 using DragRef = Drag*;
 
@@ -139,6 +141,10 @@ OSStatus GetFlavorData(DragRef drag, uint32_t item, uint32_t type, void* buffer,
 OSStatus GetDragMouse(DragRef drag, QDPoint* mouse, QDPoint* pinned);
 OSStatus SetDragDropAction(DragRef drag, uint32_t action);
 OSStatus GetDragDropAction(DragRef drag, uint32_t* action);
+// Behaviours: the image zooms back to the start when the drop fails.
+inline constexpr uint32_t kDragBehaviorZoomBackAnimation = 2;
+OSStatus ChangeDragBehaviors(DragRef drag, uint32_t set, uint32_t clear);
+
 // A copy of the image is drawn with its top-left corner at the mouse plus
 // `offset`; kParamErr for an empty image.
 OSStatus SetDragImageWithCGImage(DragRef drag, const cg::ArgbImage& image, const HIPoint& offset,
