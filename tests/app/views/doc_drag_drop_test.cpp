@@ -13,6 +13,7 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
+#include "app/document/seams/FormatSeams.h"
 #include "app/document/selection/LayerAdjuster.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -347,6 +348,35 @@ TEST_F(DocDragDropTest, APaletteSwallowsALayerDropAndAWindowWithoutAViewRefuses)
   EXPECT_EQ(views::palette_drag_receive_handler(nullptr, nullptr, &drag), bp::kBadDragFlavorErr);
   bp::WindowRef bare = bp::NewWindow(bp::RegionRect{0, 0, 50, 50}, "", true, 0, true, true, 0);
   EXPECT_EQ(views::document_drag_receive_handler(bare, nullptr, &drag), bp::kDragNotAcceptedErr);
+}
+
+TEST_F(DocDragDropTest, APictFileIsTakenOnlyWithThePictureReaderAndReadPastItsHeader) {
+  bp::WindowRef w = Open(0, nullptr);
+  canvas* c = pictures_.back();
+  // 512 bytes of the creator's header, then a picture framed 5 x 8.
+  std::vector<uint8_t> file(512, 0xEE);
+  const uint8_t picture[10] = {0, 10, 0, 0, 0, 0, 0, 5, 0, 8};
+  file.insert(file.end(), picture, picture + 10);
+  const TempFile pict("drawing.PICT", file);
+  bp::Drag drag;
+  drag.items = {flavour_item(bp::kFlavorFileURIs, pict.uri_list())};
+  drag.h = 50;
+  drag.v = 40;
+  EXPECT_FALSE(views::drag_has_acceptable_items(drag)) << "no picture reader in this process";
+  static std::vector<uint8_t> seen;
+  seen.clear();
+  bw::seams::install(DocumentQuickDrawServices{
+      [](const uint8_t* data, size_t size, int32_t, int32_t, uint32_t*, int32_t) {
+        seen.assign(data, data + size);
+        return true;
+      },
+      nullptr});
+  EXPECT_TRUE(views::drag_has_acceptable_items(drag));
+  EXPECT_EQ(bp::inject_drag_drop(w, &drag), 0);
+  bw::seams::install(DocumentQuickDrawServices{});
+  EXPECT_EQ(seen, std::vector<uint8_t>(picture, picture + 10)) << "the picture without the header";
+  ASSERT_EQ(layer_count(c), 2);
+  EXPECT_EQ(c->current_floater->bounds.right - c->current_floater->bounds.left, 8);
 }
 
 void post(uint32_t kind, int32_t h, int32_t v) {
