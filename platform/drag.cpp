@@ -1,6 +1,7 @@
 #include "platform/drag.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -22,6 +23,88 @@ std::map<WindowRef, Handlers>& handlers() {
 }
 
 }  // namespace drag_detail
+
+namespace drag_detail {
+
+struct MimeFlavor {
+  const char* mime;
+  uint32_t flavor;
+};
+constexpr MimeFlavor kMimeFlavors[] = {
+    {"image/png", kFlavorPNG},
+    {"text/uri-list", kFlavorFileURIs},
+    {"application/x-brushwerk-brus", kFlavorBrushEntry},
+};
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path of one URI line, or "" when it names no local file.
+std::string local_path_of(std::string_view uri) {
+  constexpr std::string_view kScheme = "file:";
+  if (uri.size() < kScheme.size()) return {};
+  for (size_t i = 0; i < kScheme.size(); ++i)
+    if (char(std::tolower(static_cast<unsigned char>(uri[i]))) != kScheme[i]) return {};
+  uri.remove_prefix(kScheme.size());
+  if (uri.substr(0, 2) == "//") {
+    uri.remove_prefix(2);
+    const size_t slash = uri.find('/');
+    if (slash == std::string_view::npos) return {};
+    const std::string_view host = uri.substr(0, slash);
+    if (!host.empty() && host != "localhost") return {};
+    uri.remove_prefix(slash);
+  }
+  if (uri.empty() || uri.front() != '/') return {};
+  std::string path;
+  for (size_t i = 0; i < uri.size(); ++i) {
+    char c = uri[i];
+    if (c == '%') {
+      if (i + 2 >= uri.size()) return {};
+      const int hi = hex_digit(uri[i + 1]), lo = hex_digit(uri[i + 2]);
+      if (hi < 0 || lo < 0) return {};
+      c = char(hi * 16 + lo);
+      i += 2;
+    }
+    if (c == '\0') return {};
+    path.push_back(c);
+  }
+  return path;
+}
+
+}  // namespace drag_detail
+
+uint32_t DragFlavorForMimeType(std::string_view mime) {
+  for (const auto& m : drag_detail::kMimeFlavors)
+    if (mime == m.mime) return m.flavor;
+  return 0;
+}
+
+const char* MimeTypeForDragFlavor(uint32_t flavor) {
+  for (const auto& m : drag_detail::kMimeFlavors)
+    if (flavor == m.flavor) return m.mime;
+  return nullptr;
+}
+
+std::vector<std::string> FilePathsFromUriList(const std::vector<uint8_t>& list) {
+  std::vector<std::string> paths;
+  const std::string_view text(reinterpret_cast<const char*>(list.data()), list.size());
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    std::string path = drag_detail::local_path_of(line);
+    if (!path.empty()) paths.push_back(std::move(path));
+  }
+  return paths;
+}
 
 const DragFlavor* DragItem::find(uint32_t type) const {
   for (const DragFlavor& f : flavors)
@@ -143,12 +226,19 @@ OSStatus send_control_drag(ControlRef control, uint32_t kind, DragRef drag, bool
 // One drag in progress: where it is and whether the control there accepts.
 class Tracker {
  public:
-  explicit Tracker(DragRef drag) : drag_(drag) {}
+  Tracker(DragRef drag, WindowRef sender) : drag_(drag), sender_(sender) {}
 
   void move_to(int32_t h, int32_t v) {
     drag_->h = h;
     drag_->v = v;
     const Place next = place_at(h, v);
+    // The handlers read where the drag is relative to its sender window.
+    if (next.window == sender_ && sender_ != nullptr) {
+      drag_->attributes |= kDragInsideSenderWindow;
+    } else {
+      drag_->attributes &= ~kDragInsideSenderWindow;
+      drag_->attributes |= kDragHasLeftSenderWindow;
+    }
     if (!(next == at_)) {
       leave();
       at_ = next;
@@ -223,6 +313,7 @@ class Tracker {
   }
 
   DragRef drag_;
+  WindowRef sender_ = nullptr;
   Place at_;
   bool accepts_ = false;
 };
@@ -337,6 +428,12 @@ OSStatus GetDragDropAction(DragRef drag, uint32_t* action) {
   return kNoErr;
 }
 
+OSStatus ChangeDragBehaviors(DragRef drag, uint32_t set, uint32_t clear) {
+  if (drag == nullptr) return kParamErr;
+  drag->behaviors = (drag->behaviors | set) & ~clear;
+  return kNoErr;
+}
+
 OSStatus SetDragImageWithCGImage(DragRef drag, const cg::ArgbImage& image, const HIPoint& offset,
                                  uint32_t flags) {
   if (drag == nullptr || image.IsEmpty()) return kParamErr;
@@ -353,7 +450,9 @@ OSStatus TrackDrag(DragRef drag, const EventRecord* start, const Region*) {
   drag_detail::drags().tracking = drag;
   drag->tracking = true;
   drag->drop_action = kDragActionNothing;
-  drag_detail::Tracker tracker(drag);
+  WindowRef sender = nullptr;
+  FindWindow(start->h, start->v, &sender);
+  drag_detail::Tracker tracker(drag, sender);
   tracker.move_to(start->h, start->v);
   MouseTrack track;
   track.h = start->h;

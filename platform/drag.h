@@ -21,11 +21,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/appleevents.h"
 #include "platform/cg/argb_image.h"
 #include "platform/controls.h"
+#include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/window.h"
 
@@ -46,6 +49,20 @@ inline constexpr int16_t kDragTrackingLeaveWindow = 5;
 // The receive handler refused the drop: the drag animates back.
 inline constexpr int16_t kDragNotAcceptedErr = -1857;
 inline constexpr int16_t kBadDragFlavorErr = -1852;
+
+// Flavours that cross the boundary to other programs, by the MIME type the
+// window system's drag protocol names them with: pictures as PNG files,
+// files as a list of URIs, and a brush entry of this application.
+inline constexpr uint32_t kFlavorPNG = FourCC("PNGf");
+inline constexpr uint32_t kFlavorFileURIs = FourCC("furl");
+inline constexpr uint32_t kFlavorBrushEntry = FourCC("brus");
+// 0 for a type without a flavour; null for a flavour without a type.
+uint32_t DragFlavorForMimeType(std::string_view mime);
+const char* MimeTypeForDragFlavor(uint32_t flavor);
+// The local files of a text/uri-list: "file:" URIs with no host or
+// "localhost", percent-decoded, absolute; comment lines, other schemes and
+// paths holding a NUL are left out.
+std::vector<std::string> FilePathsFromUriList(const std::vector<uint8_t>& list);
 
 struct DragFlavor {
   uint32_t type = 0;
@@ -71,6 +88,8 @@ struct Drag {
   float image_dx = 0, image_dy = 0;
   uint32_t image_flags = 0;
   bool tracking = false;  // TrackDrag runs
+  // kDragBehavior... bits; a failed drop animates back unless switched off.
+  uint32_t behaviors = 2;  // kDragBehaviorZoomBackAnimation
 };
 using DragRef = Drag*;
 
@@ -122,12 +141,18 @@ OSStatus GetFlavorData(DragRef drag, uint32_t item, uint32_t type, void* buffer,
 OSStatus GetDragMouse(DragRef drag, QDPoint* mouse, QDPoint* pinned);
 OSStatus SetDragDropAction(DragRef drag, uint32_t action);
 OSStatus GetDragDropAction(DragRef drag, uint32_t* action);
+// Behaviours: the image zooms back to the start when the drop fails.
+inline constexpr uint32_t kDragBehaviorZoomBackAnimation = 2;
+OSStatus ChangeDragBehaviors(DragRef drag, uint32_t set, uint32_t clear);
+
 // A copy of the image is drawn with its top-left corner at the mouse plus
 // `offset`; kParamErr for an empty image.
 OSStatus SetDragImageWithCGImage(DragRef drag, const cg::ArgbImage& image, const HIPoint& offset,
                                  uint32_t flags);
 // Runs the drag from the press of `start` until the mouse is released (see
-// above). noErr when a receiver took the drop, kUserCanceledErr otherwise.
+// above). The window under the press is the sender window: while the mouse
+// is in it the drag is inside the sender window, and once the mouse has been
+// elsewhere the drag has left it. noErr when a receiver took the drop, kUserCanceledErr otherwise.
 // Event-loop timers fire while it runs.
 OSStatus TrackDrag(DragRef drag, const EventRecord* start, const Region* region);
 // The drag TrackDrag runs now (null: none), for the compositor's image.

@@ -59,6 +59,7 @@
 #include "app/views/DocWindowFit.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
+#include "app/windows/mac/Drawer.h"
 #include "app/windows/wiring.h"
 #include "foundation/VXResourceFiles.h"
 #include "foundation/wiring.h"
@@ -108,6 +109,9 @@ void install_shell_services() {
         toggle_auto_build_brush();
         return int32_t(1);
       });
+  // A press outside the open drop-down's pop-up hides it (the drawer's
+  // application handler hears every press).
+  Quarn::Brushwerk::Framework::Mac::SetTrackedPopupWindowSource([] { return popup_window(); });
   // Reference layers reopen their placed files as Place opens them.
   set_placed_file_opener(&open_placed_file);
   // Under "Hashing" the menu data is checked against the shipped digests.

@@ -9,9 +9,15 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterWalk.h"
+#include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/FrisketDisplay.h"
+#include "app/document/selection/LayerAdjuster.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/RulerDrawing.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/document/view/ViewState.h"
@@ -27,6 +33,7 @@
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
+#include "app/views/DocButtons.h"
 #include "app/views/DocWindow.h"
 #include "app/views/WindowRegistry.h"
 #include "app/wetmedia/ImpastoCommands.h"
@@ -101,31 +108,80 @@ bool is_shape_or_shape_group(cruiser* f) {
   return true;
 }
 
-void mark_layer(BwrkEditArea& area, cruiser* f) {
+// A pixel layer whose transform is under way: marked with handles on the
+// corners of its pixels as the transform places them.
+bool transform_pending(cruiser* f) {
+  const auto* l = dynamic_cast<const layer*>(f);
+  return l != nullptr && is_pixel_kind(f) && l->transform_flag != 0 && l->transform_state >= 1;
+}
+
+// The four corners of the mark (top-left, top-right, bottom-left,
+// bottom-right) in the view.
+std::array<LongPoint, 4> mark_corners(BwrkEditArea& area, cruiser* f) {
+  if (transform_pending(f)) {
+    const auto* l = static_cast<const layer*>(f);
+    const QDRect& b = f->bounds;
+    std::array<LongPoint, 4> c = {LongPoint{b.left, b.top}, LongPoint{b.right, b.top},
+                                  LongPoint{b.left, b.bottom}, LongPoint{b.right, b.bottom}};
+    for (LongPoint& p : c) {
+      LongPoint fx{p.x * kSixteenOne, p.y * kSixteenOne};
+      transform_point(l->transform, &fx);
+      p = edit_area_picture_fx_to_view(area, fx);
+    }
+    return c;
+  }
+  const QDRect box = EditAreaPictureRectToVisibleView(area, &f->bounds);
+  return {LongPoint{box.left, box.top}, LongPoint{box.right, box.top},
+          LongPoint{box.left, box.bottom}, LongPoint{box.right, box.bottom}};
+}
+
+void mark_layer(BwrkEditArea& area, cruiser* f, int32_t selected_count) {
   if (f->selected == 0 || floater_hidden(f)) return;
-  const bool handles = f->kind == kFloaterText || is_shape_or_shape_group(f);
-  if (is_shape_or_shape_group(f)) {
+  const bool shapes = is_shape_or_shape_group(f);
+  const bool transformed = transform_pending(f);
+  if (shapes) {
     if (!shape_marquee_shown()) return;
+  } else if (transformed) {
+    // With more selected the whole selection moves, not this transform.
+    if (selected_count >= 2) return;
   } else if (layer_switches().show_layer_indicators == 0) {
     return;
   }
-  QDRect box = EditAreaPictureRectToVisibleView(area, &f->bounds);
+  const bool handles = f->kind == kFloaterText || transformed || shapes;
+  std::array<LongPoint, 4> c = mark_corners(area, f);
   if (!handles) {
-    draw_corner_brackets(area, box);
+    draw_corner_brackets(
+        area, QDRect{int16_t(c[0].y), int16_t(c[0].x), int16_t(c[3].y), int16_t(c[3].x)});
     return;
   }
   // The top corners go up and the left corners left by a pixel, so the
   // handles sit on the box's outline rather than inside it.
-  const int32_t top = box.top - 1, left = box.left - 1, bottom = box.bottom, right = box.right;
-  const int32_t mid_h = (left + right) / 2, mid_v = (top + bottom) / 2;
-  draw_handle(area, left, top);
-  draw_handle(area, right, top);
-  draw_handle(area, left, bottom);
-  draw_handle(area, right, bottom);
-  draw_handle(area, mid_h, top);
-  draw_handle(area, mid_h, bottom);
-  draw_handle(area, left, mid_v);
-  draw_handle(area, right, mid_v);
+  c[0].y -= 1;
+  c[1].y -= 1;
+  c[0].x -= 1;
+  c[2].x -= 1;
+  for (const LongPoint& p : c) draw_handle(area, p.x, p.y);
+  const auto mid = [&](const LongPoint& a, const LongPoint& b) {
+    draw_handle(area, (a.x + b.x) / 2, (a.y + b.y) / 2);
+  };
+  mid(c[0], c[1]);
+  mid(c[2], c[3]);
+  mid(c[0], c[2]);
+  mid(c[1], c[3]);
+}
+
+void mark_layers_in(BwrkEditArea& area, cruiser* parent, int32_t selected_count) {
+  ListLinks* head = child_list(parent);
+  if (head == nullptr) return;
+  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
+    cruiser* f = floater_of(l);
+    if (f->kind == kFloaterGroup && f->expanded != 0) {
+      mark_layers_in(area, f, selected_count);
+      continue;
+    }
+    if (is_pixel_kind(f) && is_container(f)) mark_layers_in(area, f, selected_count);
+    mark_layer(area, f, selected_count);
+  }
 }
 
 tools::CTool* current_tool() {
@@ -190,18 +246,12 @@ void draw_corner_brackets(BwrkEditArea& area, const QDRect& box) {
 }
 
 void draw_layer_boxes(BwrkEditArea& area, cruiser* parent) {
-  if (parent == nullptr) return;
-  ListLinks* head = child_list(parent);
-  if (head == nullptr) return;
-  for (ListLinks* l = head->next; l != nullptr && l != head; l = l->next) {
-    cruiser* f = floater_of(l);
-    if (f->kind == kFloaterGroup && f->expanded != 0) {
-      draw_layer_boxes(area, f);
-      continue;
-    }
-    if (is_pixel_kind(f) && is_container(f)) draw_layer_boxes(area, f);
-    mark_layer(area, f);
-  }
+  // The layers the adjuster drags are drawn where they go at the release.
+  if (parent == nullptr || layer_adjuster_dragging_layers()) return;
+  int32_t selected = 0;
+  if (area.document != nullptr)
+    walk_selected_layers(area.document, false, [&](cruiser*) { ++selected; });
+  mark_layers_in(area, parent, selected);
 }
 
 void draw_document_window(BwrkEditArea& area) {
@@ -240,6 +290,10 @@ void draw_document_window(BwrkEditArea& area) {
       show_frisket_outlines(&area, true);
     }
   }
+  // The guides came with the picture (merge_view_update_rect draws them).
+  // The rulers and the box where they meet, over the picture's edge.
+  draw_ruler_origin(&area);
+  d->view_layout.redraw_ruler_origin = 0;
   // The window's own controls (buttons, zoom slider) stand beside the view.
   if (BwrkDocWindow* w = FindViewDocWindow(area)) DrawDocWindowControls(*w);
 }
@@ -347,6 +401,12 @@ bool toggle_impasto_display() {
   write_impasto_toggle_record(on ? 1 : 0);
   // A fresh map holds a flat depth, which shows nothing to draw again.
   if (existed) inval_picture_view(d);
+  // The window's impasto button shows the new state whoever toggled it.
+  if (BwrkDocWindow* w = FindViewDocWindow(*area)) {
+    for (BwrkView* child : w->children())
+      if (auto* button = dynamic_cast<BwrkImpastoButton*>(child)) button->UpdateState();
+    DrawDocWindowControls(*w);
+  }
   menus::UpdateCommandControls(menus::kConditionImpastoShown,
                                on ? menus::kConditionFails : menus::kConditionHolds);
   return true;
@@ -367,12 +427,33 @@ void set_brush_cursor(EditArea* /*area*/) {
   SetCursorById(state().cursor_ids[size_t(shape)], true, &colour);
 }
 
+void draw_brush_size_circle(BwrkEditArea& area, const QDRect& r) {
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  // A pixel is on the outline when its centre is inside the oval and one of
+  // its four neighbours' is not: each outline pixel is inverted once.
+  const double a = w / 2.0, b = h / 2.0;
+  const double ch = r.left + a, cv = r.top + b;
+  const auto inside = [&](int32_t x, int32_t y) {
+    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
+    const double dx = (x + 0.5 - ch) / a, dy = (y + 0.5 - cv) / b;
+    return dx * dx + dy * dy <= 1.0;
+  };
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x)
+      if (inside(x, y) &&
+          (!inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1)))
+        invert_pixel(area, x, y);
+}
+
 void resize_brush_feedback() {
   BrushSizeFeedback& fb = state().feedback;
   BwrkEditArea* area = AsBwrkEditArea(GetCurrentEditArea());
   tools::variant_swap_state& swap = tools::get_variant_swap();
   brush_variant* variant = tools::variant_swap_variant_or_current(swap);
   if (area == nullptr || variant == nullptr) return;
+  // The circle is drawn by inverting pixels: drawn again it is gone.
+  if (fb.shown) draw_brush_size_circle(*area, fb.circle);
   float size =
       fb.radius_change * float(EditAreaInverseZoom(*area)) / float(kSixteenOne) + variant->radius;
   // A missing largest radius (read as 0) is no limit: the clamp would set

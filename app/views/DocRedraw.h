@@ -42,14 +42,18 @@ void show_stroke_rect(const QDRect* picture_rect);
 void update_document_window_now(BwrkEditArea& area);
 
 // The whole redraw of the area's window, overlays included (see the source
-// for the order).
+// for the order), ending with the box where the rulers meet while the
+// document shows its rulers.
 void draw_document_window(BwrkEditArea& area);
 // The area's whole view is invalidated and drawn at once.
 void redraw_document_window(BwrkEditArea& area);
 
 // Marks the selected layers under `parent` (the document for all): handles
 // for text layers, shapes and groups of shapes, corner brackets for the
-// others.
+// others. A pixel layer whose transform is under way gets handles where the
+// transform puts its corners, whatever the indicators switch, while fewer
+// than two layers are selected. Nothing while the layer adjuster drags
+// layers.
 void draw_layer_boxes(BwrkEditArea& area, cruiser* parent);
 // The handle around a view point and the four brackets of a box; both
 // invert pixels of the area's surface inside its visible rectangle.
@@ -97,8 +101,12 @@ struct BrushSizeFeedback {
   bool shown = false;
 };
 BrushSizeFeedback& brush_size_feedback();
-// Applies the drag to the size of the variant it acts on (see the source);
-// the new size is recorded as parameter command 105.
+// The circle's outline inside `circle` (view pixels), drawn by inverting
+// pixels: drawing it again erases it.
+void draw_brush_size_circle(BwrkEditArea& area, const QDRect& circle);
+// Erases the circle when it shows, then applies the drag to the size of the
+// variant it acts on (see the source); the new size is recorded as
+// parameter command 105.
 inline constexpr int16_t kParameterMaxSizeSlider = 105;
 void resize_brush_feedback();
 

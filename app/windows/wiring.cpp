@@ -89,4 +89,5 @@ void reset_windows_for_tests() {
   fw::reset_background_window_for_tests();
   Quarn::Brushwerk::Windows::reset_brush_previews_for_tests();
   fw::destroy_drawer_tooltip_source();
+  fw::Mac::SetTrackedPopupWindowSource(nullptr);
 }

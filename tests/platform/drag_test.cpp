@@ -194,4 +194,62 @@ TEST_F(Drags, TheDesktopShowsTheDragImageOverTheWindows) {
   DisposeDrag(drag);
 }
 
+std::vector<uint32_t>* g_attributes = nullptr;
+int16_t Attributes(int16_t message, WindowRef, void*, Drag* drag) {
+  if (message == kDragTrackingInWindow) g_attributes->push_back(drag->attributes);
+  return kNoErr;
+}
+
+TEST_F(Drags, TheDragKnowsWhetherItIsInOrHasLeftItsSenderWindow) {
+  WindowRef other = NewWindow({500, 100, 700, 300}, "other", true, 0, true, false, 0);
+  std::vector<uint32_t> seen;
+  g_attributes = &seen;
+  InstallTrackingHandler(Attributes, window, nullptr);
+  InstallTrackingHandler(Attributes, other, nullptr);
+  SetMouseCoalescingEnabled(false);
+  DragRef drag = nullptr;
+  NewDrag(&drag);
+  Post(kMouseDragged, 600, 150);  // over the other window
+  Post(kMouseDragged, 150, 150);  // back home
+  Post(kMouseUp, 150, 150);
+  Run(drag, 150, 150);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen.front() & (kDragInsideSenderWindow | kDragHasLeftSenderWindow),
+            kDragInsideSenderWindow);
+  EXPECT_EQ(seen[1] & (kDragInsideSenderWindow | kDragHasLeftSenderWindow),
+            kDragHasLeftSenderWindow);
+  EXPECT_EQ(seen.back() & (kDragInsideSenderWindow | kDragHasLeftSenderWindow),
+            kDragInsideSenderWindow | kDragHasLeftSenderWindow);
+  EXPECT_NE(seen.back() & kDragInsideSenderApplication, 0u);
+  DisposeDrag(drag);
+  RemoveDragHandlers(other);
+  DisposeWindow(other);
+  g_attributes = nullptr;
+}
+
+TEST(DragFlavours, MimeTypesMapBothWays) {
+  EXPECT_EQ(DragFlavorForMimeType("image/png"), kFlavorPNG);
+  EXPECT_EQ(DragFlavorForMimeType("text/uri-list"), kFlavorFileURIs);
+  EXPECT_EQ(DragFlavorForMimeType("application/x-brushwerk-brus"), kFlavorBrushEntry);
+  EXPECT_EQ(DragFlavorForMimeType("image/gif"), 0u);
+  EXPECT_STREQ(MimeTypeForDragFlavor(kFlavorPNG), "image/png");
+  EXPECT_EQ(MimeTypeForDragFlavor(FourCC("TEXT")), nullptr);
+}
+
+TEST(DragFlavours, OnlyLocalFilesComeOutOfAUriList) {
+  const std::string text =
+      "# dropped\r\n"
+      "file:///home/a/My%20Picture.png\r\n"
+      "file://localhost/tmp/b.png\r\n"
+      "file://server/share/c.png\r\n"
+      "https://example.org/d.png\r\n"
+      "file:///tmp/bad%00name.png\r\n"
+      "file:///tmp/cut%2\r\n"
+      "file:relative.png\r\n"
+      "file:/tmp/e.png";
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  EXPECT_EQ(FilePathsFromUriList(bytes),
+            (std::vector<std::string>{"/home/a/My Picture.png", "/tmp/b.png", "/tmp/e.png"}));
+}
+
 }  // namespace dragtest

@@ -32,8 +32,11 @@
 #include "app/document/view/ViewDraw.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
+#include "platform/clock.h"
+#include "platform/drag.h"
 #include "platform/events.h"
 #include "platform/tablet.h"
+#include "platform/window.h"
 #include "rip/LayerPixels.h"
 #include "rip/PicDB.h"
 
@@ -64,6 +67,15 @@ struct LastClick {
   uint32_t when = 0;
   LongPoint where{0, 0};
 };
+
+struct DragShared {
+  DocumentDragState drop;
+  bool dragging = false;
+};
+DragShared& drag_shared() {
+  static DragShared d;
+  return d;
+}
 
 LastClick& last_click() {
   static LastClick c;
@@ -280,6 +292,38 @@ struct LiveOffset {
   QDPoint shown_{0, 0};
 };
 
+// The layers leave their window: the rest of the drag is a drag session
+// of one sender-only layer item, which the document windows' drop handlers
+// take (a move back on this window, a copy on another).
+void start_layer_drag_session(canvas* document, const LayerAdjusterClick& click) {
+  DocumentDragState& state = drag_shared().drop;
+  state.source = document;
+  state.start_h = click.global_point.x;
+  state.start_v = click.global_point.y;
+  state.source_area =
+      document->edit_area != nullptr ? document->edit_area->visible : QDRect{0, 0, 0, 0};
+  bp::DragRef drag = nullptr;
+  if (bp::NewDrag(&drag) != bp::kNoErr) {
+    state = DocumentDragState{};
+    return;
+  }
+  if (bp::AddDragItemFlavor(drag, 1, kLayerDragFlavor, nullptr, 0, bp::kFlavorSenderOnly) ==
+      bp::kNoErr) {
+    // The press itself starts the drag, so its window is the sender's;
+    // the pointer's queue takes it on from where it is now.
+    bp::EventRecord press;
+    press.what = bp::kMouseDownEvent;
+    press.h = click.global_point.x;
+    press.v = click.global_point.y;
+    press.when = bp::TickCount();
+    press.modifiers = uint16_t(click.modifiers);
+    bp::TrackDrag(drag, &press, nullptr);
+  }
+  bp::DisposeDrag(drag);
+  // A drop elsewhere (or none) leaves nothing for a later one to misread.
+  state = DocumentDragState{};
+}
+
 // The drag of the selected layers from the press to the release; answers
 // the offset in picture pixels (0, 0 while the pointer stayed near the
 // press). The layers are shown at the offset all along.
@@ -307,8 +351,26 @@ QDPoint drag_layers(canvas* document, const LayerAdjusterClick& click) {
     offset = QDPoint{int16_t(b.v - a.v), int16_t(b.h - a.h)};
     live.show(offset);
   };
+  auto* window = static_cast<bp::WindowRef>(
+      document->edit_area != nullptr ? document->edit_area->window : nullptr);
+  const auto outside_window = [&](LongPoint at) {
+    if (window == nullptr) return false;
+    const int32_t h = at.x + click.global_point.x - click.view_point.x;
+    const int32_t v = at.y + click.global_point.y - click.view_point.y;
+    const bp::RegionRect& b = window->bounds;
+    return h < b.left || h >= b.right || v < b.top || v >= b.bottom;
+  };
+  drag_shared().dragging = true;
   LongPoint at{};
-  while (track.next(&at)) follow(at);
+  while (track.next(&at)) {
+    if (outside_window(at)) {
+      drag_shared().dragging = false;
+      start_layer_drag_session(document, click);
+      return QDPoint{0, 0};  // the drop moved or copied them
+    }
+    follow(at);
+  }
+  drag_shared().dragging = false;
   follow(track.release());
   return offset;
 }
@@ -536,6 +598,15 @@ bool layer_adjuster_click(canvas* document, const LayerAdjusterClick& click) {
   return true;
 }
 
+DocumentDragState& document_drag_state() {
+  return layer_adjuster::drag_shared().drop;
+}
+
+bool layer_adjuster_dragging_layers() {
+  return layer_adjuster::drag_shared().dragging;
+}
+
 void reset_layer_adjuster_for_tests() {
   layer_adjuster::last_click() = layer_adjuster::LastClick{};
+  layer_adjuster::drag_shared() = layer_adjuster::DragShared{};
 }

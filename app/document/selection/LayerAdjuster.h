@@ -19,8 +19,14 @@
 // handles of the current layer are offered the press by the tool before it
 // calls here.
 //
+// When the pointer leaves the document's window while layers are dragged,
+// the rest of the drag is a drag session (platform/drag.h) whose drop the
+// document windows take: the layers move when dropped back on their own
+// window and are copied into another; dropped anywhere else nothing moves.
+//
 // State: the last click's time and place, kept between clicks for the
-// double-click test. Main thread only.
+// double-click test, and what a drag session tells its drop. Main thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +56,22 @@ struct LayerAdjusterClick {
   // Counts as a press inside the selection.
   bool inside = false;
 };
+
+// What a drag of layers out of their window tells the drop: the document
+// the layers come from, the drag's start point (global) and the source
+// view's area (view coordinates); the drop clears it.
+struct DocumentDragState {
+  canvas* source = nullptr;
+  int32_t start_h = 0, start_v = 0;
+  QDRect source_area{0, 0, 0, 0};
+};
+DocumentDragState& document_drag_state();
+
+// The flavour of a layer dragged out of its window (sender-only, no data).
+inline constexpr uint32_t kLayerDragFlavor = 0x50464C54;  // 'PFLT'
+// True while a press of the layer adjuster drags layers within their window
+// (their indicators are not drawn meanwhile).
+bool layer_adjuster_dragging_layers();
 
 // Runs the click on the document (points mapped through its view
 // transform) to its release. False without a document.

@@ -7,7 +7,9 @@
 #include "app/databinding/SharedNames.h"
 #include "app/services/CursorManager.h"
 #include "app/windows/mac/BottomLeftDrawing.h"
+#include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/drag.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 
@@ -68,9 +70,53 @@ void draw_shifted(bp::Surface& surface, const Drawer::Picture& picture, float sh
   surface.ClearClip();
 }
 
+TrackedPopupWindowSource& tracked_popup_source() {
+  static TrackedPopupWindowSource source = nullptr;
+  return source;
+}
+
 }  // namespace drawer_window_detail
 
 using namespace drawer_window_detail;
+
+void SetTrackedPopupWindowSource(TrackedPopupWindowSource source) {
+  tracked_popup_source() = source;
+}
+
+bool StartBrushDrag(const uint8_t* brushEntry, const bp::cg::ArgbImage* picture,
+                    const QDPoint* start, const uint32_t* modifiers, bool zoomBack) {
+  if (brushEntry == nullptr) return false;
+  bp::EventRecord press;
+  press.what = bp::kMouseDownEvent;
+  QDPoint at{0, 0};
+  if (start != nullptr)
+    at = *start;
+  else
+    bp::GetGlobalMouse(&at);
+  press.h = at.h;
+  press.v = at.v;
+  press.modifiers = uint16_t(modifiers != nullptr ? *modifiers : bp::GetCurrentKeyModifiers());
+  press.when = bp::TickCount();
+  bp::DragRef drag = nullptr;
+  if (bp::NewDrag(&drag) != bp::kNoErr) return false;
+  if (bp::AddDragItemFlavor(drag, 1, bp::kFlavorBrushEntry, brushEntry, kBrushDragEntryBytes, 0) !=
+      bp::kNoErr) {
+    bp::DisposeDrag(drag);
+    return false;
+  }
+  bool imageSet = true;
+  if (picture != nullptr) {
+    const bp::cg::ArgbImage copy = bp::cg::AlphaScaledImage(*picture, 1.0);
+    imageSet = bp::SetDragImageWithCGImage(
+                   drag, copy, bp::HIPoint{-float(copy.width) / 2, -float(copy.height) / 2},
+                   bp::kDragOpaqueTranslucency) == bp::kNoErr;
+  }
+  if (!zoomBack) bp::ChangeDragBehaviors(drag, 0, bp::kDragBehaviorZoomBackAnimation);
+  bp::TrackDrag(drag, &press, nullptr);
+  bp::DisposeDrag(drag);
+  bp::SetThemeCursor(bp::kThemeArrowCursor);
+  return imageSet;
+}
 
 Drawer::Drawer(IFrameworkObject* parent) : Framework::Drawer(parent) {
   // The drawer starts closed.
@@ -195,7 +241,15 @@ OSStatus Drawer::HandleApplicationEvent(EventHandlerCallRef, EventRef event) {
       Hide();
   } else if (event_class == bp::kEventClassMouse && kind == bp::kEventMouseDown) {
     int32_t h = 0, v = 0;
-    if (open_ && window_ != nullptr && mouse_location(event, &h, &v)) {
+    const bool located = mouse_location(event, &h, &v);
+    const TrackedPopupWindowSource popupSource = tracked_popup_source();
+    WindowRef popup = popupSource != nullptr ? popupSource() : nullptr;
+    if (located && popup != nullptr && bp::IsWindowVisible(popup)) {
+      QDRect structure{0, 0, 0, 0};
+      bp::GetWindowBounds(popup, bp::kWindowStructureRgn, &structure);
+      if (!bp::qd_rect_contains(structure, h, v)) bp::HideWindow(popup);
+    }
+    if (open_ && window_ != nullptr && located) {
       QDRect content{0, 0, 0, 0};
       bp::GetWindowBounds(window_, bp::kWindowContentRgn, &content);
       if (!bp::qd_rect_contains(content, h, v)) bp::ActivateWindow(window_, false);

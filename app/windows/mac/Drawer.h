@@ -13,9 +13,9 @@
 // finishes at once.
 //
 // The window hides and shows with the application's deactivation and
-// activation. A press anywhere outside the open drawer's content
-// deactivates its window, and a deactivated drawer window sets its bound
-// boolean source to false, which closes it. Main thread only.
+// activation. A press outside the tracked pop-up window hides it, and a
+// press anywhere outside the open drawer's content deactivates its window, and a deactivated drawer
+// window sets its bound boolean source to false, which closes it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@
 
 #include "app/framework/mac/MacObject.h"
 #include "app/windows/Drawer.h"
+#include "platform/cg/argb_image.h"
 #include "platform/cg/context.h"
 #include "platform/events.h"
 #include "platform/qd.h"
@@ -33,6 +34,22 @@
 #include "platform/window_classes.h"
 
 namespace Quarn::Brushwerk::Framework::Mac {
+
+// The window of the pop-up tracked now (null: none), from the owner of the
+// shared pop-up window, which fills it from its install; without one no
+// pop-up is hidden by a press outside it.
+using TrackedPopupWindowSource = WindowRef (*)();
+void SetTrackedPopupWindowSource(TrackedPopupWindowSource source);
+
+// A brush dragged out of a list: one item of the 'brus' flavour holding the
+// brush entry's bytes, the picture (if any) under the pointer at full
+// alpha, centred on it. The drag starts at `start` (global) or the pointer,
+// with `modifiers` or the keys held now; without `zoomBack` a failed drop
+// does not animate back. False when the drag or its item cannot be made or
+// the picture cannot be set.
+inline constexpr size_t kBrushDragEntryBytes = 1532;
+bool StartBrushDrag(const uint8_t* brushEntry, const bw::platform::cg::ArgbImage* picture,
+                    const QDPoint* start, const uint32_t* modifiers, bool zoomBack);
 
 class Drawer : public Framework::Drawer, public EventHandler {
  public:

@@ -2,6 +2,7 @@
 // windows and documents: their places, pictures and states, the
 // press-and-hold road and the two pop-up menus.
 #include "app/views/DocButtons.h"
+#include "app/views/DocRedraw.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,10 @@ TEST_F(DocButtonsTest, PlainButtonsActOnThePress) {
   EXPECT_EQ(impasto->state, 0) << "depth shown";
   Press(w, *impasto, 1);
   EXPECT_EQ(impasto->state, 1);
+  // The menu's toggle (no press on the button) updates the button too.
+  SetCurrentEditArea(w.editArea);
+  ASSERT_TRUE(toggle_impasto_display());
+  EXPECT_EQ(impasto->state, 0);
   delete_impasto_map(c.emap);
   c.emap = nullptr;
 }

@@ -14,6 +14,7 @@
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/LayerTransform.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/selection/Frisket.h"
@@ -214,6 +215,49 @@ TEST_F(DocRedraw, TheLayerAdjusterMarksTheCurrentDocumentsLayersAfterThePicture)
   EXPECT_EQ(Pixel(box.left - 2, box.top - 2) & 0xFFFFFFu, 0u);
 }
 
+TEST_F(DocRedraw, APendingTransformIsMarkedWithHandlesOnlyWhileItIsTheOneSelection) {
+  layer_switches().show_layer_indicators = 0;
+  layer* l = new layer();
+  l->kind = kFloaterPixel;
+  l->bounds = QDRect{40, 50, 120, 160};
+  l->selected = 1;
+  l->transform_flag = 1;
+  l->transform_state = 1;
+  // Moved 20 picture pixels right.
+  l->transform = identity_transform(0, 0);
+  l->transform.words[kDestX] = 20 * 0x10000;
+  append_child(picture_, l);
+  layers_.push_back(l);
+  const QDRect moved{40, 70, 120, 180};
+  const QDRect box = EditAreaPictureRectToVisibleView(*area_, &moved);
+  const uint32_t blank = Pixel(0, 0);
+  draw_layer_boxes(*area_, picture_);
+  EXPECT_NE(Pixel(box.left - 4, box.top - 4), blank) << "a handle where the transform puts it";
+  draw_layer_boxes(*area_, picture_);
+  // With a second selected layer the transform is not marked.
+  Layer(kFloaterPixel, QDRect{0, 0, 10, 10});
+  const std::vector<uint32_t> before = Pixels();
+  draw_layer_boxes(*area_, picture_);
+  EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(DocRedraw, TheRulerOriginBoxIsDrawnWhileTheRulersShow) {
+  set_current_picture(picture_);
+  ASSERT_NE(picture_->ruler_settings, nullptr);
+  const QDRect& v = area_->visible;
+  draw_document_window(*area_);
+  const uint32_t without = Pixel(v.left + 2, v.top + 2);
+  picture_->ruler_settings->shown = 1;
+  picture_->view_layout.redraw_ruler_origin = 1;
+  draw_document_window(*area_);
+  EXPECT_EQ(Pixel(v.left + 2, v.top + 2), 0xFFFFFFFFu);
+  EXPECT_NE(Pixel(v.left + 2, v.top + 2), without);
+  EXPECT_EQ(Pixel(v.left + 14, v.top + 2), 0xFF000000u) << "the edge towards the picture";
+  EXPECT_EQ(Pixel(v.left + 7, v.top + 7), 0xFF000000u) << "the origin's cross";
+  EXPECT_EQ(Pixel(v.left + 2, v.top + 40), 0xFFFFFFFFu) << "the vertical ruler";
+  EXPECT_EQ(picture_->view_layout.redraw_ruler_origin, 0);
+}
+
 // The whole picture drawn again covers the exclusive-or handles; every
 // full redraw with the path adjuster must bring them back, not leave them
 // counted as shown and gone.
@@ -358,6 +402,18 @@ TEST_F(BrushSizeDrag, ASizeBelowOneBecomesOneAndNoMaximumMeansNoLimit) {
   EXPECT_NEAR(Drag(5.0f), 15.0f, 0.05f) << "at 100 % a view pixel is a picture pixel";
   current_brush_variant().radius = 10.0f;
   EXPECT_NEAR(Drag(4000.0f), 4010.0f, 0.05f) << "missing defaults do not clamp to 0";
+}
+
+TEST_F(BrushSizeDrag, TheShownCircleIsErasedBeforeTheSizeChanges) {
+  const std::vector<uint32_t> before = Pixels();
+  const QDRect circle{20, 30, 61, 71};
+  draw_brush_size_circle(*area_, circle);
+  EXPECT_NE(Pixels(), before);
+  EXPECT_EQ(Pixel(50, 40), before[40 * 500 + 50]) << "only the outline is drawn";
+  EXPECT_NE(Pixel(30, 40), before[40 * 500 + 30]) << "the left of the outline";
+  brush_size_feedback().circle = circle;
+  Drag(3.0f);
+  EXPECT_EQ(Pixels(), before);
 }
 
 TEST_F(BrushSizeDrag, ReachingTheLargestRadiusSetsTheClamp) {

@@ -19,7 +19,9 @@
 #include "app/windows/wiring.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/drag.h"
 #include "platform/events.h"
+#include "platform/tablet.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 #include "support/test_env.h"
@@ -364,6 +366,69 @@ TEST_F(DrawerTest, AClickOutsideDeactivatesTheDrawerWhichThenClosesThroughItsSou
   EXPECT_FALSE(state_->GetValue());
   EXPECT_FALSE(drawer->IsOpen());
   EXPECT_EQ(fw::GetDrawerTooltipSource()->GetValue(), L"Open Brush Drawer");
+}
+
+bp::WindowRef& test_popup() {
+  static bp::WindowRef w = nullptr;
+  return w;
+}
+
+TEST_F(DrawerTest, APressOutsideTheTrackedPopUpHidesItAndOneInsideKeepsIt) {
+  auto* drawer = LoadBrushDrawer("");
+  ASSERT_NE(drawer, nullptr);
+  test_popup() = bp::NewWindow(bp::RegionRect{600, 100, 700, 200}, "", true, 0, true, false, 0);
+  fw::Mac::SetTrackedPopupWindowSource([] { return test_popup(); });
+  bp::SendMouseEvent(bp::kEventMouseDown, 650, 150, 1, 0);
+  EXPECT_TRUE(bp::IsWindowVisible(test_popup()));
+  bp::SendMouseEvent(bp::kEventMouseDown, 900, 500, 1, 0);
+  EXPECT_FALSE(bp::IsWindowVisible(test_popup()));
+  fw::Mac::SetTrackedPopupWindowSource(nullptr);
+  bp::DisposeWindow(test_popup());
+  test_popup() = nullptr;
+}
+
+std::vector<bp::Drag>& received_drags() {
+  static std::vector<bp::Drag> d;
+  return d;
+}
+int16_t keep_drag(bp::WindowRef, void*, bp::Drag* drag) {
+  received_drags().push_back(*drag);
+  return 0;
+}
+
+TEST_F(DrawerTest, ABrushDragCarriesTheEntryItsPictureAndTheKeysHeld) {
+  bp::WindowRef target =
+      bp::NewWindow(bp::RegionRect{500, 100, 800, 400}, "", true, 0, true, false, 0);
+  bp::InstallReceiveHandler(&keep_drag, target, nullptr);
+  received_drags().clear();
+  std::vector<uint8_t> entry(fw::Mac::kBrushDragEntryBytes);
+  for (size_t i = 0; i < entry.size(); ++i) entry[i] = uint8_t(i);
+  const bp::cg::ArgbImage picture{6, 4, std::vector<uint32_t>(24, 0x40FF0000u)};
+  // With a start point and modifiers: dropped where it started.
+  const QDPoint start{200, 600};  // v, h
+  const uint32_t option = bp::kModifierOption;
+  EXPECT_TRUE(fw::Mac::StartBrushDrag(entry.data(), &picture, &start, &option, false));
+  ASSERT_EQ(received_drags().size(), 1u);
+  const bp::Drag& drag = received_drags().front();
+  ASSERT_EQ(drag.items.size(), 1u);
+  const bp::DragFlavor* brush = drag.items.front().find(bp::kFlavorBrushEntry);
+  ASSERT_NE(brush, nullptr);
+  EXPECT_EQ(brush->data, entry);
+  EXPECT_EQ(drag.image.width, 6);
+  EXPECT_EQ(drag.image_dx, -3.0f);
+  EXPECT_EQ(drag.image_dy, -2.0f);
+  EXPECT_EQ(drag.image.At(0, 0), 0x40FF0000u);
+  EXPECT_EQ(drag.behaviors & bp::kDragBehaviorZoomBackAnimation, 0u);
+  EXPECT_EQ(drag.h, 600);
+  // Without a start point it starts at the pointer: outside the target no
+  // drop is taken, and without a picture the answer is still true.
+  received_drags().clear();
+  bp::set_last_mouse_location(100, 700);
+  EXPECT_TRUE(fw::Mac::StartBrushDrag(entry.data(), nullptr, nullptr, nullptr, true));
+  EXPECT_TRUE(received_drags().empty());
+  EXPECT_FALSE(fw::Mac::StartBrushDrag(nullptr, nullptr, nullptr, nullptr, true));
+  bp::RemoveDragHandlers(target);
+  bp::DisposeWindow(target);
 }
 
 }  // namespace
