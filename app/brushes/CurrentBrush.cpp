@@ -294,12 +294,12 @@ void restore_start_category(const std::string& saved_category) {
   // A category that went since the last quit leaves the first one current,
   // without a word: the user did not ask for it now.
   select_category_by_name(saved_category, false);
-  // A copy: choosing the variant may change the current category.
-  std::string category = current_brush_category_name();
   std::string variant;
-  if (!read_category_current_variant(current_library_folder_name(), category, &variant))
+  if (!read_category_current_variant(current_library_folder_name(), current_brush_category_name(),
+                                     &variant))
     variant_name_at(1, &variant);
-  select_variant_by_name(category, variant, false);
+  // A copy: choosing the variant may change the current category.
+  select_variant_by_name(std::string(current_brush_category_name()), variant, false);
   // The image-list selector shows one category and picks its brush by the
   // preview the user chose.
   if (IsFeatureEnabled("BrushImageListSelector"))

@@ -52,6 +52,8 @@ class CColorWheelBuddy : public CPalettedBuddy {
   // The tooltip: empty when tooltips are off; with the Option key the edited
   // RGB in hexadecimal, else the RGB or the HSV values with their labels.
   std::string GetHelpText(bool option_held, bool sliders_rgb) const;
+  // The palette's help text at a point stays reachable beside it.
+  using CPalettedBuddy::GetHelpText;
   void Refresh() override;
   static void GetSizeLimits(int16_t* min_size, int16_t* max_size);
   // The arrow keys (28 left, 29 right, 30 up, 31 down) move the triangle
