@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/cg/glyph_outline.h"
 #include "platform/controls.h"
 #include "platform/controls_data.h"
 #include "platform/fonts.h"
@@ -35,44 +36,6 @@ class NoOutline : public GlyphPathSink {
   void QuadTo(float, float, float, float) override {}
   void CubicTo(float, float, float, float, float, float) override {}
   void Close() override {}
-};
-
-// Glyph outlines (y up, in points from the pen) into a context's path
-// (y down). Quadratic pieces become cubic ones, which cairo draws.
-class ContextOutline : public GlyphPathSink {
- public:
-  ContextOutline(cg::Context* context, double baseline) : context_(context), baseline_(baseline) {}
-  void set_pen(double pen) { pen_ = pen; }
-  void MoveTo(float x, float y) override {
-    at(x, y);
-    context_->MoveTo(x_, y_);
-  }
-  void LineTo(float x, float y) override {
-    at(x, y);
-    context_->LineTo(x_, y_);
-  }
-  void QuadTo(float cx, float cy, float x, float y) override {
-    const double x0 = x_, y0 = y_;
-    const double qx = pen_ + cx, qy = baseline_ - cy;
-    at(x, y);
-    context_->CurveTo(x0 + 2.0 / 3.0 * (qx - x0), y0 + 2.0 / 3.0 * (qy - y0),
-                      x_ + 2.0 / 3.0 * (qx - x_), y_ + 2.0 / 3.0 * (qy - y_), x_, y_);
-  }
-  void CubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y) override {
-    at(x, y);
-    context_->CurveTo(pen_ + c1x, baseline_ - c1y, pen_ + c2x, baseline_ - c2y, x_, y_);
-  }
-  void Close() override { context_->ClosePath(); }
-
- private:
-  void at(float x, float y) {
-    x_ = pen_ + x;
-    y_ = baseline_ - y;
-  }
-  cg::Context* context_;
-  double baseline_;
-  double pen_ = 0;
-  double x_ = 0, y_ = 0;
 };
 
 int32_t theme_face() {
@@ -199,7 +162,7 @@ OSStatus draw_theme_text_line(cg::Context* context, const std::wstring& text, in
   const int16_t s = size_or_system(size);
   FontSizeMetrics metrics;
   if (context == nullptr || face < 0 || !GetFontSizeMetrics(face, s, metrics)) return kParamErr;
-  ContextOutline outline(context, top + metrics.ascent);
+  cg::GlyphOutline outline(context, top + metrics.ascent);
   // The pen advances as advance_of measures, so a text fills exactly the
   // width GetThemeTextDimensions gave it.
   double pen = left;

@@ -7,6 +7,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/services/InterfaceState.h"
 #include "platform/cg/context.h"
+#include "platform/cg/glyph_outline.h"
 #include "platform/fonts.h"
 #include "platform/surface.h"
 
@@ -114,44 +115,6 @@ class Pen {
   int32_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
 };
 
-// Glyph outlines (y up, from the pen) into a drawing context's path (y down).
-class GlyphOutline : public bw::platform::GlyphPathSink {
- public:
-  GlyphOutline(bw::platform::cg::Context* context, double baseline)
-      : context_(context), baseline_(baseline) {}
-  void set_pen(double pen) { pen_ = pen; }
-  void MoveTo(float x, float y) override {
-    at(x, y);
-    context_->MoveTo(x_, y_);
-  }
-  void LineTo(float x, float y) override {
-    at(x, y);
-    context_->LineTo(x_, y_);
-  }
-  void QuadTo(float cx, float cy, float x, float y) override {
-    const double x0 = x_, y0 = y_;
-    const double qx = pen_ + cx, qy = baseline_ - cy;
-    at(x, y);
-    context_->CurveTo(x0 + 2.0 / 3.0 * (qx - x0), y0 + 2.0 / 3.0 * (qy - y0),
-                      x_ + 2.0 / 3.0 * (qx - x_), y_ + 2.0 / 3.0 * (qy - y_), x_, y_);
-  }
-  void CubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y) override {
-    at(x, y);
-    context_->CurveTo(pen_ + c1x, baseline_ - c1y, pen_ + c2x, baseline_ - c2y, x_, y_);
-  }
-  void Close() override { context_->ClosePath(); }
-
- private:
-  void at(float x, float y) {
-    x_ = pen_ + x;
-    y_ = baseline_ - y;
-  }
-  bw::platform::cg::Context* context_;
-  double baseline_;
-  double pen_ = 0;
-  double x_ = 0, y_ = 0;
-};
-
 // One run of characters in black at the baseline (x, y); each character
 // placed after the previous one's advance.
 void draw_text(const Pen& pen, const std::string& text, int32_t x, int32_t y, InterfaceFont font) {
@@ -162,7 +125,7 @@ void draw_text(const Pen& pen, const std::string& text, int32_t x, int32_t y, In
   if (!context.IsValid()) return;
   const QDRect c = pen.clip();
   context.ClipToRect(c.left, c.top, c.right - c.left, c.bottom - c.top);
-  GlyphOutline outline(&context, y);
+  bw::platform::cg::GlyphOutline outline(&context, y);
   double advance = x;
   for (unsigned char ch : text) {
     outline.set_pen(advance);
