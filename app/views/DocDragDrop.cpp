@@ -25,6 +25,7 @@
 #include "app/tools/ToolChoice.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
+#include "app/views/DocRedraw.h"
 #include "app/views/WindowRegistry.h"
 #include "platform/cg/picture_codecs.h"
 #include "platform/surface.h"
@@ -176,16 +177,6 @@ void record_new_layer_undo(canvas* target, cruiser* l) {
     }
 }
 
-// Inverts one pixel of the area's surface inside its visible rectangle.
-void invert(BwrkEditArea& area, int32_t h, int32_t v) {
-  bp::Surface* s = area.surface;
-  if (s == nullptr) return;
-  const QDRect& clip = area.visible;
-  if (h < clip.left || h >= clip.right || v < clip.top || v >= clip.bottom) return;
-  if (h < 0 || v < 0 || h >= s->width() || v >= s->height()) return;
-  s->pixels()[size_t(v) * size_t(s->width()) + size_t(h)] ^= 0x00FFFFFFu;
-}
-
 }  // namespace doc_drag_drop_detail
 
 DocumentDragState& document_drag_state() {
@@ -261,7 +252,7 @@ void draw_layer_drag_feedback(BwrkEditArea& area, int32_t h, int32_t v, const QD
   // A 2-pixel frame in the grey (checkerboard) pattern: each pixel of the
   // pattern inverted once, so drawing it again takes it away.
   const auto dot = [&](int32_t x, int32_t y) {
-    if (((x ^ y) & 1) == 0) doc_drag_drop_detail::invert(area, x, y);
+    if (((x ^ y) & 1) == 0) invert_pixel(area, x, y);
   };
   for (int32_t y = top; y < bottom; ++y)
     for (int32_t x = left; x < right; ++x)

@@ -45,6 +45,17 @@ namespace bp = bw::platform;
 namespace tools = Quarn::Brushwerk::Tools;
 namespace menus = Quarn::Brushwerk::Menus;
 
+// Inverts one pixel of the area's surface, inside its visible rectangle
+// only, so the marks never spill onto the rulers or the scroll bars.
+void invert_pixel(BwrkEditArea& area, int32_t h, int32_t v) {
+  bp::Surface* s = area.surface;
+  if (s == nullptr) return;
+  const QDRect& clip = area.visible;
+  if (h < clip.left || h >= clip.right || v < clip.top || v >= clip.bottom) return;
+  if (h < 0 || v < 0 || h >= s->width() || v >= s->height()) return;
+  s->pixels()[size_t(v) * size_t(s->width()) + size_t(h)] ^= 0x00FFFFFFu;
+}
+
 namespace {
 
 constexpr int32_t kSixteenOne = 0x10000;
@@ -77,17 +88,6 @@ int16_t clamp_view(int32_t v) {
 bool rect_holds(const QDRect& outer, const QDRect& inner) {
   return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
          inner.right <= outer.right;
-}
-
-// Inverts one pixel of the area's surface, inside its visible rectangle
-// only, so the marks never spill onto the rulers or the scroll bars.
-void invert_pixel(BwrkEditArea& area, int32_t h, int32_t v) {
-  bp::Surface* s = area.surface;
-  if (s == nullptr) return;
-  const QDRect& clip = area.visible;
-  if (h < clip.left || h >= clip.right || v < clip.top || v >= clip.bottom) return;
-  if (h < 0 || v < 0 || h >= s->width() || v >= s->height()) return;
-  s->pixels()[size_t(v) * size_t(s->width()) + size_t(h)] ^= 0x00FFFFFFu;
 }
 
 void invert_hline(BwrkEditArea& area, int32_t left, int32_t right, int32_t v) {

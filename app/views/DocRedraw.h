@@ -79,6 +79,10 @@ RedrawSwitches& redraw_switches();
 void toggle_tracing_paper(bool force);
 // Every open document's whole view is invalidated.
 void inval_all_document_views();
+// Inverts one pixel of the area's surface, inside its visible rectangle
+// only, so the marks never spill onto the rulers or the scroll bars;
+// inverting it again puts it back.
+void invert_pixel(BwrkEditArea& area, int32_t h, int32_t v);
 
 // Shows or hides the current document's impasto depth, making its impasto
 // map first when it has none; false without a current edit area or when
