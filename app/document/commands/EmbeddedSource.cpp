@@ -211,12 +211,15 @@ void use_embedded_clone_source(canvas* document, bool on) {
       rebuild_flattened_copy(document);
     if (document->flattened_copy != nullptr)
       make_clone_source(document->flattened_copy);
-    else if (picture_globals().clone_source == nullptr)
+    else if (picture_globals().clone_source == nullptr) {
       use_pattern_as_clone_source();
+      if (picture_globals().clone_source != nullptr) clone_source_changed();
+    }
   } else if (document->flattened_copy != nullptr &&
              picture_globals().clone_source == document->flattened_copy) {
     picture_globals().clone_source = nullptr;
     use_pattern_as_clone_source();
+    clone_source_changed();
   }
 }
 
@@ -224,7 +227,10 @@ void discard_flattened_copy(canvas* document) {
   if (document == nullptr || document->flattened_copy == nullptr) return;
   picture* copy = document->flattened_copy;
   document->flattened_copy = nullptr;
-  if (picture_globals().clone_source == copy) picture_globals().clone_source = nullptr;
+  if (picture_globals().clone_source == copy) {
+    picture_globals().clone_source = nullptr;
+    clone_source_changed();
+  }
   auto* c = static_cast<canvas*>(copy);
   if (c->edit_area != nullptr && document_window_services().close_copy_window != nullptr)
     document_window_services().close_copy_window(c);

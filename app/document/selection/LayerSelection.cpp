@@ -1,5 +1,6 @@
 #include "app/document/selection/LayerSelection.h"
 
+#include "app/document/commands/EmbeddedSource.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
@@ -215,6 +216,8 @@ cruiser* remove_layer(cruiser* floater) {
   if (globals.clone_source != nullptr && globals.clone_source == dynamic_cast<picture*>(floater)) {
     globals.clone_source = nullptr;
     use_pattern_as_clone_source();
+    // The clone points lay on the removed layer's corners.
+    clone_source_changed();
   }
   cruiser* holder = find_layer_parent(document, floater);
   if (holder == nullptr) return layer_unchanged_marker();

@@ -141,10 +141,18 @@ TEST_F(EmbeddedSourceTest, FlattenedCopyShowsPaperAroundAndUnderTransparentBlack
   EXPECT_EQ(Pixel(copy->colour_plane, 20, 20), 0xffe0e0e0u);              // transparent black
   EXPECT_EQ(Pixel(copy->colour_plane, 20, 21), 0xff102030u);              // source, top byte 0xff
 
+  // Each change of the clone source is announced, so the clone points
+  // leave the corners of a source that went.
+  static int announced;
+  announced = 0;
+  void (*count)() = [] { ++announced; };
+  clone_source_changed.connect(count);
   use_embedded_clone_source(d, false);
   EXPECT_EQ(picture_globals().clone_source, nullptr);
+  EXPECT_EQ(announced, 1);
   use_embedded_clone_source(d, true);
   EXPECT_EQ(picture_globals().clone_source, copy);
+  EXPECT_EQ(announced, 2);
 
   // The source layer gone: the copy goes too.
   unlink_floater(l);
@@ -152,6 +160,8 @@ TEST_F(EmbeddedSourceTest, FlattenedCopyShowsPaperAroundAndUnderTransparentBlack
   rebuild_flattened_copy(d);
   EXPECT_EQ(d->flattened_copy, nullptr);
   EXPECT_EQ(picture_globals().clone_source, nullptr);
+  EXPECT_EQ(announced, 3);
+  clone_source_changed.disconnect(count);
 }
 
 TEST_F(EmbeddedSourceTest, QuickCloneRenamesOnce) {
