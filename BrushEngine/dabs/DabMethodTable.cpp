@@ -278,24 +278,6 @@ const char* z_drawing_type_name(int32_t type) {
   return (type >= 0 && type < kDepthMethodCount) ? kDepthMethods[type].name : nullptr;
 }
 
-namespace dab_method_table_detail {
-void install_parallel_stamp(dab_proc_t stamp) {
-  install_dab_proc(stamp);
-  engine_state().row_proc = nullptr;
-  engine_state().merge_proc = nullptr;
-}
-}  // namespace dab_method_table_detail
-
-void install_parallel_stamp_a() {
-  dab_method_table_detail::install_parallel_stamp(&parallel_stamp_a);
-}
-void install_parallel_stamp_b() {
-  dab_method_table_detail::install_parallel_stamp(&parallel_stamp_b);
-}
-void install_parallel_stamp_c() {
-  dab_method_table_detail::install_parallel_stamp(&parallel_stamp_c);
-}
-
 void SelectDabMethod() {
   engine_painting_state& e = engine_state();
   brush_variant** slot = e.globals.current_variant;

@@ -68,12 +68,6 @@ bool dab_method_builds_colour_ramp(int32_t code);
 // The "z-drawing-type" value names 0-5, null beyond.
 const char* z_drawing_type_name(int32_t type);
 
-// Make one of the parallel stamps (PaintTargets.h) the dab-stamp procedure
-// and clear the row and merge procedures, for a method that brings its own.
-void install_parallel_stamp_a();
-void install_parallel_stamp_b();
-void install_parallel_stamp_c();
-
 // Installs dab_proc, row_proc, merge_proc, the depth trio and
 // clone_sample_proc from the current variant; sets its `wet` byte.
 void SelectDabMethod();

@@ -92,26 +92,5 @@ TEST_F(ParallelStampTest, TheDepthStampPaintsTheSameDepthAtAnyTeamSize) {
   for (int threads : {1, 4}) EXPECT_EQ(Paint(&parallel_stamp_c, threads, true), serial) << threads;
 }
 
-TEST_F(ParallelStampTest, InstallersClearTheRowAndMergeProceduresAndThenNothingIsPainted) {
-  const struct {
-    void (*install)();
-    dab_proc_t stamp;
-  } cases[] = {{install_parallel_stamp_a, parallel_stamp_a},
-               {install_parallel_stamp_b, parallel_stamp_b},
-               {install_parallel_stamp_c, parallel_stamp_c}};
-  for (const auto& c : cases) {
-    engine_state().row_proc = row_proc_plain;
-    engine_state().merge_proc = paint_opacity;
-    c.install();
-    EXPECT_EQ(installed_dab_proc(), c.stamp);
-    EXPECT_EQ(engine_state().row_proc, nullptr);
-    EXPECT_EQ(engine_state().merge_proc, nullptr);
-  }
-  engine_state().row_proc = nullptr;
-  const std::vector<uint32_t> untouched = Paint(&stamp_dab_on_layer, 1, false);
-  EXPECT_EQ(Paint(&parallel_stamp_a, 4, false), untouched);
-  EXPECT_EQ(untouched.front(), 0x00FFFFFFu);
-}
-
 }  // namespace
 }  // namespace parallel_stamp_test
