@@ -477,16 +477,7 @@ bool print_variant_script_record(const uint8_t* bytes, size_t size,
       break;
     case kRecordVariantBody: {
       lines->push_back("variant_body " + names + " size " + std::to_string(r.body.size()));
-      static const char kHex[] = "0123456789ABCDEF";
-      for (size_t i = 0; i < r.body.size(); i += kVariantBodyLineBytes) {
-        std::string data = "  hex_data  ";
-        const size_t n = std::min(kVariantBodyLineBytes, r.body.size() - i);
-        for (size_t k = 0; k < n; ++k) {
-          data += kHex[r.body[i + k] >> 4];
-          data += kHex[r.body[i + k] & 15];
-        }
-        lines->push_back(data);
-      }
+      write_hex_data_lines(r.body.data(), r.body.size(), lines);
       break;
     }
     case kRecordPluginMethod:

@@ -27,8 +27,6 @@ inline constexpr int16_t kRecordPluginMethod = 287;
 inline constexpr int16_t kMethodParameterIndex = 3;
 // The largest "variant_body" body a script may carry.
 inline constexpr int32_t kMaxVariantBodyBytes = 1000000;
-// Body bytes per data line.
-inline constexpr size_t kVariantBodyLineBytes = 64;
 
 using VariantScriptError = ScriptTextError;
 

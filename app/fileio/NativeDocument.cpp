@@ -689,21 +689,30 @@ bool write_layer_section(std::ostream* out, canvas* doc, const LayerVisit& visit
   return finish_riff_writer(std::move(w), more);
 }
 
-// A shape layer's section: no rows, streams or chunks; the shape's record
-// follows the header.
-bool write_shape_section(std::ostream* out, const LayerVisit& visit, bool raw, bool more) {
+// The start of a layer section without rows or streams (a shape's or a
+// text's): its header at the layer's place with the kind's flag; null (the
+// alert shown) when no writer could be made.
+auto open_recordless_section(std::ostream* out, const LayerVisit& visit, bool raw,
+                             uint16_t kind_flag) {
   auto w = open_riff_writer(out, 0, 0, kRiffPixels32, 0, raw, -1);
   if (!w) {
     alert(kAlertNativeOutOfMemory);
-    return false;
+    return w;
   }
   const cruiser* f = visit.floater;
-  w->header.flags =
-      uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection | kRiffShapeLayer);
+  w->header.flags = uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection | kind_flag);
   if (f->selected) w->header.flags |= kRiffSelectedLayer;
   w->header.top = f->bounds.top;
   w->header.left = f->bounds.left;
   write_riff_section_start(w.get());
+  return w;
+}
+
+// A shape layer's section: no rows, streams or chunks; the shape's record
+// follows the header.
+bool write_shape_section(std::ostream* out, const LayerVisit& visit, bool raw, bool more) {
+  auto w = open_recordless_section(out, visit, raw, kRiffShapeLayer);
+  if (!w) return false;
   write_riff_bytes(w.get(), visit.record.data(), int64_t(visit.record.size()));
   return finish_riff_writer(std::move(w), more);
 }
@@ -711,18 +720,8 @@ bool write_shape_section(std::ostream* out, const LayerVisit& visit, bool raw, b
 // A text layer's section: no rows or streams; its record, its text and its
 // group level as chunks.
 bool write_text_section(std::ostream* out, const LayerVisit& visit, bool raw, bool more) {
-  auto w = open_riff_writer(out, 0, 0, kRiffPixels32, 0, raw, -1);
-  if (!w) {
-    alert(kAlertNativeOutOfMemory);
-    return false;
-  }
-  const cruiser* f = visit.floater;
-  w->header.flags =
-      uint16_t(w->header.flags | kRiffNoLevelTable | kRiffLayerSection | kRiffTextLayer);
-  if (f->selected) w->header.flags |= kRiffSelectedLayer;
-  w->header.top = f->bounds.top;
-  w->header.left = f->bounds.left;
-  write_riff_section_start(w.get());
+  auto w = open_recordless_section(out, visit, raw, kRiffTextLayer);
+  if (!w) return false;
   write_riff_chunk(w.get(), chunk::kTextRecord, 0, "", visit.record.data(),
                    int32_t(visit.record.size()));
   // The text with its terminator.

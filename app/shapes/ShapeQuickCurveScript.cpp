@@ -34,7 +34,6 @@ using bw::platform::StoreBE32;
 constexpr int32_t kQuickCurveDataOrder = 249;
 constexpr size_t kHeaderBytes = 8;
 constexpr size_t kSizeBytes = 4;
-constexpr size_t kHexPerLine = 64;
 constexpr size_t kRecordPiece = 32000;
 // The recorder's swap kinds: bytes as they are, 32-bit words.
 constexpr int16_t kWriteBytes = 0;
@@ -95,15 +94,7 @@ bool print_quick_curve_data(const uint8_t* bytes, size_t size, std::vector<std::
   size_t length = 0;
   if (!record_data(bytes, size, &data, &length)) return false;
   lines->push_back("quick_curve_data size " + std::to_string(length));
-  for (size_t at = 0; at < length; at += kHexPerLine) {
-    std::string l = "  hex_data  ";
-    char pair[3];
-    for (size_t i = at; i < std::min(length, at + kHexPerLine); ++i) {
-      std::snprintf(pair, sizeof pair, "%2.2X", data[i]);
-      l += pair;
-    }
-    lines->push_back(l);
-  }
+  write_hex_data_lines(data, length, lines);
   return true;
 }
 

@@ -794,7 +794,6 @@ bool play_curve(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
 // --- The older shape-typing commands: "type_text_character" (a block of
 // shapes added) and "delete_text_character" (the first layer removed) ---
 
-constexpr size_t kHexPerLine = 64;
 constexpr size_t kRecordPiece = 32000;
 // The most bytes a typed block may hold.
 constexpr int32_t kMostTypedBytes = 100000000;
@@ -835,15 +834,7 @@ bool print_typed(const uint8_t* bytes, size_t size, std::vector<std::string>* li
   size_t length = 0;
   if (!typed_block(bytes, size, &data, &length)) return false;
   lines->push_back("type_text_character size " + std::to_string(length));
-  for (size_t at = 0; at < length; at += kHexPerLine) {
-    std::string l = "  hex_data  ";
-    char pair[3];
-    for (size_t i = at; i < std::min(length, at + kHexPerLine); ++i) {
-      std::snprintf(pair, sizeof pair, "%2.2X", data[i]);
-      l += pair;
-    }
-    lines->push_back(l);
-  }
+  write_hex_data_lines(data, length, lines);
   return true;
 }
 

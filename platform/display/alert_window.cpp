@@ -80,18 +80,8 @@ Layout lay_out(const Alert& alert) {
     right -= width + kButtonGap;
   }
 
-  const DisplayInfo& main = Displays()[size_t(MainDisplayIndex())];
-  const RegionRect& area = main.work_area;
-  const int32_t left = area.left + std::max(0, (area.right - area.left - kBoxWidth) / 2);
-  const int32_t upper = area.top + std::max(0, (area.bottom - area.top - height) / 3);
-  layout.bounds = {left, upper, left + kBoxWidth, upper + height};
+  layout.bounds = opening_bounds(kBoxWidth, height);
   return layout;
-}
-
-void fill(cg::Context& c, const RegionRect& r, uint32_t rgb) {
-  const cg::ColorComponents k = components(rgb);
-  c.SetRGBFillColor(k.red, k.green, k.blue, 1.0);
-  c.FillRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void draw(const Alert& alert, const Layout& layout, Surface* surface) {

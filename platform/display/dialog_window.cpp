@@ -183,19 +183,9 @@ Layout lay_out(const ModalDialog& dialog) {
   if (dialog.positioned) {
     layout.bounds = {dialog.left, dialog.top, dialog.left + right, dialog.top + height};
   } else {
-    const DisplayInfo& main = Displays()[size_t(MainDisplayIndex())];
-    const RegionRect& area = main.work_area;
-    const int32_t left = area.left + std::max(0, (area.right - area.left - right) / 2);
-    const int32_t upper = area.top + std::max(0, (area.bottom - area.top - height) / 3);
-    layout.bounds = {left, upper, left + right, upper + height};
+    layout.bounds = opening_bounds(right, height);
   }
   return layout;
-}
-
-void fill(cg::Context& c, const RegionRect& r, uint32_t rgb) {
-  const cg::ColorComponents k = components(rgb);
-  c.SetRGBFillColor(k.red, k.green, k.blue, 1.0);
-  c.FillRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void frame(cg::Context& c, const RegionRect& r, uint32_t rgb) {

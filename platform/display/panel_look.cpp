@@ -1,6 +1,9 @@
 #include "platform/display/panel_look.h"
 
+#include <algorithm>
+
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/text.h"
 
 namespace bw::platform::panel_look {
@@ -26,6 +29,20 @@ int32_t text_width(const std::wstring& text) {
 int32_t line_height() {
   int32_t width = 0, height = 0;
   return GetThemeTextDimensions(L"Ag", kTextSize, &width, &height) == kNoErr ? height : kTextSize;
+}
+
+void fill(cg::Context& c, const RegionRect& r, uint32_t rgb) {
+  const cg::ColorComponents k = components(rgb);
+  c.SetRGBFillColor(k.red, k.green, k.blue, 1.0);
+  c.FillRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+RegionRect opening_bounds(int32_t width, int32_t height) {
+  const DisplayInfo& main = Displays()[size_t(MainDisplayIndex())];
+  const RegionRect& area = main.work_area;
+  const int32_t left = area.left + std::max(0, (area.right - area.left - width) / 2);
+  const int32_t upper = area.top + std::max(0, (area.bottom - area.top - height) / 3);
+  return {left, upper, left + width, upper + height};
 }
 
 }  // namespace bw::platform::panel_look

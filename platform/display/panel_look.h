@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/cg/context.h"
+#include "platform/region.h"
 
 namespace bw::platform::panel_look {
 
@@ -23,5 +24,10 @@ std::wstring wide(const std::string& utf8);
 // The theme text's width of `text` and the height of a line, at kTextSize.
 int32_t text_width(const std::wstring& text);
 int32_t line_height();
+// Fills the rectangle with the opaque colour.
+void fill(cg::Context& c, const RegionRect& r, uint32_t rgb);
+// Where a panel of that size opens when nothing places it: centred across
+// the main display's work area, a third of the free height from its top.
+RegionRect opening_bounds(int32_t width, int32_t height);
 
 }  // namespace bw::platform::panel_look

@@ -78,6 +78,19 @@ bool fail_script_line(ScriptLineContext* line, ScriptTextError error) {
   return false;
 }
 
+void write_hex_data_lines(const uint8_t* data, size_t size, std::vector<std::string>* lines) {
+  constexpr size_t kBytesPerLine = 64;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (size_t at = 0; at < size; at += kBytesPerLine) {
+    std::string l = "  hex_data  ";
+    for (size_t i = at; i < std::min(size, at + kBytesPerLine); ++i) {
+      l += kHex[data[i] >> 4];
+      l += kHex[data[i] & 15];
+    }
+    lines->push_back(l);
+  }
+}
+
 bool read_hex_data_lines(ScriptLineContext* line, size_t count, std::vector<uint8_t>* out) {
   const size_t end = out->size() + count;
   while (out->size() < end) {

@@ -38,7 +38,6 @@ constexpr int16_t kSwapRaw = 0;
 constexpr int16_t kSwapInt16 = 1;
 constexpr int16_t kSwapInt32 = 2;
 constexpr size_t kPiece = 32000;
-constexpr size_t kHexPerLine = 64;
 constexpr int32_t kMostBodySize = 1000000;
 // The missing-item message of the selection library.
 constexpr int16_t kMissingItemDialog = 152;
@@ -258,15 +257,7 @@ bool print_path_body(const uint8_t* bytes, size_t size, std::vector<std::string>
   if (!read_path_body(bytes, size, &body)) return false;
   lines->push_back("path_body " + quoted(body.library) + " " + quoted(body.entry) + " size " +
                    std::to_string(body.data.size()));
-  for (size_t at = 0; at < body.data.size(); at += kHexPerLine) {
-    std::string l = "  hex_data  ";
-    char pair[3];
-    for (size_t i = at; i < std::min(body.data.size(), at + kHexPerLine); ++i) {
-      std::snprintf(pair, sizeof pair, "%2.2X", body.data[i]);
-      l += pair;
-    }
-    lines->push_back(l);
-  }
+  write_hex_data_lines(body.data.data(), body.data.size(), lines);
   return true;
 }
 
