@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerFiles.h"
@@ -489,20 +490,29 @@ bool& mixer_modified_flag() {
   return mpd::globals().modified;
 }
 
-void install_mixer_engine_callbacks() {
-  engine_host_callbacks& cb = engine_state().callbacks;
-  cb.clear_mixer_brush_colours = [] { mixer_pad().ForgetBrushColours(); };
-  cb.mixer_take_brush_profile = [](EnginePixel* colours, EnginePixel* second, uint8_t* mirror) {
+namespace mixer_pad_detail {
+
+// Entries 66-70, filled at every build of the engine's callback table, so a
+// rebuild keeps the pad's exchange with the bristles (entry 65 is the colour
+// helpers').
+void fill_mixer_callbacks(engine_host_callbacks* cb) {
+  cb->mixer_take_brush_profile = [](EnginePixel* colours, EnginePixel* second, uint8_t* mirror) {
     return mixer_pad().GetBristleColours(colours, second, mirror);
   };
-  cb.mixer_store_brush_profile = [](const EnginePixel* colours, uint8_t mirror) {
+  cb->mixer_store_brush_profile = [](const EnginePixel* colours, uint8_t mirror) {
     mixer_pad().OfferBristleColours(colours, mirror);
   };
-  cb.mixer_store_brush_grid = [](const EnginePixel* grid) { mixer_pad().FillPatch(grid); };
-  cb.mixer_has_brush_grid = [] { return mixer_pad().PatchValid(); };
-  cb.mixer_sample_brush_grid = [](float u, float v) -> EnginePixel {
+  cb->mixer_store_brush_grid = [](const EnginePixel* grid) { mixer_pad().FillPatch(grid); };
+  cb->mixer_has_brush_grid = [] { return mixer_pad().PatchValid(); };
+  cb->mixer_sample_brush_grid = [](float u, float v) -> EnginePixel {
     return mixer_pad().SamplePatch(u, v);
   };
+}
+
+}  // namespace mixer_pad_detail
+
+void install_mixer_engine_callbacks() {
+  register_engine_callback_provider("mixer", &mpd::fill_mixer_callbacks);
 }
 
 void install_mixer_data_sources() {

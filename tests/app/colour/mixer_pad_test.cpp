@@ -8,6 +8,7 @@
 
 #include "BrushEngine/host/EngineHost.h"
 #include "BrushEngine/host/EngineState.h"
+#include "app/colour/ColorSetEngineCallbacks.h"
 #include "app/colour/CurrentColours.h"
 #include "app/colour/MixerTools.h"
 #include "app/databinding/DataSource.h"
@@ -181,7 +182,10 @@ TEST_F(Pad, ThePatchIsSampledAcrossItsCornersAndTheBristlesFromItsMiddle) {
 }
 
 TEST_F(Pad, TheEngineCallbacksExchangeColoursThroughThePad) {
+  register_engine_globals();
   install_mixer_engine_callbacks();
+  register_color_set_engine_callbacks();
+  register_engine_globals();  // a rebuild of the table keeps the pad's entries
   engine_host_callbacks& cb = engine_state().callbacks;
   MixerPad& pad = mixer_pad();
   std::vector<EnginePixel> grid(100 * 100, 0x00123456u);
