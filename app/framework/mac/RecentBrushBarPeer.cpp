@@ -239,6 +239,8 @@ OSStatus Brush_MRU::OnDragWithin(DragRef drag) {
   }
   landingIndex_ = GetFavoriteDropIndex(mouse.h, mouse.v, true);
   ShowDropPlaceholder(landingIndex_);
+  // A favourite dragged out of the bar goes back rather than being copied.
+  if (IsAddIcon()) bp::SetThemeCursor(bp::kThemeCopyArrowCursor);
   Refresh();
   return bp::kNoErr;
 }

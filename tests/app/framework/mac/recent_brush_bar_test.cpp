@@ -16,6 +16,7 @@
 #include "app/brushes/VariantComparison.h"
 #include "app/framework/mac/wiring.h"
 #include "peer_test_host.h"
+#include "platform/cursor.h"
 #include "platform/drag.h"
 #include "platform/tablet.h"
 #include "support/content_folders.h"
@@ -480,6 +481,8 @@ TEST_F(NativeBrushBar, ABrushDroppedOnTheFavouritesTakesThePlaceItLandsOn) {
     SendDrag(bar->GetControl(), bp::kEventControlDragWithin, drag);
     EXPECT_EQ(bar->GetDropIndex() >= 0, c.placeholder);
     EXPECT_EQ(Names(favourites).size(), c.placeholder ? 3u : 2u);
+    // Over a place the pointer says the drop copies the brush there.
+    EXPECT_EQ(bp::CurrentCursorId() == bp::kCopyArrowCursorId, c.placeholder);
     const bool dropped = c.after.size() == 3;
     if (c.accepted)
       EXPECT_EQ(SendDrag(bar->GetControl(), bp::kEventControlDragReceive, drag),
@@ -488,6 +491,7 @@ TEST_F(NativeBrushBar, ABrushDroppedOnTheFavouritesTakesThePlaceItLandsOn) {
       SendDrag(bar->GetControl(), bp::kEventControlDragLeave, drag);
     EXPECT_EQ(Names(favourites), c.after);
     EXPECT_EQ(bar->GetDropIndex(), -1);
+    EXPECT_EQ(bp::CurrentCursorId(), -1) << "the arrow after the drag";
     uint32_t action = 0;
     bp::GetDragDropAction(drag, &action);
     EXPECT_EQ(action != bp::kDragActionNothing, dropped);
