@@ -74,6 +74,7 @@ FavoritesBinding::FavoritesBinding(Brush_MRU* bar) : bar_(bar) {
 
 void FavoritesBinding::OnDataChanged(DataBinding::IDataSource*) {
   bar_->LayoutButtons();
+  bar_->KeepFavorites();
 }
 
 const std::string& Brush_MRU::ButtonDragEventHandler::GetName() const {
@@ -103,11 +104,15 @@ Brush_MRU::Brush_MRU(IFrameworkObject* parent) : Object(parent) {}
 Brush_MRU::~Brush_MRU() {
   trackerBinding_.reset();
   favoritesBinding_.reset();
-  if (ownFavorites_ == nullptr) return;
-  // The placeholder is no favourite. A list never read from its file is
-  // not written over it.
+  // The placeholder is no favourite.
   RemoveDropPlaceholder();
-  if (!reload_) ownFavorites_->write_file();
+  KeepFavorites();
+}
+
+void Brush_MRU::KeepFavorites() {
+  // A list never read from its file is not written over it, and one with
+  // the placeholder in it waits for the drag's end.
+  if (ownFavorites_ != nullptr && !reload_ && dropIndex_ < 0) ownFavorites_->write_file();
 }
 
 void Brush_MRU::CreateLists() {

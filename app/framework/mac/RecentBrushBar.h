@@ -15,8 +15,9 @@
 // CreateLists gives the bar its two lists: the recent list is the brush
 // tracker's (get_tracker_buddy), whose change counter is
 // "brush-tracker-source", and the favourites list ("brush-favorites-source",
-// "Favorites.xml") is the bar's own, written back to its file when the bar
-// goes; both are read from their files at the next layout. The two bindings
+// "Favorites.xml") is the bar's own, written back to its file after each
+// announced change and when the bar goes; both are read from their files
+// at the next layout. The two bindings
 // lay the buttons out again whenever either counter changes. A click on a
 // brush button makes its entry's variant current, records it in the recent
 // list and picks the brush tool; the add button at the foot runs "Toggle
@@ -139,6 +140,9 @@ class Brush_MRU : public Object {
   void ShowDropPlaceholder(int32_t index);
   void RemoveDropPlaceholder();
   int32_t GetDropIndex() const { return dropIndex_; }
+  // Writes the bar's own favourites list to its file (after every announced
+  // change and when the bar goes: nothing else keeps them).
+  void KeepFavorites();
   // The add button shows the add picture (true) or, while a favourite is
   // dragged out, the remove picture.
   void SetAddIcon(bool add);

@@ -546,13 +546,22 @@ TEST_F(NativeBrushBar, AFavouriteDraggedOutIsGoneUnlessItLandsOnTheFavouritesAga
   Destroy(bar);
 }
 
-TEST_F(NativeBrushBar, TheFavouritesAreKeptInTheirFileWhenTheBarGoes) {
+TEST_F(NativeBrushBar, TheFavouritesAreKeptInTheirFileAtEachChangeAndWhenTheBarGoes) {
   bwtest::ContentFoldersForTest folders(bwtest::FreshDir("brush-bar"));
   mac::Brush_MRU* bar = MakeNativeBar(&host);
   ASSERT_NE(bar, nullptr);
+  const auto stored = [] {
+    BLTrackerBuddy file("brush-bar-test-file", "Favorites.xml");
+    file.read_file(false);
+    return Names(&file);
+  };
+  // Nothing else writes them: the application does not take its windows
+  // apart when it quits.
   Refill(bar->GetFavoritesList(), {PenItem("F1", 0.1f), PenItem("F2", 0.2f)});
-  // A placeholder open at the end is no favourite.
+  EXPECT_EQ(stored(), (std::vector<std::string>{"F1", "F2"}));
+  // A placeholder is no favourite, open or at the end.
   bar->ShowDropPlaceholder(0);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"F1", "F2"}));
   Destroy(bar);
   // A bar that never read the file does not write over it.
   Destroy(new mac::Brush_MRU(&host));
