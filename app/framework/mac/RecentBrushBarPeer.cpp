@@ -239,7 +239,8 @@ OSStatus Brush_MRU::OnDragWithin(DragRef drag) {
   }
   landingIndex_ = GetFavoriteDropIndex(mouse.h, mouse.v, true);
   ShowDropPlaceholder(landingIndex_);
-  // A favourite dragged out of the bar goes back rather than being copied.
+  // A brush from elsewhere is copied in; a favourite dragged out of the
+  // bar only goes back, so the pointer stays the arrow for it.
   if (IsAddIcon()) bp::SetThemeCursor(bp::kThemeCopyArrowCursor);
   Refresh();
   return bp::kNoErr;
@@ -275,7 +276,10 @@ OSStatus Brush_MRU::OnDragReceive(DragRef drag) {
 void Brush_MRU::BeginFavoriteDrag(Framework::Button* button) {
   if (!IsDrawerOpen()) return;
   const ButtonEntry* shown = EntryOf(button);
-  if (shown == nullptr || shown->list == nullptr || shown->entryNumber < 1) return;
+  // Only favourites leave the bar: a recent brush stays in the tracker.
+  if (shown == nullptr || shown->list == nullptr || shown->list != GetFavoritesList() ||
+      shown->entryNumber < 1)
+    return;
   BLTrackerBuddy* list = shown->list;
   const int32_t n = shown->entryNumber;
   const BLTrackerItem* item = list->item_at(n);

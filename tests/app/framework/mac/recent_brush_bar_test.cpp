@@ -524,6 +524,10 @@ TEST_F(NativeBrushBar, AFavouriteDraggedOutIsGoneUnlessItLandsOnTheFavouritesAga
   EXPECT_EQ(Names(favourites), (std::vector<std::string>{"F1"}));
   fw::NotifyArguments open{{"drawer-toggle", "open"}};
   bar->OnNotify("drawer-toggle", open);
+  // A recent brush never leaves the tracker's list.
+  get_tracker_buddy().add_item(PenItem("R1", 0.3f), false, false, true);
+  bar->BeginFavoriteDrag(bar->GetButtons().front());
+  EXPECT_EQ(Names(&get_tracker_buddy()), (std::vector<std::string>{"R1"}));
 
   // The only favourite, dropped back on its place (its button at y 230).
   bp::set_last_mouse_location(kContentLeft + 20, kContentTop + 240);
