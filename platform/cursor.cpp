@@ -21,6 +21,19 @@ CursorImage MakeArrow() {
   return arrow;
 }
 
+// The arrow with a plus in a white box below its tip's right: a drop
+// copies what is dragged.
+CursorImage MakeCopyArrow() {
+  CursorImage copy = MakeArrow();
+  for (int r = 9; r < 16; ++r) {
+    const uint16_t box = 0x007F;  // columns 9-15
+    const uint16_t plus = r == 12 ? 0x003E : (r > 9 && r < 15 ? 0x0008 : 0);
+    copy.mask[r] = static_cast<uint16_t>(copy.mask[r] | box);
+    copy.data[r] = static_cast<uint16_t>((copy.data[r] & ~box) | plus);
+  }
+  return copy;
+}
+
 struct CursorState {
   int32_t id = -1;
   CursorImage image = StandardArrowCursor();
@@ -38,6 +51,11 @@ CursorState& Cursor() {
 const CursorImage& StandardArrowCursor() {
   static const CursorImage arrow = MakeArrow();
   return arrow;
+}
+
+const CursorImage& StandardCopyArrowCursor() {
+  static const CursorImage copy = MakeCopyArrow();
+  return copy;
 }
 
 void SetCurrentCursor(int32_t id, const CursorImage& image) {

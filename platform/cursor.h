@@ -20,8 +20,11 @@ struct CursorImage {
   std::vector<uint32_t> argb;  // colour cursors: 16 x 16 pixels; empty otherwise
 };
 
-// The system arrow.
+// The system arrow, and the arrow that says a drop copies (shown with the
+// id kCopyArrowCursorId).
 const CursorImage& StandardArrowCursor();
+const CursorImage& StandardCopyArrowCursor();
+inline constexpr int32_t kCopyArrowCursorId = -2;
 
 // Shows the cursor `id` with `image` (copied), then announces the id.
 void SetCurrentCursor(int32_t id, const CursorImage& image);

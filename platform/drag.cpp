@@ -501,6 +501,10 @@ bool IsAutomaticControlDragTrackingEnabledForWindow(WindowRef window) {
 }
 
 OSStatus SetThemeCursor(int16_t cursor) {
+  if (cursor == kThemeCopyArrowCursor) {
+    SetCurrentCursor(kCopyArrowCursorId, StandardCopyArrowCursor());
+    return kNoErr;
+  }
   if (cursor != kThemeArrowCursor) return kParamErr;
   SetCurrentCursor(-1, StandardArrowCursor());
   return kNoErr;

@@ -165,8 +165,9 @@ bool IsControlDragTrackingEnabled(ControlRef control);
 OSStatus SetAutomaticControlDragTrackingEnabledForWindow(WindowRef window, bool enabled);
 bool IsAutomaticControlDragTrackingEnabledForWindow(WindowRef window);
 
-// Theme cursors: the arrow only.
+// Theme cursors: the arrow and the copy arrow.
 inline constexpr int16_t kThemeArrowCursor = 0;
+inline constexpr int16_t kThemeCopyArrowCursor = 1;
 OSStatus SetThemeCursor(int16_t cursor);
 
 void reset_drag_handlers_for_tests();

@@ -18,6 +18,7 @@
 #include "app/brushes/VariantFiles.h"
 #include "app/brushes/VariantLists.h"
 #include "app/brushes/VariantXml.h"
+#include "app/databinding/SharedNames.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/DataSourceBridge.h"
 #include "platform/finderinfo.h"
@@ -422,7 +423,10 @@ TrackerState& tracker_state() {
 
 BLTrackerBuddy& get_tracker_buddy() {
   auto& s = tracker_state();
-  if (!s.tracker) s.tracker = std::make_unique<BLTrackerBuddy>("tracker-changes", kTrackerFileName);
+  // Its counter is the one the brush bar's recent buttons follow.
+  if (!s.tracker)
+    s.tracker = std::make_unique<BLTrackerBuddy>(
+        Quarn::Brushwerk::DataBinding::kSourceBrushTrackerSource, kTrackerFileName);
   return *s.tracker;
 }
 

@@ -30,6 +30,8 @@
 #include "app/services/DataSourceBridge.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/shapes/ShapeMarquee.h"
+#include "app/shapes/ShapePaths.h"
+#include "app/shapes/ShapeSelection.h"
 #include "app/tools/PaintStroke.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
@@ -286,6 +288,9 @@ void draw_document_window(BwrkEditArea& area) {
         EditAreaPictureRectToVisibleView(area, &d->view_layout.marked_rect);
     if (d->current_floater != nullptr && current_tool_id() == tools::kFloaterAdjusterTool)
       draw_layer_boxes(area, d);
+    // A path-editing tool shows the outlines and handles of the selected
+    // shapes over the picture just drawn.
+    if (is_shape_point_tool_active(true)) draw_picture_shape_outlines(&area);
     if (current_tool_id() == tools::kPathAdjusterTool && has_active_selection(d, nullptr)) {
       show_frisket_outlines(&area, true);
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor.h"
 #include "platform/desktop.h"
 #include "platform/display.h"
 #include "platform/surface.h"
@@ -250,6 +251,21 @@ TEST(DragFlavours, OnlyLocalFilesComeOutOfAUriList) {
   const std::vector<uint8_t> bytes(text.begin(), text.end());
   EXPECT_EQ(FilePathsFromUriList(bytes),
             (std::vector<std::string>{"/home/a/My Picture.png", "/tmp/b.png", "/tmp/e.png"}));
+}
+
+TEST(ThemeCursors, TheCopyArrowIsTheArrowWithAPlusAndOtherThemesAreRefused) {
+  ASSERT_EQ(SetThemeCursor(kThemeCopyArrowCursor), kNoErr);
+  EXPECT_EQ(CurrentCursorId(), kCopyArrowCursorId);
+  const CursorImage& copy = CurrentCursorImage();
+  const CursorImage& arrow = StandardArrowCursor();
+  EXPECT_EQ(copy.data[0], arrow.data[0]) << "the same tip";
+  EXPECT_EQ(copy.data[12] & 0x003E, 0x003E) << "the plus's bar";
+  EXPECT_EQ(copy.mask[15] & 0x007F, 0x007F) << "its white box";
+  EXPECT_EQ(SetThemeCursor(7), kParamErr);
+  EXPECT_EQ(CurrentCursorId(), kCopyArrowCursorId);
+  ASSERT_EQ(SetThemeCursor(kThemeArrowCursor), kNoErr);
+  EXPECT_EQ(CurrentCursorId(), -1);
+  reset_cursor_for_tests();
 }
 
 }  // namespace dragtest

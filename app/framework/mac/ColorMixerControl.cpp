@@ -97,7 +97,14 @@ void ColorMixerControl::Show() {
   bp::ShowControl(control_);
 }
 
+void ColorMixerControl::EndTracking() {
+  if (!tracking_) return;
+  tracking_ = false;
+  MixerMouseUp(lastX_, lastY_, 0);
+}
+
 void ColorMixerControl::Hide() {
+  EndTracking();
   Framework::ColorMixerControl::Hide();
   bp::HideControl(control_);
 }
@@ -108,6 +115,7 @@ void ColorMixerControl::Enable() {
 }
 
 void ColorMixerControl::Disable() {
+  EndTracking();
   Framework::ColorMixerControl::Disable();
   bp::DisableControl(control_);
 }
@@ -209,6 +217,10 @@ OSStatus ColorMixerControl::HandleWindowEvent(EventHandlerCallRef, EventRef even
   }
   int32_t x = 0, y = 0;
   WindowToPad(where.h, where.v, &x, &y);
+  if (tracking_ || kind == bp::kEventMouseDown) {
+    lastX_ = x;
+    lastY_ = y;
+  }
   switch (kind) {
     case bp::kEventMouseDown: {
       if (!inside) return bp::kEventNotHandledErr;

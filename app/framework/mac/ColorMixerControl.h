@@ -63,9 +63,14 @@ class ColorMixerControl : public Framework::ColorMixerControl, public EventHandl
   bool IsTracking() const { return tracking_; }
 
  private:
+  // A pane hidden or disabled during a stroke hears no release: the stroke
+  // ends there, at the last pad point it reached.
+  void EndTracking();
+
   ControlRef control_ = nullptr;
   std::unique_ptr<uint8_t[]> image_;
   bool tracking_ = false;
+  int32_t lastX_ = 0, lastY_ = 0;
 };
 
 }  // namespace Quarn::Brushwerk::Framework::Mac

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/brushes/CurrentBrush.h"
+#include "app/brushes/VariantComparison.h"
 #include "app/databinding/DataSourceRegistry.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/KeyedValues.h"
@@ -54,6 +56,10 @@ void SetTrackerPictureProvider(TrackerPictureProvider provider) {
   rbb::g_picture_provider = provider;
 }
 
+const Utility::NativePicture* TrackerPicture(BLTrackerBuddy* list, int32_t n) {
+  return rbb::g_picture_provider != nullptr ? rbb::g_picture_provider(list, n) : nullptr;
+}
+
 TrackerBinding::TrackerBinding(Brush_MRU* bar) : bar_(bar) {
   rbb::listen_to(this, DataBinding::kSourceBrushTrackerSource);
 }
@@ -68,6 +74,18 @@ FavoritesBinding::FavoritesBinding(Brush_MRU* bar) : bar_(bar) {
 
 void FavoritesBinding::OnDataChanged(DataBinding::IDataSource*) {
   bar_->LayoutButtons();
+  bar_->KeepFavorites();
+}
+
+const std::string& Brush_MRU::ButtonDragEventHandler::GetName() const {
+  static const std::string kAnonymous;
+  return kAnonymous;
+}
+
+void Brush_MRU::ButtonDragEventHandler::HandleEvent(DataBinding::IEvent*,
+                                                    DataBinding::IEventSender* sender,
+                                                    DataBinding::IEventArguments*) {
+  if (auto* button = dynamic_cast<Button*>(sender)) bar_->BeginFavoriteDrag(button);
 }
 
 const std::string& Brush_MRU::ButtonEventHandler::GetName() const {
@@ -83,16 +101,26 @@ void Brush_MRU::ButtonEventHandler::HandleEvent(DataBinding::IEvent*,
 
 Brush_MRU::Brush_MRU(IFrameworkObject* parent) : Object(parent) {}
 
-Brush_MRU::~Brush_MRU() = default;
+Brush_MRU::~Brush_MRU() {
+  trackerBinding_.reset();
+  favoritesBinding_.reset();
+  // The placeholder is no favourite.
+  RemoveDropPlaceholder();
+  KeepFavorites();
+}
+
+void Brush_MRU::KeepFavorites() {
+  // A list never read from its file is not written over it, and one with
+  // the placeholder in it waits for the drag's end.
+  if (ownFavorites_ != nullptr && !reload_ && dropIndex_ < 0) ownFavorites_->write_file();
+}
 
 void Brush_MRU::CreateLists() {
   trackerBinding_.reset();
   favoritesBinding_.reset();
   // Each list's counter is registered before its binding looks it up, so
   // the binding follows the list's own counter.
-  ownRecent_ =
-      std::make_unique<BLTrackerBuddy>(DataBinding::kSourceBrushTrackerSource, kTrackerFileName);
-  recentList_ = ownRecent_.get();
+  recentList_ = &get_tracker_buddy();
   trackerBinding_ = std::make_unique<TrackerBinding>(this);
   ownFavorites_ = std::make_unique<BLTrackerBuddy>(DataBinding::kSourceBrushFavoritesSource,
                                                    kFavoritesFileName);
@@ -154,6 +182,79 @@ void Brush_MRU::ClickButton(Button* button) {
   Tools::choose_tool(rbb::kBrushTool);
 }
 
+const Brush_MRU::ButtonEntry* Brush_MRU::EntryOf(const Button* button) const {
+  const auto at = std::find(buttons_.begin(), buttons_.end(), button);
+  return at != buttons_.end() ? &entries_[size_t(at - buttons_.begin())] : nullptr;
+}
+
+bool Brush_MRU::IsNewFavorite(const BrushEntry& entry) {
+  if (favoritesList_ == nullptr) return false;
+  const auto count = int32_t(std::min<size_t>(favoritesList_->count(), INT32_MAX));
+  for (int32_t n = 1; n <= count; ++n)
+    if (n != dropIndex_ + 1 && !CompareVariants(favoritesList_->item_at(n)->variant, entry.variant))
+      return false;
+  return true;
+}
+
+void Brush_MRU::ShowDropPlaceholder(int32_t index) {
+  if (index == dropIndex_) return;
+  RemoveDropPlaceholder();
+  if (index < 0 || index > shownFavorites_ || favoritesList_ == nullptr ||
+      favoritesList_->count() >= kTrackerCapacity)
+    return;
+  dropIndex_ = index;
+  BLTrackerItem placeholder;
+  copy_brush_variant(&placeholder.variant, &current_brush_variant());
+  favoritesList_->insert_item(std::move(placeholder), size_t(index));
+}
+
+void Brush_MRU::RemoveDropPlaceholder() {
+  if (dropIndex_ < 0) return;
+  const int32_t n = dropIndex_ + 1;
+  dropIndex_ = -1;
+  if (favoritesList_ != nullptr) favoritesList_->delete_item_at(n);
+}
+
+void Brush_MRU::SetAddIcon(bool add) {
+  addIcon_ = add;
+  if (auto* button = dynamic_cast<Button*>(addButton_))
+    button->SetImageFile(add ? L"drawer-icon-add.png" : L"drawer-icon-remove.png");
+}
+
+bool Brush_MRU::IsInFavoritesArea(int32_t, int32_t, bool) {
+  return false;
+}
+
+int32_t Brush_MRU::GetFavoriteDropIndex(int32_t, int32_t, bool) {
+  return -1;
+}
+
+void Brush_MRU::BeginFavoriteDrag(Button*) {}
+
+bool Brush_MRU::FavoritesAreaContains(int32_t x, int32_t y) {
+  // While a favourite is dragged out the add button's place is no drop
+  // place: it shows the remove picture there.
+  const int64_t margin = addIcon_ ? 0 : int64_t(buttonSize_) + gap_;
+  const int64_t left = GetOriginX();
+  const int64_t bottom = int64_t(GetOriginY()) + rbb::zero_when_unset(Height().Resolve());
+  return x > left && x < left + rbb::zero_when_unset(Width().Resolve()) &&
+         y > bottom - GetFavoritesHeight() && y < bottom - margin;
+}
+
+int32_t Brush_MRU::FavoriteDropIndexAt(int32_t y) {
+  // The point's depth below the top of the favourites area, walked in
+  // places from the inset; the placeholder's own place is not counted.
+  const int64_t depth =
+      int64_t(y) + GetFavoritesHeight() - GetOriginY() - rbb::zero_when_unset(Height().Resolve());
+  int64_t position = yInset_;
+  int32_t count = 0;
+  for (int32_t i = 0; i < shownFavorites_ && position < depth; ++i) {
+    position += int64_t(buttonSize_) + gap_;
+    if (i != dropIndex_) ++count;
+  }
+  return std::max<int32_t>(0, std::min<int32_t>(count, shownFavorites_ - 1));
+}
+
 void Brush_MRU::ReadLayoutAttributes(std::map<std::string, std::string>& attributes) {
   Object::ReadLayoutAttributes(attributes);
   ReadNumber(attributes["x-button-inset"], xInset_);
@@ -198,6 +299,7 @@ void Brush_MRU::CreateButtons() {
     button->Hide();
     button->SetBackgroundColor(rbb::kButtonBackground);
     button->GetClickEvent().AddResponder(&buttonHandler_);
+    button->GetDragEvent().AddResponder(&dragHandler_);
     buttons_.push_back(button);
   }
   entries_.assign(buttons_.size(), ButtonEntry{});

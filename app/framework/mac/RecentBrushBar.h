@@ -12,13 +12,22 @@
 // from the brush library's picture provider (SetTrackerPictureProvider);
 // until one is installed the buttons show none.
 //
-// CreateLists gives the bar lists of its own: the recent list, whose
-// change counter is "brush-tracker-source", and the favourites list
-// ("brush-favorites-source", "Favorites.xml"), both read from their files
-// at the next layout. The two bindings lay the buttons out again whenever
-// either counter changes. A click on a brush button makes its entry's
-// variant current, records it in the recent list and picks the brush tool;
-// the add button at the foot runs "Toggle Variant Lock". Main thread only.
+// CreateLists gives the bar its two lists: the recent list is the brush
+// tracker's (get_tracker_buddy), whose change counter is
+// "brush-tracker-source", and the favourites list ("brush-favorites-source",
+// "Favorites.xml") is the bar's own, written back to its file after each
+// announced change and when the bar goes; both are read from their files
+// at the next layout. The two bindings
+// lay the buttons out again whenever either counter changes. A click on a
+// brush button makes its entry's variant current, records it in the recent
+// list and picks the brush tool; the add button at the foot runs "Toggle
+// Variant Lock". A drag gesture on a favourite hands the button to
+// BeginFavoriteDrag (the native bar runs the drag).
+//
+// While a brush is dragged over the favourites, a placeholder (the current
+// variant without names) stands in the favourites list where it would
+// land. A full list shows none: the list would push its last favourite out
+// for good to make room for it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +37,7 @@
 #include <vector>
 
 #include "app/brushes/BrushTracker.h"
+#include "app/brushes/FavouriteBrush.h"
 #include "app/databinding/DataListener.h"
 #include "app/databinding/EventResponder.h"
 #include "app/framework/NativePicture.h"
@@ -40,6 +50,8 @@ namespace Quarn::Brushwerk::Framework {
 // owned by the provider; null when it cannot be made.
 using TrackerPictureProvider = const Utility::NativePicture* (*)(BLTrackerBuddy* list, int32_t n);
 void SetTrackerPictureProvider(TrackerPictureProvider provider);
+// The provider's picture of the entry; null without a provider.
+const Utility::NativePicture* TrackerPicture(BLTrackerBuddy* list, int32_t n);
 
 class Brush_MRU;
 
@@ -120,6 +132,29 @@ class Brush_MRU : public Object {
   int32_t GetRecentsHeight();
   bool IsDrawerOpen() const { return drawerOpen_; }
   bool IsDragging() const { return dragging_; }
+  void SetDragging(bool on) { dragging_ = on; }
+
+  // The placeholder at 0-based `index` of the favourites (nothing when it is
+  // there already); an index below 0 or past the favourites shown removes
+  // it. The drop index is -1 while there is none.
+  void ShowDropPlaceholder(int32_t index);
+  void RemoveDropPlaceholder();
+  int32_t GetDropIndex() const { return dropIndex_; }
+  // Writes the bar's own favourites list to its file (after every announced
+  // change and when the bar goes: nothing else keeps them).
+  void KeepFavorites();
+  // The add button shows the add picture (true) or, while a favourite is
+  // dragged out, the remove picture.
+  void SetAddIcon(bool add);
+  bool IsAddIcon() const { return addIcon_; }
+
+  // Whether (x, y) lies in the favourites area, and the favourite place a
+  // drop there takes; `global` points are the screen's, else the bar's own
+  // coordinates. The native bar answers; here nothing is in the area.
+  virtual bool IsInFavoritesArea(int32_t x, int32_t y, bool global);
+  virtual int32_t GetFavoriteDropIndex(int32_t x, int32_t y, bool global);
+  // A drag gesture began on `button`; the native bar drags its favourite.
+  virtual void BeginFavoriteDrag(Button* button);
 
   int32_t GetButtonSize() const { return buttonSize_; }
   int32_t GetCapacity() const { return capacity_; }
@@ -134,11 +169,33 @@ class Brush_MRU : public Object {
   // Called each time the bar should be drawn again.
   virtual void Refresh() {}
 
+ protected:
+  // The two questions above in the bar's own coordinates.
+  bool FavoritesAreaContains(int32_t x, int32_t y);
+  int32_t FavoriteDropIndexAt(int32_t y);
+  // True when the favourites list exists and no favourite but the
+  // placeholder holds the entry's variant.
+  bool IsNewFavorite(const BrushEntry& entry);
+  // The entry a button shows (null for a button not of the bar's).
+  const ButtonEntry* EntryOf(const Button* button) const;
+
  private:
   // The click of a brush button acts on the entry it shows.
   class ButtonEventHandler : public DataBinding::IEventResponder {
    public:
     explicit ButtonEventHandler(Brush_MRU* bar) : bar_(bar) {}
+    const std::string& GetName() const override;
+    void HandleEvent(DataBinding::IEvent* event, DataBinding::IEventSender* sender,
+                     DataBinding::IEventArguments* arguments) override;
+
+   private:
+    Brush_MRU* bar_;
+  };
+
+  // A drag began on a brush button.
+  class ButtonDragEventHandler : public DataBinding::IEventResponder {
+   public:
+    explicit ButtonDragEventHandler(Brush_MRU* bar) : bar_(bar) {}
     const std::string& GetName() const override;
     void HandleEvent(DataBinding::IEvent* event, DataBinding::IEventSender* sender,
                      DataBinding::IEventArguments* arguments) override;
@@ -167,15 +224,17 @@ class Brush_MRU : public Object {
   int32_t shownFavorites_ = 0;
   int32_t shownRecent_ = 0;
   uint32_t favoritesColor_ = kFavoritesColor;
+  int32_t dropIndex_ = -1;
   bool drawerOpen_ = false;
+  bool addIcon_ = true;
   bool dragging_ = false;
-  // The lists CreateLists made; the bindings, declared after them, detach
-  // before the lists go.
-  std::unique_ptr<BLTrackerBuddy> ownRecent_;
+  // The favourites list CreateLists made; the bindings, declared after it,
+  // detach before it goes.
   std::unique_ptr<BLTrackerBuddy> ownFavorites_;
   std::unique_ptr<TrackerBinding> trackerBinding_;
   std::unique_ptr<FavoritesBinding> favoritesBinding_;
   ButtonEventHandler buttonHandler_{this};
+  ButtonDragEventHandler dragHandler_{this};
 };
 
 void reset_recent_brush_bar_for_tests();

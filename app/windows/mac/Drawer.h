@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/framework/mac/BrushDrag.h"
 #include "app/framework/mac/MacObject.h"
 #include "app/windows/Drawer.h"
 #include "platform/cg/argb_image.h"
@@ -40,16 +41,6 @@ namespace Quarn::Brushwerk::Framework::Mac {
 // pop-up is hidden by a press outside it.
 using TrackedPopupWindowSource = WindowRef (*)();
 void SetTrackedPopupWindowSource(TrackedPopupWindowSource source);
-
-// A brush dragged out of a list: one item of the 'brus' flavour holding the
-// brush entry's bytes, the picture (if any) under the pointer at full
-// alpha, centred on it. The drag starts at `start` (global) or the pointer,
-// with `modifiers` or the keys held now; without `zoomBack` a failed drop
-// does not animate back. False when the drag or its item cannot be made or
-// the picture cannot be set.
-inline constexpr size_t kBrushDragEntryBytes = 1532;
-bool StartBrushDrag(const uint8_t* brushEntry, const bw::platform::cg::ArgbImage* picture,
-                    const QDPoint* start, const uint32_t* modifiers, bool zoomBack);
 
 class Drawer : public Framework::Drawer, public EventHandler {
  public:

@@ -25,7 +25,9 @@
 #include "app/menus/CommandTable.h"
 #include "app/services/ApplicationDefaults.h"
 #include "app/services/GeneralPreferencesRecord.h"
+#include "app/shapes/ShapeFeedback.h"
 #include "app/shapes/ShapeMarquee.h"
+#include "app/shapes/shape_fixture.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/VariantSwap.h"
 #include "app/tools/ViewTools.h"
@@ -284,6 +286,41 @@ TEST_F(DocRedraw, PathAdjusterHandlesComeBackAfterEveryFullRedraw) {
     EXPECT_EQ(Pixel(corner.left, corner.top) & 0xFFFFFFu, 0u) << "pass " << pass;
   }
   reset_frisket_display_for_tests();
+}
+
+// What the shapes' feedback drew, counted.
+class CountingShapeFeedback : public ShapeFeedbackTarget {
+ public:
+  void line(EditArea*, QDPoint, QDPoint, uint32_t, bool) override { ++lines; }
+  void marker(EditArea*, const QDRect&, int16_t, uint32_t, bool) override { ++markers; }
+  int lines = 0, markers = 0;
+};
+
+TEST_F(DocRedraw, PathEditingToolsShowTheSelectedShapesOutlinesAndHandles) {
+  set_current_picture(picture_);
+  shape* s = shapes_test::add_shape_layer(
+      picture_, shapes_test::polygon({{20, 20}, {80, 20}, {80, 60}}, false));
+  s->selected = 1;
+  layers_.push_back(s);
+  CountingShapeFeedback feedback;
+  set_shape_feedback_target(&feedback);
+  struct Case {
+    int16_t tool;
+    bool shown;
+  } cases[] = {{tools::kDirectSelectionTool, true},
+               {tools::kShapesPenTool, true},
+               {tools::kBrushTool, false},
+               {tools::kFloaterAdjusterTool, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    tools::GetToolManager().SelectTool(c.tool);
+    feedback = CountingShapeFeedback{};
+    redraw_document_window(*area_);
+    // A closed triangle: three sides, and an anchor marker for each point.
+    EXPECT_EQ(feedback.lines > 0, c.shown);
+    EXPECT_EQ(feedback.markers >= 3, c.shown);
+  }
+  set_shape_feedback_target(nullptr);
 }
 
 TEST_F(DocRedraw, AnUpdateOfADocumentWindowDrawsIt) {

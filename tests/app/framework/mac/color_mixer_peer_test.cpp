@@ -267,6 +267,39 @@ TEST_F(ColorMixerPeer, TheCursorIsTheToolsOverThePaneAndTheArrowElsewhere) {
   Destroy(mixer);
 }
 
+TEST_F(ColorMixerPeer, APaneHiddenOrDisabledMidStrokeEndsItWhereItWas) {
+  Mixer* mixer = MakeAt(&host, 10, 20, 100, 100);
+  struct Case {
+    const char* name;
+    void (*off)(Mixer*);
+    void (*on)(Mixer*);
+  } cases[] = {
+      {"hidden", [](Mixer* m) { m->Hide(); }, [](Mixer* m) { m->Show(); }},
+      {"disabled", [](Mixer* m) { m->Disable(); }, [](Mixer* m) { m->Enable(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.calls.clear();
+    ASSERT_EQ(Mouse(bp::kEventMouseDown, 15, 20), bp::kNoErr);
+    ASSERT_EQ(Mouse(bp::kEventMouseDragged, 20, 119), bp::kNoErr);
+    c.off(mixer);
+    EXPECT_FALSE(mixer->IsTracking());
+    // The release it will not hear is given at the last point reached.
+    ASSERT_EQ(fake.calls.size(), 3u);
+    const std::array<int32_t, 4> drag = fake.calls[1];
+    EXPECT_EQ(fake.calls.back(), (std::array<int32_t, 4>{2, drag[1], drag[2], 0}));
+    // Back again, a drag without a press reaches nothing.
+    c.on(mixer);
+    EXPECT_EQ(Mouse(bp::kEventMouseDragged, 30, 30), bp::kEventNotHandledErr);
+    EXPECT_EQ(Mouse(bp::kEventMouseUp, 30, 30), bp::kEventNotHandledErr);
+    EXPECT_EQ(fake.calls.size(), 3u);
+  }
+  // Hiding a pane that tracks nothing tells the pad nothing.
+  mixer->Hide();
+  EXPECT_EQ(fake.calls.size(), 3u);
+  Destroy(mixer);
+}
+
 TEST_F(ColorMixerPeer, AHiddenOrDisabledPaneTakesNoPressAndShowsNoToolCursor) {
   db::DataSource<int32_t> focus{db::kSourcePaintingFocusCount, 0, false};
   Mixer* mixer = MakeAt(&host, 10, 20, 100, 100);

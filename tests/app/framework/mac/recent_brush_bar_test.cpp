@@ -12,8 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/brushes/BrushTransferRecord.h"
+#include "app/brushes/VariantComparison.h"
 #include "app/framework/mac/wiring.h"
 #include "peer_test_host.h"
+#include "platform/cursor.h"
+#include "platform/drag.h"
+#include "platform/tablet.h"
+#include "support/content_folders.h"
+#include "support/test_env.h"
 
 namespace peertest {
 
@@ -228,14 +235,15 @@ using NativeBrushBar = RecentBrushBar;
 
 }  // namespace
 
-TEST_F(NativeBrushBar, TheNativeBarHasItsOwnListsThatItsBindingsFollow) {
+TEST_F(NativeBrushBar, TheBarShowsTheTrackersListAndItsOwnFavouritesAndFollowsBoth) {
   mac::Brush_MRU* bar = MakeNativeBar(&host);
   ASSERT_NE(bar, nullptr);
   ASSERT_NE(bar->GetControl(), nullptr);
   EXPECT_FALSE(bar->IsReloadPending()) << "read at the first layout";
   BLTrackerBuddy* recent = bar->GetRecentList();
   BLTrackerBuddy* favourites = bar->GetFavoritesList();
-  ASSERT_NE(recent, nullptr);
+  // The brushes the session tracks are the ones the bar shows.
+  EXPECT_EQ(recent, &get_tracker_buddy());
   ASSERT_NE(favourites, nullptr);
   EXPECT_NE(recent, favourites);
   EXPECT_EQ(favourites->file_name(), "Favorites.xml");
@@ -369,6 +377,215 @@ TEST_F(NativeBrushBar, UnderAnInsetParentThePaneAndItsButtonsStayTogether) {
   // Inset 5 across and 10 down from the pane's corner.
   EXPECT_EQ(button.left, pane.left + 5);
   EXPECT_EQ(button.top, pane.top + 10);
+  Destroy(bar);
+}
+
+namespace {
+
+brush_variant Pen(float opacity) {
+  brush_variant v;
+  v.pen_type = 2;
+  v.radius = 5.0f;
+  v.opacity = opacity;
+  return v;
+}
+
+BLTrackerItem PenItem(const std::string& name, float opacity) {
+  BLTrackerItem item = Item(name);
+  item.variant = Pen(opacity);
+  return item;
+}
+
+BrushEntry PenEntry(const std::string& name, float opacity) {
+  return brush_entry_from_item(PenItem(name, opacity));
+}
+
+// A drag of one brush, its pointer at (x, y) of the host's content.
+bp::DragRef BrushDragAt(const BrushEntry& entry, int32_t x, int32_t y) {
+  bp::DragRef drag = nullptr;
+  bp::NewDrag(&drag);
+  const BrushTransferRecord record = encode_brush_transfer_record(entry);
+  bp::AddDragItemFlavor(drag, 1, bp::kFlavorBrushEntry, record.data(), record.size(), 0);
+  drag->h = kContentLeft + x;
+  drag->v = kContentTop + y;
+  return drag;
+}
+
+bp::OSStatus SendDrag(bp::ControlRef control, uint32_t kind, bp::DragRef drag,
+                      bool* would = nullptr) {
+  bp::EventRef e = nullptr;
+  bp::CreateEvent(bp::kEventClassControl, kind, &e);
+  bp::SetEventParameter(e, bp::kEventParamDragRef, bp::typeDragRef, drag);
+  const bp::OSStatus status = bp::SendEventToEventTarget(e, bp::GetControlEventTarget(control));
+  if (would != nullptr) {
+    uint8_t yes = 0;
+    *would = bp::GetEventParameter(e, bp::kEventParamControlWouldAcceptDrop, bp::typeBoolean,
+                                   nullptr, 1, nullptr, &yes) == bp::kNoErr &&
+             yes != 0;
+  }
+  bp::ReleaseEvent(e);
+  return status;
+}
+
+// The names of a list in order; the placeholder (no name) is "?".
+std::vector<std::string> Names(BLTrackerBuddy* list) {
+  std::vector<std::string> names;
+  for (int32_t n = 1; n <= int32_t(list->count()); ++n)
+    names.push_back(list->item_at(n)->name.empty() ? "?" : list->item_at(n)->name);
+  return names;
+}
+
+void Refill(BLTrackerBuddy* list, std::vector<BLTrackerItem> items) {
+  list->clear(true);
+  for (BLTrackerItem& item : items) list->add_item(std::move(item), false, false, false);
+  list->publish(true);
+}
+
+void PostPointer(uint32_t kind, int32_t x, int32_t y) {
+  bp::PointerEvent e;
+  e.kind = kind;
+  e.hasLocation = true;
+  e.h = x;
+  e.v = y;
+  bp::PostPointerEvent(e);
+}
+
+}  // namespace
+
+TEST_F(NativeBrushBar, ABrushDroppedOnTheFavouritesTakesThePlaceItLandsOn) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  BLTrackerBuddy* favourites = bar->GetFavoritesList();
+  // Two favourites: the area runs from y 187 to the foot (300 - 114).
+  struct Case {
+    const char* name;
+    int32_t y;
+    float opacity;
+    bool accepted;     // at the entry
+    bool placeholder;  // while within
+    std::vector<std::string> after;
+  } cases[] = {
+      {"over the first", 190, 0.5f, true, true, {"N", "F1", "F2"}},
+      {"over the add button", 290, 0.5f, true, true, {"F1", "F2", "N"}},
+      {"a favourite already", 190, 0.2f, false, false, {"F1", "F2"}},
+      {"over the recent part", 50, 0.5f, true, false, {"F1", "F2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Refill(favourites, {PenItem("F1", 0.1f), PenItem("F2", 0.2f)});
+    bp::DragRef drag = BrushDragAt(PenEntry("N", c.opacity), 20, c.y);
+    bool would = false;
+    EXPECT_EQ(SendDrag(bar->GetControl(), bp::kEventControlDragEnter, drag, &would), bp::kNoErr);
+    EXPECT_EQ(would, c.accepted);
+    SendDrag(bar->GetControl(), bp::kEventControlDragWithin, drag);
+    SendDrag(bar->GetControl(), bp::kEventControlDragWithin, drag);
+    EXPECT_EQ(bar->GetDropIndex() >= 0, c.placeholder);
+    EXPECT_EQ(Names(favourites).size(), c.placeholder ? 3u : 2u);
+    // Over a place the pointer says the drop copies the brush there.
+    EXPECT_EQ(bp::CurrentCursorId() == bp::kCopyArrowCursorId, c.placeholder);
+    const bool dropped = c.after.size() == 3;
+    if (c.accepted)
+      EXPECT_EQ(SendDrag(bar->GetControl(), bp::kEventControlDragReceive, drag),
+                dropped ? bp::kNoErr : bp::kEventNotHandledErr);
+    else
+      SendDrag(bar->GetControl(), bp::kEventControlDragLeave, drag);
+    EXPECT_EQ(Names(favourites), c.after);
+    EXPECT_EQ(bar->GetDropIndex(), -1);
+    EXPECT_EQ(bp::CurrentCursorId(), -1) << "the arrow after the drag";
+    uint32_t action = 0;
+    bp::GetDragDropAction(drag, &action);
+    EXPECT_EQ(action != bp::kDragActionNothing, dropped);
+    if (dropped) {
+      // The brush arrives whole.
+      const auto at = std::find(c.after.begin(), c.after.end(), "N") - c.after.begin();
+      EXPECT_FALSE(CompareVariants(favourites->item_at(int32_t(at) + 1)->variant, Pen(0.5f)));
+    }
+    bp::DisposeDrag(drag);
+  }
+  // Something other than a brush record is refused.
+  bp::DragRef other = nullptr;
+  bp::NewDrag(&other);
+  const std::vector<uint8_t> shorter(kBrushTransferRecordBytes - 1, 1);
+  bp::AddDragItemFlavor(other, 1, bp::kFlavorBrushEntry, shorter.data(), shorter.size(), 0);
+  bool would = true;
+  SendDrag(bar->GetControl(), bp::kEventControlDragEnter, other, &would);
+  EXPECT_FALSE(would);
+  bp::DisposeDrag(other);
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, AFavouriteDraggedOutIsGoneUnlessItLandsOnTheFavouritesAgain) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  BLTrackerBuddy* favourites = bar->GetFavoritesList();
+  Refill(favourites, {PenItem("F1", 0.1f)});
+  // With the drawer closed the gesture does nothing.
+  bar->BeginFavoriteDrag(bar->GetButtons().back());
+  EXPECT_EQ(Names(favourites), (std::vector<std::string>{"F1"}));
+  fw::NotifyArguments open{{"drawer-toggle", "open"}};
+  bar->OnNotify("drawer-toggle", open);
+  // A recent brush never leaves the tracker's list.
+  get_tracker_buddy().add_item(PenItem("R1", 0.3f), false, false, true);
+  bar->BeginFavoriteDrag(bar->GetButtons().front());
+  EXPECT_EQ(Names(&get_tracker_buddy()), (std::vector<std::string>{"R1"}));
+
+  // The only favourite, dropped back on its place (its button at y 230).
+  bp::set_last_mouse_location(kContentLeft + 20, kContentTop + 240);
+  PostPointer(bp::kMouseDragged, kContentLeft + 20, kContentTop + 245);
+  PostPointer(bp::kMouseUp, kContentLeft + 20, kContentTop + 245);
+  bar->BeginFavoriteDrag(bar->GetButtons().back());
+  EXPECT_EQ(Names(favourites), (std::vector<std::string>{"F1"}));
+  EXPECT_FALSE(CompareVariants(favourites->item_at(1)->variant, Pen(0.1f)));
+
+  // One of two, dropped off the window: gone, and the bar is as before.
+  Refill(favourites, {PenItem("F1", 0.1f), PenItem("F2", 0.2f)});
+  bp::set_last_mouse_location(kContentLeft + 20, kContentTop + 240);
+  PostPointer(bp::kMouseDragged, kContentLeft + 20, kContentTop + 200);
+  PostPointer(bp::kMouseUp, 900, 900);
+  bar->BeginFavoriteDrag(bar->GetButtons().back());
+  EXPECT_EQ(Names(favourites), (std::vector<std::string>{"F1"}));
+  EXPECT_TRUE(bar->IsAddIcon());
+  EXPECT_FALSE(bar->IsDragging());
+  EXPECT_EQ(bar->GetDropIndex(), -1);
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, TheFavouritesAreKeptInTheirFileAtEachChangeAndWhenTheBarGoes) {
+  bwtest::ContentFoldersForTest folders(bwtest::FreshDir("brush-bar"));
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  const auto stored = [] {
+    BLTrackerBuddy file("brush-bar-test-file", "Favorites.xml");
+    file.read_file(false);
+    return Names(&file);
+  };
+  // Nothing else writes them: the application does not take its windows
+  // apart when it quits.
+  Refill(bar->GetFavoritesList(), {PenItem("F1", 0.1f), PenItem("F2", 0.2f)});
+  EXPECT_EQ(stored(), (std::vector<std::string>{"F1", "F2"}));
+  // A placeholder is no favourite, open or at the end.
+  bar->ShowDropPlaceholder(0);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"F1", "F2"}));
+  Destroy(bar);
+  // A bar that never read the file does not write over it.
+  Destroy(new mac::Brush_MRU(&host));
+  bar = MakeNativeBar(&host);
+  EXPECT_EQ(Names(bar->GetFavoritesList()), (std::vector<std::string>{"F1", "F2"}));
+  Destroy(bar);
+}
+
+TEST_F(NativeBrushBar, AFullFavouritesListOpensNoPlaceholder) {
+  mac::Brush_MRU* bar = MakeNativeBar(&host);
+  ASSERT_NE(bar, nullptr);
+  std::vector<BLTrackerItem> items;
+  for (size_t i = 0; i < kTrackerCapacity; ++i)
+    items.push_back(PenItem("F" + std::to_string(i + 1), 0.01f * float(i + 1)));
+  Refill(bar->GetFavoritesList(), items);
+  bar->ShowDropPlaceholder(0);
+  EXPECT_EQ(bar->GetDropIndex(), -1);
+  EXPECT_EQ(bar->GetFavoritesList()->count(), kTrackerCapacity);
+  EXPECT_EQ(bar->GetFavoritesList()->item_at(int32_t(kTrackerCapacity))->name, "F25")
+      << "the last favourite is not pushed out";
   Destroy(bar);
 }
 

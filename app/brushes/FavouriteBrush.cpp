@@ -1,4 +1,4 @@
-#include "app/windows/FavouriteBrush.h"
+#include "app/brushes/FavouriteBrush.h"
 
 #include "app/brushes/BrushTracker.h"
 

@@ -1,5 +1,5 @@
 // Adding a dropped brush to the favourites list and the duplicate question.
-#include "app/windows/FavouriteBrush.h"
+#include "app/brushes/FavouriteBrush.h"
 
 #include <gtest/gtest.h>
 
