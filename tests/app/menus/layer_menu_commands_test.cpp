@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -258,6 +259,31 @@ TEST_F(LayerRecordsTest, DropMergesTheSelectedLayersAndDuplicateCopiesThem) {
       CommandCall{"MenuLayers|Drop", 113, nullptr, 0, 0, 1});
   EXPECT_TRUE(recorded.empty());
   EXPECT_EQ(doctest::children(c), (std::vector<cruiser*>{l}));
+}
+
+// Drop and Select drops with the masks kept: the option is switched on and
+// off around the drop, each change recorded as "drop_with_mask" (parameter
+// 66), and stays off whatever it was.
+TEST_F(LayerRecordsTest, DropAndSelectRecordsTheMaskOptionTwiceAndLeavesItOff) {
+  reset_layer_switches_for_tests();
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Drop_and_Select"));
+  EXPECT_TRUE(doctest::children(c).empty());
+  EXPECT_EQ(layer_switches().drop_with_mask, 0);
+  const std::vector<uint8_t> on = {0, 6, 0, 66, 0, 0, 0, 10, 0, 1};
+  const std::vector<uint8_t> drop = {0, 89, 0, 0, 0, 0, 0, 8};
+  const std::vector<uint8_t> off = {0, 6, 0, 66, 0, 0, 0, 10, 0, 0};
+  // The drop itself may record the selection it makes between them.
+  ASSERT_GE(recorded.size(), on.size() + drop.size() + off.size());
+  EXPECT_TRUE(std::equal(on.begin(), on.end(), recorded.begin()));
+  EXPECT_TRUE(std::equal(off.rbegin(), off.rend(), recorded.rbegin()));
+  EXPECT_NE(std::search(recorded.begin(), recorded.end(), drop.begin(), drop.end()),
+            recorded.end());
+  int option_records = 0;
+  for (auto at = recorded.begin();
+       (at = std::search(at, recorded.end(), on.begin(), on.end() - 2)) != recorded.end(); ++at)
+    ++option_records;
+  EXPECT_EQ(option_records, 2);
+  reset_layer_switches_for_tests();
 }
 
 }  // namespace
