@@ -8,12 +8,14 @@
 #include "app/document/compositing/PointCompositing.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/menus/CommandConditions.h"
+#include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
 #include "app/tools/DocEventContext.h"
+#include "foundation/TVXStringUTF8.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/VXFontResources.h"
 #include "platform/cg/context.h"
@@ -67,6 +69,10 @@ struct State {
 State& state() {
   static State s;
   return s;
+}
+
+std::string general_text(const wchar_t* key) {
+  return TVXStringUTF8(menus::general_label(key)).ToStdString();
 }
 
 uint32_t grey_of_low_byte(uint32_t c) {
@@ -824,6 +830,23 @@ void register_colour_picker_procedures() {
                                 [] { return int16_t(cpd::state().info_mode == 0 ? 1 : 0); });
   menus::set_condition_provider(cpd::kConditionSlidersHsv,
                                 [] { return int16_t(cpd::state().hsv ? 1 : 0); });
+  // The items say what choosing them shows next.
+  menus::set_label_provider(cpd::kConditionInfoPercent, [](int16_t) {
+    const int16_t mode = cpd::state().info_mode;
+    return cpd::general_text(mode == 1 || mode == 2 ? L"Display as HSV" : L"Display as RGB");
+  });
+  menus::set_label_provider(cpd::kConditionSlidersHsv, [](int16_t) {
+    return cpd::general_text(cpd::state().hsv ? L"Display as RGB" : L"Display as HSV");
+  });
+  // The colour set's "Display as RGB" item switches the colour values
+  // between the two forms.
+  menus::register_named_entry_point("set_hsv_display", [](const menus::EntryArguments& a) {
+    set_slider_mode(a.number(0) != 0);
+    return int32_t{1};
+  });
+  menus::register_named_entry_point("hsv_display", [](const menus::EntryArguments&) {
+    return int32_t(cpd::state().hsv ? 1 : 0);
+  });
 }
 
 void reset_colour_picker_for_tests() {

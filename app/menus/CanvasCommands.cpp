@@ -142,6 +142,8 @@ void EnableProofingItem(CommandEnableRecord& record) {
     canvas_commands_detail::check_item(record, false);
     return;
   }
+  // Proofing can be switched while a dialog holds the menus.
+  record.usable_under_lock = true;
   const CanvasColourHooks& hooks = canvas_colour_hooks();
   canvas_commands_detail::check_item(record, hooks.is_proofing && hooks.is_proofing(document));
 }

@@ -46,6 +46,7 @@ enum Condition : int16_t {
   kConditionGroupSelected = 33,              // a group is selected
   kConditionSelectedLayersAlike = 34,        // all shapes, all pixels or all plug-ins
   kConditionLayerLockLabel = 35,             // Lock or Unlock the current layer (label)
+  kConditionLayerInFreeTransform = 37,       // the current layer is a reference layer
   kConditionPluginLayer = 38,                // the current layer is a plug-in layer
   kConditionTextLayer = 39,                  // the current layer is a text layer
   kConditionPluginFloaterActive = 42,        // the plug-in floater acts on the selection
@@ -61,6 +62,7 @@ enum Condition : int16_t {
   kConditionClipboardHoldsSomething = 79,    // the clipboard or the pasteboard holds something
   kConditionWaterColourLayer = 80,           // the current layer is a watercolour layer
   kConditionDigitalWatercolourWet = 81,      // the target's digital watercolour is wet
+  kConditionPictureHasDepth = 83,            // the picture has impasto depth
   kConditionPictureHasRulers = 87,           // the picture has a ruler record
   kConditionRulersShown = 89,                // the rulers are shown
   kConditionPictureHasGuides = 90,           // the picture has a guide record
@@ -71,6 +73,7 @@ enum Condition : int16_t {
   kConditionCanUndo = 101,                   // the undo list is not empty
   kConditionCanRedo = 103,                   // the redo list is not empty
   kConditionUseStrokeData = 106,             // strokes are played from their recorded data
+  kConditionReducedToolSet = 109,            // the current view keeps the toolbox reduced
   kConditionNoGroupOpen = 120,               // no selected group is open
   kConditionLayerMaskedOrUnmaskable = 174,   // the current layer has a mask or takes none
   kConditionLayerMaskedOrNotPixel = 175,     // the current layer has a mask or is not pixels

@@ -18,6 +18,7 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/view/Rulers.h"
+#include "app/document/view/ViewState.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandTable.h"
@@ -236,6 +237,8 @@ int16_t picture_condition(int16_t c) {
       return yes_no(P != nullptr && P->change_marker.changed != 0);
     case kConditionImpastoShown:
       return yes_no(P != nullptr && P->impasto_shown != 0);
+    case kConditionPictureHasDepth:
+      return P != nullptr ? yes_no(P->depth_plane.IsValid()) : kConditionLeave;
     case kConditionMarqueeShown:
       return yes_no(P != nullptr && P->marquee_shown != 0);
     case kConditionChannelNotCanvas:
@@ -336,6 +339,14 @@ int16_t selected_layers_condition(int16_t c) {
       const Snapshot s = take_snapshot();
       return s.current ? yes_no(s.all_shapes || s.all_pixels || s.all_plugins) : kConditionLeave;
     }
+    case kConditionLayerInFreeTransform: {
+      // A free transform is a reference layer: its reference byte set and
+      // its kind (the source layer or a placed image) above 0.
+      const Snapshot s = take_snapshot();
+      const auto* l = dynamic_cast<const layer*>(s.layer);
+      return yes_no(l != nullptr && s.layer->kind == kFloaterPixel && l->reference != 0 &&
+                    l->reference_kind > 0);
+    }
     case kConditionPluginLayer: {
       const Snapshot s = take_snapshot();
       return s.current ? yes_no(s.layer->kind == kFloaterPlugin) : kConditionLeave;
@@ -429,6 +440,10 @@ int16_t application_condition(int16_t c) {
       return yes_no(clipboard_holds_something());
     case kConditionUseStrokeData:
       return yes_no(Quarn::Brushwerk::Tools::stroke_library_state().use_stroke_data);
+    case kConditionReducedToolSet:
+      // No view here asks for the reduced toolbox: every edit area has the
+      // whole tool set.
+      return current_edit_area() != nullptr ? kConditionFails : kConditionLeave;
     case kConditionTransformTool:
       return yes_no(current_tool_id() == Quarn::Brushwerk::Tools::kTransformTool);
     case kConditionTransformPending:

@@ -215,7 +215,7 @@ bw::platform::Menu* scratch_menu() {
 }
 
 void UpdateMenuItemState(CommandEnableRecord& record) {
-  if (table_state().flags.menus_disabled) record.enable = false;
+  if (table_state().flags.menus_disabled && !record.usable_under_lock) record.enable = false;
   if (record.valid == 0 || record.item <= 0) return;
   bw::platform::MenuRef menu = bw::platform::GetMenuHandle(record.menu_id);
   if (menu == nullptr) return;

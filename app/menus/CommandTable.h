@@ -66,6 +66,10 @@ struct CommandEnableRecord {
   // typed while the Brush Creator has the keyboard): the default enabler
   // then leaves the menus alone.
   uint8_t valid = 1;
+  // Set by an enabler whose item stays usable under the modal lock (the
+  // proofing switch, the marquee): the default enabler then keeps its
+  // answer instead of disabling the item.
+  bool usable_under_lock = false;
 };
 
 using CommandHandler = std::function<void(const CommandCall&)>;

@@ -1,5 +1,6 @@
 #include "app/menus/HiddenCommands.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,8 +104,10 @@ void run_select_source_image() {
   }
   EntryArguments arguments;
   arguments.text = GetStringTables().Lookup(L"General", L"Select Source Image");
-  if (!run_named_entry_point(kOpenDocumentForSource, arguments)) return;
-  if (canvas* opened = get_current_picture()) quick_clone_canvas(opened);
+  // A cancelled or failed open leaves whatever is current alone.
+  const std::optional<int32_t> opened = run_named_entry_point(kOpenDocumentForSource, arguments);
+  if (!opened || *opened == 0) return;
+  if (canvas* document = get_current_picture()) quick_clone_canvas(document);
 }
 
 void run_use_open_image() {

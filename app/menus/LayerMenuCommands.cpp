@@ -11,7 +11,12 @@
 #include "app/document/model/Floater.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ScriptRecordTypes.h"
+#include "app/document/model/UpwardCalls.h"
+#include "app/document/selection/FloatingSelectionCommands.h"
+#include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/SelectionQueries.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
@@ -116,6 +121,19 @@ void run_layer_options() {
   run_named_entry_point(name, arguments);
 }
 
+// Drop as Drop and Select does it, without keeping the masks: with undo
+// unless the document keeps none, then the drop's script record.
+void drop_selected_layers_command() {
+  canvas* document = get_current_picture();
+  if (document == nullptr || !has_current_layer(document)) return;
+  drop_selected_layers(document, document->undo_disabled == 0);
+  write_script_record_header(kRecordDropAndSelect, 0, 8);
+}
+
+void duplicate_selected_layers_command() {
+  if (canvas* document = get_current_picture()) duplicate_selected_layers(document);
+}
+
 // The Layers records whose handlers are the document's and the wet
 // layers' own commands, beside those of layer_menu_commands().
 struct LayerRecordHandler {
@@ -133,6 +151,8 @@ const LayerRecordHandler kLayerRecordHandlers[] = {
        if (canvas* document = get_current_picture()) deselect_layer(document, true);
      }},
     {"MenuLayers|Convert_To_Default_Layer", false, &commit_current_layer},
+    {"MenuLayers|Drop", false, &drop_selected_layers_command},
+    {"MenuLayers|Duplicate_Layer", false, &duplicate_selected_layers_command},
     {"MenuLayers|Options", true, &run_layer_options},
 };
 

@@ -1,8 +1,9 @@
 // The Layers menu's records: the stacking, grouping, dropping and deleting
 // commands the document provides (layer_menu_commands, LayerStacking.h),
 // New Layer, the new watercolour and liquid-ink layers, Collapse (only on a
-// call whose valid flag is set), Deselect, Convert to Default Layer and
-// Options, each with its enabling rule, and the Lock command and its
+// call whose valid flag is set), Deselect, Drop (the selected layers into
+// the canvas, then script record 89), Duplicate Layer, Convert to Default
+// Layer and Options, each with its enabling rule, and the Lock command and its
 // enabler. Options opens the current layer's own options by its kind
 // through the named entry points "shape_layer_options",
 // "plugin_layer_options" and "liquid_ink_layer_options" (the document and

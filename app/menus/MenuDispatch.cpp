@@ -16,6 +16,7 @@
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/scripts/ScriptPaletteCommands.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
 #include "app/services/LanguageSelection.h"
@@ -117,8 +118,8 @@ void zoom_current_view(bool in) {
 void run_zoom_menu_item(int16_t item) {
   switch (item) {
     case kScriptByKeyItem:
-      // Playing a script by its key waits for the script player.
-      with_tool_suspended([] { log_alert_text("command not available: play script by key"); });
+      // The player locks the menus while the script plays.
+      with_tool_suspended([] { play_script_by_letter(); });
       break;
     case kZoomInItem:
     case kZoomInOtherItem:

@@ -78,7 +78,11 @@ void EnableReselect(CommandEnableRecord& record) {
 
 void EnableMarqueeItem(CommandEnableRecord& record) {
   if (!enabler_may_act(record, true)) return;
-  if (get_current_picture() == nullptr) record.enable = false;
+  // The marquee can be shown or hidden while a dialog holds the menus.
+  if (get_current_picture() == nullptr)
+    record.enable = false;
+  else
+    record.usable_under_lock = true;
   std::wstring label;
   marquee_menu_label(label);
   // Without a document the item offers to show the marquee.

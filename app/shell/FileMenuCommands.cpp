@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/menus/CommandTable.h"
+#include "app/menus/NamedEntryPoints.h"
 #include "app/shell/EventLoop.h"
 #include "app/shell/FileCommands.h"
 #include "app/shell/Quit.h"
@@ -43,4 +44,9 @@ const FileMenuHandler kFileMenuHandlers[] = {
 void register_file_menu_commands() {
   for (const FileMenuHandler& h : kFileMenuHandlers)
     menus::register_command_record({h.key, 0, h.run, {}});
+  // Select Source Image without a document opens one as Open does (the
+  // open dialog keeps its own title); 1 when a document was read.
+  menus::register_named_entry_point("open_document_for_source", [](const menus::EntryArguments&) {
+    return int32_t(open_document_with_options("", true, nullptr, nullptr, 0, true) ? 1 : 0);
+  });
 }

@@ -2,7 +2,8 @@
 // (asking with the New dialog), Open, Open Recent (the item chosen tells
 // which entry), Place, Save, Save As, Iterative Save, Revert (asking first)
 // and Quit, which Exit shares. Their enablers are the menus' own
-// (app/menus/FileEditCommands.h).
+// (app/menus/FileEditCommands.h). Also the opening of a document for Select
+// Source Image without one (the entry point "open_document_for_source").
 //
 // Main thread only.
 #pragma once

@@ -1,6 +1,7 @@
 #include "app/shell/PaletteMenuCommands.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "app/databinding/FeatureSwitches.h"
@@ -168,6 +169,18 @@ std::string general_label_text(const wchar_t* key) {
   return TVXStringUTF8(menus::general_label(key)).ToStdString();
 }
 
+// The colour-set palette is older palette 9; command state 67 says whether
+// it is shown, and leaves its items alone while the palette is not made.
+constexpr int16_t kColourSetState = 67;
+constexpr int16_t kColourSetPalette = 9;
+
+std::optional<bool> colour_set_palette_shown() {
+  const score_card_object* section = get_palette_object_by_id(kColourSetPalette);
+  legacy_palette* window = palette_number_window(kColourSetPalette);
+  if (section == nullptr || window == nullptr) return std::nullopt;
+  return !section->hidden && legacy_palette_visible(window);
+}
+
 void toggle_bar(const BarItem& b) {
   if (simplified_interface()) toggle_framework_palette(b.framework);
   legacy_palette* record = get_palette_record(b.record);
@@ -285,6 +298,16 @@ void register_palette_menu_commands() {
       return pmc::general_label_text(value == menus::kConditionFails ? f.show : f.hide);
     });
   }
+  menus::set_condition_provider(pmc::kColourSetState, [] {
+    const std::optional<bool> shown = pmc::colour_set_palette_shown();
+    if (!shown) return menus::kConditionLeave;
+    return *shown ? menus::kConditionHolds : menus::kConditionFails;
+  });
+  menus::set_label_provider(pmc::kColourSetState, [](int16_t) {
+    const std::optional<bool> shown = pmc::colour_set_palette_shown();
+    if (!shown) return std::string();
+    return pmc::general_label_text(*shown ? L"Hide Color Set" : L"Show Color Set");
+  });
   menus::register_command_record(
       {"MenuWindow|Hide_Palettes", 0, {}, [](menus::CommandEnableRecord& e) {
          pmc::set_text(e, pmc::palettes_hidden_now() ? L"Show Palettes" : L"Hide Palettes");

@@ -18,11 +18,17 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/MenuLabels.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/menus/PaletteProcedures.h"
+#include "app/menus/wiring.h"
 #include "app/tools/DocEventContext.h"
+#include "foundation/TVXStringUTF8.h"
 #include "platform/events.h"
 #include "platform/fonts.h"
+#include "platform/menus.h"
 #include "platform/tablet.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
@@ -255,6 +261,48 @@ TEST_F(Picker, TheDisplayAsMenuItemClicksTheInfoBox) {
   EXPECT_EQ(color_info_mode(), 0);
   menus::reset_named_entry_points_for_tests();
   menus::reset_palette_procedures_for_tests();
+}
+
+// The items bound to command states 104 (the info box) and 171 (the
+// colour values) say which form choosing them shows; the colour set's
+// "Display as RGB" item switches the values through "set_hsv_display".
+TEST_F(Picker, TheDisplayAsLabelsNameTheOtherForm) {
+  reset_menus_for_tests();
+  bp::reset_menu_manager_for_tests();
+  register_colour_picker_procedures();
+  bp::MenuRef m = bp::NewMenu(40, "Colours");
+  bp::AppendMenuItemText(m, "info");
+  bp::AppendMenuItemText(m, "values");
+  bp::InsertMenu(m, 0);
+  menus::bind_menu_commands(m);
+  menus::CommandMenuRecord* record = menus::find_command_menu(40);
+  menus::add_binding_to_condition(104, menus::new_command_binding(record, 1, 0, 0, nullptr));
+  menus::add_binding_to_condition(171, menus::new_command_binding(record, 2, 0, 0, nullptr));
+  auto texts = [m] {
+    menus::update_all_command_states();
+    return std::pair{bp::GetMenuItemText(m, 1), bp::GetMenuItemText(m, 2)};
+  };
+  const std::string rgb = TVXStringUTF8(menus::general_label(L"Display as RGB")).ToStdString();
+  const std::string hsv = TVXStringUTF8(menus::general_label(L"Display as HSV")).ToStdString();
+  EXPECT_EQ(texts(), std::pair(rgb, hsv));  // info in percent, values in RGB
+  const struct {
+    int32_t shift;  // Shift-click on the info box
+    std::string info;
+  } clicks[] = {{0, hsv}, {0, rgb}, {int32_t(bp::kModifierShift), hsv}};
+  for (const auto& c : clicks) {
+    menus::run_named_entry_point("toggle_hsv_rgb_square", {c.shift});
+    EXPECT_EQ(texts().first, c.info) << color_info_mode();
+  }
+  EXPECT_EQ(menus::ask_named_entry_point("hsv_display", {}, -1), 0);
+  EXPECT_EQ(menus::run_named_entry_point("set_hsv_display", {1}), 1);
+  EXPECT_TRUE(is_slider_mode_hsv());
+  EXPECT_EQ(menus::ask_named_entry_point("hsv_display", {}, -1), 1);
+  EXPECT_EQ(texts().second, rgb);
+  menus::run_named_entry_point("set_hsv_display", {0});
+  EXPECT_FALSE(is_slider_mode_hsv());
+  EXPECT_EQ(texts().second, hsv);
+  reset_menus_for_tests();
+  bp::reset_menu_manager_for_tests();
 }
 
 // ---- Geometry ----

@@ -200,8 +200,9 @@ TEST_F(CanvasOtherTest, ProofingFollowsTheDocumentEvenUnderTheModalLock) {
   run(key);
   EXPECT_TRUE(proofing);
   disable_menus(true);
-  enabled(key);
+  EXPECT_TRUE(enabled(key));
   EXPECT_TRUE(checked());
+  EXPECT_FALSE(enabled("MenuCanvas|Tracing_Paper"));  // the others stay locked
   disable_menus(false);
   run(key);
   EXPECT_FALSE(proofing);

@@ -10,12 +10,15 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/MenuSeams.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
 #include "app/tools/StrokeLibrary.h"
 #include "platform/menus.h"
 #include "platform/seams.h"
+#include "rip/PicDB.h"
 #include "test_menus.h"
 
 namespace {
@@ -138,6 +141,52 @@ TEST_F(CommandConditionsTest, ProvidersAnswerConditionsOwnedAbove) {
   // Conditions set by other code always answer 2.
   set_condition_provider(130, [] { return int16_t(0); });
   EXPECT_EQ(IsCommandAvailable(130), 2);
+}
+
+// 37: the current layer is a reference layer; 83: the picture has an
+// impasto depth plane; 109: the current view keeps the toolbox reduced
+// (none does). Without their subject 83 and 109 leave their elements.
+TEST_F(CommandConditionsTest, ReferenceLayerDepthPlaneAndViewConditions) {
+  EXPECT_EQ(IsCommandAvailable(37), 0);
+  EXPECT_EQ(IsCommandAvailable(83), 2);
+  EXPECT_EQ(IsCommandAvailable(109), 2);
+  canvas document;
+  document.width = 4;
+  document.height = 4;
+  set_current_picture(&document);
+  EXPECT_EQ(IsCommandAvailable(83), 0);
+  ASSERT_TRUE(document.depth_plane.Create(&document, 4, 4, 0, kPixelARGB, 0, 0.0, 0.0));
+  EXPECT_EQ(IsCommandAvailable(83), 1);
+
+  layer l;
+  append_child(&document, &l);
+  document.current_floater = &l;
+  const struct {
+    uint8_t reference;
+    int8_t kind;
+    int16_t floater_kind;
+    int16_t answer;
+  } cases[] = {{0, 0, kFloaterPixel, 0}, {1, 1, kFloaterPixel, 1}, {1, 2, kFloaterPixel, 1},
+               {1, 0, kFloaterPixel, 0}, {0, 1, kFloaterPixel, 0}, {1, 1, kFloaterShape, 0}};
+  for (const auto& c : cases) {
+    l.reference = c.reference;
+    l.reference_kind = c.kind;
+    l.kind = c.floater_kind;
+    EXPECT_EQ(IsCommandAvailable(37), c.answer)
+        << int(c.reference) << " " << int(c.kind) << " " << c.floater_kind;
+  }
+  l.reference = 0;
+  l.reference_kind = 0;
+  l.kind = kFloaterPixel;
+  unlink_floater(&l);
+
+  EditArea area;
+  area.document = &document;
+  set_current_edit_area(&area);
+  EXPECT_EQ(IsCommandAvailable(109), 0);
+  set_current_edit_area(nullptr);
+  document.current_floater = nullptr;
+  set_current_picture(nullptr);
 }
 
 TEST_F(CommandConditionsTest, TextQueriesAndModalSwitching) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -11,12 +12,16 @@
 #include "app/document/commands/LayerSwitches.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/PictureCreation.h"
+#include "app/document/tree_fixture.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/wiring.h"
 #include "app/services/StringTables.h"
 #include "platform/menus.h"
+#include "rip/PicDB.h"
 #include "support/data_source_log.h"
+#include "support/recorded_field_bytes.h"
 
 namespace {
 
@@ -180,6 +185,105 @@ TEST_F(LayerLockTest, TheDocumentsOwnCommandsRunFromTheirRecords) {
   (*get_do_handler_for_key("MenuLayers|Deselect"))(
       CommandCall{"MenuLayers|Deselect", 104, nullptr, 0, 0, 1});
   EXPECT_EQ(document_.current_floater, nullptr);
+}
+
+// Drop, Duplicate Layer and Lock on a real document: an 8 x 6 white canvas
+// (all selected)
+// and a 4 x 2 red layer over (2, 1), current and selected.
+class LayerRecordsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pm::reset_menu_manager_for_tests();
+    reset_menus_for_tests();
+    register_layer_menu_commands();
+    c = d.doc;
+    c->width = 8;
+    c->height = 6;
+    c->bounds = QDRect{0, 0, 6, 8};
+    ASSERT_TRUE(c->colour_plane.Create(c, 8, 6, int32_t(0x00FFFFFFu), kPixelARGB, 0, 0.0, 0.0));
+    l = new_layer_for_rect(c, QDRect{1, 2, 3, 6}, 0x00FF0000u);  // opaque
+    ASSERT_NE(l, nullptr);
+    l->bounds = QDRect{1, 2, 3, 6};
+    append_child(c, l);
+    l->selected = 1;
+    c->current_floater = l;
+    static std::vector<uint8_t>* target = nullptr;
+    target = &recorded;
+    install_seam_member(&DocumentScriptServices::write_script_field,
+                        [](const void* data, int32_t size, int16_t kind) {
+                          bwtest::AppendRecordedFieldBytes(target, data, size, kind);
+                        });
+  }
+  void TearDown() override {
+    reset_menus_for_tests();
+    pm::reset_menu_manager_for_tests();
+  }
+  uint32_t canvas_at(int x, int y) const {
+    return GetPicturePixel(c->colour_plane.GetPicture(), int16_t(y), int16_t(x)) & 0xFFFFFF;
+  }
+
+  doctest::Document d;
+  canvas* c = nullptr;
+  layer* l = nullptr;
+  std::vector<uint8_t> recorded;
+};
+
+TEST_F(LayerRecordsTest, LockMakesNoUndoEntryAndNoScriptRecord) {
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Lock"));
+  EXPECT_NE(l->flags & kFloaterLocked, 0u);
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Lock"));
+  EXPECT_TRUE(recorded.empty());
+  EXPECT_TRUE(doctest::undo_entries(c).empty());
+}
+
+TEST_F(LayerRecordsTest, DropMergesTheSelectedLayersAndDuplicateCopiesThem) {
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Duplicate_Layer"));
+  const std::vector<cruiser*> layers = doctest::children(c);
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0], l);
+  EXPECT_EQ(doctest::undo_entries(c).size(), 1u);
+  EXPECT_EQ(recorded, (std::vector<uint8_t>{0, 96, 0, 0, 0, 0, 0, 8}));
+
+  // The copy is selected now; Drop merges it and writes record 89.
+  recorded.clear();
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Drop"));
+  EXPECT_EQ(doctest::children(c), (std::vector<cruiser*>{l}));
+  EXPECT_EQ(canvas_at(3, 2), 0xFF0000u);
+  EXPECT_EQ(canvas_at(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(recorded, (std::vector<uint8_t>{0, 89, 0, 0, 0, 0, 0, 8}));
+
+  // Without a current layer Drop does nothing.
+  c->current_floater = nullptr;
+  recorded.clear();
+  (*get_do_handler_for_key("MenuLayers|Drop"))(
+      CommandCall{"MenuLayers|Drop", 113, nullptr, 0, 0, 1});
+  EXPECT_TRUE(recorded.empty());
+  EXPECT_EQ(doctest::children(c), (std::vector<cruiser*>{l}));
+}
+
+// Drop and Select drops with the masks kept: the option is switched on and
+// off around the drop, each change recorded as "drop_with_mask" (parameter
+// 66), and stays off whatever it was.
+TEST_F(LayerRecordsTest, DropAndSelectRecordsTheMaskOptionTwiceAndLeavesItOff) {
+  reset_layer_switches_for_tests();
+  ASSERT_TRUE(ExecuteCommandByKey("MenuLayers|Drop_and_Select"));
+  EXPECT_TRUE(doctest::children(c).empty());
+  EXPECT_EQ(layer_switches().drop_with_mask, 0);
+  const std::vector<uint8_t> on = {0, 6, 0, 66, 0, 0, 0, 10, 0, 1};
+  const std::vector<uint8_t> drop = {0, 89, 0, 0, 0, 0, 0, 8};
+  const std::vector<uint8_t> off = {0, 6, 0, 66, 0, 0, 0, 10, 0, 0};
+  // The drop itself may record the selection it makes between them.
+  ASSERT_GE(recorded.size(), on.size() + drop.size() + off.size());
+  EXPECT_TRUE(std::equal(on.begin(), on.end(), recorded.begin()));
+  EXPECT_TRUE(std::equal(off.rbegin(), off.rend(), recorded.rbegin()));
+  EXPECT_NE(std::search(recorded.begin(), recorded.end(), drop.begin(), drop.end()),
+            recorded.end());
+  int option_records = 0;
+  for (auto at = recorded.begin();
+       (at = std::search(at, recorded.end(), on.begin(), on.end() - 2)) != recorded.end(); ++at)
+    ++option_records;
+  EXPECT_EQ(option_records, 2);
+  reset_layer_switches_for_tests();
 }
 
 }  // namespace

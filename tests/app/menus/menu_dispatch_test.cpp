@@ -16,6 +16,9 @@
 #include "app/menus/wiring.h"
 #include "app/scripts/ScriptList.h"
 #include "app/services/Alerts.h"
+#include "foundation/VXToolbox.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/menus.h"
 #include "platform/url.h"
 #include "rip/FixedMath.h"
@@ -93,6 +96,26 @@ TEST_F(MenuDispatchTest, ZoomItemsChangeTheCurrentViewOnly) {
   EXPECT_EQ(document->view_scale, 655);
   handle_menu_selection(selection(kZoomMenuId, 5), 0);
   EXPECT_EQ(document->view_scale, 655);
+}
+
+// Item 1 of menu 133 waits for a key and plays the script of that letter;
+// no key, or a letter no script has, only beeps.
+TEST_F(MenuDispatchTest, TheScriptItemWaitsForAKeyAndBeepsWithoutAScript) {
+  menu(kZoomMenuId, {"Script", "Zoom In", "Zoom In", "Zoom Out"});
+  pm::SetVirtualTickCount(100);
+  const uint32_t beeps = BeepCount();
+  handle_menu_selection(selection(kZoomMenuId, 1), 0);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  pm::EventRecord key;
+  key.what = pm::kKeyDownEvent;
+  key.message = 'q';
+  pm::PostEvent(key);
+  handle_menu_selection(selection(kZoomMenuId, 1), 0);
+  EXPECT_EQ(BeepCount(), beeps + 2);
+  pm::EventRecord left;
+  EXPECT_FALSE(pm::wait_next_event(uint16_t(1u << pm::kKeyDownEvent), 0, nullptr, &left))
+      << "the key was the script's";
+  pm::ClearVirtualTickCount();
 }
 
 TEST_F(MenuDispatchTest, CasesRunInOrderAndOnlyOne) {

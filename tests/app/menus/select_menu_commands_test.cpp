@@ -111,6 +111,12 @@ TEST_F(SelectMenuTest, ShowHideMarqueeTogglesAndIsLabelledByWhatItWillDo) {
   EXPECT_EQ(text(), "Hide Marquee");
   ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|ShowHide_Marquee"));
   EXPECT_EQ(document_.marquee_shown, 0);
+  // The modal lock leaves it usable, with its text following the marquee.
+  menu_flags().menus_disabled = true;
+  EXPECT_EQ(text(), "Show Marquee");
+  EXPECT_TRUE(pm::IsMenuItemEnabled(menu_, 1));
+  EXPECT_FALSE(enabled("MenuSelect|Reselect", 1));
+  menu_flags().menus_disabled = false;
 }
 
 TEST_F(SelectMenuTest, TheModifyItemsNeedASelectionMadeOfASelectedPath) {

@@ -12,6 +12,7 @@
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/document/commands/CanvasBinding.h"
+#include "app/document/commands/EmbeddedSource.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/ImageEffectSeams.h"
@@ -20,6 +21,7 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/PlaceDialogWindow.h"
 #include "app/formats/registry/FormatRegistry.h"
+#include "app/menus/CommandRecords.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/wiring.h"
 #include "app/scripts/DocumentFileScripts.h"
@@ -552,5 +554,31 @@ TEST_F(FileCommands, TheMenuRecordsReachTheCommandsWithTheItemChosen) {
     EXPECT_FALSE(loop_globals().quit_flag) << key;
   }
   loop_globals().quit_from_menu = false;
+  reset_menus_for_tests();
+}
+
+// Select Source Image without a document opens one through the open dialog
+// and makes its own image the source; a cancelled dialog opens nothing.
+TEST_F(FileCommands, SelectSourceImageWithoutADocumentOpensOneAsItsOwnSource) {
+  namespace menus = Quarn::Brushwerk::Menus;
+  reset_menus_for_tests();
+  menus::register_application_command_records();
+  register_file_menu_commands();
+  const menus::CommandRecord* select = menus::find_command_record("MenuUnknown|SourceImageSelect");
+  ASSERT_NE(select, nullptr);
+  select->handler(menus::CommandCall{});  // the dialog is cancelled
+  EXPECT_EQ(Windows(), 0u);
+  EXPECT_EQ(get_current_picture(), nullptr);
+
+  static std::string chosen;
+  chosen = File("source.rif");
+  bp::SetFileDialog([](const bp::FileDialogRequest&, bp::FileDialogReply* reply) {
+    reply->paths = {chosen};
+    return bp::FileDialogOutcome::kChosen;
+  });
+  select->handler(menus::CommandCall{});
+  ASSERT_EQ(Windows(), 1u);
+  ASSERT_NE(get_current_picture(), nullptr);
+  EXPECT_NE(find_source_image_layer(get_current_picture()), nullptr);
   reset_menus_for_tests();
 }

@@ -235,5 +235,32 @@ TEST_F(PaletteMenuCommandsTest, UnderTheSimplifiedInterfaceHidePalettesHidesTheF
   menus::menu_flags().palettes_hidden = false;
 }
 
+// Command state 67 follows the colour-set palette (older palette 9): its
+// item reads "Hide Color Set" while it is shown, "Show Color Set" while it
+// is hidden, and keeps its text while the palette is not made.
+TEST_F(PaletteMenuCommandsTest, TheColourSetItemSaysWhetherThePaletteIsShown) {
+  pf::MenuRef bound = pf::NewMenu(43, "Bound");
+  pf::AppendMenuItemText(bound, "Colour set");
+  pf::InsertMenu(bound, 0);
+  menus::bind_menu_commands(bound);
+  menus::add_binding_to_condition(
+      67, menus::new_command_binding(menus::find_command_menu(43), 1, 0, 0, nullptr));
+
+  EXPECT_EQ(menus::IsCommandAvailable(67), menus::kConditionLeave);
+  menus::update_all_command_states();
+  EXPECT_EQ(pf::GetMenuItemText(bound, 1), "Colour set");
+
+  legacy_palette* sets = section_window(9, 11);
+  set_palette_record_visible(sets, false, true, true);
+  EXPECT_EQ(menus::IsCommandAvailable(67), menus::kConditionFails);
+  menus::update_all_command_states();
+  EXPECT_EQ(pf::GetMenuItemText(bound, 1), general(L"Show Color Set"));
+  shell::toggle_palette(9);
+  EXPECT_EQ(menus::IsCommandAvailable(67), menus::kConditionHolds);
+  menus::update_all_command_states();
+  EXPECT_EQ(pf::GetMenuItemText(bound, 1), general(L"Hide Color Set"));
+  pf::DeleteMenu(43);
+}
+
 }  // namespace
 }  // namespace palette_menu_commands_test
