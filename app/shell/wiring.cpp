@@ -57,6 +57,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
 #include "app/views/DocWindowFit.h"
+#include "app/views/EditAreaMouse.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "app/windows/mac/Drawer.h"
@@ -101,6 +102,8 @@ void install_shell_services() {
     return new_palette_window(bounds, true, false);
   });
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
+  // A press on a document ends the palette field's editing first.
+  bw::views::set_palette_field_commit(&commit_active_edit_field);
   register_file_menu_commands();
   shell_wiring_detail::bind_look_library();
   // Auto Build Brush is a general preference.

@@ -46,6 +46,13 @@ bool dropper_sampling();
 // drag (its busy flag).
 bool is_drawing_busy();
 
+// Ends the editing of the palette text field that has the keyboard, so that
+// a value being typed is in effect before a press on a document acts or
+// another document becomes current. The palettes' owner installs its commit
+// from its install function; without one no field is ever being edited.
+void set_palette_field_commit(void (*commit)());
+void commit_palette_field();
+
 // Where a mouse-down went.
 enum class MouseDownRoute {
   kIgnored,   // busy, or not over a document
