@@ -7,7 +7,7 @@
 // Main thread only.
 #pragma once
 
-struct canvas;
+class canvas;
 
 namespace bw::views {
 
