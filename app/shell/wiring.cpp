@@ -126,11 +126,13 @@ void install_shell_services() {
       [](const std::wstring& text, bw::platform::WindowRef window, int32_t h, int32_t v) {
         return set_tooltip_window(show_tooltip_text(TVXStringUTF8(text), window, h, v));
       },
-      &tooltip_window, &dispose_tooltip_window,
+      &tooltip_window,
+      &dispose_tooltip_window,
       [](int16_t id) {
         legacy_palette* p = get_palette_record(id);
         return p != nullptr && p->visible ? p->window : bw::platform::WindowRef(nullptr);
-      }};
+      },
+      &legacy_palette_table_size};
   // The older dialogs store into the contents manager's resource files.
   bw::seams::install(ServicesShellServices{
       &user_cancel_pending,

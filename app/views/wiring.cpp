@@ -28,6 +28,7 @@
 #include "app/views/DocWindowFit.h"
 #include "app/views/DocWindowServices.h"
 #include "app/views/DocumentActivation.h"
+#include "app/views/DocumentPlacement.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "app/views/FrameworkPreferencesDialog.h"
@@ -228,6 +229,9 @@ void install_views_services() {
   register_display_switch_records();
   register_grid_menu_commands();
   bw::views::register_view_conditions();
+  // New document windows open on the current document's display, clear of
+  // the docked palettes.
+  bw::views::set_new_window_area_provider(&bw::views::new_document_window_area);
   // The document window's navigator button runs the pop-up by name.
   Quarn::Brushwerk::Menus::register_named_entry_point(
       "show_navigator", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
@@ -255,6 +259,7 @@ void install_views_services() {
 }
 
 void reset_views_for_tests() {
+  bw::views::set_new_window_area_provider(nullptr);
   bw::views::reset_doc_window_click_activation_for_tests();
   bw::views::reset_preferences_dialog_for_tests();
   reset_framework_preferences_dialog_for_tests();
