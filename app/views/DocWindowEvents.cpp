@@ -177,7 +177,6 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
     context.modifiers = track.modifiers & kToolModifierMask;
   }
   bw::views::document_mouse_up(context);
-  tool->ResetClickState();
   area->RestartIdleTimer();
   return true;
 }

@@ -231,7 +231,8 @@ void document_mouse_drag(const DocEventContext& context) {
 }
 
 void document_mouse_up(const DocEventContext& context) {
-  if (CTool* tool = get_current_tool_object()) {
+  CTool* tool = get_current_tool_object();
+  if (tool != nullptr) {
     const bool busy = tool->tracking != 0;
     tool->MouseUp(context);
     // A finished stroke or drag puts its brush on the tracker list.
@@ -240,6 +241,8 @@ void document_mouse_up(const DocEventContext& context) {
   // The sampled colour is applied (and recorded) once, at the release.
   if (dropper_sampling() && dropper_sampling_hooks().finish)
     dropper_sampling_hooks().finish(context);
+  // After the release the tool tracks nothing, whatever its MouseUp did.
+  if (tool != nullptr) tool->ResetClickState();
 }
 
 void document_mouse_moved(const DocEventContext& context) {

@@ -69,7 +69,8 @@ inline bool document_mouse_down(const DocEventContext& context) {
 // window); then, while the dropper samples, its sampling step.
 void document_mouse_drag(const DocEventContext& context);
 // The tool's MouseUp; a click that ended a stroke or drag puts the brush on
-// the tracker list; the dropper's sampling ends.
+// the tracker list; the dropper's sampling ends; then the tool's click state
+// is reset (its busy flag cleared).
 void document_mouse_up(const DocEventContext& context);
 // The cursor and the Info position for a pointer over a document window:
 // the current one (the tool's cursor inside, the arrow outside) or a

@@ -122,6 +122,23 @@ TEST_F(EditAreaMouseTest, ABusyToolGetsNoNewClickAndTheScrollBarsTakeNone) {
   EXPECT_EQ(downs_, 1);
 }
 
+// A tool whose release leaves its busy flag as it was.
+class StickyTool : public CTool {
+ public:
+  StickyTool() { tool_id = tools::kBrushTool; }
+  void MouseUp(const DocEventContext&) override {}
+};
+
+TEST_F(EditAreaMouseTest, AReleaseLeavesTheToolIdle) {
+  BwrkPlatformEditArea& area = Area();
+  tools::reset_tool_manager_for_tests(
+      std::make_unique<ToolManager>(std::make_unique<StickyTool>()));
+  get_current_tool_object()->tracking = 1;
+  bv::document_mouse_up(At(area, 20, 10));
+  EXPECT_EQ(get_current_tool_object()->tracking, 0);
+  EXPECT_FALSE(bv::is_drawing_busy());
+}
+
 TEST_F(EditAreaMouseTest, TheRulerBandAddsAGuideOnlyWhenRulersAreShown) {
   BwrkPlatformEditArea& area = Area();
   canvas* c = pictures_[0];
