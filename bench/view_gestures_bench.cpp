@@ -10,7 +10,9 @@
 //   (counter "published_per_pixel", 1 expected);
 // - the navigator's thumbnail of a 10000 x 10000 and a 16382 x 16382
 //   single-layer picture (one filled tile per cell, so resident): targets
-//   300 ms and 600 ms; it reads about 548 composited rows.
+//   300 ms and 600 ms; it reads about 548 composited rows;
+// - one wheel zoom step through set_view_scale with the application wired
+//   (menus enabled afresh), excluding the redraw: target at most 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,6 +23,7 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/PixelMaps.h"
+#include "app/shell/wiring.h"
 #include "app/tools/DocEventContext.h"
 #include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
@@ -29,6 +32,7 @@
 #include "app/views/EditAreaMouse.h"
 #include "app/views/Navigator.h"
 #include "app/views/ViewGestures.h"
+#include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
 #include "app/views/wiring.h"
 #include "platform/clock.h"
@@ -134,5 +138,21 @@ void BM_NavigatorThumbnail(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NavigatorThumbnail)->Arg(10000)->Arg(16382)->Unit(benchmark::kMillisecond);
+
+// Last, as it wires the whole application: the wheel's zoom steps one way
+// and back through set_view_scale (the slider's value, the publishing, the
+// title, the Window menu and the enabling of every bound command; the
+// redraw is left to the update).
+void BM_WheelZoomStep(benchmark::State& state) {
+  wire_application();
+  Scene scene(3000, 4000);
+  int32_t delta = 1;
+  for (auto _ : state) {
+    bw::views::document_wheel(QDPoint{450, 600}, 0, delta);
+    delta = -delta;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WheelZoomStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/services/CursorManager.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
+#include "app/views/EditAreaMouse.h"
 #include "foundation/TextEncoding.h"
 #include "platform/cg/context.h"
 #include "platform/events.h"
@@ -211,6 +212,9 @@ bool CColorWheelBuddy::TrackSample(float x, float y) {
     } else if (InTriangle(x, y)) {
       mode_ = 2;
     } else {
+      // A press beside the wheel is a press away from the palette field
+      // being typed in: its value takes effect.
+      bw::views::commit_palette_field();
       return false;
     }
   }

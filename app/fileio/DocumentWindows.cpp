@@ -35,6 +35,17 @@ namespace bp = bw::platform;
 
 namespace {
 
+bp::RegionRect main_display_work_area() {
+  const auto& displays = bp::Displays();
+  if (displays.empty()) return bp::RegionRect{0, 0, 0, 0};
+  return displays[size_t(bp::MainDisplayIndex())].work_area;
+}
+
+NewWindowAreaProvider& new_window_area_provider_slot() {
+  static NewWindowAreaProvider provider = nullptr;
+  return provider;
+}
+
 std::vector<OpenDocumentWindow>::iterator find_entry(canvas* document) {
   auto& list = document_windows_state().documents;
   return std::find_if(list.begin(), list.end(),
@@ -63,16 +74,24 @@ bp::RegionRect window_bounds(canvas* document, const char* bounds, bool brush_cr
                                         displays[size_t(bp::MainDisplayIndex())].work_area, false);
   }
   // The legacy window style places a new window against the desk and sizes
-  // it by the size steps; the other style staggers it at the picture's size
-  // until the framework window fits it to its display.
+  // it by the size steps, its title bar inside the area and a pixel clear
+  // of its edges; the other style staggers it at the picture's size until
+  // the framework window fits it to its display.
   if (bp::GetUserDefaultBool("LegacyDocumentWindow")) {
-    const auto& displays = bp::Displays();
-    return default_document_window_rect(document, false,
-                                        displays[size_t(bp::MainDisplayIndex())].work_area, true);
+    bp::RegionRect area = new_window_area(true);
+    area.top += bp::kTitleBarHeight + 1;
+    area.left += 1;
+    area.right -= 1;
+    area.bottom -= 1;
+    return default_document_window_rect(document, false, area, true);
   }
+  // The stagger starts as far into the area as it does on a bare main
+  // display: docked palettes and another display move it along.
+  const bp::RegionRect main = main_display_work_area();
+  const bp::RegionRect area = new_window_area(false);
   const int32_t step = kWindowStagger * int32_t(document_windows_state().documents.size() % 10);
-  const int32_t l = kFirstWindowLeft + step;
-  const int32_t t = kFirstWindowTop + step;
+  const int32_t l = area.left - main.left + kFirstWindowLeft + step;
+  const int32_t t = area.top - main.top + kFirstWindowTop + step;
   return bp::RegionRect{l, t, l + document->width, t + document->height};
 }
 
@@ -124,6 +143,15 @@ std::vector<std::string> button_titles(int16_t button_set) {
 }
 
 }  // namespace
+
+void set_new_window_area_provider(NewWindowAreaProvider provider) {
+  new_window_area_provider_slot() = provider;
+}
+
+bp::RegionRect new_window_area(bool legacy) {
+  return new_window_area_provider_slot() != nullptr ? new_window_area_provider_slot()(legacy)
+                                                    : main_display_work_area();
+}
 
 DocumentWindowsState& document_windows_state() {
   static DocumentWindowsState state;

@@ -110,6 +110,15 @@ inline constexpr int32_t kWindowStagger = 22;
 // A stored window rectangle narrower or lower than this is not used.
 inline constexpr int32_t kMinStoredWindowSide = 50;
 
+// Where new document windows without stored bounds go (global, structure
+// rectangles: a window's title bar included): for the legacy window style
+// (`legacy`) or the other. The views fill it from their install with the
+// display of the current document less the room of the docked palettes;
+// without it, the main display's work area.
+using NewWindowAreaProvider = bw::platform::RegionRect (*)(bool legacy);
+void set_new_window_area_provider(NewWindowAreaProvider provider);
+bw::platform::RegionRect new_window_area(bool legacy);
+
 // The next default name: "File New Dialog|Default Document Name" with its
 // "{0}"s replaced by the running number (1 first).
 std::string default_document_name();

@@ -57,6 +57,7 @@
 #include "app/tools/BrushTool.h"
 #include "app/tools/wiring.h"
 #include "app/views/DocWindowFit.h"
+#include "app/views/EditAreaMouse.h"
 #include "app/views/wiring.h"
 #include "app/wetmedia/wiring.h"
 #include "app/windows/mac/Drawer.h"
@@ -101,6 +102,8 @@ void install_shell_services() {
     return new_palette_window(bounds, true, false);
   });
   Quarn::Brushwerk::Tools::brush_click_busy.connect(&note_brush_click_busy);
+  // A press on a document ends the palette field's editing first.
+  bw::views::set_palette_field_commit(&commit_active_edit_field);
   register_file_menu_commands();
   shell_wiring_detail::bind_look_library();
   // Auto Build Brush is a general preference.
@@ -123,11 +126,13 @@ void install_shell_services() {
       [](const std::wstring& text, bw::platform::WindowRef window, int32_t h, int32_t v) {
         return set_tooltip_window(show_tooltip_text(TVXStringUTF8(text), window, h, v));
       },
-      &tooltip_window, &dispose_tooltip_window,
+      &tooltip_window,
+      &dispose_tooltip_window,
       [](int16_t id) {
         legacy_palette* p = get_palette_record(id);
         return p != nullptr && p->visible ? p->window : bw::platform::WindowRef(nullptr);
-      }};
+      },
+      &legacy_palette_table_size};
   // The older dialogs store into the contents manager's resource files.
   bw::seams::install(ServicesShellServices{
       &user_cancel_pending,

@@ -63,6 +63,10 @@ class BwrkEditArea : public BwrkView, public EditArea {
 
   // The flag the last scale change was given with (ViewZoom.h).
   bool scale_flag = false;
+  // The view shows the toolbox's reduced tool set; the commands that need
+  // the full set (condition 109) are off over it. No window style asks for
+  // it yet, so it stays clear.
+  bool reduced_tool_set = false;
 
  private:
   void* event_delegate_ = nullptr;

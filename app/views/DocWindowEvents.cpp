@@ -140,6 +140,9 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
   }
   DocEventContext context = context_at(window, event.h, event.v, event.modifiers);
   context.when = event.when;
+  // A value being typed into a palette field is the current document's:
+  // it takes effect before a click can bring another document forward.
+  bw::views::commit_palette_field();
   // A click into a window behind the current document's: a colour-sampling
   // click samples there and goes on to the tool with the window left where
   // it is; any other click only brings the window forward, so that no tool
@@ -174,7 +177,6 @@ bool DocWindowClick(bp::WindowRef window, const bp::EventRecord& event) {
     context.modifiers = track.modifiers & kToolModifierMask;
   }
   bw::views::document_mouse_up(context);
-  tool->ResetClickState();
   area->RestartIdleTimer();
   return true;
 }

@@ -34,6 +34,8 @@ struct DocWindowShellHooks {
   // property bar), whose room the zoom box's standard state leaves; null
   // when it is hidden or not there.
   bw::platform::WindowRef (*palette_window)(int16_t id) = nullptr;
+  // One more than the highest id of the older palettes' table (0: none).
+  int16_t (*palette_count)() = nullptr;
 };
 DocWindowShellHooks& doc_window_shell_hooks();
 

@@ -18,10 +18,12 @@
 #include "app/tools/ToolManager.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocEventContexts.h"
+#include "app/views/DocWindow.h"
 #include "app/views/Navigator.h"
 #include "app/views/ViewGestures.h"
 #include "app/views/ViewZoom.h"
 #include "app/views/WindowRegistry.h"
+#include "app/views/ZoomSlider.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/window.h"
@@ -164,6 +166,23 @@ DropperSamplingHooks& dropper_sampling_hooks() {
   return hooks;
 }
 
+namespace edit_area_mouse_detail {
+
+void (*&palette_field_commit())() {
+  static void (*commit)() = nullptr;
+  return commit;
+}
+
+}  // namespace edit_area_mouse_detail
+
+void set_palette_field_commit(void (*commit)()) {
+  edit_area_mouse_detail::palette_field_commit() = commit;
+}
+
+void commit_palette_field() {
+  if (void (*commit)() = edit_area_mouse_detail::palette_field_commit()) commit();
+}
+
 bool dropper_sampling() {
   const DropperSamplingHooks& hooks = dropper_sampling_hooks();
   return hooks.active && hooks.active();
@@ -183,6 +202,10 @@ MouseDownRoute route_document_mouse_down(const DocEventContext& context) {
   }
   // The click that closed the navigator is not the tool's.
   if (tool->tracking != 0 || end_navigator()) return MouseDownRoute::kIgnored;
+  // What was typed into a palette field or the window's zoom entry is in
+  // effect before the press acts.
+  commit_palette_field();
+  if (BwrkDocWindow* window = FindViewDocWindow(*area)) CommitZoomEntry(window->scaleSlider, area);
   count_painting_focus();
   const LongRect r = hit_rect(*area);
   const int32_t h = context.where.h, v = context.where.v;
@@ -208,7 +231,8 @@ void document_mouse_drag(const DocEventContext& context) {
 }
 
 void document_mouse_up(const DocEventContext& context) {
-  if (CTool* tool = get_current_tool_object()) {
+  CTool* tool = get_current_tool_object();
+  if (tool != nullptr) {
     const bool busy = tool->tracking != 0;
     tool->MouseUp(context);
     // A finished stroke or drag puts its brush on the tracker list.
@@ -217,6 +241,8 @@ void document_mouse_up(const DocEventContext& context) {
   // The sampled colour is applied (and recorded) once, at the release.
   if (dropper_sampling() && dropper_sampling_hooks().finish)
     dropper_sampling_hooks().finish(context);
+  // After the release the tool tracks nothing, whatever its MouseUp did.
+  if (tool != nullptr) tool->ResetClickState();
 }
 
 void document_mouse_moved(const DocEventContext& context) {
@@ -357,6 +383,7 @@ void temporary_tool_cursor(const DocEventContext& context) {
 void reset_edit_area_mouse_for_tests() {
   mouse_state() = EditAreaMouseState{};
   dropper_sampling_hooks() = DropperSamplingHooks{};
+  set_palette_field_commit(nullptr);
 }
 
 }  // namespace bw::views

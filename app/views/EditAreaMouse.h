@@ -46,6 +46,13 @@ bool dropper_sampling();
 // drag (its busy flag).
 bool is_drawing_busy();
 
+// Ends the editing of the palette text field that has the keyboard, so that
+// a value being typed is in effect before a press on a document acts or
+// another document becomes current. The palettes' owner installs its commit
+// from its install function; without one no field is ever being edited.
+void set_palette_field_commit(void (*commit)());
+void commit_palette_field();
+
 // Where a mouse-down went.
 enum class MouseDownRoute {
   kIgnored,   // busy, or not over a document
@@ -62,7 +69,8 @@ inline bool document_mouse_down(const DocEventContext& context) {
 // window); then, while the dropper samples, its sampling step.
 void document_mouse_drag(const DocEventContext& context);
 // The tool's MouseUp; a click that ended a stroke or drag puts the brush on
-// the tracker list; the dropper's sampling ends.
+// the tracker list; the dropper's sampling ends; then the tool's click state
+// is reset (its busy flag cleared).
 void document_mouse_up(const DocEventContext& context);
 // The cursor and the Info position for a pointer over a document window:
 // the current one (the tool's cursor inside, the arrow outside) or a

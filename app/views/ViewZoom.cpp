@@ -9,6 +9,8 @@
 #include "app/document/model/Picture.h"
 #include "app/document/view/ViewDraw.h"
 #include "app/document/view/ViewState.h"
+#include "app/menus/CommandConditions.h"
+#include "app/menus/WindowMenu.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/views/BwrkEditArea.h"
 #include "app/views/DocWindow.h"
@@ -117,6 +119,10 @@ void set_view_scale(int32_t scale, BwrkEditArea* view, bool /*notify_slider*/,
   set_window_standard_state(view);
   publish_zoom_step();
   UpdateDocWindowTitle(*view);
+  // The Window menu lists the titles, which carry the zoom; the zoom items
+  // are enabled by the scale's limits.
+  Quarn::Brushwerk::Menus::rebuild_window_menu();
+  Quarn::Brushwerk::Menus::update_menus();
 }
 
 void publish_zoom_step() {

@@ -27,6 +27,8 @@
 #include "app/views/DocWindowEvents.h"
 #include "app/views/DocWindowFit.h"
 #include "app/views/DocWindowServices.h"
+#include "app/views/DocumentActivation.h"
+#include "app/views/DocumentPlacement.h"
 #include "app/views/EditAreaMouse.h"
 #include "app/views/FrameworkPaletteStates.h"
 #include "app/views/FrameworkPreferencesDialog.h"
@@ -115,15 +117,6 @@ void drop_areas_of(canvas* document) {
   drop_area(AsBwrkEditArea(document->edit_area));
 }
 
-// The palettes show the new current view's zoom step and rotation.
-void follow_front_document(canvas* document) {
-  SetCurrentEditArea(document != nullptr ? document->edit_area : nullptr);
-  bw::views::publish_zoom_step();
-  bw::views::publish_view_rotation(false);
-  notify_data_source_flag(bw::views::kSourceViewChanged, false);
-  Quarn::Brushwerk::Menus::rebuild_window_menu();
-}
-
 // The tracing paper goes on or off over every document's view.
 void follow_tracing_paper(bool) {
   inval_all_document_views();
@@ -185,7 +178,7 @@ void install_views_services() {
 
   bw::views::document_window_opened.connect(&make_edit_area);
   bw::views::document_window_closing.connect(&drop_edit_area);
-  bw::views::front_document_changed.connect(&follow_front_document);
+  bw::views::front_document_changed.connect(&bw::views::activate_document_ui);
   canvas_view_changed.connect(&follow_view_fields);
   tracing_paper_switched.connect(&follow_tracing_paper);
   // Rulers shown or hidden change the area's drawing rectangle.
@@ -235,6 +228,10 @@ void install_views_services() {
   bw::seams::install(document_views);
   register_display_switch_records();
   register_grid_menu_commands();
+  bw::views::register_view_conditions();
+  // New document windows open on the current document's display, clear of
+  // the docked palettes.
+  bw::views::set_new_window_area_provider(&bw::views::new_document_window_area);
   // The document window's navigator button runs the pop-up by name.
   Quarn::Brushwerk::Menus::register_named_entry_point(
       "show_navigator", [](const Quarn::Brushwerk::Menus::EntryArguments&) {
@@ -262,6 +259,7 @@ void install_views_services() {
 }
 
 void reset_views_for_tests() {
+  bw::views::set_new_window_area_provider(nullptr);
   bw::views::reset_doc_window_click_activation_for_tests();
   bw::views::reset_preferences_dialog_for_tests();
   reset_framework_preferences_dialog_for_tests();

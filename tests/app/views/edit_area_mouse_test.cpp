@@ -101,18 +101,42 @@ class EditAreaMouseTest : public ::testing::Test {
   int cursors_ = 0;
 };
 
+int g_field_commits = 0;
+
 TEST_F(EditAreaMouseTest, ABusyToolGetsNoNewClickAndTheScrollBarsTakeNone) {
   BwrkPlatformEditArea& area = Area();
   UseTool(tools::kBrushTool);
+  g_field_commits = 0;
+  bv::set_palette_field_commit([] { ++g_field_commits; });
   get_current_tool_object()->tracking = 1;
   EXPECT_TRUE(bv::is_drawing_busy());
   EXPECT_EQ(bv::route_document_mouse_down(At(area, 20, 10)), bv::MouseDownRoute::kIgnored);
+  EXPECT_EQ(g_field_commits, 0);
   get_current_tool_object()->tracking = 0;
   EXPECT_FALSE(bv::is_drawing_busy());
+  // The palette field being typed in ends before the tool sees the press.
   EXPECT_EQ(bv::route_document_mouse_down(At(area, 20, 10)), bv::MouseDownRoute::kTool);
+  EXPECT_EQ(g_field_commits, 1);
   // The scroll bar strip on the right is not the edit area's.
   EXPECT_EQ(bv::route_document_mouse_down(At(area, 190, 10)), bv::MouseDownRoute::kConsumed);
   EXPECT_EQ(downs_, 1);
+}
+
+// A tool whose release leaves its busy flag as it was.
+class StickyTool : public CTool {
+ public:
+  StickyTool() { tool_id = tools::kBrushTool; }
+  void MouseUp(const DocEventContext&) override {}
+};
+
+TEST_F(EditAreaMouseTest, AReleaseLeavesTheToolIdle) {
+  BwrkPlatformEditArea& area = Area();
+  tools::reset_tool_manager_for_tests(
+      std::make_unique<ToolManager>(std::make_unique<StickyTool>()));
+  get_current_tool_object()->tracking = 1;
+  bv::document_mouse_up(At(area, 20, 10));
+  EXPECT_EQ(get_current_tool_object()->tracking, 0);
+  EXPECT_FALSE(bv::is_drawing_busy());
 }
 
 TEST_F(EditAreaMouseTest, TheRulerBandAddsAGuideOnlyWhenRulersAreShown) {

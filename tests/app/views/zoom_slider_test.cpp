@@ -292,6 +292,16 @@ TEST_F(ZoomSliderTest, ClosingTheEntryOtherwiseAppliesNothing) {
   EXPECT_EQ(alerts_shown, 0);
 }
 
+TEST_F(ZoomSliderTest, APressOnThePictureAppliesTheOpenEntryFirst) {
+  BwrkDocWindow& w = Open();
+  OpenEntry(w);
+  Type(w, "200");
+  Click(w, 60, 60);
+  EXPECT_FALSE(SliderOf(w).editing());
+  EXPECT_EQ(value_of(w), 19728);
+  EXPECT_EQ(w.editArea->document->view_scale, SliderValueToZoom(19728));
+}
+
 TEST_F(ZoomSliderTest, TheLabelAndTheEntryAreDrawnIntoTheWindow) {
   BwrkDocWindow& w = Open();
   const QDRect entry = SliderOf(w).EntryArea();
