@@ -7,12 +7,14 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/DynamicLayerConfirm.h"
+#include "app/document/commands/Flatten.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
@@ -42,16 +44,20 @@ bool holds_undried_paint(const cruiser* target) {
   return p != nullptr && p->wet_paint_state != nullptr && wet_paint_is_dry(p->wet_paint_state) == 0;
 }
 
-// Layers whose conversion to pixels this build has: shapes, the two wet
-// layers and a transformed reference layer. Plug-in and text layers keep
-// their form (their converters are not here).
+// Layers that draw themselves and become pixels once the user agrees:
+// shapes, text, the two wet layers, a transformed reference layer, and
+// plug-in layers while a plug-in host is there to commit them (without one
+// the question would promise a conversion nothing can make).
 bool convertible_for_transform(const cruiser* target) {
   if (target == nullptr || (target->flags & kFloaterLocked) != 0) return false;
   switch (target->kind) {
     case kFloaterShape:
+    case kFloaterText:
     case kFloaterWaterColour:
     case kFloaterLiquidInk:
       return true;
+    case kFloaterPlugin:
+      return document_plugin_host_services().commit_dynamic_layers != nullptr;
     case kFloaterPixel: {
       const auto* l = dynamic_cast<const layer*>(target);
       return l != nullptr && l->reference != 0;
@@ -185,8 +191,17 @@ bool CTransformTool::MakeTargetTransformable() {
   if (convertible_for_transform(target_)) {
     busy_ = true;
     const std::string named = "\"" + target_->name.UTF8String() + "\"";
+    const cruiser* before = target_;
     if (confirm_commit_dynamic_layer(true, named)) commit_current_layer();
     RefreshTarget();
+    // A shape both filled and stroked, or a text with its shadow, comes
+    // back as a group of two layers, which the tool cannot transform: the
+    // user asked for pixels, so the group becomes one layer, in the same
+    // undo step as the conversion.
+    if (target_ != nullptr && target_ != before && target_->kind == kFloaterGroup &&
+        can_collapse_group(target_) &&
+        collapse_group_to_layer(target_, 0, 0, true, 0xFFFF, true) != nullptr)
+      RefreshTarget();
     busy_ = was_busy;
     // A conversion that failed (and said so) leaves the target as it was.
     return CanTransformTarget();
