@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 
@@ -182,6 +183,20 @@ void scale_item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
   dialog.Find(1)->enabled = run->session.Confirm(h->text, v->text);
 }
 
+// The items in one column, top down, a label close above its field; the
+// runner puts OK and Cancel below them.
+void place(bp::ModalDialog& dialog, std::initializer_list<int16_t> numbers) {
+  constexpr int32_t kLeft = 16, kRight = 256;
+  int32_t top = 16;
+  for (int16_t number : numbers) {
+    bp::DialogItem* item = dialog.Find(number);
+    const bool label = item->kind == Kind::kStaticText;
+    const int32_t height = item->kind == Kind::kEditText ? 22 : 18;
+    item->bounds = {kLeft, top, kRight, top + height};
+    top += height + (label ? 4 : 10);
+  }
+}
+
 }  // namespace transform_dialogs_detail
 
 void run_rotate_dialog() {
@@ -195,8 +210,10 @@ void run_rotate_dialog() {
   dialog.title = "Rotate";
   dialog.items = {{1, d::Kind::kButton, "OK"},
                   {2, d::Kind::kButton, "Cancel"},
-                  {4, d::Kind::kStaticText, "Rotation angle in degrees:"},
-                  {d::kAngleItem, d::Kind::kEditText, "0.0", false, true}};
+                  {d::kAngleItem, d::Kind::kEditText, "0.0", false, true},
+                  {4, d::Kind::kStaticText, "Rotation angle in degrees:"}};
+  // Each label above its field.
+  d::place(dialog, {4, d::kAngleItem});
   run.arrows.SetDialog(&dialog);
   run.arrows.AddFloatField(d::kAngleItem, -360, 360, 0.1);
   dialog.item_hit = &d::rotate_item_hit;
@@ -221,11 +238,13 @@ void run_scale_dialog() {
   dialog.title = "Scale";
   dialog.items = {{1, d::Kind::kButton, "OK"},
                   {2, d::Kind::kButton, "Cancel"},
-                  {d::kHorizontalLabel, d::Kind::kStaticText, "Horizontal scale in percent:"},
                   {d::kHorizontalItem, d::Kind::kEditText, "100.0", false, true},
-                  {d::kVerticalLabel, d::Kind::kStaticText, "Vertical scale in percent:"},
                   {d::kVerticalItem, d::Kind::kEditText, "100.0"},
-                  {d::kProportionalItem, d::Kind::kCheckBox, "Keep proportions", true}};
+                  {d::kProportionalItem, d::Kind::kCheckBox, "Keep proportions", true},
+                  {d::kHorizontalLabel, d::Kind::kStaticText, "Horizontal scale in percent:"},
+                  {d::kVerticalLabel, d::Kind::kStaticText, "Vertical scale in percent:"}};
+  d::place(dialog, {d::kHorizontalLabel, d::kHorizontalItem, d::kVerticalLabel, d::kVerticalItem,
+                    d::kProportionalItem});
   run.arrows.SetDialog(&dialog);
   run.arrows.AddFloatField(d::kHorizontalItem, 0.1, 1000, 0.1);
   run.arrows.AddFloatField(d::kVerticalItem, 0.1, 1000, 0.1);
