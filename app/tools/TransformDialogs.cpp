@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/services/DialogFields.h"
+#include "app/services/StringTables.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformTool.h"
 #include "platform/modal_dialog.h"
@@ -141,6 +142,13 @@ constexpr int16_t kProportionalItem = 5;
 constexpr int16_t kHorizontalLabel = 7;
 constexpr int16_t kVerticalLabel = 8;
 
+// The dialogs' texts from the string tables, the English where they lack one.
+std::string text(const char* key, const char* english) {
+  TVXStringUTF8 found;
+  return lookup_string("Transform Dialogs", key, &found) ? std::string(found.UTF8String())
+                                                         : std::string(english);
+}
+
 // What a running dialog's callbacks share: its session and the arrow-key
 // stepping of its fields.
 template <typename Session>
@@ -207,11 +215,12 @@ void run_rotate_dialog() {
   d::Run<RotateDialogSession> run;
   d::bp::ModalDialog dialog;
   dialog.resource_id = d::kRotateDialog;
-  dialog.title = "Rotate";
-  dialog.items = {{1, d::Kind::kButton, "OK"},
-                  {2, d::Kind::kButton, "Cancel"},
-                  {d::kAngleItem, d::Kind::kEditText, "0.0", false, true},
-                  {4, d::Kind::kStaticText, "Rotation angle in degrees:"}};
+  dialog.title = d::text("Rotate", "Rotate");
+  dialog.items = {
+      {1, d::Kind::kButton, "OK"},
+      {2, d::Kind::kButton, "Cancel"},
+      {d::kAngleItem, d::Kind::kEditText, "0.0", false, true},
+      {4, d::Kind::kStaticText, d::text("Rotation Angle", "Rotation angle in degrees:")}};
   // Each label above its field.
   d::place(dialog, {4, d::kAngleItem});
   run.arrows.SetDialog(&dialog);
@@ -235,14 +244,17 @@ void run_scale_dialog() {
   d::Run<ScaleDialogSession> run;
   d::bp::ModalDialog dialog;
   dialog.resource_id = d::kScaleDialog;
-  dialog.title = "Scale";
+  dialog.title = d::text("Scale", "Scale");
   dialog.items = {{1, d::Kind::kButton, "OK"},
                   {2, d::Kind::kButton, "Cancel"},
                   {d::kHorizontalItem, d::Kind::kEditText, "100.0", false, true},
                   {d::kVerticalItem, d::Kind::kEditText, "100.0"},
-                  {d::kProportionalItem, d::Kind::kCheckBox, "Keep proportions", true},
-                  {d::kHorizontalLabel, d::Kind::kStaticText, "Horizontal scale in percent:"},
-                  {d::kVerticalLabel, d::Kind::kStaticText, "Vertical scale in percent:"}};
+                  {d::kProportionalItem, d::Kind::kCheckBox,
+                   d::text("Keep Proportions", "Keep proportions"), true},
+                  {d::kHorizontalLabel, d::Kind::kStaticText,
+                   d::text("Horizontal Scale", "Horizontal scale in percent:")},
+                  {d::kVerticalLabel, d::Kind::kStaticText,
+                   d::text("Vertical Scale", "Vertical scale in percent:")}};
   d::place(dialog, {d::kHorizontalLabel, d::kHorizontalItem, d::kVerticalLabel, d::kVerticalItem,
                     d::kProportionalItem});
   run.arrows.SetDialog(&dialog);
