@@ -341,16 +341,24 @@ bool CTransformTool::Suspend() {
     return true;
   }
   const int16_t answer = ShowAlertByKey(kCommitTransformationAlertKey, kMessageBoxYesNoCancel);
+  int16_t area[4];
+  std::copy(std::begin(render_.drawn_rect), std::end(render_.drawn_rect), area);
   if (answer == 1) {
     render_.ClearPreview();
     ApplyTransform();
   } else if (answer == 2) {
+    const int16_t* s = render_.source_rect;
+    area[0] = std::min(area[0], s[0]);
+    area[1] = std::min(area[1], s[1]);
+    area[2] = std::max(area[2], s[2]);
+    area[3] = std::max(area[3], s[3]);
     render_.ClearPreview();
     render_.RestoreOriginal();
     for (int k = 0; k < 4; ++k) quad_.corners[k] = quad_.start_corners[k];
   } else {
     return false;
   }
+  render_.RedrawArea(area);
   if (saved_marquee_shown_) set_marquee_visible(view_, true);
   return true;
 }
@@ -425,6 +433,7 @@ void CTransformTool::CancelEdit() {
   render_.Free();
   render_.Reset();
   quad_.ResetToOriginal();
+  if (EditArea* area = current_edit_area()) view_invalidated(area, nullptr, false);
   busy_ = true;
   const int16_t* s = quad_.starting_rect;
   const bool restarted = render_.Begin(document_, s[0], s[1], s[2], s[3], zoom()).ok();
@@ -442,6 +451,8 @@ void CTransformTool::CancelEdit() {
 void CTransformTool::ResetReferencePoint() {
   if (view_ != nullptr) quad_.UpdateBoundsRect(zoom());
   quad_.ResetReferencePoint();
+  // The old and the new reference point's marks.
+  render_.RedrawArea(nullptr);
 }
 
 bool CTransformTool::HandleEnterKey() {

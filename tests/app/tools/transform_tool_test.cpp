@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -431,6 +432,56 @@ TEST_F(TransformToolTest, TheOverlayDrawsHandlesAndDashedEdgesOverItsOwnViewOnly
 std::vector<EditArea*> g_invalidated;
 void NoteInvalidated(EditArea* area, const QDRect*, bool) {
   g_invalidated.push_back(area);
+}
+
+struct Redraw {
+  bool whole;
+  QDRect rect;
+  bool now;
+};
+std::vector<Redraw> g_redraws;
+void NoteRedraw(EditArea*, const QDRect* r, bool now) {
+  g_redraws.push_back({r == nullptr, r != nullptr ? *r : QDRect{}, now});
+}
+
+TEST_F(TransformToolTest, EveryStepDrawsTheOldAndTheNewMarksAtOnce) {
+  canvas* c = Shown();
+  tools::CTransformTool* t = Choose();
+  g_redraws.clear();
+  view_invalidated.connect(&NoteRedraw);
+  // The quad (0, 0) .. (100, 80) moves by the drag: the view draws the old
+  // and the new quad with the handles' margin of 4 while the mouse is
+  // down; the new quad reaches past the canvas, so the whole view is asked
+  // for as well.
+  Drag(c, 40, 30, {{45, 50}});
+  ASSERT_TRUE(t->pending());
+  const TransformQuad& q = t->quad();
+  ASSERT_GT(q.corners[2].x, 100);
+  ASSERT_GT(q.corners[2].y, 80);
+  ASSERT_FALSE(g_redraws.empty());
+  const Redraw last = g_redraws.back();
+  EXPECT_TRUE(last.now);
+  EXPECT_FALSE(last.whole);
+  EXPECT_LE(last.rect.top, -4);
+  EXPECT_LE(last.rect.left, -4);
+  EXPECT_GE(last.rect.bottom, q.corners[2].y + 4);
+  EXPECT_GE(last.rect.right, q.corners[2].x + 4);
+  EXPECT_TRUE(
+      std::any_of(g_redraws.begin(), g_redraws.end(), [](const Redraw& r) { return r.whole; }));
+  // Escape puts the quad back and the whole view is drawn again.
+  g_redraws.clear();
+  t->CancelEdit();
+  EXPECT_TRUE(
+      std::any_of(g_redraws.begin(), g_redraws.end(), [](const Redraw& r) { return r.whole; }));
+  // Resetting the reference point draws where it was and where it goes.
+  t->quad().MoveReferenceTo({30, 20, 0});
+  g_redraws.clear();
+  t->ResetReferencePoint();
+  ASSERT_FALSE(g_redraws.empty());
+  EXPECT_TRUE(g_redraws.back().now);
+  EXPECT_LE(g_redraws.back().rect.top, 20 - 4);
+  EXPECT_LE(g_redraws.back().rect.left, 30 - 4);
+  view_invalidated.disconnect(&NoteRedraw);
 }
 
 TEST_F(TransformToolTest, TheOverlayIsLaidOnceOverWhatTheWindowDrew) {
