@@ -18,6 +18,7 @@
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
@@ -886,14 +887,25 @@ TEST_F(TransformToolTest, AShapeTargetIsConvertedOnlyWhenTheUserAgrees) {
   tools::reset_tool_manager_for_tests();
 
   // A plug-in layer is asked only while a plug-in host can commit it.
-  layer* l = doctest::add_layer(c, "other");
+  layer* l = new_layer_for_rect(c, QDRect{10, 10, 30, 40}, 0x00FFFFFFu);
+  ASSERT_NE(l, nullptr);
+  l->bounds = QDRect{10, 10, 30, 40};
+  append_child(c, l);
   l->kind = kFloaterPlugin;
   c->current_floater = l;
   t = Choose();
   EXPECT_FALSE(t->cycle_open());
   tools::reset_tool_manager_for_tests();
-  l->kind = kFloaterPixel;
   EXPECT_EQ(g_dialog_texts.size(), 2u);
+  // With a host, committing it gives the pixels to transform.
+  install_seam_member(&DocumentPluginHostServices::commit_dynamic_layers, [](cruiser*) {
+    get_current_picture()->current_floater->kind = kFloaterPixel;
+  });
+  t = Choose();
+  EXPECT_EQ(g_dialog_texts.size(), 3u);
+  EXPECT_TRUE(t->cycle_open());
+  EXPECT_EQ(l->kind, kFloaterPixel);
+  tools::reset_tool_manager_for_tests();
   c->current_floater = nullptr;
   bp::SetModalDialogRunner(nullptr);
   release_cruiser(s);
