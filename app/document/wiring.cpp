@@ -57,6 +57,7 @@
 #include "app/document/selection/MagicWand.h"
 #include "app/document/selection/MarqueeOutline.h"
 #include "app/document/selection/MaskTracing.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/undo/UndoStack.h"
@@ -178,6 +179,7 @@ void reset_document_for_tests() {
   reset_document_data_sources_for_tests();
   reset_frisket_walks_for_tests();
   reset_selection_library_for_tests();
+  reset_selection_commands_for_tests();
   reset_selection_draw_modes_for_tests();
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();

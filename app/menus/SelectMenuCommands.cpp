@@ -15,6 +15,7 @@
 #include "app/menus/CommandEnablers.h"
 #include "app/menus/EffectCommands.h"
 #include "app/menus/MenuLabels.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/tools/StrokeSelection.h"
 #include "rip/Lists.h"
 
@@ -234,6 +235,9 @@ void register_select_menu_commands() {
       },
       rule_enabler({.needs = {kConditionPictureOpen, kConditionPictureHasLayers},
                     .not1 = {kConditionTransformTool}}));
+  // The selection tools' combine buttons: the chosen index is the mode.
+  register_palette_control_case("Set Selection Mode",
+                                [](const PaletteControlValue& v) { set_selection_mode(v.index); });
 }
 
 }  // namespace Quarn::Brushwerk::Menus

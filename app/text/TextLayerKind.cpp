@@ -135,6 +135,13 @@ void TextLayerKind::set_colours(text_cruiser* text, const uint32_t colours[2]) {
   }
 }
 
+bool TextLayerKind::select_all_text(text_cruiser* text) {
+  TextAttributes* a = text_layer_kind_detail::attributes_of(text);
+  if (a == nullptr || a->placement == nullptr) return false;
+  a->SelectAll();
+  return true;
+}
+
 void TextLayerKind::delete_text(text_cruiser* text, int32_t position, int32_t end) {
   if (TextAttributes* a = text_layer_kind_detail::attributes_of(text);
       a != nullptr && position >= 0)

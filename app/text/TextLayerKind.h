@@ -35,6 +35,7 @@ class TextLayerKind : public TextKind {
                    uint8_t* shadow_coverage) override;
   void get_colours(text_cruiser* text, uint32_t colours[2]) override;
   void set_colours(text_cruiser* text, const uint32_t colours[2]) override;
+  bool select_all_text(text_cruiser* text) override;
   // The undo and redo of typing.
   void delete_text(text_cruiser* text, int32_t position, int32_t end) override;
   void insert_text(text_cruiser* text, int32_t position, const TVXStringUTF8& s) override;

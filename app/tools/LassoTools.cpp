@@ -2,6 +2,7 @@
 
 #include "app/document/commands/EditCommands.h"
 #include "app/document/model/DocumentCursor.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionToolClasses.h"
@@ -14,11 +15,8 @@ namespace Quarn::Brushwerk::Tools {
 
 namespace {
 
-constexpr int32_t kLassoDefaultMode = 2;
-
 SelectionClick LassoClick(const DocEventContext& event) {
-  const ToolSelectionServices& s = tool_selection_services();
-  const int32_t mode = s.selection_mode != nullptr ? s.selection_mode() : kLassoDefaultMode;
+  const int32_t mode = get_selection_mode();
   const bool scratch = event.document != nullptr && is_scratch_document(event.document);
   return classify_selection_click(mode, event.modifiers, scratch);
 }

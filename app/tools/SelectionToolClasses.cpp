@@ -15,6 +15,7 @@
 #include "app/document/selection/MagicWand.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/RectSelection.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -53,10 +54,6 @@ bool SelToolTemporaryCombination(const DocEventContext& event) {
 
 bool SelToolEventDelegate(const EditArea* view) {
   return view != nullptr && view->has_event_delegate;
-}
-
-int16_t SelToolSetting(int16_t (*read)()) {
-  return read != nullptr ? read() : 2;
 }
 
 void SelToolSample(const DocEventContext& event, bool from_clone_source) {
@@ -155,9 +152,8 @@ bool CSelOvalTool::DragMarquee(const DocEventContext& event, int16_t mode) {
 
 void CSelectionTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
-  const int16_t mode = tools::marquee_tool_mode(
-      event.modifiers, SelToolSetting(tool_selection_services().selection_mode),
-      SelToolEventDelegate(event.view));
+  const int16_t mode = tools::marquee_tool_mode(event.modifiers, get_selection_mode(),
+                                                SelToolEventDelegate(event.view));
   bool result = false;
   if (mode == tools::kSelectTemporary) {
     SelToolTemporaryClick(this, event);
@@ -180,9 +176,8 @@ void CSelectionTool::MouseDown(const DocEventContext& event) {
 }
 
 void CSelectionTool::AdjustCursor(const DocEventContext& event) {
-  const int16_t mode = tools::marquee_tool_mode(
-      event.modifiers, SelToolSetting(tool_selection_services().selection_mode),
-      SelToolEventDelegate(event.view));
+  const int16_t mode = tools::marquee_tool_mode(event.modifiers, get_selection_mode(),
+                                                SelToolEventDelegate(event.view));
   switch (mode) {
     case tools::kCombineAdd:
       set_document_cursor(kSelToolAddCursor);

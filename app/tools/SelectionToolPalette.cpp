@@ -2,7 +2,6 @@
 
 #include "app/document/selection/SelectionCommands.h"
 #include "app/services/DataSourceBridge.h"
-#include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolManager.h"
 
 namespace Quarn::Brushwerk::Tools {
@@ -25,8 +24,7 @@ int16_t selection_tool_palette_button(int16_t tool_id) {
 // The palette window's own part (its redraw and the tool's button) is the
 // legacy palettes' to do once that palette is built.
 void update_selection_tool_palette(int16_t) {
-  const auto mode = tool_selection_services().selection_mode;
-  set_data_source_value(kSourceSelectionModeUpdate, mode != nullptr ? mode() : int16_t(2), false);
+  set_data_source_value(kSourceSelectionModeUpdate, get_selection_mode(), false);
   notify_data_source_state(kSourceSelectionAntialias, selection_antialias_enabled(), false);
 }
 

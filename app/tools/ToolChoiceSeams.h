@@ -25,10 +25,8 @@ struct ToolSelectionServices {
   // Null: no handle is ever hit.
   ToolHandle (*hit_test_selection_handles)(const DocEventContext* event) = nullptr;
 
-  // --- The rectangle, oval, lasso and polygon selections and the wand.
-  // The "Selection Mode" value, the combine setting of the rectangle, oval
-  // and lasso tools (2 new, 1 add, 0 subtract). Null: 2.
-  int16_t (*selection_mode)() = nullptr;
+  // --- The lasso and polygon selections (their combine setting is the
+  // selection's own get_selection_mode).
   // The lasso's click on the selection (may edit or move it); true when it
   // took it.
   bool (*track_selection_click)(const DocEventContext* event) = nullptr;
@@ -36,8 +34,8 @@ struct ToolSelectionServices {
   // erases it.
   void (*draw_xor_line)(EditArea* view, QDPoint from, QDPoint to) = nullptr;
 };
-BW_SEAM_TABLE(ToolSelectionServices, hit_test_selection_handles, selection_mode,
-              track_selection_click, draw_xor_line)
+BW_SEAM_TABLE(ToolSelectionServices, hit_test_selection_handles, track_selection_click,
+              draw_xor_line)
 inline const ToolSelectionServices& tool_selection_services() {
   return bw::seams::current<ToolSelectionServices>();
 }

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <numbers>
+#include <string>
 
 #include "app/services/DialogFields.h"
+#include "app/services/StringTables.h"
 #include "app/tools/ToolManager.h"
 #include "app/tools/TransformTool.h"
 #include "platform/modal_dialog.h"
@@ -111,40 +114,163 @@ bool ScaleDialogSession::Confirm(const std::string& horizontal, const std::strin
   return percentage(horizontal, &p) && percentage(vertical, &p);
 }
 
+void ScaleDialogSession::Apply(const std::string& horizontal, const std::string& vertical) {
+  double h = 0, v = 0;
+  if (!percentage(horizontal, &h) || !percentage(vertical, &v)) return;
+  if (h / 100 == h_ && v / 100 == v_) return;
+  h_ = h / 100;
+  v_ = v / 100;
+  preview_scale(h_, v_);
+}
+
 void ScaleDialogSession::Cancel() {
   preview_scale(1, 1);
 }
 
+namespace transform_dialogs_detail {
+
+namespace bp = bw::platform;
+using Kind = bp::DialogItemKind;
+
+constexpr int16_t kRotateDialog = 42;
+constexpr int16_t kScaleDialog = 96;
+constexpr int16_t kAngleItem = 3;
+constexpr int16_t kHorizontalItem = 3;
+constexpr int16_t kVerticalItem = 4;
+constexpr int16_t kProportionalItem = 5;
+// The labels of the two percentages: a click on one selects its field.
+constexpr int16_t kHorizontalLabel = 7;
+constexpr int16_t kVerticalLabel = 8;
+
+// The dialogs' texts from the string tables, the English where they lack one.
+std::string text(const char* key, const char* english) {
+  TVXStringUTF8 found;
+  return lookup_string("Transform Dialogs", key, &found) ? std::string(found.UTF8String())
+                                                         : std::string(english);
+}
+
+// What a running dialog's callbacks share: its session and the arrow-key
+// stepping of its fields.
+template <typename Session>
+struct Run {
+  Session session;
+  EditControlHelper arrows;
+};
+
+// Up and down arrows step the focused field; the step counts as typing.
+template <typename R>
+bool step_field(void* data, bp::ModalDialog& dialog, const bp::EventRecord& event, int16_t* item) {
+  auto* run = static_cast<R*>(data);
+  if (dialog.focus == 0 || !run->arrows.OnArrowKey(dialog.focus, event)) return false;
+  *item = dialog.focus;
+  return true;
+}
+
+void rotate_item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
+  auto* run = static_cast<Run<RotateDialogSession>*>(data);
+  if (item == kAngleItem) run->session.Typed(dialog.Find(kAngleItem)->text);
+}
+
+void scale_item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
+  auto* run = static_cast<Run<ScaleDialogSession>*>(data);
+  bp::DialogItem* h = dialog.Find(kHorizontalItem);
+  bp::DialogItem* v = dialog.Find(kVerticalItem);
+  if (item == kHorizontalItem || item == kVerticalItem) {
+    std::string other;
+    run->session.Typed(item, dialog.Find(item)->text, &other);
+    if (!other.empty()) (item == kHorizontalItem ? v : h)->text = other;
+  } else if (item == kProportionalItem) {
+    // The runner has toggled the box already.
+    if (dialog.Find(kProportionalItem)->checked != run->session.proportional())
+      run->session.ToggleProportional();
+  } else if (item == kHorizontalLabel || item == kVerticalLabel) {
+    dialog.focus = item == kHorizontalLabel ? kHorizontalItem : kVerticalItem;
+    dialog.Find(dialog.focus)->select_text = true;
+  }
+  // OK closes only on two percentages in range.
+  dialog.Find(1)->enabled = run->session.Confirm(h->text, v->text);
+}
+
+// The items in one column, top down, a label close above its field; the
+// runner puts OK and Cancel below them.
+void place(bp::ModalDialog& dialog, std::initializer_list<int16_t> numbers) {
+  constexpr int32_t kLeft = 16, kRight = 256;
+  int32_t top = 16;
+  for (int16_t number : numbers) {
+    bp::DialogItem* item = dialog.Find(number);
+    const bool label = item->kind == Kind::kStaticText;
+    const int32_t height = item->kind == Kind::kEditText ? 22 : 18;
+    item->bounds = {kLeft, top, kRight, top + height};
+    top += height + (label ? 4 : 10);
+  }
+}
+
+}  // namespace transform_dialogs_detail
+
 void run_rotate_dialog() {
+  namespace d = transform_dialogs_detail;
   auto* t = dynamic_cast<tools::CTransformTool*>(tools::get_current_tool_object());
   if (t == nullptr) return;
   t->SetMode(kTransformRotate);
-  RotateDialogSession session;
-  bw::platform::ModalDialog d;
-  d.resource_id = 42;
-  d.items.push_back({3, bw::platform::DialogItemKind::kEditText, "0.0", false, true});
-  if (bw::platform::RunModalDialog(d) == bw::platform::ModalDialogResult::kConfirmed)
-    session.Confirm(d.Find(3)->text);
+  d::Run<RotateDialogSession> run;
+  d::bp::ModalDialog dialog;
+  dialog.resource_id = d::kRotateDialog;
+  dialog.title = d::text("Rotate", "Rotate");
+  dialog.items = {
+      {1, d::Kind::kButton, "OK"},
+      {2, d::Kind::kButton, "Cancel"},
+      {d::kAngleItem, d::Kind::kEditText, "0.0", false, true},
+      {4, d::Kind::kStaticText, d::text("Rotation Angle", "Rotation angle in degrees:")}};
+  // Each label above its field.
+  d::place(dialog, {4, d::kAngleItem});
+  run.arrows.SetDialog(&dialog);
+  run.arrows.AddFloatField(d::kAngleItem, -360, 360, 0.1);
+  dialog.item_hit = &d::rotate_item_hit;
+  dialog.filter = &d::step_field<d::Run<RotateDialogSession>>;
+  dialog.item_hit_data = &run;
+  // Each value was previewed as it was typed; OK takes the field once more
+  // for a runner that reports no typing.
+  if (d::bp::RunModalDialog(dialog) == d::bp::ModalDialogResult::kConfirmed)
+    run.session.Confirm(dialog.Find(d::kAngleItem)->text);
   else
-    session.Cancel();
+    run.session.Cancel();
 }
 
 void run_scale_dialog() {
+  namespace d = transform_dialogs_detail;
   auto* t = dynamic_cast<tools::CTransformTool*>(tools::get_current_tool_object());
   if (t == nullptr) return;
   t->SetMode(kTransformScale);
-  ScaleDialogSession session;
-  bw::platform::ModalDialog d;
-  d.resource_id = 96;
-  d.items.push_back({3, bw::platform::DialogItemKind::kEditText, "100.0", false, true});
-  d.items.push_back({4, bw::platform::DialogItemKind::kEditText, "100.0", false, false});
-  d.items.push_back({5, bw::platform::DialogItemKind::kCheckBox, "", true, false});
-  if (bw::platform::RunModalDialog(d) != bw::platform::ModalDialogResult::kConfirmed ||
-      !session.Confirm(d.Find(3)->text, d.Find(4)->text)) {
-    session.Cancel();
+  d::Run<ScaleDialogSession> run;
+  d::bp::ModalDialog dialog;
+  dialog.resource_id = d::kScaleDialog;
+  dialog.title = d::text("Scale", "Scale");
+  dialog.items = {{1, d::Kind::kButton, "OK"},
+                  {2, d::Kind::kButton, "Cancel"},
+                  {d::kHorizontalItem, d::Kind::kEditText, "100.0", false, true},
+                  {d::kVerticalItem, d::Kind::kEditText, "100.0"},
+                  {d::kProportionalItem, d::Kind::kCheckBox,
+                   d::text("Keep Proportions", "Keep proportions"), true},
+                  {d::kHorizontalLabel, d::Kind::kStaticText,
+                   d::text("Horizontal Scale", "Horizontal scale in percent:")},
+                  {d::kVerticalLabel, d::Kind::kStaticText,
+                   d::text("Vertical Scale", "Vertical scale in percent:")}};
+  d::place(dialog, {d::kHorizontalLabel, d::kHorizontalItem, d::kVerticalLabel, d::kVerticalItem,
+                    d::kProportionalItem});
+  run.arrows.SetDialog(&dialog);
+  run.arrows.AddFloatField(d::kHorizontalItem, 0.1, 1000, 0.1);
+  run.arrows.AddFloatField(d::kVerticalItem, 0.1, 1000, 0.1);
+  dialog.item_hit = &d::scale_item_hit;
+  dialog.filter = &d::step_field<d::Run<ScaleDialogSession>>;
+  dialog.item_hit_data = &run;
+  const bool confirmed = d::bp::RunModalDialog(dialog) == d::bp::ModalDialogResult::kConfirmed;
+  const std::string& h = dialog.Find(d::kHorizontalItem)->text;
+  const std::string& v = dialog.Find(d::kVerticalItem)->text;
+  if (!confirmed || !run.session.Confirm(h, v)) {
+    run.session.Cancel();
     return;
   }
-  if (!d.Find(5)->checked) session.ToggleProportional();
-  session.Typed(3, d.Find(3)->text, nullptr);
-  if (!session.proportional()) session.Typed(4, d.Find(4)->text, nullptr);
+  // The fields show what applies (keep proportions mirrors them); a runner
+  // that reported every change has previewed it already.
+  run.session.Apply(h, v);
 }

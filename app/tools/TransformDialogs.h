@@ -4,10 +4,11 @@
 // typed is previewed on the quad from the corners it had when the dialog
 // opened; Cancel puts those corners back.
 //
-// The sessions hold the item logic a dialog runner feeds with what the
-// user types; run_rotate_dialog and run_scale_dialog run the dialogs
-// through the platform's modal runner, which answers once the dialog is
-// closed, so that there the value is previewed when OK closes it.
+// The sessions hold the item logic; run_rotate_dialog and
+// run_scale_dialog run the dialogs live through the platform's modal
+// runner, which reports every change of a field (typing, or the arrow keys
+// stepping it by 0.1) so that each is previewed at once. The scale dialog's
+// OK is dimmed while a field holds no percentage in range.
 //
 // Main thread only.
 #pragma once
@@ -50,6 +51,8 @@ class ScaleDialogSession {
   bool proportional() const { return proportional_; }
   // OK closes only when both fields hold a percentage in range.
   bool Confirm(const std::string& horizontal, const std::string& vertical) const;
+  // The two fields as they stand, previewed unless they are what was.
+  void Apply(const std::string& horizontal, const std::string& vertical);
   void Cancel();
   double h() const { return h_; }
   double v() const { return v_; }

@@ -9,8 +9,11 @@
 #include "app/document/model/DocumentChanged.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/wetmedia/ImpastoMap.h"
 #include "rip/PicDB.h"
 
@@ -106,6 +109,7 @@ void TransformRenderState::Reset() {
   source = nullptr;
   height = width = 0;
   preview_step = 0;
+  zoom = 0x10000;
   duplicate = false;
   translation_only = false;
   had_selection = false;
@@ -214,6 +218,7 @@ Status TransformRenderState::Begin(canvas* doc, int16_t top, int16_t left, int16
   }
   std::copy(source_rect, source_rect + 4, drawn_rect);
   preview_step = zoom > 0 ? std::max<int32_t>(1, int32_t(std::lround(65536.0 / zoom))) : 1;
+  this->zoom = zoom;
   MarkDocumentChanged(doc, true);
   translation_only = true;
   UpdatePreview(false);
@@ -332,11 +337,31 @@ bool TransformRenderState::UpdatePreview(bool render) {
     tp = std::min(tp, int32_t(c.y));
     b = std::max(b, int32_t(c.y));
   }
+  const int16_t previous[4] = {drawn_rect[0], drawn_rect[1], drawn_rect[2], drawn_rect[3]};
   drawn_rect[0] = int16_t(std::clamp(tp, -32768, 32767));
   drawn_rect[1] = int16_t(std::clamp(l, -32768, 32767));
   drawn_rect[2] = int16_t(std::clamp(b, -32768, 32767));
   drawn_rect[3] = int16_t(std::clamp(r, -32768, 32767));
+  const int16_t both[4] = {
+      std::min(previous[0], drawn_rect[0]), std::min(previous[1], drawn_rect[1]),
+      std::max(previous[2], drawn_rect[2]), std::max(previous[3], drawn_rect[3])};
+  RedrawArea(both);
   return ok;
+}
+
+void TransformRenderState::RedrawArea(const int16_t* rect) {
+  if (!quad || !document) return;
+  EditArea* view = current_edit_area();
+  if (view == nullptr || (view->document != nullptr && view->document != document))
+    view = document->edit_area;
+  if (view == nullptr) return;
+  int16_t r[4];
+  quad->BoundsWithMargin(zoom, rect, r);
+  if (r[0] < 0 || r[1] < 0 || r[2] > document->height || r[3] > document->width)
+    view_invalidated(view, nullptr, false);
+  const QDRect area =
+      picture_rect_to_view(document->view_transform, QDRect{r[0], r[1], r[2], r[3]});
+  view_invalidated(view, &area, true);
 }
 
 void TransformRenderState::Free() {

@@ -48,8 +48,16 @@ class TransformRenderState {
   void RestoreOriginal();
   bool ClearPreview();
   // Renders the quad into the preview layer (lifting first, once) when
-  // `render`; the drawn rectangle follows the quad either way.
+  // `render` and the drawn rectangle follow the quad either way; the view
+  // draws the old and the new rectangle again at once (a drag's steps run
+  // inside the mouse tracking, which lets no update through).
   bool UpdatePreview(bool render);
+  // The view draws the rectangle ({top, left, bottom, right} picture pixels;
+  // null: none) again at once, united with the quad's bounds, its handles
+  // and its reference point (TransformQuad::BoundsWithMargin); the whole
+  // view when that reaches past the canvas. The current edit area's view, or
+  // the document's.
+  void RedrawArea(const int16_t* rect);
   // Empties the copies, removes and releases the preview layer, frees the
   // row buffers.
   void Free();
@@ -79,6 +87,7 @@ class TransformRenderState {
   int16_t drawn_rect[4] = {0, 0, 0, 0};
   int16_t canvas_rect[4] = {0, 0, 0, 0};
   int32_t preview_step = 0;
+  int32_t zoom = 0x10000;  // 16.16, the view's when the state began
   TransformQuad* quad = nullptr;
   bool duplicate = false;
   bool translation_only = false;

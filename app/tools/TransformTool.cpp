@@ -7,12 +7,14 @@
 #include "app/document/commands/CanvasBinding.h"
 #include "app/document/commands/CommitCollapse.h"
 #include "app/document/commands/DynamicLayerConfirm.h"
+#include "app/document/commands/Flatten.h"
 #include "app/document/model/DocumentCursor.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoStack.h"
@@ -42,16 +44,20 @@ bool holds_undried_paint(const cruiser* target) {
   return p != nullptr && p->wet_paint_state != nullptr && wet_paint_is_dry(p->wet_paint_state) == 0;
 }
 
-// Layers whose conversion to pixels this build has: shapes, the two wet
-// layers and a transformed reference layer. Plug-in and text layers keep
-// their form (their converters are not here).
+// Layers that draw themselves and become pixels once the user agrees:
+// shapes, text, the two wet layers, a transformed reference layer, and
+// plug-in layers while a plug-in host is there to commit them (without one
+// the question would promise a conversion nothing can make).
 bool convertible_for_transform(const cruiser* target) {
   if (target == nullptr || (target->flags & kFloaterLocked) != 0) return false;
   switch (target->kind) {
     case kFloaterShape:
+    case kFloaterText:
     case kFloaterWaterColour:
     case kFloaterLiquidInk:
       return true;
+    case kFloaterPlugin:
+      return document_plugin_host_services().commit_dynamic_layers != nullptr;
     case kFloaterPixel: {
       const auto* l = dynamic_cast<const layer*>(target);
       return l != nullptr && l->reference != 0;
@@ -185,8 +191,17 @@ bool CTransformTool::MakeTargetTransformable() {
   if (convertible_for_transform(target_)) {
     busy_ = true;
     const std::string named = "\"" + target_->name.UTF8String() + "\"";
+    const cruiser* before = target_;
     if (confirm_commit_dynamic_layer(true, named)) commit_current_layer();
     RefreshTarget();
+    // A shape both filled and stroked, or a text with its shadow, comes
+    // back as a group of two layers, which the tool cannot transform: the
+    // user asked for pixels, so the group becomes one layer, in the same
+    // undo step as the conversion.
+    if (target_ != nullptr && target_ != before && target_->kind == kFloaterGroup &&
+        can_collapse_group(target_) &&
+        collapse_group_to_layer(target_, 0, 0, true, 0xFFFF, true) != nullptr)
+      RefreshTarget();
     busy_ = was_busy;
     // A conversion that failed (and said so) leaves the target as it was.
     return CanTransformTarget();
@@ -326,16 +341,24 @@ bool CTransformTool::Suspend() {
     return true;
   }
   const int16_t answer = ShowAlertByKey(kCommitTransformationAlertKey, kMessageBoxYesNoCancel);
+  int16_t area[4];
+  std::copy(std::begin(render_.drawn_rect), std::end(render_.drawn_rect), area);
   if (answer == 1) {
     render_.ClearPreview();
     ApplyTransform();
   } else if (answer == 2) {
+    const int16_t* s = render_.source_rect;
+    area[0] = std::min(area[0], s[0]);
+    area[1] = std::min(area[1], s[1]);
+    area[2] = std::max(area[2], s[2]);
+    area[3] = std::max(area[3], s[3]);
     render_.ClearPreview();
     render_.RestoreOriginal();
     for (int k = 0; k < 4; ++k) quad_.corners[k] = quad_.start_corners[k];
   } else {
     return false;
   }
+  render_.RedrawArea(area);
   if (saved_marquee_shown_) set_marquee_visible(view_, true);
   return true;
 }
@@ -410,6 +433,7 @@ void CTransformTool::CancelEdit() {
   render_.Free();
   render_.Reset();
   quad_.ResetToOriginal();
+  if (EditArea* area = current_edit_area()) view_invalidated(area, nullptr, false);
   busy_ = true;
   const int16_t* s = quad_.starting_rect;
   const bool restarted = render_.Begin(document_, s[0], s[1], s[2], s[3], zoom()).ok();
@@ -427,6 +451,8 @@ void CTransformTool::CancelEdit() {
 void CTransformTool::ResetReferencePoint() {
   if (view_ != nullptr) quad_.UpdateBoundsRect(zoom());
   quad_.ResetReferencePoint();
+  // The old and the new reference point's marks.
+  render_.RedrawArea(nullptr);
 }
 
 bool CTransformTool::HandleEnterKey() {

@@ -55,6 +55,9 @@ bool TextKind::drag_handle(text_cruiser*, const void*, int, LayerHandleDrag) {
 bool TextKind::curve_click(text_cruiser*, const void*, TextCurveClick) {
   return false;
 }
+bool TextKind::select_all_text(text_cruiser*) {
+  return false;
+}
 void TextKind::delete_text(text_cruiser*, int32_t, int32_t) {}
 void TextKind::insert_text(text_cruiser*, int32_t, const TVXStringUTF8&) {}
 void* TextKind::save_state(text_cruiser*) {

@@ -131,6 +131,9 @@ class TextKind : public FloaterKind {
   virtual void set_colours(text_cruiser* text, const uint32_t colours[2]);
   // The text tool's click; `tool_event` is the tools' event record.
   virtual void tool_click(const void* tool_event);
+  // Select All while the text tool edits the layer: every character of
+  // its text selected; false (nothing done) when the kind keeps no editor.
+  virtual bool select_all_text(text_cruiser* text);
   // --- The layer handles.
   // The corners of the text's layout box in the picture: top-left,
   // top-right, bottom-right, bottom-left. False (nothing filled) when the

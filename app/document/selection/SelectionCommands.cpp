@@ -14,6 +14,7 @@
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
@@ -39,6 +40,7 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/DataSourceBridge.h"
 #include "app/services/InterfaceState.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
@@ -240,6 +242,13 @@ void select_all(bool drop_first) {
     update_layer_commands(true);
     update_document_menus();
   }
+  // While the text tool edits the current text layer, its text is what
+  // the user means.
+  constexpr int16_t kTextTool = 15;
+  if (auto* text = dynamic_cast<text_cruiser*>(c->current_floater);
+      text != nullptr && text->selected != 0 && get_current_tool_id() == kTextTool &&
+      text_kind().select_all_text(text))
+    return;
   if (has_active_selection(c, nullptr)) deselect_document(c);
   make_rect_selection(c, whole_picture(c), 0, true);
   update_selection_info(false);
@@ -405,6 +414,21 @@ bool selection_antialias_enabled() {
   return get_selection_antialias_source().GetValue();
 }
 
+namespace selection_commands_detail {
+constexpr int32_t kSourceSelectionMode = 293;
+constexpr int16_t kReplaceMode = 2;
+int16_t g_selection_mode = kReplaceMode;
+}  // namespace selection_commands_detail
+
+int16_t get_selection_mode() {
+  return selection_commands_detail::g_selection_mode;
+}
+
+void set_selection_mode(int16_t mode) {
+  selection_commands_detail::g_selection_mode = mode;
+  set_data_source_value(selection_commands_detail::kSourceSelectionMode, mode, true);
+}
+
 namespace {
 
 void write_rect_selection_record(const QDRect& rect, int16_t style) {
@@ -485,6 +509,7 @@ void reselect_whole_picture(canvas* c) {
 
 void reset_selection_commands_for_tests() {
   saved_selections().clear();
+  selection_commands_detail::g_selection_mode = selection_commands_detail::kReplaceMode;
 }
 
 // --- Script commands ---

@@ -124,6 +124,11 @@ void reselect_whole_picture(canvas* document);
 // true at first), and its value.
 Quarn::Brushwerk::DataBinding::DataSource<bool>& get_selection_antialias_source();
 bool selection_antialias_enabled();
+// The combine setting of the rectangle, oval and lasso tools, the
+// "Selection Mode" value (293): 0 subtract, 1 add, 2 replace (the start;
+// a tool takes any other value as replace). Setting it publishes 293.
+int16_t get_selection_mode();
+void set_selection_mode(int16_t mode);
 
 void register_selection_command_scripts();
 void reset_selection_commands_for_tests();

@@ -15,9 +15,11 @@
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuLabels.h"
+#include "app/menus/PaletteControlCommands.h"
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
 #include "rip/PicDB.h"
+#include "support/data_source_log.h"
 
 namespace {
 
@@ -165,6 +167,29 @@ TEST_F(SelectMenuTest, LayerContentItemsAndLoadSelectionFollowTheLayers) {
   unlink_floater(pixels);
   delete group;
   delete pixels;
+}
+
+// The combine buttons of the selection tools set the mode the rectangle,
+// oval and lasso tools start from, and tell the palettes.
+struct ModeButton : palette_obj {
+  explicit ModeButton(int16_t n) : n(n) {}
+  bool HasShortValue() override { return true; }
+  int16_t GetShortValue() override { return n; }
+  int16_t n;
+};
+
+TEST_F(SelectMenuTest, TheSelectionModeButtonsSetTheToolsCombineMode) {
+  EXPECT_EQ(get_selection_mode(), 2);
+  bwtest::DataSourceLog log;
+  ModeButton add(1);
+  execute_command_by_name("Set Selection Mode", &add, 0, 0);
+  EXPECT_EQ(get_selection_mode(), 1);
+  ASSERT_EQ(log.of('v').size(), 1u);
+  EXPECT_EQ(log.of('v')[0], (bwtest::DataSourceLog::Call{'v', 293, 1, true}));
+  // Without a value (a plain button) nothing changes.
+  palette_obj none;
+  execute_command_by_name("Set Selection Mode", &none, 0, 0);
+  EXPECT_EQ(get_selection_mode(), 1);
 }
 
 }  // namespace

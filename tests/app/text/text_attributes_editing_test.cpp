@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/undo/UndoStack.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -118,6 +119,16 @@ TEST_F(TextEditing, CutCopyPasteClearAndSelectAll) {
   undo_command(false);
   EXPECT_EQ(Text(), "");
   EXPECT_FALSE(a_->Clear());  // nothing selected
+}
+
+TEST_F(TextEditing, TheKindsSelectAllSelectsTheWholeText) {
+  Type("hello");
+  a_->SetSelection(2, 2);
+  ASSERT_TRUE(text_kind().select_all_text(layer_));
+  uint32_t start = 9, end = 9;
+  a_->GetSelection(&start, &end);
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 5u);
 }
 
 TEST_F(TextEditing, ArrowsMoveOrCollapse) {

@@ -10,6 +10,7 @@
 #include "app/document/model/ViewCoordinates.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolShapeSeams.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kShift = kModifierShift, kOpt = kModifierOption;
 
 struct LassoLog {
   std::vector<std::string> calls;
-  int32_t mode = 2;
   // Where the recording loop lets go (view pixels); none: where it began.
   std::vector<DocEventPosition> releases;
 };
@@ -66,7 +66,6 @@ class LassoToolsTest : public tooltest::ToolFixture {
     o.abandon_freehand_outline = [] { lasso_log().calls.push_back("abandon"); };
     bw::seams::install(o);
     ToolSelectionServices s;
-    s.selection_mode = [] { return int16_t(lasso_log().mode); };
     s.track_selection_click = [](const DocEventContext*) {
       lasso_log().calls.push_back("selection click");
       return true;
@@ -128,7 +127,7 @@ TEST_F(LassoToolsTest, ClickClassificationPicksTheOperation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     Calls().clear();
-    lasso_log().mode = c.mode;
+    set_selection_mode(int16_t(c.mode));
     RectSelection(document_, c.inside);
     tools::CLassoTool lasso;
     lasso.AdjustCursor(At(10, 10, c.mods));

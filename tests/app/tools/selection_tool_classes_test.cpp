@@ -18,6 +18,7 @@
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/MagicWand.h"
+#include "app/document/selection/SelectionCommands.h"
 #include "app/document/view/ViewOverlays.h"
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
@@ -39,7 +40,6 @@ constexpr uint32_t kCmd = kModifierCommand, kShift = kModifierShift, kOpt = kMod
 
 struct SelLog {
   std::vector<std::string> calls;
-  int16_t setting = 2;
   std::vector<DocEventPosition> track;
   size_t track_at = 0;
   std::vector<bool> samples;  // from the clone source
@@ -66,9 +66,6 @@ class SelectionToolClassesTest : public tooltest::ToolFixture {
   void SetUp() override {
     ToolFixture::SetUp();
     sel_log() = SelLog{};
-    ToolSelectionServices s;
-    s.selection_mode = [] { return sel_log().setting; };
-    bw::seams::install(s);
     // The marquee drags are the selection's own: what they record tells
     // which combine mode they were given.
     install_seam_member(
@@ -168,7 +165,7 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "setting " << c.setting << " mods " << c.mods);
     sel_log().calls.clear();
-    sel_log().setting = c.setting;
+    set_selection_mode(c.setting);
     RectSelection(document_, c.inside);
     CSelRectTool rect;
     if (c.call != nullptr && std::string(c.call).rfind("rect", 0) == 0) DragTo(40, 40);
@@ -189,7 +186,7 @@ TEST_F(SelectionToolClassesTest, RectangleAndOvalPickTheirOperationFromTheModifi
     EXPECT_EQ(LastCursor(), c.cursor);
   }
   sel_log().calls.clear();
-  sel_log().setting = 2;
+  set_selection_mode(2);
   RectSelection(document_, false);
   CSelOvalTool oval;
   DragTo(40, 40);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -12,13 +14,16 @@
 #include "app/document/commands/DynamicLayerConfirm.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/seams/PluginHostSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/tree_fixture.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/ViewOverlays.h"
+#include "app/services/DialogFields.h"
 #include "app/services/MessageBoxes.h"
 #include "app/tools/ToolChoice.h"
 #include "app/tools/TransformDialogs.h"
@@ -430,6 +435,56 @@ void NoteInvalidated(EditArea* area, const QDRect*, bool) {
   g_invalidated.push_back(area);
 }
 
+struct Redraw {
+  bool whole;
+  QDRect rect;
+  bool now;
+};
+std::vector<Redraw> g_redraws;
+void NoteRedraw(EditArea*, const QDRect* r, bool now) {
+  g_redraws.push_back({r == nullptr, r != nullptr ? *r : QDRect{}, now});
+}
+
+TEST_F(TransformToolTest, EveryStepDrawsTheOldAndTheNewMarksAtOnce) {
+  canvas* c = Shown();
+  tools::CTransformTool* t = Choose();
+  g_redraws.clear();
+  view_invalidated.connect(&NoteRedraw);
+  // The quad (0, 0) .. (100, 80) moves by the drag: the view draws the old
+  // and the new quad with the handles' margin of 4 while the mouse is
+  // down; the new quad reaches past the canvas, so the whole view is asked
+  // for as well.
+  Drag(c, 40, 30, {{45, 50}});
+  ASSERT_TRUE(t->pending());
+  const TransformQuad& q = t->quad();
+  ASSERT_GT(q.corners[2].x, 100);
+  ASSERT_GT(q.corners[2].y, 80);
+  ASSERT_FALSE(g_redraws.empty());
+  const Redraw last = g_redraws.back();
+  EXPECT_TRUE(last.now);
+  EXPECT_FALSE(last.whole);
+  EXPECT_LE(last.rect.top, -4);
+  EXPECT_LE(last.rect.left, -4);
+  EXPECT_GE(last.rect.bottom, q.corners[2].y + 4);
+  EXPECT_GE(last.rect.right, q.corners[2].x + 4);
+  EXPECT_TRUE(
+      std::any_of(g_redraws.begin(), g_redraws.end(), [](const Redraw& r) { return r.whole; }));
+  // Escape puts the quad back and the whole view is drawn again.
+  g_redraws.clear();
+  t->CancelEdit();
+  EXPECT_TRUE(
+      std::any_of(g_redraws.begin(), g_redraws.end(), [](const Redraw& r) { return r.whole; }));
+  // Resetting the reference point draws where it was and where it goes.
+  t->quad().MoveReferenceTo({30, 20, 0});
+  g_redraws.clear();
+  t->ResetReferencePoint();
+  ASSERT_FALSE(g_redraws.empty());
+  EXPECT_TRUE(g_redraws.back().now);
+  EXPECT_LE(g_redraws.back().rect.top, 20 - 4);
+  EXPECT_LE(g_redraws.back().rect.left, 30 - 4);
+  view_invalidated.disconnect(&NoteRedraw);
+}
+
 TEST_F(TransformToolTest, TheOverlayIsLaidOnceOverWhatTheWindowDrew) {
   canvas* c = Shown();
   bp::Surface surface(160, 120);
@@ -548,6 +603,103 @@ TEST_F(TransformToolTest, TheRotationDialogAppliesItsValueOnOk) {
   EXPECT_EQ(t->quad().corners[2].x, expected.corners[2].x);
   EXPECT_EQ(t->quad().corners[2].y, expected.corners[2].y);
   EXPECT_TRUE(t->pending());
+}
+
+// A live run of a dialog: keys as the runner passes them.
+std::function<bp::ModalDialogResult(bp::ModalDialog&)> g_live_run;
+bp::ModalDialogResult run_live(bp::ModalDialog& d) {
+  return g_live_run(d);
+}
+bp::DialogHitOutcome press(bp::ModalDialog& d, uint8_t code, uint8_t key_code = 0) {
+  bp::EventRecord e;
+  e.what = bp::kKeyDownEvent;
+  e.message = uintptr_t(code) | uintptr_t(key_code) << 8;
+  return bp::ApplyDialogHit(d, bp::HandleDialogKey(d, e));
+}
+void type(bp::ModalDialog& d, const std::string& text) {
+  for (char ch : text) press(d, uint8_t(ch));
+}
+bp::ModalDialogResult ended(bp::DialogHitOutcome outcome) {
+  return outcome == bp::DialogHitOutcome::kConfirmed ? bp::ModalDialogResult::kConfirmed
+                                                     : bp::ModalDialogResult::kCancelled;
+}
+constexpr uint8_t kReturn = 13, kEscape = 27, kTab = 9, kUpArrow = 30;
+
+TEST_F(TransformToolTest, TheRotationDialogPreviewsWhileTheUserTypes) {
+  Shown();
+  tools::CTransformTool* t = Choose();
+  const TransformQuad start = t->quad();
+  TransformQuad minus_90 = start;
+  RotateQuad(&minus_90, -std::numbers::pi / 2);
+  bp::SetModalDialogRunner(&run_live);
+  g_live_run = [&](bp::ModalDialog& d) {
+    type(d, "270");
+    EXPECT_TRUE(t->pending());
+    EXPECT_TRUE(CornersAre(t->quad(), {{minus_90.corners[0].x, minus_90.corners[0].y},
+                                       {minus_90.corners[1].x, minus_90.corners[1].y},
+                                       {minus_90.corners[2].x, minus_90.corners[2].y},
+                                       {minus_90.corners[3].x, minus_90.corners[3].y}}));
+    // The up arrow steps the field by 0.1, and that is previewed too.
+    press(d, kUpArrow, ::kUpArrowKeyCode);
+    EXPECT_EQ(d.Find(3)->text, "270.1");
+    TransformQuad stepped = start;
+    RotateQuad(&stepped, (270.1 - 360) * std::numbers::pi / 180);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(t->quad().corners[k].x, stepped.corners[k].x) << k;
+      EXPECT_EQ(t->quad().corners[k].y, stepped.corners[k].y) << k;
+    }
+    return ended(press(d, kEscape));
+  };
+  run_rotate_dialog();
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(t->quad().corners[k].x, start.corners[k].x) << k;
+    EXPECT_EQ(t->quad().corners[k].y, start.corners[k].y) << k;
+  }
+  bp::SetModalDialogRunner(nullptr);
+}
+
+TEST_F(TransformToolTest, TheScaleDialogPreviewsWhileTheUserTypesAndHoldsOkBackOnBadValues) {
+  Shown();
+  tools::CTransformTool* t = Choose();
+  const TransformQuad start = t->quad();
+  const QuadPoint r = start.reference;
+  auto scaled_by = [&](double h, double v) {
+    for (int k = 0; k < 4; ++k)
+      if (t->quad().corners[k].x != r.x + (start.corners[k].x - r.x) * h ||
+          t->quad().corners[k].y != r.y + (start.corners[k].y - r.y) * v)
+        return false;
+    return true;
+  };
+  bp::SetModalDialogRunner(&run_live);
+  g_live_run = [&](bp::ModalDialog& d) {
+    type(d, "50");
+    EXPECT_EQ(d.Find(4)->text, "50.0");
+    EXPECT_TRUE(scaled_by(0.5, 0.5));
+    // Keep proportions off: the vertical field alone.
+    d.Find(5)->checked = false;
+    bp::ApplyDialogHit(d, 5);
+    press(d, kTab);
+    type(d, "200");
+    EXPECT_EQ(d.Find(3)->text, "50");
+    EXPECT_TRUE(scaled_by(0.5, 2));
+    // Not a percentage: no preview, and Return does not close.
+    type(d, "0");
+    EXPECT_FALSE(d.Find(1)->enabled);
+    EXPECT_TRUE(scaled_by(0.5, 2));
+    EXPECT_EQ(press(d, kReturn), bp::DialogHitOutcome::kContinue);
+    return ended(press(d, kEscape));
+  };
+  run_scale_dialog();
+  EXPECT_TRUE(scaled_by(1, 1)) << "cancel restores the quad";
+
+  g_live_run = [&](bp::ModalDialog& d) {
+    type(d, "25");
+    return ended(press(d, kReturn));
+  };
+  run_scale_dialog();
+  EXPECT_TRUE(scaled_by(0.25, 0.25));
+  EXPECT_TRUE(t->pending());
+  bp::SetModalDialogRunner(nullptr);
 }
 
 // What a commit records: every field with its kind.
@@ -734,20 +886,116 @@ TEST_F(TransformToolTest, AShapeTargetIsConvertedOnlyWhenTheUserAgrees) {
   EXPECT_TRUE(t->cycle_open()) << "the converted layer is the target";
   tools::reset_tool_manager_for_tests();
 
-  // Locked layers and those whose conversion this build lacks are not asked.
-  for (int16_t other : {int16_t(kFloaterText), int16_t(kFloaterPlugin)}) {
-    layer* l = doctest::add_layer(c, "other");
-    l->kind = other;
-    c->current_floater = l;
-    t = Choose();
-    EXPECT_FALSE(t->cycle_open()) << other;
-    tools::reset_tool_manager_for_tests();
-    l->kind = kFloaterPixel;
-  }
+  // A plug-in layer is asked only while a plug-in host can commit it.
+  layer* l = new_layer_for_rect(c, QDRect{10, 10, 30, 40}, 0x00FFFFFFu);
+  ASSERT_NE(l, nullptr);
+  l->bounds = QDRect{10, 10, 30, 40};
+  append_child(c, l);
+  l->kind = kFloaterPlugin;
+  c->current_floater = l;
+  t = Choose();
+  EXPECT_FALSE(t->cycle_open());
+  tools::reset_tool_manager_for_tests();
   EXPECT_EQ(g_dialog_texts.size(), 2u);
+  // With a host, committing it gives the pixels to transform.
+  install_seam_member(&DocumentPluginHostServices::commit_dynamic_layers, [](cruiser*) {
+    get_current_picture()->current_floater->kind = kFloaterPixel;
+  });
+  t = Choose();
+  EXPECT_EQ(g_dialog_texts.size(), 3u);
+  EXPECT_TRUE(t->cycle_open());
+  EXPECT_EQ(l->kind, kFloaterPixel);
+  tools::reset_tool_manager_for_tests();
   c->current_floater = nullptr;
   bp::SetModalDialogRunner(nullptr);
   release_cruiser(s);
+  reset_floater_kinds_for_tests();
+  reset_dynamic_layer_confirm_for_tests();
+}
+
+// Converted as the shapes and the text convert a layer with two parts (a
+// fill and a stroke, a text and its shadow): a group of two pixel layers
+// in its place, named like it, selected and current, undoably.
+void convert_into_two_layer_group(cruiser* floater) {
+  canvas* c = get_current_picture();
+  cruiser_group* group = new_layer_group();
+  group->name = floater->name;
+  for (uint32_t colour : {0x00FF0000u, 0x000000FFu}) {
+    layer* part = new_layer_for_rect(c, floater->bounds, colour);
+    part->bounds = floater->bounds;
+    append_child(group, part);
+  }
+  ListLinks* before = floater->link.previous;
+  const bool kept_for_undo = new_undo_queue_record_for_layers(floater, c);
+  if (!kept_for_undo) unlink_floater(floater);
+  list_insert_after(before, &group->link);
+  new_undo_change_record_for_layers(group, c);
+  update_group_bounds(group);
+  group->selected = 1;
+  SetCurrentFloater(c, group);
+}
+class TwoPartShapeKind : public ShapeKind {
+ public:
+  bool convert_to_pixels(cruiser* floater) override {
+    convert_into_two_layer_group(floater);
+    return true;
+  }
+};
+class TwoPartTextKind : public TextKind {
+ public:
+  bool convert_to_pixels(cruiser* floater) override {
+    convert_into_two_layer_group(floater);
+    return true;
+  }
+};
+
+TEST_F(TransformToolTest, ALayerConvertedIntoTwoPartsIsTransformedAsOneLayer) {
+  register_shape_kind(std::make_unique<TwoPartShapeKind>());
+  register_text_kind(std::make_unique<TwoPartTextKind>());
+  bp::SetModalDialogRunner(&answer_dialog);
+  g_dialog_answer = bp::ModalDialogResult::kConfirmed;
+  for (int16_t kind : {int16_t(kFloaterShape), int16_t(kFloaterText)}) {
+    SCOPED_TRACE(kind);
+    g_dialog_texts.clear();
+    canvas* c = Shown();
+    cruiser* original = nullptr;
+    if (kind == kFloaterShape) {
+      shape* s = doctest::add_shape(c, "Star", true);
+      s->point_count = 4;
+      s->flags |= kFloaterShapeFilled | kFloaterShapeStroked;
+      s->stroke_width = 2;
+      original = s;
+    } else {
+      original = doctest::add_text(c, "Star", true);
+    }
+    original->bounds = QDRect{10, 10, 30, 40};
+    c->current_floater = original;
+    const int entries = UndoEntries(c);
+
+    tools::CTransformTool* t = Choose();
+    EXPECT_EQ(g_dialog_texts, (std::vector<std::string>{"155 \"Star\""}));
+    ASSERT_TRUE(t->cycle_open()) << "the tool transforms the result";
+    // The converted layer, and the tool's preview layer above it.
+    ASSERT_EQ(Children(c), 2);
+    cruiser* result = first_child(c);
+    EXPECT_EQ(next_floater(result, &c->children), t->render_state().preview_layer);
+    EXPECT_EQ(result->kind, kFloaterPixel);
+    EXPECT_EQ(c->current_floater, result);
+    EXPECT_EQ(result->name.UTF8String(), "Star");
+
+    // Left without a change: the conversion is one undo step, and undoing
+    // it brings the layer back.
+    tools::choose_tool(tools::kFloaterAdjusterTool);
+    EXPECT_EQ(UndoEntries(c), entries + 1);
+    undo_command(false);
+    ASSERT_EQ(Children(c), 1);
+    EXPECT_EQ(first_child(c), original);
+    tools::reset_tool_manager_for_tests();
+    unlink_floater(original);
+    c->current_floater = nullptr;
+    release_cruiser(original);
+  }
+  bp::SetModalDialogRunner(nullptr);
   reset_floater_kinds_for_tests();
   reset_dynamic_layer_confirm_for_tests();
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/document/commands/LayerScripts.h"
+#include "app/document/model/FloaterKinds.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ScriptCommands.h"
@@ -513,6 +515,42 @@ TEST_F(SelectionCommandsTest, SelectAllTakesTheShapePointsWithThePointTools) {
   current_tool_for_test() = 16;
   select_all_layers_or_points();
   EXPECT_EQ(a->selected, 1);
+}
+
+// A text kind whose editor notes Select All.
+struct EditedTextKind : TextKind {
+  bool select_all_text(text_cruiser* text) override {
+    selected_all.push_back(text);
+    return true;
+  }
+  std::vector<text_cruiser*> selected_all;
+};
+
+TEST_F(SelectionCommandsTest, SelectAllSelectsTheTextTheTextToolEdits) {
+  auto owned = std::make_unique<EditedTextKind>();
+  EditedTextKind* kind = owned.get();
+  register_text_kind(std::move(owned));
+  install_seam_member(&DocumentToolServices::current_tool,
+                      []() -> void* { return &current_tool_for_test(); });
+  install_seam_member(&DocumentToolServices::tool_id,
+                      [](void* t) { return *static_cast<int16_t*>(t); });
+  text_cruiser* text = doctest::add_text(c, "words", true);
+  c->current_floater = text;
+  current_tool_for_test() = 15;
+  select_all(false);
+  EXPECT_EQ(kind->selected_all, (std::vector<text_cruiser*>{text}));
+  EXPECT_EQ(c->selection_active, 0) << "the picture's selection is left alone";
+  EXPECT_TRUE(recorded().empty());
+  // With another tool, or the layer not selected, the whole picture.
+  for (int16_t tool : {int16_t(15), int16_t(1)}) {
+    text->selected = tool == 15 ? 0 : 1;
+    current_tool_for_test() = tool;
+    select_all(false);
+    EXPECT_EQ(kind->selected_all.size(), 1u) << tool;
+    EXPECT_EQ(c->rect_selection, 1) << tool;
+  }
+  c->current_floater = nullptr;
+  reset_floater_kinds_for_tests();
 }
 
 TEST_F(SelectionCommandsTest, AnOvalPressInsideTheSelectionMovesItsContents) {
