@@ -304,6 +304,20 @@ void build_panelled_palettes() {
   if (colour_sections_swapped()) swap_small_colors_section(true);
 }
 
+std::vector<legacy_palette*> make_missing_panelled_palettes() {
+  std::vector<legacy_palette*> made;
+  const std::vector<uint8_t>& l = layout_state().kept;
+  if (l.empty()) return made;
+  const int16_t count = layout_i16(l, layout_header::kCount);
+  for (int16_t i = 0; i < count; ++i) {
+    const size_t at = record_at(size_t(i));
+    if (layout_i16(l, at + layout_record::kHasPanels) == 0) continue;
+    if (get_palette_record(layout_i16(l, at + layout_record::kId)) != nullptr) continue;
+    if (legacy_palette* p = make_panelled_palette(l, at)) made.push_back(p);
+  }
+  return made;
+}
+
 bool read_default_palette_layout() {
   return read_default_palette_layout_from(layouts_primary_file());
 }

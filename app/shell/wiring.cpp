@@ -184,6 +184,7 @@ void reset_shell_for_tests() {
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_legacy_palettes_for_tests();
+  reset_palette_visibility_for_tests();
   reset_palette_layouts_for_tests();
   reset_tooltips_for_tests();
   reset_layout_menu_for_tests();
