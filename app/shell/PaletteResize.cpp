@@ -141,11 +141,13 @@ void grow_palette_window(legacy_palette* p, int32_t height_delta, int32_t width_
   compiled_palette_state* panel =
       has_panels(p) && p->content != nullptr ? p->content->current_state : nullptr;
   if (panel != nullptr) {
-    // A palette showing a panel takes the panel's size.
-    panel->record.field_104 = int16_t(panel->record.field_104 + width_delta);
-    panel->record.field_108 = int16_t(panel->record.field_108 + height_delta);
+    // A palette showing a panel has the panel's size; the panel takes the
+    // window's size as it stands plus the change, so that a panel whose
+    // stored size differs from what is shown does not jump.
     if (p->window == nullptr) return;
     bp::RegionRect& b = p->window->bounds;
+    panel->record.field_104 = int16_t(width_of(b) + width_delta);
+    panel->record.field_108 = int16_t(height_of(b) + height_delta);
     b.right = b.left + panel->record.field_104;
     b.bottom = b.top + panel->record.field_108;
     bp::InvalWindowRegion(p->window, bp::Region(b));

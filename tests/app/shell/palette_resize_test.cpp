@@ -140,6 +140,22 @@ TEST_F(PaletteResize, TheOnlySectionSetsTheLimitsAndGrows) {
   EXPECT_EQ(resizing_section(p), nullptr);
 }
 
+// A palette showing a panel grows the panel with its window.
+TEST_F(PaletteResize, APanelGrowsWithItsWindow) {
+  legacy_palette* p = make(6, kPaletteHasGrowBox | kPaletteHasPanels, 200, 100);
+  p->content = std::make_unique<compiled_palette>();
+  auto panel = std::make_unique<compiled_palette_state>();
+  panel->record.field_104 = 80;  // stored smaller than shown
+  panel->record.field_108 = 60;
+  p->content->current_state = panel.get();
+  p->content->states.push_back(std::move(panel));
+  drag(p, {{30, 20}});
+  EXPECT_EQ(width(p), 230);
+  EXPECT_EQ(height(p), 100);  // no higher than it is, with panels
+  EXPECT_EQ(p->content->current_state->record.field_104, 230);
+  EXPECT_EQ(p->content->current_state->record.field_108, 100);
+}
+
 // Without a section the palette's objects set the smallest size.
 TEST_F(PaletteResize, ObjectsSetTheSmallestSize) {
   legacy_palette* p = make(6, kPaletteHasGrowBox, 200, 100);
