@@ -296,7 +296,11 @@ bool legacy_palettes() {
 // The auto-painting settings and the "current-brush" notification come with
 // the auto-painting; the palettes are hidden here already.
 bool hide_palettes_at_start() {
-  if (IsFeatureEnabled("HideLegacyPalettes")) hide_floating_palettes(true);
+  // The switch is the older palettes': under the simplified interface there
+  // are none, and hiding the framework's palettes at every start would
+  // leave the user with no palette shown and the menu saying otherwise.
+  if (IsFeatureEnabled("HideLegacyPalettes") && !IsFeatureEnabled("Scriblo-UI"))
+    hide_floating_palettes(true);
   return true;
 }
 

@@ -298,7 +298,9 @@ TEST_F(Palettes, TheLaunchEntryPointShowsOnePaletteAndBringsItForward) {
 // shown instead; the older palettes and their arrangement are left alone.
 TEST_F(Palettes, TheSimplifiedInterfaceHidesAndShowsTheFrameworkPalettes) {
   namespace views = Quarn::Brushwerk::Views;
-  bwtest::UseFeatureRule([](const char* key) { return std::string(key) == "Scriblo-UI"; });
+  bwtest::UseFeatureRule([](const char* key) {
+    return std::string(key) == "Scriblo-UI" || std::string(key) == "HideLegacyPalettes";
+  });
   legacy_palette* old = palette(6, 100, 100);
   views::HideFrameworkPalette(126);
   ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|Hide_Palettes"));
@@ -319,6 +321,10 @@ TEST_F(Palettes, TheSimplifiedInterfaceHidesAndShowsTheFrameworkPalettes) {
   suspend_resume(true);
   EXPECT_TRUE(views::IsFrameworkPaletteVisible(131));
   EXPECT_FALSE(views::IsFrameworkPaletteVisible(126));
+  // The start's hiding of the older palettes leaves the framework's alone.
+  for (const StartupPhaseRow& row : startup_phase_rows())
+    if (row.number == 55 && row.phase != nullptr) row.phase->run();
+  EXPECT_TRUE(views::IsFrameworkPaletteVisible(131));
   // The default arrangement does not move the older palettes.
   const pf::RegionRect before = structure(old);
   show_legacy_palettes(0, nullptr);
