@@ -453,6 +453,8 @@ legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content) 
     o->shown = p->saved_visible;
     o->open = p->saved_open;
   }
+  // The window shows what its object says.
+  if (p->saved_visible) set_palette_record_visible(p, true, false, false);
   if (fixed_role) refresh_palette_condition(id);
   if (id == kPropertyBarPaletteId) Quarn::Brushwerk::Tools::choose_tool(kBrushToolId);
   redraw_legacy_window(p, true);

@@ -77,8 +77,9 @@ legacy_palette* compiled_palette_of(const window_object* object);
 // The window of a compiled palette: placed at the main display's top left
 // below the menu bar with the palette's size, its objects attached, its
 // window object's `shown` and `open` from the state saved in the kept
-// layout (palette 4 starts collapsed and hidden), the toolbox and the bars
-// collapsed as saved, and the window sized to the palette's current size.
+// layout (palette 4 starts collapsed and hidden; the window shown when it
+// was saved shown), the toolbox and the bars collapsed as saved, and the
+// window sized to the palette's current size.
 // Null when the table holds the id already.
 legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content);
 

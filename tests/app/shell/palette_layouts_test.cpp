@@ -310,6 +310,7 @@ TEST_F(PaletteLayouts, LoadedPalettesTakeTheKeptState) {
   const window_object* o = get_window_object(toolbox->window);
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(o->shown && o->open);
+  EXPECT_TRUE(pf::IsWindowVisible(toolbox->window));
   EXPECT_TRUE(Quarn::Brushwerk::Menus::menu_flags().palettes_hidden);
   EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id,
             Quarn::Brushwerk::Tools::kBrushTool);
