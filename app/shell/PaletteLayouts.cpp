@@ -304,6 +304,29 @@ void build_panelled_palettes() {
   if (colour_sections_swapped()) swap_small_colors_section(true);
 }
 
+void show_palettes_from_layout() {
+  for (legacy_palette* p : legacy_palette_list()) relayout_palette_window(p, true);
+  const std::vector<uint8_t>& l = layout_state().kept;
+  if (l.empty()) return;
+  const int16_t count = layout_i16(l, layout_header::kCount);
+  for (int16_t i = 0; i < count; ++i) {
+    const size_t at = record_at(size_t(i));
+    if (layout_i16(l, at + layout_record::kHasPanels) == 0) continue;
+    for (size_t e = 0; e < kLayoutPanelEntries; ++e) {
+      const size_t eb = at + layout_record::kPanelTable + e * kLayoutPanelEntrySize;
+      int32_t object_id = 0;
+      std::memcpy(&object_id, l.data() + eb, sizeof object_id);
+      if (object_id == 0) break;
+      score_card_object* card = get_palette_object_by_id(object_id);
+      if (card == nullptr || l[eb + 5] == 0 || !card->hidden) continue;
+      card->hidden = false;
+      legacy_palette* window = get_palette_record(card->window_id);
+      relayout_palette_window(window, true);
+      if (window != nullptr) update_palette_menu_check(window->id);
+    }
+  }
+}
+
 std::vector<legacy_palette*> make_missing_panelled_palettes() {
   std::vector<legacy_palette*> made;
   const std::vector<uint8_t>& l = layout_state().kept;

@@ -144,6 +144,11 @@ inline constexpr int32_t kDrawerScrollBarWidth = 15;
 // colour sections are swapped to match. Nothing without a kept layout.
 void build_panelled_palettes();
 
+// Before the default arrangement: every palette's sections are laid out
+// again, and each card that a palette with panels of the kept layout
+// stores as shown is shown.
+void show_palettes_from_layout();
+
 // The palettes with panels of the kept layout that the table does not hold
 // yet, made from their panel tables (those whose cards can be made).
 std::vector<legacy_palette*> make_missing_panelled_palettes();

@@ -11,6 +11,7 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteLayoutMenu.h"
+#include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/WindowList.h"
 #include "app/views/FrameworkPaletteStates.h"
@@ -216,6 +217,7 @@ void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
     apply_named_palette_layout_in(GetContentsManager().GetPrimaryResourceFile().GetRefNum(), n);
     return;
   }
+  show_palettes_from_layout();
   const pf::RegionRect area = given != nullptr ? *given : main_display_rect();
   legacy_palette* bar = get_palette_record(kPropertyBarPaletteId);
   if (bar != nullptr && bar->window != nullptr) {

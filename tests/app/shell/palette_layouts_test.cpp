@@ -264,6 +264,24 @@ TEST_F(PaletteLayouts, KeptLayoutBuildsItsDrawers) {
 
 // The toolbox comes back as it was saved: collapsed, shown and open from its
 // record, and the kept hidden flag; the brush is the tool.
+// The default arrangement first shows the cards the kept layout stores as
+// shown, and the drawer takes their height.
+TEST_F(PaletteLayouts, TheDefaultArrangementShowsTheKeptCards) {
+  drawer_layout();
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  ASSERT_TRUE(read_default_palette_layout_from(file));
+  score_card_object* closed = get_palette_object_by_id(7);
+  ASSERT_NE(closed, nullptr);
+  closed->hidden = true;
+  legacy_palette* drawer = get_palette_record(50);
+  relayout_palette_window(drawer, true);
+  EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 60);
+  show_legacy_palettes(0, nullptr);
+  EXPECT_FALSE(closed->hidden);
+  EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 60 + 17);
+}
+
 // A drawer whose cards came after the palettes were loaded is made when the
 // palettes are shown, the drawer's width, and shown as it was saved.
 TEST_F(PaletteLayouts, ShowingPalettesMakesADrawerWhoseCardsCameLater) {
