@@ -538,6 +538,21 @@ void relayout_compiled_palettes() {
   }
 }
 
+void forget_compiled_palette_window(legacy_palette* palette) {
+  if (palette == nullptr) return;
+  CompiledPalettes& c = compiled();
+  if (c.active_field != nullptr && c.active_field->palette() == palette) c.active_field = nullptr;
+  for (auto it = c.objects.begin(); it != c.objects.end();) {
+    window_object* o = it->get();
+    if (o->palette != palette) {
+      ++it;
+      continue;
+    }
+    o->detach(o);
+    it = c.objects.erase(it);
+  }
+}
+
 void note_brush_click_busy(bool busy) {
   compiled().brush_busy = busy;
 }

@@ -131,6 +131,11 @@ void commit_active_edit_field();
 // once; connected to palette_object_draw_now from the shell's wiring.
 void draw_palette_rect_now(legacy_palette* palette, QDRect rect);
 
+// A palette's window is about to go: its window object leaves the window
+// list and is dropped (and its text field, when active, is no longer).
+// Connected to palette_record_disposing from the shell's wiring.
+void forget_compiled_palette_window(legacy_palette* palette);
+
 // Tests: no margins; the window objects of the compiled palettes go with the
 // palette table (reset_palettes_for_tests).
 void reset_legacy_palettes_for_tests();

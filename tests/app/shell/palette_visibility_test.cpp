@@ -294,6 +294,24 @@ TEST_F(Palettes, TheLaunchEntryPointShowsOnePaletteAndBringsItForward) {
   EXPECT_EQ(menus::run_named_entry_point("show_legacy_palette", {99}), 0);
 }
 
+// A palette that goes takes its window object out of the window list, so
+// hiding, showing and snapping never reach its window again.
+TEST_F(Palettes, APaletteThatGoesLeavesTheWindowList) {
+  legacy_palette* a = palette(6, 100, 100);
+  legacy_palette* b = palette(7, 300, 100);
+  remove_legacy_palette(6);
+  hide_palettes();
+  show_palettes();
+  EXPECT_TRUE(visible(b));
+  pf::RegionRect r{120, 100, 220, 200};
+  snap_to_edges(r, b->window);
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next) EXPECT_NE(o->palette, a);
+  dispose_legacy_palettes();
+  hide_palettes();
+  EXPECT_EQ(window_list()->next, window_list());
+}
+
 // Under the simplified interface the framework's palettes are hidden and
 // shown instead; the older palettes and their arrangement are left alone.
 TEST_F(Palettes, TheSimplifiedInterfaceHidesAndShowsTheFrameworkPalettes) {
