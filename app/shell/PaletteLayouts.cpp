@@ -387,8 +387,11 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
   for (int16_t i = 0; i < count; ++i) {
     const size_t at = record_at(size_t(i));
     legacy_palette* p = get_palette_record(layout_i16(l, at + layout_record::kId));
-    if (p == nullptr && layout_i16(l, at + layout_record::kHasPanels) != 0)
+    const bool panels = layout_i16(l, at + layout_record::kHasPanels) != 0;
+    if (p == nullptr && panels)
       p = make_panelled_palette(l, at);
+    else if (p != nullptr && panels)
+      fill_drawer_palette(p, panel_table_cards(l, at));
     if (p == nullptr || p->window == nullptr) continue;
     bp::RegionRect r = get_rect(l, at + layout_record::kBounds);
     align_rect_to_display_edges(uint16_t(layout_i16(l, at + layout_record::kEdgeFlags)), r);
@@ -411,6 +414,21 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
     GeneralPreferences& prefs = general_preferences();
     const auto others = uint8_t(prefs.u8(gp::kOptions) & ~kColourSectionBits);
     prefs.set_u8(gp::kOptions, uint8_t(others | (want_swapped ? kColoursSwapped : 0)));
+  }
+  // The palettes from 6 on lay their cards out again; a drawer the layout
+  // left without cards goes rather than stay an empty window.
+  for (int16_t id = kFirstColumnPaletteId; id < legacy_palette_table_size(); ++id) {
+    legacy_palette* p = get_palette_record(id);
+    if (p == nullptr || p->window == nullptr) continue;
+    window_object* object = palette_window_object(p);
+    const bool open = object != nullptr && object->open;
+    if (relayout_palette_window(p, false)) {
+      bp::InvalWindowRegion(p->window, bp::Region(p->window->bounds));
+      update_palette_menu_check(id);
+      if (object != nullptr) object->open = open;
+    } else if (p->content != nullptr && p->content->objects.empty() && p->content->states.empty()) {
+      remove_legacy_palette(id);
+    }
   }
   layout_legacy_palettes();
   Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = l[layout_header::kPalettesHidden] != 0;

@@ -248,6 +248,27 @@ TEST_F(PaletteLayouts, AppliedLayoutMakesAMissingDrawer) {
   expect_drawer_rebuilt();
 }
 
+// Applying a layout puts the cards back in the drawers it names; a drawer
+// left without cards goes.
+TEST_F(PaletteLayouts, AppliedLayoutRestoresTheCardsAndDropsAnEmptyDrawer) {
+  const std::vector<uint8_t> l = drawer_layout();
+  legacy_palette* other = new_compiled_palette(51, pf::RegionRect{400, 100, 602, 200}, false);
+  card_description one;
+  one.source_id = 4;
+  one.card_id = 1;
+  one.open = one.shown = true;
+  card_description seven = one;
+  seven.card_id = 7;
+  ASSERT_EQ(fill_drawer_palette(other, {one, seven}), 2);
+  ASSERT_EQ(get_palette_object_by_id(1)->palette(), other);
+  ASSERT_TRUE(apply_palette_layout(l));
+  expect_drawer_rebuilt();
+  EXPECT_EQ(get_palette_record(51), nullptr);
+  // Hiding and showing after the drawer went reaches no window of it.
+  hide_palettes();
+  show_palettes();
+}
+
 TEST_F(PaletteLayouts, KeptLayoutBuildsItsDrawers) {
   drawer_layout();
   ASSERT_TRUE(
