@@ -215,6 +215,7 @@ void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
   if (simplified_interface()) return;
   if (n > 0) {
     apply_named_palette_layout_in(GetContentsManager().GetPrimaryResourceFile().GetRefNum(), n);
+    update_all_palette_menu_checks();
     return;
   }
   show_palettes_from_layout();
