@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
 #include "app/shell/wiring.h"
@@ -89,6 +90,30 @@ TEST(LegacyDrawingHelpers, APaletteWindowDrawsItsFrameOnlyWhenTheUpdateReachesIt
   ASSERT_TRUE(draw_legacy_window(p, {100, 100, 150, 150}));
   EXPECT_EQ(p->surface->pixel(5, 0), 0xFF123456u);
   EXPECT_EQ(p->surface->pixel(5, frame + 5) & 0xFFFFFF, kPaletteContentColour & 0xFFFFFF);
+}
+
+// When the welcome screen is to come up, the start draws every palette
+// before it; otherwise the palettes wait for their updates.
+TEST(LegacyDrawingHelpers, TheStartDrawsThePalettesForTheWelcomeScreen) {
+  wire_application();
+  measure_window_frames();
+  legacy_palette* p = new_compiled_palette(6, {100, 100, 200, 150}, false);
+  ASSERT_NE(p, nullptr);
+  set_palette_record_visible(p, true, true, false);
+  auto run_phase_53 = [] {
+    for (const StartupPhaseRow& row : startup_phase_rows())
+      if (row.number == 53) {
+        ASSERT_NE(row.phase, nullptr);
+        EXPECT_TRUE(row.phase->run());
+      }
+  };
+  general_preferences().set_u8(696, 0);
+  run_phase_53();
+  EXPECT_EQ(p->surface, nullptr);
+  general_preferences().set_u8(696, 1);
+  run_phase_53();
+  EXPECT_NE(p->surface, nullptr);
+  dispose_legacy_palettes();
 }
 
 // The palette's objects draw into the update, then those of its shown
