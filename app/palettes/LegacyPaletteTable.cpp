@@ -36,6 +36,7 @@ void remove_legacy_palette(int16_t id) {
   if (id <= 0 || static_cast<size_t>(id) >= t.by_id.size() || t.by_id[size_t(id)] == nullptr)
     return;
   legacy_palette* record = t.by_id[size_t(id)].get();
+  palette_record_disposing(record);
   if (record->window != nullptr) pf::DisposeWindow(record->window);
   t.in_order.erase(std::remove(t.in_order.begin(), t.in_order.end(), record), t.in_order.end());
   t.by_id[size_t(id)].reset();
@@ -85,6 +86,7 @@ void update_all_palette_menu_checks() {
 void dispose_legacy_palettes() {
   PaletteTable& t = table();
   for (legacy_palette* p : t.in_order) {
+    palette_record_disposing(p);
     if (p->window != nullptr) pf::DisposeWindow(p->window);
   }
   t.in_order.clear();

@@ -86,5 +86,10 @@ void update_all_palette_menu_checks();
 // shell's; it listens.
 inline bw::signals::Signal<legacy_palette*, bool> palette_record_shown{"palette_record_shown"};
 
+// Announced by remove_legacy_palette and dispose_legacy_palettes for each
+// record whose window is about to be disposed: whatever hangs on the
+// window (the shell's window objects) lets go of it first.
+inline bw::signals::Signal<legacy_palette*> palette_record_disposing{"palette_record_disposing"};
+
 // Disposes every record's window and empties the table.
 void dispose_legacy_palettes();

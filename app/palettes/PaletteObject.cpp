@@ -6,8 +6,13 @@
 #include "app/menus/CommandTable.h"
 #include "app/palettes/CompiledPalette.h"
 #include "app/palettes/LegacyPaletteTable.h"
+#include "app/palettes/PaletteTextFont.h"
+#include "app/services/DataSourceBridge.h"
+#include "platform/controls.h"
 #include "platform/endian.h"
+#include "platform/modal_dialog.h"
 #include "platform/region.h"
+#include "platform/text.h"
 #include "platform/window.h"
 
 namespace pf = bw::platform;
@@ -161,6 +166,67 @@ palette_obj_base::~palette_obj_base() {
 
 // ---- push_btn_object -------------------------------------------------------
 
+namespace palette_object_drawing_detail {
+
+constexpr uint32_t kButtonFace = 0xDDDDDD;
+constexpr uint32_t kButtonPressedFace = 0x999999;
+constexpr uint32_t kButtonDisabledFace = 0xEEEEEE;
+constexpr uint32_t kButtonEdge = 0x555555;
+constexpr uint32_t kButtonDisabledEdge = 0xBBBBBB;
+constexpr uint32_t kButtonLight = 0xFFFFFF;
+constexpr uint32_t kCaption = 0x000000;
+constexpr uint32_t kDimmedCaption = 0x999999;
+
+bool meets(const QDRect& a, const QDRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A length-prefixed system-encoding text as wide characters.
+std::wstring wide_text(const uint8_t* counted, size_t capacity) {
+  const std::string bytes = counted_text(counted, capacity);
+  const pf::PlatformString unicode = pf::SystemToUnicodeLenient(bytes.data(), bytes.size());
+  std::wstring out;
+  for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1))
+    out.push_back(wchar_t(unicode.char32At(i)));
+  return out;
+}
+
+}  // namespace palette_object_drawing_detail
+
+push_btn_object::~push_btn_object() {
+  if (listening_) register_listener_by_name(false, data_source, this);
+}
+
+bool push_btn_object::draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) {
+  namespace d = palette_object_drawing_detail;
+  if (phase != kPaletteDrawPhase || target.buffer == nullptr || !d::meets(area, frame))
+    return false;
+  const pf::RegionRect r{bounds_.left - target.left, bounds_.top - target.top,
+                         bounds_.right - target.left, bounds_.bottom - target.top};
+  if (r.right - r.left < 2 || r.bottom - r.top < 2) return false;
+  pf::DialogCanvas canvas{target.buffer, r};
+  const uint32_t face = disabled  ? d::kButtonDisabledFace
+                        : pressed ? d::kButtonPressedFace
+                                  : d::kButtonFace;
+  pf::FillDialogRect(canvas, r, face);
+  if (!disabled && !pressed) {
+    // The bevel's light edges, inside the outline.
+    pf::FillDialogRect(canvas, {r.left + 1, r.top + 1, r.right - 1, r.top + 2}, d::kButtonLight);
+    pf::FillDialogRect(canvas, {r.left + 1, r.top + 1, r.left + 2, r.bottom - 1}, d::kButtonLight);
+  }
+  pf::FrameDialogRect(canvas, r, disabled ? d::kButtonDisabledEdge : d::kButtonEdge);
+  const std::wstring caption = d::wide_text(name, sizeof name);
+  int32_t width = 0, height = 0;
+  if (!caption.empty() &&
+      pf::GetThemeTextDimensions(caption, kPaletteFontSize, &width, &height) == pf::kNoErr) {
+    const int32_t left = r.left + (r.right - r.left - width) / 2;
+    const int32_t top = r.top + (r.bottom - r.top - height) / 2;
+    pf::DrawDialogText(canvas, pf::WideToUTF8(caption), left, top,
+                       disabled ? d::kDimmedCaption : d::kCaption, kPaletteFontSize);
+  }
+  return true;
+}
+
 void push_btn_object::read_record(std::span<const uint8_t> stored) {
   const uint8_t* p = stored.data();
   disabled = p[5] != 0;
@@ -171,6 +237,11 @@ void push_btn_object::read_record(std::span<const uint8_t> stored) {
   std::memcpy(help_text, p + 14, sizeof help_text);
   std::memcpy(command_, p + 78, sizeof command_);
   std::memcpy(data_source, p + 142, sizeof data_source);
+  if (data_source[0] != 0 && !listening_) {
+    register_listener_by_name(true, data_source, this);
+    listening_ = true;
+    flags_ |= kObjectListensToSource;
+  }
 }
 
 void push_btn_object::write_record(std::vector<uint8_t>& out) const {

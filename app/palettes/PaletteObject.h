@@ -25,6 +25,7 @@
 #include "platform/events.h"
 #include "platform/qd.h"
 #include "platform/signals.h"
+#include "platform/surface.h"
 
 struct legacy_palette;
 struct compiled_palette_state;
@@ -41,6 +42,19 @@ inline constexpr uint32_t kObjectPressed = 0x200000;
 inline constexpr uint32_t kObjectTakesClicks = 0x8000000;
 
 inline constexpr size_t kPaletteObjectHeaderSize = 76;
+
+// Where the objects of a palette window draw while it is updated: the
+// off-screen buffer of the update, and the window point (local) that the
+// buffer's top-left pixel shows. The window drawing asks every object in
+// list order, in phase kPaletteDrawPhase.
+struct PaletteDrawTarget {
+  bw::platform::Surface* buffer = nullptr;
+  int32_t left = 0;
+  int32_t top = 0;
+};
+inline constexpr int16_t kPaletteDrawPhase = 3;
+// A push button that listens to a data source carries this flag.
+inline constexpr uint32_t kObjectListensToSource = 0x10000;
 
 // Kind codes with a role outside their own object.
 inline constexpr int16_t kSliderKind = 8;
@@ -114,9 +128,12 @@ class palette_obj_base : public palette_object,
   // The kind's help-text field (its tooltip); empty for a kind whose record
   // is kept as read.
   virtual std::string help_field() const { return {}; }
-  // Draws the object where `area` meets it, in the transfer `mode` (the kinds
-  // draw in mode 3); the base draws nothing and answers 0.
-  virtual int32_t draw(int32_t /*word*/, const QDRect& /*area*/, int16_t /*mode*/) { return 0; }
+  // Draws the object where `area` (window coordinates) meets it into the
+  // target, in `phase` (the kinds draw in kPaletteDrawPhase); true when it
+  // drew. The base draws nothing.
+  virtual bool draw(PaletteDrawTarget& /*target*/, const QDRect& /*area*/, int16_t /*phase*/) {
+    return false;
+  }
   // Shows or hides the object's own control or window.
   virtual void set_shown(bool /*shown*/) {}
   // Computes the object's rectangles from its content.
@@ -189,10 +206,18 @@ class packed_palette_object : public palette_obj_base {
 };
 
 // Kind 12: a button that runs a command by name when a press is released
-// inside it.
+// inside it, drawn as a small bevel button with its name centred on it
+// (dimmed while disabled, darker while pressed). One read with a data
+// source's name listens to that source (the bridge enables and disables
+// it) until it goes.
 class push_btn_object : public palette_obj_base {
  public:
   static constexpr int32_t kRecordSize = 206;
+  push_btn_object() = default;
+  ~push_btn_object() override;
+  push_btn_object(const push_btn_object&) = delete;
+  push_btn_object& operator=(const push_btn_object&) = delete;
+  bool draw(PaletteDrawTarget& target, const QDRect& area, int16_t phase) override;
   int32_t record_size() const override { return kRecordSize; }
   void read_record(std::span<const uint8_t> stored) override;
   void write_record(std::vector<uint8_t>& out) const override;
@@ -211,6 +236,9 @@ class push_btn_object : public palette_obj_base {
   uint8_t help_text[64] = {};
   uint8_t command_[64] = {};
   uint8_t data_source[64] = {};
+
+ private:
+  bool listening_ = false;
 };
 
 // The object of a stored header's kind code (a push button, or one that

@@ -111,6 +111,32 @@ void score_card_object::offset(int16_t dh, int16_t dv) {
   for (const auto& child : children) child->offset(dh, dv);
 }
 
+void score_card_object::grow(int16_t dh, int16_t dv) {
+  // The card keeps its place; its body takes the palette's change of size.
+  for (QDRect* r : {&bounds_, &frame}) {
+    r->right = int16_t(r->right + dh);
+    r->bottom = int16_t(r->bottom + dv);
+  }
+  label_rect.right = int16_t(label_rect.right + dh);
+  label_rect.bottom = int16_t(label_rect.bottom + dv);
+  body_height = int16_t(std::max(0, body_height + dv));
+  for (const auto& child : children) child->grow(dh, dv);
+}
+
+void score_card_object::size_limits(int16_t* min_width, int16_t* min_height, int16_t* max_width,
+                                    int16_t* max_height) const {
+  for (const auto& child : children)
+    child->size_limits(min_width, min_height, max_width, max_height);
+}
+
+void score_card_object::constrain_size(const QDPoint& proposed, QDPoint* result) const {
+  *result = proposed;
+  for (const auto& child : children) {
+    const QDPoint so_far = *result;
+    child->constrain_size(so_far, result);
+  }
+}
+
 int16_t score_card_object::stacked_height() const {
   return int16_t(kSectionTitleHeight + (collapsed ? 0 : body_height));
 }

@@ -39,6 +39,15 @@ class score_card_object : public palette_obj_base {
   score_card_object();
   // Moves the card and its children.
   void offset(int16_t dh, int16_t dv) override;
+  // Follows the palette's change of size: the card stays where it is, its
+  // right and bottom edges and its body take the change, and so do its
+  // children.
+  void grow(int16_t dh, int16_t dv) override;
+  // A resize asks the children: each narrows the limits and adjusts the
+  // proposed size in turn.
+  void size_limits(int16_t* min_width, int16_t* min_height, int16_t* max_width,
+                   int16_t* max_height) const override;
+  void constrain_size(const QDPoint& proposed, QDPoint* result) const override;
   // The height the card takes in its window as it stands.
   int16_t stacked_height() const;
 

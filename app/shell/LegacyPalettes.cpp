@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "app/framework/ObjectFactory.h"
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
+#include "app/palettes/PaletteSections.h"
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
@@ -21,6 +23,7 @@
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
 #include "app/text/FontMenu.h"
+#include "app/tools/ToolChoice.h"
 #include "foundation/TVXResourceMap.h"
 #include "platform/display.h"
 
@@ -36,6 +39,8 @@ constexpr uint16_t kOptionModifier = 0x800;
 constexpr int16_t kHiddenAtStartPaletteId = 4;
 // Conditions 59, 60 and 61 answer for palettes 1, 2 and 3.
 constexpr int16_t kFirstPaletteCondition = 59;
+// The tool the toolbox starts with.
+constexpr int16_t kBrushToolId = 1;
 
 struct CompiledPalettes {
   std::vector<std::unique_ptr<window_object>> objects;
@@ -83,6 +88,10 @@ void offset_window(pf::WindowRef w, int32_t dh, int32_t dv) {
   w->bounds.right += dh;
   w->bounds.top += dv;
   w->bounds.bottom += dv;
+}
+
+int32_t height_of_window(pf::WindowRef w) {
+  return w->bounds.bottom - w->bounds.top;
 }
 
 void size_window(pf::WindowRef w, int32_t width, int32_t height) {
@@ -270,6 +279,25 @@ void layout_desk_margins() {
   compiled().margins = m;
 }
 
+// The state a palette was saved in, from the kept layout's record of its
+// id; nothing for an id the layout does not hold.
+void take_saved_palette_state(legacy_palette* p) {
+  PaletteLayoutRecord record{};
+  if (!default_layout_palette_record(p->id, &record)) return;
+  int16_t collapsed = 0;
+  std::memcpy(&collapsed, record.data() + layout_record::kCollapsed, sizeof collapsed);
+  p->saved_collapsed = collapsed != 0;
+  p->saved_visible = record[layout_record::kVisible] != 0;
+  p->saved_open = record[layout_record::kOpen] != 0;
+}
+
+window_object* front_document_object() {
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next)
+    if (window_has_flags(o, wk_document)) return o;
+  return nullptr;
+}
+
 }  // namespace
 
 pf::RegionRect window_structure_bounds(pf::WindowRef window) {
@@ -411,22 +439,56 @@ legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content) 
   if (!content->states.empty()) p->flags |= kPaletteHasPanels;
   p->content = std::move(content);
   attach_compiled_palette(*p->content, p);
+  take_saved_palette_state(p);
+  const bool fixed_role = id >= kToolboxPaletteId && id <= kPropertyBarPaletteId;
   if (id == kHiddenAtStartPaletteId) {
     p->saved_collapsed = true;
     p->saved_visible = false;
     p->saved_open = false;
   }
-  p->collapsed = p->saved_collapsed;
+  // The toolbox and the bars come back collapsed as they were saved; the
+  // others keep the state they were built with.
+  if (fixed_role || id == kHiddenAtStartPaletteId) p->collapsed = p->saved_collapsed;
   if (window_object* o = get_window_object(p->window)) {
     o->shown = p->saved_visible;
     o->open = p->saved_open;
   }
-  if (id >= kToolboxPaletteId && id <= kPropertyBarPaletteId) refresh_palette_condition(id);
+  // The window shows what its object says.
+  if (p->saved_visible) set_palette_record_visible(p, true, false, false);
+  if (fixed_role) refresh_palette_condition(id);
+  if (id == kPropertyBarPaletteId) Quarn::Brushwerk::Tools::choose_tool(kBrushToolId);
+  redraw_legacy_window(p, true);
   return p;
+}
+
+void redraw_legacy_window(legacy_palette* p, bool resize) {
+  if (p == nullptr || p->window == nullptr) return;
+  if (p->content != nullptr) {
+    compiled_palette& c = *p->content;
+    auto& objects = (p->flags & kPaletteHasPanels) != 0 && c.current_state != nullptr
+                        ? c.current_state->objects
+                        : c.objects;
+    for (const auto& o : objects) o->redraw(false);
+  }
+  pf::InvalWindowRegion(p->window, pf::Region(p->window->bounds));
+  if (!resize) return;
+  const bool collapsed = p->collapsed && (p->flags & kPaletteHasCollapsedSize) != 0 &&
+                         p->collapsed_width > 0 && p->collapsed_height > 0;
+  if (collapsed)
+    size_window(p->window, p->collapsed_width, p->collapsed_height);
+  else if (p->expanded_width > 0 && p->expanded_height > 0)
+    size_window(p->window, p->expanded_width, p->expanded_height);
 }
 
 bool load_compiled_palettes(ResFileRefNum file) {
   if (!feature_switch_on("CompiledInterfaces")) return true;
+  // Palettes are read from the application's own palette file only: a
+  // palette file of the user's could name commands and sizes nobody vetted.
+  const ShellGlobals& g = shell_globals();
+  if (file != -1 && file != g.interface_res_file && file != g.app_res_file) {
+    show_message_text("Custom palettes are dead");
+    return true;
+  }
   TVXResourceMap* map = file != -1 ? ResourceMapOf(file) : nullptr;
   if (map == nullptr || !map->HasMap()) return true;
   const int32_t count = map->CountOf(kCompiledPaletteType);
@@ -449,6 +511,9 @@ bool load_compiled_palettes(ResFileRefNum file) {
                                  ": its id is not a palette's, or another palette has it"));
   }
   if (count > 0) {
+    // Whatever the palettes' objects chose while they were made, the
+    // toolbox starts with the brush.
+    Quarn::Brushwerk::Tools::choose_tool(kBrushToolId);
     const std::vector<uint8_t>& kept = default_palette_layout();
     if (kept.size() > layout_header::kPalettesHidden)
       Quarn::Brushwerk::Menus::menu_flags().palettes_hidden =
@@ -458,6 +523,34 @@ bool load_compiled_palettes(ResFileRefNum file) {
   // panels of the kept layout take them now.
   build_panelled_palettes();
   return true;
+}
+
+void relayout_compiled_palettes() {
+  if (!feature_switch_on("CompiledInterfaces")) return;
+  for (legacy_palette* p : make_missing_panelled_palettes()) {
+    // A drawer made now takes the drawer's width: its cards and their
+    // scroll bar.
+    size_window(p->window, kDrawerWidth + kDrawerScrollBarWidth, height_of_window(p->window));
+    relayout_palette_window(p, true);
+    // Shown in the layout, it comes with the palettes being shown.
+    take_saved_palette_state(p);
+    if (window_object* o = get_window_object(p->window)) o->open = p->saved_visible;
+  }
+}
+
+void forget_compiled_palette_window(legacy_palette* palette) {
+  if (palette == nullptr) return;
+  CompiledPalettes& c = compiled();
+  if (c.active_field != nullptr && c.active_field->palette() == palette) c.active_field = nullptr;
+  for (auto it = c.objects.begin(); it != c.objects.end();) {
+    window_object* o = it->get();
+    if (o->palette != palette) {
+      ++it;
+      continue;
+    }
+    o->detach(o);
+    it = c.objects.erase(it);
+  }
 }
 
 void note_brush_click_busy(bool busy) {
@@ -482,6 +575,10 @@ void commit_active_edit_field() {
   if (field->kind == kEditTextKind) {
     field->end_text_editing(true);
   } else {
+    // A document control's field acts on the document in front: its window
+    // is made active before the command runs.
+    if (field->kind == kDocumentControlKind)
+      if (window_object* document = front_document_object()) pf::SelectWindow(document->window);
     const std::string command = field->CommandName();
     if (!command.empty()) menus::execute_command_by_name(command, field, 0, 0);
     field->end_text_editing(true);

@@ -76,18 +76,39 @@ legacy_palette* compiled_palette_of(const window_object* object);
 
 // The window of a compiled palette: placed at the main display's top left
 // below the menu bar with the palette's size, its objects attached, its
-// window object's `shown` and `open` from the saved state (palette 4 starts
-// collapsed and hidden). Null when the table holds the id already.
+// window object's `shown` and `open` from the state saved in the kept
+// layout (palette 4 starts collapsed and hidden; the window shown when it
+// was saved shown), the toolbox and the bars collapsed as saved, and the
+// window sized to the palette's current size.
+// Null when the table holds the id already.
 legacy_palette* add_compiled_palette(std::unique_ptr<compiled_palette> content);
+
+// Asks every object of the palette (of its current panel, when it has
+// panels) to draw again and invalidates the window; with `resize` the
+// window takes the palette's current size (collapsed only when it has a
+// collapsed size).
+void redraw_legacy_window(legacy_palette* palette, bool resize);
 
 // The start-up phase of the compiled palettes: with "CompiledInterfaces"
 // off (the default) there is nothing to build. With it on, every 'Z7PA'
 // resource of the file becomes a palette window; one that cannot be read is
 // reported (report_failure) and left out, and the others still come; when
 // any was there, the palettes-hidden flag takes the kept layout's value.
+// Only the application's palette file (the interface file, else the
+// application's resources) is read: any other says "Custom palettes are
+// dead" and gives no palette. Each palette takes the state its record in
+// the kept layout holds (collapsed for the toolbox and the bars, shown and
+// open for all); the property bar and the end of the loading choose the
+// brush tool.
 // Then the palettes with panels of the kept layout are built
 // (build_panelled_palettes). Never fails.
 bool load_compiled_palettes(ResFileRefNum file);
+
+// When palettes are shown, with "CompiledInterfaces" on: the palettes with
+// panels of the kept layout that do not exist yet (their cards came later,
+// as a workspace's custom palettes do) are made, the drawer's width, and
+// laid out.
+void relayout_compiled_palettes();
 
 // Clicks in a compiled palette go to its objects, then to those of its
 // current panel, the topmost (last) first, each only when it takes clicks
@@ -100,13 +121,20 @@ void note_brush_click_busy(bool busy);
 void activate_legacy_text_field(palette_obj_base* object);
 palette_obj_base* active_legacy_text_field();
 // Ends the active field's editing: an edit field (kind 27) keeps its text,
-// another runs its command by name; then it is redrawn and none is active.
+// another runs its command by name (a document control's field, kind 31,
+// with the front document window made active first); then it is redrawn
+// and none is active.
 // A click in a compiled palette ends with it.
 void commit_active_edit_field();
 
 // Draws the part of a palette window under `rect` (window coordinates) at
 // once; connected to palette_object_draw_now from the shell's wiring.
 void draw_palette_rect_now(legacy_palette* palette, QDRect rect);
+
+// A palette's window is about to go: its window object leaves the window
+// list and is dropped (and its text field, when active, is no longer).
+// Connected to palette_record_disposing from the shell's wiring.
+void forget_compiled_palette_window(legacy_palette* palette);
 
 // Tests: no margins; the window objects of the compiled palettes go with the
 // palette table (reset_palettes_for_tests).

@@ -76,9 +76,20 @@ bool draw_legacy_window(legacy_palette* palette, const pf::RegionRect& update) {
   }
   const pf::RegionRect clip = intersect(local, content);
   if (clip.right <= clip.left || clip.bottom <= clip.top) return true;
-  // The objects draw into the buffer, which reaches the window complete.
+  // The objects draw into the buffer, which reaches the window complete:
+  // the palette's own in list order, then those of the panel it shows.
   pf::Surface buffer(clip.right - clip.left, clip.bottom - clip.top);
   fill(buffer, 0, 0, buffer.width(), buffer.height(), kPaletteContentColour);
+  if (palette->content != nullptr) {
+    PaletteDrawTarget target{&buffer, clip.left - content.left, clip.top - content.top};
+    const QDRect area{pf::clamp_to_int16(target.top), pf::clamp_to_int16(target.left),
+                      pf::clamp_to_int16(clip.bottom - content.top),
+                      pf::clamp_to_int16(clip.right - content.left)};
+    compiled_palette& c = *palette->content;
+    for (const auto& o : c.objects) o->draw(target, area, kPaletteDrawPhase);
+    if ((palette->flags & kPaletteHasPanels) != 0 && c.current_state != nullptr)
+      for (const auto& o : c.current_state->objects) o->draw(target, area, kPaletteDrawPhase);
+  }
   s.SetClip(clip.left, clip.top, clip.right, clip.bottom);
   s.Blit(buffer.pixels(), buffer.row_bytes(), clip.left, clip.top, buffer.width(), buffer.height());
   s.ClearClip();

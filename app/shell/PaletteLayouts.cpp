@@ -304,6 +304,43 @@ void build_panelled_palettes() {
   if (colour_sections_swapped()) swap_small_colors_section(true);
 }
 
+void show_palettes_from_layout() {
+  for (legacy_palette* p : legacy_palette_list()) relayout_palette_window(p, true);
+  const std::vector<uint8_t>& l = layout_state().kept;
+  if (l.empty()) return;
+  const int16_t count = layout_i16(l, layout_header::kCount);
+  for (int16_t i = 0; i < count; ++i) {
+    const size_t at = record_at(size_t(i));
+    if (layout_i16(l, at + layout_record::kHasPanels) == 0) continue;
+    for (size_t e = 0; e < kLayoutPanelEntries; ++e) {
+      const size_t eb = at + layout_record::kPanelTable + e * kLayoutPanelEntrySize;
+      int32_t object_id = 0;
+      std::memcpy(&object_id, l.data() + eb, sizeof object_id);
+      if (object_id == 0) break;
+      score_card_object* card = get_palette_object_by_id(object_id);
+      if (card == nullptr || l[eb + 5] == 0 || !card->hidden) continue;
+      card->hidden = false;
+      legacy_palette* window = get_palette_record(card->window_id);
+      relayout_palette_window(window, true);
+      if (window != nullptr) update_palette_menu_check(window->id);
+    }
+  }
+}
+
+std::vector<legacy_palette*> make_missing_panelled_palettes() {
+  std::vector<legacy_palette*> made;
+  const std::vector<uint8_t>& l = layout_state().kept;
+  if (l.empty()) return made;
+  const int16_t count = layout_i16(l, layout_header::kCount);
+  for (int16_t i = 0; i < count; ++i) {
+    const size_t at = record_at(size_t(i));
+    if (layout_i16(l, at + layout_record::kHasPanels) == 0) continue;
+    if (get_palette_record(layout_i16(l, at + layout_record::kId)) != nullptr) continue;
+    if (legacy_palette* p = make_panelled_palette(l, at)) made.push_back(p);
+  }
+  return made;
+}
+
 bool read_default_palette_layout() {
   return read_default_palette_layout_from(layouts_primary_file());
 }
@@ -350,8 +387,11 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
   for (int16_t i = 0; i < count; ++i) {
     const size_t at = record_at(size_t(i));
     legacy_palette* p = get_palette_record(layout_i16(l, at + layout_record::kId));
-    if (p == nullptr && layout_i16(l, at + layout_record::kHasPanels) != 0)
+    const bool panels = layout_i16(l, at + layout_record::kHasPanels) != 0;
+    if (p == nullptr && panels)
       p = make_panelled_palette(l, at);
+    else if (p != nullptr && panels)
+      fill_drawer_palette(p, panel_table_cards(l, at));
     if (p == nullptr || p->window == nullptr) continue;
     bp::RegionRect r = get_rect(l, at + layout_record::kBounds);
     align_rect_to_display_edges(uint16_t(layout_i16(l, at + layout_record::kEdgeFlags)), r);
@@ -374,6 +414,21 @@ bool apply_palette_layout(const std::vector<uint8_t>& l) {
     GeneralPreferences& prefs = general_preferences();
     const auto others = uint8_t(prefs.u8(gp::kOptions) & ~kColourSectionBits);
     prefs.set_u8(gp::kOptions, uint8_t(others | (want_swapped ? kColoursSwapped : 0)));
+  }
+  // The palettes from 6 on lay their cards out again; a drawer the layout
+  // left without cards goes rather than stay an empty window.
+  for (int16_t id = kFirstColumnPaletteId; id < legacy_palette_table_size(); ++id) {
+    legacy_palette* p = get_palette_record(id);
+    if (p == nullptr || p->window == nullptr) continue;
+    window_object* object = palette_window_object(p);
+    const bool open = object != nullptr && object->open;
+    if (relayout_palette_window(p, false)) {
+      bp::InvalWindowRegion(p->window, bp::Region(p->window->bounds));
+      update_palette_menu_check(id);
+      if (object != nullptr) object->open = open;
+    } else if (p->content != nullptr && p->content->objects.empty() && p->content->states.empty()) {
+      remove_legacy_palette(id);
+    }
   }
   layout_legacy_palettes();
   Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = l[layout_header::kPalettesHidden] != 0;

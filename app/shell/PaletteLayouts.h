@@ -39,6 +39,8 @@
 #include "platform/endian.h"
 #include "platform/region.h"
 
+struct legacy_palette;
+
 inline constexpr uint32_t kDefaultLayoutType = bw::platform::FourCC("PLOC");
 inline constexpr uint32_t kNamedLayoutType = bw::platform::FourCC("PLYT");
 inline constexpr uint32_t kBrushCreatorLayoutType = bw::platform::FourCC("BLSE");
@@ -141,6 +143,15 @@ inline constexpr int32_t kDrawerScrollBarWidth = 15;
 // record's bounds; then, when the colour-section state says swapped, the
 // colour sections are swapped to match. Nothing without a kept layout.
 void build_panelled_palettes();
+
+// Before the default arrangement: every palette's sections are laid out
+// again, and each card that a palette with panels of the kept layout
+// stores as shown is shown.
+void show_palettes_from_layout();
+
+// The palettes with panels of the kept layout that the table does not hold
+// yet, made from their panel tables (those whose cards can be made).
+std::vector<legacy_palette*> make_missing_panelled_palettes();
 
 // Applies a host-order layout to the palettes: per record its bounds
 // (realigned to the display edges it was against), its size, its visibility

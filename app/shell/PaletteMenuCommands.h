@@ -19,10 +19,11 @@
 // Under "Scriblo-UI" the palettes are the framework's own, reached by the
 // named entry points (NamedEntryPoints.h) "framework_palette_visible",
 // "toggle_framework_palette" (both taking a palette identifier) and
-// "any_framework_palette_visible"; until the framework binds them no
-// framework palette is visible, and a toggle logs "entry point not
-// available: toggle_framework_palette"
-// (the visibility questions of the menu update log nothing). The Sketch Pad
+// "any_framework_palette_visible", which the views' visibility registry
+// binds (app/views/FrameworkPaletteStates.h); unbound, no framework
+// palette is visible and a toggle logs "entry point not available:
+// toggle_framework_palette" (the visibility questions of the menu update
+// log nothing). The Sketch Pad
 // and the brush drawer go through "toggle_framework_palette" (134) and
 // "toggle_brush_drawer".
 //

@@ -192,12 +192,17 @@ std::string tooltip_under(const std::vector<std::unique_ptr<palette_obj_base>>& 
 
 std::string palette_object_help_text(const palette_obj_base& o) {
   std::string text = counted_text(o.name, sizeof o.name);
-  // Kinds 19 and 20 answer their own field while no command class or item
-  // handler of theirs is built.
-  if (kind_in(o.kind, {1, 6, 7, 8, 9, 12, 17, 19, 20, 22, 24, 27}))
+  // A picture button (19) says what its command's label says, else its own
+  // field; a panel host (20) has no item handler of its own here and
+  // answers its field.
+  if (o.kind == 19) {
+    if (o.attached_command == nullptr || !take_help_text(text, o.attached_command->label))
+      take_help_text(text, o.help_field());
+  } else if (kind_in(o.kind, {1, 6, 7, 8, 9, 12, 17, 20, 22, 24, 27})) {
     take_help_text(text, o.help_field());
-  else if (o.kind == 23)
+  } else if (o.kind == 23) {
     text = o.help_field();
+  }
   return text;
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/PaletteVisibility.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/databinding/FeatureSwitches.h"
 #include "app/menus/CommandConditions.h"
@@ -10,6 +11,7 @@
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteLayoutMenu.h"
+#include "app/shell/PaletteLayouts.h"
 #include "app/shell/PaletteTooltips.h"
 #include "app/shell/WindowList.h"
 #include "app/views/FrameworkPaletteStates.h"
@@ -34,6 +36,18 @@ void refresh_palette_labels() {
 
 bool& palettes_hidden() {
   return menus::menu_flags().palettes_hidden;
+}
+
+// Under the simplified interface a resume brings back only what its
+// suspend hid: palettes that the hide-palettes command put away before the
+// switch stay away, and the flag stays true to what is on screen.
+bool& suspend_hid_framework_palettes() {
+  static bool hid = false;
+  return hid;
+}
+
+bool simplified_interface() {
+  return feature_switch_on("Scriblo-UI");
 }
 
 window_object* color_set_object() {
@@ -68,6 +82,14 @@ window_object* palette_window_object(const legacy_palette* palette) {
 }
 
 void hide_floating_palettes(bool remember) {
+  if (simplified_interface()) {
+    namespace views = Quarn::Brushwerk::Views;
+    if (!remember)
+      suspend_hid_framework_palettes() = !views::GetFrameworkPaletteStates().HasRemembered() &&
+                                         views::IsAnyFrameworkPaletteVisible();
+    views::HideAllFrameworkPalettes();
+    return;
+  }
   window_object* head = window_list();
   for (window_object* o = head->next; o != head; o = o->next) {
     if (!window_has_flags(o, wk_palette)) continue;
@@ -81,6 +103,11 @@ void hide_floating_palettes(bool remember) {
 }
 
 void show_floating_palettes(bool restore) {
+  if (simplified_interface()) {
+    const bool suspended = std::exchange(suspend_hid_framework_palettes(), false);
+    if (restore || suspended) Quarn::Brushwerk::Views::RestoreFrameworkPalettes();
+    return;
+  }
   // Backwards, so that the front-most palette is shown last.
   window_object* head = window_list();
   for (window_object* o = head->prev; o != head; o = o->prev) {
@@ -104,6 +131,7 @@ void hide_palettes() {
 }
 
 void show_palettes() {
+  relayout_compiled_palettes();
   show_floating_palettes(true);
   palettes_hidden() = false;
   update_all_palette_menu_checks();
@@ -111,6 +139,14 @@ void show_palettes() {
 }
 
 void toggle_palettes() {
+  if (simplified_interface()) {
+    if (Quarn::Brushwerk::Views::IsAnyFrameworkPaletteVisible())
+      hide_palettes();
+    else
+      show_palettes();
+    menus::UpdateCommandControls(kPalettesShownCondition, palettes_hidden() ? 0 : 1);
+    return;
+  }
   if (palettes_hidden())
     show_palettes();
   else
@@ -176,10 +212,13 @@ int32_t show_legacy_palette(int16_t id, bool show, bool bring_forward) {
 }
 
 void show_legacy_palettes(int16_t n, const pf::RegionRect* given) {
+  if (simplified_interface()) return;
   if (n > 0) {
     apply_named_palette_layout_in(GetContentsManager().GetPrimaryResourceFile().GetRefNum(), n);
+    update_all_palette_menu_checks();
     return;
   }
+  show_palettes_from_layout();
   const pf::RegionRect area = given != nullptr ? *given : main_display_rect();
   legacy_palette* bar = get_palette_record(kPropertyBarPaletteId);
   if (bar != nullptr && bar->window != nullptr) {
@@ -295,26 +334,10 @@ int16_t layout_item_number(int32_t menu_selection) {
                                                : 0;
 }
 
-void toggle_framework_palettes() {
-  namespace views = Quarn::Brushwerk::Views;
-  if (views::IsAnyFrameworkPaletteVisible())
-    views::HideAllFrameworkPalettes();
-  else
-    views::RestoreFrameworkPalettes();
-  Quarn::Brushwerk::Menus::UpdateCommandControls(69, views::IsAnyFrameworkPaletteVisible() ? 1 : 0);
-}
-
 void register_palette_commands() {
   namespace m = Quarn::Brushwerk::Menus;
-  m::register_command_record({"MenuWindow|Hide_Palettes",
-                              0,
-                              [](const m::CommandCall&) {
-                                if (feature_switch_on("Scriblo-UI"))
-                                  toggle_framework_palettes();
-                                else
-                                  toggle_palettes();
-                              },
-                              {}});
+  m::register_command_record(
+      {"MenuWindow|Hide_Palettes", 0, [](const m::CommandCall&) { toggle_palettes(); }, {}});
   // The library commands' Launch items: (palette id, show, bring forward).
   m::register_named_entry_point("show_legacy_palette", [](const m::EntryArguments& a) {
     return show_legacy_palette(int16_t(a.number(0)), a.number(1, 1) != 0, a.number(2, 1) != 0);
@@ -328,4 +351,8 @@ void register_palette_commands() {
                                                      nullptr);
                               },
                               {}});
+}
+
+void reset_palette_visibility_for_tests() {
+  suspend_hid_framework_palettes() = false;
 }

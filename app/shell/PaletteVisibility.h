@@ -17,9 +17,12 @@
 // exactly those again; the hide-palettes command turns `shown` into `open`,
 // and the show that follows brings back the palettes that were shown.
 //
-// The simplified interface ("Scriblo-UI", off by default) would hand these
-// operations to the framework's own palettes, which are not built: there
-// they act on the older palettes as well.
+// Under the simplified interface ("Scriblo-UI", off by default) the
+// framework's own palettes are hidden and shown instead, through their
+// visibility registry (app/views/FrameworkPaletteStates.h): hiding all
+// remembers which were shown, showing brings those back (or all, when none
+// is remembered and none is shown); a resume brings back only what its
+// suspend hid; the default arrangement and saved layouts do nothing there.
 //
 // Main thread only.
 #pragma once
@@ -101,12 +104,11 @@ void follow_palette_record_shown(legacy_palette* palette, bool shown);
 // chose in the Arrange Palettes menu; 0 for any other.
 int16_t layout_item_number(int32_t menu_selection);
 
-// Under the simplified interface: hides every framework palette when one is
-// shown, else brings them back (those hide-all hid, or all), and publishes
-// condition 69 (true when they are shown now).
-void toggle_framework_palettes();
-// "MenuWindow|Hide_Palettes" (the older palettes, or the framework's under
-// "Scriblo-UI") and "MenuWindow|Default"; from the shell's
+// "MenuWindow|Hide_Palettes" (toggle_palettes) and "MenuWindow|Default";
+// from the shell's
 // wiring. (The toolbox and bar toggles are the Window menu's palette items,
 // PaletteMenuCommands.h.)
 void register_palette_commands();
+
+// Tests: no suspend in progress.
+void reset_palette_visibility_for_tests();

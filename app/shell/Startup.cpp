@@ -41,6 +41,7 @@
 #include "app/shell/FunctionKeys.h"
 #include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
+#include "app/shell/LegacyWindowDrawing.h"
 #include "app/shell/MenuBars.h"
 #include "app/shell/PaletteLayoutMenu.h"
 #include "app/shell/PaletteLayouts.h"
@@ -293,10 +294,25 @@ bool legacy_palettes() {
   return loaded;
 }
 
+// Byte 696 of the general preferences: the welcome screen comes up at
+// start-up, over palettes that must be drawn first.
+constexpr size_t kStartupShowsWelcome = 696;
+
+bool draw_palettes_for_welcome() {
+  if (general_preferences().u8(kStartupShowsWelcome) == 0) return true;
+  for (legacy_palette* p : legacy_palette_list())
+    if (p->window != nullptr) draw_legacy_window(p, window_structure_bounds(p->window));
+  return true;
+}
+
 // The auto-painting settings and the "current-brush" notification come with
 // the auto-painting; the palettes are hidden here already.
 bool hide_palettes_at_start() {
-  if (IsFeatureEnabled("HideLegacyPalettes")) hide_floating_palettes(true);
+  // The switch is the older palettes': under the simplified interface there
+  // are none, and hiding the framework's palettes at every start would
+  // leave the user with no palette shown and the menu saying otherwise.
+  if (IsFeatureEnabled("HideLegacyPalettes") && !IsFeatureEnabled("Scriblo-UI"))
+    hide_floating_palettes(true);
   return true;
 }
 
@@ -327,6 +343,8 @@ const Phase kMemoryPurgePhase{"memory purge", 0, &purge_memory};
 const Phase kStrokeInputPhase{"stroke input, tablet", 0, &stroke_input};
 const Phase kPopupWindowPhase{"pop-up window", 0, &make_popup_window};
 const Phase kLegacyPalettesPhase{"legacy palettes", 0, &legacy_palettes};
+const Phase kWelcomePalettesPhase{"legacy palettes drawn for the welcome screen", 0,
+                                  &draw_palettes_for_welcome};
 const Phase kPalettesHiddenPhase{"auto-painting settings, palettes hidden", 0,
                                  &hide_palettes_at_start, "auto-painting: its settings"};
 const Phase kRecentDocumentsPhase{"recent documents menu", 0, &init_recent_documents_menu};
@@ -440,8 +458,7 @@ const StartupPhaseRow kPhases[] = {
     built(50, "rip", kBlendBufferPhase),
     built(51, "shell", kStrokeInputPhase),
     built(52, "shell", kPopupWindowPhase),
-    waiting(53, "palettes", "legacy palettes drawn for the welcome screen", 0, "legacy palettes",
-            kPaletteBuilder),
+    built(53, "shell", kWelcomePalettesPhase),
     built(54, "workspace", kGridControlsPhase),
     built(55, "shell", kPalettesHiddenPhase),
     waiting(56, "workspace", "welcome dialog", 0, "workspaces", kWelcomeDialog),

@@ -97,6 +97,7 @@ void install_shell_services() {
   register_tooltip_commands();
   register_layout_commands();
   palette_record_shown.connect(&follow_palette_record_shown);
+  palette_record_disposing.connect(&forget_compiled_palette_window);
   palette_object_draw_now.connect(&draw_palette_rect_now);
   set_palette_window_maker([](const bw::platform::RegionRect& bounds) {
     return new_palette_window(bounds, true, false);
@@ -189,6 +190,7 @@ void reset_shell_for_tests() {
   reset_startup_for_tests();
   reset_event_loop_for_tests();
   reset_legacy_palettes_for_tests();
+  reset_palette_visibility_for_tests();
   reset_palette_layouts_for_tests();
   reset_tooltips_for_tests();
   reset_layout_menu_for_tests();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "app/services/DataSourceBridge.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
@@ -81,6 +82,28 @@ TEST(CompiledPalette, TheShippedToolboxReadsAndPacksBackByteForByte) {
   EXPECT_EQ(p.current_state->groups[0].first_id, 3);
   EXPECT_EQ(p.current_state->groups[0].count, 2);
   EXPECT_EQ(pack_compiled_palette(p), stored);
+}
+
+// A push button read with a data source's name listens to it until it goes.
+TEST(CompiledPalette, APushButtonListensToItsDataSource) {
+  std::vector<uint8_t> record(push_btn_object::kRecordSize, 0);
+  const char name[] = "Zoom Factor";
+  record[142] = uint8_t(sizeof name - 1);
+  std::memcpy(record.data() + 143, name, sizeof name - 1);
+  {
+    push_btn_object button;
+    button.read_record(record);
+    EXPECT_NE(button.flags() & kObjectListensToSource, 0u);
+    enable_data_source(false, 348, false);
+    EXPECT_TRUE(button.disabled);
+    enable_data_source(true, 348, false);
+    EXPECT_FALSE(button.disabled);
+  }
+  // Gone, it is no longer told.
+  enable_data_source(false, 348, false);
+  push_btn_object quiet;
+  quiet.read_record(std::vector<uint8_t>(push_btn_object::kRecordSize, 0));
+  EXPECT_EQ(quiet.flags() & kObjectListensToSource, 0u);
 }
 
 TEST(CompiledPalette, PackedSizesFollowTheContent) {

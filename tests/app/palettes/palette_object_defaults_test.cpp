@@ -32,7 +32,8 @@ TEST(PaletteObjectDefaults, AKindThatOverridesNothingHoldsNoValueAndHitsOnlyItsR
   EXPECT_FALSE(object.claims_option_click(event));
   EXPECT_FALSE(object.click(event, 25, 15));
   EXPECT_FALSE(object.key_down(event));
-  EXPECT_EQ(object.draw(0, object.bounds_, 3), 0);
+  PaletteDrawTarget target;
+  EXPECT_FALSE(object.draw(target, object.bounds_, kPaletteDrawPhase));
   EXPECT_EQ(object.ObjectKind(), 0);
 
   int16_t limits[4] = {1, 2, 3, 4};

@@ -197,6 +197,21 @@ TEST_F(CompiledPalettes, AClickEndsTheActiveTextFieldsEditing) {
   commit_active_edit_field();
   EXPECT_TRUE(menus::menu_flags().palettes_hidden);
   EXPECT_EQ(slider->ended, 1);
+
+  // A document control's field brings the front document window forward
+  // before its command runs.
+  window_object document;
+  init_window_kind(&document, wk_document);
+  document.attach(&document, pf::NewWindow({400, 400, 500, 500}, "doc", true, 0, true, true, 0));
+  ClickCounter* control = add(
+      p->content->objects,
+      std::make_unique<ClickCounter>(kDocumentControlKind, kTakes, QDRect{60, 0, 80, 90}, false));
+  pf::SelectWindow(p->window);
+  activate_legacy_text_field(control);
+  commit_active_edit_field();
+  EXPECT_EQ(pf::FrontWindow(), document.window);
+  EXPECT_EQ(control->ended, 1);
+  document.detach(&document);
 }
 
 TEST_F(CompiledPalettes, CollapsingAPanelledPaletteSizesItToItsPanel) {
@@ -235,6 +250,10 @@ TEST_F(CompiledPalettes, TheShippedToolboxLoadsAndItsButtonsRunTheirCommands) {
   EXPECT_EQ(get_palette_record(kToolboxPaletteId), nullptr);
 
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  // Palettes come only from the application's palette file.
+  EXPECT_TRUE(load_compiled_palettes(file));
+  EXPECT_EQ(get_palette_record(kToolboxPaletteId), nullptr);
+  shell_globals().interface_res_file = file;
   EXPECT_TRUE(load_compiled_palettes(file));
   legacy_palette* toolbox = get_palette_record(kToolboxPaletteId);
   ASSERT_NE(toolbox, nullptr);

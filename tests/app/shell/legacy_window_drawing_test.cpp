@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "app/shell/GeneralPreferences.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/Startup.h"
 #include "app/shell/wiring.h"
@@ -88,6 +90,85 @@ TEST(LegacyDrawingHelpers, APaletteWindowDrawsItsFrameOnlyWhenTheUpdateReachesIt
   ASSERT_TRUE(draw_legacy_window(p, {100, 100, 150, 150}));
   EXPECT_EQ(p->surface->pixel(5, 0), 0xFF123456u);
   EXPECT_EQ(p->surface->pixel(5, frame + 5) & 0xFFFFFF, kPaletteContentColour & 0xFFFFFF);
+}
+
+// When the welcome screen is to come up, the start draws every palette
+// before it; otherwise the palettes wait for their updates.
+TEST(LegacyDrawingHelpers, TheStartDrawsThePalettesForTheWelcomeScreen) {
+  wire_application();
+  measure_window_frames();
+  legacy_palette* p = new_compiled_palette(6, {100, 100, 200, 150}, false);
+  ASSERT_NE(p, nullptr);
+  set_palette_record_visible(p, true, true, false);
+  auto run_phase_53 = [] {
+    for (const StartupPhaseRow& row : startup_phase_rows())
+      if (row.number == 53) {
+        ASSERT_NE(row.phase, nullptr);
+        EXPECT_TRUE(row.phase->run());
+      }
+  };
+  general_preferences().set_u8(696, 0);
+  run_phase_53();
+  EXPECT_EQ(p->surface, nullptr);
+  general_preferences().set_u8(696, 1);
+  run_phase_53();
+  EXPECT_NE(p->surface, nullptr);
+  dispose_legacy_palettes();
+}
+
+// The palette's objects draw into the update, then those of its shown
+// panel: a push button as a framed bevel whose face follows its state, its
+// name centred.
+TEST(LegacyDrawingHelpers, ThePalettesObjectsDrawInTheUpdate) {
+  wire_application();
+  measure_window_frames();
+  legacy_palette* p = new_compiled_palette(6, {100, 100, 200, 150}, false);
+  ASSERT_NE(p, nullptr);
+  p->content = std::make_unique<compiled_palette>();
+  auto make_button = [](QDRect rect) {
+    auto b = std::make_unique<push_btn_object>();
+    b->kind = kPushButtonKind;
+    b->bounds_ = b->frame = rect;
+    b->name[0] = 2;
+    b->name[1] = 'G';
+    b->name[2] = 'o';
+    return b;
+  };
+  auto owned = make_button({10, 10, 30, 70});
+  push_btn_object* button = owned.get();
+  p->content->objects.push_back(std::move(owned));
+  set_palette_record_visible(p, true, true, false);
+  const int32_t frame = shell_globals().floating_frame.top;
+  auto at = [&](int32_t h, int32_t v) { return p->surface->pixel(h, v + frame) & 0xFFFFFF; };
+  ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
+  EXPECT_EQ(at(10, 20), 0x555555u);  // the outline
+  EXPECT_EQ(at(11, 15), 0xFFFFFFu);  // the light edge
+  EXPECT_EQ(at(13, 13), 0xDDDDDDu);  // the face
+  EXPECT_EQ(at(5, 5), kPaletteContentColour & 0xFFFFFF);
+  // The caption, where a face is installed, darkens the middle.
+  bool inked = false;
+  for (int32_t h = 20; h < 60; ++h)
+    for (int32_t v = 12; v < 28; ++v) inked = inked || at(h, v) < 0x808080u;
+  EXPECT_TRUE(inked);
+
+  button->pressed = true;
+  ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
+  EXPECT_EQ(at(13, 13), 0x999999u);
+  button->pressed = false;
+  button->disabled = true;
+  ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
+  EXPECT_EQ(at(10, 20), 0xBBBBBBu);
+  EXPECT_EQ(at(13, 13), 0xEEEEEEu);
+
+  // A panelled palette draws its shown panel's objects too.
+  p->flags |= kPaletteHasPanels;
+  auto panel = std::make_unique<compiled_palette_state>();
+  panel->objects.push_back(make_button({35, 10, 45, 40}));
+  p->content->current_state = panel.get();
+  p->content->states.push_back(std::move(panel));
+  ASSERT_TRUE(draw_legacy_window(p, window_structure_bounds(p->window)));
+  EXPECT_EQ(at(10, 40), 0x555555u);
+  dispose_legacy_palettes();
 }
 
 }  // namespace

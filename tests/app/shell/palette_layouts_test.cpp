@@ -11,8 +11,11 @@
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/PaletteVisibility.h"
+#include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
+#include "app/tools/ToolChoice.h"
+#include "app/tools/ToolManager.h"
 #include "app/views/ScreenGeometry.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
@@ -245,6 +248,27 @@ TEST_F(PaletteLayouts, AppliedLayoutMakesAMissingDrawer) {
   expect_drawer_rebuilt();
 }
 
+// Applying a layout puts the cards back in the drawers it names; a drawer
+// left without cards goes.
+TEST_F(PaletteLayouts, AppliedLayoutRestoresTheCardsAndDropsAnEmptyDrawer) {
+  const std::vector<uint8_t> l = drawer_layout();
+  legacy_palette* other = new_compiled_palette(51, pf::RegionRect{400, 100, 602, 200}, false);
+  card_description one;
+  one.source_id = 4;
+  one.card_id = 1;
+  one.open = one.shown = true;
+  card_description seven = one;
+  seven.card_id = 7;
+  ASSERT_EQ(fill_drawer_palette(other, {one, seven}), 2);
+  ASSERT_EQ(get_palette_object_by_id(1)->palette(), other);
+  ASSERT_TRUE(apply_palette_layout(l));
+  expect_drawer_rebuilt();
+  EXPECT_EQ(get_palette_record(51), nullptr);
+  // Hiding and showing after the drawer went reaches no window of it.
+  hide_palettes();
+  show_palettes();
+}
+
 TEST_F(PaletteLayouts, KeptLayoutBuildsItsDrawers) {
   drawer_layout();
   ASSERT_TRUE(
@@ -259,21 +283,76 @@ TEST_F(PaletteLayouts, KeptLayoutBuildsItsDrawers) {
   expect_drawer_rebuilt();
 }
 
-TEST_F(PaletteLayouts, LoadedPalettesTakeTheKeptHiddenFlag) {
+// The toolbox comes back as it was saved: collapsed, shown and open from its
+// record, and the kept hidden flag; the brush is the tool.
+// The default arrangement first shows the cards the kept layout stores as
+// shown, and the drawer takes their height.
+TEST_F(PaletteLayouts, TheDefaultArrangementShowsTheKeptCards) {
+  drawer_layout();
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  ASSERT_TRUE(read_default_palette_layout_from(file));
+  score_card_object* closed = get_palette_object_by_id(7);
+  ASSERT_NE(closed, nullptr);
+  closed->hidden = true;
+  legacy_palette* drawer = get_palette_record(50);
+  relayout_palette_window(drawer, true);
+  EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 60);
+  show_legacy_palettes(0, nullptr);
+  EXPECT_FALSE(closed->hidden);
+  EXPECT_EQ(drawer->window->bounds.bottom - drawer->window->bounds.top, 17 + 60 + 17);
+}
+
+// A drawer whose cards came after the palettes were loaded is made when the
+// palettes are shown, the drawer's width, and shown as it was saved.
+TEST_F(PaletteLayouts, ShowingPalettesMakesADrawerWhoseCardsCameLater) {
+  drawer_layout();
+  set_palette_record_visible(get_palette_record(50), true, true, false);
+  ASSERT_TRUE(
+      save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  dispose_legacy_palettes();
+  ASSERT_TRUE(read_default_palette_layout_from(file));
+  panel_source();
+  show_palettes();
+  EXPECT_EQ(get_palette_record(50), nullptr);  // only with the compiled palettes
+  Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
+  show_palettes();
+  legacy_palette* drawer = get_palette_record(50);
+  ASSERT_NE(drawer, nullptr);
+  EXPECT_EQ(drawer->window->bounds.right - drawer->window->bounds.left,
+            kDrawerWidth + kDrawerScrollBarWidth);
+  EXPECT_TRUE(pf::IsWindowVisible(drawer->window));
+}
+
+TEST_F(PaletteLayouts, LoadedPalettesTakeTheKeptState) {
   palette(6, pf::RegionRect{300, 100, 500, 200});
+  legacy_palette* toolbox = palette(kToolboxPaletteId, pf::RegionRect{10, 100, 90, 224});
+  toolbox->collapsed = true;
+  get_window_object(toolbox->window)->open = true;
   Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = true;
   ASSERT_TRUE(
       save_palette_layout_to(file, kDefaultLayoutId, kDefaultLayoutName, kDefaultLayoutType));
+  dispose_legacy_palettes();
   Quarn::Brushwerk::Menus::menu_flags().palettes_hidden = false;
+  Quarn::Brushwerk::Tools::choose_tool(Quarn::Brushwerk::Tools::kHandTool);
   ASSERT_TRUE(read_default_palette_layout_from(file));
   Quarn::Brushwerk::enable_feature_for_run("CompiledInterfaces");
   const std::string path = (bwtest::SourceResources() / "Brushwerk.rsrc").string();
   const ResFileRefNum app = OpenResFileAtPath(TVXStringUTF8(path.c_str()), kResPermRead, true);
   ASSERT_GT(app, 0);
+  shell_globals().interface_res_file = app;
   EXPECT_TRUE(load_compiled_palettes(app));
   CloseResFile(app);
-  ASSERT_NE(get_palette_record(kToolboxPaletteId), nullptr);
+  toolbox = get_palette_record(kToolboxPaletteId);
+  ASSERT_NE(toolbox, nullptr);
+  EXPECT_TRUE(toolbox->collapsed);
+  const window_object* o = get_window_object(toolbox->window);
+  ASSERT_NE(o, nullptr);
+  EXPECT_TRUE(o->shown && o->open);
+  EXPECT_TRUE(pf::IsWindowVisible(toolbox->window));
   EXPECT_TRUE(Quarn::Brushwerk::Menus::menu_flags().palettes_hidden);
+  EXPECT_EQ(Quarn::Brushwerk::Tools::GetToolManager().GetCurrentTool()->tool_id,
+            Quarn::Brushwerk::Tools::kBrushTool);
 }
 
 TEST_F(PaletteLayouts, WithoutSectionsTheColourStateStays) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
+#include "app/palettes/PaletteSections.h"
 #include "app/shell/LegacyPalettes.h"
 #include "app/shell/wiring.h"
 #include "platform/events.h"
@@ -37,7 +41,7 @@ class PaletteResize : public ::testing::Test {
     const pf::RegionRect b = p->window->bounds;
     for (const auto& [dh, dv] : moves) post(pf::kMouseDragged, b.right - 1 + dh, b.bottom - 1 + dv);
     post(pf::kMouseUp, 0, 0);
-    track_palette_resize(p, b.right - b.left - 1, b.bottom - b.top - 1);
+    start_palette_resize(p, b.right - b.left - 1, b.bottom - b.top - 1);
   }
   static void post(uint32_t kind, int32_t h, int32_t v) {
     pf::PointerEvent e;
@@ -92,6 +96,77 @@ TEST_F(PaletteResize, ContentLeavesRoomForTheScrollBars) {
   legacy_palette* p = make(6, kPaletteHasPanels | kPaletteHorizontalScrollBar, 200, 100);
   EXPECT_EQ(legacy_window_content_rect(p), (pf::RegionRect{0, 1, 184, 85}));
   EXPECT_EQ(legacy_window_content_rect(nullptr), pf::RegionRect{});
+}
+
+// A section's content that lets the palette be at most 300 wide and keeps
+// its width even.
+class Limiter : public palette_obj_base {
+ public:
+  void size_limits(int16_t*, int16_t*, int16_t* max_width, int16_t*) const override {
+    *max_width = 300;
+  }
+  void constrain_size(const QDPoint& proposed, QDPoint* result) const override {
+    *result = QDPoint{proposed.v, int16_t(proposed.h & ~1)};
+  }
+};
+
+// The only section of a panelled palette takes part: its limits (not the
+// palette's 270), its answer to each size, and it grows with the window.
+TEST_F(PaletteResize, TheOnlySectionSetsTheLimitsAndGrows) {
+  legacy_palette* p = make(6, kPaletteHasGrowBox | kPaletteHasPanels, 240, 100);
+  p->content = std::make_unique<compiled_palette>();
+  auto card = std::make_unique<score_card_object>();
+  card->frame = card->bounds_ = QDRect{0, 0, 150, 240};
+  card->body_height = 150 - kSectionTitleHeight;
+  card->children.push_back(std::make_unique<Limiter>());
+  score_card_object* section = card.get();
+  p->content->objects.push_back(std::move(card));
+  ASSERT_EQ(resizing_section(p), section);
+
+  drag(p, {{101, 80}});
+  EXPECT_EQ(width(p), 300);
+  // No higher than the section's content: 150.
+  EXPECT_EQ(height(p), 150);
+  EXPECT_EQ(section->frame.right, 300);
+  EXPECT_EQ(section->body_height, 150 - kSectionTitleHeight + 50);
+  // At least 200 more than the frame around the content (16), kept even.
+  drag(p, {{-200, 0}});
+  EXPECT_EQ(width(p), 216);
+  drag(p, {{1, 0}});
+  EXPECT_EQ(width(p), 216);
+
+  // With two sections neither takes part.
+  p->content->objects.push_back(std::make_unique<score_card_object>());
+  EXPECT_EQ(resizing_section(p), nullptr);
+}
+
+// A palette showing a panel grows the panel with its window.
+TEST_F(PaletteResize, APanelGrowsWithItsWindow) {
+  legacy_palette* p = make(6, kPaletteHasGrowBox | kPaletteHasPanels, 200, 100);
+  p->content = std::make_unique<compiled_palette>();
+  auto panel = std::make_unique<compiled_palette_state>();
+  panel->record.field_104 = 80;  // stored smaller than shown
+  panel->record.field_108 = 60;
+  p->content->current_state = panel.get();
+  p->content->states.push_back(std::move(panel));
+  drag(p, {{30, 20}});
+  EXPECT_EQ(width(p), 230);
+  EXPECT_EQ(height(p), 100);  // no higher than it is, with panels
+  EXPECT_EQ(p->content->current_state->record.field_104, 230);
+  EXPECT_EQ(p->content->current_state->record.field_108, 100);
+}
+
+// Without a section the palette's objects set the smallest size.
+TEST_F(PaletteResize, ObjectsSetTheSmallestSize) {
+  legacy_palette* p = make(6, kPaletteHasGrowBox, 200, 100);
+  p->content = std::make_unique<compiled_palette>();
+  auto o = std::make_unique<palette_obj_base>();
+  o->bounds_ = QDRect{10, 10, 40, 120};
+  p->content->objects.push_back(std::move(o));
+  EXPECT_EQ(palette_min_extent(p), (pf::RegionRect{0, 0, 132, 52}));
+  drag(p, {{-150, -150}});
+  EXPECT_EQ(width(p), 132);
+  EXPECT_EQ(height(p), 52);
 }
 
 }  // namespace

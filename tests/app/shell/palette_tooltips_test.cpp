@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/menus/CommandTable.h"
+#include "app/palettes/CustomPalettes.h"
 #include "app/palettes/PaletteSections.h"
 #include "app/services/GeneralPreferencesRecord.h"
 #include "app/services/InterfaceState.h"
@@ -156,6 +157,19 @@ TEST(TooltipTexts, ByObjectKind) {
     const auto o = object_of(c.kind, "Name", c.help, QDRect{});
     EXPECT_EQ(palette_object_tooltip_text(*o), c.tooltip) << c.kind << " " << c.help;
   }
+}
+
+// A picture button says its command's label, or its own field without one.
+TEST(TooltipTexts, APictureButtonSaysItsCommandsLabel) {
+  rect_picture_object button;
+  put_counted(button.name, sizeof button.name, "Name");
+  button.help_label = "Own";
+  EXPECT_EQ(palette_object_tooltip_text(button), "Own");
+  button.attached_command =
+      std::make_unique<Quarn::Brushwerk::Commands::CCmdMenuCmd>("Oils", "Thick oils", "");
+  EXPECT_EQ(palette_object_tooltip_text(button), "Thick oils");
+  button.attached_command->label.clear();
+  EXPECT_EQ(palette_object_tooltip_text(button), "Own");
 }
 
 class PaletteTooltip : public Tooltips {

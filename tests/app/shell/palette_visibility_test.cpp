@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/databinding/FeatureSwitches.h"
@@ -13,8 +14,10 @@
 #include "app/shell/Startup.h"
 #include "app/shell/WindowList.h"
 #include "app/shell/wiring.h"
+#include "app/views/FrameworkPaletteStates.h"
 #include "platform/display.h"
 #include "platform/tablet.h"
+#include "support/feature_rule.h"
 
 namespace {
 
@@ -289,6 +292,62 @@ TEST_F(Palettes, TheLaunchEntryPointShowsOnePaletteAndBringsItForward) {
   EXPECT_EQ(show_legacy_palette(4, false, true), 1);
   EXPECT_FALSE(visible(gradients));
   EXPECT_EQ(menus::run_named_entry_point("show_legacy_palette", {99}), 0);
+}
+
+// A palette that goes takes its window object out of the window list, so
+// hiding, showing and snapping never reach its window again.
+TEST_F(Palettes, APaletteThatGoesLeavesTheWindowList) {
+  legacy_palette* a = palette(6, 100, 100);
+  legacy_palette* b = palette(7, 300, 100);
+  remove_legacy_palette(6);
+  hide_palettes();
+  show_palettes();
+  EXPECT_TRUE(visible(b));
+  pf::RegionRect r{120, 100, 220, 200};
+  snap_to_edges(r, b->window);
+  window_object* head = window_list();
+  for (window_object* o = head->next; o != head; o = o->next) EXPECT_NE(o->palette, a);
+  dispose_legacy_palettes();
+  hide_palettes();
+  EXPECT_EQ(window_list()->next, window_list());
+}
+
+// Under the simplified interface the framework's palettes are hidden and
+// shown instead; the older palettes and their arrangement are left alone.
+TEST_F(Palettes, TheSimplifiedInterfaceHidesAndShowsTheFrameworkPalettes) {
+  namespace views = Quarn::Brushwerk::Views;
+  bwtest::UseFeatureRule([](const char* key) {
+    return std::string(key) == "Scriblo-UI" || std::string(key) == "HideLegacyPalettes";
+  });
+  legacy_palette* old = palette(6, 100, 100);
+  views::HideFrameworkPalette(126);
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|Hide_Palettes"));
+  EXPECT_FALSE(views::IsAnyFrameworkPaletteVisible());
+  EXPECT_TRUE(hidden_flag());
+  EXPECT_TRUE(visible(old));
+  // Put away by the command, they stay away across a switch.
+  suspend_resume(false);
+  suspend_resume(true);
+  EXPECT_FALSE(views::IsAnyFrameworkPaletteVisible());
+  ASSERT_TRUE(menus::ExecuteCommandByKey("MenuWindow|Hide_Palettes"));
+  EXPECT_FALSE(hidden_flag());
+  EXPECT_TRUE(views::IsFrameworkPaletteVisible(131));
+  EXPECT_FALSE(views::IsFrameworkPaletteVisible(126));
+  // A switch hides what was shown and brings back exactly that.
+  suspend_resume(false);
+  EXPECT_FALSE(views::IsAnyFrameworkPaletteVisible());
+  suspend_resume(true);
+  EXPECT_TRUE(views::IsFrameworkPaletteVisible(131));
+  EXPECT_FALSE(views::IsFrameworkPaletteVisible(126));
+  // The start's hiding of the older palettes leaves the framework's alone.
+  for (const StartupPhaseRow& row : startup_phase_rows())
+    if (row.number == 55 && row.phase != nullptr) row.phase->run();
+  EXPECT_TRUE(views::IsFrameworkPaletteVisible(131));
+  // The default arrangement does not move the older palettes.
+  const pf::RegionRect before = structure(old);
+  show_legacy_palettes(0, nullptr);
+  EXPECT_EQ(structure(old).left, before.left);
+  EXPECT_EQ(structure(old).top, before.top);
 }
 
 }  // namespace
