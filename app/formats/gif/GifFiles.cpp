@@ -276,6 +276,227 @@ int16_t write_gif_file(canvas* c, bool with_extras) {
   return side_data_after_save(c, finish_raster_write(*file, written), with_extras);
 }
 
+// --- Reader -----------------------------------------------------------------
+
+GifLzwDecoder::GifLzwDecoder(int minimum_code_size, const uint8_t* data, size_t size)
+    : minimum_(minimum_code_size), clear_(1 << minimum_code_size), data_(data), size_(size) {
+  for (int32_t i = 0; i < clear_; ++i) suffix_[i] = uint8_t(i);
+  reset_table();
+}
+
+void GifLzwDecoder::reset_table() {
+  next_free_ = clear_ + 2;
+  width_ = minimum_ + 1;
+  previous_ = -1;
+}
+
+bool GifLzwDecoder::next_code(int32_t* code) {
+  while (bit_count_ < width_) {
+    if (at_ == size_) return false;
+    bit_buffer_ |= uint32_t(data_[at_++]) << bit_count_;
+    bit_count_ += 8;
+  }
+  *code = int32_t(bit_buffer_ & ((1u << width_) - 1));
+  bit_buffer_ >>= width_;
+  bit_count_ -= width_;
+  return true;
+}
+
+GifLzwDecoder::Result GifLzwDecoder::read(uint8_t* out, size_t count, size_t* produced) {
+  size_t n = 0;
+  while (n < count) {
+    if (!stack_.empty()) {
+      out[n++] = stack_.back();
+      stack_.pop_back();
+      continue;
+    }
+    int32_t code = 0;
+    if (ended_ || !next_code(&code)) {
+      ended_ = true;
+      break;
+    }
+    if (code == clear_) {
+      reset_table();
+      continue;
+    }
+    if (code == clear_ + 1) {
+      ended_ = true;
+      break;
+    }
+    const int32_t read_code = code;
+    if (previous_ < 0) {
+      // After a clear only the roots are known.
+      if (code >= clear_) {
+        *produced = n;
+        return Result::kDamaged;
+      }
+      first_ = uint8_t(code);
+      out[n++] = first_;
+      previous_ = code;
+      continue;
+    }
+    if (code > next_free_ || (code == next_free_ && next_free_ == 4096)) {
+      *produced = n;
+      return Result::kDamaged;
+    }
+    if (code == next_free_) {
+      // The string being defined: the previous one and its own first index.
+      stack_.push_back(first_);
+      code = previous_;
+    }
+    while (code >= clear_) {
+      stack_.push_back(suffix_[code]);
+      code = prefix_[code];
+    }
+    first_ = uint8_t(code);
+    stack_.push_back(first_);
+    if (next_free_ < 4096) {
+      prefix_[next_free_] = int16_t(previous_);
+      suffix_[next_free_] = first_;
+      ++next_free_;
+      if (next_free_ == (1 << width_) && width_ < 12) ++width_;
+    }
+    previous_ = read_code;
+  }
+  *produced = n;
+  return ended_ && stack_.empty() ? Result::kEnd : Result::kMore;
+}
+
+canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
+                      bool cm_current_picture, bool interactive) {
+  using bw::platform::LoadLE16;
+  assert(!omp_in_parallel());
+  (void)cm_current_picture;
+  (void)interactive;
+  stream.Seek(0, TVXiostream::kFromStart);
+  uint8_t screen[13];
+  if (!read_exact(stream, screen, 13) || std::memcmp(screen, "GIF", 3) != 0) {
+    show_format_alert(kAlertGifNotGif);
+    return nullptr;
+  }
+  if (std::memcmp(screen + 3, "87a", 3) != 0 && std::memcmp(screen + 3, "89a", 3) != 0) {
+    show_format_alert(kAlertGifVersion);
+    return nullptr;
+  }
+  uint32_t colours[256] = {};
+  auto read_table = [&stream, &colours](uint8_t packed) {
+    const int32_t n = 1 << ((packed & 7) + 1);
+    uint8_t rgb[768];
+    if (!read_exact(stream, rgb, 3 * n)) return false;
+    for (int32_t i = 0; i < n; ++i)
+      colours[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    return true;
+  };
+  if ((screen[10] & 0x80) != 0 && !read_table(screen[10])) {
+    show_format_alert(kAlertGifNotGif);
+    return nullptr;
+  }
+  // The blocks before the first image: graphic controls (the transparent
+  // index), other extensions skipped.
+  int32_t transparent = -1;
+  for (;;) {
+    uint8_t lead = 0;
+    if (!read_exact(stream, &lead, 1) || (lead != 0x21 && lead != 0x2C)) {
+      show_format_alert(kAlertGifNotGif);
+      return nullptr;
+    }
+    if (lead == 0x2C) break;
+    uint8_t label = 0;
+    if (!read_exact(stream, &label, 1)) {
+      show_format_alert(kAlertGifNotGif);
+      return nullptr;
+    }
+    bool first = true;
+    for (;;) {
+      uint8_t size = 0, block[255];
+      if (!read_exact(stream, &size, 1) || !read_exact(stream, block, size)) {
+        show_format_alert(kAlertGifNotGif);
+        return nullptr;
+      }
+      if (size == 0) break;
+      if (first && label == 0xF9 && size >= 4 && (block[0] & 1) != 0) transparent = block[3];
+      first = false;
+    }
+  }
+  uint8_t descriptor[9];
+  if (!read_exact(stream, descriptor, 9)) {
+    show_format_alert(kAlertGifNotGif);
+    return nullptr;
+  }
+  const int32_t w = int16_t(LoadLE16(descriptor + 4));
+  const int32_t h = int16_t(LoadLE16(descriptor + 6));
+  const bool interlaced = (descriptor[8] & 0x40) != 0;
+  uint8_t minimum = 0;
+  if (((descriptor[8] & 0x80) != 0 && !read_table(descriptor[8])) ||
+      !read_exact(stream, &minimum, 1) || minimum < 1 || minimum > 8) {
+    show_format_alert(kAlertGifNotGif);
+    return nullptr;
+  }
+  if (!check_image_size(w, h)) {
+    show_format_alert(kAlertCannotCreatePicture);
+    return nullptr;
+  }
+  // The top byte: with a transparent colour the selection is its pixels.
+  uint32_t pixels[256];
+  for (int32_t i = 0; i < 256; ++i) {
+    const bool top = transparent >= 0 ? i == transparent : !clear_top_byte;
+    pixels[i] = (top ? 0xFF000000u : 0u) | colours[i];
+  }
+  std::vector<uint8_t> data, indices;
+  std::vector<uint32_t> row;
+  std::vector<int32_t> order;
+  try {
+    // The code data, its sub-blocks joined; a file cut short ends it.
+    for (;;) {
+      uint8_t size = 0, block[255];
+      if (!read_exact(stream, &size, 1) || size == 0) break;
+      stream.Read(block, size);
+      const int32_t got = std::clamp<int32_t>(stream.LastCount(), 0, size);
+      data.insert(data.end(), block, block + got);
+      if (got < size) break;
+    }
+    indices.resize(size_t(w));
+    row.resize(size_t(w));
+    order = gif_files_detail::row_order(h, interlaced);
+  } catch (const std::bad_alloc&) {
+    show_format_alert(kAlertOutOfMemory);
+    return nullptr;
+  }
+  canvas* c = make_reader_picture(int16_t(h), int16_t(w), path, reuse_canvas);
+  if (c == nullptr) return nullptr;
+  if (transparent >= 0) {
+    c->marquee_rect = QDRect{0, 0, int16_t(h), int16_t(w)};
+    c->marquee_shown = 1;
+  }
+  begin_progress(localized_string_or(1, 406, "Opening GIF file"));
+  GifLzwDecoder decoder(minimum, data.data(), data.size());
+  bool damaged = false;
+  {
+    TileRowWriter writer(colour_plane_of(c), 0, w);
+    for (size_t k = 0; k < order.size(); ++k) {
+      size_t got = 0;
+      const GifLzwDecoder::Result r = decoder.read(indices.data(), indices.size(), &got);
+      if (r == GifLzwDecoder::Result::kDamaged) {
+        damaged = true;
+        break;
+      }
+      // Rows past the end of the data stay blank.
+      if (got < indices.size()) break;
+      for (int32_t x = 0; x < w; ++x) row[size_t(x)] = pixels[indices[size_t(x)]];
+      writer.Write(order[k], 0, w, row.data());
+      update_progress(float(k) / float(h), false);
+    }
+  }
+  end_progress();
+  if (damaged) {
+    show_format_alert(kAlertGifDamaged);
+    if (!reuse_canvas) release_picture(c);
+    return nullptr;
+  }
+  c->resolution = 72.0f;
+  return c;
+}
+
 // --- Probe ------------------------------------------------------------------
 
 void probe_gif_file(TVXiostream& stream, int16_t* height, int16_t* width) {

@@ -1,7 +1,9 @@
-// GIF files: the composite saved as one image of 2 to 256 colours, the
-// palette a median cut of the picture's colours (ColorQuantizer.h), the
-// indices compressed with our own LZW coder; the image maps chosen with the
-// save follow the picture once it is saved. All fields are little-endian.
+// GIF files (87a and 89a): the first image of a file opened as a document,
+// its transparent colour, when it names one, coming in as the selection;
+// the composite saved as one image of 2 to 256 colours, the palette a
+// median cut of the picture's colours (ColorQuantizer.h), the indices
+// compressed with our own LZW coder; the image maps chosen with the save
+// follow the picture once it is saved. All fields are little-endian.
 //
 // The save settings live for the whole run and start as below; nothing
 // stores them between runs. The options dialog that edits them, the
@@ -64,6 +66,45 @@ class GifLzwEncoder {
   std::vector<int16_t> codes_;
   std::vector<uint8_t> out_;
 };
+
+// The LZW decoder of one image over its whole code data (the sub-blocks
+// joined): indices out, as many as asked at a time.
+class GifLzwDecoder {
+ public:
+  enum class Result { kMore, kEnd, kDamaged };
+  GifLzwDecoder(int minimum_code_size, const uint8_t* data, size_t size);
+  // Up to `count` indices into `out` (`*produced` of them). kEnd once the
+  // end code was read or the data ran out, kDamaged for a code the table
+  // does not hold yet.
+  Result read(uint8_t* out, size_t count, size_t* produced);
+
+ private:
+  bool next_code(int32_t* code);
+  void reset_table();
+
+  int32_t minimum_, clear_, next_free_ = 0, width_ = 0;
+  int32_t previous_ = -1;
+  uint8_t first_ = 0;  // the first index of the previous code's string
+  const uint8_t* data_;
+  size_t size_, at_ = 0;
+  uint32_t bit_buffer_ = 0;
+  int32_t bit_count_ = 0;
+  bool ended_ = false;
+  int16_t prefix_[4096] = {};
+  uint8_t suffix_[4096] = {};
+  std::vector<uint8_t> stack_;  // a string's indices still to give, last first
+};
+
+// Opens the stream's first image as a new document, or with `reuse_canvas`
+// in the current canvas. Without a transparent colour every pixel's top
+// byte is 0 with `clear_top_byte`, else 255; with one, the transparent
+// pixels get 255 and the others 0, and the marquee covers the picture.
+// Null after alert 408 (not a GIF file, an unknown block, a bad code size),
+// 409 (a version other than 87a and 89a), 410 (image data that does not
+// decode), 73 (no picture) or 11. Data that ends early leaves the rows it
+// did not reach blank.
+canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
+                      bool cm_current_picture, bool interactive);
 
 // Saves the composite to the document's file: 0, or 1 after an alert (the
 // previous file kept): 43 for an empty picture, 11 when memory is refused,

@@ -1,5 +1,5 @@
-// GIF files as a registered image format: the writer and probe of
-// GifFiles.h behind the registry's entries (no reader yet).
+// GIF files as a registered image format: the reader, writer and probe
+// of GifFiles.h behind the registry's entries.
 #pragma once
 
 #include "app/formats/registry/FormatRegistry.h"
