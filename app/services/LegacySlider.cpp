@@ -9,6 +9,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/PixelMaps.h"
 #include "app/services/Primitives.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 
@@ -210,6 +211,22 @@ void draw_arrows(LegacyPort& port, LegacySlider* s, const QDRect* span, bool mod
   }
 }
 
+namespace legacy_slider_detail {
+
+// The owner's 'PICT' resource, from the current resource chain, over the
+// track.
+bool draw_track_picture(LegacyPort& port, const LegacySlider& s) {
+  constexpr uint32_t kPictureType = 0x50494354;  // 'PICT'
+  bw::platform::Handle picture = GetResource(kPictureType, s.picture_id);
+  if (picture == nullptr) return false;
+  const bool drawn = port_draw_picture(port, s.track, reinterpret_cast<const uint8_t*>(*picture),
+                                       size_t(bw::platform::GetHandleSize(picture)));
+  ReleaseResource(picture);
+  return drawn;
+}
+
+}  // namespace legacy_slider_detail
+
 void draw_slider_body(LegacySlider* s, const QDRect* span, int16_t position) {
   if (s->window == nullptr) return;
   LegacyPort& port = *s->window;
@@ -243,7 +260,10 @@ void draw_slider_body(LegacySlider* s, const QDRect* span, int16_t position) {
       port_paint_rect(port,
                       QDRect{f.top, int16_t(s->track.left + position), f.bottom, s->track.right},
                       rgb(SliderColour::kTrackLight));
-    if (s->has_picture == 0 && position > 0) {
+    // A picture that cannot be drawn (no such resource, data we cannot
+    // read) leaves the filled part in its place, so the value still shows.
+    const bool pictured = s->has_picture != 0 && legacy_slider_detail::draw_track_picture(port, *s);
+    if (!pictured && position > 0) {
       QDRect filled{s->track.top, s->track.left, s->track.bottom,
                     int16_t(s->track.left + position)};
       if (span != nullptr) {
