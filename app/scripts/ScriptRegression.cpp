@@ -23,6 +23,7 @@
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -381,7 +382,12 @@ bool CScriptRegressionTest::save_item_document(const std::string& base) const {
 
 bool CScriptRegressionTest::batch(bool regression, bool compare) {
   const SilentAlerts silent;
-  return run_batch(regression, compare);
+  if (!showProgress) return run_batch(regression, compare);
+  begin_progress(compare ? "Now comparing to saved benchmark data."
+                         : "Now generating baseline data.");
+  const bool ran = run_batch(regression, compare);
+  end_progress();
+  return ran;
 }
 
 bool CScriptRegressionTest::run_batch(bool regression, bool compare) {
@@ -392,7 +398,12 @@ bool CScriptRegressionTest::run_batch(bool regression, bool compare) {
   std::string results = results_so_far(results_path, &existed);
   if (!existed) results = results_header(regression);
   bool all = true;
-  for (; current_ < items_.size(); ++current_) {
+  const auto total = float(items_.size());
+  for (size_t counter = 0; current_ < items_.size(); ++current_, ++counter) {
+    if (showProgress && update_progress(float(counter) / total, true)) {
+      all = false;
+      break;
+    }
     CScriptProcedure procedure(items_[current_]);
     const std::string base = script_test_item_base(run_folder, procedure.GetFileName());
     const std::string text = base + ".txt";

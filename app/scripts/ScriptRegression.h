@@ -148,6 +148,11 @@ class CScriptRegressionTest {
   // True when there are no scripts, else when the script ran.
   bool RunCurrent(bool with_images = false);
 
+  // A batch shows the progress of its items with its start message, and
+  // the user may cancel it between two items: the batch then ends with the
+  // results so far and answers false, and the next one goes on from there.
+  bool showProgress = false;
+
   size_t item_count() const { return items_.size(); }
   const std::string& last_message() const { return message_; }
   std::string baseline_folder() const { return test_folder_ + "/Baseline"; }
