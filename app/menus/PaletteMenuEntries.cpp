@@ -306,6 +306,8 @@ void bind_owners_below() {
   register_named_entry_point("script_recording", [](const EntryArguments&) {
     return int32_t(script_recording_in_progress());
   });
+  register_named_entry_point("new_script",
+                             [](const EntryArguments&) { return int32_t(new_script()); });
   register_named_entry_point("run_script_options_dialog", [](const EntryArguments&) {
     return int32_t(run_script_options_dialog());
   });

@@ -55,7 +55,8 @@ int32_t resource_chain_size(TVXResourceMap* map, TVXResource* first) {
   return int32_t(std::min<int64_t>(bytes, INT32_MAX));
 }
 
-// A blank 'SESP' preview for a new resource-chain script.
+}  // namespace
+
 void store_blank_resource_preview(int16_t file, int16_t id, const std::string& name) {
   TVXResourceMap* map = ResourceMapOf(file);
   if (map == nullptr) return;
@@ -78,8 +79,6 @@ void store_blank_resource_preview(int16_t file, int16_t id, const std::string& n
     map->Detach(preview);
   preview->Release();
 }
-
-}  // namespace
 
 std::vector<LibraryScript> library_scripts() {
   std::vector<LibraryScript> out;

@@ -36,6 +36,10 @@ struct ScriptInfo {
 // beep) when either is missing or the script cannot be read.
 bool read_script_info(int16_t id, ScriptInfo* info);
 
+// Stores the blank 'SESP' preview of a new script of resource library
+// `file` ('RECS' id `id`, named `name`).
+void store_blank_resource_preview(int16_t file, int16_t id, const std::string& name);
+
 // Removes the script (its entry, or its chain and preview).
 bool delete_library_script(int16_t id);
 
