@@ -9,6 +9,9 @@
 
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/RecordingSessions.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
@@ -217,6 +220,29 @@ void close_script_list() {
   s.list_script = -1;
   s.row_limit = 0;
   s.has_selection = false;
+}
+
+bool open_script_for_editing() {
+  const int16_t entry = run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle);
+  SessionDataFile* file = script_library_session_file();
+  if (entry < 0 || file == nullptr ||
+      player_state().current_library_kind != ScriptLibraryKind::kSessionFile)
+    return false;
+  int32_t limit = 0;
+  const record_stream* session = recording_state().session_stream;
+  if (session != nullptr && session->session != nullptr && session->session->entry == entry) {
+    // The automatic session goes on recording: the list shows what it
+    // holds now, written out first.
+    flush_session_stream(session->session.get());
+    limit = get_session_entry_length(file, entry);
+  }
+  show_script_in_list(file, entry, limit);
+  std::vector<ScriptListRow> rows;
+  if (!script_list_rows(&rows)) {
+    close_script_list();
+    return false;
+  }
+  return true;
 }
 
 bool script_list_rows(std::vector<ScriptListRow>* rows) {

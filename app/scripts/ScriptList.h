@@ -70,6 +70,14 @@ void reset_script_list_for_tests();
 // Shows entry `entry` of `file` (which the list does not own).
 void show_script_in_list(SessionDataFile* file, int16_t entry, int32_t row_limit = 0);
 void close_script_list();
+// Open Script: the script chosen in the library dialog (choose title 468,
+// window title 157) shown in the list; the automatic session's entry is
+// written out first and shown as far as it has been recorded. False when
+// nothing was chosen, the library is no session file, or the script cannot
+// be read (the list is closed again).
+inline constexpr int16_t kOpenScriptChooseTitle = 468;
+inline constexpr int16_t kOpenScriptWindowTitle = 157;
+bool open_script_for_editing();
 
 // The rows of the shown script; false when none is shown, its bytes cannot
 // be read, or the walk ended at a record no handler serves (its message

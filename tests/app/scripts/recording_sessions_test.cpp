@@ -281,6 +281,34 @@ TEST_F(Recording, NewScriptIsEmptyNamedAndShown) {
   close_script_list();
 }
 
+// Open Script on the automatic session shows what it has recorded so far,
+// and no more while the recording goes on.
+TEST_F(Recording, TheSessionBeingRecordedOpensAsFarAsItWentSoFar) {
+  ASSERT_TRUE(start_session_recording());
+  const int16_t entry = recording_state().session_stream->session->entry;
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    if (dialog.resource_id != 57) return bp::ModalDialogResult::kUnavailable;
+    bp::DialogChoice* list = dialog.FindChoice(6);
+    for (size_t i = 0; i < list->texts.size(); ++i)
+      if (list->texts[i] == "Current Session") list->chosen = int32_t(i);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(open_script_for_editing());
+  EXPECT_EQ(script_list_state().list_script, entry);
+  const int32_t limit = script_list_state().row_limit;
+  EXPECT_GT(limit, 0);
+  std::vector<ScriptListRow> rows;
+  ASSERT_TRUE(script_list_rows(&rows));
+  const size_t shown = rows.size();
+  record_state_snapshot_all();
+  flush_session_stream(recording_state().session_stream->session.get());
+  EXPECT_GT(get_session_entry_length(file_, entry), limit);
+  ASSERT_TRUE(script_list_rows(&rows));
+  EXPECT_EQ(rows.size(), shown);
+  close_script_list();
+  stop_script();
+}
+
 TEST_F(Recording, TheAutomaticSessionIsNamedByItsTimeAndNeverAsked) {
   ASSERT_TRUE(start_session_recording());
   record_stream* session = recording_state().session_stream;

@@ -11,12 +11,15 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
+#include "platform/modal_dialog.h"
 #include "support/test_env.h"
 
 namespace script_list_test {
@@ -385,6 +388,100 @@ TEST_F(ScriptList, ParameterRecordsOfTheirCommandsWidthAreRowsAndDescribed) {
   std::vector<ScriptListRow> cut;
   EXPECT_TRUE(script_list_rows(&cut));
   EXPECT_EQ(cut.size(), 1u);
+}
+
+// What the library dialog's runner does: select the script of that name
+// (none: no selection), hit the items in turn, then confirm or cancel; it
+// keeps what the dialog showed.
+struct LibraryRun {
+  std::string select;
+  std::vector<int16_t> hits;
+  bool confirm = true;
+  std::vector<std::string> listed;
+  std::string size_shown;
+  bool choose_enabled = false;
+  std::string title;
+};
+LibraryRun g_run;
+
+bw::platform::ModalDialogResult run_library(bw::platform::ModalDialog& dialog) {
+  namespace bp = bw::platform;
+  if (dialog.resource_id != 57) return bp::ModalDialogResult::kUnavailable;
+  bp::DialogChoice* list = dialog.FindChoice(6);
+  g_run.listed = list->texts;
+  g_run.title = dialog.title;
+  for (size_t i = 0; i < list->texts.size(); ++i)
+    if (list->texts[i] == g_run.select) list->chosen = int32_t(i);
+  bp::NotifyDialogItemHit(dialog, 6);
+  for (const int16_t item : g_run.hits) bp::NotifyDialogItemHit(dialog, item);
+  g_run.size_shown = dialog.Find(11)->text;
+  g_run.choose_enabled = dialog.Find(1)->enabled;
+  return g_run.confirm ? bp::ModalDialogResult::kConfirmed : bp::ModalDialogResult::kCancelled;
+}
+
+class OpenScript : public ScriptList {
+ protected:
+  void SetUp() override {
+    ScriptList::SetUp();
+    g_run = LibraryRun{};
+    set_script_library_session_file(file_);
+    player_state().current_library_kind = ScriptLibraryKind::kSessionFile;
+    Named("Beta", {Rec(g_valued, 2)});
+    Named("Alpha", {Rec(g_valued, 2), Rec(g_valued, 2)});
+    close_script_list();
+    bw::platform::SetModalDialogRunner(&run_library);
+  }
+  void TearDown() override {
+    bw::platform::SetModalDialogRunner(nullptr);
+    ScriptList::TearDown();
+  }
+  int16_t Named(const std::string& name, const std::vector<std::vector<uint8_t>>& records) {
+    Show(records);
+    uint8_t stored[32] = {uint8_t(name.size())};
+    std::copy(name.begin(), name.end(), stored + 1);
+    EXPECT_TRUE(rename_session_entry(file_, entry_, stored));
+    return entry_;
+  }
+};
+
+TEST_F(OpenScript, TheChosenScriptIsShownInTheList) {
+  const int16_t alpha = find_library_script("Alpha");
+  g_run.select = "Alpha";
+  ASSERT_TRUE(open_script_for_editing());
+  EXPECT_EQ(g_run.listed, (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(g_run.size_shown, "20");
+  EXPECT_EQ(g_run.title, "Open Script");
+  EXPECT_EQ(script_list_state().list_script, alpha);
+  EXPECT_EQ(Rows().size(), 2u);
+
+  // Nothing chosen, or Done: the list stays as it was.
+  g_run = LibraryRun{};
+  EXPECT_FALSE(open_script_for_editing());
+  EXPECT_EQ(g_run.size_shown, "---");
+  EXPECT_FALSE(g_run.choose_enabled);
+  g_run = LibraryRun{};
+  g_run.select = "Beta";
+  g_run.confirm = false;
+  EXPECT_FALSE(open_script_for_editing());
+  EXPECT_EQ(script_list_state().list_script, alpha);
+}
+
+TEST_F(OpenScript, DeletingInTheDialogRefillsItsList) {
+  g_run.select = "Beta";
+  g_run.hits = {3};
+  g_run.confirm = false;
+  EXPECT_EQ(run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle), -1);
+  EXPECT_EQ(find_library_script("Beta"), -1);
+  EXPECT_NE(find_library_script("Alpha"), -1);
+  EXPECT_EQ(g_run.size_shown, "---");  // the refilled list selects nothing
+
+  // No dialog can be shown: alert 217 and nothing chosen.
+  bw::platform::SetModalDialogRunner(nullptr);
+  set_shown_message_watcher([](int16_t n) { Shown().push_back(n); });
+  Shown().clear();
+  EXPECT_EQ(run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle), -1);
+  EXPECT_EQ(Shown(), std::vector<int16_t>{217});
+  set_shown_message_watcher(nullptr);
 }
 
 }  // namespace
