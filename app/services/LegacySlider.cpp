@@ -12,6 +12,7 @@
 #include "foundation/VXResourceFiles.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/theme.h"
 
 using bw::platform::RGBColor16;
 
@@ -131,7 +132,10 @@ class SliderFontScope {
 };
 
 void load_slider_theme_colors() {
-  // No theme brushes to read: the documented defaults stand.
+  // A brush the theme does not hold keeps the colour it had (at first the
+  // defaults).
+  bw::platform::GetThemeBrushColour(bw::platform::kThemeBrushControlLight, &state().theme_light);
+  bw::platform::GetThemeBrushColour(bw::platform::kThemeBrushControlDark, &state().theme_dark);
 }
 
 void draw_arrow_triangle(LegacyPort& port, const LegacySlider& s, SliderArrow side,
@@ -507,7 +511,7 @@ RGBColor16 slider_colour(SliderColour c) {
 }
 
 bool is_graphite_appearance() {
-  return false;
+  return std::strstr(bw::platform::kThemeVariantName, "Graphite") != nullptr;
 }
 
 void ensure_slider_list() {

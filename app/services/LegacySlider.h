@@ -131,7 +131,7 @@ enum class SliderColour {
   kBlack,
 };
 bw::platform::RGBColor16 slider_colour(SliderColour colour);
-// The theme's variant is never "Graphite" here (no theme collection).
+// Whether the theme's colour variant is named "Graphite" (platform/theme.h).
 bool is_graphite_appearance();
 
 // Tests: disposes of every slider and clears the pressed flags.

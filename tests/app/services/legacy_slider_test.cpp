@@ -12,6 +12,7 @@
 #include "platform/events.h"
 #include "platform/pict_decode.h"
 #include "platform/tablet.h"
+#include "platform/theme.h"
 #include "support/raw_resource_file.h"
 #include "support/test_env.h"
 
@@ -248,6 +249,13 @@ TEST_F(LegacySliderTest, DrawsTrackFillArrowsAndTitle) {
   for (const auto& t : port_.texts)
     if (t.text == "Size") titled = t.x == s->frame.left - 24 - 5 && t.y == s->frame.bottom;
   EXPECT_TRUE(titled);
+
+  // The older look's bevel colours are the theme's, read as the slider draws.
+  bw::platform::RGBColor16 dark;
+  ASSERT_EQ(bw::platform::GetThemeBrushColour(bw::platform::kThemeBrushControlDark, &dark),
+            bw::platform::kNoErr);
+  EXPECT_EQ(slider_colour(SliderColour::kThemeDark), dark);
+  EXPECT_FALSE(is_graphite_appearance());
 
   s->dimmed = 1;
   slider_sync_from_value(s);
