@@ -373,10 +373,12 @@ bool new_script() {
   return true;
 }
 
-bool ask_script_name(std::string* name, bool ask) {
+bool ask_script_name(std::string* name, bool ask, const std::string* proposal) {
   std::string proposed =
-      localized_string_or(kScriptNameStringTable, kDefaultScriptNameIndex, "Untitled")
-          .ToStdString();
+      proposal != nullptr
+          ? *proposal
+          : localized_string_or(kScriptNameStringTable, kDefaultScriptNameIndex, "Untitled")
+                .ToStdString();
   if (!ask) {
     *name = proposed;
     return true;

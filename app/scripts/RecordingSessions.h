@@ -75,8 +75,8 @@ bool end_recording_stream(record_stream* stream, bool ask);
 bool new_script();
 // Dialog 58: true with the name; false on Cancel. OK needs a name of at
 // most 31 characters (alert 335 and the dialog stays). Without `ask` the
-// proposed name is taken.
-bool ask_script_name(std::string* name, bool ask);
+// proposed name is taken: `proposal`, else entry 6 of table 1.
+bool ask_script_name(std::string* name, bool ask, const std::string* proposal = nullptr);
 // Ends the user's recording (asking for its name), a running playback and
 // the session recording, then closes the session data files (used at quit).
 void stop_script();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,11 +21,14 @@
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
 #include "platform/endian.h"
+#include "platform/file_dialog.h"
 #include "platform/modal_dialog.h"
 #include "support/test_env.h"
 
 namespace script_list_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
@@ -403,10 +408,23 @@ struct LibraryRun {
   std::string title;
 };
 LibraryRun g_run;
+// Runs after the first, when an item closed the dialog for its own; and
+// the answer to the name dialog (58).
+std::deque<LibraryRun> g_later_runs;
+int g_dialog_runs = 0;  // dialog 57's runs since the test last set g_run
+std::string g_name;
 
 bw::platform::ModalDialogResult run_library(bw::platform::ModalDialog& dialog) {
   namespace bp = bw::platform;
+  if (dialog.resource_id == 58) {
+    dialog.Find(3)->text = g_name;
+    return bp::ModalDialogResult::kConfirmed;
+  }
   if (dialog.resource_id != 57) return bp::ModalDialogResult::kUnavailable;
+  if (g_dialog_runs++ > 0 && !g_later_runs.empty()) {
+    g_run = g_later_runs.front();
+    g_later_runs.pop_front();
+  }
   bp::DialogChoice* list = dialog.FindChoice(6);
   g_run.listed = list->texts;
   g_run.title = dialog.title;
@@ -416,6 +434,7 @@ bw::platform::ModalDialogResult run_library(bw::platform::ModalDialog& dialog) {
   for (const int16_t item : g_run.hits) bp::NotifyDialogItemHit(dialog, item);
   g_run.size_shown = dialog.Find(11)->text;
   g_run.choose_enabled = dialog.Find(1)->enabled;
+  if (dialog.end_item != 0) return bp::ModalDialogResult::kCancelled;
   return g_run.confirm ? bp::ModalDialogResult::kConfirmed : bp::ModalDialogResult::kCancelled;
 }
 
@@ -424,6 +443,9 @@ class OpenScript : public ScriptList {
   void SetUp() override {
     ScriptList::SetUp();
     g_run = LibraryRun{};
+    g_later_runs.clear();
+    g_dialog_runs = 0;
+    bw::platform::reset_file_dialogs_for_tests();
     set_script_library_session_file(file_);
     player_state().current_library_kind = ScriptLibraryKind::kSessionFile;
     Named("Beta", {Rec(g_valued, 2)});
@@ -433,6 +455,7 @@ class OpenScript : public ScriptList {
   }
   void TearDown() override {
     bw::platform::SetModalDialogRunner(nullptr);
+    bw::platform::reset_file_dialogs_for_tests();
     ScriptList::TearDown();
   }
   int16_t Named(const std::string& name, const std::vector<std::vector<uint8_t>>& records) {
@@ -482,6 +505,51 @@ TEST_F(OpenScript, DeletingInTheDialogRefillsItsList) {
   EXPECT_EQ(run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle), -1);
   EXPECT_EQ(Shown(), std::vector<int16_t>{217});
   set_shown_message_watcher(nullptr);
+}
+
+// Export, import and another library each close the dialog, do their
+// work and open it again.
+TEST_F(OpenScript, ExportImportAndAnotherLibraryReopenTheDialog) {
+  const fs::path folder = fs::path(path_).parent_path();
+  const std::string text = (folder / "Beta.txt").string();
+  LibraryRun done;
+  done.confirm = false;
+  auto answer = [](const std::string& path) {
+    bw::platform::FileDialogReply reply;
+    reply.paths = {path};
+    bw::platform::ScriptFileDialogAnswer(reply);
+  };
+
+  g_run.select = "Beta";
+  g_run.hits = {9};
+  g_later_runs = {done};
+  g_dialog_runs = 0;
+  answer(text);
+  EXPECT_EQ(run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle), -1);
+  ASSERT_TRUE(fs::exists(text));
+  EXPECT_TRUE(g_later_runs.empty());
+
+  g_run = LibraryRun{};
+  g_run.hits = {8};
+  g_later_runs = {done};
+  g_dialog_runs = 0;
+  g_name = "Gamma";
+  answer(text);
+  run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle);
+  EXPECT_NE(find_library_script("Gamma"), -1);
+  EXPECT_EQ(g_run.listed, (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+
+  // Another session data file becomes the library.
+  const std::string other = (folder / "Other.dat").string();
+  ASSERT_TRUE(create_session_data_file(other));
+  g_run = LibraryRun{};
+  g_run.hits = {5};
+  g_later_runs = {done};
+  g_dialog_runs = 0;
+  answer(other);
+  run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle);
+  EXPECT_NE(script_library_session_file(), file_);
+  EXPECT_TRUE(g_run.listed.empty());
 }
 
 }  // namespace
