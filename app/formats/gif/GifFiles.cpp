@@ -383,7 +383,7 @@ canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
     const int32_t n = 1 << ((packed & 7) + 1);
     uint8_t rgb[768];
     if (!read_exact(stream, rgb, 3 * n)) return false;
-    for (int32_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < size_t(n); ++i)
       colours[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
     return true;
   };
