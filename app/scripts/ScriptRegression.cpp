@@ -84,6 +84,12 @@ bool read_item_text(const std::string& path, float* time, float* spread) {
   return read;
 }
 
+// The results so far as a whole document, replacing the file.
+bool write_results(const std::string& path, const std::string& results) {
+  const std::string whole = results + kResultsEnd;
+  return bw::platform::WriteFileAtomically(path, whole.data(), whole.size());
+}
+
 // The results so far, without the root's end tag: the earlier batches'
 // elements stay inside the one root.
 std::string results_so_far(const std::string& path, bool* existed) {
@@ -427,9 +433,11 @@ bool CScriptRegressionTest::run_batch(bool regression, bool compare) {
     }
     all = write_item_text(text, time, deviation, spread) && all;
     results += result_element(procedure, time, deviation, original, spread);
+    // The item's text file says it ran, so a batch that stops later (the
+    // process ends) never runs it again: its result is kept at once.
+    all = write_results(results_path, results) && all;
   }
-  results += kResultsEnd;
-  return bw::platform::WriteFileAtomically(results_path, results.data(), results.size()) && all;
+  return write_results(results_path, results) && all;
 }
 
 bool CScriptRegressionTest::RunCurrent(bool with_images) {

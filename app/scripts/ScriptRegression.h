@@ -15,7 +15,8 @@
 // are made safe: ',' and '/' become spaces and a name of dots gets a "_"
 // in front, so no name leaves the run folder. The results file stays one
 // well-formed document across batches: a batch takes the earlier batches'
-// elements and closes the root once; names are escaped.
+// elements and closes the root once; names are escaped. It is written again
+// after every script, so a batch that stops keeps every result it had.
 //
 // A regression batch also keeps the document each script leaves: its layers
 // are dropped into the canvas and it is saved as "<script>.rif" (native)

@@ -192,6 +192,26 @@ TEST_F(ScriptRegression, BatchesKeepOneResultsDocument) {
   EXPECT_EQ(compare.last_message().rfind("New time: ", 0), 0u) << compare.last_message();
 }
 
+// Each script's result is in the file as soon as it ran: a batch that
+// stops later never runs that script again (its text file exists), so a
+// result kept only at the end would be lost.
+TEST_F(ScriptRegression, EachResultIsKeptAsSoonAsItsScriptRan) {
+  Library(root_ / "scripts" / "Speed.scripts", {"One", "Two"});
+  const fs::path results = root_ / "tests" / "Baseline" / "script.results.xml";
+  std::vector<size_t> seen;  // the elements in the file at each close
+  CScriptRegressionTest t(
+      (root_ / "scripts").string(), (root_ / "tests").string(), [&seen, &results] {
+        seen.push_back(fs::exists(results) ? Count(Slurp(results), "<script ") : 0);
+      });
+  EXPECT_TRUE(t.GenerateBaseline());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 0u);  // while the first script runs
+  EXPECT_EQ(seen.back(), 1u);   // while the second runs, the first is kept
+  const std::string text = Slurp(results);
+  EXPECT_EQ(Count(text, "<script "), 2u);
+  EXPECT_EQ(Count(text, "</results>"), 1u);
+}
+
 // With progress shown the user may cancel between two scripts: the batch
 // keeps what ran, says it did not finish, and the next one goes on.
 TEST_F(ScriptRegression, ACancelledBatchKeepsItsResultsAndResumes) {
