@@ -339,6 +339,29 @@ TEST_F(GifWriterTest, RefusesWhatItCannotReadWithItsMessage) {
   }
 }
 
+// Damaged files: every one is read or refused with one message, never
+// read outside its bytes (the sanitizers watch).
+TEST_F(GifWriterTest, DamagedFilesAreReadOrRefusedWithOneMessage) {
+  std::mt19937 random(11);
+  for (const char* name : {"rgb.gif", "interlaced.gif", "transparent.gif"}) {
+    const std::vector<uint8_t> good = Fixture(name);
+    for (int round = 0; round < 300; ++round) {
+      std::vector<uint8_t> bytes = good;
+      const int changes = 1 + int(random() % 4);
+      for (int k = 0; k < changes; ++k) bytes[random() % bytes.size()] = uint8_t(random());
+      if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+      shown().clear();
+      canvas* c = Open(bytes);
+      if (c != nullptr) {
+        EXPECT_TRUE(shown().empty()) << name << " round " << round;
+        release_picture(c);
+      } else {
+        EXPECT_EQ(shown().size(), 1u) << name << " round " << round;
+      }
+    }
+  }
+}
+
 TEST(GifProbe, StopsAtAnythingButAGifHeaderAndSkipsExtensions) {
   // A header with a two-entry table, a comment extension, then the image.
   std::vector<uint8_t> f = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0};
