@@ -20,6 +20,7 @@
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
+#include "foundation/VXToolbox.h"
 #include "platform/endian.h"
 #include "platform/file_dialog.h"
 #include "platform/modal_dialog.h"
@@ -263,6 +264,52 @@ TEST_F(ScriptList, ValuesAreDescribedAndEditedWithinTheirRange) {
   EXPECT_EQ(set_script_list_value(1, "42"), ScriptValueEdit::kStored);
   EXPECT_EQ(LoadBE16(&Bytes()[8]), 42);
   EXPECT_EQ(set_script_list_value(0, "1"), ScriptValueEdit::kNotEditable);
+}
+
+// The value dialogs: a number outside the row's range beeps and the dialog
+// stays; the text dialog starts with the text; Cancel stores nothing.
+std::vector<std::string> g_typed;  // one answer per run; empty: Cancel
+std::vector<bw::platform::ModalDialog> g_seen;
+
+bw::platform::ModalDialogResult type_value(bw::platform::ModalDialog& dialog) {
+  g_seen.push_back(dialog);
+  if (g_typed.empty() || g_typed.front().empty())
+    return bw::platform::ModalDialogResult::kCancelled;
+  dialog.Find(3)->text = g_typed.front();
+  g_typed.erase(g_typed.begin());
+  return bw::platform::ModalDialogResult::kConfirmed;
+}
+
+TEST_F(ScriptList, TheValueDialogsCheckWhatIsTyped) {
+  Show({Texted("ab", 7, kRecordExpanded)});
+  ASSERT_EQ(Rows().size(), 3u);
+  bw::platform::SetModalDialogRunner(&type_value);
+  g_seen.clear();
+  reset_beep_count_for_tests();
+  g_typed = {"70000", "42"};
+  EXPECT_TRUE(edit_script_list_value(2));
+  EXPECT_EQ(BeepCount(), 1u);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].resource_id, kRangedNumberValueDialog);
+  EXPECT_EQ(g_seen[0].Find(3)->text, "7");
+  EXPECT_EQ(g_seen[0].Find(5)->text, "0 to 100");
+  std::string value;
+  ASSERT_TRUE(script_list_value_text(2, &value));
+  EXPECT_EQ(value, "42");
+
+  g_seen.clear();
+  g_typed = {"longer"};
+  EXPECT_TRUE(edit_script_list_value(1));
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].resource_id, kTextValueDialog);
+  EXPECT_EQ(g_seen[0].Find(3)->text, "ab");
+  EXPECT_EQ(Bytes(), Texted("longer", 42, kRecordExpanded));
+
+  g_typed = {""};
+  EXPECT_FALSE(edit_script_list_value(2));
+  EXPECT_FALSE(edit_script_list_value(0));  // a record row has no value
+  EXPECT_EQ(Bytes(), Texted("longer", 42, kRecordExpanded));
+  bw::platform::SetModalDialogRunner(nullptr);
 }
 
 // A text of another length moves the rest of its record, changes the
