@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/dialogs.h"
 #include "platform/events.h"
 
 namespace bw::platform {
@@ -47,5 +48,37 @@ inline OSStatus GetThemeMetric(ThemeMetric metric, int32_t* value) {
     }
   return kParamErr;
 }
+
+// Theme brushes: the colours of the theme that the older home-made
+// controls ask for by number (32 the dark face of a control's bevel, 34
+// its light face), 16 bits a channel.
+enum ThemeBrush : int16_t {
+  kThemeBrushControlDark = 32,
+  kThemeBrushControlLight = 34,
+};
+
+struct ThemeBrushValue {
+  ThemeBrush brush;
+  RGBColor16 colour;
+};
+
+inline constexpr ThemeBrushValue kThemeBrushes[] = {
+    {kThemeBrushControlDark, {0x3C3C, 0x4141, 0x5A5A}},
+    {kThemeBrushControlLight, {0xD4D4, 0xD8D8, 0xE8E8}},
+};
+
+// kParamErr (colour left alone) for a brush the table does not hold.
+inline OSStatus GetThemeBrushColour(ThemeBrush brush, RGBColor16* colour) {
+  if (colour == nullptr) return kParamErr;
+  for (const ThemeBrushValue& row : kThemeBrushes)
+    if (row.brush == brush) {
+      *colour = row.colour;
+      return kNoErr;
+    }
+  return kParamErr;
+}
+
+// The name of the theme's colour variant: ours has one.
+inline constexpr const char* kThemeVariantName = "Flat Blue";
 
 }  // namespace bw::platform

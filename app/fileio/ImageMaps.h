@@ -37,6 +37,6 @@ std::string image_map_path(canvas* document, ImageMapKind kind);
 // made (the opener's message) or written (message 20).
 Status write_image_map(canvas* document, ImageMapKind kind);
 
-// The maps chosen with the JPEG save options, in the order NCSA, CERN,
+// The maps chosen with the JPEG or GIF save options, in the order NCSA, CERN,
 // client-side, stopping at the first that fails.
 Status write_chosen_image_maps(canvas* document, bool ncsa, bool cern, bool client_side);

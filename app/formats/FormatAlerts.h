@@ -23,6 +23,11 @@ inline constexpr int16_t kAlertBmpNotBmp = 144;
 inline constexpr int16_t kAlertPcxHeader = 145;
 inline constexpr int16_t kAlertTargaHeader = 146;
 inline constexpr int16_t kAlertBmpUnsupported = 147;
+// GIF files: not a GIF file (or a block the reader does not know), a
+// version other than 87a and 89a, image data that does not decode.
+inline constexpr int16_t kAlertGifNotGif = 408;
+inline constexpr int16_t kAlertGifVersion = 409;
+inline constexpr int16_t kAlertGifDamaged = 410;
 inline constexpr int16_t kAlertTiffPhotometric = 211;
 // A picture file the decoder refuses (damaged, or drawn with what it does
 // not draw): the general "damaged or not readable" message, the reason as

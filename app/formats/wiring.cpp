@@ -8,6 +8,8 @@
 #include "app/formats/MovieCloneSource.h"
 #include "app/formats/TypedOutputFile.h"
 #include "app/formats/bmp/BmpFormat.h"
+#include "app/formats/gif/GifFiles.h"
+#include "app/formats/gif/GifFormat.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/formats/jpeg/JpegFormat.h"
 #include "app/formats/pcx/PcxFormat.h"
@@ -60,6 +62,7 @@ void install_formats_services() {
   register_image_format(bmp_image_format());
   register_image_format(pcx_image_format());
   register_image_format(targa_image_format());
+  register_image_format(gif_image_format());
   register_image_format(pict_image_format());
   DocumentFormatServices formats;
   formats.encode_native_picture = &encode_native_picture;
@@ -76,6 +79,7 @@ void reset_formats_for_tests() {
   reset_typed_output_for_tests();
   reset_image_size_for_tests();
   reset_jpeg_files_for_tests();
+  reset_gif_files_for_tests();
   reset_png_files_for_tests();
   reset_quantizer_for_tests();
   reset_psd_reader_for_tests();

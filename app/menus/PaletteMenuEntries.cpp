@@ -306,6 +306,11 @@ void bind_owners_below() {
   register_named_entry_point("script_recording", [](const EntryArguments&) {
     return int32_t(script_recording_in_progress());
   });
+  register_named_entry_point("new_script",
+                             [](const EntryArguments&) { return int32_t(new_script()); });
+  register_named_entry_point("open_script_for_editing", [](const EntryArguments&) {
+    return int32_t(open_script_for_editing());
+  });
   register_named_entry_point("run_script_options_dialog", [](const EntryArguments&) {
     return int32_t(run_script_options_dialog());
   });

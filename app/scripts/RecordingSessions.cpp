@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
@@ -23,6 +24,8 @@
 #include "app/document/selection/SelectionQueries.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
+#include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/SessionCommands.h"
@@ -150,10 +153,11 @@ bool confirm_replacing_script() {
 
 // Gives the finished stream its name; false when the user gave up (the
 // caller then discards it).
-bool name_recording(record_stream* stream, bool ask) {
+bool name_recording(record_stream* stream, bool ask, std::string* chosen = nullptr) {
   for (;;) {
     std::string name;
     if (!ask_script_name(&name, ask)) return false;
+    if (chosen != nullptr) *chosen = name;
     uint8_t pname[256];
     recording_pstring(name, pname);
     if (stream->medium == StreamMedium::kSessionEntry) {
@@ -341,10 +345,40 @@ bool end_recording_stream(record_stream* stream, bool ask) {
   return kept;
 }
 
-bool ask_script_name(std::string* name, bool ask) {
+bool new_script() {
+  record_stream* stream = create_recording_stream(false);
+  if (stream == nullptr) {
+    show_document_alert(kAlertNoRecordingStream);
+    return false;
+  }
+  finish_record_stream(stream);
+  std::string name;
+  if (!name_recording(stream, true, &name)) {
+    discard_recording(stream);
+    delete stream;
+    return false;
+  }
+  if (stream->medium == StreamMedium::kSessionEntry) {
+    SessionDataFile* file = script_library_session_file();
+    const int16_t entry = recording_entry(stream);
+    auto blank = std::make_unique<SessionPreview>();
+    make_document_preview(nullptr, blank.get());
+    write_session_preview(file, entry, *blank);
+    flush_session_head(file);
+    show_script_in_list(file, entry);
+  } else {
+    store_blank_resource_preview(stream->resource_file, stream->first_id, name);
+  }
+  delete stream;
+  return true;
+}
+
+bool ask_script_name(std::string* name, bool ask, const std::string* proposal) {
   std::string proposed =
-      localized_string_or(kScriptNameStringTable, kDefaultScriptNameIndex, "Untitled")
-          .ToStdString();
+      proposal != nullptr
+          ? *proposal
+          : localized_string_or(kScriptNameStringTable, kDefaultScriptNameIndex, "Untitled")
+                .ToStdString();
   if (!ask) {
     *name = proposed;
     return true;

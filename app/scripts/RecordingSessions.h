@@ -67,10 +67,16 @@ bool start_session_recording();
 // that another script has is replaced only when the user confirms. True
 // when the recording was kept.
 bool end_recording_stream(record_stream* stream, bool ask);
+// New Script: an empty script in the current library, named through the
+// name dialog (Cancel keeps nothing; a name another script has replaces it
+// only when the user confirms, else the name is asked again), with a blank
+// preview; a session library's new script is shown in the script list.
+// False when nothing was made (alert 11 when no stream could be).
+bool new_script();
 // Dialog 58: true with the name; false on Cancel. OK needs a name of at
 // most 31 characters (alert 335 and the dialog stays). Without `ask` the
-// proposed name is taken.
-bool ask_script_name(std::string* name, bool ask);
+// proposed name is taken: `proposal`, else entry 6 of table 1.
+bool ask_script_name(std::string* name, bool ask, const std::string* proposal = nullptr);
 // Ends the user's recording (asking for its name), a running playback and
 // the session recording, then closes the session data files (used at quit).
 void stop_script();

@@ -2,17 +2,26 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
+#include "app/document/model/CommandStateSignals.h"
+#include "app/document/model/UpwardCalls.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRecord.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
 #include "app/scripts/SessionDataFile.h"
+#include "app/services/Alerts.h"
+#include "app/services/FileDialogHelpers.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/TVXString.h"
 #include "foundation/VXMemMgr.h"
@@ -20,6 +29,7 @@
 #include "foundation/VXToolbox.h"
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
+#include "platform/modal_dialog.h"
 
 namespace {
 
@@ -55,7 +65,8 @@ int32_t resource_chain_size(TVXResourceMap* map, TVXResource* first) {
   return int32_t(std::min<int64_t>(bytes, INT32_MAX));
 }
 
-// A blank 'SESP' preview for a new resource-chain script.
+}  // namespace
+
 void store_blank_resource_preview(int16_t file, int16_t id, const std::string& name) {
   TVXResourceMap* map = ResourceMapOf(file);
   if (map == nullptr) return;
@@ -78,8 +89,6 @@ void store_blank_resource_preview(int16_t file, int16_t id, const std::string& n
     map->Detach(preview);
   preview->Release();
 }
-
-}  // namespace
 
 std::vector<LibraryScript> library_scripts() {
   std::vector<LibraryScript> out;
@@ -234,4 +243,260 @@ bool export_library_script(int16_t id, const std::string& path) {
     bw::platform::WriteFinderInfo(path, info);
   }
   return ok;
+}
+
+// --- The dialog -------------------------------------------------------------
+
+namespace script_library_dialog_detail {
+
+namespace bp = bw::platform;
+
+constexpr int16_t kLibraryDialog = 57;
+constexpr int16_t kInfoDialog = 84;
+constexpr int16_t kAlertNoDialog = 217;
+constexpr int16_t kItemChoose = 1, kItemDone = 2, kItemDelete = 3, kItemInfo = 4,
+                  kItemOpenLibrary = 5, kItemList = 6, kItemFileName = 7, kItemImport = 8,
+                  kItemExport = 9, kItemSize = 11;
+constexpr int16_t kOpenLibraryPrompt = 179, kImportPrompt = 240, kExportPrompt = 231;
+constexpr uint32_t kSessionFileType = 0x4B345344;      // 'K4SD'
+constexpr uint32_t kResourceLibraryType = 0x56555245;  // 'VURE'
+constexpr int16_t kAutomaticSessionName = 533;
+
+struct DialogState {
+  std::vector<LibraryScript> scripts;
+  int16_t choose_title = -1;
+  // The script selected when an item closed the dialog for its own.
+  int16_t selected_id = -1;
+  std::string selected_name;
+};
+
+int16_t automatic_session_entry() {
+  const record_stream* stream = recording_state().session_stream;
+  return stream != nullptr && stream->session != nullptr ? stream->session->entry : int16_t(-1);
+}
+
+std::string display_name(const LibraryScript& script) {
+  if (library_is_session_file() && script.id == automatic_session_entry())
+    return localized_string_or(1, kAutomaticSessionName, "Current Session").ToStdString();
+  std::string shown;
+  if (CStringSubstitution* names = GetStringSubstitution();
+      names != nullptr && names->Resolve(script.name, shown))
+    return shown;
+  return script.name;
+}
+
+const LibraryScript* selected(const bp::ModalDialog& dialog, const DialogState& state) {
+  const bp::DialogChoice* list = const_cast<bp::ModalDialog&>(dialog).FindChoice(kItemList);
+  if (list == nullptr || list->chosen < 0 || size_t(list->chosen) >= state.scripts.size())
+    return nullptr;
+  return &state.scripts[size_t(list->chosen)];
+}
+
+void set_enabled(bp::ModalDialog& dialog, int16_t item, bool on) {
+  if (bp::DialogItem* i = dialog.Find(item)) i->enabled = on;
+}
+
+// The items that depend on the selection.
+void update_items(bp::ModalDialog& dialog, const DialogState& state) {
+  const LibraryScript* s = selected(dialog, state);
+  bool choose = false, others = false;
+  if (s != nullptr) {
+    if (!library_is_session_file())
+      choose = others = state.choose_title == -1;
+    else if (s->being_recorded)
+      choose = state.choose_title != -1;
+    else
+      choose = others = true;
+  }
+  set_enabled(dialog, kItemChoose, choose);
+  set_enabled(dialog, kItemDelete, others);
+  set_enabled(dialog, kItemInfo, others);
+  set_enabled(dialog, kItemExport, others);
+  if (bp::DialogItem* size = dialog.Find(kItemSize))
+    size->text = s != nullptr ? std::to_string(s->size) : "---";
+}
+
+void fill_list(bp::ModalDialog& dialog, DialogState& state) {
+  state.scripts = library_scripts();
+  bp::DialogChoice* list = dialog.FindChoice(kItemList);
+  list->texts.clear();
+  for (const LibraryScript& s : state.scripts) list->texts.push_back(display_name(s));
+  list->chosen = -1;
+  update_items(dialog, state);
+}
+
+void item_hit(void* data, bp::ModalDialog& dialog, int16_t item) {
+  auto& state = *static_cast<DialogState*>(data);
+  const LibraryScript* s = selected(dialog, state);
+  if (item == kItemDelete && s != nullptr) {
+    delete_library_script(s->id);
+    fill_list(dialog, state);
+    return;
+  }
+  if (item == kItemInfo && s != nullptr) show_script_info(s->id, display_name(*s));
+  // These close the dialog for one of their own; it opens again after.
+  if (item == kItemOpenLibrary || item == kItemImport || (item == kItemExport && s != nullptr)) {
+    state.selected_id = s != nullptr ? s->id : int16_t(-1);
+    state.selected_name = s != nullptr ? s->name : std::string();
+    dialog.end_item = item;
+    return;
+  }
+  update_items(dialog, state);
+}
+
+// Item 5: another library file, opened as the current library (a session
+// data file of under 1,000 bytes is made anew by the opener).
+void open_another_library(const DialogState& state) {
+  std::string path;
+  uint32_t type = 0;
+  std::vector<uint32_t> types{kSessionFileType};
+  if (state.choose_title == -1) types.insert(types.begin(), kResourceLibraryType);
+  FolderRef folder;
+  if (!run_nav_get_file(
+          &path, &type,
+          localized_string_or(1, kOpenLibraryPrompt, "Open Script Library").ToStdString(), types,
+          nullptr, nullptr, &folder))
+    return;
+  if (type == 0) file_type_of_file(path, &type);
+  open_script_library(path, type == kSessionFileType);
+}
+
+// Item 8: a text file made a new script, named in dialog 58 (its file name
+// proposed); a name another script has replaces it when the user takes the
+// alert's first button, else the name is asked again.
+void import_text(DialogState&) {
+  std::string path;
+  uint32_t type = 0;
+  FolderRef folder;
+  if (!run_nav_get_file(&path, &type,
+                        localized_string_or(1, kImportPrompt, "Import Script").ToStdString(),
+                        {bw::platform::FourCC("TEXT")}, nullptr, nullptr, &folder))
+    return;
+  std::string proposal = path.substr(path.find_last_of('/') + 1);
+  for (;;) {
+    std::string name;
+    if (!ask_script_name(&name, true, &proposal)) return;
+    const bool exists = find_library_script(name) >= 0;
+    if (exists && run_stop_alert(kAlertReplaceScript) != 1) {
+      proposal = name;
+      continue;
+    }
+    import_script_into_library(path, name, exists);
+    return;
+  }
+}
+
+// Item 9: the selected script written as text where the user says.
+void export_text(const DialogState& state) {
+  if (state.selected_id < 0) return;
+  std::string path;
+  FolderRef folder;
+  const std::string proposal = !state.selected_name.empty()
+                                   ? state.selected_name
+                                   : localized_string_or(1, 6, "Untitled").ToStdString();
+  if (!run_nav_put_file(&path, localized_string_or(1, kExportPrompt, "Export Script").ToStdString(),
+                        proposal, nullptr, nullptr, bw::platform::FourCC("TEXT"), &folder))
+    return;
+  export_library_script(state.selected_id, path);
+}
+
+bp::DialogItem item_of(int16_t number, bp::DialogItemKind kind, std::string text) {
+  bp::DialogItem item;
+  item.number = number;
+  item.kind = kind;
+  item.text = std::move(text);
+  return item;
+}
+
+std::string library_file_name() {
+  if (!library_is_session_file()) return std::string();
+  const SessionDataFile* file = script_library_session_file();
+  if (file == nullptr) return std::string();
+  const size_t slash = file->path.find_last_of('/');
+  return slash == std::string::npos ? file->path : file->path.substr(slash + 1);
+}
+
+}  // namespace script_library_dialog_detail
+
+int16_t run_script_library_dialog(int16_t choose_title, int16_t window_title) {
+  namespace d = script_library_dialog_detail;
+  namespace bp = bw::platform;
+  for (;;) {
+    d::DialogState state;
+    state.choose_title = choose_title;
+    bp::ModalDialog dialog;
+    dialog.resource_id = d::kLibraryDialog;
+    if (window_title == 157 || window_title == 158)
+      dialog.title = localized_string_or(400, window_title, "Scripts").ToStdString();
+    const std::string choose = choose_title != -1
+                                   ? localized_string_or(1, choose_title, "Choose").ToStdString()
+                                   : "Choose";
+    dialog.items.push_back(d::item_of(d::kItemChoose, bp::DialogItemKind::kButton, choose));
+    dialog.items.push_back(d::item_of(d::kItemDone, bp::DialogItemKind::kButton, "Done"));
+    dialog.items.push_back(d::item_of(d::kItemDelete, bp::DialogItemKind::kButton, "Delete"));
+    dialog.items.push_back(d::item_of(d::kItemInfo, bp::DialogItemKind::kButton, "Info"));
+    dialog.items.push_back(
+        d::item_of(d::kItemOpenLibrary, bp::DialogItemKind::kButton, "Open Library"));
+    dialog.items.push_back(
+        d::item_of(d::kItemFileName, bp::DialogItemKind::kStaticText, d::library_file_name()));
+    dialog.items.push_back(d::item_of(d::kItemImport, bp::DialogItemKind::kButton, "Import"));
+    dialog.items.push_back(d::item_of(d::kItemExport, bp::DialogItemKind::kButton, "Export"));
+    dialog.items.push_back(d::item_of(d::kItemSize, bp::DialogItemKind::kStaticText, "---"));
+    bp::DialogChoice list;
+    list.number = d::kItemList;
+    dialog.choices.push_back(list);
+    d::fill_list(dialog, state);
+    dialog.item_hit = &d::item_hit;
+    dialog.item_hit_data = &state;
+    menus_enabled_changed(false);
+    const bp::ModalDialogResult result = bp::RunModalDialog(dialog);
+    menus_enabled_changed(true);
+    if (result == bp::ModalDialogResult::kUnavailable) {
+      show_document_alert(d::kAlertNoDialog);
+      return -1;
+    }
+    switch (dialog.end_item) {
+      case d::kItemOpenLibrary:
+        d::open_another_library(state);
+        continue;
+      case d::kItemImport:
+        d::import_text(state);
+        continue;
+      case d::kItemExport:
+        d::export_text(state);
+        continue;
+      default:
+        break;
+    }
+    if (result != bp::ModalDialogResult::kConfirmed) return -1;
+    // The runner's answer is checked as the live items were: a choice the
+    // dialog would not have let the user confirm gives nothing.
+    d::update_items(dialog, state);
+    const LibraryScript* s = d::selected(dialog, state);
+    if (s == nullptr || !dialog.Find(d::kItemChoose)->enabled) return -1;
+    return s->id;
+  }
+}
+
+void show_script_info(int16_t id, const std::string& display_name) {
+  namespace d = script_library_dialog_detail;
+  namespace bp = bw::platform;
+  ScriptInfo info;
+  if (!read_script_info(id, &info)) return;  // it beeped
+  int32_t size = 0;
+  for (const LibraryScript& s : library_scripts())
+    if (s.id == id) size = s.size;
+  const ScriptDateTime& t = info.started;
+  char date[64];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d  %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  bp::ModalDialog dialog;
+  dialog.resource_id = d::kInfoDialog;
+  dialog.items.push_back(d::item_of(1, bp::DialogItemKind::kButton, "OK"));
+  dialog.items.push_back(d::item_of(3, bp::DialogItemKind::kStaticText, display_name));
+  dialog.items.push_back(d::item_of(4, bp::DialogItemKind::kStaticText, std::to_string(size)));
+  dialog.items.push_back(d::item_of(5, bp::DialogItemKind::kStaticText, info.artist));
+  dialog.items.push_back(d::item_of(6, bp::DialogItemKind::kStaticText, date));
+  if (bp::RunModalDialog(dialog) == bp::ModalDialogResult::kUnavailable)
+    show_document_alert(d::kAlertNoDialog);
 }

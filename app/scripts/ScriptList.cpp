@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/RecordingSessions.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
@@ -217,6 +221,29 @@ void close_script_list() {
   s.list_script = -1;
   s.row_limit = 0;
   s.has_selection = false;
+}
+
+bool open_script_for_editing() {
+  const int16_t entry = run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle);
+  SessionDataFile* file = script_library_session_file();
+  if (entry < 0 || file == nullptr ||
+      player_state().current_library_kind != ScriptLibraryKind::kSessionFile)
+    return false;
+  int32_t limit = 0;
+  const record_stream* session = recording_state().session_stream;
+  if (session != nullptr && session->session != nullptr && session->session->entry == entry) {
+    // The automatic session goes on recording: the list shows what it
+    // holds now, written out first.
+    flush_session_stream(session->session.get());
+    limit = get_session_entry_length(file, entry);
+  }
+  show_script_in_list(file, entry, limit);
+  std::vector<ScriptListRow> rows;
+  if (!script_list_rows(&rows)) {
+    close_script_list();
+    return false;
+  }
+  return true;
 }
 
 bool script_list_rows(std::vector<ScriptListRow>* rows) {
@@ -544,4 +571,78 @@ ScriptValueEdit set_script_list_value(int32_t row, const std::string& text) {
   }
   return put_script_list_bytes(item.position, stored, count) ? ScriptValueEdit::kStored
                                                              : ScriptValueEdit::kFailed;
+}
+
+bool script_list_value_text(int32_t row, std::string* text) {
+  std::vector<ScriptListRow> rows;
+  script_list_rows(&rows);
+  if (row < 0 || size_t(row) >= rows.size()) return false;
+  const FieldDescriptionItem& item = rows[size_t(row)].item;
+  std::vector<uint8_t> bytes;
+  if (!read_shown_script(&bytes, true) || item.position < 0) return false;
+  const size_t at = size_t(item.position);
+  auto has = [&bytes, at](size_t n) { return at + n <= bytes.size(); };
+  char out[64] = {};
+  switch (item.kind) {
+    case kFieldKindBoolean8:
+      if (!has(1)) return false;
+      *text = bytes[at] != 0 ? "1" : "0";
+      return true;
+    case kFieldKindBoolean16:
+      if (!has(2)) return false;
+      *text = LoadBE16(&bytes[at]) != 0 ? "1" : "0";
+      return true;
+    case kFieldKindStringIndex:
+    case kFieldKindMenuItem:
+    case kFieldKindInteger16:
+    case kFieldKindInteger16Scaled:
+      if (!has(2)) return false;
+      std::snprintf(out, sizeof out, "%d", int(int16_t(LoadBE16(&bytes[at]))));
+      break;
+    case kFieldKindInteger32:
+      if (!has(4)) return false;
+      std::snprintf(out, sizeof out, "%ld", long(int32_t(bw::platform::LoadBE32(&bytes[at]))));
+      break;
+    case kFieldKindFixedStep:
+    case kFieldKindFixed:
+    case kFieldKindFraction30: {
+      if (!has(4)) return false;
+      const double scale = item.kind == kFieldKindFraction30 ? 1073741824.0 : 65536.0;
+      std::snprintf(out, sizeof out, "%f",
+                    double(int32_t(bw::platform::LoadBE32(&bytes[at]))) / scale);
+      break;
+    }
+    case kFieldKindFloatFixedLimits:
+    case kFieldKindFloat: {
+      if (!has(4)) return false;
+      const uint32_t bits = bw::platform::LoadBE32(&bytes[at]);
+      float f = 0;
+      std::memcpy(&f, &bits, 4);
+      std::snprintf(out, sizeof out, "%f", double(f));
+      break;
+    }
+    case kFieldKindExtendedFixedLimits:
+    case kFieldKindExtended: {
+      double v = 0;
+      if (!has(kExtendedBytes) || !load_piece(&bytes[at], sizeof v, kSwapExtended, &v))
+        return false;
+      std::snprintf(out, sizeof out, "%f", v);
+      break;
+    }
+    case kFieldKindColour: {
+      if (!has(4)) return false;
+      const uint32_t c = bw::platform::LoadBE32(&bytes[at]);
+      std::snprintf(out, sizeof out, "%u %u %u", unsigned(c >> 16 & 0xFF), unsigned(c >> 8 & 0xFF),
+                    unsigned(c & 0xFF));
+      break;
+    }
+    case kFieldKindPString:
+      if (!has(1) || !has(1 + size_t(bytes[at]))) return false;
+      text->assign(reinterpret_cast<const char*>(&bytes[at + 1]), bytes[at]);
+      return true;
+    default:
+      return false;
+  }
+  *text = out;
+  return true;
 }

@@ -70,6 +70,14 @@ void reset_script_list_for_tests();
 // Shows entry `entry` of `file` (which the list does not own).
 void show_script_in_list(SessionDataFile* file, int16_t entry, int32_t row_limit = 0);
 void close_script_list();
+// Open Script: the script chosen in the library dialog (choose title 468,
+// window title 157) shown in the list; the automatic session's entry is
+// written out first and shown as far as it has been recorded. False when
+// nothing was chosen, the library is no session file, or the script cannot
+// be read (the list is closed again).
+inline constexpr int16_t kOpenScriptChooseTitle = 468;
+inline constexpr int16_t kOpenScriptWindowTitle = 157;
+bool open_script_for_editing();
 
 // The rows of the shown script; false when none is shown, its bytes cannot
 // be read, or the walk ended at a record no handler serves (its message
@@ -113,3 +121,22 @@ bool follow_playback();
 // rejected (the editor beeps and stays open).
 enum class ScriptValueEdit { kStored, kRejected, kNotEditable, kFailed };
 ScriptValueEdit set_script_list_value(int32_t row, const std::string& text);
+
+// The value of a value row as its editor starts with it: the forms
+// set_script_list_value reads. False for a row without an editable value.
+bool script_list_value_text(int32_t row, std::string* text);
+
+// The value editors a double click on a value row runs (menus disabled
+// while one is open; item 1 accepts, 2 cancels; item 3 holds the value, 4
+// the label): the check box dialog 310 (kinds 1, 2), the number dialog 311
+// or, with a range, 312 (its item 5 shows the range: the dialog's
+// parameters ^0 and ^1 of the older dialogs), the colour dialog 313
+// (items 3, 4 and 5 red, green and blue, 0 to 255; the label is item 6
+// there) and the text dialog 314 (kind 16, its text selected whole). A value the row
+// refuses beeps and the dialog stays. True when a value was stored.
+inline constexpr int16_t kCheckBoxValueDialog = 310;
+inline constexpr int16_t kNumberValueDialog = 311;
+inline constexpr int16_t kRangedNumberValueDialog = 312;
+inline constexpr int16_t kColourValueDialog = 313;
+inline constexpr int16_t kTextValueDialog = 314;
+bool edit_script_list_value(int32_t row);

@@ -23,6 +23,7 @@
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/Alerts.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/processes.h"
@@ -81,6 +82,12 @@ bool read_item_text(const std::string& path, float* time, float* spread) {
   const bool read = std::fscanf(in, "%f %f", time, spread) == 2;
   std::fclose(in);
   return read;
+}
+
+// The results so far as a whole document, replacing the file.
+bool write_results(const std::string& path, const std::string& results) {
+  const std::string whole = results + kResultsEnd;
+  return bw::platform::WriteFileAtomically(path, whole.data(), whole.size());
 }
 
 // The results so far, without the root's end tag: the earlier batches'
@@ -381,7 +388,12 @@ bool CScriptRegressionTest::save_item_document(const std::string& base) const {
 
 bool CScriptRegressionTest::batch(bool regression, bool compare) {
   const SilentAlerts silent;
-  return run_batch(regression, compare);
+  if (!showProgress) return run_batch(regression, compare);
+  begin_progress(compare ? "Now comparing to saved benchmark data."
+                         : "Now generating baseline data.");
+  const bool ran = run_batch(regression, compare);
+  end_progress();
+  return ran;
 }
 
 bool CScriptRegressionTest::run_batch(bool regression, bool compare) {
@@ -392,7 +404,12 @@ bool CScriptRegressionTest::run_batch(bool regression, bool compare) {
   std::string results = results_so_far(results_path, &existed);
   if (!existed) results = results_header(regression);
   bool all = true;
-  for (; current_ < items_.size(); ++current_) {
+  const auto total = float(items_.size());
+  for (size_t counter = 0; current_ < items_.size(); ++current_, ++counter) {
+    if (showProgress && update_progress(float(counter) / total, true)) {
+      all = false;
+      break;
+    }
     CScriptProcedure procedure(items_[current_]);
     const std::string base = script_test_item_base(run_folder, procedure.GetFileName());
     const std::string text = base + ".txt";
@@ -416,9 +433,11 @@ bool CScriptRegressionTest::run_batch(bool regression, bool compare) {
     }
     all = write_item_text(text, time, deviation, spread) && all;
     results += result_element(procedure, time, deviation, original, spread);
+    // The item's text file says it ran, so a batch that stops later (the
+    // process ends) never runs it again: its result is kept at once.
+    all = write_results(results_path, results) && all;
   }
-  results += kResultsEnd;
-  return bw::platform::WriteFileAtomically(results_path, results.data(), results.size()) && all;
+  return write_results(results_path, results) && all;
 }
 
 bool CScriptRegressionTest::RunCurrent(bool with_images) {

@@ -15,7 +15,8 @@
 // are made safe: ',' and '/' become spaces and a name of dots gets a "_"
 // in front, so no name leaves the run folder. The results file stays one
 // well-formed document across batches: a batch takes the earlier batches'
-// elements and closes the root once; names are escaped.
+// elements and closes the root once; names are escaped. It is written again
+// after every script, so a batch that stops keeps every result it had.
 //
 // A regression batch also keeps the document each script leaves: its layers
 // are dropped into the canvas and it is saved as "<script>.rif" (native)
@@ -147,6 +148,11 @@ class CScriptRegressionTest {
   // when `with_images`; the message is shown and kept in last_message().
   // True when there are no scripts, else when the script ran.
   bool RunCurrent(bool with_images = false);
+
+  // A batch shows the progress of its items with its start message, and
+  // the user may cancel it between two items: the batch then ends with the
+  // results so far and answers false, and the next one goes on from there.
+  bool showProgress = false;
 
   size_t item_count() const { return items_.size(); }
   const std::string& last_message() const { return message_; }

@@ -1,6 +1,10 @@
 #include "app/services/LegacyPort.h"
 
 #include <algorithm>
+#include <string>
+
+#include "platform/endian.h"
+#include "platform/pict_decode.h"
 
 LegacyPort::LegacyPort(int32_t w, int32_t h)
     : width(std::max(w, 0)),
@@ -39,6 +43,37 @@ uint32_t port_rgb(const bw::platform::RGBColor16& c) {
 
 void port_paint_rect(LegacyPort& port, const QDRect& r, uint32_t rgb) {
   for_each_pixel(port, r, [rgb](uint32_t& p) { p = rgb; });
+}
+
+bool port_draw_picture(LegacyPort& port, const QDRect& r, const uint8_t* data, size_t size) {
+  // A control's picture is small; a larger one is refused before it is
+  // drawn into memory.
+  constexpr int64_t kLargestPicture = 4 << 20;
+  bw::platform::PictImage image;
+  std::string error;
+  if (data == nullptr || !bw::platform::decode_pict(data, size, kLargestPicture, &image, &error))
+    return false;
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return true;
+  int32_t top = std::max<int32_t>(r.top, 0), left = std::max<int32_t>(r.left, 0);
+  int32_t bottom = std::min<int32_t>(r.bottom, port.height);
+  int32_t right = std::min<int32_t>(r.right, port.width);
+  if (port.clipped) {
+    top = std::max<int32_t>(top, port.clip.top);
+    left = std::max<int32_t>(left, port.clip.left);
+    bottom = std::min<int32_t>(bottom, port.clip.bottom);
+    right = std::min<int32_t>(right, port.clip.right);
+  }
+  const int64_t iw = image.width(), ih = image.height();
+  for (int32_t y = top; y < bottom; ++y) {
+    const int64_t sy = int64_t(y - r.top) * ih / h;
+    for (int32_t x = left; x < right; ++x) {
+      const int64_t sx = int64_t(x - r.left) * iw / w;
+      const uint32_t argb = bw::platform::LoadBE32(&image.argb[size_t((sy * iw + sx) * 4)]);
+      port.pixels[size_t(y) * size_t(port.width) + size_t(x)] = argb & 0xFFFFFFu;
+    }
+  }
+  return true;
 }
 
 void port_frame_rect(LegacyPort& port, const QDRect& r, uint32_t rgb) {

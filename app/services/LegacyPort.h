@@ -11,6 +11,7 @@
 // coordinates. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,10 @@ void port_erase_rect(LegacyPort& port, const QDRect& r);
 void port_line(LegacyPort& port, int32_t h0, int32_t v0, int32_t h1, int32_t v1, uint32_t rgb);
 void port_draw_text(LegacyPort& port, int16_t x, int16_t y, const unsigned char* pstring,
                     uint32_t rgb);
+// Draws a picture (the bytes of a 'PICT' resource, QuickDraw version 1 or
+// 2) with its bounds scaled to `r`, nearest pixel, inside the clip. False,
+// drawing nothing, for data that is no picture we read.
+bool port_draw_picture(LegacyPort& port, const QDRect& r, const uint8_t* data, size_t size);
 void port_invalidate(LegacyPort& port, const QDRect& r);
 void port_set_clip(LegacyPort& port, const QDRect& r);
 void port_clear_clip(LegacyPort& port);

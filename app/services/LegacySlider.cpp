@@ -9,8 +9,10 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/PixelMaps.h"
 #include "app/services/Primitives.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/theme.h"
 
 using bw::platform::RGBColor16;
 
@@ -130,7 +132,10 @@ class SliderFontScope {
 };
 
 void load_slider_theme_colors() {
-  // No theme brushes to read: the documented defaults stand.
+  // A brush the theme does not hold keeps the colour it had (at first the
+  // defaults).
+  bw::platform::GetThemeBrushColour(bw::platform::kThemeBrushControlLight, &state().theme_light);
+  bw::platform::GetThemeBrushColour(bw::platform::kThemeBrushControlDark, &state().theme_dark);
 }
 
 void draw_arrow_triangle(LegacyPort& port, const LegacySlider& s, SliderArrow side,
@@ -210,6 +215,22 @@ void draw_arrows(LegacyPort& port, LegacySlider* s, const QDRect* span, bool mod
   }
 }
 
+namespace legacy_slider_detail {
+
+// The owner's 'PICT' resource, from the current resource chain, over the
+// track.
+bool draw_track_picture(LegacyPort& port, const LegacySlider& s) {
+  constexpr uint32_t kPictureType = 0x50494354;  // 'PICT'
+  bw::platform::Handle picture = GetResource(kPictureType, s.picture_id);
+  if (picture == nullptr) return false;
+  const bool drawn = port_draw_picture(port, s.track, reinterpret_cast<const uint8_t*>(*picture),
+                                       size_t(bw::platform::GetHandleSize(picture)));
+  ReleaseResource(picture);
+  return drawn;
+}
+
+}  // namespace legacy_slider_detail
+
 void draw_slider_body(LegacySlider* s, const QDRect* span, int16_t position) {
   if (s->window == nullptr) return;
   LegacyPort& port = *s->window;
@@ -243,7 +264,10 @@ void draw_slider_body(LegacySlider* s, const QDRect* span, int16_t position) {
       port_paint_rect(port,
                       QDRect{f.top, int16_t(s->track.left + position), f.bottom, s->track.right},
                       rgb(SliderColour::kTrackLight));
-    if (s->has_picture == 0 && position > 0) {
+    // A picture that cannot be drawn (no such resource, data we cannot
+    // read) leaves the filled part in its place, so the value still shows.
+    const bool pictured = s->has_picture != 0 && legacy_slider_detail::draw_track_picture(port, *s);
+    if (!pictured && position > 0) {
       QDRect filled{s->track.top, s->track.left, s->track.bottom,
                     int16_t(s->track.left + position)};
       if (span != nullptr) {
@@ -487,7 +511,7 @@ RGBColor16 slider_colour(SliderColour c) {
 }
 
 bool is_graphite_appearance() {
-  return false;
+  return std::strstr(bw::platform::kThemeVariantName, "Graphite") != nullptr;
 }
 
 void ensure_slider_list() {

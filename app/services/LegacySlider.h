@@ -46,7 +46,9 @@ struct LegacySlider {
   QDRect frame{0, 0, 0, 0};
   QDRect thumb{0, 0, 0, 0};
   uint8_t has_title = 0;
-  uint8_t has_picture = 0;  // set by the owner
+  // Set by the owner: the track shows picture resource `picture_id` (the
+  // current resource chain's 'PICT') instead of the filled part.
+  uint8_t has_picture = 0;
   int16_t picture_id = 0;
   unsigned char title[32] = {};  // length-prefixed, at most 31 characters
   int16_t position = 0;
@@ -129,7 +131,7 @@ enum class SliderColour {
   kBlack,
 };
 bw::platform::RGBColor16 slider_colour(SliderColour colour);
-// The theme's variant is never "Graphite" here (no theme collection).
+// Whether the theme's colour variant is named "Graphite" (platform/theme.h).
 bool is_graphite_appearance();
 
 // Tests: disposes of every slider and clears the pressed flags.

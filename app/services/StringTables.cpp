@@ -161,6 +161,11 @@ const StringTables::Section* StringTables::FindSection(const std::wstring& secti
   return it == sections_.end() ? nullptr : &it->second;
 }
 
+int32_t StringTables::SectionSize(const std::wstring& section) const {
+  const Section* s = FindSection(section);
+  return s != nullptr ? int32_t(s->size()) : 0;
+}
+
 const StringTableEntry* StringTables::Find(const std::wstring& section,
                                            const std::wstring& key) const {
   const Section* s = FindSection(section);

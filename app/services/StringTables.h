@@ -44,6 +44,11 @@ class StringTables {
   bool Contains(const std::wstring& section, const std::wstring& key) const;
   const StringTableEntry* Find(const std::wstring& section, const std::wstring& key) const;
   const Section* FindSection(const std::wstring& section) const;
+  // How many entries the section holds; 0 for a section the files never
+  // named. Such a section is not made: an empty and a missing section
+  // answer alike to every query, and the lists that count a section hold
+  // the tables read-only.
+  int32_t SectionSize(const std::wstring& section) const;
 
   // What Lookup answers for a missing key.
   static std::wstring Placeholder(const std::wstring& key) { return L"~" + key + L"~"; }

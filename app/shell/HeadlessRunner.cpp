@@ -298,6 +298,13 @@ int run_script_tests(const RunnerOptions& options, const std::string& home) {
   set_script_file_folders(folders);
   const std::string results = script_test_folder();
   CScriptRegressionTest tests(folder, results);
+  // On a terminal the batch's progress goes to stderr; Control-C cancels
+  // it between two scripts.
+  tests.showProgress = true;
+  struct sigaction intr {
+  }, old_intr{};
+  intr.sa_handler = &on_interrupt;
+  sigaction(SIGINT, &intr, &old_intr);
   bool ok = false;
   if (options.script_test == "baseline")
     ok = tests.GenerateBaseline(options.regression);
@@ -305,6 +312,7 @@ int run_script_tests(const RunnerOptions& options, const std::string& home) {
     ok = tests.CompareToBaseline(options.regression);
   else
     ok = tests.RunCurrent(options.regression);
+  sigaction(SIGINT, &old_intr, nullptr);
   if (!tests.last_message().empty()) std::printf("%s\n", tests.last_message().c_str());
   if (!ok) {
     std::fprintf(stderr,

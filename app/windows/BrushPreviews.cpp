@@ -33,8 +33,7 @@ void release() {
 PicturePromises promises_of(const std::wstring& section,
                             Utility::NativePicturePromiseKeeper* keeper) {
   const StringTables& tables = GetStringTables();
-  const StringTables::Section* entries = tables.FindSection(section);
-  const int32_t count = entries != nullptr ? int32_t(entries->size()) : 0;
+  const int32_t count = tables.SectionSize(section);
   PicturePromises promises;
   promises.reserve(size_t(count));
   for (int32_t i = 0; i < count; ++i)

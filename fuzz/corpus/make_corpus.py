@@ -347,6 +347,50 @@ seed("pcx", "eight_planes.pcx", pcx(5, 8, 8, 8, 2, 65535, bytes([255, 1]) * 64))
 seed("tga", "bits255.tga", tga(2, 255, 5, 5, 0, bytes(200)))
 
 
+# --- GIF files: codes of three bits only (a clear code after every two
+# indices keeps the table from growing), so the seeds do not depend on our
+# own encoder ----------------------------------------------------------------
+
+def gif(width, height, indices, palette, interlace=False, transparent=None, comment=None):
+    out = bytearray(b"GIF89a" if interlace or transparent is not None or comment else b"GIF87a")
+    out += struct.pack("<HHBBB", width, height, 0xF1, 0, 0)  # a 4-entry table
+    for rgb in palette:
+        out += bytes(rgb)
+    if comment:
+        out += b"\x21\xFE" + bytes([len(comment)]) + comment + b"\x00"
+    if transparent is not None:
+        out += bytes([0x21, 0xF9, 4, 1, 0, 0, transparent, 0])
+    out += b"\x2C" + struct.pack("<HHHHB", 0, 0, width, height, 0x40 if interlace else 0)
+    codes = []
+    for i in range(0, len(indices), 2):
+        codes += [4] + list(indices[i:i + 2])
+    codes.append(5)
+    bits = 0
+    count = 0
+    data = bytearray()
+    for c in codes:
+        bits |= c << count
+        count += 3
+        while count >= 8:
+            data.append(bits & 0xFF)
+            bits >>= 8
+            count -= 8
+    if count:
+        data.append(bits)
+    out.append(2)
+    for i in range(0, len(data), 255):
+        block = data[i:i + 255]
+        out += bytes([len(block)]) + block
+    out += b"\x00\x3B"
+    return bytes(out)
+
+
+GIF_PALETTE = [(0xFF, 0, 0), (0, 0xFF, 0), (0, 0, 0xFF), (0xFF, 0xFF, 0xFF)]
+seed("gif", "rgb.gif", gif(5, 3, [0, 1, 2, 3, 0, 1, 1, 2, 3, 0, 2, 2, 3, 3, 0], GIF_PALETTE))
+seed("gif", "interlaced.gif", gif(2, 5, [0, 0, 1, 1, 2, 2, 3, 3, 0, 1], GIF_PALETTE, interlace=True))
+seed("gif", "transparent.gif", gif(3, 1, [0, 3, 1], GIF_PALETTE, transparent=3, comment=b"hi"))
+
+
 # --- Text layer curves and fills ---------------------------------------------
 # A leading flag byte (bit 0: the curve's floats are in host order), two fills
 # and a baseline curve, in the order of a text layer record.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/document/compositing/LayerRowCompositing.h"
+#include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/seams/SeamTypes.h"

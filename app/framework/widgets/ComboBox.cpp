@@ -106,8 +106,7 @@ void ComboBox::ReadEntries(std::map<std::string, std::string>& attributes,
 
 void ComboBox::LoadStringTableEntries() {
   const StringTables& tables = GetStringTables();
-  const StringTables::Section* section = tables.FindSection(stringTable_);
-  const auto count = section != nullptr ? int32_t(section->size()) : 0;
+  const int32_t count = tables.SectionSize(stringTable_);
   for (int32_t id = 0; id < count; ++id)
     entries_.push_back(ut::GetTableStringByIndex(tables, stringTable_, id));
 }

@@ -89,8 +89,7 @@ void ListBox::ReadItems(const std::string& items) {
 
 void ListBox::LoadStringTable(const std::wstring& table) {
   const StringTables& tables = GetStringTables();
-  const StringTables::Section* section = tables.FindSection(table);
-  const auto count = section != nullptr ? int32_t(section->size()) : 0;
+  const int32_t count = tables.SectionSize(table);
   for (int32_t id = 0; id < count; ++id)
     entries_.push_back(ut::GetTableStringByIndex(tables, table, id));
 }

@@ -13,6 +13,7 @@
 #include "app/brushes/BrushPublishing.h"
 #include "app/brushes/CurrentBrush.h"
 #include "app/brushes/CurrentVariant.h"
+#include "app/brushes/VariantDigests.h"
 #include "app/brushes/VariantFileSeams.h"
 #include "app/brushes/VariantFiles.h"
 #include "app/document/model/CurrentFloater.h"
@@ -20,11 +21,14 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "brush_tree.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/modal_dialog.h"
 #include "platform/paths.h"
 #include "rip/Tiles.h"
 #include "rip/tile_test_support.h"
 #include "support/app_alerts.h"
+#include "support/raw_resource_file.h"
 
 namespace {
 
@@ -96,6 +100,35 @@ TEST_F(VariantSaving, SavesANewVariantWithItsCategoryData) {
   EXPECT_EQ(v.substitution_table, -1);
   EXPECT_NE(v.pen_control_flags & 0x2u, 0u);
   EXPECT_TRUE(record().alerts.empty());
+}
+
+// Under "Hashing" a saved variant changed outside the application is set
+// aside, and the reader goes on to the application's own file.
+TEST_F(VariantSaving, AHandEditedSavedVariantIsSkippedForTheShippedOne) {
+  const std::string rsrc = (user / "Primary.rsrc").string();
+  bwtest::MakeRawResourceFile(rsrc, {{"TEXT", 128, std::string("keep")}});
+  TVXStringUTF8 p;
+  p.SetUTF8(rsrc.c_str());
+  const ResFileRefNum primary = OpenResFileAtPath(p, kResPermReadWrite, true);
+  ASSERT_GE(primary, 0);
+  set_variant_digest_file(primary);
+  record().switches.insert("Hashing");
+
+  current_brush_variant().radius = 9.0f;
+  ASSERT_TRUE(save_variant_as("Lib", "Flat", false, true));
+  brush_variant v;
+  ASSERT_TRUE(open_and_parse_variant("Flat", &v));
+  EXPECT_NEAR(v.radius, 9.0f, 1e-3f);
+
+  write_variant(pens() / "Flat.xml", 30.0f);
+  ASSERT_TRUE(open_and_parse_variant("Flat", &v));
+  EXPECT_NEAR(v.radius, 4.0f, 1e-3f);  // the application's Flat
+  EXPECT_FALSE(fs::exists(pens() / "Flat.xml"));
+  EXPECT_TRUE(fs::exists(pens() / "Flat.xml.rejected"));
+  EXPECT_TRUE(fs::exists(app_dir() / "Lib" / "Pens" / "Flat.xml"));
+
+  set_variant_digest_file(0);
+  CloseResFile(primary);
 }
 
 TEST_F(VariantSaving, SavingOverAUserVariantAsksAndAnswerTwoKeepsEverything) {

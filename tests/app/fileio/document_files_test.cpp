@@ -27,6 +27,8 @@
 #include "app/fileio/NativeImageFormat.h"
 #include "app/fileio/wiring.h"
 #include "app/formats/TypedOutputFile.h"
+#include "app/formats/gif/GifFiles.h"
+#include "app/formats/gif/GifFormat.h"
 #include "app/formats/jpeg/JpegFiles.h"
 #include "app/services/StringTables.h"
 #include "foundation/TextEncoding.h"
@@ -244,6 +246,17 @@ TEST_F(DocumentFilesTest, AJpegSaveWritesTheChosenImageMapsBesideIt) {
   EXPECT_EQ(bf::save_document_file(png.get(), 0, false, false, false), bf::kSaveOk);
   EXPECT_FALSE(fs::exists(folder_ / "Sky.png.CS.htm"));
   reset_jpeg_files_for_tests();
+
+  // A GIF save writes the maps its own options choose.
+  register_image_format(gif_image_format());
+  gif_save_options().ncsa_map = true;
+  CanvasPtr gif = Document(folder_ / "Map.gif", bf::kSaveGif);
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(bf::save_document_file(gif.get(), 0, false, false, false), bf::kSaveOk);
+  EXPECT_EQ(Slurp(folder_ / "Map.gif").substr(0, 6), "GIF87a");
+  EXPECT_TRUE(fs::exists(folder_ / "Map.gif.NCSA.map"));
+  EXPECT_FALSE(fs::exists(folder_ / "Map.gif.CS.htm"));
+  reset_gif_files_for_tests();
 }
 
 // A save to a given path asks before it replaces a file there: only the

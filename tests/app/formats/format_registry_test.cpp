@@ -128,6 +128,8 @@ TEST_F(FormatRoundTrip, EveryFormatProbesOpensAndSavesAFileOfItsOwn) {
       {kSaveBmp, "fuzz/corpus/bmp/rgb24.bmp", true, 0},
       {kSavePcx, "fuzz/corpus/pcx/rgb.pcx", true, 0},
       {kSaveTarga, "fuzz/corpus/tga/rgb24.tga", true, 0},
+      // Saved through a palette of the picture's colours at 5 bits a channel.
+      {kSaveGif, "fuzz/corpus/gif/rgb.gif", true, 8},
       {kSaveJpeg, "fuzz/corpus/jpeg/rgb.jpg", true, 24},
       {kSavePict, "fuzz/corpus/pict/rgb.pct", true, 0},
   };

@@ -17,6 +17,7 @@
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
+#include "app/scripts/ScriptList.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
 #include "app/scripts/SessionCommands.h"
@@ -251,6 +252,61 @@ TEST_F(Recording, ASameNameIsReplacedOnlyWhenConfirmed) {
   ASSERT_TRUE(end_recording_stream(begin_recording_stream(false), true));
   ASSERT_EQ(session_entry_count(file_), 1);
   EXPECT_EQ(Name(session_entry_by_number(file_, 0)), "Sky");
+}
+
+// New Script: an empty, named script with a blank preview, shown in the
+// script list; a cancelled name keeps nothing.
+TEST_F(Recording, NewScriptIsEmptyNamedAndShown) {
+  g_answers.names = {""};
+  EXPECT_FALSE(new_script());
+  EXPECT_EQ(session_entry_count(file_), 0);
+
+  g_answers = Answers{{"Blank"}, 0, 0, 1, {}};
+  ASSERT_TRUE(new_script());
+  ASSERT_EQ(session_entry_count(file_), 1);
+  const int16_t entry = session_entry_by_number(file_, 0);
+  EXPECT_EQ(Name(entry), "Blank");
+  EXPECT_EQ(get_session_entry_length(file_, entry), 0);
+  SessionPreview preview;
+  ASSERT_TRUE(read_session_preview(file_, entry, &preview));
+  EXPECT_TRUE(preview_is_blank(preview));
+  EXPECT_EQ(script_list_state().list_script, entry);
+  EXPECT_EQ(script_list_state().file, file_);
+
+  // The same name again, not confirmed and then cancelled: the first stays.
+  g_answers = Answers{{"Blank", ""}, 0, 0, 2, {}};
+  EXPECT_FALSE(new_script());
+  EXPECT_EQ(session_entry_count(file_), 1);
+  EXPECT_EQ(g_answers.alerts, std::vector<int16_t>{kAlertReplaceScript});
+  close_script_list();
+}
+
+// Open Script on the automatic session shows what it has recorded so far,
+// and no more while the recording goes on.
+TEST_F(Recording, TheSessionBeingRecordedOpensAsFarAsItWentSoFar) {
+  ASSERT_TRUE(start_session_recording());
+  const int16_t entry = recording_state().session_stream->session->entry;
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    if (dialog.resource_id != 57) return bp::ModalDialogResult::kUnavailable;
+    bp::DialogChoice* list = dialog.FindChoice(6);
+    for (size_t i = 0; i < list->texts.size(); ++i)
+      if (list->texts[i] == "Current Session") list->chosen = int32_t(i);
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  ASSERT_TRUE(open_script_for_editing());
+  EXPECT_EQ(script_list_state().list_script, entry);
+  const int32_t limit = script_list_state().row_limit;
+  EXPECT_GT(limit, 0);
+  std::vector<ScriptListRow> rows;
+  ASSERT_TRUE(script_list_rows(&rows));
+  const size_t shown = rows.size();
+  record_state_snapshot_all();
+  flush_session_stream(recording_state().session_stream->session.get());
+  EXPECT_GT(get_session_entry_length(file_, entry), limit);
+  ASSERT_TRUE(script_list_rows(&rows));
+  EXPECT_EQ(rows.size(), shown);
+  close_script_list();
+  stop_script();
 }
 
 TEST_F(Recording, TheAutomaticSessionIsNamedByItsTimeAndNeverAsked) {

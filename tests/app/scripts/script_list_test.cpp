@@ -5,22 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/scripts/FieldDescriptions.h"
 #include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
+#include "foundation/VXToolbox.h"
 #include "platform/endian.h"
+#include "platform/file_dialog.h"
+#include "platform/modal_dialog.h"
 #include "support/test_env.h"
 
 namespace script_list_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
@@ -257,6 +266,52 @@ TEST_F(ScriptList, ValuesAreDescribedAndEditedWithinTheirRange) {
   EXPECT_EQ(set_script_list_value(0, "1"), ScriptValueEdit::kNotEditable);
 }
 
+// The value dialogs: a number outside the row's range beeps and the dialog
+// stays; the text dialog starts with the text; Cancel stores nothing.
+std::vector<std::string> g_typed;  // one answer per run; empty: Cancel
+std::vector<bw::platform::ModalDialog> g_seen;
+
+bw::platform::ModalDialogResult type_value(bw::platform::ModalDialog& dialog) {
+  g_seen.push_back(dialog);
+  if (g_typed.empty() || g_typed.front().empty())
+    return bw::platform::ModalDialogResult::kCancelled;
+  dialog.Find(3)->text = g_typed.front();
+  g_typed.erase(g_typed.begin());
+  return bw::platform::ModalDialogResult::kConfirmed;
+}
+
+TEST_F(ScriptList, TheValueDialogsCheckWhatIsTyped) {
+  Show({Texted("ab", 7, kRecordExpanded)});
+  ASSERT_EQ(Rows().size(), 3u);
+  bw::platform::SetModalDialogRunner(&type_value);
+  g_seen.clear();
+  reset_beep_count_for_tests();
+  g_typed = {"70000", "42"};
+  EXPECT_TRUE(edit_script_list_value(2));
+  EXPECT_EQ(BeepCount(), 1u);
+  ASSERT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(g_seen[0].resource_id, kRangedNumberValueDialog);
+  EXPECT_EQ(g_seen[0].Find(3)->text, "7");
+  EXPECT_EQ(g_seen[0].Find(5)->text, "0 to 100");
+  std::string value;
+  ASSERT_TRUE(script_list_value_text(2, &value));
+  EXPECT_EQ(value, "42");
+
+  g_seen.clear();
+  g_typed = {"longer"};
+  EXPECT_TRUE(edit_script_list_value(1));
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].resource_id, kTextValueDialog);
+  EXPECT_EQ(g_seen[0].Find(3)->text, "ab");
+  EXPECT_EQ(Bytes(), Texted("longer", 42, kRecordExpanded));
+
+  g_typed = {""};
+  EXPECT_FALSE(edit_script_list_value(2));
+  EXPECT_FALSE(edit_script_list_value(0));  // a record row has no value
+  EXPECT_EQ(Bytes(), Texted("longer", 42, kRecordExpanded));
+  bw::platform::SetModalDialogRunner(nullptr);
+}
+
 // A text of another length moves the rest of its record, changes the
 // record's length and leaves the records after it whole.
 TEST_F(ScriptList, TextValuesMayChangeTheirLength) {
@@ -385,6 +440,163 @@ TEST_F(ScriptList, ParameterRecordsOfTheirCommandsWidthAreRowsAndDescribed) {
   std::vector<ScriptListRow> cut;
   EXPECT_TRUE(script_list_rows(&cut));
   EXPECT_EQ(cut.size(), 1u);
+}
+
+// What the library dialog's runner does: select the script of that name
+// (none: no selection), hit the items in turn, then confirm or cancel; it
+// keeps what the dialog showed.
+struct LibraryRun {
+  std::string select;
+  std::vector<int16_t> hits;
+  bool confirm = true;
+  std::vector<std::string> listed;
+  std::string size_shown;
+  bool choose_enabled = false;
+  std::string title;
+};
+LibraryRun g_run;
+// Runs after the first, when an item closed the dialog for its own; and
+// the answer to the name dialog (58).
+std::deque<LibraryRun> g_later_runs;
+int g_dialog_runs = 0;  // dialog 57's runs since the test last set g_run
+std::string g_name;
+
+bw::platform::ModalDialogResult run_library(bw::platform::ModalDialog& dialog) {
+  namespace bp = bw::platform;
+  if (dialog.resource_id == 58) {
+    dialog.Find(3)->text = g_name;
+    return bp::ModalDialogResult::kConfirmed;
+  }
+  if (dialog.resource_id != 57) return bp::ModalDialogResult::kUnavailable;
+  if (g_dialog_runs++ > 0 && !g_later_runs.empty()) {
+    g_run = g_later_runs.front();
+    g_later_runs.pop_front();
+  }
+  bp::DialogChoice* list = dialog.FindChoice(6);
+  g_run.listed = list->texts;
+  g_run.title = dialog.title;
+  for (size_t i = 0; i < list->texts.size(); ++i)
+    if (list->texts[i] == g_run.select) list->chosen = int32_t(i);
+  bp::NotifyDialogItemHit(dialog, 6);
+  for (const int16_t item : g_run.hits) bp::NotifyDialogItemHit(dialog, item);
+  g_run.size_shown = dialog.Find(11)->text;
+  g_run.choose_enabled = dialog.Find(1)->enabled;
+  if (dialog.end_item != 0) return bp::ModalDialogResult::kCancelled;
+  return g_run.confirm ? bp::ModalDialogResult::kConfirmed : bp::ModalDialogResult::kCancelled;
+}
+
+class OpenScript : public ScriptList {
+ protected:
+  void SetUp() override {
+    ScriptList::SetUp();
+    g_run = LibraryRun{};
+    g_later_runs.clear();
+    g_dialog_runs = 0;
+    bw::platform::reset_file_dialogs_for_tests();
+    set_script_library_session_file(file_);
+    player_state().current_library_kind = ScriptLibraryKind::kSessionFile;
+    Named("Beta", {Rec(g_valued, 2)});
+    Named("Alpha", {Rec(g_valued, 2), Rec(g_valued, 2)});
+    close_script_list();
+    bw::platform::SetModalDialogRunner(&run_library);
+  }
+  void TearDown() override {
+    bw::platform::SetModalDialogRunner(nullptr);
+    bw::platform::reset_file_dialogs_for_tests();
+    ScriptList::TearDown();
+  }
+  int16_t Named(const std::string& name, const std::vector<std::vector<uint8_t>>& records) {
+    Show(records);
+    uint8_t stored[32] = {uint8_t(name.size())};
+    std::copy(name.begin(), name.end(), stored + 1);
+    EXPECT_TRUE(rename_session_entry(file_, entry_, stored));
+    return entry_;
+  }
+};
+
+TEST_F(OpenScript, TheChosenScriptIsShownInTheList) {
+  const int16_t alpha = find_library_script("Alpha");
+  g_run.select = "Alpha";
+  ASSERT_TRUE(open_script_for_editing());
+  EXPECT_EQ(g_run.listed, (std::vector<std::string>{"Alpha", "Beta"}));
+  EXPECT_EQ(g_run.size_shown, "20");
+  EXPECT_EQ(g_run.title, "Open Script");
+  EXPECT_EQ(script_list_state().list_script, alpha);
+  EXPECT_EQ(Rows().size(), 2u);
+
+  // Nothing chosen, or Done: the list stays as it was.
+  g_run = LibraryRun{};
+  EXPECT_FALSE(open_script_for_editing());
+  EXPECT_EQ(g_run.size_shown, "---");
+  EXPECT_FALSE(g_run.choose_enabled);
+  g_run = LibraryRun{};
+  g_run.select = "Beta";
+  g_run.confirm = false;
+  EXPECT_FALSE(open_script_for_editing());
+  EXPECT_EQ(script_list_state().list_script, alpha);
+}
+
+TEST_F(OpenScript, DeletingInTheDialogRefillsItsList) {
+  g_run.select = "Beta";
+  g_run.hits = {3};
+  g_run.confirm = false;
+  EXPECT_EQ(run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle), -1);
+  EXPECT_EQ(find_library_script("Beta"), -1);
+  EXPECT_NE(find_library_script("Alpha"), -1);
+  EXPECT_EQ(g_run.size_shown, "---");  // the refilled list selects nothing
+
+  // No dialog can be shown: alert 217 and nothing chosen.
+  bw::platform::SetModalDialogRunner(nullptr);
+  set_shown_message_watcher([](int16_t n) { Shown().push_back(n); });
+  Shown().clear();
+  EXPECT_EQ(run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle), -1);
+  EXPECT_EQ(Shown(), std::vector<int16_t>{217});
+  set_shown_message_watcher(nullptr);
+}
+
+// Export, import and another library each close the dialog, do their
+// work and open it again.
+TEST_F(OpenScript, ExportImportAndAnotherLibraryReopenTheDialog) {
+  const fs::path folder = fs::path(path_).parent_path();
+  const std::string text = (folder / "Beta.txt").string();
+  LibraryRun done;
+  done.confirm = false;
+  auto answer = [](const std::string& path) {
+    bw::platform::FileDialogReply reply;
+    reply.paths = {path};
+    bw::platform::ScriptFileDialogAnswer(reply);
+  };
+
+  g_run.select = "Beta";
+  g_run.hits = {9};
+  g_later_runs = {done};
+  g_dialog_runs = 0;
+  answer(text);
+  EXPECT_EQ(run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle), -1);
+  ASSERT_TRUE(fs::exists(text));
+  EXPECT_TRUE(g_later_runs.empty());
+
+  g_run = LibraryRun{};
+  g_run.hits = {8};
+  g_later_runs = {done};
+  g_dialog_runs = 0;
+  g_name = "Gamma";
+  answer(text);
+  run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle);
+  EXPECT_NE(find_library_script("Gamma"), -1);
+  EXPECT_EQ(g_run.listed, (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+
+  // Another session data file becomes the library.
+  const std::string other = (folder / "Other.dat").string();
+  ASSERT_TRUE(create_session_data_file(other));
+  g_run = LibraryRun{};
+  g_run.hits = {5};
+  g_later_runs = {done};
+  g_dialog_runs = 0;
+  answer(other);
+  run_script_library_dialog(kOpenScriptChooseTitle, kOpenScriptWindowTitle);
+  EXPECT_NE(script_library_session_file(), file_);
+  EXPECT_TRUE(g_run.listed.empty());
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/scripts/SessionDataFile.h"
 #include "app/scripts/wiring.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/Progress.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
@@ -189,6 +190,55 @@ TEST_F(ScriptRegression, BatchesKeepOneResultsDocument) {
   EXPECT_EQ(Count(latest, "original-time=\""), 2u);
   EXPECT_TRUE(compare.RunCurrent());
   EXPECT_EQ(compare.last_message().rfind("New time: ", 0), 0u) << compare.last_message();
+}
+
+// Each script's result is in the file as soon as it ran: a batch that
+// stops later never runs that script again (its text file exists), so a
+// result kept only at the end would be lost.
+TEST_F(ScriptRegression, EachResultIsKeptAsSoonAsItsScriptRan) {
+  Library(root_ / "scripts" / "Speed.scripts", {"One", "Two"});
+  const fs::path results = root_ / "tests" / "Baseline" / "script.results.xml";
+  std::vector<size_t> seen;  // the elements in the file at each close
+  CScriptRegressionTest t(
+      (root_ / "scripts").string(), (root_ / "tests").string(), [&seen, &results] {
+        seen.push_back(fs::exists(results) ? Count(Slurp(results), "<script ") : 0);
+      });
+  EXPECT_TRUE(t.GenerateBaseline());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 0u);  // while the first script runs
+  EXPECT_EQ(seen.back(), 1u);   // while the second runs, the first is kept
+  const std::string text = Slurp(results);
+  EXPECT_EQ(Count(text, "<script "), 2u);
+  EXPECT_EQ(Count(text, "</results>"), 1u);
+}
+
+// With progress shown the user may cancel between two scripts: the batch
+// keeps what ran, says it did not finish, and the next one goes on.
+TEST_F(ScriptRegression, ACancelledBatchKeepsItsResultsAndResumes) {
+  Library(root_ / "scripts" / "Speed.scripts", {"One", "Two", "Three"});
+  const uint32_t begun = progress_begin_count();
+  const uint32_t cancels = progress_cancel_count();
+  CScriptRegressionTest t((root_ / "scripts").string(), (root_ / "tests").string(),
+                          [] { post_user_cancel(); });
+  t.showProgress = true;
+  EXPECT_FALSE(t.GenerateBaseline());
+  const fs::path baseline = root_ / "tests" / "Baseline";
+  EXPECT_TRUE(fs::exists(baseline / "One.txt"));
+  EXPECT_FALSE(fs::exists(baseline / "Two.txt"));
+  std::string text = Slurp(baseline / "script.results.xml");
+  EXPECT_EQ(Count(text, "<script "), 1u);
+  EXPECT_EQ(Count(text, "</results>"), 1u);
+  EXPECT_EQ(progress_cancel_count(), cancels + 1);
+  EXPECT_GT(progress_begin_count(), begun);
+  EXPECT_EQ(progress_depth(), 0);
+
+  clear_user_cancelled();
+  t.showProgress = false;
+  EXPECT_TRUE(t.GenerateBaseline());
+  EXPECT_TRUE(fs::exists(baseline / "Three.txt"));
+  text = Slurp(baseline / "script.results.xml");
+  EXPECT_EQ(Count(text, "<script "), 3u);
+  EXPECT_EQ(Count(text, "</results>"), 1u);
 }
 
 TEST_F(ScriptRegression, PixmapsAndDocumentsAreSetAgainstEachOther) {

@@ -6,9 +6,15 @@
 
 #include "app/services/PixelMaps.h"
 #include "app/services/wiring.h"
+#include "foundation/TVXStringUTF8.h"
+#include "foundation/VXResourceFiles.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/pict_decode.h"
 #include "platform/tablet.h"
+#include "platform/theme.h"
+#include "support/raw_resource_file.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -244,6 +250,13 @@ TEST_F(LegacySliderTest, DrawsTrackFillArrowsAndTitle) {
     if (t.text == "Size") titled = t.x == s->frame.left - 24 - 5 && t.y == s->frame.bottom;
   EXPECT_TRUE(titled);
 
+  // The older look's bevel colours are the theme's, read as the slider draws.
+  bw::platform::RGBColor16 dark;
+  ASSERT_EQ(bw::platform::GetThemeBrushColour(bw::platform::kThemeBrushControlDark, &dark),
+            bw::platform::kNoErr);
+  EXPECT_EQ(slider_colour(SliderColour::kThemeDark), dark);
+  EXPECT_FALSE(is_graphite_appearance());
+
   s->dimmed = 1;
   slider_sync_from_value(s);
   EXPECT_EQ(port_.pixel(s->track.left + 10, s->track.top + 1),
@@ -251,6 +264,63 @@ TEST_F(LegacySliderTest, DrawsTrackFillArrowsAndTitle) {
   invalidate_slider(s);
   ASSERT_EQ(port_.invalid.size(), 3u);
   EXPECT_EQ(port_.invalid[0].left, s->frame.left);
+}
+
+// A version 2 picture of one row, red then blue: a direct pixel map of
+// unpacked 32-bit words.
+std::string TwoPixelPicture() {
+  std::string b;
+  auto u16 = [&b](int v) {
+    b.push_back(char(v >> 8));
+    b.push_back(char(v));
+  };
+  auto u32 = [&u16](uint32_t v) {
+    u16(int(v >> 16));
+    u16(int(v & 0xFFFF));
+  };
+  auto rect = [&u16] { u16(0), u16(0), u16(1), u16(2); };
+  u16(0), rect(), u16(0x0011), u16(0x02FF);
+  u16(0x009A), u32(0xFF), u16(0x8000 | 8), rect();
+  u16(0), u16(1), u32(0), u32(72 << 16), u32(72 << 16);  // version, pack type 1
+  u16(16), u16(32), u16(3), u16(8), u32(0), u32(0), u32(0);
+  rect(), rect(), u16(0);
+  u32(0x00FF0000), u32(0x000000FF);
+  u16(0x00FF);
+  return b;
+}
+
+TEST_F(LegacySliderTest, APictureResourceTakesThePlaceOfTheFill) {
+  const std::string picture = TwoPixelPicture();
+  {
+    bw::platform::PictImage image;
+    std::string why;
+    ASSERT_TRUE(bw::platform::decode_pict(reinterpret_cast<const uint8_t*>(picture.data()),
+                                          picture.size(), 100, &image, &why))
+        << why;
+  }
+  const std::string rsrc = (bwtest::FreshDir("slider-picture") / "Pictures.rsrc").string();
+  bwtest::MakeRawResourceFile(rsrc, {{"PICT", 300, picture}});
+  TVXStringUTF8 path;
+  path.SetUTF8(rsrc.c_str());
+  const ResFileRefNum file = OpenResFileAtPath(path, kResPermRead, true);
+  ASSERT_GE(file, 0);
+
+  LegacySlider* s = make(0, 100);
+  s->has_picture = 1;
+  s->picture_id = 300;
+  slider_set_value(s, 50, false);
+  slider_sync_from_value(s);
+  const int16_t y = int16_t(s->track.top + 1);
+  EXPECT_EQ(port_.pixel(s->track.left + 10, y), 0xFF0000u);
+  EXPECT_EQ(port_.pixel(s->track.right - 10, y), 0x0000FFu);
+
+  // No such picture: the filled part shows the value as without one.
+  s->picture_id = 301;
+  slider_sync_from_value(s);
+  EXPECT_EQ(port_.pixel(s->track.left + 10, y), port_rgb(slider_colour(SliderColour::kAccentAqua)));
+  EXPECT_EQ(port_.pixel(s->track.right - 10, y),
+            port_rgb(slider_colour(SliderColour::kTrackLight)));
+  CloseResFile(file);
 }
 
 TEST(PixelMaps, ArgbAndGreyMaps) {

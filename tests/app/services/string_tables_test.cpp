@@ -75,6 +75,19 @@ TEST_F(StringFiles, FirstAmpersandIsStrippedWhenAsked) {
   EXPECT_EQ(t.Lookup(L"M", L"k"), L"ab&c&d");
 }
 
+TEST_F(StringFiles, SectionSizeCountsEntriesOnce) {
+  StringTables t;
+  // A key given twice is one entry; a later category block of the same
+  // name adds to the section.
+  ASSERT_TRUE(t.ReadText(R"(<r><category key="S"><string key="a" value="1"/>)"
+                         R"(<string key="b" value="2"/><string key="a" value="3"/></category>)"
+                         R"(<category key="S"><string key="c" value="4"/></category></r>)",
+                         false, false));
+  EXPECT_EQ(t.SectionSize(L"S"), 3);
+  EXPECT_EQ(t.SectionSize(L"Missing"), 0);
+  EXPECT_EQ(t.FindSection(L"Missing"), nullptr);
+}
+
 TEST_F(StringFiles, TextsAreReadAsUtf8) {
   StringTables t;
   ASSERT_TRUE(

@@ -458,7 +458,7 @@ TEST(Wiring, StartUpRegistersTheFormats) {
   }
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ(codes, (std::vector<int16_t>{kSaveNative, kSaveTiff, kSavePng, kSavePhotoshop, kSaveBmp,
-                                         kSavePcx, kSaveTarga, kSaveJpeg, kSavePict}));
+                                         kSavePcx, kSaveTarga, kSaveGif, kSaveJpeg, kSavePict}));
   EXPECT_NE(document_format_services().encode_native_picture, nullptr);
   // Page Setup and Print reach the print command from the command table.
   for (const char* key : {"MenuFile|Page_Setup", "MenuFile|Print"}) {

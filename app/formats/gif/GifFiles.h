@@ -1,0 +1,116 @@
+// GIF files (87a and 89a): the first image of a file opened as a document,
+// its transparent colour, when it names one, coming in as the selection;
+// the composite saved as one image of 2 to 256 colours, the palette a
+// median cut of the picture's colours (ColorQuantizer.h), the indices
+// compressed with our own LZW coder; the image maps chosen with the save
+// follow the picture once it is saved. All fields are little-endian.
+//
+// The save settings live for the whole run and start as below; nothing
+// stores them between runs. The options dialog that edits them, the
+// colour-set and accumulated-histogram palettes, dithering and the
+// transparent colour are not here: a save uses the picture's own palette.
+//
+// Main thread only; one file at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TVXiostream;
+class canvas;
+
+struct GifSaveOptions {
+  // The palette holds 2^colour_bits colours, 1 to 8.
+  int16_t colour_bits = 6;
+  // The rows in the four interlace passes (every 8th from 0, every 8th
+  // from 4, every 4th from 2, every 2nd from 1).
+  bool interlace = false;
+  // The image maps written beside the picture after a successful save.
+  bool ncsa_map = false;
+  bool cern_map = false;
+  bool client_side_map = false;
+};
+GifSaveOptions& gif_save_options();
+void reset_gif_files_for_tests();
+
+// The LZW coder of one image: indices in, the code bytes out (least
+// significant bit first), starting with a clear code. Codes grow from
+// minimum + 1 to 12 bits; when the table is full a clear code starts it
+// again. The caller drains `bytes()` as it likes (into sub-blocks) and
+// calls finish() once after the last index.
+class GifLzwEncoder {
+ public:
+  // `minimum_code_size` 2 to 8; every index must be below 2^minimum.
+  explicit GifLzwEncoder(int minimum_code_size);
+  void add(const uint8_t* indices, size_t count);
+  // The last code, the end code and the last partial byte.
+  void finish();
+  std::vector<uint8_t>& bytes() { return out_; }
+
+ private:
+  void emit(int32_t code);
+  void reset_table();
+  int32_t find(int32_t prefix, uint8_t symbol) const;
+
+  static constexpr int32_t kHashSize = 5003;
+  int32_t minimum_ = 2;
+  int32_t clear_ = 4;
+  int32_t next_free_ = 6;
+  int32_t width_ = 3;
+  int32_t current_ = -1;  // the code of the string read so far; -1 none
+  uint32_t bit_buffer_ = 0;
+  int32_t bit_count_ = 0;
+  // Open addressing: key (prefix << 8 | symbol) + 1, 0 for a free slot.
+  std::vector<int32_t> keys_;
+  std::vector<int16_t> codes_;
+  std::vector<uint8_t> out_;
+};
+
+// The LZW decoder of one image over its whole code data (the sub-blocks
+// joined): indices out, as many as asked at a time.
+class GifLzwDecoder {
+ public:
+  enum class Result { kMore, kEnd, kDamaged };
+  GifLzwDecoder(int minimum_code_size, const uint8_t* data, size_t size);
+  // Up to `count` indices into `out` (`*produced` of them). kEnd once the
+  // end code was read or the data ran out, kDamaged for a code the table
+  // does not hold yet.
+  Result read(uint8_t* out, size_t count, size_t* produced);
+
+ private:
+  bool next_code(int32_t* code);
+  void reset_table();
+
+  int32_t minimum_, clear_, next_free_ = 0, width_ = 0;
+  int32_t previous_ = -1;
+  uint8_t first_ = 0;  // the first index of the previous code's string
+  const uint8_t* data_;
+  size_t size_, at_ = 0;
+  uint32_t bit_buffer_ = 0;
+  int32_t bit_count_ = 0;
+  bool ended_ = false;
+  int16_t prefix_[4096] = {};
+  uint8_t suffix_[4096] = {};
+  std::vector<uint8_t> stack_;  // a string's indices still to give, last first
+};
+
+// Opens the stream's first image as a new document, or with `reuse_canvas`
+// in the current canvas. Without a transparent colour every pixel's top
+// byte is 0 with `clear_top_byte`, else 255; with one, the transparent
+// pixels get 255 and the others 0, and the marquee covers the picture.
+// Null after alert 408 (not a GIF file, an unknown block, a bad code size),
+// 409 (a version other than 87a and 89a), 410 (image data that does not
+// decode), 73 (no picture) or 11. Data that ends early leaves the rows it
+// did not reach blank.
+canvas* read_gif_file(TVXiostream& stream, const char* path, bool reuse_canvas, bool clear_top_byte,
+                      bool cm_current_picture, bool interactive);
+
+// Saves the composite to the document's file: 0, or 1 after an alert (the
+// previous file kept): 43 for an empty picture, 11 when memory is refused,
+// 20 when the file cannot be written.
+int16_t write_gif_file(canvas* c, bool with_extras);
+
+// The first image's size, from its descriptor; unchanged outputs when the
+// stream holds no GIF header or ends before an image.
+void probe_gif_file(TVXiostream& stream, int16_t* height, int16_t* width);

@@ -1,0 +1,38 @@
+#include "app/formats/gif/GifFormat.h"
+
+#include <string>
+
+#include "app/formats/FormatFiles.h"
+#include "app/formats/gif/GifFiles.h"
+#include "platform/endian.h"
+
+namespace gif_format_detail {
+
+void probe_gif(const std::string& path, int16_t* height, int16_t* width) {
+  probe_format_file(path, &probe_gif_file, height, width);
+}
+
+FormatOpenResult open_gif(const std::string& path, const FormatOpenOptions& options) {
+  return open_format_file(path, options, &read_gif_file);
+}
+
+FormatStatus save_gif(canvas* document, const FormatSaveOptions& options) {
+  if (options.stream != nullptr) return FormatStatus::kUnsupported;
+  return format_write_status(write_gif_file(document, options.with_extras));
+}
+
+}  // namespace gif_format_detail
+
+ImageFormat gif_image_format() {
+  ImageFormat f;
+  f.name = "GIF";
+  f.save_format = kSaveGif;
+  f.feature_key = "ft_GIF";
+  f.types = {bw::platform::FourCC("GIFf")};
+  f.extensions = {".gif"};
+  f.signatures = {"GIF87a", "GIF89a"};
+  f.probe = &gif_format_detail::probe_gif;
+  f.open = &gif_format_detail::open_gif;
+  f.save = &gif_format_detail::save_gif;
+  return f;
+}
