@@ -20,6 +20,7 @@
 #include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeAttributeScripts.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/display/dialog_window.h"
@@ -130,6 +131,16 @@ ShapeAttributesDialog*& dragged_dialog() {
   return dialog;
 }
 
+// The dialog that holds the colour picker.
+ShapeAttributesDialog*& picker_dialog() {
+  static ShapeAttributesDialog* dialog = nullptr;
+  return dialog;
+}
+
+void picker_listener(bool fill, uint32_t colour) {
+  if (ShapeAttributesDialog* dialog = picker_dialog()) dialog->picker_colour_changed(fill, colour);
+}
+
 int32_t slider_attribute_value(ShapeAttribute which) {
   const PendingShapeAttributes& p = pending_shape_attributes();
   switch (which) {
@@ -236,6 +247,42 @@ void ShapeAttributesDialog::change(ShapeAttribute which, bool real_change) {
 
 ShapeAttributesDialog::~ShapeAttributesDialog() {
   dispose_attribute_sliders();
+  untie_colour_picker();
+}
+
+void ShapeAttributesDialog::tie_colour_picker() {
+  if (picker_tied_) return;
+  const PendingShapeAttributes& p = pending_shape_attributes();
+  picker_edited_fill_ = picker_edits_fill();
+  picker_stroke_ = picker_stroke_colour();
+  picker_fill_ = picker_fill_colour();
+  push_shape_colours_to_picker(p.stroke_colour, p.fill_colour);
+  picker_edit(active_swatch_ == kAttrItemFillSwatch);
+  picker_tied_ = true;
+  picker_dialog() = this;
+  set_picker_colour_listener(&picker_listener);
+}
+
+void ShapeAttributesDialog::untie_colour_picker() {
+  if (!picker_tied_) return;
+  picker_tied_ = false;
+  if (picker_dialog() == this) {
+    picker_dialog() = nullptr;
+    set_picker_colour_listener(nullptr);
+  }
+  if (!defaults_stored_) push_shape_colours_to_picker(picker_stroke_, picker_fill_);
+  picker_edit(picker_edited_fill_);
+}
+
+void ShapeAttributesDialog::picker_colour_changed(bool fill, uint32_t colour) {
+  // Only the active swatch follows the picker.
+  if (fill != (active_swatch_ == kAttrItemFillSwatch)) return;
+  PendingShapeAttributes& p = pending_shape_attributes();
+  const ShapeAttribute which = fill ? kAttrFillColour : kAttrStrokeColour;
+  uint32_t& value = fill ? p.fill_colour : p.stroke_colour;
+  const bool differs = !p.same[which] || value != colour;
+  value = colour;
+  change(which, differs);
 }
 
 void ShapeAttributesDialog::hit(int16_t item, int32_t h, int32_t v) {
@@ -282,7 +329,10 @@ void ShapeAttributesDialog::hit(int16_t item, int32_t h, int32_t v) {
       last_swatch_tick_ = now;
       last_swatch_h_ = h;
       last_swatch_v_ = v;
-      active_swatch_ = item;
+      if (active_swatch_ != item) {
+        active_swatch_ = item;
+        if (picker_tied_) picker_edit(item == kAttrItemFillSwatch);
+      }
       if (!twice) return;
       const bool fill = item == kAttrItemFillSwatch;
       uint32_t& colour = fill ? p.fill_colour : p.stroke_colour;
@@ -294,10 +344,12 @@ void ShapeAttributesDialog::hit(int16_t item, int32_t h, int32_t v) {
       const bool differs = !p.same[which] || colour != packed(chosen);
       colour = packed(chosen);
       change(which, differs);
+      if (picker_tied_) push_shape_colours_to_picker(p.stroke_colour, p.fill_colour);
       return;
     }
     case kAttrItemStoreDefaults:
       store_pending_as_defaults();
+      defaults_stored_ = true;
       return;
     default:
       return;
@@ -438,8 +490,10 @@ void ShapeAttributesDialog::confirm() {
   PendingShapeAttributes& p = pending_shape_attributes();
   if (for_defaults_) {
     store_pending_as_defaults();
+    defaults_stored_ = true;
     changes_.fill(true);
     changes_[kAttrName] = false;
+    untie_colour_picker();
     record_default_shape_attributes();
     return;
   }
@@ -449,6 +503,7 @@ void ShapeAttributesDialog::confirm() {
     changes_[kAttrName] = true;
     apply_pending_to_selected(kAttrName);
   }
+  untie_colour_picker();
   canvas* document = get_current_picture();
   if (document != nullptr) mark_document_changed(document);
   record_shape_attributes(changes_);
@@ -458,6 +513,7 @@ void ShapeAttributesDialog::confirm() {
 }
 
 void ShapeAttributesDialog::cancel() {
+  untie_colour_picker();
   if (for_defaults_ || !ready_) return;
   // The entry pushed on opening holds every shape as it was; Cancel uses
   // it up instead of leaving a redo step.
@@ -763,6 +819,7 @@ bool run_shape_attributes_dialog(bool for_defaults) {
     return false;
   }
   bp::ModalDialog dialog = build_dialog(model);
+  model.tie_colour_picker();
   set_arrow_cursor();
   menus::disable_menus(true);
   const bp::ModalDialogResult result = bp::RunModalDialog(dialog);

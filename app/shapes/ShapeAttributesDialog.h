@@ -105,6 +105,17 @@ class ShapeAttributesDialog {
   void confirm();
   void cancel();
 
+  // The colour picker edits the two colours while the dialog is up: its
+  // primary colour takes the stroke colour, its secondary the fill colour,
+  // and it edits the active swatch's. Its changes become the active
+  // swatch's colour, applied live. Untying gives the picker back the slot
+  // it edited and, unless the dialog stored its colours as the defaults,
+  // the colours it had.
+  void tie_colour_picker();
+  void untie_colour_picker();
+  // The picker's colour changed (the secondary one when `fill`).
+  void picker_colour_changed(bool fill, uint32_t colour);
+
  private:
   void change(ShapeAttribute which, bool real_change);
   friend void shape_attribute_slider_moved();
@@ -122,6 +133,11 @@ class ShapeAttributesDialog {
   int32_t last_swatch_h_ = 0;
   int32_t last_swatch_v_ = 0;
   ShapeAttributeFlags changes_{};
+  bool picker_tied_ = false;
+  bool picker_edited_fill_ = false;
+  uint32_t picker_stroke_ = 0;
+  uint32_t picker_fill_ = 0;
+  bool defaults_stored_ = false;
   // The sliders draw into the port; the values are what they show (the
   // opacities up to 65536, stored as 65535).
   std::unique_ptr<LegacyPort> port_;

@@ -18,6 +18,7 @@
 #include "app/shapes/ShapeGeometry.h"
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePreferences.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
@@ -145,6 +146,7 @@ class ShapeAttributesDialogTest : public ::testing::Test {
         });
   }
   void TearDown() override {
+    reset_shape_property_bar_for_tests();
     bp::SetModalDialogRunner(nullptr);
     bp::reset_pointer_events_for_tests();
     reset_shape_attributes_for_tests();
@@ -291,6 +293,84 @@ TEST_F(ShapeAttributesDialogTest, TheUserItemsDrawWhatIsCommonAndWhatIsActive) {
   for (int32_t x = width.left; x < width.right; ++x)
     painted = painted || pixel(x, (width.top + width.bottom) / 2) != 0xFFFFFFu;
   EXPECT_TRUE(painted);
+}
+
+// The colour picker as the colour area supplies it: its two colours and the
+// one it edits; setting them tells the shapes, as the colour area's changes
+// do.
+struct FakePicker {
+  uint32_t stroke = 0x111111;
+  uint32_t fill = 0x222222;
+  bool fill_edited = true;
+  std::vector<bool> edits;  // each choice of the edited colour
+};
+FakePicker& picker() {
+  static FakePicker p;
+  return p;
+}
+void install_fake_picker() {
+  picker() = FakePicker{};
+  set_shape_colour_slots({[] { return picker().stroke; }, [] { return picker().fill; },
+                          [](uint32_t stroke, uint32_t fill) {
+                            picker().stroke = stroke;
+                            picker().fill = fill;
+                            on_primary_colour_changed(stroke);
+                            on_secondary_colour_changed(fill);
+                          },
+                          [] { return picker().fill_edited; },
+                          [](bool fill) {
+                            picker().fill_edited = fill;
+                            picker().edits.push_back(fill);
+                          }});
+}
+
+TEST_F(ShapeAttributesDialogTest, ThePickerEditsTheActiveSwatchAndGetsItsColoursBack) {
+  install_fake_picker();
+  shape* a = add(px(2), "one");
+  shape* b = add(px(2), "two");
+  for (shape* s : {a, b}) {
+    s->stroke_colour = 0x102030;
+    s->fill_colour = 0x20A040;
+  }
+  // The stroke's swatch is active at first; a click makes the fill's.
+  responder().steps = {click(kAttrItemFillSwatch)};
+  responder().before_end = [&] {
+    EXPECT_EQ(picker().stroke, 0x102030u);
+    EXPECT_EQ(picker().fill, 0x20A040u);
+    EXPECT_TRUE(picker().fill_edited);
+    // The picker's secondary colour changes the fill live; its primary is
+    // not the active swatch's and changes nothing.
+    on_secondary_colour_changed(0x0000FF);
+    on_primary_colour_changed(0xFF0000);
+    for (shape* s : {a, b}) {
+      EXPECT_EQ(s->fill_colour, 0x0000FFu);
+      EXPECT_EQ(s->stroke_colour, 0x102030u);
+    }
+  };
+  EXPECT_TRUE(run_shape_attributes_dialog(false));
+  std::vector<int16_t> expected(kShapeAttributeCount, 0);
+  expected[size_t(kAttrFillColour)] = 1;
+  EXPECT_EQ(recorded_flags(), expected);
+  // The picker has its colours and its edited slot back.
+  EXPECT_EQ(picker().stroke, 0x111111u);
+  EXPECT_EQ(picker().fill, 0x222222u);
+  EXPECT_TRUE(picker().fill_edited);
+  EXPECT_EQ(picker().edits, (std::vector<bool>{false, true, true}));
+  // Nothing listens any more: a change of the picker is no shape's.
+  on_secondary_colour_changed(0x00FF00);
+  EXPECT_EQ(a->fill_colour, 0x0000FFu);
+}
+
+TEST_F(ShapeAttributesDialogTest, ColoursStoredAsTheDefaultsStayInThePicker) {
+  install_fake_picker();
+  shape* a = add(px(2), "one");
+  a->stroke_colour = 0x102030;
+  a->fill_colour = 0x20A040;
+  responder().steps = {click(kAttrItemStoreDefaults)};
+  EXPECT_TRUE(run_shape_attributes_dialog(false));
+  EXPECT_EQ(picker().stroke, 0x102030u);
+  EXPECT_EQ(picker().fill, 0x20A040u);
+  EXPECT_TRUE(picker().fill_edited);
 }
 
 TEST_F(ShapeAttributesDialogTest, AnEmptyNameTurnsOkOff) {
