@@ -19,6 +19,7 @@
 #include "app/shapes/ShapeLayerKind.h"
 #include "app/shapes/ShapePreferences.h"
 #include "app/shapes/ShapePropertyBar.h"
+#include "platform/display/dialog_window.h"
 #include "platform/endian.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
@@ -371,6 +372,16 @@ TEST_F(ShapeAttributesDialogTest, ColoursStoredAsTheDefaultsStayInThePicker) {
   EXPECT_EQ(picker().stroke, 0x102030u);
   EXPECT_EQ(picker().fill, 0x20A040u);
   EXPECT_TRUE(picker().fill_edited);
+}
+
+TEST_F(ShapeAttributesDialogTest, OnTheDesktopAnUnansweredDialogDrawsAndCancels) {
+  shape* a = add(px(2), "one");
+  undo_stack_entry* before = top_undo_entry(c);
+  bp::SetModalDialogRunner(&bp::run_desktop_modal_dialog);
+  EXPECT_FALSE(run_shape_attributes_dialog(false));
+  EXPECT_EQ(a->stroke_width, px(2));
+  EXPECT_EQ(top_undo_entry(c), before);
+  EXPECT_TRUE(slider_list().empty());
 }
 
 TEST_F(ShapeAttributesDialogTest, AnEmptyNameTurnsOkOff) {
