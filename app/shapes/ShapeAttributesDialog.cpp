@@ -588,27 +588,27 @@ void draw_cap_picture(bp::DialogCanvas& canvas, const Rect& r, int16_t cap) {
   bp::FillDialogRect(canvas, {end, r.top + 2, end + 1, r.bottom - 2}, kGuide);
 }
 
-// The join pictures (6019 miter, 6020 round, 6021 bevel): a thick corner,
-// its outer point as the join makes it.
+// The join pictures (6019 miter, 6020 round, 6021 bevel): a thick corner of
+// two butt-ended strokes, its outer quarter filled as the join fills it.
 void draw_join_picture(bp::DialogCanvas& canvas, const Rect& r, int16_t join) {
-  const int32_t t = 9;
+  const int32_t t = 10, h = t / 2;
   const int32_t corner_x = r.right - 8, corner_y = r.top + 4;
   for (int32_t y = corner_y; y < r.bottom - 2; ++y)
     for (int32_t x = r.left + 3; x < corner_x; ++x) {
       const bool across = y < corner_y + t;
       const bool down = x >= corner_x - t;
       if (!across && !down) continue;
-      // Distances into the corner square from its outer point.
+      // Distances from the outer point of the corner.
       const int32_t dx = corner_x - 1 - x, dy = y - corner_y;
-      if (across && down && dx < t && dy < t) {
-        if (join == 1 && (t - 1 - dx) * (t - 1 - dx) + (t - 1 - dy) * (t - 1 - dy) > t * t)
-          continue;
-        if (join == 2 && dx + dy < t / 2) continue;
+      if (dx < h && dy < h) {
+        const int32_t ex = 2 * (h - dx) - 1, ey = 2 * (h - dy) - 1;
+        if (join == 1 && ex * ex + ey * ey > 4 * h * h) continue;
+        if (join == 2 && dx + dy < h - 1) continue;
       }
       dot(canvas, x, y, kInk);
     }
   // The path's centre line.
-  const int32_t cx = corner_x - t / 2 - 1, cy = corner_y + t / 2;
+  const int32_t cx = corner_x - h, cy = corner_y + h;
   bp::FillDialogRect(canvas, {r.left + 3, cy, cx + 1, cy + 1}, kGuide);
   bp::FillDialogRect(canvas, {cx, cy, cx + 1, r.bottom - 2}, kGuide);
 }
