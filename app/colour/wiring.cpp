@@ -80,7 +80,7 @@ void install_colour_services() {
   // the picker at its two colours the same way.
   set_shape_colour_slots(
       {[] { return current_colour_slot().rgb; }, [] { return background_colour_slot().rgb; },
-       [](uint32_t stroke, uint32_t fill) { set_current_and_background_colors(stroke, fill); },
+       [](uint32_t stroke, uint32_t fill) { show_colours_in_picker(stroke, fill); },
        [] { return colour_slot_edited() && !current_slot_edited(); },
        [](bool fill) { fill ? make_background_color_edited() : make_current_color_edited(); }});
 }
