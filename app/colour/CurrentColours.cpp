@@ -354,6 +354,20 @@ bool pick(Edited which) {
 
 }  // namespace
 
+void edit_slot_in_picker(bool background) {
+  const Edited which = background ? Edited::kBackground : Edited::kCurrent;
+  if (colours().edited == which) return;
+  colours().edited = which;
+  notify_data_source_flag(kIdCurrentColor, background);
+  notify_data_source_flag(kIdHsvSquare, background);
+  notify_data_source_flag(kIdBackgroundColor, false);
+  notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), true);
+  refresh_color_sliders();
+  update_color_picker_controls(false, false);
+  update_color_picker_controls(true, false);
+  publish_color_readouts(false);
+}
+
 bool make_current_color_edited() {
   return make_edited(Edited::kCurrent);
 }

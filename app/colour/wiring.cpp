@@ -82,7 +82,7 @@ void install_colour_services() {
       {[] { return current_colour_slot().rgb; }, [] { return background_colour_slot().rgb; },
        [](uint32_t stroke, uint32_t fill) { show_colours_in_picker(stroke, fill); },
        [] { return colour_slot_edited() && !current_slot_edited(); },
-       [](bool fill) { fill ? make_background_color_edited() : make_current_color_edited(); }});
+       [](bool fill) { edit_slot_in_picker(fill); }});
 }
 
 void reset_colour_for_tests() {
