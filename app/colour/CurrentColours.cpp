@@ -272,6 +272,21 @@ void set_current_and_background_colors(uint32_t current_rgb, uint32_t background
   c.edited = before;
 }
 
+void show_colours_in_picker(uint32_t current_rgb, uint32_t background_rgb) {
+  Colours& c = colours();
+  const Edited before = c.edited;
+  for (const Edited which : {Edited::kBackground, Edited::kCurrent}) {
+    const uint32_t rgb = which == Edited::kCurrent ? current_rgb : background_rgb;
+    c.edited = which;
+    edited_slot() = ColourSlot{rgb_to_hls(rgb), rgb};
+    push_out(rgb, which == Edited::kCurrent);
+    update_color_picker_controls(which == Edited::kCurrent, false);
+  }
+  c.edited = before;
+  refresh_color_sliders();
+  publish_color_readouts(false);
+}
+
 void select_color_slot(int32_t selector) {
   ColourSlot& slot = edited_slot();
   slot.hls = rgb_to_hls(slot.rgb);
@@ -338,6 +353,20 @@ bool pick(Edited which) {
 }
 
 }  // namespace
+
+void edit_slot_in_picker(bool background) {
+  const Edited which = background ? Edited::kBackground : Edited::kCurrent;
+  if (colours().edited == which) return;
+  colours().edited = which;
+  notify_data_source_flag(kIdCurrentColor, background);
+  notify_data_source_flag(kIdHsvSquare, background);
+  notify_data_source_flag(kIdBackgroundColor, false);
+  notify_data_source(kIdCurrentColor, int32_t(edited_slot().rgb), true);
+  refresh_color_sliders();
+  update_color_picker_controls(false, false);
+  update_color_picker_controls(true, false);
+  publish_color_readouts(false);
+}
 
 bool make_current_color_edited() {
   return make_edited(Edited::kCurrent);

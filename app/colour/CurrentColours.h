@@ -52,6 +52,15 @@ void set_current_color_hls_unrecorded(uint32_t hls, bool live);
 // The background colour first, then the current colour; the edited slot is
 // the same afterwards.
 void set_current_and_background_colors(uint32_t current_rgb, uint32_t background_rgb);
+// Both slots take the colours for the picker to show and edit for a while
+// (the shape attributes dialog's stroke and fill): the paint words and the
+// controls follow, but no text layer takes the current colour and nothing is
+// recorded; the edited slot stays the same. Called again with the colours
+// that were there, it gives them back.
+void show_colours_in_picker(uint32_t current_rgb, uint32_t background_rgb);
+// Makes the background (or the current) slot the edited one for the picker's
+// controls, as quietly: the paint words stay and no text layer is told.
+void edit_slot_in_picker(bool background);
 // Recomputes the edited slot's HLS from its RGB and pushes it out as the
 // current colour (1), the background colour (2), or as the edited slot is (any
 // other value).

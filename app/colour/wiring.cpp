@@ -76,9 +76,13 @@ void install_colour_services() {
       [](const DocEventContext& event) { dropper_track_sample(event, false); },
       [](const DocEventContext& event) { dropper_finish(event, false); }};
   // New shapes' default colours reset to the picker's: the current colour
-  // strokes, the background colour fills.
+  // strokes, the background colour fills. The shape attributes dialog points
+  // the picker at its two colours the same way.
   set_shape_colour_slots(
-      {[] { return current_colour_slot().rgb; }, [] { return background_colour_slot().rgb; }});
+      {[] { return current_colour_slot().rgb; }, [] { return background_colour_slot().rgb; },
+       [](uint32_t stroke, uint32_t fill) { show_colours_in_picker(stroke, fill); },
+       [] { return colour_slot_edited() && !current_slot_edited(); },
+       [](bool fill) { edit_slot_in_picker(fill); }});
 }
 
 void reset_colour_for_tests() {

@@ -9,6 +9,7 @@
 #include "app/document/selection/SelectionChannels.h"
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionState.h"
+#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandConditionTable.h"
 #include "app/menus/CommandConditions.h"
@@ -101,6 +102,13 @@ void float_current_selection(const CommandCall& call) {
     return;
   invalidate_layer(document, document->current_floater);
   deselect_document(document);
+}
+
+void convert_selection_to_shape_if_any(EditArea* view) {
+  const canvas* document = view != nullptr ? view->document : nullptr;
+  if (document == nullptr) return;
+  if (list_is_empty(&document->friskets) && document->has_marquee == 0) return;
+  run_effect_entry_point(select_menu_commands_detail::kConvertToShapeEntry, {});
 }
 
 int16_t select_menu_condition(int16_t condition) {
@@ -201,9 +209,7 @@ void register_select_menu_commands() {
       rule_enabler({.needs = {kConditionSelectionActive, kConditionNoSelectedPathSelection}}));
   register_command(
       "MenuSelect|Convert_To_Shape", 75,
-      [](const CommandCall&) {
-        if (current_edit_area() != nullptr) run_effect_entry_point(kConvertToShapeEntry, {});
-      },
+      [](const CommandCall&) { convert_selection_to_shape_if_any(current_edit_area()); },
       rule_enabler({.needs = {kConditionSelectionActive},
                     .not_ = {kConditionTransformTool},
                     .not1 = {kConditionViewFlag}}));

@@ -25,6 +25,8 @@
 
 #include "app/menus/CommandTable.h"
 
+struct EditArea;
+
 namespace Quarn::Brushwerk::Menus {
 
 inline constexpr int16_t kConditionSelectedPathSelection = 20;
@@ -44,6 +46,10 @@ void EnableMarqueeItem(CommandEnableRecord& record);
 // into a new layer; with the Option key (call.value) the source keeps them.
 // Nothing without an active selection.
 void float_current_selection(const CommandCall& call);
+// Convert To Shape: the selection's conversion runs only when the view's
+// document holds friskets or a marquee (a selection held in the mask alone
+// has no outline to convert).
+void convert_selection_to_shape_if_any(EditArea* view);
 // The answers of conditions 20, 22, 119 and 170 for the current document.
 int16_t select_menu_condition(int16_t condition);
 std::span<const char* const> selection_entry_point_names();

@@ -16,6 +16,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/formats/MovieCloneSource.h"
 #include "app/menus/CommandBindings.h"
+#include "app/menus/CommandEnablers.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
@@ -221,6 +222,21 @@ void choose_clone_source_item(int32_t menu_selection) {
   set_clone_source_document(areas[size_t(item - 2)]->document);
 }
 
+namespace window_menu {
+
+// With a document open, every item of the submenu but a frame stack's: a
+// menu update must not enable again what the rebuild disabled.
+void enable_clone_source_item(CommandEnableRecord& record) {
+  EnableWhenDocumentOpen(record);
+  if (!enabler_may_act(record) || record.item < 2) return;
+  const std::vector<EditArea*>& areas = menu_dispatch_globals().open_edit_areas;
+  if (size_t(record.item - 2) >= areas.size()) return;
+  const canvas* document = areas[size_t(record.item - 2)]->document;
+  if (document != nullptr && document->frame_stack != nullptr) record.enable = false;
+}
+
+}  // namespace window_menu
+
 void register_window_menu_commands() {
   ScriptCommandDecl decl{.order = kSetCloneSourceOrder,
                          .name = "set_clone_source",
@@ -229,12 +245,11 @@ void register_window_menu_commands() {
                          .fields = kCloneSourceFields};
   decl.entries.play = &play_set_clone_source;
   register_script_command_decl(decl);
-  register_command_record({kSetCloneSourceCommand,
-                           kSetCloneSourceCommandId,
+  register_command_record({kSetCloneSourceCommand, kSetCloneSourceCommandId,
                            [](const CommandCall& call) {
                              if (call.valid != 0) choose_clone_source_item(call.menu_selection);
                            },
-                           {}});
+                           &window_menu::enable_clone_source_item});
   // A window's title changes with its document's name and zoom.
   window_title_changed.connect([](canvas*, const TVXStringUTF8&) { rebuild_window_menu(); });
 }

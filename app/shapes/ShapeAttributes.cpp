@@ -285,6 +285,8 @@ void store_pending_as_defaults() {
   r.set_i32(4, d.flags);
   d.values[0] = int32_t(p.fill_colour);
   d.values[1] = int32_t(p.stroke_colour);
+  // The picker's two colours are the ones new shapes take.
+  push_shape_colours_to_picker(p.stroke_colour, p.fill_colour);
   // The settings keep opacities as whole words; 65535 travels as -1, as
   // the built-in defaults store it.
   d.values[2] = p.fill_opacity == 0xFFFF ? -1 : int32_t(p.fill_opacity);

@@ -1,7 +1,9 @@
 #include "app/shapes/ShapeAttributesDialog.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
 
 #include "app/document/commands/LayerControls.h"
 #include "app/document/model/GroupQueries.h"
@@ -13,12 +15,18 @@
 #include "app/menus/CommandConditions.h"
 #include "app/menus/CommandTable.h"
 #include "app/menus/NamedEntryPoints.h"
+#include "app/services/Alerts.h"
+#include "app/services/CursorManager.h"
+#include "app/services/InterfaceState.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeAttributeScripts.h"
+#include "app/shapes/ShapePropertyBar.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/display/dialog_window.h"
 #include "platform/events.h"
 #include "platform/modal_dialog.h"
+#include "platform/surface.h"
 
 // Named, so that the unity build keeps these apart from the other files'
 // helpers.
@@ -36,24 +44,101 @@ constexpr int16_t kStrokePrompt = 535;
 constexpr int16_t kFillPrompt = 536;
 constexpr int32_t kOpacityTop = 0x10000;
 
+constexpr int16_t kLabelTable = 2;
+constexpr int16_t kFirstLabel = 130;
+constexpr uint32_t kChoiceFrame = 0xFF0000;
+constexpr uint32_t kActiveSwatchFrame = 0xFFB400;  // RGB 65535, 46260, 0
+
+enum class ValueText { kPercent, kOneDecimal, kWhole };
+
 struct SliderRange {
   int16_t item;
   ShapeAttribute attribute;
   int32_t highest;
+  int32_t step;
+  ValueText text;
 };
 
+// Opacity in 1/256ths, width in hundredths, miter limit in tenths, flatness
+// in whole steps.
 constexpr SliderRange kSliders[] = {
-    {kAttrItemStrokeOpacity, kAttrStrokeOpacity, kOpacityTop},
-    {kAttrItemStrokeWidth, kAttrStrokeWidth, kShapeLargestWidth},
-    {kAttrItemMiterLimit, kAttrMiterLimit, kShapeLargestWidth},
-    {kAttrItemFillOpacity, kAttrFillOpacity, kOpacityTop},
-    {kAttrItemFlatness, kAttrFlatness, kShapeLargestFlatness << 16},
+    {kAttrItemStrokeOpacity, kAttrStrokeOpacity, kOpacityTop, 0x100, ValueText::kPercent},
+    {kAttrItemStrokeWidth, kAttrStrokeWidth, kShapeLargestWidth, 0x10000 / 100,
+     ValueText::kOneDecimal},
+    {kAttrItemMiterLimit, kAttrMiterLimit, kShapeLargestWidth, 0x10000 / 10,
+     ValueText::kOneDecimal},
+    {kAttrItemFillOpacity, kAttrFillOpacity, kOpacityTop, 0x100, ValueText::kPercent},
+    {kAttrItemFlatness, kAttrFlatness, kShapeLargestFlatness << 16, 0x10000, ValueText::kWhole},
 };
+
+int slider_index(int16_t item) {
+  for (size_t i = 0; i < std::size(kSliders); ++i)
+    if (kSliders[i].item == item) return int(i);
+  return -1;
+}
 
 const SliderRange* slider_of(int16_t item) {
-  for (const SliderRange& s : kSliders)
-    if (s.item == item) return &s;
+  const int i = slider_index(item);
+  return i < 0 ? nullptr : &kSliders[i];
+}
+
+void put_pstring(const std::string& text, unsigned char out[256]) {
+  const size_t n = std::min<size_t>(text.size(), 255);
+  out[0] = uint8_t(n);
+  std::copy_n(text.begin(), n, out + 1);
+}
+
+void percent_text(int32_t value, unsigned char out[256], bool flag) {
+  const int32_t percent = int32_t((int64_t(value) * 100 + kOpacityTop / 2) / kOpacityTop);
+  put_pstring(std::to_string(percent) + (flag ? "%" : ""), out);
+}
+
+void one_decimal_text(int32_t value, unsigned char out[256], bool) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%4.1f", double(value) / 65536.0);
+  put_pstring(text, out);
+}
+
+void whole_text(int32_t value, unsigned char out[256], bool) {
+  put_pstring(std::to_string((int64_t(value) + 0x8000) >> 16), out);
+}
+
+SliderFormatter formatter_of(ValueText text) {
+  switch (text) {
+    case ValueText::kPercent:
+      return &percent_text;
+    case ValueText::kOneDecimal:
+      return &one_decimal_text;
+    case ValueText::kWhole:
+      return &whole_text;
+  }
   return nullptr;
+}
+
+bool is_choice(int16_t item) {
+  return (item >= kAttrItemCapFirst && item < kAttrItemStrokeWidth) || item == kAttrItemNonZero ||
+         item == kAttrItemEvenOdd;
+}
+
+bool is_swatch(int16_t item) {
+  return item == kAttrItemStrokeSwatch || item == kAttrItemFillSwatch;
+}
+
+// The dialog being dragged in, for the sliders' change procedure (which
+// gets no data).
+ShapeAttributesDialog*& dragged_dialog() {
+  static ShapeAttributesDialog* dialog = nullptr;
+  return dialog;
+}
+
+// The dialog that holds the colour picker.
+ShapeAttributesDialog*& picker_dialog() {
+  static ShapeAttributesDialog* dialog = nullptr;
+  return dialog;
+}
+
+void picker_listener(bool fill, uint32_t colour) {
+  if (ShapeAttributesDialog* dialog = picker_dialog()) dialog->picker_colour_changed(fill, colour);
 }
 
 int32_t slider_attribute_value(ShapeAttribute which) {
@@ -160,16 +245,57 @@ void ShapeAttributesDialog::change(ShapeAttribute which, bool real_change) {
   apply_pending_to_selected(which);
 }
 
-void ShapeAttributesDialog::hit(int16_t item) {
+ShapeAttributesDialog::~ShapeAttributesDialog() {
+  dispose_attribute_sliders();
+  untie_colour_picker();
+}
+
+void ShapeAttributesDialog::tie_colour_picker() {
+  if (picker_tied_) return;
+  const PendingShapeAttributes& p = pending_shape_attributes();
+  picker_edited_fill_ = picker_edits_fill();
+  picker_stroke_ = picker_stroke_colour();
+  picker_fill_ = picker_fill_colour();
+  push_shape_colours_to_picker(p.stroke_colour, p.fill_colour);
+  picker_edit(active_swatch_ == kAttrItemFillSwatch);
+  picker_tied_ = true;
+  picker_dialog() = this;
+  set_picker_colour_listener(&picker_listener);
+}
+
+void ShapeAttributesDialog::untie_colour_picker() {
+  if (!picker_tied_) return;
+  picker_tied_ = false;
+  if (picker_dialog() == this) {
+    picker_dialog() = nullptr;
+    set_picker_colour_listener(nullptr);
+  }
+  if (!defaults_stored_) push_shape_colours_to_picker(picker_stroke_, picker_fill_);
+  picker_edit(picker_edited_fill_);
+}
+
+void ShapeAttributesDialog::picker_colour_changed(bool fill, uint32_t colour) {
+  // Only the active swatch follows the picker.
+  if (fill != (active_swatch_ == kAttrItemFillSwatch)) return;
+  PendingShapeAttributes& p = pending_shape_attributes();
+  const ShapeAttribute which = fill ? kAttrFillColour : kAttrStrokeColour;
+  uint32_t& value = fill ? p.fill_colour : p.stroke_colour;
+  const bool differs = !p.same[which] || value != colour;
+  value = colour;
+  change(which, differs);
+}
+
+void ShapeAttributesDialog::hit(int16_t item, int32_t h, int32_t v) {
   PendingShapeAttributes& p = pending_shape_attributes();
   const auto flip = [&](uint8_t& value, ShapeAttribute which) {
     value = p.same[which] ? uint8_t(value != 0 ? 0 : 1) : uint8_t(1);
     // Setting a mixed value is a change even when the first shape had it.
     change(which, true);
   };
-  const auto choose = [&](int16_t& value, int16_t choice, ShapeAttribute which) {
+  // The value is stored before the change is applied live.
+  const auto choose = [&](auto& value, int16_t choice, ShapeAttribute which) {
     if (p.same[which] && value == choice) return;
-    value = choice;
+    value = static_cast<std::remove_reference_t<decltype(value)>>(choice);
     change(which, true);
   };
   switch (item) {
@@ -191,19 +317,22 @@ void ShapeAttributesDialog::hit(int16_t item) {
       choose(p.join, int16_t(item - kAttrItemJoinFirst), kAttrJoin);
       return;
     case kAttrItemNonZero:
-    case kAttrItemEvenOdd: {
-      int16_t rule = p.even_odd;
-      choose(rule, int16_t(item == kAttrItemEvenOdd ? 1 : 0), kAttrEvenOdd);
-      p.even_odd = uint8_t(rule);
+    case kAttrItemEvenOdd:
+      choose(p.even_odd, int16_t(item == kAttrItemEvenOdd ? 1 : 0), kAttrEvenOdd);
       return;
-    }
     case kAttrItemStrokeSwatch:
     case kAttrItemFillSwatch: {
       const uint32_t now = bp::TickCount();
-      const bool twice = last_swatch_hit_ == item && now - last_swatch_tick_ <= bp::GetDblTime();
+      const bool twice = last_swatch_hit_ == item && now - last_swatch_tick_ <= bp::GetDblTime() &&
+                         std::abs(h - last_swatch_h_) < 5 && std::abs(v - last_swatch_v_) < 5;
       last_swatch_hit_ = item;
       last_swatch_tick_ = now;
-      active_swatch_ = item;
+      last_swatch_h_ = h;
+      last_swatch_v_ = v;
+      if (active_swatch_ != item) {
+        active_swatch_ = item;
+        if (picker_tied_) picker_edit(item == kAttrItemFillSwatch);
+      }
       if (!twice) return;
       const bool fill = item == kAttrItemFillSwatch;
       uint32_t& colour = fill ? p.fill_colour : p.stroke_colour;
@@ -215,10 +344,12 @@ void ShapeAttributesDialog::hit(int16_t item) {
       const bool differs = !p.same[which] || colour != packed(chosen);
       colour = packed(chosen);
       change(which, differs);
+      if (picker_tied_) push_shape_colours_to_picker(p.stroke_colour, p.fill_colour);
       return;
     }
     case kAttrItemStoreDefaults:
       store_pending_as_defaults();
+      defaults_stored_ = true;
       return;
     default:
       return;
@@ -237,6 +368,83 @@ void ShapeAttributesDialog::set_slider(int16_t item, int32_t value) {
     notify_layer_data_source(kSourceShapeStrokeWidth, p.stroke_width, 1);
   if (s->attribute == kAttrFillOpacity)
     notify_layer_data_source(kSourceFloaterOpacity, p.fill_opacity, 1);
+}
+
+bool ShapeAttributesDialog::make_sliders() {
+  dispose_attribute_sliders();
+  const bp::RegionRect whole = shape_attribute_item_bounds(0);
+  port_ = std::make_unique<LegacyPort>(whole.right, whole.bottom);
+  // Room on the left for the widest label, on the right for "99.00".
+  int32_t label_width = 0;
+  std::array<std::string, std::size(kSliders)> labels;
+  for (size_t i = 0; i < std::size(kSliders); ++i) {
+    labels[i] = table_text(kLabelTable, int16_t(kFirstLabel + i));
+    unsigned char text[256];
+    put_pstring(labels[i], text);
+    label_width = std::max(label_width, pstring_width_in_font(text, 3, 9));
+  }
+  static const unsigned char kWidest[] = {5, '9', '9', '.', '0', '0'};
+  const int32_t value_width = pstring_width_in_font(kWidest, 4, 9);
+  for (size_t i = 0; i < std::size(kSliders); ++i) {
+    const SliderRange& range = kSliders[i];
+    const bp::RegionRect r = shape_attribute_item_bounds(range.item);
+    // The title is drawn 5 pixels left of the bar and the value 7 right of
+    // it; keep both inside the item whatever the fonts measure.
+    const QDRect rect{int16_t(r.top + 1), int16_t(r.left + std::max(label_width, 64) + 8),
+                      int16_t(r.bottom - 1), int16_t(r.right - std::max(value_width, 30) - 10)};
+    slider_values_[i] = slider_value(range.item);
+    sliders_[i] = new_dialog_slider(rect, 0, range.highest, &slider_values_[i], port_.get(),
+                                    &shape_attribute_slider_moved, labels[i].c_str(),
+                                    formatter_of(range.text), range.step);
+    if (sliders_[i] == nullptr) {
+      dispose_attribute_sliders();
+      return false;
+    }
+  }
+  return true;
+}
+
+void ShapeAttributesDialog::dispose_attribute_sliders() {
+  for (LegacySlider*& slider : sliders_) {
+    dispose_slider(slider);
+    slider = nullptr;
+  }
+}
+
+const LegacySlider* ShapeAttributesDialog::slider(int16_t item) const {
+  const int i = slider_index(item);
+  return i < 0 ? nullptr : sliders_[size_t(i)];
+}
+
+void ShapeAttributesDialog::press_slider(int16_t item, int32_t h, int32_t v) {
+  const int i = slider_index(item);
+  if (i < 0 || sliders_[size_t(i)] == nullptr) return;
+  LegacySlider* s = sliders_[size_t(i)];
+  const QDPoint at{bp::clamp_to_int16(v), bp::clamp_to_int16(h)};
+  if (!slider_hit_test(at, s)) return;
+  // The port answers mouse locations in the dialog window's coordinates.
+  port_->window = bp::shown_dialog_window();
+  tracking_ = item;
+  ShapeAttributesDialog* const outer = dragged_dialog();
+  dragged_dialog() = this;
+  slider_track(s, &at);
+  dragged_dialog() = outer;
+  tracking_ = 0;
+}
+
+void ShapeAttributesDialog::slider_moved() {
+  const int i = slider_index(tracking_);
+  if (i < 0) return;
+  set_slider(tracking_, slider_values_[size_t(i)]);
+  if (last_canvas_.surface != nullptr) {
+    bp::DialogCanvas canvas = last_canvas_;
+    canvas.bounds = shape_attribute_item_bounds(tracking_);
+    draw_slider(tracking_, canvas);
+  }
+}
+
+void shape_attribute_slider_moved() {
+  if (ShapeAttributesDialog* dialog = dragged_dialog()) dialog->slider_moved();
 }
 
 void ShapeAttributesDialog::set_name(const std::string& text) {
@@ -282,8 +490,10 @@ void ShapeAttributesDialog::confirm() {
   PendingShapeAttributes& p = pending_shape_attributes();
   if (for_defaults_) {
     store_pending_as_defaults();
+    defaults_stored_ = true;
     changes_.fill(true);
     changes_[kAttrName] = false;
+    untie_colour_picker();
     record_default_shape_attributes();
     return;
   }
@@ -293,6 +503,7 @@ void ShapeAttributesDialog::confirm() {
     changes_[kAttrName] = true;
     apply_pending_to_selected(kAttrName);
   }
+  untie_colour_picker();
   canvas* document = get_current_picture();
   if (document != nullptr) mark_document_changed(document);
   record_shape_attributes(changes_);
@@ -302,6 +513,7 @@ void ShapeAttributesDialog::confirm() {
 }
 
 void ShapeAttributesDialog::cancel() {
+  untie_colour_picker();
   if (for_defaults_ || !ready_) return;
   // The entry pushed on opening holds every shape as it was; Cancel uses
   // it up instead of leaving a redo step.
@@ -311,16 +523,211 @@ void ShapeAttributesDialog::cancel() {
 namespace shape_attributes_dialog {
 namespace {
 
-std::string number_text(int32_t value) {
-  return std::to_string(value);
+using Rect = bp::RegionRect;
+
+constexpr int32_t kContentWidth = 440;
+constexpr int32_t kContentHeight = 332;
+
+struct Placement {
+  int16_t item;
+  Rect bounds;
+};
+
+// Our layout of dialogs 305 and 316: the stroke's controls, then the
+// fill's, then the name; OK and Cancel go below, where the runner puts them.
+constexpr Placement kLayout[] = {
+    {kAttrItemStrokeSwatch, {16, 12, 56, 40}},      {kAttrItemStroked, {68, 18, 240, 34}},
+    {kAttrItemStrokeOpacity, {16, 46, 424, 66}},    {kAttrItemCapCaption, {16, 78, 64, 94}},
+    {kAttrItemCapFirst, {64, 72, 100, 100}},        {kAttrItemCapFirst + 1, {104, 72, 140, 100}},
+    {kAttrItemCapFirst + 2, {144, 72, 180, 100}},   {kAttrItemJoinCaption, {212, 78, 260, 94}},
+    {kAttrItemJoinFirst, {260, 72, 296, 100}},      {kAttrItemJoinFirst + 1, {300, 72, 336, 100}},
+    {kAttrItemJoinFirst + 2, {340, 72, 376, 100}},  {kAttrItemStrokeWidth, {16, 108, 424, 128}},
+    {kAttrItemMiterLimit, {16, 132, 424, 152}},     {kAttrItemFillSwatch, {16, 168, 56, 196}},
+    {kAttrItemFilled, {68, 174, 240, 190}},         {kAttrItemFillOpacity, {16, 202, 424, 222}},
+    {kAttrItemRuleCaption, {16, 234, 96, 250}},     {kAttrItemNonZero, {96, 228, 132, 256}},
+    {kAttrItemEvenOdd, {136, 228, 172, 256}},       {kAttrItemFlatness, {16, 264, 424, 284}},
+    {kAttrItemNameCaption, {16, 302, 64, 318}},     {kAttrItemName, {64, 298, 284, 320}},
+    {kAttrItemStoreDefaults, {296, 297, 424, 321}},
+};
+
+std::string dialog_text(const char* key) {
+  TVXStringUTF8 text;
+  return lookup_string("Shape Attributes Dialog", key, &text) ? text.UTF8String() : std::string();
 }
 
-bool read_number(const std::string& text, int32_t* out) {
-  int32_t v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  *out = v;
-  return true;
+// --- Drawing the user items.
+
+void dot(bp::DialogCanvas& canvas, int32_t x, int32_t y, uint32_t rgb) {
+  bp::FillDialogRect(canvas, {x, y, x + 1, y + 1}, rgb);
+}
+
+Rect inset(const Rect& r, int32_t d) {
+  return {r.left + d, r.top + d, r.right - d, r.bottom - d};
+}
+
+constexpr uint32_t kInk = 0x000000;
+constexpr uint32_t kGuide = 0x3070E0;
+constexpr uint32_t kPaper = 0xFFFFFF;
+constexpr uint32_t kShade = 0x8C8C8C;
+
+// The cap pictures (6016 butt, 6017 round, 6018 projecting): a thick line
+// ending at a thin guide where its path ends.
+void draw_cap_picture(bp::DialogCanvas& canvas, const Rect& r, int16_t cap) {
+  const int32_t mid = (r.top + r.bottom) / 2, half = 5;
+  const int32_t end = r.right - 12;
+  bp::FillDialogRect(canvas, {r.left + 3, mid - half, end, mid + half}, kInk);
+  if (cap == 1) {
+    for (int32_t y = -half; y < half; ++y)
+      for (int32_t x = 0; x < half; ++x)
+        if ((x * 2 + 1) * (x * 2 + 1) + (y * 2 + 1) * (y * 2 + 1) <= 4 * half * half)
+          dot(canvas, end + x, mid + y, kInk);
+  } else if (cap == 2) {
+    bp::FillDialogRect(canvas, {end, mid - half, end + half, mid + half}, kInk);
+  }
+  bp::FillDialogRect(canvas, {r.left + 3, mid, end, mid + 1}, kGuide);
+  bp::FillDialogRect(canvas, {end, r.top + 2, end + 1, r.bottom - 2}, kGuide);
+}
+
+// The join pictures (6019 miter, 6020 round, 6021 bevel): a thick corner of
+// two butt-ended strokes, its outer quarter filled as the join fills it.
+void draw_join_picture(bp::DialogCanvas& canvas, const Rect& r, int16_t join) {
+  const int32_t t = 10, h = t / 2;
+  const int32_t corner_x = r.right - 8, corner_y = r.top + 4;
+  for (int32_t y = corner_y; y < r.bottom - 2; ++y)
+    for (int32_t x = r.left + 3; x < corner_x; ++x) {
+      const bool across = y < corner_y + t;
+      const bool down = x >= corner_x - t;
+      if (!across && !down) continue;
+      // Distances from the outer point of the corner.
+      const int32_t dx = corner_x - 1 - x, dy = y - corner_y;
+      if (dx < h && dy < h) {
+        const int32_t ex = 2 * (h - dx) - 1, ey = 2 * (h - dy) - 1;
+        if (join == 1 && ex * ex + ey * ey > 4 * h * h) continue;
+        if (join == 2 && dx + dy < h - 1) continue;
+      }
+      dot(canvas, x, y, kInk);
+    }
+  // The path's centre line.
+  const int32_t cx = corner_x - h, cy = corner_y + h;
+  bp::FillDialogRect(canvas, {r.left + 3, cy, cx + 1, cy + 1}, kGuide);
+  bp::FillDialogRect(canvas, {cx, cy, cx + 1, r.bottom - 2}, kGuide);
+}
+
+// The fill-rule pictures (6010 non-zero, 6011 even-odd): two overlapping
+// squares, their overlap filled or left empty.
+void draw_rule_picture(bp::DialogCanvas& canvas, const Rect& r, bool even_odd) {
+  const Rect a{r.left + 3, r.top + 2, r.left + 19, r.top + 16};
+  const Rect b{r.left + 11, r.top + 8, r.left + 27, r.bottom - 2};
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) {
+      const bool in_a = x >= a.left && x < a.right && y >= a.top && y < a.bottom;
+      const bool in_b = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+      if (in_a && in_b ? !even_odd : in_a || in_b) dot(canvas, x, y, kShade);
+    }
+  bp::FrameDialogRect(canvas, a, kInk);
+  bp::FrameDialogRect(canvas, b, kInk);
+}
+
+void draw_choice(const ShapeAttributesDialog& model, int16_t item, bp::DialogCanvas& canvas) {
+  const Rect& r = canvas.bounds;
+  // The runner has painted the background; only the current common choice
+  // gets its frame.
+  if (model.checked(item)) {
+    bp::FrameDialogRect(canvas, r, kChoiceFrame);
+    bp::FrameDialogRect(canvas, inset(r, 1), kChoiceFrame);
+  }
+  const Rect picture = inset(r, 2);
+  bp::FillDialogRect(canvas, picture, kPaper);
+  if (item >= kAttrItemCapFirst && item < kAttrItemJoinFirst)
+    draw_cap_picture(canvas, picture, int16_t(item - kAttrItemCapFirst));
+  else if (item >= kAttrItemJoinFirst && item < kAttrItemStrokeWidth)
+    draw_join_picture(canvas, picture, int16_t(item - kAttrItemJoinFirst));
+  else
+    draw_rule_picture(canvas, picture, item == kAttrItemEvenOdd);
+}
+
+void draw_swatch(const ShapeAttributesDialog& model, int16_t item, bp::DialogCanvas& canvas) {
+  const PendingShapeAttributes& p = pending_shape_attributes();
+  const bool fill = item == kAttrItemFillSwatch;
+  Rect r = canvas.bounds;
+  bp::FillDialogRect(canvas, r, kPaper);
+  bp::FrameDialogRect(canvas, r, kInk);
+  r = inset(r, 1);
+  if (model.active_swatch() == item) {
+    bp::FrameDialogRect(canvas, r, kActiveSwatchFrame);
+    bp::FrameDialogRect(canvas, inset(r, 1), kActiveSwatchFrame);
+  }
+  r = inset(r, 2);
+  if (p.same[fill ? kAttrFillColour : kAttrStrokeColour]) {
+    bp::FillDialogRect(canvas, r, (fill ? p.fill_colour : p.stroke_colour) & 0xFFFFFF);
+    return;
+  }
+  // A colour the shapes do not share: the box crossed by its diagonals.
+  const int32_t w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  const int32_t steps = std::max(w, h);
+  for (int32_t i = 0; i < steps; ++i) {
+    const int32_t x = r.left + i * w / steps, y = r.top + i * h / steps;
+    dot(canvas, x, y, kInk);
+    dot(canvas, r.right - 1 - (x - r.left), y, kInk);
+  }
+}
+
+// The port's pixels of the item onto the dialog's surface, then the texts
+// the slider drew there (the port keeps texts as records).
+void copy_port_item(const LegacyPort& port, bp::DialogCanvas& canvas) {
+  if (canvas.surface == nullptr) return;
+  bp::Surface& surface = *canvas.surface;
+  const Rect& b = canvas.bounds;
+  const int32_t right = std::min({b.right, port.width, surface.width()});
+  const int32_t bottom = std::min({b.bottom, port.height, surface.height()});
+  for (int32_t y = std::max(0, b.top); y < bottom; ++y)
+    for (int32_t x = std::max(0, b.left); x < right; ++x)
+      surface.pixels()[size_t(y) * size_t(surface.width()) + size_t(x)] =
+          port.pixels[size_t(y) * size_t(port.width) + size_t(x)] & 0xFFFFFF;
+  const int16_t size = slider_text_size();
+  for (const LegacyPort::DrawnText& text : port.texts)
+    if (text.y > b.top && text.y <= b.bottom + size)
+      bp::DrawDialogText(canvas, text.text, text.x, text.y - size, text.rgb, size);
+}
+
+}  // namespace
+}  // namespace shape_attributes_dialog
+
+bp::RegionRect shape_attribute_item_bounds(int16_t item) {
+  if (item == 0) return {0, 0, kContentWidth, kContentHeight};
+  for (const Placement& p : kLayout)
+    if (p.item == item) return p.bounds;
+  return {};
+}
+
+void ShapeAttributesDialog::draw_slider(int16_t item, bp::DialogCanvas& canvas) {
+  const int i = slider_index(item);
+  if (i < 0 || sliders_[size_t(i)] == nullptr || port_ == nullptr) return;
+  const bp::RegionRect& b = canvas.bounds;
+  port_erase_rect(*port_,
+                  QDRect{int16_t(b.top), int16_t(b.left), int16_t(b.bottom), int16_t(b.right)});
+  port_->texts.clear();
+  slider_sync_from_value(sliders_[size_t(i)]);
+  copy_port_item(*port_, canvas);
+  port_->texts.clear();
+}
+
+void ShapeAttributesDialog::draw_attribute_item(int16_t item, bp::DialogCanvas& canvas) {
+  last_canvas_ = canvas;
+  if (slider_of(item) != nullptr)
+    draw_slider(item, canvas);
+  else if (is_swatch(item))
+    draw_swatch(*this, item, canvas);
+  else if (is_choice(item))
+    draw_choice(*this, item, canvas);
+}
+
+namespace shape_attributes_dialog {
+namespace {
+
+void draw_item_proc(void* data, bp::ModalDialog&, int16_t item, bp::DialogCanvas& canvas) {
+  static_cast<ShapeAttributesDialog*>(data)->draw_attribute_item(item, canvas);
 }
 
 // The items as the model shows them.
@@ -328,7 +735,6 @@ void show(const ShapeAttributesDialog& model, bp::ModalDialog& dialog) {
   for (bp::DialogItem& item : dialog.items) {
     if (item.number == kAttrItemOk) item.enabled = model.ok_enabled();
     if (item.kind == bp::DialogItemKind::kCheckBox) item.checked = model.checked(item.number);
-    if (slider_of(item.number) != nullptr) item.text = number_text(model.slider_value(item.number));
   }
 }
 
@@ -336,14 +742,12 @@ void item_hit(void* data, bp::ModalDialog& dialog, int16_t number) {
   auto* model = static_cast<ShapeAttributesDialog*>(data);
   const bp::DialogItem* item = dialog.Find(number);
   if (item == nullptr) return;
-  if (number == kAttrItemName) {
+  if (number == kAttrItemName)
     model->set_name(item->text);
-  } else if (slider_of(number) != nullptr) {
-    int32_t value = 0;
-    if (read_number(item->text, &value)) model->set_slider(number, value);
-  } else {
-    model->hit(number);
-  }
+  else if (slider_of(number) != nullptr)
+    model->press_slider(number, dialog.click_h, dialog.click_v);
+  else
+    model->hit(number, dialog.click_h, dialog.click_v);
   show(*model, dialog);
 }
 
@@ -353,22 +757,47 @@ bp::ModalDialog build_dialog(ShapeAttributesDialog& model) {
   dialog.resource_id =
       model.for_defaults() ? kDefaultShapeAttributesDialog : kShapeAttributesDialog;
   dialog.title = table_text(kTitleTable, model.for_defaults() ? kDefaultsTitle : kSelectedTitle);
-  dialog.items.push_back({kAttrItemOk, Kind::kStaticText, {}});
-  dialog.items.push_back({kAttrItemCancel, Kind::kStaticText, {}});
-  for (int16_t n = kAttrItemStrokeSwatch; n <= kAttrItemStoreDefaults; ++n) {
+  dialog.items.push_back({kAttrItemOk, Kind::kButton, {}});
+  dialog.items.push_back({kAttrItemCancel, Kind::kButton, {}});
+  for (const Placement& p : kLayout) {
+    const int16_t n = p.item;
     if (n == kAttrItemStoreDefaults && model.for_defaults()) continue;
-    bp::DialogItem item{n, Kind::kStaticText, {}};
-    if (slider_of(n) != nullptr) item.kind = Kind::kEditText;
-    if (n == kAttrItemStroked || n == kAttrItemFilled ||
-        (n >= kAttrItemCapFirst && n < kAttrItemStrokeWidth) || n == kAttrItemNonZero ||
-        n == kAttrItemEvenOdd)
-      item.kind = Kind::kCheckBox;
-    if (n == kAttrItemName) {
-      item.kind = Kind::kEditText;
-      item.text = model.name_text();
-      item.select_text = true;
-      item.enabled = !model.for_defaults();
+    bp::DialogItem item{n, Kind::kUserItem, {}};
+    item.bounds = p.bounds;
+    item.draw = &draw_item_proc;
+    switch (n) {
+      case kAttrItemStroked:
+        item.kind = Kind::kCheckBox;
+        item.text = dialog_text("Stroke");
+        break;
+      case kAttrItemFilled:
+        item.kind = Kind::kCheckBox;
+        item.text = dialog_text("Fill");
+        break;
+      case kAttrItemName:
+        item.kind = Kind::kEditText;
+        item.text = model.name_text();
+        item.select_text = true;
+        item.enabled = !model.for_defaults();
+        break;
+      case kAttrItemStoreDefaults:
+        item.kind = Kind::kButton;
+        item.text = dialog_text("Set as Default");
+        break;
+      case kAttrItemCapCaption:
+      case kAttrItemJoinCaption:
+      case kAttrItemRuleCaption:
+      case kAttrItemNameCaption: {
+        static constexpr const char* kCaptions[] = {"Cap", "Join", "Fill Rule", "Name"};
+        item.kind = Kind::kStaticText;
+        item.text = dialog_text(kCaptions[n - kAttrItemCapCaption]);
+        item.enabled = n != kAttrItemNameCaption || !model.for_defaults();
+        break;
+      }
+      default:
+        break;
     }
+    if (item.kind != Kind::kUserItem) item.draw = nullptr;
     dialog.items.push_back(item);
   }
   dialog.item_hit = &item_hit;
@@ -384,10 +813,18 @@ bool run_shape_attributes_dialog(bool for_defaults) {
   if (menus::menu_flags().menus_disabled) return false;
   ShapeAttributesDialog model(for_defaults);
   if (!model.ready()) return false;
+  if (!model.make_sliders()) {
+    show_alert(kAlertOutOfMemory);
+    model.cancel();
+    return false;
+  }
   bp::ModalDialog dialog = build_dialog(model);
+  model.tie_colour_picker();
+  set_arrow_cursor();
   menus::disable_menus(true);
   const bp::ModalDialogResult result = bp::RunModalDialog(dialog);
   menus::disable_menus(false);
+  model.dispose_attribute_sliders();
   // OK pressed while the name is empty cannot happen with a runner that
   // keeps disabled items off; were it to, it counts as Cancel.
   if (result == bp::ModalDialogResult::kConfirmed && model.ok_enabled()) {

@@ -287,6 +287,7 @@ int32_t walk_path_points(shape* s, PathWalker& w) {
         }
       }
       if (points && w.line_to != nullptr && segment_kind(p[i]) == 1) {
+        if (w.skip_segment != nullptr && w.skip_segment(w, p[i], p[i + 1])) continue;
         result = walk_segment_points(w, p[i], p[i + 1], i);
         if (result != 0) {
           w.stopped_shape = s;
@@ -455,8 +456,31 @@ int32_t miter_segment(PathWalker& w, ShapeOutlinePoint* point, ShapeOutlinePoint
   return 0;
 }
 
+// The flattened path passes through every anchor that starts it or ends a
+// segment, so the bounds start as theirs; a segment whose control points lie
+// inside what is known already stays inside (every flattened point is an
+// average of them) and need not be flattened.
 void bounds_shape_start(PathWalker&, shape* s) {
-  store_outline_rect(s, empty_fixed_bounds());
+  IntRect r = empty_fixed_bounds();
+  if (shape_has_points(s)) {
+    ShapeUpdateLock lock(s);
+    const ShapeOutlinePoint* p = shape_points(s);
+    extend_fixed_bounds(r, anchor_of(p[0]));
+    for (int32_t i = 0; i < s->point_count; ++i)
+      if (segment_kind(p[i]) == 1) extend_fixed_bounds(r, anchor_of(p[i + 1]));
+  }
+  store_outline_rect(s, r);
+}
+
+bool inside_fixed_bounds(const IntRect& r, LongPoint p) {
+  return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+bool bounds_skip_segment(PathWalker& w, const ShapeOutlinePoint& from,
+                         const ShapeOutlinePoint& to) {
+  const IntRect r = outline_rect(w.current);
+  return inside_fixed_bounds(r, c1_of(from)) && inside_fixed_bounds(r, c2_of(from)) &&
+         inside_fixed_bounds(r, anchor_of(from)) && inside_fixed_bounds(r, anchor_of(to));
 }
 
 int32_t bounds_move_to(PathWalker& w, LongPoint p, const ShapeOutlinePoint*) {
@@ -505,12 +529,16 @@ int32_t handle_bounds_segment(PathWalker& w, ShapeOutlinePoint* point,
 }  // namespace
 
 void compute_shape_bounds(shape* s) {
+  // As any walk that flattens would (a walk may now flatten nothing): the
+  // callers that flatten by themselves next find the buffers made.
+  alloc_shape_work_buffers();
   PathWalker w;
   init_path_walker(w, kWalkPoints | kWalkPicture);
   w.shape_start = &bounds_shape_start;
   w.move_to = &bounds_move_to;
   w.line_to = &bounds_line_to;
   w.member_done = &bounds_member_done;
+  w.skip_segment = &bounds_skip_segment;
   walk_shape_paths(s, w);
   IntRect r = outline_rect(s);
   if (s->point_count == 1 && shape_has_points(s)) {

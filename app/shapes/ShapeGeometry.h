@@ -92,6 +92,10 @@ struct PathWalker {
   int32_t (*line_to)(PathWalker& w, const FlattenedPoint& point,
                      const ShapeOutlinePoint* record) = nullptr;
   int32_t (*shape_end)(PathWalker& w, shape* s) = nullptr;
+  // Points walks: true leaves out the line-tos of the curve segment from
+  // `from` to `to` (its flattened points would tell the caller nothing).
+  bool (*skip_segment)(PathWalker& w, const ShapeOutlinePoint& from,
+                       const ShapeOutlinePoint& to) = nullptr;
   int32_t tolerance = 65536;
   // Its view transform maps the points unless kWalkPicture (none: they stay
   // in picture coordinates).

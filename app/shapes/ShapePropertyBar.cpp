@@ -51,6 +51,34 @@ ShapeColourSlots& colour_slots() {
   return slots;
 }
 
+struct PickerLink {
+  // Set while the shapes themselves change the picker.
+  bool pushing = false;
+  PickerColourListener listener = nullptr;
+};
+
+PickerLink& picker_link() {
+  static PickerLink link;
+  return link;
+}
+
+struct PushingScope {
+  PushingScope() : was(picker_link().pushing) { picker_link().pushing = true; }
+  ~PushingScope() { picker_link().pushing = was; }
+  PushingScope(const PushingScope&) = delete;
+  PushingScope& operator=(const PushingScope&) = delete;
+  bool was;
+};
+
+// True when the change is the shapes' own or belongs to the listener.
+bool picker_change_taken(bool fill, uint32_t colour) {
+  PickerLink& link = picker_link();
+  if (link.pushing) return true;
+  if (link.listener == nullptr) return false;
+  link.listener(fill, colour);
+  return true;
+}
+
 void set_bits(int32_t& word, uint32_t bits, bool on) {
   const auto w = uint32_t(word);
   word = int32_t(on ? (w | bits) : (w & ~bits));
@@ -252,6 +280,7 @@ void reset_shape_defaults() {
 }
 
 void on_primary_colour_changed(uint32_t colour) {
+  if (spb::picker_change_taken(false, colour)) return;
   const spb::ToolGroup g = spb::current_tool_group();
   if (spb::drawing_tool(g))
     set_default_stroke_colour(colour);
@@ -260,6 +289,7 @@ void on_primary_colour_changed(uint32_t colour) {
 }
 
 void on_secondary_colour_changed(uint32_t colour) {
+  if (spb::picker_change_taken(true, colour)) return;
   const spb::ToolGroup g = spb::current_tool_group();
   if (spb::drawing_tool(g))
     set_default_fill_colour(colour);
@@ -269,6 +299,39 @@ void on_secondary_colour_changed(uint32_t colour) {
 
 void set_shape_colour_slots(const ShapeColourSlots& slots) {
   spb::colour_slots() = slots;
+}
+
+void push_shape_colours_to_picker(uint32_t stroke, uint32_t fill) {
+  const ShapeColourSlots& slots = spb::colour_slots();
+  if (slots.set == nullptr) return;
+  const spb::PushingScope scope;
+  slots.set(stroke, fill);
+}
+
+bool picker_edits_fill() {
+  const ShapeColourSlots& slots = spb::colour_slots();
+  return slots.edits_fill != nullptr && slots.edits_fill();
+}
+
+void picker_edit(bool fill) {
+  const ShapeColourSlots& slots = spb::colour_slots();
+  if (slots.edit == nullptr) return;
+  const spb::PushingScope scope;
+  slots.edit(fill);
+}
+
+uint32_t picker_stroke_colour() {
+  const ShapeColourSlots& slots = spb::colour_slots();
+  return slots.stroke != nullptr ? slots.stroke() : 0;
+}
+
+uint32_t picker_fill_colour() {
+  const ShapeColourSlots& slots = spb::colour_slots();
+  return slots.fill != nullptr ? slots.fill() : 0;
+}
+
+void set_picker_colour_listener(PickerColourListener listener) {
+  spb::picker_link().listener = listener;
 }
 
 void register_shape_property_bar_controls() {
@@ -291,4 +354,5 @@ void connect_shape_property_bar() {
 
 void reset_shape_property_bar_for_tests() {
   spb::colour_slots() = ShapeColourSlots{};
+  spb::picker_link() = spb::PickerLink{};
 }

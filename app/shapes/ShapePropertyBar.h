@@ -76,12 +76,32 @@ void on_primary_colour_changed(uint32_t colour);
 void on_secondary_colour_changed(uint32_t colour);
 
 // The colour picker's shape colour slots, which the colour area above
-// supplies from its install function.
+// supplies from its install function: the picker's primary colour is the
+// stroke's, its secondary colour the fill's. `set` gives the picker both,
+// `edits_fill` tells whether it edits the secondary one and `edit` chooses.
 struct ShapeColourSlots {
   uint32_t (*stroke)() = nullptr;
   uint32_t (*fill)() = nullptr;
+  void (*set)(uint32_t stroke, uint32_t fill) = nullptr;
+  bool (*edits_fill)() = nullptr;
+  void (*edit)(bool fill) = nullptr;
 };
 void set_shape_colour_slots(const ShapeColourSlots& slots);
+
+// The shapes' own changes of the picker. They do not come back through
+// on_primary_colour_changed and on_secondary_colour_changed as changes of the
+// defaults or of the selected shapes. Nothing happens without a picker.
+void push_shape_colours_to_picker(uint32_t stroke, uint32_t fill);
+bool picker_edits_fill();
+void picker_edit(bool fill);
+uint32_t picker_stroke_colour();
+uint32_t picker_fill_colour();
+
+// While a listener is set (the attributes dialog holds the picker), the
+// picker's colour changes go to it instead of the defaults or the selected
+// shapes. Null takes it away.
+using PickerColourListener = void (*)(bool fill, uint32_t colour);
+void set_picker_colour_listener(PickerColourListener listener);
 
 // The property bar's four check boxes ("Toggle PB Shape Stroke", "Toggle PB
 // Shape Fill", "Toggle PB Default Shape Stroke", "Toggle PB Default Shape

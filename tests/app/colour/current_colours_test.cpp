@@ -87,6 +87,34 @@ TEST_F(Colours, BothColoursAreSetBackgroundFirstAndTheEditedSlotStays) {
   EXPECT_EQ(current_colour_slot(), (ColourSlot{rgb_to_hls(0x00102030), 0x00102030}));
 }
 
+// The shape attributes dialog shows its colours in the picker, chooses the
+// edited one and gives the old ones back: nothing recorded, no text layer
+// told.
+TEST_F(Colours, ColoursShownInThePickerAreNeitherRecordedNorTheTextsAndGoBack) {
+  static int heard = 0;
+  heard = 0;
+  current_paint_colour_changed.connect([](bool) { ++heard; });
+  reset_colors();
+  set_current_and_background_colors(0x00102030, 0x00405060);
+  make_background_color_edited();
+  g_recorded.clear();
+  heard = 0;
+  show_colours_in_picker(0x00AA0000, 0x0000BB00);
+  edit_slot_in_picker(false);
+  EXPECT_TRUE(current_slot_edited());
+  EXPECT_EQ(current_colour_slot().rgb, 0x00AA0000u);
+  EXPECT_EQ(background_colour_slot().rgb, 0x0000BB00u);
+  EXPECT_EQ(paint_words(), (std::pair<uint32_t, uint32_t>{0x00AA0000, 0x0000BB00}));
+  show_colours_in_picker(0x00102030, 0x00405060);
+  edit_slot_in_picker(true);
+  EXPECT_EQ(current_colour_slot(), (ColourSlot{rgb_to_hls(0x00102030), 0x00102030}));
+  EXPECT_EQ(paint_words(), (std::pair<uint32_t, uint32_t>{0x00102030, 0x00405060}));
+  EXPECT_FALSE(current_slot_edited());
+  EXPECT_TRUE(g_recorded.empty());
+  EXPECT_EQ(heard, 0);
+  bw::signals::reset_signals_for_tests();
+}
+
 TEST_F(Colours, WithTheBackgroundEditedASetChangesTheBackground) {
   reset_colors();
   make_background_color_edited();

@@ -14,10 +14,12 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandTable.h"
+#include "app/menus/EffectCommands.h"
 #include "app/menus/MenuLabels.h"
 #include "app/menus/PaletteControlCommands.h"
 #include "app/menus/wiring.h"
 #include "platform/menus.h"
+#include "rip/Lists.h"
 #include "rip/PicDB.h"
 #include "support/data_source_log.h"
 
@@ -193,3 +195,27 @@ TEST_F(SelectMenuTest, TheSelectionModeButtonsSetTheToolsCombineMode) {
 }
 
 }  // namespace
+
+TEST_F(SelectMenuTest, ConvertToShapeRunsOnlyForFrisketsOrAMarquee) {
+  static int conversions = 0;
+  conversions = 0;
+  register_effect_entry_point("convert_selection_to_shape",
+                              [](const EffectArguments&) { ++conversions; });
+  // Nothing to convert: no friskets and no marquee.
+  document_.has_marquee = 0;
+  ASSERT_TRUE(list_is_empty(&document_.friskets));
+  convert_selection_to_shape_if_any(&view_);
+  EXPECT_EQ(conversions, 0);
+  document_.has_marquee = 1;
+  convert_selection_to_shape_if_any(&view_);
+  EXPECT_EQ(conversions, 1);
+  // Select All gives the document its outline frisket.
+  ASSERT_TRUE(ExecuteCommandByKey("MenuSelect|All"));
+  document_.has_marquee = 0;
+  ASSERT_FALSE(list_is_empty(&document_.friskets));
+  convert_selection_to_shape_if_any(&view_);
+  EXPECT_EQ(conversions, 2);
+  convert_selection_to_shape_if_any(nullptr);
+  EXPECT_EQ(conversions, 2);
+  register_effect_entry_point("convert_selection_to_shape", nullptr);
+}

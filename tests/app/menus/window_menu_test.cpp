@@ -18,6 +18,7 @@
 #include "app/fileio/DocumentWindows.h"
 #include "app/formats/MovieCloneSource.h"
 #include "app/menus/CommandBindings.h"
+#include "app/menus/CommandConditions.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/MenuDispatch.h"
 #include "app/menus/wiring.h"
@@ -282,6 +283,32 @@ TEST_F(WindowMenuTest, ANameOutsideTheSystemEncodingIsRecordedWithAFallbackAndFo
   EXPECT_EQ(picture_globals().clone_source, odd);
   EXPECT_EQ(pending_update_flags(), kPendingUpdateCloneSource);
   reset_pending_updates_for_tests();
+}
+
+}  // namespace window_menu_test
+
+namespace window_menu_test {
+
+// Updating the menus enables every item of the command menus; opening the
+// submenu then runs each item's enabler, which keeps the frame stack's item
+// disabled.
+TEST_F(WindowMenuTest, OpeningTheSubmenuKeepsAFrameStackDisabled) {
+  canvas* first = Open("Sunset");
+  Open("Movie", true);
+  rebuild_window_menu();
+  set_current_picture(first);
+  set_current_edit_area(areas[0].get());
+  update_menus();
+  pm::MenuRef clone = CloneMenu();
+  for (int16_t item = 1; item <= 3; ++item) {
+    CommandEnableRecord r{true, kCloneId, item, kSetCloneSourceCommand};
+    ASSERT_TRUE(run_command_enabler(r));
+  }
+  EXPECT_TRUE(pm::IsMenuItemEnabled(clone, 1));
+  EXPECT_TRUE(pm::IsMenuItemEnabled(clone, 2));
+  EXPECT_FALSE(pm::IsMenuItemEnabled(clone, 3));
+  set_current_edit_area(nullptr);
+  set_current_picture(nullptr);
 }
 
 }  // namespace window_menu_test

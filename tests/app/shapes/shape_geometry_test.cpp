@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shape_fixture.h"
 
 namespace shapes_test {
@@ -154,6 +156,64 @@ TEST_F(ShapeBounds, CompoundMembersJoinTheParentsBoundsAndHandleBoundsSeeEveryHa
   EXPECT_EQ(shape_handle_bounds(s.get(), handles), 3);
   EXPECT_EQ(handles.top, px(-8));
   EXPECT_EQ(handles.bottom, px(35));
+}
+
+// The bounds of every flattened point, as a walk that flattens every
+// segment finds them.
+IntRect flattened_bounds(shape* s) {
+  PathWalker w;
+  init_path_walker(w, kWalkPoints | kWalkPicture);
+  IntRect r = empty_fixed_bounds();
+  w.context = &r;
+  w.move_to = [](PathWalker& w, LongPoint p, const ShapeOutlinePoint*) {
+    extend_fixed_bounds(*static_cast<IntRect*>(w.context), p);
+    return int32_t(0);
+  };
+  w.line_to = [](PathWalker& w, const FlattenedPoint& p, const ShapeOutlinePoint*) {
+    extend_fixed_bounds(*static_cast<IntRect*>(w.context), LongPoint{p.x, p.y});
+    return int32_t(0);
+  };
+  walk_shape_paths(s, w);
+  return r;
+}
+
+// The bounds leave out the flattening of segments whose control points lie
+// inside what the anchors and earlier segments span; what they find must
+// stay what flattening everything finds.
+TEST_F(ShapeBounds, SegmentsLeftUnflattenedChangeNothing) {
+  struct Handles {
+    double c1x, c1y, c2x, c2y;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Handles> handles;  // per anchor of a 4-anchor path
+    bool open;
+  } cases[] = {
+      {"handles inside", {{2, 2, 8, 2}, {10, 2, 10, 8}, {8, 10, 2, 10}, {0, 8, 0, 2}}, false},
+      {"bulging out", {{3, -6, 7, -6}, {16, 3, 16, 7}, {7, 10, 3, 10}, {0, 7, 0, 3}}, false},
+      {"late bulge", {{2, 0, 8, 0}, {10, 2, 10, 8}, {8, 10, 2, 10}, {-9, 12, -9, -4}}, false},
+      {"open, cusps", {{0, 0, 0, 0}, {10, 0, 10, 0}, {10, 10, 10, 10}, {0, 10, 0, 10}}, true},
+  };
+  for (const Case& k : cases) {
+    auto s = polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, k.open);
+    ShapeOutlinePoint* p = shape_points(s.get());
+    for (size_t i = 0; i < k.handles.size(); ++i) {
+      p[i].c1x = px(k.handles[i].c1x);
+      p[i].c1y = px(k.handles[i].c1y);
+      p[i].c2x = px(k.handles[i].c2x);
+      p[i].c2y = px(k.handles[i].c2y);
+    }
+    rewrite_closing_copy(s.get());
+    shape* member = polygon({{4, 4}, {6, 4}, {6, 6}}, false).release();
+    shape_points(member)[1].c2y = px(-20);
+    list_insert_after(s->compound_members.previous, &member->link);
+    const IntRect expected = flattened_bounds(s.get());
+    compute_shape_bounds(s.get());
+    EXPECT_EQ(s->outline_bounds[0], expected.left) << k.name;
+    EXPECT_EQ(s->outline_bounds[1], expected.top) << k.name;
+    EXPECT_EQ(s->outline_bounds[2], expected.right) << k.name;
+    EXPECT_EQ(s->outline_bounds[3], expected.bottom) << k.name;
+  }
 }
 
 class ShapeDirection : public Flattener {};
