@@ -440,10 +440,6 @@ int16_t application_condition(int16_t c) {
       return yes_no(clipboard_holds_something());
     case kConditionUseStrokeData:
       return yes_no(Quarn::Brushwerk::Tools::stroke_library_state().use_stroke_data);
-    case kConditionReducedToolSet:
-      // No view here asks for the reduced toolbox: every edit area has the
-      // whole tool set.
-      return current_edit_area() != nullptr ? kConditionFails : kConditionLeave;
     case kConditionTransformTool:
       return yes_no(current_tool_id() == Quarn::Brushwerk::Tools::kTransformTool);
     case kConditionTransformPending:

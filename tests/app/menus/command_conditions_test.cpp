@@ -10,7 +10,6 @@
 #include "app/document/model/DocumentDataSources.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/MenuSeams.h"
-#include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/menus/CommandBindings.h"
 #include "app/menus/CommandTable.h"
@@ -144,12 +143,10 @@ TEST_F(CommandConditionsTest, ProvidersAnswerConditionsOwnedAbove) {
 }
 
 // 37: the current layer is a reference layer; 83: the picture has an
-// impasto depth plane; 109: the current view keeps the toolbox reduced
-// (none does). Without their subject 83 and 109 leave their elements.
-TEST_F(CommandConditionsTest, ReferenceLayerDepthPlaneAndViewConditions) {
+// impasto depth plane. Without a picture 83 leaves its elements.
+TEST_F(CommandConditionsTest, ReferenceLayerAndDepthPlaneConditions) {
   EXPECT_EQ(IsCommandAvailable(37), 0);
   EXPECT_EQ(IsCommandAvailable(83), 2);
-  EXPECT_EQ(IsCommandAvailable(109), 2);
   canvas document;
   document.width = 4;
   document.height = 4;
@@ -179,12 +176,6 @@ TEST_F(CommandConditionsTest, ReferenceLayerDepthPlaneAndViewConditions) {
   l.reference_kind = 0;
   l.kind = kFloaterPixel;
   unlink_floater(&l);
-
-  EditArea area;
-  area.document = &document;
-  set_current_edit_area(&area);
-  EXPECT_EQ(IsCommandAvailable(109), 0);
-  set_current_edit_area(nullptr);
   document.current_floater = nullptr;
   set_current_picture(nullptr);
 }
