@@ -12,6 +12,7 @@
 #include "app/document/model/Picture.h"
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "app/shapes/ShapeDefaults.h"
@@ -25,6 +26,7 @@ namespace {
 struct Heights {
   int16_t floater_list = 0;
   int16_t mask_list = 0;
+  CSelectionBuddy* selection_list = nullptr;
 };
 
 Heights& heights() {
@@ -144,6 +146,26 @@ uint32_t CShapeDefaultStrokeColorSelector::RefreshedColor() {
 void CShapeDefaultStrokeColorSelector::OnColorChosen(uint32_t rgb) {
   set_default_stroke_colour(rgb);
   notify_data_source_flag(kSourcePBDefaultShapeStrokeColour, false);
+}
+
+CSelectionBuddy::CSelectionBuddy(int16_t flag) : CListBuddy(flag) {
+  heights().selection_list = this;
+}
+
+CSelectionBuddy::~CSelectionBuddy() {
+  if (heights().selection_list == this) heights().selection_list = nullptr;
+}
+
+void CSelectionBuddy::Refresh() {
+  rows_ = library_entries();
+}
+
+CSelectionBuddy* CSelectionBuddy::live() {
+  return heights().selection_list;
+}
+
+void refresh_live_selection_list() {
+  if (CSelectionBuddy* list = CSelectionBuddy::live()) list->Refresh();
 }
 
 int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32_t when,

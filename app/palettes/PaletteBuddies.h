@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/document/palettes/PaletteRectHooks.h"
 
@@ -117,9 +119,27 @@ class CListBuddy : public CBuddyBase {
  private:
   int16_t flag_;
 };
+// The selections palette's list of the open selection library's entries
+// (id and name, in file order). The list made last is the one the library
+// rebuilds (refresh_selection_list, app/document/selection/SelectionLibrary.h);
+// its rows' drawing waits for the palette drawing primitives.
 class CSelectionBuddy : public CListBuddy {
-  using CListBuddy::CListBuddy;
+ public:
+  explicit CSelectionBuddy(int16_t flag);
+  ~CSelectionBuddy() override;
+  CSelectionBuddy(const CSelectionBuddy&) = delete;
+  CSelectionBuddy& operator=(const CSelectionBuddy&) = delete;
+  void Refresh() override;
+  const std::vector<std::pair<int16_t, std::string>>& rows() const { return rows_; }
+  // The list the library refreshes; null when none is made.
+  static CSelectionBuddy* live();
+
+ private:
+  std::vector<std::pair<int16_t, std::string>> rows_;
 };
+// Rebuilds the live selections list; installed as the library's list
+// refresh from the palettes' install.
+void refresh_live_selection_list();
 class CImageListBuddy : public CListBuddy {
   using CListBuddy::CListBuddy;
 };

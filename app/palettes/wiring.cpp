@@ -1,5 +1,6 @@
 #include "app/palettes/wiring.h"
 
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/palettes/CustomPaletteDialogs.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
@@ -14,6 +15,7 @@ void install_palettes_services() {
   register_section_commands();
   register_custom_palette_commands();
   register_palette_menus();
+  set_selection_list_refresh(&refresh_live_selection_list);
 }
 
 void reset_palettes_for_tests() {

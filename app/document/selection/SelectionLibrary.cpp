@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <utility>
 
+#include "app/databinding/StringPreferences.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -24,10 +26,13 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/FileDialogs.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
@@ -48,12 +53,15 @@ const uint32_t kLibraryCreator = FourCC("QZPC");
 constexpr int16_t kUndoPlaceSelection = 233;
 constexpr int16_t kMostCrossings = 50;
 constexpr int16_t kPathAdjusterToolId = 10;
+constexpr int16_t kSelectionListSource = 375;
+constexpr const char* kLastLibraryPreference = "UserLibraries/sel_port_file";
 
 struct LibraryState {
   std::string path;
   int16_t file = -1;
   int16_t chosen_id = 0;
   std::string chosen_name;
+  SelectionListRefresh refresh_list = nullptr;
 };
 
 LibraryState& library_state() {
@@ -219,6 +227,39 @@ bool open_selection_library(const std::string& path) {
   library_state().file = file;
   library_state().path = path;
   sync_selection_previews();
+  return true;
+}
+
+void set_selection_list_refresh(SelectionListRefresh refresh) {
+  library_state().refresh_list = refresh;
+}
+
+void refresh_selection_list() {
+  if (library_state().refresh_list == nullptr) return;
+  library_state().refresh_list();
+  notify_data_source_flag(kSelectionListSource, false);
+}
+
+bool open_selection_library_command() {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::StringPreference* last = db::FindStringPreference(kLastLibraryPreference);
+  std::string start = folder_part(library_state().path);
+  if (start.empty() && last != nullptr)
+    start = folder_part(db::GetStringPreference(*last).UTF8CString());
+  Quarn::Brushwerk::Framework::FileOpenDialog dialog;
+  dialog.AddFileType(kLibraryFileType);
+  dialog.SetFileType(kLibraryFileType);
+  dialog.SetFolder(UTF8ToWString(start));
+  if (!dialog.Run(nullptr)) return false;
+  const std::string path = WStringToUTF8(dialog.GetFolder() + dialog.GetFileName());
+  if (!open_selection_library(path)) return false;
+  if (last != nullptr) {
+    TVXStringUTF8 remembered;
+    remembered.SetUTF8(path.c_str());
+    db::SetStringPreference(*last, remembered);
+  }
+  refresh_selection_list();
+  record_selection_library_change(file_part(path));
   return true;
 }
 
@@ -444,6 +485,7 @@ bool store_selection_in_library(const std::string& name) {
   const int16_t id = map->UniqueId(kEntryType);
   if (!write_entry(map, library_state().file, name, block->stored(), id)) return false;
   write_preview_of(map, library_state().file, id, name, block->stored());
+  refresh_selection_list();
   return map->Update() == kVXNoErr;
 }
 
@@ -531,8 +573,30 @@ bool place_chosen_library_selection(EditArea* view, LongPoint offset) {
   return true;
 }
 
+namespace selection_library {
+namespace {
+
+// The reference form of the shipped selection whose localised name this
+// is; empty when it is none. The table's entries run from 1 to the first
+// missing one.
+std::string shipped_name_reference(const std::string& name) {
+  for (int16_t i = 1; i <= 999; ++i) {
+    TVXStringUTF8 text;
+    if (!localized_string(kShippedSelectionNames, i, &text)) break;
+    if (to_system(text.UTF8CString()) != name) continue;
+    char reference[32];
+    std::snprintf(reference, sizeof reference, "<str t=%05d i=%03d>", int(kShippedSelectionNames),
+                  int(i));
+    return reference;
+  }
+  return {};
+}
+
+}  // namespace
+}  // namespace selection_library
+
 bool add_library_entry(bool lookup_only, const std::string& library_path, const std::string& name,
-                       const std::vector<uint8_t>& block) {
+                       const std::vector<uint8_t>& block, std::string* stored_name) {
   const std::string file_name = from_portable_library_name(file_part(library_path));
   if (!plain_file_name(file_name)) return false;
   const std::string path = folder_part(library_path) + file_name;
@@ -558,17 +622,28 @@ bool add_library_entry(bool lookup_only, const std::string& library_path, const 
   }
   TVXResourceMap* map = ResourceMapOf(file);
   bool found = false;
+  std::string stored = name;
   if (map != nullptr) {
-    if (TVXResource* e = find_named(map, kEntryType, name, false)) {
+    TVXResource* e = find_named(map, kEntryType, stored, false);
+    if (e == nullptr) {
+      const std::string reference = shipped_name_reference(name);
+      if (!reference.empty()) {
+        stored = reference;
+        e = find_named(map, kEntryType, stored, false);
+      }
+    }
+    if (e != nullptr) {
       e->Release();
       found = true;
     } else if (!lookup_only) {
       const int16_t id = fresh_script_id(map);
-      found = id > 0 && write_entry(map, file, name, block, id) &&
-              write_preview_of(map, file, id, name, block) && map->Update() == kVXNoErr;
+      found = id > 0 && write_entry(map, file, stored, block, id) &&
+              write_preview_of(map, file, id, stored, block) && map->Update() == kVXNoErr;
+      if (found) refresh_selection_list();
     }
   }
   if (opened_here) CloseResFile(file);
+  if (found && stored_name != nullptr) *stored_name = stored;
   return found;
 }
 

@@ -60,6 +60,20 @@ int16_t get_selection_library_resfile();
 bool open_selection_library(const std::string& path);
 void close_selection_library();
 
+// Open Selections Library: asks for a library file (type 'QZPF'), starting
+// in the open library's folder, else in that of the library opened last;
+// opens it, remembers its path in "UserLibraries/sel_port_file", refreshes
+// the palette's list and records "path_library_change" with its file name.
+// False when nothing was opened.
+bool open_selection_library_command();
+
+// The selections palette's list ("Selection List"): its owner above sets
+// how it is rebuilt, and clears it (null) when the list goes away.
+using SelectionListRefresh = void (*)();
+void set_selection_list_refresh(SelectionListRefresh refresh);
+// Rebuilds the list and tells data source 375; nothing without a list.
+void refresh_selection_list();
+
 // Library file names as scripts store them, and back.
 std::string to_portable_library_name(const std::string& name);
 std::string from_portable_library_name(const std::string& name);
@@ -110,9 +124,15 @@ bool place_chosen_library_selection(EditArea* view, LongPoint offset);
 // its last component (portable form mapped back) with an entry `name`;
 // without `lookup_only` a missing entry is added from `block` (stored form)
 // under the first fresh id above 1023, creating the file when it does not
-// exist. True when the entry is (now) there.
+// exist. A name equal to a text of string table 17600 (the names of the
+// shipped selections, localised) is looked for, and added, under that
+// entry's reference form "<str t=17600 i=NNN>" when the library has no
+// entry of the name itself. True when the entry is (now) there; its name in
+// the library goes to `stored_name`.
 bool add_library_entry(bool lookup_only, const std::string& library_path, const std::string& name,
-                       const std::vector<uint8_t>& block);
+                       const std::vector<uint8_t>& block, std::string* stored_name = nullptr);
+// The string table of the shipped selections' names.
+inline constexpr int16_t kShippedSelectionNames = 17600;
 
 // Recording: "path_library_change" with a library file name (portable form
 // written), "path_body" with an entry's data, "place_path" with an offset.

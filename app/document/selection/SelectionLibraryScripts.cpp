@@ -143,6 +143,7 @@ bool play_library_change(const uint8_t* bytes, size_t size, const ScriptPlayback
   if (!plain_library_name(name)) return false;
   if (!open_selection_library(folder + name)) return false;
   record_selection_library_change(name);
+  refresh_selection_list();
   return true;
 }
 
@@ -187,8 +188,8 @@ bool play_place_path(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   const LongPoint offset{int32_t(LoadBE32(bytes + 8)), int32_t(LoadBE32(bytes + 12))};
   int16_t id = 0;
   std::string placed = name;
-  if (!add_library_entry(true, get_selection_library_path(), name, {}) ||
-      !library_entry_by_name(name, nullptr, &id)) {
+  if (!add_library_entry(true, get_selection_library_path(), name, {}, &placed) ||
+      !library_entry_by_name(placed, nullptr, &id)) {
     bw::platform::ModalDialog missing;
     missing.resource_id = kMissingItemDialog;
     missing.items.push_back({2, bw::platform::DialogItemKind::kStaticText, name, false, false});

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/StringPreferences.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
@@ -20,9 +21,11 @@
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "platform/file_dialog.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
@@ -393,6 +396,94 @@ TEST_F(SelectionLibraryTest, ALookupNeverCreatesALibraryFile) {
   EXPECT_TRUE(add_library_entry(false, fresh, "E", block));
   EXPECT_TRUE(add_library_entry(true, fresh, "E", {}));
   EXPECT_FALSE(add_library_entry(true, fresh, "F", {}));
+}
+
+int& list_refreshes() {
+  static int n = 0;
+  return n;
+}
+void count_list_refresh() {
+  ++list_refreshes();
+}
+
+TEST_F(SelectionLibraryTest, TheMenuCommandOpensTheChosenFileRemembersAndRecordsIt) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::DeclareProgramStringPreferences();
+  list_refreshes() = 0;
+  set_selection_list_refresh(&count_list_refresh);
+  install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
+
+  // Cancelled: nothing opens, nothing is remembered or recorded.
+  bw::platform::ScriptFileDialogAnswer(std::nullopt);
+  EXPECT_FALSE(open_selection_library_command());
+  EXPECT_EQ(get_selection_library_path(), "");
+  EXPECT_EQ(bw::platform::LastScriptedFileDialog().types, std::vector<uint32_t>{FourCC("QZPF")});
+
+  bw::platform::FileDialogReply reply;
+  reply.paths = {path};
+  bw::platform::ScriptFileDialogAnswer(reply);
+  ASSERT_TRUE(open_selection_library_command());
+  EXPECT_EQ(get_selection_library_path(), path);
+  db::StringPreference* last = db::FindStringPreference("UserLibraries/sel_port_file");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(std::string(db::GetStringPreference(*last).UTF8CString()), path);
+  EXPECT_EQ(list_refreshes(), 1);
+  const std::vector<std::vector<uint8_t>> records = recorded_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(print(records[0]),
+            std::vector<std::string>{"path_library_change \"Shapes.selections\""});
+
+  // The next choice starts in the open library's folder; a file that
+  // cannot be opened keeps the library and the remembered path.
+  reply.paths = {(dir / "missing.selections").string()};
+  bw::platform::ScriptFileDialogAnswer(reply);
+  EXPECT_FALSE(open_selection_library_command());
+  EXPECT_EQ(bw::platform::LastScriptedFileDialog().folder, dir.string() + "/");
+  EXPECT_EQ(get_selection_library_path(), path);
+  EXPECT_EQ(std::string(db::GetStringPreference(*last).UTF8CString()), path);
+  EXPECT_EQ(recorded_records().size(), 1u);
+
+  // Saving into the library rebuilds the list too.
+  append_frisket(&c->friskets, seltest::square(2, 2, 6, kFrisketActive | kFrisketSelected));
+  dialog_names() = {"Square"};
+  EXPECT_TRUE(save_selection_to_library());
+  EXPECT_EQ(list_refreshes(), 2);
+  bw::platform::reset_file_dialogs_for_tests();
+  db::reset_string_preferences_for_tests();
+}
+
+TEST_F(SelectionLibraryTest, ShippedSelectionNamesAreKeptInTheirReferenceForm) {
+  ASSERT_TRUE(
+      GetStringTables().ReadText(R"(<s><category key="Str#"><string key="17600_1" value="Circle"/>)"
+                                 R"(<string key="17600_2" value="Star"/></category></s>)",
+                                 false, false));
+  ASSERT_TRUE(open_selection_library(path));
+  const std::vector<uint8_t> block = block_of({seltest::square(1, 1, 5)});
+  std::string stored;
+  EXPECT_FALSE(add_library_entry(true, path, "Star", {}, &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Star", block, &stored));
+  EXPECT_EQ(stored, "<str t=17600 i=002>");
+  EXPECT_TRUE(library_entry_by_name("<str t=17600 i=002>", nullptr, nullptr));
+  EXPECT_FALSE(library_entry_by_name("Star", nullptr, nullptr));
+  // Found again under the localised name, and an entry of the plain name
+  // comes first.
+  stored.clear();
+  EXPECT_TRUE(add_library_entry(true, path, "Star", {}, &stored));
+  EXPECT_EQ(stored, "<str t=17600 i=002>");
+  put(kEntry, 310, "Circle", block);
+  EXPECT_TRUE(add_library_entry(true, path, "Circle", {}, &stored));
+  EXPECT_EQ(stored, "Circle");
+  ASSERT_TRUE(add_library_entry(false, path, "Moon", block, &stored));
+  EXPECT_EQ(stored, "Moon");
+
+  // A recorded placement under the localised name finds the entry.
+  free_frisket_list(&c->friskets);
+  const Parsed place = parse({"place_path \"Star\" x    0.000 y    0.000"});
+  ASSERT_TRUE(place.ok);
+  EXPECT_TRUE(play(place.records));
+  EXPECT_EQ(mask_at(2, 2), 0u);
+  EXPECT_EQ(dialog_runs(), 0);
+  reset_string_tables_for_tests();
 }
 
 }  // namespace selection_library_test
