@@ -563,6 +563,20 @@ void activate_placed_selection(EditArea* view) {
   apply_frisket_draw_mode(view->document, 2);
 }
 
+bool load_friskets_from_block(canvas* document, const std::vector<uint8_t>& stored) {
+  if (document == nullptr) return false;
+  document->marquee_shown = 0;
+  document->marquee_rect = QDRect{0, 0, document->height, document->width};
+  const bool read =
+      is_block(stored) &&
+      read_qzkt_paths(&document->friskets, QzktBlock::from_stored(stored), false, nullptr);
+  // A document left without a frisket has no outlines to show.
+  document->frisket_outlines_shown = list_is_empty(&document->friskets) ? 0 : 1;
+  if (document == get_current_picture() && !has_selected_frisket(document))
+    apply_frisket_draw_mode(document, 0);
+  return read && !list_is_empty(&document->friskets);
+}
+
 bool place_chosen_library_selection(EditArea* view, LongPoint offset) {
   const std::string name = library_state().chosen_name;
   if (!record_path_body(name)) return false;

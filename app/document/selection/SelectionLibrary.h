@@ -25,6 +25,7 @@
 
 #include "rip/GeometryTypes.h"
 
+class canvas;
 struct EditArea;
 
 inline constexpr int32_t kSelectionPreviewSide = 30;
@@ -133,6 +134,13 @@ bool add_library_entry(bool lookup_only, const std::string& library_path, const 
                        const std::vector<uint8_t>& block, std::string* stored_name = nullptr);
 // The string table of the shipped selections' names.
 inline constexpr int16_t kShippedSelectionNames = 17600;
+
+// A document file's friskets (a stored block) become the document's
+// outlines, not selected and not rendered: the marquee is hidden and spans
+// the whole picture, the outlines are shown when there are any, and the
+// current document drops to drawing mode 0 (none is selected). Data that
+// is no block adds nothing. False when no frisket was read.
+bool load_friskets_from_block(canvas* document, const std::vector<uint8_t>& stored);
 
 // Recording: "path_library_change" with a library file name (portable form
 // written), "path_body" with an entry's data, "place_path" with an offset.

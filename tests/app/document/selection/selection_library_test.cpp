@@ -15,8 +15,10 @@
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionScriptCommands.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
@@ -484,6 +486,28 @@ TEST_F(SelectionLibraryTest, ShippedSelectionNamesAreKeptInTheirReferenceForm) {
   EXPECT_EQ(mask_at(2, 2), 0u);
   EXPECT_EQ(dialog_runs(), 0);
   reset_string_tables_for_tests();
+}
+
+TEST_F(SelectionLibraryTest, ADocumentsStoredFrisketsBecomeItsOutlinesUnrendered) {
+  apply_frisket_draw_mode(c, 2);
+  c->marquee_shown = 1;
+  c->marquee_rect = QDRect{1, 1, 4, 4};
+  ASSERT_TRUE(load_friskets_from_block(
+      c, block_of({seltest::square(2, 2, 5), seltest::square(10, 10, 3)})));
+  EXPECT_EQ(list_count(&c->friskets), 2);
+  EXPECT_FALSE(has_selected_frisket(c));
+  EXPECT_EQ(c->frisket_outlines_shown, 1);
+  EXPECT_EQ(c->marquee_shown, 0);
+  EXPECT_EQ(c->marquee_rect.top, 0);
+  EXPECT_EQ(c->marquee_rect.left, 0);
+  EXPECT_EQ(c->marquee_rect.bottom, c->height);
+  EXPECT_EQ(c->marquee_rect.right, c->width);
+  EXPECT_EQ(current_frisket_draw_mode(), 0);
+  EXPECT_EQ(mask_at(3, 3), 255u);  // shown as outlines, not rendered
+
+  free_frisket_list(&c->friskets);
+  EXPECT_FALSE(load_friskets_from_block(c, {0x01, 0x02, 0x03, 0x04}));
+  EXPECT_EQ(c->frisket_outlines_shown, 0);
 }
 
 }  // namespace selection_library_test
