@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
@@ -20,6 +21,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/PressTracking.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
@@ -36,8 +38,23 @@ namespace {
 
 constexpr int32_t kRectangleFlags = 0x110000;
 constexpr int32_t kOvalFlags = 0x10000;
-constexpr uint32_t kDefaultShapeFlags = 2;
 constexpr uint32_t kShapePartBits = 2 | 4 | 8;
+constexpr uint32_t kDefaultFillBit = 2;
+constexpr uint32_t kDefaultStrokeBit = 4;
+
+struct NewShapeServices {
+  NewShapeDefaultsSource defaults = nullptr;
+  NewShapeFinisher finish = nullptr;
+};
+NewShapeServices& new_shape_services() {
+  static NewShapeServices services;
+  return services;
+}
+
+NewShapeDefaults current_defaults() {
+  const NewShapeDefaultsSource source = new_shape_services().defaults;
+  return source != nullptr ? source() : NewShapeDefaults{};
+}
 
 // The shapes made so far in each document, numbering their default names.
 std::map<const canvas*, int32_t>& shape_counters() {
@@ -116,12 +133,30 @@ void forget_document_shape_counter(const canvas* document) {
   shape_creation::shape_counters().erase(document);
 }
 
+void set_new_shape_services(NewShapeDefaultsSource defaults, NewShapeFinisher finish) {
+  shape_creation::new_shape_services() = {defaults, finish};
+}
+
+void reset_shape_creation_for_tests() {
+  shape_creation::new_shape_services() = {};
+  shape_creation::shape_counters().clear();
+}
+
 shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int16_t point_count,
                          int32_t flags) {
   if (document == nullptr) return nullptr;
   auto* s = new (std::nothrow) shape();
   if (s == nullptr) return nullptr;
-  s->flags = shape_creation::kDefaultShapeFlags;
+  const NewShapeDefaults defaults = shape_creation::current_defaults();
+  s->flags = defaults.flags;
+  s->fill_colour = defaults.fill_colour;
+  s->stroke_colour = defaults.stroke_colour;
+  s->fill_opacity = defaults.fill_opacity;
+  s->stroke_opacity = defaults.stroke_opacity;
+  s->miter_limit = defaults.miter_limit;
+  s->stroke_width = defaults.stroke_width;
+  s->flatness = defaults.flatness;
+  s->cap_join = defaults.cap_join;
   const int32_t number = ++shape_creation::shape_counters()[document];
   const int16_t entry = kind == kShapeKindRectangle ? 2
                         : kind == kShapeKindOval    ? 3
@@ -140,7 +175,7 @@ shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int
     std::snprintf(name, sizeof name, "%s", pattern.c_str());
   s->name.SetUTF8(name);
   if (flags != -1) s->flags = uint32_t(flags);
-  s->flags |= shape_creation::kDefaultShapeFlags & shape_creation::kShapePartBits;
+  s->flags |= defaults.flags & shape_creation::kShapePartBits;
   const auto points = shape_outline_points(rect, kind);
   const size_t count =
       std::max<size_t>(size_t(std::max<int16_t>(point_count, 0)) + 1, points.size());
@@ -155,8 +190,8 @@ shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int
   return s;
 }
 
-shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
-                          int16_t record_flags) {
+shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind, int16_t record_flags,
+                          bool orient) {
   if (document == nullptr) return nullptr;
   shape* s = make_shape_object(document, rect, kind, 4, -1);
   if (s == nullptr) {
@@ -164,6 +199,13 @@ shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
     show_document_alert(kAlertShapeNotMade);
     return nullptr;
   }
+  const NewShapeDefaults defaults = shape_creation::current_defaults();
+  if ((defaults.flags & shape_creation::kDefaultFillBit) != 0)
+    s->fill_colour = defaults.fill_colour;
+  if ((defaults.flags & shape_creation::kDefaultStrokeBit) != 0)
+    s->stroke_colour = defaults.stroke_colour;
+  if (const NewShapeFinisher finish = shape_creation::new_shape_services().finish)
+    finish(s, orient);
   record_make_shape(kind, rect, record_flags);
   cruiser* current = document->current_floater;
   cruiser* parent = current != nullptr ? find_layer_parent(document, current) : nullptr;
@@ -183,6 +225,8 @@ shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
   }
   mark_document_changed(document);
   update_document_menus();
+  rebuild_channel_list(document);
+  update_layer_commands(true);
   invalidate_layer(document, s);
   set_document_cursor(kArrowCursor);
   return s;
@@ -269,7 +313,7 @@ bool play_make_shape(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   canvas* c = view != nullptr ? view->document : nullptr;
   if (c == nullptr) return false;
   const int16_t kind = std::clamp<int16_t>(v[0], kShapeKindRectangle, kShapeKindOval);
-  return create_shape_layer(c, QDRect{v[1], v[2], v[3], v[4]}, kind, v[5]) != nullptr;
+  return create_shape_layer(c, QDRect{v[1], v[2], v[3], v[4]}, kind, v[5], false) != nullptr;
 }
 
 }  // namespace
