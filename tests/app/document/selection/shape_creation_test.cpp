@@ -11,6 +11,7 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/ShapeCreation.h"
 #include "app/document/selection/selection_fixture.h"
@@ -18,6 +19,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "platform/endian.h"
 #include "platform/tablet.h"
@@ -235,6 +237,32 @@ TEST_F(ShapeLayerTest, NewLayersTakeTheDefaultShapeAndOnlyDragsAreOriented) {
   EXPECT_EQ(finished(), (std::vector<bool>{true, false}));
   EXPECT_EQ(dynamic_cast<shape*>(c->current_floater)->fill_colour, 0x112233u);
   reset_shape_creation_for_tests();
+}
+
+std::vector<InfoRect>& reported() {
+  static std::vector<InfoRect> rects;
+  return rects;
+}
+void note_info(InfoRect r, bool live) {
+  if (live) reported().push_back(r);
+}
+
+TEST_F(ShapeLayerTest, TheDraggedCornerSnapsToGuidesAndReachesTheInfoDisplay) {
+  if (c->guides == nullptr) c->guides = new GuideSettings();
+  ASSERT_NE(add_guide(c, 25 << 16, true), nullptr);
+  c->guides->shown = 1;
+  c->guides->snap = 1;
+  reported().clear();
+  layer_info_bounds_changed.connect(&note_info);
+  ASSERT_TRUE(drag({10, 10}, {{15, 20}, {23, 30}}, kShapeKindRectangle));
+  layer_info_bounds_changed.disconnect(&note_info);
+  const shape* s = dynamic_cast<shape*>(c->current_floater);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->bounds.right, 26);  // the corner at x 25, grown by one pixel
+  ASSERT_EQ(reported().size(), 2u);
+  EXPECT_EQ(reported().back().right, 26);
+  EXPECT_EQ(reported().back().bottom, 31);
+  delete_all_guides(c);
 }
 
 }  // namespace shape_creation_test
