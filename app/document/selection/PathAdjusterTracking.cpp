@@ -15,6 +15,7 @@
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
@@ -26,6 +27,18 @@ namespace bp = bw::platform;
 
 LongPoint to_picture(EditArea* view, LongPoint view_point) {
   return edit_area_view_to_picture_fx(*view, view_point);
+}
+
+// Where a pointer dragging or transforming the friskets is: on a guide
+// near it when the guides snap.
+LongPoint tracked_point(EditArea* view, LongPoint view_point) {
+  LongPoint p = to_picture(view, view_point);
+  snap_point_to_guides(view->document, &p);
+  return p;
+}
+
+void report_box(const QDRect& r) {
+  selection_info_changed(InfoRect{r.top, r.left, r.bottom, r.right}, true);
 }
 
 // The whole picture pixels a 16.16 box covers.
@@ -108,13 +121,21 @@ bool track_handle(EditArea* view, const AdjusterPress& press, int16_t handle) {
   LongPoint now{};
   while (track.next(&now)) {
     std::array<LongPoint, 4> corners{};
-    gesture_corners(g, handle, box, start, to_picture(view, now), uniform, corners);
+    gesture_corners(g, handle, box, start, tracked_point(view, now), uniform, corners);
     if (shown) draw_polygon_outline(view, shown->data(), 4);
     draw_polygon_outline(view, corners.data(), 4);
     shown = corners;
+    int32_t moved[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const LongPoint& q : corners) {
+      moved[0] = std::min(moved[0], q.x);
+      moved[1] = std::min(moved[1], q.y);
+      moved[2] = std::max(moved[2], q.x);
+      moved[3] = std::max(moved[3], q.y);
+    }
+    report_box(pixel_rect(moved));
   }
   if (shown) draw_polygon_outline(view, shown->data(), 4);
-  const LongPoint end = to_picture(view, track.release());
+  const LongPoint end = tracked_point(view, track.release());
   show_frisket_outlines(view, false);
   bool changed = false;
   if (g == Gesture::kScale)
@@ -143,7 +164,7 @@ bool track_move(EditArea* view, const AdjusterPress& press) {
   const QDRect frame = pixel_rect(box);
   const LongPoint start = to_picture(view, press.view_point);
   auto offset = [&](LongPoint view_point) {
-    const LongPoint p = to_picture(view, view_point);
+    const LongPoint p = tracked_point(view, view_point);
     return LongPoint{p.x - start.x, p.y - start.y};
   };
   PointerTrack track(press);
@@ -156,6 +177,8 @@ bool track_move(EditArea* view, const AdjusterPress& press) {
     draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
     draw_rect_outline_offset(view, frame, d.x, d.y, bp::kGreyPattern);
     shown = d;
+    const int32_t moved[4] = {box[0] + d.x, box[1] + d.y, box[2] + d.x, box[3] + d.y};
+    report_box(pixel_rect(moved));
   }
   draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
   show_frisket_outlines(view, false);

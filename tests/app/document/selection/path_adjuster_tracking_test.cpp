@@ -14,9 +14,11 @@
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/PathAdjuster.h"
 #include "app/document/selection/PathAdjusterTracking.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
@@ -203,6 +205,33 @@ TEST_F(PathAdjusterTrackingTest, DeleteAndActivateAllWorkOnTheActiveRows) {
   add(seltest::square(30, 30, 5));
   activate_all_friskets(&view, nullptr);
   for (frisket* f : list()) EXPECT_TRUE(active(f));
+}
+
+std::vector<InfoRect>& reported() {
+  static std::vector<InfoRect> rects;
+  return rects;
+}
+void note_info(InfoRect r, bool live) {
+  if (live) reported().push_back(r);
+}
+
+TEST_F(PathAdjusterTrackingTest, AMovedOutlineSnapsToGuidesAndReportsItsBox) {
+  frisket* a = add(seltest::square(5, 5, 10, kFrisketActive));
+  c->guides = new GuideSettings();
+  ASSERT_NE(add_guide(c, 20 << 16, true), nullptr);
+  c->guides->shown = 1;
+  c->guides->snap = 1;
+  reported().clear();
+  selection_info_changed.connect(&note_info);
+  // The pointer at x 19 lies within reach of the guide at 20: the move is
+  // 10 pixels, not 9.
+  ASSERT_TRUE(press({10, 10}, {{19, 10}}));
+  selection_info_changed.disconnect(&note_info);
+  EXPECT_EQ(a->bounds[0], 15 * kPx);
+  ASSERT_FALSE(reported().empty());
+  EXPECT_EQ(reported().back().left, 15);
+  EXPECT_EQ(reported().back().top, 5);
+  delete_all_guides(c);
 }
 
 }  // namespace path_adjuster_tracking_test
