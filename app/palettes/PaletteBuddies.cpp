@@ -13,6 +13,7 @@
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionLibrary.h"
+#include "app/palettes/PaletteMenus.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "app/shapes/ShapeDefaults.h"
@@ -158,6 +159,41 @@ CSelectionBuddy::~CSelectionBuddy() {
 
 void CSelectionBuddy::Refresh() {
   rows_ = library_entries();
+}
+
+int32_t CSelectionBuddy::CellAt(const QDRect& rect, LongPoint where) const {
+  const int32_t columns = std::max((rect.right - rect.left) / kCellSide, 1);
+  const int32_t x = where.x - rect.left, y = where.y - rect.top;
+  if (x < 0 || y < 0 || x >= rect.right - rect.left || y >= rect.bottom - rect.top) return -1;
+  if (x / kCellSide >= columns) return -1;
+  const int32_t row = (y / kCellSide) * columns + x / kCellSide;
+  return row < int32_t(rows_.size()) ? row : -1;
+}
+
+void CSelectionBuddy::Draw(void* window, const QDRect& rect) {
+  bw::platform::Surface* surface = pbd::window_surface(window);
+  const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (surface == nullptr || width <= 0 || height <= 0) return;
+  std::vector<uint32_t> pane(size_t(width) * size_t(height), 0xFFFFFFu);
+  if (selection_list_view() == kListViewThumbnails) {
+    const int32_t columns = std::max(width / kCellSide, 1);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const auto column = int16_t(int32_t(i) % columns), line = int16_t(int32_t(i) / columns);
+      if (line * kCellSide >= height) break;
+      const QDRect cell{int16_t(line * kCellSide), int16_t(column * kCellSide),
+                        int16_t((line + 1) * kCellSide), int16_t((column + 1) * kCellSide)};
+      draw_selection_thumbnail_cell(pane.data(), width, width, height, cell, rows_[i].first);
+    }
+  }
+  surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
+}
+
+int32_t CSelectionBuddy::Click(void*, const QDRect& rect, LongPoint where, uint32_t, uint16_t) {
+  if (selection_list_view() != kListViewThumbnails) return 0;
+  const int32_t row = CellAt(rect, where);
+  if (row < 0) return 0;
+  choose_library_entry(rows_[size_t(row)].first);
+  return 1;
 }
 
 CSelectionBuddy* CSelectionBuddy::live() {

@@ -121,15 +121,25 @@ class CListBuddy : public CBuddyBase {
 };
 // The selections palette's list of the open selection library's entries
 // (id and name, in file order). The list made last is the one the library
-// rebuilds (refresh_selection_list, app/document/selection/SelectionLibrary.h);
-// its rows' drawing waits for the palette drawing primitives.
+// rebuilds (refresh_selection_list, app/document/selection/SelectionLibrary.h).
+// Shown as thumbnails (the palette's view 2) the entries are cells of
+// kCellSide pixels, left to right from the rectangle's top-left corner and
+// wrapping, each the entry's preview in a grey frame; a click on a cell
+// picks its entry (choose_library_entry) and answers 1. The list view's
+// rows of names wait for the palette's text drawing.
 class CSelectionBuddy : public CListBuddy {
  public:
+  static constexpr int16_t kCellSide = 32;
   explicit CSelectionBuddy(int16_t flag);
   ~CSelectionBuddy() override;
   CSelectionBuddy(const CSelectionBuddy&) = delete;
   CSelectionBuddy& operator=(const CSelectionBuddy&) = delete;
   void Refresh() override;
+  void Draw(void* window, const QDRect& rect) override;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  // The row of the cell at `where` (window coordinates), -1 for none.
+  int32_t CellAt(const QDRect& rect, LongPoint where) const;
   const std::vector<std::pair<int16_t, std::string>>& rows() const { return rows_; }
   // The list the library refreshes; null when none is made.
   static CSelectionBuddy* live();

@@ -408,6 +408,36 @@ bool library_entry_preview(int16_t id, std::vector<uint8_t>* preview) {
   return true;
 }
 
+bool draw_selection_thumbnail_cell(uint32_t* pixels, int32_t row_pixels, int32_t width,
+                                   int32_t height, const QDRect& cell, int16_t id) {
+  if (pixels == nullptr || cell.right <= cell.left || cell.bottom <= cell.top) return false;
+  auto put = [&](int32_t x, int32_t y, uint32_t colour) {
+    if (x >= 0 && y >= 0 && x < width && y < height) pixels[int64_t(y) * row_pixels + x] = colour;
+  };
+  std::vector<uint8_t> preview;
+  const bool shown =
+      library_entry_preview(id, &preview) && preview.size() >= kSelectionPreviewBytes;
+  if (shown) {
+    const int32_t left = cell.left + 1, top = cell.top + 1;
+    const int32_t w = cell.right - cell.left - 2, h = cell.bottom - cell.top - 2;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t sx = x * kSelectionPreviewSide / w, sy = y * kSelectionPreviewSide / h;
+        put(left + x, top + y,
+            LoadBE32(preview.data() + 8 + 4 * (size_t(sy) * kSelectionPreviewSide + size_t(sx))));
+      }
+  }
+  for (int32_t x = cell.left; x < cell.right; ++x) {
+    put(x, cell.top, kSelectionCellFrame);
+    put(x, cell.bottom - 1, kSelectionCellFrame);
+  }
+  for (int32_t y = cell.top; y < cell.bottom; ++y) {
+    put(cell.left, y, kSelectionCellFrame);
+    put(cell.right - 1, y, kSelectionCellFrame);
+  }
+  return shown;
+}
+
 namespace selection_library {
 namespace {
 

@@ -97,6 +97,15 @@ std::vector<std::pair<int16_t, std::string>> library_entries();
 // The preview of an entry, or false without one.
 bool library_entry_preview(int16_t id, std::vector<uint8_t>* preview);
 
+// The selections palette's thumbnail cell of an entry: its preview copied
+// into the cell less a one-pixel frame (scaled to it), then the cell framed
+// in grey; without a preview only the frame is drawn and the answer is
+// false. `pixels` is a block of 0x00RRGGBB words, `row_pixels` apart,
+// `width` x `height`; what falls outside it is cut.
+inline constexpr uint32_t kSelectionCellFrame = 0x00999999;
+bool draw_selection_thumbnail_cell(uint32_t* pixels, int32_t row_pixels, int32_t width,
+                                   int32_t height, const QDRect& cell, int16_t id);
+
 // Save Selection: asks the name (dialog 24, starting with the first active
 // frisket's name, else entry 6 of string table 1); a name of 32 bytes or
 // more in the system encoding shows alert 335 and asks again. An entry of

@@ -1,0 +1,98 @@
+// The selections palette's list: rebuilt from the open selection library
+// whenever the library changes, drawn as framed thumbnail cells, and a
+// click on a cell picks its entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionLibrary.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteMenus.h"
+#include "app/palettes/wiring.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "platform/endian.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+#include "support/test_env.h"
+
+namespace bp = bw::platform;
+
+namespace palette_selection_list_test {
+
+std::vector<uint8_t> square_block(int x, int y, int side) {
+  ListLinks list;
+  list_init(&list);
+  append_frisket(&list, seltest::square(x, y, side));
+  std::optional<QzktBlock> block = pack_frisket_list(&list, 0, true);
+  free_frisket_list(&list);
+  return block ? block->stored() : std::vector<uint8_t>{};
+}
+
+class SelectionList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_palettes_services();
+    const std::filesystem::path dir = bwtest::FreshDir("palette_selection_list");
+    path = (dir / "Shapes.selections").string();
+    ASSERT_TRUE(
+        create_resource_file(TVXStringUTF8(path.c_str()), bp::FourCC("QZPF"), bp::FourCC("QZPC")));
+    window = bp::NewWindow({0, 0, 200, 100}, "palette", true, 0, true, false, 0);
+    window->surface = &surface;
+  }
+  void TearDown() override {
+    window->surface = nullptr;
+    bp::DisposeWindow(window);
+    reset_selection_library_for_tests();
+    reset_palette_menus_for_tests();
+  }
+  uint32_t At(int32_t x, int32_t y) const { return surface.pixel(x, y) & 0xFFFFFFu; }
+
+  std::string path;
+  bp::Surface surface{200, 100};
+  bp::WindowRef window = nullptr;
+};
+
+TEST_F(SelectionList, TheListFollowsTheLibraryDrawsItsCellsAndPicksTheOneClicked) {
+  palette_rect_item item{nullptr, window, QDRect{10, 20, 74, 100}};  // 80 x 64: two cells a row
+  std::unique_ptr<CPalettedBuddy> made = create_palette_buddy(&item, "Selection List");
+  auto* list = dynamic_cast<CSelectionBuddy*>(made.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(CSelectionBuddy::live(), list);
+  EXPECT_TRUE(list->rows().empty());
+
+  ASSERT_TRUE(open_selection_library(path));
+  std::string stored;
+  ASSERT_TRUE(add_library_entry(false, path, "Box", square_block(0, 0, 8), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Tall", square_block(0, 0, 2), &stored));
+  ASSERT_EQ(list->rows().size(), 2u) << "adding an entry rebuilt the list";
+  EXPECT_EQ(list->rows()[0].second, "Box");
+
+  list->Draw(window, item.rect);
+  EXPECT_EQ(At(20, 10), kSelectionCellFrame);       // the first cell's corner
+  EXPECT_EQ(At(20 + 16, 10 + 16), 0x000000u);       // its preview, filled
+  EXPECT_EQ(At(20 + 32, 10), kSelectionCellFrame);  // the second cell
+  EXPECT_EQ(At(20 + 70, 10 + 5), 0xFFFFFFu) << "past the cells: erased";
+  EXPECT_EQ(At(5, 5), 0xFFFFFFu) << "nothing outside the rectangle";
+
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 40, 10 + 5}, 0, 0), 1);
+  EXPECT_EQ(chosen_library_entry_name(), "Tall");
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 40}, 0, 0), 0)
+      << "no entry in the second row";
+
+  // The list view shows no cells and takes no click.
+  ASSERT_TRUE(set_selection_list_view(kListViewList));
+  list->Draw(window, item.rect);
+  EXPECT_EQ(At(20, 10), 0xFFFFFFu);
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 5}, 0, 0), 0);
+
+  made.reset();
+  EXPECT_EQ(CSelectionBuddy::live(), nullptr);
+  refresh_selection_list();  // without a list nothing happens
+}
+
+}  // namespace palette_selection_list_test
