@@ -18,6 +18,9 @@
 #include "app/services/DataSourceIds.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapePropertyBar.h"
+#include "foundation/TVXStringUTF8.h"
+#include "platform/modal_dialog.h"
+#include "platform/region.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
@@ -218,6 +221,36 @@ int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32
   const ChannelListClick answer =
       channel_list_click(document, rect, at, modifiers, repeat, size, nullptr);
   return answer == ChannelListClick::kClicked || answer == ChannelListClick::kAttributes ? 1 : 0;
+}
+
+void CMaskThumbList::Draw(void* window, const QDRect& rect) {
+  namespace bp = bw::platform;
+  bp::Surface* surface = pbd::window_surface(window);
+  if (surface == nullptr || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  bp::DialogCanvas pane{surface, bp::RegionRect{rect.left, rect.top, rect.right, rect.bottom}};
+  FillDialogRect(pane, pane.bounds, 0xFFFFFF);
+  canvas* document = get_current_picture();
+  ChannelSelection* s = channel_state(document);
+  if (s == nullptr) return;
+  const int16_t size = channel_thumbnail_size();
+  for (int32_t i = s->scroll_row; i < kChannelListRows; ++i) {
+    ChannelRowLayout row;
+    if (!channel_row_layout(document, i, rect, size, &row) || row.row.top >= rect.bottom) break;
+    const bp::RegionRect line{row.row.left, row.row.top, row.row.right, row.row.bottom};
+    if (row.highlighted) FillDialogRect(pane, line, kHighlight);
+    if (row.top_line)
+      FillDialogRect(pane, bp::RegionRect{line.left, line.top, line.right, line.top + 1}, kRowLine);
+    if (channel_entry_visible(document, get_channel_entry_at(document, i))) {
+      const int32_t mid_h = (row.eye.left + row.eye.right) / 2;
+      const int32_t mid_v = (row.eye.top + row.eye.bottom) / 2;
+      FillDialogRect(pane, bp::RegionRect{mid_h - 3, mid_v - 3, mid_h + 3, mid_v + 3}, kEyeMark);
+    }
+    const TVXStringUTF8 name(row.name.c_str());
+    const int16_t text_size = int16_t(std::clamp(row.row.bottom - row.row.top - 4, 8, 12));
+    DrawDialogText(pane, name.UTF8String(), row.name_left,
+                   row.row.top + (row.row.bottom - row.row.top - text_size) / 2 - 1,
+                   row.layer_bound ? kLayerBoundInk : kNameInk, text_size);
+  }
 }
 
 void CColorSetBuddy::Draw(void* window, const QDRect& rect) {

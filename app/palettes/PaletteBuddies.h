@@ -96,12 +96,22 @@ class CFloThumbList : public CThumbListBrushwerk {};
 // The Channels palette's list: clicks go to the current document's channel
 // list (app/document/selection/ChannelList.h); a second click on the same
 // row within kDoubleClickTicks of the first (event time stamps) is a double
-// click. The row drawing waits for the palette drawing primitives.
+// click. Its rows are drawn as text from the first visible row down: the
+// selected row highlighted, a grey line along every row's top but the
+// first's, a dark square in the eye of a shown entry and the name (grey for
+// the rows bound to the current layer); the thumbnails wait for the
+// thumbnail lists.
 class CMaskThumbList : public CThumbListBrushwerk {
  public:
   static constexpr uint32_t kDoubleClickTicks = 30;
+  static constexpr uint32_t kHighlight = 0xC8D8F0;
+  static constexpr uint32_t kRowLine = 0x808080;
+  static constexpr uint32_t kEyeMark = 0x202020;
+  static constexpr uint32_t kNameInk = 0x000000;
+  static constexpr uint32_t kLayerBoundInk = 0x606060;
   int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                 uint16_t modifiers) override;
+  void Draw(void* window, const QDRect& rect) override;
 
  private:
   int32_t last_row_ = -1;
