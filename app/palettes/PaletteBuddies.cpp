@@ -207,7 +207,7 @@ void refresh_live_selection_list() {
   if (CSelectionBuddy* list = CSelectionBuddy::live()) list->Refresh();
 }
 
-int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32_t when,
+int32_t CMaskThumbList::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                               uint16_t modifiers) {
   canvas* document = get_current_picture();
   ChannelSelection* s = channel_state(document);
@@ -220,7 +220,11 @@ int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32
   last_when_ = when;
   const ChannelListClick answer =
       channel_list_click(document, rect, at, modifiers, repeat, size, nullptr);
-  return answer == ChannelListClick::kClicked || answer == ChannelListClick::kAttributes ? 1 : 0;
+  const bool handled =
+      answer == ChannelListClick::kClicked || answer == ChannelListClick::kAttributes;
+  // The rows show the click's outcome at once.
+  if (handled) Draw(window, rect);
+  return handled ? 1 : 0;
 }
 
 void CMaskThumbList::Draw(void* window, const QDRect& rect) {

@@ -86,6 +86,12 @@ TEST_F(ChannelRows, TheRowsShowTheirNamesTheSelectionAndTheEyes) {
   ASSERT_TRUE(channel_row_layout(c, 1, list, size, &again));
   EXPECT_NE(eye_mark(again), CMaskThumbList::kEyeMark);
   EXPECT_EQ(At(list.right - 2, list.bottom - 2), 0xFFFFFFu);
+
+  // A click on the composite's row selects it, and the rows show it at once.
+  ASSERT_EQ(buddy->Click(window, list, LongPoint{list.right - 10, composite.row.top + 4}, 1000, 0),
+            1);
+  EXPECT_EQ(At(list.right - 2, composite.row.top + 3), CMaskThumbList::kHighlight);
+  EXPECT_EQ(At(list.right - 2, second.row.top + 3), 0xFFFFFFu);
 }
 
 }  // namespace palette_channel_list_test
