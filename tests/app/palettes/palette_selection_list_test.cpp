@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/menus/PaletteProcedures.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/palettes/wiring.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "platform/dialogs.h"
 #include "platform/endian.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -93,6 +96,16 @@ TEST_F(SelectionList, TheListFollowsTheLibraryDrawsItsCellsAndPicksTheOneClicked
   made.reset();
   EXPECT_EQ(CSelectionBuddy::live(), nullptr);
   refresh_selection_list();  // without a list nothing happens
+}
+
+TEST(MaskColourSwatch, AClickOpensThePickerOnTheMaskColour) {
+  install_palettes_services();
+  const auto click = Quarn::Brushwerk::Menus::rect_program_click_proc("Set Mask Color");
+  ASSERT_NE(click, nullptr);
+  bp::ScriptColorPickerAnswer(bp::RGBColor16{0, 0, 0xFFFF});
+  EXPECT_TRUE(click(nullptr, bp::EventRecord{}));
+  EXPECT_EQ(mask_colour(), 0x000000FFu);
+  bp::reset_dialogs_for_tests();
 }
 
 }  // namespace palette_selection_list_test
