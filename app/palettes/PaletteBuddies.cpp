@@ -92,7 +92,7 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   }
   if (is("Mask List")) {
     heights().mask_list = content_height(rect);
-    return std::make_unique<CMaskThumbList>();
+    return std::make_unique<CMaskThumbList>(rect);
   }
   if (is("Selection List")) return make_list<CSelectionBuddy>(int16_t{1});
   if (is("Image List")) return make_list<CImageListBuddy>(int16_t{1});
@@ -255,6 +255,22 @@ void CMaskThumbList::Draw(void* window, const QDRect& rect) {
                    row.row.top + (row.row.bottom - row.row.top - text_size) / 2 - 1,
                    row.layer_bound ? kLayerBoundInk : kNameInk, text_size);
   }
+}
+
+bool CMaskThumbList::GetHelpText(LongPoint where, std::string* text) {
+  canvas* document = get_current_picture();
+  const ChannelSelection* s = channel_state(document);
+  if (host_ == nullptr || text == nullptr || s == nullptr) return false;
+  const QDRect& list = host_->rect;
+  if (where.x < list.left || where.x >= list.right || where.y < list.top || where.y >= list.bottom)
+    return false;
+  const int16_t size = channel_thumbnail_size();
+  const int32_t row = s->scroll_row + (where.y - list.top) / channel_list_row_height(size);
+  ChannelRowLayout layout;
+  if (row >= kChannelListRows || !channel_row_layout(document, row, list, size, &layout))
+    return false;
+  *text = TVXStringUTF8(layout.name.c_str()).UTF8String();
+  return true;
 }
 
 void CColorSetBuddy::Draw(void* window, const QDRect& rect) {

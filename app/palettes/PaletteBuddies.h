@@ -101,8 +101,11 @@ class CFloThumbList : public CThumbListBrushwerk {};
 // first's, a dark square in the eye of a shown entry and the name (grey for
 // the rows bound to the current layer); the thumbnails wait for the
 // thumbnail lists.
+// The help tag of a window point on a row of the hosting rectangle is the
+// row's name (the composite's from string 102 of table 400).
 class CMaskThumbList : public CThumbListBrushwerk {
  public:
+  explicit CMaskThumbList(palette_rect_item* host = nullptr) : host_(host) {}
   static constexpr uint32_t kDoubleClickTicks = 30;
   static constexpr uint32_t kHighlight = 0xC8D8F0;
   static constexpr uint32_t kRowLine = 0x808080;
@@ -112,8 +115,10 @@ class CMaskThumbList : public CThumbListBrushwerk {
   int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                 uint16_t modifiers) override;
   void Draw(void* window, const QDRect& rect) override;
+  bool GetHelpText(LongPoint where, std::string* text) override;
 
  private:
+  palette_rect_item* host_;
   int32_t last_row_ = -1;
   uint32_t last_when_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
@@ -86,6 +87,14 @@ TEST_F(ChannelRows, TheRowsShowTheirNamesTheSelectionAndTheEyes) {
   ASSERT_TRUE(channel_row_layout(c, 1, list, size, &again));
   EXPECT_NE(eye_mark(again), CMaskThumbList::kEyeMark);
   EXPECT_EQ(At(list.right - 2, list.bottom - 2), 0xFFFFFFu);
+
+  // The help tag names the row under a window point.
+  std::string tag;
+  ASSERT_TRUE(buddy->GetHelpText(LongPoint{list.left + 40, second.row.top + 4}, &tag));
+  EXPECT_EQ(tag, "Mask 1");
+  EXPECT_FALSE(buddy->GetHelpText(LongPoint{list.left + 40, list.bottom - 2}, &tag))
+      << "below the last row";
+  EXPECT_FALSE(buddy->GetHelpText(LongPoint{list.left - 4, second.row.top + 4}, &tag));
 
   // A click on the composite's row selects it, and the rows show it at once.
   ASSERT_EQ(buddy->Click(window, list, LongPoint{list.right - 10, composite.row.top + 4}, 1000, 0),
