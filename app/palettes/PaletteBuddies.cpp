@@ -94,7 +94,7 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
     heights().mask_list = content_height(rect);
     return std::make_unique<CMaskThumbList>(rect);
   }
-  if (is("Selection List")) return make_list<CSelectionBuddy>(int16_t{1});
+  if (is("Selection List")) return make_list<CSelectionBuddy>(int16_t{1}, rect);
   if (is("Image List")) return make_list<CImageListBuddy>(int16_t{1});
   if (is("Tracker")) return make_list<BLTrackerBuddy>();
   if (is("Color Bucket Tool")) return make_selector<CColorSelector>();
@@ -152,8 +152,29 @@ void CShapeDefaultStrokeColorSelector::OnColorChosen(uint32_t rgb) {
   notify_data_source_flag(kSourcePBDefaultShapeStrokeColour, false);
 }
 
-CSelectionBuddy::CSelectionBuddy(int16_t flag) : CListBuddy(flag) {
+CSelectionBuddy::CSelectionBuddy(int16_t flag, palette_rect_item* host)
+    : CListBuddy(flag), host_(host) {
   heights().selection_list = this;
+}
+
+bool CSelectionBuddy::Covers(LongPoint global) const {
+  if (host_ == nullptr) return false;
+  const auto* w = static_cast<bw::platform::WindowRef>(host_->window);
+  if (w == nullptr || !w->visible) return false;
+  const int32_t x = global.x - w->bounds.left, y = global.y - w->bounds.top;
+  const QDRect& r = host_->rect;
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+void CSelectionBuddy::Frame() const {
+  if (host_ == nullptr) return;
+  bw::platform::Surface* surface = pbd::window_surface(host_->window);
+  const QDRect& r = host_->rect;
+  if (surface == nullptr || r.right - r.left < 4 || r.bottom - r.top < 4) return;
+  surface->InvertRect(r.left, r.top, r.right, r.top + 2);
+  surface->InvertRect(r.left, r.bottom - 2, r.right, r.bottom);
+  surface->InvertRect(r.left, r.top + 2, r.left + 2, r.bottom - 2);
+  surface->InvertRect(r.right - 2, r.top + 2, r.right, r.bottom - 2);
 }
 
 CSelectionBuddy::~CSelectionBuddy() {
@@ -205,6 +226,16 @@ CSelectionBuddy* CSelectionBuddy::live() {
 
 void refresh_live_selection_list() {
   if (CSelectionBuddy* list = CSelectionBuddy::live()) list->Refresh();
+}
+
+bool live_selection_list_covers(LongPoint global) {
+  const CSelectionBuddy* list = CSelectionBuddy::live();
+  return list != nullptr && list->Covers(global);
+}
+
+// The frame is drawn in exclusive-or: the second call takes it away.
+void frame_live_selection_list(bool) {
+  if (const CSelectionBuddy* list = CSelectionBuddy::live()) list->Frame();
 }
 
 int32_t CMaskThumbList::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,

@@ -141,11 +141,13 @@ class CListBuddy : public CBuddyBase {
 // kCellSide pixels, left to right from the rectangle's top-left corner and
 // wrapping, each the entry's preview in a grey frame; a click on a cell
 // picks its entry (choose_library_entry) and answers 1. The list view's
-// rows of names wait for the palette's text drawing.
+// rows of names wait for the palette's text drawing. Friskets dragged over
+// the hosting rectangle of a shown window are dropped into the library
+// (the 2-pixel frame of exclusive-or marks the list meanwhile).
 class CSelectionBuddy : public CListBuddy {
  public:
   static constexpr int16_t kCellSide = 32;
-  explicit CSelectionBuddy(int16_t flag);
+  explicit CSelectionBuddy(int16_t flag, palette_rect_item* host = nullptr);
   ~CSelectionBuddy() override;
   CSelectionBuddy(const CSelectionBuddy&) = delete;
   CSelectionBuddy& operator=(const CSelectionBuddy&) = delete;
@@ -158,13 +160,21 @@ class CSelectionBuddy : public CListBuddy {
   const std::vector<std::pair<int16_t, std::string>>& rows() const { return rows_; }
   // The list the library refreshes; null when none is made.
   static CSelectionBuddy* live();
+  // Whether a global point lies over the hosting rectangle of a shown
+  // window; the exclusive-or frame along the rectangle's inside.
+  bool Covers(LongPoint global) const;
+  void Frame() const;
 
  private:
+  palette_rect_item* host_;
   std::vector<std::pair<int16_t, std::string>> rows_;
 };
 // Rebuilds the live selections list; installed as the library's list
-// refresh from the palettes' install.
+// refresh from the palettes' install, with the two below as its drop
+// target.
 void refresh_live_selection_list();
+bool live_selection_list_covers(LongPoint global);
+void frame_live_selection_list(bool on);
 class CImageListBuddy : public CListBuddy {
   using CListBuddy::CListBuddy;
 };

@@ -18,6 +18,7 @@ void install_palettes_services() {
   register_custom_palette_commands();
   register_palette_menus();
   set_selection_list_refresh(&refresh_live_selection_list);
+  set_selection_list_drop_target(&live_selection_list_covers, &frame_live_selection_list);
   // The mask colour's swatch opens the picker on it.
   Quarn::Brushwerk::Menus::rect_program_click_table().bind(
       "Set Mask Color",

@@ -12,6 +12,7 @@
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/PathAdjuster.h"
 #include "app/document/selection/PressTracking.h"
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
@@ -167,11 +168,29 @@ bool track_move(EditArea* view, const AdjusterPress& press) {
     const LongPoint p = tracked_point(view, view_point);
     return LongPoint{p.x - start.x, p.y - start.y};
   };
+  // The view does not move during the drag: a pointer's global place is its
+  // view place moved as the press's was.
+  const LongPoint to_global{press.global_point.x - press.view_point.x,
+                            press.global_point.y - press.view_point.y};
+  auto over_list = [&](LongPoint view_point) {
+    return point_over_selection_list(
+        LongPoint{view_point.x + to_global.x, view_point.y + to_global.y});
+  };
   PointerTrack track(press);
   LongPoint shown{0, 0};
+  // Over the selections list the list is framed instead of the friskets.
+  bool framed_list = false;
   draw_rect_outline_offset(view, frame, 0, 0, bp::kGreyPattern);
   LongPoint now{};
   while (track.next(&now)) {
+    if (over_list(now) != framed_list) {
+      framed_list = !framed_list;
+      // Entering the list takes the friskets' frame away, leaving brings it
+      // back.
+      draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
+      frame_selection_list(framed_list);
+    }
+    if (framed_list) continue;
     const LongPoint d = offset(now);
     if (d.x == shown.x && d.y == shown.y) continue;
     draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
@@ -180,9 +199,20 @@ bool track_move(EditArea* view, const AdjusterPress& press) {
     const int32_t moved[4] = {box[0] + d.x, box[1] + d.y, box[2] + d.x, box[3] + d.y};
     report_box(pixel_rect(moved));
   }
-  draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
+  const LongPoint release = track.release();
+  if (framed_list)
+    frame_selection_list(false);
+  else
+    draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
+  if (framed_list || over_list(release)) {
+    // Dropped onto the selections list: the friskets stay where they were
+    // and are offered to the library under a name.
+    set_document_cursor(kArrowCursor);
+    save_selection_to_library();
+    return true;
+  }
   show_frisket_outlines(view, false);
-  const bool moved = move_active_friskets(c, offset(track.release()), true);
+  const bool moved = move_active_friskets(c, offset(release), true);
   show_frisket_outlines(view, true);
   set_document_cursor(kArrowCursor);
   return moved || duplicate;

@@ -62,6 +62,8 @@ struct LibraryState {
   int16_t chosen_id = 0;
   std::string chosen_name;
   SelectionListRefresh refresh_list = nullptr;
+  SelectionListHit list_hit = nullptr;
+  SelectionListFrame list_frame = nullptr;
 };
 
 LibraryState& library_state() {
@@ -238,6 +240,19 @@ void refresh_selection_list() {
   if (library_state().refresh_list == nullptr) return;
   library_state().refresh_list();
   notify_data_source_flag(kSelectionListSource, false);
+}
+
+void set_selection_list_drop_target(SelectionListHit hit, SelectionListFrame frame) {
+  library_state().list_hit = hit;
+  library_state().list_frame = frame;
+}
+
+bool point_over_selection_list(LongPoint global) {
+  return library_state().list_hit != nullptr && library_state().list_hit(global);
+}
+
+void frame_selection_list(bool on) {
+  if (library_state().list_frame != nullptr) library_state().list_frame(on);
 }
 
 bool open_selection_library_command() {

@@ -74,6 +74,15 @@ using SelectionListRefresh = void (*)();
 void set_selection_list_refresh(SelectionListRefresh refresh);
 // Rebuilds the list and tells data source 375; nothing without a list.
 void refresh_selection_list();
+// Where the list lies on the screen, for friskets dragged onto it: the
+// owner above answers whether a global point (x h, y v) is over the shown
+// list, and frames the list (on) or takes the frame away (off) in
+// exclusive-or. Without it nothing is ever over the list.
+using SelectionListHit = bool (*)(LongPoint global);
+using SelectionListFrame = void (*)(bool on);
+void set_selection_list_drop_target(SelectionListHit hit, SelectionListFrame frame);
+bool point_over_selection_list(LongPoint global);
+void frame_selection_list(bool on);
 
 // Library file names as scripts store them, and back.
 std::string to_portable_library_name(const std::string& name);

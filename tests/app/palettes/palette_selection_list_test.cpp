@@ -93,8 +93,24 @@ TEST_F(SelectionList, TheListFollowsTheLibraryDrawsItsCellsAndPicksTheOneClicked
   EXPECT_EQ(At(20, 10), 0xFFFFFFu);
   EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 5}, 0, 0), 0);
 
+  // Friskets dragged over the list: it covers its rectangle of the shown
+  // window (global points) and frames it in exclusive-or.
+  window->bounds = {300, 200, 500, 300};
+  EXPECT_TRUE(live_selection_list_covers(LongPoint{300 + 25, 200 + 15}));
+  EXPECT_FALSE(live_selection_list_covers(LongPoint{300 + 5, 200 + 15}));
+  window->visible = false;
+  EXPECT_FALSE(live_selection_list_covers(LongPoint{300 + 25, 200 + 15}));
+  window->visible = true;
+  const uint32_t before = At(20, 10);
+  frame_live_selection_list(true);
+  EXPECT_NE(At(20, 10), before);
+  EXPECT_NE(At(21, 11), before);
+  frame_live_selection_list(false);
+  EXPECT_EQ(At(20, 10), before);
+
   made.reset();
   EXPECT_EQ(CSelectionBuddy::live(), nullptr);
+  EXPECT_FALSE(live_selection_list_covers(LongPoint{300 + 25, 200 + 15}));
   refresh_selection_list();  // without a list nothing happens
 }
 

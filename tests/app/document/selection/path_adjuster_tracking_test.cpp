@@ -5,6 +5,8 @@
 // activating every frisket.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/document/model/Picture.h"
@@ -14,15 +16,20 @@
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/PathAdjuster.h"
 #include "app/document/selection/PathAdjusterTracking.h"
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "platform/endian.h"
+#include "platform/modal_dialog.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
 #include "rip/PicDB.h"
+#include "support/test_env.h"
 
 namespace path_adjuster_tracking_test {
 
@@ -232,6 +239,50 @@ TEST_F(PathAdjusterTrackingTest, AMovedOutlineSnapsToGuidesAndReportsItsBox) {
   EXPECT_EQ(reported().back().left, 15);
   EXPECT_EQ(reported().back().top, 5);
   delete_all_guides(c);
+}
+
+std::vector<bool>& list_frames() {
+  static std::vector<bool> frames;
+  return frames;
+}
+bool right_of_160(LongPoint global) {
+  return global.x >= 160;
+}
+void note_list_frame(bool on) {
+  list_frames().push_back(on);
+}
+
+// Dragged onto the selections list the friskets stay and are saved into
+// the library under the name the dialog gives; dragged back off first, they
+// move as usual.
+TEST_F(PathAdjusterTrackingTest, FrisketsDroppedOnTheSelectionsListGoIntoTheLibrary) {
+  frisket* a = add(seltest::square(5, 5, 10, kFrisketActive));
+  const std::filesystem::path dir = bwtest::FreshDir("adjuster_drop");
+  const std::string library = (dir / "Drops.selections").string();
+  ASSERT_TRUE(
+      create_resource_file(TVXStringUTF8(library.c_str()), bp::FourCC("QZPF"), bp::FourCC("QZPC")));
+  ASSERT_TRUE(open_selection_library(library));
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    dialog.Find(kSaveSelectionNameItem)->text = "Dropped";
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  list_frames().clear();
+  set_selection_list_drop_target(&right_of_160, &note_list_frame);
+
+  // View x 60 is global x 160: over the list.
+  ASSERT_TRUE(press({10, 10}, {{12, 10}, {60, 10}}));
+  EXPECT_EQ(a->bounds[0], 5 * kPx) << "the friskets stay";
+  EXPECT_EQ(list_frames(), (std::vector<bool>{true, false}));
+  EXPECT_TRUE(library_entry_by_name("Dropped", nullptr, nullptr));
+  EXPECT_EQ(records(), 0);
+
+  list_frames().clear();
+  ASSERT_TRUE(press({10, 10}, {{60, 10}, {14, 10}}));
+  EXPECT_EQ(a->bounds[0], 9 * kPx) << "off the list again: moved";
+  EXPECT_EQ(list_frames(), (std::vector<bool>{true, false}));
+
+  bp::SetModalDialogRunner(nullptr);
+  reset_selection_library_for_tests();
 }
 
 }  // namespace path_adjuster_tracking_test
