@@ -13,6 +13,7 @@
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionLibrary.h"
+#include "app/document/view/ViewState.h"
 #include "app/palettes/PaletteMenus.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
@@ -212,11 +213,17 @@ void CSelectionBuddy::Draw(void* window, const QDRect& rect) {
   surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
 }
 
-int32_t CSelectionBuddy::Click(void*, const QDRect& rect, LongPoint where, uint32_t, uint16_t) {
+int32_t CSelectionBuddy::Click(void*, const QDRect& rect, LongPoint where, uint32_t when,
+                               uint16_t) {
   if (selection_list_view() != kListViewThumbnails) return 0;
   const int32_t row = CellAt(rect, where);
   if (row < 0) return 0;
+  const bool repeat = row == last_row_ && when - last_when_ <= kDoubleClickTicks;
+  last_row_ = repeat ? -1 : row;
+  last_when_ = when;
   choose_library_entry(rows_[size_t(row)].first);
+  if (EditArea* view = current_edit_area(); repeat && view != nullptr)
+    place_chosen_library_selection(view, LongPoint{0, 0});
   return 1;
 }
 

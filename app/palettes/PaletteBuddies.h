@@ -140,13 +140,16 @@ class CListBuddy : public CBuddyBase {
 // Shown as thumbnails (the palette's view 2) the entries are cells of
 // kCellSide pixels, left to right from the rectangle's top-left corner and
 // wrapping, each the entry's preview in a grey frame; a click on a cell
-// picks its entry (choose_library_entry) and answers 1. The list view's
+// picks its entry (choose_library_entry) and answers 1; a second click on
+// the same cell within kDoubleClickTicks places the entry into the current
+// document where it was saved (recorded as the palette places it). The list view's
 // rows of names wait for the palette's text drawing. Friskets dragged over
 // the hosting rectangle of a shown window are dropped into the library
 // (the 2-pixel frame of exclusive-or marks the list meanwhile).
 class CSelectionBuddy : public CListBuddy {
  public:
   static constexpr int16_t kCellSide = 32;
+  static constexpr uint32_t kDoubleClickTicks = 30;
   explicit CSelectionBuddy(int16_t flag, palette_rect_item* host = nullptr);
   ~CSelectionBuddy() override;
   CSelectionBuddy(const CSelectionBuddy&) = delete;
@@ -168,6 +171,8 @@ class CSelectionBuddy : public CListBuddy {
  private:
   palette_rect_item* host_;
   std::vector<std::pair<int16_t, std::string>> rows_;
+  int32_t last_row_ = -1;
+  uint32_t last_when_ = 0;
 };
 // Rebuilds the live selections list; installed as the library's list
 // refresh from the palettes' install, with the two below as its drop

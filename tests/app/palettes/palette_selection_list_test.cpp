@@ -12,6 +12,8 @@
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/selection_fixture.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
 #include "app/menus/PaletteProcedures.h"
 #include "app/palettes/PaletteBuddies.h"
 #include "app/palettes/PaletteMenus.h"
@@ -86,6 +88,19 @@ TEST_F(SelectionList, TheListFollowsTheLibraryDrawsItsCellsAndPicksTheOneClicked
   EXPECT_EQ(chosen_library_entry_name(), "Tall");
   EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 40}, 0, 0), 0)
       << "no entry in the second row";
+
+  // A double click places the entry into the current document.
+  seltest::SelectionDocument d;
+  EditArea view;
+  ASSERT_TRUE(seltest::show_small_document(d.doc, &view, QDRect{0, 0, 48, 64}));
+  set_current_edit_area(&view);
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 5}, 100, 0), 1);
+  EXPECT_TRUE(list_is_empty(&d.doc->friskets)) << "one click only picks";
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 6, 10 + 6}, 110, 0), 1);
+  EXPECT_FALSE(list_is_empty(&d.doc->friskets));
+  EXPECT_EQ(d.doc->selection_draw_mode, 2);
+  set_current_edit_area(nullptr);
+  d.doc->edit_area = nullptr;
 
   // The list view shows no cells and takes no click.
   ASSERT_TRUE(set_selection_list_view(kListViewList));
