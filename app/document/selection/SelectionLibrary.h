@@ -163,6 +163,10 @@ bool load_friskets_from_block(canvas* document, const std::vector<uint8_t>& stor
 // Recording: "path_library_change" with a library file name (portable form
 // written), "path_body" with an entry's data, "place_path" with an offset.
 void record_selection_library_change(const std::string& file_name);
+// The stored "path_library_change" record of the open library, which a
+// recording starts with so that its playback uses the same library; empty
+// when no library is open.
+std::vector<uint8_t> open_library_change_record();
 bool record_path_body(const std::string& entry_name);
 void record_place_path(LongPoint offset, const std::string& entry_name);
 

@@ -510,4 +510,32 @@ TEST_F(SelectionLibraryTest, ADocumentsStoredFrisketsBecomeItsOutlinesUnrendered
   EXPECT_EQ(c->frisket_outlines_shown, 0);
 }
 
+// A recorded library change never opens a file of the working directory:
+// without an open library the file is looked for beside the one opened
+// last, and a library that is missing does not stop the playback.
+TEST_F(SelectionLibraryTest, ALibraryChangeLooksBesideTheLastLibraryAndNeverStopsThePlayback) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::DeclareProgramStringPreferences();
+  bwtest::AppAlerts alerts;
+  const Parsed change = parse({"path_library_change \"Shapes.selections\""});
+  ASSERT_TRUE(change.ok);
+  EXPECT_TRUE(play(change.records));
+  EXPECT_EQ(get_selection_library_path(), "") << "no folder to look in";
+  EXPECT_TRUE(alerts.messages.empty());
+
+  db::StringPreference* last = db::FindStringPreference("UserLibraries/sel_port_file");
+  ASSERT_NE(last, nullptr);
+  TVXStringUTF8 remembered;
+  remembered.SetUTF8((dir / "Other.selections").string().c_str());
+  db::SetStringPreference(*last, remembered);
+  EXPECT_TRUE(play(change.records));
+  EXPECT_EQ(get_selection_library_path(), path);
+
+  const Parsed missing = parse({"path_library_change \"Missing.selections\""});
+  ASSERT_TRUE(missing.ok);
+  EXPECT_TRUE(play(missing.records));
+  EXPECT_EQ(get_selection_library_path(), path);
+  db::reset_string_preferences_for_tests();
+}
+
 }  // namespace selection_library_test
