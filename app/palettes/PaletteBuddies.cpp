@@ -187,11 +187,14 @@ void CSelectionBuddy::Refresh() {
 }
 
 int32_t CSelectionBuddy::CellAt(const QDRect& rect, LongPoint where) const {
-  const int32_t columns = std::max((rect.right - rect.left) / kCellSide, 1);
   const int32_t x = where.x - rect.left, y = where.y - rect.top;
   if (x < 0 || y < 0 || x >= rect.right - rect.left || y >= rect.bottom - rect.top) return -1;
-  if (x / kCellSide >= columns) return -1;
-  const int32_t row = (y / kCellSide) * columns + x / kCellSide;
+  int32_t row = y / kListRowHeight;
+  if (selection_list_view() == kListViewThumbnails) {
+    const int32_t columns = std::max((rect.right - rect.left) / kCellSide, 1);
+    if (x / kCellSide >= columns) return -1;
+    row = (y / kCellSide) * columns + x / kCellSide;
+  }
   return row < int32_t(rows_.size()) ? row : -1;
 }
 
@@ -209,19 +212,34 @@ void CSelectionBuddy::Draw(void* window, const QDRect& rect) {
                         int16_t((line + 1) * kCellSide), int16_t((column + 1) * kCellSide)};
       draw_selection_thumbnail_cell(pane.data(), width, width, height, cell, rows_[i].first);
     }
+    surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
+    return;
   }
   surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
+  // The list: one row of text a name, the picked entry's highlighted.
+  namespace bp = bw::platform;
+  bp::DialogCanvas canvas{surface, bp::RegionRect{rect.left, rect.top, rect.right, rect.bottom}};
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const int32_t top = rect.top + int32_t(i) * kListRowHeight;
+    if (top >= rect.bottom) break;
+    if (rows_[i].first == chosen_library_entry_id())
+      FillDialogRect(canvas, bp::RegionRect{rect.left, top, rect.right, top + kListRowHeight},
+                     kListHighlight);
+    // Entry names are stored in the system encoding.
+    DrawDialogText(canvas, TVXStringUTF8(rows_[i].second.c_str()).UTF8String(), rect.left + 4,
+                   top + 2, 0x000000, kListRowHeight - 5);
+  }
 }
 
-int32_t CSelectionBuddy::Click(void*, const QDRect& rect, LongPoint where, uint32_t when,
+int32_t CSelectionBuddy::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                                uint16_t) {
-  if (selection_list_view() != kListViewThumbnails) return 0;
   const int32_t row = CellAt(rect, where);
   if (row < 0) return 0;
   const bool repeat = row == last_row_ && when - last_when_ <= kDoubleClickTicks;
   last_row_ = repeat ? -1 : row;
   last_when_ = when;
   choose_library_entry(rows_[size_t(row)].first);
+  if (selection_list_view() != kListViewThumbnails) Draw(window, rect);
   if (EditArea* view = current_edit_area(); repeat && view != nullptr)
     place_chosen_library_selection(view, LongPoint{0, 0});
   return 1;

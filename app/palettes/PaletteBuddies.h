@@ -142,14 +142,18 @@ class CListBuddy : public CBuddyBase {
 // wrapping, each the entry's preview in a grey frame; a click on a cell
 // picks its entry (choose_library_entry) and answers 1; a second click on
 // the same cell within kDoubleClickTicks places the entry into the current
-// document where it was saved (recorded as the palette places it). The list view's
-// rows of names wait for the palette's text drawing. Friskets dragged over
+// document where it was saved (recorded as the palette places it). Shown as
+// a list (view 1) the entries are rows of kListRowHeight pixels holding
+// their names, the picked one highlighted; rows take clicks as cells do.
+// Friskets dragged over
 // the hosting rectangle of a shown window are dropped into the library
 // (the 2-pixel frame of exclusive-or marks the list meanwhile).
 class CSelectionBuddy : public CListBuddy {
  public:
   static constexpr int16_t kCellSide = 32;
   static constexpr uint32_t kDoubleClickTicks = 30;
+  static constexpr int16_t kListRowHeight = 16;
+  static constexpr uint32_t kListHighlight = 0xC8D8F0;
   explicit CSelectionBuddy(int16_t flag, palette_rect_item* host = nullptr);
   ~CSelectionBuddy() override;
   CSelectionBuddy(const CSelectionBuddy&) = delete;
@@ -158,7 +162,8 @@ class CSelectionBuddy : public CListBuddy {
   void Draw(void* window, const QDRect& rect) override;
   int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                 uint16_t modifiers) override;
-  // The row of the cell at `where` (window coordinates), -1 for none.
+  // The row of the cell or list row at `where` (window coordinates), -1 for
+  // none.
   int32_t CellAt(const QDRect& rect, LongPoint where) const;
   const std::vector<std::pair<int16_t, std::string>>& rows() const { return rows_; }
   // The list the library refreshes; null when none is made.

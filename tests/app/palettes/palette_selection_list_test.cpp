@@ -102,11 +102,20 @@ TEST_F(SelectionList, TheListFollowsTheLibraryDrawsItsCellsAndPicksTheOneClicked
   set_current_edit_area(nullptr);
   d.doc->edit_area = nullptr;
 
-  // The list view shows no cells and takes no click.
+  // The list view: a row of text a name, the picked entry highlighted.
   ASSERT_TRUE(set_selection_list_view(kListViewList));
-  list->Draw(window, item.rect);
-  EXPECT_EQ(At(20, 10), 0xFFFFFFu);
-  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 5}, 0, 0), 0);
+  const int32_t row_height = CSelectionBuddy::kListRowHeight;
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + row_height + 5}, 500, 0), 1);
+  EXPECT_EQ(chosen_library_entry_name(), "Tall");
+  EXPECT_EQ(At(20 + 70, 10 + row_height + 2), CSelectionBuddy::kListHighlight);
+  EXPECT_EQ(At(20 + 70, 10 + 2), 0xFFFFFFu);
+  EXPECT_NE(At(20, 10), kSelectionCellFrame) << "no cells";
+  int inked = 0;
+  for (int y = 10; y < 10 + row_height; ++y)
+    for (int x = 20; x < 100; ++x) inked += At(x, y) != 0xFFFFFFu ? 1 : 0;
+  EXPECT_GT(inked, 0) << "the first row's name";
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 3 * row_height}, 600, 0), 0)
+      << "below the last row";
 
   // Friskets dragged over the list: it covers its rectangle of the shown
   // window (global points) and frames it in exclusive-or.
