@@ -226,8 +226,9 @@ void CSelectionBuddy::Draw(void* window, const QDRect& rect) {
       FillDialogRect(canvas, bp::RegionRect{rect.left, top, rect.right, top + kListRowHeight},
                      kListHighlight);
     // Entry names are stored in the system encoding.
-    DrawDialogText(canvas, TVXStringUTF8(rows_[i].second.c_str()).UTF8String(), rect.left + 4,
-                   top + 2, 0x000000, kListRowHeight - 5);
+    DrawDialogText(canvas,
+                   TVXStringUTF8(library_entry_display_name(rows_[i].second).c_str()).UTF8String(),
+                   rect.left + 4, top + 2, 0x000000, kListRowHeight - 5);
   }
 }
 

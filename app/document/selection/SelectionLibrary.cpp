@@ -654,6 +654,17 @@ std::string shipped_name_reference(const std::string& name) {
 }  // namespace
 }  // namespace selection_library
 
+std::string library_entry_display_name(const std::string& stored) {
+  int table = 0, index = 0;
+  char end = 0;
+  if (std::sscanf(stored.c_str(), "<str t=%5d i=%3d%c", &table, &index, &end) != 3 || end != '>' ||
+      table != kShippedSelectionNames)
+    return stored;
+  TVXStringUTF8 text;
+  if (!localized_string(int16_t(table), int16_t(index), &text)) return stored;
+  return to_system(text.UTF8CString());
+}
+
 bool add_library_entry(bool lookup_only, const std::string& library_path, const std::string& name,
                        const std::vector<uint8_t>& block, std::string* stored_name) {
   const std::string file_name = from_portable_library_name(file_part(library_path));

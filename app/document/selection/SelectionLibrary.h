@@ -152,6 +152,9 @@ bool add_library_entry(bool lookup_only, const std::string& library_path, const 
                        const std::vector<uint8_t>& block, std::string* stored_name = nullptr);
 // The string table of the shipped selections' names.
 inline constexpr int16_t kShippedSelectionNames = 17600;
+// The name a list shows for an entry: the localised text of a reference
+// into table 17600 (system encoding), any other name as it is stored.
+std::string library_entry_display_name(const std::string& stored);
 
 // A document file's friskets (a stored block) become the document's
 // outlines, not selected and not rendered: the marquee is hidden and spans

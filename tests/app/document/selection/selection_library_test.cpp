@@ -465,6 +465,9 @@ TEST_F(SelectionLibraryTest, ShippedSelectionNamesAreKeptInTheirReferenceForm) {
   EXPECT_FALSE(add_library_entry(true, path, "Star", {}, &stored));
   ASSERT_TRUE(add_library_entry(false, path, "Star", block, &stored));
   EXPECT_EQ(stored, "<str t=17600 i=002>");
+  EXPECT_EQ(library_entry_display_name(stored), "Star");
+  EXPECT_EQ(library_entry_display_name("<str t=17600 i=009>"), "<str t=17600 i=009>");
+  EXPECT_EQ(library_entry_display_name("<str t=00001 i=006>"), "<str t=00001 i=006>");
   EXPECT_TRUE(library_entry_by_name("<str t=17600 i=002>", nullptr, nullptr));
   EXPECT_FALSE(library_entry_by_name("Star", nullptr, nullptr));
   // Found again under the localised name, and an entry of the plain name
