@@ -60,6 +60,7 @@
 #include "app/document/selection/SelectionCommands.h"
 #include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
+#include "app/document/selection/ShapeCreation.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/CanvasComposite.h"
 #include "app/document/view/DragOutlines.h"
@@ -180,6 +181,7 @@ void reset_document_for_tests() {
   reset_frisket_walks_for_tests();
   reset_selection_library_for_tests();
   reset_selection_commands_for_tests();
+  reset_shape_creation_for_tests();
   reset_selection_draw_modes_for_tests();
   reset_frisket_geometry_for_tests();
   reset_frisket_raster_for_tests();

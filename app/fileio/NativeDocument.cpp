@@ -25,6 +25,7 @@
 #include "app/document/selection/Frisket.h"
 #include "app/document/selection/FrisketGeometry.h"
 #include "app/document/selection/NativeMaskRecords.h"
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/document/view/Rulers.h"
 #include "app/fileio/DocumentFileHelpers.h"
 #include "app/fileio/DocumentPreview.h"
@@ -934,11 +935,12 @@ void attach_linked_source(layer* owner, layer* source) {
 // remembered answer to the paths question cancels the open.
 bool read_canvas_paths(RiffReader* r, canvas* c, const RiffReadOptions& options) {
   auto block = find_riff_chunk(r, chunk::kFriskets, 0);
-  if (!block || !read_native_friskets(c, block->data)) return true;
+  if (!block || !load_friskets_from_block(c, block->data)) return true;
   if (list_is_empty(&c->friskets) || !options.ask_about_paths || !options.reuse_answer) return true;
   const int16_t answer = native_document_state().paths_answer;
   if (answer == 0 || answer == 2) {
     free_frisket_list(c);
+    c->frisket_outlines_shown = 0;
   }
   return answer != 2;
 }

@@ -12,10 +12,16 @@
 #include "app/document/model/Picture.h"
 #include "app/document/selection/ChannelList.h"
 #include "app/document/selection/MaskChannels.h"
+#include "app/document/selection/SelectionLibrary.h"
+#include "app/document/view/ViewState.h"
+#include "app/palettes/PaletteMenus.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/DataSourceIds.h"
 #include "app/shapes/ShapeDefaults.h"
 #include "app/shapes/ShapePropertyBar.h"
+#include "foundation/TVXStringUTF8.h"
+#include "platform/modal_dialog.h"
+#include "platform/region.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
 #include "platform/window.h"
@@ -25,6 +31,7 @@ namespace {
 struct Heights {
   int16_t floater_list = 0;
   int16_t mask_list = 0;
+  CSelectionBuddy* selection_list = nullptr;
 };
 
 Heights& heights() {
@@ -86,9 +93,9 @@ std::unique_ptr<CPalettedBuddy> create_palette_buddy(palette_rect_item* rect,
   }
   if (is("Mask List")) {
     heights().mask_list = content_height(rect);
-    return std::make_unique<CMaskThumbList>();
+    return std::make_unique<CMaskThumbList>(rect);
   }
-  if (is("Selection List")) return make_list<CSelectionBuddy>(int16_t{1});
+  if (is("Selection List")) return make_list<CSelectionBuddy>(int16_t{1}, rect);
   if (is("Image List")) return make_list<CImageListBuddy>(int16_t{1});
   if (is("Tracker")) return make_list<BLTrackerBuddy>();
   if (is("Color Bucket Tool")) return make_selector<CColorSelector>();
@@ -146,7 +153,118 @@ void CShapeDefaultStrokeColorSelector::OnColorChosen(uint32_t rgb) {
   notify_data_source_flag(kSourcePBDefaultShapeStrokeColour, false);
 }
 
-int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32_t when,
+CSelectionBuddy::CSelectionBuddy(int16_t flag, palette_rect_item* host)
+    : CListBuddy(flag), host_(host) {
+  heights().selection_list = this;
+}
+
+bool CSelectionBuddy::Covers(LongPoint global) const {
+  if (host_ == nullptr) return false;
+  const auto* w = static_cast<bw::platform::WindowRef>(host_->window);
+  if (w == nullptr || !w->visible) return false;
+  const int32_t x = global.x - w->bounds.left, y = global.y - w->bounds.top;
+  const QDRect& r = host_->rect;
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+void CSelectionBuddy::Frame() const {
+  if (host_ == nullptr) return;
+  bw::platform::Surface* surface = pbd::window_surface(host_->window);
+  const QDRect& r = host_->rect;
+  if (surface == nullptr || r.right - r.left < 4 || r.bottom - r.top < 4) return;
+  surface->InvertRect(r.left, r.top, r.right, r.top + 2);
+  surface->InvertRect(r.left, r.bottom - 2, r.right, r.bottom);
+  surface->InvertRect(r.left, r.top + 2, r.left + 2, r.bottom - 2);
+  surface->InvertRect(r.right - 2, r.top + 2, r.right, r.bottom - 2);
+}
+
+CSelectionBuddy::~CSelectionBuddy() {
+  if (heights().selection_list == this) heights().selection_list = nullptr;
+}
+
+void CSelectionBuddy::Refresh() {
+  rows_ = library_entries();
+}
+
+int32_t CSelectionBuddy::CellAt(const QDRect& rect, LongPoint where) const {
+  const int32_t x = where.x - rect.left, y = where.y - rect.top;
+  if (x < 0 || y < 0 || x >= rect.right - rect.left || y >= rect.bottom - rect.top) return -1;
+  int32_t row = y / kListRowHeight;
+  if (selection_list_view() == kListViewThumbnails) {
+    const int32_t columns = std::max((rect.right - rect.left) / kCellSide, 1);
+    if (x / kCellSide >= columns) return -1;
+    row = (y / kCellSide) * columns + x / kCellSide;
+  }
+  return row < int32_t(rows_.size()) ? row : -1;
+}
+
+void CSelectionBuddy::Draw(void* window, const QDRect& rect) {
+  bw::platform::Surface* surface = pbd::window_surface(window);
+  const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+  if (surface == nullptr || width <= 0 || height <= 0) return;
+  std::vector<uint32_t> pane(size_t(width) * size_t(height), 0xFFFFFFu);
+  if (selection_list_view() == kListViewThumbnails) {
+    const int32_t columns = std::max(width / kCellSide, 1);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const auto column = int16_t(int32_t(i) % columns), line = int16_t(int32_t(i) / columns);
+      if (line * kCellSide >= height) break;
+      const QDRect cell{int16_t(line * kCellSide), int16_t(column * kCellSide),
+                        int16_t((line + 1) * kCellSide), int16_t((column + 1) * kCellSide)};
+      draw_selection_thumbnail_cell(pane.data(), width, width, height, cell, rows_[i].first);
+    }
+    surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
+    return;
+  }
+  surface->Blit(pane.data(), width * 4, rect.left, rect.top, width, height);
+  // The list: one row of text a name, the picked entry's highlighted.
+  namespace bp = bw::platform;
+  bp::DialogCanvas canvas{surface, bp::RegionRect{rect.left, rect.top, rect.right, rect.bottom}};
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const int32_t top = rect.top + int32_t(i) * kListRowHeight;
+    if (top >= rect.bottom) break;
+    if (rows_[i].first == chosen_library_entry_id())
+      FillDialogRect(canvas, bp::RegionRect{rect.left, top, rect.right, top + kListRowHeight},
+                     kListHighlight);
+    // Entry names are stored in the system encoding.
+    DrawDialogText(canvas,
+                   TVXStringUTF8(library_entry_display_name(rows_[i].second).c_str()).UTF8String(),
+                   rect.left + 4, top + 2, 0x000000, kListRowHeight - 5);
+  }
+}
+
+int32_t CSelectionBuddy::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                               uint16_t) {
+  const int32_t row = CellAt(rect, where);
+  if (row < 0) return 0;
+  const bool repeat = row == last_row_ && when - last_when_ <= kDoubleClickTicks;
+  last_row_ = repeat ? -1 : row;
+  last_when_ = when;
+  choose_library_entry(rows_[size_t(row)].first);
+  if (selection_list_view() != kListViewThumbnails) Draw(window, rect);
+  if (EditArea* view = current_edit_area(); repeat && view != nullptr)
+    place_chosen_library_selection(view, LongPoint{0, 0});
+  return 1;
+}
+
+CSelectionBuddy* CSelectionBuddy::live() {
+  return heights().selection_list;
+}
+
+void refresh_live_selection_list() {
+  if (CSelectionBuddy* list = CSelectionBuddy::live()) list->Refresh();
+}
+
+bool live_selection_list_covers(LongPoint global) {
+  const CSelectionBuddy* list = CSelectionBuddy::live();
+  return list != nullptr && list->Covers(global);
+}
+
+// The frame is drawn in exclusive-or: the second call takes it away.
+void frame_live_selection_list(bool) {
+  if (const CSelectionBuddy* list = CSelectionBuddy::live()) list->Frame();
+}
+
+int32_t CMaskThumbList::Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                               uint16_t modifiers) {
   canvas* document = get_current_picture();
   ChannelSelection* s = channel_state(document);
@@ -159,7 +277,57 @@ int32_t CMaskThumbList::Click(void*, const QDRect& rect, LongPoint where, uint32
   last_when_ = when;
   const ChannelListClick answer =
       channel_list_click(document, rect, at, modifiers, repeat, size, nullptr);
-  return answer == ChannelListClick::kClicked || answer == ChannelListClick::kAttributes ? 1 : 0;
+  const bool handled =
+      answer == ChannelListClick::kClicked || answer == ChannelListClick::kAttributes;
+  // The rows show the click's outcome at once.
+  if (handled) Draw(window, rect);
+  return handled ? 1 : 0;
+}
+
+void CMaskThumbList::Draw(void* window, const QDRect& rect) {
+  namespace bp = bw::platform;
+  bp::Surface* surface = pbd::window_surface(window);
+  if (surface == nullptr || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  bp::DialogCanvas pane{surface, bp::RegionRect{rect.left, rect.top, rect.right, rect.bottom}};
+  FillDialogRect(pane, pane.bounds, 0xFFFFFF);
+  canvas* document = get_current_picture();
+  ChannelSelection* s = channel_state(document);
+  if (s == nullptr) return;
+  const int16_t size = channel_thumbnail_size();
+  for (int32_t i = s->scroll_row; i < kChannelListRows; ++i) {
+    ChannelRowLayout row;
+    if (!channel_row_layout(document, i, rect, size, &row) || row.row.top >= rect.bottom) break;
+    const bp::RegionRect line{row.row.left, row.row.top, row.row.right, row.row.bottom};
+    if (row.highlighted) FillDialogRect(pane, line, kHighlight);
+    if (row.top_line)
+      FillDialogRect(pane, bp::RegionRect{line.left, line.top, line.right, line.top + 1}, kRowLine);
+    if (channel_entry_visible(document, get_channel_entry_at(document, i))) {
+      const int32_t mid_h = (row.eye.left + row.eye.right) / 2;
+      const int32_t mid_v = (row.eye.top + row.eye.bottom) / 2;
+      FillDialogRect(pane, bp::RegionRect{mid_h - 3, mid_v - 3, mid_h + 3, mid_v + 3}, kEyeMark);
+    }
+    const TVXStringUTF8 name(row.name.c_str());
+    const int16_t text_size = int16_t(std::clamp(row.row.bottom - row.row.top - 4, 8, 12));
+    DrawDialogText(pane, name.UTF8String(), row.name_left,
+                   row.row.top + (row.row.bottom - row.row.top - text_size) / 2 - 1,
+                   row.layer_bound ? kLayerBoundInk : kNameInk, text_size);
+  }
+}
+
+bool CMaskThumbList::GetHelpText(LongPoint where, std::string* text) {
+  canvas* document = get_current_picture();
+  const ChannelSelection* s = channel_state(document);
+  if (host_ == nullptr || text == nullptr || s == nullptr) return false;
+  const QDRect& list = host_->rect;
+  if (where.x < list.left || where.x >= list.right || where.y < list.top || where.y >= list.bottom)
+    return false;
+  const int16_t size = channel_thumbnail_size();
+  const int32_t row = s->scroll_row + (where.y - list.top) / channel_list_row_height(size);
+  ChannelRowLayout layout;
+  if (row >= kChannelListRows || !channel_row_layout(document, row, list, size, &layout))
+    return false;
+  *text = TVXStringUTF8(layout.name.c_str()).UTF8String();
+  return true;
 }
 
 void CColorSetBuddy::Draw(void* window, const QDRect& rect) {

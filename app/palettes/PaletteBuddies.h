@@ -20,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/document/palettes/PaletteRectHooks.h"
 
@@ -94,14 +96,29 @@ class CFloThumbList : public CThumbListBrushwerk {};
 // The Channels palette's list: clicks go to the current document's channel
 // list (app/document/selection/ChannelList.h); a second click on the same
 // row within kDoubleClickTicks of the first (event time stamps) is a double
-// click. The row drawing waits for the palette drawing primitives.
+// click. Its rows are drawn as text from the first visible row down: the
+// selected row highlighted, a grey line along every row's top but the
+// first's, a dark square in the eye of a shown entry and the name (grey for
+// the rows bound to the current layer); the thumbnails wait for the
+// thumbnail lists.
+// The help tag of a window point on a row of the hosting rectangle is the
+// row's name (the composite's from string 102 of table 400).
 class CMaskThumbList : public CThumbListBrushwerk {
  public:
+  explicit CMaskThumbList(palette_rect_item* host = nullptr) : host_(host) {}
   static constexpr uint32_t kDoubleClickTicks = 30;
+  static constexpr uint32_t kHighlight = 0xC8D8F0;
+  static constexpr uint32_t kRowLine = 0x808080;
+  static constexpr uint32_t kEyeMark = 0x202020;
+  static constexpr uint32_t kNameInk = 0x000000;
+  static constexpr uint32_t kLayerBoundInk = 0x606060;
   int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
                 uint16_t modifiers) override;
+  void Draw(void* window, const QDRect& rect) override;
+  bool GetHelpText(LongPoint where, std::string* text) override;
 
  private:
+  palette_rect_item* host_;
   int32_t last_row_ = -1;
   uint32_t last_when_ = 0;
 };
@@ -117,9 +134,57 @@ class CListBuddy : public CBuddyBase {
  private:
   int16_t flag_;
 };
+// The selections palette's list of the open selection library's entries
+// (id and name, in file order). The list made last is the one the library
+// rebuilds (refresh_selection_list, app/document/selection/SelectionLibrary.h).
+// Shown as thumbnails (the palette's view 2) the entries are cells of
+// kCellSide pixels, left to right from the rectangle's top-left corner and
+// wrapping, each the entry's preview in a grey frame; a click on a cell
+// picks its entry (choose_library_entry) and answers 1; a second click on
+// the same cell within kDoubleClickTicks places the entry into the current
+// document where it was saved (recorded as the palette places it). Shown as
+// a list (view 1) the entries are rows of kListRowHeight pixels holding
+// their names, the picked one highlighted; rows take clicks as cells do.
+// Friskets dragged over
+// the hosting rectangle of a shown window are dropped into the library
+// (the 2-pixel frame of exclusive-or marks the list meanwhile).
 class CSelectionBuddy : public CListBuddy {
-  using CListBuddy::CListBuddy;
+ public:
+  static constexpr int16_t kCellSide = 32;
+  static constexpr uint32_t kDoubleClickTicks = 30;
+  static constexpr int16_t kListRowHeight = 16;
+  static constexpr uint32_t kListHighlight = 0xC8D8F0;
+  explicit CSelectionBuddy(int16_t flag, palette_rect_item* host = nullptr);
+  ~CSelectionBuddy() override;
+  CSelectionBuddy(const CSelectionBuddy&) = delete;
+  CSelectionBuddy& operator=(const CSelectionBuddy&) = delete;
+  void Refresh() override;
+  void Draw(void* window, const QDRect& rect) override;
+  int32_t Click(void* window, const QDRect& rect, LongPoint where, uint32_t when,
+                uint16_t modifiers) override;
+  // The row of the cell or list row at `where` (window coordinates), -1 for
+  // none.
+  int32_t CellAt(const QDRect& rect, LongPoint where) const;
+  const std::vector<std::pair<int16_t, std::string>>& rows() const { return rows_; }
+  // The list the library refreshes; null when none is made.
+  static CSelectionBuddy* live();
+  // Whether a global point lies over the hosting rectangle of a shown
+  // window; the exclusive-or frame along the rectangle's inside.
+  bool Covers(LongPoint global) const;
+  void Frame() const;
+
+ private:
+  palette_rect_item* host_;
+  std::vector<std::pair<int16_t, std::string>> rows_;
+  int32_t last_row_ = -1;
+  uint32_t last_when_ = 0;
 };
+// Rebuilds the live selections list; installed as the library's list
+// refresh from the palettes' install, with the two below as its drop
+// target.
+void refresh_live_selection_list();
+bool live_selection_list_covers(LongPoint global);
+void frame_live_selection_list(bool on);
 class CImageListBuddy : public CListBuddy {
   using CListBuddy::CListBuddy;
 };

@@ -1,5 +1,6 @@
 #include "app/palettes/PaletteMenus.h"
 
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/menus/NamedEntryPoints.h"
 #include "app/services/DataSourceBridge.h"
 
@@ -56,6 +57,14 @@ void register_palette_menus() {
       "selection_list_view", [](const EntryArguments&) { return int32_t(selection_list_view()); });
   menus::register_named_entry_point(
       "image_list_view", [](const EntryArguments&) { return int32_t(image_list_view()); });
+  // The selection library's list lives here: its menu commands too.
+  menus::register_named_entry_point("choose_selection_library", [](const EntryArguments&) {
+    return int32_t(open_selection_library_command());
+  });
+  menus::register_named_entry_point("refresh_selection_library_list", [](const EntryArguments&) {
+    refresh_selection_list();
+    return 1;
+  });
 }
 
 void reset_palette_menus_for_tests() {

@@ -7,7 +7,10 @@
 // The menu's records call these through the named entry points
 // "set_selection_list_view" and "set_image_list_view", and their check
 // marks read the states "selection_list_view" and "image_list_view"
-// (app/menus/NamedEntryPoints.h).
+// (app/menus/NamedEntryPoints.h). The selection library's own commands,
+// "choose_selection_library" (Open Selections Library) and
+// "refresh_selection_library_list" (after its Mover changed something), are
+// bound here too, beside its list.
 //
 // Main thread only.
 #pragma once

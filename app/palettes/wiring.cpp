@@ -1,5 +1,8 @@
 #include "app/palettes/wiring.h"
 
+#include "app/document/selection/SelectionDrawModes.h"
+#include "app/document/selection/SelectionLibrary.h"
+#include "app/menus/PaletteProcedures.h"
 #include "app/palettes/CustomPaletteDialogs.h"
 #include "app/palettes/CustomPalettes.h"
 #include "app/palettes/LegacyPaletteTable.h"
@@ -14,6 +17,12 @@ void install_palettes_services() {
   register_section_commands();
   register_custom_palette_commands();
   register_palette_menus();
+  set_selection_list_refresh(&refresh_live_selection_list);
+  set_selection_list_drop_target(&live_selection_list_covers, &frame_live_selection_list);
+  // The mask colour's swatch opens the picker on it.
+  Quarn::Brushwerk::Menus::rect_program_click_table().bind(
+      "Set Mask Color",
+      [](palette_obj*, const bw::platform::EventRecord&) { return choose_mask_colour(); });
 }
 
 void reset_palettes_for_tests() {

@@ -21,6 +21,7 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
@@ -265,9 +266,11 @@ record_stream* begin_recording(bool with_state, bool automatic) {
 
 namespace {
 
-// The state after the brush variant: the tool, the layer switches (pick-up
-// only when on) and the wind direction.
+// The state after the brush variant: the open selection library, the tool,
+// the layer switches (pick-up only when on) and the wind direction.
 void snapshot_after_variant(std::vector<uint8_t>* records) {
+  const std::vector<uint8_t> library = open_library_change_record();
+  records->insert(records->end(), library.begin(), library.end());
   if (const int16_t tool = get_current_tool_id(); tool > 0)
     snapshot_int16_record(records, Quarn::Brushwerk::Tools::kRecordNewTool, 0, tool);
   const LayerSwitches& switches = layer_switches();

@@ -1,6 +1,7 @@
 #include "app/shapes/wiring.h"
 
 #include "app/shapes/ShapeDefaults.h"
+#include "app/shapes/ShapeToolDefaults.h"
 
 #include "app/document/seams/ShapeSeams.h"
 
@@ -70,6 +71,7 @@ void install_shapes_services() {
   register_shape_blend_commands();
   connect_shape_property_bar();
   register_shape_property_bar_controls();
+  install_shape_tool_defaults();
   DocumentShapeServices document;
   document.shape_pen_cursor = &shape_pen_cursor;
   document.select_all_points_in_document = &select_all_points_in_document;

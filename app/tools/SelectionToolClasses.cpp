@@ -24,7 +24,9 @@
 #include "app/tools/MagicWandClick.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
+#include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
+#include "app/tools/ToolManager.h"
 #include "platform/clock.h"
 
 namespace tools = Quarn::Brushwerk::Tools;
@@ -364,6 +366,14 @@ void CCropTool::AdjustCursor(const DocEventContext& event) {
 
 namespace {
 
+// Option-Command on the pixel selection of a document without outlines
+// starts its free transform.
+bool AdjusterStartsTransform(const DocEventContext& event) {
+  if (SelToolCombination(event) != (kModifierCommand | kModifierOption)) return false;
+  if (event.document == nullptr || !list_is_empty(&event.document->friskets)) return false;
+  return tools::tool_event_in_selection(event);
+}
+
 bool AdjusterTemporary(const DocEventContext& event) {
   if (!SelToolTemporaryCombination(event)) return false;
   auto hit = tool_selection_services().hit_test_selection_handles;
@@ -374,6 +384,10 @@ bool AdjusterTemporary(const DocEventContext& event) {
 
 void CPathAdjusterTool::MouseDown(const DocEventContext& event) {
   CTool::MouseDown(event);
+  if (AdjusterStartsTransform(event)) {
+    tools::choose_tool(tools::kTransformTool);
+    return;
+  }
   if (AdjusterTemporary(event)) {
     SelToolTemporaryClick(this, event);
     return;

@@ -17,7 +17,9 @@
 #include "app/document/view/ViewDraw.h"
 #include "app/services/DataSourceBridge.h"
 #include "app/services/StringTables.h"
+#include "platform/dialogs.h"
 #include "platform/modal_dialog.h"
+#include "platform/region.h"
 #include "platform/tablet.h"
 
 namespace {
@@ -26,6 +28,51 @@ constexpr int32_t kChListChannelListDataSource = 222;
 constexpr int16_t kChListListStrings = 400;
 constexpr int16_t kChListThumbnailsFrom = 21;  // thumbnails are drawn above 20 pixels
 constexpr size_t kChListNameLimit = 31;
+
+constexpr int16_t kChListSwatchPrompt = 11;  // of table 400
+constexpr int16_t kChannelSwatchItem = 7;
+constexpr int16_t kLayerMaskSwatchItem = 5;
+
+// The colour an attributes dialog's swatch shows (0x..RRGGBB; the top byte
+// is kept as the channel has it) and its item.
+struct ChListSwatch {
+  uint32_t colour = 0;
+  int16_t item = 0;
+};
+
+void chlist_draw_swatch(void* data, bw::platform::ModalDialog&, int16_t,
+                        bw::platform::DialogCanvas& canvas) {
+  const auto* swatch = static_cast<const ChListSwatch*>(data);
+  const bw::platform::RegionRect& r = canvas.bounds;
+  FillDialogRect(canvas, bw::platform::RegionRect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1},
+                 swatch->colour & 0x00FFFFFFu);
+  FrameDialogRect(canvas, r, 0x000000);
+}
+
+// A click on the swatch opens the colour picker on its colour; an accepted
+// colour is shown from then on.
+void chlist_swatch_hit(void* data, bw::platform::ModalDialog&, int16_t item) {
+  auto* swatch = static_cast<ChListSwatch*>(data);
+  if (item != swatch->item) return;
+  const uint32_t c = swatch->colour;
+  bw::platform::RGBColor16 rgb{uint16_t(((c >> 16) & 0xFF) * 0x101),
+                               uint16_t(((c >> 8) & 0xFF) * 0x101), uint16_t((c & 0xFF) * 0x101)};
+  const std::string prompt =
+      localized_string_or(kChListListStrings, kChListSwatchPrompt, "Mask colour:").UTF8String();
+  if (bw::platform::PickColor(prompt, rgb) != bw::platform::PickerOutcome::kChosen) return;
+  swatch->colour = (c & 0xFF000000u) | (uint32_t(rgb.red >> 8) << 16) |
+                   (uint32_t(rgb.green >> 8) << 8) | uint32_t(rgb.blue >> 8);
+}
+
+void chlist_add_swatch(bw::platform::ModalDialog& d, ChListSwatch* swatch) {
+  bw::platform::DialogItem item;
+  item.number = swatch->item;
+  item.kind = bw::platform::DialogItemKind::kUserItem;
+  item.draw = &chlist_draw_swatch;
+  d.items.push_back(item);
+  d.item_hit = &chlist_swatch_hit;
+  d.item_hit_data = swatch;
+}
 
 int16_t& chlist_list_height() {
   static int16_t height = 0;
@@ -233,6 +280,8 @@ bool run_channel_attributes_dialog(canvas* document, channel_entry* entry) {
   d.items.push_back({5, DialogItemKind::kEditText, std::to_string(c->opacity)});
   d.items.push_back({9, DialogItemKind::kCheckBox, "", c->view_masked == 0});
   d.items.push_back({10, DialogItemKind::kCheckBox, "", c->view_masked != 0});
+  ChListSwatch swatch{c->colour, kChannelSwatchItem};
+  chlist_add_swatch(d, &swatch);
   for (;;) {
     if (RunModalDialog(d) != ModalDialogResult::kConfirmed) return false;
     const std::string name = d.Find(4)->text;
@@ -240,7 +289,7 @@ bool run_channel_attributes_dialog(canvas* document, channel_entry* entry) {
     if (name.empty()) return false;
     const uint8_t sense = d.Find(10)->checked && !d.Find(9)->checked ? 1 : 0;
     if (apply_channel_attributes(document, entry, name, sense,
-                                 chlist_number_or(d.Find(5)->text, c->opacity), c->colour))
+                                 chlist_number_or(d.Find(5)->text, c->opacity), swatch.colour))
       return true;
     if (chlist_utf8_length(name) <= kChListNameLimit) return false;
   }
@@ -252,9 +301,11 @@ bool run_layer_mask_attributes_dialog(canvas* document, LayerMask* mask) {
   ModalDialog d;
   d.resource_id = 524;
   d.items.push_back({3, DialogItemKind::kEditText, std::to_string(mask->opacity)});
+  ChListSwatch swatch{mask->colour, kLayerMaskSwatchItem};
+  chlist_add_swatch(d, &swatch);
   if (RunModalDialog(d) != ModalDialogResult::kConfirmed) return false;
   return apply_layer_mask_attributes(
-      document, mask, chlist_number_or(d.Find(3)->text, mask->opacity), mask->colour);
+      document, mask, chlist_number_or(d.Find(3)->text, mask->opacity), swatch.colour);
 }
 
 bool channel_attributes_command(canvas* document) {

@@ -78,9 +78,12 @@ bool apply_channel_attributes(canvas* document, channel_entry* entry, const std:
 // above) with undo.
 bool apply_layer_mask_attributes(canvas* document, LayerMask* mask, int32_t opacity,
                                  uint32_t colour);
-// Dialogs 523 (name item 4, opacity item 5, the radio buttons 9 and 10 for
-// the byte sense; colour from the swatch) and 524 (opacity item 3) through
-// the modal dialog runner; a too long name asks again. True when applied.
+// Dialogs 523 (name item 4, opacity item 5, the colour swatch 7, the radio
+// buttons 9 and 10 for the byte sense) and 524 (opacity item 3, the swatch
+// 5) through the modal dialog runner; a click on the swatch opens the
+// colour picker (prompt string 11 of table 400) on its colour, and an
+// accepted colour is shown and applied at OK. A too long name asks again.
+// True when applied.
 bool run_channel_attributes_dialog(canvas* document, channel_entry* entry);
 bool run_layer_mask_attributes_dialog(canvas* document, LayerMask* mask);
 // The menu commands: the current entry's dialog (document and layer

@@ -12,9 +12,11 @@
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/PathAdjuster.h"
 #include "app/document/selection/PressTracking.h"
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionScriptCommands.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
@@ -26,6 +28,18 @@ namespace bp = bw::platform;
 
 LongPoint to_picture(EditArea* view, LongPoint view_point) {
   return edit_area_view_to_picture_fx(*view, view_point);
+}
+
+// Where a pointer dragging or transforming the friskets is: on a guide
+// near it when the guides snap.
+LongPoint tracked_point(EditArea* view, LongPoint view_point) {
+  LongPoint p = to_picture(view, view_point);
+  snap_point_to_guides(view->document, &p);
+  return p;
+}
+
+void report_box(const QDRect& r) {
+  selection_info_changed(InfoRect{r.top, r.left, r.bottom, r.right}, true);
 }
 
 // The whole picture pixels a 16.16 box covers.
@@ -108,13 +122,21 @@ bool track_handle(EditArea* view, const AdjusterPress& press, int16_t handle) {
   LongPoint now{};
   while (track.next(&now)) {
     std::array<LongPoint, 4> corners{};
-    gesture_corners(g, handle, box, start, to_picture(view, now), uniform, corners);
+    gesture_corners(g, handle, box, start, tracked_point(view, now), uniform, corners);
     if (shown) draw_polygon_outline(view, shown->data(), 4);
     draw_polygon_outline(view, corners.data(), 4);
     shown = corners;
+    int32_t moved[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const LongPoint& q : corners) {
+      moved[0] = std::min(moved[0], q.x);
+      moved[1] = std::min(moved[1], q.y);
+      moved[2] = std::max(moved[2], q.x);
+      moved[3] = std::max(moved[3], q.y);
+    }
+    report_box(pixel_rect(moved));
   }
   if (shown) draw_polygon_outline(view, shown->data(), 4);
-  const LongPoint end = to_picture(view, track.release());
+  const LongPoint end = tracked_point(view, track.release());
   show_frisket_outlines(view, false);
   bool changed = false;
   if (g == Gesture::kScale)
@@ -143,23 +165,54 @@ bool track_move(EditArea* view, const AdjusterPress& press) {
   const QDRect frame = pixel_rect(box);
   const LongPoint start = to_picture(view, press.view_point);
   auto offset = [&](LongPoint view_point) {
-    const LongPoint p = to_picture(view, view_point);
+    const LongPoint p = tracked_point(view, view_point);
     return LongPoint{p.x - start.x, p.y - start.y};
+  };
+  // The view does not move during the drag: a pointer's global place is its
+  // view place moved as the press's was.
+  const LongPoint to_global{press.global_point.x - press.view_point.x,
+                            press.global_point.y - press.view_point.y};
+  auto over_list = [&](LongPoint view_point) {
+    return point_over_selection_list(
+        LongPoint{view_point.x + to_global.x, view_point.y + to_global.y});
   };
   PointerTrack track(press);
   LongPoint shown{0, 0};
+  // Over the selections list the list is framed instead of the friskets.
+  bool framed_list = false;
   draw_rect_outline_offset(view, frame, 0, 0, bp::kGreyPattern);
   LongPoint now{};
   while (track.next(&now)) {
+    if (over_list(now) != framed_list) {
+      framed_list = !framed_list;
+      // Entering the list takes the friskets' frame away, leaving brings it
+      // back.
+      draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
+      frame_selection_list(framed_list);
+    }
+    if (framed_list) continue;
     const LongPoint d = offset(now);
     if (d.x == shown.x && d.y == shown.y) continue;
     draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
     draw_rect_outline_offset(view, frame, d.x, d.y, bp::kGreyPattern);
     shown = d;
+    const int32_t moved[4] = {box[0] + d.x, box[1] + d.y, box[2] + d.x, box[3] + d.y};
+    report_box(pixel_rect(moved));
   }
-  draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
+  const LongPoint release = track.release();
+  if (framed_list)
+    frame_selection_list(false);
+  else
+    draw_rect_outline_offset(view, frame, shown.x, shown.y, bp::kGreyPattern);
+  if (framed_list || over_list(release)) {
+    // Dropped onto the selections list: the friskets stay where they were
+    // and are offered to the library under a name.
+    set_document_cursor(kArrowCursor);
+    save_selection_to_library();
+    return true;
+  }
   show_frisket_outlines(view, false);
-  const bool moved = move_active_friskets(c, offset(track.release()), true);
+  const bool moved = move_active_friskets(c, offset(release), true);
   show_frisket_outlines(view, true);
   set_document_cursor(kArrowCursor);
   return moved || duplicate;

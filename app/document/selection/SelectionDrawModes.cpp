@@ -16,8 +16,11 @@
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/Alerts.h"
 #include "app/services/Status.h"
+#include "app/services/StringTables.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/endian.h"
 
 using bw::platform::LoadBE16;
@@ -244,6 +247,20 @@ void set_mask_colour(uint32_t colour) {
     write_script_record_header(kRecordParameter32, kParameterMaskColour, 12);
     write(&value, 4, 2);
   }
+}
+
+bool choose_mask_colour() {
+  const uint32_t now = draw_mode_state().mask_colour;
+  // 8-bit components become 16-bit ones by repeating the byte.
+  bw::platform::RGBColor16 colour{uint16_t(((now >> 16) & 0xFF) * 0x101),
+                                  uint16_t(((now >> 8) & 0xFF) * 0x101),
+                                  uint16_t((now & 0xFF) * 0x101)};
+  const std::string prompt =
+      localized_string_or(kGeneralMessages, kMaskColourPromptEntry, "Mask colour:").UTF8String();
+  if (bw::platform::PickColor(prompt, colour) != bw::platform::PickerOutcome::kChosen) return false;
+  set_mask_colour((uint32_t(colour.red >> 8) << 16) | (uint32_t(colour.green >> 8) << 8) |
+                  uint32_t(colour.blue >> 8));
+  return true;
 }
 
 int32_t selection_list_scroll_value(int16_t part, int32_t value, int32_t maximum,

@@ -63,6 +63,11 @@ void refresh_selection_state();
 // the current document and records parameter 64.
 uint32_t mask_colour();
 void set_mask_colour(uint32_t colour);
+// Runs the colour picker on the mask colour, with entry 187 of string table
+// 1 as its prompt; a chosen colour becomes the mask colour. False when none
+// was chosen (cancelled, or no picker).
+inline constexpr int16_t kMaskColourPromptEntry = 187;
+bool choose_mask_colour();
 
 // The selections palette's list: the value a click in its scroll bar's part
 // (the platform's up and down buttons and page parts, platform/controls.h)

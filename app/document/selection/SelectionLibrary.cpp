@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <utility>
 
+#include "app/databinding/StringPreferences.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/UpwardCalls.h"
@@ -24,10 +26,13 @@
 #include "app/document/view/ViewState.h"
 #include "app/services/Alerts.h"
 #include "app/services/ContentFolders.h"
+#include "app/services/DataSourceBridge.h"
+#include "app/services/FileDialogs.h"
 #include "app/services/ResourceFileHelpers.h"
 #include "app/services/Status.h"
 #include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
+#include "foundation/TextEncoding.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
@@ -48,12 +53,17 @@ const uint32_t kLibraryCreator = FourCC("QZPC");
 constexpr int16_t kUndoPlaceSelection = 233;
 constexpr int16_t kMostCrossings = 50;
 constexpr int16_t kPathAdjusterToolId = 10;
+constexpr int16_t kSelectionListSource = 375;
+constexpr const char* kLastLibraryPreference = "UserLibraries/sel_port_file";
 
 struct LibraryState {
   std::string path;
   int16_t file = -1;
   int16_t chosen_id = 0;
   std::string chosen_name;
+  SelectionListRefresh refresh_list = nullptr;
+  SelectionListHit list_hit = nullptr;
+  SelectionListFrame list_frame = nullptr;
 };
 
 LibraryState& library_state() {
@@ -222,6 +232,52 @@ bool open_selection_library(const std::string& path) {
   return true;
 }
 
+void set_selection_list_refresh(SelectionListRefresh refresh) {
+  library_state().refresh_list = refresh;
+}
+
+void refresh_selection_list() {
+  if (library_state().refresh_list == nullptr) return;
+  library_state().refresh_list();
+  notify_data_source_flag(kSelectionListSource, false);
+}
+
+void set_selection_list_drop_target(SelectionListHit hit, SelectionListFrame frame) {
+  library_state().list_hit = hit;
+  library_state().list_frame = frame;
+}
+
+bool point_over_selection_list(LongPoint global) {
+  return library_state().list_hit != nullptr && library_state().list_hit(global);
+}
+
+void frame_selection_list(bool on) {
+  if (library_state().list_frame != nullptr) library_state().list_frame(on);
+}
+
+bool open_selection_library_command() {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::StringPreference* last = db::FindStringPreference(kLastLibraryPreference);
+  std::string start = folder_part(library_state().path);
+  if (start.empty() && last != nullptr)
+    start = folder_part(db::GetStringPreference(*last).UTF8CString());
+  Quarn::Brushwerk::Framework::FileOpenDialog dialog;
+  dialog.AddFileType(kLibraryFileType);
+  dialog.SetFileType(kLibraryFileType);
+  dialog.SetFolder(UTF8ToWString(start));
+  if (!dialog.Run(nullptr)) return false;
+  const std::string path = WStringToUTF8(dialog.GetFolder() + dialog.GetFileName());
+  if (!open_selection_library(path)) return false;
+  if (last != nullptr) {
+    TVXStringUTF8 remembered;
+    remembered.SetUTF8(path.c_str());
+    db::SetStringPreference(*last, remembered);
+  }
+  refresh_selection_list();
+  record_selection_library_change(file_part(path));
+  return true;
+}
+
 std::string to_portable_library_name(const std::string& name) {
   std::string localised, portable;
   if (content_name(kContentSelectionLibrary, 0, &localised) &&
@@ -367,6 +423,36 @@ bool library_entry_preview(int16_t id, std::vector<uint8_t>* preview) {
   return true;
 }
 
+bool draw_selection_thumbnail_cell(uint32_t* pixels, int32_t row_pixels, int32_t width,
+                                   int32_t height, const QDRect& cell, int16_t id) {
+  if (pixels == nullptr || cell.right <= cell.left || cell.bottom <= cell.top) return false;
+  auto put = [&](int32_t x, int32_t y, uint32_t colour) {
+    if (x >= 0 && y >= 0 && x < width && y < height) pixels[int64_t(y) * row_pixels + x] = colour;
+  };
+  std::vector<uint8_t> preview;
+  const bool shown =
+      library_entry_preview(id, &preview) && preview.size() >= kSelectionPreviewBytes;
+  if (shown) {
+    const int32_t left = cell.left + 1, top = cell.top + 1;
+    const int32_t w = cell.right - cell.left - 2, h = cell.bottom - cell.top - 2;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const int32_t sx = x * kSelectionPreviewSide / w, sy = y * kSelectionPreviewSide / h;
+        put(left + x, top + y,
+            LoadBE32(preview.data() + 8 + 4 * (size_t(sy) * kSelectionPreviewSide + size_t(sx))));
+      }
+  }
+  for (int32_t x = cell.left; x < cell.right; ++x) {
+    put(x, cell.top, kSelectionCellFrame);
+    put(x, cell.bottom - 1, kSelectionCellFrame);
+  }
+  for (int32_t y = cell.top; y < cell.bottom; ++y) {
+    put(cell.left, y, kSelectionCellFrame);
+    put(cell.right - 1, y, kSelectionCellFrame);
+  }
+  return shown;
+}
+
 namespace selection_library {
 namespace {
 
@@ -444,6 +530,7 @@ bool store_selection_in_library(const std::string& name) {
   const int16_t id = map->UniqueId(kEntryType);
   if (!write_entry(map, library_state().file, name, block->stored(), id)) return false;
   write_preview_of(map, library_state().file, id, name, block->stored());
+  refresh_selection_list();
   return map->Update() == kVXNoErr;
 }
 
@@ -521,6 +608,20 @@ void activate_placed_selection(EditArea* view) {
   apply_frisket_draw_mode(view->document, 2);
 }
 
+bool load_friskets_from_block(canvas* document, const std::vector<uint8_t>& stored) {
+  if (document == nullptr) return false;
+  document->marquee_shown = 0;
+  document->marquee_rect = QDRect{0, 0, document->height, document->width};
+  const bool read =
+      is_block(stored) &&
+      read_qzkt_paths(&document->friskets, QzktBlock::from_stored(stored), false, nullptr);
+  // A document left without a frisket has no outlines to show.
+  document->frisket_outlines_shown = list_is_empty(&document->friskets) ? 0 : 1;
+  if (document == get_current_picture() && !has_selected_frisket(document))
+    apply_frisket_draw_mode(document, 0);
+  return read && !list_is_empty(&document->friskets);
+}
+
 bool place_chosen_library_selection(EditArea* view, LongPoint offset) {
   const std::string name = library_state().chosen_name;
   if (!record_path_body(name)) return false;
@@ -531,8 +632,41 @@ bool place_chosen_library_selection(EditArea* view, LongPoint offset) {
   return true;
 }
 
+namespace selection_library {
+namespace {
+
+// The reference form of the shipped selection whose localised name this
+// is; empty when it is none. The table's entries run from 1 to the first
+// missing one.
+std::string shipped_name_reference(const std::string& name) {
+  for (int16_t i = 1; i <= 999; ++i) {
+    TVXStringUTF8 text;
+    if (!localized_string(kShippedSelectionNames, i, &text)) break;
+    if (to_system(text.UTF8CString()) != name) continue;
+    char reference[32];
+    std::snprintf(reference, sizeof reference, "<str t=%05d i=%03d>", int(kShippedSelectionNames),
+                  int(i));
+    return reference;
+  }
+  return {};
+}
+
+}  // namespace
+}  // namespace selection_library
+
+std::string library_entry_display_name(const std::string& stored) {
+  int table = 0, index = 0;
+  char end = 0;
+  if (std::sscanf(stored.c_str(), "<str t=%5d i=%3d%c", &table, &index, &end) != 3 || end != '>' ||
+      table != kShippedSelectionNames)
+    return stored;
+  TVXStringUTF8 text;
+  if (!localized_string(int16_t(table), int16_t(index), &text)) return stored;
+  return to_system(text.UTF8CString());
+}
+
 bool add_library_entry(bool lookup_only, const std::string& library_path, const std::string& name,
-                       const std::vector<uint8_t>& block) {
+                       const std::vector<uint8_t>& block, std::string* stored_name) {
   const std::string file_name = from_portable_library_name(file_part(library_path));
   if (!plain_file_name(file_name)) return false;
   const std::string path = folder_part(library_path) + file_name;
@@ -558,17 +692,28 @@ bool add_library_entry(bool lookup_only, const std::string& library_path, const 
   }
   TVXResourceMap* map = ResourceMapOf(file);
   bool found = false;
+  std::string stored = name;
   if (map != nullptr) {
-    if (TVXResource* e = find_named(map, kEntryType, name, false)) {
+    TVXResource* e = find_named(map, kEntryType, stored, false);
+    if (e == nullptr) {
+      const std::string reference = shipped_name_reference(name);
+      if (!reference.empty()) {
+        stored = reference;
+        e = find_named(map, kEntryType, stored, false);
+      }
+    }
+    if (e != nullptr) {
       e->Release();
       found = true;
     } else if (!lookup_only) {
       const int16_t id = fresh_script_id(map);
-      found = id > 0 && write_entry(map, file, name, block, id) &&
-              write_preview_of(map, file, id, name, block) && map->Update() == kVXNoErr;
+      found = id > 0 && write_entry(map, file, stored, block, id) &&
+              write_preview_of(map, file, id, stored, block) && map->Update() == kVXNoErr;
+      if (found) refresh_selection_list();
     }
   }
   if (opened_here) CloseResFile(file);
+  if (found && stored_name != nullptr) *stored_name = stored;
   return found;
 }
 

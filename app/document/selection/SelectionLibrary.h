@@ -25,6 +25,7 @@
 
 #include "rip/GeometryTypes.h"
 
+class canvas;
 struct EditArea;
 
 inline constexpr int32_t kSelectionPreviewSide = 30;
@@ -60,6 +61,29 @@ int16_t get_selection_library_resfile();
 bool open_selection_library(const std::string& path);
 void close_selection_library();
 
+// Open Selections Library: asks for a library file (type 'QZPF'), starting
+// in the open library's folder, else in that of the library opened last;
+// opens it, remembers its path in "UserLibraries/sel_port_file", refreshes
+// the palette's list and records "path_library_change" with its file name.
+// False when nothing was opened.
+bool open_selection_library_command();
+
+// The selections palette's list ("Selection List"): its owner above sets
+// how it is rebuilt, and clears it (null) when the list goes away.
+using SelectionListRefresh = void (*)();
+void set_selection_list_refresh(SelectionListRefresh refresh);
+// Rebuilds the list and tells data source 375; nothing without a list.
+void refresh_selection_list();
+// Where the list lies on the screen, for friskets dragged onto it: the
+// owner above answers whether a global point (x h, y v) is over the shown
+// list, and frames the list (on) or takes the frame away (off) in
+// exclusive-or. Without it nothing is ever over the list.
+using SelectionListHit = bool (*)(LongPoint global);
+using SelectionListFrame = void (*)(bool on);
+void set_selection_list_drop_target(SelectionListHit hit, SelectionListFrame frame);
+bool point_over_selection_list(LongPoint global);
+void frame_selection_list(bool on);
+
 // Library file names as scripts store them, and back.
 std::string to_portable_library_name(const std::string& name);
 std::string from_portable_library_name(const std::string& name);
@@ -81,6 +105,15 @@ bool library_entry_by_name(const std::string& name, std::vector<uint8_t>* data, 
 std::vector<std::pair<int16_t, std::string>> library_entries();
 // The preview of an entry, or false without one.
 bool library_entry_preview(int16_t id, std::vector<uint8_t>* preview);
+
+// The selections palette's thumbnail cell of an entry: its preview copied
+// into the cell less a one-pixel frame (scaled to it), then the cell framed
+// in grey; without a preview only the frame is drawn and the answer is
+// false. `pixels` is a block of 0x00RRGGBB words, `row_pixels` apart,
+// `width` x `height`; what falls outside it is cut.
+inline constexpr uint32_t kSelectionCellFrame = 0x00999999;
+bool draw_selection_thumbnail_cell(uint32_t* pixels, int32_t row_pixels, int32_t width,
+                                   int32_t height, const QDRect& cell, int16_t id);
 
 // Save Selection: asks the name (dialog 24, starting with the first active
 // frisket's name, else entry 6 of string table 1); a name of 32 bytes or
@@ -110,13 +143,33 @@ bool place_chosen_library_selection(EditArea* view, LongPoint offset);
 // its last component (portable form mapped back) with an entry `name`;
 // without `lookup_only` a missing entry is added from `block` (stored form)
 // under the first fresh id above 1023, creating the file when it does not
-// exist. True when the entry is (now) there.
+// exist. A name equal to a text of string table 17600 (the names of the
+// shipped selections, localised) is looked for, and added, under that
+// entry's reference form "<str t=17600 i=NNN>" when the library has no
+// entry of the name itself. True when the entry is (now) there; its name in
+// the library goes to `stored_name`.
 bool add_library_entry(bool lookup_only, const std::string& library_path, const std::string& name,
-                       const std::vector<uint8_t>& block);
+                       const std::vector<uint8_t>& block, std::string* stored_name = nullptr);
+// The string table of the shipped selections' names.
+inline constexpr int16_t kShippedSelectionNames = 17600;
+// The name a list shows for an entry: the localised text of a reference
+// into table 17600 (system encoding), any other name as it is stored.
+std::string library_entry_display_name(const std::string& stored);
+
+// A document file's friskets (a stored block) become the document's
+// outlines, not selected and not rendered: the marquee is hidden and spans
+// the whole picture, the outlines are shown when there are any, and the
+// current document drops to drawing mode 0 (none is selected). Data that
+// is no block adds nothing. False when no frisket was read.
+bool load_friskets_from_block(canvas* document, const std::vector<uint8_t>& stored);
 
 // Recording: "path_library_change" with a library file name (portable form
 // written), "path_body" with an entry's data, "place_path" with an offset.
 void record_selection_library_change(const std::string& file_name);
+// The stored "path_library_change" record of the open library, which a
+// recording starts with so that its playback uses the same library; empty
+// when no library is open.
+std::vector<uint8_t> open_library_change_record();
 bool record_path_body(const std::string& entry_name);
 void record_place_path(LongPoint offset, const std::string& entry_name);
 

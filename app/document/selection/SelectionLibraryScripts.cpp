@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/StringPreferences.h"
 #include "app/document/commands/LayerScripts.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
@@ -133,16 +134,29 @@ bool play_library_change(const uint8_t* bytes, size_t size, const ScriptPlayback
   const std::string name = from_portable_library_name(recorded);
   const std::string& current = get_selection_library_path();
   const size_t slash = current.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : current.substr(0, slash + 1);
   const std::string open_name = slash == std::string::npos ? current : current.substr(slash + 1);
   if (!current.empty() && name.size() == open_name.size() &&
       from_portable_library_name(to_portable_library_name(open_name)) == name)
     return true;
   // A recorded name is a file beside the current library, never a path.
   if (!plain_library_name(name)) return false;
-  if (!open_selection_library(folder + name)) return false;
+  // Without an open library the file is looked for beside the one opened
+  // last; with neither there is no folder to look in (never the working
+  // directory), and the script plays on.
+  std::string base = current;
+  if (base.empty()) {
+    namespace db = Quarn::Brushwerk::DataBinding;
+    if (db::StringPreference* last = db::FindStringPreference("UserLibraries/sel_port_file"))
+      base = db::GetStringPreference(*last).UTF8String();
+  }
+  const size_t base_slash = base.rfind('/');
+  if (base_slash == std::string::npos) return true;
+  // A library that cannot be opened is reported (unless one is open) and
+  // only matters to a later placement, which asks for the missing entry:
+  // the playback goes on.
+  if (!open_selection_library(base.substr(0, base_slash + 1) + name)) return true;
   record_selection_library_change(name);
+  refresh_selection_list();
   return true;
 }
 
@@ -187,8 +201,8 @@ bool play_place_path(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   const LongPoint offset{int32_t(LoadBE32(bytes + 8)), int32_t(LoadBE32(bytes + 12))};
   int16_t id = 0;
   std::string placed = name;
-  if (!add_library_entry(true, get_selection_library_path(), name, {}) ||
-      !library_entry_by_name(name, nullptr, &id)) {
+  if (!add_library_entry(true, get_selection_library_path(), name, {}, &placed) ||
+      !library_entry_by_name(placed, nullptr, &id)) {
     bw::platform::ModalDialog missing;
     missing.resource_id = kMissingItemDialog;
     missing.items.push_back({2, bw::platform::DialogItemKind::kStaticText, name, false, false});
@@ -337,6 +351,16 @@ void record_selection_library_change(const std::string& file_name) {
   write_script_record_header(kRecordPathLibraryChange, 0,
                              int32_t(kHeader + padded_pstring(portable).size()));
   write_pstring(write, portable);
+}
+
+std::vector<uint8_t> open_library_change_record() {
+  if (get_selection_library_path().empty()) return {};
+  const std::vector<uint8_t> name = padded_pstring(library_file_name());
+  std::vector<uint8_t> out(kHeader, 0);
+  StoreBE16(out.data(), uint16_t(kRecordPathLibraryChange));
+  StoreBE32(out.data() + 4, uint32_t(kHeader + name.size()));
+  out.insert(out.end(), name.begin(), name.end());
+  return out;
 }
 
 bool record_path_body(const std::string& entry_name) {

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerCreation.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentAlerts.h"
@@ -20,12 +21,14 @@
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/LayerSelection.h"
+#include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/PressTracking.h"
 #include "app/document/selection/SelectionState.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/DragOutlines.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/StringTables.h"
 #include "platform/endian.h"
@@ -36,8 +39,23 @@ namespace {
 
 constexpr int32_t kRectangleFlags = 0x110000;
 constexpr int32_t kOvalFlags = 0x10000;
-constexpr uint32_t kDefaultShapeFlags = 2;
 constexpr uint32_t kShapePartBits = 2 | 4 | 8;
+constexpr uint32_t kDefaultFillBit = 2;
+constexpr uint32_t kDefaultStrokeBit = 4;
+
+struct NewShapeServices {
+  NewShapeDefaultsSource defaults = nullptr;
+  NewShapeFinisher finish = nullptr;
+};
+NewShapeServices& new_shape_services() {
+  static NewShapeServices services;
+  return services;
+}
+
+NewShapeDefaults current_defaults() {
+  const NewShapeDefaultsSource source = new_shape_services().defaults;
+  return source != nullptr ? source() : NewShapeDefaults{};
+}
 
 // The shapes made so far in each document, numbering their default names.
 std::map<const canvas*, int32_t>& shape_counters() {
@@ -116,12 +134,30 @@ void forget_document_shape_counter(const canvas* document) {
   shape_creation::shape_counters().erase(document);
 }
 
+void set_new_shape_services(NewShapeDefaultsSource defaults, NewShapeFinisher finish) {
+  shape_creation::new_shape_services() = {defaults, finish};
+}
+
+void reset_shape_creation_for_tests() {
+  shape_creation::new_shape_services() = {};
+  shape_creation::shape_counters().clear();
+}
+
 shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int16_t point_count,
                          int32_t flags) {
   if (document == nullptr) return nullptr;
   auto* s = new (std::nothrow) shape();
   if (s == nullptr) return nullptr;
-  s->flags = shape_creation::kDefaultShapeFlags;
+  const NewShapeDefaults defaults = shape_creation::current_defaults();
+  s->flags = defaults.flags;
+  s->fill_colour = defaults.fill_colour;
+  s->stroke_colour = defaults.stroke_colour;
+  s->fill_opacity = defaults.fill_opacity;
+  s->stroke_opacity = defaults.stroke_opacity;
+  s->miter_limit = defaults.miter_limit;
+  s->stroke_width = defaults.stroke_width;
+  s->flatness = defaults.flatness;
+  s->cap_join = defaults.cap_join;
   const int32_t number = ++shape_creation::shape_counters()[document];
   const int16_t entry = kind == kShapeKindRectangle ? 2
                         : kind == kShapeKindOval    ? 3
@@ -140,7 +176,7 @@ shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int
     std::snprintf(name, sizeof name, "%s", pattern.c_str());
   s->name.SetUTF8(name);
   if (flags != -1) s->flags = uint32_t(flags);
-  s->flags |= shape_creation::kDefaultShapeFlags & shape_creation::kShapePartBits;
+  s->flags |= defaults.flags & shape_creation::kShapePartBits;
   const auto points = shape_outline_points(rect, kind);
   const size_t count =
       std::max<size_t>(size_t(std::max<int16_t>(point_count, 0)) + 1, points.size());
@@ -155,8 +191,8 @@ shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int
   return s;
 }
 
-shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
-                          int16_t record_flags) {
+shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind, int16_t record_flags,
+                          bool orient) {
   if (document == nullptr) return nullptr;
   shape* s = make_shape_object(document, rect, kind, 4, -1);
   if (s == nullptr) {
@@ -164,6 +200,13 @@ shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
     show_document_alert(kAlertShapeNotMade);
     return nullptr;
   }
+  const NewShapeDefaults defaults = shape_creation::current_defaults();
+  if ((defaults.flags & shape_creation::kDefaultFillBit) != 0)
+    s->fill_colour = defaults.fill_colour;
+  if ((defaults.flags & shape_creation::kDefaultStrokeBit) != 0)
+    s->stroke_colour = defaults.stroke_colour;
+  if (const NewShapeFinisher finish = shape_creation::new_shape_services().finish)
+    finish(s, orient);
   record_make_shape(kind, rect, record_flags);
   cruiser* current = document->current_floater;
   cruiser* parent = current != nullptr ? find_layer_parent(document, current) : nullptr;
@@ -183,6 +226,8 @@ shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
   }
   mark_document_changed(document);
   update_document_menus();
+  rebuild_channel_list(document);
+  update_layer_commands(true);
   invalidate_layer(document, s);
   set_document_cursor(kArrowCursor);
   return s;
@@ -199,24 +244,27 @@ bool drag_shape_layer(EditArea* view, const AdjusterPress& press, int16_t kind, 
   // Picture pixels per screen pixel: more than one only when zoomed out.
   const int32_t per_pixel =
       view->inverse_zoom > 0x10000 ? std::max((view->inverse_zoom + 0x8000) >> 16, 1) : 1;
-  // A point kept inside the picture, with room for one screen pixel.
-  auto pixel = [&](LongPoint view_point) {
-    const LongPoint p = edit_area_view_to_picture_fx(*view, view_point);
+  // A point kept inside the picture, with room for one screen pixel; a
+  // tracked point goes onto a guide near it first.
+  auto pixel = [&](LongPoint view_point, bool tracked) {
+    LongPoint p = edit_area_view_to_picture_fx(*view, view_point);
+    if (tracked) snap_point_to_guides(c, &p);
     const int32_t h = std::clamp(p.x >> 16, 0, std::max(c->width - per_pixel, 0));
     const int32_t v = std::clamp(p.y >> 16, 0, std::max(c->height - per_pixel, 0));
     return QDPoint{int16_t(v), int16_t(h)};
   };
   const int16_t outline = kind == kShapeKindOval ? kOutlineViewOval : kOutlineViewRect;
-  const QDPoint start = pixel(press.view_point);
+  const QDPoint start = pixel(press.view_point, false);
   QDPoint last = start;
   QDRect rect{0, 0, 0, 0};
   bool shown = false;
   auto follow = [&](LongPoint view_point) {
-    const QDPoint now = pixel(view_point);
+    const QDPoint now = pixel(view_point, true);
     if (now == last) return;
     last = now;
     rect = shape_drag_rect(start, now, constrain, per_pixel, c->width, c->height);
     draw_drag_outline(view, rect, false, outline);
+    layer_info_bounds_changed(InfoRect{rect.top, rect.left, rect.bottom, rect.right}, true);
     shown = true;
   };
   PointerTrack track(press);
@@ -269,7 +317,7 @@ bool play_make_shape(const uint8_t* bytes, size_t size, const ScriptPlayback&) {
   canvas* c = view != nullptr ? view->document : nullptr;
   if (c == nullptr) return false;
   const int16_t kind = std::clamp<int16_t>(v[0], kShapeKindRectangle, kShapeKindOval);
-  return create_shape_layer(c, QDRect{v[1], v[2], v[3], v[4]}, kind, v[5]) != nullptr;
+  return create_shape_layer(c, QDRect{v[1], v[2], v[3], v[4]}, kind, v[5], false) != nullptr;
 }
 
 }  // namespace

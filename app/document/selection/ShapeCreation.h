@@ -44,21 +44,45 @@ std::array<ShapeOutlinePoint, 5> shape_outline_points(const QDRect& rect, int16_
 QDRect shape_drag_rect(QDPoint start, QDPoint current, bool constrain,
                        int32_t pixels_per_screen_pixel, int16_t width, int16_t height);
 
+// The attributes new rectangles and ovals start from: the default shape's,
+// which the vector shapes keep and hand over through the source they set
+// from their install. Without one a shape starts from these values.
+struct NewShapeDefaults {
+  uint32_t flags = 2;  // bits 2, 4 and 8: the parts new shapes get
+  uint32_t fill_colour = 0;
+  uint32_t stroke_colour = 0;
+  uint16_t fill_opacity = 0xFFFF;
+  uint16_t stroke_opacity = 0xFFFF;
+  int32_t miter_limit = 7 << 16;
+  int32_t stroke_width = 3 << 16;
+  int16_t flatness = 1;
+  uint8_t cap_join = 0;
+};
+using NewShapeDefaultsSource = NewShapeDefaults (*)();
+// What the vector shapes do to a shape made here before it is inserted:
+// its outline bounds computed and, when `orient`, its outline turned to
+// run clockwise (orientation 1).
+using NewShapeFinisher = void (*)(shape* s, bool orient);
+void set_new_shape_services(NewShapeDefaultsSource defaults, NewShapeFinisher finish);
+
 // A new shape of the kind over the rectangle with the default attributes,
 // named from string table 25 with the document's raised shape counter;
 // `flags` (unless -1) replaces the default flags, whose fill and stroke bits
 // (2, 4, 8) are kept. Null when memory runs out. The caller owns it.
 shape* make_shape_object(canvas* document, const QDRect& rect, int16_t kind, int16_t point_count,
                          int32_t flags);
-// The shape tools' layer: the shape of the kind over the rectangle becomes
-// the document's current layer (right above the current one, else on
-// top), one undo entry (176) puts it back out, and "make_shape" is
-// recorded with `record_flags`. Null, the menus refreshed and alert 249
-// shown, when memory runs out.
+// The shape tools' layer: the shape of the kind over the rectangle, its
+// fill and stroke colours those of the default shape where its flags ask
+// for them, becomes the document's current layer (right above the current
+// one, else on top; the channel list and layer commands follow), one undo
+// entry (176) puts it back out, and "make_shape" is recorded with
+// `record_flags`. A shape made by a drag (`orient`) has its outline turned
+// to orientation 1; a played record keeps it as built. Null, the menus
+// refreshed and alert 249 shown, when memory runs out.
 inline constexpr int16_t kRecordMakeShape = 176;
 inline constexpr int16_t kAlertShapeNotMade = 249;
 shape* create_shape_layer(canvas* document, const QDRect& rect, int16_t kind,
-                          int16_t record_flags = 0);
+                          int16_t record_flags = 0, bool orient = true);
 // The shape tools' drag from a press in the view: the outline of the kind
 // (101 rectangle, 102 oval; `constrain` squares it) follows the pointer to
 // the release, and a rectangle more than one pixel high or wide becomes a
@@ -74,3 +98,4 @@ void register_shape_creation_commands();
 // tests).
 int32_t document_shape_counter(const canvas* document);
 void forget_document_shape_counter(const canvas* document);
+void reset_shape_creation_for_tests();

@@ -283,6 +283,9 @@ TEST_F(NativeMasks, CanvasPathsFollowTheRememberedAnswer) {
     ASSERT_EQ(back != nullptr, k.opens);
     if (back) {
       EXPECT_EQ(!list_is_empty(&back->friskets), k.keeps);
+      // Kept paths come back as the document's outlines, not rendered.
+      EXPECT_EQ(back->frisket_outlines_shown, k.keeps ? 1 : 0);
+      EXPECT_EQ(back->marquee_shown, 0);
     }
   }
   // The open dispatch hands the question's options to the reader.

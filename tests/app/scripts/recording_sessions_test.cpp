@@ -3,6 +3,7 @@
 // only when confirmed, and the automatic session.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/document/model/ColourRecords.h"
 #include "app/document/model/Picture.h"
 #include "app/document/seams/SelectionSeams.h"
+#include "app/document/selection/SelectionLibrary.h"
 #include "app/scripts/DocumentFileScripts.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/RecordingSessions.h"
@@ -25,6 +27,7 @@
 #include "app/scripts/rounding_values.h"
 #include "app/scripts/wiring.h"
 #include "app/services/Alerts.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
 #include "platform/seams.h"
@@ -229,6 +232,29 @@ TEST_F(Recording, AnAppliedLookRecordsTheStateIntoEveryRecording) {
             0u)
       << text;
   EXPECT_NE(text.find("\nwind_direction "), std::string::npos) << text;
+}
+
+// A recording notes the open selection library first, so that its
+// playback places entries from the same library.
+TEST_F(Recording, TheStateBeginsWithTheOpenSelectionLibrary) {
+  const std::filesystem::path dir = bwtest::FreshDir("recording_selection_library");
+  const std::string library = (dir / "Shapes.selections").string();
+  ASSERT_TRUE(create_resource_file(TVXStringUTF8(library.c_str()), bw::platform::FourCC("QZPF"),
+                                   bw::platform::FourCC("QZPC")));
+  ASSERT_TRUE(open_selection_library(library));
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  s->flags |= kStreamRecording;
+  record_state_snapshot_all();
+  finish_record_stream(s);
+  std::string text;
+  record_stream* in = open_memory_record_stream(record_stream_bytes(s));
+  EXPECT_TRUE(export_script_as_text(in, &text, false));
+  close_record_stream(in);
+  delete in;
+  close_record_stream(s);
+  delete s;
+  EXPECT_EQ(text.rfind("path_library_change \"Shapes.selections\"\n", 0), 0u) << text;
+  reset_selection_library_for_tests();
 }
 
 TEST_F(Recording, ACancelledNameLeavesNothing) {

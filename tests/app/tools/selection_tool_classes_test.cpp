@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BrushEngine/host/EngineState.h"
+#include "app/document/model/CurrentFloater.h"
 #include "app/document/model/Floater.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/ViewCoordinates.h"
@@ -23,8 +25,10 @@
 #include "app/tools/BrushToolSeams.h"
 #include "app/tools/ModifierClicks.h"
 #include "app/tools/SelectionTools.h"
+#include "app/tools/ToolChoice.h"
 #include "app/tools/ToolChoiceSeams.h"
 #include "app/tools/ToolHostSeams.h"
+#include "app/tools/ToolManager.h"
 #include "app/tools/VanishingGridTool.h"
 #include "app/tools/ViewTools.h"
 #include "platform/clock.h"
@@ -409,6 +413,30 @@ TEST_F(SelectionToolClassesTest, PathAdjusterClickPicksTheOutlineUnderIt) {
   EXPECT_EQ(adjuster.tracking, 1);
   document_->edit_area = nullptr;
   area.document = nullptr;
+}
+
+// Option-Command on the pixel selection of a document without outlines
+// starts the selection's free transform; off the selection, or with
+// outlines, the press goes on as before (the temporary layer adjuster).
+TEST_F(SelectionToolClassesTest, OptionCommandOnThePixelSelectionStartsItsFreeTransform) {
+  tools::reset_tool_manager_for_tests(std::make_unique<tools::ToolManager>(nullptr, nullptr));
+  tools::choose_tool(tools::kPathAdjusterTool);
+  ASSERT_EQ(get_current_tool_id(), tools::kPathAdjusterTool);
+  CPathAdjusterTool adjuster;
+  RectSelection(document_, false);
+  adjuster.MouseDown(Event(document_, 5, 5, kCmd | kOpt));
+  EXPECT_EQ(get_current_tool_id(), tools::kPathAdjusterTool) << "no selection under the press";
+
+  RectSelection(document_, true);
+  frisket* outline = seltest::square(100, 100, 20);
+  append_frisket(&document_->friskets, outline);
+  adjuster.MouseDown(Event(document_, 5, 5, kCmd | kOpt));
+  EXPECT_EQ(get_current_tool_id(), tools::kPathAdjusterTool) << "the outlines take the press";
+  free_frisket_list(&document_->friskets);
+
+  adjuster.MouseDown(Event(document_, 5, 5, kCmd | kOpt));
+  EXPECT_EQ(get_current_tool_id(), tools::kTransformTool);
+  RectSelection(document_, false);
 }
 
 TEST_F(SelectionToolClassesTest, LayerAdjusterClickIsCompleteWhenMouseDownReturns) {

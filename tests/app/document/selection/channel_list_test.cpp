@@ -10,7 +10,9 @@
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/services/Alerts.h"
+#include "platform/dialogs.h"
 #include "platform/modal_dialog.h"
+#include "platform/surface.h"
 #include "platform/tablet.h"
 
 namespace channel_list_test {
@@ -145,6 +147,39 @@ TEST_F(ChannelListTest, AttributesClampTheOpacityInvertOnSenseAndRefuseLongNames
   EXPECT_EQ(m->view_masked, 0);
   ASSERT_TRUE(read_channel_bytes(m, 2, 3, 2, got));
   EXPECT_EQ(got[0], 10);
+}
+
+// The swatch of the attributes dialog: clicked, it opens the picker on the
+// channel's colour; an accepted colour is shown and applied at OK, a
+// cancelled picker keeps the colour.
+TEST_F(ChannelListTest, TheSwatchOpensThePickerAndTheChosenColourIsApplied) {
+  mask_channel* m = new_mask_channel_command(c);
+  ASSERT_NE(m, nullptr);
+  m->colour = 0x00FF0000;
+  select_channel(c, entry_for_mask(c, m));
+  static uint32_t shown;
+  shown = 0;
+  bw::platform::SetModalDialogRunner([](bw::platform::ModalDialog& dialog) {
+    bw::platform::DialogItem* swatch = dialog.Find(7);
+    if (swatch == nullptr || swatch->draw == nullptr)
+      return bw::platform::ModalDialogResult::kCancelled;
+    bw::platform::NotifyDialogItemHit(dialog, 7);
+    bw::platform::Surface surface(20, 20);
+    bw::platform::DialogCanvas canvas{&surface, {2, 2, 18, 18}};
+    swatch->draw(dialog.item_hit_data, dialog, 7, canvas);
+    shown = surface.pixel(10, 10) & 0xFFFFFFu;
+    EXPECT_EQ(surface.pixel(2, 2) & 0xFFFFFFu, 0u) << "framed in black";
+    return bw::platform::ModalDialogResult::kConfirmed;
+  });
+  bw::platform::ScriptColorPickerAnswer(bw::platform::RGBColor16{0x0000, 0x8080, 0xFFFF});
+  ASSERT_TRUE(channel_attributes_command(c));
+  EXPECT_EQ(shown, 0x0080FFu);
+  EXPECT_EQ(m->colour, 0x0080FFu);
+
+  bw::platform::ScriptColorPickerAnswer(std::nullopt);
+  ASSERT_TRUE(channel_attributes_command(c));
+  EXPECT_EQ(m->colour, 0x0080FFu);
+  bw::platform::reset_dialogs_for_tests();
 }
 
 }  // namespace channel_list_test

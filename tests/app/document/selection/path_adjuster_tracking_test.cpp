@@ -5,6 +5,8 @@
 // activating every frisket.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/document/model/Picture.h"
@@ -14,13 +16,20 @@
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/PathAdjuster.h"
 #include "app/document/selection/PathAdjusterTracking.h"
+#include "app/document/selection/SelectionLibrary.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "platform/endian.h"
+#include "platform/modal_dialog.h"
 #include "platform/surface.h"
 #include "platform/tablet.h"
 #include "rip/PicDB.h"
+#include "support/test_env.h"
 
 namespace path_adjuster_tracking_test {
 
@@ -203,6 +212,77 @@ TEST_F(PathAdjusterTrackingTest, DeleteAndActivateAllWorkOnTheActiveRows) {
   add(seltest::square(30, 30, 5));
   activate_all_friskets(&view, nullptr);
   for (frisket* f : list()) EXPECT_TRUE(active(f));
+}
+
+std::vector<InfoRect>& reported() {
+  static std::vector<InfoRect> rects;
+  return rects;
+}
+void note_info(InfoRect r, bool live) {
+  if (live) reported().push_back(r);
+}
+
+TEST_F(PathAdjusterTrackingTest, AMovedOutlineSnapsToGuidesAndReportsItsBox) {
+  frisket* a = add(seltest::square(5, 5, 10, kFrisketActive));
+  c->guides = new GuideSettings();
+  ASSERT_NE(add_guide(c, 20 << 16, true), nullptr);
+  c->guides->shown = 1;
+  c->guides->snap = 1;
+  reported().clear();
+  selection_info_changed.connect(&note_info);
+  // The pointer at x 19 lies within reach of the guide at 20: the move is
+  // 10 pixels, not 9.
+  ASSERT_TRUE(press({10, 10}, {{19, 10}}));
+  selection_info_changed.disconnect(&note_info);
+  EXPECT_EQ(a->bounds[0], 15 * kPx);
+  ASSERT_FALSE(reported().empty());
+  EXPECT_EQ(reported().back().left, 15);
+  EXPECT_EQ(reported().back().top, 5);
+  delete_all_guides(c);
+}
+
+std::vector<bool>& list_frames() {
+  static std::vector<bool> frames;
+  return frames;
+}
+bool right_of_160(LongPoint global) {
+  return global.x >= 160;
+}
+void note_list_frame(bool on) {
+  list_frames().push_back(on);
+}
+
+// Dragged onto the selections list the friskets stay and are saved into
+// the library under the name the dialog gives; dragged back off first, they
+// move as usual.
+TEST_F(PathAdjusterTrackingTest, FrisketsDroppedOnTheSelectionsListGoIntoTheLibrary) {
+  frisket* a = add(seltest::square(5, 5, 10, kFrisketActive));
+  const std::filesystem::path dir = bwtest::FreshDir("adjuster_drop");
+  const std::string library = (dir / "Drops.selections").string();
+  ASSERT_TRUE(
+      create_resource_file(TVXStringUTF8(library.c_str()), bp::FourCC("QZPF"), bp::FourCC("QZPC")));
+  ASSERT_TRUE(open_selection_library(library));
+  bp::SetModalDialogRunner([](bp::ModalDialog& dialog) {
+    dialog.Find(kSaveSelectionNameItem)->text = "Dropped";
+    return bp::ModalDialogResult::kConfirmed;
+  });
+  list_frames().clear();
+  set_selection_list_drop_target(&right_of_160, &note_list_frame);
+
+  // View x 60 is global x 160: over the list.
+  ASSERT_TRUE(press({10, 10}, {{12, 10}, {60, 10}}));
+  EXPECT_EQ(a->bounds[0], 5 * kPx) << "the friskets stay";
+  EXPECT_EQ(list_frames(), (std::vector<bool>{true, false}));
+  EXPECT_TRUE(library_entry_by_name("Dropped", nullptr, nullptr));
+  EXPECT_EQ(records(), 0);
+
+  list_frames().clear();
+  ASSERT_TRUE(press({10, 10}, {{60, 10}, {14, 10}}));
+  EXPECT_EQ(a->bounds[0], 9 * kPx) << "off the list again: moved";
+  EXPECT_EQ(list_frames(), (std::vector<bool>{true, false}));
+
+  bp::SetModalDialogRunner(nullptr);
+  reset_selection_library_for_tests();
 }
 
 }  // namespace path_adjuster_tracking_test

@@ -19,6 +19,7 @@
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
+#include "platform/dialogs.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
@@ -147,6 +148,22 @@ TEST_F(SelectionDrawModesTest, ScriptLinesOfTheModeAndTheMaskReadPlayAndRecord) 
   EXPECT_EQ(current_frisket_draw_mode(), 2);
   EXPECT_EQ(mask_colour(), 0x00FF0000u);
   EXPECT_TRUE(recorded().empty());
+}
+
+TEST_F(SelectionDrawModesTest, ThePickerChoosesTheMaskColourAndACancelKeepsIt) {
+  set_mask_colour(0x00102030);
+  recorded().clear();
+  bw::platform::ScriptColorPickerAnswer(bw::platform::RGBColor16{0xFFFF, 0x8080, 0x0000});
+  ASSERT_TRUE(choose_mask_colour());
+  EXPECT_EQ(mask_colour(), 0x00FF8000u);
+  EXPECT_FALSE(bw::platform::LastScriptedColorPrompt().empty());
+  EXPECT_EQ(recorded().size(), 12u);  // the new colour is recorded as parameter 64
+
+  bw::platform::ScriptColorPickerAnswer(std::nullopt);
+  EXPECT_FALSE(choose_mask_colour());
+  EXPECT_EQ(mask_colour(), 0x00FF8000u);
+  EXPECT_FALSE(choose_mask_colour()) << "no picker and no answer";
+  bw::platform::reset_dialogs_for_tests();
 }
 
 TEST_F(SelectionDrawModesTest, ClearingDeletesSelectedFrisketsOrEverythingWhenOutlined) {

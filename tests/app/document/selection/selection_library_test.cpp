@@ -8,21 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "app/databinding/StringPreferences.h"
 #include "app/document/model/Picture.h"
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionDrawModes.h"
 #include "app/document/selection/SelectionLibrary.h"
 #include "app/document/selection/SelectionScriptCommands.h"
+#include "app/document/selection/SelectionState.h"
 #include "app/document/selection/selection_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/ViewState.h"
 #include "app/services/ResourceFileHelpers.h"
+#include "app/services/StringTables.h"
 #include "foundation/TVXResourceMap.h"
 #include "foundation/VXResourceFiles.h"
 #include "platform/endian.h"
+#include "platform/file_dialog.h"
 #include "platform/modal_dialog.h"
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
@@ -393,6 +398,147 @@ TEST_F(SelectionLibraryTest, ALookupNeverCreatesALibraryFile) {
   EXPECT_TRUE(add_library_entry(false, fresh, "E", block));
   EXPECT_TRUE(add_library_entry(true, fresh, "E", {}));
   EXPECT_FALSE(add_library_entry(true, fresh, "F", {}));
+}
+
+int& list_refreshes() {
+  static int n = 0;
+  return n;
+}
+void count_list_refresh() {
+  ++list_refreshes();
+}
+
+TEST_F(SelectionLibraryTest, TheMenuCommandOpensTheChosenFileRemembersAndRecordsIt) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::DeclareProgramStringPreferences();
+  list_refreshes() = 0;
+  set_selection_list_refresh(&count_list_refresh);
+  install_seam_member(&DocumentScriptServices::write_script_field, &record_piece);
+
+  // Cancelled: nothing opens, nothing is remembered or recorded.
+  bw::platform::ScriptFileDialogAnswer(std::nullopt);
+  EXPECT_FALSE(open_selection_library_command());
+  EXPECT_EQ(get_selection_library_path(), "");
+  EXPECT_EQ(bw::platform::LastScriptedFileDialog().types, std::vector<uint32_t>{FourCC("QZPF")});
+
+  bw::platform::FileDialogReply reply;
+  reply.paths = {path};
+  bw::platform::ScriptFileDialogAnswer(reply);
+  ASSERT_TRUE(open_selection_library_command());
+  EXPECT_EQ(get_selection_library_path(), path);
+  db::StringPreference* last = db::FindStringPreference("UserLibraries/sel_port_file");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(std::string(db::GetStringPreference(*last).UTF8CString()), path);
+  EXPECT_EQ(list_refreshes(), 1);
+  const std::vector<std::vector<uint8_t>> records = recorded_records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(print(records[0]),
+            std::vector<std::string>{"path_library_change \"Shapes.selections\""});
+
+  // The next choice starts in the open library's folder; a file that
+  // cannot be opened keeps the library and the remembered path.
+  reply.paths = {(dir / "missing.selections").string()};
+  bw::platform::ScriptFileDialogAnswer(reply);
+  EXPECT_FALSE(open_selection_library_command());
+  EXPECT_EQ(bw::platform::LastScriptedFileDialog().folder, dir.string() + "/");
+  EXPECT_EQ(get_selection_library_path(), path);
+  EXPECT_EQ(std::string(db::GetStringPreference(*last).UTF8CString()), path);
+  EXPECT_EQ(recorded_records().size(), 1u);
+
+  // Saving into the library rebuilds the list too.
+  append_frisket(&c->friskets, seltest::square(2, 2, 6, kFrisketActive | kFrisketSelected));
+  dialog_names() = {"Square"};
+  EXPECT_TRUE(save_selection_to_library());
+  EXPECT_EQ(list_refreshes(), 2);
+  bw::platform::reset_file_dialogs_for_tests();
+  db::reset_string_preferences_for_tests();
+}
+
+TEST_F(SelectionLibraryTest, ShippedSelectionNamesAreKeptInTheirReferenceForm) {
+  ASSERT_TRUE(
+      GetStringTables().ReadText(R"(<s><category key="Str#"><string key="17600_1" value="Circle"/>)"
+                                 R"(<string key="17600_2" value="Star"/></category></s>)",
+                                 false, false));
+  ASSERT_TRUE(open_selection_library(path));
+  const std::vector<uint8_t> block = block_of({seltest::square(1, 1, 5)});
+  std::string stored;
+  EXPECT_FALSE(add_library_entry(true, path, "Star", {}, &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Star", block, &stored));
+  EXPECT_EQ(stored, "<str t=17600 i=002>");
+  EXPECT_EQ(library_entry_display_name(stored), "Star");
+  EXPECT_EQ(library_entry_display_name("<str t=17600 i=009>"), "<str t=17600 i=009>");
+  EXPECT_EQ(library_entry_display_name("<str t=00001 i=006>"), "<str t=00001 i=006>");
+  EXPECT_TRUE(library_entry_by_name("<str t=17600 i=002>", nullptr, nullptr));
+  EXPECT_FALSE(library_entry_by_name("Star", nullptr, nullptr));
+  // Found again under the localised name, and an entry of the plain name
+  // comes first.
+  stored.clear();
+  EXPECT_TRUE(add_library_entry(true, path, "Star", {}, &stored));
+  EXPECT_EQ(stored, "<str t=17600 i=002>");
+  put(kEntry, 310, "Circle", block);
+  EXPECT_TRUE(add_library_entry(true, path, "Circle", {}, &stored));
+  EXPECT_EQ(stored, "Circle");
+  ASSERT_TRUE(add_library_entry(false, path, "Moon", block, &stored));
+  EXPECT_EQ(stored, "Moon");
+
+  // A recorded placement under the localised name finds the entry.
+  free_frisket_list(&c->friskets);
+  const Parsed place = parse({"place_path \"Star\" x    0.000 y    0.000"});
+  ASSERT_TRUE(place.ok);
+  EXPECT_TRUE(play(place.records));
+  EXPECT_EQ(mask_at(2, 2), 0u);
+  EXPECT_EQ(dialog_runs(), 0);
+  reset_string_tables_for_tests();
+}
+
+TEST_F(SelectionLibraryTest, ADocumentsStoredFrisketsBecomeItsOutlinesUnrendered) {
+  apply_frisket_draw_mode(c, 2);
+  c->marquee_shown = 1;
+  c->marquee_rect = QDRect{1, 1, 4, 4};
+  ASSERT_TRUE(load_friskets_from_block(
+      c, block_of({seltest::square(2, 2, 5), seltest::square(10, 10, 3)})));
+  EXPECT_EQ(list_count(&c->friskets), 2);
+  EXPECT_FALSE(has_selected_frisket(c));
+  EXPECT_EQ(c->frisket_outlines_shown, 1);
+  EXPECT_EQ(c->marquee_shown, 0);
+  EXPECT_EQ(c->marquee_rect.top, 0);
+  EXPECT_EQ(c->marquee_rect.left, 0);
+  EXPECT_EQ(c->marquee_rect.bottom, c->height);
+  EXPECT_EQ(c->marquee_rect.right, c->width);
+  EXPECT_EQ(current_frisket_draw_mode(), 0);
+  EXPECT_EQ(mask_at(3, 3), 255u);  // shown as outlines, not rendered
+
+  free_frisket_list(&c->friskets);
+  EXPECT_FALSE(load_friskets_from_block(c, {0x01, 0x02, 0x03, 0x04}));
+  EXPECT_EQ(c->frisket_outlines_shown, 0);
+}
+
+// A recorded library change never opens a file of the working directory:
+// without an open library the file is looked for beside the one opened
+// last, and a library that is missing does not stop the playback.
+TEST_F(SelectionLibraryTest, ALibraryChangeLooksBesideTheLastLibraryAndNeverStopsThePlayback) {
+  namespace db = Quarn::Brushwerk::DataBinding;
+  db::DeclareProgramStringPreferences();
+  bwtest::AppAlerts alerts;
+  const Parsed change = parse({"path_library_change \"Shapes.selections\""});
+  ASSERT_TRUE(change.ok);
+  EXPECT_TRUE(play(change.records));
+  EXPECT_EQ(get_selection_library_path(), "") << "no folder to look in";
+  EXPECT_TRUE(alerts.messages.empty());
+
+  db::StringPreference* last = db::FindStringPreference("UserLibraries/sel_port_file");
+  ASSERT_NE(last, nullptr);
+  TVXStringUTF8 remembered;
+  remembered.SetUTF8((dir / "Other.selections").string().c_str());
+  db::SetStringPreference(*last, remembered);
+  EXPECT_TRUE(play(change.records));
+  EXPECT_EQ(get_selection_library_path(), path);
+
+  const Parsed missing = parse({"path_library_change \"Missing.selections\""});
+  ASSERT_TRUE(missing.ok);
+  EXPECT_TRUE(play(missing.records));
+  EXPECT_EQ(get_selection_library_path(), path);
+  db::reset_string_preferences_for_tests();
 }
 
 }  // namespace selection_library_test

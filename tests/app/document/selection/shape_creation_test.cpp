@@ -11,6 +11,7 @@
 #include "app/document/model/ScriptCommands.h"
 #include "app/document/seam_fixture.h"
 #include "app/document/seams/ScriptSeams.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/PathAdjusterTracking.h"
 #include "app/document/selection/ShapeCreation.h"
 #include "app/document/selection/selection_fixture.h"
@@ -18,6 +19,7 @@
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
 #include "app/document/view/EditArea.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/view/ViewState.h"
 #include "platform/endian.h"
 #include "platform/tablet.h"
@@ -191,6 +193,76 @@ TEST_F(ShapeLayerTest, PlayingMakeShapeMakesTheLayerAndRecordsItAgain) {
   EXPECT_EQ(s->bounds.right, 36);
   EXPECT_EQ(recorded().words, (std::vector<int16_t>{kShapeKindOval, 5, 6, 25, 36, 8}));
   EXPECT_FALSE(decl->entries.play(bytes, 12, playback)) << "a short record";
+}
+
+// The default shape as the vector shapes would hand it over, and what
+// they were asked to finish.
+NewShapeDefaults coloured_defaults() {
+  NewShapeDefaults d;
+  d.flags = 2 | 4;
+  d.fill_colour = 0x112233;
+  d.stroke_colour = 0x445566;
+  d.stroke_width = 5 << 16;
+  return d;
+}
+std::vector<bool>& finished() {
+  static std::vector<bool> orients;
+  return orients;
+}
+void note_finish(shape*, bool orient) {
+  finished().push_back(orient);
+}
+
+TEST_F(ShapeLayerTest, NewLayersTakeTheDefaultShapeAndOnlyDragsAreOriented) {
+  finished().clear();
+  set_new_shape_services(&coloured_defaults, &note_finish);
+  ASSERT_TRUE(drag({10, 10}, {{20, 30}}, kShapeKindOval));
+  auto* s = dynamic_cast<shape*>(c->current_floater);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->fill_colour, 0x112233u);
+  EXPECT_EQ(s->stroke_colour, 0x445566u);
+  EXPECT_EQ(s->stroke_width, 5 << 16);
+  EXPECT_EQ(s->flags & 6u, 6u);  // filled and stroked, as the default asks
+  EXPECT_EQ(finished(), std::vector<bool>{true});
+
+  register_shape_creation_commands();
+  const ScriptCommandDecl* decl = script_command_decl_of_type(kRecordMakeShape);
+  ASSERT_NE(decl, nullptr);
+  uint8_t bytes[20] = {};
+  bw::platform::StoreBE16(bytes, uint16_t(kRecordMakeShape));
+  bw::platform::StoreBE32(bytes + 4, 20);
+  const int16_t values[6] = {kShapeKindRectangle, 1, 1, 9, 9, 0};
+  for (size_t i = 0; i < 6; ++i) bw::platform::StoreBE16(bytes + 8 + 2 * i, uint16_t(values[i]));
+  ASSERT_TRUE(decl->entries.play(bytes, sizeof bytes, ScriptPlayback{}));
+  EXPECT_EQ(finished(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(dynamic_cast<shape*>(c->current_floater)->fill_colour, 0x112233u);
+  reset_shape_creation_for_tests();
+}
+
+std::vector<InfoRect>& reported() {
+  static std::vector<InfoRect> rects;
+  return rects;
+}
+void note_info(InfoRect r, bool live) {
+  if (live) reported().push_back(r);
+}
+
+TEST_F(ShapeLayerTest, TheDraggedCornerSnapsToGuidesAndReachesTheInfoDisplay) {
+  if (c->guides == nullptr) c->guides = new GuideSettings();
+  ASSERT_NE(add_guide(c, 25 << 16, true), nullptr);
+  c->guides->shown = 1;
+  c->guides->snap = 1;
+  reported().clear();
+  layer_info_bounds_changed.connect(&note_info);
+  ASSERT_TRUE(drag({10, 10}, {{15, 20}, {23, 30}}, kShapeKindRectangle));
+  layer_info_bounds_changed.disconnect(&note_info);
+  const shape* s = dynamic_cast<shape*>(c->current_floater);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->bounds.right, 26);  // the corner at x 25, grown by one pixel
+  ASSERT_EQ(reported().size(), 2u);
+  EXPECT_EQ(reported().back().right, 26);
+  EXPECT_EQ(reported().back().bottom, 31);
+  delete_all_guides(c);
 }
 
 }  // namespace shape_creation_test

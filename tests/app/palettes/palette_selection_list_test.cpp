@@ -1,0 +1,151 @@
+// The selections palette's list: rebuilt from the open selection library
+// whenever the library changes, drawn as framed thumbnail cells, and a
+// click on a cell picks its entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/selection/QzktBlock.h"
+#include "app/document/selection/SelectionDrawModes.h"
+#include "app/document/selection/SelectionLibrary.h"
+#include "app/document/selection/selection_fixture.h"
+#include "app/document/view/EditArea.h"
+#include "app/document/view/ViewState.h"
+#include "app/menus/PaletteProcedures.h"
+#include "app/palettes/PaletteBuddies.h"
+#include "app/palettes/PaletteMenus.h"
+#include "app/palettes/wiring.h"
+#include "app/services/ResourceFileHelpers.h"
+#include "platform/dialogs.h"
+#include "platform/endian.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+#include "support/test_env.h"
+
+namespace bp = bw::platform;
+
+namespace palette_selection_list_test {
+
+std::vector<uint8_t> square_block(int x, int y, int side) {
+  ListLinks list;
+  list_init(&list);
+  append_frisket(&list, seltest::square(x, y, side));
+  std::optional<QzktBlock> block = pack_frisket_list(&list, 0, true);
+  free_frisket_list(&list);
+  return block ? block->stored() : std::vector<uint8_t>{};
+}
+
+class SelectionList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_palettes_services();
+    const std::filesystem::path dir = bwtest::FreshDir("palette_selection_list");
+    path = (dir / "Shapes.selections").string();
+    ASSERT_TRUE(
+        create_resource_file(TVXStringUTF8(path.c_str()), bp::FourCC("QZPF"), bp::FourCC("QZPC")));
+    window = bp::NewWindow({0, 0, 200, 100}, "palette", true, 0, true, false, 0);
+    window->surface = &surface;
+  }
+  void TearDown() override {
+    window->surface = nullptr;
+    bp::DisposeWindow(window);
+    reset_selection_library_for_tests();
+    reset_palette_menus_for_tests();
+  }
+  uint32_t At(int32_t x, int32_t y) const { return surface.pixel(x, y) & 0xFFFFFFu; }
+
+  std::string path;
+  bp::Surface surface{200, 100};
+  bp::WindowRef window = nullptr;
+};
+
+TEST_F(SelectionList, TheListFollowsTheLibraryDrawsItsCellsAndPicksTheOneClicked) {
+  palette_rect_item item{nullptr, window, QDRect{10, 20, 74, 100}};  // 80 x 64: two cells a row
+  std::unique_ptr<CPalettedBuddy> made = create_palette_buddy(&item, "Selection List");
+  auto* list = dynamic_cast<CSelectionBuddy*>(made.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(CSelectionBuddy::live(), list);
+  EXPECT_TRUE(list->rows().empty());
+
+  ASSERT_TRUE(open_selection_library(path));
+  std::string stored;
+  ASSERT_TRUE(add_library_entry(false, path, "Box", square_block(0, 0, 8), &stored));
+  ASSERT_TRUE(add_library_entry(false, path, "Tall", square_block(0, 0, 2), &stored));
+  ASSERT_EQ(list->rows().size(), 2u) << "adding an entry rebuilt the list";
+  EXPECT_EQ(list->rows()[0].second, "Box");
+
+  list->Draw(window, item.rect);
+  EXPECT_EQ(At(20, 10), kSelectionCellFrame);       // the first cell's corner
+  EXPECT_EQ(At(20 + 16, 10 + 16), 0x000000u);       // its preview, filled
+  EXPECT_EQ(At(20 + 32, 10), kSelectionCellFrame);  // the second cell
+  EXPECT_EQ(At(20 + 70, 10 + 5), 0xFFFFFFu) << "past the cells: erased";
+  EXPECT_EQ(At(5, 5), 0xFFFFFFu) << "nothing outside the rectangle";
+
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 40, 10 + 5}, 0, 0), 1);
+  EXPECT_EQ(chosen_library_entry_name(), "Tall");
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 40}, 0, 0), 0)
+      << "no entry in the second row";
+
+  // A double click places the entry into the current document.
+  seltest::SelectionDocument d;
+  EditArea view;
+  ASSERT_TRUE(seltest::show_small_document(d.doc, &view, QDRect{0, 0, 48, 64}));
+  set_current_edit_area(&view);
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 5}, 100, 0), 1);
+  EXPECT_TRUE(list_is_empty(&d.doc->friskets)) << "one click only picks";
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 6, 10 + 6}, 110, 0), 1);
+  EXPECT_FALSE(list_is_empty(&d.doc->friskets));
+  EXPECT_EQ(d.doc->selection_draw_mode, 2);
+  set_current_edit_area(nullptr);
+  d.doc->edit_area = nullptr;
+
+  // The list view: a row of text a name, the picked entry highlighted.
+  ASSERT_TRUE(set_selection_list_view(kListViewList));
+  const int32_t row_height = CSelectionBuddy::kListRowHeight;
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + row_height + 5}, 500, 0), 1);
+  EXPECT_EQ(chosen_library_entry_name(), "Tall");
+  EXPECT_EQ(At(20 + 70, 10 + row_height + 2), CSelectionBuddy::kListHighlight);
+  EXPECT_EQ(At(20 + 70, 10 + 2), 0xFFFFFFu);
+  EXPECT_NE(At(20, 10), kSelectionCellFrame) << "no cells";
+  int inked = 0;
+  for (int y = 10; y < 10 + row_height; ++y)
+    for (int x = 20; x < 100; ++x) inked += At(x, y) != 0xFFFFFFu ? 1 : 0;
+  EXPECT_GT(inked, 0) << "the first row's name";
+  EXPECT_EQ(list->Click(window, item.rect, LongPoint{20 + 5, 10 + 3 * row_height}, 600, 0), 0)
+      << "below the last row";
+
+  // Friskets dragged over the list: it covers its rectangle of the shown
+  // window (global points) and frames it in exclusive-or.
+  window->bounds = {300, 200, 500, 300};
+  EXPECT_TRUE(live_selection_list_covers(LongPoint{300 + 25, 200 + 15}));
+  EXPECT_FALSE(live_selection_list_covers(LongPoint{300 + 5, 200 + 15}));
+  window->visible = false;
+  EXPECT_FALSE(live_selection_list_covers(LongPoint{300 + 25, 200 + 15}));
+  window->visible = true;
+  const uint32_t before = At(20, 10);
+  frame_live_selection_list(true);
+  EXPECT_NE(At(20, 10), before);
+  EXPECT_NE(At(21, 11), before);
+  frame_live_selection_list(false);
+  EXPECT_EQ(At(20, 10), before);
+
+  made.reset();
+  EXPECT_EQ(CSelectionBuddy::live(), nullptr);
+  EXPECT_FALSE(live_selection_list_covers(LongPoint{300 + 25, 200 + 15}));
+  refresh_selection_list();  // without a list nothing happens
+}
+
+TEST(MaskColourSwatch, AClickOpensThePickerOnTheMaskColour) {
+  install_palettes_services();
+  const auto click = Quarn::Brushwerk::Menus::rect_program_click_proc("Set Mask Color");
+  ASSERT_NE(click, nullptr);
+  bp::ScriptColorPickerAnswer(bp::RGBColor16{0, 0, 0xFFFF});
+  EXPECT_TRUE(click(nullptr, bp::EventRecord{}));
+  EXPECT_EQ(mask_colour(), 0x000000FFu);
+  bp::reset_dialogs_for_tests();
+}
+
+}  // namespace palette_selection_list_test
