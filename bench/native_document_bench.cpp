@@ -1,7 +1,7 @@
 // The native document writer and reader over whole documents in memory:
 // a photographic and a blank white canvas, the same with three full-size
-// layers, and the read of the photographic file. Counters: MB/s of pixel
-// data and the output ratio.
+// layers, and the read of the photographic file with and without them.
+// Counters: MB/s of pixel data and the output ratio.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -90,12 +90,12 @@ void BM_WriteThreeLayers(benchmark::State& state) {
   run_write(state, true, 3);
 }
 
-void BM_ReadPhotographic(benchmark::State& state) {
+void run_read(benchmark::State& state, int layers) {
   reset_fileio_for_tests();
   const auto w = int32_t(state.range(0)), h = int32_t(state.range(1));
   std::string file;
   {
-    CanvasPtr c = make_document(w, h, true, 0);
+    CanvasPtr c = make_document(w, h, true, layers);
     if (!c) {
       state.SkipWithError("no document");
       return;
@@ -109,7 +109,14 @@ void BM_ReadPhotographic(benchmark::State& state) {
     CanvasPtr back(bw::fileio::ReadRiffDocument(&in, "bench", {}));
     if (!back) state.SkipWithError("read");
   }
-  state.SetBytesProcessed(int64_t(state.iterations() * double(w) * h * 4.0));
+  state.SetBytesProcessed(int64_t(state.iterations() * double(w) * h * 4.0 * (layers + 1)));
+}
+
+void BM_ReadPhotographic(benchmark::State& state) {
+  run_read(state, 0);
+}
+void BM_ReadThreeLayers(benchmark::State& state) {
+  run_read(state, 3);
 }
 
 BENCHMARK(BM_WritePhotographic)
@@ -119,5 +126,6 @@ BENCHMARK(BM_WritePhotographic)
 BENCHMARK(BM_WriteBlankWhite)->Args({400, 300})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteThreeLayers)->Args({400, 300})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPhotographic)->Args({400, 300})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadThreeLayers)->Args({400, 300})->Args({4000, 3000})->Unit(benchmark::kMillisecond);
 
 }  // namespace

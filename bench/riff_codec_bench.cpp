@@ -3,6 +3,8 @@
 // stream, and the read back. Pixel rows come from memory; the document
 // writer adds the tile reads around this. Counters: MB/s of pixel data
 // (bytes_per_second), the output ratio, and heap allocations per row.
+// BM_RiffUnpack decodes the same section's blocks with the pattern table
+// and with a walk of the tree one bit at a time, side by side in one run.
 #include <benchmark/benchmark.h>
 
 #include <istream>
@@ -14,6 +16,7 @@
 #include "app/fileio/RiffCodec.h"
 #include "app/fileio/RiffDataStream.h"
 #include "bench/support/allocation_counter.h"
+#include "platform/endian.h"
 
 namespace bf = bw::fileio;
 
@@ -100,6 +103,70 @@ void BM_RiffRead(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * 4 * state.range(1) * state.range(2));
 }
 
+// The tree walked one bit at a time: the decoder the table replaced, kept
+// here as the measure.
+bool walk_bit_by_bit(const uint8_t* payload, int32_t size, uint8_t* b, int32_t n) {
+  const bf::RiffCodecTables& t = bf::riff_codec_tables();
+  int64_t at = 0;
+  for (int32_t j = 1; j < n; ++j) {
+    int16_t node = 0;
+    int steps = 0;
+    for (;;) {
+      if (at >= int64_t(size) * 8) return false;
+      const int side = (payload[at >> 3] >> (7 - (at & 7))) & 1;
+      ++at;
+      const int16_t child = t.tree[node][side];
+      if (child & 0x8000) {
+        b[j] = uint8_t(child & 0xFF);
+        break;
+      }
+      if (child >= t.node_count || ++steps > t.node_count) return false;
+      node = child;
+    }
+  }
+  return true;
+}
+
+// {0 table, 1 bit walk, content, width, height}: the Huffman blocks of
+// stream 0 unpacked in memory, no row transform.
+void BM_RiffUnpack(benchmark::State& state) {
+  const bool bit_walk = state.range(0) == 1;
+  const Plane plane = make_plane(int(state.range(1)), int(state.range(2)), int(state.range(3)));
+  std::stringstream file(std::ios::in | std::ios::out | std::ios::binary);
+  write_section(&file, plane);
+  const std::string bytes = file.str();
+  std::istringstream in(bytes, std::ios::binary);
+  auto r = bf::open_riff_reader(&in, 256, 0);
+  if (!r) {
+    state.SkipWithError("open");
+    return;
+  }
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  struct Block {
+    size_t at;
+    int32_t size;
+  };
+  std::vector<Block> blocks;
+  size_t at = size_t(r->header.stream_offsets[0]);
+  for (int16_t y = 0; y < r->rows && at + 4 <= bytes.size(); ++y) {
+    const int32_t length = bw::platform::LoadBE16(data + at + 2);
+    if (data[at] == 0) blocks.push_back({at + 4, length - 4});
+    at += size_t(length);
+  }
+  const int32_t n = bf::riff_row_bytes(bf::kRiffPixels32, r->columns);
+  std::vector<uint8_t> b(static_cast<size_t>(n));
+  for (auto _ : state) {
+    for (const Block& block : blocks) {
+      const bool ok = bit_walk ? walk_bit_by_bit(data + block.at, block.size, b.data(), n)
+                               : bf::unpack_riff_block(0, data + block.at, block.size, b.data(), n);
+      if (!ok) state.SkipWithError("block");
+    }
+    benchmark::DoNotOptimize(b.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(blocks.size()) * n);
+  state.counters["huffman_rows"] = double(blocks.size());
+}
+
 // {content (0 photographic, 1 blank white), width, height[, sections]}.
 BENCHMARK(BM_RiffHistogram)
     ->Args({0, 400, 300})
@@ -112,5 +179,11 @@ BENCHMARK(BM_RiffWrite)
     ->Args({0, 4000, 3000, 4})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RiffRead)->Args({0, 400, 300})->Args({0, 4000, 3000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RiffUnpack)
+    ->Args({0, 0, 400, 300})
+    ->Args({1, 0, 400, 300})
+    ->Args({0, 0, 4000, 3000})
+    ->Args({1, 0, 4000, 3000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace bw::fileio {
 using bw::platform::kRiffHeaderSize;
 using bw::platform::LoadBE16;
 using bw::platform::LoadBE32;
+using bw::platform::LoadBE64;
 using bw::platform::RIFF_Header;
 using bw::platform::StoreBE16;
 using bw::platform::StoreBE32;
@@ -601,31 +602,61 @@ bool seek_to(std::istream* in, int64_t position) {
   return bool(*in);
 }
 
+// Walks the tree from the root along the top `bits` bits of `pattern` (the
+// first bit the highest). A leaf: its byte and the bits taken. Otherwise
+// the node reached after every bit and the internal nodes passed, or a walk
+// the tree refuses (a child past the tree or more steps than nodes: a loop).
+struct TreeWalk {
+  enum Kind : uint8_t { kRefused, kLeaf, kGoOn } kind = kGoOn;
+  uint8_t symbol = 0;
+  int length = 0;
+  int16_t node = 0;
+  int steps = 0;
+};
+
+TreeWalk walk_tree(uint32_t pattern, int bits) {
+  const RiffCodecTables& t = riff_codec_tables();
+  TreeWalk walk;
+  for (int i = 0; i < bits; ++i) {
+    const int16_t child = t.tree[walk.node][(pattern >> (bits - 1 - i)) & 1];
+    if (child & 0x8000) {
+      walk.kind = TreeWalk::kLeaf;
+      walk.symbol = uint8_t(child & 0xFF);
+      walk.length = i + 1;
+      return walk;
+    }
+    if (child >= t.node_count || ++walk.steps > t.node_count) {
+      walk.kind = TreeWalk::kRefused;
+      return walk;
+    }
+    walk.node = child;
+  }
+  return walk;
+}
+
 void build_fast_table() {
   RiffCodecTables& t = riff_codec_tables();
   constexpr int kBits = RiffCodecTables::kFastBits;
-  for (int pattern = 0; pattern < (1 << kBits); ++pattern) {
-    RiffCodecTables::FastEntry e;
-    int16_t node = 0;
-    int steps = 0;
-    e.kind = 2;
-    for (int i = 0; i < kBits; ++i) {
-      const int16_t child = t.tree[node][(pattern >> (kBits - 1 - i)) & 1];
-      if (child & 0x8000) {
-        e.kind = 1;
-        e.symbol = uint8_t(child & 0xFF);
-        e.length = uint8_t(i + 1);
-        break;
-      }
-      if (child >= t.node_count || ++steps > t.node_count) {
-        e.kind = 0;
-        break;
-      }
-      node = child;
+  for (uint32_t pattern = 0; pattern < (1u << kBits); ++pattern) {
+    const TreeWalk first = walk_tree(pattern, kBits);
+    uint32_t entry = 0;
+    if (first.kind == TreeWalk::kRefused) {
+      entry = RiffCodecTables::kFastGoOn | RiffCodecTables::kFastRefused;
+    } else if (first.kind == TreeWalk::kGoOn) {
+      entry = RiffCodecTables::kFastGoOn | uint32_t(first.node) | (uint32_t(first.steps) << 9);
+    } else {
+      // A second code only when the rest of the pattern holds all of it;
+      // anything else is left to the next look-up, which sees the same bits.
+      const int rest = kBits - first.length;
+      const TreeWalk second = rest > 0 ? walk_tree(pattern & ((1u << rest) - 1), rest) : TreeWalk{};
+      const auto length = uint32_t(first.length);
+      entry = first.symbol | (length << 16) | (length << 20);
+      if (rest > 0 && second.kind == TreeWalk::kLeaf)
+        entry = first.symbol | (uint32_t(second.symbol) << 8) |
+                ((length + uint32_t(second.length)) << 16) | (length << 20) |
+                RiffCodecTables::kFastTwo;
     }
-    e.node = node;
-    e.steps = uint8_t(steps);
-    t.fast[pattern] = e;
+    t.fast[pattern] = entry;
   }
 }
 
@@ -761,6 +792,92 @@ bool seek_riff_stream(RiffReader* r, int16_t slot) {
 
 namespace {
 
+// The Huffman payload through the pattern table. `bits` holds the payload's
+// next bits, the first at the top; `have` of them are counted as loaded.
+// Whole words are loaded while eight payload bytes remain, single bytes
+// after, so nothing past the payload is read; bits below `have` are either
+// zero or the payload's own next bits (a word load's extra bytes, loaded
+// again at the same place by the next refill), so a look-up never depends on
+// what lies past the payload. A code that needs more bits than are loaded
+// runs past the payload and is refused, as the bit walk would.
+bool unpack_huffman(const uint8_t* payload, int32_t size, uint8_t* b, int32_t n) {
+  const RiffCodecTables& t = riff_codec_tables();
+  constexpr int kBits = RiffCodecTables::kFastBits;
+  constexpr int kShift = 64 - kBits;
+  const uint32_t* fast = t.fast;
+  uint64_t bits = 0;
+  int have = 0;
+  int32_t next = 0;
+  auto refill = [&] {
+    if (size - next >= 8) {
+      bits |= LoadBE64(payload + next) >> have;
+      next += (63 - have) >> 3;
+      have |= 56;
+    } else {
+      while (have <= 56 && next < size) {
+        bits |= uint64_t(payload[next++]) << (56 - have);
+        have += 8;
+      }
+    }
+  };
+  int32_t j = 1;
+  while (j < n) {
+    refill();
+    if (have >= 4 * kBits && n - j >= 8) {
+      // Four look-ups of at most kBits bits and two bytes each, no checks
+      // but the entry's kind.
+      int k = 0;
+      for (; k < 4; ++k) {
+        const uint32_t e = fast[bits >> kShift];
+        if (e & RiffCodecTables::kFastGoOn) break;
+        b[j] = uint8_t(e);
+        b[j + 1] = uint8_t(e >> 8);
+        const int used = int(e >> 16) & 0xF;
+        j += 1 + int(e >> 24);
+        bits <<= used;
+        have -= used;
+      }
+      if (k == 4) continue;
+    }
+    const uint32_t e = fast[bits >> kShift];
+    if (!(e & RiffCodecTables::kFastGoOn)) {
+      const bool two = (e & RiffCodecTables::kFastTwo) && n - j >= 2 && int(e >> 16 & 0xF) <= have;
+      const int used = two ? int(e >> 16) & 0xF : int(e >> 20) & 0xF;
+      if (used > have) return false;
+      b[j] = uint8_t(e);
+      if (two) b[j + 1] = uint8_t(e >> 8);
+      j += two ? 2 : 1;
+      bits <<= used;
+      have -= used;
+      continue;
+    }
+    if ((e & RiffCodecTables::kFastRefused) || have < kBits) return false;
+    // A code longer than the table: on bit by bit from where it left off.
+    int16_t node = int16_t(e & 0x1FF);
+    int steps = int(e >> 9) & 0x1F;
+    bits <<= kBits;
+    have -= kBits;
+    for (;;) {
+      if (have == 0) {
+        refill();
+        if (have == 0) return false;
+      }
+      const int side = int(bits >> 63);
+      bits <<= 1;
+      --have;
+      const int16_t child = t.tree[node][side];
+      if (child & 0x8000) {
+        b[j++] = uint8_t(child & 0xFF);
+        break;
+      }
+      // A walk longer than the tree has nodes is going round a loop.
+      if (child >= t.node_count || ++steps > t.node_count) return false;
+      node = child;
+    }
+  }
+  return true;
+}
+
 // Unpacks a block's payload into b[1 .. n-1]; false when it cannot be.
 bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t* b, int32_t n) {
   switch (method) {
@@ -768,60 +885,8 @@ bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t*
       if (size < n - 1) return false;
       std::memcpy(b + 1, payload, size_t(n - 1));
       return true;
-    case kBlockHuffman: {
-      const RiffCodecTables& t = riff_codec_tables();
-      constexpr int kBits = RiffCodecTables::kFastBits;
-      // The payload's next bits, first bit at the top of `bits`; `have` of
-      // them are loaded, and no byte past the payload is read.
-      uint64_t bits = 0;
-      int have = 0;
-      int32_t next = 0;
-      auto refill = [&] {
-        while (have <= 56 && next < size) {
-          bits |= uint64_t(payload[next++]) << (56 - have);
-          have += 8;
-        }
-      };
-      for (int32_t j = 1; j < n; ++j) {
-        if (have < kBits) refill();
-        int16_t node = 0;
-        int steps = 0;
-        if (have >= kBits) {
-          // A table step where the payload still holds a whole pattern;
-          // long codes go on bit by bit, as does a block's tail.
-          const RiffCodecTables::FastEntry& e = t.fast[bits >> (64 - kBits)];
-          if (e.kind == 1) {
-            b[j] = e.symbol;
-            bits <<= e.length;
-            have -= e.length;
-            continue;
-          }
-          if (e.kind == 0) return false;
-          node = e.node;
-          steps = e.steps;
-          bits <<= kBits;
-          have -= kBits;
-        }
-        for (;;) {
-          if (have == 0) {
-            refill();
-            if (have == 0) return false;
-          }
-          const int side = int(bits >> 63);
-          bits <<= 1;
-          --have;
-          const int16_t child = t.tree[node][side];
-          if (child & 0x8000) {
-            b[j] = uint8_t(child & 0xFF);
-            break;
-          }
-          // A walk longer than the tree has nodes is going round a loop.
-          if (child >= t.node_count || ++steps > t.node_count) return false;
-          node = child;
-        }
-      }
-      return true;
-    }
+    case kBlockHuffman:
+      return unpack_huffman(payload, size, b, n);
     case kBlockRuns: {
       int32_t p = 0, j = 1;
       while (size - p >= 2) {
@@ -848,7 +913,45 @@ bool unpack_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t*
   }
 }
 
+// The running sum over b[0 .. n-1] that undoes the writer's horizontal
+// difference. The sum runs across the whole row, but with `plane` bytes a
+// plane the four planes are summed side by side and each then lifted by
+// the sum of the planes before it: the same bytes (sums modulo 256), four
+// chains at once instead of one.
+void undo_horizontal_difference(uint8_t* b, int32_t n, int32_t plane) {
+  if (plane <= 0 || int64_t(plane) * 4 != n) {
+    for (int32_t j = 1; j < n; ++j) b[j] = uint8_t(b[j] + b[j - 1]);
+    return;
+  }
+  uint8_t* p0 = b;
+  uint8_t* p1 = b + plane;
+  uint8_t* p2 = p1 + plane;
+  uint8_t* p3 = p2 + plane;
+  uint8_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  for (int32_t x = 0; x < plane; ++x) {
+    s0 = uint8_t(s0 + p0[x]);
+    s1 = uint8_t(s1 + p1[x]);
+    s2 = uint8_t(s2 + p2[x]);
+    s3 = uint8_t(s3 + p3[x]);
+    p0[x] = s0;
+    p1[x] = s1;
+    p2[x] = s2;
+    p3[x] = s3;
+  }
+  const uint8_t lift1 = s0, lift2 = uint8_t(lift1 + s1), lift3 = uint8_t(lift2 + s2);
+  for (int32_t x = 0; x < plane; ++x) {
+    p1[x] = uint8_t(p1[x] + lift1);
+    p2[x] = uint8_t(p2[x] + lift2);
+    p3[x] = uint8_t(p3[x] + lift3);
+  }
+}
+
 }  // namespace
+
+bool unpack_riff_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t* b,
+                       int32_t n) {
+  return unpack_block(method, payload, size, b, n);
+}
 
 int decode_riff_row(RiffReader* r, void* out) {
   if (!r->has_buffers || r->row >= r->rows) return kRiffNoMoreRows;
@@ -876,7 +979,7 @@ int decode_riff_row(RiffReader* r, void* out) {
     if (r->row > 0)
       for (int32_t j = 0; j < n; ++j) b[j] = uint8_t(b[j] + previous[j]);
     std::memcpy(previous, b, size_t(n));
-    for (int32_t j = 1; j < n; ++j) b[j] = uint8_t(b[j] + b[j - 1]);
+    undo_horizontal_difference(b, n, riff_kind_is_32bit(r->kind) ? columns : 0);
   }
   ++r->row;
   if (out == nullptr) return kRiffRowDone;

@@ -65,19 +65,21 @@ struct RiffCodecTables {
   // child the index of an internal node.
   int16_t tree[kHuffmanEntries][2] = {};
   int16_t node_count = 0;
-  // The decoding tree walked for every kRiffFastBits-bit pattern from the
-  // root: a leaf reached within the pattern (symbol and bits used), the node
-  // reached after all the bits, or a walk the tree refuses. Same results as
-  // the bit walk; nearly every code of a natural image is within the table.
+  // The decoding tree walked for every kFastBits-bit pattern from the root,
+  // one 32-bit word a pattern, so the whole table stays in the first-level
+  // cache. Nearly every code of a natural image is within the table, and a
+  // pattern often holds two whole codes. Same results as the bit walk.
+  //   one or two leaves: bits 0-7 the first byte, 8-15 the second, 16-19
+  //     the bits both take (the first's alone when there is no second),
+  //     20-23 the first's bits, bit 24 set when there is a second;
+  //   kFastGoOn: the walk reaches node (bits 0-8) after all the pattern's
+  //     bits, having passed `steps` (bits 9-13) internal nodes;
+  //   kFastGoOn | kFastRefused: the tree refuses the walk.
   static constexpr int kFastBits = 12;
-  struct FastEntry {
-    uint8_t kind = 0;  // 0 refused, 1 leaf, 2 go on from `node`
-    uint8_t symbol = 0;
-    uint8_t length = 0;
-    uint8_t steps = 0;
-    int16_t node = 0;
-  };
-  FastEntry fast[1 << kFastBits];
+  static constexpr uint32_t kFastGoOn = 0x80000000u;
+  static constexpr uint32_t kFastRefused = 0x40000000u;
+  static constexpr uint32_t kFastTwo = 0x01000000u;
+  uint32_t fast[1 << kFastBits] = {};
   const void* user = nullptr;  // the open writer or reader
 };
 RiffCodecTables& riff_codec_tables();
@@ -196,6 +198,11 @@ enum RiffRowResult : int {
   kRiffBadBlockLength = 3,
   kRiffReadFailed = -1,
 };
+// Unpacks one block's payload of `size` bytes into b[1 .. n-1] with the
+// open reader's code (method 0 Huffman, 1 stored, 2 run-length). Reads no
+// byte of `payload` past `size` and writes none of `b` past n - 1; false
+// when the payload cannot make exactly those bytes.
+bool unpack_riff_block(uint8_t method, const uint8_t* payload, int32_t size, uint8_t* b, int32_t n);
 // Decodes the next row into `out` (kinds 0, 5, 7, 9: 32-bit pixels; 8: bytes;
 // null: the row is skipped).
 int decode_riff_row(RiffReader* reader, void* out);
