@@ -306,6 +306,8 @@ void bind_owners_below() {
   register_named_entry_point("script_recording", [](const EntryArguments&) {
     return int32_t(script_recording_in_progress());
   });
+  register_named_entry_point("play_current_script",
+                             [](const EntryArguments&) { return int32_t(play_current_script()); });
   register_named_entry_point("new_script",
                              [](const EntryArguments&) { return int32_t(new_script()); });
   register_named_entry_point("open_script_for_editing", [](const EntryArguments&) {

@@ -8,6 +8,7 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/scripts/RecordingSessions.h"
 #include "app/scripts/ScriptLibrary.h"
+#include "app/scripts/ScriptLibraryDialog.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/SessionDataFile.h"
 #include "app/services/DialogFields.h"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int16_t kAlertFrameIntervalRange = 13;
 constexpr uint32_t kLetterWaitTicks = 120;
+// Entry 158 of string table 400 titles the library dialog for playing.
+constexpr int16_t kPlaybackScriptWindowTitle = 158;
 constexpr uint32_t kScriptChainFirst = 0x52454353;  // 'RECS'
 
 struct ScriptPaletteState {
@@ -129,6 +132,14 @@ bool play_script_by_letter() {
     Beep(1);
     return false;
   }
+  record_stream* stream =
+      open_record_stream(player_state().current_library_kind, id, PlaybackKind::kLibraryScript);
+  return stream != nullptr && start_interactive_playback(stream);
+}
+
+bool play_current_script() {
+  const int16_t id = run_script_library_dialog(-1, kPlaybackScriptWindowTitle);
+  if (id < 0) return false;
   record_stream* stream =
       open_record_stream(player_state().current_library_kind, id, PlaybackKind::kLibraryScript);
   return stream != nullptr && start_interactive_playback(stream);

@@ -30,6 +30,12 @@ int16_t find_script_by_letter(char letter);
 // a beep when no key came or no script has it. True when playing began.
 bool play_script_by_letter();
 
+// Playback Script: the library dialog (window title 158, every script of
+// the library choosable); a chosen script is played interactively after
+// every running playback ends, with the menus disabled while it plays.
+// True when playing began; a cancelled dialog does nothing.
+bool play_current_script();
+
 // The user's recording: starts it (with the recording option) or, while it
 // runs, ends it asking for its name. True while recording afterwards.
 bool toggle_script_recording();

@@ -15,6 +15,7 @@
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptLibrary.h"
 #include "app/scripts/ScriptLibraryDialog.h"
+#include "app/scripts/ScriptPaletteCommands.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptRegistry.h"
 #include "app/scripts/SessionDataFile.h"
@@ -534,6 +535,29 @@ TEST_F(OpenScript, TheChosenScriptIsShownInTheList) {
   g_run.confirm = false;
   EXPECT_FALSE(open_script_for_editing());
   EXPECT_EQ(script_list_state().list_script, alpha);
+}
+
+// Playing takes finished scripts only: the entry still being recorded is
+// not offered.
+TEST_F(OpenScript, PlaybackScriptPlaysTheChosenScriptAndACancelNothing) {
+  g_run.select = "Alpha";
+  EXPECT_FALSE(play_current_script());
+  EXPECT_FALSE(g_run.choose_enabled) << "Alpha is still being recorded";
+  for (const char* name : {"Alpha", "Beta"})
+    clear_session_entry_flags(file_, find_library_script(name), kSessionEntryRecording);
+
+  g_run = LibraryRun{};
+  g_run.select = "Alpha";
+  ASSERT_TRUE(play_current_script());
+  EXPECT_EQ(g_run.title, "Playback Script");
+  ASSERT_NE(player_state().current_playback, nullptr);
+  EXPECT_TRUE(end_playback(true));
+
+  g_run = LibraryRun{};
+  g_run.select = "Beta";
+  g_run.confirm = false;
+  EXPECT_FALSE(play_current_script());
+  EXPECT_EQ(player_state().current_playback, nullptr);
 }
 
 TEST_F(OpenScript, DeletingInTheDialogRefillsItsList) {
