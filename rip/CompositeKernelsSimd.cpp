@@ -579,14 +579,14 @@ HWY_INLINE VU PackPixels(DU du, VI b, VI g, VI r, VI t) {
 
 // rip/CompositeHelpers.h premultiplied_to_pixel, with its clamps where they
 // cost least, giving the same bytes:
-// - a result alpha a is never below 0 (both alphas are from 0 to 1 and the
-//   rounded product is at most the rounded sum), so "a > 0 or the pixel is
-//   0xFF000000" is k = 255 / a or 0: then the channels are 0 and the top
-//   byte 255 - 0 x 255 is 255;
-// - for k > 0, min(v, 1) k is min(v k, k) (rounding keeps order), and its
-//   limit to 255 is min(v k, min(k, 255)), one minimum a channel with the
-//   second taken once a pixel; it also keeps the product inside the 32-bit
-//   range;
+// - "a > 0 or the pixel is 0xFF000000" is k = 255 / a or 0: then the
+//   channels are 0 and the top byte 255 - a x 255 packs to 255 (a is never
+//   below 0: both alphas are from 0 to 1, as 255 x kInv255 rounds to 1, and
+//   the rounded product is at most the rounded sum);
+// - for k > 0 and v from 0 up, min(v, 1) k is min(v k, k) (rounding keeps
+//   order), and its limit to 255 is min(v k, min(k, 255)), one minimum a
+//   channel with the second taken once a pixel; it also keeps the product
+//   inside the 32-bit range;
 // - a channel below 0 gives a product at or below 0, which truncates to 0
 //   or below and packs to 0, as the clamp to 0 does; the top byte likewise.
 HWY_INLINE VU ToPixel(DF df, VF a, VF r, VF g, VF b) {
