@@ -468,9 +468,31 @@ struct PremulV {
   VF a, r, g, b;
 };
 
-HWY_INLINE VF ByteAsFloat(DF df, VU p, int shift) {
+// x86 from SSSE3 up: a byte shuffle (which zeroes where the index's top bit
+// is set) takes a pixel's byte into its lane's low byte in one operation,
+// where a shift and a mask take two.
+#undef BW_ONTO_X86_BYTES
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_SSSE3
+#define BW_ONTO_X86_BYTES 1
+#else
+#define BW_ONTO_X86_BYTES 0
+#endif
+
+// Byte kShift / 8 of each pixel (0 blue, 1 green, 2 red) as a float.
+template <int kShift>
+HWY_INLINE VF ByteAsFloat(DF df, VU p) {
   const DI di;
-  return hn::ConvertTo(df, ByteAt(di, p, shift));
+#if BW_ONTO_X86_BYTES
+  if constexpr (kShift != 0) {
+    constexpr uint8_t k = kShift / 8, z = 0x80;
+    alignas(16) static constexpr uint8_t kPick[16] = {k,     z, z, z, k + 4,  z, z, z,
+                                                      k + 8, z, z, z, k + 12, z, z, z};
+    const hn::Repartition<uint8_t, DU> du8;
+    const auto picked = hn::TableLookupBytesOr0(hn::BitCast(du8, p), hn::LoadDup128(du8, kPick));
+    return hn::ConvertTo(df, hn::BitCast(di, picked));
+  }
+#endif
+  return hn::ConvertTo(df, ByteAt(di, p, kShift));
 }
 
 HWY_INLINE PremulV ToPremul(DF df, VU p) {
@@ -479,9 +501,9 @@ HWY_INLINE PremulV ToPremul(DF df, VU p) {
   PremulV x;
   x.a = hn::Sub(hn::Set(df, 1.0f),
                 hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<24>(p))), inv));
-  x.r = hn::Mul(hn::Mul(ByteAsFloat(df, p, 16), inv), x.a);
-  x.g = hn::Mul(hn::Mul(ByteAsFloat(df, p, 8), inv), x.a);
-  x.b = hn::Mul(hn::Mul(ByteAsFloat(df, p, 0), inv), x.a);
+  x.r = hn::Mul(hn::Mul(ByteAsFloat<16>(df, p), inv), x.a);
+  x.g = hn::Mul(hn::Mul(ByteAsFloat<8>(df, p), inv), x.a);
+  x.b = hn::Mul(hn::Mul(ByteAsFloat<0>(df, p), inv), x.a);
   return x;
 }
 
@@ -490,28 +512,48 @@ HWY_INLINE PremulV Scaled(DF df, const PremulV& x, float k) {
   return {hn::Mul(x.a, kv), hn::Mul(x.r, kv), hn::Mul(x.g, kv), hn::Mul(x.b, kv)};
 }
 
-#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+#if BW_ONTO_X86_BYTES
 HWY_INLINE __m128i TruncateRaw(__m128 x) {
   return _mm_cvttps_epi32(x);
+}
+// Four vectors of whole numbers (blue, green, red, top) held to 0..255 and
+// laid out as pixels: the packs saturate, signed to 16 bits and then
+// unsigned to 8, each within 128-bit blocks, which leaves the block's bytes
+// as four blues, four greens, four reds and four tops; the shuffle puts each
+// pixel's four together.
+HWY_INLINE __m128i PixelOrder128() {
+  return _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+}
+HWY_INLINE __m128i PackPixelsRaw(__m128i b, __m128i g, __m128i r, __m128i t) {
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(b, g), _mm_packs_epi32(r, t));
+  return _mm_shuffle_epi8(bytes, PixelOrder128());
 }
 #if HWY_TARGET <= HWY_AVX2
 HWY_INLINE __m256i TruncateRaw(__m256 x) {
   return _mm256_cvttps_epi32(x);
+}
+HWY_INLINE __m256i PackPixelsRaw(__m256i b, __m256i g, __m256i r, __m256i t) {
+  const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(b, g), _mm256_packs_epi32(r, t));
+  return _mm256_shuffle_epi8(bytes, _mm256_broadcastsi128_si256(PixelOrder128()));
 }
 #endif
 #if HWY_TARGET <= HWY_AVX3
 HWY_INLINE __m512i TruncateRaw(__m512 x) {
   return _mm512_cvttps_epi32(x);
 }
+HWY_INLINE __m512i PackPixelsRaw(__m512i b, __m512i g, __m512i r, __m512i t) {
+  const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(b, g), _mm512_packs_epi32(r, t));
+  return _mm512_shuffle_epi8(bytes, _mm512_broadcast_i32x4(PixelOrder128()));
+}
 #endif
 #endif
 
-// Truncation of lanes from 0 to 255: ConvertTo's mending of lanes beyond
-// the 32-bit range (four more operations a conversion on x86) is never
-// needed for them, and was a sixth of the work of a pixel onto a
-// transparent destination.
-HWY_INLINE VI TruncateByte(DI di, VF v) {
-#if HWY_ARCH_X86 && HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+// Truncation toward zero. Without the mending of ConvertTo (four more
+// operations a conversion on x86, once a sixth of the work of a pixel onto
+// a transparent destination), a lane beyond the 32-bit range gives the
+// lowest whole number, which the packing below makes 0.
+HWY_INLINE VI Truncate(DI di, VF v) {
+#if BW_ONTO_X86_BYTES
   (void)di;
   return VI{TruncateRaw(v.raw)};
 #else
@@ -519,24 +561,43 @@ HWY_INLINE VI TruncateByte(DI di, VF v) {
 #endif
 }
 
-// rip/CompositeHelpers.h premultiplied_to_pixel. The channel values stay
-// from 0 up, so truncation of the smaller of x and 255 is the scalar's
-// "255 from 255 up, else truncated"; likewise the top byte.
+// Pixels from whole-number channels: each held to 0..255 (below 0 gives 0,
+// above 255 gives 255), then packed.
+HWY_INLINE VU PackPixels(DU du, VI b, VI g, VI r, VI t) {
+#if BW_ONTO_X86_BYTES
+  (void)du;
+  return VU{PackPixelsRaw(b.raw, g.raw, r.raw, t.raw)};
+#else
+  const DI di;
+  auto byte = [&](VI x) {
+    return hn::BitCast(du, hn::Min(hn::Max(x, hn::Zero(di)), hn::Set(di, 255)));
+  };
+  return hn::Or(hn::Or(hn::ShiftLeft<24>(byte(t)), hn::ShiftLeft<16>(byte(r))),
+                hn::Or(hn::ShiftLeft<8>(byte(g)), byte(b)));
+#endif
+}
+
+// rip/CompositeHelpers.h premultiplied_to_pixel, with its clamps where they
+// cost least, giving the same bytes:
+// - "a > 0 or the pixel is 0xFF000000" is k = 255 / a or 0: then the
+//   channels are 0 and the top byte 255 - a x 255 packs to 255 (a is never
+//   below 0: both alphas are from 0 to 1, as 255 x kInv255 rounds to 1, and
+//   the rounded product is at most the rounded sum);
+// - for k > 0 and v from 0 up, min(v, 1) k is min(v k, k) (rounding keeps
+//   order), and its limit to 255 is min(v k, min(k, 255)), one minimum a
+//   channel with the second taken once a pixel; it also keeps the product
+//   inside the 32-bit range;
+// - a channel below 0 gives a product at or below 0, which truncates to 0
+//   or below and packs to 0, as the clamp to 0 does; the top byte likewise.
 HWY_INLINE VU ToPixel(DF df, VF a, VF r, VF g, VF b) {
   const DU du;
   const DI di;
-  const VF zero = hn::Zero(df), one = hn::Set(df, 1.0f), k255 = hn::Set(df, 255.0f);
-  const auto live = hn::Gt(a, zero);
-  const VF k = hn::Div(k255, hn::IfThenElse(live, a, one));
-  auto channel = [&](VF v) {
-    const VF x = hn::Mul(hn::Min(hn::Max(v, zero), one), k);
-    return hn::BitCast(du, TruncateByte(di, hn::Min(x, k255)));
-  };
-  const VF top = hn::Sub(k255, hn::Mul(a, k255));
-  const VU t = hn::BitCast(du, TruncateByte(di, hn::Max(top, zero)));
-  const VU out = hn::Or(hn::Or(hn::ShiftLeft<24>(t), hn::ShiftLeft<16>(channel(r))),
-                        hn::Or(hn::ShiftLeft<8>(channel(g)), channel(b)));
-  return hn::IfThenElse(hn::RebindMask(du, live), out, hn::Set(du, 0xFF000000u));
+  const VF k255 = hn::Set(df, 255.0f);
+  const VF k = hn::IfThenElseZero(hn::Gt(a, hn::Zero(df)), hn::Div(k255, a));
+  const VF limit = hn::Min(k, k255);
+  auto channel = [&](VF v) { return Truncate(di, hn::Min(hn::Mul(v, k), limit)); };
+  const VI t = Truncate(di, hn::Sub(k255, hn::Mul(a, k255)));
+  return PackPixels(du, channel(b), channel(g), channel(r), t);
 }
 
 // One premultiplied result channel of a separable row; bc is the blended
@@ -602,8 +663,10 @@ HWY_INLINE VF OntoChannel(DF df, VF sc, VF dc, VF sa, VF da, VF bc) {
     (void)keep_s;
     (void)keep_d;
     (void)bc;
+    // x < y ? x : y is the minimum: both are products of values from 0 up,
+    // never NaN and never -0.
     const VF x = hn::Mul(sc, da), y = hn::Mul(dc, sa);
-    return hn::Sub(hn::Add(sc, dc), hn::Mul(two, hn::IfThenElse(hn::Lt(x, y), x, y)));
+    return hn::Sub(hn::Add(sc, dc), hn::Mul(two, hn::Min(x, y)));
   } else {
     static_assert(IsColourSpaceRow(kRow), "no vector form onto a transparent layer");
     (void)two;
@@ -637,9 +700,9 @@ HWY_INLINE VU OntoPixels(DU du, VU d, VU s, float k) {
     if constexpr (IsColourSpaceRow(kRow)) {
       const VU m = MethodWord<kRow>(du, d, s);
       const VF inv = hn::Set(df, kInv255);
-      br = hn::Mul(ByteAsFloat(df, m, 16), inv);
-      bg = hn::Mul(ByteAsFloat(df, m, 8), inv);
-      bb = hn::Mul(ByteAsFloat(df, m, 0), inv);
+      br = hn::Mul(ByteAsFloat<16>(df, m), inv);
+      bg = hn::Mul(ByteAsFloat<8>(df, m), inv);
+      bb = hn::Mul(ByteAsFloat<0>(df, m), inv);
     }
     return ToPixel(df, ra, OntoChannel<kRow>(df, sp.r, dp.r, sp.a, dp.a, br),
                    OntoChannel<kRow>(df, sp.g, dp.g, sp.a, dp.a, bg),

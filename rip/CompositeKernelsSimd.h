@@ -11,7 +11,9 @@
 // saturation, value), each in every integer variant and onto a transparent
 // destination. The onto_transparent forms repeat the scalar kernel's
 // single-precision operations in its order, lane by lane, so they round
-// alike. Dissolve and the dye rows stay scalar.
+// alike; only the clamps of the way back to a pixel are taken in another
+// order where that is shown to give the same bytes (ToPixel). Dissolve and
+// the dye rows stay scalar.
 #pragma once
 
 #include <cstdint>

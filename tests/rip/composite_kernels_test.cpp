@@ -478,6 +478,48 @@ TEST_F(KernelTest, OntoTransparentRowsMatchTheirScalarReferenceOnManyPixels) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// Every pair of top bytes onto a transparent destination, so every result
+// alpha the byte domain gives is met at each opacity: none at all (the
+// transparent pixel), the smallest (opacity 1 over a transparent pixel, the
+// largest scale), and those at and near full coverage, where the channel
+// limits to 255 take over. Channels cycle through their edges and random
+// values; every row with a vector form, through each vector form.
+TEST_F(KernelTest, OntoTransparentRowsMatchTheirScalarReferenceOnEveryPairOfTopBytes) {
+  const uint32_t edges[] = {0, 1, 127, 128, 254, 255};
+  std::mt19937 gen(17);
+  auto channels = [&](uint32_t i) {
+    uint32_t c = gen() & 0xFFFFFFu;
+    if (i % 3 == 0) c = edges[gen() % 6] * 0x010101u;
+    if (i % 5 == 0) c = (edges[gen() % 6] << 16) | (c & 0xFFFFu);
+    return c;
+  };
+  std::vector<uint32_t> dst0, src;
+  for (uint32_t i = 0; i < 65536; ++i) {
+    dst0.push_back(((i & 0xFFu) << 24) | channels(i));
+    src.push_back(((i >> 8) << 24) | channels(i));
+  }
+  const uint16_t opacities[] = {1, 0x00FF, 0x8000, 0xFFFE, 0xFFFF};
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (int r = 0; r < kCompositeRowCount; ++r) {
+      if (!composite_simd::HasVectorForm(Row(r), V::onto_transparent)) continue;
+      for (uint16_t o : opacities) {
+        SetCompositeOpacity(GetRIPGlobals(), o);
+        std::vector<uint32_t> a = dst0, b = dst0;
+        for (size_t at = 0; at < a.size(); at += 4096) {
+          CompositeKernelFor(Row(r), V::onto_transparent)(a.data() + at, src.data() + at, 4096);
+          CompositeKernelScalar(Row(r), V::onto_transparent)(b.data() + at, src.data() + at, 4096);
+        }
+        for (size_t i = 0; i < a.size(); ++i)
+          ASSERT_EQ(a[i], b[i]) << "row " << r << " opacity " << o << std::hex << " d=" << dst0[i]
+                                << " s=" << src[i];
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 // The normal rows mix every byte in 16-bit lanes: every pair of destination
 // and source channel values, under top bytes that give the weights their
 // edges (0, 1, 127, 128, 254, 255 and in between), in every variant at
