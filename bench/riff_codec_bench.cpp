@@ -17,6 +17,7 @@
 #include "app/fileio/RiffDataStream.h"
 #include "bench/support/allocation_counter.h"
 #include "platform/endian.h"
+#include "tests/support/riff_bit_walk.h"
 
 namespace bf = bw::fileio;
 
@@ -103,29 +104,7 @@ void BM_RiffRead(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * 4 * state.range(1) * state.range(2));
 }
 
-// The tree walked one bit at a time: the decoder the table replaced, kept
-// here as the measure.
-bool walk_bit_by_bit(const uint8_t* payload, int32_t size, uint8_t* b, int32_t n) {
-  const bf::RiffCodecTables& t = bf::riff_codec_tables();
-  int64_t at = 0;
-  for (int32_t j = 1; j < n; ++j) {
-    int16_t node = 0;
-    int steps = 0;
-    for (;;) {
-      if (at >= int64_t(size) * 8) return false;
-      const int side = (payload[at >> 3] >> (7 - (at & 7))) & 1;
-      ++at;
-      const int16_t child = t.tree[node][side];
-      if (child & 0x8000) {
-        b[j] = uint8_t(child & 0xFF);
-        break;
-      }
-      if (child >= t.node_count || ++steps > t.node_count) return false;
-      node = child;
-    }
-  }
-  return true;
-}
+using bwtest::riff_walk_bit_by_bit;
 
 // {0 table, 1 bit walk, content, width, height}: the Huffman blocks of
 // stream 0 unpacked in memory, no row transform.
@@ -157,7 +136,7 @@ void BM_RiffUnpack(benchmark::State& state) {
   std::vector<uint8_t> b(static_cast<size_t>(n));
   for (auto _ : state) {
     for (const Block& block : blocks) {
-      const bool ok = bit_walk ? walk_bit_by_bit(data + block.at, block.size, b.data(), n)
+      const bool ok = bit_walk ? riff_walk_bit_by_bit(data + block.at, block.size, b.data(), n)
                                : bf::unpack_riff_block(0, data + block.at, block.size, b.data(), n);
       if (!ok) state.SkipWithError("block");
     }

@@ -18,20 +18,27 @@ uint32_t LegacyPort::pixel(int32_t x, int32_t y) const {
 
 namespace {
 
+// The part of `r` inside the port and its clip: {top, left, bottom, right}.
+struct PortSpan {
+  int32_t top, left, bottom, right;
+};
+PortSpan clipped_span(const LegacyPort& port, const QDRect& r) {
+  PortSpan s{std::max<int32_t>(r.top, 0), std::max<int32_t>(r.left, 0),
+             std::min<int32_t>(r.bottom, port.height), std::min<int32_t>(r.right, port.width)};
+  if (port.clipped) {
+    s.top = std::max<int32_t>(s.top, port.clip.top);
+    s.left = std::max<int32_t>(s.left, port.clip.left);
+    s.bottom = std::min<int32_t>(s.bottom, port.clip.bottom);
+    s.right = std::min<int32_t>(s.right, port.clip.right);
+  }
+  return s;
+}
+
 template <typename Op>
 void for_each_pixel(LegacyPort& port, const QDRect& r, Op op) {
-  int32_t top = std::max<int32_t>(r.top, 0);
-  int32_t left = std::max<int32_t>(r.left, 0);
-  int32_t bottom = std::min<int32_t>(r.bottom, port.height);
-  int32_t right = std::min<int32_t>(r.right, port.width);
-  if (port.clipped) {
-    top = std::max<int32_t>(top, port.clip.top);
-    left = std::max<int32_t>(left, port.clip.left);
-    bottom = std::min<int32_t>(bottom, port.clip.bottom);
-    right = std::min<int32_t>(right, port.clip.right);
-  }
-  for (int32_t y = top; y < bottom; ++y)
-    for (int32_t x = left; x < right; ++x)
+  const PortSpan s = clipped_span(port, r);
+  for (int32_t y = s.top; y < s.bottom; ++y)
+    for (int32_t x = s.left; x < s.right; ++x)
       op(port.pixels[size_t(y) * size_t(port.width) + size_t(x)]);
 }
 
@@ -55,19 +62,11 @@ bool port_draw_picture(LegacyPort& port, const QDRect& r, const uint8_t* data, s
     return false;
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
   if (w <= 0 || h <= 0) return true;
-  int32_t top = std::max<int32_t>(r.top, 0), left = std::max<int32_t>(r.left, 0);
-  int32_t bottom = std::min<int32_t>(r.bottom, port.height);
-  int32_t right = std::min<int32_t>(r.right, port.width);
-  if (port.clipped) {
-    top = std::max<int32_t>(top, port.clip.top);
-    left = std::max<int32_t>(left, port.clip.left);
-    bottom = std::min<int32_t>(bottom, port.clip.bottom);
-    right = std::min<int32_t>(right, port.clip.right);
-  }
+  const PortSpan s = clipped_span(port, r);
   const int64_t iw = image.width(), ih = image.height();
-  for (int32_t y = top; y < bottom; ++y) {
+  for (int32_t y = s.top; y < s.bottom; ++y) {
     const int64_t sy = int64_t(y - r.top) * ih / h;
-    for (int32_t x = left; x < right; ++x) {
+    for (int32_t x = s.left; x < s.right; ++x) {
       const int64_t sx = int64_t(x - r.left) * iw / w;
       const uint32_t argb = bw::platform::LoadBE32(&image.argb[size_t((sy * iw + sx) * 4)]);
       port.pixels[size_t(y) * size_t(port.width) + size_t(x)] = argb & 0xFFFFFFu;

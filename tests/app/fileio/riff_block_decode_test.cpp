@@ -14,6 +14,7 @@
 #include "app/fileio/NativeFormat.h"
 #include "app/fileio/RiffCodec.h"
 #include "platform/endian.h"
+#include "tests/support/riff_bit_walk.h"
 
 namespace bf = bw::fileio;
 namespace bp = bw::platform;
@@ -75,28 +76,7 @@ std::vector<Code> codes_of_tree() {
   return codes;
 }
 
-// The oracle: the tree walked bit by bit, as the format defines it.
-bool walk_bit_by_bit(const uint8_t* payload, int32_t size, uint8_t* b, int32_t n) {
-  const bf::RiffCodecTables& t = bf::riff_codec_tables();
-  int64_t at = 0;
-  for (int32_t j = 1; j < n; ++j) {
-    int16_t node = 0;
-    int steps = 0;
-    for (;;) {
-      if (at >= int64_t(size) * 8) return false;
-      const int side = (payload[at >> 3] >> (7 - (at & 7))) & 1;
-      ++at;
-      const int16_t child = t.tree[node][side];
-      if (child & 0x8000) {
-        b[j] = uint8_t(child & 0xFF);
-        break;
-      }
-      if (child >= t.node_count || ++steps > t.node_count) return false;
-      node = child;
-    }
-  }
-  return true;
-}
+using bwtest::riff_walk_bit_by_bit;
 
 std::vector<uint8_t> pack(const std::vector<uint8_t>& symbols, const std::vector<Code>& codes) {
   std::vector<uint8_t> out;
@@ -129,7 +109,7 @@ void expect_same_as_oracle(const std::vector<uint8_t>& payload, int32_t size, in
   table.bytes.assign(size_t(n), 0);
   oracle.bytes.assign(size_t(n), 0);
   table.ok = bf::unpack_riff_block(0, exact.get(), size, table.bytes.data(), n);
-  oracle.ok = walk_bit_by_bit(exact.get(), size, oracle.bytes.data(), n);
+  oracle.ok = riff_walk_bit_by_bit(exact.get(), size, oracle.bytes.data(), n);
   ASSERT_EQ(table.ok, oracle.ok) << what << " size " << size;
   if (oracle.ok) {
     ASSERT_EQ(table.bytes, oracle.bytes) << what << " size " << size;
