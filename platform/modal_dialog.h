@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/events.h"
@@ -75,6 +76,15 @@ struct DialogItem {
   // item draws).
   bool hidden = false;
 };
+
+// An item of that number, kind and text, where the runner places it.
+inline DialogItem make_dialog_item(int16_t number, DialogItemKind kind, std::string text = {}) {
+  DialogItem item;
+  item.number = number;
+  item.kind = kind;
+  item.text = std::move(text);
+  return item;
+}
 
 // An item that holds one of a list of texts, as a pop-up menu or a
 // one-column list shows it: the texts, which of them can be chosen (all

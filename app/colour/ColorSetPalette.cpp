@@ -70,15 +70,6 @@ int32_t screen_width() {
   return int32_t(r.right) - r.left;
 }
 
-bw::platform::DialogItem dialog_item(int16_t number, bw::platform::DialogItemKind kind,
-                                     const std::string& text = {}) {
-  bw::platform::DialogItem item;
-  item.number = number;
-  item.kind = kind;
-  item.text = text;
-  return item;
-}
-
 // The find dialog's state while it runs.
 struct FindState {
   bool by_name = false;
@@ -423,8 +414,8 @@ bool RenameColorSetEntry(int32_t index) {
   if (!color_set_entry(index)) return false;
   bw::platform::ModalDialog dialog;
   dialog.resource_id = kRenameDialog;
-  dialog.items = {dialog_item(3, bw::platform::DialogItemKind::kEditText,
-                              to_utf8(color_set_entry_name(index)))};
+  dialog.items = {bw::platform::make_dialog_item(3, bw::platform::DialogItemKind::kEditText,
+                                                 to_utf8(color_set_entry_name(index)))};
   dialog.items[0].select_text = true;
   if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed)
     return false;
@@ -453,9 +444,11 @@ bool FindSwatchDialog() {
   bw::platform::ModalDialog dialog;
   dialog.resource_id = kFindDialog;
   using Kind = bw::platform::DialogItemKind;
-  dialog.items = {dialog_item(1, Kind::kStaticText), dialog_item(3, Kind::kCheckBox),
-                  dialog_item(4, Kind::kCheckBox), dialog_item(5, Kind::kEditText),
-                  dialog_item(6, Kind::kStaticText)};
+  dialog.items = {bw::platform::make_dialog_item(1, Kind::kStaticText),
+                  bw::platform::make_dialog_item(3, Kind::kCheckBox),
+                  bw::platform::make_dialog_item(4, Kind::kCheckBox),
+                  bw::platform::make_dialog_item(5, Kind::kEditText),
+                  bw::platform::make_dialog_item(6, Kind::kStaticText)};
   dialog.items[0].enabled = false;  // OK waits for a found entry
   dialog.items[2].checked = true;   // colour mode first
   dialog.items[3].select_text = true;
@@ -477,8 +470,9 @@ bool RunColorSetSizeDialog() {
   bw::platform::ModalDialog dialog;
   dialog.resource_id = kSizeDialog;
   using Kind = bw::platform::DialogItemKind;
-  dialog.items = {dialog_item(3, Kind::kEditText, std::to_string(kept.square_width)),
-                  dialog_item(4, Kind::kEditText, std::to_string(kept.square_height))};
+  dialog.items = {
+      bw::platform::make_dialog_item(3, Kind::kEditText, std::to_string(kept.square_width)),
+      bw::platform::make_dialog_item(4, Kind::kEditText, std::to_string(kept.square_height))};
   dialog.item_hit = &size_item_hit;
   if (bw::platform::RunModalDialog(dialog) != bw::platform::ModalDialogResult::kConfirmed) {
     const ColorSetLayout now = color_set_layout();

@@ -400,14 +400,6 @@ void export_text(const DialogState& state) {
   export_library_script(state.selected_id, path);
 }
 
-bp::DialogItem item_of(int16_t number, bp::DialogItemKind kind, std::string text) {
-  bp::DialogItem item;
-  item.number = number;
-  item.kind = kind;
-  item.text = std::move(text);
-  return item;
-}
-
 std::string library_file_name() {
   if (!library_is_session_file()) return std::string();
   const SessionDataFile* file = script_library_session_file();
@@ -431,17 +423,24 @@ int16_t run_script_library_dialog(int16_t choose_title, int16_t window_title) {
     const std::string choose = choose_title != -1
                                    ? localized_string_or(1, choose_title, "Choose").ToStdString()
                                    : "Choose";
-    dialog.items.push_back(d::item_of(d::kItemChoose, bp::DialogItemKind::kButton, choose));
-    dialog.items.push_back(d::item_of(d::kItemDone, bp::DialogItemKind::kButton, "Done"));
-    dialog.items.push_back(d::item_of(d::kItemDelete, bp::DialogItemKind::kButton, "Delete"));
-    dialog.items.push_back(d::item_of(d::kItemInfo, bp::DialogItemKind::kButton, "Info"));
     dialog.items.push_back(
-        d::item_of(d::kItemOpenLibrary, bp::DialogItemKind::kButton, "Open Library"));
+        bw::platform::make_dialog_item(d::kItemChoose, bp::DialogItemKind::kButton, choose));
     dialog.items.push_back(
-        d::item_of(d::kItemFileName, bp::DialogItemKind::kStaticText, d::library_file_name()));
-    dialog.items.push_back(d::item_of(d::kItemImport, bp::DialogItemKind::kButton, "Import"));
-    dialog.items.push_back(d::item_of(d::kItemExport, bp::DialogItemKind::kButton, "Export"));
-    dialog.items.push_back(d::item_of(d::kItemSize, bp::DialogItemKind::kStaticText, "---"));
+        bw::platform::make_dialog_item(d::kItemDone, bp::DialogItemKind::kButton, "Done"));
+    dialog.items.push_back(
+        bw::platform::make_dialog_item(d::kItemDelete, bp::DialogItemKind::kButton, "Delete"));
+    dialog.items.push_back(
+        bw::platform::make_dialog_item(d::kItemInfo, bp::DialogItemKind::kButton, "Info"));
+    dialog.items.push_back(bw::platform::make_dialog_item(
+        d::kItemOpenLibrary, bp::DialogItemKind::kButton, "Open Library"));
+    dialog.items.push_back(bw::platform::make_dialog_item(
+        d::kItemFileName, bp::DialogItemKind::kStaticText, d::library_file_name()));
+    dialog.items.push_back(
+        bw::platform::make_dialog_item(d::kItemImport, bp::DialogItemKind::kButton, "Import"));
+    dialog.items.push_back(
+        bw::platform::make_dialog_item(d::kItemExport, bp::DialogItemKind::kButton, "Export"));
+    dialog.items.push_back(
+        bw::platform::make_dialog_item(d::kItemSize, bp::DialogItemKind::kStaticText, "---"));
     bp::DialogChoice list;
     list.number = d::kItemList;
     dialog.choices.push_back(list);
@@ -492,11 +491,14 @@ void show_script_info(int16_t id, const std::string& display_name) {
                 t.minute, t.second);
   bp::ModalDialog dialog;
   dialog.resource_id = d::kInfoDialog;
-  dialog.items.push_back(d::item_of(1, bp::DialogItemKind::kButton, "OK"));
-  dialog.items.push_back(d::item_of(3, bp::DialogItemKind::kStaticText, display_name));
-  dialog.items.push_back(d::item_of(4, bp::DialogItemKind::kStaticText, std::to_string(size)));
-  dialog.items.push_back(d::item_of(5, bp::DialogItemKind::kStaticText, info.artist));
-  dialog.items.push_back(d::item_of(6, bp::DialogItemKind::kStaticText, date));
+  dialog.items.push_back(bw::platform::make_dialog_item(1, bp::DialogItemKind::kButton, "OK"));
+  dialog.items.push_back(
+      bw::platform::make_dialog_item(3, bp::DialogItemKind::kStaticText, display_name));
+  dialog.items.push_back(
+      bw::platform::make_dialog_item(4, bp::DialogItemKind::kStaticText, std::to_string(size)));
+  dialog.items.push_back(
+      bw::platform::make_dialog_item(5, bp::DialogItemKind::kStaticText, info.artist));
+  dialog.items.push_back(bw::platform::make_dialog_item(6, bp::DialogItemKind::kStaticText, date));
   if (bp::RunModalDialog(dialog) == bp::ModalDialogResult::kUnavailable)
     show_document_alert(d::kAlertNoDialog);
 }

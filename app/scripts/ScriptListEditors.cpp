@@ -19,14 +19,6 @@ namespace bp = bw::platform;
 
 constexpr int16_t kAlertNoDialog = 217;
 
-bp::DialogItem item_of(int16_t number, bp::DialogItemKind kind, std::string text) {
-  bp::DialogItem item;
-  item.number = number;
-  item.kind = kind;
-  item.text = std::move(text);
-  return item;
-}
-
 std::string label_of(const FieldDescriptionItem& item) {
   return std::string(reinterpret_cast<const char*>(item.label + 1), item.label[0]);
 }
@@ -65,13 +57,13 @@ std::string range_text(const FieldDescriptionItem& item) {
 bool make_dialog(const FieldDescriptionItem& item, const std::string& value,
                  bp::ModalDialog* dialog) {
   const std::string label = label_of(item);
-  dialog->items.push_back(item_of(1, bp::DialogItemKind::kButton, "OK"));
-  dialog->items.push_back(item_of(2, bp::DialogItemKind::kButton, "Cancel"));
+  dialog->items.push_back(bw::platform::make_dialog_item(1, bp::DialogItemKind::kButton, "OK"));
+  dialog->items.push_back(bw::platform::make_dialog_item(2, bp::DialogItemKind::kButton, "Cancel"));
   switch (item.kind) {
     case kFieldKindBoolean8:
     case kFieldKindBoolean16: {
       dialog->resource_id = kCheckBoxValueDialog;
-      bp::DialogItem box = item_of(3, bp::DialogItemKind::kCheckBox, label);
+      bp::DialogItem box = bw::platform::make_dialog_item(3, bp::DialogItemKind::kCheckBox, label);
       box.checked = value == "1";
       dialog->items.push_back(box);
       return true;
@@ -82,17 +74,20 @@ bool make_dialog(const FieldDescriptionItem& item, const std::string& value,
       std::string channel;
       for (int16_t n = 3; n <= 5; ++n) {
         in >> channel;
-        dialog->items.push_back(item_of(n, bp::DialogItemKind::kEditText, channel));
+        dialog->items.push_back(
+            bw::platform::make_dialog_item(n, bp::DialogItemKind::kEditText, channel));
       }
-      dialog->items.push_back(item_of(6, bp::DialogItemKind::kStaticText, label));
+      dialog->items.push_back(
+          bw::platform::make_dialog_item(6, bp::DialogItemKind::kStaticText, label));
       return true;
     }
     case kFieldKindPString: {
       dialog->resource_id = kTextValueDialog;
-      bp::DialogItem text = item_of(3, bp::DialogItemKind::kEditText, value);
+      bp::DialogItem text = bw::platform::make_dialog_item(3, bp::DialogItemKind::kEditText, value);
       text.select_text = true;
       dialog->items.push_back(text);
-      dialog->items.push_back(item_of(4, bp::DialogItemKind::kStaticText, label));
+      dialog->items.push_back(
+          bw::platform::make_dialog_item(4, bp::DialogItemKind::kStaticText, label));
       return true;
     }
     case kFieldKindStringIndex:
@@ -109,12 +104,15 @@ bool make_dialog(const FieldDescriptionItem& item, const std::string& value,
     case kFieldKindExtended: {
       const std::string range = range_text(item);
       dialog->resource_id = range.empty() ? kNumberValueDialog : kRangedNumberValueDialog;
-      bp::DialogItem number = item_of(3, bp::DialogItemKind::kEditText, value);
+      bp::DialogItem number =
+          bw::platform::make_dialog_item(3, bp::DialogItemKind::kEditText, value);
       number.select_text = true;
       dialog->items.push_back(number);
-      dialog->items.push_back(item_of(4, bp::DialogItemKind::kStaticText, label));
+      dialog->items.push_back(
+          bw::platform::make_dialog_item(4, bp::DialogItemKind::kStaticText, label));
       if (!range.empty())
-        dialog->items.push_back(item_of(5, bp::DialogItemKind::kStaticText, range));
+        dialog->items.push_back(
+            bw::platform::make_dialog_item(5, bp::DialogItemKind::kStaticText, range));
       return true;
     }
     default:

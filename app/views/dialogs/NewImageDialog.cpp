@@ -251,36 +251,37 @@ void add_arrow_fields(Run& run) {
   run.arrows.AddIntField(kNewImageFrames, 1, kFramesMaximum, 1);
 }
 
-bp::DialogItem make_item(int16_t number, bp::DialogItemKind kind, std::string text = {}) {
-  bp::DialogItem item;
-  item.number = number;
-  item.kind = kind;
-  item.text = std::move(text);
-  return item;
-}
-
 void build_items(Run& run, double width_px, double height_px) {
   using K = bp::DialogItemKind;
   auto& items = run.dialog.items;
-  items.push_back(make_item(kNewImageOK, K::kStaticText,
-                            WStringToUTF8(GetStringTables().Lookup(L"Dialogs", L"OK"))));
-  items.push_back(make_item(kNewImageCancel, K::kStaticText,
-                            WStringToUTF8(GetStringTables().Lookup(L"Dialogs", L"Cancel"))));
-  items.push_back(make_item(kNewImageWidth, K::kEditText));
-  items.push_back(make_item(kNewImageHeight, K::kEditText));
-  items.push_back(make_item(kNewImageResolution, K::kEditText));
-  items.push_back(make_item(kNewImageWidthLabel, K::kStaticText, section_text("Width")));
-  items.push_back(make_item(kNewImageHeightLabel, K::kStaticText, section_text("Height")));
-  items.push_back(make_item(kNewImageResolutionLabel, K::kStaticText, section_text("Resolution")));
-  items.push_back(make_item(kNewImagePicture, K::kCheckBox, section_text("Picture")));
-  items.push_back(make_item(kNewImageMovie, K::kCheckBox, section_text("Movie")));
-  items.push_back(make_item(kNewImageFrames, K::kEditText));
-  items.push_back(make_item(kNewImageFramesLabel, K::kStaticText, section_text("Frames")));
-  items.push_back(make_item(kNewImageSwatch, K::kUserItem));
-  items.push_back(make_item(kNewImageSizeBox, K::kUserItem));
-  items.push_back(make_item(kNewImageSizeLine, K::kStaticText, numbered_text(kSizeLabel)));
-  items.push_back(make_item(kNewImageKindBox, K::kUserItem));
-  items.push_back(make_item(kNewImageKindTitle, K::kStaticText, section_text("Kind")));
+  items.push_back(bw::platform::make_dialog_item(
+      kNewImageOK, K::kStaticText, WStringToUTF8(GetStringTables().Lookup(L"Dialogs", L"OK"))));
+  items.push_back(bw::platform::make_dialog_item(
+      kNewImageCancel, K::kStaticText,
+      WStringToUTF8(GetStringTables().Lookup(L"Dialogs", L"Cancel"))));
+  items.push_back(bw::platform::make_dialog_item(kNewImageWidth, K::kEditText));
+  items.push_back(bw::platform::make_dialog_item(kNewImageHeight, K::kEditText));
+  items.push_back(bw::platform::make_dialog_item(kNewImageResolution, K::kEditText));
+  items.push_back(
+      bw::platform::make_dialog_item(kNewImageWidthLabel, K::kStaticText, section_text("Width")));
+  items.push_back(
+      bw::platform::make_dialog_item(kNewImageHeightLabel, K::kStaticText, section_text("Height")));
+  items.push_back(bw::platform::make_dialog_item(kNewImageResolutionLabel, K::kStaticText,
+                                                 section_text("Resolution")));
+  items.push_back(
+      bw::platform::make_dialog_item(kNewImagePicture, K::kCheckBox, section_text("Picture")));
+  items.push_back(
+      bw::platform::make_dialog_item(kNewImageMovie, K::kCheckBox, section_text("Movie")));
+  items.push_back(bw::platform::make_dialog_item(kNewImageFrames, K::kEditText));
+  items.push_back(
+      bw::platform::make_dialog_item(kNewImageFramesLabel, K::kStaticText, section_text("Frames")));
+  items.push_back(bw::platform::make_dialog_item(kNewImageSwatch, K::kUserItem));
+  items.push_back(bw::platform::make_dialog_item(kNewImageSizeBox, K::kUserItem));
+  items.push_back(
+      bw::platform::make_dialog_item(kNewImageSizeLine, K::kStaticText, numbered_text(kSizeLabel)));
+  items.push_back(bw::platform::make_dialog_item(kNewImageKindBox, K::kUserItem));
+  items.push_back(
+      bw::platform::make_dialog_item(kNewImageKindTitle, K::kStaticText, section_text("Kind")));
   for (int16_t n : {kNewImageSwatch, kNewImageSizeBox, kNewImageKindBox})
     run.dialog.Find(n)->draw = &draw_item;
   // The group boxes draw these as their titles.
