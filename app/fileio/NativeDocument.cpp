@@ -178,7 +178,7 @@ class WriteProgress {
  public:
   explicit WriteProgress(int64_t total) : total_(total) {
     if (total_ > 0) {
-      begin_progress(localized_string_or(1, 2, "Saving"));
+      begin_progress(localized_string_or(1, 35, "Saving file"));
       shown_ = true;
     }
   }

@@ -240,7 +240,7 @@ canvas* read_pcx_file(TVXiostream& stream, const char* path, bool reuse_canvas, 
   if (c == nullptr) return nullptr;
   stream.clear();
   stream.Seek(d::kHeaderBytes, TVXiostream::kFromStart);
-  begin_progress(localized_string_or(1, 114, "Opening PCX file"));
+  begin_progress(localized_string_or(1, 34, "Opening file"));
   {
     d::ByteSource source(stream, buffer);
     d::RunDecoder decoder{source};

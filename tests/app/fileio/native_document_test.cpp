@@ -761,10 +761,12 @@ TEST_F(NativeDocumentTest, WriteProgressCountsEveryRow) {
   // Each cancel check comes before its update takes its fraction: the
   // fraction a check sees is the one before.
   static std::vector<float> steps;
+  static std::string message;
   steps.clear();
   bwtest::ProgressWatch progress;
   progress.cancel = [] {
     steps.push_back(current_progress().last_fraction);
+    message = current_progress().message;
     return false;
   };
   CanvasPtr c(NewPicture(20, 30, "p", 0, false));
@@ -777,6 +779,7 @@ TEST_F(NativeDocumentTest, WriteProgressCountsEveryRow) {
   ASSERT_EQ(steps.size(), size_t(20 + 7 + 1));
   EXPECT_EQ(steps.front(), 0.0f);
   EXPECT_EQ(steps.back(), 1.0f);
+  EXPECT_EQ(message, "Saving file");
   EXPECT_NE(CanvasPtr(Read(file)), nullptr);
 }
 
