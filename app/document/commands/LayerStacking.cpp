@@ -28,10 +28,10 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShapeSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/FloatingSelection.h"
 #include "app/document/selection/LayerDrop.h"
 #include "app/document/selection/LayerMasks.h"
+#include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/selection/SelectionQueries.h"
 #include "app/document/undo/UndoEntry.h"
@@ -438,8 +438,7 @@ void delete_layer_command(bool flag) {
     delete_current_layer_mask(document);
     return;
   }
-  if (document_view_services().clear_current_selection)
-    document_view_services().clear_current_selection(document, true, false);
+  clear_current_selection(document, true, false);
   record_header(kRecordClearLayer, 1);
 }
 

@@ -16,7 +16,6 @@
 #include "app/document/seams/MenuSeams.h"
 #include "app/document/seams/SelectionSeams.h"
 #include "app/document/seams/ToolSeams.h"
-#include "app/document/seams/ViewSeams.h"
 #include "app/document/selection/FrisketDisplay.h"
 #include "app/document/selection/LayerSelection.h"
 #include "app/document/selection/MaskChannels.h"
@@ -230,8 +229,8 @@ void drop_empty_text_layer(canvas* document) {
     cruiser* next = layer_after_removal(current, find_layer_parent(document, current));
     undo_command(false);
     SetCurrentFloater(document, next);
-  } else if (document_view_services().clear_current_selection != nullptr) {
-    document_view_services().clear_current_selection(document, true, false);
+  } else {
+    clear_current_selection(document, true, false);
   }
 }
 

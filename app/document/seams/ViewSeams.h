@@ -1,6 +1,6 @@
 // What the document model needs of the document views that only the views
 // can do: run a question of their own, draw with exclusive-or into a window,
-// sample the display, and the Clear of the selection's command. The views
+// and sample the display. The views
 // install the table with one bw::seams::install(...) from their
 // install_<area>_services(). A member left null means that service is not in
 // this process; each caller says what it does then. Main thread only.
@@ -13,9 +13,6 @@
 #include "app/document/seams/SeamTypes.h"
 
 struct DocumentViewServices {
-  // The Clear operation; with delete_floater set it deletes the current
-  // floater. Null: nothing is cleared.
-  void (*clear_current_selection)(canvas* picture, bool delete_floater, bool flag) = nullptr;
   // The collapse confirmation (dialog 205): true to go on; the dialog sets
   // *dont_show when its check box is ticked. Null: the collapse goes on
   // without asking.
@@ -27,8 +24,8 @@ struct DocumentViewServices {
   // exclusive-or: each call toggles it). Null: the marker is left as it is.
   void (*toggle_clone_marker)(EditArea* area) = nullptr;
 };
-BW_SEAM_TABLE(DocumentViewServices, clear_current_selection, confirm_collapse_dialog,
-              align_rect_to_display_step, toggle_clone_marker)
+BW_SEAM_TABLE(DocumentViewServices, confirm_collapse_dialog, align_rect_to_display_step,
+              toggle_clone_marker)
 inline const DocumentViewServices& document_view_services() {
   return bw::seams::current<DocumentViewServices>();
 }

@@ -1,8 +1,10 @@
 #include "app/document/selection/LayerSelection.h"
 
+#include "app/document/commands/EditCommands.h"
 #include "app/document/commands/EmbeddedSource.h"
 #include "app/document/commands/LayerControls.h"
 #include "app/document/commands/LayerCreation.h"
+#include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/FloaterGeometry.h"
 #include "app/document/model/FloaterKinds.h"
@@ -13,6 +15,7 @@
 #include "app/document/model/ScriptRecordTypes.h"
 #include "app/document/model/UndoKinds.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/seams/ScriptSeams.h"
 #include "app/document/seams/ShapeSeams.h"
 #include "app/document/selection/LayerMasks.h"
 #include "app/document/selection/MaskChannels.h"
@@ -274,6 +277,22 @@ void delete_layer(canvas* document, cruiser* floater, bool with_undo) {
   document->current_layer_options[0] = 0;
   document->current_layer_options[1] = 0;
   if (with_undo) write_script_record_header(kRecordDeleteLayer, 0, 8);
+}
+
+void clear_current_selection(canvas* document, bool delete_floater, bool /*flag*/) {
+  if (document == nullptr) return;
+  ScriptRecordingHold hold;
+  if (!delete_floater) {
+    clear_command(false);
+    return;
+  }
+  cruiser* f = document->current_floater;
+  if (f == nullptr || (f->flags & kFloaterLocked) != 0) return;
+  invalidate_layer(document, f);
+  delete_layer(document, f, true);
+  rebuild_channel_list(document);
+  mark_document_changed(document);
+  command_states_changed();
 }
 
 void offset_layer(cruiser* floater, int32_t dv, int32_t dh) {

@@ -68,6 +68,12 @@ void set_undoable_layer_removal(bool on);
 // forgotten first; no layer is current afterwards when it was.
 void delete_layer(canvas* document, cruiser* floater, bool with_undo);
 
+// The Clear of the current layer: with `delete_floater` set the current,
+// unlocked layer is deleted undoably, its area drawn again; otherwise the
+// Edit menu's Clear runs. Records nothing: the caller writes its Clear
+// record (49) after it. `flag` is the caller's, passed to the record.
+void clear_current_selection(canvas* document, bool delete_floater, bool flag);
+
 // Moves the layer and everything it holds by (dh, dv) pixels: wet layers'
 // planes, a transformed layer's 16.16 position, a shape's path (bounds
 // following it, rounded outwards) and a text layer's layout.

@@ -1,3 +1,4 @@
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/commands/LayerStacking.h"
 #include "app/document/model/LayerListRows.h"
 #include "app/document/seam_fixture.h"
@@ -248,19 +249,17 @@ TEST(LayerStacking, GroupIsNumberedAboveTheHighestGroupNumber) {
 TEST(LayerStacking, DeleteLayerLeavesALockedFloater) {
   Document d;
   StackingFakes::install();
-  static int clears = 0;
-  clears = 0;
-  install_seam_member(&DocumentViewServices::clear_current_selection,
-                      [](canvas*, bool, bool) { ++clears; });
   layer* a = add_layer(d.doc, "a");
   d.doc->current_floater = a;
   a->flags |= kFloaterLocked;
   delete_layer_command(false);
-  EXPECT_EQ(clears, 0);
+  EXPECT_NE(find_layer_parent(d.doc, a), nullptr);
   EXPECT_TRUE(StackingFakes::records.empty());
   a->flags &= ~kFloaterLocked;
   delete_layer_command(false);
-  EXPECT_EQ(clears, 1);
+  EXPECT_EQ(find_layer_parent(d.doc, a), nullptr) << "deleted, held by its undo entry";
+  // One record, the Clear's: the deletion inside it records nothing.
+  ASSERT_EQ(StackingFakes::records.size(), 1u);
   EXPECT_EQ(StackingFakes::records.back(), std::make_pair(kRecordClearLayer, int16_t{1}));
 }
 

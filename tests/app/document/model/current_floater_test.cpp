@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/document/commands/LayerControls.h"
+#include "app/document/commands/LayerCreation.h"
 #include "app/document/model/CommandStateSignals.h"
 #include "app/document/model/CurrentFloater.h"
 #include "app/document/model/DocumentChanged.h"
@@ -219,18 +220,19 @@ TEST_F(CurrentFloaterTest, EmptyTextLayerIsDropped) {
     bool is_empty(text_cruiser*) override { return text_empty; }
   };
   register_text_kind(std::make_unique<Text>());
-  install_seam_member(&DocumentViewServices::clear_current_selection,
-                      [](canvas*, bool del, bool) { log_call(del ? "clear+delete" : "clear"); });
-  // The layer below the text layer is its neighbour.
+  // The layer below the text layers is their neighbour.
   layer* below = add_layer(d.doc, "below");
-  text_cruiser* t = add_text(d.doc, "t");
-  d.doc->current_floater = t;
 
-  // Made earlier than the newest step: deleted with Clear.
+  // Made earlier than the newest step: deleted with Clear, undoably.
+  text_cruiser* earlier = add_text(d.doc, "earlier");
+  d.doc->current_floater = earlier;
   drop_empty_text_layer(d.doc);
-  EXPECT_EQ(calls, std::vector<std::string>{"clear+delete"});
+  EXPECT_EQ(find_layer_parent(d.doc, earlier), nullptr);
+  EXPECT_EQ(d.doc->current_floater, nullptr);
 
   // Made by the newest step: undone, and the neighbour becomes current.
+  text_cruiser* t = add_text(d.doc, "t");
+  d.doc->current_floater = t;
   calls.clear();
   auto* entry = new TextEntry();
   entry->kind = 30;
