@@ -12,6 +12,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/BrushDrag.h"
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/windows/BackgroundWindow.h"
