@@ -22,10 +22,6 @@ std::map<WindowRef, Handlers>& handlers() {
   return table;
 }
 
-}  // namespace drag_detail
-
-namespace drag_detail {
-
 struct MimeFlavor {
   const char* mime;
   uint32_t flavor;

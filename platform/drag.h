@@ -64,6 +64,9 @@ const char* MimeTypeForDragFlavor(uint32_t flavor);
 // paths holding a NUL are left out.
 std::vector<std::string> FilePathsFromUriList(const std::vector<uint8_t>& list);
 
+// Behaviours: the image zooms back to the start when the drop fails.
+inline constexpr uint32_t kDragBehaviorZoomBackAnimation = 2;
+
 struct DragFlavor {
   uint32_t type = 0;
   uint32_t flags = 0;
@@ -89,7 +92,7 @@ struct Drag {
   uint32_t image_flags = 0;
   bool tracking = false;  // TrackDrag runs
   // kDragBehavior... bits; a failed drop animates back unless switched off.
-  uint32_t behaviors = 2;  // kDragBehaviorZoomBackAnimation
+  uint32_t behaviors = kDragBehaviorZoomBackAnimation;
 };
 using DragRef = Drag*;
 
@@ -141,8 +144,6 @@ OSStatus GetFlavorData(DragRef drag, uint32_t item, uint32_t type, void* buffer,
 OSStatus GetDragMouse(DragRef drag, QDPoint* mouse, QDPoint* pinned);
 OSStatus SetDragDropAction(DragRef drag, uint32_t action);
 OSStatus GetDragDropAction(DragRef drag, uint32_t* action);
-// Behaviours: the image zooms back to the start when the drop fails.
-inline constexpr uint32_t kDragBehaviorZoomBackAnimation = 2;
 OSStatus ChangeDragBehaviors(DragRef drag, uint32_t set, uint32_t clear);
 
 // A copy of the image is drawn with its top-left corner at the mouse plus

@@ -97,15 +97,24 @@ uint32_t file_picture_flavor(const std::string& path) {
   return 0;
 }
 
-// The local files of an item's URI list, all of them pictures this process
-// reads; empty when the item names none or any other.
-std::vector<std::string> picture_files(const bp::DragItem& item) {
+struct PictureFile {
+  std::string path;
+  uint32_t flavor = 0;
+};
+
+// The local files of an item's URI list with the flavours they are read
+// as, all of them pictures this process reads; empty when the item names
+// none or any other.
+std::vector<PictureFile> picture_files(const bp::DragItem& item) {
   const bp::DragFlavor* f = item.find(bp::kFlavorFileURIs);
   if (f == nullptr) return {};
-  std::vector<std::string> paths = bp::FilePathsFromUriList(f->data);
-  for (const std::string& p : paths)
-    if (file_picture_flavor(p) == 0) return {};
-  return paths;
+  std::vector<PictureFile> files;
+  for (std::string& p : bp::FilePathsFromUriList(f->data)) {
+    const uint32_t flavor = file_picture_flavor(p);
+    if (flavor == 0) return {};
+    files.push_back({std::move(p), flavor});
+  }
+  return files;
 }
 
 bool from_another_program(const bp::Drag& drag) {
@@ -372,19 +381,17 @@ int16_t document_drag_receive_handler(bp::WindowRef window, void*, bp::Drag* dra
       }
       continue;
     }
-    const std::vector<std::string> files = d::picture_files(item);
     bool ok = true;
-    for (const std::string& path : files) {
-      const uint32_t flavor = d::file_picture_flavor(path);
+    for (const d::PictureFile& file : d::picture_files(item)) {
       std::vector<uint8_t> bytes;
-      ok = d::read_file(path, size_t(d::kMaxPictureFileBytes), &bytes);
-      if (ok && flavor == d::kFlavorPICT) {
+      ok = d::read_file(file.path, size_t(d::kMaxPictureFileBytes), &bytes);
+      if (ok && file.flavor == d::kFlavorPICT) {
         if (bytes.size() <= d::kPictFileHeader)
           ok = false;
         else
           bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(d::kPictFileHeader));
       }
-      ok = ok && add_picture(flavor, bytes);
+      ok = ok && add_picture(file.flavor, bytes);
       if (!ok) break;
     }
     if (!ok) {

@@ -24,8 +24,8 @@ bool StartBrushDrag(const uint8_t* brushEntry, const bp::cg::ArgbImage* picture,
   press.when = bp::TickCount();
   bp::DragRef drag = nullptr;
   if (bp::NewDrag(&drag) != bp::kNoErr) return false;
-  if (bp::AddDragItemFlavor(drag, 1, bp::kFlavorBrushEntry, brushEntry, kBrushDragEntryBytes, 0) !=
-      bp::kNoErr) {
+  if (bp::AddDragItemFlavor(drag, 1, bp::kFlavorBrushEntry, brushEntry, kBrushTransferRecordBytes,
+                            0) != bp::kNoErr) {
     bp::DisposeDrag(drag);
     return false;
   }

@@ -10,6 +10,7 @@
 #include "app/framework/KeyedValues.h"
 #include "app/framework/ObjectFactory.h"
 #include "app/tools/ToolChoice.h"
+#include "app/tools/ToolManager.h"
 #include "foundation/TextEncoding.h"
 
 namespace Quarn::Brushwerk::Framework {
@@ -37,8 +38,6 @@ std::wstring display_name(BLTrackerBuddy* list, int32_t n) {
 
 // Brush buttons start with the normal colour, with no alpha.
 constexpr uint32_t kButtonBackground = 0xFF000000u | Brush_MRU::kFavoritesColor;
-// The tool a click on a brush switches to.
-constexpr int16_t kBrushTool = 1;
 
 void listen_to(DataBinding::IDataListener* listener, const std::string& name) {
   // Not told at once: before the bar's first layout there is nothing to
@@ -179,7 +178,7 @@ void Brush_MRU::ClickButton(Button* button) {
     return;
   entry.list->select_item(entry.entryNumber);
   if (recentList_ != nullptr) recentList_->add_current_variant();
-  Tools::choose_tool(rbb::kBrushTool);
+  Tools::choose_tool(Tools::kBrushTool);
 }
 
 const Brush_MRU::ButtonEntry* Brush_MRU::EntryOf(const Button* button) const {

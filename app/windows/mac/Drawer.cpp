@@ -7,9 +7,7 @@
 #include "app/databinding/SharedNames.h"
 #include "app/services/CursorManager.h"
 #include "app/windows/mac/BottomLeftDrawing.h"
-#include "platform/clock.h"
 #include "platform/display.h"
-#include "platform/drag.h"
 #include "platform/window.h"
 #include "platform/window_classes.h"
 

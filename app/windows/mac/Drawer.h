@@ -13,9 +13,10 @@
 // finishes at once.
 //
 // The window hides and shows with the application's deactivation and
-// activation. A press outside the tracked pop-up window hides it, and a
-// press anywhere outside the open drawer's content deactivates its window, and a deactivated drawer
-// window sets its bound boolean source to false, which closes it. Main thread only.
+// activation. A press outside the tracked pop-up window hides it; a press
+// anywhere outside the open drawer's content deactivates its window, and a
+// deactivated drawer window sets its bound boolean source to false, which
+// closes it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/framework/mac/BrushDrag.h"
 #include "app/framework/mac/MacObject.h"
 #include "app/windows/Drawer.h"
-#include "platform/cg/argb_image.h"
 #include "platform/cg/context.h"
 #include "platform/events.h"
 #include "platform/qd.h"

@@ -112,6 +112,20 @@ class DocWindowEventsTest : public ::testing::Test {
     e.when = 4000;
     return e;
   }
+  // A second document in a 200 x 100 window at (400, 50), with its area.
+  struct SecondDocument {
+    canvas* picture;
+    bp::WindowRef window;
+    std::unique_ptr<BwrkPlatformEditArea> area;
+  };
+  SecondDocument OpenSecond() {
+    canvas* second = NewPicture(30, 40, nullptr, 0xFFFFFFFFu, false);
+    pictures_.push_back(second);
+    bp::WindowRef other =
+        bp::NewWindow(bp::RegionRect{400, 50, 600, 150}, "", true, 0, true, true, 0);
+    return {second, other,
+            std::make_unique<BwrkPlatformEditArea>(LongRect{0, 0, 200, 100}, second, other, false)};
+  }
 
   std::vector<canvas*> pictures_;
   bp::WindowRef window_ = nullptr;
@@ -238,12 +252,7 @@ TEST_F(DocWindowEventsTest, NoToolIsCalledUnderAModalOperationOrOffADocument) {
 TEST_F(DocWindowEventsTest, WhileHeldBackTheOtherDocumentWindowsIgnoreClicks) {
   Area();
   UseTool(false);
-  canvas* second = NewPicture(30, 40, nullptr, 0xFFFFFFFFu, false);
-  pictures_.push_back(second);
-  bp::WindowRef other =
-      bp::NewWindow(bp::RegionRect{400, 50, 600, 150}, "", true, 0, true, true, 0);
-  auto other_area =
-      std::make_unique<BwrkPlatformEditArea>(LongRect{0, 0, 200, 100}, second, other, false);
+  auto [second, other, other_area] = OpenSecond();
   bw::views::set_other_doc_windows_click_activation(area_, false);
   EXPECT_EQ(bw::views::doc_window_click_activation(other), bw::views::ClickActivation::kIgnore);
   EXPECT_EQ(bw::views::doc_window_click_activation(window_),
@@ -275,12 +284,7 @@ TEST_F(DocWindowEventsTest, AClickBehindActivatesItsWindowUnlessItSamplesAColour
                       [](const DocEventContext*, bool) { ++g_sampled; });
   Area();
   UseTool(false);
-  canvas* second = NewPicture(30, 40, nullptr, 0xFFFFFFFFu, false);
-  pictures_.push_back(second);
-  bp::WindowRef other =
-      bp::NewWindow(bp::RegionRect{400, 50, 600, 150}, "", true, 0, true, true, 0);
-  auto other_area =
-      std::make_unique<BwrkPlatformEditArea>(LongRect{0, 0, 200, 100}, second, other, false);
+  auto [second, other, other_area] = OpenSecond();
   struct Case {
     int16_t tool;
     uint32_t modifiers;

@@ -120,13 +120,18 @@ class DocWindowFitTest : public ::testing::Test {
     if (width != 0) ResizeDocWindow(*w, width, height);
     return *w;
   }
-  static void TwoDisplays() {
+  // The 1024 x 768 main display, alone or with a second one to its right,
+  // `second_bottom` high.
+  static bp::DisplayInfo MainDisplay() {
     bp::DisplayInfo main;
     main.bounds = {0, 0, 1024, 768};
     main.main = true;
+    return main;
+  }
+  static void TwoDisplays(int32_t second_bottom = 900) {
     bp::DisplayInfo second;
-    second.bounds = {1024, 0, 2048, 900};
-    bp::SetHeadlessDisplays({main, second});
+    second.bounds = {1024, 0, 2048, second_bottom};
+    bp::SetHeadlessDisplays({MainDisplay(), second});
   }
   // A control's own flag; a group (the zoom group, the edit area) is shown
   // when every control below it is.
@@ -192,12 +197,7 @@ TEST_F(DocWindowFitTest, WindowsFollowAChangeOfTheDisplays) {
   bv::set_view_scale(0x20000, normal.editArea, false, nullptr, false);
 
   // The second display gets lower: the fitted window's picture is fitted.
-  bp::DisplayInfo main;
-  main.bounds = {0, 0, 1024, 768};
-  main.main = true;
-  bp::DisplayInfo lower;
-  lower.bounds = {1024, 0, 2048, 600};
-  bp::SetHeadlessDisplays({main, lower});
+  TwoDisplays(600);
   GetScreenGeometry().Rebuild();
   FollowDisplayChangeInAllDocWindows();
   EXPECT_EQ(fitted.window()->bounds, (bp::RegionRect{1024, bp::kTitleBarHeight, 2048, 600}));
@@ -207,12 +207,11 @@ TEST_F(DocWindowFitTest, WindowsFollowAChangeOfTheDisplays) {
 
   // Taller again: 100 %; and without the second display the normal window
   // comes back onto the desktop, keeping its size and zoom.
-  lower.bounds = {1024, 0, 2048, 1000};
-  bp::SetHeadlessDisplays({main, lower});
+  TwoDisplays(1000);
   GetScreenGeometry().Rebuild();
   FollowDisplayChangeInAllDocWindows();
   EXPECT_EQ(fitted.editArea->document->view_scale, 0x10000);
-  bp::SetHeadlessDisplays({main});
+  bp::SetHeadlessDisplays({MainDisplay()});
   GetScreenGeometry().Rebuild();
   FollowDisplayChange(normal);
   const bp::RegionRect& r = normal.window()->bounds;

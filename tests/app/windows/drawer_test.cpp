@@ -12,6 +12,7 @@
 #include "app/databinding/DataSource.h"
 #include "app/databinding/SharedNames.h"
 #include "app/framework/ObjectFactory.h"
+#include "app/framework/mac/BrushDrag.h"
 #include "app/framework/widgets/wiring.h"
 #include "app/framework/wiring.h"
 #include "app/windows/BackgroundWindow.h"
@@ -401,7 +402,7 @@ TEST_F(DrawerTest, ABrushDragCarriesTheEntryItsPictureAndTheKeysHeld) {
       bp::NewWindow(bp::RegionRect{500, 100, 800, 400}, "", true, 0, true, false, 0);
   bp::InstallReceiveHandler(&keep_drag, target, nullptr);
   received_drags().clear();
-  std::vector<uint8_t> entry(fw::Mac::kBrushDragEntryBytes);
+  std::vector<uint8_t> entry(kBrushTransferRecordBytes);
   for (size_t i = 0; i < entry.size(); ++i) entry[i] = uint8_t(i);
   const bp::cg::ArgbImage picture{6, 4, std::vector<uint32_t>(24, 0x40FF0000u)};
   // With a start point and modifiers: dropped where it started.

@@ -267,17 +267,20 @@ TEST_F(ColorMixerPeer, TheCursorIsTheToolsOverThePaneAndTheArrowElsewhere) {
   Destroy(mixer);
 }
 
+// The two ways a pane goes out of use, and back into it.
+struct OutOfUse {
+  const char* name;
+  void (*off)(Mixer*);
+  void (*on)(Mixer*);
+};
+constexpr OutOfUse kOutOfUse[] = {
+    {"hidden", [](Mixer* m) { m->Hide(); }, [](Mixer* m) { m->Show(); }},
+    {"disabled", [](Mixer* m) { m->Disable(); }, [](Mixer* m) { m->Enable(); }},
+};
+
 TEST_F(ColorMixerPeer, APaneHiddenOrDisabledMidStrokeEndsItWhereItWas) {
   Mixer* mixer = MakeAt(&host, 10, 20, 100, 100);
-  struct Case {
-    const char* name;
-    void (*off)(Mixer*);
-    void (*on)(Mixer*);
-  } cases[] = {
-      {"hidden", [](Mixer* m) { m->Hide(); }, [](Mixer* m) { m->Show(); }},
-      {"disabled", [](Mixer* m) { m->Disable(); }, [](Mixer* m) { m->Enable(); }},
-  };
-  for (const Case& c : cases) {
+  for (const OutOfUse& c : kOutOfUse) {
     SCOPED_TRACE(c.name);
     fake.calls.clear();
     ASSERT_EQ(Mouse(bp::kEventMouseDown, 15, 20), bp::kNoErr);
@@ -303,15 +306,7 @@ TEST_F(ColorMixerPeer, APaneHiddenOrDisabledMidStrokeEndsItWhereItWas) {
 TEST_F(ColorMixerPeer, AHiddenOrDisabledPaneTakesNoPressAndShowsNoToolCursor) {
   db::DataSource<int32_t> focus{db::kSourcePaintingFocusCount, 0, false};
   Mixer* mixer = MakeAt(&host, 10, 20, 100, 100);
-  struct Case {
-    const char* name;
-    void (*off)(Mixer*);
-    void (*on)(Mixer*);
-  } cases[] = {
-      {"hidden", [](Mixer* m) { m->Hide(); }, [](Mixer* m) { m->Show(); }},
-      {"disabled", [](Mixer* m) { m->Disable(); }, [](Mixer* m) { m->Enable(); }},
-  };
-  for (const Case& c : cases) {
+  for (const OutOfUse& c : kOutOfUse) {
     SCOPED_TRACE(c.name);
     c.off(mixer);
     EXPECT_EQ(Mouse(bp::kEventMouseDown, 50, 50), bp::kEventNotHandledErr);
