@@ -65,25 +65,38 @@ picture* layer_source(canvas* document) {
   return l;
 }
 
-bool collect_layer_colours(canvas* document, uint32_t colours[256]) {
-  picture* source = layer_source(document);
-  TilePicture* plane = source != nullptr ? colour_plane_of(source) : nullptr;
-  if (plane == nullptr || source->width < 1 || source->height < 1) return false;
+// The median-cut colours of rows `top` .. `bottom` of `width` pixels, each
+// read by `read_row(y, pixels)` (a row it cannot read is left out); false
+// without memory.
+template <typename ReadRow>
+bool histogram_colours(int32_t width, int32_t top, int32_t bottom, ReadRow read_row,
+                       uint32_t colours[256]) {
   std::vector<uint32_t> row;
   try {
-    row.resize(size_t(source->width));
+    row.resize(size_t(width));
   } catch (const std::bad_alloc&) {
     return false;
   }
   if (!alloc_color_histogram(kBits)) return false;
   set_document_cursor(kBusyCursor);
-  for (int32_t y = 0; y < source->height; ++y) {
-    if (ReadPictureRow(plane, y, 0, source->width, row.data()))
-      add_to_color_histogram(row.data(), int32_t(row.size()), kBits);
-  }
+  for (int32_t y = top; y < bottom; ++y)
+    if (read_row(y, row.data())) add_to_color_histogram(row.data(), int32_t(row.size()), kBits);
   const bool cut = cut_colours(colours);
   set_document_cursor(kArrowCursor);
   return cut;
+}
+
+bool collect_layer_colours(canvas* document, uint32_t colours[256]) {
+  picture* source = layer_source(document);
+  TilePicture* plane = source != nullptr ? colour_plane_of(source) : nullptr;
+  if (plane == nullptr || source->width < 1 || source->height < 1) return false;
+  const int32_t width = source->width;
+  return histogram_colours(
+      width, 0, source->height,
+      [plane, width](int32_t y, uint32_t* pixels) {
+        return ReadPictureRow(plane, y, 0, width, pixels);
+      },
+      colours);
 }
 
 }  // namespace color_set_from_picture_detail
@@ -91,11 +104,8 @@ bool collect_layer_colours(canvas* document, uint32_t colours[256]) {
 bool CollectSourceColors(canvas* document, ColorSetSource source, uint32_t colours[256]) {
   std::fill_n(colours, 256, 0u);
   if (document == nullptr || document->width < 1 || document->height < 1) return false;
-  if (source == ColorSetSource::kLayer) {
-    const bool collected = color_set_from_picture_detail::collect_layer_colours(document, colours);
-    if (!collected) std::fill_n(colours, 256, 0u);
-    return collected;
-  }
+  if (source == ColorSetSource::kLayer)
+    return color_set_from_picture_detail::collect_layer_colours(document, colours);
   int32_t top = 0, left = 0, bottom = document->height, right = document->width;
   if (source == ColorSetSource::kSelection) {
     // Where a pixel operation would paint (floating pieces left as they are).
@@ -107,23 +117,15 @@ bool CollectSourceColors(canvas* document, ColorSetSource source, uint32_t colou
     right = std::min<int32_t>(r.right, document->width);
   }
   if (bottom <= top || right <= left) return false;
-  std::vector<uint32_t> row;
-  try {
-    row.resize(size_t(right - left));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (!alloc_color_histogram(color_set_from_picture_detail::kBits)) return false;
-  set_document_cursor(kBusyCursor);
   reset_composite_cache();
-  for (int32_t y = top; y < bottom; ++y) {
-    composite_layer_row(document, int16_t(y), int16_t(left), int16_t(right - left), row.data(),
-                        false, false, true);
-    add_to_color_histogram(row.data(), int32_t(row.size()), color_set_from_picture_detail::kBits);
-  }
-  const bool cut = color_set_from_picture_detail::cut_colours(colours);
-  set_document_cursor(kArrowCursor);
-  return cut;
+  return color_set_from_picture_detail::histogram_colours(
+      right - left, top, bottom,
+      [document, left, right](int32_t y, uint32_t* pixels) {
+        composite_layer_row(document, int16_t(y), int16_t(left), int16_t(right - left), pixels,
+                            false, false, true);
+        return true;
+      },
+      colours);
 }
 
 bool NewColorSetFromSource(canvas* document, ColorSetSource source) {

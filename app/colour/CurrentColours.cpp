@@ -145,15 +145,8 @@ struct Publishing {
 // twice still records and pushes its colour out.
 void apply_bound(uint32_t hls, uint32_t rgb) {
   if (colours().edited == Edited::kNone) return;
-  ColourSlot& slot = edited_slot();
-  if (hls != slot.hls) slot = {hls, rgb};
-  const bool current = is_current();
-  push_out(slot.rgb, current);
-  update_color_picker_controls(current, false);
-  announce_paint_colour(false);
-  record_edited();
-  publish_color_readouts(false);
-  update_color_picker_controls(current, false);
+  const ColourSlot slot = edited_slot();
+  apply(hls != slot.hls ? ColourSlot{hls, rgb} : slot, false);
   // The sliders and the other source follow the new colour.
   refresh_color_sliders();
 }

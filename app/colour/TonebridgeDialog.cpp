@@ -693,13 +693,8 @@ bool tonebridge_run_dialog(TonebridgeFormula* formula) {
                  {kLoadPresetItem, "Load..."},
                  {kPreviewItem, "Preview"},
                  {kApplyItem, "Apply"}};
-  for (const auto& b : buttons) {
-    pf::DialogItem button;
-    button.number = b.number;
-    button.kind = pf::DialogItemKind::kButton;
-    button.text = b.caption;
-    dialog.items.push_back(button);
-  }
+  for (const auto& b : buttons)
+    dialog.items.push_back(pf::make_dialog_item(b.number, pf::DialogItemKind::kButton, b.caption));
   dialog.item_hit = &item_hit;
   dialog.item_hit_data = &session;
   dialog.filter = &tonebridge_dialog_filter;

@@ -273,13 +273,8 @@ int16_t RunShortcutDialog(int16_t file) {
                  {kExportSet, "Export Set..."},
                  {kExportHtml, "Export HTML..."},
                  {kDeleteSet, "Delete Set"}};
-  for (const auto& b : buttons) {
-    pf::DialogItem button;
-    button.number = b.number;
-    button.kind = pf::DialogItemKind::kButton;
-    button.text = b.caption;
-    dialog.items.push_back(button);
-  }
+  for (const auto& b : buttons)
+    dialog.items.push_back(pf::make_dialog_item(b.number, pf::DialogItemKind::kButton, b.caption));
   pf::DialogItem text;
   text.number = kShortcutConflictText;
   dialog.items.push_back(text);

@@ -8,6 +8,7 @@
 #include "app/palettes/LegacyPaletteTable.h"
 #include "app/palettes/PaletteTextFont.h"
 #include "app/services/DataSourceBridge.h"
+#include "foundation/TextEncoding.h"
 #include "platform/controls.h"
 #include "platform/endian.h"
 #include "platform/modal_dialog.h"
@@ -184,11 +185,7 @@ bool meets(const QDRect& a, const QDRect& b) {
 // A length-prefixed system-encoding text as wide characters.
 std::wstring wide_text(const uint8_t* counted, size_t capacity) {
   const std::string bytes = counted_text(counted, capacity);
-  const pf::PlatformString unicode = pf::SystemToUnicodeLenient(bytes.data(), bytes.size());
-  std::wstring out;
-  for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1))
-    out.push_back(wchar_t(unicode.char32At(i)));
-  return out;
+  return CFStringToWString(pf::SystemToUnicodeLenient(bytes.data(), bytes.size()));
 }
 
 }  // namespace palette_object_drawing_detail

@@ -67,6 +67,16 @@ size_t record_at(size_t index) {
   return kLayoutHeaderSize + kLayoutRecordSize * index;
 }
 
+// Calls `f` with the offset of each of the layout's records that has panels.
+template <typename F>
+void for_each_panelled_record(const std::vector<uint8_t>& l, F f) {
+  const int16_t count = layout_i16(l, layout_header::kCount);
+  for (int16_t i = 0; i < count; ++i) {
+    const size_t at = record_at(size_t(i));
+    if (layout_i16(l, at + layout_record::kHasPanels) != 0) f(at);
+  }
+}
+
 // The source of every panel a layout's panel table names: the palette
 // that holds the panel states.
 constexpr int16_t kPanelSourcePaletteId = 4;
@@ -291,16 +301,13 @@ bool read_default_palette_layout_from(ResFileRefNum file) {
 void build_panelled_palettes() {
   const std::vector<uint8_t>& l = layout_state().kept;
   if (l.empty()) return;
-  const int16_t count = layout_i16(l, layout_header::kCount);
-  for (int16_t i = 0; i < count; ++i) {
-    const size_t at = record_at(size_t(i));
-    if (layout_i16(l, at + layout_record::kHasPanels) == 0) continue;
+  for_each_panelled_record(l, [&l](size_t at) {
     legacy_palette* p = get_palette_record(layout_i16(l, at + layout_record::kId));
     if (p == nullptr)
       make_panelled_palette(l, at);
     else
       fill_drawer_palette(p, panel_table_cards(l, at));
-  }
+  });
   if (colour_sections_swapped()) swap_small_colors_section(true);
 }
 
@@ -308,10 +315,7 @@ void show_palettes_from_layout() {
   for (legacy_palette* p : legacy_palette_list()) relayout_palette_window(p, true);
   const std::vector<uint8_t>& l = layout_state().kept;
   if (l.empty()) return;
-  const int16_t count = layout_i16(l, layout_header::kCount);
-  for (int16_t i = 0; i < count; ++i) {
-    const size_t at = record_at(size_t(i));
-    if (layout_i16(l, at + layout_record::kHasPanels) == 0) continue;
+  for_each_panelled_record(l, [&l](size_t at) {
     for (size_t e = 0; e < kLayoutPanelEntries; ++e) {
       const size_t eb = at + layout_record::kPanelTable + e * kLayoutPanelEntrySize;
       int32_t object_id = 0;
@@ -324,20 +328,17 @@ void show_palettes_from_layout() {
       relayout_palette_window(window, true);
       if (window != nullptr) update_palette_menu_check(window->id);
     }
-  }
+  });
 }
 
 std::vector<legacy_palette*> make_missing_panelled_palettes() {
   std::vector<legacy_palette*> made;
   const std::vector<uint8_t>& l = layout_state().kept;
   if (l.empty()) return made;
-  const int16_t count = layout_i16(l, layout_header::kCount);
-  for (int16_t i = 0; i < count; ++i) {
-    const size_t at = record_at(size_t(i));
-    if (layout_i16(l, at + layout_record::kHasPanels) == 0) continue;
-    if (get_palette_record(layout_i16(l, at + layout_record::kId)) != nullptr) continue;
+  for_each_panelled_record(l, [&l, &made](size_t at) {
+    if (get_palette_record(layout_i16(l, at + layout_record::kId)) != nullptr) return;
     if (legacy_palette* p = make_panelled_palette(l, at)) made.push_back(p);
-  }
+  });
   return made;
 }
 

@@ -41,6 +41,15 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
+// A headless run of `folder`/script.txt in `folder` that quits when idle,
+// its alerts logged to alerts.txt and its output to out.txt there.
+std::string headless_script_command(const fs::path& folder) {
+  return "cd " + Quoted(folder.string()) + " && " + Quoted(bwtest::BrushwerkProgram().string()) +
+         " --headless --home " + Quoted((folder / "home").string()) + " --alert-log " +
+         Quoted((folder / "alerts.txt").string()) + " --script script.txt --quit-when-idle >" +
+         Quoted((folder / "out.txt").string()) + " 2>&1";
+}
+
 bool OnPath(const char* program) {
   return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -184,11 +193,7 @@ TEST(FirstStrokesScript, AHeadlessSaveKeepsAFileItWouldReplace) {
                          "save_as \"kept.png\" type 3 flags 0\n"
                          "save_as \"fresh.png\" type 3 flags 0\n");
   bwtest::WriteFileBytes(folder / "kept.png", "the user's own picture");
-  const std::string command =
-      "cd " + Quoted(folder.string()) + " && " + Quoted(bwtest::BrushwerkProgram().string()) +
-      " --headless --home " + Quoted((folder / "home").string()) + " --alert-log " +
-      Quoted((folder / "alerts.txt").string()) + " --script script.txt --quit-when-idle >" +
-      Quoted((folder / "out.txt").string()) + " 2>&1";
+  const std::string command = headless_script_command(folder);
   const int status = std::system(command.c_str());
   const std::string output = bwtest::ReadFileBytes(folder / "out.txt");
   ASSERT_TRUE(WIFEXITED(status)) << output;
@@ -216,11 +221,7 @@ TEST(FirstStrokesScript, AStrokeBeforeAnyBrushChoicePaintsWithTheStartBrush) {
   const auto play = [&](const std::string& script, const std::string& png) {
     bwtest::WriteFileBytes(folder / "script.txt",
                            script + "save_as \"" + png + "\" type 3 flags 0\n");
-    const std::string command =
-        "cd " + Quoted(folder.string()) + " && " + Quoted(bwtest::BrushwerkProgram().string()) +
-        " --headless --home " + Quoted((folder / "home").string()) + " --alert-log " +
-        Quoted((folder / "alerts.txt").string()) + " --script script.txt --quit-when-idle >" +
-        Quoted((folder / "out.txt").string()) + " 2>&1";
+    const std::string command = headless_script_command(folder);
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << bwtest::ReadFileBytes(folder / "out.txt");
