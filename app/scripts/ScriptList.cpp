@@ -522,7 +522,7 @@ ScriptValueEdit set_script_list_value(int32_t row, const std::string& text) {
     case kFieldKindFraction30: {
       double v = 0;
       if (!parse_double(text, &v)) return ScriptValueEdit::kRejected;
-      const double scale = item.kind == kFieldKindFraction30 ? 1073741824.0 : 65536.0;
+      const double scale = fixed_field_scale(item.kind);
       const double scaled = std::floor(v * scale + 0.5);
       if (scaled < INT32_MIN || scaled > INT32_MAX) return ScriptValueEdit::kRejected;
       const int32_t fixed = int32_t(scaled);
@@ -603,7 +603,7 @@ bool script_list_value_text(int32_t row, std::string* text) {
     case kFieldKindFixed:
     case kFieldKindFraction30: {
       if (!has(4)) return false;
-      const double scale = item.kind == kFieldKindFraction30 ? 1073741824.0 : 65536.0;
+      const double scale = fixed_field_scale(item.kind);
       std::snprintf(out, sizeof out, "%f",
                     double(int32_t(bw::platform::LoadBE32(&bytes[at]))) / scale);
       break;
