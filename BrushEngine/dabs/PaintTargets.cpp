@@ -177,17 +177,47 @@ bool WhollyOutside(picture* p, const QDRect& r) {
   return r.top >= height || r.bottom <= 0 || r.left >= width || r.right <= 0;
 }
 
-void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
-                  int16_t kind, plane_tile_proc_t proc) {
-  if (pen == nullptr || target == nullptr) return;
+// The opening every stamp of a plane request shares: the dab's rectangle,
+// false when the dab lies wholly outside the target; then the clone
+// source's marker (not for the depth plane), the canvas told, and for the
+// depth plane the depth under the dab's centre.
+bool OpenStamp(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+               int16_t kind, QDRect* rect) {
+  if (pen == nullptr || target == nullptr) return false;
   update_offsets_for_dab(position, 0);
-  const QDRect rect = dab_rect_at(pen, position);
-  if (WhollyOutside(target, rect)) return;
+  *rect = dab_rect_at(pen, position);
+  if (WhollyOutside(target, *rect)) return false;
   engine_painting_state& e = engine_state();
-  if (state != nullptr && state->clone_sample && e.callbacks.update_clone_source_marker)
+  if (kind != kTargetDepth && state != nullptr && state->clone_sample &&
+      e.callbacks.update_clone_source_marker)
     e.callbacks.update_clone_source_marker(position);
   if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
-  resolve_dab_target(target, kind, rect, state, pen, proc);
+  if (kind == kTargetDepth && e.callbacks.sample_depth_average) {
+    const brush_variant* v = engine_current_variant();
+    const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
+    e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
+        target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
+  }
+  return true;
+}
+
+PlaneRequest DabRequest(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
+                        const void* source) {
+  PlaneRequest request;
+  InitPlaneRequest(&request);
+  request.target = target;
+  request.kind = kind;
+  request.rect = &rect;
+  request.dab = state;
+  request.dab_source = source;
+  return request;
+}
+
+void StampThrough(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
+                  int16_t kind, plane_tile_proc_t proc) {
+  QDRect rect;
+  if (OpenStamp(pen, position, target, state, kind, &rect))
+    resolve_dab_target(target, kind, rect, state, pen, proc);
 }
 
 // The tiles a parallel stamp paints, saved and held locked on the calling
@@ -231,33 +261,15 @@ int32_t CollectTile(PlaneRequest* request, PlaneTileView* view) {
 
 void StampInParallel(const pen_image* pen, uint32_t position, picture* target, dab_state* state,
                      int16_t kind) {
-  if (pen == nullptr || target == nullptr) return;
-  update_offsets_for_dab(position, 0);
-  const QDRect rect = dab_rect_at(pen, position);
-  if (WhollyOutside(target, rect)) return;
-  engine_painting_state& e = engine_state();
-  if (kind != kTargetDepth && state != nullptr && state->clone_sample &&
-      e.callbacks.update_clone_source_marker)
-    e.callbacks.update_clone_source_marker(position);
-  if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
-  if (kind == kTargetDepth && e.callbacks.sample_depth_average) {
-    const brush_variant* v = engine_current_variant();
-    const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
-    e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
-        target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
-  }
+  QDRect rect;
+  if (!OpenStamp(pen, position, target, state, kind, &rect)) return;
+  const engine_painting_state& e = engine_state();
   const row_proc_t row = kind == kTargetDepth ? e.row_proc_2 : e.row_proc;
   if (row == nullptr) return;
   if (kind == kTargetDepth && !target->depth_plane.IsValid()) return;
 
   ParallelTiles tiles;
-  PlaneRequest request;
-  InitPlaneRequest(&request);
-  request.target = target;
-  request.kind = kind;
-  request.rect = &rect;
-  request.dab = state;
-  request.dab_source = pen;
+  PlaneRequest request = DabRequest(target, kind, rect, state, pen);
   g_collecting = &tiles;
   resolve_paint_target(&request, &CollectTile);
   g_collecting = nullptr;
@@ -292,13 +304,7 @@ PlaneTileRange plane_tile_range(const QDRect& r, int32_t tile_width, const TileP
 
 void resolve_dab_target(picture* target, int16_t kind, const QDRect& rect, dab_state* state,
                         const void* source, plane_tile_proc_t proc) {
-  PlaneRequest req;
-  InitPlaneRequest(&req);
-  req.target = target;
-  req.kind = kind;
-  req.rect = &rect;
-  req.dab = state;
-  req.dab_source = source;
+  PlaneRequest req = DabRequest(target, kind, rect, state, source);
   resolve_paint_target(&req, proc);
 }
 
@@ -392,19 +398,9 @@ void channel_stamp(const pen_image* pen, uint32_t position, const QDRect*, pictu
 
 void depth_stamp(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
                  dab_state* state) {
-  if (pen == nullptr || target == nullptr) return;
-  update_offsets_for_dab(position, 0);
-  const QDRect rect = dab_rect_at(pen, position);
-  if (WhollyOutside(target, rect)) return;
-  engine_painting_state& e = engine_state();
-  if (e.callbacks.notify_canvas_changed) e.callbacks.notify_canvas_changed();
-  if (e.callbacks.sample_depth_average) {
-    const brush_variant* v = engine_current_variant();
-    const int32_t radius = v ? int32_t(double(v->radius) * 0.66 * 65536.0 + 0.5) : 0;
-    e.dab_centre_depth = int16_t(e.callbacks.sample_depth_average(
-        target, int16_t(position >> 16), int16_t(position & 0xFFFF), radius));
-  }
-  if (e.merge_proc_2 == nullptr || !target->depth_plane.IsValid()) return;
+  QDRect rect;
+  if (!OpenStamp(pen, position, target, state, kTargetDepth, &rect)) return;
+  if (engine_state().merge_proc_2 == nullptr || !target->depth_plane.IsValid()) return;
   resolve_dab_target(target, kTargetDepth, rect, state, pen, paint_depth_dab_tile);
 }
 

@@ -7,17 +7,12 @@
 
 #include "app/brushes/BrushTracker.h"
 #include "app/brushes/VariantFields.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "platform/endian.h"
 
 namespace brush_transfer_record_detail {
 
 constexpr size_t kNameBytes = 256;
-
-void put_name(uint8_t* at, const std::string& name) {
-  const size_t n = std::min<size_t>(name.size(), kNameBytes - 1);
-  at[0] = uint8_t(n);
-  std::memcpy(at + 1, name.data(), n);
-}
 
 std::string get_name(const uint8_t* at) {
   return std::string(reinterpret_cast<const char*>(at + 1), at[0]);
@@ -89,9 +84,9 @@ namespace btr = brush_transfer_record_detail;
 
 BrushTransferRecord encode_brush_transfer_record(const BrushEntry& entry) {
   BrushTransferRecord record{};
-  btr::put_name(record.data(), entry.display_name);
-  btr::put_name(record.data() + btr::kNameBytes, entry.variant_name);
-  btr::put_name(record.data() + 2 * btr::kNameBytes, entry.brush_style);
+  std_string_to_pstring(entry.display_name, record.data());
+  std_string_to_pstring(entry.variant_name, record.data() + btr::kNameBytes);
+  std_string_to_pstring(entry.brush_style, record.data() + 2 * btr::kNameBytes);
   size_t at = kBrushTransferVariantOffset;
   for (const VariantField& field : variant_fields()) {
     btr::write_field(entry.variant, field, record.data() + at);

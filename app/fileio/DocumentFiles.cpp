@@ -358,18 +358,13 @@ int16_t save_document_file_to(canvas* document, int16_t format, int16_t alpha_op
   }
   // The maps name the image, so they follow it once it has its final name;
   // the picture is saved whether or not a map could be written.
-  if (format == kSaveJpeg || format == kSaveGif) {
-    bool ncsa = false, cern = false, client_side = false;
-    if (format == kSaveJpeg) {
-      const JpegSaveOptions& o = jpeg_save_options();
-      ncsa = o.ncsa_map, cern = o.cern_map, client_side = o.client_side_map;
-    } else {
-      const GifSaveOptions& o = gif_save_options();
-      ncsa = o.ncsa_map, cern = o.cern_map, client_side = o.client_side_map;
-    }
-    const Status maps = write_chosen_image_maps(document, ncsa, cern, client_side);
+  const auto write_maps = [document](const auto& o) {
+    const Status maps =
+        write_chosen_image_maps(document, o.ncsa_map, o.cern_map, o.client_side_map);
     if (!maps.ok() && maps.message != 0) report_failure(maps);
-  }
+  };
+  if (format == kSaveJpeg) write_maps(jpeg_save_options());
+  if (format == kSaveGif) write_maps(gif_save_options());
   state.new_document = false;
   ++document_files_state().documents_saved;
   return kSaveOk;

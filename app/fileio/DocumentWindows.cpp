@@ -68,11 +68,8 @@ bp::RegionRect window_bounds(canvas* document, const char* bounds, bool brush_cr
       int64_t(right) - left >= kMinStoredWindowSide &&
       int64_t(bottom) - top >= kMinStoredWindowSide)
     return bp::RegionRect{left, top, right, bottom};
-  if (brush_creator) {
-    const auto& displays = bp::Displays();
-    return default_document_window_rect(document, true,
-                                        displays[size_t(bp::MainDisplayIndex())].work_area, false);
-  }
+  if (brush_creator)
+    return default_document_window_rect(document, true, main_display_work_area(), false);
   // The legacy window style places a new window against the desk and sizes
   // it by the size steps, its title bar inside the area and a pixel clear
   // of its edges; the other style staggers it at the picture's size until

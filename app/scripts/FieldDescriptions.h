@@ -42,6 +42,12 @@ enum FieldKind : int16_t {
 
 inline constexpr int32_t kFieldLabelMax = 63;
 
+// What the stored whole number of a fixed-point kind (6, 10, 12) is
+// divided by to give its value: 2^30 for kind 12, else 2^16.
+inline double fixed_field_scale(int16_t kind) {
+  return kind == kFieldKindFraction30 ? 1073741824.0 : 65536.0;
+}
+
 struct FieldDescriptionItem {
   uint8_t label[64] = {};  // length byte and up to 63 characters
   int32_t position = 0;    // stream position of the field

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "BrushEngine/host/BrushEngineStartup.h"
@@ -364,10 +363,7 @@ bool new_script() {
   if (stream->medium == StreamMedium::kSessionEntry) {
     SessionDataFile* file = script_library_session_file();
     const int16_t entry = recording_entry(stream);
-    auto blank = std::make_unique<SessionPreview>();
-    make_document_preview(nullptr, blank.get());
-    write_session_preview(file, entry, *blank);
-    flush_session_head(file);
+    store_blank_session_preview(file, entry);
     show_script_in_list(file, entry);
   } else {
     store_blank_resource_preview(stream->resource_file, stream->first_id, name);

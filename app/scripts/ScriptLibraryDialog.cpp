@@ -90,6 +90,13 @@ void store_blank_resource_preview(int16_t file, int16_t id, const std::string& n
   preview->Release();
 }
 
+void store_blank_session_preview(SessionDataFile* file, int16_t entry) {
+  auto blank = std::make_unique<SessionPreview>();
+  make_document_preview(nullptr, blank.get());
+  write_session_preview(file, entry, *blank);
+  flush_session_head(file);
+}
+
 std::vector<LibraryScript> library_scripts() {
   std::vector<LibraryScript> out;
   if (library_is_session_file()) {
@@ -195,10 +202,7 @@ int16_t import_script_into_library(const std::string& path, const std::string& n
     }
     if (existing >= 0) delete_session_entry(file, existing);
     rename_session_entry(file, entry, pname);
-    auto blank = std::make_unique<SessionPreview>();
-    make_document_preview(nullptr, blank.get());
-    write_session_preview(file, entry, *blank);
-    flush_session_head(file);
+    store_blank_session_preview(file, entry);
     return entry;
   }
   const int16_t library = script_library_resource_file();

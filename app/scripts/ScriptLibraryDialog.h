@@ -12,6 +12,8 @@
 
 #include "app/document/model/ScriptTextReaders.h"
 
+struct SessionDataFile;
+
 struct LibraryScript {
   std::string name;  // as stored
   int16_t id = -1;   // session entry index or 'RECS' id
@@ -38,6 +40,8 @@ bool read_script_info(int16_t id, ScriptInfo* info);
 // Stores the blank 'SESP' preview of a new script of resource library
 // `file` ('RECS' id `id`, named `name`).
 void store_blank_resource_preview(int16_t file, int16_t id, const std::string& name);
+// The same for entry `entry` of a session data file, its head written out.
+void store_blank_session_preview(SessionDataFile* file, int16_t entry);
 
 // Removes the script (its entry, or its chain and preview).
 bool delete_library_script(int16_t id);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "app/document/model/ScriptRecordTypes.h"
@@ -523,7 +522,7 @@ ScriptValueEdit set_script_list_value(int32_t row, const std::string& text) {
     case kFieldKindFraction30: {
       double v = 0;
       if (!parse_double(text, &v)) return ScriptValueEdit::kRejected;
-      const double scale = item.kind == kFieldKindFraction30 ? 1073741824.0 : 65536.0;
+      const double scale = fixed_field_scale(item.kind);
       const double scaled = std::floor(v * scale + 0.5);
       if (scaled < INT32_MIN || scaled > INT32_MAX) return ScriptValueEdit::kRejected;
       const int32_t fixed = int32_t(scaled);
@@ -539,10 +538,7 @@ ScriptValueEdit set_script_list_value(int32_t row, const std::string& text) {
       if (!parse_double(text, &v)) return ScriptValueEdit::kRejected;
       if (real_ranged && (v < item.real_minimum || v > item.real_maximum))
         return ScriptValueEdit::kRejected;
-      const float f = float(v);
-      uint32_t bits = 0;
-      std::memcpy(&bits, &f, 4);
-      bw::platform::StoreBE32(stored, bits);
+      bw::platform::StoreBEFloat(stored, float(v));
       count = 4;
       break;
     }
@@ -607,7 +603,7 @@ bool script_list_value_text(int32_t row, std::string* text) {
     case kFieldKindFixed:
     case kFieldKindFraction30: {
       if (!has(4)) return false;
-      const double scale = item.kind == kFieldKindFraction30 ? 1073741824.0 : 65536.0;
+      const double scale = fixed_field_scale(item.kind);
       std::snprintf(out, sizeof out, "%f",
                     double(int32_t(bw::platform::LoadBE32(&bytes[at]))) / scale);
       break;
@@ -615,10 +611,7 @@ bool script_list_value_text(int32_t row, std::string* text) {
     case kFieldKindFloatFixedLimits:
     case kFieldKindFloat: {
       if (!has(4)) return false;
-      const uint32_t bits = bw::platform::LoadBE32(&bytes[at]);
-      float f = 0;
-      std::memcpy(&f, &bits, 4);
-      std::snprintf(out, sizeof out, "%f", double(f));
+      std::snprintf(out, sizeof out, "%f", double(bw::platform::LoadBEFloat(&bytes[at])));
       break;
     }
     case kFieldKindExtendedFixedLimits:

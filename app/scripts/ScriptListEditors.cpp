@@ -32,7 +32,7 @@ std::string range_text(const FieldDescriptionItem& item) {
     case kFieldKindFixed:
     case kFieldKindFraction30: {
       if (item.minimum >= item.maximum) return {};
-      const double scale = item.kind == kFieldKindFraction30 ? 1073741824.0 : 65536.0;
+      const double scale = fixed_field_scale(item.kind);
       std::snprintf(text, sizeof text, "%f to %f", double(item.minimum) / scale,
                     double(item.maximum) / scale);
       break;

@@ -259,11 +259,9 @@ int16_t write_gif_file(canvas* c, bool with_extras) {
   for (size_t k = 0; k < order.size() && written; ++k) {
     const int32_t y = order[k];
     composite_layer_row(c, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t p = row[size_t(x)];
-      const uint32_t cell = (p >> 19 & 31) << 10 | (p >> 11 & 31) << 5 | (p >> 3 & 31);
-      indices[size_t(x)] = uint8_t(cells[cell] & (count - 1));
-    }
+    for (int32_t x = 0; x < w; ++x)
+      indices[size_t(x)] =
+          uint8_t(cells[color_cell(row[size_t(x)], d::kHistogramBits)] & (count - 1));
     encoder.add(indices.data(), indices.size());
     written = d::write_sub_blocks(*file, encoder.bytes(), false);
     update_progress(0.25f + 0.75f * float(k) / float(h), false);

@@ -279,14 +279,10 @@ bool alloc_color_histogram(int16_t n) {
 void add_to_color_histogram(const uint32_t* pixels, int32_t count, int16_t n) {
   cqd::Histogram& h = cqd::state().histogram;
   if (pixels == nullptr || h.n == 0 || n != h.n) return;
-  const int shift = 8 - n;
-  const uint32_t mask = (1u << n) - 1u;
   uint16_t* counts = h.counts.data();
   uint32_t added = 0;
   for (int32_t i = 0; i < count; ++i) {
-    const uint32_t p = pixels[i];
-    const uint32_t cell = (((p >> 16) & 0xFF) >> shift) << (2 * n) |
-                          (((p >> 8) & 0xFF) >> shift & mask) << n | ((p & 0xFF) >> shift);
+    const uint32_t cell = color_cell(pixels[i], n);
     if (counts[cell] != 0xFFFF) {
       ++counts[cell];
       ++added;

@@ -30,6 +30,15 @@ inline constexpr int32_t kInverseCellsOffset = 6;
 // The handle is sized to d^3 plus this.
 inline constexpr int32_t kInverseTableExtra = 268;
 
+// The cell of a pixel in a cube at resolution n (1..8), in the histogram
+// and the inverse table alike: r * d^2 + g * d + b of the top n bits of
+// each channel.
+inline uint32_t color_cell(uint32_t pixel, int16_t n) {
+  const int shift = 8 - n;
+  return (((pixel >> 16) & 0xFFu) >> shift) << (2 * n) | (((pixel >> 8) & 0xFFu) >> shift) << n |
+         ((pixel & 0xFFu) >> shift);
+}
+
 // Clears d^3 counters (d = 2^n, n 1..8) and the total.
 bool alloc_color_histogram(int16_t n);
 // Counts the pixels; a counter stops at 65535 and its further pixels leave

@@ -19,6 +19,7 @@
 #include "rip/PicDB.h"
 #include "support/app_alerts.h"
 #include "support/file_size_limit.h"
+#include "support/picture_pixels.h"
 
 namespace document_side_data_test {
 
@@ -50,16 +51,9 @@ class DocumentSideData : public ::testing::Test {
     prepared().clear();
     set_document_side_data_preparer([](canvas* c) { prepared().push_back(c); });
   }
-  // Noise, so that no writer's run-length coding can shrink it much.
-  canvas* NewDoc(const std::string& path) {
-    canvas* c = NewPicture(300, 300, path.c_str(), 0xFF000000u, false);
+  static canvas* NewDoc(const std::string& path) {
+    canvas* c = bwtest::NoisePicture(300, 300, path, 7);
     EXPECT_NE(c, nullptr);
-    std::vector<uint32_t> row(300);
-    uint32_t seed = 7;
-    for (int32_t y = 0; y < 300; ++y) {
-      for (uint32_t& p : row) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
-      WritePictureRow(colour_plane_of(c), y, 0, 300, row.data());
-    }
     return c;
   }
   std::filesystem::path folder_;

@@ -18,6 +18,7 @@
 #include "app/formats/targa/TargaFiles.h"
 #include "app/services/Alerts.h"
 #include "support/file_size_limit.h"
+#include "support/picture_pixels.h"
 
 namespace raster_write_failure_test {
 
@@ -48,14 +49,8 @@ TEST(RasterWriteFailure, AFullDiskKeepsThePreviousFile) {
     const std::string path = (folder / k.name).string();
     std::ofstream(path) << "previous";
     // Noise, so that the run-length coder cannot shrink it below the limit.
-    canvas* c = NewPicture(300, 300, path.c_str(), 0xFF000000u, false);
+    canvas* c = bwtest::NoisePicture(300, 300, path, 1);
     ASSERT_NE(c, nullptr);
-    std::vector<uint32_t> row(300);
-    uint32_t seed = 1;
-    for (int32_t y = 0; y < 300; ++y) {
-      for (uint32_t& p : row) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
-      WritePictureRow(colour_plane_of(c), y, 0, 300, row.data());
-    }
     int16_t result = 0;
     {
       const bwtest::FileSizeLimit limit(100000);

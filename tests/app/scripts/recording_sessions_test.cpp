@@ -95,6 +95,21 @@ class Recording : public ::testing::Test {
     delete s;
     return text;
   }
+  // The text of the state snapshot a recording starts with.
+  static std::string SnapshotText() {
+    record_stream* s = create_record_stream(StreamMedium::kMemory);
+    s->flags |= kStreamRecording;
+    record_state_snapshot_all();
+    finish_record_stream(s);
+    std::string text;
+    record_stream* in = open_memory_record_stream(record_stream_bytes(s));
+    EXPECT_TRUE(export_script_as_text(in, &text, false));
+    close_record_stream(in);
+    delete in;
+    close_record_stream(s);
+    delete s;
+    return text;
+  }
   std::string Name(int16_t index) {
     uint8_t name[32] = {};
     get_session_entry_name(file_, index, name);
@@ -215,19 +230,9 @@ TEST_F(Recording, ARecordingWithStateOpensWithTheColoursItPaintsIn) {
 }
 
 TEST_F(Recording, AnAppliedLookRecordsTheStateIntoEveryRecording) {
-  record_stream* s = create_record_stream(StreamMedium::kMemory);
-  s->flags |= kStreamRecording;
   layer_switches().pick_up_underlying_color = 1;
-  record_state_snapshot_all();
+  const std::string text = SnapshotText();
   reset_layer_switches_for_tests();
-  finish_record_stream(s);
-  std::string text;
-  record_stream* in = open_memory_record_stream(record_stream_bytes(s));
-  EXPECT_TRUE(export_script_as_text(in, &text, false));
-  close_record_stream(in);
-  delete in;
-  close_record_stream(s);
-  delete s;
   EXPECT_EQ(text.rfind("preserve_transparency unchecked\npick_up_underlying_color checked\n", 0),
             0u)
       << text;
@@ -242,17 +247,7 @@ TEST_F(Recording, TheStateBeginsWithTheOpenSelectionLibrary) {
   ASSERT_TRUE(create_resource_file(TVXStringUTF8(library.c_str()), bw::platform::FourCC("QZPF"),
                                    bw::platform::FourCC("QZPC")));
   ASSERT_TRUE(open_selection_library(library));
-  record_stream* s = create_record_stream(StreamMedium::kMemory);
-  s->flags |= kStreamRecording;
-  record_state_snapshot_all();
-  finish_record_stream(s);
-  std::string text;
-  record_stream* in = open_memory_record_stream(record_stream_bytes(s));
-  EXPECT_TRUE(export_script_as_text(in, &text, false));
-  close_record_stream(in);
-  delete in;
-  close_record_stream(s);
-  delete s;
+  const std::string text = SnapshotText();
   EXPECT_EQ(text.rfind("path_library_change \"Shapes.selections\"\n", 0), 0u) << text;
   reset_selection_library_for_tests();
 }

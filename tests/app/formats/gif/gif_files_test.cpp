@@ -17,6 +17,7 @@
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+#include "support/picture_pixels.h"
 #include "support/test_env.h"
 
 namespace gif_files_test {
@@ -251,13 +252,6 @@ canvas* Open(std::vector<uint8_t> bytes, bool clear_top_byte = false) {
   return read_gif_file(s, "/x/test.gif", false, clear_top_byte, false, false);
 }
 
-std::vector<uint32_t> Pixels(canvas* c) {
-  std::vector<uint32_t> px(size_t(c->width) * size_t(c->height));
-  for (int32_t y = 0; y < c->height; ++y)
-    ReadPictureRow(colour_plane_of(c), y, 0, c->width, &px[size_t(y) * size_t(c->width)]);
-  return px;
-}
-
 constexpr uint32_t kR = 0xFF0000, kG = 0x00FF00, kB = 0x0000FF, kW = 0xFFFFFF;
 
 TEST_F(GifWriterTest, ReadsRowsInterlacedRowsAndTheTransparentColour) {
@@ -286,7 +280,7 @@ TEST_F(GifWriterTest, ReadsRowsInterlacedRowsAndTheTransparentColour) {
   for (const Case& k : cases) {
     canvas* c = Open(Fixture(k.file), k.clear_top_byte);
     ASSERT_NE(c, nullptr) << k.file;
-    EXPECT_EQ(Pixels(c), k.pixels) << k.file;
+    EXPECT_EQ(bwtest::PicturePixels(c), k.pixels) << k.file;
     EXPECT_EQ(c->marquee_shown != 0, k.marquee) << k.file;
     EXPECT_FLOAT_EQ(c->resolution, 72.0f);
     release_picture(c);
@@ -328,7 +322,7 @@ TEST_F(GifWriterTest, RefusesWhatItCannotReadWithItsMessage) {
     canvas* c = Open(k.bytes);
     if (k.alert == 0) {
       ASSERT_NE(c, nullptr) << k.what;
-      const std::vector<uint32_t> px = Pixels(c);
+      const std::vector<uint32_t> px = bwtest::PicturePixels(c);
       EXPECT_EQ(px[0], 0xFF000000u | kR) << k.what;
       EXPECT_EQ(px[5], 0x00FFFFFFu) << k.what;  // blank
       release_picture(c);

@@ -15,6 +15,7 @@
 #include "foundation/TVXiostream.h"
 #include "platform/endian.h"
 #include "rip/PicDB.h"
+#include "support/picture_pixels.h"
 
 namespace pcx_test {
 
@@ -64,13 +65,6 @@ std::vector<uint8_t> MakePcx(const PcxSpec& s, const std::vector<uint8_t>& data,
 canvas* Open(std::vector<uint8_t>& f) {
   TVXstrstream s(reinterpret_cast<char*>(f.data()), int32_t(f.size()), TVXiostream::kRead);
   return read_pcx_file(s, "/x/test.pcx", false, false, false, false);
-}
-
-std::vector<uint32_t> Pixels(canvas* c) {
-  std::vector<uint32_t> px(size_t(c->width) * size_t(c->height));
-  for (int32_t y = 0; y < c->height; ++y)
-    ReadPictureRow(colour_plane_of(c), y, 0, c->width, &px[size_t(y) * size_t(c->width)]);
-  return px;
 }
 
 class PcxTest : public ::testing::Test {
@@ -152,7 +146,7 @@ TEST_F(PcxTest, ReadsEachDepthWithItsPalette) {
     std::vector<uint8_t> f = MakePcx(spec, data, k.trailer);
     canvas* c = Open(f);
     ASSERT_NE(c, nullptr) << k.what;
-    std::vector<uint32_t> px = Pixels(c);
+    std::vector<uint32_t> px = bwtest::PicturePixels(c);
     px.resize(k.pixels.size());
     const bool opaque_or_zero = k.pixels[0] == 0 || (px[0] >> 24) == 255;
     for (uint32_t& p : px) p &= 0xFFFFFF;
@@ -189,7 +183,7 @@ TEST_F(PcxTest, TruncatedDataLeavesTheRestBlank) {
   std::vector<uint8_t> f = MakePcx(s, {1, 2, 3, 4, 5, 6, 7, 8, 9}, false);
   canvas* c = Open(f);
   ASSERT_NE(c, nullptr);
-  const std::vector<uint32_t> px = Pixels(c);
+  const std::vector<uint32_t> px = bwtest::PicturePixels(c);
   EXPECT_EQ(px[0] & 0xFFFFFF, 0x010305u);
   EXPECT_EQ(px[4] & 0xFFFFFF, 0xFFFFFFu);  // the new document's white
   release_picture(c);
@@ -221,7 +215,7 @@ TEST_F(PcxTest, WritesThreePlanesAndReadsBack) {
       << "first row";
   canvas* back = Open(f);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(Pixels(back), Pixels(c));
+  EXPECT_EQ(bwtest::PicturePixels(back), bwtest::PicturePixels(c));
   if (std::system("command -v pcxtoppm >/dev/null 2>&1") == 0) {
     FILE* p = popen(("pcxtoppm '" + path + "' 2>/dev/null | tail -c 18").c_str(), "r");
     std::vector<uint8_t> rgb(18);

@@ -24,6 +24,7 @@
 #include "platform/finderinfo.h"
 #include "platform/packbits.h"
 #include "rip/PicDB.h"
+#include "support/picture_pixels.h"
 #include "support/test_env.h"
 
 namespace pict_test {
@@ -40,13 +41,6 @@ std::vector<int16_t>& shown() {
 std::vector<uint8_t> Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<uint32_t> Pixels(canvas* c) {
-  std::vector<uint32_t> px(size_t(c->width) * size_t(c->height));
-  for (int32_t y = 0; y < c->height; ++y)
-    ReadPictureRow(colour_plane_of(c), y, 0, c->width, &px[size_t(y) * size_t(c->width)]);
-  return px;
 }
 
 canvas* Open(std::vector<uint8_t>& f) {
@@ -212,7 +206,7 @@ TEST_F(PictTest, BandsAndRowCountsFollowTheWidth) {
     // The file reads back to the same colours.
     canvas* back = Open(f);
     ASSERT_NE(back, nullptr);
-    const std::vector<uint32_t> want = Pixels(c), got = Pixels(back);
+    const std::vector<uint32_t> want = bwtest::PicturePixels(c), got = bwtest::PicturePixels(back);
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
       ASSERT_EQ(got[i], want[i] & 0x00FFFFFFu) << i;
@@ -270,7 +264,7 @@ TEST_F(PictTest, TheFirstMaskChannelIsTheAlphaPlane) {
     ASSERT_TRUE(read_channel_bytes(got, y, 0, 6, row));
     EXPECT_EQ(std::vector<uint8_t>(row, row + 6), std::vector<uint8_t>(values, values + 6));
   }
-  const std::vector<uint32_t> want = Pixels(c), px = Pixels(back);
+  const std::vector<uint32_t> want = bwtest::PicturePixels(c), px = bwtest::PicturePixels(back);
   for (size_t i = 0; i < px.size(); ++i) EXPECT_EQ(px[i], want[i] & 0x00FFFFFFu) << i;
   EXPECT_EQ(back->marquee_shown, 0);
   release_picture(back);

@@ -17,6 +17,7 @@
 #include "platform/endian.h"
 #include "platform/finderinfo.h"
 #include "rip/PicDB.h"
+#include "support/picture_pixels.h"
 
 namespace targa_test {
 
@@ -58,13 +59,6 @@ canvas* Open(std::vector<uint8_t>& f) {
   return read_targa_file(s, "/x/test.tga", false, false, false, false);
 }
 
-std::vector<uint32_t> Pixels(canvas* c) {
-  std::vector<uint32_t> px(size_t(c->width) * size_t(c->height));
-  for (int32_t y = 0; y < c->height; ++y)
-    ReadPictureRow(colour_plane_of(c), y, 0, c->width, &px[size_t(y) * size_t(c->width)]);
-  return px;
-}
-
 // 25 pixels of `bytes` each: pixel i is bytes of value i.
 std::vector<uint8_t> Ramp(int bytes) {
   std::vector<uint8_t> d;
@@ -94,7 +88,7 @@ TEST_F(TargaTest, DecodesTypesDepthsAndPackets) {
   std::vector<uint8_t> f = MakeTga(packed, {}, rle);
   canvas* c = Open(f);
   ASSERT_NE(c, nullptr);
-  std::vector<uint32_t> px = Pixels(c);
+  std::vector<uint32_t> px = bwtest::PicturePixels(c);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(px[size_t(i)], 0xFF102030u) << i;
   for (int i = 4; i < 14; ++i) EXPECT_EQ(px[size_t(i)], 0xFF030201u) << i;
   for (int i = 14; i < 25; ++i) EXPECT_EQ(px[size_t(i)], 0xFF090909u) << i;
@@ -109,7 +103,7 @@ TEST_F(TargaTest, DecodesTypesDepthsAndPackets) {
   f = MakeTga(sixteen, {}, data);
   c = Open(f);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(Pixels(c)[0], 0xFFF8F8F8u);
+  EXPECT_EQ(bwtest::PicturePixels(c)[0], 0xFFF8F8F8u);
   release_picture(c);
 
   // Mapped: first index 16, a pixel of 20 takes entry 4; 25 maps past the
@@ -129,8 +123,8 @@ TEST_F(TargaTest, DecodesTypesDepthsAndPackets) {
   f = MakeTga(mapped, map, data);
   c = Open(f);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(Pixels(c)[0], 0xFFEE2804u);
-  EXPECT_EQ(Pixels(c)[1], 0u);
+  EXPECT_EQ(bwtest::PicturePixels(c)[0], 0xFFEE2804u);
+  EXPECT_EQ(bwtest::PicturePixels(c)[1], 0u);
   release_picture(c);
   EXPECT_TRUE(shown().empty());
 }
@@ -150,7 +144,7 @@ TEST_F(TargaTest, LongAndUnreadableMapsAreSkippedByTheirSize) {
         MakeTga(s, std::vector<uint8_t>(size_t(k.length * ((k.bits + 7) / 8)), 0xAB), Ramp(1));
     canvas* c = Open(f);
     ASSERT_NE(c, nullptr) << k.length;
-    EXPECT_EQ(Pixels(c)[7], 0xFF070707u) << k.length;
+    EXPECT_EQ(bwtest::PicturePixels(c)[7], 0xFF070707u) << k.length;
     release_picture(c);
   }
   // An entry beyond 1024 is kept.
@@ -167,7 +161,7 @@ TEST_F(TargaTest, LongAndUnreadableMapsAreSkippedByTheirSize) {
   std::vector<uint8_t> f = MakeTga(s, map, data);
   canvas* c = Open(f);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(Pixels(c)[0], 0xFF000042u);
+  EXPECT_EQ(bwtest::PicturePixels(c)[0], 0xFF000042u);
   release_picture(c);
 }
 
@@ -187,7 +181,7 @@ TEST_F(TargaTest, FourOrientations) {
     std::vector<uint8_t> f = MakeTga(s, {}, data);
     canvas* c = Open(f);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(Pixels(c)[k.at], 0xFFC8C8C8u) << k.descriptor;
+    EXPECT_EQ(bwtest::PicturePixels(c)[k.at], 0xFFC8C8C8u) << k.descriptor;
     release_picture(c);
   }
 }
@@ -200,7 +194,7 @@ TEST_F(TargaTest, AlphaBecomesTheSelectionAndAMaskChannel) {
   std::vector<uint8_t> f = MakeTga(s, {}, data);
   canvas* c = Open(f);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(Pixels(c)[3], uint32_t(255 - 30) << 24 | 0x030201u);
+  EXPECT_EQ(bwtest::PicturePixels(c)[3], uint32_t(255 - 30) << 24 | 0x030201u);
   ASSERT_TRUE(has_single_mask_channel(c));
   uint8_t row[5];
   ASSERT_TRUE(read_channel_bytes(mask_channel_of(c->channels.next), 0, 0, 5, row));
@@ -259,7 +253,7 @@ TEST_F(TargaTest, WritesIdentifierPixelsAndTheChannelAsAlpha) {
   EXPECT_EQ(fi.type, 0x54504943u);
   canvas* back = Open(f);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(Pixels(back), Pixels(c));
+  EXPECT_EQ(bwtest::PicturePixels(back), bwtest::PicturePixels(c));
   release_picture(back);
 
   // With a mask channel: 32 bits, 8 alpha bits in the descriptor, the
