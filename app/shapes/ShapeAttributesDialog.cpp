@@ -18,6 +18,8 @@
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/NumberFormat.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapePropertyBar.h"
@@ -82,31 +84,20 @@ const SliderRange* slider_of(int16_t item) {
   return i < 0 ? nullptr : &kSliders[i];
 }
 
-void put_pstring(const std::string& text, unsigned char out[256]) {
-  const size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = uint8_t(n);
-  std::copy_n(text.begin(), n, out + 1);
-}
-
-void percent_text(int32_t value, unsigned char out[256], bool flag) {
-  const int32_t percent = int32_t((int64_t(value) * 100 + kOpacityTop / 2) / kOpacityTop);
-  put_pstring(std::to_string(percent) + (flag ? "%" : ""), out);
-}
-
 void one_decimal_text(int32_t value, unsigned char out[256], bool) {
   char text[32];
   std::snprintf(text, sizeof text, "%4.1f", double(value) / 65536.0);
-  put_pstring(text, out);
+  std_string_to_pstring(text, out);
 }
 
 void whole_text(int32_t value, unsigned char out[256], bool) {
-  put_pstring(std::to_string((int64_t(value) + 0x8000) >> 16), out);
+  std_string_to_pstring(std::to_string((int64_t(value) + 0x8000) >> 16), out);
 }
 
 SliderFormatter formatter_of(ValueText text) {
   switch (text) {
     case ValueText::kPercent:
-      return &percent_text;
+      return &format_fixed_percent;
     case ValueText::kOneDecimal:
       return &one_decimal_text;
     case ValueText::kWhole:
@@ -380,7 +371,7 @@ bool ShapeAttributesDialog::make_sliders() {
   for (size_t i = 0; i < std::size(kSliders); ++i) {
     labels[i] = table_text(kLabelTable, int16_t(kFirstLabel + i));
     unsigned char text[256];
-    put_pstring(labels[i], text);
+    std_string_to_pstring(labels[i], text);
     label_width = std::max(label_width, pstring_width_in_font(text, 3, 9));
   }
   static const unsigned char kWidest[] = {5, '9', '9', '.', '0', '0'};
