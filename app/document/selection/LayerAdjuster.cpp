@@ -228,13 +228,6 @@ void move_selected(canvas* document, int16_t dh, int16_t dv, bool with_undo, boo
   update_layer_info(false);
 }
 
-QDRect grown(const QDRect& r, int32_t by) {
-  return QDRect{int16_t(std::clamp(r.top - by, -32767, 32767)),
-                int16_t(std::clamp(r.left - by, -32767, 32767)),
-                int16_t(std::clamp(r.bottom + by, -32767, 32767)),
-                int16_t(std::clamp(r.right + by, -32767, 32767))};
-}
-
 // While the layers are dragged the display draws the selected layers moved
 // by the drag offsets; they go back to 0 however the drag ends, so no later
 // drawing shows the layers where they are not.
@@ -275,9 +268,9 @@ struct LiveOffset {
  private:
   // The union of the layers' place at `other` and at the shown offset.
   void redraw(QDPoint other) {
-    const QDRect r = grown(qd_rect_union(qd_rect_offset(bounds_, other.h, other.v),
-                                         qd_rect_offset(bounds_, shown_.h, shown_.v)),
-                           margin_);
+    const QDRect r = qd_rect_outset(qd_rect_union(qd_rect_offset(bounds_, other.h, other.v),
+                                                  qd_rect_offset(bounds_, shown_.h, shown_.v)),
+                                    margin_);
     merge_view_update_rect(document_, &r, nullptr);
   }
 
