@@ -181,15 +181,6 @@ std::string table_text(int16_t table, int16_t index) {
   return localized_string(table, index, &text) ? text.UTF8String() : std::string();
 }
 
-bp::RGBColor16 rgb16(uint32_t colour) {
-  const auto wide = [](uint32_t c) { return uint16_t((c & 0xFF) * 0x101); };
-  return {wide(colour >> 16), wide(colour >> 8), wide(colour)};
-}
-
-uint32_t packed(const bp::RGBColor16& c) {
-  return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
-}
-
 }  // namespace
 }  // namespace shape_attributes_dialog
 
@@ -327,13 +318,13 @@ void ShapeAttributesDialog::hit(int16_t item, int32_t h, int32_t v) {
       if (!twice) return;
       const bool fill = item == kAttrItemFillSwatch;
       uint32_t& colour = fill ? p.fill_colour : p.stroke_colour;
-      bp::RGBColor16 chosen = rgb16(colour);
+      bp::RGBColor16 chosen = bp::rgb16_from_rgb(colour);
       if (bp::PickColor(table_text(kTitleTable, fill ? kFillPrompt : kStrokePrompt), chosen) !=
           bp::PickerOutcome::kChosen)
         return;
       const ShapeAttribute which = fill ? kAttrFillColour : kAttrStrokeColour;
-      const bool differs = !p.same[which] || colour != packed(chosen);
-      colour = packed(chosen);
+      const bool differs = !p.same[which] || colour != bp::rgb_from_rgb16(chosen);
+      colour = bp::rgb_from_rgb16(chosen);
       change(which, differs);
       if (picker_tied_) push_shape_colours_to_picker(p.stroke_colour, p.fill_colour);
       return;
