@@ -21,6 +21,16 @@ struct RGBColor16 {
   bool operator==(const RGBColor16&) const = default;
 };
 
+// A 0x..RRGGBB colour (the top byte ignored) as the record, each byte
+// repeated into its component, and back, each component's high byte.
+inline RGBColor16 rgb16_from_rgb(uint32_t rgb) {
+  const auto wide = [](uint32_t c) { return uint16_t((c & 0xFF) * 0x101); };
+  return RGBColor16{wide(rgb >> 16), wide(rgb >> 8), wide(rgb)};
+}
+inline uint32_t rgb_from_rgb16(const RGBColor16& c) {
+  return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
+}
+
 enum class PickerOutcome {
   kChosen,       // the user chose a colour (written to the in-out colour)
   kCancelled,    // the user dismissed the picker; the colour is unchanged

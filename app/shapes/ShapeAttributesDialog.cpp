@@ -18,6 +18,8 @@
 #include "app/services/Alerts.h"
 #include "app/services/CursorManager.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/NumberFormat.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "app/services/StringTables.h"
 #include "app/shapes/ShapeAttributeScripts.h"
 #include "app/shapes/ShapePropertyBar.h"
@@ -82,31 +84,20 @@ const SliderRange* slider_of(int16_t item) {
   return i < 0 ? nullptr : &kSliders[i];
 }
 
-void put_pstring(const std::string& text, unsigned char out[256]) {
-  const size_t n = std::min<size_t>(text.size(), 255);
-  out[0] = uint8_t(n);
-  std::copy_n(text.begin(), n, out + 1);
-}
-
-void percent_text(int32_t value, unsigned char out[256], bool flag) {
-  const int32_t percent = int32_t((int64_t(value) * 100 + kOpacityTop / 2) / kOpacityTop);
-  put_pstring(std::to_string(percent) + (flag ? "%" : ""), out);
-}
-
 void one_decimal_text(int32_t value, unsigned char out[256], bool) {
   char text[32];
   std::snprintf(text, sizeof text, "%4.1f", double(value) / 65536.0);
-  put_pstring(text, out);
+  std_string_to_pstring(text, out);
 }
 
 void whole_text(int32_t value, unsigned char out[256], bool) {
-  put_pstring(std::to_string((int64_t(value) + 0x8000) >> 16), out);
+  std_string_to_pstring(std::to_string((int64_t(value) + 0x8000) >> 16), out);
 }
 
 SliderFormatter formatter_of(ValueText text) {
   switch (text) {
     case ValueText::kPercent:
-      return &percent_text;
+      return &format_fixed_percent;
     case ValueText::kOneDecimal:
       return &one_decimal_text;
     case ValueText::kWhole:
@@ -188,15 +179,6 @@ bool store_slider(ShapeAttribute which, int32_t value) {
 std::string table_text(int16_t table, int16_t index) {
   TVXStringUTF8 text;
   return localized_string(table, index, &text) ? text.UTF8String() : std::string();
-}
-
-bp::RGBColor16 rgb16(uint32_t colour) {
-  const auto wide = [](uint32_t c) { return uint16_t((c & 0xFF) * 0x101); };
-  return {wide(colour >> 16), wide(colour >> 8), wide(colour)};
-}
-
-uint32_t packed(const bp::RGBColor16& c) {
-  return (uint32_t(c.red >> 8) << 16) | (uint32_t(c.green >> 8) << 8) | uint32_t(c.blue >> 8);
 }
 
 }  // namespace
@@ -336,13 +318,13 @@ void ShapeAttributesDialog::hit(int16_t item, int32_t h, int32_t v) {
       if (!twice) return;
       const bool fill = item == kAttrItemFillSwatch;
       uint32_t& colour = fill ? p.fill_colour : p.stroke_colour;
-      bp::RGBColor16 chosen = rgb16(colour);
+      bp::RGBColor16 chosen = bp::rgb16_from_rgb(colour);
       if (bp::PickColor(table_text(kTitleTable, fill ? kFillPrompt : kStrokePrompt), chosen) !=
           bp::PickerOutcome::kChosen)
         return;
       const ShapeAttribute which = fill ? kAttrFillColour : kAttrStrokeColour;
-      const bool differs = !p.same[which] || colour != packed(chosen);
-      colour = packed(chosen);
+      const bool differs = !p.same[which] || colour != bp::rgb_from_rgb16(chosen);
+      colour = bp::rgb_from_rgb16(chosen);
       change(which, differs);
       if (picker_tied_) push_shape_colours_to_picker(p.stroke_colour, p.fill_colour);
       return;
@@ -380,7 +362,7 @@ bool ShapeAttributesDialog::make_sliders() {
   for (size_t i = 0; i < std::size(kSliders); ++i) {
     labels[i] = table_text(kLabelTable, int16_t(kFirstLabel + i));
     unsigned char text[256];
-    put_pstring(labels[i], text);
+    std_string_to_pstring(labels[i], text);
     label_width = std::max(label_width, pstring_width_in_font(text, 3, 9));
   }
   static const unsigned char kWidest[] = {5, '9', '9', '.', '0', '0'};

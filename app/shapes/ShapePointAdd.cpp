@@ -143,9 +143,7 @@ void add_point_click(const DocEventContext* event) {
     return;
   }
   // A curved text's baseline takes the press as its own nodes.
-  if (auto* text = dynamic_cast<text_cruiser*>(event->document->current_floater);
-      text != nullptr && text_kind().curve_click(text, event, TextCurveClick::kAddNode))
-    return;
+  if (curved_text_took_click(event, TextCurveClick::kAddNode)) return;
   add_point_at(event->view, shape_click_point(*event));
 }
 

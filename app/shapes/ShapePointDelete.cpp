@@ -346,9 +346,7 @@ void remove_point_click(const DocEventContext* event) {
     return;
   }
   // A curved text's baseline takes the press as its own nodes.
-  if (auto* text = dynamic_cast<text_cruiser*>(event->document->current_floater);
-      text != nullptr && text_kind().curve_click(text, event, TextCurveClick::kDeleteNode))
-    return;
+  if (curved_text_took_click(event, TextCurveClick::kDeleteNode)) return;
   remove_point_at(event->view, shape_click_point(*event));
 }
 

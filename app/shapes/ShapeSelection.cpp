@@ -182,14 +182,17 @@ void group_selection_click(const DocEventContext* event) {
   update_document_menus();
 }
 
+bool curved_text_took_click(const DocEventContext* event, TextCurveClick what) {
+  auto* text = dynamic_cast<text_cruiser*>(event->document->current_floater);
+  return text != nullptr && text_kind().curve_click(text, event, what);
+}
+
 void direct_selection_click(const DocEventContext* event) {
   if (event == nullptr || event->document == nullptr) return;
   if (shape_transform_handle_click(event)) return;
   // A curved text's baseline handles (and, with Command or Control inside
   // the text, the whole curve) come before the shapes.
-  if (auto* text = dynamic_cast<text_cruiser*>(event->document->current_floater);
-      text != nullptr && text_kind().curve_click(text, event, TextCurveClick::kDragHandle))
-    return;
+  if (curved_text_took_click(event, TextCurveClick::kDragHandle)) return;
   canvas* document = event->document;
   const LongPoint point = click_point(*event);
   const bool shift = shift_held(*event);

@@ -16,6 +16,7 @@
 class canvas;
 struct DocEventContext;
 struct EditArea;
+enum class TextCurveClick : uint8_t;  // app/document/model/FloaterKinds.h
 
 inline constexpr int32_t kAnchorTolerancePixels = 5;
 inline constexpr int32_t kSegmentTolerancePixels = 2;
@@ -41,6 +42,9 @@ void group_selection_click(const DocEventContext* event);
 // selects points. A press that leaves the clicked anchor selected, or the
 // clicked shape wholly selected, drags the selected points.
 void direct_selection_click(const DocEventContext* event);
+// A curved text as the current layer takes a shape tool's press on its
+// baseline as its own (the text kind's curve click); true when it did.
+bool curved_text_took_click(const DocEventContext* event, TextCurveClick what);
 
 // The first visible, unlocked, filled shape of the document whose interior
 // (by its fill rule, compound members cutting holes) holds the point,

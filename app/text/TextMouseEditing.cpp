@@ -374,6 +374,17 @@ bool text_layer_handle_corners(const TextAttributes* a, DTPoint corners[4]) {
   return true;
 }
 
+TextClickEvent text_click_of(canvas* document, const DocEventContext& press) {
+  TextClickEvent event;
+  event.document = document;
+  event.view_h = press.where.h;
+  event.view_v = press.where.v;
+  event.global_h = press.global_where.h;
+  event.global_v = press.global_where.v;
+  event.modifiers = press.modifiers;
+  return event;
+}
+
 bool drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, int32_t handle,
                             LayerHandleDrag drag) {
   if (layer == nullptr || layer->text_attributes == nullptr) return false;
@@ -383,13 +394,7 @@ bool drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, i
     return std::array<float, 6>{a->pointSize, a->aspect, a->angle, a->slant, o.x, o.y};
   };
   const std::array<float, 6> before = shape_of();
-  TextClickEvent event;
-  event.document = press.document;
-  event.view_h = press.where.h;
-  event.view_v = press.where.v;
-  event.global_h = press.global_where.h;
-  event.global_v = press.global_where.v;
-  event.modifiers = press.modifiers;
+  const TextClickEvent event = text_click_of(press.document, press);
   switch (drag) {
     case LayerHandleDrag::kScale:
       track_text_resize(layer->text_attributes, event, handle);
@@ -553,14 +558,9 @@ bool text_curve_click(text_cruiser* layer, const DocEventContext& press, TextCur
   if (layer == nullptr || layer->selected == 0 || layer->text_attributes == nullptr ||
       layer->text_attributes->curveStyle == 0)
     return false;
-  TextClickEvent event;
   // Without a view the press's points are picture points.
-  event.document = press.view != nullptr ? press.document : nullptr;
-  event.view_h = press.where.h;
-  event.view_v = press.where.v;
-  event.global_h = press.global_where.h;
-  event.global_v = press.global_where.v;
-  event.modifiers = press.modifiers;
+  const TextClickEvent event =
+      text_click_of(press.view != nullptr ? press.document : nullptr, press);
   switch (what) {
     case TextCurveClick::kDragHandle:
       return track_curve_handle_drag(layer->text_attributes, event);

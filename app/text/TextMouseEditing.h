@@ -86,6 +86,9 @@ int16_t track_text_skew(TextAttributes* attributes, const TextClickEvent& event,
 // (corners), resize or skew tracker to the release, answering whether the
 // text's size, aspect, angle, slant or origin changed.
 bool text_layer_handle_corners(const TextAttributes* attributes, DTPoint corners[4]);
+// The press as the text's trackers take it, its view points in
+// `document`'s view (null: they are picture points).
+TextClickEvent text_click_of(canvas* document, const DocEventContext& press);
 bool drag_text_layer_handle(text_cruiser* layer, const DocEventContext& press, int32_t handle,
                             LayerHandleDrag drag);
 

@@ -107,19 +107,6 @@ LongPoint click_point(canvas* picture, const DocEventContext& event) {
   return point;
 }
 
-// The press as the text's own trackers take it (without a view its points
-// are picture points).
-TextClickEvent press_of(canvas* picture, const DocEventContext& event) {
-  TextClickEvent press;
-  press.document = event.view != nullptr ? picture : nullptr;
-  press.view_h = event.where.h;
-  press.view_v = event.where.v;
-  press.global_h = event.global_where.h;
-  press.global_v = event.global_where.v;
-  press.modifiers = event.modifiers;
-  return press;
-}
-
 }  // namespace text_tool_clicks_detail
 
 int32_t text_tool_click(const DocEventContext& event) {
@@ -138,7 +125,8 @@ int32_t text_tool_click(const DocEventContext& event) {
   const LongPoint point = click_point(picture, event);
   if (text != nullptr) {
     // The placement tracks the drag itself, from screen to view to picture.
-    const TextClickEvent press = press_of(picture, event);
+    // Without a view the press's points are picture points.
+    const TextClickEvent press = text_click_of(event.view != nullptr ? picture : nullptr, event);
     const DTPoint p{float(point.x) / 65536.0f, float(point.y) / 65536.0f};
     if (text->text_attributes->TrackClick(p, press)) return 1;
   }

@@ -12,6 +12,7 @@
 #include "app/document/model/FloaterWalk.h"
 #include "app/document/model/GroupQueries.h"
 #include "app/document/model/UpwardCalls.h"
+#include "app/document/model/ViewCoordinates.h"
 #include "app/document/seams/ToolSeams.h"
 #include "app/document/undo/UndoEntry.h"
 #include "app/document/undo/UndoStack.h"
@@ -177,10 +178,6 @@ QDRect view_rect_of(const canvas* c, const QDRect& r) {
   return QDRect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
 }
 
-int16_t grown(int16_t v, int by) {
-  return int16_t(std::clamp(int(v) + by, int(INT16_MIN), int(INT16_MAX)));
-}
-
 }  // namespace transform_handles_detail
 
 bool layer_handle_points(const cruiser* l, LongPoint out[8]) {
@@ -281,8 +278,7 @@ bool transform_handle_mouse_down(const HandlePress& press, MouseEventSource* dra
   if (current != nullptr) {
     set_layer_needs_render(current, true);
     invalidate_picture_rect(c, current->bounds);
-    inval_view_rect(c, QDRect{d::grown(view_before.top, -4), d::grown(view_before.left, -4),
-                              d::grown(view_before.bottom, 4), d::grown(view_before.right, 4)});
+    inval_view_rect(c, qd_rect_outset(view_before, 4));
   }
   return true;
 }

@@ -138,6 +138,11 @@ QDRect qd_rect_offset(const QDRect& r, int32_t dh, int32_t dv) {
                 static_cast<int16_t>(r.bottom + dv), static_cast<int16_t>(r.right + dh)};
 }
 
+QDRect qd_rect_outset(const QDRect& r, int32_t by) {
+  const auto side = [](int32_t v) { return static_cast<int16_t>(std::clamp(v, -32767, 32767)); };
+  return QDRect{side(r.top - by), side(r.left - by), side(r.bottom + by), side(r.right + by)};
+}
+
 bool qd_rects_intersect(const QDRect& a, const QDRect& b) {
   return !qd_rect_empty(qd_rect_intersect(a, b));
 }

@@ -68,6 +68,8 @@ QDRect qd_rect_intersect(const QDRect& a, const QDRect& b);
 QDRect qd_rect_union(const QDRect& a, const QDRect& b);
 // Moved by (dh, dv); each side keeps its low 16 bits.
 QDRect qd_rect_offset(const QDRect& r, int32_t dh, int32_t dv);
+// Grown by `by` on every side, each side held within -32767..32767.
+QDRect qd_rect_outset(const QDRect& r, int32_t by);
 bool qd_rects_intersect(const QDRect& a, const QDRect& b);
 
 // --- The canvas's conversions ---

@@ -55,13 +55,11 @@ void chlist_swatch_hit(void* data, bw::platform::ModalDialog&, int16_t item) {
   auto* swatch = static_cast<ChListSwatch*>(data);
   if (item != swatch->item) return;
   const uint32_t c = swatch->colour;
-  bw::platform::RGBColor16 rgb{uint16_t(((c >> 16) & 0xFF) * 0x101),
-                               uint16_t(((c >> 8) & 0xFF) * 0x101), uint16_t((c & 0xFF) * 0x101)};
+  bw::platform::RGBColor16 rgb = bw::platform::rgb16_from_rgb(c);
   const std::string prompt =
       localized_string_or(kChListListStrings, kChListSwatchPrompt, "Mask colour:").UTF8String();
   if (bw::platform::PickColor(prompt, rgb) != bw::platform::PickerOutcome::kChosen) return;
-  swatch->colour = (c & 0xFF000000u) | (uint32_t(rgb.red >> 8) << 16) |
-                   (uint32_t(rgb.green >> 8) << 8) | uint32_t(rgb.blue >> 8);
+  swatch->colour = (c & 0xFF000000u) | bw::platform::rgb_from_rgb16(rgb);
 }
 
 void chlist_add_swatch(bw::platform::ModalDialog& d, ChListSwatch* swatch) {

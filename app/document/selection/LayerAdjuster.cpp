@@ -228,18 +228,6 @@ void move_selected(canvas* document, int16_t dh, int16_t dv, bool with_undo, boo
   update_layer_info(false);
 }
 
-QDRect moved_rect(const QDRect& r, QDPoint by) {
-  return QDRect{int16_t(r.top + by.v), int16_t(r.left + by.h), int16_t(r.bottom + by.v),
-                int16_t(r.right + by.h)};
-}
-
-QDRect grown(const QDRect& r, int32_t by) {
-  return QDRect{int16_t(std::clamp(r.top - by, -32767, 32767)),
-                int16_t(std::clamp(r.left - by, -32767, 32767)),
-                int16_t(std::clamp(r.bottom + by, -32767, 32767)),
-                int16_t(std::clamp(r.right + by, -32767, 32767))};
-}
-
 // While the layers are dragged the display draws the selected layers moved
 // by the drag offsets; they go back to 0 however the drag ends, so no later
 // drawing shows the layers where they are not.
@@ -270,7 +258,7 @@ struct LiveOffset {
     CompositeGlobals& g = composite_globals();
     g.drag_offset_h = offset.h;
     g.drag_offset_v = offset.v;
-    const QDRect now = moved_rect(bounds_, offset);
+    const QDRect now = qd_rect_offset(bounds_, offset.h, offset.v);
     publish_info_rectangle(InfoRect{now.top, now.left, now.bottom, now.right}, true);
     const QDPoint before = shown_;
     shown_ = offset;
@@ -280,8 +268,9 @@ struct LiveOffset {
  private:
   // The union of the layers' place at `other` and at the shown offset.
   void redraw(QDPoint other) {
-    const QDRect r =
-        grown(qd_rect_union(moved_rect(bounds_, other), moved_rect(bounds_, shown_)), margin_);
+    const QDRect r = qd_rect_outset(qd_rect_union(qd_rect_offset(bounds_, other.h, other.v),
+                                                  qd_rect_offset(bounds_, shown_.h, shown_.v)),
+                                    margin_);
     merge_view_update_rect(document_, &r, nullptr);
   }
 

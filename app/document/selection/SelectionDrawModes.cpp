@@ -251,15 +251,11 @@ void set_mask_colour(uint32_t colour) {
 
 bool choose_mask_colour() {
   const uint32_t now = draw_mode_state().mask_colour;
-  // 8-bit components become 16-bit ones by repeating the byte.
-  bw::platform::RGBColor16 colour{uint16_t(((now >> 16) & 0xFF) * 0x101),
-                                  uint16_t(((now >> 8) & 0xFF) * 0x101),
-                                  uint16_t((now & 0xFF) * 0x101)};
+  bw::platform::RGBColor16 colour = bw::platform::rgb16_from_rgb(now);
   const std::string prompt =
       localized_string_or(kGeneralMessages, kMaskColourPromptEntry, "Mask colour:").UTF8String();
   if (bw::platform::PickColor(prompt, colour) != bw::platform::PickerOutcome::kChosen) return false;
-  set_mask_colour((uint32_t(colour.red >> 8) << 16) | (uint32_t(colour.green >> 8) << 8) |
-                  uint32_t(colour.blue >> 8));
+  set_mask_colour(bw::platform::rgb_from_rgb16(colour));
   return true;
 }
 

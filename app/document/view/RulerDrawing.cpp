@@ -6,6 +6,7 @@
 
 #include "app/document/model/ViewCoordinates.h"
 #include "app/services/InterfaceState.h"
+#include "app/services/ResourceFileHelpers.h"
 #include "platform/cg/context.h"
 #include "platform/cg/glyph_outline.h"
 #include "platform/fonts.h"
@@ -138,8 +139,7 @@ void draw_text(const Pen& pen, const std::string& text, int32_t x, int32_t y, In
 
 int32_t text_width(const std::string& text, InterfaceFont font) {
   unsigned char p[256];
-  p[0] = uint8_t(std::min<size_t>(text.size(), 255));
-  std::copy_n(text.begin(), p[0], p + 1);
+  std_string_to_pstring(text, p);
   return pstring_width_in_font(p, font.font, font.size);
 }
 

@@ -10,11 +10,23 @@
 #include "app/document/model/PictureCreation.h"
 #include "app/document/model/UpwardCalls.h"
 #include "app/document/seam_fixture.h"
+#include "app/document/view/Rulers.h"
 #include "app/document/wiring.h"
 #include "platform/cursor.h"
 #include "rip/tile_test_support.h"
 
 namespace doctest {
+
+// A drag's pointer samples given in advance, answered in order.
+struct ScriptedDrag : MouseEventSource {
+  std::vector<MouseSample> samples;
+  size_t at = 0;
+  bool next(MouseSample* out) override {
+    if (at >= samples.size()) return false;
+    *out = samples[at++];
+    return true;
+  }
+};
 
 class PictureTest : public tiletest::TileStoreTest {
  protected:

@@ -19,15 +19,7 @@ namespace {
 
 using namespace doctest;
 
-struct Drag : MouseEventSource {
-  std::vector<MouseSample> samples;
-  size_t at = 0;
-  bool next(MouseSample* out) override {
-    if (at >= samples.size()) return false;
-    *out = samples[at++];
-    return true;
-  }
-};
+using Drag = ScriptedDrag;
 
 struct Script {
   static inline int records = 0;

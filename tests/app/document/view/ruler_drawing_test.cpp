@@ -8,6 +8,7 @@
 
 #include "app/document/model/Picture.h"
 #include "app/document/model/ViewCoordinates.h"
+#include "app/document/picture_fixture.h"
 #include "app/document/view/EditArea.h"
 #include "app/document/view/RulerDrawing.h"
 #include "app/document/view/Rulers.h"
@@ -20,16 +21,7 @@ namespace ruler_drawing_test {
 constexpr int16_t kSide = 200;
 constexpr uint32_t kPaper = 0x00C0C0C0;
 
-class FakeDrag : public MouseEventSource {
- public:
-  std::vector<MouseSample> samples;
-  size_t at = 0;
-  bool next(MouseSample* out) override {
-    if (at >= samples.size()) return false;
-    *out = samples[at++];
-    return true;
-  }
-};
+using FakeDrag = doctest::ScriptedDrag;
 
 bool black(uint32_t p) {
   return (p & 0x00FFFFFF) == 0;

@@ -21,16 +21,7 @@ using doctest::PictureTest;
 // The unit converter's percent: a length only with a reference.
 constexpr int16_t kPercentUnit = 7;
 
-class FakeDrag : public MouseEventSource {
- public:
-  std::vector<MouseSample> samples;
-  size_t at = 0;
-  bool next(MouseSample* out) override {
-    if (at >= samples.size()) return false;
-    *out = samples[at++];
-    return true;
-  }
-};
+using FakeDrag = doctest::ScriptedDrag;
 
 class RulersTest : public PictureTest {
  protected:
