@@ -22,11 +22,17 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils x11-apps
 )
 
+# Benchmark-only peers: the libraries some benchmarks compare our codecs and
+# dab merge against. The build and every test work without them (those
+# benchmarks then skip their peer rows), so a machine that cannot fetch them
+# still builds and tests.
+OPTIONAL_PACKAGES=(libtiff-dev libmypaint-dev)
+
 # One query for all packages; a package dpkg does not know is missing too.
 declare -A installed=()
 while read -r name status; do
   [[ "$status" == "install ok installed" ]] && installed["${name%%:*}"]=1
-done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" "${OPTIONAL_PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
   [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
@@ -39,4 +45,18 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+optional=()
+for p in "${OPTIONAL_PACKAGES[@]}"; do
+  [[ -n "${installed[$p]:-}" ]] || optional+=("$p")
+done
+if ((${#optional[@]})); then
+  echo "setup: installing the benchmark peers ${optional[*]} (optional)"
+  SUDO=""
+  if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  if ! { timeout 300 $SUDO apt-get update -qq && timeout 300 $SUDO apt-get install -y -qq --no-install-recommends "${optional[@]}"; }; then
+    echo "setup: the benchmark peers could not be installed; their benchmark rows will be skipped"
+  fi
 fi
