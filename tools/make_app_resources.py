@@ -707,13 +707,28 @@ def resource_file(resources):
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "Brushwerk.rsrc")
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    # Any other option is a mistake, not a file name: writing the resource
+    # file under a name like "--help" would leave it in the working folder.
+    if any(a.startswith("-") for a in args) or len(args) > 1:
+        print("usage: make_app_resources.py [--check] [output file]", file=sys.stderr)
+        sys.exit(2)
+    path = args[0] if args else os.path.join(root, "resources", "Brushwerk.rsrc")
     blob = resource_file([(b"PST2", 1, bristle_pattern())] + thumbnail_size_resources() +
                          new_picture_resources() + postscript_resources(root) +
                          alert_resources() + dialog_resources() + cursor_resources() +
                          menu_resources() +
                          toolbox_palette() +
                          panel_template_resources())
+    if check:
+        with open(path, "rb") as f:
+            same = f.read() == blob
+        if not same:
+            print(f"make_app_resources.py: {path}: differs from what the generator makes",
+                  file=sys.stderr)
+        sys.exit(0 if same else 1)
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(blob)
