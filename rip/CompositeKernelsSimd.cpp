@@ -854,7 +854,7 @@ HWY_NOINLINE void DyeBlendOntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HW
   const float k = static_cast<float>(static_cast<uint16_t>(opacity)) / 65536.0f;
   const DU du;
   const size_t n = hn::Lanes(du);
-  HWY_ALIGN int32_t lanes[4 * HWY_MAX_BYTES / sizeof(int32_t)];
+  HWY_ALIGN int32_t lanes[size_t{4} * HWY_MAX_BYTES / sizeof(int32_t)];
   size_t i = 0;
   const size_t total = size_t(count);
   for (; i + n <= total; i += n) {
