@@ -9,6 +9,7 @@
 
 #include "rip/CompositeHelpers.h"
 #include "rip/CompositeKernelsSimd.h"
+#include "rip/RIPGlobals.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace composite_simd {
@@ -54,6 +55,7 @@ enum : int {
   kHsvSaturation = 16,
   kHsvColor = 17,
   kHsvValue = 18,
+  kDyeBlend = 19,
 };
 
 // The rows whose method colour is a whole word made in a colour space (HLS
@@ -763,6 +765,115 @@ HWY_NOINLINE void OntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRI
   EachVector(dst + i, src + i, int(total - i), OntoVectors<kRow>{k});
 }
 
+// ---- the dye blend onto a transparent destination ------------------------------
+//
+// dye_blend_float_with_tables (rip/CompositeHelpers.cpp) lane by lane, its
+// single-precision operations in its order. The absorbances come from a
+// float copy of the table made once a row: a / 1024 is exact in single
+// precision, so a gathered entry is the value the scalar code computes. The
+// densities are bytes in a table whose length only the rendering layer
+// knows: they are looked up one lane at a time, at exactly the indices the
+// scalar code reads.
+
+// The density index of one colour channel (kShift 0 blue, 8 green, 16 red).
+template <int kShift>
+HWY_INLINE VI DyeIndex(DF df, VU d, VU s, VF as2, VF ad, VF t, VF m, VF alpha,
+                       const float* HWY_RESTRICT absorbance) {
+  const DI di;
+  const VF one = hn::Set(df, 1.0f), inv = hn::Set(df, kInv255);
+  const VF sc = ByteAsFloat<kShift>(df, s);
+  const VF dc = ByteAsFloat<kShift>(df, d);
+  const VF mixed =
+      hn::Div(hn::Mul(hn::Add(hn::Mul(hn::Mul(sc, inv), as2),
+                              hn::Mul(hn::Mul(hn::Mul(dc, inv), ad), hn::Sub(one, as2))),
+                      hn::Set(df, 255.0f)),
+              t);
+  // The limits also keep the gathers of lanes not used inside the table.
+  const VI u = hn::Min(hn::Max(Truncate(di, mixed), hn::Zero(di)), hn::Set(di, 255));
+  const VF a1 = hn::GatherIndex(df, absorbance, u);
+  const VF a2 = hn::GatherIndex(df, absorbance, ByteAt(di, s, kShift));
+  const VF a1t = hn::Mul(a1, t), a2m = hn::Mul(a2, m);
+  const VF x = hn::Div(
+      hn::Add(hn::Add(hn::Mul(hn::Mul(hn::Add(a1t, a2m), t), m), hn::Mul(a1t, hn::Sub(one, m))),
+              hn::Mul(a2m, hn::Sub(one, t))),
+      alpha);
+  return hn::Max(Truncate(di, hn::Mul(x, hn::Set(df, 1024.0f))), hn::Zero(di));
+}
+
+// The three density indices and the top byte of each lane's pixel, stored
+// at lanes, lanes + n, lanes + 2 n (red, green, blue) and lanes + 3 n (top).
+// A lane with no coverage at all takes density 0 in every channel and top
+// byte 255, as the scalar code's early return.
+HWY_INLINE void DyeOntoLanes(DU du, VU d, VU s, float k, const float* HWY_RESTRICT absorbance,
+                             int32_t* HWY_RESTRICT lanes) {
+  const DF df;
+  const DI di;
+  const size_t n = hn::Lanes(du);
+  const VF one = hn::Set(df, 1.0f), inv = hn::Set(df, kInv255), zero = hn::Zero(df);
+  const VF as =
+      hn::Mul(hn::Sub(one, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<24>(s))), inv)),
+              hn::Set(df, k));
+  const VF ad =
+      hn::Sub(one, hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hn::ShiftRight<24>(d))), inv));
+  const VF as2 = hn::Mul(as, as);
+  const VF t = hn::Sub(hn::Add(ad, as2), hn::Mul(as2, ad));
+  const VF m = hn::Sub(as, as2);
+  const VF alpha = hn::Sub(hn::Add(t, m), hn::Mul(t, m));
+  const auto covered_f = hn::And(hn::Gt(alpha, zero), hn::Gt(t, zero));
+  const auto covered = hn::RebindMask(di, covered_f);
+  // Lanes not covered divide by 1, not 0: their results are dropped, and no
+  // lane makes a value that is not a number.
+  const VF t1 = hn::IfThenElse(covered_f, t, one);
+  const VF alpha1 = hn::IfThenElse(covered_f, alpha, one);
+  const VI r = DyeIndex<16>(df, d, s, as2, ad, t1, m, alpha1, absorbance);
+  const VI g = DyeIndex<8>(df, d, s, as2, ad, t1, m, alpha1, absorbance);
+  const VI b = DyeIndex<0>(df, d, s, as2, ad, t1, m, alpha1, absorbance);
+  const VI top =
+      hn::Max(Truncate(di, hn::Sub(hn::Set(df, 255.0f), hn::Mul(hn::Set(df, 255.0f), alpha))),
+              hn::Zero(di));
+  hn::StoreU(hn::IfThenElseZero(covered, r), di, lanes);
+  hn::StoreU(hn::IfThenElseZero(covered, g), di, lanes + n);
+  hn::StoreU(hn::IfThenElseZero(covered, b), di, lanes + 2 * n);
+  hn::StoreU(hn::IfThenElse(covered, top, hn::Set(di, 255)), di, lanes + 3 * n);
+}
+
+HWY_INLINE uint32_t DyePixel(const uint8_t* HWY_RESTRICT density, const int32_t* lanes, size_t n,
+                             size_t j) {
+  return (static_cast<uint32_t>(lanes[3 * n + j]) << 24) |
+         (static_cast<uint32_t>(density[lanes[j]]) << 16) |
+         (static_cast<uint32_t>(density[lanes[n + j]]) << 8) |
+         static_cast<uint32_t>(density[lanes[2 * n + j]]);
+}
+
+HWY_NOINLINE void DyeBlendOntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRICT src,
+                                  int count, uint32_t opacity) {
+  const DyeTables tables = GetDyeTables();
+  if (tables.absorption == nullptr || tables.density == nullptr) return;
+  HWY_ALIGN float absorbance[256];
+  for (int c = 0; c < 256; ++c) absorbance[c] = static_cast<float>(tables.absorption[c]) / 1024.0f;
+  const float k = static_cast<float>(static_cast<uint16_t>(opacity)) / 65536.0f;
+  const DU du;
+  const size_t n = hn::Lanes(du);
+  HWY_ALIGN int32_t lanes[size_t{4} * HWY_MAX_BYTES / sizeof(int32_t)];
+  size_t i = 0;
+  const size_t total = size_t(count);
+  for (; i + n <= total; i += n) {
+    DyeOntoLanes(du, hn::LoadU(du, dst + i), hn::LoadU(du, src + i), k, absorbance, lanes);
+    for (size_t j = 0; j < n; ++j) dst[i + j] = DyePixel(tables.density, lanes, n, j);
+  }
+  if (i < total) {
+    HWY_ALIGN uint32_t dbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
+    HWY_ALIGN uint32_t sbuf[HWY_MAX_BYTES / sizeof(uint32_t)] = {};
+    const size_t rest = total - i;
+    for (size_t j = 0; j < rest; ++j) {
+      dbuf[j] = dst[i + j];
+      sbuf[j] = src[i + j];
+    }
+    DyeOntoLanes(du, hn::Load(du, dbuf), hn::Load(du, sbuf), k, absorbance, lanes);
+    for (size_t j = 0; j < rest; ++j) dst[i + j] = DyePixel(tables.density, lanes, n, j);
+  }
+}
+
 // The opacity, not its vector, is held: an object cannot hold a vector of a
 // scalable target.
 template <int kRow, int kVariant, bool kFull>
@@ -848,6 +959,8 @@ CompositeRowFunction RowFunctionTarget(int row, int variant) {
       return RowOfVariant<kHsvColor, false>(variant);
     case kHsvValue:
       return RowOfVariant<kHsvValue, false>(variant);
+    case kDyeBlend:
+      return variant == kOntoTransparent ? &DyeBlendOntoRow : nullptr;
     default:
       return nullptr;
   }

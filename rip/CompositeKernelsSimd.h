@@ -9,11 +9,12 @@
 // soft light, hard light, darken, lighten, difference, lighter by luminance,
 // invert, and the HLS and HSV rows (colour, lightness to hue, hue,
 // saturation, value), each in every integer variant and onto a transparent
-// destination. The onto_transparent forms repeat the scalar kernel's
-// single-precision operations in its order, lane by lane, so they round
-// alike; only the clamps of the way back to a pixel are taken in another
-// order where that is shown to give the same bytes (ToPixel). Dissolve and
-// the dye rows stay scalar.
+// destination, and the dye blend onto a transparent destination. The
+// onto_transparent forms repeat the scalar kernel's single-precision
+// operations in its order, lane by lane, so they round alike; only the
+// clamps of the way back to a pixel are taken in another order where that
+// is shown to give the same bytes (ToPixel). Dissolve, the dye absorption
+// and the dye blend's integer variants stay scalar.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +23,10 @@
 
 namespace composite_simd {
 
-// Whether `row` and `variant` have a vector form here (for these rows every
-// variant has one).
-constexpr bool HasVectorForm(CompositeRow row, CompositeVariant /*variant*/) {
+// Whether `row` and `variant` have a vector form here (for most of these
+// rows every variant has one; the dye blend only onto a transparent
+// destination, where its scalar form is slowest).
+constexpr bool HasVectorForm(CompositeRow row, CompositeVariant variant) {
   switch (row) {
     case CompositeRow::normal:
     case CompositeRow::normal_full_opacity:
@@ -45,6 +47,8 @@ constexpr bool HasVectorForm(CompositeRow row, CompositeVariant /*variant*/) {
     case CompositeRow::hsv_color:
     case CompositeRow::hsv_value:
       return true;
+    case CompositeRow::dye_blend:
+      return variant == CompositeVariant::onto_transparent;
     default:
       return false;
   }

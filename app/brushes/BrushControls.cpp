@@ -538,19 +538,31 @@ int32_t add(int32_t a, int32_t b) {
   return saturate_to_int32(int64_t(a) + b);
 }
 
-// radius and minimum from the centre and spread.
+// Every size a setter takes is held to the sliders' range, radii 1 to 750:
+// a larger radius asks for a pen table that cannot be made (every stroke
+// would then paint nothing but an alert), whether it came from a slider, a
+// script, a scaled playback or a key.
+int32_t held_log_size(int32_t log_radius) {
+  return std::clamp(log_radius, 0, kLn750);
+}
+int32_t held_radius(int32_t radius) {
+  return std::clamp(radius, int32_t(65536), fixed_exp(kLn750));
+}
+
+// radius and minimum from the centre and spread; the largest radius, at
+// centre + spread, is held to the range.
 void size_from_centre_and_spread() {
   BrushControlState& s = brush_control_state();
-  current_brush_variant().radius = float(fixed_exp(add(s.size_centre, s.size_spread)) / 65536.0);
+  s.size = held_log_size(add(s.size_centre, s.size_spread));
+  current_brush_variant().radius = float(fixed_exp(s.size) / 65536.0);
   s.size_plus_minus = fixed_exp(saturate_to_int32(int64_t(s.size_spread) * -2));
   current_brush_variant().min_radius_fraction = float(s.size_plus_minus / 65536.0);
-  s.size = add(s.size_centre, s.size_spread);
 }
 
 }  // namespace
 
 void set_brush_size_centre(int32_t centre) {
-  brush_control_state().size_centre = centre;
+  brush_control_state().size_centre = held_log_size(centre);
   size_from_centre_and_spread();
   notify(kSourceBrushSize, brush_control_state().size, 0);
   apply_brush_size(true);
@@ -618,6 +630,7 @@ void set_brush_angle_step(int32_t radians) {
 }
 
 void set_brush_size(int32_t log_radius, bool substituted) {
+  log_radius = held_log_size(log_radius);
   if (!substituted)
     brush_control_state().size = log_radius;
   else if (substituted_variant() != nullptr)
@@ -627,6 +640,7 @@ void set_brush_size(int32_t log_radius, bool substituted) {
 }
 
 void set_variant_size(int32_t radius, bool substituted) {
+  radius = held_radius(radius);
   if (substituted) {
     if (brush_variant* sub = substituted_variant()) {
       sub->radius = float(radius / 65536.0);

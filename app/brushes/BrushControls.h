@@ -230,7 +230,8 @@ int16_t run_brush_control_operation(int16_t operation, BrushControlCall* call);
 
 // --- Size and shape ---
 
-// Setters of a value in the command's stored form.
+// Setters of a value in the command's stored form. Every size setter holds
+// the radius to the sliders' range, 1 to 750 (ln 0 to ln 750).
 void set_brush_size_centre(int32_t centre);
 void set_brush_size_spread(int32_t spread);
 void set_brush_min_radius_fraction(int32_t fraction);

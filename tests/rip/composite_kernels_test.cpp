@@ -520,6 +520,45 @@ TEST_F(KernelTest, OntoTransparentRowsMatchTheirScalarReferenceOnEveryPairOfTopB
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// The dye blend onto a transparent destination gathers absorbances and looks
+// densities up: under tables other than the renderer's (absorbances of either
+// sign, so the density index is held at 0 from below, and densities of any
+// value) it still reads the entries the scalar form reads, through each
+// vector form, over rows whose lengths leave every part of a vector.
+TEST_F(KernelTest, DyeBlendOntoTransparentMatchesItsScalarFormUnderOtherTables) {
+  std::mt19937 gen(31);
+  std::vector<int16_t> absorption(256);
+  for (auto& a : absorption) a = int16_t(int(gen() % 2767u) - 300);
+  std::vector<uint8_t> density(size_t(Renderer::kDensityTableLength));
+  for (auto& d : density) d = uint8_t(gen());
+  SetDyeTables(GetRIPGlobals(), absorption.data(), density.data());
+  const uint8_t tops[] = {0, 1, 128, 254, 255};
+  std::vector<uint32_t> dst0(60000), src(60000);
+  for (size_t i = 0; i < dst0.size(); ++i) {
+    dst0[i] = (uint32_t(i % 4 ? tops[gen() % 5] : gen() & 0xFFu) << 24) | (gen() & 0xFFFFFFu);
+    src[i] = (uint32_t(i % 3 ? tops[gen() % 5] : gen() & 0xFFu) << 24) | (gen() & 0xFFFFFFu);
+  }
+  const CompositeKernel scalar = CompositeKernelScalar(Row::dye_blend, V::onto_transparent);
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    const CompositeKernel fast = CompositeKernelFor(Row::dye_blend, V::onto_transparent);
+    ASSERT_NE(fast, scalar);
+    for (uint16_t o : {uint16_t(1), uint16_t(0x8000), uint16_t(0xFFFF)}) {
+      SetCompositeOpacity(GetRIPGlobals(), o);
+      std::vector<uint32_t> a = dst0, b = dst0;
+      size_t at = 0;
+      for (int16_t n = 1; at + size_t(n) <= a.size(); at += size_t(n), n = int16_t(n % 37 + 1)) {
+        fast(a.data() + at, src.data() + at, n);
+        scalar(b.data() + at, src.data() + at, n);
+      }
+      for (size_t i = 0; i < at; ++i)
+        ASSERT_EQ(a[i], b[i]) << "opacity " << o << std::hex << " d=" << dst0[i] << " s=" << src[i];
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 // The normal rows mix every byte in 16-bit lanes: every pair of destination
 // and source channel values, under top bytes that give the weights their
 // edges (0, 1, 127, 128, 254, 255 and in between), in every variant at

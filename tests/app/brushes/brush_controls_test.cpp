@@ -418,6 +418,56 @@ TEST_F(BrushControls, PlayedSizesAreHeldToTheSlidersRange) {
   EXPECT_NEAR(largest, 750.0f, 0.01f);
 }
 
+// Every size setter holds the radius to the sliders' range, whatever asks:
+// the size command of palettes and scripts (ln radius), the linear setter of
+// keys and drags, the centre and a spread that would carry the largest
+// radius beyond it, and the substituted tool's size.
+TEST_F(BrushControls, EverySizeSetterHoldsTheRadiusToTheSlidersRange) {
+  V().dab_type = 5;
+  const float largest = rounded_brush_radius(433853);
+  struct Case {
+    const char* what;
+    void (*set)();
+    float radius;
+  };
+  const Case cases[] = {
+      {"log size beyond", [] { set_brush_size(fixed_log(5000 * 65536), false); }, largest},
+      {"log size below", [] { set_brush_size(-200000, false); }, 1.0f},
+      {"linear beyond", [] { set_variant_size(2000 * 65536, false); }, largest},
+      {"linear below", [] { set_variant_size(0, false); }, 1.0f},
+      {"centre beyond", [] { set_brush_size_centre(600000); }, largest},
+      {"centre and spread",
+       [] {
+         set_brush_size_centre(fixed_log(700 * 65536));
+         set_brush_size_spread(65536);
+       },
+       largest},
+      {"inside", [] { set_variant_size(400 * 65536, false); }, 400.0f},
+  };
+  for (const Case& c : cases) {
+    V().radius = 20.0f;
+    set_brush_size_centre(fixed_log(20 * 65536));
+    set_brush_size_spread(0);
+    c.set();
+    EXPECT_NEAR(V().radius, c.radius, 0.01f) << c.what;
+    EXPECT_GE(S().size, 0) << c.what;
+    EXPECT_LE(S().size, 433853) << c.what;
+  }
+  // The spread still sets the minimum below the held radius.
+  set_brush_size_centre(fixed_log(700 * 65536));
+  set_brush_size_spread(65536);
+  EXPECT_NEAR(V().min_radius_fraction, float(fixed_exp(-131072) / 65536.0), 0.0001f);
+
+  brush_variant eraser{};
+  eraser.radius = 5.0f;
+  set_substituted_variant(&eraser);
+  ASSERT_TRUE(run_brush_size_control_command("Set Brush Size", fixed_log(3000 * 65536), 0x800));
+  EXPECT_NEAR(eraser.radius, largest, 0.01f);
+  set_variant_size(9000 * 65536, true);
+  EXPECT_NEAR(eraser.radius, 750.0f, 0.01f);
+  set_substituted_variant(nullptr);
+}
+
 // A played script that maps into a scaled destination scales the sizes of
 // its brush-control records by its horizontal scale, as the registered
 // command plays them.
