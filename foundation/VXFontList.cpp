@@ -1,6 +1,7 @@
 #include "foundation/VXFontList.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -473,8 +474,8 @@ struct FaceFacts {
   bool sfnt = false;  // LocateFaceDirectory
   // ReadName of the full name (4), family (1), style (2) and PostScript
   // name (6); present when it returned true.
-  bool hasName[4] = {false, false, false, false};
-  std::wstring name[4];
+  std::array<bool, 4> hasName{};
+  std::array<std::wstring, 4> name;
   // GetFontFaceNames' style, for a face none of whose names were read.
   bool hasFreeTypeStyle = false;
   std::string freeTypeStyle;
@@ -484,7 +485,7 @@ struct FaceFacts {
   std::string format;
 };
 
-constexpr uint16_t kNameIds[4] = {4, 1, 2, 6};
+constexpr std::array<uint16_t, 4> kNameIds = {4, 1, 2, 6};
 // The facts' kind among the face facts; a new layout of them takes a new one.
 constexpr const char* kFactsKind = "font list entry 1";
 
@@ -497,7 +498,7 @@ FaceFacts LearnFaceFacts(const bw::platform::InstalledFontFace& face) {
   facts.sfnt = LocateFaceDirectory(sfnt, face.index);
   bool named = false;
   if (facts.sfnt) {
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
       TVXStringUTF8 text;
       facts.hasName[i] = ReadName(sfnt, kNameIds[i], text);
       if (facts.hasName[i]) facts.name[i] = text.ToWString();
@@ -533,14 +534,14 @@ void PutLength(std::string* out, size_t n) {
 
 std::string FactsBytes(const FaceFacts& f) {
   uint8_t flags = f.sfnt ? 1 : 0;
-  for (int i = 0; i < 4; ++i)
+  for (size_t i = 0; i < 4; ++i)
     if (f.hasName[i]) flags |= uint8_t(2 << i);
   if (f.hasFreeTypeStyle) flags |= 0x20;
   if (f.hasFormat) flags |= 0x40;
   std::string out;
   out.push_back(char(flags));
   out.push_back(char(f.quickDrawStyle));
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     if (!f.hasName[i]) continue;
     PutLength(&out, f.name[i].size());
     for (const wchar_t c : f.name[i]) {
@@ -570,7 +571,7 @@ bool FactsFromBytes(const std::string& bytes, FaceFacts* f) {
   if ((flags & 0x80) != 0) return false;
   f->sfnt = (flags & 1) != 0;
   f->quickDrawStyle = uint8_t(bytes[1]);
-  for (int i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < 4; ++i) {
     f->hasName[i] = (flags & (2 << i)) != 0;
     if (!f->hasName[i]) continue;
     size_t n = 0;

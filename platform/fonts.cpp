@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -64,7 +65,8 @@ struct FontState {
     std::map<std::string, std::string> facts;
   };
   std::map<std::pair<std::string, int32_t>, Learnt> learnt;
-  std::string learntFile;  // the cache file `learnt` was read from
+  std::string learntFile;   // the cache file `learnt` was read from
+  std::string learntWhere;  // the environment that named it
   bool learntRead = false;
   bool learntChanged = false;
 
@@ -301,10 +303,17 @@ void PutText(std::string* out, const std::string& v) {
 // ignored whole: its facts are learnt again).
 void ReadLearnt() {
   FontState& s = FontGlobals();
-  const std::string path = CacheFilePath();
-  if (s.learntRead && path == s.learntFile) return;
+  // Where the cache folder is follows the environment only; asking the
+  // folder itself (made on demand) at every look-up would cost a call each.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string where =
+      std::string(cache != nullptr ? cache : "") + '\n' + (home != nullptr ? home : "");
+  if (s.learntRead && where == s.learntWhere) return;
   s.learntRead = true;
-  s.learntFile = path;
+  s.learntWhere = where;
+  s.learntFile = CacheFilePath();
+  const std::string& path = s.learntFile;
   s.learnt.clear();
   s.learntChanged = false;
   std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -651,6 +660,7 @@ void forget_font_face_facts_for_tests() {
   FontState& s = FontGlobals();
   s.learnt.clear();
   s.learntFile.clear();
+  s.learntWhere.clear();
   s.learntRead = false;
   s.learntChanged = false;
 }
