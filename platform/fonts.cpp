@@ -60,7 +60,7 @@ struct FontState {
   // learnt anew.
   struct Learnt {
     uint64_t size = 0;
-    int64_t mtimeNs = 0;
+    int64_t changeNs = 0;
     bool checked = false;  // its file's signature was compared this run
     std::map<std::string, std::string> facts;
   };
@@ -247,11 +247,14 @@ uint32_t FreeTypeVersion() {
   return uint32_t(major) << 16 | uint32_t(minor) << 8 | uint32_t(patch);
 }
 
-bool FileSignature(const std::string& file, uint64_t* size, int64_t* mtimeNs) {
+// The file's size and status change time: a write, a replacement (even one
+// that keeps the modification time, as copies and packages may) and a
+// change of its permissions all move the change time.
+bool FileSignature(const std::string& file, uint64_t* size, int64_t* changeNs) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return false;
   *size = uint64_t(st.st_size);
-  *mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  *changeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   return true;
 }
 
@@ -332,12 +335,12 @@ void ReadLearnt() {
   for (uint32_t i = 0; i < count; ++i) {
     std::string file;
     uint32_t index = 0, kinds = 0;
-    uint64_t size = 0, mtime = 0;
-    if (!r.text(&file) || !r.u32(&index) || !r.u64(&size) || !r.u64(&mtime) || !r.u32(&kinds))
+    uint64_t size = 0, change = 0;
+    if (!r.text(&file) || !r.u32(&index) || !r.u64(&size) || !r.u64(&change) || !r.u32(&kinds))
       return;
     FontState::Learnt& entry = read[{file, int32_t(index)}];
     entry.size = size;
-    entry.mtimeNs = int64_t(mtime);
+    entry.changeNs = int64_t(change);
     for (uint32_t k = 0; k < kinds; ++k) {
       std::string kind, facts;
       if (!r.text(&kind) || !r.text(&facts)) return;
@@ -359,8 +362,9 @@ FontState::Learnt* LearntFor(int32_t faceId) {
   FontState::Learnt& entry = it->second;
   if (!entry.checked) {
     uint64_t size = 0;
-    int64_t mtime = 0;
-    if (!FileSignature(face.file, &size, &mtime) || size != entry.size || mtime != entry.mtimeNs) {
+    int64_t change = 0;
+    if (!FileSignature(face.file, &size, &change) || size != entry.size ||
+        change != entry.changeNs) {
       s.learnt.erase(it);
       s.learntChanged = true;
       return nullptr;
@@ -389,7 +393,7 @@ void StoreFontFaceFacts(int32_t faceId, const std::string& kind, const std::stri
     const OpenFace& face = s.faces[size_t(faceId)];
     FontState::Learnt fresh;
     // A file that cannot be looked at has nothing to be checked against.
-    if (!font_facts_detail::FileSignature(face.file, &fresh.size, &fresh.mtimeNs)) return;
+    if (!font_facts_detail::FileSignature(face.file, &fresh.size, &fresh.changeNs)) return;
     fresh.checked = true;
     entry = &(s.learnt[{face.file, face.index}] = std::move(fresh));
   }
@@ -412,7 +416,7 @@ bool SaveFontFaceFacts() {
     PutText(&out, key.first);
     PutU32(&out, uint32_t(key.second));
     PutU64(&out, entry.size);
-    PutU64(&out, uint64_t(entry.mtimeNs));
+    PutU64(&out, uint64_t(entry.changeNs));
     PutU32(&out, uint32_t(entry.facts.size()));
     for (const auto& [kind, facts] : entry.facts) {
       PutText(&out, kind);

@@ -158,6 +158,17 @@ TEST_F(FontFaceFacts, KeptInTheCacheFileUntilTheFontFileChanges) {
   EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "no such kind", &read));
   EXPECT_FALSE(LookUpFontFaceFacts(-1, "test kind", &read));
 
+  // Its permissions changed (an unreadable font may have taught nothing):
+  // learnt anew.
+  std::filesystem::permissions(
+      copy_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  forget_font_face_facts_for_tests();
+  EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+  StoreFontFaceFacts(copy_face_, "test kind", facts);
+  ASSERT_TRUE(SaveFontFaceFacts());
+  forget_font_face_facts_for_tests();
+  ASSERT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+
   // The font file replaced by another of a different size: nothing is kept.
   std::filesystem::copy_file(FontFile(face_), copy_,
                              std::filesystem::copy_options::overwrite_existing);
