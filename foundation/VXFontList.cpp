@@ -1,6 +1,7 @@
 #include "foundation/VXFontList.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -461,7 +462,153 @@ bool HasUsableFamilyName(const TVXStringUTF8& family) {
   return first != u'.' && first != u'%';
 }
 
+}  // namespace
+
+namespace vx_font_list_detail {
+
+// What building a face's entry reads from the face itself (each FreeType
+// open of a face costs milliseconds, a Type 1 face tens): kept between runs
+// by the platform's face facts, so that a start with unchanged fonts opens
+// none of them. Each field is the answer of the call named beside it.
+struct FaceFacts {
+  bool sfnt = false;  // LocateFaceDirectory
+  // ReadName of the full name (4), family (1), style (2) and PostScript
+  // name (6); present when it returned true.
+  std::array<bool, 4> hasName{};
+  std::array<std::wstring, 4> name;
+  // GetFontFaceNames' style, for a face none of whose names were read.
+  bool hasFreeTypeStyle = false;
+  std::string freeTypeStyle;
+  uint8_t quickDrawStyle = 0;  // QuickDrawStyle
+  // GetFontFormat, for a face whose listing gave no format.
+  bool hasFormat = false;
+  std::string format;
+};
+
+constexpr std::array<uint16_t, 4> kNameIds = {4, 1, 2, 6};
+// The facts' kind among the face facts; a new layout of them takes a new one.
+constexpr const char* kFactsKind = "font list entry 1";
+
+FaceFacts LearnFaceFacts(const bw::platform::InstalledFontFace& face) {
+  FaceFacts facts;
+  TVXSfntFont sfnt;
+  sfnt.read = [id = face.faceId](uint32_t offset, uint32_t length, uint8_t* out) {
+    return bw::platform::ReadFontFileBytes(id, offset, length, out);
+  };
+  facts.sfnt = LocateFaceDirectory(sfnt, face.index);
+  bool named = false;
+  if (facts.sfnt) {
+    for (size_t i = 0; i < 4; ++i) {
+      TVXStringUTF8 text;
+      facts.hasName[i] = ReadName(sfnt, kNameIds[i], text);
+      if (facts.hasName[i]) facts.name[i] = text.ToWString();
+    }
+    named = facts.hasName[0] || facts.hasName[1];
+  }
+  if (!named) {
+    std::string ftFamily;
+    facts.hasFreeTypeStyle =
+        bw::platform::GetFontFaceNames(face.faceId, ftFamily, facts.freeTypeStyle) &&
+        !facts.freeTypeStyle.empty();
+    if (!facts.hasFreeTypeStyle) facts.freeTypeStyle.clear();
+  }
+  facts.quickDrawStyle = QuickDrawStyle(facts.sfnt ? &sfnt : nullptr, face.faceId);
+  if (face.format.empty()) {
+    facts.hasFormat = true;
+    facts.format = bw::platform::GetFontFormat(face.faceId);
+  }
+  // Learnt while the face is open, for the font menu that asks next.
+  (void)bw::platform::FontFaceCoversSystemEncoding(face.faceId);
+  return facts;
+}
+
+// The facts as bytes: a flag byte (sfnt, the four names, the FreeType
+// style, the format), the QuickDraw style, then the strings present, each
+// as a big-endian length and its characters (UTF-32 big-endian for names,
+// bytes otherwise).
+void PutLength(std::string* out, size_t n) {
+  char b[4];
+  bw::platform::StoreBE32(b, uint32_t(n));
+  out->append(b, 4);
+}
+
+std::string FactsBytes(const FaceFacts& f) {
+  uint8_t flags = f.sfnt ? 1 : 0;
+  for (size_t i = 0; i < 4; ++i)
+    if (f.hasName[i]) flags |= uint8_t(2 << i);
+  if (f.hasFreeTypeStyle) flags |= 0x20;
+  if (f.hasFormat) flags |= 0x40;
+  std::string out;
+  out.push_back(char(flags));
+  out.push_back(char(f.quickDrawStyle));
+  for (size_t i = 0; i < 4; ++i) {
+    if (!f.hasName[i]) continue;
+    PutLength(&out, f.name[i].size());
+    for (const wchar_t c : f.name[i]) {
+      char b[4];
+      bw::platform::StoreBE32(b, uint32_t(c));
+      out.append(b, 4);
+    }
+  }
+  for (const std::string* text : {&f.freeTypeStyle, &f.format}) {
+    if (text == &f.freeTypeStyle ? !f.hasFreeTypeStyle : !f.hasFormat) continue;
+    PutLength(&out, text->size());
+    out.append(*text);
+  }
+  return out;
+}
+
+bool FactsFromBytes(const std::string& bytes, FaceFacts* f) {
+  size_t at = 2;
+  auto length = [&](size_t unit, size_t* n) {
+    if (bytes.size() - at < 4) return false;
+    *n = bw::platform::LoadBE32(bytes.data() + at);
+    at += 4;
+    return (bytes.size() - at) / unit >= *n;
+  };
+  if (bytes.size() < 2) return false;
+  const auto flags = uint8_t(bytes[0]);
+  if ((flags & 0x80) != 0) return false;
+  f->sfnt = (flags & 1) != 0;
+  f->quickDrawStyle = uint8_t(bytes[1]);
+  for (size_t i = 0; i < 4; ++i) {
+    f->hasName[i] = (flags & (2 << i)) != 0;
+    if (!f->hasName[i]) continue;
+    size_t n = 0;
+    if (!length(4, &n)) return false;
+    f->name[i].resize(n);
+    for (size_t k = 0; k < n; ++k, at += 4)
+      f->name[i][k] = wchar_t(bw::platform::LoadBE32(bytes.data() + at));
+  }
+  f->hasFreeTypeStyle = (flags & 0x20) != 0;
+  f->hasFormat = (flags & 0x40) != 0;
+  for (std::string* text : {&f->freeTypeStyle, &f->format}) {
+    if (text == &f->freeTypeStyle ? !f->hasFreeTypeStyle : !f->hasFormat) continue;
+    size_t n = 0;
+    if (!length(1, &n)) return false;
+    text->assign(bytes, at, n);
+    at += n;
+  }
+  return at == bytes.size();
+}
+
+FaceFacts FactsOf(const bw::platform::InstalledFontFace& face) {
+  std::string bytes;
+  FaceFacts facts;
+  if (bw::platform::LookUpFontFaceFacts(face.faceId, kFactsKind, &bytes) &&
+      FactsFromBytes(bytes, &facts) && facts.hasFormat == face.format.empty())
+    return facts;
+  facts = LearnFaceFacts(face);
+  bw::platform::StoreFontFaceFacts(face.faceId, kFactsKind, FactsBytes(facts));
+  return facts;
+}
+
+}  // namespace vx_font_list_detail
+
+namespace {
+
 void EnumerateFaces(TFontList& list) {
+  using namespace vx_font_list_detail;
   const int16_t systemFamily = bw::platform::SystemFontFamily();
   const int16_t applicationFamily = bw::platform::ApplicationFontFamily();
   for (const bw::platform::InstalledFontFace& face : bw::platform::ListInstalledFontFaces()) {
@@ -472,36 +619,28 @@ void EnumerateFaces(TFontList& list) {
     font->SetFullName(family);
     font->SetFamilyName(family);
 
-    TVXSfntFont sfnt;
-    sfnt.read = [id = face.faceId](uint32_t offset, uint32_t length, uint8_t* out) {
-      return bw::platform::ReadFontFileBytes(id, offset, length, out);
-    };
-    const bool isSfnt = LocateFaceDirectory(sfnt, face.index);
-    TVXStringUTF8 text;
+    const FaceFacts facts = FactsOf(face);
     bool named = false;
-    if (isSfnt) {
-      if (ReadName(sfnt, 4, text)) {
-        font->SetFullName(text);
+    if (facts.sfnt) {
+      if (facts.hasName[0]) {
+        font->SetFullName(TVXStringUTF8(facts.name[0]));
         named = true;
       }
-      if (ReadName(sfnt, 1, text)) {
-        font->SetFamilyName(text);
+      if (facts.hasName[1]) {
+        font->SetFamilyName(TVXStringUTF8(facts.name[1]));
         named = true;
       }
-      if (ReadName(sfnt, 2, text)) font->SetStyleName(text);
-      if (ReadName(sfnt, 6, text)) font->SetPostScriptName(text);
+      if (facts.hasName[2]) font->SetStyleName(TVXStringUTF8(facts.name[2]));
+      if (facts.hasName[3]) font->SetPostScriptName(TVXStringUTF8(facts.name[3]));
     }
-    if (!named) {
-      std::string ftFamily, ftStyle;
-      if (bw::platform::GetFontFaceNames(face.faceId, ftFamily, ftStyle) && !ftStyle.empty()) {
-        TVXStringUTF8 style;
-        style.SetUTF8(ftStyle.c_str());
-        font->SetStyleName(style);
-      }
+    if (!named && facts.hasFreeTypeStyle) {
+      TVXStringUTF8 style;
+      style.SetUTF8(facts.freeTypeStyle.c_str());
+      font->SetStyleName(style);
     }
 
     font->SetFamilyID(bw::platform::FontFamilyNumber(face.family));
-    font->SetStyleFlags(MapStyleBits(QuickDrawStyle(isSfnt ? &sfnt : nullptr, face.faceId)));
+    font->SetStyleFlags(MapStyleBits(facts.quickDrawStyle));
     font->SetPlatformFace(face.faceId);
     BuildStyleName(*font);
     if (font->GetStyleFlags() == 0 && !(font->FullName() == font->FamilyName()) &&
@@ -513,14 +652,15 @@ void EnumerateFaces(TFontList& list) {
       continue;
     }
     font->SetSource(kFontSourceEnumerated);
-    font->SetOutlineKind(OutlineKindOf(
-        face.format.empty() ? bw::platform::GetFontFormat(face.faceId) : face.format));
+    font->SetOutlineKind(OutlineKindOf(facts.hasFormat ? facts.format : face.format));
     const bool inserted = list.AddFont(font);
     if (inserted && !list.HasDefaultFont() &&
         (font->GetFamilyID() == systemFamily || font->GetFamilyID() == applicationFamily))
       list.SetDefaultFont(font);
     font->Release();
   }
+  // A start with the same fonts installed reads them from here.
+  bw::platform::SaveFontFaceFacts();
 }
 
 void ChooseDefaultFont(TFontList& list) {

@@ -7,12 +7,17 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <utility>
 
+#include "platform/endian.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -38,6 +43,7 @@ struct FontState {
   std::vector<OpenFace> faces;  // by face id
   size_t openCount = 0;
   uint64_t useClock = 0;
+  uint64_t opensMade = 0;  // FreeType opens this run, for tests
   std::map<std::pair<std::string, int32_t>, int32_t> idsByFile;
   bool listed = false;
   std::vector<InstalledFontFace> installed;
@@ -48,6 +54,21 @@ struct FontState {
   bool systemResolved = false;
   std::string systemFamily;
   bool fontconfigStarted = false;
+
+  // What opening the faces taught, by (file, index), kept in the user's
+  // cache folder between runs: a file whose size or change time differs is
+  // learnt anew.
+  struct Learnt {
+    uint64_t size = 0;
+    int64_t changeNs = 0;
+    bool checked = false;  // its file's signature was compared this run
+    std::map<std::string, std::string> facts;
+  };
+  std::map<std::pair<std::string, int32_t>, Learnt> learnt;
+  std::string learntFile;   // the cache file `learnt` was read from
+  std::string learntWhere;  // the environment that named it
+  bool learntRead = false;
+  bool learntChanged = false;
 
   ~FontState() {
     for (OpenFace& f : faces)
@@ -99,6 +120,7 @@ FT_Face Face(int32_t faceId) {
         --s.openCount;
       }
     }
+    ++s.opensMade;
     if (FT_New_Face(lib, f.file.c_str(), f.index, &f.face) != 0) {
       f.face = nullptr;
       return nullptr;
@@ -203,6 +225,209 @@ const std::string& SystemFamilyName() {
 
 }  // namespace
 
+namespace font_facts_detail {
+
+// The cache file: "BWFF", the layout's version, FreeType's version, then
+// per face its file, index, size, change time and (kind, facts) pairs; all
+// numbers big-endian, strings as a 32-bit length and their bytes.
+constexpr uint32_t kMagic = 0x42574646;  // 'BWFF'
+constexpr uint32_t kLayout = 1;
+
+std::string CacheFilePath() {
+  return UserCacheDir() + "/font-faces";
+}
+
+// The FreeType release: what it reports of a face may differ between
+// releases, so a cache written by another one is not used.
+uint32_t FreeTypeVersion() {
+  FT_Library lib = Library();
+  if (lib == nullptr) return 0;
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(lib, &major, &minor, &patch);
+  return uint32_t(major) << 16 | uint32_t(minor) << 8 | uint32_t(patch);
+}
+
+// The file's size and status change time: a write, a replacement (even one
+// that keeps the modification time, as copies and packages may) and a
+// change of its permissions all move the change time.
+bool FileSignature(const std::string& file, uint64_t* size, int64_t* changeNs) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  *size = uint64_t(st.st_size);
+  *changeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return true;
+}
+
+class Reader {
+ public:
+  explicit Reader(const std::string& bytes) : bytes_(bytes) {}
+  bool u32(uint32_t* v) {
+    if (bytes_.size() - at_ < 4) return false;
+    *v = LoadBE32(bytes_.data() + at_);
+    at_ += 4;
+    return true;
+  }
+  bool u64(uint64_t* v) {
+    if (bytes_.size() - at_ < 8) return false;
+    *v = LoadBE64(bytes_.data() + at_);
+    at_ += 8;
+    return true;
+  }
+  bool text(std::string* v) {
+    uint32_t n = 0;
+    if (!u32(&n) || bytes_.size() - at_ < n) return false;
+    v->assign(bytes_, at_, n);
+    at_ += n;
+    return true;
+  }
+  bool done() const { return at_ == bytes_.size(); }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 0;
+};
+
+void PutU32(std::string* out, uint32_t v) {
+  char b[4];
+  StoreBE32(b, v);
+  out->append(b, 4);
+}
+void PutU64(std::string* out, uint64_t v) {
+  char b[8];
+  StoreBE64(b, v);
+  out->append(b, 8);
+}
+void PutText(std::string* out, const std::string& v) {
+  PutU32(out, uint32_t(v.size()));
+  out->append(v);
+}
+
+// Reads the cache file once per cache folder (a damaged or foreign file is
+// ignored whole: its facts are learnt again).
+void ReadLearnt() {
+  FontState& s = FontGlobals();
+  // Where the cache folder is follows the environment only; asking the
+  // folder itself (made on demand) at every look-up would cost a call each.
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string where =
+      std::string(cache != nullptr ? cache : "") + '\n' + (home != nullptr ? home : "");
+  if (s.learntRead && where == s.learntWhere) return;
+  s.learntRead = true;
+  s.learntWhere = where;
+  s.learntFile = CacheFilePath();
+  const std::string& path = s.learntFile;
+  s.learnt.clear();
+  s.learntChanged = false;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return;
+  const std::streamoff length = in.tellg();
+  if (length <= 0) return;
+  std::string bytes(size_t(length), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), length)) return;
+  Reader r(bytes);
+  uint32_t magic = 0, layout = 0, version = 0, count = 0;
+  if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
+      !r.u32(&version) || version != FreeTypeVersion() || !r.u32(&count))
+    return;
+  std::map<std::pair<std::string, int32_t>, FontState::Learnt> read;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string file;
+    uint32_t index = 0, kinds = 0;
+    uint64_t size = 0, change = 0;
+    if (!r.text(&file) || !r.u32(&index) || !r.u64(&size) || !r.u64(&change) || !r.u32(&kinds))
+      return;
+    FontState::Learnt& entry = read[{file, int32_t(index)}];
+    entry.size = size;
+    entry.changeNs = int64_t(change);
+    for (uint32_t k = 0; k < kinds; ++k) {
+      std::string kind, facts;
+      if (!r.text(&kind) || !r.text(&facts)) return;
+      entry.facts[kind] = std::move(facts);
+    }
+  }
+  if (r.done()) s.learnt = std::move(read);
+}
+
+// The facts entry of a face whose file is unchanged since they were learnt;
+// null otherwise (a stale entry is dropped).
+FontState::Learnt* LearntFor(int32_t faceId) {
+  FontState& s = FontGlobals();
+  if (faceId < 0 || size_t(faceId) >= s.faces.size()) return nullptr;
+  ReadLearnt();
+  const OpenFace& face = s.faces[size_t(faceId)];
+  auto it = s.learnt.find({face.file, face.index});
+  if (it == s.learnt.end()) return nullptr;
+  FontState::Learnt& entry = it->second;
+  if (!entry.checked) {
+    uint64_t size = 0;
+    int64_t change = 0;
+    if (!FileSignature(face.file, &size, &change) || size != entry.size ||
+        change != entry.changeNs) {
+      s.learnt.erase(it);
+      s.learntChanged = true;
+      return nullptr;
+    }
+    entry.checked = true;
+  }
+  return &entry;
+}
+
+}  // namespace font_facts_detail
+
+bool LookUpFontFaceFacts(int32_t faceId, const std::string& kind, std::string* facts) {
+  FontState::Learnt* entry = font_facts_detail::LearntFor(faceId);
+  if (entry == nullptr) return false;
+  auto it = entry->facts.find(kind);
+  if (it == entry->facts.end()) return false;
+  *facts = it->second;
+  return true;
+}
+
+void StoreFontFaceFacts(int32_t faceId, const std::string& kind, const std::string& facts) {
+  FontState& s = FontGlobals();
+  if (faceId < 0 || size_t(faceId) >= s.faces.size()) return;
+  FontState::Learnt* entry = font_facts_detail::LearntFor(faceId);
+  if (entry == nullptr) {
+    const OpenFace& face = s.faces[size_t(faceId)];
+    FontState::Learnt fresh;
+    // A file that cannot be looked at has nothing to be checked against.
+    if (!font_facts_detail::FileSignature(face.file, &fresh.size, &fresh.changeNs)) return;
+    fresh.checked = true;
+    entry = &(s.learnt[{face.file, face.index}] = std::move(fresh));
+  }
+  auto [it, inserted] = entry->facts.try_emplace(kind, facts);
+  if (!inserted && it->second == facts) return;
+  it->second = facts;
+  s.learntChanged = true;
+}
+
+bool SaveFontFaceFacts() {
+  using namespace font_facts_detail;
+  FontState& s = FontGlobals();
+  if (!s.learntRead || !s.learntChanged) return true;
+  std::string out;
+  PutU32(&out, kMagic);
+  PutU32(&out, kLayout);
+  PutU32(&out, FreeTypeVersion());
+  PutU32(&out, uint32_t(s.learnt.size()));
+  for (const auto& [key, entry] : s.learnt) {
+    PutText(&out, key.first);
+    PutU32(&out, uint32_t(key.second));
+    PutU64(&out, entry.size);
+    PutU64(&out, uint64_t(entry.changeNs));
+    PutU32(&out, uint32_t(entry.facts.size()));
+    for (const auto& [kind, facts] : entry.facts) {
+      PutText(&out, kind);
+      PutText(&out, facts);
+    }
+  }
+  if (!WriteFileAtomically(s.learntFile, out.data(), out.size())) return false;
+  s.learntChanged = false;
+  return true;
+}
+
 std::vector<InstalledFontFace> ListInstalledFontFaces() {
   ListFaces();
   return FontGlobals().installed;
@@ -298,20 +523,46 @@ int32_t GetFontUnitsPerEm(int32_t faceId) {
   return face == nullptr ? 0 : static_cast<int32_t>(face->units_per_EM);
 }
 
+namespace font_facts_detail {
+
+constexpr const char* kCoversKind = "covers system encoding";
+
+// The characters the system encoding writes in one byte, private-use ones
+// and bytes it leaves unassigned aside; the encoding is fixed for the run.
+const std::vector<UChar32>& SystemEncodingCharacters() {
+  static const std::vector<UChar32> characters = [] {
+    std::vector<UChar32> out;
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+      if (byte == 0x7F) continue;
+      const char b = static_cast<char>(byte);
+      PlatformString u;
+      if (!SystemToUnicode(&b, 1, u) || u.length() != 1) continue;
+      const UChar32 c = u.char32At(0);
+      if (c >= 0xE000 && c <= 0xF8FF) continue;
+      out.push_back(c);
+    }
+    return out;
+  }();
+  return characters;
+}
+
+}  // namespace font_facts_detail
+
 bool FontFaceCoversSystemEncoding(int32_t faceId) {
+  using namespace font_facts_detail;
+  std::string learnt;
+  if (LookUpFontFaceFacts(faceId, kCoversKind, &learnt)) return learnt == "1";
   FT_Face face = Face(faceId);
   if (face == nullptr) return false;
-  for (int byte = 0x20; byte <= 0xFF; ++byte) {
-    if (byte == 0x7F) continue;
-    const char b = static_cast<char>(byte);
-    PlatformString u;
-    // A byte the encoding leaves unassigned asks for nothing.
-    if (!SystemToUnicode(&b, 1, u) || u.length() != 1) continue;
-    const UChar32 c = u.char32At(0);
-    if (c >= 0xE000 && c <= 0xF8FF) continue;
-    if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) return false;
+  bool covers = true;
+  for (const UChar32 c : SystemEncodingCharacters()) {
+    if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) {
+      covers = false;
+      break;
+    }
   }
-  return true;
+  StoreFontFaceFacts(faceId, kCoversKind, covers ? "1" : "0");
+  return covers;
 }
 
 namespace {
@@ -407,6 +658,19 @@ int16_t SystemFontFamily() {
 
 int16_t ApplicationFontFamily() {
   return SystemFontFamily();
+}
+
+void forget_font_face_facts_for_tests() {
+  FontState& s = FontGlobals();
+  s.learnt.clear();
+  s.learntFile.clear();
+  s.learntWhere.clear();
+  s.learntRead = false;
+  s.learntChanged = false;
+}
+
+uint64_t font_face_opens_for_tests() {
+  return FontGlobals().opensMade;
 }
 
 void set_max_open_font_faces_for_tests(size_t count) {

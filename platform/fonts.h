@@ -81,6 +81,19 @@ int32_t GetFontUnitsPerEm(int32_t faceId);
 // that serve the system script. False when the face cannot be opened.
 bool FontFaceCoversSystemEncoding(int32_t faceId);
 
+// What takes opening a face to learn (its names and style, whether it
+// covers the system encoding), kept between runs in the font-faces file of
+// the user's cache folder so that a start need not open every installed
+// face. Facts are strings of the caller's own layout under a `kind` the
+// caller names (a new layout takes a new kind); those of a face whose file
+// has changed size or change time since are forgotten. LookUpFontFaceFacts
+// is false when none are known; SaveFontFaceFacts writes the file when
+// something was learnt since it was read (false when it cannot be written:
+// the facts are then learnt again next run).
+bool LookUpFontFaceFacts(int32_t faceId, const std::string& kind, std::string* facts);
+void StoreFontFaceFacts(int32_t faceId, const std::string& kind, const std::string& facts);
+bool SaveFontFaceFacts();
+
 // Receives a glyph's outline: points in points at the requested size, y
 // growing upwards. Each contour starts with MoveTo and ends with Close.
 class GlyphPathSink {
@@ -118,6 +131,10 @@ int16_t ApplicationFontFamily();
 bool ActivateApplicationFontFolder(const std::string& dir);
 void DeactivateApplicationFonts();
 
+// Tests only: forgets the face facts read or learnt (the next look-up reads
+// the cache file again); the number of FreeType opens of faces so far.
+void forget_font_face_facts_for_tests();
+uint64_t font_face_opens_for_tests();
 // Tests only: how many FreeType faces stay open at once (0 restores 32).
 void set_max_open_font_faces_for_tests(size_t count);
 

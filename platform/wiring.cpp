@@ -58,6 +58,7 @@ void reset_platform_for_tests() {
   SetOutlineOverlay(nullptr);
   set_xattr_unsupported_for_tests(false);
   set_max_open_font_faces_for_tests(0);
+  forget_font_face_facts_for_tests();
   override_user_decimal_point_for_tests(0);
   set_user_locale_for_tests(nullptr);
   Renderer::reset_call_counts_for_tests();

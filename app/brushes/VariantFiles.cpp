@@ -1,6 +1,7 @@
 #include "app/brushes/VariantFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,7 +80,30 @@ bool read_first_of(const std::string* paths, size_t count, size_t saved, const s
 
 }  // namespace
 
+namespace variant_files_detail {
+
+// True when `path` is a plain file (no link) holding `text` and marked as
+// a variant file already: writing it again would change nothing in it.
+bool already_written(const std::string& path, const std::string& text) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      uint64_t(st.st_size) != text.size())
+    return false;
+  std::string held;
+  bw::platform::FinderInfo info;
+  return read_small_file(path, &held) && held == text &&
+         bw::platform::ReadFinderInfo(path, &info) == 0 && info.type == kVariantFileType &&
+         info.creator == kVariantFileCreator && info.flags == 0;
+}
+
+}  // namespace variant_files_detail
+
 bool write_variant_text_file(const std::string& path, const std::string& text) {
+  // Selecting a brush saves the one it replaces and the category's current
+  // variant; at a start that selects what the last run left current these
+  // are the bytes already there, and a new file synced to the disk for each
+  // would only cost time.
+  if (variant_files_detail::already_written(path, text)) return true;
   if (!bw::platform::WriteFileAtomically(path, text.data(), text.size())) return false;
   // The type and creator are a courtesy to other tools: never a failure.
   bw::platform::FinderInfo info;

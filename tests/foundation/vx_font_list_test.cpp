@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "foundation/TVXString.h"
 #include "platform/fonts.h"
+#include "platform/paths.h"
 #include "support/utf8_text.h"
 
 namespace {
@@ -459,3 +461,50 @@ TEST_F(InstalledFonts, MetricsAndKerning) {
 }
 
 }  // namespace
+
+// The entries built from the faces themselves and those built from the facts
+// a first run left in the cache folder are the same, field for field; the
+// second build opens no face.
+TEST(InstalledFontsFromTheCache, SameEntriesWithoutOpeningAFace) {
+  auto dump = [](IVXFontList* list) {
+    std::vector<std::wstring> out;
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+      TVXFontHolder holder;
+      list->GetFontAt(i, holder);
+      auto* f = dynamic_cast<TVXFont*>(holder.get());
+      if (f == nullptr) continue;
+      TVXStringUTF8 ps;
+      f->GetPostScriptName(ps);
+      out.push_back(f->FullName().ToWString() + L"|" + f->FamilyName().ToWString() + L"|" +
+                    f->StyleName().ToWString() + L"|" + ps.ToWString() + L"|" +
+                    std::to_wstring(f->GetStyleFlags()) + L"|" +
+                    std::to_wstring(f->GetOutlineKind()) + L"|" +
+                    std::to_wstring(f->GetFamilyID()) + L"|" +
+                    std::to_wstring(f->GetPlatformFace()) + L"|" + std::to_wstring(f->GetSource()));
+    }
+    TVXFontHolder chosen;
+    list->GetDefaultFont(chosen);
+    auto* d = dynamic_cast<TVXFont*>(chosen.get());
+    out.push_back(d != nullptr ? d->FullName().ToWString() : L"(no default)");
+    return out;
+  };
+  std::filesystem::remove(bw::platform::UserCacheDir() + "/font-faces");
+  bw::platform::forget_font_face_facts_for_tests();
+  reset_font_list_for_tests();
+  const uint64_t before = bw::platform::font_face_opens_for_tests();
+  IVXFontList* list = GetFontList();
+  ASSERT_NE(list, nullptr);
+  if (list->GetCount() == 0) GTEST_SKIP() << "no fonts are installed";
+  const std::vector<std::wstring> learnt = dump(list);
+  EXPECT_GT(bw::platform::font_face_opens_for_tests(), before);
+  EXPECT_TRUE(std::filesystem::exists(bw::platform::UserCacheDir() + "/font-faces"));
+
+  bw::platform::forget_font_face_facts_for_tests();  // as the next run
+  reset_font_list_for_tests();
+  const uint64_t opens = bw::platform::font_face_opens_for_tests();
+  list = GetFontList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(dump(list), learnt);
+  EXPECT_EQ(bw::platform::font_face_opens_for_tests(), opens);
+  reset_font_list_for_tests();
+}

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+
+#include "platform/paths.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -113,3 +117,97 @@ TEST_F(PlatformFonts, ClosedFacesReopenOnUse) {
 }
 
 }  // namespace
+
+// --- Face facts kept between runs ---------------------------------------------
+
+class FontFaceFacts : public PlatformFonts {
+ protected:
+  void SetUp() override {
+    PlatformFonts::SetUp();
+    if (IsSkipped()) return;
+    copy_ = bwtest::FreshDir("fonts") / "copy.ttf";
+    std::filesystem::copy_file(FontFile(face_), copy_);
+    copy_face_ = OpenFontFace(copy_.string(), 0);
+    ASSERT_GE(copy_face_, 0);
+  }
+  static std::string FontFile(int32_t face) {
+    for (const InstalledFontFace& f : ListInstalledFontFaces())
+      if (f.faceId == face) return f.file;
+    return {};
+  }
+  static std::filesystem::path CacheFile() { return UserCacheDir() + "/font-faces"; }
+  std::filesystem::path copy_;
+  int32_t copy_face_ = -1;
+};
+
+TEST_F(FontFaceFacts, KeptInTheCacheFileUntilTheFontFileChanges) {
+  const std::string facts(
+      "names\0and\xFF"
+      "bytes",
+      15);
+  std::string read;
+  EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+  StoreFontFaceFacts(copy_face_, "test kind", facts);
+  StoreFontFaceFacts(copy_face_, "other kind", "x");
+  ASSERT_TRUE(SaveFontFaceFacts());
+  ASSERT_TRUE(std::filesystem::exists(CacheFile()));
+
+  forget_font_face_facts_for_tests();  // as the next run
+  ASSERT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+  EXPECT_EQ(read, facts);
+  EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "no such kind", &read));
+  EXPECT_FALSE(LookUpFontFaceFacts(-1, "test kind", &read));
+
+  // Its permissions changed (an unreadable font may have taught nothing):
+  // learnt anew.
+  std::filesystem::permissions(
+      copy_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  forget_font_face_facts_for_tests();
+  EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+  StoreFontFaceFacts(copy_face_, "test kind", facts);
+  ASSERT_TRUE(SaveFontFaceFacts());
+  forget_font_face_facts_for_tests();
+  ASSERT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+
+  // The font file replaced by another of a different size: nothing is kept.
+  std::filesystem::copy_file(FontFile(face_), copy_,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::resize_file(copy_, std::filesystem::file_size(copy_) + 4);
+  forget_font_face_facts_for_tests();
+  EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+  EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "other kind", &read));
+}
+
+TEST_F(FontFaceFacts, ADamagedCacheFileIsIgnoredAndRewritten) {
+  StoreFontFaceFacts(copy_face_, "test kind", "facts");
+  ASSERT_TRUE(SaveFontFaceFacts());
+  const std::string whole = bwtest::ReadFileBytes(CacheFile());
+  std::string read;
+  for (const std::string& damaged :
+       {whole.substr(0, whole.size() - 3), whole + "extra", std::string("BWFF"), std::string()}) {
+    bwtest::WriteFileBytes(CacheFile(), damaged);
+    forget_font_face_facts_for_tests();
+    EXPECT_FALSE(LookUpFontFaceFacts(copy_face_, "test kind", &read)) << damaged.size();
+  }
+  StoreFontFaceFacts(copy_face_, "test kind", "facts");
+  ASSERT_TRUE(SaveFontFaceFacts());
+  forget_font_face_facts_for_tests();
+  ASSERT_TRUE(LookUpFontFaceFacts(copy_face_, "test kind", &read));
+  EXPECT_EQ(read, "facts");
+}
+
+// Whether a face covers the system encoding is learnt once: a later run
+// answers the same for every installed face without opening one.
+TEST_F(FontFaceFacts, EncodingCoverageIsAnsweredAlikeFromTheCache) {
+  std::vector<bool> learnt;
+  for (const InstalledFontFace& f : ListInstalledFontFaces())
+    learnt.push_back(FontFaceCoversSystemEncoding(f.faceId));
+  EXPECT_TRUE(FontFaceCoversSystemEncoding(face_));  // DejaVu Sans has every Mac Roman glyph
+  ASSERT_TRUE(SaveFontFaceFacts());
+  forget_font_face_facts_for_tests();
+  const uint64_t opens = font_face_opens_for_tests();
+  size_t i = 0;
+  for (const InstalledFontFace& f : ListInstalledFontFaces())
+    EXPECT_EQ(FontFaceCoversSystemEncoding(f.faceId), learnt[i++]) << f.file;
+  EXPECT_EQ(font_face_opens_for_tests(), opens);
+}

@@ -360,3 +360,46 @@ TEST_F(XmlFileTest, WrittenTextsReadBackExactly) {
   }
   EXPECT_NE(bwtest::ReadFileBytes(file).find("<!-- note -->"), std::string::npos);
 }
+
+namespace {
+
+ino_t inode_of(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A save that would write the bytes the file holds leaves the file alone; a
+// change makes a new file as before.
+TEST_F(XmlFileTest, SavingUnchangedSettingsLeavesTheFileAsItIs) {
+  {
+    Qrn::XmlFile x(W(file));
+    x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), int32_t{1});
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  const std::string first = bwtest::ReadFileBytes(file);
+  const ino_t written = inode_of(file);
+  {
+    Qrn::XmlFile x(W(file));
+    x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), int32_t{1});
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  EXPECT_EQ(inode_of(file), written);
+  EXPECT_EQ(bwtest::ReadFileBytes(file), first);
+  {
+    Qrn::XmlFile x(W(file));
+    x.WriteValue(Qrn::PrefEntryPath(L"a").c_str(), int32_t{2});
+    ASSERT_TRUE(x.SaveAs(W(file).c_str()));
+  }
+  EXPECT_NE(inode_of(file), written);
+  EXPECT_NE(bwtest::ReadFileBytes(file), first);
+  // The same bytes under another name are written there.
+  const fs::path other = dir / "Other.xml";
+  bwtest::WriteFileBytes(other, first + " ");
+  {
+    Qrn::XmlFile x(W(file));
+    ASSERT_TRUE(x.SaveAs(W(other).c_str()));
+  }
+  EXPECT_EQ(bwtest::ReadFileBytes(other), bwtest::ReadFileBytes(file));
+}
+
+}  // namespace
