@@ -438,7 +438,9 @@ TEST_F(BrushSizeDrag, ASizeBelowOneBecomesOneAndNoMaximumMeansNoLimit) {
   // The variant keeps its radius at the precision of its stored form.
   EXPECT_NEAR(Drag(5.0f), 15.0f, 0.05f) << "at 100 % a view pixel is a picture pixel";
   current_brush_variant().radius = 10.0f;
-  EXPECT_NEAR(Drag(4000.0f), 4010.0f, 0.05f) << "missing defaults do not clamp to 0";
+  EXPECT_NEAR(Drag(400.0f), 410.0f, 0.05f) << "missing defaults do not clamp to 0";
+  current_brush_variant().radius = 10.0f;
+  EXPECT_NEAR(Drag(4000.0f), 750.0f, 0.05f) << "the sliders' range still holds";
 }
 
 TEST_F(BrushSizeDrag, TheShownCircleIsErasedBeforeTheSizeChanges) {
