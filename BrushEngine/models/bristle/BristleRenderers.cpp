@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/dabs/MaskModes.h"
@@ -668,6 +670,9 @@ struct alignas(64) ThreadWrites {
   std::vector<uint8_t> segment_band;  // the band that paints each segment
   std::vector<uint8_t> row_owners;    // the band that owns each row
   std::vector<int32_t> row_counts;
+  // The calling thread's: the writes each band of a team's point records,
+  // one list for every band that owns some of them.
+  std::vector<std::vector<std::vector<BristleWrite>>> band_lists;
   bool busy = false;
 };
 // One record per team slot rather than per thread: after a region's barrier
@@ -771,11 +776,12 @@ void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_
 // context, or one inside another region, is painted on the calling thread
 // through contexts[0], its writes recorded and applied in order, as a
 // one-thread team would. Otherwise the calling thread splits the point into
-// one band per thread (PlanBands), and one region paints and applies, with
-// one barrier between: each thread paints its band's segments in segment
-// order and records every write straight into the list of the band that
-// owns its pixel (WriteOwner), most of them its own; after the barrier each
-// thread applies the lists recorded for its band, merged by segment number.
+// one band per thread (PlanBands), and one region paints and applies: the
+// threads take bands in turn, paint a band's segments in segment order and
+// record every write straight into the list of the band that owns its pixel
+// (WriteOwner), most of them its own; once every band is painted they take
+// bands again and apply the lists recorded for each, merged by segment
+// number. Which thread takes which band changes nothing in the picture.
 // Writes to one pixel are applied in segment order by one thread and writes
 // to different pixels commute, so the picture is byte-identical at any
 // thread count; no write waits for an unrelated one and none is applied
@@ -834,43 +840,62 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   const uint8_t* const segment_band = own->segment_band.data();
   const uint8_t* const row_owners = by_rows ? own->row_owners.data() : nullptr;
   const int32_t row_count = by_rows ? int32_t(own->row_owners.size()) : 0;
-  // Each thread's lists, published for the others, and its dirty rectangle.
+  // Each band's writes, one list for every band that owns some of them, and
+  // its dirty rectangle: kept by the band, not by the thread that paints it.
+  own->busy = true;
+  if (own->band_lists.size() < size_t(threads)) own->band_lists.resize(size_t(threads));
   std::vector<std::vector<BristleWrite>*> lists(size_t(threads), nullptr);
+  for (int32_t b = 0; b < threads; ++b) {
+    std::vector<std::vector<BristleWrite>>& to = own->band_lists[size_t(b)];
+    if (to.size() < size_t(threads)) to.resize(size_t(threads));
+    for (int32_t k = 0; k < threads; ++k) to[size_t(k)].clear();
+    lists[size_t(b)] = to.data();
+  }
   std::vector<IntRect> rects(size_t(threads), kNoRect);
+  // Bands are taken, not dealt: a thread that starts late (or is taken off
+  // its processor) finds the work done by the others, and no thread waits
+  // for another's band except one it has already begun. The numbers 0 ..
+  // threads - 1 paint a band, the next ones apply one, once every band is
+  // painted.
+  std::atomic<int32_t> next{0}, painted{0};
+  const int32_t last = 2 * threads;
 #pragma omp parallel num_threads(threads)
   {
-    // The team may be smaller than asked: thread t then takes the bands
-    // t, t + n, ... both to paint and to apply.
-    const int32_t n = omp_get_num_threads();
     const int32_t thread = omp_get_thread_num();
     bristle_paint_context* ctx = thread < context_count ? contexts[thread] : nullptr;
     // A top-level team within the bound: every thread has its slot.
     ThreadWrites& tw = *CurrentThreadWrites();
     tw.busy = true;
-    ClearLists(tw, size_t(threads));
-    lists[size_t(thread)] = tw.lists.data();
-    IntRect local = kNoRect;
     if (ctx != nullptr) {
-      ctx->deferred = tw.lists.data();
       ctx->deferred_lists = threads;
       ctx->row_owners = row_owners;
       ctx->row_owners_top = top;
       ctx->row_owners_count = row_count;
-      for (int32_t i = 0; i < count; ++i) {
-        if (segment_band[i] % n != thread) continue;
-        ctx->sequence = uint32_t(i);
-        proc(user_data, ctx, i, &local);
+      for (int32_t job = next.fetch_add(1); job < last; job = next.fetch_add(1)) {
+        if (job < threads) {
+          IntRect local = kNoRect;
+          ctx->deferred = lists[size_t(job)];
+          for (int32_t i = 0; i < count; ++i) {
+            if (segment_band[i] != job) continue;
+            ctx->sequence = uint32_t(i);
+            proc(user_data, ctx, i, &local);
+          }
+          rects[size_t(job)] = local;
+          painted.fetch_add(1, std::memory_order_release);
+          continue;
+        }
+        // (every write of the point is recorded once the painters are done)
+        for (int spins = 0; painted.load(std::memory_order_acquire) < threads; ++spins)
+          if (spins >= 64) std::this_thread::yield();
+        ApplyBand(lists.data(), threads, job - threads);
       }
       ctx->deferred = nullptr;
       ctx->deferred_lists = 0;
       ctx->row_owners = nullptr;
     }
-    rects[size_t(thread)] = local;
-#pragma omp barrier
-    // (every write of the point is recorded)
-    for (int32_t band = thread; band < threads; band += n) ApplyBand(lists.data(), n, band);
     tw.busy = false;
   }
+  own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)
     for (const IntRect& r : rects) union_int_rect(dirty, r);
