@@ -4,19 +4,18 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "BrushEngine/dabs/LockedTiles.h"
 #include "BrushEngine/dabs/MaskModes.h"
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/models/bristle/BristleTeam.h"
 #include "BrushEngine/models/bristle/BristleTeamChoice.h"
 #include "app/document/model/Picture.h"
 #include "foundation/Saturate.h"
@@ -579,7 +578,7 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
       if (locked) {
         walk_locked_plane_tiles(&req, render_bristle_tile);
       } else {
-        // Tiles fetched here are unlocked again before the region ends, so
+        // Tiles fetched here are unlocked again before the point ends, so
         // their writes cannot wait: they are made at once.
         std::vector<BristleWrite>* deferred = ctx->deferred;
         ctx->deferred = nullptr;
@@ -675,10 +674,9 @@ struct alignas(64) ThreadWrites {
   std::vector<std::vector<std::vector<BristleWrite>>> band_lists;
   bool busy = false;
 };
-// One record per team slot rather than per thread: after a region's barrier
-// every thread reads the lists the others recorded for it, and a worker
-// leaving the pool must not free its record behind that read. Null for a
-// thread without a slot, which keeps a record of its own for the point.
+// One record per team slot rather than per thread: a thread_local record
+// would go with a worker leaving its pool. Null for a thread without a slot,
+// which keeps a record of its own for the point.
 ThreadWrites* CurrentThreadWrites() {
   static std::array<ThreadWrites, bw::platform::kMaxTeamThreads> records;
   const int slot = bw::platform::team_slot();
@@ -770,14 +768,59 @@ void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_
   }
 }
 
+// One team point's jobs (bristle_team::run_point): what each band paints
+// and where its writes and dirty rectangle go.
+struct TeamPoint {
+  bristle_paint_context* const* contexts;
+  int32_t count;
+  bristle_segment_proc_t proc;
+  void* user_data;
+  const uint8_t* segment_band;
+  const uint8_t* row_owners;
+  int32_t top, row_count;
+  int32_t bands;
+  std::vector<BristleWrite>* const* lists;  // [band][owning band]
+  IntRect* rects;
+};
+
+void RunTeamJob(void* user, int32_t job, int32_t member) {
+  const TeamPoint& p = *static_cast<const TeamPoint*>(user);
+  if (job >= p.bands) {
+    // (every write of the point is recorded)
+    ApplyBand(p.lists, p.bands, job - p.bands);
+    return;
+  }
+  bristle_paint_context* ctx = p.contexts[member];
+  // A member's own record, kept busy so that a point painted from within
+  // this one goes without it; the calling thread's is busy already.
+  ThreadWrites* tw = member == 0 ? nullptr : CurrentThreadWrites();
+  if (tw != nullptr) tw->busy = true;
+  ctx->deferred = p.lists[job];
+  ctx->deferred_lists = p.bands;
+  ctx->row_owners = p.row_owners;
+  ctx->row_owners_top = p.top;
+  ctx->row_owners_count = p.row_count;
+  IntRect local = kNoRect;
+  for (int32_t i = 0; i < p.count; ++i) {
+    if (p.segment_band[i] != job) continue;
+    ctx->sequence = uint32_t(i);
+    p.proc(p.user_data, ctx, i, &local);
+  }
+  ctx->deferred = nullptr;
+  ctx->deferred_lists = 0;
+  ctx->row_owners = nullptr;
+  p.rects[job] = local;
+  if (tw != nullptr) tw->busy = false;
+}
+
 }  // namespace
 
 // Concurrency. A point given no team (TeamSize), or one with one
-// context, or one inside another region, is painted on the calling thread
+// context, or one inside a parallel region, is painted on the calling thread
 // through contexts[0], its writes recorded and applied in order, as a
 // one-thread team would. Otherwise the calling thread splits the point into
-// one band per thread (PlanBands), and one region paints and applies: the
-// threads take bands in turn, paint a band's segments in segment order and
+// one band per thread (PlanBands), and one team paints and applies: its
+// members take bands in turn (BristleTeam.h), paint a band's segments in segment order and
 // record every write straight into the list of the band that owns its pixel
 // (WriteOwner), most of them its own; once every band is painted they take
 // bands again and apply the lists recorded for each, merged by segment
@@ -806,7 +849,9 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
                                              int32_t(bw::platform::kMaxTeamThreads)}));
   ThreadWrites* own = CurrentThreadWrites();
-  const bool may_team = most > 1 && !omp_in_parallel() && own != nullptr && !own->busy;
+  const bool may_team =
+      most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
+      std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
   const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
   if (threads == 1) {
     bristle_paint_context* ctx = contexts[0];
@@ -852,49 +897,9 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
     lists[size_t(b)] = to.data();
   }
   std::vector<IntRect> rects(size_t(threads), kNoRect);
-  // Bands are taken, not dealt: a thread that starts late (or is taken off
-  // its processor) finds the work done by the others, and no thread waits
-  // for another's band except one it has already begun. The numbers 0 ..
-  // threads - 1 paint a band, the next ones apply one, once every band is
-  // painted.
-  std::atomic<int32_t> next{0}, painted{0};
-  const int32_t last = 2 * threads;
-#pragma omp parallel num_threads(threads)
-  {
-    const int32_t thread = omp_get_thread_num();
-    bristle_paint_context* ctx = thread < context_count ? contexts[thread] : nullptr;
-    // A top-level team within the bound: every thread has its slot.
-    ThreadWrites& tw = *CurrentThreadWrites();
-    tw.busy = true;
-    if (ctx != nullptr) {
-      ctx->deferred_lists = threads;
-      ctx->row_owners = row_owners;
-      ctx->row_owners_top = top;
-      ctx->row_owners_count = row_count;
-      for (int32_t job = next.fetch_add(1); job < last; job = next.fetch_add(1)) {
-        if (job < threads) {
-          IntRect local = kNoRect;
-          ctx->deferred = lists[size_t(job)];
-          for (int32_t i = 0; i < count; ++i) {
-            if (segment_band[i] != job) continue;
-            ctx->sequence = uint32_t(i);
-            proc(user_data, ctx, i, &local);
-          }
-          rects[size_t(job)] = local;
-          painted.fetch_add(1, std::memory_order_release);
-          continue;
-        }
-        // (every write of the point is recorded once the painters are done)
-        for (int spins = 0; painted.load(std::memory_order_acquire) < threads; ++spins)
-          if (spins >= 64) std::this_thread::yield();
-        ApplyBand(lists.data(), threads, job - threads);
-      }
-      ctx->deferred = nullptr;
-      ctx->deferred_lists = 0;
-      ctx->row_owners = nullptr;
-    }
-    tw.busy = false;
-  }
+  TeamPoint point{contexts, count,     proc,    user_data,    segment_band, row_owners,
+                  top,      row_count, threads, lists.data(), rects.data()};
+  bristle_team::run_point(threads, &RunTeamJob, &point);
   own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)

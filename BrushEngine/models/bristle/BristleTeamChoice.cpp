@@ -1,7 +1,18 @@
 #include "BrushEngine/models/bristle/BristleTeamChoice.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "BrushEngine/models/bristle/BristleTeam.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -152,3 +163,186 @@ void BristleTeamChoice::note_team(int32_t count, int32_t size, int64_t ns) {
   else if (!trial && c.up_gap > 0)
     --c.up_gap;
 }
+
+// --- The helpers (BristleTeam.h) ---------------------------------------------
+
+namespace bristle_team {
+namespace bristle_team_detail {
+
+// How long a helper watches for the next point before it sleeps: a
+// stroke's next point usually follows within that, and waking a sleeper
+// takes about as long as a small point.
+constexpr int64_t kWatchNs = 200'000;
+// Spins of a thread waiting for a job begun elsewhere before it yields (some
+// tens of microseconds): on a busy machine a yield gives the processor away
+// for a whole slice, far longer than a band takes.
+constexpr int kSpinsBeforeYield = 2000;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+template <class Done>
+void SpinUntil(Done done) {
+  for (int spins = 0; !done(); ++spins) {
+    if (spins < kSpinsBeforeYield)
+      Pause();
+    else
+      std::this_thread::yield();
+  }
+}
+
+// A member's doorbell: rung for every point the member may work on. A
+// sleeping member is woken by the one that rings it.
+struct alignas(64) Bell {
+  std::atomic<uint32_t> rings{0};
+  std::atomic<bool> asleep{false};
+};
+
+// The point being painted. Its ticket holds the point's number (bits 32 ..
+// 63), its band count (bits 24 .. 31) and the next job (bits 0 .. 23); a job
+// is taken by moving the ticket on, which fails once another point is
+// posted. A helper therefore reads the other fields only while it holds a
+// job, and the calling thread rewrites them only when every job is done.
+struct Team {
+  std::atomic<uint64_t> ticket{0};
+  std::atomic<int32_t> painted{0};  // paint jobs done
+  std::atomic<int32_t> done{0};     // jobs done
+  job_proc_t proc = nullptr;
+  void* user = nullptr;
+
+  std::array<Bell, bw::platform::kMaxTeamThreads> bells;
+  std::atomic<bool> stop{false};
+  std::once_flag started;
+  std::thread opener;
+  int32_t helpers = 0;
+
+  ~Team() {
+    if (!opener.joinable()) return;
+    stop.store(true);
+    stop.notify_all();
+    for (Bell& b : bells) {
+      b.rings.fetch_add(1);
+      b.rings.notify_all();
+    }
+    opener.join();
+  }
+};
+
+Team& TheTeam() {
+  static Team team;
+  return team;
+}
+
+constexpr uint64_t kJobMask = (uint64_t{1} << 24) - 1;
+
+void Ring(Team& t, int32_t member) {
+  Bell& b = t.bells[size_t(member)];
+  b.rings.fetch_add(1, std::memory_order_seq_cst);
+  if (b.asleep.load(std::memory_order_seq_cst)) b.rings.notify_one();
+}
+
+// Takes and runs jobs of point `point` on thread `member` until none is
+// left or another point is posted.
+void Work(Team& t, uint32_t point, int32_t member) {
+  uint64_t ticket = t.ticket.load(std::memory_order_acquire);
+  for (;;) {
+    if (uint32_t(ticket >> 32) != point) return;
+    const auto bands = int32_t((ticket >> 24) & 0xFF);
+    const auto job = int32_t(ticket & kJobMask);
+    if (member >= bands || job >= 2 * bands) return;
+    if (!t.ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                        std::memory_order_acquire))
+      continue;
+    // Applying needs every band's writes: wait for the paint jobs begun.
+    if (job >= bands) SpinUntil([&] { return t.painted.load(std::memory_order_acquire) >= bands; });
+    t.proc(t.user, job, member);
+    if (job < bands) t.painted.fetch_add(1, std::memory_order_release);
+    t.done.fetch_add(1, std::memory_order_release);
+    ticket = t.ticket.load(std::memory_order_acquire);
+  }
+}
+
+void Helper(Team& t, int32_t member) {
+  Bell& bell = t.bells[size_t(member)];
+  uint32_t seen = bell.rings.load(std::memory_order_acquire);
+  while (!t.stop.load(std::memory_order_acquire)) {
+    const uint64_t ticket = t.ticket.load(std::memory_order_acquire);
+    const auto bands = int32_t((ticket >> 24) & 0xFF);
+    // Members wake one another in turn, so that no thread pays for waking
+    // them all and only those the point can use are woken.
+    if (member + 1 < bands && int32_t(ticket & kJobMask) < 2 * bands) Ring(t, member + 1);
+    Work(t, uint32_t(ticket >> 32), member);
+    bool rung = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWatchNs);
+    for (int spins = 1; !rung; ++spins) {
+      Pause();
+      rung = bell.rings.load(std::memory_order_acquire) != seen;
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    if (!rung) {
+      bell.asleep.store(true, std::memory_order_seq_cst);
+      if (bell.rings.load(std::memory_order_seq_cst) == seen) bell.rings.wait(seen);
+      bell.asleep.store(false, std::memory_order_relaxed);
+    }
+    seen = bell.rings.load(std::memory_order_acquire);
+  }
+}
+
+void Start(Team& t) {
+  // Enough for the default team or every processor, whichever is more: the
+  // team cannot grow later, and members a point cannot use only sleep.
+  const int32_t n = std::clamp(std::max(omp_get_max_threads(), omp_get_num_procs()), 1,
+                               bw::platform::kMaxTeamThreads);
+  if (n < 2) return;
+  try {
+    t.opener = std::thread([&t, n] {
+#pragma omp parallel num_threads(n)
+      {
+        const int32_t member = omp_get_thread_num();
+        if (member == 0) {
+          // The opener shares the calling thread's slot: it paints nothing.
+          t.stop.wait(false);
+        } else {
+          Helper(t, member);
+        }
+      }
+    });
+    t.helpers = n - 1;
+  } catch (const std::system_error&) {
+    t.helpers = 0;  // the calling thread paints alone
+  }
+}
+
+}  // namespace bristle_team_detail
+
+void run_point(int32_t bands, job_proc_t proc, void* user) {
+  using namespace bristle_team_detail;
+  if (bands <= 0 || proc == nullptr) return;
+  Team& t = TheTeam();
+  std::call_once(t.started, [&t] { Start(t); });
+  bands = std::min(bands, bw::platform::kMaxTeamThreads);
+  if (t.helpers == 0) {
+    for (int32_t job = 0; job < 2 * bands; ++job) proc(user, job, 0);
+    return;
+  }
+  t.proc = proc;
+  t.user = user;
+  t.painted.store(0, std::memory_order_relaxed);
+  t.done.store(0, std::memory_order_relaxed);
+  const uint32_t point = uint32_t(t.ticket.load(std::memory_order_relaxed) >> 32) + 1;
+  t.ticket.store((uint64_t{point} << 32) | (uint64_t(bands) << 24), std::memory_order_release);
+  if (bands > 1) Ring(t, 1);
+  Work(t, point, 0);
+  // Every job is taken: wait only for those begun by helpers.
+  SpinUntil([&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
+}
+
+int32_t helper_count() {
+  bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
+  return t.opener.joinable() ? t.helpers : 0;
+}
+
+}  // namespace bristle_team
