@@ -15,8 +15,9 @@
 // painting reads are the same as in any region. Between points they wait
 // asleep, after a short spin for a point that follows at once.
 //
-// Only the calling thread posts points, one at a time (a team point is only
-// painted from outside any region; see paint_bristles_in_parallel).
+// Points are posted from outside any region (see paint_bristles_in_parallel),
+// one at a time: a thread posting while another's point is painted runs its
+// own jobs alone.
 #pragma once
 
 #include <cstdint>

@@ -214,6 +214,7 @@ struct Team {
   void* user = nullptr;
 
   std::array<Bell, bw::platform::kMaxTeamThreads> bells;
+  std::atomic<bool> posting{false};  // a point is being painted
   std::atomic<bool> stop{false};
   std::once_flag started;
   std::thread opener;
@@ -324,7 +325,8 @@ void run_point(int32_t bands, job_proc_t proc, void* user) {
   Team& t = TheTeam();
   std::call_once(t.started, [&t] { Start(t); });
   bands = std::min(bands, bw::platform::kMaxTeamThreads);
-  if (t.helpers == 0) {
+  // One point at a time: a second thread posting meanwhile paints alone.
+  if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) {
     for (int32_t job = 0; job < 2 * bands; ++job) proc(user, job, 0);
     return;
   }
@@ -338,6 +340,7 @@ void run_point(int32_t bands, job_proc_t proc, void* user) {
   Work(t, point, 0);
   // Every job is taken: wait only for those begun by helpers.
   SpinUntil([&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
+  t.posting.store(false, std::memory_order_release);
 }
 
 int32_t helper_count() {
