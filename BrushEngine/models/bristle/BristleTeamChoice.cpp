@@ -254,11 +254,25 @@ void Work(Team& t, uint32_t point, int32_t member) {
     const auto bands = int32_t((ticket >> 24) & 0xFF);
     const auto job = int32_t(ticket & kJobMask);
     if (member >= bands || job >= 2 * bands) return;
+    if (job >= bands && t.painted.load(std::memory_order_acquire) < bands) {
+      // Applying needs every band's writes. The wait holds no job, so a
+      // thread taken off its processor here holds up nobody; a helper that
+      // waits long leaves the rest to the others.
+      int spins = 0;
+      while (t.painted.load(std::memory_order_acquire) < bands) {
+        if (spins++ < kSpinsBeforeYield)
+          Pause();
+        else if (member != 0)
+          return;
+        else
+          std::this_thread::yield();
+      }
+      ticket = t.ticket.load(std::memory_order_acquire);
+      continue;
+    }
     if (!t.ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
                                         std::memory_order_acquire))
       continue;
-    // Applying needs every band's writes: wait for the paint jobs begun.
-    if (job >= bands) SpinUntil([&] { return t.painted.load(std::memory_order_acquire) >= bands; });
     t.proc(t.user, job, member);
     if (job < bands) t.painted.fetch_add(1, std::memory_order_release);
     t.done.fetch_add(1, std::memory_order_release);
