@@ -173,10 +173,11 @@ namespace bristle_team_detail {
 // stroke's next point usually follows within that, and waking a sleeper
 // takes about as long as a small point.
 constexpr int64_t kWatchNs = 200'000;
-// Spins of a thread waiting for a job begun elsewhere before it yields (some
-// tens of microseconds): on a busy machine a yield gives the processor away
-// for a whole slice, far longer than a band takes.
-constexpr int kSpinsBeforeYield = 2000;
+// How long a thread waits for others' bands by spinning before it yields
+// (or, for a helper waiting to apply, leaves the rest to the others): on a
+// busy machine a yield gives the processor away for a whole slice, far
+// longer than a band takes.
+constexpr int64_t kSpinNs = 100'000;
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -184,14 +185,23 @@ inline void Pause() {
 #endif
 }
 
+// Waits until done(); after kSpinNs, yields between looks, or gives up when
+// `give_up` (returning false).
 template <class Done>
-void SpinUntil(Done done) {
-  for (int spins = 0; !done(); ++spins) {
-    if (spins < kSpinsBeforeYield)
+bool SpinUntil(Done done, bool give_up = false) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+  bool spinning = true;
+  for (int spins = 1; !done(); ++spins) {
+    if (spinning) {
       Pause();
-    else
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) spinning = false;
+    } else if (give_up) {
+      return false;
+    } else {
       std::this_thread::yield();
+    }
   }
+  return true;
 }
 
 // A member's doorbell: rung for every point the member may work on. A
@@ -201,13 +211,20 @@ struct alignas(64) Bell {
   std::atomic<bool> asleep{false};
 };
 
-// The point being painted. Its ticket holds the point's number (bits 32 ..
-// 63), its band count (bits 24 .. 31) and the next job (bits 0 .. 23); a job
-// is taken by moving the ticket on, which fails once another point is
-// posted. A helper therefore reads the other fields only while it holds a
-// job, and the calling thread rewrites them only when every job is done.
+// A job's claim: the number of the last point that took it.
+struct alignas(64) Claim {
+  std::atomic<uint64_t> point{0};
+};
+
+// The point being painted: `current` holds its number (bits 8 ..) and its
+// band count (bits 0 .. 7). A job is taken by raising its claim to the
+// point's number, which fails once the job is taken, and so for every job
+// of a point that is over. A helper therefore reads the other fields only
+// while it holds a job, and the calling thread rewrites them only when
+// every job is done.
 struct Team {
-  std::atomic<uint64_t> ticket{0};
+  std::atomic<uint64_t> current{0};
+  std::array<Claim, 2 * size_t(bw::platform::kMaxTeamThreads)> claims;
   std::atomic<int32_t> painted{0};  // paint jobs done
   std::atomic<int32_t> done{0};     // jobs done
   job_proc_t proc = nullptr;
@@ -237,46 +254,66 @@ Team& TheTeam() {
   return team;
 }
 
-constexpr uint64_t kJobMask = (uint64_t{1} << 24) - 1;
-
 void Ring(Team& t, int32_t member) {
   Bell& b = t.bells[size_t(member)];
   b.rings.fetch_add(1, std::memory_order_seq_cst);
   if (b.asleep.load(std::memory_order_seq_cst)) b.rings.notify_one();
 }
 
+// Members wake one another down a binary tree (member m rings 2m + 1 and
+// 2m + 2), so that no thread pays for waking them all, a sleeping team is
+// woken in a few steps, and only the members the point can use are woken.
+void RingNext(Team& t, int32_t member, int32_t bands) {
+  for (int32_t next = 2 * member + 1; next <= 2 * member + 2 && next < bands; ++next) Ring(t, next);
+}
+
+bool TryClaim(Team& t, int32_t job, uint64_t point) {
+  std::atomic<uint64_t>& claim = t.claims[size_t(job)].point;
+  uint64_t seen = claim.load(std::memory_order_acquire);
+  while (seen < point)
+    if (claim.compare_exchange_weak(seen, point, std::memory_order_acq_rel,
+                                    std::memory_order_acquire))
+      return true;
+  return false;
+}
+
+// The first free job of `first` .. `first` + bands - 1 of point `point`,
+// from the member's own band on (the band it painted is the one whose
+// writes are in its cache), or -1.
+int32_t TakeJob(Team& t, uint64_t point, int32_t first, int32_t bands, int32_t member) {
+  for (int32_t k = 0; k < bands; ++k) {
+    const int32_t job = first + (member + k) % bands;
+    if (TryClaim(t, job, point)) return job;
+  }
+  return -1;
+}
+
 // Takes and runs jobs of point `point` on thread `member` until none is
 // left or another point is posted.
-void Work(Team& t, uint32_t point, int32_t member) {
-  uint64_t ticket = t.ticket.load(std::memory_order_acquire);
+void Work(Team& t, uint64_t point, int32_t member) {
   for (;;) {
-    if (uint32_t(ticket >> 32) != point) return;
-    const auto bands = int32_t((ticket >> 24) & 0xFF);
-    const auto job = int32_t(ticket & kJobMask);
-    if (member >= bands || job >= 2 * bands) return;
-    if (job >= bands && t.painted.load(std::memory_order_acquire) < bands) {
+    const uint64_t current = t.current.load(std::memory_order_acquire);
+    if (current >> 8 != point) return;
+    const auto bands = int32_t(current & 0xFF);
+    if (member >= bands) return;
+    int32_t job = TakeJob(t, point, 0, bands, member);
+    if (job < 0) {
       // Applying needs every band's writes. The wait holds no job, so a
       // thread taken off its processor here holds up nobody; a helper that
       // waits long leaves the rest to the others.
-      int spins = 0;
-      while (t.painted.load(std::memory_order_acquire) < bands) {
-        if (spins++ < kSpinsBeforeYield)
-          Pause();
-        else if (member != 0)
-          return;
-        else
-          std::this_thread::yield();
-      }
-      ticket = t.ticket.load(std::memory_order_acquire);
-      continue;
+      const bool painted = SpinUntil(
+          [&] {
+            return t.painted.load(std::memory_order_acquire) >= bands ||
+                   t.current.load(std::memory_order_acquire) >> 8 != point;
+          },
+          member != 0);
+      if (!painted) return;
+      job = TakeJob(t, point, bands, bands, member);
+      if (job < 0) return;
     }
-    if (!t.ticket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
-                                        std::memory_order_acquire))
-      continue;
     t.proc(t.user, job, member);
     if (job < bands) t.painted.fetch_add(1, std::memory_order_release);
     t.done.fetch_add(1, std::memory_order_release);
-    ticket = t.ticket.load(std::memory_order_acquire);
   }
 }
 
@@ -284,12 +321,10 @@ void Helper(Team& t, int32_t member) {
   Bell& bell = t.bells[size_t(member)];
   uint32_t seen = bell.rings.load(std::memory_order_acquire);
   while (!t.stop.load(std::memory_order_acquire)) {
-    const uint64_t ticket = t.ticket.load(std::memory_order_acquire);
-    const auto bands = int32_t((ticket >> 24) & 0xFF);
-    // Members wake one another in turn, so that no thread pays for waking
-    // them all and only those the point can use are woken.
-    if (member + 1 < bands && int32_t(ticket & kJobMask) < 2 * bands) Ring(t, member + 1);
-    Work(t, uint32_t(ticket >> 32), member);
+    const uint64_t current = t.current.load(std::memory_order_acquire);
+    const auto bands = int32_t(current & 0xFF);
+    if (t.done.load(std::memory_order_acquire) < 2 * bands) RingNext(t, member, bands);
+    Work(t, current >> 8, member);
     bool rung = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWatchNs);
     for (int spins = 1; !rung; ++spins) {
@@ -348,9 +383,9 @@ void run_point(int32_t bands, job_proc_t proc, void* user) {
   t.user = user;
   t.painted.store(0, std::memory_order_relaxed);
   t.done.store(0, std::memory_order_relaxed);
-  const uint32_t point = uint32_t(t.ticket.load(std::memory_order_relaxed) >> 32) + 1;
-  t.ticket.store((uint64_t{point} << 32) | (uint64_t(bands) << 24), std::memory_order_release);
-  if (bands > 1) Ring(t, 1);
+  const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
+  t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
+  RingNext(t, 0, bands);
   Work(t, point, 0);
   // Every job is taken: wait only for those begun by helpers.
   SpinUntil([&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
