@@ -819,16 +819,16 @@ void RunTeamJob(void* user, int32_t job, int32_t member) {
 // context, or one inside a parallel region, is painted on the calling thread
 // through contexts[0], its writes recorded and applied in order, as a
 // one-thread team would. Otherwise the calling thread splits the point into
-// one band per thread (PlanBands), and one team paints and applies: its
-// members take bands in turn (BristleTeam.h), paint a band's segments in segment order and
-// record every write straight into the list of the band that owns its pixel
-// (WriteOwner), most of them its own; once every band is painted they take
-// bands again and apply the lists recorded for each, merged by segment
-// number. Which thread takes which band changes nothing in the picture.
-// Writes to one pixel are applied in segment order by one thread and writes
-// to different pixels commute, so the picture is byte-identical at any
-// thread count; no write waits for an unrelated one and none is applied
-// serially. Pick-ups still read the picture as it was before the point.
+// one band per thread (PlanBands), and one team paints and applies
+// (BristleTeam.h): a band's segments are painted in segment order and every
+// write is recorded straight into the list of the band that owns its pixel
+// (WriteOwner), most of them its own; once every band is painted, each
+// band's lists are applied, merged by segment number. Which member takes
+// which band changes nothing in the picture. Writes to one pixel are applied
+// in segment order by one thread and writes to different pixels commute, so
+// the picture is byte-identical at any thread count; no write waits for an
+// unrelated one and none is applied serially. Pick-ups still read the
+// picture as it was before the point.
 void use_bristle_teams_always_for_tests(bool always) {
   BristleTeamState& s = TeamState();
   std::lock_guard<std::mutex> hold(s.lock);
