@@ -174,9 +174,8 @@ namespace bristle_team_detail {
 // takes about as long as a small point.
 constexpr int64_t kWatchNs = 200'000;
 // How long a thread waits for others' bands by spinning before it yields
-// (or, for a helper waiting to apply, leaves the rest to the others): on a
-// busy machine a yield gives the processor away for a whole slice, far
-// longer than a band takes.
+// between looks: on a busy machine a yield gives the processor away for a
+// whole slice, far longer than a band takes.
 constexpr int64_t kSpinNs = 100'000;
 
 inline void Pause() {
@@ -185,23 +184,19 @@ inline void Pause() {
 #endif
 }
 
-// Waits until done(); after kSpinNs, yields between looks, or gives up when
-// `give_up` (returning false).
+// Waits until done(), yielding between looks after kSpinNs.
 template <class Done>
-bool SpinUntil(Done done, bool give_up = false) {
+void SpinUntil(Done done) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
   bool spinning = true;
   for (int spins = 1; !done(); ++spins) {
-    if (spinning) {
+    if (!spinning) {
+      std::this_thread::yield();
+    } else {
       Pause();
       if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) spinning = false;
-    } else if (give_up) {
-      return false;
-    } else {
-      std::this_thread::yield();
     }
   }
-  return true;
 }
 
 // A member's doorbell: rung for every point the member may work on. A
@@ -299,15 +294,11 @@ void Work(Team& t, uint64_t point, int32_t member) {
     int32_t job = TakeJob(t, point, 0, bands, member);
     if (job < 0) {
       // Applying needs every band's writes. The wait holds no job, so a
-      // thread taken off its processor here holds up nobody; a helper that
-      // waits long leaves the rest to the others.
-      const bool painted = SpinUntil(
-          [&] {
-            return t.painted.load(std::memory_order_acquire) >= bands ||
-                   t.current.load(std::memory_order_acquire) >> 8 != point;
-          },
-          member != 0);
-      if (!painted) return;
+      // thread taken off its processor here holds up nobody.
+      SpinUntil([&] {
+        return t.painted.load(std::memory_order_acquire) >= bands ||
+               t.current.load(std::memory_order_acquire) >> 8 != point;
+      });
       job = TakeJob(t, point, bands, bands, member);
       if (job < 0) return;
     }
