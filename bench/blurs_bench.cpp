@@ -2,9 +2,10 @@
 // radius (or length) 16: log2(16) = 4 full passes and a last pass, each
 // reading and writing the view twice (vertical into the scratch, horizontal
 // back), so the cost is about 2 x (log2 r + 1) sweeps of the view and grows
-// with the logarithm of the radius only. The directional blur blends eight
-// decoded pixels per output pixel (each source row decoded once a pass) and
-// is several times slower per pass.
+// with the logarithm of the radius only. The directional blur of the same
+// length runs the same passes, each one sweep that blends eight source pixels
+// per output pixel (for masks and 32-bit pixels straight from the rows'
+// bytes); the Blur rows beside it are its reference (target: at most 4x).
 #include "rip/Blurs.h"
 #include "rip/PixelView.h"
 

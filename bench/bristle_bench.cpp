@@ -1,10 +1,11 @@
 // Bristle renderer speed: one stroke point of 100 to 500 short bristle
-// segments (spans of at most three pixels) painted in one parallel region
+// segments (spans of at most three pixels) painted by the bristle team
 // with the point's tiles locked around it, at 1 thread and at every
 // start-up thread (a team where it pays, as in a stroke), and by a team of
 // 2, 4 and 8 threads on every point (BM_BristlePointTeam: what a team costs
-// here). Reports segments per second; the lock and unlock of the point are
-// part of each iteration.
+// here; target: never slower than BM_BristlePoint/<segments>/1, on a machine
+// busy with other work too). Reports segments per second; the lock and
+// unlock of the point are part of each iteration.
 //
 // The bristle brush: the layout of about 10,000 bristles (feature size 0,
 // radius 60), and a stroke of 200 points (5 px apart) of a brush of about

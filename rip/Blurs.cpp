@@ -291,9 +291,12 @@ void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, i
   // The columns whose two 2 x 2 windows lie wholly inside a row: [x0, x1).
   const int64_t x0 = std::max<int64_t>({0, -t.fwd_x, -t.bwd_x});
   const int64_t x1 = std::min<int64_t>({w, w - 1 - t.fwd_x, w - 1 - t.bwd_x});
+  // Views of 8-bit channels blend and finish the inside run straight from
+  // the source rows' bytes; the others decode their rows into planes first.
+  constexpr bool kBytes = sizeof(P) != 2;
   std::optional<DecodedRows<P>> rows;
   std::vector<int32_t> sums;
-  if (x1 > x0) {
+  if (x1 > x0 && !kBytes) {
     try {
       rows.emplace(source, source.width);
       sums.resize(size_t(kChannels) * size_t(x1 - x0));
@@ -305,8 +308,18 @@ void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, i
     const P* in = pixel_view_row<P>(source, y);
     P* out = pixel_view_row<P>(*dest, y);
     const int64_t fy = y + t.fwd_y, by = y + t.bwd_y;
-    const bool rows_inside = rows && fy >= 0 && by >= 0 && fy + 1 < h && by + 1 < h;
-    if (rows_inside) {
+    const bool rows_inside =
+        (kBytes ? x1 > x0 : bool(rows)) && fy >= 0 && by >= 0 && fy + 1 < h && by + 1 < h;
+    if (kBytes && rows_inside) {
+      const int64_t fx = x0 + t.fwd_x, bx = x0 + t.bwd_x;
+      auto bytes = [&source](int64_t row, int64_t column) {
+        return reinterpret_cast<const uint8_t*>(pixel_view_row<P>(source, int32_t(row)) + column);
+      };
+      motion_blend::motion_pass_row(
+          bytes(fy, fx), bytes(fy + 1, fx), bytes(by, bx), bytes(by + 1, bx), bytes(y, x0),
+          reinterpret_cast<uint8_t*>(out + x0), (x1 - x0) * int64_t(sizeof(P)), int32_t(sizeof(P)),
+          int32_t(t.wx), int32_t(t.wy), strength);
+    } else if (rows_inside) {
       const int32_t keep[4] = {int32_t(fy), int32_t(fy + 1), int32_t(by), int32_t(by + 1)};
       const int32_t* f0 = rows->Row(keep[0], keep);
       const int32_t* f1 = rows->Row(keep[1], keep);
@@ -343,7 +356,9 @@ void MotionPass(const RasterBitmap& source, RasterBitmap* dest, uint16_t step, i
     }
     each_alone(0, x0);
     const size_t n = size_t(x1 - x0);
-    if (strength < 0) {
+    if (kBytes) {
+      // (the inside run is done)
+    } else if (strength < 0) {
       // A full pass in one straight run, as finish() computes it.
       const int32_t* sum = sums.data();
       const P* __restrict centre = in + x0;

@@ -15,6 +15,21 @@
 // form (Highway, run-time dispatch) gives the same values as the scalar one,
 // which stays as the reference the tests hold it to. The rows may not alias
 // `sum`.
+//
+// Views of 8-bit channels (masks, and 32-bit pixels as four bytes) need no
+// channel planes: every channel of a pixel has the same offsets and weights,
+// so motion_pass_row works on the row's bytes as they lie, `pixel_bytes` (1
+// or 4) apart from one pixel's channel to the next's, and ends the pass there
+// too. For each of the `n` bytes, with c the centre byte and the sum above:
+//
+//   filtered = (sum + 2c) >> 2          one byte a pixel
+//   filtered = (c + (sum >> 1)) >> 1    four
+//   out = filtered                      a full pass (strength < 0)
+//   out = c + (((filtered - c) strength) >> 16)   strength 0 to 65536
+//
+// The sums and differences fit 16-bit lanes; a product's upper half, with
+// (d w) >> 16 = d + ((d (w - 65536)) >> 16) for the weights from 32768 up,
+// gives the shifts exactly. `out` may not alias the other rows.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +40,12 @@ void motion_blend_row(const int32_t* f0, const int32_t* f1, const int32_t* b0, c
                       int32_t wx, int32_t wy, int64_t n, int32_t* sum);
 void motion_blend_row_scalar(const int32_t* f0, const int32_t* f1, const int32_t* b0,
                              const int32_t* b1, int32_t wx, int32_t wy, int64_t n, int32_t* sum);
+
+void motion_pass_row(const uint8_t* f0, const uint8_t* f1, const uint8_t* b0, const uint8_t* b1,
+                     const uint8_t* centre, uint8_t* out, int64_t n, int32_t pixel_bytes,
+                     int32_t wx, int32_t wy, int32_t strength);
+void motion_pass_row_scalar(const uint8_t* f0, const uint8_t* f1, const uint8_t* b0,
+                            const uint8_t* b1, const uint8_t* centre, uint8_t* out, int64_t n,
+                            int32_t pixel_bytes, int32_t wx, int32_t wy, int32_t strength);
 
 }  // namespace motion_blend

@@ -8,6 +8,7 @@
 #include "rip/PixelViewOps.h"
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include <cmath>
 #include <cstring>
@@ -153,10 +154,16 @@ TEST(Blurs, MotionPassAtAngleZeroBlursRowsOnly) {
   EXPECT_EQ(out[10 + 2], 0);
 }
 
-// Every pixel of a directional pass, inside and at the borders, is the
-// documented mix of the pixel and its two samples, over steps and angles
-// that put the samples on and between pixels and outside the view.
+// Every pixel of a directional pass, full or last, inside and at the
+// borders, is the documented mix of the pixel and its two samples (the
+// per-pixel form), over steps and angles that put the samples on and between
+// pixels and outside the view, on every vector target the binary carries.
 TEST(Blurs, MotionPassIsTheMixOfEachPixelAndItsSamples) {
+  auto mix = [](uint32_t v, uint32_t filtered, int32_t strength) {
+    if (strength < 0) return filtered;
+    const int32_t a = int32_t(v), b = int32_t(filtered);
+    return uint32_t(a + int32_t((int64_t{b - a} * strength) >> 16));
+  };
   // A small view and one wide and tall enough for long runs of pixels
   // whose samples lie wholly inside.
   for (const auto& size : {std::pair{37, 29}, std::pair{203, 61}}) {
@@ -167,6 +174,9 @@ TEST(Blurs, MotionPassIsTheMixOfEachPixelAndItsSamples) {
     std::vector<uint32_t> argb(w * h);
     for (auto& v : mask) v = static_cast<uint8_t>(next() >> 24);
     for (auto& v : argb) v = next();
+    // The channel ends, where the sums and differences are widest.
+    for (size_t i = 0; i < mask.size(); i += 3) mask[i] = (next() >> 30) & 1 ? 255 : 0;
+    for (size_t i = 0; i < argb.size(); i += 5) argb[i] = (next() >> 30) & 1 ? ~0u : 0u;
     const RasterBitmap mv = Borrow(mask, w, h), av = Borrow(argb, w, h);
     // Angles in 16.16 radians.
     for (int32_t angle : {0, 0x6487, 0x12D97, 0x3243F, -0x1F000, 0x5A000}) {
@@ -176,26 +186,43 @@ TEST(Blurs, MotionPassIsTheMixOfEachPixelAndItsSamples) {
             static_cast<uint32_t>(step * double_to_fixed(std::cos(static_cast<double>(theta)))));
         const int32_t dy = static_cast<int32_t>(
             static_cast<uint32_t>(step * double_to_fixed(std::sin(static_cast<double>(theta)))));
-        std::vector<uint8_t> mout(w * h);
-        std::vector<uint32_t> aout(w * h);
-        RasterBitmap md = Borrow(mout, w, h), ad = Borrow(aout, w, h);
-        pixel_view_motion_pass<MaskPixel>(mv, &md, step, angle);
-        pixel_view_motion_pass<ArgbPixel>(av, &ad, step, angle);
+        std::vector<uint32_t> msum(w * h), amean(w * h);
         for (int y = 0; y < h; ++y) {
           for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * w + x;
-            const uint32_t ms = pixel_view_motion_sample<MaskPixel>(mv, x, y, dx, dy);
-            ASSERT_EQ(mout[i], (ms + 2u * mask[i]) >> 2)
-                << angle << " " << step << " " << x << "," << y;
-            const uint32_t mean = pixel_view_motion_sample<ArgbPixel>(av, x, y, dx, dy);
-            uint32_t want = 0;
-            for (int sh = 0; sh < 32; sh += 8)
-              want |= ((((argb[i] >> sh) & 255u) + ((mean >> sh) & 255u)) >> 1) << sh;
-            ASSERT_EQ(aout[i], want) << angle << " " << step << " " << x << "," << y;
+            msum[size_t(y) * w + x] = pixel_view_motion_sample<MaskPixel>(mv, x, y, dx, dy);
+            amean[size_t(y) * w + x] = pixel_view_motion_sample<ArgbPixel>(av, x, y, dx, dy);
+          }
+        }
+        for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+          hwy::SetSupportedTargetsForTest(target);
+          SCOPED_TRACE(hwy::TargetName(target));
+          // -1 for a full pass, else the last pass's strength.
+          for (int32_t strength : {-1, 0, 1, 0x7FFF, 0x8000, 0xC123, 0x10000}) {
+            std::vector<uint8_t> mout(w * h);
+            std::vector<uint32_t> aout(w * h);
+            RasterBitmap md = Borrow(mout, w, h), ad = Borrow(aout, w, h);
+            if (strength < 0) {
+              pixel_view_motion_pass<MaskPixel>(mv, &md, step, angle);
+              pixel_view_motion_pass<ArgbPixel>(av, &ad, step, angle);
+            } else {
+              pixel_view_motion_last_pass<MaskPixel>(mv, &md, step, angle, strength);
+              pixel_view_motion_last_pass<ArgbPixel>(av, &ad, step, angle, strength);
+            }
+            for (size_t i = 0; i < mout.size(); ++i) {
+              ASSERT_EQ(mout[i], mix(mask[i], (msum[i] + 2u * mask[i]) >> 2, strength))
+                  << angle << " " << step << " " << strength << " at " << i;
+              uint32_t want = 0;
+              for (int sh = 0; sh < 32; sh += 8) {
+                const uint32_t c = (argb[i] >> sh) & 255u;
+                want |= mix(c, (c + ((amean[i] >> sh) & 255u)) >> 1, strength) << sh;
+              }
+              ASSERT_EQ(aout[i], want) << angle << " " << step << " " << strength << " at " << i;
+            }
           }
         }
       }
     }
+    hwy::SetSupportedTargetsForTest(0);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/WetLookupTables.h"
 #include "BrushEngine/models/TexturedTriangles.h"
+#include "BrushEngine/models/bristle/BristleTeam.h"
 #include "BrushEngine/models/bristle/BristleTeamChoice.h"
 #include "app/document/model/Picture.h"
 #include "foundation/Saturate.h"
@@ -577,7 +578,7 @@ bool paint_bristle_segment(bristle_paint_context* context, float x0, float y0, f
       if (locked) {
         walk_locked_plane_tiles(&req, render_bristle_tile);
       } else {
-        // Tiles fetched here are unlocked again before the region ends, so
+        // Tiles fetched here are unlocked again before the point ends, so
         // their writes cannot wait: they are made at once.
         std::vector<BristleWrite>* deferred = ctx->deferred;
         ctx->deferred = nullptr;
@@ -668,12 +669,14 @@ struct alignas(64) ThreadWrites {
   std::vector<uint8_t> segment_band;  // the band that paints each segment
   std::vector<uint8_t> row_owners;    // the band that owns each row
   std::vector<int32_t> row_counts;
+  // The calling thread's: the writes each band of a team's point records,
+  // one list for every band that owns some of them.
+  std::vector<std::vector<std::vector<BristleWrite>>> band_lists;
   bool busy = false;
 };
-// One record per team slot rather than per thread: after a region's barrier
-// every thread reads the lists the others recorded for it, and a worker
-// leaving the pool must not free its record behind that read. Null for a
-// thread without a slot, which keeps a record of its own for the point.
+// One record per team slot rather than per thread: a thread_local record
+// would go with a worker leaving its pool. Null for a thread without a slot,
+// which keeps a record of its own for the point.
 ThreadWrites* CurrentThreadWrites() {
   static std::array<ThreadWrites, bw::platform::kMaxTeamThreads> records;
   const int slot = bw::platform::team_slot();
@@ -765,21 +768,67 @@ void ApplyBand(std::vector<BristleWrite>* const* lists, int32_t painters, int32_
   }
 }
 
+// One team point's jobs (bristle_team::run_point): what each band paints
+// and where its writes and dirty rectangle go.
+struct TeamPoint {
+  bristle_paint_context* const* contexts;
+  int32_t count;
+  bristle_segment_proc_t proc;
+  void* user_data;
+  const uint8_t* segment_band;
+  const uint8_t* row_owners;
+  int32_t top, row_count;
+  int32_t bands;
+  std::vector<BristleWrite>* const* lists;  // [band][owning band]
+  IntRect* rects;
+};
+
+void RunTeamJob(void* user, int32_t job, int32_t member) {
+  const TeamPoint& p = *static_cast<const TeamPoint*>(user);
+  if (job >= p.bands) {
+    // (every write of the point is recorded)
+    ApplyBand(p.lists, p.bands, job - p.bands);
+    return;
+  }
+  bristle_paint_context* ctx = p.contexts[member];
+  // A member's own record, kept busy so that a point painted from within
+  // this one goes without it; the calling thread's is busy already.
+  ThreadWrites* tw = member == 0 ? nullptr : CurrentThreadWrites();
+  if (tw != nullptr) tw->busy = true;
+  ctx->deferred = p.lists[job];
+  ctx->deferred_lists = p.bands;
+  ctx->row_owners = p.row_owners;
+  ctx->row_owners_top = p.top;
+  ctx->row_owners_count = p.row_count;
+  IntRect local = kNoRect;
+  for (int32_t i = 0; i < p.count; ++i) {
+    if (p.segment_band[i] != job) continue;
+    ctx->sequence = uint32_t(i);
+    p.proc(p.user_data, ctx, i, &local);
+  }
+  ctx->deferred = nullptr;
+  ctx->deferred_lists = 0;
+  ctx->row_owners = nullptr;
+  p.rects[job] = local;
+  if (tw != nullptr) tw->busy = false;
+}
+
 }  // namespace
 
 // Concurrency. A point given no team (TeamSize), or one with one
-// context, or one inside another region, is painted on the calling thread
+// context, or one inside a parallel region, is painted on the calling thread
 // through contexts[0], its writes recorded and applied in order, as a
 // one-thread team would. Otherwise the calling thread splits the point into
-// one band per thread (PlanBands), and one region paints and applies, with
-// one barrier between: each thread paints its band's segments in segment
-// order and records every write straight into the list of the band that
-// owns its pixel (WriteOwner), most of them its own; after the barrier each
-// thread applies the lists recorded for its band, merged by segment number.
-// Writes to one pixel are applied in segment order by one thread and writes
-// to different pixels commute, so the picture is byte-identical at any
-// thread count; no write waits for an unrelated one and none is applied
-// serially. Pick-ups still read the picture as it was before the point.
+// one band per thread (PlanBands), and one team paints and applies
+// (BristleTeam.h): a band's segments are painted in segment order and every
+// write is recorded straight into the list of the band that owns its pixel
+// (WriteOwner), most of them its own; once every band is painted, each
+// band's lists are applied, merged by segment number. Which member takes
+// which band changes nothing in the picture. Writes to one pixel are applied
+// in segment order by one thread and writes to different pixels commute, so
+// the picture is byte-identical at any thread count; no write waits for an
+// unrelated one and none is applied serially. Pick-ups still read the
+// picture as it was before the point.
 void use_bristle_teams_always_for_tests(bool always) {
   BristleTeamState& s = TeamState();
   std::lock_guard<std::mutex> hold(s.lock);
@@ -800,7 +849,9 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   const int32_t most = std::max(1, std::min({context_count, int32_t(omp_get_max_threads()),
                                              int32_t(bw::platform::kMaxTeamThreads)}));
   ThreadWrites* own = CurrentThreadWrites();
-  const bool may_team = most > 1 && !omp_in_parallel() && own != nullptr && !own->busy;
+  const bool may_team =
+      most > 1 && !omp_in_parallel() && own != nullptr && !own->busy &&
+      std::all_of(contexts, contexts + most, [](auto* c) { return c != nullptr; });
   const int32_t threads = may_team ? std::clamp(TeamSize(count, most), 1, most) : 1;
   if (threads == 1) {
     bristle_paint_context* ctx = contexts[0];
@@ -834,43 +885,22 @@ void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t 
   const uint8_t* const segment_band = own->segment_band.data();
   const uint8_t* const row_owners = by_rows ? own->row_owners.data() : nullptr;
   const int32_t row_count = by_rows ? int32_t(own->row_owners.size()) : 0;
-  // Each thread's lists, published for the others, and its dirty rectangle.
+  // Each band's writes, one list for every band that owns some of them, and
+  // its dirty rectangle: kept by the band, not by the thread that paints it.
+  own->busy = true;
+  if (own->band_lists.size() < size_t(threads)) own->band_lists.resize(size_t(threads));
   std::vector<std::vector<BristleWrite>*> lists(size_t(threads), nullptr);
-  std::vector<IntRect> rects(size_t(threads), kNoRect);
-#pragma omp parallel num_threads(threads)
-  {
-    // The team may be smaller than asked: thread t then takes the bands
-    // t, t + n, ... both to paint and to apply.
-    const int32_t n = omp_get_num_threads();
-    const int32_t thread = omp_get_thread_num();
-    bristle_paint_context* ctx = thread < context_count ? contexts[thread] : nullptr;
-    // A top-level team within the bound: every thread has its slot.
-    ThreadWrites& tw = *CurrentThreadWrites();
-    tw.busy = true;
-    ClearLists(tw, size_t(threads));
-    lists[size_t(thread)] = tw.lists.data();
-    IntRect local = kNoRect;
-    if (ctx != nullptr) {
-      ctx->deferred = tw.lists.data();
-      ctx->deferred_lists = threads;
-      ctx->row_owners = row_owners;
-      ctx->row_owners_top = top;
-      ctx->row_owners_count = row_count;
-      for (int32_t i = 0; i < count; ++i) {
-        if (segment_band[i] % n != thread) continue;
-        ctx->sequence = uint32_t(i);
-        proc(user_data, ctx, i, &local);
-      }
-      ctx->deferred = nullptr;
-      ctx->deferred_lists = 0;
-      ctx->row_owners = nullptr;
-    }
-    rects[size_t(thread)] = local;
-#pragma omp barrier
-    // (every write of the point is recorded)
-    for (int32_t band = thread; band < threads; band += n) ApplyBand(lists.data(), n, band);
-    tw.busy = false;
+  for (int32_t b = 0; b < threads; ++b) {
+    std::vector<std::vector<BristleWrite>>& to = own->band_lists[size_t(b)];
+    if (to.size() < size_t(threads)) to.resize(size_t(threads));
+    for (int32_t k = 0; k < threads; ++k) to[size_t(k)].clear();
+    lists[size_t(b)] = to.data();
   }
+  std::vector<IntRect> rects(size_t(threads), kNoRect);
+  TeamPoint point{contexts, count,     proc,    user_data,    segment_band, row_owners,
+                  top,      row_count, threads, lists.data(), rects.data()};
+  bristle_team::run_point(threads, &RunTeamJob, &point);
+  own->busy = false;
   NoteTeam(count, threads, NowNs() - start);
   if (dirty != nullptr)
     for (const IntRect& r : rects) union_int_rect(dirty, r);

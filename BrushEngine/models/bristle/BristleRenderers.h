@@ -8,14 +8,14 @@
 // mode the same machinery reads instead and returns the coverage-weighted
 // average of what lies under the segment.
 //
-// Threads. A model paints one point in one parallel region:
+// Threads. A model paints one point with one team (BristleTeam.h):
 //
 //   lock_bristle_tiles(main context, all segments)      main thread
-//   paint_bristles_in_parallel(contexts, count, proc)  one region
+//   paint_bristles_in_parallel(contexts, count, proc)  the team
 //   unlock_bristle_tiles(main context)                  main thread
 //
-// Inside the region every thread paints through its own context (indexed by
-// its thread number, bounds-checked). Bristles of two threads may cross the
+// Every member of the team paints through its own context (indexed by its
+// thread number, bounds-checked). Bristles of two threads may cross the
 // same pixel, and the order of two blends changes the result, so writes to
 // locked tiles are not made while painting: each thread records them per
 // segment, and once all are recorded every pixel's writes are applied in
@@ -121,13 +121,13 @@ int32_t render_bristle_tile_unlocked(PlaneRequest* request, PlaneTileView* view)
 // number, the thread's dirty rectangle).
 using bristle_segment_proc_t = void (*)(void* user_data, bristle_paint_context* context,
                                         int32_t index, IntRect* dirty);
-// Runs proc for segments 0 .. count - 1 in one parallel region, thread i
-// painting through contexts[i] (threads beyond context_count do not run),
+// Runs proc for segments 0 .. count - 1 by one team, member i painting
+// through contexts[i] (members beyond context_count do not paint),
 // then applies the recorded writes in segment order and merges the dirty
 // rectangles into `dirty`; on the calling thread through contexts[0]
 // instead when a team would not pay for itself here (BristleTeamChoice.h).
 // Main thread, between lock and unlock. Only segments painted with `locked`
-// are deferred; unlocked painting inside the region writes at once and is
+// are deferred; unlocked painting by a team writes at once and is
 // not independent of the thread count.
 void paint_bristles_in_parallel(bristle_paint_context* const* contexts, int32_t context_count,
                                 int32_t count, bristle_segment_proc_t proc, void* user_data,

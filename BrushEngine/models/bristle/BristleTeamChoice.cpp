@@ -1,7 +1,18 @@
 #include "BrushEngine/models/bristle/BristleTeamChoice.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "BrushEngine/models/bristle/BristleTeam.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -152,3 +163,229 @@ void BristleTeamChoice::note_team(int32_t count, int32_t size, int64_t ns) {
   else if (!trial && c.up_gap > 0)
     --c.up_gap;
 }
+
+// --- The helpers (BristleTeam.h) ---------------------------------------------
+
+namespace bristle_team {
+namespace bristle_team_detail {
+
+// How long a helper watches for the next point before it sleeps: a
+// stroke's next point usually follows within that, and waking a sleeper
+// takes about as long as a small point.
+constexpr int64_t kWatchNs = 200'000;
+// How long a thread waits for others' bands by spinning before it yields
+// between looks: on a busy machine a yield gives the processor away for a
+// whole slice, far longer than a band takes.
+constexpr int64_t kSpinNs = 100'000;
+
+inline void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits until done(), yielding between looks after kSpinNs.
+template <class Done>
+void SpinUntil(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSpinNs);
+  bool spinning = true;
+  for (int spins = 1; !done(); ++spins) {
+    if (!spinning) {
+      std::this_thread::yield();
+    } else {
+      Pause();
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) spinning = false;
+    }
+  }
+}
+
+// A member's doorbell: rung for every point the member may work on. A
+// sleeping member is woken by the one that rings it.
+struct alignas(64) Bell {
+  std::atomic<uint32_t> rings{0};
+  std::atomic<bool> asleep{false};
+};
+
+// A job's claim: the number of the last point that took it.
+struct alignas(64) Claim {
+  std::atomic<uint64_t> point{0};
+};
+
+// The point being painted: `current` holds its number (bits 8 ..) and its
+// band count (bits 0 .. 7). A job is taken by raising its claim to the
+// point's number, which fails once the job is taken, and so for every job
+// of a point that is over. A helper therefore reads the other fields only
+// while it holds a job, and the calling thread rewrites them only when
+// every job is done.
+struct Team {
+  std::atomic<uint64_t> current{0};
+  std::array<Claim, 2 * size_t(bw::platform::kMaxTeamThreads)> claims;
+  std::atomic<int32_t> painted{0};  // paint jobs done
+  std::atomic<int32_t> done{0};     // jobs done
+  job_proc_t proc = nullptr;
+  void* user = nullptr;
+
+  std::array<Bell, bw::platform::kMaxTeamThreads> bells;
+  std::atomic<bool> posting{false};  // a point is being painted
+  std::atomic<bool> stop{false};
+  std::once_flag started;
+  std::thread opener;
+  int32_t helpers = 0;
+
+  ~Team() {
+    if (!opener.joinable()) return;
+    stop.store(true);
+    stop.notify_all();
+    for (Bell& b : bells) {
+      b.rings.fetch_add(1);
+      b.rings.notify_all();
+    }
+    opener.join();
+  }
+};
+
+Team& TheTeam() {
+  static Team team;
+  return team;
+}
+
+void Ring(Team& t, int32_t member) {
+  Bell& b = t.bells[size_t(member)];
+  b.rings.fetch_add(1, std::memory_order_seq_cst);
+  if (b.asleep.load(std::memory_order_seq_cst)) b.rings.notify_one();
+}
+
+// Members wake one another down a binary tree (member m rings 2m + 1 and
+// 2m + 2), so that no thread pays for waking them all, a sleeping team is
+// woken in a few steps, and only the members the point can use are woken.
+void RingNext(Team& t, int32_t member, int32_t bands) {
+  for (int32_t next = 2 * member + 1; next <= 2 * member + 2 && next < bands; ++next) Ring(t, next);
+}
+
+bool TryClaim(Team& t, int32_t job, uint64_t point) {
+  std::atomic<uint64_t>& claim = t.claims[size_t(job)].point;
+  uint64_t seen = claim.load(std::memory_order_acquire);
+  while (seen < point)
+    if (claim.compare_exchange_weak(seen, point, std::memory_order_acq_rel,
+                                    std::memory_order_acquire))
+      return true;
+  return false;
+}
+
+// The first free job of `first` .. `first` + bands - 1 of point `point`,
+// from the member's own band on (the band it painted is the one whose
+// writes are in its cache), or -1.
+int32_t TakeJob(Team& t, uint64_t point, int32_t first, int32_t bands, int32_t member) {
+  for (int32_t k = 0; k < bands; ++k) {
+    const int32_t job = first + (member + k) % bands;
+    if (TryClaim(t, job, point)) return job;
+  }
+  return -1;
+}
+
+// Takes and runs jobs of point `point` on thread `member` until none is
+// left or another point is posted.
+void Work(Team& t, uint64_t point, int32_t member) {
+  for (;;) {
+    const uint64_t current = t.current.load(std::memory_order_acquire);
+    if (current >> 8 != point) return;
+    const auto bands = int32_t(current & 0xFF);
+    if (member >= bands) return;
+    int32_t job = TakeJob(t, point, 0, bands, member);
+    if (job < 0) {
+      // Applying needs every band's writes. The wait holds no job, so a
+      // thread taken off its processor here holds up nobody.
+      SpinUntil([&] {
+        return t.painted.load(std::memory_order_acquire) >= bands ||
+               t.current.load(std::memory_order_acquire) >> 8 != point;
+      });
+      job = TakeJob(t, point, bands, bands, member);
+      if (job < 0) return;
+    }
+    t.proc(t.user, job, member);
+    if (job < bands) t.painted.fetch_add(1, std::memory_order_release);
+    t.done.fetch_add(1, std::memory_order_release);
+  }
+}
+
+void Helper(Team& t, int32_t member) {
+  Bell& bell = t.bells[size_t(member)];
+  uint32_t seen = bell.rings.load(std::memory_order_acquire);
+  while (!t.stop.load(std::memory_order_acquire)) {
+    const uint64_t current = t.current.load(std::memory_order_acquire);
+    const auto bands = int32_t(current & 0xFF);
+    if (t.done.load(std::memory_order_acquire) < 2 * bands) RingNext(t, member, bands);
+    Work(t, current >> 8, member);
+    bool rung = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kWatchNs);
+    for (int spins = 1; !rung; ++spins) {
+      Pause();
+      rung = bell.rings.load(std::memory_order_acquire) != seen;
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    }
+    if (!rung) {
+      bell.asleep.store(true, std::memory_order_seq_cst);
+      if (bell.rings.load(std::memory_order_seq_cst) == seen) bell.rings.wait(seen);
+      bell.asleep.store(false, std::memory_order_relaxed);
+    }
+    seen = bell.rings.load(std::memory_order_acquire);
+  }
+}
+
+void Start(Team& t) {
+  // Enough for the default team or every processor, whichever is more: the
+  // team cannot grow later, and members a point cannot use only sleep.
+  const int32_t n = std::clamp(std::max(omp_get_max_threads(), omp_get_num_procs()), 1,
+                               bw::platform::kMaxTeamThreads);
+  if (n < 2) return;
+  try {
+    t.opener = std::thread([&t, n] {
+#pragma omp parallel num_threads(n)
+      {
+        const int32_t member = omp_get_thread_num();
+        if (member == 0) {
+          // The opener shares the calling thread's slot: it paints nothing.
+          t.stop.wait(false);
+        } else {
+          Helper(t, member);
+        }
+      }
+    });
+    t.helpers = n - 1;
+  } catch (const std::system_error&) {
+    t.helpers = 0;  // the calling thread paints alone
+  }
+}
+
+}  // namespace bristle_team_detail
+
+void run_point(int32_t bands, job_proc_t proc, void* user) {
+  using namespace bristle_team_detail;
+  if (bands <= 0 || proc == nullptr) return;
+  Team& t = TheTeam();
+  std::call_once(t.started, [&t] { Start(t); });
+  bands = std::min(bands, bw::platform::kMaxTeamThreads);
+  // One point at a time: a second thread posting meanwhile paints alone.
+  if (t.helpers == 0 || t.posting.exchange(true, std::memory_order_acquire)) {
+    for (int32_t job = 0; job < 2 * bands; ++job) proc(user, job, 0);
+    return;
+  }
+  t.proc = proc;
+  t.user = user;
+  t.painted.store(0, std::memory_order_relaxed);
+  t.done.store(0, std::memory_order_relaxed);
+  const uint64_t point = (t.current.load(std::memory_order_relaxed) >> 8) + 1;
+  t.current.store((point << 8) | uint64_t(bands), std::memory_order_release);
+  RingNext(t, 0, bands);
+  Work(t, point, 0);
+  // Every job is taken: wait only for those begun by helpers.
+  SpinUntil([&] { return t.done.load(std::memory_order_acquire) >= 2 * bands; });
+  t.posting.store(false, std::memory_order_release);
+}
+
+int32_t helper_count() {
+  bristle_team_detail::Team& t = bristle_team_detail::TheTeam();
+  return t.opener.joinable() ? t.helpers : 0;
+}
+
+}  // namespace bristle_team

@@ -1,10 +1,10 @@
 // How many threads paint a bristle point: a team, or the calling thread.
 //
-// A team pays for itself only when the point's segments outweigh opening a
-// region, waking the workers and joining them, and on a machine whose
-// processors are busy with other work a large team may not pay at all: one
-// worker taken off its processor holds the whole team at the join, while a
-// smaller team may still find processors free. The team size is therefore
+// A team pays for itself only when the point's segments outweigh posting
+// the point and waking the helpers (BristleTeam.h), and on a machine whose
+// processors are busy with other work a large team may not pay at all: a
+// helper taken off its processor in the middle of a band holds the point,
+// while a smaller team may still find processors free. The team size is therefore
 // learnt from what points cost here, separately for each size class (points
 // of 2^k .. 2^(k+1) - 1 segments), over the rungs 2, 4, 8, ... and the most
 // threads there are:

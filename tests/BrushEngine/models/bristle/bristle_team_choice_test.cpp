@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <thread>
+
+#include "BrushEngine/models/bristle/BristleTeam.h"
 
 namespace {
 
@@ -146,6 +152,43 @@ TEST(BristleTeamChoice, ABusyMachineSettlesOnASmallTeamAndClimbsWhenFree) {
   six.note_alone(500, 50'000);
   PaintChoice(six, 3000, 500, free, 6);
   EXPECT_EQ(PaintChoice(six, 100, 500, free, 6).points.at(6), 100);
+}
+
+// The helpers: over many points of every band count, each job runs once, on
+// a member the point may use, and no band is applied before every band is
+// painted; back-to-back points, and points after the helpers have gone to
+// sleep, alike.
+TEST(BristleTeam, EveryJobRunsOnceAndApplyingWaitsForEveryBand) {
+  struct Point {
+    int32_t bands = 0;
+    std::array<std::atomic<int32_t>, 128> runs{};
+    std::atomic<int32_t> painted{0}, early{0}, outside{0};
+    std::atomic<uint32_t> sink{0};
+  };
+  auto job = [](void* user, int32_t job, int32_t member) {
+    Point& p = *static_cast<Point*>(user);
+    if (member < 0 || member >= p.bands) p.outside.fetch_add(1);
+    p.runs[size_t(job)].fetch_add(1);
+    if (job < p.bands) {
+      uint32_t h = uint32_t(job) * 2654435769u;  // a little work, more for some bands
+      for (int i = 0; i < (job % 3) * 200; ++i) h = h * 1103515245u + 12345u;
+      p.sink.fetch_add(h, std::memory_order_relaxed);
+      p.painted.fetch_add(1);
+    } else if (p.painted.load() < p.bands) {
+      p.early.fetch_add(1);
+    }
+  };
+  for (int32_t bands : {1, 2, 3, 8, 17, 64}) {
+    for (int k = 0; k < 300; ++k) {
+      if (k == 299) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // helpers asleep
+      Point p;
+      p.bands = bands;
+      bristle_team::run_point(bands, job, &p);
+      for (int32_t j = 0; j < 2 * bands; ++j) ASSERT_EQ(p.runs[size_t(j)].load(), 1) << bands;
+      ASSERT_EQ(p.early.load(), 0) << bands;
+      ASSERT_EQ(p.outside.load(), 0) << bands;
+    }
+  }
 }
 
 }  // namespace
