@@ -7,6 +7,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "BrushEngine/merge/OpacityMergeRow.h"
@@ -29,7 +30,8 @@ static_assert(kMaxLanes <= size_t(kRoundsSlack), "a vector of terms reads past t
 // The row's constants as vectors.
 struct Consts {
   V op16447, op516, selection_flip, r, g, b;
-  V lower_lanes;  // lane j: the bits of the lanes below it, (1 << j) - 1
+  V r_dark, g_dark, b_dark;  // 255 minus each channel of the colour
+  V lower_lanes;             // lane j: the bits of the lanes below it, (1 << j) - 1
 };
 
 // x + ((w (t - x) + round) >> 15), as the per-pixel Move.
@@ -124,27 +126,36 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
     p = hn::BitCast(d, hn::LoadU(du, dest));
   V out;
   if constexpr (WhiteAmounts) {
+    // Worked in darkness, 255 minus each value, which saves the flips of
+    // the per-pixel form: with y = 255 - x the shown darkness is
+    // s = (y e + 0x8000) >> 16, the moved darkness s - ((w (s - (255 - t))
+    // + round) >> 15) is 255 minus the moved channel, 255 minus the least
+    // value is the largest darkness, and a channel's stretch is that largest
+    // darkness less the channel's darkness, times q, rounded: the same
+    // integers exactly.
     const V v255 = hn::Set(d, 255);
+    const V dark = hn::Not(p);
     const V white = hn::BitCast(d, hn::ShiftRight<24>(hn::BitCast(du, p)));
     const V clear = hn::Sub(v255, white);
     const V e = hn::Mul(clear, hn::Set(d, 257));
     const V half16 = hn::Set(d, 0x8000);
-    auto shown = [&](V x) HWY_ATTR {
-      return hn::Sub(v255, hn::ShiftRight<16>(hn::Add(hn::Mul(hn::Sub(v255, x), e), half16)));
+    auto moved = [&](V y, V t_dark) HWY_ATTR {
+      const V shown = hn::ShiftRight<16>(hn::Add(hn::Mul(y, e), half16));
+      return hn::Sub(shown, hn::ShiftRight<15>(hn::Add(hn::Mul(w, hn::Sub(shown, t_dark)), round)));
     };
     const V rest = hn::Sub(v255, cover);
-    const V left = hn::Sub(
-        rest, hn::ShiftRight<16>(hn::Add(hn::Mul(hn::Mul(rest, clear), hn::Set(d, 257)), half16)));
-    const V r = Move(shown(Channel16(p)), k.r, w, round);
-    const V g = Move(shown(Channel8(p)), k.g, w, round);
-    const V b = Move(shown(Channel0(p)), k.b, w, round);
-    const V least = hn::Min(hn::Min(left, r), hn::Min(g, b));
-    const V q = Stretch(hn::Sub(v255, least));
+    const V left_dark = hn::Add(
+        cover, hn::ShiftRight<16>(hn::Add(hn::Mul(hn::Mul(rest, clear), hn::Set(d, 257)), half16)));
+    const V r = moved(Channel16(dark), k.r_dark);
+    const V g = moved(Channel8(dark), k.g_dark);
+    const V b = moved(Channel0(dark), k.b_dark);
+    const V most = hn::Max(hn::Max(left_dark, r), hn::Max(g, b));
+    const V q = Stretch(most);
     const V half15 = hn::Set(d, 0x4000);
     auto stretch = [&](V x) HWY_ATTR {
-      return hn::And(hn::ShiftRight<15>(hn::Add(hn::Mul(hn::Sub(x, least), q), half15)), v255);
+      return hn::ShiftRight<15>(hn::Add(hn::Mul(hn::Sub(most, x), q), half15));
     };
-    out = hn::Or(hn::Or(hn::ShiftLeft<24>(least), hn::ShiftLeft<16>(stretch(r))),
+    out = hn::Or(hn::Or(hn::ShiftLeft<24>(hn::Sub(v255, most)), hn::ShiftLeft<16>(stretch(r))),
                  hn::Or(hn::ShiftLeft<8>(stretch(g)), stretch(b)));
   } else {
     const V r = Move(Channel16(p), k.r, w, round);
@@ -212,6 +223,9 @@ int32_t OpacityRowTarget(const opacity_row& row) {
   k.r = hn::Set(d, int32_t((row.colour >> 16) & 0xFF));
   k.g = hn::Set(d, int32_t((row.colour >> 8) & 0xFF));
   k.b = hn::Set(d, int32_t(row.colour & 0xFF));
+  k.r_dark = hn::Sub(hn::Set(d, 255), k.r);
+  k.g_dark = hn::Sub(hn::Set(d, 255), k.g);
+  k.b_dark = hn::Sub(hn::Set(d, 255), k.b);
   k.lower_lanes = hn::Sub(hn::Shl(hn::Set(d, 1), hn::Iota(d, 0)), hn::Set(d, 1));
   const bool masked = row.mode != 1;
   if (masked && row.white_amounts) return RowLoop<true, true>(row, k);
@@ -236,6 +250,34 @@ int32_t Move(int32_t x, int32_t t, int32_t w, int32_t round) {
 }
 int32_t Channel(uint32_t p, int shift) {
   return int32_t((p >> shift) & 0xFF);
+}
+
+// The first pixel of coverage other than 0, or `count`; eight bytes a step
+// (the byte order is the processor's, little-endian here).
+int32_t FirstCovered(const uint8_t* coverage, int32_t count) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, coverage + i, sizeof(word));
+    if (word != 0) return i + std::countr_zero(word) / 8;
+  }
+  for (; i < count; ++i)
+    if (coverage[i] != 0) return i;
+  return count;
+}
+
+// One past the last pixel of coverage other than 0 in [begin, count), or
+// `begin`.
+int32_t EndOfCovered(const uint8_t* coverage, int32_t begin, int32_t count) {
+  int32_t e = count;
+  for (; e - 8 >= begin; e -= 8) {
+    uint64_t word;
+    std::memcpy(&word, coverage + e - 8, sizeof(word));
+    if (word != 0) return e - std::countl_zero(word) / 8;
+  }
+  for (; e > begin; --e)
+    if (coverage[e - 1] != 0) return e;
+  return begin;
 }
 
 }  // namespace opacity_merge_row_detail
@@ -290,8 +332,20 @@ int32_t merge_opacity_row_scalar(const opacity_row& row, int32_t begin, int32_t 
 }
 
 int32_t merge_opacity_row(const opacity_row& row) {
+  using namespace opacity_merge_row_detail;
   if (row.count <= 0) return 0;
-  return HWY_DYNAMIC_DISPATCH(OpacityRowTarget)(row);
+  // Pixels of coverage 0 are neither painted nor take a term: the vectors
+  // start at the first covered pixel and end after the last (a round pen's
+  // row is wider than its chord everywhere but the middle).
+  const int32_t begin = FirstCovered(row.coverage, row.count);
+  const int32_t end = EndOfCovered(row.coverage, begin, row.count);
+  if (begin == end) return 0;
+  opacity_row covered = row;
+  covered.dest += begin;
+  covered.coverage += begin;
+  if (covered.selection != nullptr) covered.selection += begin;
+  covered.count = end - begin;
+  return HWY_DYNAMIC_DISPATCH(OpacityRowTarget)(covered);
 }
 
 }  // namespace opacity_merge

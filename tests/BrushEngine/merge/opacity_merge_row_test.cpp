@@ -91,7 +91,7 @@ class OpacityMergeRowTest : public ::testing::Test {
 };
 
 // Random rows: lengths across the vector widths and the kernel's pieces,
-// coverage with gaps and faint edges, pixels of every white, the three
+// coverage with gaps, faint and uncovered edges, pixels of every white, the three
 // selection modes, both paths, opacities from faint to oversized (full
 // weights), and runs placed anywhere (dither starts).
 TEST_F(OpacityMergeRowTest, RowsMatchTheMergeAPixelAtATime) {
@@ -120,6 +120,13 @@ TEST_F(OpacityMergeRowTest, RowsMatchTheMergeAPixelAtATime) {
       r.under[size_t(i)] = uint32_t(rng());
       const uint32_t kind = pick(8);
       r.coverage[size_t(i)] = kind == 0 ? 0 : kind == 1 ? uint8_t(pick(4)) : uint8_t(pick(256));
+    }
+    if (pick(3) == 0) {
+      // Uncovered ends, as a round pen's rows have outside the chord.
+      const uint32_t lead = pick(uint32_t(count) + 1);
+      const uint32_t trail = pick(uint32_t(count) + 1);
+      for (uint32_t i = 0; i < lead; ++i) r.coverage[i] = 0;
+      for (uint32_t i = 0; i < trail; ++i) r.coverage[size_t(count) - 1 - i] = 0;
     }
     r.mode = uint16_t(1 + pick(3));
     r.selection_is_dest = pick(4) == 0;
