@@ -103,20 +103,26 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
     if (!hn::AllFalse(d, full)) return false;
   }
   if (hn::AllTrue(d, skip)) return true;
-  V round = hn::LoadU(d, rounds + *taken);
+  V round;
   if (hn::AllFalse(d, skip)) {
+    round = hn::LoadU(d, rounds + *taken);
     *taken += int32_t(lanes);
   } else {
-    // The painted lanes take the next terms in order: lane j the term of
-    // its rank, the number of painted lanes below it.
+    // The painted lanes take the next terms in order.
     const auto painted = hn::Not(skip);
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX3
+    // One expanding load does it.
+    round.raw = _mm512_maskz_expandloadu_epi32(painted.raw, rounds + *taken);
+#else
+    // Lane j takes the term of its rank, the number of painted lanes below it.
     uint8_t bits[8] = {};
     hn::StoreMaskBits(d, painted, bits);
     uint32_t word = 0;
     std::memcpy(&word, bits, sizeof(word));
     const V rank = hn::BitCast(
         d, hn::PopulationCount(hn::BitCast(du, hn::And(hn::Set(d, int32_t(word)), k.lower_lanes))));
-    round = hn::TableLookupLanes(round, hn::IndicesFromVec(d, rank));
+    round = hn::TableLookupLanes(hn::LoadU(d, rounds + *taken), hn::IndicesFromVec(d, rank));
+#endif
     *taken += int32_t(hn::CountTrue(d, painted));
   }
   V p;
@@ -173,7 +179,7 @@ HWY_INLINE bool Block(const Consts& k, const uint8_t* HWY_RESTRICT cov, uint32_t
 }
 
 template <bool Masked, bool WhiteAmounts>
-int32_t RowLoop(const opacity_row& row, const Consts& k) {
+HWY_INLINE int32_t RowLoop(const opacity_row& row, const Consts& k) {
   const int32_t lanes = int32_t(hn::Lanes(D()));
   int32_t taken = 0;
   int32_t i = 0;
