@@ -410,8 +410,10 @@ void paint_opacity(merge_run* run, dab_state* s) {
   int32_t index = int32_t(dither_start(run) % uint32_t(kTableSize));
   int32_t terms[kPiece + opacity_merge::kRoundsSlack];
   if (!table) std::fill(terms, terms + kPiece, RIP::RRandomData::kFallbackValue);
-  for (int32_t done = 0; done < sp.count; done += kPiece) {
-    const int32_t n = std::min(kPiece, sp.count - done);
+  const int32_t first = opacity_merge::first_covered(sp.coverage, sp.count);
+  const int32_t last = opacity_merge::end_of_covered(sp.coverage, first, sp.count);
+  for (int32_t done = first; done < last; done += kPiece) {
+    const int32_t n = std::min(kPiece, last - done);
     if (table) {
       for (int32_t j = 0, at = index; j < n;) {
         const int32_t stretch = std::min(n - j, kTableSize - at);

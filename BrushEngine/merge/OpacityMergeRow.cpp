@@ -7,7 +7,6 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "BrushEngine/merge/OpacityMergeRow.h"
@@ -258,34 +257,6 @@ int32_t Channel(uint32_t p, int shift) {
   return int32_t((p >> shift) & 0xFF);
 }
 
-// The first pixel of coverage other than 0, or `count`; eight bytes a step
-// (the byte order is the processor's, little-endian here).
-int32_t FirstCovered(const uint8_t* coverage, int32_t count) {
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, coverage + i, sizeof(word));
-    if (word != 0) return i + std::countr_zero(word) / 8;
-  }
-  for (; i < count; ++i)
-    if (coverage[i] != 0) return i;
-  return count;
-}
-
-// One past the last pixel of coverage other than 0 in [begin, count), or
-// `begin`.
-int32_t EndOfCovered(const uint8_t* coverage, int32_t begin, int32_t count) {
-  int32_t e = count;
-  for (; e - 8 >= begin; e -= 8) {
-    uint64_t word;
-    std::memcpy(&word, coverage + e - 8, sizeof(word));
-    if (word != 0) return e - std::countl_zero(word) / 8;
-  }
-  for (; e > begin; --e)
-    if (coverage[e - 1] != 0) return e;
-  return begin;
-}
-
 }  // namespace opacity_merge_row_detail
 
 int32_t merge_opacity_row_scalar(const opacity_row& row, int32_t begin, int32_t end,
@@ -338,20 +309,8 @@ int32_t merge_opacity_row_scalar(const opacity_row& row, int32_t begin, int32_t 
 }
 
 int32_t merge_opacity_row(const opacity_row& row) {
-  using namespace opacity_merge_row_detail;
   if (row.count <= 0) return 0;
-  // Pixels of coverage 0 are neither painted nor take a term: the vectors
-  // start at the first covered pixel and end after the last (a round pen's
-  // row is wider than its chord everywhere but the middle).
-  const int32_t begin = FirstCovered(row.coverage, row.count);
-  const int32_t end = EndOfCovered(row.coverage, begin, row.count);
-  if (begin == end) return 0;
-  opacity_row covered = row;
-  covered.dest += begin;
-  covered.coverage += begin;
-  if (covered.selection != nullptr) covered.selection += begin;
-  covered.count = end - begin;
-  return HWY_DYNAMIC_DISPATCH(OpacityRowTarget)(covered);
+  return HWY_DYNAMIC_DISPATCH(OpacityRowTarget)(row);
 }
 
 }  // namespace opacity_merge

@@ -13,7 +13,9 @@
 // per-pixel one, which stays as the reference the tests hold it to.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace opacity_merge {
 
@@ -38,6 +40,39 @@ inline constexpr int32_t kRoundsSlack = 16;  // the widest vector of terms
 
 // Merges the row; returns the number of rounding terms taken.
 int32_t merge_opacity_row(const opacity_row& row);
+
+// Pixels of coverage 0 are neither painted nor take a term, so a caller may
+// merge only from the first covered pixel to the last (a round pen's row is
+// wider than its chord everywhere but the middle).
+
+// The first pixel of coverage other than 0, or `count`; eight bytes a step
+// (the byte order is the processor's, little-endian here).
+inline int32_t first_covered(const uint8_t* coverage, int32_t count) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, coverage + i, sizeof(word));
+    if (word != 0) return i + std::countr_zero(word) / 8;
+  }
+  for (; i < count; ++i)
+    if (coverage[i] != 0) return i;
+  return count;
+}
+
+// One past the last pixel of coverage other than 0 in [begin, count), or
+// `begin`.
+inline int32_t end_of_covered(const uint8_t* coverage, int32_t begin, int32_t count) {
+  int32_t e = count;
+  for (; e - 8 >= begin; e -= 8) {
+    uint64_t word;
+    std::memcpy(&word, coverage + e - 8, sizeof(word));
+    if (word != 0) return e - std::countl_zero(word) / 8;
+  }
+  for (; e > begin; --e)
+    if (coverage[e - 1] != 0) return e;
+  return begin;
+}
+
 // The per-pixel form over pixels [begin, end) of the row, the first painted
 // pixel taking term `taken`; returns the number of terms taken so far.
 int32_t merge_opacity_row_scalar(const opacity_row& row, int32_t begin, int32_t end, int32_t taken);
