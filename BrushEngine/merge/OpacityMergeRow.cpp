@@ -23,6 +23,13 @@ using DF = hn::RebindToFloat<D>;
 using D8 = hn::Rebind<uint8_t, D>;
 using V = hn::Vec<D>;
 
+constexpr bool FloatStretchIsExact() {
+  for (int32_t n = 1; n <= 255; ++n)
+    if (int32_t(float(0x7F8000) / float(n)) != 0x7F8000 / n) return false;
+  return true;
+}
+static_assert(FloatStretchIsExact(), "the stretch needs the integer division");
+
 constexpr size_t kMaxLanes = HWY_MAX_BYTES / sizeof(int32_t);
 static_assert(kMaxLanes <= size_t(kRoundsSlack), "a vector of terms reads past the row's");
 
@@ -49,10 +56,10 @@ HWY_INLINE V Channel0(V p) {
 }
 
 // floor(0x7F8000 / n) for n 1..255, the stretch of the white-amount
-// encoding: the float quotient, rounded to nearest, never reaches the next
-// integer for any of these divisors (the nearest fraction below one is
-// 254/255, further from it than half a float step at these magnitudes), so
-// the truncation is the integer quotient.
+// encoding: for every one of these divisors the float quotient, rounded to
+// nearest, stays below the next integer, so its truncation is the integer
+// quotient (FloatStretchIsExact proves it at compile time in the same IEEE
+// single precision the vector division rounds in).
 HWY_INLINE V Stretch(V n) {
   const D d;
   const DF df;
