@@ -11,10 +11,15 @@
 #include <random>
 #include <vector>
 
+#include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/MaskModes.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/engine_host_fixture.h"
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/MergeProcs.h"
+#include "BrushEngine/merge/RowProcs.h"
+#include "BrushEngine/paint_layer_fixture.h"
+#include "BrushEngine/pen_fixture.h"
 #include "platform/threads.h"
 #include "rip/RandomData.h"
 
@@ -167,6 +172,69 @@ TEST_F(OpacityMergeRowTest, EveryCoverageOnEveryWhiteMatches) {
           r.row = int16_t(white);
           ASSERT_TRUE(Same(r)) << "white " << white << ", opacity " << opacity << ", colour "
                                << std::hex << colour;
+        }
+      }
+    }
+  }
+}
+
+// Through the layer stamp and the plain row procedure: overlapping strokes
+// of round pens with faint rims across tile corners, on an opaque and a
+// transparent layer, each selection mode and both paths, give every pixel
+// of the layer as the merge a pixel at a time does.
+class OpacityStrokeTest : public enginetest::PaintLayerTest {
+ protected:
+  void SetUp() override {
+    PaintLayerTest::SetUp();
+    ASSERT_TRUE(alloc_dab_thread_state());
+    engine_state().row_proc = row_proc_plain;
+  }
+  void TearDown() override {
+    for (layer* l : layers_) release_picture(l);
+    reset_dab_stamp_for_tests();
+    PaintLayerTest::TearDown();
+  }
+  std::vector<uint32_t> Stroke(merge_proc_t merge, uint32_t fill, const pen_image* pen) {
+    auto* l = new layer();
+    l->width = 500;
+    l->height = 300;
+    l->colour_plane.Create(l, 500, 300, int32_t(fill), kPixelARGB, 1, 0, 0);
+    layers_.push_back(l);
+    stroke_layer_ = l;
+    engine_state().merge_proc = merge;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int x = 20; x < 480; x += 7)
+        stamp_dab_on_layer(pen, enginetest::Pos(x, 100 + pass * 40 + (x % 23)), nullptr, l,
+                           &host_.dab);
+    std::vector<uint32_t> pixels;
+    TilePicture* plane = l->colour_plane.GetPicture();
+    for (int16_t y = 0; y < 300; ++y)
+      for (int16_t x = 0; x < 500; ++x) pixels.push_back(GetPicturePixel(plane, y, x));
+    return pixels;
+  }
+  std::vector<layer*> layers_;
+};
+
+TEST_F(OpacityStrokeTest, StrokesPaintTheLayerAsAPixelAtATime) {
+  const std::vector<uint8_t> pens[] = {enginetest::RoundPen(16, 250),
+                                       enginetest::RoundPen(45, 200)};
+  store_dab_opacity(&host_.dab, 40000);
+  host_.dab.dab_colour = 0x3C78B4;
+  for (const auto& pen : pens) {
+    for (uint32_t fill : {0x00FFFFFFu, 0xFFFFFFFFu, 0x80406020u}) {
+      for (uint8_t mode : {uint8_t(kMaskNone), uint8_t(kMaskSelection), uint8_t(kMaskInverted)}) {
+        for (uint8_t transparency : {uint8_t(0), uint8_t(1)}) {
+          host_.dab.mask_mode = mode;
+          host_.dab.write_layer_transparency = transparency;
+          const std::vector<uint32_t> want =
+              Stroke(paint_opacity_per_pixel, fill, enginetest::Pen(pen));
+          const std::vector<uint32_t> got = Stroke(paint_opacity, fill, enginetest::Pen(pen));
+          // The strokes painted (in modes 2 and 3 a selection byte may hold them off).
+          if (mode == kMaskNone) {
+            ASSERT_NE(want, std::vector<uint32_t>(want.size(), fill));
+          }
+          ASSERT_EQ(got, want) << "fill " << std::hex << fill << std::dec << ", mode " << int(mode)
+                               << ", transparency " << int(transparency);
         }
       }
     }
