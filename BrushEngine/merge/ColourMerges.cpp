@@ -11,6 +11,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/ColourMergeFrame.h"
 #include "BrushEngine/merge/MergeProcs.h"
+#include "BrushEngine/merge/OpacityMergeRow.h"
 #include "app/document/model/Picture.h"
 #include "rip/PackedColour.h"
 #include "rip/RandomData.h"
@@ -389,6 +390,53 @@ void paint_flat_overwrite_source(merge_run* run, dab_state* s) {
 }
 
 void paint_opacity(merge_run* run, dab_state* s) {
+  if (s == nullptr) return;
+  Span sp;
+  if (!open_span(run, s, 0, &sp)) return;
+  opacity_merge::opacity_row row;
+  row.selection = sp.mode != kMaskNone ? sp.selection : nullptr;
+  row.mode = sp.mode;
+  row.opacity_x16447 = s->opacity_x16447;
+  row.opacity_x516 = s->opacity_x516;
+  row.colour = s->dab_colour;
+  row.white_amounts = s->write_layer_transparency != 0;
+  // The dither terms the run's painted pixels take, in table order from the
+  // run's place, copied out a piece at a time so the row reads them in one
+  // sweep; the cursor is left after the last one taken.
+  constexpr int32_t kTableSize = RIP::RRandomData::kTableSize;
+  constexpr int32_t kPiece = 256;
+  RIP::RRandomData* data = GetRandomData();
+  const bool table = data->HasTable();
+  int32_t index = int32_t(dither_start(run) % uint32_t(kTableSize));
+  int32_t terms[kPiece + opacity_merge::kRoundsSlack];
+  if (!table) std::fill(terms, terms + kPiece, RIP::RRandomData::kFallbackValue);
+  const int32_t first = opacity_merge::first_covered(sp.coverage, sp.count);
+  const int32_t last = opacity_merge::end_of_covered(sp.coverage, first, sp.count);
+  for (int32_t done = first; done < last; done += kPiece) {
+    const int32_t n = std::min(kPiece, last - done);
+    if (table) {
+      for (int32_t j = 0, at = index; j < n;) {
+        const int32_t stretch = std::min(n - j, kTableSize - at);
+        for (int32_t t = 0; t < stretch; ++t) terms[j + t] = data->TableValue(at + t);
+        j += stretch;
+        at = 0;
+      }
+    }
+    // The slack a vector reads past the last term (never used), set so that
+    // no unset word is read; a constant count stays a few vector stores.
+    for (int32_t j = 0; j < opacity_merge::kRoundsSlack; ++j) terms[n + j] = 0;
+    row.dest = sp.dest + done;
+    row.coverage = sp.coverage + done;
+    if (row.selection != nullptr) row.selection = sp.selection + done;
+    row.count = n;
+    row.rounds = terms;
+    const int32_t taken = opacity_merge::merge_opacity_row(row);
+    if (table) index = (index + taken) % kTableSize;
+  }
+  data->SeekCursor(uint32_t(index));
+}
+
+void paint_opacity_per_pixel(merge_run* run, dab_state* s) {
   if (s == nullptr) return;
   LerpOptions o;
   o.dither = true;

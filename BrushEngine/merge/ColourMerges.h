@@ -35,6 +35,9 @@
 void paint_flat_overwrite(merge_run* run, dab_state* state);
 void paint_flat_overwrite_source(merge_run* run, dab_state* state);
 void paint_opacity(merge_run* run, dab_state* state);
+// paint_opacity a pixel at a time, through the common frame: the reference its
+// row kernel (OpacityMergeRow.h) is held to.
+void paint_opacity_per_pixel(merge_run* run, dab_state* state);
 void paint_opacity_source(merge_run* run, dab_state* state);
 void paint_grain_flat_opacity(merge_run* run, dab_state* state);
 void paint_grain_opacity(merge_run* run, dab_state* state);
