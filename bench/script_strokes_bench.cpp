@@ -15,7 +15,7 @@
 //   BM_PathPaintOpacity, undo copies made) on the very dab centres the
 //   script placed, radius 40, one thread: the script's "us/dab" over this
 //   row's is the cost of everything above the dab path (target: at most
-//   1.3). It runs last: its scene takes the engine and the tile store over.
+//   1.3).
 #include <benchmark/benchmark.h>
 
 #include "dab_bench_scene.h"
@@ -36,6 +36,7 @@
 #include "BrushEngine/merge/RowProcs.h"
 #include "BrushEngine/stroke/ClassicStroke.h"
 #include "app/document/model/Picture.h"
+#include "app/fileio/DocumentWindows.h"
 #include "app/scripts/RecordStream.h"
 #include "app/scripts/ScriptPlayer.h"
 #include "app/scripts/ScriptText.h"
@@ -95,7 +96,7 @@ std::string StrokesText(int strokes) {
 }
 
 struct Application {
-  std::vector<uint8_t> new_document, close_document;
+  std::vector<uint8_t> new_document;
   std::map<int, std::vector<uint8_t>> strokes;  // by the number of strokes
   fs::path home;
   bool started = false;
@@ -105,7 +106,8 @@ struct Application {
   }
 };
 
-// The application, started once for the program in a home of its own.
+// The application in a home of its own, started again after a path row
+// ended it.
 Application& App() {
   static Application app = [] {
     Application a;
@@ -119,11 +121,19 @@ Application& App() {
     set_progress_suppressed(true);
     a.started = InitToolbox() && StartApplication();
     a.new_document = Records(NewDocumentText());
-    a.close_document = Records("close\n");
     for (const int n : {kStrokes, kSmokeStrokes}) a.strokes[n] = Records(StrokesText(n));
     return a;
   }();
+  if (!app.started) app.started = InitToolbox() && StartApplication();
   return app;
+}
+
+// Closes every document without asking, as a headless run ends; true when
+// none is left open.
+bool CloseDocuments() {
+  while (bw::views::open_document_count() > 0)
+    if (!bw::views::close_document(bw::views::document_at(0), false)) return false;
+  return true;
 }
 
 bool Play(const std::vector<uint8_t>& records) {
@@ -178,10 +188,11 @@ int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop) {
     const bool played = made && (in_loop ? PlayInEventLoop(script) : Play(script));
     state.PauseTiming();
     dabs += g_dabs;
-    Play(app.close_document);
+    const bool closed = CloseDocuments();
     state.ResumeTiming();
-    if (!played) {
-      state.SkipWithError("the script stopped before its end");
+    if (!played || !closed) {
+      state.SkipWithError(played ? "the document did not close"
+                                 : "the script stopped before its end");
       break;
     }
   }
@@ -223,36 +234,27 @@ BENCHMARK(BM_ScriptThreads)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The script's dab centres by the number of strokes, from one untimed play
-// of each, and the layer-transparency rule its dabs painted with. Made at
-// the first path row for every count, before the scene below takes the
-// engine's tables and the tile store over.
+// The script's dab centres, from one untimed play, and the
+// layer-transparency rule its dabs painted with.
 struct ScriptDabs {
   std::vector<std::pair<int32_t, int32_t>> centres;
   uint8_t layer_transparency = 1;
 };
-const ScriptDabs& ScriptCentres(int strokes) {
-  static const std::map<int, ScriptDabs> all = [] {
-    std::map<int, ScriptDabs> m;
-    Application& app = App();
-    for (const int n : {kStrokes, kSmokeStrokes}) {
-      if (!app.started || !Play(app.new_document)) break;
-      g_centres.clear();
-      set_place_dab_proc(CountingPlace);
-      g_keep_centres = true;
-      Play(app.strokes[n]);
-      g_keep_centres = false;
-      set_place_dab_proc(place_dab);
-      m[n].centres = g_centres;
-      if (engine_state().dab != nullptr)
-        m[n].layer_transparency = engine_state().dab->write_layer_transparency;
-      Play(app.close_document);
-    }
-    return m;
-  }();
-  static const ScriptDabs none;
-  const auto it = all.find(strokes);
-  return it == all.end() ? none : it->second;
+ScriptDabs ScriptCentres(int strokes) {
+  ScriptDabs dabs;
+  Application& app = App();
+  if (!app.started || !Play(app.new_document)) return dabs;
+  g_centres.clear();
+  set_place_dab_proc(CountingPlace);
+  g_keep_centres = true;
+  Play(app.strokes[strokes]);
+  g_keep_centres = false;
+  set_place_dab_proc(place_dab);
+  dabs.centres.swap(g_centres);
+  if (engine_state().dab != nullptr)
+    dabs.layer_transparency = engine_state().dab->write_layer_transparency;
+  CloseDocuments();
+  return dabs;
 }
 
 int64_t g_merged = 0;
@@ -263,16 +265,19 @@ void CountingPaintOpacity(merge_run* run, dab_state* s) {
 }
 
 void BM_PathSameDabs(benchmark::State& state) {
-  const ScriptDabs& dabs_placed = ScriptCentres(int(state.range(0)));
+  const int kept = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const ScriptDabs dabs_placed = ScriptCentres(int(state.range(0)));
   const std::vector<std::pair<int32_t, int32_t>>& centres = dabs_placed.centres;
   if (centres.empty()) {
+    omp_set_num_threads(kept);
     state.SkipWithError("the script placed no dabs");
     return;
   }
-  const int kept = omp_get_max_threads();
-  omp_set_num_threads(1);
-  // The engine's tables are the scene's from here on; the application's
-  // are not used again by this row.
+  // The scene takes the engine's tables and the tile store over: the
+  // application ends first, and the next script row starts it again.
+  end_application(true);
+  App().started = false;
   {
     dab_bench::Scene scene(40.0f);
     alloc_dab_thread_state();
