@@ -157,15 +157,29 @@ bool PlayInEventLoop(const std::vector<uint8_t>& records) {
   return player_state().playback_failed == 0;
 }
 
-// The dabs placed, and with `g_keep_centres` their centres (16.16, in the
-// target's coordinates).
+// The dabs placed, the pixels their merge was handed, and with
+// `g_keep_centres` their centres (16.16, in the target's coordinates). The
+// stroke's own merge procedure is wrapped at its dabs for the count (and
+// is kept, to tell whether it is the opacity merge the path row runs).
 int64_t g_dabs = 0;
+int64_t g_merged = 0;
+merge_proc_t g_stroke_merge = nullptr;
 bool g_keep_centres = false;
 std::vector<std::pair<int32_t, int32_t>> g_centres;
+void CountingStrokeMerge(merge_run* run, dab_state* s) {
+#pragma omp atomic
+  g_merged += run->count;
+  g_stroke_merge(run, s);
+}
 void CountingPlace(const stroke_segment* segment, const stroke_context* context,
                    nozzle_info* nozzle) {
   ++g_dabs;
   if (g_keep_centres) g_centres.emplace_back(segment->point->x, segment->point->y);
+  merge_proc_t& merge = engine_state().merge_proc;
+  if (merge != nullptr && merge != &CountingStrokeMerge) {
+    g_stroke_merge = merge;
+    merge = &CountingStrokeMerge;
+  }
   place_dab(segment, context, nozzle);
 }
 
@@ -179,15 +193,16 @@ int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop) {
     return 0;
   }
   set_place_dab_proc(CountingPlace);
-  int64_t dabs = 0;
+  int64_t dabs = 0, merged = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const bool made = Play(app.new_document);
-    g_dabs = 0;
+    g_dabs = g_merged = 0;
     state.ResumeTiming();
     const bool played = made && (in_loop ? PlayInEventLoop(script) : Play(script));
     state.PauseTiming();
     dabs += g_dabs;
+    merged += g_merged;
     const bool closed = CloseDocuments();
     state.ResumeTiming();
     if (!played || !closed) {
@@ -197,6 +212,9 @@ int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop) {
     }
   }
   set_place_dab_proc(place_dab);
+  state.counters["px/dab"] = double(merged) / double(std::max<int64_t>(1, dabs));
+  if (g_stroke_merge != nullptr)
+    state.SetLabel(g_stroke_merge == &paint_opacity ? "opacity merge" : "another merge");
   return dabs;
 }
 
@@ -257,7 +275,6 @@ ScriptDabs ScriptCentres(int strokes) {
   return dabs;
 }
 
-int64_t g_merged = 0;
 void CountingPaintOpacity(merge_run* run, dab_state* s) {
 #pragma omp atomic
   g_merged += run->count;
