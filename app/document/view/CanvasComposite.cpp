@@ -40,6 +40,11 @@ namespace {
 
 // The longest side of a view tile, the piece of a band one thread draws.
 constexpr int32_t kViewTileSide = 256;
+// The work (pixels drawn or read, as BandPlan::run counts it) that makes a
+// thread's share of a band worth a team: about a fifth of a millisecond of
+// drawing on one core, several times what waking a team costs on an idle
+// machine.
+constexpr int64_t kBandPixelsPerThread = 262144;
 
 struct ThreadScratch {
   std::vector<uint32_t> row;
@@ -746,8 +751,22 @@ class BandPlan {
       for (size_t x = first; x < across; x += 2)
         for (size_t y = 0; y < down; ++y)
           if (fill || !tiles_[y * across + x].empty()) busy.push_back(int32_t(y * across + x));
-    const int threads =
-        serial ? 1 : std::max(1, std::min<int>(band_threads(b_.cv->view_scale), int(busy.size())));
+    // A team only for work that repays waking it: a stroke's refresh of a
+    // few thousand pixels is drawn sooner by the calling thread alone than
+    // by a team whose threads must first be woken (on a busy machine one
+    // that is not running holds the whole team up for milliseconds).
+    // The work: each pass's band pixels, or the plane pixels it reads when
+    // more (a view zoomed out), and the paper fill.
+    auto area = [](const QDRect& r) { return int64_t(r.bottom - r.top) * (r.right - r.left); };
+    int64_t work = 0;
+    for (const int32_t index : busy) {
+      if (fill) work += cell_area(size_t(index));
+      for (const PassTile& t : tiles_[size_t(index)])
+        work += std::max(area(t.job.covered), area(t.job.in_tile));
+    }
+    const int64_t most = std::min<int64_t>({int64_t(band_threads(b_.cv->view_scale)),
+                                            int64_t(busy.size()), work / kBandPixelsPerThread});
+    const int threads = serial ? 1 : int(std::max<int64_t>(1, most));
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (size_t i = 0; i < busy.size(); ++i) {
       ThreadScratch* ts = thread_scratch();

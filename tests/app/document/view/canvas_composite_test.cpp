@@ -390,24 +390,27 @@ TEST_F(CanvasCompositeTest, SameBandAtAnyThreadCount) {
   third->layer_opacity = 0x8000;
   make_plane(doc_->depth_plane, 1200, 700, 0x00080000, kPixelInt32);
   const int saved = omp_get_max_threads();
-  for (int32_t scale : {0x10000, 0x8000, 0xCCCC, 0x20000}) {
-    set_view(doc_, scale);
-    const QDRect band{3, 7, 353, 607};
-    std::vector<std::vector<uint32_t>> results;
-    std::vector<std::vector<uint32_t>> depths;
-    for (int threads : {1, 2, 8}) {
-      free_view_scratch();
-      omp_set_num_threads(threads);
-      results.push_back(render(band));
-      std::vector<uint32_t> d(results.back().size(), 0);
-      RenderCanvasDepthUpdate(doc_, d.data(), band, doc_->view_transform, false, nullptr, nullptr);
-      depths.push_back(d);
+  // A band a stroke's refresh asks for (a few thousand pixels, drawn by
+  // the calling thread alone) and one a team draws.
+  for (const QDRect band : {QDRect{3, 7, 353, 607}, QDRect{200, 150, 230, 470}})
+    for (int32_t scale : {0x10000, 0x8000, 0xCCCC, 0x20000}) {
+      set_view(doc_, scale);
+      std::vector<std::vector<uint32_t>> results;
+      std::vector<std::vector<uint32_t>> depths;
+      for (int threads : {1, 2, 8}) {
+        free_view_scratch();
+        omp_set_num_threads(threads);
+        results.push_back(render(band));
+        std::vector<uint32_t> d(results.back().size(), 0);
+        RenderCanvasDepthUpdate(doc_, d.data(), band, doc_->view_transform, false, nullptr,
+                                nullptr);
+        depths.push_back(d);
+      }
+      for (size_t i = 1; i < results.size(); ++i) {
+        EXPECT_EQ(results[0], results[i]) << band.top << " " << scale << " run " << i;
+        EXPECT_EQ(depths[0], depths[i]) << band.top << " " << scale << " run " << i;
+      }
     }
-    for (size_t i = 1; i < results.size(); ++i) {
-      EXPECT_EQ(results[0], results[i]) << scale << " run " << i;
-      EXPECT_EQ(depths[0], depths[i]) << scale << " run " << i;
-    }
-  }
   omp_set_num_threads(saved);
   free_view_scratch();
 }

@@ -1,0 +1,335 @@
+// A long painting script end to end: 200 strokes of the shipped Soft Marker
+// at radius 40, 120 points a stroke, on a new 2,000 x 2,000 document,
+// imported from text once and played through the real script player into
+// the real document with the whole application wired (each iteration on a
+// fresh document, made and closed outside the timing).
+// - BM_ScriptPerDab: the script on one thread, through the event loop's
+//   interactive driver as a user's or a headless run's script plays
+//   (loop:1), and in play_script's one call (loop:0); "us/dab" is its cost
+//   per dab placed.
+// - BM_ScriptThreads: the whole script through the event loop with a team
+//   of 1, 2 and 8 threads, real time: the ratio to one thread is the
+//   painting's scaling.
+// - BM_PathSameDabs: the classic dab path alone (the layer stamp, the plain
+//   row procedure and the opacity merge of dab_path_bench's
+//   BM_PathPaintOpacity, undo copies made) on the very dab centres the
+//   script placed, radius 40, one thread: the script's "us/dab" over this
+//   row's is the cost of everything above the dab path (target: at most
+//   1.3).
+#include <benchmark/benchmark.h>
+
+#include "dab_bench_scene.h"
+
+#include <omp.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/PlaceDab.h"
+#include "BrushEngine/host/EngineState.h"
+#include "BrushEngine/merge/ColourMerges.h"
+#include "BrushEngine/merge/RowProcs.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "app/document/model/Picture.h"
+#include "app/fileio/DocumentWindows.h"
+#include "app/scripts/RecordStream.h"
+#include "app/scripts/ScriptPlayer.h"
+#include "app/scripts/ScriptText.h"
+#include "app/services/Progress.h"
+#include "app/shell/EventLoop.h"
+#include "app/shell/Startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The script's strokes: 200 for the figures; the test build's single run
+// plays 4 (the benchmark's smoke filter).
+constexpr int kStrokes = 200;
+constexpr int kSmokeStrokes = 4;
+constexpr int kPointsPerStroke = 120;
+constexpr int kSide = 2000;
+
+std::vector<uint8_t> Records(const std::string& text) {
+  record_stream* s = create_record_stream(StreamMedium::kMemory);
+  const bool ok = import_text_script_bytes(s, std::vector<uint8_t>(text.begin(), text.end()));
+  finish_record_stream(s);
+  std::vector<uint8_t> bytes = ok ? record_stream_bytes(s) : std::vector<uint8_t>{};
+  close_record_stream(s);
+  delete s;
+  return bytes;
+}
+
+std::string NewDocumentText() {
+  return "new width " + std::to_string(kSide) + " height " + std::to_string(kSide) +
+         " resolution 72.00000 width_unit 1 height_unit 1 resolution_unit 1 "
+         "paper_color red 255 green 255 blue 255\n";
+}
+
+// The brush and the strokes: gently curving rows across the page, ten to
+// fifteen pixels between points, pressure rising and falling.
+std::string StrokesText(int strokes) {
+  std::string text =
+      "variant \"Brushwerk Brushes\" \"Pens\" \"Soft Marker\"\n"
+      "max_size_slider 40.0\n"
+      "color red 60 green 120 blue 180\n";
+  char line[128];
+  for (int i = 0; i < strokes; ++i) {
+    text += "stroke_start\n";
+    const double y0 = 80 + (i * 137) % 1840;
+    for (int k = 0; k < kPointsPerStroke; ++k) {
+      const double x = 60 + k * (12.0 + (i % 4));
+      const double y = y0 + 30.0 * ((k % 40) < 20 ? (k % 20) : 20 - (k % 20)) / 20.0;
+      const double pressure = 0.5 + 0.4 * double((k + i) % 30) / 30.0;
+      std::snprintf(line, sizeof line, "pnt x %.2f y %.2f time %d prs %.2f\n", x, y,
+                    i * 1000 + k * 8, pressure);
+      text += line;
+    }
+    text += "stroke_end\n";
+  }
+  return text;
+}
+
+struct Application {
+  std::vector<uint8_t> new_document;
+  std::map<int, std::vector<uint8_t>> strokes;  // by the number of strokes
+  fs::path home;
+  bool started = false;
+  ~Application() {
+    std::error_code ec;
+    fs::remove_all(home, ec);
+  }
+};
+
+// The application in a home of its own, started again after a path row
+// ended it.
+Application& App() {
+  static Application app = [] {
+    Application a;
+    a.home = fs::temp_directory_path() / ("script_strokes_bench." + std::to_string(getpid()));
+    const fs::path& home = a.home;
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    set_progress_suppressed(true);
+    a.started = InitToolbox() && StartApplication();
+    a.new_document = Records(NewDocumentText());
+    for (const int n : {kStrokes, kSmokeStrokes}) a.strokes[n] = Records(StrokesText(n));
+    return a;
+  }();
+  if (!app.started) app.started = InitToolbox() && StartApplication();
+  return app;
+}
+
+// Closes every document without asking, as a headless run ends; true when
+// none is left open.
+bool CloseDocuments() {
+  while (bw::views::open_document_count() > 0)
+    if (!bw::views::close_document(bw::views::document_at(0), false)) return false;
+  return true;
+}
+
+bool Play(const std::vector<uint8_t>& records) {
+  return play_script_stream(open_memory_record_stream(records), PlaybackKind::kLibraryScript);
+}
+
+// As a script chosen by the user or given to a headless run plays: the
+// interactive driver, one record per idle event of the main event loop,
+// which runs until the script has ended.
+void QuitWhenPlayed(LoopState*) {
+  if (!script_is_playing()) loop_globals().quit_flag = true;
+}
+bool PlayInEventLoop(const std::vector<uint8_t>& records) {
+  player_state().playback_failed = 0;
+  if (!start_interactive_playback(open_memory_record_stream(records))) return false;
+  set_loop_idle_hook(&QuitWhenPlayed);
+  loop_globals().quit_flag = loop_globals().quit_in_progress = false;
+  RunEventLoop(false);
+  loop_globals().quit_flag = false;
+  set_loop_idle_hook(nullptr);
+  return player_state().playback_failed == 0;
+}
+
+// The dabs placed, the pixels their merge was handed, and with
+// `g_keep_centres` their centres (16.16, in the target's coordinates). The
+// stroke's own merge procedure is wrapped at its dabs for the count (and
+// is kept, to tell whether it is the opacity merge the path row runs).
+int64_t g_dabs = 0;
+int64_t g_merged = 0;
+merge_proc_t g_stroke_merge = nullptr;
+bool g_keep_centres = false;
+std::vector<std::pair<int32_t, int32_t>> g_centres;
+void CountingStrokeMerge(merge_run* run, dab_state* s) {
+#pragma omp atomic
+  g_merged += run->count;
+  g_stroke_merge(run, s);
+}
+void CountingPlace(const stroke_segment* segment, const stroke_context* context,
+                   nozzle_info* nozzle) {
+  ++g_dabs;
+  if (g_keep_centres) g_centres.emplace_back(segment->point->x, segment->point->y);
+  merge_proc_t& merge = engine_state().merge_proc;
+  if (merge != nullptr && merge != &CountingStrokeMerge) {
+    g_stroke_merge = merge;
+    merge = &CountingStrokeMerge;
+  }
+  place_dab(segment, context, nozzle);
+}
+
+// Plays the strokes on a fresh document per iteration, through the event
+// loop or (`in_loop` false) in one call; the dabs placed.
+int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop) {
+  Application& app = App();
+  const std::vector<uint8_t>& script = app.strokes[strokes];
+  if (!app.started || script.empty()) {
+    state.SkipWithError("the application did not start or the script did not import");
+    return 0;
+  }
+  set_place_dab_proc(CountingPlace);
+  int64_t dabs = 0, merged = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool made = Play(app.new_document);
+    g_dabs = g_merged = 0;
+    state.ResumeTiming();
+    const bool played = made && (in_loop ? PlayInEventLoop(script) : Play(script));
+    state.PauseTiming();
+    dabs += g_dabs;
+    merged += g_merged;
+    const bool closed = CloseDocuments();
+    state.ResumeTiming();
+    if (!played || !closed) {
+      state.SkipWithError(played ? "the document did not close"
+                                 : "the script stopped before its end");
+      break;
+    }
+  }
+  set_place_dab_proc(place_dab);
+  state.counters["px/dab"] = double(merged) / double(std::max<int64_t>(1, dabs));
+  if (g_stroke_merge != nullptr)
+    state.SetLabel(g_stroke_merge == &paint_opacity ? "opacity merge" : "another merge");
+  return dabs;
+}
+
+void PerDabCounters(benchmark::State& state, int64_t dabs) {
+  state.counters["dabs"] = double(dabs) / double(std::max<int64_t>(1, int64_t(state.iterations())));
+  state.counters["us/dab"] =
+      benchmark::Counter(double(dabs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                         benchmark::Counter::OneK::kIs1000);
+}
+
+// loop:1 through the event loop; loop:0 play_script's one call.
+void BM_ScriptPerDab(benchmark::State& state) {
+  const int kept = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const int64_t dabs = TimeScript(state, int(state.range(0)), state.range(1) != 0);
+  omp_set_num_threads(kept);
+  PerDabCounters(state, dabs);
+}
+BENCHMARK(BM_ScriptPerDab)
+    ->ArgNames({"strokes", "loop"})
+    ->ArgsProduct({{kStrokes, kSmokeStrokes}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ScriptThreads(benchmark::State& state) {
+  const int kept = omp_get_max_threads();
+  omp_set_num_threads(int(state.range(1)));
+  const int64_t dabs = TimeScript(state, int(state.range(0)), true);
+  omp_set_num_threads(kept);
+  PerDabCounters(state, dabs);
+}
+BENCHMARK(BM_ScriptThreads)
+    ->ArgNames({"strokes", "threads"})
+    ->ArgsProduct({{kStrokes, kSmokeStrokes}, {1, 2, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The script's dab centres, from one untimed play, and the
+// layer-transparency rule its dabs painted with.
+struct ScriptDabs {
+  std::vector<std::pair<int32_t, int32_t>> centres;
+  uint8_t layer_transparency = 1;
+};
+ScriptDabs ScriptCentres(int strokes) {
+  ScriptDabs dabs;
+  Application& app = App();
+  if (!app.started || !Play(app.new_document)) return dabs;
+  g_centres.clear();
+  set_place_dab_proc(CountingPlace);
+  g_keep_centres = true;
+  Play(app.strokes[strokes]);
+  g_keep_centres = false;
+  set_place_dab_proc(place_dab);
+  dabs.centres.swap(g_centres);
+  if (engine_state().dab != nullptr)
+    dabs.layer_transparency = engine_state().dab->write_layer_transparency;
+  CloseDocuments();
+  return dabs;
+}
+
+void CountingPaintOpacity(merge_run* run, dab_state* s) {
+#pragma omp atomic
+  g_merged += run->count;
+  paint_opacity(run, s);
+}
+
+void BM_PathSameDabs(benchmark::State& state) {
+  const int kept = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const ScriptDabs dabs_placed = ScriptCentres(int(state.range(0)));
+  const std::vector<std::pair<int32_t, int32_t>>& centres = dabs_placed.centres;
+  if (centres.empty()) {
+    omp_set_num_threads(kept);
+    state.SkipWithError("the script placed no dabs");
+    return;
+  }
+  // The scene takes the engine's tables and the tile store over: the
+  // application ends first, and the next script row starts it again.
+  end_application(true);
+  App().started = false;
+  {
+    dab_bench::Scene scene(40.0f);
+    alloc_dab_thread_state();
+    store_dab_opacity(&scene.dab, 26214);  // the brush's 0.4
+    scene.dab.mask_mode = 1;
+    scene.dab.dab_colour = 0x3C78B4;
+    scene.dab.write_layer_transparency = dabs_placed.layer_transparency;
+    engine_state().row_proc = row_proc_plain;
+    engine_state().merge_proc = CountingPaintOpacity;
+    const pen_image* pen = scene.pens->pens[0]->phases[0];
+    int64_t dabs = 0;
+    g_merged = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      scene.NewUndoCopy(false);
+      state.ResumeTiming();
+      for (const auto& [x, y] : centres)
+        stamp_dab_on_layer(pen, (uint32_t(x >> 16) << 16) | uint32_t(uint16_t(y >> 16)), nullptr,
+                           scene.target, &scene.dab);
+      dabs += int64_t(centres.size());
+      state.PauseTiming();
+      scene.DropUndoCopy();
+      state.ResumeTiming();
+    }
+    free_dab_thread_state();
+    PerDabCounters(state, dabs);
+    state.counters["px/dab"] = double(g_merged) / double(std::max<int64_t>(1, dabs));
+  }
+  omp_set_num_threads(kept);
+}
+BENCHMARK(BM_PathSameDabs)
+    ->ArgNames({"strokes"})
+    ->Arg(kStrokes)
+    ->Arg(kSmokeStrokes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
