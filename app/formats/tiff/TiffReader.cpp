@@ -1,5 +1,6 @@
 #include "app/formats/tiff/TiffReader.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/formats/tiff/TiffPixelRows.h"
 
 #include <omp.h>
 #include <algorithm>
@@ -636,24 +637,10 @@ void TiffImageReader::State::PredictRow(const TiffImageInfo& in) {
                                                               : 1;
   for (int p = 0; p < planes; ++p) {
     uint8_t* r = row[p].data();
-    if (stride == 3 || stride == 4) {
-      // The running sums stay in registers: summing in place waits on each
-      // byte's store before the next pixel's add.
-      const uint32_t pixels = decoded_row_length / stride;
-      uint32_t a = r[0], b = r[1], c = r[2], d = stride == 4 ? r[3] : 0u;
-      for (uint32_t x = 1; x < pixels; ++x) {
-        uint8_t* px = r + size_t(x) * stride;
-        px[0] = static_cast<uint8_t>(a += px[0]);
-        px[1] = static_cast<uint8_t>(b += px[1]);
-        px[2] = static_cast<uint8_t>(c += px[2]);
-        if (stride == 4) px[3] = static_cast<uint8_t>(d += px[3]);
-      }
-      for (uint32_t i = pixels * stride; i < decoded_row_length; ++i)
-        if (i >= stride) r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
-      continue;
-    }
-    for (uint32_t i = stride; i < decoded_row_length; ++i)
-      r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
+    const uint32_t pixels = decoded_row_length / stride;
+    tiff_pixel_rows::predict_row(r, pixels, stride);
+    for (uint32_t i = pixels * stride; i < decoded_row_length; ++i)
+      if (i >= stride) r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
   }
 }
 
@@ -676,8 +663,7 @@ void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) 
   const uint8_t* r = row[0].data();
   const uint32_t fill = fill_word;
   if (planes > 1) {
-    const uint8_t *g = row[1].data(), *b = row[2].data();
-    for (uint32_t x = 0; x < width; ++x) out[x] = rgb_of(r[x], g[x], b[x]) | fill;
+    tiff_pixel_rows::planes_row(r, row[1].data(), row[2].data(), width, fill_byte, out);
   } else if (in.cmyk) {
     const uint32_t step = in.extra_samples ? spp : 4;
     for (uint32_t x = 0; x < width; ++x) {
@@ -687,13 +673,15 @@ void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) 
       if (in.extra_samples) v = (v & 0x00FFFFFFu) | uint32_t{255u - px[4]} << 24;
       out[x] = v;
     }
+  } else if (in.extra_samples && spp == 4) {
+    tiff_pixel_rows::rgba_row(r, width, out);
   } else if (in.extra_samples) {
     for (uint32_t x = 0; x < width; ++x) {
       const uint32_t v = bytes_at(r + size_t(x) * spp);
       out[x] = v >> 8 | (255u - (v & 255u)) << 24;
     }
   } else if (in.photometric == kPhotometricRgb) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = bytes_at(r + size_t{3} * x) >> 8 | fill;
+    tiff_pixel_rows::rgb_row(r, width, fill_byte, out);
   } else if (palette) {
     if (in.bits_per_sample == 8) {
       for (uint32_t x = 0; x < width; ++x) out[x] = colour_map[r[x]];
@@ -713,7 +701,7 @@ void TiffImageReader::State::ConvertGreyRow(const TiffImageInfo& in, uint32_t* o
   const auto level = [&](uint32_t v) { return v * 0x010101u | fill; };
   const uint16_t bps = in.bits_per_sample;
   if (bps == 8) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = level(r[x]);
+    tiff_pixel_rows::grey_row(r, width, fill_byte, out);
   } else if (bps == 6) {
     // Four samples in three bytes; the second byte is read only for a
     // sample that runs into it, so the last one never reads past the row.
