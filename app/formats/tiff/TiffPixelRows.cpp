@@ -14,31 +14,63 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // A pixel 0xTTRRGGBB lies in memory (little-endian) as B, G, R, T.
+#if HWY_TARGET != HWY_SCALAR
+// Each 16-byte block of pixels takes its samples from a 16-byte block of the
+// row, four pixels (12 bytes) further on for each block: one shuffle within
+// the block puts them in place. The last block reads 4 bytes past its
+// pixels, which the loop leaves inside the row.
 size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
                     uint8_t* HWY_RESTRICT out) {
-  const hn::ScalableTag<uint8_t> d;
-  const size_t lanes = hn::Lanes(d);
-  const auto top = hn::Set(d, fill);
+  const hn::Full128<uint8_t> d16;
+#if HWY_CAP_GE256
+  const hn::Full256<uint8_t> d;
+#else
+  const hn::Full128<uint8_t> d;
+#endif
+  const size_t step = hn::Lanes(d) / 4;
+  alignas(16) static constexpr uint8_t kPlace[16] = {2, 1, 0, 128, 5,  4,  3, 128,
+                                                     8, 7, 6, 128, 11, 10, 9, 128};
+  const auto place = hn::LoadDup128(d, kPlace);
+  const auto top =
+      hn::BitCast(d, hn::Set(hn::Repartition<uint32_t, decltype(d)>(), uint32_t{fill} << 24));
   size_t x = 0;
-  hn::Vec<decltype(d)> r, g, b;
-  for (; x + lanes <= pixels; x += lanes) {
-    hn::LoadInterleaved3(d, in + 3 * x, r, g, b);
-    hn::StoreInterleaved4(b, g, r, top, d, out + 4 * x);
+  for (; x + step + 2 <= pixels; x += step) {
+    const uint8_t* p = in + 3 * x;
+#if HWY_CAP_GE256
+    const auto v = hn::Combine(d, hn::LoadU(d16, p + 12), hn::LoadU(d16, p));
+#else
+    (void)d16;
+    const auto v = hn::LoadU(d, p);
+#endif
+    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(v, place), top), d, out + 4 * x);
   }
   return x;
 }
 
+// Sixteen bytes are four pixels in and out: red and blue change places and
+// alpha becomes 255 minus it.
 size_t RgbaRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t* HWY_RESTRICT out) {
   const hn::ScalableTag<uint8_t> d;
-  const size_t lanes = hn::Lanes(d);
+  const size_t step = hn::Lanes(d) / 4;
+  alignas(16) static constexpr uint8_t kPlace[16] = {2,  1, 0, 3,  6,  5,  4,  7,
+                                                     10, 9, 8, 11, 14, 13, 12, 15};
+  const auto place = hn::LoadDup128(d, kPlace);
+  const auto invert =
+      hn::BitCast(d, hn::Set(hn::Repartition<uint32_t, decltype(d)>(), 0xFF000000u));
   size_t x = 0;
-  hn::Vec<decltype(d)> r, g, b, a;
-  for (; x + lanes <= pixels; x += lanes) {
-    hn::LoadInterleaved4(d, in + 4 * x, r, g, b, a);
-    hn::StoreInterleaved4(b, g, r, hn::Not(a), d, out + 4 * x);
-  }
+  for (; x + step <= pixels; x += step)
+    hn::StoreU(hn::Xor(hn::TableLookupBytes(hn::LoadU(d, in + 4 * x), place), invert), d,
+               out + 4 * x);
   return x;
 }
+#else
+size_t RgbRowTarget(const uint8_t*, size_t, uint8_t, uint8_t*) {
+  return 0;
+}
+size_t RgbaRowTarget(const uint8_t*, size_t, uint8_t*) {
+  return 0;
+}
+#endif
 
 size_t PlanesRowTarget(const uint8_t* HWY_RESTRICT r, const uint8_t* HWY_RESTRICT g,
                        const uint8_t* HWY_RESTRICT b, size_t pixels, uint8_t fill,

@@ -276,3 +276,34 @@ TEST(TiffLzw, DecodesAsThePrefixWalkOverRandomAndDamagedStrips) {
     }
   }
 }
+
+// The row decoder copies and sets whole 128-byte runs away from the ends of
+// its row and input: it must end where the plain decoder ends, with the same
+// bytes, and fail where it fails.
+TEST(TiffPackBits, DecodesRowsAsThePlainDecoder) {
+  std::mt19937 rng(32773);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t length = rng() % 3 == 0 ? rng() % 20 : rng() % 1200;
+    std::vector<uint8_t> row(length);
+    for (size_t i = 0; i < length; ++i)
+      row[i] = i > 0 && rng() % 3 == 0 ? row[i - 1] : uint8_t(rng() % 4);
+    std::vector<uint8_t> in(bw::platform::packed_bits_bound(length) + 1);
+    in.resize(bw::platform::pack_bits(row.data(), length, in.data()));
+    // No-op headers, damage and cuts; or a row longer or shorter than packed.
+    if (round % 5 == 1) in.insert(in.begin() + long(rng() % (in.size() + 1)), 0x80);
+    if (round % 5 == 2 && !in.empty()) in[rng() % in.size()] = uint8_t(rng());
+    if (round % 5 == 3) in.resize(rng() % (in.size() + 1));
+    const size_t wanted = round % 7 == 4 ? rng() % (length + 300) : length;
+    std::vector<uint8_t> fast(wanted + 8, 0xEE), plain(wanted + 8, 0xEE);
+    tiff_input_window w;
+    tiff_set_input(&w, in.data(), in.size());
+    const bool ok = tiff_packbits_row(&w, fast.data(), wanted);
+    const int64_t used = bw::platform::unpack_bits(in.data(), in.size(), plain.data(), wanted);
+    ASSERT_EQ(ok, used >= 0) << "round " << round;
+    if (!ok) continue;
+    ASSERT_EQ(w.position - in.data(), used) << "round " << round;
+    fast.resize(wanted);
+    plain.resize(wanted);
+    ASSERT_EQ(fast, plain) << "round " << round;
+  }
+}
