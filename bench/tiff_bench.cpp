@@ -104,8 +104,13 @@ tsize_t peer_read(thandle_t h, tdata_t data, tsize_t n) {
 tsize_t peer_write(thandle_t h, tdata_t data, tsize_t n) {
   auto* f = static_cast<PeerFile*>(h);
   const uint64_t end = f->position + uint64_t(n);
-  if (end > f->bytes->size()) f->bytes->resize(end);
-  std::memcpy(f->bytes->data() + f->position, data, size_t(n));
+  const auto* b = static_cast<const uint8_t*>(data);
+  if (f->position == f->bytes->size()) {
+    f->bytes->insert(f->bytes->end(), b, b + n);
+  } else {
+    if (end > f->bytes->size()) f->bytes->resize(end);
+    std::memcpy(f->bytes->data() + f->position, b, size_t(n));
+  }
   f->position = end;
   return n;
 }

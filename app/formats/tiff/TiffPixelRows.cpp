@@ -63,7 +63,23 @@ size_t RgbaRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t* HWY
                out + 4 * x);
   return x;
 }
+// Four pixels B, G, R, T become twelve bytes R, G, B; each block's store
+// runs 4 bytes on, rewritten by the next one, and the loop stops where the
+// last store still ends inside the row.
+size_t PixelsToRgbTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t* HWY_RESTRICT out) {
+  const hn::Full128<uint8_t> d;
+  alignas(16) static constexpr uint8_t kPlace[16] = {2, 1,  0,  6,  5,  4,  10, 9,
+                                                     8, 14, 13, 12, 15, 15, 15, 15};
+  const auto place = hn::Load(d, kPlace);
+  size_t x = 0;
+  for (; x + 6 <= pixels; x += 4)
+    hn::StoreU(hn::TableLookupBytes(hn::LoadU(d, in + 4 * x), place), d, out + 3 * x);
+  return x;
+}
 #else
+size_t PixelsToRgbTarget(const uint8_t*, size_t, uint8_t*) {
+  return 0;
+}
 size_t RgbRowTarget(const uint8_t*, size_t, uint8_t, uint8_t*) {
   return 0;
 }
@@ -166,12 +182,16 @@ HWY_EXPORT(RgbaRowTarget);
 HWY_EXPORT(PlanesRowTarget);
 HWY_EXPORT(GreyRowTarget);
 HWY_EXPORT(PredictRowTarget);
+HWY_EXPORT(PixelsToRgbTarget);
 
 namespace {
 // The vector forms store pixels as bytes in little-endian order.
 constexpr bool kVectorForms = std::endian::native == std::endian::little;
 uint8_t* bytes_of(uint32_t* out) {
   return reinterpret_cast<uint8_t*>(out);
+}
+const uint8_t* bytes_of(const uint32_t* in) {
+  return reinterpret_cast<const uint8_t*>(in);
 }
 }  // namespace
 
@@ -201,6 +221,38 @@ void grey_row_scalar(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* o
 void predict_row_scalar(uint8_t* row, size_t pixels, uint32_t stride) {
   const size_t n = pixels * stride;
   for (size_t i = stride; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
+}
+
+void pixels_to_rgb_scalar(const uint32_t* in, size_t pixels, uint8_t* out) {
+  for (size_t x = 0; x < pixels; ++x, out += 3) {
+    out[0] = static_cast<uint8_t>(in[x] >> 16);
+    out[1] = static_cast<uint8_t>(in[x] >> 8);
+    out[2] = static_cast<uint8_t>(in[x]);
+  }
+}
+
+void pixels_to_rgba_scalar(const uint32_t* in, size_t pixels, uint8_t* out) {
+  for (size_t x = 0; x < pixels; ++x, out += 4) {
+    out[0] = static_cast<uint8_t>(in[x] >> 16);
+    out[1] = static_cast<uint8_t>(in[x] >> 8);
+    out[2] = static_cast<uint8_t>(in[x]);
+    out[3] = static_cast<uint8_t>(255u - (in[x] >> 24));
+  }
+}
+
+void pixels_to_rgb(const uint32_t* in, size_t pixels, uint8_t* out) {
+  size_t done = 0;
+  if constexpr (kVectorForms)
+    done = HWY_DYNAMIC_DISPATCH(PixelsToRgbTarget)(bytes_of(in), pixels, out);
+  pixels_to_rgb_scalar(in + done, pixels - done, out + 3 * done);
+}
+
+void pixels_to_rgba(const uint32_t* in, size_t pixels, uint8_t* out) {
+  // The same exchange as reading: bytes B, G, R, T in memory become R, G, B
+  // and 255 - T.
+  size_t done = 0;
+  if constexpr (kVectorForms) done = HWY_DYNAMIC_DISPATCH(RgbaRowTarget)(bytes_of(in), pixels, out);
+  pixels_to_rgba_scalar(in + done, pixels - done, out + 4 * done);
 }
 
 void rgb_row(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out) {

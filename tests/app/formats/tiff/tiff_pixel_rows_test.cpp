@@ -55,6 +55,31 @@ TEST(TiffPixelRows, EveryTargetConvertsAsTheScalarForm) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+TEST(TiffPixelRows, EveryTargetMakesTheWritersSamplesAsTheScalarForm) {
+  std::mt19937 rng(91);
+  std::vector<uint32_t> pixels(4100);
+  for (uint32_t& p : pixels) p = uint32_t(rng());
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (size_t n : lengths()) {
+      for (size_t samples : {3u, 4u}) {
+        // Guard bytes past the row: nothing is written there.
+        std::vector<uint8_t> fast(n * samples + 16, 0xA5), oracle(n * samples + 16, 0xA5);
+        if (samples == 3) {
+          pixels_to_rgb(pixels.data(), n, fast.data());
+          pixels_to_rgb_scalar(pixels.data(), n, oracle.data());
+        } else {
+          pixels_to_rgba(pixels.data(), n, fast.data());
+          pixels_to_rgba_scalar(pixels.data(), n, oracle.data());
+        }
+        ASSERT_EQ(fast, oracle) << samples << " samples, " << n;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(TiffPixelRows, ScalarFormsPlaceSamplesInThePixel) {
   const uint8_t rgba[] = {0x11, 0x22, 0x33, 0x40};
   uint32_t out = 0;
@@ -67,6 +92,11 @@ TEST(TiffPixelRows, ScalarFormsPlaceSamplesInThePixel) {
   grey_row_scalar(rgba + 3, 1, 0xFF, &out);
   EXPECT_EQ(out, 0xFF404040u);
   uint8_t row[] = {250, 1, 2, 10, 3, 4, 255, 5, 6};
+  const uint32_t pixel = 0x40112233u;
+  uint8_t samples[4] = {};
+  pixels_to_rgba_scalar(&pixel, 1, samples);
+  EXPECT_EQ(std::vector<uint8_t>(samples, samples + 4),
+            (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xBF}));
   predict_row_scalar(row, 3, 3);
   EXPECT_EQ(std::vector<uint8_t>(row, row + 9),
             (std::vector<uint8_t>{250, 1, 2, 4, 4, 6, 3, 9, 12}));
