@@ -30,9 +30,16 @@ constexpr int32_t kRowsPerStrip = 8;
 
 // Width x height RGB in strips of 8 rows; every strip holds the same rows,
 // compressed once.
-std::vector<uint8_t> MakeFile(uint32_t width, uint32_t height, uint16_t compression) {
+// `noisy`: the gradient with a little noise on every sample, as a scan or
+// a photograph has, so that LZW strings stay short.
+std::vector<uint8_t> MakeFile(uint32_t width, uint32_t height, uint16_t compression,
+                              bool noisy = false) {
   std::vector<uint8_t> rows(size_t{width} * 3 * kRowsPerStrip);
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = uint8_t((i / 3) * 7 / 5 + (i % 3) * 40);
+  uint32_t seed = 1;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    rows[i] = uint8_t((i / 3) * 7 / 5 + (i % 3) * 40);
+    if (noisy) rows[i] = uint8_t(rows[i] + ((seed = seed * 1103515245u + 12345u) >> 28));
+  }
   std::vector<uint8_t> strip = rows;
   if (compression == 5) {
     const size_t row = size_t{width} * 3;
@@ -61,7 +68,8 @@ std::vector<uint8_t> MakeFile(uint32_t width, uint32_t height, uint16_t compress
 void BM_TiffDecode(benchmark::State& state) {
   const uint32_t width = state.range(0) == 12 ? 4000 : 1000;
   const uint32_t height = state.range(0) == 12 ? 3000 : 1000;
-  std::vector<uint8_t> file = MakeFile(width, height, uint16_t(state.range(1)));
+  std::vector<uint8_t> file =
+      MakeFile(width, height, uint16_t(state.range(1)), state.range(2) != 0);
   std::vector<uint32_t> row(width);
   for (auto _ : state) {
     TVXstrstream s(reinterpret_cast<char*>(file.data()), int32_t(file.size()), TVXiostream::kRead);
@@ -76,13 +84,14 @@ void BM_TiffDecode(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 3);
 }
 BENCHMARK(BM_TiffDecode)
-    ->ArgNames({"mp", "compression"})
-    ->Args({1, 1})
-    ->Args({12, 1})
-    ->Args({12, 5})
-    ->Args({12, 32773})
-    ->Args({1, 5})
-    ->Args({1, 32773})
+    ->ArgNames({"mp", "compression", "noisy"})
+    ->Args({1, 1, 0})
+    ->Args({12, 1, 0})
+    ->Args({12, 5, 0})
+    ->Args({12, 5, 1})
+    ->Args({12, 32773, 0})
+    ->Args({1, 5, 0})
+    ->Args({1, 32773, 0})
     ->Unit(benchmark::kMillisecond);
 
 #if BW_HAVE_LIBTIFF
@@ -144,7 +153,8 @@ TIFF* peer_open(PeerFile* f, const char* mode) {
 void BM_TiffDecodePeer(benchmark::State& state) {
   const uint32_t width = state.range(0) == 12 ? 4000 : 1000;
   const uint32_t height = state.range(0) == 12 ? 3000 : 1000;
-  std::vector<uint8_t> file = MakeFile(width, height, uint16_t(state.range(1)));
+  std::vector<uint8_t> file =
+      MakeFile(width, height, uint16_t(state.range(1)), state.range(2) != 0);
   TIFFSetWarningHandler(nullptr);
   std::vector<uint8_t> row;
   for (auto _ : state) {
@@ -167,13 +177,14 @@ void BM_TiffDecodePeer(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 3);
 }
 BENCHMARK(BM_TiffDecodePeer)
-    ->ArgNames({"mp", "compression"})
-    ->Args({1, 1})
-    ->Args({12, 1})
-    ->Args({12, 5})
-    ->Args({12, 32773})
-    ->Args({1, 5})
-    ->Args({1, 32773})
+    ->ArgNames({"mp", "compression", "noisy"})
+    ->Args({1, 1, 0})
+    ->Args({12, 1, 0})
+    ->Args({12, 5, 0})
+    ->Args({12, 5, 1})
+    ->Args({12, 32773, 0})
+    ->Args({1, 5, 0})
+    ->Args({1, 32773, 0})
     ->Unit(benchmark::kMillisecond);
 #endif
 

@@ -1,5 +1,6 @@
 #include "app/formats/tiff/TiffStrips.h"
 
+#include <bit>
 #include <cstring>
 
 #include "app/formats/tiff/FaxRuns.h"
@@ -21,6 +22,15 @@ struct CodeReader {
     uint32_t value = 0;
     size_t byte = bit >> 3;
     const int shift = static_cast<int>(bit & 7);
+    // Away from the end, eight bytes at once, the first highest.
+    if (byte + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, in + byte, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      bit += static_cast<size_t>(width);
+      *code = static_cast<uint16_t>((word << shift) >> (64 - width));
+      return true;
+    }
     // Three bytes always hold a code of at most 12 bits and a 7-bit offset.
     if (byte + 3 <= size) {
       value = uint32_t{in[byte]} << 16 | uint32_t{in[byte + 1]} << 8 | in[byte + 2];
