@@ -1,5 +1,6 @@
 #include "app/formats/tiff/TiffReader.h"
 #include "app/databinding/FeatureSwitches.h"
+#include "app/formats/tiff/TiffPixelRows.h"
 
 #include <omp.h>
 #include <algorithm>
@@ -88,8 +89,19 @@ class TiffSource {
   explicit TiffSource(TVXiostream& s) : s_(s) {
     const int32_t size = s_.GetSize();
     size_ = size > 0 ? static_cast<uint64_t>(size) : 0;
+    // A file held in memory is read in place: its strips are decoded where
+    // they stand instead of being copied out first.
+    if (auto* memory = dynamic_cast<TVXstrstream*>(&s_);
+        memory != nullptr && memory->Start() != nullptr)
+      memory_ = reinterpret_cast<const uint8_t*>(memory->Start());
   }
   uint64_t size() const { return size_; }
+  // The `n` bytes at `offset` in place, for a file held in memory; null for
+  // any other stream or when they do not lie inside the file.
+  const uint8_t* View(uint64_t offset, size_t n) const {
+    if (memory_ == nullptr || offset > size_ || n > size_ - offset) return nullptr;
+    return memory_ + offset;
+  }
   // `n` bytes at `offset`; false when any of them lies beyond the end of the
   // file or the stream fails.
   bool Read(uint64_t offset, void* out, size_t n) {
@@ -163,6 +175,7 @@ class TiffSource {
  private:
   TVXiostream& s_;
   uint64_t size_ = 0;
+  const uint8_t* memory_ = nullptr;
 };
 
 // The tags of one directory, with their defaults.
@@ -388,6 +401,9 @@ struct TiffImageReader::State {
   std::vector<uint8_t> compressed[kMaxPlanes];
   std::vector<uint8_t> decoded[kMaxPlanes];
   std::vector<uint8_t> row[kMaxPlanes];
+  // The samples of the current row of each plane: its row buffer, or the
+  // row in place in a file held in memory.
+  const uint8_t* row_data[kMaxPlanes] = {};
   std::unique_ptr<tiff_lzw_table> lzw;
   // Strip cursor.
   int64_t strip = -1;
@@ -554,17 +570,21 @@ bool TiffImageReader::State::LoadStrip(uint16_t compression, uint32_t height) {
       continue;
     }
     const uint64_t n = strip_bytes(p, index);
-    if (!src.Read(offset, compressed[p].data(), n)) return false;
+    const uint8_t* strip_data = src.View(offset, n);
+    if (strip_data == nullptr) {
+      if (!src.Read(offset, compressed[p].data(), n)) return false;
+      strip_data = compressed[p].data();
+    }
     if (compression == kCompressionLzw) {
       size_t produced = 0;
-      if (!tiff_lzw_decode_strip(lzw.get(), compressed[p].data(), n, decoded[p].data(),
-                                 decoded[p].size(), &produced))
+      if (!tiff_lzw_decode_strip(lzw.get(), strip_data, n, decoded[p].data(), decoded[p].size(),
+                                 &produced))
         return false;
       // A strip that ends early leaves its missing rows zero.
       std::fill(decoded[p].begin() + static_cast<ptrdiff_t>(produced), decoded[p].end(), 0);
       read_position[p] = 0;
     } else {
-      tiff_set_input(&window[p], compressed[p].data(), n);
+      tiff_set_input(&window[p], strip_data, n);
     }
   }
   return true;
@@ -576,7 +596,12 @@ bool TiffImageReader::State::DecodeRow(uint16_t compression, uint32_t width) {
     uint8_t* out = row[p].data();
     switch (compression) {
       case kCompressionNone:
-        if (!src.Read(file_position[p], out, decoded_row_length)) return false;
+        // Samples changed in place are copied out first.
+        if (const uint8_t* in_place =
+                white_is_zero ? nullptr : src.View(file_position[p], decoded_row_length))
+          row_data[p] = in_place;
+        else if (!src.Read(file_position[p], out, decoded_row_length))
+          return false;
         file_position[p] += decoded_row_length;
         break;
       case kCompressionLzw:
@@ -606,6 +631,7 @@ bool TiffImageReader::ReadRow(uint32_t* out) {
     std::fill(out, out + width, 0x00FFFFFFu);
     return false;
   }
+  for (int p = 0; p < s.planes; ++p) s.row_data[p] = s.row[p].data();
   if (s.rows_taken >= s.strip_rows) {
     if (s.strip + 1 >= static_cast<int64_t>(s.strips_per_plane)) {
       for (int p = 0; p < s.planes; ++p) std::fill(s.row[p].begin(), s.row[p].end(), 255);
@@ -636,24 +662,10 @@ void TiffImageReader::State::PredictRow(const TiffImageInfo& in) {
                                                               : 1;
   for (int p = 0; p < planes; ++p) {
     uint8_t* r = row[p].data();
-    if (stride == 3 || stride == 4) {
-      // The running sums stay in registers: summing in place waits on each
-      // byte's store before the next pixel's add.
-      const uint32_t pixels = decoded_row_length / stride;
-      uint32_t a = r[0], b = r[1], c = r[2], d = stride == 4 ? r[3] : 0u;
-      for (uint32_t x = 1; x < pixels; ++x) {
-        uint8_t* px = r + size_t(x) * stride;
-        px[0] = static_cast<uint8_t>(a += px[0]);
-        px[1] = static_cast<uint8_t>(b += px[1]);
-        px[2] = static_cast<uint8_t>(c += px[2]);
-        if (stride == 4) px[3] = static_cast<uint8_t>(d += px[3]);
-      }
-      for (uint32_t i = pixels * stride; i < decoded_row_length; ++i)
-        if (i >= stride) r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
-      continue;
-    }
-    for (uint32_t i = stride; i < decoded_row_length; ++i)
-      r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
+    const uint32_t pixels = decoded_row_length / stride;
+    tiff_pixel_rows::predict_row(r, pixels, stride);
+    for (uint32_t i = pixels * stride; i < decoded_row_length; ++i)
+      if (i >= stride) r[i] = static_cast<uint8_t>(r[i] + r[i - stride]);
   }
 }
 
@@ -673,11 +685,10 @@ uint32_t bytes_at(const uint8_t* p) {
 
 void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) const {
   const uint32_t width = in.width, spp = in.samples_per_pixel;
-  const uint8_t* r = row[0].data();
+  const uint8_t* r = row_data[0];
   const uint32_t fill = fill_word;
   if (planes > 1) {
-    const uint8_t *g = row[1].data(), *b = row[2].data();
-    for (uint32_t x = 0; x < width; ++x) out[x] = rgb_of(r[x], g[x], b[x]) | fill;
+    tiff_pixel_rows::planes_row(r, row_data[1], row_data[2], width, fill_byte, out);
   } else if (in.cmyk) {
     const uint32_t step = in.extra_samples ? spp : 4;
     for (uint32_t x = 0; x < width; ++x) {
@@ -687,13 +698,15 @@ void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) 
       if (in.extra_samples) v = (v & 0x00FFFFFFu) | uint32_t{255u - px[4]} << 24;
       out[x] = v;
     }
+  } else if (in.extra_samples && spp == 4) {
+    tiff_pixel_rows::rgba_row(r, width, out);
   } else if (in.extra_samples) {
     for (uint32_t x = 0; x < width; ++x) {
       const uint32_t v = bytes_at(r + size_t(x) * spp);
       out[x] = v >> 8 | (255u - (v & 255u)) << 24;
     }
   } else if (in.photometric == kPhotometricRgb) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = bytes_at(r + size_t{3} * x) >> 8 | fill;
+    tiff_pixel_rows::rgb_row(r, width, fill_byte, out);
   } else if (palette) {
     if (in.bits_per_sample == 8) {
       for (uint32_t x = 0; x < width; ++x) out[x] = colour_map[r[x]];
@@ -708,12 +721,12 @@ void TiffImageReader::State::ConvertRow(const TiffImageInfo& in, uint32_t* out) 
 
 void TiffImageReader::State::ConvertGreyRow(const TiffImageInfo& in, uint32_t* out) const {
   const uint32_t width = in.width;
-  const uint8_t* r = row[0].data();
+  const uint8_t* r = row_data[0];
   const uint32_t fill = fill_word;
   const auto level = [&](uint32_t v) { return v * 0x010101u | fill; };
   const uint16_t bps = in.bits_per_sample;
   if (bps == 8) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = level(r[x]);
+    tiff_pixel_rows::grey_row(r, width, fill_byte, out);
   } else if (bps == 6) {
     // Four samples in three bytes; the second byte is read only for a
     // sample that runs into it, so the last one never reads past the row.

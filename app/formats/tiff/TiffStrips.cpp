@@ -1,9 +1,9 @@
 #include "app/formats/tiff/TiffStrips.h"
 
+#include <bit>
 #include <cstring>
 
 #include "app/formats/tiff/FaxRuns.h"
-#include "platform/packbits.h"
 
 namespace {
 
@@ -22,6 +22,15 @@ struct CodeReader {
     uint32_t value = 0;
     size_t byte = bit >> 3;
     const int shift = static_cast<int>(bit & 7);
+    // Away from the end, eight bytes at once, the first highest.
+    if (byte + 8 <= size) {
+      uint64_t word;
+      std::memcpy(&word, in + byte, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      bit += static_cast<size_t>(width);
+      *code = static_cast<uint16_t>((word << shift) >> (64 - width));
+      return true;
+    }
     // Three bytes always hold a code of at most 12 bits and a 7-bit offset.
     if (byte + 3 <= size) {
       value = uint32_t{in[byte]} << 16 | uint32_t{in[byte + 1]} << 8 | in[byte + 2];
@@ -35,11 +44,19 @@ struct CodeReader {
   }
 };
 
-// Writes the string of `code` at out[0 .. length) from its end.
-void write_string(const tiff_lzw_table* t, uint16_t code, uint8_t* out) {
-  for (size_t i = t->length[code]; i-- > 0;) {
-    out[i] = t->suffix[code];
-    code = t->prefix[code];
+// Copies `n` bytes of the output from `from` to `to` (`from` + `n` <= `to`)
+// sixteen at a time when `slack` bytes past the end may be overwritten: the
+// bytes past the string are rewritten by the strings after it.
+inline void copy_string(uint8_t* to, const uint8_t* from, size_t n, bool slack) {
+  if (!slack) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (size_t i = 0; i < n; i += 16) {
+    // Through a buffer: the sixteen bytes read may reach the ones written.
+    uint8_t chunk[16];
+    std::memcpy(chunk, from + i, 16);
+    std::memcpy(to + i, chunk, 16);
   }
 }
 
@@ -47,9 +64,7 @@ void write_string(const tiff_lzw_table* t, uint16_t code, uint8_t* out) {
 
 void tiff_lzw_reset_table(tiff_lzw_table* table) {
   for (uint16_t i = 0; i < 256; ++i) {
-    table->prefix[i] = 0;
-    table->suffix[i] = static_cast<uint8_t>(i);
-    table->first[i] = static_cast<uint8_t>(i);
+    table->offset[i] = 0;
     table->length[i] = 1;
   }
   std::memset(table->length + 256, 0, sizeof(table->length) - 256 * sizeof(table->length[0]));
@@ -63,6 +78,8 @@ bool tiff_lzw_decode_strip(tiff_lzw_table* t, const uint8_t* in, size_t in_size,
   int width = 9;
   uint16_t next_free = kFirstFree;
   int32_t previous = -1;
+  // Where the previous code's string was written.
+  size_t previous_at = 0;
   uint16_t code = 0;
   if (!reader.next(width, &code) || code != kClearCode) return false;
   for (;;) {
@@ -77,6 +94,7 @@ bool tiff_lzw_decode_strip(tiff_lzw_table* t, const uint8_t* in, size_t in_size,
       if (code == kEndCode) break;
       if (code > 255) return false;
       if (written >= capacity) return false;
+      previous_at = written;
       out[written++] = static_cast<uint8_t>(code);
       previous = code;
     } else if (code == kEndCode) {
@@ -84,28 +102,34 @@ bool tiff_lzw_decode_strip(tiff_lzw_table* t, const uint8_t* in, size_t in_size,
     } else {
       if (code > next_free || previous < 0) return false;
       const auto prev = static_cast<uint16_t>(previous);
-      uint8_t first;
       size_t length;
       if (code < next_free) {
         length = t->length[code];
         if (length == 0) return false;
         if (length > capacity - written) return false;
-        write_string(t, code, out + written);
-        first = t->first[code];
+        if (code < 256)
+          out[written] = static_cast<uint8_t>(code);
+        else
+          copy_string(out + written, out + t->offset[code], length,
+                      capacity - written - length >= 16);
       } else {
         // The code being defined: the previous string and its own first byte.
         length = static_cast<size_t>(t->length[prev]) + 1;
         if (length > capacity - written) return false;
-        write_string(t, prev, out + written);
-        out[written + length - 1] = t->first[prev];
-        first = t->first[prev];
+        if (prev < 256)
+          out[written] = static_cast<uint8_t>(prev);
+        else
+          copy_string(out + written, out + t->offset[prev], length - 1,
+                      capacity - written - length >= 16);
+        out[written + length - 1] = out[written];
       }
-      written += length;
       if (next_free >= 4096) return false;
-      t->prefix[next_free] = prev;
-      t->suffix[next_free] = first;
-      t->first[next_free] = t->first[prev];
+      // The new code's string: the previous one and the first byte written
+      // now, which follows it in the output.
+      t->offset[next_free] = static_cast<uint32_t>(previous_at);
       t->length[next_free] = static_cast<uint16_t>(t->length[prev] + 1);
+      previous_at = written;
+      written += length;
       ++next_free;
       if (next_free == 511)
         width = 10;
@@ -130,10 +154,40 @@ void tiff_set_input(tiff_input_window* w, const uint8_t* buffer, size_t size) {
 }
 
 bool tiff_packbits_row(tiff_input_window* w, uint8_t* row, size_t length) {
-  const int64_t used = bw::platform::unpack_bits(
-      w->position, static_cast<size_t>(w->end - w->position), row, length);
-  if (used < 0) return false;
-  w->position += used;
+  // A header byte n: n + 1 bytes copied (0..127), 1 - n repeats of the next
+  // byte (-127..-1), nothing (-128). Away from both ends a run is copied or
+  // set as a whole 128 bytes, its longest: the bytes past it are rewritten
+  // by the runs after it.
+  constexpr size_t kLongestRun = 128;
+  const uint8_t* in = w->position;
+  const uint8_t* const end = w->end;
+  size_t out = 0;
+  while (out < length) {
+    if (in >= end) return false;
+    const auto n = static_cast<int8_t>(*in++);
+    const bool room = length - out >= kLongestRun;
+    if (n >= 0) {
+      const size_t count = static_cast<size_t>(n) + 1;
+      const auto available = static_cast<size_t>(end - in);
+      if (count > available || count > length - out) return false;
+      if (room && available >= kLongestRun)
+        std::memcpy(row + out, in, kLongestRun);
+      else
+        std::memcpy(row + out, in, count);
+      in += count;
+      out += count;
+    } else if (n != -128) {
+      const size_t count = static_cast<size_t>(1 - n);
+      if (in >= end || count > length - out) return false;
+      if (room)
+        std::memset(row + out, *in, kLongestRun);
+      else
+        std::memset(row + out, *in, count);
+      ++in;
+      out += count;
+    }
+  }
+  w->position = in;
   return true;
 }
 

@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <vector>
 
-// The LZW code table: 4096 codes, each the string of its prefix code plus
-// one byte. Kept with the reader so that decoding allocates nothing per strip.
+// The LZW code table: 4096 codes. The string of a code above 257 is the
+// string of the code before it plus one byte, and so lies whole in the
+// strip's output where that code's string was written: the table keeps
+// where and how long, and decoding copies from the output. Kept with the
+// reader so that decoding allocates nothing per strip.
 struct tiff_lzw_table {
-  uint16_t prefix[4096];
-  uint8_t suffix[4096];
-  uint8_t first[4096];
+  uint32_t offset[4096];
   uint16_t length[4096];
 };
 // Codes 0..255 stand for their byte; 256 and 257 are the clear and

@@ -19,10 +19,10 @@
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/ImageSize.h"
 #include "app/formats/TypedOutputFile.h"
+#include "app/formats/tiff/TiffPixelRows.h"
 #include "app/services/Progress.h"
 #include "app/services/StringTables.h"
 #include "platform/colour_profiles.h"
-#include "platform/endian.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -154,26 +154,16 @@ bool encode_tiff(const TiffEncodeJob& job, TiffByteSink& sink) {
   if (!sink.Write(head.data(), head.size())) return false;
 
   std::vector<uint32_t> row(static_cast<size_t>(job.width));
-  // Four bytes spare: a pixel is stored as one 32-bit word, the next one
-  // overwriting its spare byte.
-  std::vector<uint8_t> out(L + 4u);
+  std::vector<uint8_t> out(L);
   std::vector<uint32_t> strip_offsets, strip_counts;
   uint32_t strip_size = L * static_cast<uint32_t>(l.rows_per_strip);
   uint32_t free_bytes = strip_size, strip_start = l.data_offset;
   for (int32_t y = 0; y < job.height; ++y) {
     job.row(y, row.data());
-    uint8_t* o = out.data();
-    if (S == 4) {
-      for (uint32_t p : row) {
-        bw::platform::StoreBE32(o, p << 8 | (255u - (p >> 24)));
-        o += 4;
-      }
-    } else {
-      for (uint32_t p : row) {
-        bw::platform::StoreBE32(o, p << 8);
-        o += 3;
-      }
-    }
+    if (S == 4)
+      tiff_pixel_rows::pixels_to_rgba(row.data(), row.size(), out.data());
+    else
+      tiff_pixel_rows::pixels_to_rgb(row.data(), row.size(), out.data());
     if (!sink.Write(out.data(), L)) return false;
     free_bytes -= L;
     if (free_bytes == 0) {

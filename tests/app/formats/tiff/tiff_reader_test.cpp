@@ -432,3 +432,64 @@ TEST_F(TiffReaderTest, NoiseRowsDecodeToTheirSamplesInEveryCompression) {
     }
   }
 }
+
+// A file held in memory is decoded in place, one on disk through copies of
+// its bytes: both give the same rows, the same refusal and the same failing
+// row, over every sample layout the conversions treat apart, uncompressed
+// (where the rows are read in place), PackBits and LZW, whole and cut short.
+TEST_F(TiffReaderTest, FilesOnDiskDecodeAsFilesInMemory) {
+  const auto decode_rows = [](TVXiostream& s, std::vector<uint32_t>* px) -> int {
+    TiffImageReader r(s);
+    if (const int16_t alert = r.Open(false); alert != 0) return alert;
+    if (!r.Prepare()) return kAlertOutOfMemory;
+    px->assign(size_t{r.info().width} * r.info().height, 0x12345678u);
+    for (uint32_t y = 0; y < r.info().height; ++y)
+      if (!r.ReadRow(px->data() + size_t{y} * r.info().width)) return 1000 + int(y);
+    return 0;
+  };
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> files;
+  for (uint16_t spp : {uint16_t{3}, uint16_t{4}, uint16_t{5}})
+    for (uint16_t compression : {uint16_t{1}, uint16_t{5}, uint16_t{32773}}) {
+      const uint32_t width = 67, height = 13;
+      std::vector<uint8_t> raw(size_t{width} * height * spp);
+      uint32_t seed = 99u + spp + compression;
+      for (uint8_t& b : raw) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+      for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* p = raw.data() + size_t{y} * width * spp;
+        p[1] = p[2] = p[3] = p[0];
+      }
+      files.emplace_back("noise", NoiseFile(width, height, spp, compression, raw, 4));
+    }
+  files.emplace_back("grey",
+                     TiffWriter(false).Build({BasicImage(40, 2, 1, 1, 8, 1, {Gradient(80)}, 2)}));
+  files.emplace_back("white is zero",
+                     TiffWriter(true).Build({BasicImage(40, 2, 0, 1, 8, 1, {Gradient(80)}, 2)}));
+  TiffImage planes =
+      BasicImage(30, 2, 2, 3, 8, 1, {Gradient(60), Gradient(60, 3), Gradient(60, 5)}, 2);
+  planes.Short(284, 2);
+  files.emplace_back("planes", TiffWriter(false).Build({planes}));
+  const size_t whole = files.size();
+  for (size_t i = 0; i < whole; ++i) {
+    std::vector<uint8_t> cut = files[i].second;
+    cut.resize(cut.size() * 2 / 3);
+    files.emplace_back("cut", cut);
+  }
+  const std::filesystem::path dir = bwtest::FreshDir("tiff_disk_and_memory");
+  int n = 0;
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(std::string(name) + " " + std::to_string(n));
+    const std::filesystem::path path = dir / ("f" + std::to_string(n++) + ".tif");
+    bwtest::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    std::vector<uint32_t> on_disk, in_memory;
+    TVXfstream disk(TVXStringUTF8(path.c_str()), TVXiostream::kRead | TVXiostream::kNoCreate, 4096);
+    ASSERT_FALSE(disk.fail());
+    TVXstrstream memory(reinterpret_cast<char*>(const_cast<uint8_t*>(bytes.data())),
+                        int32_t(bytes.size()), TVXiostream::kRead);
+    const int disk_result = decode_rows(disk, &on_disk);
+    EXPECT_EQ(disk_result, decode_rows(memory, &in_memory));
+    EXPECT_EQ(on_disk, in_memory);
+    if (std::string(name) != "cut") {
+      EXPECT_EQ(disk_result, 0);
+    }
+  }
+}

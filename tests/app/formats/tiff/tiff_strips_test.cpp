@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "app/formats/tiff/FaxRuns.h"
@@ -141,3 +143,167 @@ TEST(PackBits, DecodesBoundedOnBothSides) {
 }
 
 }  // namespace
+
+namespace lzw_reference {
+
+// The decoder as it stood before it copied strings from its own output: each
+// string walked back through its prefix codes. Held here as the reference
+// the table of offsets must match, byte for byte and failure for failure.
+struct Table {
+  uint16_t prefix[4096];
+  uint8_t suffix[4096];
+  uint8_t first[4096];
+  uint16_t length[4096];
+};
+
+bool next_code(const uint8_t* in, size_t size, size_t* bit, int width, uint16_t* code) {
+  if (*bit + size_t(width) > size * 8) return false;
+  uint32_t value = 0;
+  for (size_t i = 0, byte = *bit >> 3; i < 3; ++i, ++byte)
+    value = value << 8 | (byte < size ? in[byte] : 0u);
+  value = (value >> (24 - int(*bit & 7) - width)) & ((1u << width) - 1u);
+  *bit += size_t(width);
+  *code = uint16_t(value);
+  return true;
+}
+
+void reset(Table* t) {
+  for (uint16_t i = 0; i < 256; ++i) {
+    t->prefix[i] = 0;
+    t->suffix[i] = uint8_t(i);
+    t->first[i] = uint8_t(i);
+    t->length[i] = 1;
+  }
+  std::fill(t->length + 256, t->length + 4096, 0);
+}
+
+void write_string(const Table* t, uint16_t code, uint8_t* out) {
+  for (size_t i = t->length[code]; i-- > 0;) {
+    out[i] = t->suffix[code];
+    code = t->prefix[code];
+  }
+}
+
+bool decode(Table* t, const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity,
+            size_t* produced) {
+  size_t bit = 0, written = 0;
+  *produced = 0;
+  int width = 9;
+  uint16_t next_free = 258, code = 0;
+  int32_t previous = -1;
+  if (!next_code(in, in_size, &bit, width, &code) || code != 256) return false;
+  for (;;) {
+    if (code == 256) {
+      reset(t);
+      width = 9;
+      next_free = 258;
+      do {
+        if (!next_code(in, in_size, &bit, width, &code)) return false;
+      } while (code == 256);
+      if (code == 257) break;
+      if (code > 255 || written >= capacity) return false;
+      out[written++] = uint8_t(code);
+      previous = code;
+    } else if (code == 257) {
+      break;
+    } else {
+      if (code > next_free || previous < 0) return false;
+      const auto prev = uint16_t(previous);
+      uint8_t first;
+      size_t length;
+      if (code < next_free) {
+        length = t->length[code];
+        if (length == 0 || length > capacity - written) return false;
+        write_string(t, code, out + written);
+        first = t->first[code];
+      } else {
+        length = size_t(t->length[prev]) + 1;
+        if (length > capacity - written) return false;
+        write_string(t, prev, out + written);
+        out[written + length - 1] = t->first[prev];
+        first = t->first[prev];
+      }
+      written += length;
+      if (next_free >= 4096) return false;
+      t->prefix[next_free] = prev;
+      t->suffix[next_free] = first;
+      t->first[next_free] = t->first[prev];
+      t->length[next_free] = uint16_t(t->length[prev] + 1);
+      ++next_free;
+      width = next_free == 511 ? 10 : next_free == 1023 ? 11 : next_free == 2047 ? 12 : width;
+      previous = code;
+    }
+    if (!next_code(in, in_size, &bit, width, &code)) return false;
+  }
+  *produced = written;
+  return true;
+}
+
+}  // namespace lzw_reference
+
+TEST(TiffLzw, DecodesAsThePrefixWalkOverRandomAndDamagedStrips) {
+  std::mt19937 rng(5);
+  auto table = std::make_unique<tiff_lzw_table>();
+  auto reference = std::make_unique<lzw_reference::Table>();
+  for (int round = 0; round < 240; ++round) {
+    // Textures from long runs to noise, so strings reach every length.
+    const size_t size = rng() % 12000;
+    const uint32_t alphabet = 1u + rng() % (round % 3 == 0 ? 3 : 256);
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i)
+      data[i] = i > 0 && rng() % 4 != 0 ? data[i - 1] : uint8_t(rng() % alphabet);
+    std::vector<uint8_t> strip = tifftest::LzwEncode(data);
+    // Some strips damaged: bits flipped, or cut short.
+    if (round % 4 == 1 && !strip.empty())
+      for (int k = 0; k < 3; ++k) strip[rng() % strip.size()] ^= uint8_t(1u << (rng() % 8));
+    if (round % 4 == 2) strip.resize(rng() % (strip.size() + 1));
+    // The capacity now and then short of the data, or just past it.
+    const size_t capacity = round % 5 == 3 ? rng() % (size + 1) : size + rng() % 40;
+    std::vector<uint8_t> fast(capacity + 1, 0xEE), oracle(capacity + 1, 0xEE);
+    size_t fast_n = 0, oracle_n = 0;
+    const bool fast_ok = tiff_lzw_decode_strip(table.get(), strip.data(), strip.size(), fast.data(),
+                                               capacity, &fast_n);
+    const bool oracle_ok = lzw_reference::decode(reference.get(), strip.data(), strip.size(),
+                                                 oracle.data(), capacity, &oracle_n);
+    ASSERT_EQ(fast_ok, oracle_ok) << "round " << round;
+    ASSERT_EQ(fast_n, oracle_n) << "round " << round;
+    fast.resize(fast_n);
+    oracle.resize(oracle_n);
+    ASSERT_EQ(fast, oracle) << "round " << round;
+    if (round % 4 == 0 && capacity >= size) {
+      ASSERT_TRUE(fast_ok);
+      ASSERT_EQ(fast, data);
+    }
+  }
+}
+
+// The row decoder copies and sets whole 128-byte runs away from the ends of
+// its row and input: it must end where the plain decoder ends, with the same
+// bytes, and fail where it fails.
+TEST(TiffPackBits, DecodesRowsAsThePlainDecoder) {
+  std::mt19937 rng(32773);
+  for (int round = 0; round < 3000; ++round) {
+    const size_t length = rng() % 3 == 0 ? rng() % 20 : rng() % 1200;
+    std::vector<uint8_t> row(length);
+    for (size_t i = 0; i < length; ++i)
+      row[i] = i > 0 && rng() % 3 == 0 ? row[i - 1] : uint8_t(rng() % 4);
+    std::vector<uint8_t> in(bw::platform::packed_bits_bound(length) + 1);
+    in.resize(bw::platform::pack_bits(row.data(), length, in.data()));
+    // No-op headers, damage and cuts; or a row longer or shorter than packed.
+    if (round % 5 == 1) in.insert(in.begin() + long(rng() % (in.size() + 1)), 0x80);
+    if (round % 5 == 2 && !in.empty()) in[rng() % in.size()] = uint8_t(rng());
+    if (round % 5 == 3) in.resize(rng() % (in.size() + 1));
+    const size_t wanted = round % 7 == 4 ? rng() % (length + 300) : length;
+    std::vector<uint8_t> fast(wanted + 8, 0xEE), plain(wanted + 8, 0xEE);
+    tiff_input_window w;
+    tiff_set_input(&w, in.data(), in.size());
+    const bool ok = tiff_packbits_row(&w, fast.data(), wanted);
+    const int64_t used = bw::platform::unpack_bits(in.data(), in.size(), plain.data(), wanted);
+    ASSERT_EQ(ok, used >= 0) << "round " << round;
+    if (!ok) continue;
+    ASSERT_EQ(w.position - in.data(), used) << "round " << round;
+    fast.resize(wanted);
+    plain.resize(wanted);
+    ASSERT_EQ(fast, plain) << "round " << round;
+  }
+}

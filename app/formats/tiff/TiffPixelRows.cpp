@@ -1,0 +1,299 @@
+// Vector forms of the TIFF reader's row conversions; see TiffPixelRows.h.
+// This file is compiled once per processor target through Highway's
+// foreach_target.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "app/formats/tiff/TiffPixelRows.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "app/formats/tiff/TiffPixelRows.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace tiff_pixel_rows {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// A pixel 0xTTRRGGBB lies in memory (little-endian) as B, G, R, T.
+#if HWY_TARGET != HWY_SCALAR
+// Each 16-byte block of pixels takes its samples from a 16-byte block of the
+// row, four pixels (12 bytes) further on for each block: one shuffle within
+// the block puts them in place. The last block reads 4 bytes past its
+// pixels, which the loop leaves inside the row.
+size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
+                    uint8_t* HWY_RESTRICT out) {
+  const hn::Full128<uint8_t> d16;
+#if HWY_CAP_GE256
+  const hn::Full256<uint8_t> d;
+#else
+  const hn::Full128<uint8_t> d;
+#endif
+  const size_t step = hn::Lanes(d) / 4;
+  alignas(16) static constexpr uint8_t kPlace[16] = {2, 1, 0, 128, 5,  4,  3, 128,
+                                                     8, 7, 6, 128, 11, 10, 9, 128};
+  const auto place = hn::LoadDup128(d, kPlace);
+  const auto top =
+      hn::BitCast(d, hn::Set(hn::Repartition<uint32_t, decltype(d)>(), uint32_t{fill} << 24));
+  size_t x = 0;
+  for (; x + step + 2 <= pixels; x += step) {
+    const uint8_t* p = in + 3 * x;
+#if HWY_CAP_GE256
+    const auto v = hn::Combine(d, hn::LoadU(d16, p + 12), hn::LoadU(d16, p));
+#else
+    (void)d16;
+    const auto v = hn::LoadU(d, p);
+#endif
+    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(v, place), top), d, out + 4 * x);
+  }
+  return x;
+}
+
+// Sixteen bytes are four pixels in and out: red and blue change places and
+// alpha becomes 255 minus it.
+size_t RgbaRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t* HWY_RESTRICT out) {
+  const hn::ScalableTag<uint8_t> d;
+  const size_t step = hn::Lanes(d) / 4;
+  alignas(16) static constexpr uint8_t kPlace[16] = {2,  1, 0, 3,  6,  5,  4,  7,
+                                                     10, 9, 8, 11, 14, 13, 12, 15};
+  const auto place = hn::LoadDup128(d, kPlace);
+  const auto invert =
+      hn::BitCast(d, hn::Set(hn::Repartition<uint32_t, decltype(d)>(), 0xFF000000u));
+  size_t x = 0;
+  for (; x + step <= pixels; x += step)
+    hn::StoreU(hn::Xor(hn::TableLookupBytes(hn::LoadU(d, in + 4 * x), place), invert), d,
+               out + 4 * x);
+  return x;
+}
+// Four pixels B, G, R, T become twelve bytes R, G, B; each block's store
+// runs 4 bytes on, rewritten by the next one, and the loop stops where the
+// last store still ends inside the row.
+size_t PixelsToRgbTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t* HWY_RESTRICT out) {
+  const hn::Full128<uint8_t> d;
+  alignas(16) static constexpr uint8_t kPlace[16] = {2, 1,  0,  6,  5,  4,  10, 9,
+                                                     8, 14, 13, 12, 15, 15, 15, 15};
+  const auto place = hn::Load(d, kPlace);
+  size_t x = 0;
+  for (; x + 6 <= pixels; x += 4)
+    hn::StoreU(hn::TableLookupBytes(hn::LoadU(d, in + 4 * x), place), d, out + 3 * x);
+  return x;
+}
+#else
+size_t PixelsToRgbTarget(const uint8_t*, size_t, uint8_t*) {
+  return 0;
+}
+size_t RgbRowTarget(const uint8_t*, size_t, uint8_t, uint8_t*) {
+  return 0;
+}
+size_t RgbaRowTarget(const uint8_t*, size_t, uint8_t*) {
+  return 0;
+}
+#endif
+
+size_t PlanesRowTarget(const uint8_t* HWY_RESTRICT r, const uint8_t* HWY_RESTRICT g,
+                       const uint8_t* HWY_RESTRICT b, size_t pixels, uint8_t fill,
+                       uint8_t* HWY_RESTRICT out) {
+  const hn::ScalableTag<uint8_t> d;
+  const size_t lanes = hn::Lanes(d);
+  const auto top = hn::Set(d, fill);
+  size_t x = 0;
+  for (; x + lanes <= pixels; x += lanes)
+    hn::StoreInterleaved4(hn::LoadU(d, b + x), hn::LoadU(d, g + x), hn::LoadU(d, r + x), top, d,
+                          out + 4 * x);
+  return x;
+}
+
+size_t GreyRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
+                     uint8_t* HWY_RESTRICT out) {
+  const hn::ScalableTag<uint8_t> d;
+  const size_t lanes = hn::Lanes(d);
+  const auto top = hn::Set(d, fill);
+  size_t x = 0;
+  for (; x + lanes <= pixels; x += lanes) {
+    const auto v = hn::LoadU(d, in + x);
+    hn::StoreInterleaved4(v, v, v, top, d, out + 4 * x);
+  }
+  return x;
+}
+
+#if HWY_TARGET != HWY_SCALAR
+// The running sums of 16 samples of one channel, carried on from the
+// previous block's last sum (its lane 15).
+template <class D, class V>
+HWY_INLINE V RunningSums(D d, V v, V carry) {
+  v = hn::Add(v, hn::ShiftLeftLanes<1>(d, v));
+  v = hn::Add(v, hn::ShiftLeftLanes<2>(d, v));
+  v = hn::Add(v, hn::ShiftLeftLanes<4>(d, v));
+  v = hn::Add(v, hn::ShiftLeftLanes<8>(d, v));
+  return hn::Add(v, hn::TableLookupBytes(carry, hn::Set(d, uint8_t{15})));
+}
+#endif
+
+// Blocks of 16 pixels; answers the pixels done. The sums run from the first
+// pixel of the row, whose samples have nothing before them.
+size_t PredictRowTarget(uint8_t* HWY_RESTRICT row, size_t pixels, uint32_t stride) {
+#if HWY_TARGET == HWY_SCALAR
+  (void)row;
+  (void)pixels;
+  (void)stride;
+  return 0;
+#else
+  const hn::Full128<uint8_t> d;
+  constexpr size_t kBlock = 16;
+  size_t x = 0;
+  auto c0 = hn::Zero(d), c1 = hn::Zero(d), c2 = hn::Zero(d), c3 = hn::Zero(d);
+  hn::Vec<decltype(d)> v0, v1, v2, v3;
+  if (stride == 1) {
+    for (; x + kBlock <= pixels; x += kBlock) {
+      c0 = RunningSums(d, hn::LoadU(d, row + x), c0);
+      hn::StoreU(c0, d, row + x);
+    }
+  } else if (stride == 3) {
+    for (; x + kBlock <= pixels; x += kBlock) {
+      hn::LoadInterleaved3(d, row + 3 * x, v0, v1, v2);
+      c0 = RunningSums(d, v0, c0);
+      c1 = RunningSums(d, v1, c1);
+      c2 = RunningSums(d, v2, c2);
+      hn::StoreInterleaved3(c0, c1, c2, d, row + 3 * x);
+    }
+  } else if (stride == 4) {
+    for (; x + kBlock <= pixels; x += kBlock) {
+      hn::LoadInterleaved4(d, row + 4 * x, v0, v1, v2, v3);
+      c0 = RunningSums(d, v0, c0);
+      c1 = RunningSums(d, v1, c1);
+      c2 = RunningSums(d, v2, c2);
+      c3 = RunningSums(d, v3, c3);
+      hn::StoreInterleaved4(c0, c1, c2, c3, d, row + 4 * x);
+    }
+  }
+  return x;
+#endif
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace tiff_pixel_rows
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include <bit>
+
+namespace tiff_pixel_rows {
+
+HWY_EXPORT(RgbRowTarget);
+HWY_EXPORT(RgbaRowTarget);
+HWY_EXPORT(PlanesRowTarget);
+HWY_EXPORT(GreyRowTarget);
+HWY_EXPORT(PredictRowTarget);
+HWY_EXPORT(PixelsToRgbTarget);
+
+namespace {
+// The vector forms store pixels as bytes in little-endian order.
+constexpr bool kVectorForms = std::endian::native == std::endian::little;
+uint8_t* bytes_of(uint32_t* out) {
+  return reinterpret_cast<uint8_t*>(out);
+}
+const uint8_t* bytes_of(const uint32_t* in) {
+  return reinterpret_cast<const uint8_t*>(in);
+}
+}  // namespace
+
+void rgb_row_scalar(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out) {
+  const uint32_t top = uint32_t{fill} << 24;
+  for (size_t x = 0; x < pixels; ++x, in += 3)
+    out[x] = top | uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+}
+
+void rgba_row_scalar(const uint8_t* in, size_t pixels, uint32_t* out) {
+  for (size_t x = 0; x < pixels; ++x, in += 4)
+    out[x] = uint32_t{255u - in[3]} << 24 | uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+}
+
+void planes_row_scalar(const uint8_t* r, const uint8_t* g, const uint8_t* b, size_t pixels,
+                       uint8_t fill, uint32_t* out) {
+  const uint32_t top = uint32_t{fill} << 24;
+  for (size_t x = 0; x < pixels; ++x)
+    out[x] = top | uint32_t{r[x]} << 16 | uint32_t{g[x]} << 8 | b[x];
+}
+
+void grey_row_scalar(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out) {
+  const uint32_t top = uint32_t{fill} << 24;
+  for (size_t x = 0; x < pixels; ++x) out[x] = top | in[x] * 0x010101u;
+}
+
+void predict_row_scalar(uint8_t* row, size_t pixels, uint32_t stride) {
+  const size_t n = pixels * stride;
+  for (size_t i = stride; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
+}
+
+void pixels_to_rgb_scalar(const uint32_t* in, size_t pixels, uint8_t* out) {
+  for (size_t x = 0; x < pixels; ++x, out += 3) {
+    out[0] = static_cast<uint8_t>(in[x] >> 16);
+    out[1] = static_cast<uint8_t>(in[x] >> 8);
+    out[2] = static_cast<uint8_t>(in[x]);
+  }
+}
+
+void pixels_to_rgba_scalar(const uint32_t* in, size_t pixels, uint8_t* out) {
+  for (size_t x = 0; x < pixels; ++x, out += 4) {
+    out[0] = static_cast<uint8_t>(in[x] >> 16);
+    out[1] = static_cast<uint8_t>(in[x] >> 8);
+    out[2] = static_cast<uint8_t>(in[x]);
+    out[3] = static_cast<uint8_t>(255u - (in[x] >> 24));
+  }
+}
+
+void pixels_to_rgb(const uint32_t* in, size_t pixels, uint8_t* out) {
+  size_t done = 0;
+  if constexpr (kVectorForms)
+    done = HWY_DYNAMIC_DISPATCH(PixelsToRgbTarget)(bytes_of(in), pixels, out);
+  pixels_to_rgb_scalar(in + done, pixels - done, out + 3 * done);
+}
+
+void pixels_to_rgba(const uint32_t* in, size_t pixels, uint8_t* out) {
+  // The same exchange as reading: bytes B, G, R, T in memory become R, G, B
+  // and 255 - T.
+  size_t done = 0;
+  if constexpr (kVectorForms) done = HWY_DYNAMIC_DISPATCH(RgbaRowTarget)(bytes_of(in), pixels, out);
+  pixels_to_rgba_scalar(in + done, pixels - done, out + 4 * done);
+}
+
+void rgb_row(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out) {
+  size_t done = 0;
+  if constexpr (kVectorForms)
+    done = HWY_DYNAMIC_DISPATCH(RgbRowTarget)(in, pixels, fill, bytes_of(out));
+  rgb_row_scalar(in + 3 * done, pixels - done, fill, out + done);
+}
+
+void rgba_row(const uint8_t* in, size_t pixels, uint32_t* out) {
+  size_t done = 0;
+  if constexpr (kVectorForms) done = HWY_DYNAMIC_DISPATCH(RgbaRowTarget)(in, pixels, bytes_of(out));
+  rgba_row_scalar(in + 4 * done, pixels - done, out + done);
+}
+
+void planes_row(const uint8_t* r, const uint8_t* g, const uint8_t* b, size_t pixels, uint8_t fill,
+                uint32_t* out) {
+  size_t done = 0;
+  if constexpr (kVectorForms)
+    done = HWY_DYNAMIC_DISPATCH(PlanesRowTarget)(r, g, b, pixels, fill, bytes_of(out));
+  planes_row_scalar(r + done, g + done, b + done, pixels - done, fill, out + done);
+}
+
+void grey_row(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out) {
+  size_t done = 0;
+  if constexpr (kVectorForms)
+    done = HWY_DYNAMIC_DISPATCH(GreyRowTarget)(in, pixels, fill, bytes_of(out));
+  grey_row_scalar(in + done, pixels - done, fill, out + done);
+}
+
+void predict_row(uint8_t* row, size_t pixels, uint32_t stride) {
+  const size_t done = HWY_DYNAMIC_DISPATCH(PredictRowTarget)(row, pixels, stride);
+  if (done == 0) {
+    predict_row_scalar(row, pixels, stride);
+    return;
+  }
+  // The rest carries on from the last pixel done.
+  const size_t n = pixels * stride;
+  for (size_t i = done * stride; i < n; ++i)
+    row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
+}
+
+}  // namespace tiff_pixel_rows
+#endif  // HWY_ONCE

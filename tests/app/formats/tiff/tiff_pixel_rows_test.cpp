@@ -1,0 +1,124 @@
+// The TIFF reader's row conversions and predictor: every vector form against
+// the scalar one, over random samples and lengths around each vector width,
+// with a guard past the row that must stay untouched.
+#include "app/formats/tiff/TiffPixelRows.h"
+
+#include <gtest/gtest.h>
+#include <hwy/targets.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace tiff_pixel_rows;
+
+constexpr uint32_t kGuard = 0xA5A5A5A5u;
+
+std::vector<size_t> lengths() {
+  std::vector<size_t> n;
+  for (size_t i = 0; i <= 130; ++i) n.push_back(i);
+  for (size_t i : {191u, 255u, 256u, 257u, 1000u, 4001u}) n.push_back(i);
+  return n;
+}
+
+TEST(TiffPixelRows, EveryTargetConvertsAsTheScalarForm) {
+  std::mt19937 rng(90);
+  std::vector<uint8_t> samples(4 * 4100);
+  for (uint8_t& b : samples) b = uint8_t(rng());
+  const uint8_t* r = samples.data();
+  const uint8_t* g = r + 4100;
+  const uint8_t* b = g + 4100;
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (size_t n : lengths()) {
+      for (uint8_t fill : {uint8_t{0}, uint8_t{255}}) {
+        std::vector<uint32_t> fast(n + 1, kGuard), oracle(n + 1, kGuard);
+        rgb_row(r, n, fill, fast.data());
+        rgb_row_scalar(r, n, fill, oracle.data());
+        ASSERT_EQ(fast, oracle) << "rgb " << n;
+        planes_row(r, g, b, n, fill, fast.data());
+        planes_row_scalar(r, g, b, n, fill, oracle.data());
+        ASSERT_EQ(fast, oracle) << "planes " << n;
+        grey_row(r, n, fill, fast.data());
+        grey_row_scalar(r, n, fill, oracle.data());
+        ASSERT_EQ(fast, oracle) << "grey " << n;
+      }
+      std::vector<uint32_t> fast(n + 1, kGuard), oracle(n + 1, kGuard);
+      rgba_row(r, n, fast.data());
+      rgba_row_scalar(r, n, oracle.data());
+      ASSERT_EQ(fast, oracle) << "rgba " << n;
+      ASSERT_EQ(fast[n], kGuard);
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(TiffPixelRows, EveryTargetMakesTheWritersSamplesAsTheScalarForm) {
+  std::mt19937 rng(91);
+  std::vector<uint32_t> pixels(4100);
+  for (uint32_t& p : pixels) p = uint32_t(rng());
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (size_t n : lengths()) {
+      for (size_t samples : {3u, 4u}) {
+        // Guard bytes past the row: nothing is written there.
+        std::vector<uint8_t> fast(n * samples + 16, 0xA5), oracle(n * samples + 16, 0xA5);
+        if (samples == 3) {
+          pixels_to_rgb(pixels.data(), n, fast.data());
+          pixels_to_rgb_scalar(pixels.data(), n, oracle.data());
+        } else {
+          pixels_to_rgba(pixels.data(), n, fast.data());
+          pixels_to_rgba_scalar(pixels.data(), n, oracle.data());
+        }
+        ASSERT_EQ(fast, oracle) << samples << " samples, " << n;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(TiffPixelRows, ScalarFormsPlaceSamplesInThePixel) {
+  const uint8_t rgba[] = {0x11, 0x22, 0x33, 0x40};
+  uint32_t out = 0;
+  rgb_row_scalar(rgba, 1, 0xFF, &out);
+  EXPECT_EQ(out, 0xFF112233u);
+  rgba_row_scalar(rgba, 1, &out);
+  EXPECT_EQ(out, 0xBF112233u);
+  planes_row_scalar(rgba, rgba + 1, rgba + 2, 1, 0, &out);
+  EXPECT_EQ(out, 0x00112233u);
+  grey_row_scalar(rgba + 3, 1, 0xFF, &out);
+  EXPECT_EQ(out, 0xFF404040u);
+  uint8_t row[] = {250, 1, 2, 10, 3, 4, 255, 5, 6};
+  const uint32_t pixel = 0x40112233u;
+  uint8_t samples[4] = {};
+  pixels_to_rgba_scalar(&pixel, 1, samples);
+  EXPECT_EQ(std::vector<uint8_t>(samples, samples + 4),
+            (std::vector<uint8_t>{0x11, 0x22, 0x33, 0xBF}));
+  predict_row_scalar(row, 3, 3);
+  EXPECT_EQ(std::vector<uint8_t>(row, row + 9),
+            (std::vector<uint8_t>{250, 1, 2, 4, 4, 6, 3, 9, 12}));
+}
+
+TEST(TiffPixelRows, EveryTargetPredictsAsTheScalarForm) {
+  std::mt19937 rng(17);
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (uint32_t stride : {1u, 2u, 3u, 4u, 5u}) {
+      for (size_t n : lengths()) {
+        std::vector<uint8_t> fast(n * stride + 7);
+        for (uint8_t& v : fast) v = uint8_t(rng());
+        std::vector<uint8_t> oracle = fast;
+        predict_row(fast.data(), n, stride);
+        predict_row_scalar(oracle.data(), n, stride);
+        ASSERT_EQ(fast, oracle) << "stride " << stride << " pixels " << n;
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+}  // namespace
