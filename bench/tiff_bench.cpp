@@ -156,7 +156,9 @@ void BM_TiffDecodePeer(benchmark::State& state) {
   std::vector<uint8_t> file =
       MakeFile(width, height, uint16_t(state.range(1)), state.range(2) != 0);
   TIFFSetWarningHandler(nullptr);
+  const bool pixels = state.range(3) != 0;
   std::vector<uint8_t> row;
+  std::vector<uint32_t> words(width);
   for (auto _ : state) {
     PeerFile f{&file};
     TIFF* t = peer_open(&f, "r");
@@ -170,21 +172,33 @@ void BM_TiffDecodePeer(benchmark::State& state) {
         state.SkipWithError("the peer failed on a row");
         break;
       }
+      if (pixels) {
+        // What a caller of the peer does to get the pixels ours hands back.
+        for (uint32_t x = 0; x < width; ++x)
+          words[x] = 0xFF000000u | uint32_t(row[3 * x]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
+                     row[3 * x + 2];
+        benchmark::DoNotOptimize(words.data());
+      }
     }
     benchmark::DoNotOptimize(row.data());
     TIFFClose(t);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 3);
 }
+// pixels:0 is the peer's bytes as they stand in the file; pixels:1 adds the
+// step to the 32-bit pixels BM_TiffDecode delivers, the same work as ours.
 BENCHMARK(BM_TiffDecodePeer)
-    ->ArgNames({"mp", "compression", "noisy"})
-    ->Args({1, 1, 0})
-    ->Args({12, 1, 0})
-    ->Args({12, 5, 0})
-    ->Args({12, 5, 1})
-    ->Args({12, 32773, 0})
-    ->Args({1, 5, 0})
-    ->Args({1, 32773, 0})
+    ->ArgNames({"mp", "compression", "noisy", "pixels"})
+    ->Args({1, 1, 0, 0})
+    ->Args({12, 1, 0, 0})
+    ->Args({12, 5, 0, 0})
+    ->Args({12, 5, 1, 0})
+    ->Args({12, 32773, 0, 0})
+    ->Args({1, 5, 0, 0})
+    ->Args({1, 32773, 0, 0})
+    ->Args({12, 1, 0, 1})
+    ->Args({12, 5, 1, 1})
+    ->Args({12, 32773, 0, 1})
     ->Unit(benchmark::kMillisecond);
 #endif
 
