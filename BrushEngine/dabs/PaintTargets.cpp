@@ -3,6 +3,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -301,6 +303,37 @@ struct KeptDab {
   uint32_t first_view = 0, end_view = 0;
 };
 
+// How fast runs paint on the calling thread, and whether a team is worth
+// starting. A team whose threads the machine does not run (a loaded
+// machine: a thread descheduled holds up the team's end, and the others
+// spin meanwhile) can take many times as long as one thread; then the next
+// runs are painted on the calling thread, more of them each time it
+// happens again, and a team is tried again after them. Only the team's size
+// depends on the clock, never a painted byte.
+struct TeamPace {
+  static constexpr int32_t kFirstPause = 16, kLongestPause = 256;
+  static constexpr int64_t kMeasured = 4096;  // smaller runs are not timed
+  double serial_ns_per_work = 0.0;            // 0 until a run was timed on one thread
+  int32_t serial_runs_left = 0;
+  int32_t pause = kFirstPause;
+
+  void Note(bool team, double ns, int64_t work) {
+    if (work < kMeasured) return;
+    const double rate = ns / double(work);
+    if (!team) {
+      serial_ns_per_work =
+          serial_ns_per_work <= 0.0 ? rate : 0.75 * serial_ns_per_work + 0.25 * rate;
+      return;
+    }
+    if (rate < serial_ns_per_work) {
+      pause = kFirstPause;
+      return;
+    }
+    serial_runs_left = pause;
+    pause = std::min(pause * 2, kLongestPause);
+  }
+};
+
 struct DabRun {
   int32_t depth = 0;
   bool enabled = true;
@@ -317,6 +350,7 @@ struct DabRun {
   // Per-thread copies of the pen rows a band paints (8-byte words: the
   // pen image header is 8 bytes and its coverage follows).
   std::vector<std::vector<uint64_t>> band_pens;
+  TeamPace pace;
 };
 DabRun g_run;
 
@@ -329,6 +363,8 @@ constexpr int64_t kTeamWork = 24000;
 // The cost of a pen row besides its pixels, in pixels, for sharing rows
 // among the bands.
 constexpr int64_t kRowCost = 24;
+// Bands per thread of the team.
+constexpr int32_t kBandsPerThread = 1;
 
 // Colour merges that write each pixel from that pixel, the dab state, the
 // coverage and the grain byte under it alone (ColourMerges.h): the order in
@@ -513,16 +549,29 @@ void PaintRun() {
   if (bottom > top) {
     const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
     int64_t work = 0;
-    std::vector<Band> bands = ShareRows(top, bottom, team, &work);
-    if (team == 1 || work < kTeamWork) bands = {Band{top, bottom}};
+    std::vector<Band> bands = ShareRows(top, bottom, team * kBandsPerThread, &work);
+    TeamPace& pace = g_run.pace;
+    const bool serial = team == 1 || work < kTeamWork || pace.serial_ns_per_work <= 0.0 ||
+                        pace.serial_runs_left > 0;
+    if (pace.serial_runs_left > 0) --pace.serial_runs_left;
+    if (serial) bands = {Band{top, bottom}};
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
     const auto count = int32_t(bands.size());
-#pragma omp parallel num_threads(count) if (count > 1)
+    const int threads = std::min(team, count);
+    const auto start = std::chrono::steady_clock::now();
+    // Each band goes to the next thread free. Which thread paints a band
+    // does not change its bytes.
+    std::atomic<int32_t> next{0};
+#pragma omp parallel num_threads(threads) if (threads > 1)
     {
-      const int n = omp_get_num_threads();
-      for (int32_t b = omp_get_thread_num(); b < count; b += n) PaintBand(bands[size_t(b)]);
+      for (int32_t b = next.fetch_add(1); b < count; b = next.fetch_add(1))
+        PaintBand(bands[size_t(b)]);
     }
+    const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
+    pace.Note(threads > 1, ns, work);
   }
   e.row_proc = row;
   e.merge_proc = merge;
