@@ -123,7 +123,7 @@ void BM_PathPaintOpacity(benchmark::State& state) {
 void BM_PathThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   omp_set_num_threads(int(state.range(0)));
-  set_dab_runs_enabled(state.range(1) != 0);
+  set_dab_run_mode(state.range(1) != 0 ? kDabRunsOn : kDabRunsOff);
   Scene scene(40.0f);
   scene.dab.dab_colour = 0x3C78B4;
   scene.dab.write_layer_transparency = 1;
@@ -144,7 +144,7 @@ void BM_PathThreads(benchmark::State& state) {
   stroke();
   for (auto _ : state) dabs += stroke();
   scene.DropUndoCopy();
-  set_dab_runs_enabled(true);
+  set_dab_run_mode(kDabRunsOn);
   omp_set_num_threads(kept);
   state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
 }
@@ -164,7 +164,7 @@ BENCHMARK(BM_PathThreads)
 void BM_StrokeThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   omp_set_num_threads(int(state.range(0)));
-  set_dab_runs_enabled(state.range(1) != 0);
+  set_dab_run_mode(state.range(1) != 0 ? kDabRunsOn : kDabRunsOff);
   Scene scene(40.0f);
   brush_variant& v = scene.variant;
   v.radius = 40.0f;
@@ -213,7 +213,7 @@ void BM_StrokeThreads(benchmark::State& state) {
   for (auto _ : state) stroke();
   scene.DropUndoCopy();
   set_place_dab_proc(nullptr);
-  set_dab_runs_enabled(true);
+  set_dab_run_mode(kDabRunsOn);
   omp_set_num_threads(kept);
 }
 BENCHMARK(BM_StrokeThreads)

@@ -336,7 +336,7 @@ struct TeamPace {
 
 struct DabRun {
   int32_t depth = 0;
-  bool enabled = true;
+  DabRunMode mode = kDabRunsOn;
   bool collecting = false;  // the run's own tile walk: no painting of kept dabs
   bool painting = false;
   picture* target = nullptr;
@@ -351,6 +351,7 @@ struct DabRun {
   // pen image header is 8 bytes and its coverage follows).
   std::vector<std::vector<uint64_t>> band_pens;
   TeamPace pace;
+  int64_t team_runs = 0;
 };
 DabRun g_run;
 
@@ -397,7 +398,8 @@ int16_t GrainOffset(int16_t* slot) {
 
 bool MayKeep(const pen_image* pen, picture* target, const dab_state* state) {
   const engine_painting_state& e = engine_state();
-  if (g_run.depth <= 0 || !g_run.enabled || g_run.collecting || g_run.painting) return false;
+  if (g_run.depth <= 0 || g_run.mode == kDabRunsOff || g_run.collecting || g_run.painting)
+    return false;
   if (pen == nullptr || target == nullptr || state == nullptr || state->uses_mask_buffer)
     return false;
   if (e.row_proc != row_proc_plain && e.row_proc != row_proc_grain) return false;
@@ -414,7 +416,7 @@ void CoveredWidths(const pen_image* pen, std::vector<int16_t>* widths) {
   widths->assign(size_t(std::max<int16_t>(pen->rows, 0)), 0);
   const uint8_t* c = pen->Coverage();
   for (int32_t y = 0; y < pen->rows; ++y) {
-    const uint8_t* row = c + int32_t(y) * pen->columns;
+    const uint8_t* row = c + ptrdiff_t(y) * pen->columns;
     int32_t l = 0, r = pen->columns;
     while (l < r && row[l] == 0) ++l;
     while (r > l && row[r - 1] == 0) --r;
@@ -551,8 +553,10 @@ void PaintRun() {
     int64_t work = 0;
     std::vector<Band> bands = ShareRows(top, bottom, team * kBandsPerThread, &work);
     TeamPace& pace = g_run.pace;
-    const bool serial = team == 1 || work < kTeamWork || pace.serial_ns_per_work <= 0.0 ||
-                        pace.serial_runs_left > 0;
+    const bool serial =
+        team == 1 ||
+        (g_run.mode != kDabRunsTeam &&
+         (work < kTeamWork || pace.serial_ns_per_work <= 0.0 || pace.serial_runs_left > 0));
     if (pace.serial_runs_left > 0) --pace.serial_runs_left;
     if (serial) bands = {Band{top, bottom}};
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
@@ -572,6 +576,7 @@ void PaintRun() {
                                  std::chrono::steady_clock::now() - start)
                                  .count());
     pace.Note(threads > 1, ns, work);
+    if (threads > 1) ++g_run.team_runs;
   }
   e.row_proc = row;
   e.merge_proc = merge;
@@ -656,6 +661,10 @@ int32_t kept_dab_count() {
   return int32_t(paint_targets_runs::g_run.dabs.size());
 }
 
+int64_t dab_runs_painted_by_teams() {
+  return paint_targets_runs::g_run.team_runs;
+}
+
 bool hold_stroke_damage(const QDRect& rect) {
   using paint_targets_runs::g_run;
   if (g_run.dabs.empty()) return false;
@@ -663,9 +672,9 @@ bool hold_stroke_damage(const QDRect& rect) {
   return true;
 }
 
-void set_dab_runs_enabled(bool on) {
-  if (!on) paint_targets_runs::PaintRun();
-  paint_targets_runs::g_run.enabled = on;
+void set_dab_run_mode(DabRunMode mode) {
+  paint_targets_runs::PaintRun();
+  paint_targets_runs::g_run.mode = mode;
 }
 
 int16_t InitPlaneRequest(PlaneRequest* request) {

@@ -173,14 +173,20 @@ void end_dab_run();
 void paint_kept_dabs();
 // Dabs kept and not yet painted.
 int32_t kept_dab_count();
+// Runs painted by a team of more than one thread so far (diagnostics, tests).
+int64_t dab_runs_painted_by_teams();
 // The stroke damage of a dab plotted while dabs are kept: held and reported
 // after they are painted (true), or false when nothing is kept and the
 // caller reports it itself.
 bool hold_stroke_damage(const QDRect& rect);
-// Runs on (the default) or off: off, every dab is painted at once on the
-// calling thread, as the one-thread oracle the tests and benchmarks compare
-// with. Turning runs off paints what is kept.
-void set_dab_runs_enabled(bool on);
+// How kept dabs are painted. kDabRunsOff paints every dab at once on the
+// calling thread (the one-thread oracle the tests and benchmarks compare
+// with); kDabRunsOn (the default) keeps them, and paints a run by the team
+// when it is large enough and teams have paid off lately; kDabRunsTeam
+// paints every run of two rows or more by the team (tests). Leaving a mode
+// paints what is kept.
+enum DabRunMode : uint8_t { kDabRunsOff, kDabRunsOn, kDabRunsTeam };
+void set_dab_run_mode(DabRunMode mode);
 
 // Fills the colour ramp of the colourize methods (the dab state's
 // colour_ramp, 256 Pixels made on first use and kept): entry i (0..254) is

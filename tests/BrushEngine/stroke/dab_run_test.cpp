@@ -126,7 +126,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
   }
   void TearDown() override {
     omp_set_num_threads(saved_threads_);
-    set_dab_runs_enabled(true);
+    set_dab_run_mode(kDabRunsOn);
     for (layer* l : layers_) release_picture(l);
     reset_dab_stamp_for_tests();
     reset_classic_stroke_for_tests();
@@ -166,12 +166,12 @@ class DabRunTest : public enginetest::PaintLayerTest {
   };
 
   // Four strokes over the tile corners and edges, one sample every 7 to 25
-  // pixels, painted with runs on or off by a team of `threads`.
-  Result Paint(const Case& k, bool runs, int threads) {
+  // pixels, painted in `mode` by a team of `threads`.
+  Result Paint(const Case& k, DabRunMode mode, int threads) {
     layer* l = NewLayer();
     stroke_layer_ = l;
     omp_set_num_threads(threads);
-    set_dab_runs_enabled(runs);
+    set_dab_run_mode(mode);
     saves.clear();
     g_damage.clear();
     g_colour_step = 0;
@@ -246,12 +246,18 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    const Result oracle = Paint(k, false, 1);
+    const Result oracle = Paint(k, kDabRunsOff, 1);
     ASSERT_NE(oracle.pixels, Unpainted()) << "the strokes painted nothing";
-    for (int threads : {1, 2, 8}) {
-      SCOPED_TRACE(threads);
+    // Every run by the team, and as a stroke paints them by default.
+    for (const auto& [mode, threads] : {std::pair{kDabRunsTeam, 1}, std::pair{kDabRunsTeam, 2},
+                                        std::pair{kDabRunsTeam, 8}, std::pair{kDabRunsOn, 8}}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << ", " << threads << " threads");
       g_most_kept = 0;
-      const Result r = Paint(k, true, threads);
+      const int64_t teams = dab_runs_painted_by_teams();
+      const Result r = Paint(k, mode, threads);
+      if (mode == kDabRunsTeam && k.kept) {
+        EXPECT_EQ(dab_runs_painted_by_teams() > teams, threads > 1);
+      }
       if (k.kept) {
         EXPECT_GT(g_most_kept, 0) << "no dab waited in a run";
       }
@@ -269,11 +275,11 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
 // after the dabs the run keeps, as it would have one dab at a time; a kept
 // dab whose method merges from its own pixel alone is the only one kept.
 TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
-  auto paint = [&](bool runs, int threads) {
+  auto paint = [&](DabRunMode mode, int threads) {
     layer* l = NewLayer();
     stroke_layer_ = l;
     omp_set_num_threads(threads);
-    set_dab_runs_enabled(runs);
+    set_dab_run_mode(mode);
     const std::vector<uint8_t> big = RoundPen(60, 200);
     engine_state().row_proc = row_proc_plain;
     begin_dab_run();
@@ -282,7 +288,7 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
       host_.dab.dab_colour = 0x00102030u * uint32_t(i + 1);
       store_dab_opacity(&host_.dab, 0x6000);
       stamp_dab_on_layer(Pen(big), Pos(200 + 25 * i, 230), nullptr, l, &host_.dab);
-      if (runs) {
+      if (mode != kDabRunsOff) {
         EXPECT_EQ(kept_dab_count(), i < 2 ? i + 1 : i - 1);
       }
       if (i == 1) {
@@ -303,8 +309,8 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
   };
   host_.dab.dab_second_colour = 0x000000FF;
   host_.dab.write_layer_transparency = 1;
-  const std::vector<uint32_t> oracle = paint(false, 1);
-  for (int threads : {1, 8}) EXPECT_EQ(paint(true, threads), oracle) << threads;
+  const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1);
+  for (int threads : {1, 8}) EXPECT_EQ(paint(kDabRunsTeam, threads), oracle) << threads;
 }
 
 }  // namespace
