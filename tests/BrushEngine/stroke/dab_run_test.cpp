@@ -64,6 +64,7 @@ struct Case {
   uint8_t mask_mode;
   uint32_t behaviour;  // 0x4: a random grain offset for every dab
   bool kept = true;    // dabs wait in runs (each with a grain offset of its own mostly does not)
+  bool refuse_centre = false;  // the undo cannot save the middle tile: it is never painted
 };
 
 class DabRunTest : public enginetest::PaintLayerTest {
@@ -92,7 +93,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
                                             bool save, TilePicture*) -> int16_t {
       saves.push_back({plane, column, row, save});
       g_most_kept = std::max(g_most_kept, kept_dab_count());
-      return 0;
+      return refused.count({plane, column, row}) ? 1 : 0;
     };
     host_.callbacks.accumulate_stroke_rect = [](const QDRect* r, bool, bool) {
       g_damage.push_back(*r);
@@ -173,6 +174,8 @@ class DabRunTest : public enginetest::PaintLayerTest {
     omp_set_num_threads(threads);
     set_dab_run_mode(mode);
     saves.clear();
+    refused.clear();
+    if (k.refuse_centre) refused.insert({l->colour_plane.GetPicture(), int16_t(1), int16_t(1)});
     g_damage.clear();
     g_colour_step = 0;
     bw::platform::SetVirtualTickCount(77);
@@ -243,11 +246,17 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
        false},
       {"grain bandpass subtractive", row_proc_grain, paint_grain_bandpass_subtractive, 0,
        kMaskSelection, 0},
+      {"opacity, a tile undo cannot save", row_proc_plain, paint_opacity, 1, kMaskNone, 0, true,
+       true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const Result oracle = Paint(k, kDabRunsOff, 1);
-    ASSERT_NE(oracle.pixels, Unpainted()) << "the strokes painted nothing";
+    const std::vector<uint32_t> unpainted = Unpainted();
+    ASSERT_NE(oracle.pixels, unpainted) << "the strokes painted nothing";
+    if (k.refuse_centre) {
+      ASSERT_EQ(oracle.pixels[size_t(300 * kWidth + 300)], unpainted[size_t(300 * kWidth + 300)]);
+    }
     // Every run by the team, and as a stroke paints them by default.
     for (const auto& [mode, threads] : {std::pair{kDabRunsTeam, 1}, std::pair{kDabRunsTeam, 2},
                                         std::pair{kDabRunsTeam, 8}, std::pair{kDabRunsOn, 8}}) {
