@@ -25,6 +25,7 @@
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -396,7 +397,13 @@ int16_t GrainOffset(int16_t* slot) {
   return slot != nullptr ? *slot : int16_t{0};
 }
 
-bool MayKeep(const pen_image* pen, picture* target, const dab_state* state) {
+// The held tiles stay a small part of the tile store's budget.
+size_t HeldTileLimit() {
+  const TileManager* store = GetTileManager();
+  return std::clamp<size_t>(store != nullptr ? store->max_tiles / 8 : 0, 4, kHeldTileLimit);
+}
+
+bool MayKeep(const pen_image* pen, uint32_t position, picture* target, const dab_state* state) {
   const engine_painting_state& e = engine_state();
   if (g_run.depth <= 0 || g_run.mode == kDabRunsOff || g_run.collecting || g_run.painting)
     return false;
@@ -406,8 +413,14 @@ bool MayKeep(const pen_image* pen, picture* target, const dab_state* state) {
   if (!MergesOwnPixel(e.merge_proc) || is_digital_wet_pen_type(TargetPenType())) return false;
   // Per-thread records exist for the team: a stamp without them paints
   // nothing, as on one thread.
-  if (dab_thread_index() < 0) return false;
-  return !omp_in_parallel();
+  if (dab_thread_index() < 0 || omp_in_parallel()) return false;
+  // A dab over more tiles than a run may hold is painted at once, a tile at
+  // a time.
+  TilePicture* colour = Valid(target->colour_plane);
+  if (colour == nullptr) return false;
+  const PlaneTileRange tiles = plane_tile_range(dab_rect_at(pen, position), kTileSize, colour);
+  return tiles.empty() ||
+         size_t(tiles.c1 - tiles.c0 + 1) * size_t(tiles.r1 - tiles.r0 + 1) <= HeldTileLimit();
 }
 
 // The covered width of each row of a pen image: from its first to its last
@@ -638,7 +651,7 @@ void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* s
   if (d.end_view == d.first_view) return;  // nothing of it can be painted
   d.state = *state;
   g_run.dabs.push_back(d);
-  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= kHeldTileLimit) PaintRun();
+  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= HeldTileLimit()) PaintRun();
 }
 
 }  // namespace paint_targets_runs
@@ -785,7 +798,7 @@ int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view) {
 
 void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
                         dab_state* state) {
-  if (paint_targets_runs::MayKeep(pen, target, state)) {
+  if (paint_targets_runs::MayKeep(pen, position, target, state)) {
     paint_targets_runs::Keep(pen, position, target, state);
     return;
   }
