@@ -116,14 +116,15 @@ void BM_PathPaintOpacity(benchmark::State& state) {
 // The same merge at radius 40 (the round-dab scene of a long script) with a
 // team of 1, 2, 4 and 8 threads, over tiles already saved for undo, the dabs
 // in runs of 16 (about what a segment of the script places) painted by one
-// team each (argument 1), or each dab at once on the calling thread (0, the
-// one-thread path the runs are measured against): the ratio to one thread
-// is the path's scaling (target: 4 times at 8 idle cores, the bytes the
-// same at every count).
+// team each as strokes paint them (runs 1: on one thread while teams do not
+// pay off), every run by the team (2), or each dab at once on the calling
+// thread (0, the one-thread path the runs are measured against): the ratio
+// to one thread is the path's scaling (target: 4 times at 8 idle cores, the
+// bytes the same at every count).
 void BM_PathThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   omp_set_num_threads(int(state.range(0)));
-  set_dab_run_mode(state.range(1) != 0 ? kDabRunsOn : kDabRunsOff);
+  set_dab_run_mode(DabRunMode(state.range(1)));
   Scene scene(40.0f);
   scene.dab.dab_colour = 0x3C78B4;
   scene.dab.write_layer_transparency = 1;
@@ -149,7 +150,7 @@ void BM_PathThreads(benchmark::State& state) {
   state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PathThreads)
-    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgsProduct({{1, 2, 4, 8}, {kDabRunsOff, kDabRunsOn, kDabRunsTeam}})
     ->ArgNames({"threads", "runs"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -158,13 +159,13 @@ BENCHMARK(BM_PathThreads)
 // a Circular pen of radius 40 at the smallest spacing (one pixel), the
 // opacity merge on a layer whose transparency the paint changes, 120 samples
 // across 2,000 pixels (a segment's dabs go to one team), over tiles already
-// saved for undo; at 1, 2, 4 and 8 threads with dab runs (1) and without
-// (0): the 8-thread row with runs against the 1-thread row without is the
-// scaling the script sees.
+// saved for undo; at 1, 2, 4 and 8 threads with dab runs as strokes paint
+// them (1), every run by the team (2) and without runs (0): the 8-thread row
+// with runs against the 1-thread row without is the scaling the script sees.
 void BM_StrokeThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   omp_set_num_threads(int(state.range(0)));
-  set_dab_run_mode(state.range(1) != 0 ? kDabRunsOn : kDabRunsOff);
+  set_dab_run_mode(DabRunMode(state.range(1)));
   Scene scene(40.0f);
   brush_variant& v = scene.variant;
   v.radius = 40.0f;
@@ -217,7 +218,7 @@ void BM_StrokeThreads(benchmark::State& state) {
   omp_set_num_threads(kept);
 }
 BENCHMARK(BM_StrokeThreads)
-    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->ArgsProduct({{1, 2, 4, 8}, {kDabRunsOff, kDabRunsOn, kDabRunsTeam}})
     ->ArgNames({"threads", "runs"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -304,33 +304,47 @@ struct KeptDab {
   uint32_t first_view = 0, end_view = 0;
 };
 
-// How fast runs paint on the calling thread, and whether a team is worth
-// starting. A team whose threads the machine does not run (a loaded
-// machine: a thread descheduled holds up the team's end, and the others
-// spin meanwhile) can take many times as long as one thread; then the next
-// runs are painted on the calling thread, more of them each time it
-// happens again, and a team is tried again after them. Only the team's size
-// depends on the clock, never a painted byte.
+// How fast runs paint on the calling thread and by the team, and whether a
+// team is worth starting. A team whose threads the machine does not run (a
+// loaded machine: a thread descheduled holds up the team's end, and the
+// others spin meanwhile) can take many times as long as one thread. When
+// the team's recent runs (each counted at no more than twice the one-thread
+// time, so that one stall does not decide) come out slower than one thread,
+// the next runs are painted on the calling thread, more of them each time
+// it happens again, and the team is tried again after them for a few runs
+// before it is judged again. Only the team's
+// size depends on the clock, never a painted byte.
 struct TeamPace {
-  static constexpr int32_t kFirstPause = 16, kLongestPause = 256;
+  static constexpr int32_t kFirstPause = 16, kLongestPause = 256, kTrialRuns = 4;
   static constexpr int64_t kMeasured = 4096;  // smaller runs are not timed
   double serial_ns_per_work = 0.0;            // 0 until a run was timed on one thread
+  double team_ns_per_work = 0.0;              // 0 until a run was timed by the team
   int32_t serial_runs_left = 0;
+  int32_t trial_runs_left = kTrialRuns;
   int32_t pause = kFirstPause;
 
+  static double Mix(double average, double sample) {
+    return average <= 0.0 ? sample : 0.75 * average + 0.25 * sample;
+  }
   void Note(bool team, double ns, int64_t work) {
     if (work < kMeasured) return;
     const double rate = ns / double(work);
     if (!team) {
-      serial_ns_per_work =
-          serial_ns_per_work <= 0.0 ? rate : 0.75 * serial_ns_per_work + 0.25 * rate;
+      serial_ns_per_work = Mix(serial_ns_per_work, rate);
       return;
     }
-    if (rate < serial_ns_per_work) {
+    team_ns_per_work = Mix(team_ns_per_work, std::min(rate, 2.0 * serial_ns_per_work));
+    // The first runs of a team wake threads that slept: they are not judged.
+    if (trial_runs_left > 0) {
+      --trial_runs_left;
+      return;
+    }
+    if (team_ns_per_work < serial_ns_per_work) {
       pause = kFirstPause;
       return;
     }
     serial_runs_left = pause;
+    trial_runs_left = kTrialRuns;
     pause = std::min(pause * 2, kLongestPause);
   }
 };
