@@ -114,29 +114,112 @@ void BM_PathPaintOpacity(benchmark::State& state) {
   TimeStrokes(state, scene, radius, false);
 }
 // The same merge at radius 40 (the round-dab scene of a long script) with a
-// team of 1, 2, 4 and 8 threads, over tiles already saved for undo: the
-// ratio to one thread is the path's scaling (target: 4 times at 8 idle
-// cores, the bytes the same at every count).
+// team of 1, 2, 4 and 8 threads, over tiles already saved for undo, the dabs
+// in runs of 16 (about what a segment of the script places) painted by one
+// team each as strokes paint them (runs 1: on one thread while teams do not
+// pay off), every run by the team (2), or each dab at once on the calling
+// thread (0, the one-thread path the runs are measured against): the ratio
+// to one thread is the path's scaling (target: 4 times at 8 idle cores, the
+// bytes the same at every count).
 void BM_PathThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   omp_set_num_threads(int(state.range(0)));
+  set_dab_run_mode(DabRunMode(state.range(1)));
   Scene scene(40.0f);
   scene.dab.dab_colour = 0x3C78B4;
   scene.dab.write_layer_transparency = 1;
-  engine_state().merge_proc = CountingPaintOpacity;
+  engine_state().merge_proc = paint_opacity;
+  const pen_image* pen = scene.pens->pens[0]->phases[0];
+  auto stroke = [&] {
+    int64_t dabs = 0;
+    for (int x = 100; x < kWidth - 100; x += 20, ++dabs) {
+      if (dabs % 16 == 0) begin_dab_run();
+      stamp_dab_on_layer(pen, (uint32_t(x) << 16) | 1500u, nullptr, scene.target, &scene.dab);
+      if (dabs % 16 == 15) end_dab_run();
+    }
+    end_dab_run();
+    return dabs;
+  };
   int64_t dabs = 0;
   scene.NewUndoCopy(true);
-  scene.Stroke(40.0f);
-  for (auto _ : state) dabs += scene.Stroke(40.0f);
+  stroke();
+  for (auto _ : state) dabs += stroke();
   scene.DropUndoCopy();
+  set_dab_run_mode(kDabRunsOn);
   omp_set_num_threads(kept);
   state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PathThreads)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
+    ->ArgsProduct({{1, 2, 4, 8}, {kDabRunsOff, kDabRunsOn, kDabRunsTeam}})
+    ->ArgNames({"threads", "runs"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A stroke of the long script's round dab through the whole classic path:
+// a Circular pen of radius 40 at the smallest spacing (one pixel), the
+// opacity merge on a layer whose transparency the paint changes, 120 samples
+// across 2,000 pixels (a segment's dabs go to one team), over tiles already
+// saved for undo; at 1, 2, 4 and 8 threads with dab runs as strokes paint
+// them (1), every run by the team (2) and without runs (0): the 8-thread row
+// with runs against the 1-thread row without is the scaling the script sees.
+void BM_StrokeThreads(benchmark::State& state) {
+  const int kept = omp_get_max_threads();
+  omp_set_num_threads(int(state.range(0)));
+  set_dab_run_mode(DabRunMode(state.range(1)));
+  Scene scene(40.0f);
+  brush_variant& v = scene.variant;
+  v.radius = 40.0f;
+  v.advance = 0.0f;
+  v.thinness = 1.0f;
+  v.pen_type = kPenOpacity;
+  v.opacity = 0.4f;
+  v.resat = 1.0f;
+  int32_t dab_size = 40 * 65536;
+  EnginePixel current = 0x00FF0080, carried = 0x00FF0080;
+  picture* stroke_layer = scene.target;
+  dab_proc_t dab_proc = stamp_dab_on_layer;
+  void** pens = reinterpret_cast<void**>(scene.pens->pens);
+  int16_t one = 1, pen_count = scene.pens->pen_count;
+  engine_host_globals& g = scene.globals;
+  g.dab_radius = &dab_size;
+  g.current_colour = &current;
+  g.carried_colour = &carried;
+  g.stroke_layer = &stroke_layer;
+  g.dab_proc = &dab_proc;
+  g.pen_table = &pens;
+  g.pen_size_count = g.pen_angle_count = g.pen_squeeze_count = &one;
+  g.pen_count = &pen_count;
+  install_engine_host_tables(&g, &scene.callbacks);
+  install_dab_proc(stamp_dab_on_layer);
+  scene.dab.mask_mode = 1;
+  scene.dab.dab_colour = current;
+  engine_state().row_proc = row_proc_plain;
+  engine_state().merge_proc = paint_opacity;
+  set_place_dab_proc(place_dab);
+  auto stroke = [] {
+    stroke_point p;
+    p.x = 1000 * 65536;
+    p.y = 1500 * 65536;
+    p.pressure = 0x10000;
+    begin_dab_stroke(&p, nullptr, nullptr, 0);
+    for (int i = 1; i < 120; ++i) {
+      stroke_point q = p;
+      q.x = (1000 + 2000 * i / 119) * 65536;
+      q.y = (1500 + 40 * (i % 7)) * 65536;
+      stroke_to_point(&q, nullptr, nullptr, 0);
+    }
+  };
+  scene.NewUndoCopy(true);
+  stroke();
+  for (auto _ : state) stroke();
+  scene.DropUndoCopy();
+  set_place_dab_proc(nullptr);
+  set_dab_run_mode(kDabRunsOn);
+  omp_set_num_threads(kept);
+}
+BENCHMARK(BM_StrokeThreads)
+    ->ArgsProduct({{1, 2, 4, 8}, {kDabRunsOff, kDabRunsOn, kDabRunsTeam}})
+    ->ArgNames({"threads", "runs"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

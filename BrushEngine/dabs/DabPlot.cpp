@@ -63,7 +63,8 @@ void PlotOne(const pen_image* image, uint32_t position, int32_t x, int32_t y, pi
   }
   if (collect != nullptr) {
     unite_dab_rect(collect, clip);
-  } else if (e.callbacks.accumulate_stroke_rect != nullptr) {
+  } else if (e.callbacks.accumulate_stroke_rect != nullptr && !hold_stroke_damage(clip)) {
+    // A kept dab's damage reaches the host once its pixels are there.
     e.callbacks.accumulate_stroke_rect(&clip, true, false);
   }
 }

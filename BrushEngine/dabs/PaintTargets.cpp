@@ -3,6 +3,9 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "BrushEngine/dabs/DabRowWalk.h"
@@ -10,15 +13,19 @@
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushVariant.h"
+#include "BrushEngine/merge/ColourMerges.h"
+#include "BrushEngine/merge/RowProcs.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
 #include "platform/memory.h"
 #include "platform/threads.h"
 #include "rip/FixedMath.h"
+#include "rip/GeometryTypes.h"
 #include "rip/PackedColour.h"
 #include "rip/PicDB.h"
 #include "rip/PlaneCodes.h"
+#include "rip/Tiles.h"
 
 namespace {
 
@@ -284,6 +291,419 @@ void StampInParallel(const pen_image* pen, uint32_t position, picture* target, d
 
 }  // namespace
 
+// --- Dab runs ---------------------------------------------------------------
+
+namespace paint_targets_runs {
+
+// A kept dab: the stamp's request as it was made, the dab state it was made
+// with and its views among the run's.
+struct KeptDab {
+  const pen_image* pen = nullptr;
+  QDRect rect{};
+  dab_state state{};
+  uint32_t first_view = 0, end_view = 0;
+};
+
+// How fast runs paint on the calling thread and by the team, and whether a
+// team is worth starting. A team whose threads the machine does not run (a
+// loaded machine: a thread descheduled holds up the team's end, and the
+// others spin meanwhile) can take many times as long as one thread. When
+// the team's recent runs (each counted at no more than twice the one-thread
+// time, so that one stall does not decide) come out slower than one thread,
+// the next runs are painted on the calling thread, more of them each time
+// it happens again, and the team is tried again after them for a few runs
+// before it is judged again. Only the team's
+// size depends on the clock, never a painted byte.
+struct TeamPace {
+  static constexpr int32_t kFirstPause = 16, kLongestPause = 256, kTrialRuns = 4;
+  static constexpr int64_t kMeasured = 4096;  // smaller runs are not timed
+  double serial_ns_per_work = 0.0;            // 0 until a run was timed on one thread
+  double team_ns_per_work = 0.0;              // 0 until a run was timed by the team
+  int32_t serial_runs_left = 0;
+  int32_t trial_runs_left = kTrialRuns;
+  int32_t pause = kFirstPause;
+
+  static double Mix(double average, double sample) {
+    return average <= 0.0 ? sample : 0.75 * average + 0.25 * sample;
+  }
+  void Note(bool team, double ns, int64_t work) {
+    if (work < kMeasured) return;
+    const double rate = ns / double(work);
+    if (!team) {
+      serial_ns_per_work = Mix(serial_ns_per_work, rate);
+      return;
+    }
+    team_ns_per_work = Mix(team_ns_per_work, std::min(rate, 2.0 * serial_ns_per_work));
+    // The first runs of a team wake threads that slept: they are not judged.
+    if (trial_runs_left > 0) {
+      --trial_runs_left;
+      return;
+    }
+    if (team_ns_per_work < serial_ns_per_work) {
+      pause = kFirstPause;
+      return;
+    }
+    serial_runs_left = pause;
+    trial_runs_left = kTrialRuns;
+    pause = std::min(pause * 2, kLongestPause);
+  }
+};
+
+struct DabRun {
+  int32_t depth = 0;
+  DabRunMode mode = kDabRunsOn;
+  bool collecting = false;  // the run's own tile walk: no painting of kept dabs
+  bool painting = false;
+  picture* target = nullptr;
+  row_proc_t row = nullptr;
+  merge_proc_t merge = nullptr;
+  int16_t grain_x = 0, grain_y = 0;
+  std::vector<KeptDab> dabs;
+  std::vector<PlaneTileView> views;
+  std::vector<Tile*> held;  // each tile once, locked until the run is painted
+  std::vector<QDRect> damage;
+  // Per-thread copies of the pen rows a band paints (8-byte words: the
+  // pen image header is 8 bytes and its coverage follows).
+  std::vector<std::vector<uint64_t>> band_pens;
+  TeamPace pace;
+  int64_t team_runs = 0;
+};
+DabRun g_run;
+
+// More tiles than this held at once paints the run: the store must keep
+// room for everything else.
+constexpr size_t kHeldTileLimit = 192;
+// Below this many covered pixels a run is painted on the calling thread:
+// starting a team costs more than it saves.
+constexpr int64_t kTeamWork = 24000;
+// The cost of a pen row besides its pixels, in pixels, for sharing rows
+// among the bands.
+constexpr int64_t kRowCost = 24;
+// Bands per thread of the team.
+constexpr int32_t kBandsPerThread = 1;
+
+// Colour merges that write each pixel from that pixel, the dab state, the
+// coverage and the grain byte under it alone (ColourMerges.h): the order in
+// which pixels are merged does not matter to them, only the order of the
+// dabs on each pixel. The colourize merges read a ramp the dabs share, the
+// clone merges a source row, the wet ones other planes: they stay serial.
+bool MergesOwnPixel(merge_proc_t m) {
+  static constexpr merge_proc_t kLocal[] = {
+      paint_flat_overwrite,
+      paint_opacity,
+      paint_subtractive,
+      paint_bandpass_subtractive,
+      paint_eraser,
+      paint_remove_density,
+      paint_increase_density,
+      paint_grain_flat_opacity,
+      paint_grain_opacity,
+      paint_grain_pen_subtractive,
+      paint_grain_threshold_overwrite,
+      paint_grain_bandpass_opacity,
+      paint_grain_bandpass_subtractive,
+      paint_grain_threshold_subtractive,
+  };
+  return m != nullptr && std::find(std::begin(kLocal), std::end(kLocal), m) != std::end(kLocal);
+}
+
+int16_t GrainOffset(int16_t* slot) {
+  return slot != nullptr ? *slot : int16_t{0};
+}
+
+// The held tiles stay a small part of the tile store's budget.
+size_t HeldTileLimit() {
+  const TileManager* store = GetTileManager();
+  return std::clamp<size_t>(store != nullptr ? store->max_tiles / 8 : 0, 4, kHeldTileLimit);
+}
+
+bool MayKeep(const pen_image* pen, uint32_t position, picture* target, const dab_state* state) {
+  const engine_painting_state& e = engine_state();
+  if (g_run.depth <= 0 || g_run.mode == kDabRunsOff || g_run.collecting || g_run.painting)
+    return false;
+  if (pen == nullptr || target == nullptr || state == nullptr || state->uses_mask_buffer)
+    return false;
+  if (e.row_proc != row_proc_plain && e.row_proc != row_proc_grain) return false;
+  if (!MergesOwnPixel(e.merge_proc) || is_digital_wet_pen_type(TargetPenType())) return false;
+  // Per-thread records exist for the team: a stamp without them paints
+  // nothing, as on one thread.
+  if (dab_thread_index() < 0 || omp_in_parallel()) return false;
+  // A dab over more tiles than a run may hold is painted at once, a tile at
+  // a time.
+  TilePicture* colour = Valid(target->colour_plane);
+  if (colour == nullptr) return false;
+  const PlaneTileRange tiles = plane_tile_range(dab_rect_at(pen, position), kTileSize, colour);
+  return tiles.empty() ||
+         size_t(tiles.c1 - tiles.c0 + 1) * size_t(tiles.r1 - tiles.r0 + 1) <= HeldTileLimit();
+}
+
+// The covered width of each row of a pen image: from its first to its last
+// covered byte.
+void CoveredWidths(const pen_image* pen, std::vector<int16_t>* widths) {
+  widths->assign(size_t(std::max<int16_t>(pen->rows, 0)), 0);
+  const uint8_t* c = pen->Coverage();
+  for (int32_t y = 0; y < pen->rows; ++y) {
+    const uint8_t* row = c + ptrdiff_t(y) * pen->columns;
+    int32_t l = 0, r = pen->columns;
+    while (l < r && row[l] == 0) ++l;
+    while (r > l && row[r - 1] == 0) --r;
+    (*widths)[size_t(y)] = int16_t(r - l);
+  }
+}
+
+struct Band {
+  int32_t top = 0, bottom = 0;
+};
+
+// Bands of the run's rows holding about the same work each.
+std::vector<Band> ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t* total) {
+  std::vector<int64_t> work(size_t(bottom - top), 0);
+  std::vector<std::pair<const pen_image*, std::vector<int16_t>>> widths;
+  for (const KeptDab& d : g_run.dabs) {
+    auto it =
+        std::find_if(widths.begin(), widths.end(), [&](const auto& w) { return w.first == d.pen; });
+    if (it == widths.end()) {
+      widths.emplace_back(d.pen, std::vector<int16_t>());
+      CoveredWidths(d.pen, &widths.back().second);
+      it = widths.end() - 1;
+    }
+    const int32_t r0 = std::max<int32_t>(d.rect.top, top);
+    const int32_t r1 = std::min<int32_t>(d.rect.bottom, bottom);
+    for (int32_t y = r0; y < r1; ++y)
+      work[size_t(y - top)] += it->second[size_t(y - d.rect.top)] + kRowCost;
+  }
+  int64_t sum = 0;
+  for (int64_t w : work) sum += w;
+  *total = sum;
+  std::vector<Band> bands;
+  count = std::clamp(count, 1, bottom - top);
+  int64_t done = 0;
+  int32_t y = top;
+  for (int32_t b = 0; b < count; ++b) {
+    const int64_t goal = sum * (b + 1) / count;
+    Band band{y, y};
+    while (band.bottom < bottom && (done < goal || b == count - 1)) {
+      done += work[size_t(band.bottom - top)];
+      ++band.bottom;
+    }
+    y = band.bottom;
+    if (band.bottom > band.top) bands.push_back(band);
+  }
+  return bands;
+}
+
+// Applies every kept dab, in order, to the rows of `band`.
+void PaintBand(const Band& band) {
+  const int slot = bw::platform::team_slot();
+  if (slot < 0) return;
+  std::vector<uint64_t>& buffer = g_run.band_pens[size_t(slot)];
+  for (KeptDab& d : g_run.dabs) {
+    const int32_t r0 = std::max<int32_t>(d.rect.top, band.top);
+    const int32_t r1 = std::min<int32_t>(d.rect.bottom, band.bottom);
+    if (r1 <= r0) continue;
+    // The dab's rows in the band as a pen of their own at the same point:
+    // each row meets the same coverage, column and position as in the
+    // whole dab.
+    const pen_image* pen = d.pen;
+    QDRect rect = d.rect;
+    if (r0 > d.rect.top || r1 < d.rect.bottom) {
+      const size_t bytes = size_t(r1 - r0) * size_t(d.pen->columns);
+      buffer.resize(1 + (bytes + 7) / 8);
+      auto* part = reinterpret_cast<pen_image*>(buffer.data());
+      part->rows = int16_t(r1 - r0);
+      part->columns = d.pen->columns;
+      part->origin_row = int16_t(d.pen->origin_row - (r0 - d.rect.top));
+      part->origin_column = d.pen->origin_column;
+      std::memcpy(part->Coverage(),
+                  d.pen->Coverage() + size_t(r0 - d.rect.top) * size_t(d.pen->columns), bytes);
+      pen = part;
+      rect.top = int16_t(r0);
+      rect.bottom = int16_t(r1);
+    }
+    PlaneRequest request;
+    request.target = g_run.target;
+    request.kind = kTargetLayer;
+    request.rect = &rect;
+    request.dab = &d.state;
+    request.dab_source = pen;
+    for (uint32_t i = d.first_view; i < d.end_view; ++i) {
+      PlaneTileView view = g_run.views[i];
+      if (view.y_origin >= r1 || view.y_origin + view.tile_height <= r0) continue;
+      run_dab_row_proc(g_run.row, &request, &view);
+    }
+  }
+}
+
+void Forget() {
+  for (Tile* t : g_run.held) UnlockTile(t);
+  g_run.held.clear();
+  g_run.dabs.clear();
+  g_run.views.clear();
+  g_run.damage.clear();
+  g_run.target = nullptr;
+}
+
+void PaintRun() {
+  if (g_run.painting) return;
+  if (g_run.dabs.empty()) {
+    Forget();
+    return;
+  }
+  g_run.painting = true;
+  engine_painting_state& e = engine_state();
+  engine_host_globals& g = e.globals;
+  // The run's procedures and grain offset in force while it paints; the
+  // dab that made it paint may have chosen others.
+  const row_proc_t row = e.row_proc;
+  const merge_proc_t merge = e.merge_proc;
+  const int16_t gx = GrainOffset(g.grain_offset_x), gy = GrainOffset(g.grain_offset_y);
+  e.row_proc = g_run.row;
+  e.merge_proc = g_run.merge;
+  if (g.grain_offset_x) *g.grain_offset_x = g_run.grain_x;
+  if (g.grain_offset_y) *g.grain_offset_y = g_run.grain_y;
+
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (const KeptDab& d : g_run.dabs) {
+    top = std::min<int32_t>(top, d.rect.top);
+    bottom = std::max<int32_t>(bottom, d.rect.bottom);
+  }
+  // Rows outside every held tile are painted by nobody.
+  int32_t tiles_top = INT32_MAX, tiles_bottom = INT32_MIN;
+  for (const PlaneTileView& v : g_run.views) {
+    tiles_top = std::min<int32_t>(tiles_top, v.y_origin);
+    tiles_bottom = std::max<int32_t>(tiles_bottom, v.y_origin + v.tile_height);
+  }
+  top = std::max(top, tiles_top);
+  bottom = std::min(bottom, tiles_bottom);
+  if (bottom > top) {
+    const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
+    int64_t work = 0;
+    std::vector<Band> bands = ShareRows(top, bottom, team * kBandsPerThread, &work);
+    TeamPace& pace = g_run.pace;
+    const bool serial =
+        team == 1 ||
+        (g_run.mode != kDabRunsTeam &&
+         (work < kTeamWork || pace.serial_ns_per_work <= 0.0 || pace.serial_runs_left > 0));
+    if (pace.serial_runs_left > 0) --pace.serial_runs_left;
+    if (serial) bands = {Band{top, bottom}};
+    if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
+      g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
+    const auto count = int32_t(bands.size());
+    const int threads = std::min(team, count);
+    const auto start = std::chrono::steady_clock::now();
+    // Each band goes to the next thread free. Which thread paints a band
+    // does not change its bytes.
+    std::atomic<int32_t> next{0};
+#pragma omp parallel num_threads(threads) if (threads > 1)
+    {
+      for (int32_t b = next.fetch_add(1); b < count; b = next.fetch_add(1))
+        PaintBand(bands[size_t(b)]);
+    }
+    const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count());
+    pace.Note(threads > 1, ns, work);
+    if (threads > 1) ++g_run.team_runs;
+  }
+  e.row_proc = row;
+  e.merge_proc = merge;
+  if (g.grain_offset_x) *g.grain_offset_x = gx;
+  if (g.grain_offset_y) *g.grain_offset_y = gy;
+  const std::vector<QDRect> damage = std::move(g_run.damage);
+  Forget();
+  g_run.painting = false;
+  if (e.callbacks.accumulate_stroke_rect != nullptr)
+    for (const QDRect& r : damage) e.callbacks.accumulate_stroke_rect(&r, true, false);
+}
+
+// The run's tile walk for one dab: what paint_dab_tile does before it
+// paints, and the tile held for the run.
+int32_t KeepTile(PlaneRequest*, PlaneTileView* view) {
+  TilePicture* plane = view->planes[0];
+  Tile* tile = FetchTile(plane, view->column, view->row, false, false);
+  if (tile == nullptr) return 0;
+  const bool saved = SaveTile(plane, view->column, view->row, engine_stroke_save_flag(), false);
+  UnlockTile(tile);
+  if (!saved || view->tiles[0] == nullptr) return 0;
+  for (Tile* t : view->tiles) {
+    if (t == nullptr || std::find(g_run.held.begin(), g_run.held.end(), t) != g_run.held.end())
+      continue;
+    LockTile(t);
+    g_run.held.push_back(t);
+  }
+  g_run.views.push_back(*view);
+  return 0;
+}
+
+void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* state) {
+  QDRect rect;
+  if (!OpenStamp(pen, position, target, state, kTargetLayer, &rect)) return;
+  engine_painting_state& e = engine_state();
+  const int16_t gx = GrainOffset(e.globals.grain_offset_x);
+  const int16_t gy = GrainOffset(e.globals.grain_offset_y);
+  const bool grain = e.row_proc == row_proc_grain;
+  if (!g_run.dabs.empty() &&
+      (g_run.target != target || g_run.row != e.row_proc || g_run.merge != e.merge_proc ||
+       (grain && (g_run.grain_x != gx || g_run.grain_y != gy))))
+    PaintRun();
+  if (g_run.dabs.empty()) {
+    g_run.target = target;
+    g_run.row = e.row_proc;
+    g_run.merge = e.merge_proc;
+    g_run.grain_x = gx;
+    g_run.grain_y = gy;
+  }
+  KeptDab d;
+  d.pen = pen;
+  d.rect = rect;
+  d.first_view = uint32_t(g_run.views.size());
+  PlaneRequest request = DabRequest(target, kTargetLayer, rect, state, pen);
+  g_run.collecting = true;
+  resolve_paint_target(&request, &KeepTile);
+  g_run.collecting = false;
+  d.end_view = uint32_t(g_run.views.size());
+  if (d.end_view == d.first_view) return;  // nothing of it can be painted
+  d.state = *state;
+  g_run.dabs.push_back(d);
+  if (g_run.dabs.size() >= size_t(kDabRunLimit) || g_run.held.size() >= HeldTileLimit()) PaintRun();
+}
+
+}  // namespace paint_targets_runs
+
+void begin_dab_run() {
+  ++paint_targets_runs::g_run.depth;
+}
+
+void end_dab_run() {
+  using paint_targets_runs::g_run;
+  if (g_run.depth <= 0) return;
+  if (--g_run.depth == 0) paint_targets_runs::PaintRun();
+}
+
+void paint_kept_dabs() {
+  paint_targets_runs::PaintRun();
+}
+
+int32_t kept_dab_count() {
+  return int32_t(paint_targets_runs::g_run.dabs.size());
+}
+
+int64_t dab_runs_painted_by_teams() {
+  return paint_targets_runs::g_run.team_runs;
+}
+
+bool hold_stroke_damage(const QDRect& rect) {
+  using paint_targets_runs::g_run;
+  if (g_run.dabs.empty()) return false;
+  g_run.damage.push_back(rect);
+  return true;
+}
+
+void set_dab_run_mode(DabRunMode mode) {
+  paint_targets_runs::PaintRun();
+  paint_targets_runs::g_run.mode = mode;
+}
+
 int16_t InitPlaneRequest(PlaneRequest* request) {
   *request = PlaneRequest{};
   return 0;
@@ -322,6 +742,10 @@ Tile* get_loaded_tile(TileSlot* slot) {
 
 void resolve_paint_target(PlaneRequest* request, plane_tile_proc_t proc) {
   if (request == nullptr || request->rect == nullptr) return;
+  // Any other writer comes after the dabs the run keeps.
+  if (const auto& run = paint_targets_runs::g_run;
+      !run.dabs.empty() && !run.collecting && !run.painting && !omp_in_parallel())
+    paint_targets_runs::PaintRun();
   Planes planes;
   if (!ChoosePlanes(*request, &planes)) return;
   if (planes.write_stride && request->dab != nullptr) {
@@ -388,6 +812,10 @@ int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view) {
 
 void stamp_dab_on_layer(const pen_image* pen, uint32_t position, const QDRect*, picture* target,
                         dab_state* state) {
+  if (paint_targets_runs::MayKeep(pen, position, target, state)) {
+    paint_targets_runs::Keep(pen, position, target, state);
+    return;
+  }
   StampThrough(pen, position, target, state, kTargetLayer, paint_dab_tile);
 }
 
@@ -436,4 +864,6 @@ void build_colour_ramp() {
 void reset_colour_ramp_for_tests() {
   if (g_colour_ramp) bw::platform::DisposePtr(reinterpret_cast<bw::platform::Ptr>(g_colour_ramp));
   g_colour_ramp = nullptr;
+  paint_targets_runs::Forget();
+  paint_targets_runs::g_run = paint_targets_runs::DabRun{};
 }

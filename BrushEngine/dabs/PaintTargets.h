@@ -147,11 +147,53 @@ int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view);
 int32_t paint_depth_dab_tile(PlaneRequest* request, PlaneTileView* view);
 int32_t paint_channel_dab_tile(PlaneRequest* request, PlaneTileView* view);
 
+// --- Dab runs -------------------------------------------------------------
+// The dabs of a stroke segment painted by one team of threads. While a run
+// is open, stamp_dab_on_layer keeps a dab whose merge reads nothing but the
+// pixel it writes (the plain and grain row procedures with a colour merge of
+// the lerp or density families, no mask buffer, outside any parallel
+// region) instead of painting it: its dab state is copied and its tiles are
+// fetched, saved for undo and held, on the calling thread, as the one-dab
+// stamp would. The kept dabs are painted together when the run ends, when
+// it holds kDabRunLimit dabs or many tiles, when the method, picture or
+// grain offset changes, and before any other writer addresses a picture
+// (resolve_paint_target). Each thread of the team owns a fixed band of the
+// picture's rows and applies every dab of the run, in order, to its own
+// rows, so each pixel meets the same dabs in the same order and with the
+// same state as on one thread: the bytes are the same at any team size.
+// The stroke damage of kept dabs is held and given to the host once they
+// are painted. Nothing else may read the picture's pixels while dabs are
+// kept: a stroke opens a run only for variants that read none between dabs
+// (PlaceDab.h, dabs_may_share_a_team). Main thread only; an inner begin
+// only counts, the outer end paints.
+inline constexpr int32_t kDabRunLimit = 64;
+void begin_dab_run();
+void end_dab_run();
+// Paints the dabs the run keeps; nothing when it keeps none.
+void paint_kept_dabs();
+// Dabs kept and not yet painted.
+int32_t kept_dab_count();
+// Runs painted by a team of more than one thread so far (diagnostics, tests).
+int64_t dab_runs_painted_by_teams();
+// The stroke damage of a dab plotted while dabs are kept: held and reported
+// after they are painted (true), or false when nothing is kept and the
+// caller reports it itself.
+bool hold_stroke_damage(const QDRect& rect);
+// How kept dabs are painted. kDabRunsOff paints every dab at once on the
+// calling thread (the one-thread oracle the tests and benchmarks compare
+// with); kDabRunsOn (the default) keeps them, and paints a run by the team
+// when it is large enough and teams have paid off lately; kDabRunsTeam
+// paints every run of two rows or more by the team (tests). Leaving a mode
+// paints what is kept.
+enum DabRunMode : uint8_t { kDabRunsOff, kDabRunsOn, kDabRunsTeam };
+void set_dab_run_mode(DabRunMode mode);
+
 // Fills the colour ramp of the colourize methods (the dab state's
 // colour_ramp, 256 Pixels made on first use and kept): entry i (0..254) is
 // lerp_rgb(second colour, colour, i / 255), entry 255 lerp_rgb(.., 0xFFFF),
 // top bytes 0. Nothing happens without a dab state or memory for the ramp.
 void build_colour_ramp();
 
-// Frees the ramp and forgets the services (tests).
+// Frees the ramp, drops an open dab run (unpainted) and turns runs on
+// (tests).
 void reset_colour_ramp_for_tests();

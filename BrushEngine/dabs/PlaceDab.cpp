@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "BrushEngine/dabs/CloneSource.h"
+#include "BrushEngine/dabs/ColourVariability.h"
 #include "BrushEngine/dabs/ColourWell.h"
 #include "BrushEngine/dabs/DabPlot.h"
 #include "BrushEngine/dabs/DabTransform.h"
@@ -500,6 +501,14 @@ void place_dab(const stroke_segment* segment, const stroke_context* context, noz
     if (depth) blend_plowed_depth(position, image);
   }
   PdRestoreColours(saved);
+}
+
+bool dabs_may_share_a_team() {
+  const brush_variant* v = engine_current_variant();
+  if (v == nullptr || PdIsImageHose(*v) || v->bleed != 0.0f || v->clone_sample) return false;
+  if (needs_source_rows() || stroke_uses_depth()) return false;
+  const dab_position_callback_t moves = classic_stroke_state().dab_position_callback;
+  return moves == nullptr || moves == &jitter_dab_position;
 }
 
 void plot_dab(int32_t x, int32_t y, QDRect* rect_out, const plot_dab_values& values,

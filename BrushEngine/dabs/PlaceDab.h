@@ -26,6 +26,12 @@ struct pen_record;
 // Nothing is painted without a current variant, dab state and stroke layer.
 void place_dab(const stroke_segment* segment, const stroke_context* context, nozzle_info* nozzle);
 
+// True when place_dab's dabs may wait in a dab run (PaintTargets.h): the
+// current variant reads no pixels of the picture between its dabs (no
+// bleed, clone colour, colour well or depth plowing, no image hose) and no
+// dab position callback but the jitter is installed.
+bool dabs_may_share_a_team();
+
 // The animator values an effect chooses for one dab, 16.16 fractions 0..1.
 struct plot_dab_values {
   int32_t size = 0x10000;

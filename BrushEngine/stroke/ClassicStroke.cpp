@@ -7,7 +7,9 @@
 
 #include "BrushEngine/DeformableMedia/DeformableDabBrush.h"
 #include "BrushEngine/dabs/MaskModes.h"
+#include "BrushEngine/dabs/PaintTargets.h"
 #include "BrushEngine/dabs/PenMaker.h"
+#include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/dabs/WetPaint.h"
 #include "BrushEngine/host/BrushEngineStartup.h"
 #include "BrushEngine/host/BrushVariant.h"
@@ -235,6 +237,24 @@ void AdvanceLastPoint(const Increments& u, int32_t c) {
   g_stroke.segment_length += ScaleBy(u.length, c);
 }
 
+// The dabs of one segment share one team of painting threads (a dab run,
+// PaintTargets.h) when the real dab placer places them and the variant
+// reads no pixels between dabs; the run is painted when the walk leaves.
+class SegmentRun {
+ public:
+  SegmentRun() : open_(g_place_dab == &place_dab && dabs_may_share_a_team()) {
+    if (open_) begin_dab_run();
+  }
+  ~SegmentRun() {
+    if (open_) end_dab_run();
+  }
+  SegmentRun(const SegmentRun&) = delete;
+  SegmentRun& operator=(const SegmentRun&) = delete;
+
+ private:
+  bool open_;
+};
+
 // The classic dabs along one segment of length t; returns what is left of
 // the segment after the last dab.
 int32_t SpacingWalk(const brush_variant& v, const Increments& u, int32_t t, stroke_context* context,
@@ -257,6 +277,7 @@ int32_t SpacingWalk(const brush_variant& v, const Increments& u, int32_t t, stro
   }
   if (t < g_stroke.distance_to_next_dab) return t;
   int32_t c = g_stroke.distance_to_next_dab;
+  const SegmentRun run;
   for (;;) {
     AdvanceLastPoint(u, c);
     const stroke_segment here{&g_stroke.last_point, g_stroke.segment_length, u.dxu, u.dyu};

@@ -1,0 +1,326 @@
+// Dab runs: the dabs of a stroke segment painted by one team of threads give
+// the same bytes, the same undo saves and the same stroke damage, in the same
+// order, as every dab painted at once on one thread, at any team size; dabs
+// kept in a run are painted before any other writer reaches the picture.
+#include <gtest/gtest.h>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "BrushEngine/dabs/DabStamp.h"
+#include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/PenTypes.h"
+#include "BrushEngine/dabs/PlaceDab.h"
+#include "BrushEngine/merge/ColourMerges.h"
+#include "BrushEngine/merge/RowProcs.h"
+#include "BrushEngine/paint_layer_fixture.h"
+#include "BrushEngine/pen_fixture.h"
+#include "BrushEngine/stroke/ClassicStroke.h"
+#include "BrushEngine/stroke/StrokeEnd.h"
+#include "platform/clock.h"
+#include "platform/renderer.h"
+#include "rip/Random.h"
+
+namespace dab_run_test {
+namespace {
+
+using enginetest::Pen;
+using enginetest::Pos;
+using enginetest::RoundPen;
+
+constexpr int16_t kWidth = 610, kHeight = 530;  // 3 x 3 tiles, the last ones cut
+
+stroke_point At(double x, double y) {
+  stroke_point p;
+  p.x = int32_t(x * 65536);
+  p.y = int32_t(y * 65536);
+  p.pressure = 0x10000;
+  return p;
+}
+
+// Colour variability that gives every dab a colour of its own: a kept dab
+// must paint with the state it was placed with.
+int g_colour_step = 0;
+uint8_t VaryEveryDab(int16_t operation, void*, uint32_t* colour) {
+  if (operation == 2) return 1;  // active
+  if (operation == 1) return 0;  // red-green-blue
+  if (operation == 3 && colour != nullptr) {
+    *colour = (0x00C04020u + uint32_t(g_colour_step++) * 0x00070B03u) & 0x00FFFFFFu;
+    return 1;
+  }
+  return 0;
+}
+
+std::vector<QDRect> g_damage;
+int32_t g_most_kept = 0;
+
+struct Case {
+  const char* name;
+  row_proc_t row;
+  merge_proc_t merge;
+  uint8_t layer_transparency;
+  uint8_t mask_mode;
+  uint32_t behaviour;  // 0x4: a random grain offset for every dab
+  bool kept = true;    // dabs wait in runs (each with a grain offset of its own mostly does not)
+  bool refuse_centre = false;  // the undo cannot save the middle tile: it is never painted
+};
+
+class DabRunTest : public enginetest::PaintLayerTest {
+ protected:
+  void SetUp() override {
+    PaintLayerTest::SetUp();
+    saved_threads_ = omp_get_max_threads();
+    reset_place_dab_for_tests();
+    reset_classic_stroke_for_tests();
+    brush_variant& v = host_.variant;
+    v.pen_type = kPenOpacity;
+    v.opacity = 0.4f;
+    v.grain = 0.7f;
+    v.max_grain = 1.0f;
+    v.resat = 1.0f;
+    v.advance = 0.1f;
+    v.radius = 18.0f;
+    classic_stroke_state().resaturation_fade = 1.0f;
+    host_.dab.dab_colour = 0x00C04020;
+    host_.dab.z_drawing_mask = 1;
+    host_.dab.density_table = Renderer::getAbsorptionTable();
+    host_.dab.absorption_table = Renderer::getDensityTable();
+    host_.dab_proc = stamp_dab_on_layer;
+    host_.current_colour = 0x00C04020;
+    host_.callbacks.save_tile_for_undo = [](TilePicture* plane, int16_t column, int16_t row,
+                                            bool save, TilePicture*) -> int16_t {
+      saves.push_back({plane, column, row, save});
+      g_most_kept = std::max(g_most_kept, kept_dab_count());
+      return refused.count({plane, column, row}) ? 1 : 0;
+    };
+    host_.callbacks.accumulate_stroke_rect = [](const QDRect* r, bool, bool) {
+      g_damage.push_back(*r);
+    };
+    host_.globals.colour_proc = &colour_proc_;
+    host_.globals.dab_radius = &dab_size_;
+    host_.globals.carried_colour = &carried_;
+    // A round pen of radius 18 with a soft rim as the whole pen grid.
+    pen_bytes_ = RoundPen(18, 180);
+    pen_.radius = 18 << 16;
+    pen_.phase_count = 1;
+    pen_.phases[0] = const_cast<pen_image*>(Pen(pen_bytes_));
+    grid_[0] = &pen_;
+    host_.pen_table = reinterpret_cast<void**>(grid_);
+    host_.size_count = host_.angle_count = host_.squeeze_count = host_.pen_count = 1;
+    // A 64 x 64 grain texture.
+    texture_.resize(64 * 64);
+    for (size_t i = 0; i < texture_.size(); ++i) texture_[i] = uint8_t(i * 37 + (i >> 6) * 11);
+    texture_ptr_ = texture_.data();
+    texture_handle_ = &texture_ptr_;
+    host_.globals.grain_pixels = &texture_handle_;
+    host_.globals.grain_width = host_.globals.grain_height = &grain_side_;
+    host_.globals.grain_row_bytes = &grain_side_;
+    host_.globals.grain_offset_x = &grain_x_;
+    host_.globals.grain_offset_y = &grain_y_;
+    host_.globals.grain_origin_x = &origin_x_;
+    host_.globals.grain_origin_y = &origin_y_;
+    host_.Install();
+    ASSERT_TRUE(alloc_dab_thread_state());
+    set_place_dab_proc(&place_dab);
+  }
+  void TearDown() override {
+    omp_set_num_threads(saved_threads_);
+    set_dab_run_mode(kDabRunsOn);
+    for (layer* l : layers_) release_picture(l);
+    reset_dab_stamp_for_tests();
+    reset_classic_stroke_for_tests();
+    PaintLayerTest::TearDown();
+  }
+
+  // A layer of three tiles by three whose pixels differ in colour and top
+  // byte (the selection byte of the masked modes).
+  layer* NewLayer() {
+    auto* l = new layer();
+    l->width = kWidth;
+    l->height = kHeight;
+    l->colour_plane.Create(l, kWidth, kHeight, 0x00FFFFFF, kPixelARGB, 1, 0, 0);
+    std::vector<uint32_t> row(kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x)
+        row[size_t(x)] = (uint32_t((x * 3 + y) & 0xFF) << 24) | uint32_t(x * 0x0101 + y * 0x030000);
+      WritePictureRow(l->colour_plane.GetPicture(), y, 0, kWidth, row.data());
+    }
+    layers_.push_back(l);
+    return l;
+  }
+
+  std::vector<uint32_t> Unpainted() {
+    layer* l = NewLayer();
+    std::vector<uint32_t> pixels;
+    for (int16_t y = 0; y < kHeight; ++y)
+      for (int16_t x = 0; x < kWidth; ++x)
+        pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+    return pixels;
+  }
+
+  struct Result {
+    std::vector<uint32_t> pixels;
+    std::vector<enginetest::SaveCall> saves;
+    std::vector<QDRect> damage;
+  };
+
+  // Four strokes over the tile corners and edges, one sample every 7 to 25
+  // pixels, painted in `mode` by a team of `threads`.
+  Result Paint(const Case& k, DabRunMode mode, int threads) {
+    layer* l = NewLayer();
+    stroke_layer_ = l;
+    omp_set_num_threads(threads);
+    set_dab_run_mode(mode);
+    saves.clear();
+    refused.clear();
+    if (k.refuse_centre) refused.insert({l->colour_plane.GetPicture(), int16_t(1), int16_t(1)});
+    g_damage.clear();
+    g_colour_step = 0;
+    bw::platform::SetVirtualTickCount(77);
+    ResetRandomGenerators();
+    engine_state().row_proc = k.row;
+    engine_state().merge_proc = k.merge;
+    host_.variant.behavior_flags = k.behaviour;
+    host_.dab.write_layer_transparency = k.layer_transparency;
+    host_.dab.mask_mode = k.mask_mode;
+    const std::vector<std::vector<stroke_point>> strokes = {
+        {At(20, 235), At(120, 238), At(230, 242), At(330, 241), At(480, 236), At(600, 240)},
+        {At(240, 20), At(238, 200), At(245, 330), At(243, 520)},
+        {At(60, 60), At(200, 190), At(260, 260), At(420, 420), At(560, 500)},
+        {At(300, 100), At(307, 100), At(330, 110), At(350, 150), At(340, 200), At(300, 230),
+         At(260, 200), At(250, 150), At(270, 110), At(300, 100)},
+    };
+    for (const std::vector<stroke_point>& stroke : strokes) {
+      std::vector<stroke_point> points = stroke;
+      begin_dab_stroke(&points[0], nullptr, nullptr, 0);
+      for (size_t i = 1; i < points.size(); ++i) stroke_to_point(&points[i], nullptr, nullptr, 0);
+      finish_stroke();
+    }
+    EXPECT_EQ(kept_dab_count(), 0) << "a stroke left dabs unpainted";
+    Result r;
+    for (int16_t y = 0; y < kHeight; ++y)
+      for (int16_t x = 0; x < kWidth; ++x)
+        r.pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+    r.saves = saves;
+    r.damage = g_damage;
+    return r;
+  }
+
+  int saved_threads_ = 1;
+  std::vector<uint8_t> pen_bytes_;
+  pen_record pen_;
+  pen_record* grid_[4] = {};
+  colour_proc_t colour_proc_ = &VaryEveryDab;
+  int32_t dab_size_ = 0;
+  EnginePixel carried_ = 0;
+  std::vector<uint8_t> texture_;
+  uint8_t* texture_ptr_ = nullptr;
+  uint8_t** texture_handle_ = nullptr;
+  int16_t grain_side_ = 64, grain_x_ = 0, grain_y_ = 0, origin_x_ = 5, origin_y_ = 9;
+  std::vector<layer*> layers_;
+};
+
+bool SameSaves(const std::vector<enginetest::SaveCall>& a,
+               const std::vector<enginetest::SaveCall>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.column == y.column && x.row == y.row && x.save == y.save;
+  });
+}
+bool SameRects(const std::vector<QDRect>& a, const std::vector<QDRect>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const QDRect& x, const QDRect& y) {
+    return x.top == y.top && x.left == y.left && x.bottom == y.bottom && x.right == y.right;
+  });
+}
+
+TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
+  const Case cases[] = {
+      {"opacity, layer transparency", row_proc_plain, paint_opacity, 1, kMaskNone, 0},
+      {"opacity, transparency kept", row_proc_plain, paint_opacity, 0, kMaskNone, 0},
+      {"opacity, inside the selection", row_proc_plain, paint_opacity, 1, kMaskInverted, 0},
+      {"flat overwrite, outside", row_proc_plain, paint_flat_overwrite, 0, kMaskSelection, 0},
+      {"subtractive", row_proc_plain, paint_subtractive, 1, kMaskNone, 0},
+      {"grain opacity", row_proc_grain, paint_grain_opacity, 1, kMaskNone, 0},
+      {"grain opacity, random offsets", row_proc_grain, paint_grain_opacity, 1, kMaskNone, 0x4,
+       false},
+      {"grain bandpass subtractive", row_proc_grain, paint_grain_bandpass_subtractive, 0,
+       kMaskSelection, 0},
+      {"opacity, a tile undo cannot save", row_proc_plain, paint_opacity, 1, kMaskNone, 0, true,
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const Result oracle = Paint(k, kDabRunsOff, 1);
+    const std::vector<uint32_t> unpainted = Unpainted();
+    ASSERT_NE(oracle.pixels, unpainted) << "the strokes painted nothing";
+    if (k.refuse_centre) {
+      ASSERT_EQ(oracle.pixels[size_t(300 * kWidth + 300)], unpainted[size_t(300 * kWidth + 300)]);
+    }
+    // Every run by the team, and as a stroke paints them by default.
+    for (const auto& [mode, threads] : {std::pair{kDabRunsTeam, 1}, std::pair{kDabRunsTeam, 2},
+                                        std::pair{kDabRunsTeam, 8}, std::pair{kDabRunsOn, 8}}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << ", " << threads << " threads");
+      g_most_kept = 0;
+      const int64_t teams = dab_runs_painted_by_teams();
+      const Result r = Paint(k, mode, threads);
+      if (mode == kDabRunsTeam && k.kept) {
+        EXPECT_EQ(dab_runs_painted_by_teams() > teams, threads > 1);
+      }
+      if (k.kept) {
+        EXPECT_GT(g_most_kept, 0) << "no dab waited in a run";
+      }
+      ASSERT_EQ(r.pixels.size(), oracle.pixels.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < r.pixels.size(); ++i) differ += r.pixels[i] != oracle.pixels[i];
+      EXPECT_EQ(differ, 0u);
+      EXPECT_TRUE(SameSaves(r.saves, oracle.saves));
+      EXPECT_TRUE(SameRects(r.damage, oracle.damage));
+    }
+  }
+}
+
+// A writer that is not a kept dab (another merge, another stamp) paints
+// after the dabs the run keeps, as it would have one dab at a time; a kept
+// dab whose method merges from its own pixel alone is the only one kept.
+TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
+  auto paint = [&](DabRunMode mode, int threads) {
+    layer* l = NewLayer();
+    stroke_layer_ = l;
+    omp_set_num_threads(threads);
+    set_dab_run_mode(mode);
+    const std::vector<uint8_t> big = RoundPen(60, 200);
+    engine_state().row_proc = row_proc_plain;
+    begin_dab_run();
+    for (int i = 0; i < 5; ++i) {
+      engine_state().merge_proc = paint_opacity;
+      host_.dab.dab_colour = 0x00102030u * uint32_t(i + 1);
+      store_dab_opacity(&host_.dab, 0x6000);
+      stamp_dab_on_layer(Pen(big), Pos(200 + 25 * i, 230), nullptr, l, &host_.dab);
+      if (mode != kDabRunsOff) {
+        EXPECT_EQ(kept_dab_count(), i < 2 ? i + 1 : i - 1);
+      }
+      if (i == 1) {
+        // The colourize merge reads a ramp every dab shares: painted at once.
+        engine_state().merge_proc = paint_mask_colorize;
+        build_colour_ramp();
+        stamp_dab_on_layer(Pen(big), Pos(240, 240), nullptr, l, &host_.dab);
+        EXPECT_EQ(kept_dab_count(), 0);
+      }
+    }
+    end_dab_run();
+    EXPECT_EQ(kept_dab_count(), 0);
+    std::vector<uint32_t> pixels;
+    for (int16_t y = 0; y < kHeight; ++y)
+      for (int16_t x = 0; x < kWidth; ++x)
+        pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+    return pixels;
+  };
+  host_.dab.dab_second_colour = 0x000000FF;
+  host_.dab.write_layer_transparency = 1;
+  const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1);
+  for (int threads : {1, 8}) EXPECT_EQ(paint(kDabRunsTeam, threads), oracle) << threads;
+}
+
+}  // namespace
+}  // namespace dab_run_test
