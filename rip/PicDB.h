@@ -275,6 +275,11 @@ bool WritePictureRect(TilePicture* p, const TileRect& rect, const uint32_t* buf)
 // value first, as the rows will cover it. Rows that break the promise (out
 // of order, narrower) and the rows left at Finish are filled then, so the
 // picture holds what plain row writes would have left.
+//
+// A picture of at least kStreamedRowWriterBytes of tiles does not stay in
+// the processor's caches while it is filled: its rows are stored past them,
+// so that the tiles' old contents are not read in only to be overwritten.
+constexpr int64_t kStreamedRowWriterBytes = int64_t{16} << 20;
 class TileRowWriter {
  public:
   explicit TileRowWriter(TilePicture* p) : p_(p) {}
@@ -305,6 +310,7 @@ class TileRowWriter {
   bool whole_band_ = false;                // the promise still holds in this band
   int32_t next_row_ = 0;                   // the band's first row not written in order
   bool in_row_ = false;                    // row next_row_ - 1 is being written
+  bool streamed_ = false;                  // rows bypass the caches (a large picture)
 };
 
 // Spans of a row pointing straight into locked tiles (see GetPictureRowSpans).

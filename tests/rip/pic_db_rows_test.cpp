@@ -336,40 +336,50 @@ TEST_F(TileStoreTest, ParallelFaultInOfSharedTilesMatchesOneThread) {
 }
 
 // The band writer stores what row writes store, with its mask, across tile
-// borders and rows out of order, and under a budget smaller than a band.
+// borders and rows out of order, and under a budget smaller than a band; in
+// a picture small enough to stay in the caches and in one whose rows are
+// stored past them (spans starting and ending off a 16-byte boundary).
 TEST_F(TileStoreTest, RowWriterStoresWhatRowWritesStore) {
   auto value = [](int x, int y) { return uint32_t(x * 2654435761u ^ y * 40503u); };
-  for (uint32_t budget : {0u, 8u}) {
-    if (budget != 0) SetBudget(budget);
-    // 11 cells across: wider than the small budget.
-    PicturePtr want(NewPlane(2500, 500, 0x11));
-    PicturePtr got(NewPlane(2500, 500, 0x11));
-    std::vector<uint32_t> line(2500);
-    const uint32_t keep = 0x00FFFFFFu, set = 0x5A000000u;
-    TileRowWriter writer(got);
-    for (int y : {0, 1, 239, 240, 3, 480, 499}) {
-      for (int x = 0; x < 2500; ++x) line[size_t(x)] = value(x, y);
-      for (auto [x, n] : {std::pair{0, 2500}, {230, 20}}) {
-        const bool masked = x != 0;
-        std::vector<uint32_t> stored(line.begin() + x, line.begin() + x + n);
-        if (masked)
-          for (uint32_t& v : stored) v = (v & keep) | set;
-        ASSERT_TRUE(WritePictureRow(want, y, x, n, stored.data()));
-        ASSERT_TRUE(masked ? writer.Write(y, x, n, line.data() + x, keep, set)
-                           : writer.Write(y, x, n, line.data() + x))
-            << budget << " " << y;
+  struct Size {
+    int w, h;
+  };
+  // 18 x 5 cells: past the streaming size.
+  static_assert(int64_t{18} * 5 * kTileBytes >= kStreamedRowWriterBytes);
+  const uint32_t full_budget = m_->max_tiles;
+  for (const Size size : {Size{2500, 500}, Size{4200, 1000}})
+    for (uint32_t budget : {0u, 8u}) {
+      const int w = size.w, h = size.h;
+      SetBudget(budget != 0 ? budget : full_budget);
+      // 11 cells across: wider than the small budget.
+      PicturePtr want(NewPlane(w, h, 0x11));
+      PicturePtr got(NewPlane(w, h, 0x11));
+      std::vector<uint32_t> line(static_cast<size_t>(w));
+      const uint32_t keep = 0x00FFFFFFu, set = 0x5A000000u;
+      TileRowWriter writer(got);
+      for (int y : {0, 1, 239, 240, 3, 480, h - 1}) {
+        for (int x = 0; x < w; ++x) line[size_t(x)] = value(x, y);
+        for (auto [x, n] : {std::pair{0, w}, {230, 20}, {5, 1001}}) {
+          const bool masked = x != 0;
+          std::vector<uint32_t> stored(line.begin() + x, line.begin() + x + n);
+          if (masked)
+            for (uint32_t& v : stored) v = (v & keep) | set;
+          ASSERT_TRUE(WritePictureRow(want, y, x, n, stored.data()));
+          ASSERT_TRUE(masked ? writer.Write(y, x, n, line.data() + x, keep, set)
+                             : writer.Write(y, x, n, line.data() + x))
+              << budget << " " << y;
+        }
+      }
+      EXPECT_FALSE(writer.Write(h + 240, 0, 1, line.data()));  // below the grid
+      EXPECT_FALSE(writer.Write(0, w - 100, 300, line.data()));
+      writer.Finish();
+      std::vector<uint32_t> a(static_cast<size_t>(w)), b(static_cast<size_t>(w));
+      for (int y = 0; y < h; ++y) {
+        ASSERT_TRUE(ReadPictureRow(want, y, 0, w, a.data()));
+        ASSERT_TRUE(ReadPictureRow(got, y, 0, w, b.data()));
+        ASSERT_EQ(a, b) << w << " " << budget << " " << y;
       }
     }
-    EXPECT_FALSE(writer.Write(720, 0, 1, line.data()));  // below the grid
-    EXPECT_FALSE(writer.Write(0, 2400, 300, line.data()));
-    writer.Finish();
-    std::vector<uint32_t> a(2500), b(2500);
-    for (int y = 0; y < 500; ++y) {
-      ASSERT_TRUE(ReadPictureRow(want, y, 0, 2500, a.data()));
-      ASSERT_TRUE(ReadPictureRow(got, y, 0, 2500, b.data()));
-      ASSERT_EQ(a, b) << budget << " " << y;
-    }
-  }
 }
 
 // A writer told that whole rows come from the top takes new tiles unfilled.

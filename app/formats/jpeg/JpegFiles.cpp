@@ -1,6 +1,7 @@
 #include "app/formats/jpeg/JpegFiles.h"
 
 #include <omp.h>
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "foundation/TVXiostream.h"
 #include "foundation/VXFile.h"
 #include "platform/colour_profiles.h"
+#include "rip/Lists.h"
 #include "rip/PicDB.h"
 
 namespace {
@@ -69,7 +71,10 @@ bool colour_space_supported(const JpegCodecHandle* h) {
 void progress_begin(int16_t entry, const char* fallback) {
   begin_progress(localized_string_or(1, entry, fallback));
 }
+// Every 16th row: the bar moves in 201 steps, and each update also asks
+// whether the user cancelled, which costs more than decoding a short row.
 void progress_update(int32_t y, int32_t height) {
+  if (y % 16 != 0) return;
   // A request to cancel is not honoured: the file is read or written whole.
   update_progress(static_cast<float>(y) / static_cast<float>(height));
 }
@@ -91,6 +96,26 @@ std::string embeddable_profile(canvas* c) {
   return bytes;
 }
 
+// Whether the composite of `c` is its colour plane as it stands: the base
+// shown, no layer above it, no wet paint record (whose paint is mixed into
+// the base row) and no impasto shading (a depth plane shown through a
+// lighting map). The row compositing then only reads the plane and sets the
+// top byte, which the encoder does not read.
+bool composite_is_colour_plane(canvas* c) {
+  return colour_plane_of(c) != nullptr && !floater_hidden(c) && list_is_empty(&c->children) &&
+         c->wet_paint_state == nullptr &&
+         !(c->depth_plane.IsValid() && c->impasto_shown != 0 && c->emap != nullptr);
+}
+
+// Row y of the plane as the compositing reads it: a part the tile store
+// cannot supply is white.
+void read_plane_row(TilePicture* plane, int16_t y, int16_t w, uint32_t* row) {
+  if (!ReadPictureRow(plane, y, 0, w, row)) {
+    std::fill(row, row + w, 0xFFFFFFFFu);
+    ReadPictureRow(plane, y, 0, w, row);
+  }
+}
+
 // Encodes the composite of `c` through an open encoder; false when a row
 // was refused.
 bool encode_composite(JpegCodecHandle* h, canvas* c, bool progress) {
@@ -98,10 +123,14 @@ bool encode_composite(JpegCodecHandle* h, canvas* c, bool progress) {
   std::vector<uint32_t> row(static_cast<size_t>(w), 0u);
   if (progress) progress_begin(443, "Saving JPEG");
   reset_composite_cache();
+  TilePicture* plane = composite_is_colour_plane(c) ? colour_plane_of(c) : nullptr;
   bool ok = true;
   for (int16_t y = 0; y < c->height && ok; ++y) {
     if (progress) progress_update(y, c->height);
-    composite_layer_row(c, y, 0, w, row.data(), false, false, true);
+    if (plane != nullptr)
+      read_plane_row(plane, y, w, row.data());
+    else
+      composite_layer_row(c, y, 0, w, row.data(), false, false, true);
     ok = WriteJpegRow(h, row.data()) == 0;
   }
   if (progress) progress_end();

@@ -10,6 +10,8 @@
 
 #include <jpeglib.h>
 
+#include "app/document/commands/LayerCreation.h"
+#include "app/document/compositing/LayerRowCompositing.h"
 #include "app/document/model/PictureCreation.h"
 #include "app/formats/FormatAlerts.h"
 #include "app/formats/jpeg/JpegCodec.h"
@@ -230,10 +232,17 @@ TEST_F(JpegFilesTest, TopBytesAndResolutionFromTheFile) {
 
 // A picture over several tiles each way opens with every row as the codec
 // decodes it: colour words with their top byte set or cleared, grey samples
-// spread to the three channels with a clear top byte.
+// spread to the three channels with a clear top byte; also in a picture
+// large enough for its rows to be stored past the caches.
 TEST_F(JpegFilesTest, OpenedPictureHoldsEveryDecodedRow) {
-  const uint32_t w = 601, h = 487;
-  for (bool grey : {false, true}) {
+  struct Case {
+    uint32_t w, h;
+    bool grey;
+  };
+  static_assert(int64_t{11} * 8 * kTileBytes >= kStreamedRowWriterBytes);
+  for (const Case k : {Case{601, 487, false}, Case{601, 487, true}, Case{2417, 1801, false}}) {
+    const uint32_t w = k.w, h = k.h;
+    const bool grey = k.grey;
     const std::vector<uint8_t> file = Encode(w, h, grey, {});
     std::vector<uint32_t> want(size_t(w) * h);
     {
@@ -256,13 +265,12 @@ TEST_F(JpegFilesTest, OpenedPictureHoldsEveryDecodedRow) {
       JpegMemoryInput mem{file.data(), file.size()};
       canvas* c = decode_jpeg_input(mem.input(), "tiles.jpg", false, false, false);
       ASSERT_NE(c, nullptr);
-      std::vector<uint32_t> got(w);
+      const uint32_t top = grey || clear ? 0u : 0xFF000000u;
+      std::vector<uint32_t> got(w), expected(w);
       for (uint32_t y = 0; y < h; ++y) {
         ASSERT_TRUE(ReadPictureRow(colour_plane_of(c), int32_t(y), 0, int32_t(w), got.data()));
-        for (uint32_t x = 0; x < w; ++x) {
-          const uint32_t top = grey || clear ? 0u : 0xFF000000u;
-          ASSERT_EQ(got[x], (want[y * w + x] & 0x00FFFFFFu) | top) << grey << clear << y << x;
-        }
+        for (uint32_t x = 0; x < w; ++x) expected[x] = (want[y * w + x] & 0x00FFFFFFu) | top;
+        ASSERT_EQ(got, expected) << w << " " << grey << clear << " row " << y;
       }
       release_picture(c);
     }
@@ -349,6 +357,46 @@ TEST_F(JpegFilesTest, DocumentRoundTripTruncatesAndBrushWritersKeepTheOptions) {
   ASSERT_EQ(read_grey_jpeg_file(folder_ + "/dab.jpg", &gh, &gw, &grey), 0);
   ASSERT_EQ(grey.size(), 12u);
   EXPECT_NEAR(int(grey[5]), (30 * 0x80 + 59 * 0x40 + 11 * 0x20) / 100, 2);
+}
+
+// A saved document is its composite encoded row by row: a plain picture
+// (taken from its plane without compositing, top bytes of every kind that
+// the encoder must not see, an unpainted constant part) and one with a
+// layer give the bytes of their composited rows.
+TEST_F(JpegFilesTest, SavedFileIsTheCompositeEncoded) {
+  const int32_t w = 517, h = 301;
+  for (bool with_layer : {false, true}) {
+    canvas* c = NewPicture(h, w, (folder_ + "/plain.jpg").c_str(), 0xFFE0D0C0u, false);
+    ASSERT_NE(c, nullptr);
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    // The rows below 250 of the first 240 columns stay the plane's value.
+    for (int32_t y = 0; y < 250; ++y) {
+      for (int32_t x = 0; x < w; ++x)
+        row[size_t(x)] = uint32_t(x * 7 + y) << 24 | uint32_t(x * 2654435761u ^ y * 40503u) >> 8;
+      ASSERT_TRUE(WritePictureRow(colour_plane_of(c), y, 0, w, row.data()));
+    }
+    if (with_layer) {
+      ASSERT_NE(new_floater_at(c, 40, 30, 200, 150, false, false, 0x40336699u, false, false, false),
+                nullptr);
+    }
+    std::vector<uint8_t> want;
+    JpegCodecHandle* hd =
+        OpenJpegCompressorOn(JpegOutput{&VecWrite, nullptr, &want}, uint32_t(w), uint32_t(h), 3,
+                             kJpegColourRGB, jpeg_save_options().progressive, 0.65f, 0.0f,
+                             int16_t(c->resolution > 0 ? c->resolution : 72.0f), 0, nullptr);
+    reset_composite_cache();
+    for (int32_t y = 0; y < h; ++y) {
+      composite_layer_row(c, int16_t(y), 0, int16_t(w), row.data(), false, false, true);
+      ASSERT_EQ(WriteJpegRow(hd, row.data()), 0);
+    }
+    ASSERT_FALSE(CloseJpegCompressor(hd));
+    TVXstrstream out;
+    ASSERT_EQ(encode_jpeg_to_stream(out, c, 0.65f, 0.0f), 0);
+    const std::vector<uint8_t> got(out.Start(), out.Start() + out.Tell());
+    EXPECT_EQ(got, want) << with_layer;
+    release_picture(c);
+  }
+  EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(JpegFilesTest, StreamEncoderAndProbe) {
