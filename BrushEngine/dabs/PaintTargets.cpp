@@ -289,6 +289,18 @@ void StampInParallel(const pen_image* pen, uint32_t position, picture* target, d
   for (Tile* tile : tiles.held) UnlockTile(tile);
 }
 
+// What a dab does to a tile before it paints it: the tile saved for undo
+// (the stroke's first touch copies it); false when the tile cannot be had or
+// saved, and the dab then leaves it alone.
+bool save_dab_tile(PlaneTileView* view) {
+  TilePicture* plane = view->planes[0];
+  Tile* tile = FetchTile(plane, view->column, view->row, false, false);
+  if (tile == nullptr) return false;
+  const bool saved = SaveTile(plane, view->column, view->row, engine_stroke_save_flag(), false);
+  UnlockTile(tile);
+  return saved && view->tiles[0] != nullptr;
+}
+
 }  // namespace
 
 // --- Dab runs ---------------------------------------------------------------
@@ -619,12 +631,7 @@ void PaintRun() {
 // The run's tile walk for one dab: what paint_dab_tile does before it
 // paints, and the tile held for the run.
 int32_t KeepTile(PlaneRequest*, PlaneTileView* view) {
-  TilePicture* plane = view->planes[0];
-  Tile* tile = FetchTile(plane, view->column, view->row, false, false);
-  if (tile == nullptr) return 0;
-  const bool saved = SaveTile(plane, view->column, view->row, engine_stroke_save_flag(), false);
-  UnlockTile(tile);
-  if (!saved || view->tiles[0] == nullptr) return 0;
+  if (!save_dab_tile(view)) return 0;
   for (Tile* t : view->tiles) {
     if (t == nullptr || std::find(g_run.held.begin(), g_run.held.end(), t) != g_run.held.end())
       continue;
@@ -780,12 +787,7 @@ QDRect dab_rect_at(const pen_image* pen, uint32_t position) {
 }
 
 int32_t paint_dab_tile(PlaneRequest* request, PlaneTileView* view) {
-  TilePicture* plane = view->planes[0];
-  Tile* tile = FetchTile(plane, view->column, view->row, false, false);
-  if (tile == nullptr) return 0;
-  const bool saved = SaveTile(plane, view->column, view->row, engine_stroke_save_flag(), false);
-  UnlockTile(tile);
-  if (!saved || view->tiles[0] == nullptr) return 0;
+  if (!save_dab_tile(view)) return 0;
   run_dab_row_proc(engine_state().row_proc, request, view);
   return 0;
 }
