@@ -19,13 +19,6 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // A pixel 0xTTRRGGBB lies in memory (little-endian) as B, G, R, T.
 #if HWY_TARGET != HWY_SCALAR
-// Each 16-byte block of pixels takes its samples from 12 bytes of the row:
-// with 128-bit vectors one load holds them (and 4 bytes more); wider ones
-// load 3/4 of their width of samples at once and spread each 12 bytes into
-// its own block by 32-bit lanes. One shuffle within each block then puts the
-// samples in place. A load reads up to 16 bytes past its pixels, which the
-// loop conditions keep inside the row. Two vectors a step keep more of the
-// row's loads under way.
 // How far ahead of the loads the samples are fetched: rows read in place
 // from a file in memory come from main memory, and the processor's own
 // fetching ahead leaves the loads waiting on it (half the speed of a plain
@@ -37,6 +30,13 @@ HWY_INLINE void FetchAhead(const uint8_t* p) {
   hwy::Prefetch(reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead));
 }
 
+// Each 16-byte block of pixels takes its samples from 12 bytes of the row:
+// with 128-bit vectors one load holds them (and 4 bytes more); wider ones
+// load 3/4 of their width of samples at once and spread each 12 bytes into
+// its own block by 32-bit lanes. One shuffle within each block then puts the
+// samples in place. A load reads up to 16 bytes past its pixels, which the
+// loop conditions keep inside the row. Two vectors a step keep more of the
+// row's loads under way.
 size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
                     uint8_t* HWY_RESTRICT out) {
   const hn::ScalableTag<uint8_t> d;
@@ -65,9 +65,15 @@ size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
   for (; 3 * x + lanes <= samples; x += step) expand(in + 3 * x, out + 4 * x);
 #else
   (void)d32;
-  for (; 3 * x + lanes <= samples; x += step)
-    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(hn::LoadU(d, in + 3 * x), place), top), d,
-               out + 4 * x);
+  const auto expand = [&](const uint8_t* p, uint8_t* o) {
+    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(hn::LoadU(d, p), place), top), d, o);
+  };
+  // Four vectors a step: one fetch ahead for each 48 bytes of samples.
+  for (; 3 * (x + 3 * step) + lanes <= samples; x += 4 * step) {
+    FetchAhead(in + 3 * x);
+    for (size_t k = 0; k < 4; ++k) expand(in + 3 * (x + k * step), out + 4 * (x + k * step));
+  }
+  for (; 3 * x + lanes <= samples; x += step) expand(in + 3 * x, out + 4 * x);
 #endif
   return x;
 }
