@@ -3,8 +3,12 @@
 // foreach_target.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "app/formats/tiff/TiffPixelRows.cpp"
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+#ifndef BW_PF
+#define BW_PF 8192
+#endif
 
 #include "app/formats/tiff/TiffPixelRows.h"
 
@@ -15,35 +19,62 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 // A pixel 0xTTRRGGBB lies in memory (little-endian) as B, G, R, T.
 #if HWY_TARGET != HWY_SCALAR
-// Each 16-byte block of pixels takes its samples from a 16-byte block of the
-// row, four pixels (12 bytes) further on for each block: one shuffle within
-// the block puts them in place. The last block reads 4 bytes past its
-// pixels, which the loop leaves inside the row.
+// How far ahead of the loads the samples are fetched: rows read in place
+// from a file in memory come from main memory, and the processor's own
+// fetching ahead leaves the loads waiting on it (half the speed of a plain
+// copy without this). Fetching past the row is harmless: a prefetch never
+// faults, and the next row usually follows.
+constexpr uintptr_t kPrefetchAhead = 8192;
+// The address is formed as a number: it may lie past the row's buffer.
+HWY_INLINE void FetchAhead(const uint8_t* p) {
+  hwy::Prefetch(reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(p) + kPrefetchAhead));
+}
+
+// Each 16-byte block of pixels takes its samples from 12 bytes of the row:
+// with 128-bit vectors one load holds them (and 4 bytes more); wider ones
+// load 3/4 of their width of samples at once and spread each 12 bytes into
+// its own block by 32-bit lanes. One shuffle within each block then puts the
+// samples in place. A load reads up to 16 bytes past its pixels, which the
+// loop conditions keep inside the row. Two vectors a step keep more of the
+// row's loads under way.
 size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
                     uint8_t* HWY_RESTRICT out) {
-  const hn::Full128<uint8_t> d16;
-#if HWY_CAP_GE256
-  const hn::Full256<uint8_t> d;
-#else
-  const hn::Full128<uint8_t> d;
-#endif
-  const size_t step = hn::Lanes(d) / 4;
+  const hn::ScalableTag<uint8_t> d;
+  const hn::Repartition<uint32_t, decltype(d)> d32;
+  const size_t lanes = hn::Lanes(d);
+  const size_t step = lanes / 4;
   alignas(16) static constexpr uint8_t kPlace[16] = {2, 1, 0, 128, 5,  4,  3, 128,
                                                      8, 7, 6, 128, 11, 10, 9, 128};
   const auto place = hn::LoadDup128(d, kPlace);
-  const auto top =
-      hn::BitCast(d, hn::Set(hn::Repartition<uint32_t, decltype(d)>(), uint32_t{fill} << 24));
+  const auto top = hn::BitCast(d, hn::Set(d32, uint32_t{fill} << 24));
+  const size_t samples = 3 * pixels;
   size_t x = 0;
-  for (; x + step + 2 <= pixels; x += step) {
-    const uint8_t* p = in + 3 * x;
 #if HWY_CAP_GE256
-    const auto v = hn::Combine(d, hn::LoadU(d16, p + 12), hn::LoadU(d16, p));
-#else
-    (void)d16;
-    const auto v = hn::LoadU(d, p);
-#endif
-    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(v, place), top), d, out + 4 * x);
+  alignas(64) static constexpr int32_t kSpread[16] = {0, 1, 2, 2, 3, 4,  5,  5,
+                                                      6, 7, 8, 8, 9, 10, 11, 11};
+  const auto spread = hn::SetTableIndices(d32, kSpread);
+  const auto expand = [&](const uint8_t* p, uint8_t* o) {
+    const auto v = hn::BitCast(d, hn::TableLookupLanes(hn::BitCast(d32, hn::LoadU(d, p)), spread));
+    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(v, place), top), d, o);
+  };
+  for (; 3 * (x + step) + lanes <= samples; x += 2 * step) {
+    FetchAhead(in + 3 * x);
+    expand(in + 3 * x, out + 4 * x);
+    expand(in + 3 * (x + step), out + 4 * (x + step));
   }
+  for (; 3 * x + lanes <= samples; x += step) expand(in + 3 * x, out + 4 * x);
+#else
+  (void)d32;
+  const auto expand = [&](const uint8_t* p, uint8_t* o) {
+    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(hn::LoadU(d, p), place), top), d, o);
+  };
+  // Four vectors a step: one fetch ahead for each 48 bytes of samples.
+  for (; 3 * (x + 3 * step) + lanes <= samples; x += 4 * step) {
+    FetchAhead(in + 3 * x);
+    for (size_t k = 0; k < 4; ++k) expand(in + 3 * (x + k * step), out + 4 * (x + k * step));
+  }
+  for (; 3 * x + lanes <= samples; x += step) expand(in + 3 * x, out + 4 * x);
+#endif
   return x;
 }
 

@@ -1,6 +1,7 @@
 #include "app/formats/tiff/TiffStrips.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "app/formats/tiff/FaxRuns.h"
@@ -61,6 +62,16 @@ inline void copy_string(uint8_t* to, const uint8_t* from, size_t n, bool slack) 
 }
 
 }  // namespace
+
+namespace tiff_strips_detail {
+constexpr uintptr_t kPrefetchAhead = 8192;
+// The address is formed as a number: it may lie past the strip's buffer.
+inline void fetch_ahead(const uint8_t* p) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p) + kPrefetchAhead;
+  __builtin_prefetch(reinterpret_cast<const void*>(at));
+  __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
+}
+}  // namespace tiff_strips_detail
 
 void tiff_lzw_reset_table(tiff_lzw_table* table) {
   for (uint16_t i = 0; i < 256; ++i) {
@@ -170,6 +181,10 @@ bool tiff_packbits_row(tiff_input_window* w, uint8_t* row, size_t length) {
       const size_t count = static_cast<size_t>(n) + 1;
       const auto available = static_cast<size_t>(end - in);
       if (count > available || count > length - out) return false;
+      // A strip read in place comes from main memory: its bytes are fetched
+      // ahead while this row and its conversion run (a prefetch never
+      // faults, past the strip or not).
+      tiff_strips_detail::fetch_ahead(in);
       if (room && available >= kLongestRun)
         std::memcpy(row + out, in, kLongestRun);
       else

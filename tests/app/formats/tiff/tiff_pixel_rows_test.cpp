@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <random>
 #include <vector>
@@ -53,6 +55,42 @@ TEST(TiffPixelRows, EveryTargetConvertsAsTheScalarForm) {
     }
   }
   hwy::SetSupportedTargetsForTest(0);
+}
+
+// Rows are read in place from a file in memory, so the last row may end
+// where the file's memory ends: the vector forms, which load more than they
+// use, must read nothing past the row. The samples end at a page that cannot
+// be read (the vector forms are built without the address checker).
+TEST(TiffPixelRows, EveryTargetReadsNothingPastTheRow) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t span = 4 * page;
+  void* map =
+      mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* base = static_cast<uint8_t*>(map);
+  ASSERT_EQ(mprotect(base + span, page, PROT_NONE), 0);
+  std::mt19937 rng(3);
+  for (size_t i = 0; i < span; ++i) base[i] = uint8_t(rng());
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (size_t n : lengths()) {
+      const uint8_t* rgb = base + span - 3 * n;
+      const uint8_t* rgba = base + span - 4 * n;
+      std::vector<uint32_t> fast(n + 1, kGuard), oracle(n + 1, kGuard);
+      rgb_row(rgb, n, 255, fast.data());
+      rgb_row_scalar(rgb, n, 255, oracle.data());
+      ASSERT_EQ(fast, oracle) << "rgb " << n;
+      rgba_row(rgba, n, fast.data());
+      rgba_row_scalar(rgba, n, oracle.data());
+      ASSERT_EQ(fast, oracle) << "rgba " << n;
+      grey_row(base + span - n, n, 0, fast.data());
+      grey_row_scalar(base + span - n, n, 0, oracle.data());
+      ASSERT_EQ(fast, oracle) << "grey " << n;
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  munmap(map, span + page);
 }
 
 TEST(TiffPixelRows, EveryTargetMakesTheWritersSamplesAsTheScalarForm) {
