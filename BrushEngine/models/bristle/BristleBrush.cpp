@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -238,6 +239,44 @@ void CBristleBrush::ReloadColor() {
   }
 }
 
+const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints(float R2, int16_t k) {
+  LayoutMemo& memo = layout_memo_;
+  const size_t count = size_t(std::max<int16_t>(set_.pattern_count, 0));
+  const BristlePatternPoint* pattern = set_.pattern.get();
+  // The pattern is compared by value: a caller may put another one in
+  // place (mutable_set), even at the same address.
+  auto same_pattern = [&] {
+    if (memo.pattern.size() != count) return false;
+    for (size_t i = 0; i < count; ++i)
+      if (std::bit_cast<uint32_t>(memo.pattern[i].x) != std::bit_cast<uint32_t>(pattern[i].x) ||
+          std::bit_cast<uint32_t>(memo.pattern[i].y) != std::bit_cast<uint32_t>(pattern[i].y))
+        return false;
+    return true;
+  };
+  const uint32_t r2_bits = std::bit_cast<uint32_t>(R2);
+  if (memo.valid && memo.k == k && memo.r2_bits == r2_bits && same_pattern()) return memo.points;
+  memo.valid = false;
+  memo.points.clear();
+  // Rows, columns, pattern: the layout order.
+  for (int16_t r = int16_t(-k); r <= k; ++r)
+    for (int16_t c = int16_t(-k); c <= k; ++c)
+      for (size_t i = 0; i < count; ++i) {
+        const BristlePatternPoint& p = pattern[i];
+        const float dx = p.x - 0.5f + float(c), dy = p.y - 0.5f + float(r);
+        const float d2 = dx * dx + dy * dy;
+        if (!(d2 < R2)) continue;
+        const float fraction = float(fast_sqrt(double(d2 / R2)));
+        const float w = std::min(1.0f, 5.0f * (1.0f - fraction));
+        if (!(w > 0.0f)) continue;
+        memo.points.push_back({dx, dy, fraction, w});
+      }
+  memo.pattern.assign(pattern, pattern + count);
+  memo.k = k;
+  memo.r2_bits = r2_bits;
+  memo.valid = true;
+  return memo.points;
+}
+
 void CBristleBrush::SetupRandom() {
   if (!set_.pattern) return;
   const brush_variant* v = engine_current_variant();
@@ -276,26 +315,8 @@ void CBristleBrush::SetupRandom() {
   const int16_t k = int16_t(std::ceil(R - 0.5f));
   const bool spray = is_spray_brush_type(type_code());
 
-  // Visits the accepted points in layout order: rows, columns, pattern.
-  auto visit = [&](auto&& accept) {
-    for (int16_t r = int16_t(-k); r <= k; ++r)
-      for (int16_t c = int16_t(-k); c <= k; ++c)
-        for (int16_t i = 0; i < set_.pattern_count; ++i) {
-          const BristlePatternPoint& p = set_.pattern[size_t(i)];
-          const float dx = p.x - 0.5f + float(c), dy = p.y - 0.5f + float(r);
-          const float d2 = dx * dx + dy * dy;
-          if (!(d2 < R2)) continue;
-          const float fraction = float(fast_sqrt(double(d2 / R2)));
-          const float w = std::min(1.0f, 5.0f * (1.0f - fraction));
-          if (!(w > 0.0f)) continue;
-          if (!accept(dx, dy, fraction, w)) return;
-        }
-  };
-  int32_t accepted = 0;
-  visit([&](float, float, float, float) {
-    ++accepted;
-    return true;
-  });
+  const std::vector<LayoutPoint>& points = LayoutPoints(R2, k);
+  const int32_t accepted = int32_t(points.size());
   const int32_t bristle_count = std::max<int32_t>(accepted, 1);
   engine_painting_state& e = engine_state();
   if (e.callbacks.ensure_tile_memory)
@@ -329,11 +350,10 @@ void CBristleBrush::SetupRandom() {
     if (accepted == 0) {
       fill(set_.bristles[0], 0.0f, 0.0f, 0.0f, 1.0f);
     } else {
-      int32_t n = 0;
-      visit([&](float dx, float dy, float fraction, float w) {
-        fill(set_.bristles[size_t(n)], dx, dy, fraction, w);
-        return ++n < bristle_count;
-      });
+      for (int32_t n = 0; n < bristle_count; ++n) {
+        const LayoutPoint& p = points[size_t(n)];
+        fill(set_.bristles[size_t(n)], p.dx, p.dy, p.fraction, p.w);
+      }
     }
   }
   if (random != nullptr) *random = saved_engine;

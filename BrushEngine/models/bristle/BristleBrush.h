@@ -144,7 +144,26 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
                               IntRect* dirty);
   void PaintLiquidInk(const stroke_point* to, IntRect* affected);
 
+  // The points a layout accepted, in layout order, and what they came from
+  // (the pattern and the disc): every control sync lays the brush out again
+  // for the same variant, and the walk over the disc's cells is most of a
+  // layout. The random draws and the records are made afresh each time.
+  struct LayoutPoint {
+    float dx = 0, dy = 0, fraction = 0, w = 0;
+  };
+  struct LayoutMemo {
+    bool valid = false;
+    int16_t k = 0;
+    uint32_t r2_bits = 0;
+    std::vector<BristlePatternPoint> pattern;
+    std::vector<LayoutPoint> points;
+  };
+  // The accepted points for the disc of radius² `R2` and `k` cells each way
+  // over the set's pattern, from the memo when it was made for the same.
+  const std::vector<LayoutPoint>& LayoutPoints(float R2, int16_t k);
+
   BristleSet set_;
+  LayoutMemo layout_memo_;
   std::vector<bristle_paint_context> renderers_;
   std::vector<bristle_paint_context*> renderer_pointers_;
   std::vector<PointInputs> inputs_;
