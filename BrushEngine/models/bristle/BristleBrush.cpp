@@ -126,6 +126,7 @@ bool CBristleBrush::deformable_media_on() const {
 
 bool CBristleBrush::LoadBristlePattern() {
   set_ = BristleSet{};
+  laid_ = {};
   const BristlePattern& p = static_bristle_pattern();
   if (p.count <= 0 || p.count > INT16_MAX || !p.entries) return false;
   std::unique_ptr<BristlePatternPoint[]> points(new (std::nothrow)
@@ -321,11 +322,22 @@ void CBristleBrush::SetupRandom() {
   engine_painting_state& e = engine_state();
   if (e.callbacks.ensure_tile_memory)
     e.callbacks.ensure_tile_memory(int64_t(bristle_count) * kBristleHostBytes);
-  set_.bristles.reset();
-  set_.ink_states.reset();
-  set_.bristle_count = bristle_count;
-  set_.bristles.reset(new (std::nothrow) Bristle[size_t(bristle_count)]);
-  set_.ink_states.reset(new (std::nothrow) liquid_ink_bristle_state[size_t(bristle_count)]);
+  // The records of the last layout serve again when there are as many:
+  // every one is written afresh below, and fresh memory of this size costs
+  // more than the layout itself.
+  const bool reuse = set_.bristles && set_.ink_states && set_.bristles.get() == laid_.bristles &&
+                     set_.ink_states.get() == laid_.ink_states && laid_.count == bristle_count &&
+                     set_.bristle_count == bristle_count;
+  if (reuse) {
+    std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
+  } else {
+    set_.bristles.reset();
+    set_.ink_states.reset();
+    set_.bristle_count = bristle_count;
+    set_.bristles.reset(new (std::nothrow) Bristle[size_t(bristle_count)]);
+    set_.ink_states.reset(new (std::nothrow) liquid_ink_bristle_state[size_t(bristle_count)]);
+    laid_ = {set_.bristles.get(), set_.ink_states.get(), bristle_count};
+  }
 
   auto fill = [&](Bristle& b, float dx, float dy, float fraction, float w) {
     b = Bristle{};

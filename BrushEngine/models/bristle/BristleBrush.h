@@ -162,8 +162,16 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   // over the set's pattern, from the memo when it was made for the same.
   const std::vector<LayoutPoint>& LayoutPoints(float R2, int16_t k);
 
+  // The records the last layout allocated (set_ may be handed others).
+  struct LaidRecords {
+    const Bristle* bristles = nullptr;
+    const liquid_ink_bristle_state* ink_states = nullptr;
+    int32_t count = 0;
+  };
+
   BristleSet set_;
   LayoutMemo layout_memo_;
+  LaidRecords laid_;
   std::vector<bristle_paint_context> renderers_;
   std::vector<bristle_paint_context*> renderer_pointers_;
   std::vector<PointInputs> inputs_;

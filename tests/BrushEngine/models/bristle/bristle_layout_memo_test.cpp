@@ -3,6 +3,7 @@
 // out, and the random numbers it leaves for the stroke, must be those of a
 // brush that lays out for the first time.
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -15,14 +16,78 @@ namespace {
 
 struct Layout {
   std::vector<Bristle> bristles;
+  std::vector<liquid_ink_bristle_state> ink_states;
   int32_t engine_seed = 0;
   RandomStateB after_b{};
 };
 
+// Field by field, each float by its bits (the records have padding).
+uint32_t Bits(float f) {
+  uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof(u));
+  return u;
+}
+
+bool Same(const Bristle& a, const Bristle& b) {
+  const float fa[] = {a.prev_x,
+                      a.prev_y,
+                      a.x,
+                      a.y,
+                      a.offset_x,
+                      a.offset_y,
+                      a.radial_x,
+                      a.radial_y,
+                      a.radius_fraction,
+                      a.opacity_factor,
+                      a.last_segment[0],
+                      a.last_segment[1],
+                      a.last_segment[2],
+                      a.last_segment[3],
+                      a.volume_factor,
+                      a.size_factor,
+                      a.paint_load,
+                      a.mix_factor,
+                      a.deformable_opacity};
+  const float fb[] = {b.prev_x,
+                      b.prev_y,
+                      b.x,
+                      b.y,
+                      b.offset_x,
+                      b.offset_y,
+                      b.radial_x,
+                      b.radial_y,
+                      b.radius_fraction,
+                      b.opacity_factor,
+                      b.last_segment[0],
+                      b.last_segment[1],
+                      b.last_segment[2],
+                      b.last_segment[3],
+                      b.volume_factor,
+                      b.size_factor,
+                      b.paint_load,
+                      b.mix_factor,
+                      b.deformable_opacity};
+  for (size_t i = 0; i < std::size(fa); ++i)
+    if (Bits(fa[i]) != Bits(fb[i])) return false;
+  return a.loaded_color == b.loaded_color && a.paint_color == b.paint_color &&
+         a.carried_color == b.carried_color && a.has_last_segment == b.has_last_segment;
+}
+
+bool Same(const liquid_ink_bristle_state& a, const liquid_ink_bristle_state& b) {
+  return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.fourth) == Bits(b.fourth) &&
+         Bits(a.carry) == Bits(b.carry) && a.random_state == b.random_state;
+}
+
+template <typename T>
+bool SameRecords(const std::vector<T>& a, const std::vector<T>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!Same(a[i], b[i])) return false;
+  return true;
+}
+
 bool SameBytes(const Layout& a, const Layout& b) {
-  return a.bristles.size() == b.bristles.size() &&
-         std::memcmp(a.bristles.data(), b.bristles.data(), a.bristles.size() * sizeof(Bristle)) ==
-             0 &&
+  return SameRecords(a.bristles, b.bristles) && SameRecords(a.ink_states, b.ink_states) &&
          a.engine_seed == b.engine_seed && a.after_b.state == b.after_b.state &&
          a.after_b.seeded == b.after_b.seeded;
 }
@@ -44,6 +109,8 @@ class BristleLayoutMemoTest : public enginetest::BristleModelTest {
     const BristleSet& set = brush.set();
     if (set.bristles)
       out.bristles.assign(set.bristles.get(), set.bristles.get() + set.bristle_count);
+    if (set.ink_states)
+      out.ink_states.assign(set.ink_states.get(), set.ink_states.get() + set.bristle_count);
     out.engine_seed = context_.random->GetSeed();
     out.after_b = random_state_b;
     return out;
@@ -61,11 +128,11 @@ TEST_F(BristleLayoutMemoTest, RepeatedAndChangedLayoutsMatchAFirstLayout) {
     int8_t type;
     float radius, feature_size;
   };
-  // Repeats, a change of radius, of spacing, back to an earlier disc, the
-  // centre bristle alone, the cap, and a spray type (offsets as fractions).
-  const Case cases[] = {{0, 10.0f, 2.0f}, {0, 10.0f, 2.0f},  {0, 14.0f, 2.0f}, {0, 14.0f, 1.5f},
-                        {0, 10.0f, 2.0f}, {0, 0.001f, 2.0f}, {0, 60.0f, 0.0f}, {0, 60.0f, 0.0f},
-                        {7, 12.0f, 2.0f}, {7, 12.0f, 2.0f}};
+  // Repeats, a small change of radius (the same cells), a larger one, of spacing, back to an
+  // earlier disc, the centre bristle alone, the cap, and a spray type (offsets as fractions).
+  const Case cases[] = {{0, 10.0f, 2.0f}, {0, 10.0f, 2.0f}, {0, 10.2f, 2.0f},  {0, 14.0f, 2.0f},
+                        {0, 14.0f, 1.5f}, {0, 10.0f, 2.0f}, {0, 0.001f, 2.0f}, {0, 60.0f, 0.0f},
+                        {0, 60.0f, 0.0f}, {7, 12.0f, 2.0f}, {7, 12.0f, 2.0f}};
   CBristleBrush round(0, &context_), spray(7, &context_);
   ASSERT_TRUE(round.LoadBristlePattern());
   ASSERT_TRUE(spray.LoadBristlePattern());
@@ -78,10 +145,16 @@ TEST_F(BristleLayoutMemoTest, RepeatedAndChangedLayoutsMatchAFirstLayout) {
     const Layout expected = Fresh(c.type, b);
     const Layout got = LayOut(c.type == 7 ? spray : round, b);
     ASSERT_FALSE(got.bristles.empty());
+    ASSERT_EQ(got.ink_states.size(), got.bristles.size());
     EXPECT_TRUE(SameBytes(got, expected));
     // The next layout starts where this one left generator B, as a stroke
-    // after it would.
+    // after it would, and finds the records as a stroke leaves them.
     b = got.after_b;
+    BristleSet& set = (c.type == 7 ? spray : round).mutable_set();
+    std::memset(static_cast<void*>(set.bristles.get()), 0x5A,
+                size_t(set.bristle_count) * sizeof(Bristle));
+    std::memset(static_cast<void*>(set.ink_states.get()), 0xA5,
+                size_t(set.bristle_count) * sizeof(liquid_ink_bristle_state));
   }
 }
 
