@@ -258,6 +258,10 @@ const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints(float
   if (memo.valid && memo.k == k && memo.r2_bits == r2_bits && same_pattern()) return memo.points;
   memo.valid = false;
   memo.points.clear();
+  // At most every point of the (2k + 1)² cells, and about the bristle cap
+  // (the radius is held to it): one allocation instead of a regrowth.
+  const size_t side = size_t(2 * std::max<int32_t>(k, 0) + 1);
+  memo.points.reserve(std::min(side * side * count, size_t(2 * kBristleCountCap)));
   // Rows, columns, pattern: the layout order.
   for (int16_t r = int16_t(-k); r <= k; ++r)
     for (int16_t c = int16_t(-k); c <= k; ++c)
