@@ -240,6 +240,32 @@ void CBristleBrush::ReloadColor() {
   }
 }
 
+namespace bristle_brush_detail {
+
+void advance_generator_b(int64_t steps) {
+  if (steps <= 0) return;
+  // The first draw seeds the generator when it is not seeded yet.
+  random_next_b();
+  --steps;
+  constexpr int64_t kModulus = 0x7FFFFFFF;
+  const int32_t state = random_state_b.state;
+  if (state < 1 || state >= kModulus) {
+    // Outside the generator's cycle a step is not a product: step it.
+    for (; steps > 0; --steps) random_next_b();
+    return;
+  }
+  // On the cycle each step multiplies by 16807 modulo 2^31 - 1: the steps
+  // together multiply by 16807^steps.
+  int64_t factor = 1, base = 16807;
+  for (int64_t e = steps; e > 0; e >>= 1) {
+    if ((e & 1) != 0) factor = factor * base % kModulus;
+    base = base * base % kModulus;
+  }
+  random_state_b.state = int32_t(int64_t(state) * factor % kModulus);
+}
+
+}  // namespace bristle_brush_detail
+
 const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints(float R2, int16_t k) {
   LayoutMemo& memo = layout_memo_;
   const size_t count = size_t(std::max<int16_t>(set_.pattern_count, 0));
@@ -257,6 +283,7 @@ const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints(float
   const uint32_t r2_bits = std::bit_cast<uint32_t>(R2);
   if (memo.valid && memo.k == k && memo.r2_bits == r2_bits && same_pattern()) return memo.points;
   memo.valid = false;
+  ++memo.generation;
   memo.points.clear();
   // At most every point of the (2k + 1)² cells, and about the bristle cap
   // (the radius is held to it): one allocation instead of a regrowth.
@@ -332,6 +359,40 @@ void CBristleBrush::SetupRandom() {
   const bool reuse = set_.bristles && set_.ink_states && set_.bristles.get() == laid_.bristles &&
                      set_.ink_states.get() == laid_.ink_states && laid_.count == bristle_count &&
                      set_.bristle_count == bristle_count;
+  // Whether every record value follows from the inputs compared below: the
+  // colour goes through no procedure (none is installed, or the installed
+  // one, asked as apply_colour_variability asks it, is not active), and the
+  // volume and size factors are 1 whatever generator B draws.
+  colour_proc_t* colour_slot = e.globals.colour_variability_proc;
+  const colour_proc_t colour_proc = colour_slot != nullptr ? *colour_slot : nullptr;
+  const bool plain = context() != nullptr &&
+                     (colour_proc == nullptr || colour_proc(2, nullptr, nullptr) == 0) &&
+                     v->bristle_random_volume == 0.0f && v->bristle_random_size == 0.0f;
+  RecordsMemo& kept = records_memo_;
+  auto same_engine_state = [&] {
+    if (kept.has_engine_random != (random != nullptr)) return false;
+    if (random == nullptr) return true;
+    if (kept.engine_seed != random->GetSeed() || kept.engine_position != random->TablePosition())
+      return false;
+    for (int i = 0; i < CRandom::kTableSize; ++i)
+      if (std::bit_cast<uint32_t>(kept.engine_table[size_t(i)]) !=
+          std::bit_cast<uint32_t>(random->TableEntry(i)))
+        return false;
+    return true;
+  };
+  if (reuse && plain && kept.valid && kept.points_generation == layout_memo_.generation &&
+      kept.bristles.size() == size_t(bristle_count) &&
+      kept.cell_bits == std::bit_cast<uint32_t>(cell) &&
+      kept.r_bits == std::bit_cast<uint32_t>(R) &&
+      kept.inverse_bits == std::bit_cast<uint32_t>(inverse_size) && kept.spray == spray &&
+      kept.colour == context()->colour && same_engine_state()) {
+    std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
+    std::copy(kept.bristles.begin(), kept.bristles.end(), set_.bristles.get());
+    // Each record drew two numbers of generator B (volume, then size).
+    bristle_brush_detail::advance_generator_b(2 * int64_t(bristle_count));
+    return;  // neither the engine generator nor generator A was drawn from
+  }
+  kept.valid = false;
   if (reuse) {
     std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
   } else {
@@ -371,6 +432,24 @@ void CBristleBrush::SetupRandom() {
         fill(set_.bristles[size_t(n)], p.dx, p.dy, p.fraction, p.w);
       }
     }
+  }
+  if (plain && set_.bristles) {
+    kept.points_generation = layout_memo_.generation;
+    kept.cell_bits = std::bit_cast<uint32_t>(cell);
+    kept.r_bits = std::bit_cast<uint32_t>(R);
+    kept.inverse_bits = std::bit_cast<uint32_t>(inverse_size);
+    kept.spray = spray;
+    kept.colour = context()->colour;
+    kept.has_engine_random = random != nullptr;
+    if (random != nullptr) {
+      kept.engine_seed = saved_engine.GetSeed();
+      kept.engine_position = saved_engine.TablePosition();
+      kept.engine_table.resize(size_t(CRandom::kTableSize));
+      for (int i = 0; i < CRandom::kTableSize; ++i)
+        kept.engine_table[size_t(i)] = saved_engine.TableEntry(i);
+    }
+    kept.bristles.assign(set_.bristles.get(), set_.bristles.get() + bristle_count);
+    kept.valid = true;
   }
   if (random != nullptr) *random = saved_engine;
   random_state_a = saved_a;

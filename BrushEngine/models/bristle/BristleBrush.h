@@ -153,6 +153,7 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
   };
   struct LayoutMemo {
     bool valid = false;
+    uint64_t generation = 0;  // counts the rebuilds
     int16_t k = 0;
     uint32_t r2_bits = 0;
     std::vector<BristlePatternPoint> pattern;
@@ -169,9 +170,27 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
     int32_t count = 0;
   };
 
+  // The records of the last layout whose every value followed from its
+  // inputs and the engine generator alone (no colour procedure, no random
+  // volume or size), with those inputs: a layout for the same inputs takes
+  // them as they are and only moves generator B as the draws would have.
+  struct RecordsMemo {
+    bool valid = false;
+    uint64_t points_generation = 0;
+    uint32_t cell_bits = 0, r_bits = 0, inverse_bits = 0;
+    bool spray = false;
+    EnginePixel colour = 0;
+    bool has_engine_random = false;
+    int32_t engine_seed = 0;
+    int16_t engine_position = 0;
+    std::vector<float> engine_table;
+    std::vector<Bristle> bristles;
+  };
+
   BristleSet set_;
   LayoutMemo layout_memo_;
   LaidRecords laid_;
+  RecordsMemo records_memo_;
   std::vector<bristle_paint_context> renderers_;
   std::vector<bristle_paint_context*> renderer_pointers_;
   std::vector<PointInputs> inputs_;
@@ -198,6 +217,12 @@ EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, flo
 int32_t bristle_position_fixed(float v);
 // The host room asked for per bristle before a layout.
 inline constexpr int64_t kBristleHostBytesPerBristle = 132;
+
+namespace bristle_brush_detail {
+// Moves generator B (random_next_b) on by `steps` draws, as drawing them
+// would.
+void advance_generator_b(int64_t steps);
+}  // namespace bristle_brush_detail
 
 // The factory of the brush table: null when the pattern cannot be had.
 CBrush* new_bristle_brush(int8_t type_code, engine_context* context);

@@ -2,6 +2,7 @@
 // its last layout when the pattern and the disc are the same. What it lays
 // out, and the random numbers it leaves for the stroke, must be those of a
 // brush that lays out for the first time.
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <random>
@@ -156,6 +157,83 @@ TEST_F(BristleLayoutMemoTest, RepeatedAndChangedLayoutsMatchAFirstLayout) {
     std::memset(static_cast<void*>(set.ink_states.get()), 0xA5,
                 size_t(set.bristle_count) * sizeof(liquid_ink_bristle_state));
   }
+}
+
+TEST_F(BristleLayoutMemoTest, PlainLayoutsTakeTheLastRecordsOnlyForTheSameInputs) {
+  // Without random volume or size and without a colour procedure the
+  // records follow from the inputs and the engine generator alone.
+  v().bristle_random_volume = 0.0f;
+  v().bristle_random_size = 0.0f;
+  struct Step {
+    const char* what;
+    float radius;
+    EnginePixel colour;
+    int32_t reseed;  // 0: the engine generator as it is
+  };
+  const Step steps[] = {
+      {"first", 10.0f, 0x00802010, 0},        {"again", 10.0f, 0x00802010, 0},
+      {"again", 10.0f, 0x00802010, 0},        {"another colour", 10.0f, 0x00105070, 0},
+      {"reseeded", 10.0f, 0x00105070, 99},    {"again", 10.0f, 0x00105070, 0},
+      {"another disc", 10.2f, 0x00105070, 0},
+  };
+  CBristleBrush brush(0, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  RandomStateB b{1.0f / 2147483648.0f, 13579, 1};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    v().radius = step.radius;
+    context_.colour = step.colour;
+    if (step.reseed != 0) context_.random->Reseed(step.reseed);
+    const Layout expected = Fresh(0, b);
+    const Layout got = LayOut(brush, b);
+    ASSERT_FALSE(got.bristles.empty());
+    EXPECT_TRUE(SameBytes(got, expected));
+    b = got.after_b;
+    BristleSet& set = brush.mutable_set();
+    std::memset(static_cast<void*>(set.bristles.get()), 0x5A,
+                size_t(set.bristle_count) * sizeof(Bristle));
+  }
+  // An installed colour procedure that is not active changes nothing.
+  colour_proc_t idle = [](int16_t, void*, uint32_t*) -> uint8_t { return 0; };
+  host_.globals.colour_variability_proc = &idle;
+  host_.Install();
+  for (int i = 0; i < 2; ++i) {
+    const Layout expected_idle = Fresh(0, b);
+    const Layout got_idle = LayOut(brush, b);
+    EXPECT_TRUE(SameBytes(got_idle, expected_idle));
+    b = got_idle.after_b;
+  }
+  // An active one makes every layout draw its colours again.
+  colour_proc_t proc = [](int16_t op, void*, uint32_t* c) -> uint8_t {
+    if (op == 3 && c != nullptr) *c ^= 0x00010101u;
+    return op == 2 ? 1 : 0;
+  };
+  colour_proc_t slot = proc;
+  host_.globals.colour_variability_proc = &slot;
+  host_.Install();
+  const Layout expected = Fresh(0, b);
+  const Layout got = LayOut(brush, b);
+  host_.globals.colour_variability_proc = nullptr;
+  host_.Install();
+  EXPECT_TRUE(SameBytes(got, expected));
+  EXPECT_NE(got.bristles[0].loaded_color, context_.colour);
+}
+
+TEST(BristleGeneratorB, MovingOnIsDrawingThatMany) {
+  const int32_t starts[] = {1, 2, 16807, 987654, 0x7FFFFFFE, 0x7FFFFFFF, 0, -5, INT32_MIN};
+  const int64_t counts[] = {0, 1, 2, 3, 20000, 65537};
+  for (const int32_t start : starts)
+    for (const int64_t count : counts) {
+      SCOPED_TRACE(testing::Message() << "state " << start << ", " << count << " draws");
+      random_state_b = {1.0f / 2147483648.0f, start, 1};
+      for (int64_t i = 0; i < count; ++i) random_next_b();
+      const RandomStateB drawn = random_state_b;
+      random_state_b = {1.0f / 2147483648.0f, start, 1};
+      bristle_brush_detail::advance_generator_b(count);
+      EXPECT_EQ(random_state_b.state, drawn.state);
+      EXPECT_EQ(random_state_b.seeded, drawn.seeded);
+    }
+  ResetRandomGenerators();
 }
 
 TEST_F(BristleLayoutMemoTest, AnotherPatternInPlaceIsLaidOutAfresh) {
