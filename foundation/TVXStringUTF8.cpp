@@ -232,9 +232,12 @@ bool TVXStringUTF8::EqualsIgnoreCase(const TVXStringUTF8& other) const {
 
 bool TVXStringUTF8::operator<(const TVXStringUTF8& other) const {
   // Code-point order is the byte order of the UTF-8 forms; comparing the
-  // UTF-16 text directly leaves both strings' CString() buffers alone.
-  PlatformString a = text_.isBogus() ? PlatformString() : text_;
-  PlatformString b = other.text_.isBogus() ? PlatformString() : other.text_;
+  // UTF-16 text directly leaves both strings' CString() buffers alone. A
+  // bogus text counts as empty; neither text is copied (sorted lists, the
+  // font list among them, compare thousands of times).
+  static const PlatformString* const empty = new PlatformString;
+  const PlatformString& a = text_.isBogus() ? *empty : text_;
+  const PlatformString& b = other.text_.isBogus() ? *empty : other.text_;
   return a.compareCodePointOrder(b) < 0;
 }
 

@@ -25,14 +25,19 @@ std::string EnvOr(const char* var, const std::string& fallback) {
   return fallback;
 }
 
+// Read once: the running program's file does not change while it runs, and
+// every resource path asks for it.
 std::string ExecutableDir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  buf[n] = 0;
-  std::string p(buf);
-  auto slash = p.rfind('/');
-  return slash == std::string::npos ? std::string() : p.substr(0, slash);
+  static const std::string* const dir = [] {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return new std::string;
+    buf[n] = 0;
+    const std::string p(buf);
+    const auto slash = p.rfind('/');
+    return new std::string(slash == std::string::npos ? std::string() : p.substr(0, slash));
+  }();
+  return *dir;
 }
 
 std::string AppDir(const char* var, const char* fallbackBelowHome) {

@@ -30,6 +30,32 @@ bool& PreferencesSwitch() {
   return on;
 }
 
+// The default file's path as the installed contents last gave it, while the
+// file is there: every preference read and write asks for it, and each
+// answer costs the contents item a dozen file system calls. A new install
+// (start-up, a workspace switch, another home) or a file that went asks
+// again.
+struct ResolvedDefaultPath {
+  uint32_t generation = 0;  // 0: nothing kept
+  std::wstring path;
+  std::string file;  // the path in the file system's encoding
+};
+
+ResolvedDefaultPath& ResolvedDefault() {
+  static ResolvedDefaultPath* kept = new ResolvedDefaultPath;
+  return *kept;
+}
+
+bool KeptDefaultPath(std::wstring& path) {
+  const ResolvedDefaultPath& kept = ResolvedDefault();
+  if (kept.generation == 0 || kept.generation != InstalledPreferencesContentsGeneration())
+    return false;
+  struct stat st {};
+  if (stat(kept.file.c_str(), &st) != 0) return false;
+  path = kept.path;
+  return true;
+}
+
 }  // namespace
 
 DataSourceSerializer::DataSourceSerializer(const std::wstring& path) : path_(path) {
@@ -84,6 +110,8 @@ DataSourceSerializer& GetDataSourceSerializer(std::wstring& name) {
 
 void ResolvePreferencesFilePath(std::wstring& path) {
   if (!path.empty()) return;
+  if (KeptDefaultPath(path)) return;
+  ResolvedDefault().generation = 0;
   IPreferencesContents& contents = GetPreferencesContents();
   const TVXStringUTF8 name = contents.GetPreferencesFileName();
   TVXStringUTF8 resolved;
@@ -91,6 +119,14 @@ void ResolvePreferencesFilePath(std::wstring& path) {
   if (contents.OpenPreferencesFile(name) == 0 && contents.MakePreferencesFileRef(name, ref) == 0 &&
       FSRefToFolderPath(resolved, ref)) {
     path = resolved.ToWString();
+    // Kept only for installed contents: the default answers follow the
+    // environment, which may change under them.
+    if (const uint32_t generation = InstalledPreferencesContentsGeneration(); generation != 0) {
+      ResolvedDefaultPath& kept = ResolvedDefault();
+      kept.path = path;
+      kept.file = resolved.UTF8CString();
+      kept.generation = generation;
+    }
     return;
   }
   // Not there yet: it will be made in the contents folder.
@@ -125,6 +161,7 @@ void reset_preference_store_for_tests() {
     if (entry.second) entry.second->file_.reset();  // dropped without saving
   registry.clear();
   PreferencesSwitch() = false;
+  ResolvedDefault().generation = 0;
 }
 
 std::vector<GeneralInitializer*>& GetGeneralInitializers() {

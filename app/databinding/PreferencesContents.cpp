@@ -37,6 +37,11 @@ IPreferencesContents*& Installed() {
   return contents;
 }
 
+uint32_t& InstallCount() {
+  static uint32_t count = 0;
+  return count;
+}
+
 }  // namespace
 
 TVXStringUTF8 DefaultPreferencesFolderPath() {
@@ -47,6 +52,11 @@ TVXStringUTF8 DefaultPreferencesFolderPath() {
 
 void SetPreferencesContents(IPreferencesContents* contents) {
   Installed() = contents;
+  if (++InstallCount() == 0) InstallCount() = 1;
+}
+
+uint32_t InstalledPreferencesContentsGeneration() {
+  return Installed() != nullptr ? InstallCount() : 0;
 }
 
 IPreferencesContents& GetPreferencesContents() {

@@ -35,6 +35,10 @@ class IPreferencesContents {
 // The installed contents (not owned); null restores the default answers.
 void SetPreferencesContents(IPreferencesContents* contents);
 IPreferencesContents& GetPreferencesContents();
+// 0 while the default answers stand, else a number that changes at every
+// install: what was worked out from the installed contents holds while it
+// stays the same.
+uint32_t InstalledPreferencesContentsGeneration();
 
 // The user's configuration folder, with a trailing "/".
 TVXStringUTF8 DefaultPreferencesFolderPath();

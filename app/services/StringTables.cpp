@@ -143,7 +143,19 @@ bool StringTables::ReadFile(const std::string& path, bool substitute_product_pla
                             bool strip_first_ampersand) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read whole in one go: the files are read at every start.
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : std::streamoff(-1);
+  in.clear();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    text.resize(size_t(size));
+    in.read(text.data(), size);
+    text.resize(size_t(in.gcount()));
+  } else {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   return ReadText(text, substitute_product_placeholders, strip_first_ampersand);
 }
 

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -125,6 +126,7 @@ bool CBristleBrush::deformable_media_on() const {
 
 bool CBristleBrush::LoadBristlePattern() {
   set_ = BristleSet{};
+  laid_ = {};
   const BristlePattern& p = static_bristle_pattern();
   if (p.count <= 0 || p.count > INT16_MAX || !p.entries) return false;
   std::unique_ptr<BristlePatternPoint[]> points(new (std::nothrow)
@@ -238,6 +240,75 @@ void CBristleBrush::ReloadColor() {
   }
 }
 
+namespace bristle_brush_detail {
+
+void advance_generator_b(int64_t steps) {
+  if (steps <= 0) return;
+  // The first draw seeds the generator when it is not seeded yet.
+  random_next_b();
+  --steps;
+  constexpr int64_t kModulus = 0x7FFFFFFF;
+  const int32_t state = random_state_b.state;
+  if (state < 1 || state >= kModulus) {
+    // Outside the generator's cycle a step is not a product: step it.
+    for (; steps > 0; --steps) random_next_b();
+    return;
+  }
+  // On the cycle each step multiplies by 16807 modulo 2^31 - 1: the steps
+  // together multiply by 16807^steps.
+  int64_t factor = 1, base = 16807;
+  for (int64_t e = steps; e > 0; e >>= 1) {
+    if ((e & 1) != 0) factor = factor * base % kModulus;
+    base = base * base % kModulus;
+  }
+  random_state_b.state = int32_t(int64_t(state) * factor % kModulus);
+}
+
+}  // namespace bristle_brush_detail
+
+const std::vector<CBristleBrush::LayoutPoint>& CBristleBrush::LayoutPoints(float R2, int16_t k) {
+  LayoutMemo& memo = layout_memo_;
+  const size_t count = size_t(std::max<int16_t>(set_.pattern_count, 0));
+  const BristlePatternPoint* pattern = set_.pattern.get();
+  // The pattern is compared by value: a caller may put another one in
+  // place (mutable_set), even at the same address.
+  auto same_pattern = [&] {
+    if (memo.pattern.size() != count) return false;
+    for (size_t i = 0; i < count; ++i)
+      if (std::bit_cast<uint32_t>(memo.pattern[i].x) != std::bit_cast<uint32_t>(pattern[i].x) ||
+          std::bit_cast<uint32_t>(memo.pattern[i].y) != std::bit_cast<uint32_t>(pattern[i].y))
+        return false;
+    return true;
+  };
+  const uint32_t r2_bits = std::bit_cast<uint32_t>(R2);
+  if (memo.valid && memo.k == k && memo.r2_bits == r2_bits && same_pattern()) return memo.points;
+  memo.valid = false;
+  ++memo.generation;
+  memo.points.clear();
+  // At most every point of the (2k + 1)² cells, and about the bristle cap
+  // (the radius is held to it): one allocation instead of a regrowth.
+  const size_t side = size_t(2 * std::max<int32_t>(k, 0) + 1);
+  memo.points.reserve(std::min(side * side * count, size_t(2 * kBristleCountCap)));
+  // Rows, columns, pattern: the layout order.
+  for (int16_t r = int16_t(-k); r <= k; ++r)
+    for (int16_t c = int16_t(-k); c <= k; ++c)
+      for (size_t i = 0; i < count; ++i) {
+        const BristlePatternPoint& p = pattern[i];
+        const float dx = p.x - 0.5f + float(c), dy = p.y - 0.5f + float(r);
+        const float d2 = dx * dx + dy * dy;
+        if (!(d2 < R2)) continue;
+        const float fraction = float(fast_sqrt(double(d2 / R2)));
+        const float w = std::min(1.0f, 5.0f * (1.0f - fraction));
+        if (!(w > 0.0f)) continue;
+        memo.points.push_back({dx, dy, fraction, w});
+      }
+  memo.pattern.assign(pattern, pattern + count);
+  memo.k = k;
+  memo.r2_bits = r2_bits;
+  memo.valid = true;
+  return memo.points;
+}
+
 void CBristleBrush::SetupRandom() {
   if (!set_.pattern) return;
   const brush_variant* v = engine_current_variant();
@@ -276,35 +347,62 @@ void CBristleBrush::SetupRandom() {
   const int16_t k = int16_t(std::ceil(R - 0.5f));
   const bool spray = is_spray_brush_type(type_code());
 
-  // Visits the accepted points in layout order: rows, columns, pattern.
-  auto visit = [&](auto&& accept) {
-    for (int16_t r = int16_t(-k); r <= k; ++r)
-      for (int16_t c = int16_t(-k); c <= k; ++c)
-        for (int16_t i = 0; i < set_.pattern_count; ++i) {
-          const BristlePatternPoint& p = set_.pattern[size_t(i)];
-          const float dx = p.x - 0.5f + float(c), dy = p.y - 0.5f + float(r);
-          const float d2 = dx * dx + dy * dy;
-          if (!(d2 < R2)) continue;
-          const float fraction = float(fast_sqrt(double(d2 / R2)));
-          const float w = std::min(1.0f, 5.0f * (1.0f - fraction));
-          if (!(w > 0.0f)) continue;
-          if (!accept(dx, dy, fraction, w)) return;
-        }
-  };
-  int32_t accepted = 0;
-  visit([&](float, float, float, float) {
-    ++accepted;
-    return true;
-  });
+  const std::vector<LayoutPoint>& points = LayoutPoints(R2, k);
+  const int32_t accepted = int32_t(points.size());
   const int32_t bristle_count = std::max<int32_t>(accepted, 1);
   engine_painting_state& e = engine_state();
   if (e.callbacks.ensure_tile_memory)
     e.callbacks.ensure_tile_memory(int64_t(bristle_count) * kBristleHostBytes);
-  set_.bristles.reset();
-  set_.ink_states.reset();
-  set_.bristle_count = bristle_count;
-  set_.bristles.reset(new (std::nothrow) Bristle[size_t(bristle_count)]);
-  set_.ink_states.reset(new (std::nothrow) liquid_ink_bristle_state[size_t(bristle_count)]);
+  // The records of the last layout serve again when there are as many:
+  // every one is written afresh below, and fresh memory of this size costs
+  // more than the layout itself.
+  const bool reuse = set_.bristles && set_.ink_states && set_.bristles.get() == laid_.bristles &&
+                     set_.ink_states.get() == laid_.ink_states && laid_.count == bristle_count &&
+                     set_.bristle_count == bristle_count;
+  // Whether every record value follows from the inputs compared below: the
+  // colour goes through no procedure (none is installed, or the installed
+  // one, asked as apply_colour_variability asks it, is not active), and the
+  // volume and size factors are 1 whatever generator B draws.
+  colour_proc_t* colour_slot = e.globals.colour_variability_proc;
+  const colour_proc_t colour_proc = colour_slot != nullptr ? *colour_slot : nullptr;
+  const bool plain = context() != nullptr &&
+                     (colour_proc == nullptr || colour_proc(2, nullptr, nullptr) == 0) &&
+                     v->bristle_random_volume == 0.0f && v->bristle_random_size == 0.0f;
+  RecordsMemo& kept = records_memo_;
+  auto same_engine_state = [&] {
+    if (kept.has_engine_random != (random != nullptr)) return false;
+    if (random == nullptr) return true;
+    if (kept.engine_seed != random->GetSeed() || kept.engine_position != random->TablePosition())
+      return false;
+    for (int i = 0; i < CRandom::kTableSize; ++i)
+      if (std::bit_cast<uint32_t>(kept.engine_table[size_t(i)]) !=
+          std::bit_cast<uint32_t>(random->TableEntry(i)))
+        return false;
+    return true;
+  };
+  if (reuse && plain && kept.valid && kept.points_generation == layout_memo_.generation &&
+      kept.bristles.size() == size_t(bristle_count) &&
+      kept.cell_bits == std::bit_cast<uint32_t>(cell) &&
+      kept.r_bits == std::bit_cast<uint32_t>(R) &&
+      kept.inverse_bits == std::bit_cast<uint32_t>(inverse_size) && kept.spray == spray &&
+      kept.colour == context()->colour && same_engine_state()) {
+    std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
+    std::copy(kept.bristles.begin(), kept.bristles.end(), set_.bristles.get());
+    // Each record drew two numbers of generator B (volume, then size).
+    bristle_brush_detail::advance_generator_b(2 * int64_t(bristle_count));
+    return;  // neither the engine generator nor generator A was drawn from
+  }
+  kept.valid = false;
+  if (reuse) {
+    std::fill_n(set_.ink_states.get(), size_t(bristle_count), liquid_ink_bristle_state{});
+  } else {
+    set_.bristles.reset();
+    set_.ink_states.reset();
+    set_.bristle_count = bristle_count;
+    set_.bristles.reset(new (std::nothrow) Bristle[size_t(bristle_count)]);
+    set_.ink_states.reset(new (std::nothrow) liquid_ink_bristle_state[size_t(bristle_count)]);
+    laid_ = {set_.bristles.get(), set_.ink_states.get(), bristle_count};
+  }
 
   auto fill = [&](Bristle& b, float dx, float dy, float fraction, float w) {
     b = Bristle{};
@@ -329,12 +427,29 @@ void CBristleBrush::SetupRandom() {
     if (accepted == 0) {
       fill(set_.bristles[0], 0.0f, 0.0f, 0.0f, 1.0f);
     } else {
-      int32_t n = 0;
-      visit([&](float dx, float dy, float fraction, float w) {
-        fill(set_.bristles[size_t(n)], dx, dy, fraction, w);
-        return ++n < bristle_count;
-      });
+      for (int32_t n = 0; n < bristle_count; ++n) {
+        const LayoutPoint& p = points[size_t(n)];
+        fill(set_.bristles[size_t(n)], p.dx, p.dy, p.fraction, p.w);
+      }
     }
+  }
+  if (plain && set_.bristles) {
+    kept.points_generation = layout_memo_.generation;
+    kept.cell_bits = std::bit_cast<uint32_t>(cell);
+    kept.r_bits = std::bit_cast<uint32_t>(R);
+    kept.inverse_bits = std::bit_cast<uint32_t>(inverse_size);
+    kept.spray = spray;
+    kept.colour = context()->colour;
+    kept.has_engine_random = random != nullptr;
+    if (random != nullptr) {
+      kept.engine_seed = saved_engine.GetSeed();
+      kept.engine_position = saved_engine.TablePosition();
+      kept.engine_table.resize(size_t(CRandom::kTableSize));
+      for (int i = 0; i < CRandom::kTableSize; ++i)
+        kept.engine_table[size_t(i)] = saved_engine.TableEntry(i);
+    }
+    kept.bristles.assign(set_.bristles.get(), set_.bristles.get() + bristle_count);
+    kept.valid = true;
   }
   if (random != nullptr) *random = saved_engine;
   random_state_a = saved_a;

@@ -144,7 +144,53 @@ class CBristleBrush : public CBrush, public CDeformableBristleBrush {
                               IntRect* dirty);
   void PaintLiquidInk(const stroke_point* to, IntRect* affected);
 
+  // The points a layout accepted, in layout order, and what they came from
+  // (the pattern and the disc): every control sync lays the brush out again
+  // for the same variant, and the walk over the disc's cells is most of a
+  // layout. The random draws and the records are made afresh each time.
+  struct LayoutPoint {
+    float dx = 0, dy = 0, fraction = 0, w = 0;
+  };
+  struct LayoutMemo {
+    bool valid = false;
+    uint64_t generation = 0;  // counts the rebuilds
+    int16_t k = 0;
+    uint32_t r2_bits = 0;
+    std::vector<BristlePatternPoint> pattern;
+    std::vector<LayoutPoint> points;
+  };
+  // The accepted points for the disc of radius² `R2` and `k` cells each way
+  // over the set's pattern, from the memo when it was made for the same.
+  const std::vector<LayoutPoint>& LayoutPoints(float R2, int16_t k);
+
+  // The records the last layout allocated (set_ may be handed others).
+  struct LaidRecords {
+    const Bristle* bristles = nullptr;
+    const liquid_ink_bristle_state* ink_states = nullptr;
+    int32_t count = 0;
+  };
+
+  // The records of the last layout whose every value followed from its
+  // inputs and the engine generator alone (no colour procedure, no random
+  // volume or size), with those inputs: a layout for the same inputs takes
+  // them as they are and only moves generator B as the draws would have.
+  struct RecordsMemo {
+    bool valid = false;
+    uint64_t points_generation = 0;
+    uint32_t cell_bits = 0, r_bits = 0, inverse_bits = 0;
+    bool spray = false;
+    EnginePixel colour = 0;
+    bool has_engine_random = false;
+    int32_t engine_seed = 0;
+    int16_t engine_position = 0;
+    std::vector<float> engine_table;
+    std::vector<Bristle> bristles;
+  };
+
   BristleSet set_;
+  LayoutMemo layout_memo_;
+  LaidRecords laid_;
+  RecordsMemo records_memo_;
   std::vector<bristle_paint_context> renderers_;
   std::vector<bristle_paint_context*> renderer_pointers_;
   std::vector<PointInputs> inputs_;
@@ -171,6 +217,12 @@ EnginePixel bristle_clone_colour(const CBrush* brush, picture* clone_source, flo
 int32_t bristle_position_fixed(float v);
 // The host room asked for per bristle before a layout.
 inline constexpr int64_t kBristleHostBytesPerBristle = 132;
+
+namespace bristle_brush_detail {
+// Moves generator B (random_next_b) on by `steps` draws, as drawing them
+// would.
+void advance_generator_b(int64_t steps);
+}  // namespace bristle_brush_detail
 
 // The factory of the brush table: null when the pattern cannot be had.
 CBrush* new_bristle_brush(int8_t type_code, engine_context* context);

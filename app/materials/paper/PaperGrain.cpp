@@ -107,19 +107,36 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
   return h;
 }
 
-float Lattice(int32_t x, int32_t y, int32_t side, int32_t cells, uint32_t seed) {
-  const int32_t cell = side / cells;
-  const int32_t cx = x / cell, cy = y / cell;
-  const float fx = float(x % cell) / float(cell), fy = float(y % cell) / float(cell);
-  auto at = [&](int32_t i, int32_t j) {
-    return float(Hash(uint32_t(i % cells), uint32_t(j % cells), seed) >> 8) / 16777216.0f;
-  };
-  // Smoothstep between the lattice points: no creases along the cells.
-  const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
-  const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
-  const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
-  return top + (bottom - top) * sy;
-}
+constexpr int32_t kDefaultGrainSide = 128;
+
+// The lattice's point values, hashed once each (the tile asks for every one
+// of them a few hundred times); the sizes are constants, so that the cell
+// arithmetic is shifts and masks.
+template <int32_t kCells>
+struct LatticePoints {
+  static constexpr int32_t kCell = kDefaultGrainSide / kCells;
+  std::array<float, size_t(kCells) * kCells> values;  // row by row
+
+  explicit LatticePoints(uint32_t seed) {
+    for (int32_t j = 0; j < kCells; ++j)
+      for (int32_t i = 0; i < kCells; ++i)
+        values[size_t(j) * size_t(kCells) + size_t(i)] =
+            float(Hash(uint32_t(i), uint32_t(j), seed) >> 8) / 16777216.0f;
+  }
+  float at(int32_t i, int32_t j) const {
+    return values[size_t(j % kCells) * size_t(kCells) + size_t(i % kCells)];
+  }
+  // The value at (x, y) of the tile.
+  float operator()(int32_t x, int32_t y) const {
+    const int32_t cx = x / kCell, cy = y / kCell;
+    const float fx = float(x % kCell) / float(kCell), fy = float(y % kCell) / float(kCell);
+    // Smoothstep between the lattice points: no creases along the cells.
+    const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
+    const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
+    const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
+    return top + (bottom - top) * sy;
+  }
+};
 
 }  // namespace
 
@@ -209,15 +226,17 @@ uint8_t get_directional_grain() {
 }
 
 std::vector<uint8_t> default_paper_grain_item() {
-  constexpr int16_t kSide = 128;
+  constexpr int16_t kSide = kDefaultGrainSide;
   std::vector<float> height(size_t(kSide) * kSide);
   float low = 1e9f, high = -1e9f;
+  const LatticePoints<16> broad(1);
+  const LatticePoints<32> fine(2);
+  const LatticePoints<64> speckle(3);
   for (int32_t y = 0; y < kSide; ++y)
     for (int32_t x = 0; x < kSide; ++x) {
       // A broad tooth, a finer one and a speckle: the grain of a drawing
       // paper a pencil catches on.
-      const float h = 0.5f * Lattice(x, y, kSide, 16, 1) + 0.3f * Lattice(x, y, kSide, 32, 2) +
-                      0.2f * Lattice(x, y, kSide, 64, 3);
+      const float h = 0.5f * broad(x, y) + 0.3f * fine(x, y) + 0.2f * speckle(x, y);
       height[size_t(y) * kSide + size_t(x)] = h;
       low = std::min(low, h);
       high = std::max(high, h);

@@ -162,9 +162,11 @@ TEST_F(Serializer, ResolvingTheDefaultPath) {
   EXPECT_EQ(p, prefs.wstring());
 
   // Not there yet: the contents folder, with a separator even when the
-  // folder text lacks one.
+  // folder text lacks one. (Contents answer anew when they are installed
+  // again, as a workspace switch does.)
   contents.itemHoldsFile = false;
   contents.folderText = dir.string();
+  db::SetPreferencesContents(&contents);
   p.clear();
   db::ResolvePreferencesFilePath(p);
   EXPECT_EQ(p, prefs.wstring());
@@ -179,6 +181,68 @@ TEST_F(Serializer, ResolvingTheDefaultPath) {
   p = L"/other/file.xml";
   db::ResolvePreferencesFilePath(p);
   EXPECT_EQ(p, L"/other/file.xml");
+}
+
+TEST_F(Serializer, TheDefaultPathIsKeptWhileTheInstallAndTheFileLast) {
+  bwtest::WriteFileBytes(prefs, "<preferences/>");
+  contents.itemHoldsFile = true;
+  int asked = 0;
+  struct Counting : FakeContents {
+    int* asked = nullptr;
+    int16_t OpenPreferencesFile(const TVXStringUTF8& name) override {
+      ++*asked;
+      return FakeContents::OpenPreferencesFile(name);
+    }
+  } counting;
+  counting.asked = &asked;
+  counting.folder = dir;
+  counting.itemHoldsFile = true;
+  counting.folderText = dir.string() + "/";
+  db::SetPreferencesContents(&counting);
+  for (int i = 0; i < 3; ++i) {
+    std::wstring p;
+    db::ResolvePreferencesFilePath(p);
+    EXPECT_EQ(p, prefs.wstring());
+  }
+  EXPECT_EQ(asked, 1);
+
+  // Another home: the new install's file.
+  const fs::path other = fs::canonical(bwtest::FreshDir("prefs-other"));
+  bwtest::WriteFileBytes(other / "UserPrefs.xml", "<preferences/>");
+  counting.folder = other;
+  counting.folderText = other.string() + "/";
+  db::SetPreferencesContents(&counting);
+  std::wstring p;
+  db::ResolvePreferencesFilePath(p);
+  EXPECT_EQ(p, (other / "UserPrefs.xml").wstring());
+  EXPECT_EQ(asked, 2);
+
+  // The file went: the item is asked again (it may copy a default back).
+  fs::remove(other / "UserPrefs.xml");
+  counting.itemHoldsFile = false;
+  counting.folderText = dir.string() + "/";
+  p.clear();
+  db::ResolvePreferencesFilePath(p);
+  EXPECT_EQ(p, prefs.wstring());
+  EXPECT_EQ(asked, 3);
+  db::SetPreferencesContents(&contents);
+}
+
+TEST(SerializerDefaults, WithoutContentsManagerTheConfigFolderFollowsTheEnvironment) {
+  db::SetPreferencesContents(nullptr);
+  const char* was = getenv("XDG_CONFIG_HOME");
+  const std::string saved = was != nullptr ? was : "";
+  const fs::path config = fs::canonical(bwtest::FreshDir("prefs-config"));
+  fs::create_directories(config / "brushwerk");
+  bwtest::WriteFileBytes(config / "brushwerk" / "UserPrefs.xml", "<preferences/>");
+  std::wstring first;
+  db::ResolvePreferencesFilePath(first);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  std::wstring second;
+  db::ResolvePreferencesFilePath(second);
+  setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  EXPECT_EQ(second, (config / "brushwerk" / "UserPrefs.xml").wstring());
+  EXPECT_NE(first, second);
 }
 
 TEST(SerializerDefaults, WithoutContentsManagerTheConfigFolderHoldsTheFile) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "BrushEngine/dabs/DabServices.h"
@@ -119,3 +121,49 @@ TEST_F(PaperGrain, WiringGivesTheEngineAPaperWithToothAndItsTwoCallbacks) {
 }
 
 }  // namespace
+
+namespace paper_grain_default_detail {
+
+// The default grain as first written: every lattice value hashed where it is
+// read. The shipped grain must stay byte for byte what it was.
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
+  uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
+  h ^= h >> 13;
+  h *= 0x5BD1E995u;
+  h ^= h >> 15;
+  return h;
+}
+
+float Lattice(int32_t x, int32_t y, int32_t side, int32_t cells, uint32_t seed) {
+  const int32_t cell = side / cells;
+  const int32_t cx = x / cell, cy = y / cell;
+  const float fx = float(x % cell) / float(cell), fy = float(y % cell) / float(cell);
+  auto at = [&](int32_t i, int32_t j) {
+    return float(Hash(uint32_t(i % cells), uint32_t(j % cells), seed) >> 8) / 16777216.0f;
+  };
+  const float sx = fx * fx * (3.0f - 2.0f * fx), sy = fy * fy * (3.0f - 2.0f * fy);
+  const float top = at(cx, cy) + (at(cx + 1, cy) - at(cx, cy)) * sx;
+  const float bottom = at(cx, cy + 1) + (at(cx + 1, cy + 1) - at(cx, cy + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
+TEST(PaperGrainDefault, IsTheGrainOfTheLatticeHashedPointByPoint) {
+  constexpr int32_t kSide = 128;
+  std::vector<float> height(size_t(kSide) * kSide);
+  float low = 1e9f, high = -1e9f;
+  for (int32_t y = 0; y < kSide; ++y)
+    for (int32_t x = 0; x < kSide; ++x) {
+      const float h = 0.5f * Lattice(x, y, kSide, 16, 1) + 0.3f * Lattice(x, y, kSide, 32, 2) +
+                      0.2f * Lattice(x, y, kSide, 64, 3);
+      height[size_t(y) * kSide + size_t(x)] = h;
+      low = std::min(low, h);
+      high = std::max(high, h);
+    }
+  std::vector<uint8_t> values(height.size());
+  const float range = high > low ? high - low : 1.0f;
+  for (size_t i = 0; i < values.size(); ++i)
+    values[i] = uint8_t(std::lround((height[i] - low) / range * 255.0f));
+  EXPECT_EQ(default_paper_grain_item(), make_paper_grain_item(kSide, kSide, values));
+}
+
+}  // namespace paper_grain_default_detail

@@ -1,0 +1,261 @@
+// A brush laid out again (every control sync does it) reuses the points of
+// its last layout when the pattern and the disc are the same. What it lays
+// out, and the random numbers it leaves for the stroke, must be those of a
+// brush that lays out for the first time.
+#include <climits>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "BrushEngine/models/bristle/BristleBrush.h"
+#include "BrushEngine/models/bristle_model_fixture.h"
+#include "rip/Random.h"
+
+namespace bristle_layout_memo_test {
+namespace {
+
+struct Layout {
+  std::vector<Bristle> bristles;
+  std::vector<liquid_ink_bristle_state> ink_states;
+  int32_t engine_seed = 0;
+  RandomStateB after_b{};
+};
+
+// Field by field, each float by its bits (the records have padding).
+uint32_t Bits(float f) {
+  uint32_t u = 0;
+  std::memcpy(&u, &f, sizeof(u));
+  return u;
+}
+
+bool Same(const Bristle& a, const Bristle& b) {
+  const float fa[] = {a.prev_x,
+                      a.prev_y,
+                      a.x,
+                      a.y,
+                      a.offset_x,
+                      a.offset_y,
+                      a.radial_x,
+                      a.radial_y,
+                      a.radius_fraction,
+                      a.opacity_factor,
+                      a.last_segment[0],
+                      a.last_segment[1],
+                      a.last_segment[2],
+                      a.last_segment[3],
+                      a.volume_factor,
+                      a.size_factor,
+                      a.paint_load,
+                      a.mix_factor,
+                      a.deformable_opacity};
+  const float fb[] = {b.prev_x,
+                      b.prev_y,
+                      b.x,
+                      b.y,
+                      b.offset_x,
+                      b.offset_y,
+                      b.radial_x,
+                      b.radial_y,
+                      b.radius_fraction,
+                      b.opacity_factor,
+                      b.last_segment[0],
+                      b.last_segment[1],
+                      b.last_segment[2],
+                      b.last_segment[3],
+                      b.volume_factor,
+                      b.size_factor,
+                      b.paint_load,
+                      b.mix_factor,
+                      b.deformable_opacity};
+  for (size_t i = 0; i < std::size(fa); ++i)
+    if (Bits(fa[i]) != Bits(fb[i])) return false;
+  return a.loaded_color == b.loaded_color && a.paint_color == b.paint_color &&
+         a.carried_color == b.carried_color && a.has_last_segment == b.has_last_segment;
+}
+
+bool Same(const liquid_ink_bristle_state& a, const liquid_ink_bristle_state& b) {
+  return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y) && Bits(a.fourth) == Bits(b.fourth) &&
+         Bits(a.carry) == Bits(b.carry) && a.random_state == b.random_state;
+}
+
+template <typename T>
+bool SameRecords(const std::vector<T>& a, const std::vector<T>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!Same(a[i], b[i])) return false;
+  return true;
+}
+
+bool SameBytes(const Layout& a, const Layout& b) {
+  return SameRecords(a.bristles, b.bristles) && SameRecords(a.ink_states, b.ink_states) &&
+         a.engine_seed == b.engine_seed && a.after_b.state == b.after_b.state &&
+         a.after_b.seeded == b.after_b.seeded;
+}
+
+class BristleLayoutMemoTest : public enginetest::BristleModelTest {
+ protected:
+  void SetUp() override {
+    BristleModelTest::SetUp();
+    if (HasFatalFailure()) return;
+    v().dab_type = 5;
+    v().bristle_random_volume = 0.4f;
+    v().bristle_random_size = 0.3f;
+  }
+  // Lays `brush` out from generator B's state `b`, as the brush records it.
+  Layout LayOut(CBristleBrush& brush, const RandomStateB& b) {
+    random_state_b = b;
+    brush.SetupRandom();
+    Layout out;
+    const BristleSet& set = brush.set();
+    if (set.bristles)
+      out.bristles.assign(set.bristles.get(), set.bristles.get() + set.bristle_count);
+    if (set.ink_states)
+      out.ink_states.assign(set.ink_states.get(), set.ink_states.get() + set.bristle_count);
+    out.engine_seed = context_.random->GetSeed();
+    out.after_b = random_state_b;
+    return out;
+  }
+  // A brush of `type` that has never been laid out: no memo to reuse.
+  Layout Fresh(int8_t type, const RandomStateB& b) {
+    CBristleBrush brush(type, &context_);
+    EXPECT_TRUE(brush.LoadBristlePattern());
+    return LayOut(brush, b);
+  }
+};
+
+TEST_F(BristleLayoutMemoTest, RepeatedAndChangedLayoutsMatchAFirstLayout) {
+  struct Case {
+    int8_t type;
+    float radius, feature_size;
+  };
+  // Repeats, a small change of radius (the same cells), a larger one, of spacing, back to an
+  // earlier disc, the centre bristle alone, the cap, and a spray type (offsets as fractions).
+  const Case cases[] = {{0, 10.0f, 2.0f}, {0, 10.0f, 2.0f}, {0, 10.2f, 2.0f},  {0, 14.0f, 2.0f},
+                        {0, 14.0f, 1.5f}, {0, 10.0f, 2.0f}, {0, 0.001f, 2.0f}, {0, 60.0f, 0.0f},
+                        {0, 60.0f, 0.0f}, {7, 12.0f, 2.0f}, {7, 12.0f, 2.0f}};
+  CBristleBrush round(0, &context_), spray(7, &context_);
+  ASSERT_TRUE(round.LoadBristlePattern());
+  ASSERT_TRUE(spray.LoadBristlePattern());
+  RandomStateB b{1.0f / 2147483648.0f, 987654, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " radius " << c.radius
+                                    << " spacing " << c.feature_size);
+    v().radius = c.radius;
+    v().feature_size = c.feature_size;
+    const Layout expected = Fresh(c.type, b);
+    const Layout got = LayOut(c.type == 7 ? spray : round, b);
+    ASSERT_FALSE(got.bristles.empty());
+    ASSERT_EQ(got.ink_states.size(), got.bristles.size());
+    EXPECT_TRUE(SameBytes(got, expected));
+    // The next layout starts where this one left generator B, as a stroke
+    // after it would, and finds the records as a stroke leaves them.
+    b = got.after_b;
+    BristleSet& set = (c.type == 7 ? spray : round).mutable_set();
+    std::memset(static_cast<void*>(set.bristles.get()), 0x5A,
+                size_t(set.bristle_count) * sizeof(Bristle));
+    std::memset(static_cast<void*>(set.ink_states.get()), 0xA5,
+                size_t(set.bristle_count) * sizeof(liquid_ink_bristle_state));
+  }
+}
+
+TEST_F(BristleLayoutMemoTest, PlainLayoutsTakeTheLastRecordsOnlyForTheSameInputs) {
+  // Without random volume or size and without a colour procedure the
+  // records follow from the inputs and the engine generator alone.
+  v().bristle_random_volume = 0.0f;
+  v().bristle_random_size = 0.0f;
+  struct Step {
+    const char* what;
+    float radius;
+    EnginePixel colour;
+    int32_t reseed;  // 0: the engine generator as it is
+  };
+  const Step steps[] = {
+      {"first", 10.0f, 0x00802010, 0},        {"again", 10.0f, 0x00802010, 0},
+      {"again", 10.0f, 0x00802010, 0},        {"another colour", 10.0f, 0x00105070, 0},
+      {"reseeded", 10.0f, 0x00105070, 99},    {"again", 10.0f, 0x00105070, 0},
+      {"another disc", 10.2f, 0x00105070, 0},
+  };
+  CBristleBrush brush(0, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  RandomStateB b{1.0f / 2147483648.0f, 13579, 1};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    v().radius = step.radius;
+    context_.colour = step.colour;
+    if (step.reseed != 0) context_.random->Reseed(step.reseed);
+    const Layout expected = Fresh(0, b);
+    const Layout got = LayOut(brush, b);
+    ASSERT_FALSE(got.bristles.empty());
+    EXPECT_TRUE(SameBytes(got, expected));
+    b = got.after_b;
+    BristleSet& set = brush.mutable_set();
+    std::memset(static_cast<void*>(set.bristles.get()), 0x5A,
+                size_t(set.bristle_count) * sizeof(Bristle));
+  }
+  // An installed colour procedure that is not active changes nothing.
+  colour_proc_t idle = [](int16_t, void*, uint32_t*) -> uint8_t { return 0; };
+  host_.globals.colour_variability_proc = &idle;
+  host_.Install();
+  for (int i = 0; i < 2; ++i) {
+    const Layout expected_idle = Fresh(0, b);
+    const Layout got_idle = LayOut(brush, b);
+    EXPECT_TRUE(SameBytes(got_idle, expected_idle));
+    b = got_idle.after_b;
+  }
+  // An active one makes every layout draw its colours again.
+  colour_proc_t proc = [](int16_t op, void*, uint32_t* c) -> uint8_t {
+    if (op == 3 && c != nullptr) *c ^= 0x00010101u;
+    return op == 2 ? 1 : 0;
+  };
+  colour_proc_t slot = proc;
+  host_.globals.colour_variability_proc = &slot;
+  host_.Install();
+  const Layout expected = Fresh(0, b);
+  const Layout got = LayOut(brush, b);
+  host_.globals.colour_variability_proc = nullptr;
+  host_.Install();
+  EXPECT_TRUE(SameBytes(got, expected));
+  EXPECT_NE(got.bristles[0].loaded_color, context_.colour);
+}
+
+TEST(BristleGeneratorB, MovingOnIsDrawingThatMany) {
+  const int32_t starts[] = {1, 2, 16807, 987654, 0x7FFFFFFE, 0x7FFFFFFF, 0, -5, INT32_MIN};
+  const int64_t counts[] = {0, 1, 2, 3, 20000, 65537};
+  for (const int32_t start : starts)
+    for (const int64_t count : counts) {
+      SCOPED_TRACE(testing::Message() << "state " << start << ", " << count << " draws");
+      random_state_b = {1.0f / 2147483648.0f, start, 1};
+      for (int64_t i = 0; i < count; ++i) random_next_b();
+      const RandomStateB drawn = random_state_b;
+      random_state_b = {1.0f / 2147483648.0f, start, 1};
+      bristle_brush_detail::advance_generator_b(count);
+      EXPECT_EQ(random_state_b.state, drawn.state);
+      EXPECT_EQ(random_state_b.seeded, drawn.seeded);
+    }
+  ResetRandomGenerators();
+}
+
+TEST_F(BristleLayoutMemoTest, AnotherPatternInPlaceIsLaidOutAfresh) {
+  CBristleBrush brush(0, &context_);
+  ASSERT_TRUE(brush.LoadBristlePattern());
+  const RandomStateB b{1.0f / 2147483648.0f, 4242, 1};
+  const Layout shipped = LayOut(brush, b);
+  // The same count of points, moved within their cells, at the same address.
+  BristleSet& set = brush.mutable_set();
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> unit(0.0f, 0.999f);
+  for (int16_t i = 0; i < set.pattern_count; ++i) set.pattern[size_t(i)] = {unit(rng), unit(rng)};
+  const Layout moved = LayOut(brush, b);
+  EXPECT_FALSE(SameBytes(moved, shipped));
+
+  CBristleBrush other(0, &context_);
+  ASSERT_TRUE(other.LoadBristlePattern());
+  BristleSet& other_set = other.mutable_set();
+  for (int16_t i = 0; i < set.pattern_count; ++i)
+    other_set.pattern[size_t(i)] = set.pattern[size_t(i)];
+  EXPECT_TRUE(SameBytes(LayOut(other, b), moved));
+}
+
+}  // namespace
+}  // namespace bristle_layout_memo_test
