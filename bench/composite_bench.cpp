@@ -7,7 +7,9 @@
 // tests; normal, alpha and multiply should be the fastest. The
 // onto_transparent kernels divide per pixel in floating point; in their
 // vector form they should stay within 3x the other variants of their row
-// (the scalar reference is 20-60x). The rows with a vector form
+// (the scalar reference is 20-60x); normal and normal at full opacity, whose
+// other variants are nearly memcpy, work four vectors a step without the
+// channel limits to stay there. The rows with a vector form
 // (rip/CompositeKernelsSimd.h) also run their scalar reference
 // ("scalar/..."), and memcpy of the same row is the limit.
 #include "platform/renderer.h"

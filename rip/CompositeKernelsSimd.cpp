@@ -676,9 +676,39 @@ HWY_INLINE VF OntoChannel(DF df, VF sc, VF dc, VF sa, VF da, VF bc) {
   }
 }
 
+// The normal row onto a transparent destination, with the same roundings as
+// the general form below in fewer operations: the result alpha a is never
+// above 1 (checked over every source alpha, opacity and destination alpha),
+// so 255 / a is at least 255 and the channel's limit to min(255 / a, 255) is
+// the packing's saturation at 255; a channel is never below 0 nor far above
+// a, so its product with 255 / a stays inside the 32-bit range.
+HWY_INLINE VU NormalOntoPixels(DU du, VU d, VU s, float k) {
+  const DF df;
+  const DI di;
+  const PremulV sp = Scaled(df, ToPremul(df, s), k);
+  const PremulV dp = ToPremul(df, d);
+  const VF ra = hn::Sub(hn::Add(sp.a, dp.a), hn::Mul(sp.a, dp.a));
+  const VF keep = hn::Sub(hn::Set(df, 1.0f), sp.a);
+  const VF k255 = hn::Set(df, 255.0f);
+#if BW_ONTO_X86_BYTES
+  // a = 0 only where both alphas are 0, and then every channel is exactly
+  // 0: 0 x (255 / 0) is NaN, which truncates to the lowest whole number and
+  // packs to 0, the transparent pixel's colour.
+  const VF scale = hn::Div(k255, ra);
+#else
+  const VF scale = hn::IfThenElseZero(hn::Gt(ra, hn::Zero(df)), hn::Div(k255, ra));
+#endif
+  auto channel = [&](VF sc, VF dc) {
+    return Truncate(di, hn::Mul(hn::Add(sc, hn::Mul(dc, keep)), scale));
+  };
+  const VI t = Truncate(di, hn::Sub(k255, hn::Mul(ra, k255)));
+  return PackPixels(du, channel(sp.b, dp.b), channel(sp.g, dp.g), channel(sp.r, dp.r), t);
+}
+
 template <int kRow>
 HWY_INLINE VU OntoPixels(DU du, VU d, VU s, float k) {
   const DF df;
+  if constexpr (kRow == kNormal) return NormalOntoPixels(du, d, s, k);
   PremulV sp = ToPremul(df, s);
   PremulV dp = ToPremul(df, d);
   if constexpr (kRow == kLighterLuminance) {
@@ -756,6 +786,18 @@ HWY_NOINLINE void OntoRow(uint32_t* HWY_RESTRICT dst, const uint32_t* HWY_RESTRI
   const size_t n = hn::Lanes(du);
   size_t i = 0;
   const size_t total = size_t(count);
+  if constexpr (kRow == kNormal) {
+    for (; i + 4 * n <= total; i += 4 * n) {
+      const VU d0 = hn::LoadU(du, dst + i), s0 = hn::LoadU(du, src + i);
+      const VU d1 = hn::LoadU(du, dst + i + n), s1 = hn::LoadU(du, src + i + n);
+      const VU d2 = hn::LoadU(du, dst + i + 2 * n), s2 = hn::LoadU(du, src + i + 2 * n);
+      const VU d3 = hn::LoadU(du, dst + i + 3 * n), s3 = hn::LoadU(du, src + i + 3 * n);
+      hn::StoreU(OntoPixels<kRow>(du, d0, s0, k), du, dst + i);
+      hn::StoreU(OntoPixels<kRow>(du, d1, s1, k), du, dst + i + n);
+      hn::StoreU(OntoPixels<kRow>(du, d2, s2, k), du, dst + i + 2 * n);
+      hn::StoreU(OntoPixels<kRow>(du, d3, s3, k), du, dst + i + 3 * n);
+    }
+  }
   for (; i + 2 * n <= total; i += 2 * n) {
     const VU d0 = hn::LoadU(du, dst + i), s0 = hn::LoadU(du, src + i);
     const VU d1 = hn::LoadU(du, dst + i + n), s1 = hn::LoadU(du, src + i + n);

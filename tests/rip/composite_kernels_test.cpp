@@ -520,6 +520,38 @@ TEST_F(KernelTest, OntoTransparentRowsMatchTheirScalarReferenceOnEveryPairOfTopB
   hwy::SetSupportedTargetsForTest(0);
 }
 
+// The normal row's vector form leaves the channel limits to the packing,
+// which holds while the result alpha stays at or below 1 and the channel
+// product in the 32-bit range. Saturated and empty channels under every pair
+// of top bytes, at opacities spread over the whole 16-bit range, meet the
+// largest alphas and the channels that most exceed them.
+TEST_F(KernelTest, NormalOntoTransparentHoldsItsChannelLimitsAcrossOpacities) {
+  std::vector<uint32_t> dst0, src;
+  for (uint32_t i = 0; i < 65536; ++i) {
+    const uint32_t colour = (i * 2654435761u) >> 8;
+    dst0.push_back(((i & 0xFFu) << 24) | (i % 3 == 0 ? 0xFFFFFFu : colour));
+    src.push_back(((i >> 8) << 24) | (i % 5 == 0 ? 0xFFFFFFu : (i % 7 == 0 ? 0u : colour)));
+  }
+  std::vector<uint16_t> opacities = {1, 2, 0xFFFE, 0xFFFF};
+  for (uint32_t o = 0; o <= 0xFFFFu; o += 0x0FF1u) opacities.push_back(uint16_t(o));
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (uint16_t o : opacities) {
+      SetCompositeOpacity(GetRIPGlobals(), o);
+      std::vector<uint32_t> a = dst0, b = dst0;
+      for (size_t at = 0; at < a.size(); at += 4093) {
+        const auto n = int16_t(std::min<size_t>(4093, a.size() - at));
+        CompositeKernelFor(Row::normal, V::onto_transparent)(a.data() + at, src.data() + at, n);
+        CompositeKernelScalar(Row::normal, V::onto_transparent)(b.data() + at, src.data() + at, n);
+      }
+      for (size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i], b[i]) << "opacity " << o << std::hex << " d=" << dst0[i] << " s=" << src[i];
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 // The dye blend onto a transparent destination gathers absorbances and looks
 // densities up: under tables other than the renderer's (absorbances of either
 // sign, so the density index is held at 0 from below, and densities of any
