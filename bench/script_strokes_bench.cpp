@@ -183,16 +183,45 @@ void CountingPlace(const stroke_segment* segment, const stroke_context* context,
   place_dab(segment, context, nozzle);
 }
 
+// Takes the counting placer out, and the counting merge with it.
+void StopCounting() {
+  set_place_dab_proc(place_dab);
+  if (engine_state().merge_proc == &CountingStrokeMerge) engine_state().merge_proc = g_stroke_merge;
+}
+
+// The dabs one play of the script places, counted in an untimed play: the
+// counting placer and merge keep a segment's dabs off the painting team
+// (only the real placer and the merges known to read nothing but their own
+// pixel go there), so the thread rows play without them.
+int64_t ScriptDabCount(int strokes) {
+  static std::map<int, int64_t> counts;
+  if (auto it = counts.find(strokes); it != counts.end()) return it->second;
+  Application& app = App();
+  int64_t n = 0;
+  if (app.started && Play(app.new_document)) {
+    set_place_dab_proc(CountingPlace);
+    g_dabs = 0;
+    if (Play(app.strokes[strokes])) n = g_dabs;
+    StopCounting();
+    CloseDocuments();
+  }
+  counts[strokes] = n;
+  return n;
+}
+
 // Plays the strokes on a fresh document per iteration, through the event
-// loop or (`in_loop` false) in one call; the dabs placed.
-int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop) {
+// loop or (`in_loop` false) in one call; the dabs placed. With `count`
+// every dab and merged pixel is counted as it is painted; without, the
+// script plays as a user's does and the dabs are those of an untimed count.
+int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop, bool count = true) {
   Application& app = App();
   const std::vector<uint8_t>& script = app.strokes[strokes];
   if (!app.started || script.empty()) {
     state.SkipWithError("the application did not start or the script did not import");
     return 0;
   }
-  set_place_dab_proc(CountingPlace);
+  const int64_t counted = count ? 0 : ScriptDabCount(strokes);
+  if (count) set_place_dab_proc(CountingPlace);
   int64_t dabs = 0, merged = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -201,7 +230,7 @@ int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop) {
     state.ResumeTiming();
     const bool played = made && (in_loop ? PlayInEventLoop(script) : Play(script));
     state.PauseTiming();
-    dabs += g_dabs;
+    dabs += count ? g_dabs : counted;
     merged += g_merged;
     const bool closed = CloseDocuments();
     state.ResumeTiming();
@@ -211,9 +240,9 @@ int64_t TimeScript(benchmark::State& state, int strokes, bool in_loop) {
       break;
     }
   }
-  set_place_dab_proc(place_dab);
-  state.counters["px/dab"] = double(merged) / double(std::max<int64_t>(1, dabs));
-  if (g_stroke_merge != nullptr)
+  StopCounting();
+  if (count) state.counters["px/dab"] = double(merged) / double(std::max<int64_t>(1, dabs));
+  if (count && g_stroke_merge != nullptr)
     state.SetLabel(g_stroke_merge == &paint_opacity ? "opacity merge" : "another merge");
   return dabs;
 }
@@ -242,7 +271,7 @@ BENCHMARK(BM_ScriptPerDab)
 void BM_ScriptThreads(benchmark::State& state) {
   const int kept = omp_get_max_threads();
   omp_set_num_threads(int(state.range(1)));
-  const int64_t dabs = TimeScript(state, int(state.range(0)), true);
+  const int64_t dabs = TimeScript(state, int(state.range(0)), true, false);
   omp_set_num_threads(kept);
   PerDabCounters(state, dabs);
 }
@@ -267,7 +296,7 @@ ScriptDabs ScriptCentres(int strokes) {
   g_keep_centres = true;
   Play(app.strokes[strokes]);
   g_keep_centres = false;
-  set_place_dab_proc(place_dab);
+  StopCounting();
   dabs.centres.swap(g_centres);
   if (engine_state().dab != nullptr)
     dabs.layer_transparency = engine_state().dab->write_layer_transparency;
