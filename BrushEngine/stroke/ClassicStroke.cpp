@@ -19,6 +19,7 @@
 #include "BrushEngine/stroke/Animators.h"
 #include "BrushEngine/stroke/BrushSuite.h"
 #include "BrushEngine/stroke/RakeStrokes.h"
+#include "BrushEngine/stroke/VariantPredicates.h"
 #include "app/databinding/FixedPoint.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/SelectionState.h"
@@ -34,11 +35,8 @@ constexpr int16_t kStrokeRake = 2;
 // Behaviour flags read here.
 constexpr uint32_t kRandomCloneLookupFlag = 0x10;
 constexpr uint32_t kDepthInvertFlag = 0x10000;
-constexpr uint32_t kDeformableBrushFlag = 0x400000;
 // The tag of a wet-area record made at stroke start.
 constexpr int16_t kStrokeWetAreaTag = 0x99;
-// 100.0 in 16.16: no direction yet.
-constexpr int32_t kNoDirection = 0x640000;
 // The current dab size when the host gives no slot 46 (its start value).
 constexpr int32_t kDefaultDabSize = 0x140000;
 // Ticks (1/60 s) between display updates of a pen held still.

@@ -139,7 +139,6 @@ rake_contact rake_bristle_contact(const rake_bristle& b, const rake_settings& s,
 
 namespace {
 
-constexpr int32_t kNoDirection = 100 << 16;
 constexpr int32_t kTouchDownSpacing = 0xA0000;  // 10.0
 constexpr int32_t kHalfTurn = 0x8000;           // bearing and rotation: 0x10000 a turn
 

@@ -18,6 +18,9 @@ struct brush_variant;
 struct stroke_context;
 struct stroke_point;
 
+// The stroke-angle slot before a stroke has a direction: 100.0 in 16.16,
+// past any angle a stroke can have.
+inline constexpr int32_t kNoDirection = 100 << 16;
 inline constexpr int kRakeBristleCount = 30;
 inline constexpr int32_t kRakePi = 205888;
 inline constexpr int32_t kRakeHalfPi = 102944;

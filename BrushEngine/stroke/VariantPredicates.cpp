@@ -42,7 +42,6 @@ bool in_set(const brush_variant& v, uint32_t mask) {
 constexpr int16_t kImageHoseStroke = 3;
 constexpr int32_t kRenderedDab = 13;
 constexpr int16_t kPatternOpacitySource = 5;
-constexpr uint32_t kDeformableBrushFlag = 0x400000;
 
 // The subtractive methods: Subtractive, GrainPenSubtractive, the bandpass
 // subtractives, RemoveDensity to WetDiffuseSubtractive, and

@@ -15,6 +15,9 @@
 
 #include "BrushEngine/host/BrushVariant.h"
 
+// The behaviour flag that turns a variant's deformable brush on.
+inline constexpr uint32_t kDeformableBrushFlag = 0x400000;
+
 // --- Dab-type sets.
 // Dab type 5 and above (a plain comparison, so no upper limit).
 inline bool dab_type_uses_brush_model(const brush_variant& v) {

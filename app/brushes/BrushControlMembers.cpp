@@ -65,7 +65,6 @@ constexpr int16_t kLiquidInkType = 133;  // direction-angle .. direction-volume
 constexpr uint32_t kRandomGrainLookup = 0x4;
 constexpr uint32_t kRandomCloneLookup = 0x10;
 constexpr uint32_t kFullEdge = 0x20;
-constexpr uint32_t kDeformableBrushFlag = 0x400000;
 
 constexpr int16_t kStrokeSingle = 0;
 constexpr int16_t kStrokeMulti = 1;
