@@ -294,6 +294,12 @@ void composite_layer_row(picture* p, int16_t y, int16_t x, int16_t count, uint32
   CompositeOneRow(p, y, x, count, out, skip_vector_layers, keep_transparency, opaque_result);
 }
 
+bool composite_is_colour_plane(canvas* p) {
+  return colour_plane_of(p) != nullptr && !floater_hidden(p) && list_is_empty(&p->children) &&
+         p->wet_paint_state == nullptr &&
+         !(p->depth_plane.IsValid() && p->impasto_shown != 0 && p->emap != nullptr);
+}
+
 void composite_layers_over_row(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out) {
   if (!p || !out || count <= 0) return;
   LineOptions o;

@@ -18,6 +18,7 @@
 
 #include "rip/GeometryTypes.h"
 
+class canvas;
 class cruiser;
 class picture;
 
@@ -33,6 +34,12 @@ class picture;
 //     top bytes 255.
 void composite_layer_row(picture* p, int16_t y, int16_t x, int16_t count, uint32_t* out,
                          bool skip_vector_layers, bool keep_transparency, bool opaque_result);
+
+// Whether composite_layer_row gives the picture's colour plane as it stands
+// (with opaque_result, its top bytes set to 255): the base shown, no layer
+// above it, no wet paint record (whose paint is mixed into the base row)
+// and no impasto shading (a depth plane shown through a lighting map).
+bool composite_is_colour_plane(canvas* p);
 
 // The visible layers drawn over the base the caller put in `out` (in place
 // of the picture's own pixels, e.g. a checkerboard behind a transparent

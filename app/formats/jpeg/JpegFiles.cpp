@@ -96,17 +96,6 @@ std::string embeddable_profile(canvas* c) {
   return bytes;
 }
 
-// Whether the composite of `c` is its colour plane as it stands: the base
-// shown, no layer above it, no wet paint record (whose paint is mixed into
-// the base row) and no impasto shading (a depth plane shown through a
-// lighting map). The row compositing then only reads the plane and sets the
-// top byte, which the encoder does not read.
-bool composite_is_colour_plane(canvas* c) {
-  return colour_plane_of(c) != nullptr && !floater_hidden(c) && list_is_empty(&c->children) &&
-         c->wet_paint_state == nullptr &&
-         !(c->depth_plane.IsValid() && c->impasto_shown != 0 && c->emap != nullptr);
-}
-
 // Row y of the plane as the compositing reads it: a part the tile store
 // cannot supply is white.
 void read_plane_row(TilePicture* plane, int16_t y, int16_t w, uint32_t* row) {
@@ -123,6 +112,8 @@ bool encode_composite(JpegCodecHandle* h, canvas* c, bool progress) {
   std::vector<uint32_t> row(static_cast<size_t>(w), 0u);
   if (progress) progress_begin(443, "Saving JPEG");
   reset_composite_cache();
+  // The encoder does not read the top byte, so where the composite is the
+  // colour plane the rows are read as they stand.
   TilePicture* plane = composite_is_colour_plane(c) ? colour_plane_of(c) : nullptr;
   bool ok = true;
   for (int16_t y = 0; y < c->height && ok; ++y) {
