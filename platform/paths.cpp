@@ -153,6 +153,16 @@ std::string ScratchDir() {
   return PrivateScratchFolder(base);
 }
 
+bool FileHoldsExactly(const std::string& path, const void* data, size_t size) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) != size)
+    return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string held(size, '\0');
+  return bool(in.read(held.data(), std::streamsize(size))) && in.peek() == EOF &&
+         std::memcmp(held.data(), data, size) == 0;
+}
+
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string* error) {
   auto fail = [&](const char* what, int e) {

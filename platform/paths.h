@@ -47,6 +47,10 @@ bool MakeDirs(const std::string& path, unsigned mode = 0700);
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
                          std::string* error = nullptr);
 
+// True when `path` is a plain file (not a link) holding exactly `size`
+// bytes equal to `data`: writing them again would change nothing in it.
+bool FileHoldsExactly(const std::string& path, const void* data, size_t size);
+
 // Makes every later WriteFileAtomically fail its sync with `error_number`
 // (0: sync as usual). Test use only.
 void set_atomic_write_sync_errno_for_tests(int error_number);

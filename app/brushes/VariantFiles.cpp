@@ -1,7 +1,6 @@
 #include "app/brushes/VariantFiles.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -85,13 +84,8 @@ namespace variant_files_detail {
 // True when `path` is a plain file (no link) holding `text` and marked as
 // a variant file already: writing it again would change nothing in it.
 bool already_written(const std::string& path, const std::string& text) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      uint64_t(st.st_size) != text.size())
-    return false;
-  std::string held;
   bw::platform::FinderInfo info;
-  return read_small_file(path, &held) && held == text &&
+  return bw::platform::FileHoldsExactly(path, text.data(), text.size()) &&
          bw::platform::ReadFinderInfo(path, &info) == 0 && info.type == kVariantFileType &&
          info.creator == kVariantFileCreator && info.flags == 0;
 }

@@ -1,11 +1,7 @@
 #include "app/databinding/XmlFile.h"
-
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <utility>
@@ -303,14 +299,7 @@ bool XmlFile::SaveAs(const wchar_t* path) {
   // Settings saved at every quit mostly hold what the file holds already: a
   // plain file (no link) with these very bytes is left as it is, without a
   // new file synced to the disk.
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      uint64_t(st.st_size) == bytes.size()) {
-    std::ifstream in(target, std::ios::binary);
-    std::string held(bytes.size(), '\0');
-    if (in.read(held.data(), std::streamsize(held.size())) && in.peek() == EOF && held == bytes)
-      return true;
-  }
+  if (bw::platform::FileHoldsExactly(target, bytes.data(), bytes.size())) return true;
   return bw::platform::WriteFileAtomically(target, bytes.data(), bytes.size());
 }
 
