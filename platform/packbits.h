@@ -13,7 +13,8 @@ namespace bw::platform {
 
 // Decodes exactly `dst_size` bytes from `src`. Answers the number of source
 // bytes consumed, or -1 when the source ends first or a run would pass the
-// end of the destination (the destination is then partly written).
+// end of the destination (the destination is then partly written). Nothing
+// is read or written outside the two buffers.
 int64_t unpack_bits(const uint8_t* src, size_t src_size, uint8_t* dst, size_t dst_size);
 
 // Encodes `size` bytes into `dst`, which holds at least

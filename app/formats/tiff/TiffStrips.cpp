@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/formats/tiff/FaxRuns.h"
+#include "platform/packbits.h"
 
 namespace {
 
@@ -62,16 +63,6 @@ inline void copy_string(uint8_t* to, const uint8_t* from, size_t n, bool slack) 
 }
 
 }  // namespace
-
-namespace tiff_strips_detail {
-constexpr uintptr_t kPrefetchAhead = 8192;
-// The address is formed as a number: it may lie past the strip's buffer.
-inline void fetch_ahead(const uint8_t* p) {
-  const uintptr_t at = reinterpret_cast<uintptr_t>(p) + kPrefetchAhead;
-  __builtin_prefetch(reinterpret_cast<const void*>(at));
-  __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
-}
-}  // namespace tiff_strips_detail
 
 void tiff_lzw_reset_table(tiff_lzw_table* table) {
   for (uint16_t i = 0; i < 256; ++i) {
@@ -165,44 +156,10 @@ void tiff_set_input(tiff_input_window* w, const uint8_t* buffer, size_t size) {
 }
 
 bool tiff_packbits_row(tiff_input_window* w, uint8_t* row, size_t length) {
-  // A header byte n: n + 1 bytes copied (0..127), 1 - n repeats of the next
-  // byte (-127..-1), nothing (-128). Away from both ends a run is copied or
-  // set as a whole 128 bytes, its longest: the bytes past it are rewritten
-  // by the runs after it.
-  constexpr size_t kLongestRun = 128;
-  const uint8_t* in = w->position;
-  const uint8_t* const end = w->end;
-  size_t out = 0;
-  while (out < length) {
-    if (in >= end) return false;
-    const auto n = static_cast<int8_t>(*in++);
-    const bool room = length - out >= kLongestRun;
-    if (n >= 0) {
-      const size_t count = static_cast<size_t>(n) + 1;
-      const auto available = static_cast<size_t>(end - in);
-      if (count > available || count > length - out) return false;
-      // A strip read in place comes from main memory: its bytes are fetched
-      // ahead while this row and its conversion run (a prefetch never
-      // faults, past the strip or not).
-      tiff_strips_detail::fetch_ahead(in);
-      if (room && available >= kLongestRun)
-        std::memcpy(row + out, in, kLongestRun);
-      else
-        std::memcpy(row + out, in, count);
-      in += count;
-      out += count;
-    } else if (n != -128) {
-      const size_t count = static_cast<size_t>(1 - n);
-      if (in >= end || count > length - out) return false;
-      if (room)
-        std::memset(row + out, *in, kLongestRun);
-      else
-        std::memset(row + out, *in, count);
-      ++in;
-      out += count;
-    }
-  }
-  w->position = in;
+  const int64_t used = bw::platform::unpack_bits(
+      w->position, static_cast<size_t>(w->end - w->position), row, length);
+  if (used < 0) return false;
+  w->position += used;
   return true;
 }
 

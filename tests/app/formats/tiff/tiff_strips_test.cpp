@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -277,6 +278,32 @@ TEST(TiffLzw, DecodesAsThePrefixWalkOverRandomAndDamagedStrips) {
   }
 }
 
+namespace {
+
+// The plain decoder, a run at a time: the reference for the row decoder.
+int64_t PlainUnpackBits(const uint8_t* src, size_t src_size, uint8_t* dst, size_t dst_size) {
+  size_t in = 0, out = 0;
+  while (out < dst_size) {
+    if (in >= src_size) return -1;
+    const auto n = static_cast<int8_t>(src[in++]);
+    if (n >= 0) {
+      const size_t count = static_cast<size_t>(n) + 1;
+      if (count > src_size - in || count > dst_size - out) return -1;
+      std::memcpy(dst + out, src + in, count);
+      in += count;
+      out += count;
+    } else if (n != -128) {
+      const size_t count = static_cast<size_t>(1 - n);
+      if (in >= src_size || count > dst_size - out) return -1;
+      std::memset(dst + out, src[in++], count);
+      out += count;
+    }
+  }
+  return static_cast<int64_t>(in);
+}
+
+}  // namespace
+
 // The row decoder copies and sets whole 128-byte runs away from the ends of
 // its row and input: it must end where the plain decoder ends, with the same
 // bytes, and fail where it fails.
@@ -298,7 +325,7 @@ TEST(TiffPackBits, DecodesRowsAsThePlainDecoder) {
     tiff_input_window w;
     tiff_set_input(&w, in.data(), in.size());
     const bool ok = tiff_packbits_row(&w, fast.data(), wanted);
-    const int64_t used = bw::platform::unpack_bits(in.data(), in.size(), plain.data(), wanted);
+    const int64_t used = PlainUnpackBits(in.data(), in.size(), plain.data(), wanted);
     ASSERT_EQ(ok, used >= 0) << "round " << round;
     if (!ok) continue;
     ASSERT_EQ(w.position - in.data(), used) << "round " << round;
