@@ -37,7 +37,9 @@ enum DabRecordFamily : int {
 
 // The row procedures' record: the template a row procedure fills, copied into
 // the calling thread's slot by the getter; row-begin adds the row pointers.
-struct dab_row_record {
+// A cache line of its own: the threads of a team write their slots for
+// every row, and slots sharing a line would pass it between processors.
+struct alignas(64) dab_row_record {
   Tile* tiles[4] = {};
   uint8_t mask_mode = kMaskNone;
   int16_t layout = 0;  // 0 one plane through merge_proc; 4 colour + depth through merge_proc_2

@@ -15,6 +15,7 @@
 #include "BrushEngine/host/BrushVariant.h"
 #include "BrushEngine/merge/ColourMerges.h"
 #include "BrushEngine/merge/RowProcs.h"
+#include "BrushEngine/models/bristle/BristleTeam.h"
 #include "app/document/model/Picture.h"
 #include "app/document/selection/MaskChannels.h"
 #include "app/document/undo/UndoEntry.h"
@@ -546,6 +547,14 @@ void PaintBand(const Band& band) {
   }
 }
 
+// A job of the standing team (bristle_team::run_point): jobs below the
+// band count paint their band; the second half of the jobs, which the team
+// runs after every band is painted, has nothing left to do.
+void PaintBandJob(void* user, int32_t job, int32_t) {
+  const auto& bands = *static_cast<const std::vector<Band>*>(user);
+  if (job >= 0 && size_t(job) < bands.size()) PaintBand(bands[size_t(job)]);
+}
+
 void Forget() {
   for (Tile* t : g_run.held) UnlockTile(t);
   g_run.held.clear();
@@ -603,13 +612,16 @@ void PaintRun() {
     const auto count = int32_t(bands.size());
     const int threads = std::min(team, count);
     const auto start = std::chrono::steady_clock::now();
-    // Each band goes to the next thread free. Which thread paints a band
-    // does not change its bytes.
-    std::atomic<int32_t> next{0};
-#pragma omp parallel num_threads(threads) if (threads > 1)
-    {
-      for (int32_t b = next.fetch_add(1); b < count; b = next.fetch_add(1))
-        PaintBand(bands[size_t(b)]);
+    // The bands go to the calling thread and the engine's standing helpers,
+    // each free thread taking the next band; which thread paints a band does
+    // not change its bytes. The caller waits only for bands a helper has
+    // begun, and no team is started or ended per run: a run's set-up is a
+    // few atomic operations, where a parallel region's start and join cost
+    // more than a band of a small run.
+    if (threads > 1) {
+      bristle_team::run_point(count, &PaintBandJob, &bands);
+    } else {
+      for (const Band& band : bands) PaintBand(band);
     }
     const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                  std::chrono::steady_clock::now() - start)

@@ -7,6 +7,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "BrushEngine/dabs/DabStamp.h"
@@ -168,7 +170,9 @@ class DabRunTest : public enginetest::PaintLayerTest {
 
   // Four strokes over the tile corners and edges, one sample every 7 to 25
   // pixels, painted in `mode` by a team of `threads`.
-  Result Paint(const Case& k, DabRunMode mode, int threads) {
+  // With `pause`, the painting threads are left idle long enough after each
+  // stroke to fall asleep, so that the next stroke's first run wakes them.
+  Result Paint(const Case& k, DabRunMode mode, int threads, bool pause = false) {
     layer* l = NewLayer();
     stroke_layer_ = l;
     omp_set_num_threads(threads);
@@ -197,6 +201,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
       begin_dab_stroke(&points[0], nullptr, nullptr, 0);
       for (size_t i = 1; i < points.size(); ++i) stroke_to_point(&points[i], nullptr, nullptr, 0);
       finish_stroke();
+      if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     EXPECT_EQ(kept_dab_count(), 0) << "a stroke left dabs unpainted";
     Result r;
@@ -274,6 +279,24 @@ TEST_F(DabRunTest, StrokesPaintTheSameBytesAtOneTwoAndEightThreads) {
       size_t differ = 0;
       for (size_t i = 0; i < r.pixels.size(); ++i) differ += r.pixels[i] != oracle.pixels[i];
       EXPECT_EQ(differ, 0u);
+      EXPECT_TRUE(SameSaves(r.saves, oracle.saves));
+      EXPECT_TRUE(SameRects(r.damage, oracle.damage));
+    }
+  }
+}
+
+// Runs of a team whose threads slept between strokes, and runs painted
+// again and again by the same threads, paint the bytes of one thread.
+TEST_F(DabRunTest, TeamRunsPaintTheSameAfterTheThreadsSleptAndWhenRepeated) {
+  const Case k{"opacity", row_proc_plain, paint_opacity, 1, kMaskNone, 0};
+  const Result oracle = Paint(k, kDabRunsOff, 1);
+  for (const int threads : {2, 8}) {
+    for (const bool pause : {true, false, false, false}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, pause " << pause);
+      const int64_t teams = dab_runs_painted_by_teams();
+      const Result r = Paint(k, kDabRunsTeam, threads, pause);
+      EXPECT_GT(dab_runs_painted_by_teams(), teams);
+      EXPECT_EQ(r.pixels, oracle.pixels);
       EXPECT_TRUE(SameSaves(r.saves, oracle.saves));
       EXPECT_TRUE(SameRects(r.damage, oracle.damage));
     }
