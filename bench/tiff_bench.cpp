@@ -8,6 +8,8 @@
 // samples as they stand, no conversion to pixels), and encodes the same
 // picture, uncompressed in the same strips, into memory: each row made by
 // the same row function and packed into samples as an application would.
+// BM_TiffFileRead copies the PackBits file's bytes without decoding them:
+// the pace of main memory that any decoder of that file is held to.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -201,6 +203,25 @@ BENCHMARK(BM_TiffDecodePeer)
     ->Args({12, 32773, 0, 1})
     ->Unit(benchmark::kMillisecond);
 #endif
+
+// What reading the PackBits file costs any decoder, before any decoding:
+// its bytes copied a row's worth at a time into one reused buffer. Both
+// decoders above come from main memory at this pace at best.
+void BM_TiffFileRead(benchmark::State& state) {
+  const uint32_t width = state.range(0) == 12 ? 4000 : 1000;
+  const uint32_t height = state.range(0) == 12 ? 3000 : 1000;
+  const std::vector<uint8_t> file = MakeFile(width, height, 32773);
+  const size_t row = size_t{width} * 3;
+  std::vector<uint8_t> buffer(row);
+  for (auto _ : state) {
+    for (size_t at = 0; at + row <= file.size(); at += row) {
+      std::memcpy(buffer.data(), file.data() + at, row);
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * width * height * 3);
+}
+BENCHMARK(BM_TiffFileRead)->ArgNames({"mp"})->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
 
 void BM_TiffEncode(benchmark::State& state) {
   TiffEncodeJob job;

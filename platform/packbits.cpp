@@ -4,53 +4,8 @@
 
 namespace bw::platform {
 
-namespace packbits_detail {
-constexpr uintptr_t kPrefetchAhead = 8192;
-// The address is formed as a number: it may lie past the source's buffer
-// (a prefetch never faults).
-inline void fetch_ahead(const uint8_t* p) {
-  const uintptr_t at = reinterpret_cast<uintptr_t>(p) + kPrefetchAhead;
-  __builtin_prefetch(reinterpret_cast<const void*>(at));
-  __builtin_prefetch(reinterpret_cast<const void*>(at + 64));
-}
-}  // namespace packbits_detail
-
 int64_t unpack_bits(const uint8_t* src, size_t src_size, uint8_t* dst, size_t dst_size) {
-  // A header byte n: n + 1 bytes copied (0..127), 1 - n repeats of the next
-  // byte (-127..-1), nothing (-128). Away from both ends a run is copied or
-  // set as a whole 128 bytes, its longest: the bytes past it are rewritten
-  // by the runs after it.
-  constexpr size_t kLongestRun = 128;
-  size_t in = 0, out = 0;
-  while (out < dst_size) {
-    if (in >= src_size) return -1;
-    const auto n = static_cast<int8_t>(src[in++]);
-    const bool room = dst_size - out >= kLongestRun;
-    if (n >= 0) {
-      const size_t count = static_cast<size_t>(n) + 1;
-      const size_t available = src_size - in;
-      if (count > available || count > dst_size - out) return -1;
-      // Large sources (a strip read in place) come from main memory: their
-      // bytes are fetched ahead while this row and its caller's work run.
-      packbits_detail::fetch_ahead(src + in);
-      // Two calls, so the whole run is a copy of a constant size, inlined.
-      if (room && available >= kLongestRun)
-        std::memcpy(dst + out, src + in, kLongestRun);
-      else
-        std::memcpy(dst + out, src + in, count);
-      in += count;
-      out += count;
-    } else if (n != -128) {
-      const size_t count = static_cast<size_t>(1 - n);
-      if (in >= src_size || count > dst_size - out) return -1;
-      if (room)
-        std::memset(dst + out, src[in++], kLongestRun);
-      else
-        std::memset(dst + out, src[in++], count);
-      out += count;
-    }
-  }
-  return static_cast<int64_t>(in);
+  return unpack_bits_with(src, src_size, dst, dst_size, [](size_t) {});
 }
 
 size_t packed_bits_bound(size_t size) {

@@ -6,11 +6,9 @@
 #include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
-#ifndef BW_PF
-#define BW_PF 8192
-#endif
 
 #include "app/formats/tiff/TiffPixelRows.h"
+#include "platform/packbits.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace tiff_pixel_rows {
@@ -34,48 +32,98 @@ HWY_INLINE void FetchAhead(const uint8_t* p) {
 // with 128-bit vectors one load holds them (and 4 bytes more); wider ones
 // load 3/4 of their width of samples at once and spread each 12 bytes into
 // its own block by 32-bit lanes. One shuffle within each block then puts the
-// samples in place. A load reads up to 16 bytes past its pixels, which the
-// loop conditions keep inside the row. Two vectors a step keep more of the
-// row's loads under way.
-size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
-                    uint8_t* HWY_RESTRICT out) {
-  const hn::ScalableTag<uint8_t> d;
-  const hn::Repartition<uint32_t, decltype(d)> d32;
-  const size_t lanes = hn::Lanes(d);
-  const size_t step = lanes / 4;
+// samples in place. A load reads `kLoadBytes` from its first sample, up to
+// 16 bytes past its pixels, which the callers keep inside the row.
+class RgbExpand {
+ public:
+  explicit RgbExpand(uint8_t fill)
+      : place_(hn::LoadDup128(d_, kPlace)),
+        top_(hn::BitCast(d_, hn::Set(d32_, uint32_t{fill} << 24)))
+#if HWY_CAP_GE256
+        ,
+        spread_(hn::SetTableIndices(d32_, kSpread))
+#endif
+  {
+  }
+  // Pixels a vector makes, and the bytes its load reads.
+  size_t step() const {
+    return hn::Lanes(d_) / 4;
+  }
+  size_t load_bytes() const {
+    return hn::Lanes(d_);
+  }
+  HWY_INLINE void operator()(const uint8_t* p, uint8_t* o) const {
+#if HWY_CAP_GE256
+    const auto v =
+        hn::BitCast(d_, hn::TableLookupLanes(hn::BitCast(d32_, hn::LoadU(d_, p)), spread_));
+#else
+    const auto v = hn::LoadU(d_, p);
+#endif
+    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(v, place_), top_), d_, o);
+  }
+
+ private:
+  using D = hn::ScalableTag<uint8_t>;
+  using D32 = hn::Repartition<uint32_t, D>;
   alignas(16) static constexpr uint8_t kPlace[16] = {2, 1, 0, 128, 5,  4,  3, 128,
                                                      8, 7, 6, 128, 11, 10, 9, 128};
-  const auto place = hn::LoadDup128(d, kPlace);
-  const auto top = hn::BitCast(d, hn::Set(d32, uint32_t{fill} << 24));
-  const size_t samples = 3 * pixels;
-  size_t x = 0;
+  D d_;
+  D32 d32_;
+  hn::Vec<D> place_;
+  hn::Vec<D> top_;
 #if HWY_CAP_GE256
   alignas(64) static constexpr int32_t kSpread[16] = {0, 1, 2, 2, 3, 4,  5,  5,
                                                       6, 7, 8, 8, 9, 10, 11, 11};
-  const auto spread = hn::SetTableIndices(d32, kSpread);
-  const auto expand = [&](const uint8_t* p, uint8_t* o) {
-    const auto v = hn::BitCast(d, hn::TableLookupLanes(hn::BitCast(d32, hn::LoadU(d, p)), spread));
-    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(v, place), top), d, o);
-  };
+  decltype(hn::SetTableIndices(D32(), kSpread)) spread_;
+#endif
+};
+
+// Two vectors a step (four with 128-bit ones) keep more of the row's loads
+// under way.
+size_t RgbRowTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t fill,
+                    uint8_t* HWY_RESTRICT out) {
+  const RgbExpand expand(fill);
+  const size_t step = expand.step(), lanes = expand.load_bytes();
+  const size_t samples = 3 * pixels;
+  size_t x = 0;
+#if HWY_CAP_GE256
   for (; 3 * (x + step) + lanes <= samples; x += 2 * step) {
     FetchAhead(in + 3 * x);
     expand(in + 3 * x, out + 4 * x);
     expand(in + 3 * (x + step), out + 4 * (x + step));
   }
-  for (; 3 * x + lanes <= samples; x += step) expand(in + 3 * x, out + 4 * x);
 #else
-  (void)d32;
-  const auto expand = [&](const uint8_t* p, uint8_t* o) {
-    hn::StoreU(hn::Or(hn::TableLookupBytesOr0(hn::LoadU(d, p), place), top), d, o);
-  };
-  // Four vectors a step: one fetch ahead for each 48 bytes of samples.
+  // One fetch ahead for each 48 bytes of samples.
   for (; 3 * (x + 3 * step) + lanes <= samples; x += 4 * step) {
     FetchAhead(in + 3 * x);
     for (size_t k = 0; k < 4; ++k) expand(in + 3 * (x + k * step), out + 4 * (x + k * step));
   }
-  for (; 3 * x + lanes <= samples; x += step) expand(in + 3 * x, out + 4 * x);
 #endif
+  for (; 3 * x + lanes <= samples; x += step) expand(in + 3 * x, out + 4 * x);
   return x;
+}
+
+// How far behind the unpacking the conversion reads: a load that spans
+// several copies still in the store queue waits until they are all written
+// out, so the samples are read once the runs after them have been copied.
+constexpr size_t kSettledBytes = 512;
+
+// The row is converted as its runs are unpacked: the vectors' work falls
+// between the runs' loads from main memory instead of after all of them.
+int64_t PackBitsRgbRowTarget(const uint8_t* HWY_RESTRICT src, size_t src_size,
+                             uint8_t* HWY_RESTRICT samples, size_t pixels, uint8_t fill,
+                             uint8_t* HWY_RESTRICT out, size_t* done) {
+  const RgbExpand expand(fill);
+  const size_t step = expand.step(), lanes = expand.load_bytes();
+  size_t x = 0;
+  const int64_t used =
+      bw::platform::unpack_bits_with(src, src_size, samples, 3 * pixels, [&](size_t ready) {
+        for (; 3 * x + lanes + kSettledBytes <= ready; x += step)
+          expand(samples + 3 * x, out + 4 * x);
+      });
+  if (used >= 0) x += RgbRowTarget(samples + 3 * x, pixels - x, fill, out + 4 * x);
+  *done = x;
+  return used;
 }
 
 // Sixteen bytes are four pixels in and out: red and blue change places and
@@ -108,6 +156,11 @@ size_t PixelsToRgbTarget(const uint8_t* HWY_RESTRICT in, size_t pixels, uint8_t*
   return x;
 }
 #else
+int64_t PackBitsRgbRowTarget(const uint8_t* src, size_t src_size, uint8_t* samples, size_t pixels,
+                             uint8_t, uint8_t*, size_t* done) {
+  *done = 0;
+  return bw::platform::unpack_bits(src, src_size, samples, 3 * pixels);
+}
 size_t PixelsToRgbTarget(const uint8_t*, size_t, uint8_t*) {
   return 0;
 }
@@ -209,6 +262,7 @@ HWY_AFTER_NAMESPACE();
 namespace tiff_pixel_rows {
 
 HWY_EXPORT(RgbRowTarget);
+HWY_EXPORT(PackBitsRgbRowTarget);
 HWY_EXPORT(RgbaRowTarget);
 HWY_EXPORT(PlanesRowTarget);
 HWY_EXPORT(GreyRowTarget);
@@ -291,6 +345,20 @@ void rgb_row(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out) {
   if constexpr (kVectorForms)
     done = HWY_DYNAMIC_DISPATCH(RgbRowTarget)(in, pixels, fill, bytes_of(out));
   rgb_row_scalar(in + 3 * done, pixels - done, fill, out + done);
+}
+
+int64_t packbits_rgb_row(const uint8_t* src, size_t src_size, uint8_t* samples, size_t pixels,
+                         uint8_t fill, uint32_t* out) {
+  if constexpr (!kVectorForms) {
+    const int64_t used = bw::platform::unpack_bits(src, src_size, samples, 3 * pixels);
+    if (used >= 0) rgb_row_scalar(samples, pixels, fill, out);
+    return used;
+  }
+  size_t done = 0;
+  const int64_t used = HWY_DYNAMIC_DISPATCH(PackBitsRgbRowTarget)(src, src_size, samples, pixels,
+                                                                  fill, bytes_of(out), &done);
+  if (used >= 0) rgb_row_scalar(samples + 3 * done, pixels - done, fill, out + done);
+  return used;
 }
 
 void rgba_row(const uint8_t* in, size_t pixels, uint32_t* out) {

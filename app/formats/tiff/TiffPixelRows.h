@@ -12,6 +12,12 @@ namespace tiff_pixel_rows {
 
 // Three samples a pixel: red, green, blue; T is `fill`.
 void rgb_row(const uint8_t* in, size_t pixels, uint8_t fill, uint32_t* out);
+// A row of PackBits-coded RGB samples, as unpacking it with
+// bw::platform::unpack_bits into `samples` (3 * pixels bytes of scratch) and
+// then rgb_row, in one pass. Answers the source bytes used, or -1 as the
+// unpacking (`out` is then partly written).
+int64_t packbits_rgb_row(const uint8_t* src, size_t src_size, uint8_t* samples, size_t pixels,
+                         uint8_t fill, uint32_t* out);
 // Four samples a pixel, the fourth alpha; T is 255 minus it.
 void rgba_row(const uint8_t* in, size_t pixels, uint32_t* out);
 // Three planes of one sample each; T is `fill`.

@@ -387,6 +387,8 @@ struct TiffImageReader::State {
   bool white_is_zero = false;
   bool palette = false;
   bool lzw_predictor = false;
+  // PackBits RGB rows are unpacked and converted in one pass.
+  bool packbits_rgb = false;
   int planes = 1;
   uint32_t bytes_per_row = 0;       // per plane
   uint32_t decoded_row_length = 0;  // per plane
@@ -523,6 +525,8 @@ int16_t TiffImageReader::Open(bool clear_top_byte) {
   s.TakeLayout(&in);
   if (const int16_t alert = check_layout(in); alert != 0) return alert;
   s.planes = in.planar == kPlanarSeparate ? 3 : 1;
+  s.packbits_rgb = in.compression == kCompressionPackBits && s.planes == 1 &&
+                   in.photometric == kPhotometricRgb && !in.extra_samples;
   if (!check_image_size(in.width, in.height)) return kAlertCannotCreatePicture;
   if (const int16_t alert = s.LoadSampleTables(in); alert != 0) return alert;
   return s.PlanStrips(in);
@@ -639,8 +643,22 @@ bool TiffImageReader::ReadRow(uint32_t* out) {
       s.decode_error = true;
     }
   }
-  if (!s.decode_error && s.rows_taken < s.strip_rows && !s.DecodeRow(in.compression, width))
-    s.decode_error = true;
+  if (!s.decode_error && s.rows_taken < s.strip_rows) {
+    if (s.packbits_rgb) {
+      ++s.rows_taken;
+      tiff_input_window& w = s.window[0];
+      const int64_t used =
+          tiff_pixel_rows::packbits_rgb_row(w.position, static_cast<size_t>(w.end - w.position),
+                                            s.row[0].data(), width, s.fill_byte, out);
+      if (used >= 0) {
+        w.position += used;
+        return true;
+      }
+      s.decode_error = true;
+    } else if (!s.DecodeRow(in.compression, width)) {
+      s.decode_error = true;
+    }
+  }
   if (s.decode_error) {
     std::fill(out, out + width, 0x00FFFFFFu);
     return false;

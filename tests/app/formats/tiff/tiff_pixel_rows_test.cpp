@@ -2,6 +2,7 @@
 // the scalar one, over random samples and lengths around each vector width,
 // with a guard past the row that must stay untouched.
 #include "app/formats/tiff/TiffPixelRows.h"
+#include "platform/packbits.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
@@ -87,6 +88,56 @@ TEST(TiffPixelRows, EveryTargetReadsNothingPastTheRow) {
       grey_row(base + span - n, n, 0, fast.data());
       grey_row_scalar(base + span - n, n, 0, oracle.data());
       ASSERT_EQ(fast, oracle) << "grey " << n;
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  munmap(map, span + page);
+}
+
+// A PackBits row unpacked and converted in one pass gives what unpacking it
+// whole and then converting gives, and fails where that fails: rows of runs
+// and literals, cut, damaged, or shorter or longer than the row wanted. The
+// scratch samples end at an unreadable page, so the conversion, which reads
+// them while later runs are still being unpacked, reads none past them.
+TEST(TiffPixelRows, EveryTargetDecodesPackBitsRowsAsUnpackingThenConverting) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t span = 4 * page;
+  void* map =
+      mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* base = static_cast<uint8_t*>(map);
+  ASSERT_EQ(mprotect(base + span, page, PROT_NONE), 0);
+  std::vector<size_t> widths = lengths();
+  widths.insert(widths.end(), {600, 2000});
+  for (int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    std::mt19937 rng(32773);
+    for (size_t n : widths) {
+      for (int round = 0; round < 6; ++round) {
+        // Repeats of every length, from none (noise) to mostly runs.
+        std::vector<uint8_t> row(3 * n + 200);
+        for (size_t i = 0; i < row.size(); ++i)
+          row[i] = i > 0 && int(rng() % 6) < round ? row[i - 1] : uint8_t(rng());
+        const size_t packed_samples = round == 4 ? 3 * n + 3 * (rng() % 60) : 3 * n;
+        std::vector<uint8_t> in(bw::platform::packed_bits_bound(packed_samples));
+        in.resize(bw::platform::pack_bits(row.data(), packed_samples, in.data()));
+        if (round == 2 && !in.empty()) in[rng() % in.size()] = uint8_t(rng());
+        if (round == 3) in.resize(rng() % (in.size() + 1));
+        if (round == 5) in.insert(in.begin() + long(rng() % (in.size() + 1)), 0x80);
+        const uint8_t fill = round % 2 == 0 ? 255 : 0;
+        uint8_t* scratch = base + span - 3 * n;
+        std::vector<uint32_t> fast(n + 1, kGuard), oracle(n + 1, kGuard);
+        const int64_t used = packbits_rgb_row(in.data(), in.size(), scratch, n, fill, fast.data());
+        std::vector<uint8_t> samples(3 * n);
+        const int64_t expected =
+            bw::platform::unpack_bits(in.data(), in.size(), samples.data(), samples.size());
+        ASSERT_EQ(used, expected) << n << " round " << round;
+        ASSERT_EQ(fast[n], kGuard) << n << " round " << round;
+        if (used < 0) continue;
+        rgb_row_scalar(samples.data(), n, fill, oracle.data());
+        ASSERT_EQ(fast, oracle) << n << " round " << round;
+      }
     }
   }
   hwy::SetSupportedTargetsForTest(0);

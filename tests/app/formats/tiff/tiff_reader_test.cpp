@@ -13,6 +13,7 @@
 #include "app/formats/tiff/TiffReader.h"
 #include "app/services/Alerts.h"
 #include "foundation/TVXiostream.h"
+#include "platform/packbits.h"
 #include "platform/seams.h"
 #include "rip/PicDB.h"
 #include "support/feature_rule.h"
@@ -429,6 +430,52 @@ TEST_F(TiffReaderTest, NoiseRowsDecodeToTheirSamplesInEveryCompression) {
         ASSERT_EQ(pixels[i], top | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2])
             << spp << " " << compression << " at " << i;
       }
+    }
+  }
+}
+
+// A PackBits RGB row whose run passes the end of the row fails that row and
+// every row after it, white and clear, while the rows before it keep their
+// samples: strips of two rows 90 pixels wide, the fourth row damaged.
+TEST_F(TiffReaderTest, DamagedPackBitsRgbRowFailsFromThatRowOn) {
+  const uint32_t width = 90, height = 6;
+  std::vector<uint8_t> raw(size_t{width} * 3 * height);
+  uint32_t seed = 7;
+  for (uint8_t& b : raw) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+  std::vector<std::vector<uint8_t>> strips(3);
+  for (uint32_t y = 0; y < height; ++y) {
+    std::vector<uint8_t> packed(bw::platform::packed_bits_bound(size_t{width} * 3));
+    packed.resize(bw::platform::pack_bits(raw.data() + size_t{y} * width * 3, size_t{width} * 3,
+                                          packed.data()));
+    // The row's last run is made one byte longer than what is left of it.
+    if (y == 3) {
+      size_t at = 0, header = 0;
+      while (at < packed.size()) {
+        header = at;
+        const auto n = int8_t(packed[at]);
+        at += n >= 0 ? size_t(n) + 2 : 2;
+      }
+      ASSERT_GE(int8_t(packed[header]), 0);
+      ++packed[header];
+      packed.push_back(0);
+    }
+    strips[y / 2].insert(strips[y / 2].end(), packed.begin(), packed.end());
+  }
+  const std::vector<uint8_t> file =
+      TiffWriter(false).Build({BasicImage(width, height, 2, 3, 8, 32773, strips, 2)});
+  TVXstrstream s(reinterpret_cast<char*>(const_cast<uint8_t*>(file.data())), int32_t(file.size()),
+                 TVXiostream::kRead);
+  TiffImageReader r(s);
+  ASSERT_EQ(r.Open(false), 0);
+  ASSERT_TRUE(r.Prepare());
+  std::vector<uint32_t> row(width);
+  for (uint32_t y = 0; y < height; ++y) {
+    ASSERT_EQ(r.ReadRow(row.data()), y < 3) << "row " << y;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* px = raw.data() + (size_t{y} * width + x) * 3;
+      const uint32_t want =
+          y < 3 ? 0xFF000000u | uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2] : 0x00FFFFFFu;
+      ASSERT_EQ(row[x], want) << "row " << y << " pixel " << x;
     }
   }
 }
