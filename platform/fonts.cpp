@@ -372,8 +372,10 @@ namespace font_setup_detail {
 constexpr uint32_t kMagic = 0x4257464C;  // 'BWFL'
 constexpr uint32_t kLayout = 1;
 
+// One file per program: Fontconfig's rules may match the program's name,
+// and two programs sharing a file would each find it made for the other.
 std::string SetupFilePath() {
-  return UserCacheDir() + "/font-list";
+  return UserCacheDir() + "/font-list-" + program_invocation_short_name;
 }
 
 // What Fontconfig reads of the environment (where its files are, the

@@ -13,8 +13,8 @@
 // (application font) name it too.
 //
 // What Fontconfig answers (the face list, the system family, the face a
-// family and style resolve to) is kept in the font-list file of the user's
-// cache folder with what it depends on: Fontconfig's configuration files
+// family and style resolve to) is kept in the program's font-list file of
+// the user's cache folder with what it depends on: Fontconfig's configuration files
 // and the folders holding them, the font folders and their subfolders, the
 // application font folders and the environment Fontconfig reads. A start
 // under an unchanged configuration answers from it without starting

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -275,7 +276,9 @@ class FontSetupCache : public PlatformFonts {
       if (f.faceId == face) return f.file;
     return {};
   }
-  static std::filesystem::path SetupFile() { return UserCacheDir() + "/font-list"; }
+  static std::filesystem::path SetupFile() {
+    return UserCacheDir() + "/font-list-" + program_invocation_short_name;
+  }
   std::string dejavu_;
   std::filesystem::path folder_;
 };
