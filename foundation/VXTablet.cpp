@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 namespace bp = bw::platform;
 
@@ -116,12 +118,21 @@ int32_t ActivationHandler(const bp::PointerEvent& event, void*) {
 
 // --- Queue ----------------------------------------------------------------
 
+// Every member of a packet defaults to 0, so the ring comes zeroed from the
+// allocator: a run that sees no tablet input leaves its half megabyte
+// untouched.
+static_assert(std::is_trivially_copyable_v<TVXTabletPacket> &&
+              std::is_trivially_destructible_v<TVXTabletPacket>);
+
 TVXTabletQueue::TVXTabletQueue(uint32_t capacity)
-    : slots_(new TVXTabletPacket[std::max<uint32_t>(capacity, 2)]()),
-      capacity_(std::max<uint32_t>(capacity, 2)) {}
+    : slots_(static_cast<TVXTabletPacket*>(
+          std::calloc(std::max<uint32_t>(capacity, 2), sizeof(TVXTabletPacket)))),
+      capacity_(std::max<uint32_t>(capacity, 2)) {
+  if (slots_ == nullptr) throw std::bad_alloc();
+}
 
 TVXTabletQueue::~TVXTabletQueue() {
-  delete[] slots_;
+  std::free(slots_);
 }
 
 void TVXTabletQueue::Push(const TVXTabletPacket& packet) {

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -54,6 +56,46 @@ struct FontState {
   bool systemResolved = false;
   std::string systemFamily;
   bool fontconfigStarted = false;
+  // The application font folders made available, in order, each with
+  // Fontconfig's answer (given by Fontconfig, or by the setup file when
+  // Fontconfig is not started yet: the folders are handed to it as it
+  // starts).
+  std::vector<std::pair<std::string, bool>> appFolders;
+
+  // What Fontconfig answered under one configuration (its files, its font
+  // folders, the application font folders and the environment it reads),
+  // kept in the user's cache folder between runs: a start whose
+  // configuration is unchanged needs no Fontconfig, whose start reads every
+  // configuration file. Anything not known is asked of Fontconfig and added.
+  struct Watched {
+    std::string path;
+    uint32_t exists = 0;
+    uint64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changeNs = 0;
+    uint64_t inode = 0;
+    bool operator==(const Watched&) const = default;
+  };
+  struct Match {
+    bool found = false;
+    std::string file;
+    int32_t index = 0;
+  };
+  struct Setup {
+    std::string environment;
+    std::vector<std::pair<std::string, bool>> folders;
+    std::vector<Watched> watched;
+    bool hasFaces = false;
+    std::vector<InstalledFontFace> faces;  // ordered as listed, without face ids
+    bool hasSystem = false;
+    std::string system;
+    std::map<std::tuple<std::string, bool, bool>, Match> matches;
+  };
+  Setup setup;
+  bool setupRead = false;     // looked for this run (in `setupWhere`)
+  bool setupValid = false;    // `setup` describes the configuration of this run
+  bool setupChanged = false;  // learnt since it was read
+  std::string setupWhere;
 
   // What opening the faces taught, by (file, index), kept in the user's
   // cache folder between runs: a file whose size or change time differs is
@@ -83,10 +125,16 @@ FontState& FontGlobals() {
   return state;
 }
 
-// Starts Fontconfig once; its configuration is released at exit.
+// Starts Fontconfig once; its configuration is released at exit. The
+// application font folders made available before are handed to it now, in
+// their order.
 bool StartFontconfig() {
   FontState& s = FontGlobals();
-  if (!s.fontconfigStarted) s.fontconfigStarted = FcInit() == FcTrue;
+  if (s.fontconfigStarted) return true;
+  s.fontconfigStarted = FcInit() == FcTrue;
+  if (s.fontconfigStarted)
+    for (const auto& folder : s.appFolders)
+      FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(folder.first.c_str()));
   return s.fontconfigStarted;
 }
 
@@ -158,70 +206,9 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
-void ListFaces() {
-  FontState& s = FontGlobals();
-  if (s.listed) return;
-  s.listed = true;
-  if (!StartFontconfig()) return;
-  PatternPtr pattern(FcPatternCreate());
-  if (!pattern) return;
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, FC_FONTFORMAT,
-                                          FC_WEIGHT, FC_SLANT, nullptr);
-  if (objects == nullptr) return;
-  FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
-  FcObjectSetDestroy(objects);
-  if (set == nullptr) return;
-  std::vector<InstalledFontFace> faces;
-  for (int i = 0; i < set->nfont; ++i) {
-    FcPattern* p = set->fonts[i];
-    InstalledFontFace face;
-    face.file = PatternString(p, FC_FILE);
-    if (face.file.empty()) continue;
-    face.index = PatternInt(p, FC_INDEX, 0);
-    face.family = PatternString(p, FC_FAMILY);
-    face.style = PatternString(p, FC_STYLE);
-    face.format = PatternString(p, FC_FONTFORMAT);
-    face.weight = PatternInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
-    face.slant = PatternInt(p, FC_SLANT, FC_SLANT_ROMAN);
-    faces.push_back(std::move(face));
-  }
-  FcFontSetDestroy(set);
-  // Variable fonts list named instances with index bits above 16: keep the
-  // default instance only.
-  faces.erase(std::remove_if(faces.begin(), faces.end(),
-                             [](const InstalledFontFace& f) { return (f.index >> 16) != 0; }),
-              faces.end());
-  std::sort(faces.begin(), faces.end(), [](const InstalledFontFace& a, const InstalledFontFace& b) {
-    return std::tie(a.family, a.weight, a.slant, a.file, a.index) <
-           std::tie(b.family, b.weight, b.slant, b.file, b.index);
-  });
-  faces.erase(std::unique(faces.begin(), faces.end(),
-                          [](const InstalledFontFace& a, const InstalledFontFace& b) {
-                            return a.file == b.file && a.index == b.index;
-                          }),
-              faces.end());
-  for (InstalledFontFace& f : faces) {
-    f.faceId = FaceIdFor(f.file, f.index);
-    s.families.insert(f.family);
-  }
-  s.installed = std::move(faces);
-}
-
-const std::string& SystemFamilyName() {
-  FontState& s = FontGlobals();
-  if (s.systemResolved) return s.systemFamily;
-  s.systemResolved = true;
-  if (!StartFontconfig()) return s.systemFamily;
-  PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
-  if (!pattern) return s.systemFamily;
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-  if (match) s.systemFamily = PatternString(match.get(), FC_FAMILY);
-  return s.systemFamily;
-}
+// Below the setup file, which they answer from when it is valid.
+void ListFaces();
+const std::string& SystemFamilyName();
 
 }  // namespace
 
@@ -376,6 +363,352 @@ FontState::Learnt* LearntFor(int32_t faceId) {
 
 }  // namespace font_facts_detail
 
+namespace font_setup_detail {
+
+// The setup file: "BWFL", the layout's version, Fontconfig's version, the
+// environment, the application font folders, the watched paths, then what
+// was learnt: the face list, the system family and the matches. Numbers
+// big-endian, strings as a 32-bit length and their bytes.
+constexpr uint32_t kMagic = 0x4257464C;  // 'BWFL'
+constexpr uint32_t kLayout = 1;
+
+// One file per program: Fontconfig's rules may match the program's name,
+// and two programs sharing a file would each find it made for the other.
+std::string SetupFilePath() {
+  return UserCacheDir() + "/font-list-" + program_invocation_short_name;
+}
+
+// What Fontconfig reads of the environment (where its files are, the
+// language it prefers, the program name its rules may match), and the
+// folders that decide the cache folder.
+std::string Environment() {
+  static constexpr const char* kNames[] = {"FONTCONFIG_FILE",
+                                           "FONTCONFIG_PATH",
+                                           "FONTCONFIG_SYSROOT",
+                                           "FC_LANG",
+                                           "LC_ALL",
+                                           "LC_CTYPE",
+                                           "LANG",
+                                           "LANGUAGE",
+                                           "HOME",
+                                           "XDG_CONFIG_HOME",
+                                           "XDG_DATA_HOME",
+                                           "XDG_DATA_DIRS",
+                                           "XDG_CACHE_HOME"};
+  std::string out = program_invocation_short_name;
+  for (const char* name : kNames) {
+    const char* value = std::getenv(name);
+    out += '\n';
+    if (value != nullptr) out.append(name).append("=").append(value);
+  }
+  return out;
+}
+
+FontState::Watched Look(const std::string& path) {
+  FontState::Watched w;
+  w.path = path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return w;
+  w.exists = 1;
+  w.size = uint64_t(st.st_size);
+  w.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  w.changeNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  w.inode = uint64_t(st.st_ino);
+  return w;
+}
+
+void AddAll(FcStrList* list, std::set<std::string>* paths, bool withParents) {
+  if (list == nullptr) return;
+  while (FcChar8* entry = FcStrListNext(list)) {
+    const std::string path = reinterpret_cast<const char*>(entry);
+    paths->insert(path);
+    const size_t slash = path.find_last_of('/');
+    if (withParents && slash != std::string::npos && slash > 0)
+      paths->insert(path.substr(0, slash));
+  }
+  FcStrListDone(list);
+}
+
+// Everything whose change could change Fontconfig's answers: its
+// configuration files and the folders holding them (a file added there),
+// the user's configuration places read when present, and every font folder
+// with its subfolders (a font added or removed changes its folder, as
+// Fontconfig's own cache assumes). Fontconfig must be started.
+std::vector<FontState::Watched> WatchedNow() {
+  FontState& s = FontGlobals();
+  std::set<std::string> paths;
+  AddAll(FcConfigGetConfigFiles(nullptr), &paths, true);
+  AddAll(FcConfigGetConfigDirs(nullptr), &paths, false);
+  AddAll(FcConfigGetFontDirs(nullptr), &paths, false);
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string home = HomeDir();
+  const std::string configHome =
+      config != nullptr && *config == '/' ? std::string(config) : home + "/.config";
+  for (const std::string& path :
+       {configHome + "/fontconfig", configHome + "/fontconfig/conf.d",
+        configHome + "/fontconfig/fonts.conf", home + "/.fonts.conf", home + "/.fonts.conf.d"})
+    paths.insert(path);
+  for (const auto& folder : s.appFolders) {
+    paths.insert(folder.first);
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator
+             it(folder.first, std::filesystem::directory_options::skip_permission_denied, ec),
+         end;
+         !ec && it != end; it.increment(ec))
+      if (it->is_directory(ec)) paths.insert(it->path().string());
+  }
+  std::vector<FontState::Watched> out;
+  out.reserve(paths.size());
+  for (const std::string& path : paths) out.push_back(Look(path));
+  return out;
+}
+
+bool Unchanged(const std::vector<FontState::Watched>& watched) {
+  return std::all_of(watched.begin(), watched.end(),
+                     [](const FontState::Watched& w) { return Look(w.path) == w; });
+}
+
+bool ReadFile(const std::string& path, FontState::Setup* setup) {
+  using font_facts_detail::Reader;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff length = in.tellg();
+  if (length <= 0) return false;
+  std::string bytes(size_t(length), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), length)) return false;
+  Reader r(bytes);
+  uint32_t magic = 0, layout = 0, version = 0, count = 0;
+  if (!r.u32(&magic) || magic != kMagic || !r.u32(&layout) || layout != kLayout ||
+      !r.u32(&version) || version != uint32_t(FcGetVersion()) || !r.text(&setup->environment) ||
+      !r.u32(&count))
+    return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string folder;
+    uint32_t answer = 0;
+    if (!r.text(&folder) || !r.u32(&answer)) return false;
+    setup->folders.emplace_back(std::move(folder), answer != 0);
+  }
+  if (!r.u32(&count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    FontState::Watched w;
+    uint64_t modified = 0, change = 0;
+    if (!r.text(&w.path) || !r.u32(&w.exists) || !r.u64(&w.size) || !r.u64(&modified) ||
+        !r.u64(&change) || !r.u64(&w.inode))
+      return false;
+    w.modifiedNs = int64_t(modified);
+    w.changeNs = int64_t(change);
+    setup->watched.push_back(std::move(w));
+  }
+  uint32_t has = 0;
+  if (!r.u32(&has)) return false;
+  setup->hasFaces = has != 0;
+  if (!r.u32(&count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    InstalledFontFace f;
+    uint32_t index = 0, weight = 0, slant = 0;
+    if (!r.text(&f.file) || !r.u32(&index) || !r.text(&f.family) || !r.text(&f.style) ||
+        !r.text(&f.format) || !r.u32(&weight) || !r.u32(&slant))
+      return false;
+    f.index = int32_t(index);
+    f.weight = int32_t(weight);
+    f.slant = int32_t(slant);
+    setup->faces.push_back(std::move(f));
+  }
+  if (!r.u32(&has) || !r.text(&setup->system)) return false;
+  setup->hasSystem = has != 0;
+  if (!r.u32(&count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string family;
+    uint32_t style = 0, found = 0, index = 0;
+    FontState::Match m;
+    if (!r.text(&family) || !r.u32(&style) || !r.u32(&found) || !r.text(&m.file) || !r.u32(&index))
+      return false;
+    m.found = found != 0;
+    m.index = int32_t(index);
+    setup->matches[{family, (style & 1) != 0, (style & 2) != 0}] = std::move(m);
+  }
+  return r.done();
+}
+
+std::string Bytes(const FontState::Setup& setup) {
+  using font_facts_detail::PutText;
+  using font_facts_detail::PutU32;
+  using font_facts_detail::PutU64;
+  std::string out;
+  PutU32(&out, kMagic);
+  PutU32(&out, kLayout);
+  PutU32(&out, uint32_t(FcGetVersion()));
+  PutText(&out, setup.environment);
+  PutU32(&out, uint32_t(setup.folders.size()));
+  for (const auto& [folder, answer] : setup.folders) {
+    PutText(&out, folder);
+    PutU32(&out, answer ? 1 : 0);
+  }
+  PutU32(&out, uint32_t(setup.watched.size()));
+  for (const FontState::Watched& w : setup.watched) {
+    PutText(&out, w.path);
+    PutU32(&out, w.exists);
+    PutU64(&out, w.size);
+    PutU64(&out, uint64_t(w.modifiedNs));
+    PutU64(&out, uint64_t(w.changeNs));
+    PutU64(&out, w.inode);
+  }
+  PutU32(&out, setup.hasFaces ? 1 : 0);
+  PutU32(&out, uint32_t(setup.faces.size()));
+  for (const InstalledFontFace& f : setup.faces) {
+    PutText(&out, f.file);
+    PutU32(&out, uint32_t(f.index));
+    PutText(&out, f.family);
+    PutText(&out, f.style);
+    PutText(&out, f.format);
+    PutU32(&out, uint32_t(f.weight));
+    PutU32(&out, uint32_t(f.slant));
+  }
+  PutU32(&out, setup.hasSystem ? 1 : 0);
+  PutText(&out, setup.system);
+  PutU32(&out, uint32_t(setup.matches.size()));
+  for (const auto& [key, m] : setup.matches) {
+    PutText(&out, std::get<0>(key));
+    PutU32(&out, (std::get<1>(key) ? 1u : 0u) | (std::get<2>(key) ? 2u : 0u));
+    PutU32(&out, m.found ? 1 : 0);
+    PutText(&out, m.file);
+    PutU32(&out, uint32_t(m.index));
+  }
+  return out;
+}
+
+// Reads the setup file once per cache folder and checks it against the
+// configuration as it stands; a damaged, foreign or outdated file is not
+// used (what it held is asked of Fontconfig again).
+void ReadSetup() {
+  FontState& s = FontGlobals();
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string where =
+      std::string(cache != nullptr ? cache : "") + '\n' + (home != nullptr ? home : "");
+  if (s.setupRead && where == s.setupWhere) return;
+  s.setupRead = true;
+  s.setupWhere = where;
+  s.setup = FontState::Setup{};
+  s.setupChanged = false;
+  FontState::Setup read;
+  s.setupValid = ReadFile(SetupFilePath(), &read) && read.environment == Environment() &&
+                 Unchanged(read.watched);
+  if (s.setupValid) s.setup = std::move(read);
+}
+
+// The setup, when it holds for the application font folders as they stand
+// now; null otherwise.
+FontState::Setup* UsableSetup() {
+  FontState& s = FontGlobals();
+  ReadSetup();
+  return s.setupValid && s.setup.folders == s.appFolders ? &s.setup : nullptr;
+}
+
+// The setup to record what Fontconfig (started) just answered in: the one
+// read, when it holds, else a new one for the configuration as it stands.
+FontState::Setup& SetupToLearnIn() {
+  FontState& s = FontGlobals();
+  s.setupChanged = true;
+  if (FontState::Setup* setup = UsableSetup()) return *setup;
+  s.setup = FontState::Setup{};
+  s.setup.environment = Environment();
+  s.setup.folders = s.appFolders;
+  s.setup.watched = WatchedNow();
+  s.setupValid = true;
+  return s.setup;
+}
+
+}  // namespace font_setup_detail
+
+namespace {
+
+std::vector<InstalledFontFace> FacesFromFontconfig() {
+  std::vector<InstalledFontFace> faces;
+  if (!StartFontconfig()) return faces;
+  PatternPtr pattern(FcPatternCreate());
+  if (!pattern) return faces;
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, FC_STYLE, FC_FONTFORMAT,
+                                          FC_WEIGHT, FC_SLANT, nullptr);
+  if (objects == nullptr) return faces;
+  FcFontSet* set = FcFontList(nullptr, pattern.get(), objects);
+  FcObjectSetDestroy(objects);
+  if (set == nullptr) return faces;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    InstalledFontFace face;
+    face.file = PatternString(p, FC_FILE);
+    if (face.file.empty()) continue;
+    face.index = PatternInt(p, FC_INDEX, 0);
+    face.family = PatternString(p, FC_FAMILY);
+    face.style = PatternString(p, FC_STYLE);
+    face.format = PatternString(p, FC_FONTFORMAT);
+    face.weight = PatternInt(p, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    face.slant = PatternInt(p, FC_SLANT, FC_SLANT_ROMAN);
+    faces.push_back(std::move(face));
+  }
+  FcFontSetDestroy(set);
+  // Variable fonts list named instances with index bits above 16: keep the
+  // default instance only.
+  faces.erase(std::remove_if(faces.begin(), faces.end(),
+                             [](const InstalledFontFace& f) { return (f.index >> 16) != 0; }),
+              faces.end());
+  std::sort(faces.begin(), faces.end(), [](const InstalledFontFace& a, const InstalledFontFace& b) {
+    return std::tie(a.family, a.weight, a.slant, a.file, a.index) <
+           std::tie(b.family, b.weight, b.slant, b.file, b.index);
+  });
+  faces.erase(std::unique(faces.begin(), faces.end(),
+                          [](const InstalledFontFace& a, const InstalledFontFace& b) {
+                            return a.file == b.file && a.index == b.index;
+                          }),
+              faces.end());
+  FontState::Setup& setup = font_setup_detail::SetupToLearnIn();
+  setup.faces = faces;
+  setup.hasFaces = true;
+  return faces;
+}
+
+void ListFaces() {
+  FontState& s = FontGlobals();
+  if (s.listed) return;
+  s.listed = true;
+  const FontState::Setup* setup = font_setup_detail::UsableSetup();
+  std::vector<InstalledFontFace> faces =
+      setup != nullptr && setup->hasFaces ? setup->faces : FacesFromFontconfig();
+  for (InstalledFontFace& f : faces) {
+    f.faceId = FaceIdFor(f.file, f.index);
+    s.families.insert(f.family);
+  }
+  s.installed = std::move(faces);
+}
+
+const std::string& SystemFamilyName() {
+  FontState& s = FontGlobals();
+  if (s.systemResolved) return s.systemFamily;
+  s.systemResolved = true;
+  if (const FontState::Setup* setup = font_setup_detail::UsableSetup();
+      setup != nullptr && setup->hasSystem) {
+    s.systemFamily = setup->system;
+    return s.systemFamily;
+  }
+  if (!StartFontconfig()) return s.systemFamily;
+  PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
+  if (!pattern) return s.systemFamily;
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  if (match) s.systemFamily = PatternString(match.get(), FC_FAMILY);
+  FontState::Setup& setup = font_setup_detail::SetupToLearnIn();
+  setup.system = s.systemFamily;
+  setup.hasSystem = true;
+  return s.systemFamily;
+}
+
+}  // namespace
+
 bool LookUpFontFaceFacts(int32_t faceId, const std::string& kind, std::string* facts) {
   FontState::Learnt* entry = font_facts_detail::LearntFor(faceId);
   if (entry == nullptr) return false;
@@ -403,10 +736,27 @@ void StoreFontFaceFacts(int32_t faceId, const std::string& kind, const std::stri
   s.learntChanged = true;
 }
 
+namespace font_setup_detail {
+
+bool SaveSetup() {
+  FontState& s = FontGlobals();
+  if (!s.setupChanged || !s.setupValid) return true;
+  const std::string bytes = Bytes(s.setup);
+  const std::string path = SetupFilePath();
+  if (!FileHoldsExactly(path, bytes.data(), bytes.size()) &&
+      !WriteFileAtomically(path, bytes.data(), bytes.size()))
+    return false;
+  s.setupChanged = false;
+  return true;
+}
+
+}  // namespace font_setup_detail
+
 bool SaveFontFaceFacts() {
   using namespace font_facts_detail;
   FontState& s = FontGlobals();
-  if (!s.learntRead || !s.learntChanged) return true;
+  const bool setupSaved = font_setup_detail::SaveSetup();
+  if (!s.learntRead || !s.learntChanged) return setupSaved;
   std::string out;
   PutU32(&out, kMagic);
   PutU32(&out, kLayout);
@@ -425,7 +775,7 @@ bool SaveFontFaceFacts() {
   }
   if (!WriteFileAtomically(s.learntFile, out.data(), out.size())) return false;
   s.learntChanged = false;
-  return true;
+  return setupSaved;
 }
 
 std::vector<InstalledFontFace> ListInstalledFontFaces() {
@@ -439,7 +789,14 @@ int32_t OpenFontFace(const std::string& file, int32_t index) {
 }
 
 int32_t MatchFontFace(const std::string& family, bool bold, bool italic) {
-  if (family.empty() || !StartFontconfig()) return -1;
+  if (family.empty()) return -1;
+  const std::tuple<std::string, bool, bool> key{family, bold, italic};
+  if (const FontState::Setup* setup = font_setup_detail::UsableSetup()) {
+    auto it = setup->matches.find(key);
+    if (it != setup->matches.end())
+      return it->second.found ? OpenFontFace(it->second.file, it->second.index) : -1;
+  }
+  if (!StartFontconfig()) return -1;
   PatternPtr pattern(FcPatternCreate());
   if (!pattern) return -1;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -450,10 +807,15 @@ int32_t MatchFontFace(const std::string& family, bool bold, bool italic) {
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-  if (!match) return -1;
-  const std::string file = PatternString(match.get(), FC_FILE);
-  if (file.empty()) return -1;
-  return OpenFontFace(file, PatternInt(match.get(), FC_INDEX, 0) & 0xFFFF);
+  FontState::Match learnt;
+  if (match) {
+    learnt.file = PatternString(match.get(), FC_FILE);
+    learnt.index = PatternInt(match.get(), FC_INDEX, 0) & 0xFFFF;
+    learnt.found = !learnt.file.empty();
+  }
+  if (!learnt.found) learnt = FontState::Match{};
+  font_setup_detail::SetupToLearnIn().matches[key] = learnt;
+  return learnt.found ? OpenFontFace(learnt.file, learnt.index) : -1;
 }
 
 bool ReadFontFileBytes(int32_t faceId, uint32_t offset, uint32_t length, uint8_t* out) {
@@ -678,12 +1040,50 @@ void set_max_open_font_faces_for_tests(size_t count) {
 }
 
 bool ActivateApplicationFontFolder(const std::string& dir) {
+  FontState& s = FontGlobals();
+  if (!s.fontconfigStarted) {
+    if (!IsFolderPath(dir)) return false;
+    // Fontconfig answered for this folder, in this place among the others,
+    // under the configuration as it stands: it gets the folder when it
+    // starts, if it has to.
+    font_setup_detail::ReadSetup();
+    const size_t at = s.appFolders.size();
+    if (s.setupValid && s.setup.folders.size() > at && s.setup.folders[at].first == dir &&
+        std::equal(s.appFolders.begin(), s.appFolders.end(), s.setup.folders.begin())) {
+      s.appFolders.push_back(s.setup.folders[at]);
+      return s.appFolders.back().second;
+    }
+  }
   if (!StartFontconfig() || !IsFolderPath(dir)) return false;
-  return FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.c_str())) == FcTrue;
+  const bool added =
+      FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.c_str())) == FcTrue;
+  s.appFolders.emplace_back(dir, added);
+  return added;
 }
 
 void DeactivateApplicationFonts() {
-  if (FontGlobals().fontconfigStarted) FcConfigAppFontClear(nullptr);
+  FontState& s = FontGlobals();
+  if (s.fontconfigStarted) FcConfigAppFontClear(nullptr);
+  s.appFolders.clear();
+}
+
+void forget_font_setup_for_tests() {
+  FontState& s = FontGlobals();
+  if (s.fontconfigStarted) FcFini();
+  s.fontconfigStarted = false;
+  s.appFolders.clear();
+  s.listed = false;
+  s.installed.clear();
+  s.families.clear();
+  s.systemResolved = false;
+  s.systemFamily.clear();
+  s.setup = FontState::Setup{};
+  s.setupRead = s.setupValid = s.setupChanged = false;
+  s.setupWhere.clear();
+}
+
+bool fontconfig_started_for_tests() {
+  return FontGlobals().fontconfigStarted;
 }
 
 }  // namespace bw::platform

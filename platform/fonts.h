@@ -12,6 +12,15 @@
 // name "sans-serif" resolves to; the special numbers 0 (system font) and 1
 // (application font) name it too.
 //
+// What Fontconfig answers (the face list, the system family, the face a
+// family and style resolve to) is kept in the program's font-list file of
+// the user's cache folder with what it depends on: Fontconfig's configuration files
+// and the folders holding them, the font folders and their subfolders, the
+// application font folders and the environment Fontconfig reads. A start
+// under an unchanged configuration answers from it without starting
+// Fontconfig; any change, or a question not answered before, asks
+// Fontconfig.
+//
 // Main thread only.
 #pragma once
 
@@ -87,9 +96,9 @@ bool FontFaceCoversSystemEncoding(int32_t faceId);
 // face. Facts are strings of the caller's own layout under a `kind` the
 // caller names (a new layout takes a new kind); those of a face whose file
 // has changed size or change time since are forgotten. LookUpFontFaceFacts
-// is false when none are known; SaveFontFaceFacts writes the file when
-// something was learnt since it was read (false when it cannot be written:
-// the facts are then learnt again next run).
+// is false when none are known; SaveFontFaceFacts writes the file, and the
+// font-list file, when something was learnt since it was read (false when
+// one cannot be written: what it held is then learnt again next run).
 bool LookUpFontFaceFacts(int32_t faceId, const std::string& kind, std::string* facts);
 void StoreFontFaceFacts(int32_t faceId, const std::string& kind, const std::string& facts);
 bool SaveFontFaceFacts();
@@ -135,6 +144,11 @@ void DeactivateApplicationFonts();
 // the cache file again); the number of FreeType opens of faces so far.
 void forget_font_face_facts_for_tests();
 uint64_t font_face_opens_for_tests();
+// Tests only: forgets the face list, the system family, the application
+// font folders and the setup file read, and stops Fontconfig (as a new
+// run); whether Fontconfig has been started.
+void forget_font_setup_for_tests();
+bool fontconfig_started_for_tests();
 // Tests only: how many FreeType faces stay open at once (0 restores 32).
 void set_max_open_font_faces_for_tests(size_t count);
 

@@ -20,9 +20,14 @@ struct PigmentTables {
   PigmentTables() {
     for (int c = 0; c < 256; ++c)
       absorption[c] = static_cast<int16_t>(std::lround(1024.0 * std::log10(256.0 / (c + 1))));
+    // 10^(-a/1024) falls with a (each step by about 0.2 %, far beyond any
+    // rounding of pow), so once an entry rounds to 0 or below every later
+    // one does: they keep the 0 they start with, and the eight ninths of
+    // the table past black cost no pow at start-up.
     for (int a = 0; a < kDensityTableLength; ++a) {
       const long v = std::lround(256.0 * std::pow(10.0, -a / 1024.0) - 1.0);
-      density[a] = static_cast<uint8_t>(std::clamp(v, 0L, 255L));
+      if (v <= 0) break;
+      density[a] = static_cast<uint8_t>(std::min(v, 255L));
     }
     for (int c = 0; c < 256; ++c) density[absorption[c]] = static_cast<uint8_t>(c);
   }

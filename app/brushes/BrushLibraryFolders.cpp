@@ -249,7 +249,17 @@ bool current_library_captured_dab_path(std::string_view category, std::string_vi
                                   std::string(variant) + ".jpg", out, location);
 }
 
-std::string resolve_companion_path(const std::string& path) {
+const CompanionFolderListings::Items& CompanionFolderListings::of(const std::string& folder) {
+  if (const auto known = listings_.find(folder); known != listings_.end()) return known->second;
+  Items& items = listings_[folder];
+  for_each_item(folder, [&items](const std::string& name, bool is_folder) {
+    items.emplace_back(name, is_folder);
+    return true;
+  });
+  return items;
+}
+
+std::string resolve_companion_path(const std::string& path, CompanionFolderListings* listings) {
   if (brush_file_exists(path)) return path;
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return path;
@@ -257,13 +267,19 @@ std::string resolve_companion_path(const std::string& path) {
   TVXStringUTF8 wanted;
   wanted.AssignUTF8(path.c_str() + slash + 1);
   std::string found;
-  for_each_item(folder, [&](const std::string& name, bool is_folder) {
+  const auto matches = [&](const std::string& name, bool is_folder) {
     TVXStringUTF8 candidate;
     candidate.AssignUTF8(name.c_str());
     if (is_folder || !candidate.EqualsIgnoreCase(wanted)) return true;
     found = folder + name;
     return false;
-  });
+  };
+  if (listings != nullptr) {
+    for (const auto& [name, is_folder] : listings->of(folder))
+      if (!matches(name, is_folder)) break;
+  } else {
+    for_each_item(folder, matches);
+  }
   return found.empty() ? path : found;
 }
 

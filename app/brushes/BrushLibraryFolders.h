@@ -15,9 +15,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Location codes: 0 is the application location, any other value the user
 // location (callers pass kUserLocation).
@@ -84,11 +87,27 @@ void delete_customized_variants(const std::string& category_folder);
 bool current_library_captured_dab_path(std::string_view category, std::string_view variant,
                                        std::string* out, uint8_t location);
 
+// The items of folders as listed once (name and whether it is a folder, in
+// listing order), for a loop that looks for several companions of one
+// category: each folder is read the first time it is asked about, and again
+// after `forget` (the loop made a file).
+class CompanionFolderListings {
+ public:
+  using Items = std::vector<std::pair<std::string, bool>>;
+  const Items& of(const std::string& folder);
+  void forget() { listings_.clear(); }
+
+ private:
+  std::map<std::string, Items> listings_;
+};
+
 // A companion file (preview, captured dab) of a category folder: the path
 // as given when that file exists, else a file of the same folder whose
 // name differs only in case (libraries copied from a case-insensitive
-// volume), else the path as given.
-std::string resolve_companion_path(const std::string& path);
+// volume), else the path as given. With `listings`, the folder is read from
+// there.
+std::string resolve_companion_path(const std::string& path,
+                                   CompanionFolderListings* listings = nullptr);
 
 // Small folder helpers over the foundation's file object.
 bool brush_folder_exists(const std::string& path);

@@ -49,11 +49,12 @@ bool feature_on(const char* name) {
 
 // Reads a preview file; true when it is a JPEG of exactly that size.
 bool read_preview(const std::string& path, int32_t width, int32_t height,
-                  std::vector<uint32_t>* out) {
+                  std::vector<uint32_t>* out, CompanionFolderListings* listings) {
   int32_t w = 0;
   int32_t h = 0;
   std::vector<uint32_t> pixels;
-  if (read_colour_jpeg_file(resolve_companion_path(path), &h, &w, &pixels) != 0) return false;
+  if (read_colour_jpeg_file(resolve_companion_path(path, listings), &h, &w, &pixels) != 0)
+    return false;
   if (w != width || h != height || pixels.size() != size_t(width) * size_t(height)) return false;
   *out = std::move(pixels);
   return true;
@@ -64,31 +65,38 @@ using RenderPreview = bool (*)(const std::string&, const std::string&, const std
 // One preview of a cell: the user location's file, else (for a variant
 // that is not the user's) the application's, else rendered anew once into
 // the user location and read from there. Empty when all of that fails.
+// The category's folders are listed once for all its cells (a preview not
+// found under its exact name is looked for in any case).
 std::vector<uint32_t> load_preview(const std::string& library, const std::string& category,
                                    const std::string& variant, const char* suffix, int32_t width,
-                                   int32_t height, RenderPreview render, bool user_variant) {
+                                   int32_t height, RenderPreview render, bool user_variant,
+                                   CompanionFolderListings* listings) {
   std::vector<uint32_t> pixels;
   std::string user_path;
   std::string app_path;
   const std::string file = variant + suffix;
   const bool has_user_path =
       brush_category_file_path(library, category, file, &user_path, kUserLocation);
-  if (has_user_path && read_preview(user_path, width, height, &pixels)) return pixels;
+  if (has_user_path && read_preview(user_path, width, height, &pixels, listings)) return pixels;
   if (!user_variant &&
       brush_category_file_path(library, category, file, &app_path, kApplicationLocation) &&
-      read_preview(app_path, width, height, &pixels))
+      read_preview(app_path, width, height, &pixels, listings))
     return pixels;
   // Without a renderer in the process (a headless run) the cell simply has
   // no preview: nothing a user can act on, so nothing is said.
   if (render == nullptr) return {};
-  if (has_user_path && render(library, category, variant))
-    read_preview(user_path, width, height, &pixels);
+  if (has_user_path && render(library, category, variant)) {
+    // A file was made: the folders are listed anew.
+    if (listings != nullptr) listings->forget();
+    read_preview(user_path, width, height, &pixels, listings);
+  }
   return pixels;
 }
 
 CVariantSelector::CVariantCellInfo make_cell(const std::string& library,
                                              const std::string& category,
-                                             const VariantListEntry& entry) {
+                                             const VariantListEntry& entry,
+                                             CompanionFolderListings* listings) {
   CVariantSelector::CVariantCellInfo cell;
   cell.name = entry.name;
   cell.alternate_name = variant_display_name(entry);
@@ -102,10 +110,10 @@ CVariantSelector::CVariantCellInfo make_cell(const std::string& library,
   const BrushPreviewServices& previews = brush_preview_services();
   cell.small_picture =
       load_preview(library, category, entry.name, ".nib", kNibPreviewSize, kNibPreviewSize,
-                   previews.render_nib_preview_file, user_variant);
+                   previews.render_nib_preview_file, user_variant, listings);
   cell.stroke_picture =
       load_preview(library, category, entry.name, ".stk", kStrokePreviewWidth, kStrokePreviewHeight,
-                   previews.render_stroke_preview_file, user_variant);
+                   previews.render_stroke_preview_file, user_variant, listings);
   return cell;
 }
 
@@ -226,9 +234,10 @@ void load_variant_list(CVariantSelector& selector, const std::string& library_fo
 
     begin_progress(localized_string_or(800, 26, "Loading brush variants"));
     size_t i = 0;
+    CompanionFolderListings listings;
     for (const auto& [name, entry] : list) {
       update_progress(float(i) / float(list.size()));
-      items.push_back(make_cell(library_folder, *category, entry));
+      items.push_back(make_cell(library_folder, *category, entry, &listings));
       ++i;
     }
     end_progress();

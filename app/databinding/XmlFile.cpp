@@ -307,7 +307,13 @@ std::wstring XmlFile::ReadString(const std::wstring& relativePath, bool* found) 
   const std::wstring kept = base_;
   try {
     base_ = JoinPath(base_, relativePath);
-    std::wstring text = EvaluatePrefXPath(*this);
+    std::wstring text;
+    if (!TryEvaluatePrefXPath(*this, &text)) {
+      if (found == nullptr) throw BadConversion();
+      base_ = kept;
+      *found = false;
+      return std::wstring();
+    }
     base_ = kept;
     if (found != nullptr) *found = true;
     return text;
@@ -352,12 +358,19 @@ pugi::xml_node XmlFile::RootElement() const {
   return pugi::xml_node();
 }
 
-std::wstring EvaluatePrefXPath(XmlFile& file) {
+bool TryEvaluatePrefXPath(XmlFile& file, std::wstring* text) {
   const std::wstring& base = file.Base();
-  if (!file.PathExists(base.c_str())) throw BadConversion();
+  if (!file.PathExists(base.c_str())) return false;
   const std::wstring expression = IsAttributeXPath(base) ? base : JoinPath(base, L"text()");
   const pugi::xpath_query query(Detail::ToUTF8(expression).c_str());
-  return Detail::FromUTF8(query.evaluate_string(file.RootElement()));
+  *text = Detail::FromUTF8(query.evaluate_string(file.RootElement()));
+  return true;
+}
+
+std::wstring EvaluatePrefXPath(XmlFile& file) {
+  std::wstring text;
+  if (!TryEvaluatePrefXPath(file, &text)) throw BadConversion();
+  return text;
 }
 
 std::wstring JoinPath(const std::wstring& a, const std::wstring& b) {

@@ -82,6 +82,10 @@ class XmlFile {
 // otherwise the element's text; throws BadConversion when the base selects
 // nothing.
 std::wstring EvaluatePrefXPath(XmlFile& file);
+// The same, false when the base selects nothing: a missing entry is common
+// (a setting never saved) and costs no exception. A document without an
+// element and an invalid expression still throw as PathExists does.
+bool TryEvaluatePrefXPath(XmlFile& file, std::wstring* text);
 
 // Joins two paths with exactly one "/" (see the rules in the source).
 std::wstring JoinPath(const std::wstring& a, const std::wstring& b);
@@ -126,7 +130,14 @@ T XmlFile::ReadValue(const std::wstring& relativePath, bool* found) {
   const std::wstring kept = base_;
   try {
     base_ = JoinPath(base_, relativePath);
-    T value = QrnPref::Detail::ConvertFromText<T>(EvaluatePrefXPath(*this));
+    std::wstring text;
+    if (!TryEvaluatePrefXPath(*this, &text)) {
+      if (found == nullptr) throw QrnPref::Detail::BadConversion();
+      base_ = kept;
+      *found = false;
+      return T{};
+    }
+    T value = QrnPref::Detail::ConvertFromText<T>(text);
     base_ = kept;
     if (found != nullptr) *found = true;
     return value;

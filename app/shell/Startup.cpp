@@ -68,6 +68,7 @@
 #include "foundation/VXBundle.h"
 #include "foundation/VXFolders.h"
 #include "foundation/VXTablet.h"
+#include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/seams.h"
@@ -318,8 +319,12 @@ bool hide_palettes_at_start() {
 
 // The text engine (its fonts, glyph records and the interface font) and
 // the older palettes' text font, both named by string 124 of table 400.
+// The font caches are written once both are done: the palette font's match
+// comes after the font list wrote them.
 bool start_text_engine() {
-  return text_engine_startup() && prepare_palette_text_font();
+  const bool started = text_engine_startup() && prepare_palette_text_font();
+  bw::platform::SaveFontFaceFacts();
+  return started;
 }
 
 const Phase kEngineResourceFilesPhase{"engine host tables: the resource files", 0,
@@ -733,6 +738,9 @@ void ShutdownApplication() {
     state().patterns = nullptr;
   }
   shell_globals().system_patterns = nullptr;
+  // What the fonts learnt since start-up (a face matched on first use) is
+  // kept for the next run; a run that learnt nothing writes nothing.
+  bw::platform::SaveFontFaceFacts();
 }
 
 void end_application(bool dispose_regions) {

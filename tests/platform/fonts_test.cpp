@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -211,3 +212,144 @@ TEST_F(FontFaceFacts, EncodingCoverageIsAnsweredAlikeFromTheCache) {
     EXPECT_EQ(FontFaceCoversSystemEncoding(f.faceId), learnt[i++]) << f.file;
   EXPECT_EQ(font_face_opens_for_tests(), opens);
 }
+
+// --- Fontconfig's answers kept between runs -------------------------------------
+
+namespace {
+
+struct FaceRow {
+  std::string file, family, style, format;
+  int32_t faceId, index, weight, slant;
+  bool operator==(const FaceRow&) const = default;
+};
+
+std::vector<FaceRow> ListedRows() {
+  std::vector<FaceRow> rows;
+  for (const InstalledFontFace& f : ListInstalledFontFaces())
+    rows.push_back({f.file, f.family, f.style, f.format, f.faceId, f.index, f.weight, f.slant});
+  return rows;
+}
+
+bool Lists(const std::vector<FaceRow>& rows, const std::filesystem::path& file) {
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const FaceRow& r) { return r.file == file.string(); });
+}
+
+// Everything a run asks of the fonts, in the order a start asks it.
+struct Answers {
+  bool folderTaken = false;
+  std::vector<FaceRow> faces;
+  std::string systemFamily;
+  std::vector<int32_t> matches;
+  bool operator==(const Answers&) const = default;
+};
+
+Answers AskAsARun(const std::filesystem::path& folder) {
+  Answers a;
+  a.folderTaken = ActivateApplicationFontFolder(folder.string());
+  a.faces = ListedRows();
+  a.systemFamily = FontFamilyName(0);
+  for (const char* family : {"DejaVu Sans", "DejaVu Serif", "sans-serif", "No Such Family", "Mono"})
+    for (const bool bold : {false, true})
+      for (const bool italic : {false, true})
+        a.matches.push_back(MatchFontFace(family, bold, italic));
+  return a;
+}
+
+class FontSetupCache : public PlatformFonts {
+ protected:
+  void SetUp() override {
+    PlatformFonts::SetUp();
+    if (IsSkipped()) return;
+    dejavu_ = FontFile(face_);
+    folder_ = bwtest::FreshDir("app-fonts");
+    std::filesystem::create_directories(folder_ / "nested");
+    std::filesystem::copy_file(dejavu_, folder_ / "nested" / "shipped.ttf");
+    forget_font_setup_for_tests();  // as a new run with no cache
+  }
+  void TearDown() override {
+    DeactivateApplicationFonts();
+    forget_font_setup_for_tests();
+  }
+  static std::string FontFile(int32_t face) {
+    for (const InstalledFontFace& f : ListInstalledFontFaces())
+      if (f.faceId == face) return f.file;
+    return {};
+  }
+  static std::filesystem::path SetupFile() {
+    return UserCacheDir() + "/font-list-" + program_invocation_short_name;
+  }
+  std::string dejavu_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(FontSetupCache, AnUnchangedConfigurationIsAnsweredAlikeWithoutFontconfig) {
+  const Answers live = AskAsARun(folder_);
+  ASSERT_TRUE(live.folderTaken);
+  ASSERT_TRUE(Lists(live.faces, folder_ / "nested" / "shipped.ttf"));
+  ASSERT_TRUE(SaveFontFaceFacts());
+  ASSERT_TRUE(std::filesystem::exists(SetupFile()));
+  const auto written = std::filesystem::last_write_time(SetupFile());
+
+  forget_font_setup_for_tests();
+  EXPECT_EQ(AskAsARun(folder_), live);
+  EXPECT_FALSE(fontconfig_started_for_tests());
+  ASSERT_TRUE(SaveFontFaceFacts());  // nothing learnt: not written again
+  EXPECT_EQ(std::filesystem::last_write_time(SetupFile()), written);
+
+  // A question not asked before goes to Fontconfig, which gets the folder
+  // too, and answers as it does without the cache.
+  const int32_t mono = MatchFontFace("DejaVu Sans Mono", true, false);
+  EXPECT_TRUE(fontconfig_started_for_tests());
+  ASSERT_TRUE(SaveFontFaceFacts());
+  forget_font_setup_for_tests();
+  std::filesystem::remove(SetupFile());
+  ASSERT_TRUE(ActivateApplicationFontFolder(folder_.string()));
+  EXPECT_EQ(MatchFontFace("DejaVu Sans Mono", true, false), mono);
+  EXPECT_EQ(ListedRows(), live.faces);
+}
+
+// A font added to or removed from a folder (the application's, nested, or
+// one Fontconfig scans) shows in the next run's list.
+TEST_F(FontSetupCache, AChangedFontFolderIsListedAsItIsNow) {
+  const Answers first = AskAsARun(folder_);
+  ASSERT_TRUE(SaveFontFaceFacts());
+  const std::filesystem::path added = folder_ / "nested" / "added.ttf";
+  std::filesystem::copy_file(dejavu_, added);
+
+  forget_font_setup_for_tests();
+  const Answers second = AskAsARun(folder_);
+  EXPECT_TRUE(fontconfig_started_for_tests());
+  EXPECT_FALSE(Lists(first.faces, added));
+  EXPECT_TRUE(Lists(second.faces, added));
+  ASSERT_TRUE(SaveFontFaceFacts());
+
+  std::filesystem::remove(folder_ / "nested" / "shipped.ttf");
+  forget_font_setup_for_tests();
+  const Answers third = AskAsARun(folder_);
+  EXPECT_TRUE(fontconfig_started_for_tests());
+  EXPECT_TRUE(Lists(third.faces, added));
+  EXPECT_FALSE(Lists(third.faces, folder_ / "nested" / "shipped.ttf"));
+
+  // Another application folder, or none, is not answered from this one's.
+  ASSERT_TRUE(SaveFontFaceFacts());
+  forget_font_setup_for_tests();
+  const std::vector<FaceRow> without = ListedRows();
+  EXPECT_TRUE(fontconfig_started_for_tests());
+  EXPECT_FALSE(Lists(without, added));
+}
+
+TEST_F(FontSetupCache, ADamagedSetupFileIsNotUsed) {
+  const Answers live = AskAsARun(folder_);
+  ASSERT_TRUE(SaveFontFaceFacts());
+  const std::string whole = bwtest::ReadFileBytes(SetupFile());
+  for (const std::string& damaged :
+       {whole.substr(0, whole.size() - 3), whole + "extra", std::string("BWFL"), std::string()}) {
+    bwtest::WriteFileBytes(SetupFile(), damaged);
+    forget_font_setup_for_tests();
+    EXPECT_EQ(AskAsARun(folder_), live) << damaged.size();
+    EXPECT_TRUE(fontconfig_started_for_tests()) << damaged.size();
+  }
+}
+
+}  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 TEST(RendererTables, DensityUndoesAbsorption) {
@@ -34,6 +38,20 @@ TEST(RendererTables, DensityCoversEverySumTheMixesForm) {
   for (int i = 1; i < Renderer::kDensityTableLength; ++i) EXPECT_LE(d[i], d[i - 1]) << i;
   EXPECT_EQ(d[Renderer::kDensityTableLength - 1], 0);
   EXPECT_EQ(d[0], 255);
+}
+
+// Every entry is the rounded density of its absorbance, held to a channel:
+// the table is what the formula gives at each index.
+TEST(RendererTables, DensityIsTheFormulaAtEveryIndex) {
+  const int16_t* a = Renderer::getAbsorptionTable();
+  const uint8_t* d = Renderer::getDensityTable();
+  std::vector<uint8_t> expected(size_t(Renderer::kDensityTableLength));
+  for (int i = 0; i < Renderer::kDensityTableLength; ++i) {
+    const long v = std::lround(256.0 * std::pow(10.0, -i / 1024.0) - 1.0);
+    expected[size_t(i)] = static_cast<uint8_t>(std::clamp(v, 0L, 255L));
+  }
+  for (int c = 0; c < 256; ++c) expected[size_t(a[c])] = static_cast<uint8_t>(c);
+  for (int i = 0; i < Renderer::kDensityTableLength; ++i) ASSERT_EQ(d[i], expected[size_t(i)]) << i;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/document/model/FloaterGeometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <utility>
 #include <vector>
@@ -263,8 +264,11 @@ CompositeBuffers& composite_buffers() {
 int32_t alloc_composite_buffers() {
   GeometryState& g = geo();
   if (g.row_block != nullptr) return 1;
-  g.row_block = new (std::nothrow) uint32_t[4 * static_cast<size_t>(kCompositeRowPixels)]();
-  g.mask_block = new (std::nothrow) uint8_t[kCompositeMaskBytes]();
+  // Zeroed by the allocator: fresh pages stay untouched until a composite
+  // writes them (a start composites nothing).
+  g.row_block = static_cast<uint32_t*>(
+      std::calloc(4 * static_cast<size_t>(kCompositeRowPixels), sizeof(uint32_t)));
+  g.mask_block = static_cast<uint8_t*>(std::calloc(kCompositeMaskBytes, 1));
   if (g.row_block == nullptr || g.mask_block == nullptr) {
     free_composite_buffers();
     return 0;
@@ -279,8 +283,8 @@ int32_t alloc_composite_buffers() {
 
 void free_composite_buffers() {
   GeometryState& g = geo();
-  delete[] g.row_block;
-  delete[] g.mask_block;
+  std::free(g.row_block);
+  std::free(g.mask_block);
   g.row_block = nullptr;
   g.mask_block = nullptr;
   g.buffers = CompositeBuffers{};

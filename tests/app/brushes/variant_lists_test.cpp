@@ -189,14 +189,17 @@ TEST_F(VariantLists, RefreshKeepsEachRegisteredSelectorsChoice) {
 
 namespace {
 
+// The category's folder is listed once for all its cells: every cell still
+// finds its own companions, whatever their case.
 TEST_F(VariantLists, CompanionsAreFoundIgnoringCase) {
-  app_variant("Pens", "Flat");
+  for (const char* n : {"Flat", "Round", "Wide"}) app_variant("Pens", n);
   fs::rename(app / "Lib" / "Pens" / "Flat.nib", app / "Lib" / "Pens" / "flat.NIB");
+  fs::rename(app / "Lib" / "Pens" / "Round.nib", app / "Lib" / "Pens" / "ROUND.nib");
   CVariantSelector selector(true);
   const std::string category = "Pens";
   load_variant_list(selector, "Lib", &category);
-  ASSERT_EQ(selector.items().size(), 1u);
-  EXPECT_EQ(selector.items()[0].small_picture.size(), 900u);
+  ASSERT_EQ(selector.items().size(), 3u);
+  for (const auto& cell : selector.items()) EXPECT_EQ(cell.small_picture.size(), 900u) << cell.name;
   EXPECT_TRUE(record().rendered.empty());
 }
 

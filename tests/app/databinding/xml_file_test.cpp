@@ -150,6 +150,11 @@ TEST_F(XmlFileTest, FailedReadsRestoreTheBaseAndReportNotFound) {
   EXPECT_EQ(x.Base(), L"");
   EXPECT_THROW(x.ReadString(Qrn::PrefEntryPath(L"missing")), BadConversion);
   EXPECT_EQ(x.Base(), L"");
+  found = true;
+  EXPECT_EQ(x.ReadValue<int16_t>(Qrn::PrefEntryPath(L"missing"), &found), 0);
+  EXPECT_FALSE(found);
+  EXPECT_THROW(x.ReadValue<int16_t>(Qrn::PrefEntryPath(L"missing")), BadConversion);
+  EXPECT_EQ(x.Base(), L"");
 
   EXPECT_EQ(x.ReadValue<int16_t>(Qrn::PrefEntryPath(L"n"), &found), 12);
   EXPECT_TRUE(found);
