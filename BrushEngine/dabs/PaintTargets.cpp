@@ -362,6 +362,16 @@ struct TeamPace {
   }
 };
 
+// A cell of the run's tile grid whose tiles are held and saved: the view
+// the walk gave for it (its tiles locked by the run), and the undo save it
+// had, which holds for another dab only as long as the save would be made
+// the same way.
+struct HeldCell {
+  PlaneTileView view;
+  bool save = false;
+  TilePicture* saved = nullptr;
+};
+
 struct DabRun {
   int32_t depth = 0;
   DabRunMode mode = kDabRunsOn;
@@ -374,6 +384,9 @@ struct DabRun {
   std::vector<KeptDab> dabs;
   std::vector<PlaneTileView> views;
   std::vector<Tile*> held;  // each tile once, locked until the run is painted
+  // The cells whose tiles the run holds, saved for undo with `save` into
+  // `saved`: a later dab of the run over them needs no walk, load or save.
+  std::vector<HeldCell> cells;
   std::vector<QDRect> damage;
   // Per-thread copies of the pen rows a band paints (8-byte words: the
   // pen image header is 8 bytes and its coverage follows).
@@ -558,6 +571,7 @@ void PaintBandJob(void* user, int32_t job, int32_t) {
 void Forget() {
   for (Tile* t : g_run.held) UnlockTile(t);
   g_run.held.clear();
+  g_run.cells.clear();
   g_run.dabs.clear();
   g_run.views.clear();
   g_run.damage.clear();
@@ -651,7 +665,54 @@ int32_t KeepTile(PlaneRequest*, PlaneTileView* view) {
     g_run.held.push_back(t);
   }
   g_run.views.push_back(*view);
+  const bool known = std::any_of(g_run.cells.begin(), g_run.cells.end(), [&](const HeldCell& c) {
+    return c.view.column == view->column && c.view.row == view->row;
+  });
+  if (!known)
+    g_run.cells.push_back(
+        {*view, engine_stroke_save_flag(), stroke_undo_saved_plane(kPlaneColour)});
   return 0;
+}
+
+bool SamePlanes(const PlaneTileView& a, const Planes& b) {
+  return std::equal(std::begin(a.planes), std::end(a.planes), std::begin(b.slot));
+}
+
+// The run's views of a dab whose every cell the run already holds, added
+// as the walk would add them (row by row) without loading, locking or
+// saving a tile again: a held tile stays in memory and pinned, and its
+// save has been made. False, with nothing added, when a cell is not held
+// or would be saved another way now; the walk then does it all.
+bool KeepOnHeldTiles(const PlaneRequest& request) {
+  constexpr int32_t kMostCells = 16;
+  if (g_run.cells.empty()) return false;
+  Planes planes;
+  if (!ChoosePlanes(request, &planes)) return false;
+  const int32_t w = planes.tile_width;
+  const PlaneTileRange range = plane_tile_range(*request.rect, w, planes.slot[0]);
+  if (range.empty() || (range.c1 - range.c0 + 1) * (range.r1 - range.r0 + 1) > kMostCells)
+    return false;
+  const bool save = engine_stroke_save_flag();
+  TilePicture* saved = stroke_undo_saved_plane(kPlaneColour);
+  uint16_t found[kMostCells];
+  int32_t n = 0;
+  for (int32_t row = range.r0; row <= range.r1; ++row) {
+    for (int32_t col = range.c0; col <= range.c1; ++col) {
+      auto it = std::find_if(g_run.cells.begin(), g_run.cells.end(), [&](const HeldCell& c) {
+        return c.view.column == col && c.view.row == row;
+      });
+      if (it == g_run.cells.end() || it->save != save || it->saved != saved ||
+          it->view.kind != request.kind || !SamePlanes(it->view, planes))
+        return false;
+      found[n++] = uint16_t(it - g_run.cells.begin());
+    }
+  }
+  if (planes.write_stride && request.dab != nullptr) {
+    request.dab->plane_stride = planes.stride;
+    request.dab->plane_channel = planes.channel;
+  }
+  for (int32_t i = 0; i < n; ++i) g_run.views.push_back(g_run.cells[found[i]].view);
+  return true;
 }
 
 void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* state) {
@@ -677,9 +738,11 @@ void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* s
   d.rect = rect;
   d.first_view = uint32_t(g_run.views.size());
   PlaneRequest request = DabRequest(target, kTargetLayer, rect, state, pen);
-  g_run.collecting = true;
-  resolve_paint_target(&request, &KeepTile);
-  g_run.collecting = false;
+  if (!KeepOnHeldTiles(request)) {
+    g_run.collecting = true;
+    resolve_paint_target(&request, &KeepTile);
+    g_run.collecting = false;
+  }
   d.end_view = uint32_t(g_run.views.size());
   if (d.end_view == d.first_view) return;  // nothing of it can be painted
   d.state = *state;
