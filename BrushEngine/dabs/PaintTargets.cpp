@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "BrushEngine/dabs/DabRowWalk.h"
@@ -372,6 +373,20 @@ struct HeldCell {
   TilePicture* saved = nullptr;
 };
 
+struct Band {
+  int32_t top = 0, bottom = 0;
+};
+
+struct PenWidthCache {
+  static constexpr size_t kMostPens = 4096;
+  struct Entry {
+    pen_image header{};
+    std::vector<int16_t> widths;
+  };
+  uint32_t made = 0;  // pen_images_made() when the entries were made
+  std::unordered_map<const pen_image*, Entry> pens;
+};
+
 struct DabRun {
   int32_t depth = 0;
   DabRunMode mode = kDabRunsOn;
@@ -393,6 +408,11 @@ struct DabRun {
   std::vector<std::vector<uint64_t>> band_pens;
   TeamPace pace;
   int64_t team_runs = 0;
+  // Kept from run to run for their room: the work of each row of a run and
+  // its bands; and the covered widths of the pens seen lately.
+  std::vector<int64_t> row_work;
+  std::vector<Band> bands;
+  PenWidthCache widths;
 };
 DabRun g_run;
 
@@ -477,31 +497,48 @@ void CoveredWidths(const pen_image* pen, std::vector<int16_t>* widths) {
   }
 }
 
-struct Band {
-  int32_t top = 0, bottom = 0;
-};
+// The covered widths of a pen image, worked out once for the pens that
+// come back run after run. Kept by the image's address (and header, as a
+// check) until a pen image is made anywhere, when a new image may stand
+// where a freed one stood. The widths only share out the rows among the
+// bands: which band paints a row never changes its bytes.
+const std::vector<int16_t>& PenWidths(const pen_image* pen) {
+  PenWidthCache& cache = g_run.widths;
+  const uint32_t made = pen_images_made();
+  if (cache.made != made || cache.pens.size() >= PenWidthCache::kMostPens) {
+    cache.pens.clear();
+    cache.made = made;
+  }
+  PenWidthCache::Entry& entry = cache.pens[pen];
+  if (entry.widths.empty() || std::memcmp(&entry.header, pen, sizeof entry.header) != 0) {
+    std::memcpy(&entry.header, pen, sizeof entry.header);
+    CoveredWidths(pen, &entry.widths);
+  }
+  return entry.widths;
+}
 
-// Bands of the run's rows holding about the same work each.
-std::vector<Band> ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t* total) {
-  std::vector<int64_t> work(size_t(bottom - top), 0);
-  std::vector<std::pair<const pen_image*, std::vector<int16_t>>> widths;
+// Bands of the run's rows holding about the same work each, into
+// g_run.bands.
+void ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t* total) {
+  std::vector<int64_t>& work = g_run.row_work;
+  work.assign(size_t(bottom - top), 0);
+  const pen_image* last = nullptr;
+  const std::vector<int16_t>* widths = nullptr;
   for (const KeptDab& d : g_run.dabs) {
-    auto it =
-        std::find_if(widths.begin(), widths.end(), [&](const auto& w) { return w.first == d.pen; });
-    if (it == widths.end()) {
-      widths.emplace_back(d.pen, std::vector<int16_t>());
-      CoveredWidths(d.pen, &widths.back().second);
-      it = widths.end() - 1;
+    if (d.pen != last) {
+      widths = &PenWidths(d.pen);
+      last = d.pen;
     }
     const int32_t r0 = std::max<int32_t>(d.rect.top, top);
     const int32_t r1 = std::min<int32_t>(d.rect.bottom, bottom);
     for (int32_t y = r0; y < r1; ++y)
-      work[size_t(y - top)] += it->second[size_t(y - d.rect.top)] + kRowCost;
+      work[size_t(y - top)] += (*widths)[size_t(y - d.rect.top)] + kRowCost;
   }
   int64_t sum = 0;
   for (int64_t w : work) sum += w;
   *total = sum;
-  std::vector<Band> bands;
+  std::vector<Band>& bands = g_run.bands;
+  bands.clear();
   count = std::clamp(count, 1, bottom - top);
   int64_t done = 0;
   int32_t y = top;
@@ -515,7 +552,6 @@ std::vector<Band> ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t*
     y = band.bottom;
     if (band.bottom > band.top) bands.push_back(band);
   }
-  return bands;
 }
 
 // Applies every kept dab, in order, to the rows of `band`.
@@ -613,14 +649,15 @@ void PaintRun() {
   if (bottom > top) {
     const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
     int64_t work = 0;
-    std::vector<Band> bands = ShareRows(top, bottom, team * kBandsPerThread, &work);
+    ShareRows(top, bottom, team * kBandsPerThread, &work);
+    std::vector<Band>& bands = g_run.bands;
     TeamPace& pace = g_run.pace;
     const bool serial =
         team == 1 ||
         (g_run.mode != kDabRunsTeam &&
          (work < kTeamWork || pace.serial_ns_per_work <= 0.0 || pace.serial_runs_left > 0));
     if (pace.serial_runs_left > 0) --pace.serial_runs_left;
-    if (serial) bands = {Band{top, bottom}};
+    if (serial) bands.assign(1, Band{top, bottom});
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
     const auto count = int32_t(bands.size());
@@ -647,11 +684,17 @@ void PaintRun() {
   e.merge_proc = merge;
   if (g.grain_offset_x) *g.grain_offset_x = gx;
   if (g.grain_offset_y) *g.grain_offset_y = gy;
-  const std::vector<QDRect> damage = std::move(g_run.damage);
+  std::vector<QDRect> damage;
+  damage.swap(g_run.damage);
   Forget();
   g_run.painting = false;
   if (e.callbacks.accumulate_stroke_rect != nullptr)
     for (const QDRect& r : damage) e.callbacks.accumulate_stroke_rect(&r, true, false);
+  // Its room serves the next run's damage.
+  if (g_run.damage.empty()) {
+    damage.clear();
+    g_run.damage.swap(damage);
+  }
 }
 
 // The run's tile walk for one dab: what paint_dab_tile does before it
@@ -772,6 +815,10 @@ int32_t kept_dab_count() {
 
 int64_t dab_runs_painted_by_teams() {
   return paint_targets_runs::g_run.team_runs;
+}
+
+std::vector<int16_t> dab_run_pen_widths(const pen_image* pen) {
+  return pen != nullptr ? paint_targets_runs::PenWidths(pen) : std::vector<int16_t>{};
 }
 
 bool hold_stroke_damage(const QDRect& rect) {

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/merge/ColourMerges.h"
@@ -430,6 +432,40 @@ TEST_F(DabRunTest, ARunSavesAHeldTileOnceAndForgetsItsTilesWithTheRun) {
   };
   const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1);
   for (int threads : {1, 8}) EXPECT_EQ(paint(kDabRunsTeam, threads), oracle) << threads;
+}
+
+// The covered widths by which a run shares out its rows are kept per pen
+// image, and worked out again once any pen image is made (a freed one's
+// address may serve a new one) or the image's header is not the one kept.
+TEST_F(DabRunTest, PenWidthsAreKeptUntilAPenImageIsMade) {
+  std::vector<uint8_t> bytes = RoundPen(6, 200);
+  auto* pen = const_cast<pen_image*>(Pen(bytes));
+  auto widths = [](const pen_image* p) {
+    std::vector<int16_t> w;
+    for (int32_t y = 0; y < p->rows; ++y) {
+      const uint8_t* row = p->Coverage() + y * p->columns;
+      int32_t l = 0, r = p->columns;
+      while (l < r && row[l] == 0) ++l;
+      while (r > l && row[r - 1] == 0) --r;
+      w.push_back(int16_t(r - l));
+    }
+    return w;
+  };
+  const std::vector<int16_t> first = dab_run_pen_widths(pen);
+  ASSERT_EQ(first, widths(pen));
+  const int32_t middle = pen->rows / 2;
+  std::memset(pen->Coverage() + middle * pen->columns, 0, size_t(pen->columns / 2));
+  ASSERT_NE(widths(pen), first);
+  EXPECT_EQ(dab_run_pen_widths(pen), first) << "the widths were not kept";
+  const owned_pen_image made = owned_pen_image::allocate(2, 2, 1, 1);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(dab_run_pen_widths(pen), widths(pen)) << "kept past a pen image made";
+  const std::vector<int16_t> second = widths(pen);
+  std::memset(pen->Coverage() + (middle + 1) * pen->columns + pen->columns / 2, 0,
+              size_t(pen->columns - pen->columns / 2));
+  ASSERT_NE(widths(pen), second);
+  ++pen->origin_row;
+  EXPECT_EQ(dab_run_pen_widths(pen), widths(pen)) << "kept for another header";
 }
 
 }  // namespace
