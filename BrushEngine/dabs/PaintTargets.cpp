@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "BrushEngine/dabs/DabRowWalk.h"
@@ -362,6 +363,30 @@ struct TeamPace {
   }
 };
 
+// A cell of the run's tile grid whose tiles are held and saved: the view
+// the walk gave for it (its tiles locked by the run), and the undo save it
+// had, which holds for another dab only as long as the save would be made
+// the same way.
+struct HeldCell {
+  PlaneTileView view;
+  bool save = false;
+  TilePicture* saved = nullptr;
+};
+
+struct Band {
+  int32_t top = 0, bottom = 0;
+};
+
+struct PenWidthCache {
+  static constexpr size_t kMostPens = 4096;
+  struct Entry {
+    pen_image header{};
+    std::vector<int16_t> widths;
+  };
+  uint32_t made = 0;  // pen_images_made() when the entries were made
+  std::unordered_map<const pen_image*, Entry> pens;
+};
+
 struct DabRun {
   int32_t depth = 0;
   DabRunMode mode = kDabRunsOn;
@@ -374,12 +399,20 @@ struct DabRun {
   std::vector<KeptDab> dabs;
   std::vector<PlaneTileView> views;
   std::vector<Tile*> held;  // each tile once, locked until the run is painted
+  // The cells whose tiles the run holds, saved for undo with `save` into
+  // `saved`: a later dab of the run over them needs no walk, load or save.
+  std::vector<HeldCell> cells;
   std::vector<QDRect> damage;
   // Per-thread copies of the pen rows a band paints (8-byte words: the
   // pen image header is 8 bytes and its coverage follows).
   std::vector<std::vector<uint64_t>> band_pens;
   TeamPace pace;
   int64_t team_runs = 0;
+  // Kept from run to run for their room: the work of each row of a run and
+  // its bands; and the covered widths of the pens seen lately.
+  std::vector<int64_t> row_work;
+  std::vector<Band> bands;
+  PenWidthCache widths;
 };
 DabRun g_run;
 
@@ -464,31 +497,48 @@ void CoveredWidths(const pen_image* pen, std::vector<int16_t>* widths) {
   }
 }
 
-struct Band {
-  int32_t top = 0, bottom = 0;
-};
+// The covered widths of a pen image, worked out once for the pens that
+// come back run after run. Kept by the image's address (and header, as a
+// check) until a pen image is made anywhere, when a new image may stand
+// where a freed one stood. The widths only share out the rows among the
+// bands: which band paints a row never changes its bytes.
+const std::vector<int16_t>& PenWidths(const pen_image* pen) {
+  PenWidthCache& cache = g_run.widths;
+  const uint32_t made = pen_images_made();
+  if (cache.made != made || cache.pens.size() >= PenWidthCache::kMostPens) {
+    cache.pens.clear();
+    cache.made = made;
+  }
+  PenWidthCache::Entry& entry = cache.pens[pen];
+  if (entry.widths.empty() || std::memcmp(&entry.header, pen, sizeof entry.header) != 0) {
+    std::memcpy(&entry.header, pen, sizeof entry.header);
+    CoveredWidths(pen, &entry.widths);
+  }
+  return entry.widths;
+}
 
-// Bands of the run's rows holding about the same work each.
-std::vector<Band> ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t* total) {
-  std::vector<int64_t> work(size_t(bottom - top), 0);
-  std::vector<std::pair<const pen_image*, std::vector<int16_t>>> widths;
+// Bands of the run's rows holding about the same work each, into
+// g_run.bands.
+void ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t* total) {
+  std::vector<int64_t>& work = g_run.row_work;
+  work.assign(size_t(bottom - top), 0);
+  const pen_image* last = nullptr;
+  const std::vector<int16_t>* widths = nullptr;
   for (const KeptDab& d : g_run.dabs) {
-    auto it =
-        std::find_if(widths.begin(), widths.end(), [&](const auto& w) { return w.first == d.pen; });
-    if (it == widths.end()) {
-      widths.emplace_back(d.pen, std::vector<int16_t>());
-      CoveredWidths(d.pen, &widths.back().second);
-      it = widths.end() - 1;
+    if (d.pen != last) {
+      widths = &PenWidths(d.pen);
+      last = d.pen;
     }
     const int32_t r0 = std::max<int32_t>(d.rect.top, top);
     const int32_t r1 = std::min<int32_t>(d.rect.bottom, bottom);
     for (int32_t y = r0; y < r1; ++y)
-      work[size_t(y - top)] += it->second[size_t(y - d.rect.top)] + kRowCost;
+      work[size_t(y - top)] += (*widths)[size_t(y - d.rect.top)] + kRowCost;
   }
   int64_t sum = 0;
   for (int64_t w : work) sum += w;
   *total = sum;
-  std::vector<Band> bands;
+  std::vector<Band>& bands = g_run.bands;
+  bands.clear();
   count = std::clamp(count, 1, bottom - top);
   int64_t done = 0;
   int32_t y = top;
@@ -502,7 +552,6 @@ std::vector<Band> ShareRows(int32_t top, int32_t bottom, int32_t count, int64_t*
     y = band.bottom;
     if (band.bottom > band.top) bands.push_back(band);
   }
-  return bands;
 }
 
 // Applies every kept dab, in order, to the rows of `band`.
@@ -558,6 +607,7 @@ void PaintBandJob(void* user, int32_t job, int32_t) {
 void Forget() {
   for (Tile* t : g_run.held) UnlockTile(t);
   g_run.held.clear();
+  g_run.cells.clear();
   g_run.dabs.clear();
   g_run.views.clear();
   g_run.damage.clear();
@@ -599,14 +649,15 @@ void PaintRun() {
   if (bottom > top) {
     const int team = std::clamp(omp_get_max_threads(), 1, bw::platform::kMaxTeamThreads);
     int64_t work = 0;
-    std::vector<Band> bands = ShareRows(top, bottom, team * kBandsPerThread, &work);
+    ShareRows(top, bottom, team * kBandsPerThread, &work);
+    std::vector<Band>& bands = g_run.bands;
     TeamPace& pace = g_run.pace;
     const bool serial =
         team == 1 ||
         (g_run.mode != kDabRunsTeam &&
          (work < kTeamWork || pace.serial_ns_per_work <= 0.0 || pace.serial_runs_left > 0));
     if (pace.serial_runs_left > 0) --pace.serial_runs_left;
-    if (serial) bands = {Band{top, bottom}};
+    if (serial) bands.assign(1, Band{top, bottom});
     if (g_run.band_pens.size() < size_t(bw::platform::kMaxTeamThreads))
       g_run.band_pens.resize(size_t(bw::platform::kMaxTeamThreads));
     const auto count = int32_t(bands.size());
@@ -633,11 +684,17 @@ void PaintRun() {
   e.merge_proc = merge;
   if (g.grain_offset_x) *g.grain_offset_x = gx;
   if (g.grain_offset_y) *g.grain_offset_y = gy;
-  const std::vector<QDRect> damage = std::move(g_run.damage);
+  std::vector<QDRect> damage;
+  damage.swap(g_run.damage);
   Forget();
   g_run.painting = false;
   if (e.callbacks.accumulate_stroke_rect != nullptr)
     for (const QDRect& r : damage) e.callbacks.accumulate_stroke_rect(&r, true, false);
+  // Its room serves the next run's damage.
+  if (g_run.damage.empty()) {
+    damage.clear();
+    g_run.damage.swap(damage);
+  }
 }
 
 // The run's tile walk for one dab: what paint_dab_tile does before it
@@ -651,7 +708,54 @@ int32_t KeepTile(PlaneRequest*, PlaneTileView* view) {
     g_run.held.push_back(t);
   }
   g_run.views.push_back(*view);
+  const bool known = std::any_of(g_run.cells.begin(), g_run.cells.end(), [&](const HeldCell& c) {
+    return c.view.column == view->column && c.view.row == view->row;
+  });
+  if (!known)
+    g_run.cells.push_back(
+        {*view, engine_stroke_save_flag(), stroke_undo_saved_plane(kPlaneColour)});
   return 0;
+}
+
+bool SamePlanes(const PlaneTileView& a, const Planes& b) {
+  return std::equal(std::begin(a.planes), std::end(a.planes), std::begin(b.slot));
+}
+
+// The run's views of a dab whose every cell the run already holds, added
+// as the walk would add them (row by row) without loading, locking or
+// saving a tile again: a held tile stays in memory and pinned, and its
+// save has been made. False, with nothing added, when a cell is not held
+// or would be saved another way now; the walk then does it all.
+bool KeepOnHeldTiles(const PlaneRequest& request) {
+  constexpr int32_t kMostCells = 16;
+  if (g_run.cells.empty()) return false;
+  Planes planes;
+  if (!ChoosePlanes(request, &planes)) return false;
+  const int32_t w = planes.tile_width;
+  const PlaneTileRange range = plane_tile_range(*request.rect, w, planes.slot[0]);
+  if (range.empty() || (range.c1 - range.c0 + 1) * (range.r1 - range.r0 + 1) > kMostCells)
+    return false;
+  const bool save = engine_stroke_save_flag();
+  TilePicture* saved = stroke_undo_saved_plane(kPlaneColour);
+  uint16_t found[kMostCells];
+  int32_t n = 0;
+  for (int32_t row = range.r0; row <= range.r1; ++row) {
+    for (int32_t col = range.c0; col <= range.c1; ++col) {
+      auto it = std::find_if(g_run.cells.begin(), g_run.cells.end(), [&](const HeldCell& c) {
+        return c.view.column == col && c.view.row == row;
+      });
+      if (it == g_run.cells.end() || it->save != save || it->saved != saved ||
+          it->view.kind != request.kind || !SamePlanes(it->view, planes))
+        return false;
+      found[n++] = uint16_t(it - g_run.cells.begin());
+    }
+  }
+  if (planes.write_stride && request.dab != nullptr) {
+    request.dab->plane_stride = planes.stride;
+    request.dab->plane_channel = planes.channel;
+  }
+  for (int32_t i = 0; i < n; ++i) g_run.views.push_back(g_run.cells[found[i]].view);
+  return true;
 }
 
 void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* state) {
@@ -677,9 +781,11 @@ void Keep(const pen_image* pen, uint32_t position, picture* target, dab_state* s
   d.rect = rect;
   d.first_view = uint32_t(g_run.views.size());
   PlaneRequest request = DabRequest(target, kTargetLayer, rect, state, pen);
-  g_run.collecting = true;
-  resolve_paint_target(&request, &KeepTile);
-  g_run.collecting = false;
+  if (!KeepOnHeldTiles(request)) {
+    g_run.collecting = true;
+    resolve_paint_target(&request, &KeepTile);
+    g_run.collecting = false;
+  }
   d.end_view = uint32_t(g_run.views.size());
   if (d.end_view == d.first_view) return;  // nothing of it can be painted
   d.state = *state;
@@ -709,6 +815,10 @@ int32_t kept_dab_count() {
 
 int64_t dab_runs_painted_by_teams() {
   return paint_targets_runs::g_run.team_runs;
+}
+
+std::vector<int16_t> dab_run_pen_widths(const pen_image* pen) {
+  return pen != nullptr ? paint_targets_runs::PenWidths(pen) : std::vector<int16_t>{};
 }
 
 bool hold_stroke_damage(const QDRect& rect) {

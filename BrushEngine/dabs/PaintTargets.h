@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "BrushEngine/host/EngineState.h"
 #include "platform/seams.h"
@@ -175,6 +176,10 @@ void paint_kept_dabs();
 int32_t kept_dab_count();
 // Runs painted by a team of more than one thread so far (diagnostics, tests).
 int64_t dab_runs_painted_by_teams();
+// The covered width of each row of `pen` (its first to its last covered
+// byte) by which a run shares out its rows among the team: kept per pen
+// image until any pen image is made (tests).
+std::vector<int16_t> dab_run_pen_widths(const pen_image* pen);
 // The stroke damage of a dab plotted while dabs are kept: held and reported
 // after they are painted (true), or false when nothing is kept and the
 // caller reports it itself.

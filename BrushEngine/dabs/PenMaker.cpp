@@ -28,6 +28,14 @@
 #include "rip/Random.h"
 #include "rip/Tiles.h"
 
+namespace pen_maker_detail {
+std::atomic<uint32_t> g_images_made{0};
+}  // namespace pen_maker_detail
+
+uint32_t pen_images_made() {
+  return pen_maker_detail::g_images_made.load(std::memory_order_relaxed);
+}
+
 namespace {
 
 const pen_maker_host_services& HostServices() {
@@ -796,6 +804,7 @@ int16_t build_pen_table(const PenShape& shape, const CapturedDab& captured,
   }
   storage->images.reset(new (std::nothrow) uint8_t[std::max<size_t>(total, 8)]);
   if (!storage->images) return kPenOutOfMemory;
+  pen_maker_detail::g_images_made.fetch_add(1, std::memory_order_relaxed);
   {
     size_t offset = 0, next = 0;
     for (int32_t p = 0; p < count; ++p) {
@@ -902,6 +911,7 @@ owned_pen_image owned_pen_image::allocate(int16_t rows, int16_t columns, int16_t
   const size_t bytes = sizeof(pen_image) + size_t(rows) * size_t(columns);
   out.block_.reset(new (std::nothrow) uint8_t[bytes]());
   if (out.block_ == nullptr) return out;
+  pen_maker_detail::g_images_made.fetch_add(1, std::memory_order_relaxed);
   const pen_image header{rows, columns, origin_row, origin_column};
   std::memcpy(out.block_.get(), &header, sizeof header);
   return out;

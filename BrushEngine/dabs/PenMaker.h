@@ -273,6 +273,12 @@ int16_t build_pen_table(const PenShape& shape, const CapturedDab& captured,
 // not start another one, nor reallocate the engine's scratch).
 bool pen_build_in_progress();
 
+// How many blocks of pen images have been made so far (tables built and
+// single pens allocated). Whatever is kept about a pen image by its address
+// is stale once this changes: a new image may have taken a freed one's
+// place. Any thread.
+uint32_t pen_images_made();
+
 // ---- Single pens ----------------------------------------------------------------
 
 // A pen image of its own, apart from the pen table: the header and the

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "BrushEngine/dabs/DabStamp.h"
 #include "BrushEngine/dabs/PaintTargets.h"
+#include "BrushEngine/dabs/PenMaker.h"
 #include "BrushEngine/dabs/PenTypes.h"
 #include "BrushEngine/dabs/PlaceDab.h"
 #include "BrushEngine/merge/ColourMerges.h"
@@ -54,6 +56,9 @@ uint8_t VaryEveryDab(int16_t operation, void*, uint32_t* colour) {
   }
   return 0;
 }
+
+// Marks a stroke's end among the undo saves.
+constexpr enginetest::SaveCall kStrokeEnded{nullptr, -1, -1, false};
 
 std::vector<QDRect> g_damage;
 int32_t g_most_kept = 0;
@@ -201,6 +206,7 @@ class DabRunTest : public enginetest::PaintLayerTest {
       begin_dab_stroke(&points[0], nullptr, nullptr, 0);
       for (size_t i = 1; i < points.size(); ++i) stroke_to_point(&points[i], nullptr, nullptr, 0);
       finish_stroke();
+      saves.push_back(kStrokeEnded);
       if (pause) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     EXPECT_EQ(kept_dab_count(), 0) << "a stroke left dabs unpainted";
@@ -227,11 +233,32 @@ class DabRunTest : public enginetest::PaintLayerTest {
   std::vector<layer*> layers_;
 };
 
+// The first save of each tile in each stroke, in order: what Undo takes
+// back. A run saves a tile it already holds no second time, where one dab
+// at a time saves it for every dab (the later saves find it saved).
+std::vector<enginetest::SaveCall> FirstSaves(const std::vector<enginetest::SaveCall>& all) {
+  std::vector<enginetest::SaveCall> first, stroke;
+  for (const enginetest::SaveCall& c : all) {
+    if (c.plane == nullptr) {
+      stroke.clear();
+      continue;
+    }
+    const bool seen = std::any_of(stroke.begin(), stroke.end(), [&](const auto& s) {
+      return s.plane == c.plane && s.column == c.column && s.row == c.row && s.save == c.save;
+    });
+    if (seen) continue;
+    stroke.push_back(c);
+    first.push_back(c);
+  }
+  return first;
+}
 bool SameSaves(const std::vector<enginetest::SaveCall>& a,
                const std::vector<enginetest::SaveCall>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.column == y.column && x.row == y.row && x.save == y.save;
-  });
+  const std::vector<enginetest::SaveCall> x = FirstSaves(a), y = FirstSaves(b);
+  return a.size() <= b.size() &&
+         std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const auto& p, const auto& q) {
+           return p.column == q.column && p.row == q.row && p.save == q.save;
+         });
 }
 bool SameRects(const std::vector<QDRect>& a, const std::vector<QDRect>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const QDRect& x, const QDRect& y) {
@@ -343,6 +370,102 @@ TEST_F(DabRunTest, OtherWritersComeAfterTheKeptDabs) {
   host_.dab.write_layer_transparency = 1;
   const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1);
   for (int threads : {1, 8}) EXPECT_EQ(paint(kDabRunsTeam, threads), oracle) << threads;
+}
+
+// A run saves each tile it holds once, and knows its tiles only while it
+// holds them: a dab on another picture, a dab after the run ended and a dab
+// whose save would be made another way all save (and so hold) their tile
+// again; the bytes are those of one dab at a time.
+TEST_F(DabRunTest, ARunSavesAHeldTileOnceAndForgetsItsTilesWithTheRun) {
+  const std::vector<uint8_t> pen = RoundPen(12, 200);
+  engine_state().row_proc = row_proc_plain;
+  engine_state().merge_proc = paint_opacity;
+  store_dab_opacity(&host_.dab, 0x6000);
+  host_.dab.write_layer_transparency = 1;
+  auto paint = [&](DabRunMode mode, int threads) {
+    layer* a = NewLayer();
+    layer* b = NewLayer();
+    omp_set_num_threads(threads);
+    set_dab_run_mode(mode);
+    saves.clear();
+    auto saves_of = [&](layer* l, bool save) {
+      return std::count_if(saves.begin(), saves.end(), [&](const enginetest::SaveCall& c) {
+        return c.plane == l->colour_plane.GetPicture() && c.column == 0 && c.row == 0 &&
+               c.save == save;
+      });
+    };
+    auto dab = [&](layer* l, int i) {
+      host_.dab.dab_colour = 0x00102030u * uint32_t(i + 1);
+      stamp_dab_on_layer(Pen(pen), Pos(40 + 9 * i, 60 + 5 * i), nullptr, l, &host_.dab);
+    };
+    const bool runs = mode != kDabRunsOff;
+    begin_dab_run();
+    for (int i = 0; i < 5; ++i) dab(a, i);
+    if (runs) {
+      EXPECT_EQ(kept_dab_count(), 5);
+      EXPECT_EQ(saves_of(a, true), 1) << "a held tile was saved again";
+    }
+    dab(b, 5);  // another picture: a's dabs are painted, b's tile saved
+    EXPECT_EQ(saves_of(b, true), 1);
+    dab(a, 6);  // back again: a new run, which saves its tile anew
+    if (runs) {
+      EXPECT_EQ(saves_of(a, true), 2);
+    }
+    plane_flag_ = 0;  // the stroke stops saving: the tile is made writable instead
+    dab(a, 7);
+    EXPECT_EQ(saves_of(a, false), 1);
+    plane_flag_ = 1;
+    end_dab_run();
+    begin_dab_run();
+    dab(a, 8);
+    if (runs) {
+      EXPECT_EQ(saves_of(a, true), 3) << "an ended run's tiles were taken as held";
+    }
+    end_dab_run();
+    EXPECT_EQ(kept_dab_count(), 0);
+    std::vector<uint32_t> pixels;
+    for (layer* l : {a, b})
+      for (int16_t y = 0; y < kHeight; ++y)
+        for (int16_t x = 0; x < kWidth; ++x)
+          pixels.push_back(GetPicturePixel(l->colour_plane.GetPicture(), y, x));
+    return pixels;
+  };
+  const std::vector<uint32_t> oracle = paint(kDabRunsOff, 1);
+  for (int threads : {1, 8}) EXPECT_EQ(paint(kDabRunsTeam, threads), oracle) << threads;
+}
+
+// The covered widths by which a run shares out its rows are kept per pen
+// image, and worked out again once any pen image is made (a freed one's
+// address may serve a new one) or the image's header is not the one kept.
+TEST_F(DabRunTest, PenWidthsAreKeptUntilAPenImageIsMade) {
+  std::vector<uint8_t> bytes = RoundPen(6, 200);
+  auto* pen = const_cast<pen_image*>(Pen(bytes));
+  auto widths = [](const pen_image* p) {
+    std::vector<int16_t> w;
+    for (int32_t y = 0; y < p->rows; ++y) {
+      const uint8_t* row = p->Coverage() + y * p->columns;
+      int32_t l = 0, r = p->columns;
+      while (l < r && row[l] == 0) ++l;
+      while (r > l && row[r - 1] == 0) --r;
+      w.push_back(int16_t(r - l));
+    }
+    return w;
+  };
+  const std::vector<int16_t> first = dab_run_pen_widths(pen);
+  ASSERT_EQ(first, widths(pen));
+  const int32_t middle = pen->rows / 2;
+  std::memset(pen->Coverage() + middle * pen->columns, 0, size_t(pen->columns / 2));
+  ASSERT_NE(widths(pen), first);
+  EXPECT_EQ(dab_run_pen_widths(pen), first) << "the widths were not kept";
+  const owned_pen_image made = owned_pen_image::allocate(2, 2, 1, 1);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(dab_run_pen_widths(pen), widths(pen)) << "kept past a pen image made";
+  const std::vector<int16_t> second = widths(pen);
+  std::memset(pen->Coverage() + (middle + 1) * pen->columns + pen->columns / 2, 0,
+              size_t(pen->columns - pen->columns / 2));
+  ASSERT_NE(widths(pen), second);
+  ++pen->origin_row;
+  EXPECT_EQ(dab_run_pen_widths(pen), widths(pen)) << "kept for another header";
 }
 
 }  // namespace
